@@ -1,0 +1,8 @@
+#include "Classes/ProcessEntry.h"
+
+#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+
+void MarkProcessStartTime()
+{
+    GetSecondsSinceStart();
+}

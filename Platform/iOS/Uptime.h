@@ -1,0 +1,4 @@
+#pragma once
+
+// Seconds since the system booted, as the kernel reports them.
+double GetUptimeSeconds();

@@ -1,0 +1,10 @@
+#pragma once
+
+// Facts about the device and the engine build, kept once read.
+
+// Number of processors the operating system reports.
+int GetProcessorCount();
+
+// The engine's source branch and full version text, fixed at build time.
+const char* EngineBranchString();
+const char* EngineVersionString();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+// The system layer under the default and dynamic heaps: the C library's malloc, realloc and free.
+class LowLevelAllocator
+{
+public:
+    static void* Malloc(size_t size);
+    static void* Realloc(void* pointer, size_t size);
+    static void Free(void* pointer);
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Threads/Mutex.h"
+
+class BaseAllocator;
+class StackAllocator;
+template<class T> class TLSAllocator;
+template<class T> class DynamicHeapAllocator;
+class LowLevelAllocator;
+
+// The one process-wide owner of the allocators: maps labels to allocators, routes every request
+// and gives each thread its temporary stack. Built on the first allocation; serves from its
+// fallback heap until the engine start chooses the allocator set, and again after teardown.
+class MemoryManager
+{
+public:
+    enum : int32_t
+    {
+        kMaxRegisteredAllocators = 16,
+        kMainThreadTempBlockSize = 1024 * 1024,
+    };
+
+    MemoryManager();
+
+    void* Allocate(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
+    void* Reallocate(void* pointer, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
+    void Deallocate(void* pointer, MemLabelId label);
+    void DeallocateUnknownOwner(void* pointer);
+    BaseAllocator* FindAllocatorContaining(const void* pointer);
+
+    BaseAllocator* GetAllocator(MemLabelId label);
+    MemLabelId GetSubstituteLabel(MemLabelId label) const;
+
+    void InitializeMainThread();
+    void AttachThread(uint64_t tempBlockSize);
+    void DetachThread();
+    void CleanupMainThread();
+
+    void EndFrame(bool cleanup);
+    void EndFrameTempAllocator();
+
+    // Called around the collection of unreferenced assets; nothing to do here.
+    void BeforeUnusedAssetCollection() {}
+    void AfterUnusedAssetCollection() {}
+
+    bool IsReady() const { return m_Ready; }
+    bool HasOneAllocatorForAllLabels() const { return m_OneAllocatorForAllLabels; }
+    int32_t GetRegisteredAllocatorCount() const { return m_RegisteredAllocatorCount; }
+    BaseAllocator* GetRegisteredAllocator(int32_t index) const { return m_RegisteredAllocators[index]; }
+    BaseAllocator* GetFallbackAllocator() const;
+    int32_t GetEarlyTemporaryCount() const { return m_EarlyTemporaryCount; }
+
+private:
+    struct LabelEntry
+    {
+        BaseAllocator* allocator;
+        int32_t substituteLabel;  // 0 = none
+    };
+
+    // A custom slot holds either an allocator or, while free, the number of the next free slot.
+    union CustomLabelSlot
+    {
+        BaseAllocator* allocator;
+        uintptr_t nextFree;
+    };
+
+    void InitializeAllocators();
+    void CreateStandardAllocators();
+    void CreateDebugAllocator();
+    void RegisterAllocator(BaseAllocator* allocator);
+    void AssignLabel(MemLabelIdentifier label, BaseAllocator* allocator);
+    BaseAllocator* GetCustomAllocator(MemLabelId label);
+    void* MoveToNewBlock(void* pointer, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
+    void* ReportOutOfMemoryAndReturnNull(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
+
+    bool m_AllocatorsCreated = false;
+    bool m_Ready = false;
+    bool m_OneAllocatorForAllLabels = false;
+    TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
+    DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator = nullptr;
+    int32_t m_EarlyTemporaryCount = 0;
+    BaseAllocator* m_RegisteredAllocators[kMaxRegisteredAllocators] = {};
+    int32_t m_RegisteredAllocatorCount = 0;
+    Mutex m_CustomLabelMutex;
+    CustomLabelSlot m_CustomLabels[kMemCustomLabelSlots];
+    LabelEntry m_Labels[kMemLabelCount];
+};
+
+MemoryManager& GetMemoryManager();
+
+// Out-of-memory report: printed on the console and logged as an error (mode 0x8011).
+void ReportOutOfMemory(uint64_t size, uint64_t alignment, MemLabelId label, int line, const char* file);

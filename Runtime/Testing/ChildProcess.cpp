@@ -1,0 +1,73 @@
+#include "Runtime/Testing/ChildProcess.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+bool IsChildTestProcess()
+{
+    return getenv("VOREL_CHILD_TEST") != nullptr;
+}
+
+ChildProcessResult RunTestInChildProcess(const char* testFullName, std::initializer_list<const char*> engineArguments)
+{
+    ChildProcessResult result;
+    char executable[4096];
+    ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    if (length <= 0)
+        return result;
+    executable[length] = '\0';
+
+    std::string filter = std::string("--gtest_filter=") + testFullName;
+    std::vector<char*> arguments;
+    arguments.push_back(executable);
+    arguments.push_back(filter.data());
+    for (const char* argument : engineArguments)
+        arguments.push_back(const_cast<char*>(argument));
+    arguments.push_back(nullptr);
+
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.push_back(*entry);
+    static char childMarker[] = "VOREL_CHILD_TEST=1";
+    environment.push_back(childMarker);
+    environment.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, executable, &actions, nullptr, arguments.data(), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0)
+    {
+        close(pipeEnds[0]);
+        return result;
+    }
+
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+        result.output.append(buffer, got);
+    close(pipeEnds[0]);
+
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    return result;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+// Runs one test of the current test binary in a fresh process, for cases that change the one
+// memory manager or need their own command line. The child runs only the named test, with
+// VOREL_CHILD_TEST set and the extra engine arguments appended to its command line; its
+// standard output and error are captured.
+struct ChildProcessResult
+{
+    int exitCode = -1;      // -1 when the child did not exit normally
+    int signal = 0;         // the signal that ended it, if any
+    std::string output;     // standard output and error together
+};
+
+ChildProcessResult RunTestInChildProcess(const char* testFullName, std::initializer_list<const char*> engineArguments = {});
+
+// True inside the child started for this test; a child-only test returns at once otherwise.
+bool IsChildTestProcess();
