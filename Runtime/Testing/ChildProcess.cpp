@@ -27,6 +27,8 @@ ChildProcessResult RunTestInChildProcess(const char* testFullName, std::initiali
     std::vector<char*> arguments;
     arguments.push_back(executable);
     arguments.push_back(filter.data());
+    static char alsoDisabled[] = "--gtest_also_run_disabled_tests";
+    arguments.push_back(alsoDisabled);
     for (const char* argument : engineArguments)
         arguments.push_back(const_cast<char*>(argument));
     arguments.push_back(nullptr);

@@ -4,9 +4,10 @@
 #include <string>
 
 // Runs one test of the current test binary in a fresh process, for cases that change the one
-// memory manager or need their own command line. The child runs only the named test, with
-// VOREL_CHILD_TEST set and the extra engine arguments appended to its command line; its
-// standard output and error are captured.
+// memory manager or need their own command line. The child runs only the named test (child
+// tests are named DISABLED_... so that the normal run leaves them out), with VOREL_CHILD_TEST
+// set and the extra engine arguments appended to its command line; its standard output and
+// error are captured.
 struct ChildProcessResult
 {
     int exitCode = -1;      // -1 when the child did not exit normally

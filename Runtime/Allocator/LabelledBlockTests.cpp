@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/LabelledBlock.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/STLAllocator.h"
+
+#include <vector>
+
+namespace
+{
+uint64_t TempAllocatedBytes()
+{
+    return GetMemoryManager().GetAllocator(kMemTempAlloc)->GetAllocatedBytes();
+}
+
+bool IsOnThisStack(const void* pointer)
+{
+    char probe;
+    const char* address = static_cast<const char*>(pointer);
+    return address < &probe + 64 * 1024 && address > &probe - 64 * 1024;
+}
+}
+
+TEST(ScratchMemory, SmallBuffersLieOnTheStackLargeOnesUseTempAlloc)
+{
+    uint64_t before = TempAllocatedBytes();
+    {
+        VOREL_SCRATCH(small, char, 1999);
+        EXPECT_TRUE(IsOnThisStack(small));
+        EXPECT_EQ(smallBlock.pointer, nullptr);
+        EXPECT_EQ(TempAllocatedBytes(), before);
+
+        VOREL_SCRATCH(large, char, 2000);
+        EXPECT_EQ(largeBlock.pointer, large);
+        EXPECT_EQ(largeBlock.label.identifier, kMemTempAlloc);
+        EXPECT_EQ(TempAllocatedBytes(), before + 2000);
+
+        VOREL_SCRATCH(none, int, 0);
+        EXPECT_EQ(none, nullptr);
+    }
+    EXPECT_EQ(TempAllocatedBytes(), before);
+}
+
+TEST(ScratchMemory, LargeBufferIsFreedWhenTheScopeIsLeftByAnException)
+{
+    uint64_t before = TempAllocatedBytes();
+    try
+    {
+        VOREL_SCRATCH(buffer, double, 1000);
+        buffer[999] = 1.0;
+        throw std::runtime_error("leave the scope");
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    EXPECT_EQ(TempAllocatedBytes(), before);
+}
+
+TEST(ScratchMemory, HolderThatTookNothingFreesNothing)
+{
+    LabelledBlock block;
+    EXPECT_EQ(block.pointer, nullptr);
+    EXPECT_EQ(block.label.identifier, kMemDefault);
+    FreeLabelledBlock(block);
+}
+
+TEST(StlAllocator, ContainerMemoryComesFromItsLabel)
+{
+    std::vector<int, stl_allocator<int, kMemBaseObject, 16>> values;
+    values.resize(100, 3);
+    EXPECT_STREQ(GetMemoryManager().FindAllocatorContaining(values.data())->GetName(), "ALLOC_GAMEOBJECT");
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(values.data()) % 16, 0u);
+}

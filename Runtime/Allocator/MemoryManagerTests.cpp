@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/Heaps/DebugAllocator.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/ConsoleCapture.h"
+
+namespace
+{
+// Made by a static initialiser, before the engine chose its allocators.
+void* s_BlockFromBeforeStart = AllocateWithLabel(48, 16, kMemDefault, 0, "", __LINE__);
+
+bool IsAligned(const void* pointer, uintptr_t alignment)
+{
+    return (reinterpret_cast<uintptr_t>(pointer) & (alignment - 1)) == 0;
+}
+
+const char* OwnerName(const void* pointer)
+{
+    BaseAllocator* owner = GetMemoryManager().FindAllocatorContaining(pointer);
+    return owner != nullptr ? owner->GetName() : "none";
+}
+}
+
+TEST(MemoryManager, SizeZeroGivesDistinctFreeableBlocks)
+{
+    void* first = AllocateWithLabel(0, 16, kMemDefault, 0, "", __LINE__);
+    void* second = AllocateWithLabel(0, 16, kMemDefault, 0, "", __LINE__);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(GetMemoryManager().GetAllocator(kMemDefault)->GetPtrSize(first), 1u);
+    FreeWithLabel(first, kMemDefault);
+    FreeWithLabel(second, kMemDefault);
+}
+
+TEST(MemoryManager, GlobalNewOfZeroBytesServesFourBytes)
+{
+    volatile size_t zero = 0;
+    char* bytes = static_cast<char*>(::operator new(zero));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_STREQ(OwnerName(bytes), "IOS new_delete");
+    EXPECT_GE(GetMemoryManager().GetAllocator(kMemNewDelete)->GetPtrSize(bytes), 4u);
+    memset(bytes, 0x5A, 4);
+    ::operator delete(bytes);
+}
+
+TEST(MemoryManager, AlignmentIsAtLeastSixteen)
+{
+    for (uint64_t alignment : { 1u, 4u, 8u, 16u, 64u })
+    {
+        void* block = AllocateWithLabel(24, alignment, kMemDefault, 0, "", __LINE__);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(IsAligned(block, alignment < 16 ? 16 : alignment)) << alignment;
+        FreeWithLabel(block, kMemDefault);
+    }
+}
+
+TEST(MemoryManager, SizeOverflowIsRefusedWithoutOutOfMemoryReport)
+{
+    const uint64_t hugeSize = ~uint64_t(0) - 15;
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(AllocateWithLabel(hugeSize, 16, kMemDefault, 0, "", __LINE__), nullptr);
+        EXPECT_TRUE(console.Contains("Overflow in memory allocator."));
+        EXPECT_EQ(console.Levels(), "0");  // one error line
+        EXPECT_FALSE(console.Contains("Could not allocate memory"));
+    }
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(AllocateWithLabel(hugeSize, 16, kMemDefault, AllocateOptionMayFail, "", __LINE__), nullptr);
+        EXPECT_TRUE(console.Contains("Overflow in memory allocator."));
+        EXPECT_EQ(console.Levels(), "2");  // one warning line
+    }
+}
+
+TEST(MemoryManager, OutOfMemoryReportsAndReturnsNull)
+{
+    const uint64_t tooMuch = uint64_t(1) << 62;
+    ConsoleCapture console;
+    EXPECT_EQ(AllocateWithLabel(tooMuch, 8, kMemDefault, 0, "", 77), nullptr);
+    const std::string& text = console.Text();
+    EXPECT_EQ(text.rfind("Could not allocate memory: System out of memory!\nTrying to allocate: 4611686018427387904B with 16 alignment. MemoryLabel: Default\nAllocation happened at: Line:77 in \n", 0), 0u);
+    size_t overview = text.find("Memory overview\n\n");
+    ASSERT_NE(overview, std::string::npos);
+    size_t first = text.find("[ ", overview);
+    EXPECT_EQ(text.compare(first, 17, "[ ALLOC_DEFAULT ]"), 0);
+    size_t lastLine = text.rfind("[ ALLOC_");
+    EXPECT_EQ(text.compare(lastLine, 21, "[ ALLOC_TEMP_THREAD ]"), 0);
+    // Printed once on the console and once through the log call.
+    EXPECT_NE(text.find("Could not allocate memory", 1), std::string::npos);
+
+    console.Clear();
+    EXPECT_EQ(AllocateWithLabel(tooMuch, 8, kMemDefault, AllocateOptionMayFail, "", 77), nullptr);
+    EXPECT_EQ(console.Text(), "");
+}
+
+TEST(MemoryManager, ReallocateNullAllocatesAndSizeZeroFrees)
+{
+    void* block = ReallocateWithLabel(nullptr, 100, 16, kMemDefault, 0, "", __LINE__);
+    ASSERT_NE(block, nullptr);
+    memset(block, 7, 100);
+    block = ReallocateWithLabel(block, 5000, 16, kMemDefault, 0, "", __LINE__);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(block)[99], 7);
+    EXPECT_EQ(ReallocateWithLabel(block, 0, 16, kMemDefault, 0, "", __LINE__), nullptr);
+    EXPECT_FALSE(GetMemoryManager().GetAllocator(kMemDefault)->Contains(block));
+}
+
+TEST(MemoryManager, FreeOfNullDoesNothing)
+{
+    ConsoleCapture console;
+    for (int32_t label : { 0, 1, 2, 9, 68, 300, 5000 })
+        FreeWithLabel(nullptr, MemLabelId(label));
+    EXPECT_EQ(console.Text(), "");
+}
+
+TEST(MemoryManager, SubstituteLabels)
+{
+    MemoryManager& manager = GetMemoryManager();
+    EXPECT_EQ(manager.GetSubstituteLabel(kMemTempAlloc).identifier, kMemTempJobAlloc);
+    EXPECT_EQ(manager.GetSubstituteLabel(kMemPermanent).identifier, kMemPermanent);
+    EXPECT_EQ(manager.GetSubstituteLabel(MemLabelId(200)).identifier, 200);
+}
+
+TEST(MemoryManager, StandardSetServesLabelsByTable)
+{
+    MemoryManager& manager = GetMemoryManager();
+    const struct
+    {
+        int32_t label;
+        const char* allocator;
+    } cases[] = {
+        { kMemTempLabels, "ALLOC_DEFAULT" },
+        { kMemTempAlloc, "ALLOC_TEMP_THREAD" },
+        { kMemTempJobAlloc, "ALLOC_TEMP_JOB" },
+        { kMemTempOverflow, "ALLOC_DEFAULT" },
+        { kMemTempBackgroundJobAlloc, "ALLOC_TEMP_BACKGROUND_JOB" },
+        { kMemNewDelete, "IOS new_delete" },
+        { kMemBaseObject, "ALLOC_GAMEOBJECT" },
+        { kMemTexture, "ALLOC_GFX" },
+        { kMemGeometry, "ALLOC_GFX" },
+        { kMemProfiler, "ALLOC_PROFILER" },
+        { kMemBootstrap, "ALLOC_FALLBACK" },
+        { kMemString, "ALLOC_DEFAULT" },
+    };
+    for (const auto& row : cases)
+        EXPECT_STREQ(manager.GetAllocator(MemLabelId(row.label))->GetName(), row.allocator) << row.label;
+    EXPECT_EQ(manager.GetRegisteredAllocatorCount(), 8);
+}
+
+TEST(MemoryManager, LabelWithoutAllocatorIsRefusedWithAnError)
+{
+    for (int32_t label : { 146, 657, 658, -3 })
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(AllocateWithLabel(16, 16, MemLabelId(label), 0, "", __LINE__), nullptr) << label;
+        EXPECT_TRUE(console.Contains("has no allocator")) << label;
+    }
+}
+
+TEST(MemoryManager, BlockFromBeforeStartIsFreedThroughOwnershipSearch)
+{
+    ASSERT_NE(s_BlockFromBeforeStart, nullptr);
+    BaseAllocator* fallback = GetMemoryManager().GetFallbackAllocator();
+    EXPECT_EQ(GetMemoryManager().FindAllocatorContaining(s_BlockFromBeforeStart), fallback);
+    int32_t before = fallback->GetAllocationCount();
+    ConsoleCapture console;
+    FreeWithLabel(s_BlockFromBeforeStart, kMemDefault);
+    s_BlockFromBeforeStart = nullptr;
+    EXPECT_EQ(fallback->GetAllocationCount(), before - 1);
+    EXPECT_EQ(console.Text(), "");
+}
+
+TEST(MemoryManager, JobBlockFreedUnderWrongLabelIsFound)
+{
+    void* block = AllocateWithLabel(64, 16, kMemTempJobAlloc, 0, "", __LINE__);
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(OwnerName(block), "ALLOC_TEMP_JOB");
+    ConsoleCapture console;
+    FreeWithLabel(block, kMemNewDelete);
+    EXPECT_EQ(console.Text(), "");
+}
+
+TEST(MemoryManager, UnattachedThreadGetsTempAllocFromOverflow)
+{
+    std::string owner;
+    std::string freeOutput;
+    std::thread worker([&] {
+        void* block = AllocateWithLabel(128, 16, kMemTempAlloc, 0, "", __LINE__);
+        owner = OwnerName(block);
+        bool inDefault = GetMemoryManager().GetAllocator(kMemTempOverflow)->Contains(block);
+        FreeWithLabel(block, kMemTempAlloc);
+        if (!inDefault || GetMemoryManager().GetAllocator(kMemTempOverflow)->Contains(block))
+            owner += " (not served or not freed by TempOverflow)";
+    });
+    worker.join();
+    EXPECT_EQ(owner, "ALLOC_DEFAULT");
+}
+
+TEST(MemoryManager, ForeignPointerIsReportedNotFreed)
+{
+    alignas(16) static char notFromAnyAllocator[64];
+    ConsoleCapture console;
+    FreeWithLabel(notFromAnyAllocator + 16, kMemDefault);
+    EXPECT_TRUE(console.Contains("no allocator owns it"));
+}
+
+TEST(MemoryManager, DISABLED_ChildAllocatesAfterCleanup)
+{
+    MemoryManager& manager = GetMemoryManager();
+    void* before = AllocateWithLabel(64, 16, kMemString, 0, "", __LINE__);
+    manager.CleanupMainThread();
+    if (manager.IsReady() || manager.GetRegisteredAllocatorCount() != 0)
+        ADD_FAILURE() << "still ready after teardown";
+    void* after = AllocateWithLabel(64, 16, kMemString, 0, "", __LINE__);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(manager.FindAllocatorContaining(after), manager.GetFallbackAllocator());
+    FreeWithLabel(after, kMemString);
+    FreeWithLabel(before, kMemString);  // its allocator is gone: ignored
+    void* object = ::operator new(32);
+    ::operator delete(object);
+    printf("cleanup-ok\n");
+}
+
+TEST(MemoryManager, AllocationWorksAfterMainThreadCleanup)
+{
+    ChildProcessResult child = RunTestInChildProcess("MemoryManager.DISABLED_ChildAllocatesAfterCleanup");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("cleanup-ok"), std::string::npos) << child.output;
+}
+
+TEST(MemoryManager, DISABLED_ChildReportsDebugSet)
+{
+    MemoryManager& manager = GetMemoryManager();
+    bool allDebug = manager.HasOneAllocatorForAllLabels();
+    for (int32_t label = 0; label < kMemLabelCount; ++label)
+        allDebug = allDebug && strcmp(manager.GetAllocator(MemLabelId(label))->GetName(), "ALLOC_DEBUG") == 0;
+    void* temp = AllocateWithLabel(100, 16, kMemTempAlloc, 0, "", __LINE__);
+    const char* tempOwner = OwnerName(temp);
+    FreeWithLabel(temp, kMemTempAlloc);
+    DebugAllocator* debug = static_cast<DebugAllocator*>(manager.GetRegisteredAllocator(0));
+    printf("all-debug=%d temp-owner=%s guard=%d\n", allDebug ? 1 : 0, tempOwner, debug->GetGuardMode());
+}
+
+TEST(MemoryManager, DebugAllocatorSwitchServesEveryLabel)
+{
+    const struct
+    {
+        std::initializer_list<const char*> arguments;
+        int guardMode;
+    } cases[] = {
+        { { "-debugallocator", "0" }, 0 },
+        { { "-debugallocator", "1" }, 1 },
+        { { "-debugallocator" }, 2 },
+        { { "-debugallocator", "-other" }, 2 },
+    };
+    for (const auto& row : cases)
+    {
+        ChildProcessResult child = RunTestInChildProcess("MemoryManager.DISABLED_ChildReportsDebugSet", row.arguments);
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        std::string expected = "all-debug=1 temp-owner=ALLOC_DEBUG guard=" + std::to_string(row.guardMode);
+        EXPECT_NE(child.output.find(expected), std::string::npos) << child.output;
+    }
+}
