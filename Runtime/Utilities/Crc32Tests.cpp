@@ -1,0 +1,52 @@
+#include "Runtime/Utilities/Crc32.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace
+{
+uint32_t Checksum(const void* bytes, size_t length)
+{
+    return Crc32End(Crc32Update(Crc32Begin(), bytes, length));
+}
+
+TEST(Crc32, KnownValues)
+{
+    EXPECT_EQ(Checksum("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(Checksum(nullptr, 0), 0u);
+    EXPECT_EQ(Crc32Begin(), 0xFFFFFFFFu);
+    EXPECT_EQ(Crc32End(0x12345678u), 0xEDCBA987u);
+}
+
+TEST(Crc32, MatchesZlibOnRandomBuffers)
+{
+    std::mt19937 random(20240611);
+    for (size_t length : {1, 2, 3, 7, 8, 255, 256, 1000, 4096, 65537})
+    {
+        std::vector<uint8_t> buffer(length);
+        for (uint8_t& byte : buffer)
+            byte = uint8_t(random());
+        const uLong expected = crc32(crc32(0, nullptr, 0), buffer.data(), uInt(length));
+        EXPECT_EQ(Checksum(buffer.data(), length), expected) << "length " << length;
+    }
+}
+
+TEST(Crc32, ChainedUpdatesEqualOneUpdate)
+{
+    std::mt19937 random(7);
+    std::vector<uint8_t> buffer(3000);
+    for (uint8_t& byte : buffer)
+        byte = uint8_t(random());
+    const uint32_t whole = Checksum(buffer.data(), buffer.size());
+    for (size_t split : {0, 1, 1499, 2999, 3000})
+    {
+        uint32_t crc = Crc32Update(Crc32Begin(), buffer.data(), split);
+        crc = Crc32Update(crc, buffer.data() + split, buffer.size() - split);
+        EXPECT_EQ(Crc32End(crc), whole) << "split at " << split;
+    }
+}
+}
