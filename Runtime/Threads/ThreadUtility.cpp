@@ -26,13 +26,23 @@ ThreadId GetMainThreadID()
     return s_MainThreadID;
 }
 
-void SleepForSeconds(double seconds)
+timespec SleepDurationFromSeconds(double seconds)
 {
+    timespec duration = {};
     float single = static_cast<float>(seconds);
+    if (!(single > 0.0f))
+        return duration;
+    if (single > kMaxSleepSeconds)
+        single = kMaxSleepSeconds;
     float whole = std::floor(single);
     long microseconds = static_cast<long>((single - whole) * 1000000.0f);
-    timespec duration;
     duration.tv_sec = static_cast<time_t>(whole);
     duration.tv_nsec = microseconds * 1000;
+    return duration;
+}
+
+void SleepForSeconds(double seconds)
+{
+    timespec duration = SleepDurationFromSeconds(seconds);
     nanosleep(&duration, nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <ctime>
 
 typedef pthread_t ThreadId;
 
@@ -12,5 +13,11 @@ bool IsMainThread();
 void SetMainThreadID(ThreadId thread);
 ThreadId GetMainThreadID();
 
-// Sleeps whole seconds plus whole microseconds of the fraction; 0 yields.
+// Sleeps whole seconds plus whole microseconds of the fraction; 0 yields. Interruptions are not
+// retried.
 void SleepForSeconds(double seconds);
+// The platform sleep duration SleepForSeconds uses: the seconds taken to single precision, whole
+// seconds rounded down, then whole microseconds of the fraction. Zero for anything not above 0
+// (NaN included); capped at kMaxSleepSeconds.
+timespec SleepDurationFromSeconds(double seconds);
+constexpr float kMaxSleepSeconds = 1.0e9f;

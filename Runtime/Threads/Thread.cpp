@@ -1,0 +1,49 @@
+#include "Runtime/Threads/Thread.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+// The flags are sequentially consistent stores: each is a full barrier, so what a thread wrote
+// before changing a flag is visible to whoever sees the change.
+
+int Thread::Start(EntryFunction entry, void* userData, uint32_t stackSize, int32_t processorMask)
+{
+    m_QuitRequested.store(false);
+    m_EntryFunction = entry;
+    m_UserData = userData;
+    m_Running.store(true);
+    return m_PlatformThread.Create(this, stackSize, processorMask);
+}
+
+void Thread::Join(bool requestQuit)
+{
+    if (requestQuit && IsRunning())
+        RequestQuit();
+    m_PlatformThread.Join(this);
+    m_Running.store(false);
+}
+
+void Thread::RequestQuit()
+{
+    m_QuitRequested.store(true);
+}
+
+void Thread::SetPriority(int32_t level)
+{
+    if (level == m_Priority)
+        return;
+    m_Priority = level;
+    if (IsRunning())
+        m_PlatformThread.ApplyPriority(this);
+}
+
+void* ThreadEntry(void* threadRecord)
+{
+    Thread* thread = static_cast<Thread*>(threadRecord);
+    GetMemoryManager().AttachThread(thread->m_TempAllocatorBlockSize);
+    PlatformThread::SetName(thread);
+    void* result = thread->m_EntryFunction(thread->m_UserData);
+    // The record is not touched after this: its creator may join and release it.
+    thread->m_Running.store(false);
+    GetMemoryManager().DetachThread();
+    return result;
+}
