@@ -1,0 +1,48 @@
+#include "Runtime/Threads/AtomicStack.h"
+
+#include "Runtime/Allocator/Memory.h"
+
+void AtomicStack::PushChain(AtomicNode* first, AtomicNode* last)
+{
+    TaggedPointer top = m_Head.Load();
+    do
+    {
+        __atomic_store_n(&last->next, static_cast<AtomicNode*>(top.pointer), __ATOMIC_RELAXED);
+    }
+    while (!m_Head.CompareExchange(top, { first, top.tag + 1 }));
+}
+
+AtomicNode* AtomicStack::Pop()
+{
+    TaggedPointer top = m_Head.Load();
+    for (;;)
+    {
+        AtomicNode* node = static_cast<AtomicNode*>(top.pointer);
+        if (node == nullptr)
+            return nullptr;
+        // The node may already be popped and relinked by another thread; the tag then makes
+        // the exchange below fail and the link read here is dropped.
+        AtomicNode* next = __atomic_load_n(&node->next, __ATOMIC_RELAXED);
+        if (m_Head.CompareExchange(top, { next, top.tag + 1 }))
+            return node;
+    }
+}
+
+AtomicNode* AtomicStack::PopAll()
+{
+    TaggedPointer top = m_Head.Load();
+    while (top.pointer != nullptr && !m_Head.CompareExchange(top, { nullptr, top.tag + 1 }))
+    {
+    }
+    return static_cast<AtomicNode*>(top.pointer);
+}
+
+AtomicStack* CreateAtomicStack()
+{
+    return NewObjectWithLabel<AtomicStack>(kMemThread);
+}
+
+void DestroyAtomicStack(AtomicStack* stack)
+{
+    DeleteObjectWithLabel(stack, kMemThread);
+}

@@ -1,0 +1,39 @@
+#include "Runtime/Threads/AtomicTaggedHead.h"
+
+void AtomicTaggedHead::Store(void* pointer, uint64_t tag)
+{
+    TaggedPointer current = Load();
+    while (!CompareExchange(current, { pointer, tag }))
+    {
+    }
+}
+
+void* AtomicTaggedHead::ExchangeClear(uint64_t newTag)
+{
+    TaggedPointer current = Load();
+    while (!CompareExchange(current, { nullptr, newTag }))
+    {
+    }
+    return current.pointer;
+}
+
+void* AtomicTaggedHead::ClaimIfEqual(void* pointer, uint64_t tag)
+{
+    TaggedPointer expected = { pointer, tag };
+    if (!CompareExchange(expected, { nullptr, tag + 1 }))
+        return nullptr;
+    return pointer;
+}
+
+bool AtomicTaggedHead::PushIfTag(void* first, void** lastLink, uint64_t expectedTag)
+{
+    TaggedPointer current = Load();
+    while (current.tag == expectedTag)
+    {
+        // The chain is not visible yet, so its last link may be written plainly.
+        *lastLink = current.pointer;
+        if (CompareExchange(current, { first, expectedTag }))
+            return true;
+    }
+    return false;
+}
