@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -21,6 +23,15 @@ public:
     uint64_t GetPtrSize(const void* pointer) const override;
 
 private:
+    char* ReserveMapping(uint64_t bytes);
+    void ProtectGuardPage(char* guardPage) const;
+
     mutable Mutex m_Mutex;
     int m_GuardMode = 2;
+    uint64_t m_PageSize;
+    // Next address asked of the system; only grows, so freed addresses are not handed out again soon.
+    std::atomic<uintptr_t> m_Cursor;
+    // Every mapping of this allocator lies in [m_MappingsBegin, m_MappingsEnd).
+    uintptr_t m_MappingsBegin;
+    std::atomic<uintptr_t> m_MappingsEnd;
 };

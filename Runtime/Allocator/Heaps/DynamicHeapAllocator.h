@@ -21,8 +21,28 @@ public:
     bool CheckIntegrity() override;
 
 private:
+    struct PoolLink
+    {
+        PoolLink* next;
+        PoolLink* previous;
+    };
+    struct Pool;
+    struct DirectBlock;
+
+    void* AllocateFromPools(PoolLink& pools, uint64_t size, uint64_t roundedSize, uint64_t alignment);
+    void* AllocateFromNewPool(PoolLink& pools, uint64_t size, uint64_t roundedSize, uint64_t alignment);
+    void* AllocateDirect(uint64_t size, uint64_t alignment);
+    Pool* FindPool(const void* pointer) const;
+    DirectBlock* FindDirectBlock(const void* pointer, DirectBlock** previous) const;
+    void ReleasePool(Pool* pool);
+    bool NeedsLockForQueries() const;
+
     mutable Mutex m_Mutex;
     uint32_t m_PoolSize;
     uint32_t m_SmallRequestThreshold;
     bool m_UseLocking;
+    // Circular lists with the allocator's own sentinels; the pool that served last is at the front.
+    PoolLink m_SmallPools;  // pools of requests whose rounded size is below the threshold
+    PoolLink m_LargePools;  // pools of every other request
+    DirectBlock* m_DirectBlocks = nullptr;
 };

@@ -10,3 +10,7 @@ public:
     static void* Realloc(void* pointer, size_t size);
     static void Free(void* pointer);
 };
+
+// Zeroed memory of count * size bytes from the system allocator (release it with free). An
+// overflowing product is logged as an error and gives null.
+void* SystemCalloc(size_t count, size_t size);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/Heaps/OwnershipPageTable.h"
 #include "Runtime/Threads/Mutex.h"
 
 // The default heap: one system block per request with a small header in front, and an
@@ -19,5 +20,13 @@ public:
     uint64_t GetPtrSize(const void* pointer) const override;
 
 private:
+    friend struct VorelDefaultAllocatorTestAccess;
+
+    // Keeps the bookkeeping bytes in step with the page table's nodes; callers hold the mutex.
+    void AccountNodeBytes(uint64_t nodeBytesBefore);
+    void ResizeStats(uint64_t oldSize, uint64_t newSize);
+    void* CopyToTrackedBlock(void* untrackedSystemBlock, const void* data, uint64_t dataSize, uint64_t size, uint64_t alignment);
+
     mutable Mutex m_Mutex;
+    OwnershipPageTable m_PageTable;  // guarded by m_Mutex
 };

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "Runtime/Allocator/Heaps/OwnershipPageTable.h"
+
+// The table never touches the addresses it marks, so made-up addresses test it fully.
+namespace
+{
+const void* At(uint64_t address)
+{
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(address));
+}
+
+constexpr uint64_t kFullPathBytes = OwnershipPageTable::kRootNodeBytes + OwnershipPageTable::kSecondNodeBytes
+    + OwnershipPageTable::kThirdNodeBytes + OwnershipPageTable::kLeafNodeBytes;
+constexpr uint64_t kWindow = uint64_t(1) << 32;
+}
+
+TEST(OwnershipPageTable, MarksAreExactToTheSixteenByteSlot)
+{
+    OwnershipPageTable table;
+    const uint64_t marked[] = { 0x10000, 0x10020, 0x7fff0, 0x5'1234'5670, 0x7f12'3456'7890 };
+    for (uint64_t address : marked)
+        ASSERT_EQ(table.Mark(At(address)), OwnershipPageTable::kMarked);
+    for (uint64_t address : marked)
+    {
+        EXPECT_TRUE(table.IsMarked(At(address))) << std::hex << address;
+        EXPECT_FALSE(table.IsMarked(At(address + 16))) << std::hex << address;
+        EXPECT_FALSE(table.IsMarked(At(address - 16))) << std::hex << address;
+        // The same low bits in another 4 GiB window are another address.
+        EXPECT_FALSE(table.IsMarked(At(address ^ (uint64_t(3) << 33)))) << std::hex << address;
+    }
+    EXPECT_FALSE(table.IsMarked(nullptr));
+    EXPECT_TRUE(table.Clear(At(0x10020)));
+    EXPECT_FALSE(table.Clear(At(0x10020)));
+    EXPECT_FALSE(table.IsMarked(At(0x10020)));
+    EXPECT_TRUE(table.IsMarked(At(0x10000)));
+}
+
+TEST(OwnershipPageTable, NodesLiveExactlyAsLongAsTheyHoldMarks)
+{
+    OwnershipPageTable table;
+    table.Mark(At(0x10000));
+    EXPECT_EQ(table.GetNodeBytes(), kFullPathBytes);
+
+    const struct { uint64_t address; uint64_t addedBytes; } neighbours[] = {
+        { 0x10010, 0 },                                                                      // same leaf
+        { 0x12000, OwnershipPageTable::kLeafNodeBytes },                                      // next 8 KiB
+        { 0x50000, OwnershipPageTable::kThirdNodeBytes + OwnershipPageTable::kLeafNodeBytes }, // next 256 KiB
+        { 0x2010000, OwnershipPageTable::kSecondNodeBytes + OwnershipPageTable::kThirdNodeBytes + OwnershipPageTable::kLeafNodeBytes },
+    };
+    for (const auto& neighbour : neighbours)
+    {
+        uint64_t before = table.GetNodeBytes();
+        table.Mark(At(neighbour.address));
+        EXPECT_EQ(table.GetNodeBytes() - before, neighbour.addedBytes) << std::hex << neighbour.address;
+        table.Clear(At(neighbour.address));
+        EXPECT_EQ(table.GetNodeBytes(), before) << std::hex << neighbour.address;
+    }
+    table.Clear(At(0x10000));
+    EXPECT_EQ(table.GetNodeBytes(), 0u);
+}
+
+TEST(OwnershipPageTable, HighWindowsShareRegionsUntilTheyRunOut)
+{
+    OwnershipPageTable table;
+    const uint64_t base = 0x1000'0000'0000;
+    ASSERT_EQ(table.Mark(At(0x20000)), OwnershipPageTable::kMarked);  // below 4 GiB: region 0
+    for (int window = 1; window < OwnershipPageTable::kRegionCount; ++window)
+    {
+        ASSERT_EQ(table.Mark(At(base + window * kWindow + 0x100)), OwnershipPageTable::kMarked) << window;
+        ASSERT_EQ(table.Mark(At(base + window * kWindow + 0x200)), OwnershipPageTable::kMarked) << window;
+    }
+    uint64_t nodeBytes = table.GetNodeBytes();
+    const void* oneWindowTooMany = At(base + OwnershipPageTable::kRegionCount * kWindow);
+    EXPECT_EQ(table.Mark(oneWindowTooMany), OwnershipPageTable::kNoRegionLeft);
+    EXPECT_FALSE(table.IsMarked(oneWindowTooMany));
+    EXPECT_EQ(table.GetNodeBytes(), nodeBytes);
+    // Low addresses and windows already held still work.
+    EXPECT_EQ(table.Mark(At(0x30000)), OwnershipPageTable::kMarked);
+    EXPECT_EQ(table.Mark(At(base + 7 * kWindow + 0x300)), OwnershipPageTable::kMarked);
+
+    // A window whose last mark goes away gives its region to the next new window.
+    table.Clear(At(base + 5 * kWindow + 0x100));
+    EXPECT_EQ(table.Mark(oneWindowTooMany), OwnershipPageTable::kNoRegionLeft);
+    table.Clear(At(base + 5 * kWindow + 0x200));
+    EXPECT_EQ(table.Mark(oneWindowTooMany), OwnershipPageTable::kMarked);
+    EXPECT_TRUE(table.IsMarked(oneWindowTooMany));
+    EXPECT_FALSE(table.IsMarked(At(base + 5 * kWindow + 0x100)));
+    for (int window = 1; window < OwnershipPageTable::kRegionCount; ++window)
+    {
+        if (window == 5)
+            continue;
+        EXPECT_TRUE(table.IsMarked(At(base + window * kWindow + 0x200))) << window;
+    }
+}
+
+TEST(OwnershipPageTable, DetachedMarkKeepsItsNodesUntilReleased)
+{
+    OwnershipPageTable table;
+    const void* moving = At(0x10000);
+    table.Mark(moving);
+    ASSERT_TRUE(table.Detach(moving));
+    EXPECT_FALSE(table.IsMarked(moving));
+    EXPECT_EQ(table.GetNodeBytes(), kFullPathBytes);
+    table.Reattach(moving);
+    EXPECT_TRUE(table.IsMarked(moving));
+
+    // While detached, another block may take the same address; releasing leaves its mark alone.
+    ASSERT_TRUE(table.Detach(moving));
+    EXPECT_EQ(table.Mark(moving), OwnershipPageTable::kMarked);
+    table.ReleaseDetached(moving);
+    EXPECT_TRUE(table.IsMarked(moving));
+    EXPECT_TRUE(table.Clear(moving));
+    EXPECT_EQ(table.GetNodeBytes(), 0u);
+
+    EXPECT_FALSE(table.Detach(moving));
+}

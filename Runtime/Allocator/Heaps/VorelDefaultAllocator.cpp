@@ -1,0 +1,185 @@
+#include "Runtime/Allocator/Heaps/VorelDefaultAllocator.h"
+
+#include <cstring>
+
+#include "Runtime/Allocator/Heaps/LowLevelAllocator.h"
+#include "Runtime/Allocator/Heaps/PaddedBlockHeader.h"
+#include "Runtime/Logging/LogSystem.h"
+
+namespace
+{
+// Counted per block for its header and alignment slack.
+constexpr uint64_t kBlockBookkeeping = 23;
+
+void ReportUntrackedBlock(OwnershipPageTable::MarkResult result)
+{
+    if (result == OwnershipPageTable::kNoRegionLeft)
+        LogFormatted(kLogModeError, 0, __LINE__, "Using memoryadresses from more that 16GB of memory");
+}
+}
+
+template<class LLAllocator>
+VorelDefaultAllocator<LLAllocator>::VorelDefaultAllocator(const char* name)
+    : BaseAllocator(name)
+{
+}
+
+template<class LLAllocator>
+VorelDefaultAllocator<LLAllocator>::~VorelDefaultAllocator() = default;
+
+template<class LLAllocator>
+void VorelDefaultAllocator<LLAllocator>::AccountNodeBytes(uint64_t nodeBytesBefore)
+{
+    m_BookKeepingMemoryUsage += m_PageTable.GetNodeBytes() - nodeBytesBefore;
+}
+
+template<class LLAllocator>
+void VorelDefaultAllocator<LLAllocator>::ResizeStats(uint64_t oldSize, uint64_t newSize)
+{
+    m_TotalAllocatedBytes += newSize - oldSize;
+    m_TotalReservedBytes += newSize - oldSize;
+    if (m_TotalAllocatedBytes > m_PeakAllocatedBytes)
+        m_PeakAllocatedBytes = m_TotalAllocatedBytes;
+}
+
+template<class LLAllocator>
+void* VorelDefaultAllocator<LLAllocator>::Allocate(uint64_t size, uint64_t alignment)
+{
+    if (!PaddedBlockHeader::SystemSizeFits(size, alignment))
+        return nullptr;
+    void* systemBlock = LLAllocator::Malloc(PaddedBlockHeader::SystemSizeFor(size, alignment));
+    if (systemBlock == nullptr)
+        return nullptr;
+    void* pointer = PaddedBlockHeader::LayOut(systemBlock, size, alignment);
+
+    OwnershipPageTable::MarkResult result;
+    {
+        ScopedMutexLock lock(m_Mutex);
+        uint64_t nodeBytes = m_PageTable.GetNodeBytes();
+        result = m_PageTable.Mark(pointer);
+        if (result == OwnershipPageTable::kMarked)
+        {
+            RegisterAllocationStats(size, kBlockBookkeeping);
+            AccountNodeBytes(nodeBytes);
+            m_TotalReservedBytes += size + kBlockBookkeeping;
+            return pointer;
+        }
+    }
+    // A block the table cannot mark could never be found again: refuse it.
+    LLAllocator::Free(systemBlock);
+    ReportUntrackedBlock(result);
+    return nullptr;
+}
+
+template<class LLAllocator>
+void VorelDefaultAllocator<LLAllocator>::Deallocate(void* pointer)
+{
+    if (pointer == nullptr)
+        return;
+    {
+        ScopedMutexLock lock(m_Mutex);
+        uint64_t nodeBytes = m_PageTable.GetNodeBytes();
+        if (!m_PageTable.Clear(pointer))
+        {
+            LogFormatted(kLogModeError, 0, __LINE__, "%s: freeing a pointer it does not own.", m_Name);
+            return;
+        }
+        uint64_t size = PaddedBlockHeader::Size(pointer);
+        RegisterDeallocationStats(size, kBlockBookkeeping);
+        AccountNodeBytes(nodeBytes);
+        m_TotalReservedBytes -= size + kBlockBookkeeping;
+    }
+    LLAllocator::Free(PaddedBlockHeader::SystemBlock(pointer));
+}
+
+template<class LLAllocator>
+void* VorelDefaultAllocator<LLAllocator>::Reallocate(void* pointer, uint64_t size, uint64_t alignment)
+{
+    if (pointer == nullptr)
+        return Allocate(size, alignment);
+
+    // Unmarked before the system call: once the system frees the old block, another thread may
+    // get the same address and mark it.
+    {
+        ScopedMutexLock lock(m_Mutex);
+        if (!m_PageTable.Detach(pointer))
+        {
+            LogFormatted(kLogModeError, 0, __LINE__, "%s: reallocating a pointer it does not own.", m_Name);
+            return nullptr;
+        }
+    }
+    uint64_t oldSize = PaddedBlockHeader::Size(pointer);
+    uint64_t oldGap = PaddedBlockHeader::Gap(pointer);
+    // The system keeps the data at its old gap, which a smaller new alignment may not cover.
+    uint64_t slack = alignment > oldGap ? alignment : oldGap + 1;
+    char* systemBlock = nullptr;
+    if (PaddedBlockHeader::SystemSizeFits(size, slack))
+        systemBlock = static_cast<char*>(LLAllocator::Realloc(PaddedBlockHeader::SystemBlock(pointer), PaddedBlockHeader::SystemSizeFor(size, slack)));
+    if (systemBlock == nullptr)
+    {
+        ScopedMutexLock lock(m_Mutex);
+        m_PageTable.Reattach(pointer);
+        return nullptr;
+    }
+
+    // The system copied the block as it was; move the data when the new address needs another gap.
+    uint64_t gap = PaddedBlockHeader::GapFor(systemBlock, alignment);
+    uint64_t keptSize = size < oldSize ? size : oldSize;
+    if (gap != oldGap)
+        memmove(systemBlock + gap + 8, systemBlock + oldGap + 8, keptSize);
+    void* newPointer = PaddedBlockHeader::Write(systemBlock, gap, size);
+
+    OwnershipPageTable::MarkResult result;
+    {
+        ScopedMutexLock lock(m_Mutex);
+        if (newPointer == pointer)
+        {
+            m_PageTable.Reattach(pointer);
+            ResizeStats(oldSize, size);
+            return newPointer;
+        }
+        uint64_t nodeBytes = m_PageTable.GetNodeBytes();
+        result = m_PageTable.Mark(newPointer);
+        m_PageTable.ReleaseDetached(pointer);
+        AccountNodeBytes(nodeBytes);
+        if (result == OwnershipPageTable::kMarked)
+        {
+            ResizeStats(oldSize, size);
+            return newPointer;
+        }
+        RegisterDeallocationStats(oldSize, kBlockBookkeeping);
+        m_TotalReservedBytes -= oldSize + kBlockBookkeeping;
+    }
+    ReportUntrackedBlock(result);
+    return CopyToTrackedBlock(systemBlock, newPointer, keptSize, size, alignment);
+}
+
+// The system moved a block to an address the table cannot mark: hand the caller a tracked copy.
+// The old block is gone by then, so when no tracked copy can be made the data is lost.
+template<class LLAllocator>
+void* VorelDefaultAllocator<LLAllocator>::CopyToTrackedBlock(void* untrackedSystemBlock, const void* data, uint64_t dataSize, uint64_t size, uint64_t alignment)
+{
+    void* copy = Allocate(size, alignment);
+    if (copy != nullptr)
+        memcpy(copy, data, dataSize);
+    LLAllocator::Free(untrackedSystemBlock);
+    return copy;
+}
+
+template<class LLAllocator>
+bool VorelDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
+{
+    // Every block starts on a 16-byte boundary.
+    if ((reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
+        return false;
+    ScopedMutexLock lock(m_Mutex);
+    return m_PageTable.IsMarked(pointer);
+}
+
+template<class LLAllocator>
+uint64_t VorelDefaultAllocator<LLAllocator>::GetPtrSize(const void* pointer) const
+{
+    return PaddedBlockHeader::Size(pointer);
+}
+
+template class VorelDefaultAllocator<LowLevelAllocator>;
