@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Threads/AtomicQueue.h"
@@ -23,13 +24,48 @@ intptr_t PayloadOf(const AtomicNode* node)
     return reinterpret_cast<intptr_t>(node->data[0]);
 }
 
+// Nodes come from the heap, as in engine use: a dequeue hands out the previous dummy and the
+// last enqueued node becomes the queue's dummy, which the queue frees when it is destroyed.
 struct QueueFixture : testing::Test
 {
-    void SetUp() override { queue = CreateAtomicQueue(kMemThread); }
-    void TearDown() override { DestroyAtomicQueue(queue, kMemThread); }
+    void SetUp() override
+    {
+        queue = CreateAtomicQueue(kMemThread);
+        for (AtomicNode*& node : nodes)
+            node = NewObjectWithLabel<AtomicNode>(kMemThread);
+    }
+
+    void TearDown() override
+    {
+        std::set<AtomicNode*> held(std::begin(nodes), std::end(nodes));
+        while (AtomicNode* node = queue->Dequeue())
+            held.insert(node);
+        held.insert(dequeued.begin(), dequeued.end());
+        if (lastEnqueued != nullptr)
+            held.erase(lastEnqueued);
+        DestroyAtomicQueue(queue, kMemThread);
+        for (AtomicNode* node : held)
+            DeleteObjectWithLabel(node, kMemThread);
+    }
+
+    void Enqueue(AtomicNode* node)
+    {
+        queue->Enqueue(node);
+        lastEnqueued = node;
+    }
+
+    AtomicNode* Dequeue()
+    {
+        AtomicNode* node = queue->Dequeue();
+        if (node != nullptr)
+            dequeued.insert(node);
+        return node;
+    }
 
     AtomicQueue* queue = nullptr;
-    AtomicNode nodes[4] = {};
+    AtomicNode* nodes[4] = {};
+    AtomicNode* lastEnqueued = nullptr;
+    std::set<AtomicNode*> dequeued;
 };
 }
 
@@ -37,39 +73,40 @@ TEST_F(QueueFixture, DequeuesPayloadsInOrderFromNodesShiftedOneBack)
 {
     for (int i = 0; i < 3; ++i)
     {
-        nodes[i].data[0] = Payload(i + 1);
-        queue->Enqueue(&nodes[i]);
+        nodes[i]->data[0] = Payload(i + 1);
+        Enqueue(nodes[i]);
     }
     std::set<AtomicNode*> returned;
     for (int expected = 1; expected <= 3; ++expected)
     {
-        AtomicNode* node = queue->Dequeue();
+        AtomicNode* node = Dequeue();
         ASSERT_NE(node, nullptr);
-        EXPECT_NE(node, &nodes[2]);  // the last node carries no payload out: it is the dummy now
+        EXPECT_NE(node, nodes[2]);  // the last node carries no payload out: it is the dummy now
         EXPECT_EQ(PayloadOf(node), expected);
         returned.insert(node);
     }
     EXPECT_EQ(returned.size(), 3u);
-    EXPECT_EQ(queue->Dequeue(), nullptr);
+    EXPECT_EQ(Dequeue(), nullptr);
     EXPECT_TRUE(queue->IsEmpty());
 }
 
 TEST_F(QueueFixture, EmptyQueueAndChains)
 {
     EXPECT_TRUE(queue->IsEmpty());
-    EXPECT_EQ(queue->Dequeue(), nullptr);
+    EXPECT_EQ(Dequeue(), nullptr);
 
-    nodes[0].data[0] = Payload(10);
-    queue->Enqueue(&nodes[0]);
+    nodes[0]->data[0] = Payload(10);
+    Enqueue(nodes[0]);
     for (int i = 1; i < 4; ++i)
-        nodes[i].data[0] = Payload(10 + i);
-    SetNodeLink(&nodes[1], &nodes[2]);
-    SetNodeLink(&nodes[2], &nodes[3]);
-    queue->EnqueueChain(&nodes[1], &nodes[3]);
+        nodes[i]->data[0] = Payload(10 + i);
+    SetNodeLink(nodes[1], nodes[2]);
+    SetNodeLink(nodes[2], nodes[3]);
+    queue->EnqueueChain(nodes[1], nodes[3]);
+    lastEnqueued = nodes[3];
     EXPECT_FALSE(queue->IsEmpty());
     for (int expected = 10; expected < 14; ++expected)
     {
-        AtomicNode* node = queue->Dequeue();
+        AtomicNode* node = Dequeue();
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(PayloadOf(node), expected);
     }
