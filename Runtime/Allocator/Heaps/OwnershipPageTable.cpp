@@ -1,3 +1,4 @@
+#include <cstring>
 #include "Runtime/Allocator/Heaps/OwnershipPageTable.h"
 
 #include <cstdlib>
@@ -80,6 +81,41 @@ OwnershipPageTable::~OwnershipPageTable()
 {
     for (int region = 0; region < m_RegionsUsed; ++region)
         ReleaseRegion(region);
+    while (m_SpareLeaves != nullptr)
+    {
+        SpareLeaf* next = m_SpareLeaves->next;
+        free(m_SpareLeaves);
+        m_SpareLeaves = next;
+    }
+}
+
+// Leaves come and go with the blocks of an 8 KiB stretch; a few released leaves are kept for
+// reuse so that churn in one stretch does not cost a system allocation each time.
+OwnershipPageTable::LeafNode* OwnershipPageTable::NewLeaf()
+{
+    if (m_SpareLeaves == nullptr)
+        return NewNode<LeafNode>(m_NodeBytes);
+    SpareLeaf* spare = m_SpareLeaves;
+    m_SpareLeaves = spare->next;
+    m_SpareLeafCount--;
+    LeafNode* leaf = reinterpret_cast<LeafNode*>(spare);
+    memset(static_cast<void*>(leaf), 0, sizeof(LeafNode));
+    m_NodeBytes += sizeof(LeafNode);
+    return leaf;
+}
+
+void OwnershipPageTable::DeleteLeaf(LeafNode* leaf)
+{
+    if (m_SpareLeafCount >= kMaxSpareLeaves)
+    {
+        DeleteNode(leaf, m_NodeBytes);
+        return;
+    }
+    m_NodeBytes -= sizeof(LeafNode);
+    SpareLeaf* spare = reinterpret_cast<SpareLeaf*>(leaf);
+    spare->next = m_SpareLeaves;
+    m_SpareLeaves = spare;
+    m_SpareLeafCount++;
 }
 
 void OwnershipPageTable::ReleaseRegion(int region)
@@ -97,7 +133,7 @@ void OwnershipPageTable::ReleaseRegion(int region)
                 continue;
             for (LeafNode* leaf : third->children)
                 if (leaf != nullptr)
-                    DeleteNode(leaf, m_NodeBytes);
+                    DeleteLeaf(leaf);
             DeleteNode(third, m_NodeBytes);
         }
         DeleteNode(second, m_NodeBytes);
@@ -180,7 +216,7 @@ OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* pointer)
     LeafNode*& leaf = third->children[path.leaf];
     if (leaf == nullptr)
     {
-        if ((leaf = NewNode<LeafNode>(m_NodeBytes)) == nullptr)
+        if ((leaf = NewLeaf()) == nullptr)
         {
             ReleaseEmptyNodes(region, address);
             return kOutOfMemory;
@@ -262,7 +298,7 @@ void OwnershipPageTable::ReleaseEmptyNodes(int region, uintptr_t address)
         LeafNode* leaf = third != nullptr ? third->children[path.leaf] : nullptr;
         if (leaf != nullptr && leaf->count == 0)
         {
-            DeleteNode(leaf, m_NodeBytes);
+            DeleteLeaf(leaf);
             third->children[path.leaf] = nullptr;
             third->count--;
         }

@@ -6,8 +6,9 @@
 // answered exactly without touching the block. Addresses are split by their upper 32 bits into
 // regions (one 4 GiB window each; region 0 serves every address below 4 GiB), and inside a region
 // a four-level tree indexed by address bits 25-31, 18-24, 13-17 ends in leaves of 512 marks
-// (8 KiB of address space). Nodes come from the system allocator on first use and go back as soon
-// as they hold nothing. Not thread-safe: the owning heap locks around every call.
+// (8 KiB of address space). Nodes come from the system allocator on first use and leave the tree
+// as soon as they hold nothing (a few leaves are kept aside for reuse). Not thread-safe: the
+// owning heap locks around every call.
 class OwnershipPageTable
 {
 public:
@@ -51,6 +52,14 @@ private:
     struct SecondNode;
     struct RootNode;
 
+    struct SpareLeaf
+    {
+        SpareLeaf* next;
+    };
+    static constexpr int kMaxSpareLeaves = 32;
+
+    LeafNode* NewLeaf();
+    void DeleteLeaf(LeafNode* leaf);
     LeafNode* FindLeaf(uintptr_t address, int& region) const;
     int FindRegion(uint32_t upperHalf) const;
     int ClaimRegion(uint32_t upperHalf);
@@ -65,4 +74,6 @@ private:
     // The region of the last lookup; most lookups hit it again.
     mutable int m_LastRegion = 0;
     uint64_t m_NodeBytes = 0;
+    SpareLeaf* m_SpareLeaves = nullptr;
+    int m_SpareLeafCount = 0;
 };

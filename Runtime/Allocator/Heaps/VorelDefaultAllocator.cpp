@@ -76,20 +76,28 @@ void VorelDefaultAllocator<LLAllocator>::Deallocate(void* pointer)
 {
     if (pointer == nullptr)
         return;
+    if (!TryDeallocate(pointer))
+        LogFormatted(kLogModeError, 0, __LINE__, "%s: freeing a pointer it does not own.", m_Name);
+}
+
+// The ownership test and the free under one lock: the manager's free path for most labels.
+template<class LLAllocator>
+bool VorelDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
+{
+    if ((reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
+        return false;
     {
         ScopedMutexLock lock(m_Mutex);
         uint64_t nodeBytes = m_PageTable.GetNodeBytes();
         if (!m_PageTable.Clear(pointer))
-        {
-            LogFormatted(kLogModeError, 0, __LINE__, "%s: freeing a pointer it does not own.", m_Name);
-            return;
-        }
+            return false;
         uint64_t size = PaddedBlockHeader::Size(pointer);
         RegisterDeallocationStats(size, kBlockBookkeeping);
         AccountNodeBytes(nodeBytes);
         m_TotalReservedBytes -= size + kBlockBookkeeping;
     }
     LLAllocator::Free(PaddedBlockHeader::SystemBlock(pointer));
+    return true;
 }
 
 template<class LLAllocator>

@@ -16,6 +16,7 @@ public:
     void* Allocate(uint64_t size, uint64_t alignment) override;
     void* Reallocate(void* pointer, uint64_t size, uint64_t alignment) override;
     void Deallocate(void* pointer) override;
+    bool TryDeallocate(void* pointer) override;
     bool Contains(const void* pointer) const override;
     uint64_t GetPtrSize(const void* pointer) const override;
 
