@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <new>
 #include <thread>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -271,4 +272,14 @@ TEST(MemoryManager, DebugAllocatorSwitchServesEveryLabel)
         std::string expected = "all-debug=1 temp-owner=ALLOC_DEBUG guard=" + std::to_string(row.guardMode);
         EXPECT_NE(child.output.find(expected), std::string::npos) << child.output;
     }
+}
+
+TEST(MemoryManager, GlobalNewThrowsAfterTheReportAndNothrowReturnsNull)
+{
+    volatile size_t tooMuch = size_t(1) << 62;
+    ConsoleCapture console;
+    EXPECT_THROW(static_cast<void>(::operator new(tooMuch)), std::bad_alloc);
+    EXPECT_TRUE(console.Contains("MemoryLabel: NewDelete"));
+    EXPECT_TRUE(console.Contains("Allocation happened at: Line:0 in Overloaded New\n"));
+    EXPECT_EQ(::operator new(tooMuch, std::nothrow), nullptr);
 }

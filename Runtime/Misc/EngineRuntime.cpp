@@ -1,8 +1,10 @@
 #include "Runtime/Misc/EngineRuntime.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/ThreadUtility.h"
+#include "Runtime/Utilities/StaticInitRegistry.h"
 
 static bool s_EngineRuntimeInitialized = false;
 
@@ -14,10 +16,14 @@ void EngineRuntimeInitialize()
 
     SetMainThreadID(GetCurrentThreadID());
     GetMemoryManager().InitializeMainThread();
+    CreateFileSystem();
+    StaticInitRegistry::RunInitializers();
 }
 
 void StopEngineRuntime()
 {
+    StaticInitRegistry::RunCleanups();
+    DestroyFileSystem();
     MemoryManager& manager = GetMemoryManager();
     manager.EndFrame(true);
     CleanupLogHandlers();

@@ -1,9 +1,9 @@
 #include "Runtime/Utilities/Argv.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 namespace
 {
@@ -18,19 +18,9 @@ struct CommandLine
 
 CommandLine s_CommandLine;
 
-// True when the argument is "-" followed by the name, ASCII letters folded.
 bool IsSwitch(const char* argument, const char* name)
 {
-    if (argument[0] != '-')
-        return false;
-    const unsigned char* left = reinterpret_cast<const unsigned char*>(argument + 1);
-    const unsigned char* right = reinterpret_cast<const unsigned char*>(name);
-    for (; *left != 0 && *right != 0; ++left, ++right)
-    {
-        if (tolower(*left) != tolower(*right))
-            return false;
-    }
-    return *left == *right;
+    return argument[0] == '-' && StrICmp(argument + 1, name) == 0;
 }
 
 int FindSwitch(const char* name)
@@ -53,7 +43,6 @@ bool IsValue(const char* argument)
     char next = argument[1];
     return next == '\0' || (next >= '0' && next <= '9');
 }
-
 
 void ApplyStackTraceSwitches()
 {
@@ -103,6 +92,33 @@ const char* GetCommandLineArgumentFirstValue(const char* name)
         return nullptr;
     const char* candidate = s_CommandLine.arguments[index + 1];
     return IsValue(candidate) ? candidate : nullptr;
+}
+
+StringVector GetCommandLineArgumentValues(const char* name)
+{
+    StringVector values;
+    int index = FindSwitch(name);
+    if (index < 0)
+        return values;
+    for (++index; index < s_CommandLine.argumentCount && IsValue(s_CommandLine.arguments[index]); ++index)
+        values.push_back(core::string(s_CommandLine.arguments[index]));
+    return values;
+}
+
+core::string GetCommandLineArgumentValue(const char* name)
+{
+    const char* value = GetCommandLineArgumentFirstValue(name);
+    return value != nullptr ? core::string(value) : core::string(kMemString);
+}
+
+int GetCommandLineArgumentCount()
+{
+    return s_CommandLine.argumentCount;
+}
+
+const char* const* GetCommandLineArguments()
+{
+    return s_CommandLine.arguments;
 }
 
 bool IsBatchMode()

@@ -1,5 +1,9 @@
 #include "Runtime/Utilities/Crc32.h"
 
+#include <atomic>
+
+#include "Runtime/Utilities/StaticInitRegistry.h"
+
 namespace
 {
 constexpr uint32_t kPolynomial = 0x04C11DB7u;
@@ -25,22 +29,35 @@ uint32_t ComputeTableEntry(uint32_t byteValue)
     return ReverseBits(remainder, 32);
 }
 
-struct Crc32Table
-{
-    uint32_t entries[256];
+uint32_t s_Table[256];
+// Set by the static initialiser once the table is complete, cleared by its clean-up.
+std::atomic<bool> s_TableReady = false;
 
-    Crc32Table()
+void BuildTable(void*)
+{
+    for (uint32_t byteValue = 0; byteValue < 256; ++byteValue)
+        s_Table[byteValue] = ComputeTableEntry(byteValue);
+    s_TableReady.store(true, std::memory_order_release);
+}
+
+void ForgetTable(void*)
+{
+    s_TableReady.store(false, std::memory_order_release);
+}
+
+StaticInitRegistration s_TableRegistration(BuildTable, ForgetTable, 0);
+
+// Without the table (before engine start or after shutdown) the same checksum, a bit at a time.
+uint32_t UpdateBitwise(uint32_t crc, const uint8_t* current, const uint8_t* end)
+{
+    const uint32_t reflectedPolynomial = ReverseBits(kPolynomial, 32);
+    for (; current != end; ++current)
     {
-        for (uint32_t byteValue = 0; byteValue < 256; ++byteValue)
-            entries[byteValue] = ComputeTableEntry(byteValue);
+        crc ^= *current;
+        for (int step = 0; step < 8; ++step)
+            crc = (crc & 1u) ? (crc >> 1) ^ reflectedPolynomial : crc >> 1;
     }
-};
-
-// Built on first use; the language guarantees one thread builds it and the others wait.
-const Crc32Table& GetCrc32Table()
-{
-    static const Crc32Table table;
-    return table;
+    return crc;
 }
 }
 
@@ -51,9 +68,11 @@ uint32_t Crc32Begin()
 
 uint32_t Crc32Update(uint32_t crc, const void* bytes, size_t length)
 {
-    const uint32_t* entries = GetCrc32Table().entries;
     const uint8_t* current = static_cast<const uint8_t*>(bytes);
     const uint8_t* end = current + length;
+    if (!s_TableReady.load(std::memory_order_acquire))
+        return UpdateBitwise(crc, current, end);
+    const uint32_t* entries = s_Table;
     for (; current != end; ++current)
         crc = entries[(crc ^ *current) & 0xFFu] ^ (crc >> 8);
     return crc;

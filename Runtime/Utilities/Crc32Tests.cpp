@@ -4,8 +4,13 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Utilities/StaticInitRegistry.h"
 
 namespace
 {
@@ -48,5 +53,24 @@ TEST(Crc32, ChainedUpdatesEqualOneUpdate)
         crc = Crc32Update(crc, buffer.data() + split, buffer.size() - split);
         EXPECT_EQ(Crc32End(crc), whole) << "split at " << split;
     }
+}
+
+// Before its static initialiser has run and after its clean-up the table is not used, and the
+// checksum stays the same.
+TEST(Crc32, DISABLED_ChildChecksumsWithAndWithoutTheTable)
+{
+    const uint32_t withTable = Checksum("123456789", 9);
+    StaticInitRegistry::RunCleanups();
+    const uint32_t withoutTable = Checksum("123456789", 9);
+    StaticInitRegistry::RunInitializers();
+    const uint32_t rebuilt = Checksum("123456789", 9);
+    printf("crc=%08x,%08x,%08x\n", withTable, withoutTable, rebuilt);
+}
+
+TEST(Crc32, SameChecksumWithoutTheTable)
+{
+    ChildProcessResult child = RunTestInChildProcess("Crc32.DISABLED_ChildChecksumsWithAndWithoutTheTable");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("crc=cbf43926,cbf43926,cbf43926"), std::string::npos) << child.output;
 }
 }

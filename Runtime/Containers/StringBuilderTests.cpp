@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Containers/StringBuilder.h"
+
+namespace
+{
+// Writes the text through the builder's write space, as its appends do.
+void Write(core::StringBuilder& builder, const std::string& text)
+{
+    size_t written = 0;
+    while (written < text.size())
+    {
+        size_t available = 0;
+        char* space = builder.GetWriteSpace(&available);
+        ASSERT_NE(space, nullptr);
+        ASSERT_GT(available, 0u);
+        size_t count = std::min(available, text.size() - written);
+        memcpy(space, text.data() + written, count);
+        builder.CommitWrite(count);
+        written += count;
+    }
+}
+
+std::string Text(const core::string& text)
+{
+    return std::string(text.data(), text.size());
+}
+}
+
+TEST(StringBuilder, JoinsTextWrittenAcrossManyChunks)
+{
+    core::StringBuilder builder(kMemTest, 16);
+    std::string expected;
+    for (int piece = 0; piece < 40; ++piece)
+    {
+        std::string text = "piece " + std::to_string(piece) + ";";
+        Write(builder, text);
+        expected += text;
+    }
+    core::string joined = builder.ToString();
+    EXPECT_EQ(Text(joined), expected);
+    EXPECT_EQ(joined.get_memory_label(), MemLabelId(kMemString));
+}
+
+TEST(StringBuilder, WriteSpaceIsTheCurrentChunksFreeRangeUntilItIsFull)
+{
+    core::StringBuilder builder(kMemTest, 16);
+    EXPECT_EQ(builder.ToString(), "");
+
+    size_t available = 0;
+    char* first = builder.GetWriteSpace(&available);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(available, 16u);
+    memcpy(first, "abcde", 5);
+    builder.CommitWrite(5);
+
+    char* rest = builder.GetWriteSpace(&available);
+    EXPECT_EQ(rest, first + 5);
+    EXPECT_EQ(available, 11u);
+    memset(rest, 'x', 11);
+    builder.CommitWrite(100);  // more than the range holds counts as the whole range
+
+    char* next = builder.GetWriteSpace(&available);
+    EXPECT_EQ(available, 16u);
+    memcpy(next, "!", 1);
+    builder.CommitWrite(1);
+    EXPECT_EQ(Text(builder.ToString()), "abcde" + std::string(11, 'x') + "!");
+}
+
+TEST(StringBuilder, ChunkSizeHasAFloor)
+{
+    core::StringBuilder builder(kMemTest, 0);
+    size_t available = 0;
+    EXPECT_NE(builder.GetWriteSpace(&available), nullptr);
+    EXPECT_EQ(available, size_t(core::StringBuilder::kMinimumChunkSize));
+}

@@ -1,0 +1,371 @@
+#include "Runtime/File/LocalFileSystemPosix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/File/FileEntry.h"
+#include "Runtime/File/FileEntryList.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+const int64_t kTicksPerSecond = 10000000;
+const int64_t kTicksAtUnixEpoch = 621355968000000000;
+const size_t kMaxNameLength = 1024;
+
+template<class Call>
+auto RetryOnInterrupt(Call call)
+{
+    auto result = call();
+    while (result == -1 && errno == EINTR)
+        result = call();
+    return result;
+}
+
+int32_t MapErrorNumber(int errorNumber)
+{
+    switch (errorNumber)
+    {
+        case 0: return kFileSystemErrorNone;
+        case ENOENT: return kFileSystemErrorNotFound;
+        case EEXIST: return kFileSystemErrorAlreadyExists;
+        case EPERM:
+        case EACCES: return kFileSystemErrorAccessDenied;
+        case EXDEV: return kFileSystemErrorCrossDevice;
+        default: return kFileSystemErrorOther;
+    }
+}
+
+// The descriptor of an open entry; -1 when there is none.
+int DescriptorOf(const FileEntry& entry)
+{
+    return entry.handle != nullptr ? *static_cast<int*>(entry.handle) : -1;
+}
+
+int OpenDescriptor(const char* path, int openFlags)
+{
+    return RetryOnInterrupt([&] { return open(path, openFlags, 0666); });
+}
+
+int OpenWithMode(const char* path, FileOpenMode mode)
+{
+    switch (mode)
+    {
+        case kFileOpenWrite: return OpenDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC);
+        case kFileOpenAppend: return OpenDescriptor(path, O_WRONLY | O_CREAT | O_APPEND);
+        case kFileOpenReadWrite:
+        {
+            int descriptor = OpenDescriptor(path, O_RDWR);
+            return descriptor >= 0 ? descriptor : OpenDescriptor(path, O_RDWR | O_CREAT | O_TRUNC);
+        }
+        default: return OpenDescriptor(path, O_RDONLY);
+    }
+}
+
+bool StatPath(const char* path, struct stat& status)
+{
+    return RetryOnInterrupt([&] { return stat(path, &status); }) == 0;
+}
+
+bool IsSymbolicLinkPath(const char* path)
+{
+    struct stat status;
+    return RetryOnInterrupt([&] { return lstat(path, &status); }) == 0 && S_ISLNK(status.st_mode);
+}
+
+int64_t ToTicks(time_t secondsSinceUnixEpoch)
+{
+    return static_cast<int64_t>(secondsSinceUnixEpoch) * kTicksPerSecond + kTicksAtUnixEpoch;
+}
+
+bool RemovePath(const char* path, bool isDirectory)
+{
+    return RetryOnInterrupt([&] { return isDirectory ? rmdir(path) : unlink(path); }) == 0;
+}
+}
+
+LocalFileSystemPosix::LocalFileSystemPosix()
+    : homeDirectory(kMemString)
+{
+}
+
+bool LocalFileSystemPosix::Open(FileEntry& entry, FileOpenMode mode, uint32_t)
+{
+    int descriptor = OpenWithMode(entry.path, mode);
+    int errorNumber = descriptor < 0 ? errno : 0;
+    if (descriptor >= 0 && mode == kFileOpenAppend)
+        lseek(descriptor, 0, SEEK_END);
+    int* cell = NewObjectWithLabel<int>(kMemFile, descriptor);
+    if (cell == nullptr)
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+        entry.error = kFileSystemErrorOther;
+        return false;
+    }
+    entry.handle = cell;
+    BindEntry(entry);
+    entry.error = MapErrorNumber(errorNumber);
+    return entry.error == kFileSystemErrorNone;
+}
+
+bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t offset, uint64_t size, void* buffer, uint64_t& bytesRead)
+{
+    bytesRead = 0;
+    if (offset > static_cast<uint64_t>(INT64_MAX) || !Seek(entry, static_cast<int64_t>(offset), kSeekBegin))
+        return false;
+    return Read(entry, size, buffer, bytesRead);
+}
+
+bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t& bytesRead)
+{
+    bytesRead = 0;
+    int descriptor = DescriptorOf(entry);
+    if (descriptor < 0)
+        return false;
+    size_t request = size < static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(size) : static_cast<size_t>(SSIZE_MAX);
+    ssize_t count = RetryOnInterrupt([&] { return read(descriptor, buffer, request); });
+    if (count < 0)
+    {
+        entry.error = MapErrorNumber(errno);
+        return false;
+    }
+    bytesRead = static_cast<uint64_t>(count);
+    return count > 0;
+}
+
+bool LocalFileSystemPosix::Close(FileEntry& entry)
+{
+    if (entry.handle == nullptr)
+        return true;
+    int descriptor = DescriptorOf(entry);
+    DeleteObjectWithLabel(static_cast<int*>(entry.handle), kMemFile);
+    entry.handle = nullptr;
+    if (descriptor < 0)
+        return true;
+    // Not repeated on interruption: the descriptor is released either way, and closing it
+    // again could close one that another thread has just opened.
+    bool closed = close(descriptor) == 0;
+    entry.error = MapErrorNumber(closed ? 0 : errno);
+    return closed;
+}
+
+bool LocalFileSystemPosix::Seek(FileEntry& entry, int64_t offset, SeekOrigin origin)
+{
+    int descriptor = DescriptorOf(entry);
+    if (descriptor < 0)
+        return false;
+    int whence = origin == kSeekCurrent ? SEEK_CUR : (origin == kSeekEnd ? SEEK_END : SEEK_SET);
+    return lseek(descriptor, static_cast<off_t>(offset), whence) >= 0;
+}
+
+uint64_t LocalFileSystemPosix::Size(FileEntry& entry)
+{
+    struct stat status;
+    return StatPath(entry.path, status) ? static_cast<uint64_t>(status.st_size) : 0;
+}
+
+bool LocalFileSystemPosix::IsHandledPath(const char*)
+{
+    return true;
+}
+
+core::string LocalFileSystemPosix::ToAbsolutePath(const char* path)
+{
+    if (path == nullptr)
+        return core::string();
+    if (IsAbsolutePath(path))
+        return core::string(path);
+    if (path[0] == '~')
+    {
+        core::string expanded = GetHomeDirectory();
+        expanded += path + 1;
+        return expanded;
+    }
+    return AppendPath(GetFileSystem().GetCurrentDirectory(), core::string(path));
+}
+
+bool LocalFileSystemPosix::IsAbsolutePath(const char* path)
+{
+    return path != nullptr && path[0] == '/';
+}
+
+bool LocalFileSystemPosix::IsDirectory(FileEntry& entry)
+{
+    struct stat status;
+    return StatPath(entry.path, status) && S_ISDIR(status.st_mode);
+}
+
+bool LocalFileSystemPosix::IsLocked(FileEntry& entry)
+{
+    struct stat status;
+    if (!StatPath(entry.path, status))
+        return false;
+    if (!S_ISDIR(status.st_mode))
+        return IsLockedFile(entry);
+    FileEntryList children;
+    if (!GetFileSystem().Enumerate(entry.path, children, false, 0))
+        return false;
+    for (size_t index = 0; index < children.size(); ++index)
+    {
+        FileEntry child(children[index].path);
+        if (child.IsLocked())
+            return true;
+    }
+    return false;
+}
+
+bool LocalFileSystemPosix::IsLockedFile(FileEntry& entry)
+{
+    FileEntry probe(entry);
+    if (!Open(probe, kFileOpenRead, 0))
+    {
+        Close(probe);
+        return true;
+    }
+    int descriptor = DescriptorOf(probe);
+    bool lockFailed = RetryOnInterrupt([&] { return flock(descriptor, LOCK_EX | LOCK_NB); }) != 0;
+    if (!lockFailed)
+        flock(descriptor, LOCK_UN);
+    Close(probe);
+    return lockFailed;
+}
+
+bool LocalFileSystemPosix::SetAttributes(FileEntry&, uint32_t, uint32_t)
+{
+    return true;
+}
+
+bool LocalFileSystemPosix::CreateAsFile(FileEntry& entry)
+{
+    if (Exists(entry))
+        return false;
+    int descriptor = OpenDescriptor(entry.path, O_WRONLY | O_CREAT);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    return true;
+}
+
+bool LocalFileSystemPosix::CreateAsDirectory(FileEntry& entry)
+{
+    bool created = RetryOnInterrupt([&] { return mkdir(entry.path, 0755); }) == 0;
+    entry.error = MapErrorNumber(created ? 0 : errno);
+    return created;
+}
+
+bool LocalFileSystemPosix::Delete(FileEntry& entry, bool recursive)
+{
+    struct stat status;
+    bool isDirectory = StatPath(entry.path, status) && S_ISDIR(status.st_mode);
+    if (!isDirectory || IsSymbolicLinkPath(entry.path))
+        return RemovePath(entry.path, false);
+    if (recursive)
+    {
+        FileEntryList children;
+        uint64_t total = 0;
+        Enumerate(entry.path, children, false, total, 0);
+        for (size_t index = 0; index < children.size(); ++index)
+        {
+            FileEntry child(children[index].path);
+            child.Delete(true);
+        }
+    }
+    return RemovePath(entry.path, true);
+}
+
+bool LocalFileSystemPosix::Enumerate(const char* path, FileEntryList& list, bool recursive, uint64_t& total, uint32_t filter)
+{
+    DIR* directory = opendir(path);
+    if (directory == nullptr)
+        return false;
+    core::string prefix(path);
+    if (prefix.empty() || !IsSlash(prefix[prefix.size() - 1]))
+        prefix += '/';
+    bool completed = true;
+    while (completed)
+    {
+        const dirent* child = readdir(directory);
+        if (child == nullptr)
+            break;
+        if (strcmp(child->d_name, ".") == 0 || strcmp(child->d_name, "..") == 0)
+            continue;
+        completed = VisitChild(prefix, child->d_name, list, recursive, total, filter);
+    }
+    closedir(directory);
+    return completed;
+}
+
+// Children whose status cannot be read (a dangling link) or whose path does not fit an entry
+// are left out.
+bool LocalFileSystemPosix::VisitChild(const core::string& prefix, const char* name, FileEntryList& list, bool recursive, uint64_t& total, uint32_t filter)
+{
+    core::string childPath(prefix);
+    childPath.Append(name, strnlen(name, kMaxNameLength));
+    struct stat status;
+    if (childPath.size() >= FileEntry::kPathCapacity || !StatPath(childPath.c_str(), status))
+        return true;
+    bool isDirectory = S_ISDIR(status.st_mode);
+    bool isHidden = name[0] == '.';
+    if (IsLeftOutOfListing(name, isDirectory, isHidden, filter))
+        return true;
+    if ((filter & kEnumerationSumSizesOnly) != 0)
+    {
+        if (!isDirectory)
+            total += static_cast<uint64_t>(status.st_size);
+        return !(isDirectory && recursive) || Enumerate(childPath.c_str(), list, true, total, filter);
+    }
+    EnumeratedEntry* listed = list.Append();
+    if (listed == nullptr)
+        return false;
+    memcpy(listed->path, childPath.c_str(), childPath.size() + 1);
+    listed->isDirectory = isDirectory;
+    listed->isSymbolicLink = IsSymbolicLinkPath(listed->path);
+    listed->isHidden = isHidden;
+    listed->modificationTime = ToTicks(status.st_mtime);
+    return !(isDirectory && recursive) || Enumerate(childPath.c_str(), list, true, total, filter);
+}
+
+bool LocalFileSystemPosix::Exists(FileEntry& entry)
+{
+    return RetryOnInterrupt([&] { return access(entry.path, F_OK); }) == 0;
+}
+
+bool LocalFileSystemPosix::ResolvesRelativePaths(const char*)
+{
+    return true;
+}
+
+core::string LocalFileSystemPosix::GetLastErrorText()
+{
+    return core::string();
+}
+
+core::string LocalFileSystemPosix::GetHomeDirectory()
+{
+    ScopedMutexLock guard(homeDirectoryMutex);
+    if (!homeDirectory.empty())
+        return homeDirectory;
+    if (const char* fromEnvironment = getenv("HOME"))
+    {
+        homeDirectory = fromEnvironment;
+        return homeDirectory;
+    }
+    char buffer[4096];
+    struct passwd record;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &record, buffer, sizeof(buffer), &found) == 0 && found != nullptr && found->pw_dir != nullptr)
+        homeDirectory = found->pw_dir;
+    return homeDirectory;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+// Bit sets stored as arrays of 32-bit words: bit i lives in word i / 32 at position i % 32
+// (bit 0 the least significant). A set of n bits occupies BitSetWordCount(n) words.
+
+uint32_t BitSetWordCount(uint32_t bitCount);
+void BitSetClear(uint32_t* words, uint32_t bitCount);
+void BitSetCopy(const uint32_t* source, uint32_t bitCount, uint32_t* destination);
+// Clears in the target every bit that is set in the mask.
+void BitSetAndNot(const uint32_t* mask, uint32_t bitCount, uint32_t* target);
+// Sets every bit of wordCount words.
+void FillWordsWithOnes(uint32_t* words, uint32_t wordCount);
+
+inline bool BitSetTest(const uint32_t* words, uint32_t bit)
+{
+    return (words[bit >> 5] >> (bit & 31u)) & 1u;
+}
+
+inline void BitSetSet(uint32_t* words, uint32_t bit)
+{
+    words[bit >> 5] |= 1u << (bit & 31u);
+}
+
+inline void BitSetReset(uint32_t* words, uint32_t bit)
+{
+    words[bit >> 5] &= ~(1u << (bit & 31u));
+}
