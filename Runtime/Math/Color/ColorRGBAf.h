@@ -1,0 +1,10 @@
+#pragma once
+
+// A float colour, channels nominally 0-1 and never clamped here.
+struct ColorRGBAf
+{
+    float r, g, b, a;
+
+    ColorRGBAf() = default;
+    constexpr ColorRGBAf(float inR, float inG, float inB, float inA) : r(inR), g(inG), b(inB), a(inA) {}
+};

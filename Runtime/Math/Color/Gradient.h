@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
+
+struct GradientEvaluationData;
+
+enum GradientMode : int32_t
+{
+    kGradientModeBlend = 0,  // interpolate between keys
+    kGradientModeFixed = 1,  // hold each key's colour up to its time
+};
+
+constexpr int kGradientMaxKeyCount = 8;
+constexpr uint16_t kGradientKeyTimeEnd = 65535;
+
+// A colour gradient of up to eight colour keys and eight alpha keys, used by particles, trails,
+// lines and scripts. Key times are 16-bit fractions of the gradient (0 start, 65535 end) and are
+// expected in ascending order; the gradient does not sort them. At least two colour keys and two
+// alpha keys are in use after construction and after every read.
+class Gradient
+{
+public:
+    // White and opaque from start to end, blending.
+    Gradient();
+
+    // With fewer than two colour keys: key 1 takes key 0's colour (keeping its own alpha), at
+    // times 0 and 65535.
+    void EnsureTwoColorKeys();
+    // With fewer than two alpha keys: key 1 takes key 0's alpha, at times 0 and 65535.
+    void EnsureTwoAlphaKeys();
+
+    // Fills the flattened form that particle code evaluates.
+    void BuildEvaluationData(GradientEvaluationData& data) const;
+
+    // Colours at four times in 0-1 by m_Mode, each channel clamped to 0-1 and packed. Defined with
+    // the particle code, whose evaluation it is.
+    void EvaluateFour(const float* times, PackedColorRGBA* colors) const;
+
+    ColorRGBAf m_Keys[kGradientMaxKeyCount];      // colour key i in r, g, b; alpha key i in a
+    uint16_t m_ColorTimes[kGradientMaxKeyCount];  // colour key times
+    uint16_t m_AlphaTimes[kGradientMaxKeyCount];  // alpha key times
+    int32_t m_Mode;                               // GradientMode
+    uint8_t m_NumColorKeys;                       // 2-8 in use
+    uint8_t m_NumAlphaKeys;                       // 2-8 in use
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+struct ColorRGBAf;
+struct Vector3f;
+struct Vector4f;
+class ShaderPropertySheet;
+
+// Third-order (bands 0-2) spherical-harmonic lighting: nine coefficients per colour channel,
+// channel-major (red 0-8, green 0-8, blue 0-8). Within a channel: 0 band 0; 1, 2, 3 band 1
+// (y, z, x); 4-8 band 2 (xy, yz, 3z^2-1, xz, x^2-y^2). The stored coefficients already carry
+// their normalisation, so the shader constants are plain rearrangements of them.
+struct SphericalHarmonicsL2
+{
+    enum
+    {
+        kCoefficientCount = 9,
+        kChannelCount = 3,
+        kFloatCount = kCoefficientCount * kChannelCount,
+        kShaderConstantCount = 7,
+    };
+
+    float sh[kFloatCount];
+
+    float& GetCoefficient(int channel, int index) { return sh[channel * kCoefficientCount + index]; }
+    float GetCoefficient(int channel, int index) const { return sh[channel * kCoefficientCount + index]; }
+
+    void SetZero();
+    void Add(const SphericalHarmonicsL2& other);
+    void AddWeighted(const SphericalHarmonicsL2& other, float weight);
+
+    // Adds r, g and b unscaled to coefficient 0 of each channel.
+    void AddAmbient(const ColorRGBAf& color);
+    // Adds a light arriving along the unit vector direction.
+    void AddDirectionalLight(const Vector3f& direction, const ColorRGBAf& color);
+
+    // The seven shader vectors: SHAr, SHAg, SHAb, SHBr, SHBg, SHBb, SHC.
+    void GetShaderConstants(Vector4f out[kShaderConstantCount]) const;
+};
+
+// The seven shader vectors as a sheet sets them: all zero except SHC's w (1), then each of the
+// built-in SH vector properties the sheet holds replaces its vector. The sheet may be null.
+void GetSHConstantsFromPropertySheet(Vector4f out[SphericalHarmonicsL2::kShaderConstantCount], const ShaderPropertySheet* sheet);

@@ -1,0 +1,6 @@
+#include "Runtime/Misc/PlayerSettings.h"
+
+PlayerSettings* GetPlayerSettings()
+{
+    return nullptr;
+}

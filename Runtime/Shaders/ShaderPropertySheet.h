@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Containers/DynamicArray.h"
+
+// Property kinds of a sheet, in the order of their ranges in the name array.
+enum ShaderPropertyKind : int32_t
+{
+    kShaderPropertyFloat = 0,
+    kShaderPropertyVector = 1,
+    kShaderPropertyMatrix = 2,
+    kShaderPropertyTexture = 3,
+    kShaderPropertyBuffer = 4,
+    kShaderPropertyKindCount = 5,
+};
+
+// Property ids with bit 30 set name built-in parameters, by the index in bits 0-29.
+enum : uint32_t
+{
+    kShaderPropertyBuiltinBit = 1u << 30,
+    kShaderPropertyBuiltinIndexMask = kShaderPropertyBuiltinBit - 1,
+    kShaderPropertyValueOffsetMask = 0xFFFFF,  // descriptor bits 0-19
+};
+
+// Shader property values by property name id: one array of name ids grouped by kind, a parallel
+// array of descriptors, and one byte buffer holding the values. A vector value is 16 bytes.
+class ShaderPropertySheet
+{
+public:
+    explicit ShaderPropertySheet(MemLabelId label = kMemShader);
+
+    // Property indexes of a kind run from GetKindBegin to GetKindEnd (exclusive).
+    int32_t GetKindBegin(ShaderPropertyKind kind) const { return m_KindRangeStarts[kind]; }
+    int32_t GetKindEnd(ShaderPropertyKind kind) const { return m_KindRangeStarts[kind + 1]; }
+
+    int32_t GetPropertyName(int32_t index) const { return m_Names[index]; }
+    uint32_t GetValueOffset(int32_t index) const { return m_Descriptors[index] & kShaderPropertyValueOffsetMask; }
+    const uint8_t* GetValueBuffer() const { return m_Values.data(); }
+    size_t GetValueBufferSize() const { return m_Values.size(); }
+
+protected:
+    // Entry k is where kind k starts in m_Names, entry k + 1 where it ends; entry 0 is always 0.
+    int32_t m_KindRangeStarts[kShaderPropertyKindCount + 1];
+    dynamic_array<int32_t> m_Names;         // name ids, grouped by kind
+    dynamic_array<uint32_t> m_Descriptors;  // parallel to m_Names: value offset in bits 0-19
+    dynamic_array<uint8_t> m_Values;        // only grows, so offsets stay valid
+};
