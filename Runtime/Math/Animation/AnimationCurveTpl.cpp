@@ -548,7 +548,8 @@ bool AnimationCurveTpl<T>::BakeWeightedSegments(AnimationCurveTpl& destination, 
         start.inSlope = left.inSlope;
         baked.push_back(start);
 
-        int64_t firstSample, endSample;
+        int64_t firstSample = 0;
+        int64_t endSample = 0;
         SampleIndex(left.time, sampleRate, &firstSample);
         SampleIndex(right.time, sampleRate, &endSample);
         for (int64_t sample = firstSample + 1; sample < endSample; ++sample)
