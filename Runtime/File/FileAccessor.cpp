@@ -22,6 +22,24 @@ bool FileAccessor::Open(const FileEntry& fileEntry, FileOpenMode mode, uint32_t 
     return entry.accessorHandler != nullptr && entry.accessorHandler->Open(entry, mode, flags);
 }
 
+bool FileAccessor::OpenPath(const char* path, FileOpenMode mode, uint32_t flags)
+{
+    FileEntry pathEntry(path);
+    return Open(pathEntry, mode, flags);
+}
+
+void FileAccessor::TakeOver(FileEntry& openEntry)
+{
+    if (&openEntry == &entry)
+        return;
+    if (isOpen)
+        Close();
+    entry.Assign(openEntry);
+    entry.handle = openEntry.handle;
+    openEntry.handle = nullptr;
+    isOpen = true;
+}
+
 bool FileAccessor::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t& bytesRead)
 {
     bytesRead = 0;
@@ -32,6 +50,33 @@ bool FileAccessor::Read(uint64_t size, void* buffer, uint64_t& bytesRead)
 {
     bytesRead = 0;
     return entry.accessorHandler != nullptr && entry.accessorHandler->Read(entry, size, buffer, bytesRead);
+}
+
+bool FileAccessor::WriteAt(uint64_t position, uint64_t size, const void* data, uint64_t& bytesWritten)
+{
+    bytesWritten = 0;
+    return entry.accessorHandler != nullptr && entry.accessorHandler->WriteAt(entry, position, size, data, bytesWritten);
+}
+
+bool FileAccessor::Write(uint64_t size, const void* data, uint64_t& bytesWritten)
+{
+    bytesWritten = 0;
+    return entry.accessorHandler != nullptr && entry.accessorHandler->Write(entry, size, data, bytesWritten);
+}
+
+bool FileAccessor::Seek(int64_t offset, SeekOrigin origin)
+{
+    return entry.accessorHandler != nullptr && entry.accessorHandler->Seek(entry, offset, origin);
+}
+
+uint64_t FileAccessor::Position()
+{
+    return entry.accessorHandler != nullptr ? entry.accessorHandler->Position(entry) : 0;
+}
+
+uint64_t FileAccessor::Size()
+{
+    return entry.accessorHandler != nullptr ? entry.accessorHandler->Size(entry) : 0;
 }
 
 bool FileAccessor::Close()

@@ -37,9 +37,27 @@ public:
     virtual bool ReadAt(FileEntry& entry, uint64_t offset, uint64_t size, void* buffer, uint64_t& bytesRead) = 0;
     // Reads at the current position.
     virtual bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t& bytesRead) = 0;
+    // Writes at an absolute offset; handlers that cannot write answer false.
+    virtual bool WriteAt(FileEntry& entry, uint64_t offset, uint64_t size, const void* data, uint64_t& bytesWritten)
+    {
+        (void)entry; (void)offset; (void)size; (void)data;
+        bytesWritten = 0;
+        return false;
+    }
+    // Writes at the current position; handlers that cannot write answer false.
+    virtual bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t& bytesWritten)
+    {
+        (void)entry; (void)size; (void)data;
+        bytesWritten = 0;
+        return false;
+    }
     // Frees the open state and clears `handle`.
     virtual bool Close(FileEntry& entry) = 0;
     virtual bool Seek(FileEntry& entry, int64_t offset, SeekOrigin origin) = 0;
+    // The position of the open file; 0 when the handler cannot tell.
+    virtual uint64_t Position(FileEntry& entry) { (void)entry; return 0; }
+    // Cuts or extends the file to the length.
+    virtual bool Truncate(FileEntry& entry, uint64_t length) { (void)entry; (void)length; return false; }
     // For an open or a closed entry; 0 when the handler cannot tell.
     virtual uint64_t Size(FileEntry& entry) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/FileSystemHandler.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -121,4 +122,18 @@ bool FileEntry::IsLocked()
 bool FileEntry::SetAttributes(uint32_t mask, uint32_t value)
 {
     return handler != nullptr && handler->SetAttributes(*this, mask, value);
+}
+
+bool FileEntry::GetFileLocation(core::string& filePath, uint64_t& offset, uint64_t& size)
+{
+    return handler != nullptr && handler->GetFileLocation(*this, filePath, offset, size);
+}
+
+bool FileEntry::Lock(int32_t lockMode, FileAccessor* holder)
+{
+    if (handler == nullptr || !handler->Lock(*this, lockMode))
+        return false;
+    if (holder != nullptr && handle != nullptr)
+        holder->TakeOver(*this);
+    return true;
 }

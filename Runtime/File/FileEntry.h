@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "Runtime/Containers/CoreString.h"
+
+class FileAccessor;
 class FileAccessorHandler;
 class FileSystemHandler;
 
@@ -47,6 +50,10 @@ public:
     bool Delete(bool recursive);
     bool IsLocked();
     bool SetAttributes(uint32_t mask, uint32_t value);
+    bool GetFileLocation(core::string& filePath, uint64_t& offset, uint64_t& size);
+    // Takes or releases an advisory lock (a FileLockMode). On success a holder, when given,
+    // takes over the entry and the locked open file.
+    bool Lock(int32_t lockMode, FileAccessor* holder = nullptr);
 
     char path[kPathCapacity];             // NUL-terminated
     FileSystemHandler* handler;           // serves the path; may be null

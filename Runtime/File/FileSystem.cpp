@@ -5,7 +5,8 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/File/FileEntryList.h"
-#include "Runtime/File/LocalFileSystemPosix.h"
+#include "Runtime/File/LocalFileSystemiPhone.h"
+#include "Runtime/File/Memory/MemoryFileSystem.h"
 
 namespace
 {
@@ -19,15 +20,18 @@ const char* OrEmpty(const char* path)
 
 FileSystem::FileSystem()
     : defaultHandler(nullptr)
-    , localHandler(NewObjectWithLabel<LocalFileSystemPosix>(kMemFile))
+    , localHandler(NewObjectWithLabel<LocalFileSystemiPhone>(kMemFile))
+    , memoryHandler(NewObjectWithLabel<MemoryFileSystem>(kMemFile, "mem:/"))
     , mounted(kMemFile)
 {
+    // The memory handler is owned here but serves "mem:" paths only once somebody mounts it.
     defaultHandler = localHandler;
     currentDirectory[0] = '\0';
 }
 
 FileSystem::~FileSystem()
 {
+    DeleteObjectWithLabel(memoryHandler, kMemFile);
     DeleteObjectWithLabel(localHandler, kMemFile);
 }
 

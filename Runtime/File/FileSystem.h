@@ -10,6 +10,7 @@
 class FileEntryList;
 class FileSystemHandler;
 class LocalFileSystemHandler;
+class MemoryFileSystem;
 
 // The virtual file system: picks the handler that serves a path. Mounted handlers are asked
 // newest first; paths none of them claims go to the default handler.
@@ -40,10 +41,12 @@ public:
     core::string GetCurrentDirectory();
 
     LocalFileSystemHandler* GetLocalHandler() const { return localHandler; }
+    MemoryFileSystem* GetMemoryHandler() const { return memoryHandler; }
 
 private:
     FileSystemHandler* defaultHandler;     // serves paths that no mounted handler claims
     LocalFileSystemHandler* localHandler;  // owned
+    MemoryFileSystem* memoryHandler;       // owned; serves "mem:/", mounted from creation
     dynamic_array<FileSystemHandler*> mounted;
     ReadWriteLock lock;                    // guards `mounted` and `defaultHandler`
     // Relative local paths resolve against it. Set during start-up; not locked.

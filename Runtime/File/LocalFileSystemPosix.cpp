@@ -5,6 +5,8 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <utime.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,9 +15,11 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileEntryList.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -24,28 +28,7 @@ const int64_t kTicksPerSecond = 10000000;
 const int64_t kTicksAtUnixEpoch = 621355968000000000;
 const size_t kMaxNameLength = 1024;
 
-template<class Call>
-auto RetryOnInterrupt(Call call)
-{
-    auto result = call();
-    while (result == -1 && errno == EINTR)
-        result = call();
-    return result;
-}
-
-int32_t MapErrorNumber(int errorNumber)
-{
-    switch (errorNumber)
-    {
-        case 0: return kFileSystemErrorNone;
-        case ENOENT: return kFileSystemErrorNotFound;
-        case EEXIST: return kFileSystemErrorAlreadyExists;
-        case EPERM:
-        case EACCES: return kFileSystemErrorAccessDenied;
-        case EXDEV: return kFileSystemErrorCrossDevice;
-        default: return kFileSystemErrorOther;
-    }
-}
+const uint64_t kCopyStep = 65536;
 
 // The descriptor of an open entry; -1 when there is none.
 int DescriptorOf(const FileEntry& entry)
@@ -98,6 +81,20 @@ bool RemovePath(const char* path, bool isDirectory)
 LocalFileSystemPosix::LocalFileSystemPosix()
     : homeDirectory(kMemString)
 {
+}
+
+int32_t LocalFileSystemPosix::MapErrorNumber(int errorNumber)
+{
+    switch (errorNumber)
+    {
+        case 0: return kFileSystemErrorNone;
+        case ENOENT: return kFileSystemErrorNotFound;
+        case EEXIST: return kFileSystemErrorAlreadyExists;
+        case EPERM:
+        case EACCES: return kFileSystemErrorAccessDenied;
+        case EXDEV: return kFileSystemErrorCrossDevice;
+        default: return kFileSystemErrorOther;
+    }
 }
 
 bool LocalFileSystemPosix::Open(FileEntry& entry, FileOpenMode mode, uint32_t)
@@ -368,4 +365,293 @@ core::string LocalFileSystemPosix::GetHomeDirectory()
     if (getpwuid_r(getuid(), &record, buffer, sizeof(buffer), &found) == 0 && found != nullptr && found->pw_dir != nullptr)
         homeDirectory = found->pw_dir;
     return homeDirectory;
+}
+
+bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t offset, uint64_t size, const void* data, uint64_t& bytesWritten)
+{
+    bytesWritten = 0;
+    if (offset > static_cast<uint64_t>(INT64_MAX) || !Seek(entry, static_cast<int64_t>(offset), kSeekBegin))
+        return false;
+    return Write(entry, size, data, bytesWritten);
+}
+
+bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t& bytesWritten)
+{
+    bytesWritten = 0;
+    int descriptor = DescriptorOf(entry);
+    if (descriptor < 0)
+        return false;
+    size_t request = size < static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(size) : static_cast<size_t>(SSIZE_MAX);
+    ssize_t count = RetryOnInterrupt([&] { return write(descriptor, data, request); });
+    if (count < 0)
+    {
+        entry.error = MapErrorNumber(errno);
+        return false;
+    }
+    bytesWritten = static_cast<uint64_t>(count);
+    return true;
+}
+
+uint64_t LocalFileSystemPosix::Position(FileEntry& entry)
+{
+    int descriptor = DescriptorOf(entry);
+    if (descriptor < 0)
+        return 0;
+    off_t position = lseek(descriptor, 0, SEEK_CUR);
+    return position < 0 ? UINT64_MAX : static_cast<uint64_t>(position);
+}
+
+bool LocalFileSystemPosix::Truncate(FileEntry& entry, uint64_t length)
+{
+    if (length > static_cast<uint64_t>(INT64_MAX))
+        return false;
+    return RetryOnInterrupt([&] { return truncate(entry.path, static_cast<off_t>(length)); }) == 0;
+}
+
+const char* LocalFileSystemPosix::GetName()
+{
+    return "Local";
+}
+
+bool LocalFileSystemPosix::GetParentDirectory(const char* path, core::string& parent)
+{
+    if (path == nullptr)
+        return false;
+    core::string copy(path, strlen(path), kMemTempAlloc);
+    size_t end = copy.size();
+    while (end > 0 && (copy[end - 1] == '/' || copy[end - 1] == '\\'))
+        --end;
+    size_t separator = end;
+    while (separator > 0 && copy[separator - 1] != '/' && copy[separator - 1] != '\\')
+        --separator;
+    if (separator == 0)
+        return false;
+    parent.assign("");
+    for (size_t index = 0; index + 1 < separator; ++index)
+        parent += copy[index] == '\\' ? '/' : copy[index];
+    return true;
+}
+
+bool LocalFileSystemPosix::IsSymbolicLink(FileEntry& entry)
+{
+    return IsSymbolicLinkPath(entry.path);
+}
+
+bool LocalFileSystemPosix::IsReadOnly(FileEntry& entry)
+{
+    struct stat status;
+    return RetryOnInterrupt([&] { return lstat(entry.path, &status); }) == 0 && (status.st_mode & S_IWUSR) == 0;
+}
+
+int64_t LocalFileSystemPosix::GetModificationTime(FileEntry& entry)
+{
+    struct stat status;
+    return StatPath(entry.path, status) ? ToTicks(status.st_mtime) : 0;
+}
+
+bool LocalFileSystemPosix::Canonicalize(FileEntry& entry)
+{
+    char* resolved = realpath(entry.path, nullptr);
+    if (resolved == nullptr)
+        return false;
+    bool fits = strlen(resolved) < FileEntry::kPathCapacity;
+    if (fits)
+        entry.SetPath(resolved);
+    free(resolved);
+    return fits;
+}
+
+bool LocalFileSystemPosix::Lock(FileEntry& entry, int32_t lockMode)
+{
+    if (lockMode == kFileLockUnlock)
+    {
+        int descriptor = DescriptorOf(entry);
+        if (descriptor < 0)
+            return false;
+        if (RetryOnInterrupt([&] { return flock(descriptor, LOCK_UN | LOCK_NB); }) != 0)
+            return false;
+        return Close(entry);
+    }
+    if (entry.handle == nullptr && !Open(entry, kFileOpenReadWrite, 0))
+    {
+        // A failed open still leaves a descriptor cell behind.
+        int32_t error = entry.error;
+        Close(entry);
+        entry.error = error;
+        return false;
+    }
+    int descriptor = DescriptorOf(entry);
+    if (descriptor >= 0 && RetryOnInterrupt([&] { return flock(descriptor, lockMode | LOCK_NB); }) == 0)
+        return true;
+    Close(entry);
+    return false;
+}
+
+bool LocalFileSystemPosix::SetReadOnly(FileEntry& entry, bool readOnly)
+{
+    struct stat status;
+    if (RetryOnInterrupt([&] { return lstat(entry.path, &status); }) != 0)
+        return false;
+    mode_t bits = status.st_mode & 07777;
+    bits = readOnly ? (bits & ~static_cast<mode_t>(0222)) : (bits | S_IWUSR);
+    return RetryOnInterrupt([&] { return chmod(entry.path, bits); }) == 0;
+}
+
+bool LocalFileSystemPosix::Copy(FileEntry& from, FileEntry& to)
+{
+    FileAccessor source;
+    FileAccessor target;
+    if (!source.Open(from, kFileOpenRead, 0) || !target.Open(to, kFileOpenWrite, 0))
+        return false;
+    uint64_t size = Size(from);
+    if (size > 0 && !CopyBytes(source, target, size))
+        return false;
+    struct stat status;
+    if (!StatPath(from.path, status))
+    {
+        from.error = MapErrorNumber(errno);
+        return false;
+    }
+    if (RetryOnInterrupt([&] { return chmod(to.path, status.st_mode & 07777); }) != 0)
+    {
+        to.error = MapErrorNumber(errno);
+        return false;
+    }
+    return true;
+}
+
+bool LocalFileSystemPosix::CopyBytes(FileAccessor& source, FileAccessor& target, uint64_t size)
+{
+    uint64_t bufferSize = size < kCopyStep ? size : kCopyStep;
+    void* buffer = AllocateWithLabel(bufferSize, 16, kMemTempAlloc, AllocateOptionMayFail, __FILE__, __LINE__);
+    if (buffer == nullptr)
+        return false;
+    uint64_t copied = 0;
+    bool failed = false;
+    while (copied < size && !failed)
+    {
+        uint64_t bytesRead = 0;
+        failed = !source.Read(bufferSize, buffer, bytesRead);
+        uint64_t written = 0;
+        while (!failed && written < bytesRead)
+        {
+            uint64_t bytesWritten = 0;
+            failed = !target.Write(bytesRead - written, static_cast<char*>(buffer) + written, bytesWritten) || bytesWritten == 0;
+            written += bytesWritten;
+        }
+        copied += written;
+    }
+    FreeWithLabel(buffer, kMemTempAlloc);
+    return !failed;
+}
+
+bool LocalFileSystemPosix::Move(FileEntry& from, FileEntry& to)
+{
+    core::string source = ToAbsolutePath(from.path);
+    core::string target = ToAbsolutePath(to.path);
+    bool moved = RetryOnInterrupt([&] { return rename(source.c_str(), target.c_str()); }) == 0;
+    from.error = MapErrorNumber(moved ? 0 : errno);
+    return moved;
+}
+
+bool LocalFileSystemPosix::ExistsOnDisk(FileEntry& entry, uint32_t flag)
+{
+    return (flag & 1) == 0 && Exists(entry);
+}
+
+bool LocalFileSystemPosix::GetFileLocation(FileEntry& entry, core::string& filePath, uint64_t& offset, uint64_t& size)
+{
+    if (!Exists(entry))
+        return false;
+    filePath = entry.path;
+    offset = 0;
+    size = Size(entry);
+    return true;
+}
+
+bool LocalFileSystemPosix::Touch(FileEntry& entry)
+{
+    return RetryOnInterrupt([&] { return utime(entry.path, nullptr); }) == 0;
+}
+
+core::string LocalFileSystemPosix::GetNativePath(const char* path)
+{
+    return core::string(path != nullptr ? path : "");
+}
+
+core::string LocalFileSystemPosix::GetApplicationPath()
+{
+    char executable[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    if (length <= 0)
+        return core::string();
+    return core::string(executable, static_cast<size_t>(length));
+}
+
+core::string LocalFileSystemPosix::GetApplicationContentsPath()
+{
+    core::string parent;
+    core::string application = GetApplicationPath();
+    return GetParentDirectory(application.c_str(), parent) ? parent : core::string();
+}
+
+core::string LocalFileSystemPosix::GetManagedFolder()
+{
+    return AppendPath(GetDataFolder(), core::string("Managed"));
+}
+
+core::string LocalFileSystemPosix::GetDataFolder()
+{
+    return AppendPath(GetApplicationContentsPath(), core::string("Data"));
+}
+
+core::string LocalFileSystemPosix::GetApplicationRoot()
+{
+    return GetApplicationPath();
+}
+
+core::string LocalFileSystemPosix::GetCachesFolder()
+{
+    core::string persistent = GetPersistentDataFolder();
+    if (persistent.empty())
+        return persistent;
+    core::string caches = AppendPath(persistent, core::string("Caches"));
+    RetryOnInterrupt([&] { return mkdir(caches.c_str(), 0755); });
+    return caches;
+}
+
+core::string LocalFileSystemPosix::GetPersistentDataFolder()
+{
+    return GetUserConfigFolder();
+}
+
+core::string LocalFileSystemPosix::GetUserConfigFolder()
+{
+    const char* home = getenv("HOME");
+    if (home == nullptr)
+        return core::string();
+    core::string folder = AppendPath(core::string(home), core::string(".config/vorel3d"));
+    struct stat status;
+    if (StatPath(folder.c_str(), status) && S_ISDIR(status.st_mode))
+        return folder;
+    PrintToConsole("Creating user config folder: %s\n", folder.c_str());
+    RetryOnInterrupt([&] { return mkdir(folder.c_str(), 0700); });
+    return folder;
+}
+
+uint64_t LocalFileSystemPosix::ReservedCount()
+{
+    return 0;
+}
+
+bool LocalFileSystemPosix::GetAvailableSpace(const char* path, uint64_t& available)
+{
+    struct statvfs statistics;
+    if (path == nullptr || RetryOnInterrupt([&] { return statvfs(path, &statistics); }) != 0)
+    {
+        PrintToConsole("statvfs failed with errno=%d; path was %s\n", path != nullptr ? errno : EINVAL, path != nullptr ? path : "");
+        return false;
+    }
+    available = static_cast<uint64_t>(statistics.f_bavail) * static_cast<uint64_t>(statistics.f_frsize);
+    return true;
 }

@@ -2,9 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -13,6 +18,9 @@
 #include "Runtime/File/FileEntryList.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/LocalFileSystemHandler.h"
+#include "Runtime/File/LocalFileSystemPosix.h"
+#include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ScopedCurrentDirectory.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace
@@ -251,6 +259,262 @@ TEST(LocalFileSystemPosix, AttributesAreAcceptedAndIgnored)
 {
     TemporaryFolder folder;
     FileEntry file(folder.WriteFile("file", "x").c_str());
-    EXPECT_TRUE(file.SetAttributes(0xFF, 0x1));
+    LocalFileSystemPosix posix;
+    EXPECT_TRUE(posix.SetAttributes(file, 0xFF, 0x1));
     EXPECT_EQ(file.Size(), 1u);
+}
+
+namespace
+{
+// Points HOME at a folder for the extent of a scope.
+class ScopedHome
+{
+public:
+    explicit ScopedHome(const std::string& home)
+    {
+        const char* previous = getenv("HOME");
+        m_HadHome = previous != nullptr;
+        if (m_HadHome)
+            m_Previous = previous;
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome()
+    {
+        if (m_HadHome)
+            setenv("HOME", m_Previous.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+private:
+    bool m_HadHome;
+    std::string m_Previous;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+}
+
+TEST(LocalFileSystemPosix, ErrorNumbersMapToFileSystemErrors)
+{
+    const std::pair<int, int32_t> cases[] = {
+        { 0, kFileSystemErrorNone }, { ENOENT, kFileSystemErrorNotFound }, { EEXIST, kFileSystemErrorAlreadyExists },
+        { EPERM, kFileSystemErrorAccessDenied }, { EACCES, kFileSystemErrorAccessDenied }, { EXDEV, kFileSystemErrorCrossDevice },
+        { EIO, kFileSystemErrorOther }, { ENOSPC, kFileSystemErrorOther },
+    };
+    for (const auto& [errorNumber, expected] : cases)
+        EXPECT_EQ(LocalFileSystemPosix::MapErrorNumber(errorNumber), expected) << errorNumber;
+
+    FileEntry entry("/tmp");
+    EXPECT_FALSE(Local().UnsupportedOperation(entry));
+    EXPECT_EQ(entry.error, kFileSystemErrorNotSupported);
+}
+
+TEST(LocalFileSystemPosix, InterruptedCallsAreRepeated)
+{
+    int calls = 0;
+    int result = RetryOnInterrupt([&] {
+        ++calls;
+        errno = calls < 3 ? EINTR : 0;
+        return calls < 3 ? -1 : 7;
+    });
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(calls, 3);
+
+    calls = 0;
+    RetryOnInterrupt([&] { ++calls; errno = EIO; return -1; });
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(LocalFileSystemPosix, AppendWritesAtTheEndAndWritesMoveThePosition)
+{
+    TemporaryFolder folder;
+    std::string path = folder.WriteFile("log", "abc");
+    FileAccessor appender;
+    ASSERT_TRUE(appender.OpenPath(path.c_str(), kFileOpenAppend, 0));
+    EXPECT_EQ(appender.Position(), 3u);
+    uint64_t written = 0;
+    EXPECT_TRUE(appender.Write(2, "de", written));
+    EXPECT_EQ(written, 2u);
+    EXPECT_TRUE(appender.Close());
+    EXPECT_EQ(ReadAll(path), "abcde");
+
+    FileAccessor writer;
+    ASSERT_TRUE(writer.OpenPath(path.c_str(), kFileOpenReadWrite, 0));
+    EXPECT_TRUE(writer.WriteAt(1, 1, "X", written));
+    EXPECT_EQ(writer.Position(), 2u);
+    EXPECT_EQ(writer.Size(), 5u);
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(ReadAll(path), "aXcde");
+
+    FileEntry entry(path.c_str());
+    EXPECT_TRUE(Local().Truncate(entry, 2));
+    EXPECT_EQ(ReadAll(path), "aX");
+    EXPECT_FALSE(writer.Write(1, "y", written));
+}
+
+TEST(LocalFileSystemPosix, PathsResolveAgainstHomeAndTheCurrentDirectory)
+{
+    TemporaryFolder folder;
+    ScopedHome home(folder.Path());
+    LocalFileSystemPosix local;
+    EXPECT_EQ(std::string(local.ToAbsolutePath("~/x").c_str()), folder.Path() + "/x");
+    {
+        ScopedCurrentDirectory current("/base");
+        EXPECT_EQ(std::string(local.ToAbsolutePath("a/b").c_str()), "/base/a/b");
+        EXPECT_EQ(std::string(local.ToAbsolutePath("/abs").c_str()), "/abs");
+    }
+
+    struct Case
+    {
+        const char* path;
+        bool found;
+        const char* parent;
+    };
+    const Case cases[] = {
+        { "a/b/", true, "a" }, { "a\\b\\c", true, "a/b" }, { "name", false, "" }, { "/x", true, "" }, { "/", false, "" },
+    };
+    for (const Case& test : cases)
+    {
+        core::string parent("untouched");
+        EXPECT_EQ(local.GetParentDirectory(test.path, parent), test.found) << test.path;
+        EXPECT_STREQ(parent.c_str(), test.found ? test.parent : "untouched") << test.path;
+    }
+    EXPECT_STREQ(local.GetLastComponent("bare"), "bare");
+    EXPECT_STREQ(local.GetLastComponent("a/b/c"), "c");
+}
+
+TEST(LocalFileSystemPosix, LockFailsOnAFileAnotherHolderLockedAndLeavesTheEntryClosed)
+{
+    TemporaryFolder folder;
+    std::string path = folder.WriteFile("locked", "x");
+    FileEntry entry(path.c_str());
+    {
+        HeldLock other(path, LOCK_EX);
+        EXPECT_TRUE(entry.IsLocked());
+        EXPECT_FALSE(entry.Lock(kFileLockExclusive));
+        EXPECT_EQ(entry.handle, nullptr);
+    }
+    FileAccessor holder;
+    ASSERT_TRUE(entry.Lock(kFileLockExclusive, &holder));
+    EXPECT_EQ(entry.handle, nullptr);
+    FileEntry probe(path.c_str());
+    EXPECT_TRUE(probe.IsLocked());
+    EXPECT_TRUE(holder.Close());
+    EXPECT_FALSE(probe.IsLocked());
+
+    EXPECT_FALSE(entry.Lock(kFileLockUnlock));
+    ASSERT_TRUE(entry.Lock(kFileLockShared));
+    EXPECT_TRUE(entry.Lock(kFileLockUnlock));
+    EXPECT_EQ(entry.handle, nullptr);
+
+    FileEntry missingFolder(folder.Child("no/such/file").c_str());
+    EXPECT_FALSE(missingFolder.Lock(kFileLockExclusive));
+    EXPECT_EQ(missingFolder.handle, nullptr);
+}
+
+TEST(LocalFileSystemPosix, CopyCarriesBytesAndPermissionBits)
+{
+    TemporaryFolder folder;
+    std::string empty = folder.WriteFile("empty", "");
+    chmod(empty.c_str(), 0640);
+    FileEntry emptySource(empty.c_str());
+    FileEntry emptyTarget(folder.Child("empty-copy").c_str());
+    ASSERT_TRUE(Local().Copy(emptySource, emptyTarget));
+    EXPECT_EQ(emptyTarget.Size(), 0u);
+    struct stat status;
+    ASSERT_EQ(stat(emptyTarget.path, &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+    std::string large(65536 * 2 + 123, '\0');
+    for (size_t index = 0; index < large.size(); ++index)
+        large[index] = static_cast<char>(index * 31 + index / 65536);
+    FileEntry largeSource(folder.WriteFile("large", large).c_str());
+    FileEntry largeTarget(folder.Child("large-copy").c_str());
+    ASSERT_TRUE(Local().Copy(largeSource, largeTarget));
+    EXPECT_EQ(ReadAll(largeTarget.path), large);
+
+    FileEntry missing(folder.Child("missing").c_str());
+    FileEntry target(folder.Child("never").c_str());
+    EXPECT_FALSE(Local().Copy(missing, target));
+    EXPECT_FALSE(target.Exists());
+}
+
+TEST(LocalFileSystemPosix, TemporaryFilterDropsOnlyTemporaryFiles)
+{
+    TemporaryFolder folder;
+    folder.WriteFile("data.TMP", "t");
+    folder.WriteFile("keep.txt", "k");
+    folder.MakeFolder("dir.tmp");
+    folder.WriteFile("backup~", "b");
+    std::map<std::string, EnumeratedEntry> listed = List(folder.Path(), false, kEnumerationSkipTemporaryFiles);
+    EXPECT_EQ(listed.count("data.TMP"), 0u);
+    EXPECT_EQ(listed.count("keep.txt"), 1u);
+    EXPECT_EQ(listed.count("dir.tmp"), 1u);
+    EXPECT_EQ(List(folder.Path(), false, kEnumerationSkipIgnoredNames).count("backup~"), 0u);
+}
+
+TEST(LocalFileSystemPosix, DanglingLinksAndClosedEntriesAnswerNeutrally)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_symlink(folder.Child("nowhere"), folder.Child("dangling"));
+    EXPECT_EQ(List(folder.Path(), false, 0).size(), 0u);
+
+    FileEntry dangling(folder.Child("dangling").c_str());
+    EXPECT_TRUE(dangling.handler->IsSymbolicLink(dangling));
+    EXPECT_EQ(dangling.Size(), 0u);
+    EXPECT_EQ(dangling.handler->GetModificationTime(dangling), 0);
+    EXPECT_FALSE(dangling.IsLocked());
+    uint64_t written = 0;
+    EXPECT_FALSE(Local().Write(dangling, 1, "x", written));
+    EXPECT_EQ(Local().Position(dangling), 0u);
+    EXPECT_TRUE(Local().Close(dangling));
+}
+
+TEST(LocalFileSystemPosix, ReadOnlyMoveAndLocationWorkOnThePath)
+{
+    TemporaryFolder folder;
+    FileEntry file(folder.WriteFile("file", "abc").c_str());
+    EXPECT_TRUE(Local().SetReadOnly(file, true));
+    EXPECT_TRUE(Local().IsReadOnly(file));
+    EXPECT_TRUE(Local().SetReadOnly(file, false));
+    EXPECT_FALSE(Local().IsReadOnly(file));
+
+    core::string location;
+    uint64_t offset = 1;
+    uint64_t size = 0;
+    EXPECT_TRUE(file.GetFileLocation(location, offset, size));
+    EXPECT_STREQ(location.c_str(), file.path);
+    EXPECT_EQ(offset, 0u);
+    EXPECT_EQ(size, 3u);
+
+    FileEntry moved(folder.Child("moved").c_str());
+    EXPECT_TRUE(Local().Move(file, moved));
+    EXPECT_TRUE(moved.Exists());
+    EXPECT_FALSE(Local().Move(file, moved));
+    EXPECT_EQ(file.error, kFileSystemErrorNotFound);
+    EXPECT_FALSE(file.GetFileLocation(location, offset, size));
+}
+
+TEST(LocalFileSystemPosix, UserConfigFolderIsCreatedPrivateOnce)
+{
+    TemporaryFolder folder;
+    folder.MakeFolder(".config");
+    ScopedHome home(folder.Path());
+    LocalFileSystemPosix local;
+    std::string expected = folder.Child(".config/vorel3d");
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(std::string(local.GetUserConfigFolder().c_str()), expected);
+        EXPECT_TRUE(console.Contains(("Creating user config folder: " + expected + "\n").c_str()));
+    }
+    struct stat status;
+    ASSERT_EQ(stat(expected.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ConsoleCapture console;
+    EXPECT_EQ(std::string(local.GetUserConfigFolder().c_str()), expected);
+    EXPECT_EQ(console.Text(), "");
 }

@@ -1,0 +1,170 @@
+// The instance-id map's access pattern on OpenHashMap and on std::unordered_map: 100,000 live
+// run-time ids (-12, -14, ...), lookups of live ids in random order, lookups of ids that are
+// not live, and erase/insert churn that retires old ids and adds new ones.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/BaseClasses/OpenHashMap.h"
+#include "Runtime/Misc/EngineRuntime.h"
+
+class Object;
+
+namespace
+{
+constexpr int32_t kLiveCount = 100000;
+constexpr int32_t kProbeCount = 1 << 16;
+
+int32_t RunTimeID(int32_t n) { return -12 - 2 * n; }
+Object* FakeObject(int32_t n) { return reinterpret_cast<Object*>(uintptr_t(0x10000) + uintptr_t(n) * 64); }
+
+std::vector<int32_t> RandomLiveIDs(uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<int32_t> ids(kProbeCount);
+    for (int32_t& id : ids)
+        id = RunTimeID(static_cast<int32_t>(random() % kLiveCount));
+    return ids;
+}
+
+// Ids of the same shape that were never handed out.
+std::vector<int32_t> MissingIDs(uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<int32_t> ids(kProbeCount);
+    for (int32_t& id : ids)
+        id = RunTimeID(kLiveCount + static_cast<int32_t>(random() % (4 * kLiveCount)));
+    return ids;
+}
+
+struct EngineMap
+{
+    OpenHashMap<int32_t, Object*> map { kMemBaseObject };
+    EngineMap() { map.resize_buckets(262144); }
+    void Insert(int32_t id, Object* object) { map.insert(id, object); }
+    void Erase(int32_t id) { map.erase(id); }
+    Object* Find(int32_t id) { return map.Get(id, nullptr); }
+};
+
+struct StandardMap
+{
+    std::unordered_map<int32_t, Object*> map;
+    StandardMap() { map.reserve(262144); }
+    void Insert(int32_t id, Object* object) { map.emplace(id, object); }
+    void Erase(int32_t id) { map.erase(id); }
+    Object* Find(int32_t id)
+    {
+        auto found = map.find(id);
+        return found == map.end() ? nullptr : found->second;
+    }
+};
+
+template<class Map>
+void Fill(Map& map)
+{
+    for (int32_t n = 0; n < kLiveCount; ++n)
+        map.Insert(RunTimeID(n), FakeObject(n));
+}
+
+template<class Map>
+void Hits(benchmark::State& state)
+{
+    Map map;
+    Fill(map);
+    const std::vector<int32_t> ids = RandomLiveIDs(7);
+    for (auto _ : state)
+    {
+        for (int32_t id : ids)
+            benchmark::DoNotOptimize(map.Find(id));
+    }
+    state.SetItemsProcessed(state.iterations() * kProbeCount);
+}
+
+template<class Map>
+void Misses(benchmark::State& state)
+{
+    Map map;
+    Fill(map);
+    const std::vector<int32_t> ids = MissingIDs(11);
+    for (auto _ : state)
+    {
+        for (int32_t id : ids)
+            benchmark::DoNotOptimize(map.Find(id));
+    }
+    state.SetItemsProcessed(state.iterations() * kProbeCount);
+}
+
+// Each step destroys the oldest live object and creates a new one, as a running game does.
+template<class Map>
+void Churn(benchmark::State& state)
+{
+    Map map;
+    Fill(map);
+    int32_t oldest = 0;
+    int32_t next = kLiveCount;
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < kProbeCount; ++i)
+        {
+            map.Erase(RunTimeID(oldest++));
+            map.Insert(RunTimeID(next), FakeObject(next));
+            ++next;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kProbeCount);
+}
+
+BENCHMARK(Hits<EngineMap>)->Name("Hits_OpenHashMap");
+BENCHMARK(Hits<StandardMap>)->Name("Hits_unordered_map");
+BENCHMARK(Misses<EngineMap>)->Name("Misses_OpenHashMap");
+BENCHMARK(Misses<StandardMap>)->Name("Misses_unordered_map");
+BENCHMARK(Churn<EngineMap>)->Name("Churn_OpenHashMap");
+BENCHMARK(Churn<StandardMap>)->Name("Churn_unordered_map");
+
+// Prints the console table and then OpenHashMap's speed-up per access kind.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            m_Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        printf("\nSpeed-up of OpenHashMap over std::unordered_map (unordered_map time / OpenHashMap time):\n");
+        for (const char* kind : { "Hits", "Misses", "Churn" })
+        {
+            auto engine = m_Times.find(std::string(kind) + "_OpenHashMap");
+            auto standard = m_Times.find(std::string(kind) + "_unordered_map");
+            if (engine != m_Times.end() && standard != m_Times.end())
+                printf("  %-8s %.2fx\n", kind, standard->second / engine->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_Times;
+};
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const char* engineArguments[] = { argv[0] };
+    StartEngineRuntime(1, engineArguments);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    StopEngineRuntime();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#include "Runtime/File/ApplicationDataFolders.h"
+
+#include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+core::string PrepareFolder(const core::string& base)
+{
+    if (base.empty())
+        return core::string();
+    core::string folder = AppendPath(base, core::string());
+    if (IsDirectoryCreated(folder))
+        return folder;
+    return CreateDirectoryRecursive(folder) ? folder : core::string();
+}
+}
+
+core::string GetPersistentDataFolder()
+{
+    return PrepareFolder(GetDocumentsPath());
+}
+
+core::string GetTemporaryCacheFolder()
+{
+    return PrepareFolder(GetCachesPath());
+}

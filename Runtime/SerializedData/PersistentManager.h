@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
+class Object;
+struct TypeRecord;
+
+// Knows which objects can be read by instance id and reads them on demand. This form keeps its
+// objects' sources in memory: an id is readable once AddStoredObject has named its class.
+class PersistentManager
+{
+public:
+    PersistentManager();
+    ~PersistentManager();
+
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    // Makes the object of id (above 0) readable as an instance of type.
+    void AddStoredObject(InstanceID id, const TypeRecord* type);
+
+    // Main-thread read: a new object of the stored class with that id, marked persistent and
+    // registered. Null for unknown ids.
+    Object* ReadObject(InstanceID id, int32_t lockFlags);
+    // Clears the object's persistent bit; mode 1 also forgets its stored source.
+    void MakeObjectUnpersistent(InstanceID id, int32_t mode);
+    // True when id names a stored object of a known class.
+    bool IsObjectAvailable(InstanceID id);
+    // An object a loading thread has read and the main thread not yet integrated, or null.
+    Object* FindAwaitingIntegration(InstanceID id);
+
+private:
+    struct Tables;
+    Tables* m_Tables;
+};
+
+// Null before the engine starts and after it stops.
+PersistentManager* GetPersistentManagerPtr();
