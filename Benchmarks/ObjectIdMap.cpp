@@ -3,6 +3,7 @@
 // not live, and erase/insert churn that retires old ids and adds new ones.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -128,7 +129,8 @@ BENCHMARK(Misses<StandardMap>)->Name("Misses_unordered_map");
 BENCHMARK(Churn<EngineMap>)->Name("Churn_OpenHashMap");
 BENCHMARK(Churn<StandardMap>)->Name("Churn_unordered_map");
 
-// Prints the console table and then OpenHashMap's speed-up per access kind.
+// Prints the console table and then OpenHashMap's speed-up per access kind, from the median
+// time of each benchmark when it was repeated (--benchmark_repetitions), else from its one run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -136,7 +138,13 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        {
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration)
+                m_Times[name].push_back(run.GetAdjustedCPUTime());
+            else if (run.aggregate_name == "median")
+                m_Medians[name] = run.GetAdjustedCPUTime();
+        }
     }
 
     void Finalize() override
@@ -145,15 +153,31 @@ public:
         printf("\nSpeed-up of OpenHashMap over std::unordered_map (unordered_map time / OpenHashMap time):\n");
         for (const char* kind : { "Hits", "Misses", "Churn" })
         {
-            auto engine = m_Times.find(std::string(kind) + "_OpenHashMap");
-            auto standard = m_Times.find(std::string(kind) + "_unordered_map");
-            if (engine != m_Times.end() && standard != m_Times.end())
-                printf("  %-8s %.2fx\n", kind, standard->second / engine->second);
+            const double engine = Median(std::string(kind) + "_OpenHashMap");
+            const double standard = Median(std::string(kind) + "_unordered_map");
+            if (engine > 0 && standard > 0)
+                printf("  %-8s %.2fx\n", kind, standard / engine);
         }
     }
 
 private:
-    std::map<std::string, double> m_Times;
+    // 0 when the benchmark did not run.
+    double Median(const std::string& name)
+    {
+        auto median = m_Medians.find(name);
+        if (median != m_Medians.end())
+            return median->second;
+        auto times = m_Times.find(name);
+        if (times == m_Times.end() || times->second.empty())
+            return 0;
+        std::vector<double>& sorted = times->second;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> m_Times;
+    std::map<std::string, double> m_Medians;
 };
 }
 

@@ -26,3 +26,13 @@ enum ObjectCreationMode : int32_t
     kCreateObjectFromNonMainThread = 1,  // id given now, registered later on the main thread
     kCreateObjectDefaultNoLock = 2,      // the caller already holds the mutex
 };
+
+// Opens every engine class: its base as Super, its static type record and the override that
+// answers it. Leaves the class in a private section.
+#define DECLARE_OBJECT_CLASS(ClassName, BaseName) \
+public: \
+    typedef BaseName Super; \
+    static TypeRecord s_TypeRecord; \
+    const TypeRecord* GetTypeRecord() const override { return &s_TypeRecord; } \
+\
+private:

@@ -1,7 +1,11 @@
 #include "Runtime/Misc/EngineRuntime.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/StaticInitRegistry.h"
@@ -18,10 +22,28 @@ void EngineRuntimeInitialize()
     GetMemoryManager().InitializeMainThread();
     CreateFileSystem();
     StaticInitRegistry::RunInitializers();
+    InitializeJobSystem();
+
+    TypeRegistry* types = GetTypeRegistry();
+    RegisterEngineClasses();
+    types->FinishRegistration();
+    ModuleRegistry& modules = GetModuleRegistry();
+    RegisterModules(modules);
+    modules.m_InitializeCallbacks.Invoke();
+    types->InitializeAllClasses();
 }
 
 void StopEngineRuntime()
 {
+    // A process that ran the static clean-ups early has no registry left.
+    if (TypeRegistry* types = GetTypeRegistry())
+        types->CleanupAllClasses();
+    ModuleRegistry& modules = GetModuleRegistry();
+    RegisterModules(modules);
+    modules.m_CleanupCallbacks.Invoke();
+    DestroyModuleRegistry();
+    ShutdownJobSystem();
+    ShutdownJobQueues();
     StaticInitRegistry::RunCleanups();
     DestroyFileSystem();
     MemoryManager& manager = GetMemoryManager();

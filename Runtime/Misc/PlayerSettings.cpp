@@ -1,6 +1,15 @@
 #include "Runtime/Misc/PlayerSettings.h"
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord PlayerSettings::s_TypeRecord {};
+
 PlayerSettings* GetPlayerSettings()
 {
     return nullptr;
+}
+
+void RegisterPlayerSettingsType()
+{
+    RegisterObjectClass<PlayerSettings>({ "PlayerSettings", "", "Core", 129, kConcreteClass });
 }

@@ -2,10 +2,15 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/GameManager.h"
+
 // The project's player settings, held in slot 0 of the manager table.
-class PlayerSettings
+class PlayerSettings : public GlobalGameManager
 {
+    DECLARE_OBJECT_CLASS(PlayerSettings, GlobalGameManager)
 public:
+    explicit PlayerSettings(MemLabelId label) : GlobalGameManager(label) {}
+
     // 0 gamma, 1 linear.
     int32_t GetActiveColorSpace() const { return m_ActiveColorSpace; }
 
@@ -15,3 +20,5 @@ private:
 
 // The loaded player settings, or null before they are loaded.
 PlayerSettings* GetPlayerSettings();
+
+void RegisterPlayerSettingsType();

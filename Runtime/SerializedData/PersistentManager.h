@@ -7,6 +7,14 @@
 class Object;
 struct TypeRecord;
 
+// An object reference as a file stores it: the file it lies in, as that file numbers its files,
+// and the object's local id in that file. Local id 0 is no object.
+struct LocalObjectReference
+{
+    int32_t localFileID;
+    int64_t localPathID;
+};
+
 // Knows which objects can be read by instance id and reads them on demand. This form keeps its
 // objects' sources in memory: an id is readable once AddStoredObject has named its class.
 class PersistentManager
@@ -30,6 +38,13 @@ public:
     bool IsObjectAvailable(InstanceID id);
     // An object a loading thread has read and the main thread not yet integrated, or null.
     Object* FindAwaitingIntegration(InstanceID id);
+
+    // The instance id of a stored reference; a new pair gets a new id (positive, even, never
+    // reused). In this form a file is known by its index alone, so local file ids are file
+    // indices. Local id 0 gives 0.
+    InstanceID LocalToInstanceID(const LocalObjectReference& local);
+    // The inverse: the reference a file would store. {0, 0} for id 0 and ids of no file.
+    LocalObjectReference InstanceIDToLocal(InstanceID id);
 
 private:
     struct Tables;

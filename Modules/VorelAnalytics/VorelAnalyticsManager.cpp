@@ -1,0 +1,10 @@
+#include "Modules/VorelAnalytics/VorelAnalyticsManager.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord VorelAnalyticsManager::s_TypeRecord {};
+
+void RegisterVorelAnalyticsManagerType()
+{
+    RegisterObjectClass<VorelAnalyticsManager>({ "VorelAnalyticsManager", "", "VorelAnalytics", 303, kConcreteClass });
+}

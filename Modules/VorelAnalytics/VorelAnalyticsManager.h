@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Runtime/BaseClasses/GameManager.h"
+
+// Sends analytics events.
+class VorelAnalyticsManager : public GlobalGameManager
+{
+    DECLARE_OBJECT_CLASS(VorelAnalyticsManager, GlobalGameManager)
+public:
+    explicit VorelAnalyticsManager(MemLabelId label) : GlobalGameManager(label) {}
+};
+
+void RegisterVorelAnalyticsManagerType();

@@ -1,0 +1,10 @@
+#include "Runtime/BaseClasses/EditorExtension.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord EditorExtension::s_TypeRecord {};
+
+void RegisterEditorExtensionType()
+{
+    RegisterObjectClass<EditorExtension>({ "EditorExtension", "", "Core", 18, kAbstractClass });
+}

@@ -1,0 +1,25 @@
+#include "Runtime/BaseClasses/PPtr.h"
+
+#include "Runtime/BaseClasses/Object.h"
+
+LocalObjectReference InstanceIDToLocalIdentifier(InstanceID id)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->InstanceIDToLocal(id) : LocalObjectReference {};
+}
+
+InstanceID LocalIdentifierToInstanceID(const LocalObjectReference& local)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->LocalToInstanceID(local) : 0;
+}
+
+Object* ResolveTypedReference(InstanceID id, const TypeRecord* type, bool threaded)
+{
+    if (id == 0)
+        return nullptr;
+    Object* object = Object::IDToPointerOrLoad(id, threaded);
+    if (object == nullptr || !object->IsDerivedFrom(type))
+        return nullptr;
+    return object;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+
+class Object;
+struct TypeRecord;
+
+// The persistent identifiers of an object as the file being written refers to it; {0, 0} for
+// id 0, for objects of no file and before the persistent manager exists.
+LocalObjectReference InstanceIDToLocalIdentifier(InstanceID id);
+// The instance id of a stored reference; 0 for a null reference or without a persistent manager.
+InstanceID LocalIdentifierToInstanceID(const LocalObjectReference& local);
+
+// The object of id when it is of type or a subclass of it (read from its file when needed, on a
+// loading thread when threaded is set), else null.
+Object* ResolveTypedReference(InstanceID id, const TypeRecord* type, bool threaded);
+
+// A reference to an engine object, held as its instance id (0 is null). Dereferencing looks the
+// object up on each use and gives null when the object is gone or is not a T. Its stored form
+// is "m_FileID" (i32) and "m_PathID" (i64): the file and local ids when the serializer's flags
+// ask for file references, else the instance id and 0.
+template<class T>
+class PPtr
+{
+public:
+    PPtr() : m_InstanceID(0) {}
+    explicit PPtr(InstanceID id) : m_InstanceID(id) {}
+    PPtr(const T* object) : m_InstanceID(object ? object->GetInstanceID() : 0) {}
+
+    InstanceID GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(InstanceID id) { m_InstanceID = id; }
+    bool IsNull() const { return m_InstanceID == 0; }
+
+    operator T*() const { return static_cast<T*>(ResolveTypedReference(m_InstanceID, &T::s_TypeRecord, false)); }
+    T* operator->() const { return *this; }
+
+    bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    InstanceID m_InstanceID;
+};
+
+template<class T>
+template<class TransferFunction>
+void PPtr<T>::Transfer(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        const InstanceID remapped = transfer.GenerateInstanceID(m_InstanceID);
+        if (!transfer.IsWritingBack())
+            return;
+        const bool fits = ResolveTypedReference(remapped, &T::s_TypeRecord, transfer.IsThreadedLoad()) != nullptr;
+        m_InstanceID = fits ? remapped : 0;
+    }
+    else if constexpr (TransferFunction::IsReading())
+    {
+        LocalObjectReference local {};
+        transfer.Transfer(local.localFileID, "m_FileID");
+        transfer.Transfer(local.localPathID, "m_PathID");
+        m_InstanceID = transfer.NeedsInstanceIDRemapping() ? LocalIdentifierToInstanceID(local) : local.localFileID;
+    }
+    else
+    {
+        LocalObjectReference local { m_InstanceID, 0 };
+        if (transfer.NeedsInstanceIDRemapping())
+            local = InstanceIDToLocalIdentifier(m_InstanceID);
+        transfer.Transfer(local.localFileID, "m_FileID");
+        transfer.Transfer(local.localPathID, "m_PathID");
+    }
+}

@@ -1,0 +1,251 @@
+#include "Runtime/BaseClasses/PPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/SerializedData/BinaryStreamRead.h"
+#include "Runtime/SerializedData/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
+#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/RemapPPtr.h"
+
+namespace
+{
+class TargetObject : public Object
+{
+public:
+    explicit TargetObject(MemLabelId label) : Object(label) {}
+    static TypeRecord s_TypeRecord;
+    const TypeRecord* GetTypeRecord() const override { return &s_TypeRecord; }
+    static Object* Create(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<TargetObject>(label, label); }
+};
+
+class UnrelatedObject : public Object
+{
+public:
+    explicit UnrelatedObject(MemLabelId label) : Object(label) {}
+    static TypeRecord s_TypeRecord;
+    const TypeRecord* GetTypeRecord() const override { return &s_TypeRecord; }
+    static Object* Create(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<UnrelatedObject>(label, label); }
+};
+
+TypeRecord TargetObject::s_TypeRecord {};
+TypeRecord UnrelatedObject::s_TypeRecord {};
+
+struct Links
+{
+    PPtr<TargetObject> target;
+    PPtr<UnrelatedObject> unrelated;
+    dynamic_array<PPtr<TargetObject> > targets { kMemSerialization };
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(target, "target");
+        transfer.Transfer(unrelated, "unrelated");
+        transfer.Transfer(targets, "targets");
+    }
+};
+
+// Pairs source ids with their copies' ids, as cloning does.
+class CopyTable : public GenerateIDFunctor
+{
+public:
+    InstanceID GenerateInstanceID(InstanceID id, int32_t) override
+    {
+        for (const std::pair<InstanceID, InstanceID>& pair : pairs)
+        {
+            if (pair.first == id)
+                return pair.second;
+        }
+        return id;
+    }
+
+    std::vector<std::pair<InstanceID, InstanceID> > pairs;
+};
+
+struct Stream
+{
+    BlockMemoryCacheWriter memory { kMemSerialization };
+    uint64_t size = 0;
+
+    template<class T>
+    void Write(T& data, TransferFlags flags)
+    {
+        BinaryStreamWrite writer(memory, flags, -2);
+        writer.Transfer(data, "Base");
+        size = writer.GetPosition();
+        writer.Finish();
+    }
+
+    template<class T>
+    void Read(T& data, TransferFlags flags)
+    {
+        MemoryCacherReadBlocks source(memory.GetCacheBlocks(), static_cast<int64_t>(size), BlockMemoryCacheWriter::kBlockSize);
+        BinaryStreamRead reader(source, 0, size, flags, kMemSerialization);
+        reader.Transfer(data, "Base");
+        EXPECT_EQ(reader.End(), size);
+    }
+
+    // The (file id, path id) pair at the start of the stream.
+    std::pair<int32_t, int64_t> FirstReference()
+    {
+        std::pair<int32_t, int64_t> pair {};
+        memcpy(&pair.first, memory.GetCacheBlocks()[0], 4);
+        memcpy(&pair.second, memory.GetCacheBlocks()[0] + 4, 8);
+        return pair;
+    }
+};
+
+void RegisterTestType(TypeRecord* storage, const char* name, PersistentTypeID id, TypeFactory factory)
+{
+    TypeRegistrationDesc desc {};
+    desc.init.base = &Object::s_TypeRecord;
+    desc.init.factory = factory;
+    desc.init.className = name;
+    desc.init.classNamespace = "";
+    desc.init.moduleName = "Core";
+    desc.init.persistentTypeID = id;
+    desc.init.runtimeTypeIndex = kRuntimeTypeIndexUnassigned;
+    desc.storage = storage;
+    RegisterType(desc);
+}
+
+class PPtrTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (FindTypeByPersistentID(990201) != nullptr)
+            return;
+        RegisterTestType(&TargetObject::s_TypeRecord, "PPtrTestTarget", 990201, TargetObject::Create);
+        RegisterTestType(&UnrelatedObject::s_TypeRecord, "PPtrTestUnrelated", 990202, UnrelatedObject::Create);
+        GetTypeRegistry()->FinishRegistration();
+    }
+
+    template<class T>
+    T* Make()
+    {
+        Object* object = Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Objects.push_back(object);
+        return static_cast<T*>(object);
+    }
+
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            Object::DestroySingleObject(object);
+    }
+
+    std::vector<Object*> m_Objects;
+};
+}
+
+TEST_F(PPtrTest, FileReferencesTravelAsFileAndPathIds)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    const InstanceID stored = manager->LocalToInstanceID({ 3, 77 });
+    ASSERT_GT(stored, 0);
+    EXPECT_EQ(manager->LocalToInstanceID({ 3, 77 }), stored);
+
+    Links links;
+    links.target = PPtr<TargetObject>(stored);
+    Stream stream;
+    stream.Write(links, kTransferReadWriteFromSerializedFile);
+    EXPECT_EQ(stream.FirstReference(), std::make_pair(3, int64_t(77)));
+
+    Links copy;
+    stream.Read(copy, kTransferReadWriteFromSerializedFile);
+    EXPECT_EQ(copy.target.GetInstanceID(), stored);
+    EXPECT_EQ(copy.unrelated.GetInstanceID(), 0);
+
+    // A forgotten id no longer maps back; the pair then names a new id.
+    manager->MakeObjectUnpersistent(stored, 0);
+    EXPECT_EQ(InstanceIDToLocalIdentifier(stored).localPathID, 0);
+    EXPECT_NE(LocalIdentifierToInstanceID({ 3, 77 }), stored);
+
+    // A reference to an object of no file is written as no reference.
+    links.target = PPtr<TargetObject>(Make<TargetObject>());
+    Stream runTime;
+    runTime.Write(links, kTransferReadWriteFromSerializedFile);
+    EXPECT_EQ(runTime.FirstReference(), std::make_pair(0, int64_t(0)));
+}
+
+TEST_F(PPtrTest, StreamReferencesTravelAsInstanceIds)
+{
+    TargetObject* target = Make<TargetObject>();
+    Links links;
+    links.target = target;
+    links.targets.push_back(PPtr<TargetObject>(target));
+    Stream stream;
+    stream.Write(links, 0);
+    EXPECT_EQ(stream.FirstReference(), std::make_pair(target->GetInstanceID(), int64_t(0)));
+    EXPECT_EQ(stream.size, 12u + 12u + 4u + 12u);
+
+    Links copy;
+    stream.Read(copy, 0);
+    EXPECT_EQ(copy.target.GetInstanceID(), target->GetInstanceID());
+    ASSERT_EQ(copy.targets.size(), 1u);
+    EXPECT_EQ(static_cast<TargetObject*>(copy.targets[0]), target);
+}
+
+TEST_F(PPtrTest, TypedDereferenceGivesNullForAnotherClass)
+{
+    TargetObject* target = Make<TargetObject>();
+    UnrelatedObject* unrelated = Make<UnrelatedObject>();
+
+    EXPECT_EQ(static_cast<TargetObject*>(PPtr<TargetObject>(target->GetInstanceID())), target);
+    EXPECT_EQ(static_cast<TargetObject*>(PPtr<TargetObject>(unrelated->GetInstanceID())), nullptr);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(unrelated->GetInstanceID())), unrelated);
+    EXPECT_EQ(static_cast<TargetObject*>(PPtr<TargetObject>()), nullptr);
+
+    const InstanceID gone = target->GetInstanceID();
+    Object::DestroySingleObject(target);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), target));
+    EXPECT_EQ(static_cast<TargetObject*>(PPtr<TargetObject>(gone)), nullptr);
+}
+
+TEST_F(PPtrTest, CloneThroughMemoryStreamRemapsReferencesToCopies)
+{
+    TargetObject* target = Make<TargetObject>();
+    UnrelatedObject* unrelated = Make<UnrelatedObject>();
+    TargetObject* outside = Make<TargetObject>();
+    TargetObject* targetCopy = Make<TargetObject>();
+    UnrelatedObject* unrelatedCopy = Make<UnrelatedObject>();
+
+    Links source;
+    source.target = target;
+    source.unrelated = unrelated;
+    source.targets.push_back(PPtr<TargetObject>(outside));
+    source.targets.push_back(PPtr<TargetObject>());
+    source.targets.push_back(PPtr<TargetObject>(target));
+
+    Stream stream;
+    stream.Write(source, kTransferSkipHierarchyReferences);
+    Links copy;
+    stream.Read(copy, 0x10004080);
+
+    CopyTable table;
+    table.pairs = { { target->GetInstanceID(), targetCopy->GetInstanceID() }, { unrelated->GetInstanceID(), unrelatedCopy->GetInstanceID() } };
+    // A reference that the table turns into an object of the wrong class is dropped.
+    copy.targets.push_back(PPtr<TargetObject>(unrelated->GetInstanceID()));
+    RemapPPtr remap(0x4080, true, table);
+    remap.Transfer(copy, "Base");
+
+    EXPECT_EQ(static_cast<TargetObject*>(copy.target), targetCopy);
+    EXPECT_EQ(static_cast<UnrelatedObject*>(copy.unrelated), unrelatedCopy);
+    ASSERT_EQ(copy.targets.size(), 4u);
+    EXPECT_EQ(copy.targets[0].GetInstanceID(), outside->GetInstanceID());
+    EXPECT_EQ(copy.targets[1].GetInstanceID(), 0);
+    EXPECT_EQ(copy.targets[2].GetInstanceID(), targetCopy->GetInstanceID());
+    EXPECT_EQ(copy.targets[3].GetInstanceID(), 0);
+    // The source is untouched.
+    EXPECT_EQ(source.target.GetInstanceID(), target->GetInstanceID());
+}

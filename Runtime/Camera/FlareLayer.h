@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Behaviour.h"
+
+// Lets its camera draw lens flares.
+class FlareLayer : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
+public:
+    explicit FlareLayer(MemLabelId label) : Behaviour(label) {}
+};
+
+void RegisterFlareLayerType();

@@ -1,0 +1,10 @@
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord GUIElement::s_TypeRecord {};
+
+void RegisterGUIElementType()
+{
+    RegisterObjectClass<GUIElement>({ "GUIElement", "", "Core", 133, kAbstractClass });
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Runtime/Dynamics/Collider.h"
+
+// A collider shaped by a mesh.
+class MeshCollider : public Collider
+{
+    DECLARE_OBJECT_CLASS(MeshCollider, Collider)
+public:
+    explicit MeshCollider(MemLabelId label) : Collider(label) {}
+};
+
+void RegisterMeshColliderType();

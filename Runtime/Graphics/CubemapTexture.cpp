@@ -1,0 +1,10 @@
+#include "Runtime/Graphics/CubemapTexture.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord Cubemap::s_TypeRecord {};
+
+void RegisterCubemapType()
+{
+    RegisterObjectClass<Cubemap>({ "Cubemap", "", "Core", 89, kConcreteClass });
+}

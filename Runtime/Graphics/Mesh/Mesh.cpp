@@ -1,0 +1,10 @@
+#include "Runtime/Graphics/Mesh/Mesh.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord Mesh::s_TypeRecord {};
+
+void RegisterMeshType()
+{
+    RegisterObjectClass<Mesh>({ "Mesh", "", "Core", 43, kConcreteClass });
+}

@@ -1,0 +1,10 @@
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord SkinnedMeshRenderer::s_TypeRecord {};
+
+void RegisterSkinnedMeshRendererType()
+{
+    RegisterObjectClass<SkinnedMeshRenderer>({ "SkinnedMeshRenderer", "", "Core", 137, kConcreteClass });
+}

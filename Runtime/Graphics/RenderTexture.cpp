@@ -1,0 +1,10 @@
+#include "Runtime/Graphics/RenderTexture.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord RenderTexture::s_TypeRecord {};
+
+void RegisterRenderTextureType()
+{
+    RegisterObjectClass<RenderTexture>({ "RenderTexture", "", "Core", 84, kConcreteClass });
+}

@@ -1,0 +1,10 @@
+#include "Runtime/Graphics/Texture.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord Texture::s_TypeRecord {};
+
+void RegisterTextureType()
+{
+    RegisterObjectClass<Texture>({ "Texture", "", "Core", 27, kAbstractClass });
+}

@@ -1,0 +1,10 @@
+#include "Runtime/Graphics/Texture2DArray.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord Texture2DArray::s_TypeRecord {};
+
+void RegisterTexture2DArrayType()
+{
+    RegisterObjectClass<Texture2DArray>({ "Texture2DArray", "", "Core", 187, kConcreteClass });
+}

@@ -1,0 +1,653 @@
+#include "Runtime/Jobs/JobQueue.h"
+
+#include <new>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/metal/CappedSemaphore.h"
+#include "Runtime/Jobs/JobGroup.h"
+#include "Runtime/Jobs/JobWaitRecord.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadUtility.h"
+
+namespace
+{
+// Zero-length sleeps an idle worker takes, while work looks likely, before it sleeps on the wake
+// semaphore.
+const int32_t kIdleSpinRounds = 10;
+
+void ProcessorYield()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("yield");
+#endif
+}
+
+// The function of the placeholder jobs of dependency groups. The dependency check before the
+// call does the waiting, so there is nothing left to do.
+void DependencyJobFunction(void*, uint32_t)
+{
+}
+
+// Marks the wake-up record of a waiting thread; such records are signalled, never run.
+void WakeWaiterJob(void*)
+{
+}
+
+bool IsDependencyJob(const JobInfo* job)
+{
+    return (job->flags & kJobPassesIndex) != 0 && job->forEachFunction == &DependencyJobFunction;
+}
+
+bool IsWakeUpRecord(const JobInfo* job)
+{
+    return (job->flags & kJobPassesIndex) == 0 && job->function == &WakeWaiterJob;
+}
+
+AtomicNode* AsNode(JobInfo* job)
+{
+    return reinterpret_cast<AtomicNode*>(job);
+}
+
+JobInfo* AsJob(AtomicNode* node)
+{
+    return reinterpret_cast<JobInfo*>(node);
+}
+
+void** LinkOf(JobInfo* job)
+{
+    return reinterpret_cast<void**>(&job->next);
+}
+
+JobInfo* OwnJobs(JobGroup* group)
+{
+    return static_cast<JobInfo*>(group->head.LoadPointer());
+}
+
+// Jobs of the group still to run, without the completion function's share.
+int32_t OutstandingJobCount(const JobGroup* group)
+{
+    int32_t jobs = int32_t(group->count.load() & kGroupJobCountMask);
+    if (group->completion != nullptr)
+        jobs -= 1;
+    return jobs > 0 ? jobs : 0;
+}
+
+void CallJob(const JobInfo* job)
+{
+    if ((job->flags & kJobPassesIndex) != 0)
+        job->forEachFunction(job->userData, job->flags & kJobIndexMask);
+    else
+        job->function(job->userData);
+}
+
+// A completer clears the list, and with it the odd version, just after the count reaches 0.
+void WaitUntilVersionEven(JobGroup* group)
+{
+    while ((group->head.LoadTag() & 1) != 0)
+        ProcessorYield();
+}
+}
+
+JobQueue::JobQueue(int32_t workerCount, uint32_t tempBlockSize, int32_t firstProcessor, uint32_t, const char* queueName, const char* workerThreadName)
+    : m_WorkerCount(workerCount > 0 ? workerCount : 0), m_QueueName(queueName), m_WorkerThreadName(workerThreadName)
+{
+    m_WakeSemaphore = NewObjectWithLabel<CappedSemaphore>(kMemThread, m_WorkerCount, 0);
+    m_ReadyStack = CreateAtomicStack();
+    m_GroupQueue = CreateAtomicQueue(kMemThread);
+    m_RootGroup = AllocateJobGroup(0, nullptr, 0);
+    m_RootTag = uint32_t(m_RootGroup->head.LoadTag() + 2);
+
+    m_Workers = static_cast<Thread*>(NewWithLabel(sizeof(Thread) * (m_WorkerCount > 0 ? m_WorkerCount : 1), kMemThread, alignof(Thread), "", __LINE__));
+    for (int32_t index = 0; index < m_WorkerCount; ++index)
+    {
+        Thread* worker = new (&m_Workers[index]) Thread();
+        worker->m_TempAllocatorBlockSize = tempBlockSize;
+        worker->m_Name = workerThreadName;
+        const int32_t processorMask = firstProcessor < 0 ? -1 : int32_t(1u << ((firstProcessor + index) % 32));
+        worker->Start(WorkerLoop, this, 0, processorMask);
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown(kQuitNow);
+    ReplaceQueueDummy(m_GroupQueue);
+    DestroyAtomicStack(m_ReadyStack);
+    DestroyAtomicQueue(m_GroupQueue, kMemThread);
+    DeleteObjectWithLabel(m_WakeSemaphore, kMemThread);
+}
+
+void JobQueue::Shutdown(QuitMode mode)
+{
+    int32_t running = kRunning;
+    if (mode == kRunning || !m_QuitMode.compare_exchange_strong(running, mode))
+        return;
+    m_WakeSemaphore->Signal(m_WorkerCount);
+    JoinWorkers();
+    // Whatever a job on another thread published after the workers left still runs.
+    if (mode == kQuitWhenIdle)
+    {
+        while (ExecuteOneJob())
+        {
+        }
+    }
+    m_Stopped.store(true);
+    RetireAbandonedWork();
+    RecycleJobGroup(m_RootGroup);
+    m_RootGroup = nullptr;
+}
+
+void JobQueue::JoinWorkers()
+{
+    for (int32_t index = 0; index < m_WorkerCount; ++index)
+    {
+        m_Workers[index].Join(true);
+        m_Workers[index].~Thread();
+    }
+    DeleteWithLabel(m_Workers, kMemThread);
+    m_Workers = nullptr;
+}
+
+const Thread& JobQueue::GetWorkerThread(int32_t index) const
+{
+    return m_Workers[index];
+}
+
+void JobQueue::SetWorkerPriority(int32_t level)
+{
+    if (m_Workers == nullptr)
+        return;
+    for (int32_t index = 0; index < m_WorkerCount; ++index)
+        m_Workers[index].SetPriority(level);
+}
+
+JobFence JobQueue::GetGroupFence(JobGroup* group)
+{
+    return { group, uint32_t(group->head.LoadTag() + 2) };
+}
+
+JobFence JobQueue::ScheduleJob(JobFunction function, void* userData, JobGroup* dependencyGroup, uint32_t dependencyTag, uint32_t flags)
+{
+    JobGroup* group = AllocateJobGroup(1, dependencyGroup, dependencyTag);
+    if (group == nullptr)
+        return {};
+    JobInfo* job = OwnJobs(group);
+    job->function = function;
+    job->userData = userData;
+    job->flags = 0;
+    return PublishGroup(group, flags);
+}
+
+JobGroup* JobQueue::CreateParallelGroup(JobForEachFunction function, void* userData, int32_t iterationCount, JobCompletionFunction completion, JobGroup* dependencyGroup, uint32_t dependencyTag)
+{
+    if (iterationCount <= 0)
+        return nullptr;
+    JobGroup* group = AllocateJobGroup(iterationCount, dependencyGroup, dependencyTag);
+    if (group == nullptr)
+        return nullptr;
+    uint32_t index = 0;
+    for (JobInfo* job = OwnJobs(group); job != nullptr; job = job->next, ++index)
+    {
+        job->forEachFunction = function;
+        job->userData = userData;
+        job->flags = index | kJobPassesIndex | kJobOfGroupArray;
+    }
+    group->completion = completion;
+    group->userData = userData;
+    if (completion != nullptr)
+        group->count.fetch_add(1);
+    return group;
+}
+
+JobFence JobQueue::ScheduleParallelJob(JobForEachFunction function, void* userData, int32_t iterationCount, JobCompletionFunction completion, JobGroup* dependencyGroup, uint32_t dependencyTag, uint32_t flags)
+{
+    JobGroup* group = CreateParallelGroup(function, userData, iterationCount, completion, dependencyGroup, dependencyTag);
+    return group != nullptr ? PublishGroup(group, flags) : JobFence();
+}
+
+JobFence JobQueue::ScheduleJobArray(const JobArrayItem* items, int32_t count, JobGroup* dependencyGroup, uint32_t dependencyTag, uint32_t flags)
+{
+    if (count <= 0)
+        return {};
+    JobGroup* group = AllocateJobGroup(count, dependencyGroup, dependencyTag);
+    if (group == nullptr)
+        return {};
+    uint32_t index = 0;
+    for (JobInfo* job = OwnJobs(group); job != nullptr; job = job->next, ++index)
+    {
+        job->function = items[index].function;
+        job->userData = items[index].userData;
+        job->flags = index | kJobOfGroupArray;
+    }
+    return PublishGroup(group, flags);
+}
+
+JobFence JobQueue::CreateDependencyGroup(JobCompletionFunction completion, void* userData, const JobFence* fences, int32_t count)
+{
+    if (count <= 0)
+        return {};
+    JobGroup* group = AllocateJobGroup(count, nullptr, 0);
+    if (group == nullptr)
+        return {};
+    group->dependencies = static_cast<JobFence*>(AllocateWithLabel(sizeof(JobFence) * uint64_t(count), alignof(JobFence), kMemTempJobAlloc, 0, "", __LINE__));
+    if (group->dependencies == nullptr)
+    {
+        ReleaseJobInfos(OwnJobs(group), group->tail);
+        group->head.ExchangeClear(group->head.LoadTag());
+        RecycleJobGroup(group);
+        return {};
+    }
+    group->dependencyCount = count;
+    uint32_t index = 0;
+    for (JobInfo* job = OwnJobs(group); job != nullptr; job = job->next, ++index)
+    {
+        group->dependencies[index] = fences[index];
+        job->forEachFunction = &DependencyJobFunction;
+        job->userData = group;
+        job->flags = index | kJobPassesIndex | kJobOfGroupArray;
+    }
+    group->completion = completion;
+    group->userData = userData;
+    if (completion != nullptr)
+        group->count.fetch_add(1);
+
+    const uint64_t version = group->head.LoadTag();
+    m_PendingJobCount.fetch_add(count);
+    JobInfo* job = static_cast<JobInfo*>(group->head.ExchangeClear(version + 1));
+    // Once the last placeholder is placed the group may complete and be reused, so it is not
+    // touched again; the fences are read from the caller's array.
+    for (int32_t dependencyIndex = 0; dependencyIndex < count; ++dependencyIndex)
+    {
+        JobInfo* next = job->next;
+        if (IsNoDependency(fences[dependencyIndex]))
+            PushReady(job, job, 1);
+        else
+            ScheduleAfterDependencies(fences[dependencyIndex], job, job, 1);
+        job = next;
+    }
+    return { group, uint32_t(version + 2) };
+}
+
+void JobQueue::HoldForBatch(JobGroup* group, JobGroup* previous)
+{
+    // Counted now rather than at the flush: a waiter may start the group before that.
+    m_PendingJobCount.fetch_add(OutstandingJobCount(group));
+    group->count.fetch_or(kGroupHeldBit);
+    if (previous != nullptr)
+        StoreNodeLink(previous->node, group->node);
+}
+
+JobGroup* JobQueue::CreateJob(JobFunction function, void* userData, JobGroup* dependencyGroup, uint32_t dependencyTag, JobGroup* previous)
+{
+    JobGroup* group = AllocateJobGroup(1, dependencyGroup, dependencyTag);
+    if (group == nullptr)
+        return nullptr;
+    JobInfo* job = OwnJobs(group);
+    job->function = function;
+    job->userData = userData;
+    job->flags = 0;
+    HoldForBatch(group, previous);
+    return group;
+}
+
+JobGroup* JobQueue::CreateBatchedParallelGroup(JobForEachFunction function, void* userData, int32_t iterationCount, JobCompletionFunction completion, JobGroup* dependencyGroup, uint32_t dependencyTag, JobGroup* previous)
+{
+    JobGroup* group = CreateParallelGroup(function, userData, iterationCount, completion, dependencyGroup, dependencyTag);
+    if (group != nullptr)
+        HoldForBatch(group, previous);
+    return group;
+}
+
+JobFence JobQueue::PublishGroup(JobGroup* group, uint32_t flags)
+{
+    if (OwnJobs(group) == nullptr)
+    {
+        RecycleJobGroup(group);
+        return {};
+    }
+    const uint64_t version = group->head.LoadTag();
+    const int32_t jobs = OutstandingJobCount(group);
+    m_PendingJobCount.fetch_add(jobs);
+    if (flags == kJobSchedulePublishNow)
+    {
+        // The group is not visible yet; what it holds is read before its jobs can run.
+        const JobFence dependency = group->dependency;
+        JobInfo* tail = group->tail;
+        JobInfo* first = static_cast<JobInfo*>(group->head.ExchangeClear(version + 1));
+        if (IsNoDependency(dependency))
+            PushReady(first, tail, jobs);
+        else
+            ScheduleAfterDependencies(dependency, first, tail, jobs);
+    }
+    else
+    {
+        // One worker unpacks the group and wakes others for the rest of its jobs.
+        group->count.fetch_or(kGroupHeldBit);
+        EnqueueGroups(group->node, group->node);
+        WakeWorkers(1);
+    }
+    return { group, uint32_t(version + 2) };
+}
+
+void JobQueue::PublishBatch(JobGroup* first, JobGroup* last)
+{
+    if (first == nullptr)
+        return;
+    int32_t groups = 0;
+    JobGroup* end = first;
+    for (JobGroup* group = first;;)
+    {
+        ++groups;
+        end = group;
+        AtomicNode* next = group->node->next;
+        if (group == last || next == nullptr)
+            break;
+        group = static_cast<JobGroup*>(next->data[0]);
+    }
+    EnqueueGroups(first->node, end->node);
+    WakeWorkers(groups);
+}
+
+void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last, int32_t jobCount)
+{
+    JobGroup* group = dependency.group;
+    uint32_t tag = dependency.tag;
+    while (group != nullptr && group != m_RootGroup)
+    {
+        TaggedPointer head = group->head.Load();
+        JobFenceState state = GetJobFenceState(head.tag, tag);
+        uint64_t runningVersion = head.tag;
+        if (state == kJobFenceNotStarted)
+        {
+            // An empty group never starts: it is the root of another queue.
+            if (head.pointer == nullptr)
+                break;
+            if (group->head.ClaimIfEqual(head.pointer, head.tag) != nullptr)
+            {
+                // Cannot fail: the group cannot complete while its own jobs are held here.
+                group->head.PushIfTag(first, LinkOf(last), head.tag + 1);
+                first = static_cast<JobInfo*>(head.pointer);
+                last = group->tail;
+                jobCount = OutstandingJobCount(group);
+                tag = group->dependency.tag;
+                group = group->dependency.group;
+                continue;
+            }
+            // Another thread started it meanwhile.
+            runningVersion = head.tag + 1;
+            state = kJobFenceRunning;
+        }
+        if (state == kJobFenceRunning && group->head.PushIfTag(first, LinkOf(last), runningVersion))
+            return;
+        break;
+    }
+    PushReady(first, last, jobCount);
+}
+
+void JobQueue::ExecuteGroup(JobGroup* group, JobInfo* list, uint64_t version, uint32_t decrement)
+{
+    const bool held = (decrement & kGroupHeldBit) != 0;
+    if (group->head.ClaimIfEqual(list, version) == nullptr)
+    {
+        if (held)
+            ReleaseHeldGroup(group);
+        return;
+    }
+    if (!IsNoDependency(group->dependency))
+    {
+        ScheduleAfterDependencies(group->dependency, list, group->tail, OutstandingJobCount(group));
+        if (held)
+            ReleaseHeldGroup(group);
+        return;
+    }
+    if (list != group->tail)
+        PushReady(list->next, group->tail, OutstandingJobCount(group) - 1);
+    ExecuteJob(list, version + 2, decrement, true);
+}
+
+bool JobQueue::ExecuteJob(JobInfo* job, uint64_t completionVersion, uint32_t decrement, bool run)
+{
+    m_PendingJobCount.fetch_sub(1);
+    JobGroup* group = job->group;
+    // Read before the count drops: once it does, another thread may complete and reuse the group.
+    const JobCompletionFunction completion = group->completion;
+    if (run)
+    {
+        const JobFence& dependency = IsDependencyJob(job) ? group->dependencies[job->flags & kJobIndexMask] : group->dependency;
+        if (!IsNoDependency(dependency))
+            WaitGroupOnWorker(dependency);
+        CallJob(job);
+    }
+
+    uint32_t remaining = group->count.fetch_sub(decrement) - decrement;
+    if ((remaining & kGroupJobCountMask) == 1 && completion != nullptr)
+    {
+        // Abandoned groups never ran their jobs, so they do not report them finished.
+        if (run)
+            completion(group->userData);
+        remaining = group->count.fetch_sub(1) - 1;
+    }
+    else if ((remaining & kGroupJobCountMask) != 0)
+    {
+        ReleaseJobInfos(job, job);
+        return false;
+    }
+
+    JobInfo* hung = static_cast<JobInfo*>(group->head.ExchangeClear(completionVersion));
+    ReleaseHungRecords(hung, !run);
+    // While the group queue or a batch still holds the group, whoever lets go recycles it.
+    if (remaining == 0)
+        RecycleJobGroup(group);
+    ReleaseJobInfos(job, job);
+    return true;
+}
+
+void JobQueue::ReleaseHungRecords(JobInfo* list, bool retiring)
+{
+    JobInfo* readyFirst = nullptr;
+    JobInfo* readyLast = nullptr;
+    int32_t readyCount = 0;
+    JobInfo* spentFirst = nullptr;
+    JobInfo* spentLast = nullptr;
+    while (list != nullptr)
+    {
+        JobInfo* next = list->next;
+        if (IsWakeUpRecord(list))
+        {
+            static_cast<JobWaitRecord*>(list->userData)->semaphore.Signal();
+            StoreJobLink(list, spentFirst);
+            spentFirst = list;
+            if (spentLast == nullptr)
+                spentLast = list;
+        }
+        else
+        {
+            StoreJobLink(list, readyFirst);
+            readyFirst = list;
+            if (readyLast == nullptr)
+                readyLast = list;
+            ++readyCount;
+        }
+        list = next;
+    }
+    if (spentFirst != nullptr)
+        ReleaseJobInfos(spentFirst, spentLast);
+    if (readyFirst == nullptr)
+        return;
+    // The retirement loop pops what it releases itself.
+    if (retiring)
+    {
+        m_ReadyStack->PushChain(AsNode(readyFirst), AsNode(readyLast));
+        return;
+    }
+    PushReady(readyFirst, readyLast, readyCount);
+}
+
+void JobQueue::ReleaseHeldGroup(JobGroup* group)
+{
+    const uint32_t remaining = group->count.fetch_sub(kGroupHeldBit) - kGroupHeldBit;
+    if (remaining != 0)
+        return;
+    WaitUntilVersionEven(group);
+    RecycleJobGroup(group);
+}
+
+bool JobQueue::RunOneStackJob(bool run)
+{
+    AtomicNode* node = m_ReadyStack->Pop();
+    if (node == nullptr)
+        return false;
+    JobInfo* job = AsJob(node);
+    ExecuteJob(job, job->group->head.LoadTag() + 1, 1, run);
+    return true;
+}
+
+JobGroup* JobQueue::DequeueGroup()
+{
+    AtomicNode* node = m_GroupQueue->Dequeue();
+    if (node == nullptr)
+        return nullptr;
+    // The queue hands back another node than the one enqueued; it becomes the group's.
+    JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+    group->node = node;
+    return group;
+}
+
+bool JobQueue::UnpackOneGroup()
+{
+    JobGroup* group = DequeueGroup();
+    if (group == nullptr)
+        return false;
+    TaggedPointer head = group->head.Load();
+    if (head.pointer != nullptr && (head.tag & 1) == 0)
+        ExecuteGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1 | kGroupHeldBit);
+    else
+        ReleaseHeldGroup(group);
+    return true;
+}
+
+void* JobQueue::WorkerLoop(void* data)
+{
+    JobQueue* queue = static_cast<JobQueue*>(data);
+    queue->m_ActiveWorkerCount.fetch_add(1);
+    int32_t spins = 0;
+    bool ranWork = false;
+    while (queue->m_QuitMode.load() != kQuitNow)
+    {
+        if (queue->ExecuteOneJob())
+        {
+            spins = 0;
+            ranWork = true;
+            continue;
+        }
+        if (queue->m_QuitMode.load() == kQuitWhenIdle)
+            break;
+        // A worker that has just run work keeps looking for a few rounds, since more tends to
+        // follow: otherwise every job of a steady trickle would pay a full wake-up.
+        const bool workLikely = ranWork || queue->m_PendingJobCount.load() >= queue->m_ActiveWorkerCount.load();
+        if (spins != kIdleSpinRounds && workLikely)
+        {
+            SleepForSeconds(0);
+            ++spins;
+            continue;
+        }
+        queue->m_ActiveWorkerCount.fetch_sub(1);
+        queue->m_WakeSemaphore->WaitForSignal();
+        queue->m_ActiveWorkerCount.fetch_add(1);
+        spins = 0;
+        ranWork = false;
+    }
+    queue->m_ActiveWorkerCount.fetch_sub(1);
+    return nullptr;
+}
+
+void JobQueue::WaitUntilDone(JobGroup* group, uint32_t tag, bool maySleep)
+{
+    // Without the pools every group is freed, and every fence done.
+    if (group == nullptr || !JobPoolsExist())
+        return;
+    TaggedPointer head = group->head.Load();
+    if (head.pointer != nullptr && GetJobFenceState(head.tag, tag) == kJobFenceNotStarted)
+        ExecuteGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1);
+
+    JobWaitRecord* record = nullptr;
+    while (GetJobFenceState(group->head.LoadTag(), tag) == kJobFenceRunning)
+    {
+        if (RunOneStackJob())
+            continue;
+        if (maySleep && IsMainThread())
+        {
+            if (record == nullptr)
+                record = GetJobWaitRecord();
+            if (record != nullptr && WaitGroupWithSemaphore(group, tag, record))
+                record->semaphore.Wait();
+            else if (record == nullptr)
+                ProcessorYield();
+            continue;
+        }
+        ProcessorYield();
+    }
+}
+
+bool JobQueue::WaitGroupWithSemaphore(JobGroup* group, uint32_t tag, JobWaitRecord* record)
+{
+    const uint64_t version = group->head.LoadTag();
+    if (GetJobFenceState(version, tag) != kJobFenceRunning)
+        return false;
+    JobInfo* wake = AllocateJobInfo();
+    if (wake == nullptr)
+        return false;
+    wake->function = &WakeWaiterJob;
+    wake->userData = record;
+    wake->flags = 0;
+    if (group->head.PushIfTag(wake, LinkOf(wake), version))
+        return true;
+    ReleaseJobInfos(wake, wake);
+    return false;
+}
+
+void JobQueue::PushReady(JobInfo* first, JobInfo* last, int32_t jobCount)
+{
+    m_ReadyStack->PushChain(AsNode(first), AsNode(last));
+    if (m_Stopped.load())
+        RetireAbandonedWork();
+    else
+        WakeWorkers(jobCount);
+}
+
+void JobQueue::EnqueueGroups(AtomicNode* first, AtomicNode* last)
+{
+    m_GroupQueue->EnqueueChain(first, last);
+    if (m_Stopped.load())
+        RetireAbandonedWork();
+}
+
+void JobQueue::WakeWorkers(int32_t jobCount)
+{
+    m_WakeSemaphore->Signal(jobCount < m_WorkerCount ? jobCount : m_WorkerCount);
+}
+
+void JobQueue::RetireAbandonedWork()
+{
+    while (RunOneStackJob(false) || AbandonOneGroup())
+    {
+    }
+}
+
+// Moves a queued group's own jobs onto the ready stack, dependency or not, where the
+// retirement takes them without running them.
+bool JobQueue::AbandonOneGroup()
+{
+    JobGroup* group = DequeueGroup();
+    if (group == nullptr)
+        return false;
+    TaggedPointer head = group->head.Load();
+    if (head.pointer != nullptr && (head.tag & 1) == 0 && group->head.ClaimIfEqual(head.pointer, head.tag) != nullptr)
+        m_ReadyStack->PushChain(AsNode(static_cast<JobInfo*>(head.pointer)), AsNode(group->tail));
+    ReleaseHeldGroup(group);
+    return true;
+}

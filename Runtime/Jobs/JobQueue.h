@@ -1,0 +1,121 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Jobs/JobFence.h"
+
+class AtomicQueue;
+class AtomicStack;
+class CappedSemaphore;
+class Thread;
+struct AtomicNode;
+struct JobInfo;
+struct JobWaitRecord;
+
+// A pool of worker threads running groups of jobs. All bookkeeping is lock free: ready jobs
+// sit on a stack (last in, first out), published groups in a queue (first in, first out), and
+// a group's state is its tagged head and its atomic count. Any thread may schedule and wait; a
+// waiting thread runs ready jobs meanwhile, and only the main thread sleeps when none is ready.
+// Groups and jobs come from the process-wide pools (JobGroup.h), which must exist before a
+// queue is built and outlive it.
+class JobQueue
+{
+public:
+    // workerCount threads named workerThreadName, each with a temporary-allocator block of
+    // tempBlockSize bytes; firstProcessor -1 leaves them unpinned. The flags are not used.
+    JobQueue(int32_t workerCount, uint32_t tempBlockSize, int32_t firstProcessor, uint32_t flags, const char* queueName, const char* workerThreadName);
+    // Shuts down with mode 1 if that has not happened, then releases everything.
+    ~JobQueue();
+
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    enum QuitMode : int32_t
+    {
+        kRunning = 0,
+        kQuitNow = 1,         // workers leave after their current job; queued work is abandoned
+        kQuitWhenIdle = 2,    // workers leave once no ready job and no queued group is left
+    };
+
+    // Stops and joins the workers. Abandoned work is retired: its groups complete without
+    // running, so their fences read as done and waiters wake. Anything published afterwards is
+    // retired the same way. Does nothing once a mode is set.
+    void Shutdown(QuitMode mode);
+    void SetWorkerPriority(int32_t level);
+
+    QuitMode GetQuitMode() const { return QuitMode(m_QuitMode.load()); }
+    int32_t GetWorkerCount() const { return m_WorkerCount; }
+    // Valid until Shutdown joins the workers.
+    const Thread& GetWorkerThread(int32_t index) const;
+    const char* GetQueueName() const { return m_QueueName; }
+    // The fence that stands for "no dependency".
+    JobFence GetRootFence() const { return { m_RootGroup, m_RootTag }; }
+
+    // One job in a group of its own, published through the group queue, or onto the ready stack
+    // when flags is exactly kJobSchedulePublishNow. A null dependency group means none.
+    JobFence ScheduleJob(JobFunction function, void* userData, JobGroup* dependencyGroup, uint32_t dependencyTag, uint32_t flags);
+    // iterationCount jobs calling function(userData, i), then completion(userData) once (may be
+    // null). Nothing is published for 0 iterations.
+    JobFence ScheduleParallelJob(JobForEachFunction function, void* userData, int32_t iterationCount, JobCompletionFunction completion, JobGroup* dependencyGroup, uint32_t dependencyTag, uint32_t flags);
+    // Job i calls items[i]; nothing is published for count 0.
+    JobFence ScheduleJobArray(const JobArrayItem* items, int32_t count, JobGroup* dependencyGroup, uint32_t dependencyTag, uint32_t flags);
+    // A running group that completes once every fence has; completion (may be null) runs then.
+    JobFence CreateDependencyGroup(JobCompletionFunction completion, void* userData, const JobFence* fences, int32_t count);
+
+    // Batched groups: built but not yet visible to the workers, linked behind previous (may be
+    // null) and held for the batch until PublishBatch hands the chain to the group queue.
+    // Null when memory runs out.
+    JobGroup* CreateJob(JobFunction function, void* userData, JobGroup* dependencyGroup, uint32_t dependencyTag, JobGroup* previous);
+    JobGroup* CreateBatchedParallelGroup(JobForEachFunction function, void* userData, int32_t iterationCount, JobCompletionFunction completion, JobGroup* dependencyGroup, uint32_t dependencyTag, JobGroup* previous);
+    void PublishBatch(JobGroup* first, JobGroup* last);
+    static JobFence GetGroupFence(JobGroup* group);
+
+    // Waits until the fence's group is done, starting it when nobody has and running ready jobs
+    // meanwhile. The main thread sleeps when nothing is ready; other threads spin.
+    void WaitGroup(JobGroup* group, uint32_t tag) { WaitUntilDone(group, tag, true); }
+    // Runs one ready job or unpacks one queued group on the calling thread.
+    bool ExecuteOneJob() { return RunOneStackJob() || UnpackOneGroup(); }
+
+private:
+    static void* WorkerLoop(void* queue);
+
+    JobGroup* CreateParallelGroup(JobForEachFunction function, void* userData, int32_t iterationCount, JobCompletionFunction completion, JobGroup* dependencyGroup, uint32_t dependencyTag);
+    void HoldForBatch(JobGroup* group, JobGroup* previous);
+    JobFence PublishGroup(JobGroup* group, uint32_t flags);
+    void ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last, int32_t jobCount);
+    void ExecuteGroup(JobGroup* group, JobInfo* list, uint64_t version, uint32_t decrement);
+    bool ExecuteJob(JobInfo* job, uint64_t completionVersion, uint32_t decrement, bool run);
+    // run false retires the job: it completes without being called.
+    bool RunOneStackJob(bool run = true);
+    JobGroup* DequeueGroup();
+    bool UnpackOneGroup();
+    void WaitGroupOnWorker(const JobFence& fence) { WaitUntilDone(fence.group, fence.tag, false); }
+    void WaitUntilDone(JobGroup* group, uint32_t tag, bool maySleep);
+    bool WaitGroupWithSemaphore(JobGroup* group, uint32_t tag, JobWaitRecord* record);
+    void ReleaseHungRecords(JobInfo* list, bool retiring);
+    void ReleaseHeldGroup(JobGroup* group);
+    bool IsNoDependency(const JobFence& fence) const { return fence.group == nullptr || fence.group == m_RootGroup; }
+    void JoinWorkers();
+
+    // Every job made runnable wakes one worker, up to all of them.
+    void PushReady(JobInfo* first, JobInfo* last, int32_t jobCount);
+    void EnqueueGroups(AtomicNode* first, AtomicNode* last);
+    void WakeWorkers(int32_t jobCount);
+    void RetireAbandonedWork();
+    bool AbandonOneGroup();
+
+    AtomicStack* m_ReadyStack = nullptr;       // JobInfos that may run at once
+    AtomicQueue* m_GroupQueue = nullptr;       // nodes of published groups
+    JobGroup* m_RootGroup = nullptr;           // created empty, never scheduled; null once shut down
+    uint32_t m_RootTag = 0;
+    int32_t m_WorkerCount = 0;
+    Thread* m_Workers = nullptr;               // m_WorkerCount records; null once joined
+    CappedSemaphore* m_WakeSemaphore = nullptr;  // ceiling = worker count
+    std::atomic<int32_t> m_PendingJobCount = 0;  // published and not started; a hint for spinning
+    std::atomic<int32_t> m_ActiveWorkerCount = 0;  // workers not asleep on the semaphore
+    std::atomic<int32_t> m_QuitMode = kRunning;
+    std::atomic<bool> m_Stopped = false;       // workers joined: everything published is retired
+    const char* m_QueueName = nullptr;
+    const char* m_WorkerThreadName = nullptr;
+};

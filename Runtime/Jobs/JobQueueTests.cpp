@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/JobTestHelpers.h"
+#include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Threads/ThreadUtility.h"
+
+namespace
+{
+using namespace JobTestHelpers;
+
+// A private queue beside the engine's, sharing its pools.
+struct PrivateQueue
+{
+    explicit PrivateQueue(int32_t workers) : queue(workers, 32 * 1024, -1, 0, "Test Queue", "Test Worker") {}
+
+    JobFence Schedule(JobFunction function, void* userData, uint32_t flags = kJobScheduleDefault, JobFence after = JobFence())
+    {
+        const JobFence dependency = after.group != nullptr ? after : queue.GetRootFence();
+        return queue.ScheduleJob(function, userData, dependency.group, dependency.tag, flags);
+    }
+
+    JobFence ScheduleParallel(JobForEachFunction function, void* userData, int32_t count, JobCompletionFunction completion, uint32_t flags = kJobScheduleDefault)
+    {
+        const JobFence root = queue.GetRootFence();
+        return queue.ScheduleParallelJob(function, userData, count, completion, root.group, root.tag, flags);
+    }
+
+    JobQueue queue;
+};
+
+void SpinThenIncrement(void* counter)
+{
+    volatile int sink = 0;
+    for (int step = 0; step < 2000; ++step)
+        sink = sink + step;
+    Increment(counter);
+}
+
+struct CompletionRecord
+{
+    std::atomic<int> finished = 0;
+    std::atomic<int> completions = 0;
+    std::atomic<int> finishedBeforeCompletion = -1;
+    pthread_t iterationThreads[3] = {};
+    pthread_t completionThread = {};
+};
+
+void RecordIteration(void* data, uint32_t index)
+{
+    CompletionRecord* record = static_cast<CompletionRecord*>(data);
+    record->iterationThreads[index] = pthread_self();
+    record->finished.fetch_add(1);
+}
+
+void RecordCompletion(void* data)
+{
+    CompletionRecord* record = static_cast<CompletionRecord*>(data);
+    record->completionThread = pthread_self();
+    record->finishedBeforeCompletion.store(record->finished.load());
+    record->completions.fetch_add(1);
+}
+
+// With one worker and nobody waiting on the fence, the worker runs all three iterations, so it
+// is the thread that finishes the last one and must be the one that runs the completion.
+TEST(JobQueue, CompletionRunsOnceAfterAllIterationsOnTheThreadThatFinishedTheLast)
+{
+    PrivateQueue worker(1);
+    CompletionRecord record;
+    const JobFence fence = worker.ScheduleParallel(RecordIteration, &record, 3, RecordCompletion);
+    ASSERT_TRUE(WaitUntil([&]() { return IsJobFenceDone(fence); }));
+    EXPECT_EQ(record.completions.load(), 1);
+    EXPECT_EQ(record.finishedBeforeCompletion.load(), 3);
+    EXPECT_FALSE(pthread_equal(record.completionThread, pthread_self()));
+    for (pthread_t thread : record.iterationThreads)
+        EXPECT_TRUE(pthread_equal(thread, record.completionThread));
+}
+
+TEST(JobQueue, ShutdownWhenIdleReturnsOnlyAfterEveryQueuedJobRan)
+{
+    std::atomic<int> counter = 0;
+    int scheduled = 0;
+    {
+        PrivateQueue worker(2);
+        JobFence previous;
+        for (int index = 0; index < 300; ++index)
+        {
+            const uint32_t flags = index % 3 == 0 ? kJobSchedulePublishNow : kJobScheduleDefault;
+            previous = worker.Schedule(SpinThenIncrement, &counter, flags, index % 4 == 0 ? previous : JobFence());
+            ++scheduled;
+        }
+        worker.ScheduleParallel(IncrementIndexed, &counter, 50, Increment);
+        scheduled += 51;
+        worker.queue.Shutdown(JobQueue::kQuitWhenIdle);
+        EXPECT_EQ(counter.load(), scheduled);
+        EXPECT_EQ(worker.queue.GetQuitMode(), JobQueue::kQuitWhenIdle);
+        worker.queue.Shutdown(JobQueue::kQuitNow);
+        EXPECT_EQ(worker.queue.GetQuitMode(), JobQueue::kQuitWhenIdle) << "the first mode stays";
+    }
+    EXPECT_EQ(counter.load(), scheduled);
+}
+
+struct Blocker
+{
+    JobQueue* queue;
+    std::atomic<bool> blocking = false;
+    std::atomic<int> laterIterations = 0;
+    std::atomic<int> completions = 0;
+};
+
+void CountBlockerCompletion(void* data)
+{
+    static_cast<Blocker*>(data)->completions.fetch_add(1);
+}
+
+// Iteration 0 holds the only worker until the queue is told to quit; iteration 1 waits on the
+// ready stack behind it.
+void BlockUntilQuit(void* data, uint32_t index)
+{
+    Blocker* blocker = static_cast<Blocker*>(data);
+    if (index != 0)
+    {
+        blocker->laterIterations.fetch_add(1);
+        return;
+    }
+    blocker->blocking.store(true);
+    while (blocker->queue->GetQuitMode() == JobQueue::kRunning)
+        std::this_thread::yield();
+}
+
+// Stopping at once abandons queued work. The abandoned groups still complete, without running,
+// so nobody waits for them forever: fences read as done, a thread asleep on one wakes, and
+// work published to the stopped queue is retired the same way.
+TEST(JobQueue, ShutdownNowRetiresAbandonedWorkSoEveryFenceIsDone)
+{
+    PrivateQueue worker(1);
+    Blocker blocker{ &worker.queue };
+    std::atomic<int> ran = 0;
+    const JobFence held = worker.ScheduleParallel(BlockUntilQuit, &blocker, 2, CountBlockerCompletion);
+    ASSERT_TRUE(WaitUntil([&]() { return blocker.blocking.load(); }));
+
+    const JobFence queued = worker.Schedule(Increment, &ran);
+    const JobFence ready = worker.Schedule(Increment, &ran, kJobSchedulePublishNow);
+    const JobFence after = worker.Schedule(Increment, &ran, kJobScheduleDefault, queued);
+    const JobFence parallel = worker.ScheduleParallel(IncrementIndexed, &ran, 4, Increment);
+
+    std::thread stopper([&]() { worker.queue.Shutdown(JobQueue::kQuitNow); });
+    // Running on the held worker, with its other job out of this thread's reach: the main
+    // thread sleeps here until the retirement completes the group.
+    JobFence heldWait = held;
+    CompleteJobFence(heldWait);
+    stopper.join();
+
+    for (const JobFence& fence : { held, queued, ready, after, parallel })
+        EXPECT_TRUE(IsJobFenceDone(fence));
+    EXPECT_EQ(ran.load(), 0) << "abandoned jobs and their completions never run";
+    EXPECT_EQ(blocker.laterIterations.load(), 0);
+    EXPECT_EQ(blocker.completions.load(), 0);
+
+    const JobFence late = worker.Schedule(Increment, &ran);
+    EXPECT_TRUE(IsJobFenceDone(late));
+    JobFence lateWait = late;
+    CompleteJobFence(lateWait);
+    EXPECT_EQ(ran.load(), 0);
+}
+}

@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/JobBatch.h"
+#include "Runtime/Jobs/JobGroup.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/JobTestHelpers.h"
+#include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadUtility.h"
+
+namespace
+{
+using namespace JobTestHelpers;
+
+struct WorkerCount
+{
+    int32_t requested;
+    int32_t processors;
+    int32_t expected;
+};
+
+TEST(JobSystem, WorkerCountIsProcessorsLessOneWithinOneTo128)
+{
+    const WorkerCount cases[] = {
+        { -1, 1, 1 }, { -1, 2, 1 }, { -1, 8, 7 }, { -1, 129, 128 }, { -1, 200, 128 },
+        { 0, 8, 1 }, { 5, 8, 5 }, { 500, 8, 128 }, { -7, 8, 1 },
+    };
+    for (const WorkerCount& count : cases)
+        EXPECT_EQ(ClampJobWorkerCount(count.requested, count.processors), count.expected) << count.requested << " on " << count.processors;
+}
+
+TEST(JobSystem, MainQueueWorkersAreNamedWorkerThread)
+{
+    JobQueue* queue = GetJobQueue();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_STREQ(queue->GetQueueName(), "Vorel Job System");
+    EXPECT_EQ(GetJobWorkerCount(), ClampJobWorkerCount(-1, GetProcessorCount()));
+    for (int32_t index = 0; index < queue->GetWorkerCount(); ++index)
+        EXPECT_STREQ(queue->GetWorkerThread(index).m_Name, "Worker Thread");
+
+    // Not waited for through its fence, so a worker, never this thread, runs it.
+    ThreadReport report;
+    ScheduleJobNoFence(ReportThread, &report);
+    ASSERT_TRUE(WaitUntil([&]() { return report.done.load(); }));
+    EXPECT_FALSE(report.onMainThread);
+    EXPECT_STREQ(report.name, "Worker Thread");
+}
+
+TEST(JobSystem, EmptyFencesAndEmptyFenceListsAreDoneAtOnce)
+{
+    JobFence empty;
+    EXPECT_TRUE(IsJobFenceDone(empty));
+    CompleteJobFence(empty);
+    WaitJobFence(empty);
+    CompleteJobFences(nullptr, 0);
+
+    Gate gate;
+    JobFence held;
+    ScheduleJob(held, WaitAtGate, &gate);
+    CompleteJobFences(&held, 0);
+    EXPECT_FALSE(IsJobFenceDone(held));
+    gate.open.store(true);
+    CompleteJobFence(held);
+    EXPECT_EQ(held.group, nullptr);
+}
+
+// Groups held by gated jobs are taken from the pool one after another until the completed
+// group comes out again.
+TEST(JobSystem, FenceOfACompletedGroupStaysDoneWhileTheGroupIsReused)
+{
+    std::atomic<int> counter = 0;
+    JobFence first;
+    ScheduleJob(first, Increment, &counter);
+    const JobFence old = first;
+    EXPECT_NE(old.group, nullptr);
+    CompleteJobFence(first);
+    ASSERT_TRUE(IsJobFenceDone(old));
+
+    Gate gate;
+    std::vector<JobFence> held;
+    bool reused = false;
+    for (int attempt = 0; attempt < 100000 && !reused; ++attempt)
+    {
+        held.emplace_back();
+        ScheduleJob(held.back(), WaitAtGate, &gate);
+        reused = held.back().group == old.group;
+    }
+    EXPECT_TRUE(reused);
+    EXPECT_FALSE(IsJobFenceDone(held.back()));
+    EXPECT_TRUE(IsJobFenceDone(old));
+    JobFence waitedOn = old;
+    CompleteJobFence(waitedOn);
+    gate.open.store(true);
+    CompleteJobFences(held.data(), int32_t(held.size()));
+    EXPECT_TRUE(IsJobFenceDone(old));
+}
+
+struct ParallelRecord
+{
+    std::atomic<int> iterations[3] = {};
+    std::atomic<int> completions = 0;
+    std::atomic<int> iterationsSeenByCompletion = -1;
+    std::atomic<pthread_t> iterationThreads[3] = {};
+    std::atomic<pthread_t> completionThread = {};
+};
+
+void RecordIteration(void* data, uint32_t index)
+{
+    ParallelRecord* record = static_cast<ParallelRecord*>(data);
+    record->iterationThreads[index].store(pthread_self());
+    record->iterations[index].fetch_add(1);
+}
+
+void RecordCompletion(void* data)
+{
+    ParallelRecord* record = static_cast<ParallelRecord*>(data);
+    int seen = 0;
+    for (std::atomic<int>& iteration : record->iterations)
+        seen += iteration.load();
+    record->iterationsSeenByCompletion.store(seen);
+    record->completionThread.store(pthread_self());
+    record->completions.fetch_add(1);
+}
+
+TEST(JobSystem, ParallelJobRunsEveryIterationThenItsCompletionOnce)
+{
+    for (int round = 0; round < 200; ++round)
+    {
+        ParallelRecord record;
+        JobFence fence;
+        ScheduleParallelJob(fence, RecordIteration, &record, 3, RecordCompletion, round % 2 == 0 ? kJobScheduleDefault : kJobSchedulePublishNow);
+        CompleteJobFence(fence);
+        for (std::atomic<int>& iteration : record.iterations)
+            ASSERT_EQ(iteration.load(), 1);
+        ASSERT_EQ(record.completions.load(), 1);
+        ASSERT_EQ(record.iterationsSeenByCompletion.load(), 3);
+        const pthread_t completionThread = record.completionThread.load();
+        bool ranAnIteration = false;
+        for (std::atomic<pthread_t>& thread : record.iterationThreads)
+            ranAnIteration = ranAnIteration || pthread_equal(thread.load(), completionThread);
+        ASSERT_TRUE(ranAnIteration) << "the completion runs on a thread that finished an iteration";
+    }
+}
+
+TEST(JobSystem, ParallelJobOfNoIterationsPublishesNothing)
+{
+    ParallelRecord record;
+    JobFence fence;
+    ScheduleParallelJob(fence, RecordIteration, &record, 0, RecordCompletion);
+    EXPECT_EQ(fence.group, nullptr);
+    ScheduleParallelJobAfter(fence, RecordIteration, &record, -2, JobFence(), RecordCompletion);
+    EXPECT_EQ(fence.group, nullptr);
+    CompleteJobFence(fence);
+    EXPECT_EQ(record.completions.load(), 0);
+}
+
+struct OrderRecord
+{
+    std::atomic<int> steps = 0;
+    std::atomic<int> firstStep = -1;
+    std::atomic<int> secondStep = -1;
+};
+
+void FirstStep(void* data)
+{
+    OrderRecord* order = static_cast<OrderRecord*>(data);
+    order->firstStep.store(order->steps.fetch_add(1));
+}
+
+void SecondStep(void* data)
+{
+    OrderRecord* order = static_cast<OrderRecord*>(data);
+    order->secondStep.store(order->steps.fetch_add(1));
+}
+
+// A batched group stays unpublished until its batch flushes, so it has not started; the job
+// scheduled after it must start it and run behind it, here on a worker.
+TEST(JobSystem, JobAfterAGroupThatHasNotStartedStartsItAndRunsAfterIt)
+{
+    for (uint32_t flags : { uint32_t(kJobScheduleDefault), uint32_t(kJobSchedulePublishNow) })
+    {
+        SCOPED_TRACE(flags);
+        OrderRecord order;
+        JobFence second;
+        {
+            JobBatch batch(kJobScheduleDefault, JobBatch::kNeverPublish);
+            JobFence first;
+            batch.AddJobAfter(first, FirstStep, &order, JobFence());
+            ScheduleJobAfter(second, SecondStep, &order, first, flags);
+            ASSERT_TRUE(WaitUntil([&]() { return order.secondStep.load() >= 0; }));
+            EXPECT_EQ(order.firstStep.load(), 0);
+            EXPECT_EQ(order.secondStep.load(), 1);
+            EXPECT_TRUE(IsJobFenceDone(first));
+            EXPECT_EQ(batch.GetPendingJobCount(), 1) << "the batch itself has not published";
+        }
+        CompleteJobFence(second);
+        EXPECT_EQ(order.steps.load(), 2);
+    }
+}
+
+// Every worker holds one job of the group, so the main thread finds nothing to run and
+// sleeps; it hangs a wake-up record on the group, which the completion signals.
+TEST(JobSystem, MainThreadWaitingWhileWorkersHoldEveryJobSleepsUntilTheCompletion)
+{
+    const int32_t workers = GetJobWorkerCount();
+    Gate gate;
+    JobFence fence;
+    ScheduleParallelJob(fence, WaitAtGateIndexed, &gate, workers, nullptr);
+    ASSERT_TRUE(WaitUntil([&]() { return gate.entered.load() == workers; }));
+
+    std::atomic<bool> sawWakeRecord = false;
+    std::thread opener([&]() {
+        sawWakeRecord.store(WaitUntil([&]() { return fence.group->head.LoadPointer() != nullptr; }));
+        gate.open.store(true);
+    });
+    const JobFence awaited = fence;
+    CompleteJobFence(fence);
+    EXPECT_TRUE(IsJobFenceDone(awaited));
+    opener.join();
+    EXPECT_TRUE(sawWakeRecord.load());
+    EXPECT_EQ(gate.entered.load(), workers) << "the main thread ran none of the jobs";
+}
+
+TEST(JobSystem, CompleteJobFencesWaitsForEveryGroupAndLeavesTheFences)
+{
+    std::atomic<int> counter = 0;
+    Gate gate;
+    JobFence fences[5];
+    ScheduleJob(fences[0], Increment, &counter);
+    ScheduleJob(fences[1], WaitAtGate, &gate);
+    fences[2] = fences[1];
+    ScheduleParallelJob(fences[3], IncrementIndexed, &counter, 8, nullptr);
+    std::thread opener([&]() {
+        WaitUntil([&]() { return gate.entered.load() == 1; });
+        gate.open.store(true);
+    });
+    CompleteJobFences(fences, 5);
+    opener.join();
+    EXPECT_EQ(counter.load(), 9);
+    for (const JobFence& fence : fences)
+        EXPECT_TRUE(IsJobFenceDone(fence));
+    EXPECT_NE(fences[0].group, nullptr) << "the fences themselves are not cleared";
+
+    JobFence sameGroup[2] = { fences[1], fences[1] };
+    CompleteJobFences(sameGroup, 2);
+}
+
+TEST(JobSystem, JobArrayCallsEachEntryOnce)
+{
+    std::atomic<int> counters[4] = {};
+    JobArrayItem items[4];
+    for (int index = 0; index < 4; ++index)
+        items[index] = { Increment, &counters[index] };
+    JobFence fence;
+    ScheduleJobArray(fence, items, 4);
+    CompleteJobFence(fence);
+    for (std::atomic<int>& counter : counters)
+        EXPECT_EQ(counter.load(), 1);
+    ScheduleJobArray(fence, items, 0);
+    EXPECT_EQ(fence.group, nullptr);
+}
+
+void RunWarmRound(int32_t jobCount)
+{
+    std::atomic<int> counter = 0;
+    std::vector<JobFence> fences(static_cast<size_t>(jobCount));
+    {
+        JobBatch batch(kJobScheduleDefault, JobBatch::kNeverPublish);
+        for (JobFence& fence : fences)
+            batch.AddJobAfter(fence, Increment, &counter, JobFence());
+    }
+    CompleteJobFences(fences.data(), jobCount);
+    JobFence parallel;
+    ScheduleParallelJob(parallel, IncrementIndexed, &counter, jobCount, nullptr);
+    CompleteJobFence(parallel);
+    for (JobFence& fence : fences)
+        ScheduleJob(fence, Increment, &counter);
+    CompleteJobFences(fences.data(), jobCount);
+    ASSERT_EQ(counter.load(), 3 * jobCount);
+    // A group that a waiting thread ran itself returns to its pool only once the group queue
+    // lets go of it; on a busy machine the workers may not have got that far yet.
+    while (ExecuteOneJobIfAny())
+    {
+    }
+}
+
+// Groups and jobs come back from the pools. A round needs at most about twice as many records
+// at once as it has jobs, and a batch holds all of its own at once, so after a round of eight
+// times the jobs the pools are large enough.
+TEST(JobSystem, NoAllocationAfterWarmUp)
+{
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemThread);
+    RunWarmRound(512);
+    const int32_t before = allocator->GetAllocationCount();
+    for (int round = 0; round < 20; ++round)
+        RunWarmRound(64);
+    EXPECT_EQ(allocator->GetAllocationCount(), before);
+}
+
+TEST(JobSystem, ModuleCallbacksAreRegisteredOncePerList)
+{
+    CallbackArray<> initialize, second, cleanup;
+    RegisterJobSystemCallbacks(initialize, second, cleanup);
+    EXPECT_EQ(initialize.GetCount(), 1);
+    EXPECT_EQ(second.GetCount(), 1);
+    EXPECT_EQ(cleanup.GetCount(), 1);
+    initialize.Invoke();
+    cleanup.Invoke();
+}
+
+struct Chain
+{
+    std::atomic<int> first = 0;
+    std::atomic<int> second = 0;
+    std::atomic<int> outOfOrder = 0;
+};
+
+void ChainFirst(void* data)
+{
+    static_cast<Chain*>(data)->first.fetch_add(1);
+}
+
+void ChainSecond(void* data)
+{
+    Chain* chain = static_cast<Chain*>(data);
+    if (chain->first.load() != 1)
+        chain->outOfOrder.fetch_add(1);
+    chain->second.fetch_add(1);
+}
+
+void ChainParallel(void* data, uint32_t)
+{
+    Chain* chain = static_cast<Chain*>(data);
+    if (chain->second.load() != 1)
+        chain->outOfOrder.fetch_add(1);
+}
+
+// Several threads schedule chains (job, job after it, parallel job after that, sometimes
+// batched) and wait in different ways while the workers run them: every job runs once and
+// after what it depends on.
+TEST(JobSystem, ConcurrentChainsRunOnceAndInOrder)
+{
+    const int kThreadCount = 4;
+    const int kChainsPerThread = 400;
+    std::vector<Chain> chains(kThreadCount * kChainsPerThread);
+    auto schedule = [&](int thread) {
+        for (int index = 0; index < kChainsPerThread; ++index)
+        {
+            Chain* chain = &chains[size_t(thread * kChainsPerThread + index)];
+            JobFence first, second, third;
+            if (index % 3 == 0)
+            {
+                JobBatch batch(kJobScheduleDefault, 2);
+                batch.AddJobAfter(first, ChainFirst, chain, JobFence());
+                batch.AddJobAfter(second, ChainSecond, chain, first);
+            }
+            else
+            {
+                ScheduleJob(first, ChainFirst, chain, index % 2 == 0 ? kJobSchedulePublishNow : kJobScheduleDefault);
+                ScheduleJobAfter(second, ChainSecond, chain, first);
+            }
+            ScheduleParallelJobAfter(third, ChainParallel, chain, 1 + index % 5, second, nullptr, index % 2 == 0 ? kJobScheduleDefault : kJobSchedulePublishNow);
+            if (index % 4 == 0)
+            {
+                JobFence all[3] = { first, second, third };
+                CompleteJobFences(all, 3);
+            }
+            else
+            {
+                CompleteJobFence(third);
+            }
+            EXPECT_TRUE(IsJobFenceDone(first));
+            EXPECT_TRUE(IsJobFenceDone(second));
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int thread = 1; thread < kThreadCount; ++thread)
+        threads.emplace_back(schedule, thread);
+    schedule(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Chain& chain : chains)
+    {
+        ASSERT_EQ(chain.first.load(), 1);
+        ASSERT_EQ(chain.second.load(), 1);
+        ASSERT_EQ(chain.outOfOrder.load(), 0);
+    }
+}
+
+// The engine's own shutdown order, in a process of its own: workers blocked until the main
+// queue stops, work queued behind them, then ShutdownJobSystem and ShutdownJobQueues.
+TEST(JobSystem, DISABLED_ChildEngineShutdownLeavesEveryFenceDone)
+{
+    JobQueue* queue = GetJobQueue();
+    const int32_t workers = GetJobWorkerCount();
+    static std::atomic<int> entered = 0;
+    JobFence blockers;
+    ScheduleParallelJob(blockers, [](void* data, uint32_t) {
+        entered.fetch_add(1);
+        while (static_cast<JobQueue*>(data)->GetQuitMode() == JobQueue::kRunning)
+            std::this_thread::yield();
+    }, queue, workers, nullptr);
+    if (!WaitUntil([&]() { return entered.load() == workers; }))
+        return;
+
+    std::atomic<int> ran = 0;
+    JobFence queued, parallel;
+    ScheduleJob(queued, Increment, &ran);
+    ScheduleParallelJob(parallel, IncrementIndexed, &ran, 4, Increment);
+    ShutdownJobSystem();
+    printf("stopped: ran=%d done=%d%d%d\n", ran.load(), IsJobFenceDone(blockers), IsJobFenceDone(queued), IsJobFenceDone(parallel));
+
+    JobFence late;
+    ScheduleJob(late, Increment, &ran);
+    const JobFence lateCopy = late;
+    CompleteJobFence(queued);
+    CompleteJobFence(late);
+    printf("late: ran=%d done=%d\n", ran.load(), IsJobFenceDone(lateCopy));
+
+    ShutdownJobQueues();
+    printf("destroyed: queue=%d done=%d%d\n", GetJobQueue() != nullptr, IsJobFenceDone(parallel), IsJobFenceDone(lateCopy));
+    WaitJobFence(parallel);
+    CompleteJobFences(&parallel, 1);
+    InitializeJobSystem();
+}
+
+TEST(JobSystem, EngineShutdownRetiresAbandonedWorkAndLeavesEveryFenceDone)
+{
+    ChildProcessResult child = RunTestInChildProcess("JobSystem.DISABLED_ChildEngineShutdownLeavesEveryFenceDone");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("stopped: ran=0 done=111\n"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("late: ran=0 done=1\n"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("destroyed: queue=0 done=11\n"), std::string::npos) << child.output;
+}
+}

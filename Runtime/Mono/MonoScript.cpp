@@ -1,0 +1,10 @@
+#include "Runtime/Mono/MonoScript.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord MonoScript::s_TypeRecord {};
+
+void RegisterMonoScriptType()
+{
+    RegisterObjectClass<MonoScript>({ "MonoScript", "", "Core", 115, kConcreteClass });
+}

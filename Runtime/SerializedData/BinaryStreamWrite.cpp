@@ -1,0 +1,16 @@
+#include "Runtime/SerializedData/BinaryStreamWrite.h"
+
+BinaryStreamWrite::BinaryStreamWrite(CacheWriterBase& target, TransferFlags flags, int32_t targetPlatform)
+    : TransferBase(flags), m_TargetPlatform(targetPlatform)
+{
+    m_Cache.Init(target);
+}
+
+void BinaryStreamWrite::TransferString(core::string& data)
+{
+    const int32_t length = static_cast<int32_t>(data.size());
+    m_Cache.Write(length);
+    if (length > 0)
+        m_Cache.WriteDirect(data.data(), data.size());
+    Align();
+}

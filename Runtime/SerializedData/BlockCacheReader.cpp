@@ -1,0 +1,167 @@
+#include "Runtime/SerializedData/BlockCacheReader.h"
+
+#include <algorithm>
+
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/SerializedData/CacheReaderBase.h"
+
+void BlockCacheReader::Init(CacheReaderBase& source, uint64_t position, uint64_t size)
+{
+    m_Source = &source;
+    m_BlockSize = source.GetBlockSize();
+    m_RangeStart = position;
+    m_RangeEnd = position + size;
+    m_OutOfRange = 0;
+    m_BlockIndex = -1;
+    m_Current = m_BlockStart = m_BlockEnd = nullptr;
+    if (m_BlockSize == 0)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "The file '%s' has a block size of 0 and cannot be read", source.GetName());
+        m_OutOfRange = 1;
+        return;
+    }
+
+    m_BlockIndex = static_cast<int32_t>(position / m_BlockSize);
+    m_Source->AcquireBlock(m_BlockIndex, &m_BlockStart, &m_BlockEnd);
+    // Only the first block is clamped: the range end is checked again at End.
+    const uint64_t blockPosition = static_cast<uint64_t>(m_BlockIndex) * m_BlockSize;
+    const uint64_t heldSize = static_cast<uint64_t>(m_BlockEnd - m_BlockStart);
+    if (blockPosition + heldSize > m_RangeEnd)
+        m_BlockEnd = m_BlockStart + (m_RangeEnd - blockPosition);
+    m_Current = m_BlockStart;
+    Seek(position);
+}
+
+void BlockCacheReader::ReadSlow(void* destination, size_t size)
+{
+    if (size > m_BlockSize)
+    {
+        ReadDirect(destination, size);
+        return;
+    }
+    const uint64_t position = GetPosition();
+    CheckRange(position, size);
+    if (m_OutOfRange)
+    {
+        memset(destination, 0, size);
+        return;
+    }
+
+    Seek(position);
+    uint8_t* output = static_cast<uint8_t*>(destination);
+    const size_t inBlock = std::min<size_t>(size, static_cast<size_t>(m_BlockEnd - m_Current));
+    memcpy(output, m_Current, inBlock);
+    if (inBlock == size)
+    {
+        m_Current += size;
+        return;
+    }
+    Seek(position + size);
+    memcpy(output + inBlock, m_BlockStart, size - inBlock);
+}
+
+void BlockCacheReader::ReadDirect(void* destination, size_t size)
+{
+    if (m_Current + size <= m_BlockEnd)
+    {
+        memcpy(destination, m_Current, size);
+        m_Current += size;
+        return;
+    }
+    uint64_t position = GetPosition();
+    CheckRange(position, size);
+    if (m_OutOfRange)
+    {
+        memset(destination, 0, size);
+        return;
+    }
+
+    uint8_t* output = static_cast<uint8_t*>(destination);
+    size_t remaining = size;
+    if (position % m_BlockSize != 0)
+    {
+        Seek(position);
+        const size_t head = std::min<size_t>(remaining, static_cast<size_t>(m_BlockEnd - m_Current));
+        memcpy(output, m_Current, head);
+        output += head;
+        remaining -= head;
+        position += head;
+    }
+
+    uint64_t wholeBlocks = (remaining / m_BlockSize) * m_BlockSize;
+    const uint64_t length = m_Source->GetLength();
+    wholeBlocks = std::min(wholeBlocks, length > position ? length - position : 0);
+    if (wholeBlocks > 0)
+    {
+        m_Source->ReadRange(output, position, wholeBlocks);
+        output += wholeBlocks;
+        remaining -= static_cast<size_t>(wholeBlocks);
+        position += wholeBlocks;
+    }
+
+    Seek(position);
+    while (remaining > 0 && !m_OutOfRange)
+    {
+        const size_t piece = std::min<size_t>(remaining, static_cast<size_t>(m_BlockSize));
+        ReadSlow(output, piece);
+        output += piece;
+        remaining -= piece;
+    }
+    if (remaining > 0)
+        memset(output, 0, remaining);
+}
+
+void BlockCacheReader::Skip(size_t size)
+{
+    m_Current += size;
+    if (m_Current > m_BlockEnd)
+        Seek(GetPosition());
+}
+
+void BlockCacheReader::Align4()
+{
+    const uint32_t offset = static_cast<uint32_t>(m_Current - m_BlockStart);
+    m_Current = m_BlockStart + ((offset + 3u) & ~3u);
+}
+
+void BlockCacheReader::Seek(uint64_t position)
+{
+    CheckRange(position, 0);
+    if (m_OutOfRange)
+        return;
+    const int32_t index = static_cast<int32_t>(position / m_BlockSize);
+    if (index != m_BlockIndex)
+    {
+        if (m_BlockIndex != -1)
+            m_Source->ReleaseBlock(m_BlockIndex);
+        m_BlockIndex = index;
+        m_Source->AcquireBlock(m_BlockIndex, &m_BlockStart, &m_BlockEnd);
+    }
+    m_Current = m_BlockStart + (position - static_cast<uint64_t>(m_BlockIndex) * m_BlockSize);
+}
+
+void BlockCacheReader::CheckRange(uint64_t position, uint64_t size)
+{
+    if (m_OutOfRange)
+        return;
+    const bool pastSource = position + size > m_Source->GetLength();
+    const bool pastRange = position + size > m_RangeEnd;
+    const bool beforeRange = position < m_RangeStart;
+    for (bool failed : { pastSource, pastRange, beforeRange })
+    {
+        if (!failed)
+            continue;
+        LogFormatted(kLogModeError, 0, __LINE__, "The file '%s' is corrupted! Remove it and launch vorel again!\n[Position out of bounds!]", m_Source->GetName());
+        m_OutOfRange = 1;
+    }
+}
+
+uint64_t BlockCacheReader::End()
+{
+    const uint64_t position = GetPosition();
+    CheckRange(position, 0);
+    if (m_BlockIndex != -1 && m_Source != nullptr)
+        m_Source->ReleaseBlock(m_BlockIndex);
+    m_BlockIndex = -1;
+    return position;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class CacheReaderBase;
+
+// A read cursor over a CacheReaderBase. The fast path is one bounds test and a copy inside the
+// held block; only values that cross the block end take the slow path, which fetches the next
+// block. Reads outside [range start, range end) or past the source's end log the corrupted-file
+// message once, set the out-of-range flag and yield zero bytes from then on.
+struct BlockCacheReader
+{
+    const uint8_t* m_Current;     // inside the held block, or past its end before a refill
+    const uint8_t* m_BlockStart;
+    const uint8_t* m_BlockEnd;
+    CacheReaderBase* m_Source;
+    int32_t m_BlockIndex;         // -1 when no block is held
+    uint64_t m_BlockSize;
+    uint64_t m_RangeStart;
+    uint64_t m_RangeEnd;
+    uint8_t m_OutOfRange;
+
+    // Reads [position, position + size) of source.
+    void Init(CacheReaderBase& source, uint64_t position, uint64_t size);
+
+    void Read(void* destination, size_t size)
+    {
+        if (m_Current + size <= m_BlockEnd)
+        {
+            memcpy(destination, m_Current, size);
+            m_Current += size;
+            return;
+        }
+        ReadSlow(destination, size);
+    }
+
+    template<class T>
+    void Read(T& value) { Read(&value, sizeof(T)); }
+
+    void ReadSlow(void* destination, size_t size);
+    // For large reads: whole blocks are copied straight from the source.
+    void ReadDirect(void* destination, size_t size);
+    void Skip(size_t size);
+    // Block sizes are multiples of 4, so this aligns the stream position as well.
+    void Align4();
+    void Seek(uint64_t position);
+    void CheckRange(uint64_t position, uint64_t size);
+    // Releases the held block; the final position, for the caller's size check.
+    uint64_t End();
+
+    uint64_t GetPosition() const
+    {
+        return static_cast<uint64_t>(m_Current - m_BlockStart) + static_cast<uint64_t>(m_BlockIndex) * m_BlockSize;
+    }
+    bool IsOutOfRange() const { return m_OutOfRange != 0; }
+};
