@@ -5,16 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/EngineRuntime.h"
 
 namespace
 {
@@ -142,52 +140,22 @@ BENCHMARK(Scratch_TempAlloc)->ThreadRange(1, 4)->UseRealTime();
 BENCHMARK(Scratch_TempJobAlloc)->ThreadRange(1, 4)->UseRealTime();
 BENCHMARK(Scratch_Malloc)->ThreadRange(1, 4)->UseRealTime();
 
-// Prints the console table and then, per thread count, each engine path's speed-up over glibc.
-class RatioReporter : public benchmark::ConsoleReporter
+void PrintSummary(const MedianCollector& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    for (int threads : { 1, 2, 4 })
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        const std::string suffix = "/real_time/threads:" + std::to_string(threads);
+        const std::string label = " (" + std::to_string(threads) + " thread" + (threads > 1 ? "s)" : ")");
+        times.PrintSpeedUp(("Default, mixed" + label).c_str(), "Mixed_Malloc" + suffix, "Mixed_Default" + suffix);
+        times.PrintSpeedUp(("TempAlloc, scratch" + label).c_str(), "Scratch_Malloc" + suffix, "Scratch_TempAlloc" + suffix);
+        times.PrintSpeedUp(("TempJobAlloc, scratch" + label).c_str(), "Scratch_Malloc" + suffix, "Scratch_TempJobAlloc" + suffix);
     }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        printf("\nSpeed-up over glibc malloc/free (glibc time / engine time):\n");
-        for (int threads : { 1, 2, 4 })
-        {
-            std::string suffix = "/real_time/threads:" + std::to_string(threads);
-            PrintRatio("Default (mixed)", "Mixed_Default" + suffix, "Mixed_Malloc" + suffix, threads);
-            PrintRatio("TempAlloc (scratch)", "Scratch_TempAlloc" + suffix, "Scratch_Malloc" + suffix, threads);
-            PrintRatio("TempJobAlloc (scratch)", "Scratch_TempJobAlloc" + suffix, "Scratch_Malloc" + suffix, threads);
-        }
-    }
-
-private:
-    void PrintRatio(const char* label, const std::string& engine, const std::string& system, int threads)
-    {
-        auto engineTime = m_Times.find(engine);
-        auto systemTime = m_Times.find(system);
-        if (engineTime == m_Times.end() || systemTime == m_Times.end())
-            return;
-        printf("  %-24s %d thread(s): %.2fx\n", label, threads, systemTime->second / engineTime->second);
-    }
-
-    std::map<std::string, double> m_Times;
-};
+}
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    const char* engineArguments[] = { argv[0] };
-    StartEngineRuntime(1, engineArguments);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    StopEngineRuntime();
-    return 0;
+    BenchmarkProgram program;
+    program.summary = PrintSummary;
+    return RunBenchmarks(argc, argv, program);
 }

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/Utilities/CityHash.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/SpookyHash.h"
@@ -92,69 +92,23 @@ BENCHMARK(SpookyHash128)->Apply(ApplyKeySizes);
 BENCHMARK(ZlibCrc32)->Apply(ApplyKeySizes);
 BENCHMARK(Crc32Update)->Apply(ApplyKeySizes);
 
-// Keeps the median of each benchmark (or its only run when there are no repetitions), in
-// nanoseconds, keyed "name/size".
-class MedianCollector : public benchmark::ConsoleReporter
+void PrintSummary(const MedianCollector& times)
 {
-public:
-    std::map<std::string, double> medians;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[key] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && medians.count(key) == 0)
-                medians[key] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double Median(const char* name, int64_t size) const
-    {
-        auto found = medians.find(std::string(name) + "/" + std::to_string(size));
-        return found == medians.end() ? 0.0 : found->second;
-    }
-};
-
-// Prints each contender's time against its baseline; a ratio above 1 means the engine's is faster.
-void PrintRatios(const MedianCollector& collector, const char* baseline, const char* contender)
-{
-    std::printf("\n%-14s %8s %14s %14s %8s\n", contender, "bytes", baseline, contender, "speed-up");
+    for (const char* contender : { "CityHash64", "SpookyHash128" })
+        for (int64_t size : kKeySizes)
+            times.PrintSpeedUp((std::string(contender) + " vs std::hash, " + std::to_string(size) + " B").c_str(),
+                "StdHash/" + std::to_string(size), std::string(contender) + "/" + std::to_string(size));
     for (int64_t size : kKeySizes)
-    {
-        const double baselineTime = collector.Median(baseline, size);
-        const double contenderTime = collector.Median(contender, size);
-        if (baselineTime <= 0.0 || contenderTime <= 0.0)
-            continue;
-        std::printf("%-14s %8lld %11.1f ns %11.1f ns %7.2fx\n", "", static_cast<long long>(size), baselineTime,
-                    contenderTime, baselineTime / contenderTime);
-    }
+        times.PrintSpeedUp(("Crc32Update vs zlib, " + std::to_string(size) + " B").c_str(),
+            "ZlibCrc32/" + std::to_string(size), "Crc32Update/" + std::to_string(size));
 }
 }
 
-// Five repetitions by default so that the summary uses medians; flags given on the command line
-// come later and win.
+// Five repetitions by default so that the summary uses medians.
 int main(int argc, char** argv)
 {
-    std::vector<char*> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    arguments.insert(arguments.begin() + 1, {repetitions, aggregatesOnly});
-    int argumentCount = int(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
-        return 1;
-
-    MedianCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-
-    std::printf("\nMedian times per key and speed-up over the baseline:");
-    PrintRatios(collector, "StdHash", "CityHash64");
-    PrintRatios(collector, "StdHash", "SpookyHash128");
-    PrintRatios(collector, "ZlibCrc32", "Crc32Update");
-    return 0;
+    BenchmarkProgram program;
+    program.defaultRepetitions = 5;
+    program.summary = PrintSummary;
+    return RunBenchmarks(argc, argv, program);
 }

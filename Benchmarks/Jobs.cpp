@@ -8,16 +8,14 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/WorkRanges.h"
-#include "Runtime/Misc/EngineRuntime.h"
 
 namespace
 {
@@ -186,49 +184,29 @@ BENCHMARK(TinyJobs_ThreadPool)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ParallelFor_JobSystem)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParallelFor_ThreadPool)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Prints the console table and then each workload's speed-up of the job system over the pool.
-class RatioReporter : public benchmark::ConsoleReporter
+void PrintSummary(const MedianCollector& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
+    std::printf("  (%d job workers against %d pool threads, each with the waiting thread)\n", GetJobWorkerCount(), GetJobWorkerCount());
+    times.PrintSpeedUp("100000 tiny jobs", "TinyJobs_ThreadPool/real_time", "TinyJobs_JobSystem/real_time");
+    times.PrintSpeedUp("parallel-for, 1000000 items", "ParallelFor_ThreadPool/real_time", "ParallelFor_JobSystem/real_time");
+}
 
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        printf("\n%d job workers against %d pool threads, each with the waiting thread (pool time / job-system time):\n", GetJobWorkerCount(), GetJobWorkerCount());
-        PrintRatio("100000 tiny jobs", "TinyJobs_JobSystem/real_time", "TinyJobs_ThreadPool/real_time");
-        PrintRatio("parallel-for, 1000000 items", "ParallelFor_JobSystem/real_time", "ParallelFor_ThreadPool/real_time");
-    }
+void CreatePool()
+{
+    s_Pool = new ThreadPool(GetJobWorkerCount());
+}
 
-private:
-    void PrintRatio(const char* label, const std::string& jobSystem, const std::string& pool)
-    {
-        auto jobSystemTime = m_Times.find(jobSystem);
-        auto poolTime = m_Times.find(pool);
-        if (jobSystemTime == m_Times.end() || poolTime == m_Times.end())
-            return;
-        printf("  %-30s %.2fx\n", label, poolTime->second / jobSystemTime->second);
-    }
-
-    std::map<std::string, double> m_Times;
-};
+void DestroyPool()
+{
+    delete s_Pool;
+}
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    const char* engineArguments[] = { argv[0] };
-    StartEngineRuntime(1, engineArguments);
-    s_Pool = new ThreadPool(GetJobWorkerCount());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    delete s_Pool;
-    StopEngineRuntime();
-    return 0;
+    BenchmarkProgram program;
+    program.afterStart = CreatePool;
+    program.summary = PrintSummary;
+    program.beforeStop = DestroyPool;
+    return RunBenchmarks(argc, argv, program);
 }

@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
-#include "Runtime/Misc/EngineRuntime.h"
 
 class Object;
 
@@ -129,66 +127,17 @@ BENCHMARK(Misses<StandardMap>)->Name("Misses_unordered_map");
 BENCHMARK(Churn<EngineMap>)->Name("Churn_OpenHashMap");
 BENCHMARK(Churn<StandardMap>)->Name("Churn_unordered_map");
 
-// Prints the console table and then OpenHashMap's speed-up per access kind, from the median
-// time of each benchmark when it was repeated (--benchmark_repetitions), else from its one run.
-class RatioReporter : public benchmark::ConsoleReporter
+void PrintSummary(const MedianCollector& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration)
-                m_Times[name].push_back(run.GetAdjustedCPUTime());
-            else if (run.aggregate_name == "median")
-                m_Medians[name] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        printf("\nSpeed-up of OpenHashMap over std::unordered_map (unordered_map time / OpenHashMap time):\n");
-        for (const char* kind : { "Hits", "Misses", "Churn" })
-        {
-            const double engine = Median(std::string(kind) + "_OpenHashMap");
-            const double standard = Median(std::string(kind) + "_unordered_map");
-            if (engine > 0 && standard > 0)
-                printf("  %-8s %.2fx\n", kind, standard / engine);
-        }
-    }
-
-private:
-    // 0 when the benchmark did not run.
-    double Median(const std::string& name)
-    {
-        auto median = m_Medians.find(name);
-        if (median != m_Medians.end())
-            return median->second;
-        auto times = m_Times.find(name);
-        if (times == m_Times.end() || times->second.empty())
-            return 0;
-        std::vector<double>& sorted = times->second;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t middle = sorted.size() / 2;
-        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-    }
-
-    std::map<std::string, std::vector<double>> m_Times;
-    std::map<std::string, double> m_Medians;
-};
+    for (const char* kind : { "Hits", "Misses", "Churn" })
+        times.PrintSpeedUp((std::string(kind) + ", OpenHashMap vs unordered_map").c_str(),
+            std::string(kind) + "_unordered_map", std::string(kind) + "_OpenHashMap");
+}
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    const char* engineArguments[] = { argv[0] };
-    StartEngineRuntime(1, engineArguments);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    StopEngineRuntime();
-    return 0;
+    BenchmarkProgram program;
+    program.summary = PrintSummary;
+    return RunBenchmarks(argc, argv, program);
 }

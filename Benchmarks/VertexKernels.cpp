@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
@@ -196,57 +196,18 @@ BENCHMARK(TransformKernel);
 BENCHMARK(SkinScalar);
 BENCHMARK(SkinKernel);
 
-// Keeps the median of each benchmark (or its only run when there are no repetitions), in nanoseconds.
-class MedianCollector : public benchmark::ConsoleReporter
+void PrintSummary(const MedianCollector& times)
 {
-public:
-    std::map<std::string, double> medians;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0)
-                medians[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-// A ratio above 1 means the kernel is faster than the scalar loop.
-void PrintRatio(const MedianCollector& collector, const char* scalar, const char* kernel)
-{
-    const auto scalarTime = collector.medians.find(scalar);
-    const auto kernelTime = collector.medians.find(kernel);
-    if (scalarTime == collector.medians.end() || kernelTime == collector.medians.end() || kernelTime->second <= 0.0)
-        return;
-    std::printf("%-16s %12.0f ns %12.0f ns %7.2fx\n", kernel, scalarTime->second, kernelTime->second, scalarTime->second / kernelTime->second);
+    times.PrintSpeedUp("family 1 row 2, 100,000 vertices", "TransformScalar", "TransformKernel");
+    times.PrintSpeedUp("4-bone skinning, 100,000 vertices", "SkinScalar", "SkinKernel");
 }
 }
 
-// Five repetitions by default so that the summary uses medians; flags given on the command line
-// come later and win.
+// Five repetitions by default so that the summary uses medians.
 int main(int argc, char** argv)
 {
-    std::vector<char*> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    arguments.insert(arguments.begin() + 1, {repetitions, aggregatesOnly});
-    int argumentCount = int(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
-        return 1;
-
-    MedianCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-
-    std::printf("\nMedian time per %d vertices and speed-up over the scalar loop:\n", kVertexCount);
-    std::printf("%-16s %15s %15s %8s\n", "", "scalar", "kernel", "speed-up");
-    PrintRatio(collector, "TransformScalar", "TransformKernel");
-    PrintRatio(collector, "SkinScalar", "SkinKernel");
-    return 0;
+    BenchmarkProgram program;
+    program.defaultRepetitions = 5;
+    program.summary = PrintSummary;
+    return RunBenchmarks(argc, argv, program);
 }

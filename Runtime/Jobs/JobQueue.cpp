@@ -17,14 +17,6 @@ namespace
 // semaphore.
 const int32_t kIdleSpinRounds = 10;
 
-void ProcessorYield()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    __asm__ __volatile__("yield");
-#endif
-}
 
 // The function of the placeholder jobs of dependency groups. The dependency check before the
 // call does the waiting, so there is nothing left to do.

@@ -21,3 +21,13 @@ void SleepForSeconds(double seconds);
 // (NaN included); capped at kMaxSleepSeconds.
 timespec SleepDurationFromSeconds(double seconds);
 constexpr float kMaxSleepSeconds = 1.0e9f;
+
+// Tells the processor the calling thread is spinning on a value another thread will change.
+inline void ProcessorYield()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("yield");
+#endif
+}

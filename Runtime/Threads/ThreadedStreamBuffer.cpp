@@ -5,20 +5,13 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/ThreadUtility.h"
 
 namespace
 {
 const int kSpinRounds = 10000;
 const int32_t kMinimumGrowableSize = 4096;
 
-void ProcessorYield()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    __asm__ __volatile__("yield");
-#endif
-}
 
 int32_t WrapAdd(int32_t a, int32_t b)
 {

@@ -3,17 +3,10 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Threads/ThreadUtility.h"
 
 static std::atomic<int32_t> s_CreationLock = 0;
 
-static void ProcessorYield()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 
 static void LockCreation()
 {

@@ -1,0 +1,75 @@
+#include "Benchmarks/BenchmarkSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/Misc/EngineRuntime.h"
+
+void MedianCollector::ReportRuns(const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+    {
+        const std::string name = run.run_name.str();
+        if (run.run_type == Run::RT_Iteration)
+            m_Runs[name].push_back(run.GetAdjustedRealTime());
+        else if (run.aggregate_name == "median")
+            m_Medians[name] = run.GetAdjustedRealTime();
+    }
+}
+
+double MedianCollector::Median(const std::string& name) const
+{
+    auto median = m_Medians.find(name);
+    if (median != m_Medians.end())
+        return median->second;
+    auto runs = m_Runs.find(name);
+    if (runs == m_Runs.end() || runs->second.empty())
+        return 0.0;
+    std::vector<double> sorted = runs->second;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+void MedianCollector::PrintSpeedUp(const char* label, const std::string& baseline, const std::string& contender) const
+{
+    const double baselineTime = Median(baseline);
+    const double contenderTime = Median(contender);
+    if (baselineTime <= 0.0 || contenderTime <= 0.0)
+        return;
+    std::printf("  %-34s %14.1f ns %14.1f ns %8.2fx\n", label, baselineTime, contenderTime, baselineTime / contenderTime);
+}
+
+int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=" + std::to_string(program.defaultRepetitions);
+    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    if (program.defaultRepetitions > 1)
+        arguments.insert(arguments.begin() + 1, { repetitions.data(), aggregatesOnly });
+    int argumentCount = static_cast<int>(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
+        return 1;
+
+    const char* engineArguments[] = { argv[0] };
+    StartEngineRuntime(1, engineArguments);
+    if (program.afterStart != nullptr)
+        program.afterStart();
+
+    MedianCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    if (program.summary != nullptr)
+    {
+        std::printf("\n  %-34s %17s %17s %9s\n", "speed-up (baseline / engine)", "baseline", "engine", "ratio");
+        program.summary(collector);
+    }
+
+    if (program.beforeStop != nullptr)
+        program.beforeStop();
+    StopEngineRuntime();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+// Prints the usual console table and keeps each benchmark's real time: the median aggregate when
+// the benchmark was repeated, else the median of its runs. Keys are the benchmark's name without
+// an aggregate suffix ("Mixed_Default/real_time/threads:2", "CityHash64/64").
+class MedianCollector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+    // Nanoseconds; 0 when the benchmark did not run.
+    double Median(const std::string& name) const;
+    // One summary line: the label, both times and the baseline's time over the contender's, so
+    // that a ratio above 1 means the contender is faster. Nothing when either did not run.
+    void PrintSpeedUp(const char* label, const std::string& baseline, const std::string& contender) const;
+
+private:
+    std::map<std::string, std::vector<double>> m_Runs;
+    std::map<std::string, double> m_Medians;
+};
+
+struct BenchmarkProgram
+{
+    int defaultRepetitions = 1;                           // command-line flags still win
+    void (*afterStart)() = nullptr;                       // runs once the engine runtime is up
+    void (*summary)(const MedianCollector&) = nullptr;    // prints the ratios after the table
+    void (*beforeStop)() = nullptr;                       // runs before the engine runtime stops
+};
+
+// Runs the registered benchmarks inside a started engine runtime, as the player runs.
+int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program);
