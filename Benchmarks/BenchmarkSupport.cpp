@@ -12,10 +12,12 @@ void MedianCollector::ReportRuns(const std::vector<Run>& runs)
     for (const Run& run : runs)
     {
         const std::string name = run.run_name.str();
+        // Times come in the benchmark's own unit; the summary keeps nanoseconds.
+        const double nanoseconds = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
         if (run.run_type == Run::RT_Iteration)
-            m_Runs[name].push_back(run.GetAdjustedRealTime());
+            m_Runs[name].push_back(nanoseconds);
         else if (run.aggregate_name == "median")
-            m_Medians[name] = run.GetAdjustedRealTime();
+            m_Medians[name] = nanoseconds;
     }
 }
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Runtime/Utilities/CityHash.h"
+#include "Runtime/Math/Hash/CityHash.h"
 #include "Runtime/Utilities/Crc32.h"
-#include "Runtime/Utilities/SpookyHash.h"
+#include "Runtime/Math/Hash/SpookyHash.h"
 
 namespace
 {

@@ -93,7 +93,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 namespace PlainTypes
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Utilities/CallbackArray.h"
+#include "Runtime/Callbacks/CallbackArray.h"
 
 struct TypeRecord;
 

@@ -9,7 +9,7 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/FixedBlockPool.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 struct Object::EventNode
 {

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/ReadWriteLock.h"
-#include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Strings/StringUtility.h"
 
 struct TypeRegistry::Tables
 {

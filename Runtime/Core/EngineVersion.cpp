@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Math/Vector3f.h"
-#include "Runtime/Utilities/CityHash.h"
+#include "Runtime/Math/Hash/CityHash.h"
 
 struct SpatialHashCache::Bucket
 {

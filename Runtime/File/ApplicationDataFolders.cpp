@@ -1,8 +1,8 @@
 #include "Runtime/File/ApplicationDataFolders.h"
 
 #include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Paths/FileUtilities.h"
+#include "Runtime/Paths/PathNameUtility.h"
 
 namespace
 {

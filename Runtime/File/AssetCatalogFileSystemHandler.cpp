@@ -6,7 +6,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Paths/PathNameUtility.h"
 
 namespace
 {

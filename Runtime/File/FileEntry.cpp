@@ -5,7 +5,7 @@
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/FileSystemHandler.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Paths/PathNameUtility.h"
 
 FileEntry::FileEntry()
     : handler(nullptr)

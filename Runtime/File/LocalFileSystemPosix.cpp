@@ -20,7 +20,7 @@
 #include "Runtime/File/FileEntryList.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Paths/PathNameUtility.h"
 
 namespace
 {

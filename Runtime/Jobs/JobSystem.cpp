@@ -7,7 +7,7 @@
 #include "Runtime/Jobs/JobGroup.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 namespace
 {

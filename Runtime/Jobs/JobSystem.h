@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Jobs/JobFence.h"
-#include "Runtime/Utilities/CallbackArray.h"
+#include "Runtime/Callbacks/CallbackArray.h"
 
 class JobQueue;
 

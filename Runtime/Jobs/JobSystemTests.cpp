@@ -302,7 +302,10 @@ void RunWarmRound(int32_t jobCount)
 TEST(JobSystem, NoAllocationAfterWarmUp)
 {
     BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemThread);
-    RunWarmRound(512);
+    // Warm up well past the later rounds' size: how many groups are alive at once depends on how
+    // the workers are scheduled, and the pools only grow to the largest number seen.
+    for (int round = 0; round < 3; ++round)
+        RunWarmRound(512);
     const int32_t before = allocator->GetAllocationCount();
     for (int round = 0; round < 20; ++round)
         RunWarmRound(64);

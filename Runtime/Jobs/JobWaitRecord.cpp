@@ -3,7 +3,7 @@
 #include <pthread.h>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Threads/ThreadUtility.h"
-#include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Strings/StringUtility.h"
 
 static const char* const kLogTypeNames[kLogTypeCount] = { "Error", "Assert", "Warning", "Log", "Exception", "Debug" };
 

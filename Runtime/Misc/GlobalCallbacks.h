@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Utilities/CallbackArray.h"
+#include "Runtime/Callbacks/CallbackArray.h"
 
 // The process-wide record of callback lists through which subsystems hook into fixed points of
 // the engine's life. The subsystem that owns a point invokes its list; others register on it

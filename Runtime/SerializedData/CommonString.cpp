@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 const char CommonStringBuffer[kCommonStringBufferSize] =
     "AABB\0" "AnimationClip\0" "AnimationCurve\0" "AnimationState\0" "Array\0" "Base\0" "BitField\0"

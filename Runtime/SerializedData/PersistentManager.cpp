@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Strings/StringUtility.h"
 
 namespace
 {

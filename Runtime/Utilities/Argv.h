@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Strings/StringUtility.h"
 
 // The process arguments, stored once at start-up and queried by switch name from anywhere.
 // Switches are written with a leading dash and compared without regard to ASCII letter case.

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Testing/ChildProcess.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 namespace
 {

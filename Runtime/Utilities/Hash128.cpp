@@ -1,6 +1,6 @@
 #include "Runtime/Utilities/Hash128.h"
 
-#include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Strings/StringUtility.h"
 
 void Hash128::Reset()
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 namespace
 {

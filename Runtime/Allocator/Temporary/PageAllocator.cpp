@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Strings/StringUtility.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "Runtime/File/FileEntryList.h"
 #include "Runtime/File/Memory/MemoryFile.h"
 #include "Runtime/File/Memory/MultiBlocksMemoryFileData.h"
-#include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Paths/PathNameUtility.h"
+#include "Runtime/Strings/StringUtility.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Strings/StringUtility.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Paths/PathNameUtility.h"
 
 namespace
 {

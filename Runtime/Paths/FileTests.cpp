@@ -6,7 +6,7 @@
 #include "Runtime/Testing/FakeFileSystemHandler.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Utilities/File.h"
+#include "Runtime/Paths/File.h"
 
 TEST(File, ReadsSequentiallyAndAtPositions)
 {

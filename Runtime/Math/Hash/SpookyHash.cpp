@@ -1,9 +1,9 @@
-#include "Runtime/Utilities/SpookyHash.h"
+#include "Runtime/Math/Hash/SpookyHash.h"
 
 #include <bit>
 #include <cstring>
 
-#include "Runtime/Utilities/UnalignedLoad.h"
+#include "Runtime/Math/Hash/UnalignedLoad.h"
 
 namespace
 {

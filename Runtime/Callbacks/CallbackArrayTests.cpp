@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Utilities/CallbackArray.h"
+#include "Runtime/Callbacks/CallbackArray.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 #include <algorithm>
 

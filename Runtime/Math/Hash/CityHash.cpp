@@ -1,9 +1,9 @@
-#include "Runtime/Utilities/CityHash.h"
+#include "Runtime/Math/Hash/CityHash.h"
 
 #include <bit>
 #include <utility>
 
-#include "Runtime/Utilities/UnalignedLoad.h"
+#include "Runtime/Math/Hash/UnalignedLoad.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Runtime/Testing/ChildProcess.h"
-#include "Runtime/Utilities/CallbackArray.h"
-#include "Runtime/Utilities/LazyCallbackArray.h"
+#include "Runtime/Callbacks/CallbackArray.h"
+#include "Runtime/Callbacks/LazyCallbackArray.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/CallbackArray.h"
+#include "Runtime/Callbacks/CallbackArray.h"
 
 #include "Runtime/Logging/LogSystem.h"
 

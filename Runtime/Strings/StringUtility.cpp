@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Strings/StringUtility.h"
 
 #include <cstdio>
 #include <cstring>

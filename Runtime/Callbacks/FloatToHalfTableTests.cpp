@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Utilities/FloatToHalfTable.h"
+#include "Runtime/Callbacks/FloatToHalfTable.h"
 
 namespace
 {

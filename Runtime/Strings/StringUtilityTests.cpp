@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Strings/StringUtility.h"
 
 TEST(StringUtility, FormatBytes)
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/SpookyHash.h"
+#include "Runtime/Math/Hash/SpookyHash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/CityHash.h"
+#include "Runtime/Math/Hash/CityHash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Paths/PathNameUtility.h"
 
 #include <cstring>
 

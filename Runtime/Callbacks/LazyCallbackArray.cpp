@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/LazyCallbackArray.h"
+#include "Runtime/Callbacks/LazyCallbackArray.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 // A global holder of a callback list created on first use. The registry's start-up pass creates
 // the list when nobody has yet, and its shutdown pass frees it; a user that finds it missing

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/Testing/ChildProcess.h"
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Paths/FileUtilities.h"
 
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileEntryList.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Paths/PathNameUtility.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "Runtime/Utilities/FloatToHalfTable.h"
+#include "Runtime/Callbacks/FloatToHalfTable.h"
 
-#include "Runtime/Utilities/StaticInitRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 
 static uint32_t s_FloatToHalfTable[kFloatToHalfTableSize];
 

@@ -13,7 +13,7 @@
 #include "Runtime/Testing/FakeFileSystemHandler.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Paths/FileUtilities.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/File.h"
+#include "Runtime/Paths/File.h"
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/File/FileAccessor.h"
