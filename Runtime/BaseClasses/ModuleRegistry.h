@@ -32,7 +32,7 @@ public:
 
     ModuleRegistry() : m_ModuleSpecs(kMemDynamicArray) {}
 
-    // Appends the spec and joins the module's callbacks (null ones are left out). The second
+    // Appends the module's dependency table and joins its callbacks (null ones are left out). The second
     // pass list takes no module's work.
     void AddModule(const ModuleSpec& spec, ModuleCallback initialize, ModuleCallback cleanup);
 

@@ -13,7 +13,7 @@ struct TypeSpec
 {
     const char* name;
     PersistentTypeID id;
-    int base;  // index into the spec table, -1 for none
+    int base;  // index of the base in this table, -1 for none
     bool isAbstract;
 };
 
