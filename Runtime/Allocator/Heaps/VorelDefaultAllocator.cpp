@@ -54,7 +54,7 @@ void* VorelDefaultAllocator<LLAllocator>::Allocate(uint64_t size, uint64_t align
 
     OwnershipPageTable::MarkResult result;
     {
-        ScopedMutexLock lock(m_Mutex);
+        SpinLock::ScopedLock lock(m_Mutex);
         uint64_t nodeBytes = m_PageTable.GetNodeBytes();
         result = m_PageTable.Mark(pointer);
         if (result == OwnershipPageTable::kMarked)
@@ -87,7 +87,7 @@ bool VorelDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
     if ((reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
         return false;
     {
-        ScopedMutexLock lock(m_Mutex);
+        SpinLock::ScopedLock lock(m_Mutex);
         uint64_t nodeBytes = m_PageTable.GetNodeBytes();
         if (!m_PageTable.Clear(pointer))
             return false;
@@ -109,7 +109,7 @@ void* VorelDefaultAllocator<LLAllocator>::Reallocate(void* pointer, uint64_t siz
     // Unmarked before the system call: once the system frees the old block, another thread may
     // get the same address and mark it.
     {
-        ScopedMutexLock lock(m_Mutex);
+        SpinLock::ScopedLock lock(m_Mutex);
         if (!m_PageTable.Detach(pointer))
         {
             LogFormatted(kLogModeError, 0, __LINE__, "%s: reallocating a pointer it does not own.", m_Name);
@@ -125,7 +125,7 @@ void* VorelDefaultAllocator<LLAllocator>::Reallocate(void* pointer, uint64_t siz
         systemBlock = static_cast<char*>(LLAllocator::Realloc(PaddedBlockHeader::SystemBlock(pointer), PaddedBlockHeader::SystemSizeFor(size, slack)));
     if (systemBlock == nullptr)
     {
-        ScopedMutexLock lock(m_Mutex);
+        SpinLock::ScopedLock lock(m_Mutex);
         m_PageTable.Reattach(pointer);
         return nullptr;
     }
@@ -139,7 +139,7 @@ void* VorelDefaultAllocator<LLAllocator>::Reallocate(void* pointer, uint64_t siz
 
     OwnershipPageTable::MarkResult result;
     {
-        ScopedMutexLock lock(m_Mutex);
+        SpinLock::ScopedLock lock(m_Mutex);
         if (newPointer == pointer)
         {
             m_PageTable.Reattach(pointer);
@@ -180,7 +180,7 @@ bool VorelDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
     // Every block starts on a 16-byte boundary.
     if ((reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
         return false;
-    ScopedMutexLock lock(m_Mutex);
+    SpinLock::ScopedLock lock(m_Mutex);
     return m_PageTable.IsMarked(pointer);
 }
 

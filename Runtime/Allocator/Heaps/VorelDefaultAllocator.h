@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/Heaps/OwnershipPageTable.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/SpinLock.h"
 
 // The default heap: one system block per request with a small header in front, and an
 // ownership page table that makes Contains exact without touching the block.
@@ -28,6 +28,7 @@ private:
     void ResizeStats(uint64_t oldSize, uint64_t newSize);
     void* CopyToTrackedBlock(void* untrackedSystemBlock, const void* data, uint64_t dataSize, uint64_t size, uint64_t alignment);
 
-    mutable Mutex m_Mutex;
+    // Held only for the table and the statistics, never across a system call.
+    mutable SpinLock m_Mutex;
     OwnershipPageTable m_PageTable;  // guarded by m_Mutex
 };
