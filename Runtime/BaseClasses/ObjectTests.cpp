@@ -1,3 +1,4 @@
+#include "Runtime/Testing/TestTypeRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
 
 #include <gtest/gtest.h>
@@ -36,20 +37,6 @@ public:
 TypeRecord TestObject::s_TypeRecord {};
 TypeRecord OtherObject::s_TypeRecord {};
 TypeRecord s_MislabelledRecord {};  // derives from TestObject, but its factory makes an OtherObject
-
-void RegisterTestType(TypeRecord* storage, const char* name, PersistentTypeID id, const TypeRecord* base, TypeFactory factory)
-{
-    TypeRegistrationDesc desc {};
-    desc.init.base = base;
-    desc.init.factory = factory;
-    desc.init.className = name;
-    desc.init.classNamespace = "";
-    desc.init.moduleName = "Core";
-    desc.init.persistentTypeID = id;
-    desc.init.runtimeTypeIndex = kRuntimeTypeIndexUnassigned;
-    desc.storage = storage;
-    RegisterType(desc);
-}
 
 class ObjectTest : public ::testing::Test
 {

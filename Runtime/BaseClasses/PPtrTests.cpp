@@ -1,3 +1,4 @@
+#include "Runtime/Testing/TestTypeRegistration.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <gtest/gtest.h>
@@ -103,20 +104,6 @@ struct Stream
     }
 };
 
-void RegisterTestType(TypeRecord* storage, const char* name, PersistentTypeID id, TypeFactory factory)
-{
-    TypeRegistrationDesc desc {};
-    desc.init.base = &Object::s_TypeRecord;
-    desc.init.factory = factory;
-    desc.init.className = name;
-    desc.init.classNamespace = "";
-    desc.init.moduleName = "Core";
-    desc.init.persistentTypeID = id;
-    desc.init.runtimeTypeIndex = kRuntimeTypeIndexUnassigned;
-    desc.storage = storage;
-    RegisterType(desc);
-}
-
 class PPtrTest : public ::testing::Test
 {
 protected:
@@ -124,8 +111,8 @@ protected:
     {
         if (FindTypeByPersistentID(990201) != nullptr)
             return;
-        RegisterTestType(&TargetObject::s_TypeRecord, "PPtrTestTarget", 990201, TargetObject::Create);
-        RegisterTestType(&UnrelatedObject::s_TypeRecord, "PPtrTestUnrelated", 990202, UnrelatedObject::Create);
+        RegisterTestType(&TargetObject::s_TypeRecord, "PPtrTestTarget", 990201, &Object::s_TypeRecord, TargetObject::Create);
+        RegisterTestType(&UnrelatedObject::s_TypeRecord, "PPtrTestUnrelated", 990202, &Object::s_TypeRecord, UnrelatedObject::Create);
         GetTypeRegistry()->FinishRegistration();
     }
 
