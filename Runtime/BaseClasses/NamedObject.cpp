@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Containers/CoreString.h"
+#include "Runtime/SerializedData/BinaryStreamRead.h"
+#include "Runtime/SerializedData/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/RemapPPtr.h"
 
 TypeRecord NamedObject::s_TypeRecord {};
 
@@ -12,6 +16,26 @@ void NamedObject::SetName(const char* name)
         return;
     m_Name.Set(name, GetMemoryLabel());
 }
+
+template<class TransferFunction>
+void NamedObject::Transfer(TransferFunction& transfer)
+{
+    // A name holds no references.
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return;
+
+    core::string name(kMemString);
+    if constexpr (!TransferFunction::IsReading())
+        name.assign_external(m_Name.c_str(), std::strlen(m_Name.c_str()));
+    transfer.Transfer(name, "m_Name");
+    transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+        m_Name.Set(name.c_str(), kMemString);
+}
+
+template void NamedObject::Transfer(BinaryStreamWrite& transfer);
+template void NamedObject::Transfer(BinaryStreamRead& transfer);
+template void NamedObject::Transfer(RemapPPtr& transfer);
 
 void RegisterNamedObjectType()
 {

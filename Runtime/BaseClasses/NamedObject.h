@@ -16,6 +16,11 @@ public:
     // is a common name.
     void SetName(const char* name) override;
 
+    // The one serialized field, "m_Name", a string. A name read from data is kept under the
+    // String label; one set through SetName under the object's own label.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
 protected:
     ConstantString m_Name;
 };
