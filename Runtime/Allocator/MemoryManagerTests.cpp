@@ -6,11 +6,13 @@
 #include <string>
 #include <new>
 #include <thread>
+#include <unistd.h>
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/Heaps/DebugAllocator.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/EngineRuntime.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
@@ -216,21 +218,26 @@ TEST(MemoryManager, ForeignPointerIsReportedNotFreed)
     EXPECT_TRUE(console.Contains("no allocator owns it"));
 }
 
+// Runs the engine's whole shutdown, which ends with the main thread's clean-up, then allocates.
+// It leaves the process itself: the test main would otherwise shut the engine down twice.
 TEST(MemoryManager, DISABLED_ChildAllocatesAfterCleanup)
 {
     MemoryManager& manager = GetMemoryManager();
     void* before = AllocateWithLabel(64, 16, kMemString, 0, "", __LINE__);
-    manager.CleanupMainThread();
+    StopEngineRuntime();
+    const char* failure = nullptr;
     if (manager.IsReady() || manager.GetRegisteredAllocatorCount() != 0)
-        ADD_FAILURE() << "still ready after teardown";
+        failure = "still ready after teardown";
     void* after = AllocateWithLabel(64, 16, kMemString, 0, "", __LINE__);
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(manager.FindAllocatorContaining(after), manager.GetFallbackAllocator());
+    if (failure == nullptr && (after == nullptr || manager.FindAllocatorContaining(after) != manager.GetFallbackAllocator()))
+        failure = "not served by the fallback heap";
     FreeWithLabel(after, kMemString);
     FreeWithLabel(before, kMemString);  // its allocator is gone: ignored
     void* object = ::operator new(32);
     ::operator delete(object);
-    printf("cleanup-ok\n");
+    printf("%s\n", failure != nullptr ? failure : "cleanup-ok");
+    fflush(stdout);
+    _exit(failure != nullptr ? 1 : 0);
 }
 
 TEST(MemoryManager, AllocationWorksAfterMainThreadCleanup)
