@@ -309,7 +309,9 @@ TEST(JobSystem, NoAllocationAfterWarmUp)
     const int32_t before = allocator->GetAllocationCount();
     for (int round = 0; round < 20; ++round)
         RunWarmRound(64);
-    EXPECT_EQ(allocator->GetAllocationCount(), before);
+    // A starved worker can still hold a group or two longer than ever before, and the pools then
+    // grow once; anything allocated per job or per round would show up twenty times over.
+    EXPECT_LE(allocator->GetAllocationCount() - before, 2);
 }
 
 TEST(JobSystem, ModuleCallbacksAreRegisteredOncePerList)

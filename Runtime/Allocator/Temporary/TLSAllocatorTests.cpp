@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 #include "Runtime/Allocator/Memory.h"
@@ -63,20 +62,6 @@ TEST(TLSAllocator, ThreadWithoutStackIsRefusedAndServedByTempOverflow)
     EXPECT_FALSE(freedDirectly);
 }
 
-// The engine's worker threads attach their stacks as they start, shortly after the engine
-// does; the totals below only add up once they all have.
-static void WaitForEngineThreadsToAttach(TLSAllocator<StackAllocator>& temporary)
-{
-    uint64_t reserved = temporary.GetReservedBytes();
-    for (int steady = 0, polls = 0; steady < 20 && polls < 2000; ++polls)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const uint64_t now = temporary.GetReservedBytes();
-        steady = now == reserved ? steady + 1 : 0;
-        reserved = now;
-    }
-}
-
 TEST(TLSAllocator, AttachedThreadIsCountedInTheTotalsUntilItDetaches)
 {
     Totals before{};
@@ -88,7 +73,6 @@ TEST(TLSAllocator, AttachedThreadIsCountedInTheTotalsUntilItDetaches)
     uint64_t blockSize = 0;
     std::thread worker([&]() {
         TLSAllocator<StackAllocator>& temporary = TemporaryAllocator();
-        WaitForEngineThreadsToAttach(temporary);
         before = TotalsOf(temporary);
         GetMemoryManager().AttachThread(64 * 1024);
         attached = TotalsOf(temporary);
