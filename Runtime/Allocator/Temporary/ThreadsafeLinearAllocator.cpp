@@ -129,9 +129,11 @@ void ThreadsafeLinearAllocator::ReleaseBlockReference(int32_t blockIndex)
     Block& block = m_Blocks[blockIndex];
     if (block.liveCount.fetch_sub(1) != 1 || m_CurrentBlock.load() != -1)
         return;
-    // The block emptied while no block is current: allocation can resume in it at once.
+    // The block emptied while no block is current: allocation can resume in it at once. Between
+    // the count reaching 0 and the lock, the block may have been made current, filled and given
+    // up again with requests still in it: only a block that is still empty is reset.
     ScopedMutexLock lock(m_Mutex);
-    if (m_CurrentBlock.load() != -1)
+    if (m_CurrentBlock.load() != -1 || block.liveCount.load() != 0)
         return;
     block.usedBytes.store(0);
     m_CurrentBlock.store(blockIndex);

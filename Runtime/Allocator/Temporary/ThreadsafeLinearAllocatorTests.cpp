@@ -246,11 +246,7 @@ TEST(ThreadsafeLinearAllocator, ReallocationKeepsShrinkingRequestsAndMovesGrowin
 
 // Several threads allocate, fill, check and free at once in small blocks, so blocks fill,
 // switch, empty and come back while other threads are using them.
-// Known fault, open: under heavy machine load (many test processes at once) two requests are now
-// and then handed overlapping memory, seen as overwritten fill bytes and invalid-pointer errors on
-// free, in roughly one run in fifty. The race has not been found yet; the test stays, run by hand
-// (--gtest_also_run_disabled_tests), until it is.
-TEST(ThreadsafeLinearAllocator, DISABLED_ConcurrentRequestsNeverShareMemory)
+TEST(ThreadsafeLinearAllocator, ConcurrentRequestsNeverShareMemory)
 {
     ThreadsafeLinearAllocator allocator(16 * 1024, 4, true, "TEST_JOB");
     const int kThreads = 4;
