@@ -95,34 +95,33 @@ bool TLSAllocator<StackAllocatorType>::IsUsableOnThisThread() const
     return GetCurrentAllocator() != nullptr;
 }
 
+// A statistic summed over every attached thread's stack.
 template<class StackAllocatorType>
-uint64_t TLSAllocator<StackAllocatorType>::GetAllocatedBytes() const
+uint64_t TLSAllocator<StackAllocatorType>::SumOverThreads(uint64_t (BaseAllocator::*statistic)() const) const
 {
     ScopedMutexLock lock(m_TableMutex);
     uint64_t total = 0;
     for (StackAllocatorType* stack : m_Threads)
-        total += stack != nullptr ? stack->GetAllocatedBytes() : 0;
+        total += stack != nullptr ? (stack->*statistic)() : 0;
     return total;
+}
+
+template<class StackAllocatorType>
+uint64_t TLSAllocator<StackAllocatorType>::GetAllocatedBytes() const
+{
+    return SumOverThreads(&BaseAllocator::GetAllocatedBytes);
 }
 
 template<class StackAllocatorType>
 uint64_t TLSAllocator<StackAllocatorType>::GetReservedBytes() const
 {
-    ScopedMutexLock lock(m_TableMutex);
-    uint64_t total = 0;
-    for (StackAllocatorType* stack : m_Threads)
-        total += stack != nullptr ? stack->GetReservedBytes() : 0;
-    return total;
+    return SumOverThreads(&BaseAllocator::GetReservedBytes);
 }
 
 template<class StackAllocatorType>
 uint64_t TLSAllocator<StackAllocatorType>::GetBookkeepingBytes() const
 {
-    ScopedMutexLock lock(m_TableMutex);
-    uint64_t total = 0;
-    for (StackAllocatorType* stack : m_Threads)
-        total += stack != nullptr ? stack->GetBookkeepingBytes() : 0;
-    return total;
+    return SumOverThreads(&BaseAllocator::GetBookkeepingBytes);
 }
 
 template<class StackAllocatorType>

@@ -33,6 +33,8 @@ public:
     StackAllocatorType* GetCurrentAllocator() const;
 
 private:
+    uint64_t SumOverThreads(uint64_t (BaseAllocator::*statistic)() const) const;
+
     mutable Mutex m_TableMutex;
     StackAllocatorType* m_Threads[kMaxThreads] = {};
 };
