@@ -1,6 +1,9 @@
 // The instance-id map's access pattern on OpenHashMap and on std::unordered_map: 100,000 live
 // run-time ids (-12, -14, ...), lookups of live ids in random order, lookups of ids that are
-// not live, and erase/insert churn that retires old ids and adds new ones.
+// not live, and erase/insert churn that retires old ids and adds new ones. Hits and misses are
+// independent lookups (throughput); References follows a reference from each looked-up object
+// to the next, as dereferencing object references does, so each lookup waits for the one before
+// (latency).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,6 +89,32 @@ void Hits(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kProbeCount);
 }
 
+// Objects that each reference another live object by instance id.
+struct Referencing
+{
+    int32_t nextID;
+};
+
+template<class Map>
+void References(benchmark::State& state)
+{
+    std::vector<Referencing> objects(kLiveCount);
+    std::mt19937 random(5);
+    for (Referencing& object : objects)
+        object.nextID = RunTimeID(static_cast<int32_t>(random() % kLiveCount));
+    Map map;
+    for (int32_t n = 0; n < kLiveCount; ++n)
+        map.Insert(RunTimeID(n), reinterpret_cast<Object*>(&objects[n]));
+    int32_t id = RunTimeID(0);
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < kProbeCount; ++i)
+            id = reinterpret_cast<Referencing*>(map.Find(id))->nextID;
+    }
+    benchmark::DoNotOptimize(id);
+    state.SetItemsProcessed(state.iterations() * kProbeCount);
+}
+
 template<class Map>
 void Misses(benchmark::State& state)
 {
@@ -122,6 +151,8 @@ void Churn(benchmark::State& state)
 
 BENCHMARK(Hits<EngineMap>)->Name("Hits_OpenHashMap");
 BENCHMARK(Hits<StandardMap>)->Name("Hits_unordered_map");
+BENCHMARK(References<EngineMap>)->Name("References_OpenHashMap");
+BENCHMARK(References<StandardMap>)->Name("References_unordered_map");
 BENCHMARK(Misses<EngineMap>)->Name("Misses_OpenHashMap");
 BENCHMARK(Misses<StandardMap>)->Name("Misses_unordered_map");
 BENCHMARK(Churn<EngineMap>)->Name("Churn_OpenHashMap");
@@ -129,7 +160,7 @@ BENCHMARK(Churn<StandardMap>)->Name("Churn_unordered_map");
 
 void PrintSummary(const MedianCollector& times)
 {
-    for (const char* kind : { "Hits", "Misses", "Churn" })
+    for (const char* kind : { "Hits", "References", "Misses", "Churn" })
         times.PrintSpeedUp((std::string(kind) + ", OpenHashMap vs unordered_map").c_str(),
             std::string(kind) + "_unordered_map", std::string(kind) + "_OpenHashMap");
 }
