@@ -1,8 +1,45 @@
 #include "Runtime/BaseClasses/Component.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogSystem.h"
 
 TypeRecord Component::s_TypeRecord {};
+
+void Component::SetEnabled(bool)
+{
+    LogFormatted(kLogModeScriptingWarning, GetInstanceID(), __LINE__,
+        "Component of class '%s' does not support SetEnabled calls. Do not call SetEnabled on this class.", GetTypeRecord()->className);
+}
+
+const char* Component::GetName() const
+{
+    if (m_GameObject != nullptr)
+        return m_GameObject->GetName();
+    const TypeRecord* type = GetTypeByRuntimeTypeIndex(GetRuntimeTypeIndex());
+    return type != nullptr ? type->className : GetTypeRecord()->className;
+}
+
+void Component::SetName(const char* name)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->SetName(name);
+}
+
+void Component::SendMessage(const MessageIdentifier& message, MessageData& data)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->SendMessageAny(message, data);
+}
+
+void Component::CheckConsistency()
+{
+    if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) != -1)
+        return;
+    LogFormatted(kLogModeError, m_GameObject->GetInstanceID(), __LINE__,
+        "CheckConsistency: GameObject does not reference component %s. Fixing.", GetTypeRecord()->className);
+    m_GameObject->AddComponentInternal(this);
+}
 
 void RegisterComponentType()
 {

@@ -1,10 +1,38 @@
 #include "Runtime/BaseClasses/GameManager.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 
 TypeRecord GameManager::s_TypeRecord {};
 TypeRecord GlobalGameManager::s_TypeRecord {};
 TypeRecord LevelGameManager::s_TypeRecord {};
+
+static const char* ClassNameOf(const Object& object)
+{
+    const TypeRecord* type = GetTypeByRuntimeTypeIndex(object.GetRuntimeTypeIndex());
+    return type != nullptr ? type->className : "";
+}
+
+void GameManager::CleanupBeforeDestroy()
+{
+    ManagerTable& table = GetManagerTable();
+    for (Object*& manager : table.managers)
+    {
+        if (manager == this)
+            manager = nullptr;
+    }
+    Object::CleanupBeforeDestroy();
+}
+
+const char* GlobalGameManager::GetName() const
+{
+    return ClassNameOf(*this);
+}
+
+const char* LevelGameManager::GetName() const
+{
+    return ClassNameOf(*this);
+}
 
 void RegisterGameManagerType()
 {

@@ -4,9 +4,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Containers/CoreString.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord NamedObject::s_TypeRecord {};
 
@@ -20,6 +18,7 @@ void NamedObject::SetName(const char* name)
 template<class TransferFunction>
 void NamedObject::Transfer(TransferFunction& transfer)
 {
+    Super::Transfer(transfer);
     // A name holds no references.
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
         return;
@@ -27,15 +26,15 @@ void NamedObject::Transfer(TransferFunction& transfer)
     core::string name(kMemString);
     if constexpr (!TransferFunction::IsReading())
         name.assign_external(m_Name.c_str(), std::strlen(m_Name.c_str()));
+    else if constexpr (TransferFunction::IsConvertingRead())
+        name.assign(m_Name.c_str());  // kept when the stored data has no name
     transfer.Transfer(name, "m_Name");
     transfer.Align();
     if constexpr (TransferFunction::IsReading())
         m_Name.Set(name.c_str(), kMemString);
 }
 
-template void NamedObject::Transfer(BinaryStreamWrite& transfer);
-template void NamedObject::Transfer(BinaryStreamRead& transfer);
-template void NamedObject::Transfer(RemapPPtr& transfer);
+IMPLEMENT_OBJECT_SERIALIZE(NamedObject)
 
 void RegisterNamedObjectType()
 {

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ConstantString.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/SerializedData/SerializeDefines.h"
 
 // Base of every named asset (textures, meshes, materials, shaders, clips ...): an object with a
 // shared, immutable name.
@@ -18,8 +19,7 @@ public:
 
     // The one serialized field, "m_Name", a string. A name read from data is kept under the
     // String label; one set through SetName under the object's own label.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    DECLARE_OBJECT_SERIALIZE()
 
 protected:
     ConstantString m_Name;

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/FixedBlockPool.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
@@ -357,6 +358,12 @@ void Object::ReleaseAllEvents()
 }
 
 // Managed wrapper
+
+void Object::VirtualRedirectTransfer(BinaryStreamWrite& transfer) { transfer.TransferRoot(*this, s_TypeRecord.className); }
+void Object::VirtualRedirectTransfer(BinaryStreamRead& transfer) { transfer.TransferRoot(*this, s_TypeRecord.className); }
+void Object::VirtualRedirectTransfer(RemapPPtr& transfer) { transfer.TransferRoot(*this, s_TypeRecord.className); }
+void Object::VirtualRedirectTransfer(TypeTreeBuild& transfer) { transfer.TransferRoot(*this, s_TypeRecord.className); }
+void Object::VirtualRedirectTransfer(ConvertingBinaryRead& transfer) { transfer.TransferRoot(*this, s_TypeRecord.className); }
 
 void Object::SetCachedManagedWrapper(ScriptingObjectPtr wrapper)
 {

@@ -8,6 +8,11 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 class Object;
+class BinaryStreamWrite;
+class BinaryStreamRead;
+class RemapPPtr;
+class TypeTreeBuild;
+class ConvertingBinaryRead;
 
 // Receives (user data, object, event kind).
 typedef void (*ObjectEventCallback)(void* userData, Object* object, int32_t kind);
@@ -107,6 +112,17 @@ public:
     virtual void SetHideFlags(uint32_t flags);
     // A wrapper is held strongly; null disconnects the wrapper from this object and releases it.
     virtual void SetCachedManagedWrapper(ScriptingObjectPtr wrapper);
+
+    // The class's Transfer template for each serializer (DECLARE_OBJECT_SERIALIZE); Object
+    // itself has no serialized fields.
+    virtual void VirtualRedirectTransfer(BinaryStreamWrite& transfer);
+    virtual void VirtualRedirectTransfer(BinaryStreamRead& transfer);
+    virtual void VirtualRedirectTransfer(RemapPPtr& transfer);
+    virtual void VirtualRedirectTransfer(TypeTreeBuild& transfer);
+    virtual void VirtualRedirectTransfer(ConvertingBinaryRead& transfer);
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction&) {}
 
 protected:
     virtual ~Object() = default;

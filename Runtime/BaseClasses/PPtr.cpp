@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/Object.h"
 
+#include <cstdio>
+
 LocalObjectReference InstanceIDToLocalIdentifier(InstanceID id)
 {
     PersistentManager* manager = GetPersistentManagerPtr();
@@ -22,4 +24,10 @@ Object* ResolveTypedReference(InstanceID id, const TypeRecord* type, bool thread
     if (object == nullptr || !object->IsDerivedFrom(type))
         return nullptr;
     return object;
+}
+
+const char* FormatPPtrTypeString(char* storage, size_t capacity, const char* className)
+{
+    snprintf(storage, capacity, "PPtr<%s>", className != nullptr ? className : "");
+    return storage;
 }

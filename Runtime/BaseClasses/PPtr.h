@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -17,6 +18,9 @@ InstanceID LocalIdentifierToInstanceID(const LocalObjectReference& local);
 // The object of id when it is of type or a subclass of it (read from its file when needed, on a
 // loading thread when threaded is set), else null.
 Object* ResolveTypedReference(InstanceID id, const TypeRecord* type, bool threaded);
+
+// Writes "PPtr<" + className + ">" into storage (truncated to capacity) and returns it.
+const char* FormatPPtrTypeString(char* storage, size_t capacity, const char* className);
 
 // A reference to an engine object, held as its instance id (0 is null). Dereferencing looks the
 // object up on each use and gives null when the object is gone or is not a T. Its stored form
@@ -38,6 +42,14 @@ public:
     T* operator->() const { return *this; }
 
     bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
+
+    // The type name of the field in type trees, such as "PPtr<Material>".
+    static const char* GetTypeString()
+    {
+        static char name[96];
+        static const char* formatted = FormatPPtrTypeString(name, sizeof(name), T::s_TypeRecord.className);
+        return formatted;
+    }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

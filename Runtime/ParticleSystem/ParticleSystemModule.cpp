@@ -1,10 +1,20 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 
 #include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
-const ModuleSpec kParticleSystemModuleSpec = { "ParticleSystem", nullptr, 0 };
+const ComponentDependency kDependencies[] = {
+    { &ParticleSystem::s_TypeRecord, &Transform::s_TypeRecord },
+    { &ParticleSystemRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+    { &ParticleSystemRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+    { &ParticleSystemRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+};
+
+const ModuleSpec kParticleSystemModuleSpec = { "ParticleSystem", kDependencies, sizeof(kDependencies) / sizeof(kDependencies[0]) };
 }
 
 void RegisterModule_ParticleSystem()

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // A named profiler marker that code declares statically to label its work. Every marker links
-// itself at the head of the global marker list when it is constructed; the profiler registry,
-// which would give it an id, is not created in this engine, so the id stays -1.
+// itself at the head of the global marker list when it is constructed, and registers with the
+// profiler registry when one exists; none is created in this engine, so the id stays -1.
 struct ProfilerMarker
 {
     ProfilerMarker(uint16_t markerCategory, const char* markerName, uint16_t markerFlags);

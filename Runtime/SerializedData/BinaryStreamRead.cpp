@@ -37,3 +37,21 @@ void BinaryStreamRead::TransferString(core::string& data)
         m_Cache.ReadDirect(characters, static_cast<size_t>(length));
     Align();
 }
+
+void BinaryStreamRead::TransferTypeless(uint32_t* byteCount, const char*, int32_t)
+{
+    int32_t count = 0;
+    m_Cache.Read(count);
+    *byteCount = CheckElementCount(count, 1) ? static_cast<uint32_t>(count) : 0;
+}
+
+void BinaryStreamRead::TransferTypelessData(uint32_t byteCount, void* data)
+{
+    if (byteCount == 0)
+        return;
+    if (data != nullptr)
+        m_Cache.ReadDirect(data, byteCount);
+    else
+        m_Cache.Skip(byteCount);
+    Align();
+}

@@ -19,10 +19,29 @@ public:
 
     template<class T>
     void Transfer(T& data, const char* name, int32_t metaFlags = 0);
+    // The object itself: its fields in place, no header.
+    template<class T>
+    void TransferRoot(T& data, const char*) { data.Transfer(*this); }
 
     void Align() { m_Cache.Align4(); }
+    void SetVersion(int32_t) {}
+    // An i32 byte count; a count that cannot lie in the rest of the data reads as 0.
+    void TransferTypeless(uint32_t* byteCount, const char* name, int32_t metaFlags = 0);
+    // The bytes (skipped when data is null), then Align; nothing for a count of 0.
+    void TransferTypelessData(uint32_t byteCount, void* data);
     // Raw bytes; large reads bypass the cache.
     void ReadDirect(void* data, size_t size) { m_Cache.ReadDirect(data, size); }
+
+    // Reads an i32 element count; false, reported as corruption and with count 0, when count
+    // elements of elementSize bytes cannot lie in the rest of the data.
+    bool ReadArrayCount(int32_t& count, uint64_t elementSize)
+    {
+        m_Cache.Read(count);
+        if (CheckElementCount(count, elementSize))
+            return true;
+        count = 0;
+        return false;
+    }
 
     MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
     uint64_t GetPosition() const { return m_Cache.GetPosition(); }

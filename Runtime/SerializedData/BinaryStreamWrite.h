@@ -19,8 +19,20 @@ public:
 
     template<class T>
     void Transfer(T& data, const char* name, int32_t metaFlags = 0);
+    // The object itself: its fields in place, no header.
+    template<class T>
+    void TransferRoot(T& data, const char*) { data.Transfer(*this); }
 
     void Align() { m_Cache.Align4(); }
+    void SetVersion(int32_t) {}
+    void TransferTypeless(uint32_t* byteCount, const char*, int32_t = 0) { m_Cache.Write(static_cast<int32_t>(*byteCount)); }
+    // The bytes, then Align.
+    void TransferTypelessData(uint32_t byteCount, const void* data)
+    {
+        if (byteCount > 0)
+            m_Cache.WriteDirect(data, byteCount);
+        Align();
+    }
     // Raw bytes, written block by block.
     void WriteDirect(const void* data, size_t size) { m_Cache.WriteDirect(data, size); }
 

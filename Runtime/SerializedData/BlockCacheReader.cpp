@@ -111,6 +111,17 @@ void BlockCacheReader::ReadDirect(void* destination, size_t size)
         memset(output, 0, remaining);
 }
 
+void BlockCacheReader::ReadAtSlow(uint64_t position, void* destination, size_t size)
+{
+    Seek(position);
+    if (m_OutOfRange)
+    {
+        memset(destination, 0, size);
+        return;
+    }
+    ReadDirect(destination, size);
+}
+
 void BlockCacheReader::Skip(size_t size)
 {
     m_Current += size;

@@ -39,6 +39,22 @@ struct BlockCacheReader
     template<class T>
     void Read(T& value) { Read(&value, sizeof(T)); }
 
+    // Reads at a position of the source rather than at the cursor, leaving the cursor after it.
+    void ReadAt(uint64_t position, void* destination, size_t size)
+    {
+        const uint64_t blockPosition = static_cast<uint64_t>(m_BlockIndex) * m_BlockSize;
+        const uint64_t heldSize = static_cast<uint64_t>(m_BlockEnd - m_BlockStart);
+        if (m_BlockIndex >= 0 && position >= blockPosition && position - blockPosition + size <= heldSize)
+        {
+            m_Current = m_BlockStart + (position - blockPosition);
+            memcpy(destination, m_Current, size);
+            m_Current += size;
+            return;
+        }
+        ReadAtSlow(position, destination, size);
+    }
+    void ReadAtSlow(uint64_t position, void* destination, size_t size);
+
     void ReadSlow(void* destination, size_t size);
     // For large reads: whole blocks are copied straight from the source.
     void ReadDirect(void* destination, size_t size);

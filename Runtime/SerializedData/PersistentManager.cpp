@@ -1,9 +1,12 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 
+#include "Runtime/SerializedData/ConverterTable.h"
+
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Containers/CoreString.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 
@@ -31,7 +34,25 @@ struct PersistentManager::Tables
     OpenHashMap<LocalObjectReference, InstanceID, LocalReferenceHasher> idByReference { kMemSerialization };
     OpenHashMap<InstanceID, LocalObjectReference> referenceByID { kMemSerialization };
     InstanceID highestID = 0;  // file object ids step by 2 from here
+    // Files named by path, as file indices far above those callers number themselves.
+    dynamic_array<core::string> paths { kMemSerialization };
 };
+
+namespace
+{
+const int32_t kFirstPathFileIndex = 1 << 20;
+
+// -1 for a path never named. Caller holds the tables' mutex.
+int32_t FindPathFileIndex(const dynamic_array<core::string>& paths, const char* path)
+{
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        if (paths[i] == path)
+            return kFirstPathFileIndex + static_cast<int32_t>(i);
+    }
+    return -1;
+}
+}
 
 namespace
 {
@@ -40,12 +61,14 @@ PersistentManager* s_PersistentManager = nullptr;
 void CreatePersistentManager(void*)
 {
     s_PersistentManager = NewObjectWithLabel<PersistentManager>(kMemSerialization);
+    RegisterDefaultConverters();
 }
 
 void DestroyPersistentManager(void*)
 {
     DeleteObjectWithLabel(s_PersistentManager, kMemSerialization);
     s_PersistentManager = nullptr;
+    ClearConverters();
 }
 
 StaticInitRegistration s_PersistentManagerRegistration(CreatePersistentManager, DestroyPersistentManager, 0);
@@ -141,4 +164,52 @@ LocalObjectReference PersistentManager::InstanceIDToLocal(InstanceID id)
         return LocalObjectReference {};
     ScopedMutexLock lock(m_Tables->mutex);
     return m_Tables->referenceByID.Get(id, LocalObjectReference {});
+}
+
+InstanceID PersistentManager::GetInstanceIDFromPathAndLocalID(const char* path, int64_t localID)
+{
+    if (path == nullptr)
+        return 0;
+    int32_t fileIndex = -1;
+    {
+        ScopedMutexLock lock(m_Tables->mutex);
+        dynamic_array<core::string>& paths = m_Tables->paths;
+        fileIndex = FindPathFileIndex(paths, path);
+        if (fileIndex < 0)
+        {
+            fileIndex = kFirstPathFileIndex + static_cast<int32_t>(paths.size());
+            paths.push_back(core::string(path));
+        }
+    }
+    return LocalToInstanceID(LocalObjectReference { fileIndex, localID });
+}
+
+void PersistentManager::LoadObjectsThreaded(const InstanceID* ids, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (Object::IDToPointerThreadSafe(ids[i], kIDToPointerNoLoad) == nullptr)
+            ReadObject(ids[i], 0);
+    }
+}
+
+int32_t PersistentManager::LoadFileCompletely(const char* path)
+{
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    {
+        ScopedMutexLock lock(m_Tables->mutex);
+        const int32_t fileIndex = path != nullptr ? FindPathFileIndex(m_Tables->paths, path) : -1;
+        for (const auto& entry : m_Tables->referenceByID)
+        {
+            if (entry.value.localFileID == fileIndex && m_Tables->stored.contains(entry.key))
+                ids.push_back(entry.key);
+        }
+    }
+    int32_t loaded = 0;
+    for (InstanceID id : ids)
+    {
+        if (Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad) != nullptr || ReadObject(id, 0) != nullptr)
+            ++loaded;
+    }
+    return loaded > 0 ? 0 : 1;
 }

@@ -46,6 +46,15 @@ public:
     // The inverse: the reference a file would store. {0, 0} for id 0 and ids of no file.
     LocalObjectReference InstanceIDToLocal(InstanceID id);
 
+    // The instance id of the object at localID in the file at path (allocated when new). A path
+    // gets a file index of its own the first time it is named.
+    InstanceID GetInstanceIDFromPathAndLocalID(const char* path, int64_t localID);
+    // Reads the stored objects among ids that are not loaded yet.
+    void LoadObjectsThreaded(const InstanceID* ids, int32_t count);
+    // Reads every stored object of the file at path: 0 on success, non-zero when the file has
+    // no stored object or none of them could be read.
+    int32_t LoadFileCompletely(const char* path);
+
 private:
     struct Tables;
     Tables* m_Tables;

@@ -15,8 +15,14 @@ public:
 
     template<class T>
     void Transfer(T& data, const char* name, int32_t metaFlags = 0);
+    // The object itself: its fields in place, no header.
+    template<class T>
+    void TransferRoot(T& data, const char*) { data.Transfer(*this); }
 
     void Align() {}
+    void SetVersion(int32_t) {}
+    void TransferTypeless(uint32_t*, const char*, int32_t = 0) {}
+    void TransferTypelessData(uint32_t, const void*) {}
 
     // The pushed flags combine with those in force; pop restores the previous ones.
     void PushMetaFlag(int32_t flags);

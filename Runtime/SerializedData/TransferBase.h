@@ -22,6 +22,9 @@ public:
     static constexpr bool IsReading() { return false; }
     static constexpr bool IsWriting() { return false; }
     static constexpr bool IsRemapPPtrTransfer() { return false; }
+    static constexpr bool IsTypeTreeBuild() { return false; }
+    static constexpr bool IsConvertingRead() { return false; }
+    bool ConvertEndianess() const { return (m_Flags & kTransferSwapEndianness) != 0; }
 
 protected:
     explicit TransferBase(TransferFlags flags) : m_Flags(flags), m_UserData(nullptr) {}

@@ -1,10 +1,16 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 
 #include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
 
 namespace
 {
-const ModuleSpec kUIModuleSpec = { "UI", nullptr, 0 };
+const ComponentDependency kDependencies[] = {
+    { &UI::Canvas::s_TypeRecord, &UI::RectTransform::s_TypeRecord },
+};
+
+const ModuleSpec kUIModuleSpec = { "UI", kDependencies, sizeof(kDependencies) / sizeof(kDependencies[0]) };
 }
 
 void RegisterModule_UI()

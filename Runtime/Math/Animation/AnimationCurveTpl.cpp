@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Runtime/SerializedData/SerializeImplementation.h"
+
 namespace
 {
 constexpr float kInfinity = __builtin_huge_valf();
@@ -569,6 +571,75 @@ bool AnimationCurveTpl<T>::BakeWeightedSegments(AnimationCurveTpl& destination, 
         destination.InvalidateCaches();
     return baking;
 }
+
+template<class T>
+template<class TransferFunction>
+void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return;
+    const KeyType added(0.0f, MakeUniformCurveValue<T>(0.0f));
+    transfer.SetVersion(2);
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        // The key array is accepted whatever its stored type name; each key is read field by
+        // field, at its stored position.
+        if (transfer.BeginTransfer("m_Curve", "vector", nullptr, true) != kConvertingFieldAbsent)
+        {
+            int32_t count = 0;
+            if (transfer.BeginArrayTransfer("Array", "Array", count))
+            {
+                // Every stored key takes at least one byte.
+                if (count < 0 || static_cast<uint64_t>(count) > transfer.GetBytesLeft(transfer.GetStoredPosition()))
+                {
+                    transfer.ReportCorrupted(transfer.GetStoredPosition());
+                    count = 0;
+                }
+                m_Curve.resize_initialized(static_cast<size_t>(count), added);
+                for (KeyType& key : m_Curve)
+                    transfer.Transfer(key, "data");
+                transfer.EndArrayTransfer();
+            }
+            transfer.EndTransfer();
+        }
+    }
+    else if constexpr (std::is_same_v<TransferFunction, BinaryStreamRead>)
+    {
+        int32_t count = 0;
+        transfer.ReadArrayCount(count, sizeof(KeyType));
+        m_Curve.resize_initialized(static_cast<size_t>(count), added);
+        if (count > 0 && m_Curve.size() == static_cast<size_t>(count))
+            transfer.ReadDirect(m_Curve.data(), m_Curve.size() * sizeof(KeyType));
+    }
+    else if constexpr (std::is_same_v<TransferFunction, BinaryStreamWrite>)
+    {
+        int32_t count = static_cast<int32_t>(m_Curve.size());
+        transfer.Transfer(count, "size");
+        if (count > 0)
+            transfer.WriteDirect(m_Curve.data(), m_Curve.size() * sizeof(KeyType));
+    }
+    else
+    {
+        transfer.Transfer(m_Curve, "m_Curve", 1);
+    }
+    transfer.Align();
+    transfer.Transfer(m_PreInfinity, "m_PreInfinity", 1);
+    transfer.Transfer(m_PostInfinity, "m_PostInfinity", 1);
+    transfer.Transfer(m_RotationOrder, "m_RotationOrder", 1);
+    if constexpr (TransferFunction::IsReading())
+        InvalidateCaches();
+}
+
+#define INSTANTIATE_CURVE_TRANSFER(T) \
+    template void AnimationCurveTpl<T>::Transfer(BinaryStreamWrite&); \
+    template void AnimationCurveTpl<T>::Transfer(BinaryStreamRead&); \
+    template void AnimationCurveTpl<T>::Transfer(RemapPPtr&); \
+    template void AnimationCurveTpl<T>::Transfer(TypeTreeBuild&); \
+    template void AnimationCurveTpl<T>::Transfer(ConvertingBinaryRead&);
+
+INSTANTIATE_CURVE_TRANSFER(float)
+INSTANTIATE_CURVE_TRANSFER(Vector3f)
+INSTANTIATE_CURVE_TRANSFER(Quaternionf)
 
 template class AnimationCurveTpl<float>;
 template class AnimationCurveTpl<Vector3f>;

@@ -65,6 +65,12 @@ public:
 
     void InvalidateCaches();
 
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    // "m_Curve" (keys), then the wrap modes and the rotation order. Every read empties the caches;
+    // keys added by a read start flat with default weights.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     Cache m_Cache;
     Cache m_ClampCache;
     dynamic_array<KeyType> m_Curve;  // sorted by time; equal times allowed

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+
+#include "Runtime/Testing/SerializationTestUtilities.h"
 
 namespace
 {
@@ -134,4 +137,104 @@ TEST(AnimationCurveTpl, Vec3BakeSamplesWeightedSegments)
             EXPECT_NEAR(slope, next.inSlope[component], 1e-3f);
         }
     }
+}
+
+namespace
+{
+// A key as stored before tangent weights existed.
+struct UnweightedKey
+{
+    float time = 0, value = 0, inSlope = 0, outSlope = 0;
+
+    static const char* GetTypeString() { return "Keyframe"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+    }
+};
+
+struct UnweightedCurve
+{
+    dynamic_array<UnweightedKey> m_Curve { kMemTempAlloc };
+    int32_t m_PreInfinity = 1, m_PostInfinity = 0, m_RotationOrder = 2;
+
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Curve, "m_Curve", 1);
+        transfer.Align();
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity", 1);
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity", 1);
+        transfer.Transfer(m_RotationOrder, "m_RotationOrder", 1);
+    }
+};
+
+void ExpectSameCurve(const AnimationCurve& expected, const AnimationCurve& actual)
+{
+    ASSERT_EQ(expected.m_Curve.size(), actual.m_Curve.size());
+    EXPECT_EQ(0, memcmp(expected.m_Curve.data(), actual.m_Curve.data(), expected.m_Curve.size() * sizeof(Keyframe)));
+    EXPECT_EQ(expected.m_PreInfinity, actual.m_PreInfinity);
+    EXPECT_EQ(expected.m_PostInfinity, actual.m_PostInfinity);
+    EXPECT_EQ(expected.m_RotationOrder, actual.m_RotationOrder);
+}
+}
+
+TEST(AnimationCurveSerialization, ThreeKeysTakeOneHundredBytesAndReadBackEverywhere)
+{
+    AnimationCurve curve;
+    for (float time : { 0.0f, 0.5f, 2.0f })
+        curve.AddKey(Keyframe(time, time * 3.0f));
+    curve.m_Curve[1].weightedMode = kWeightedModeBoth;
+    curve.m_Curve[1].inWeight = 0.25f;
+    curve.m_PreInfinity = kInternalWrapModeRepeat;
+    EXPECT_EQ(100u, WriteBinaryBytes(curve).size());
+
+    TypeTree tree;
+    BuildTypeTree(curve, tree);
+    EXPECT_STREQ("AnimationCurve", tree.Root().Type());
+    EXPECT_EQ(2, tree.Root().GetNode().m_Version);
+    const TypeTreeIterator key = tree.Root().Children().Children().Children().Next();
+    EXPECT_STREQ("Keyframe", key.Type());
+    EXPECT_EQ(3, key.GetNode().m_Version);
+    EXPECT_EQ(28, key.GetNode().m_ByteSize);
+
+    CheckThroughEverySerializer(curve, ExpectSameCurve);
+}
+
+TEST(AnimationCurveSerialization, KeysStoredWithoutWeightsGetDefaultWeights)
+{
+    UnweightedCurve stored;
+    for (float time : { 0.0f, 1.0f })
+    {
+        UnweightedKey key;
+        key.time = time;
+        key.value = 2.0f + time;
+        key.outSlope = 1.0f;
+        stored.m_Curve.push_back(key);
+    }
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+
+    AnimationCurve curve;
+    EXPECT_EQ(0.0f, curve.Evaluate(0.0f));  // an empty curve; fills its cache
+    ASSERT_TRUE(ReadConvertingBytes(curve, bytes, tree));
+    ASSERT_EQ(2u, curve.m_Curve.size());
+    for (const Keyframe& key : curve.m_Curve)
+    {
+        EXPECT_EQ(kWeightedModeNone, key.weightedMode);
+        EXPECT_EQ(kDefaultTangentWeight, key.inWeight);
+        EXPECT_EQ(kDefaultTangentWeight, key.outWeight);
+        EXPECT_EQ(1.0f, key.outSlope);
+    }
+    EXPECT_EQ(1, curve.m_PreInfinity);
+    EXPECT_EQ(2, curve.m_RotationOrder);
+    // The read emptied the caches, so evaluation sees the new keys.
+    EXPECT_FLOAT_EQ(3.0f, curve.Evaluate(1.0f));
 }

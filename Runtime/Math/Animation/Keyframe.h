@@ -49,6 +49,22 @@ struct KeyframeTpl
         , outWeight(MakeUniformCurveValue<T>(kDefaultTangentWeight))
     {
     }
+
+    static const char* GetTypeString() { return "Keyframe"; }
+
+    // Fields read one by one keep their values when absent from older data (no weights).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+        transfer.Transfer(weightedMode, "weightedMode");
+        transfer.Transfer(inWeight, "inWeight");
+        transfer.Transfer(outWeight, "outWeight");
+    }
 };
 
 typedef KeyframeTpl<float> Keyframe;

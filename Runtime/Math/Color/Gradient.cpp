@@ -1,9 +1,11 @@
 #include "Runtime/Math/Color/Gradient.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Math/Color/GradientEvaluationData.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
 {
@@ -111,3 +113,69 @@ void Gradient::BuildEvaluationData(GradientEvaluationData& data) const
     for (int index = 1; index < count; ++index)
         data.inverseDeltas[index] = 1.0f / (times[index] - times[index - 1]);
 }
+
+namespace
+{
+constexpr int32_t kColorKeyMetaFlags = 1 | 0x200000;
+
+// A key of data older than version 2: an 8-bit colour, each channel divided by 255. An absent
+// key keeps its colour.
+void TransferPackedKey(ConvertingBinaryRead& transfer, ColorRGBAf& key, const char* name)
+{
+    if (transfer.BeginTransfer(name, "ColorRGBA", nullptr, true) == kConvertingFieldAbsent)
+        return;
+    PackedColorRGBA packed(0, 0, 0, 0);
+    packed.Transfer(transfer);
+    const bool found = transfer.DidReadLastField();
+    transfer.EndTransfer();
+    if (found)
+        key = ColorRGBAf(packed.r / 255.0f, packed.g / 255.0f, packed.b / 255.0f, packed.a / 255.0f);
+}
+}
+
+template<class TransferFunction>
+void Gradient::Transfer(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return;
+    transfer.SetVersion(2);
+    char name[16];
+    for (int key = 0; key < kGradientMaxKeyCount; ++key)
+    {
+        snprintf(name, sizeof(name), "key%d", key);
+        if constexpr (TransferFunction::IsConvertingRead())
+        {
+            if (transfer.IsStoredVersionAtMost(1))
+            {
+                TransferPackedKey(transfer, m_Keys[key], name);
+                continue;
+            }
+        }
+        transfer.Transfer(m_Keys[key], name, kColorKeyMetaFlags);
+    }
+    for (int key = 0; key < kGradientMaxKeyCount; ++key)
+    {
+        snprintf(name, sizeof(name), "ctime%d", key);
+        transfer.Transfer(m_ColorTimes[key], name, 1);
+    }
+    for (int key = 0; key < kGradientMaxKeyCount; ++key)
+    {
+        snprintf(name, sizeof(name), "atime%d", key);
+        transfer.Transfer(m_AlphaTimes[key], name, 1);
+    }
+    transfer.Transfer(m_Mode, "m_Mode", 1);
+    transfer.Transfer(m_NumColorKeys, "m_NumColorKeys", 1);
+    transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys", 1);
+    transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+    {
+        EnsureTwoColorKeys();
+        EnsureTwoAlphaKeys();
+    }
+}
+
+template void Gradient::Transfer(BinaryStreamWrite&);
+template void Gradient::Transfer(BinaryStreamRead&);
+template void Gradient::Transfer(RemapPPtr&);
+template void Gradient::Transfer(TypeTreeBuild&);
+template void Gradient::Transfer(ConvertingBinaryRead&);

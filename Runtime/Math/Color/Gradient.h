@@ -39,6 +39,12 @@ public:
     // the particle code, whose evaluation it is.
     void EvaluateFour(const float* times, PackedColorRGBA* colors) const;
 
+    static const char* GetTypeString() { return "Gradient"; }
+    // Keys, times, mode and counts, then an alignment. Data stored before version 2 holds packed
+    // 8-bit key colours. Every read ends with at least two colour and two alpha keys.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     ColorRGBAf m_Keys[kGradientMaxKeyCount];      // colour key i in r, g, b; alpha key i in a
     uint16_t m_ColorTimes[kGradientMaxKeyCount];  // colour key times
     uint16_t m_AlphaTimes[kGradientMaxKeyCount];  // alpha key times

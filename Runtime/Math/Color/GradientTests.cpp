@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Testing/SerializationTestUtilities.h"
+
 namespace
 {
 constexpr float kStep = 1.0f / 65535.0f;
@@ -157,4 +162,89 @@ TEST(Gradient, EvaluationDataSurvivesOversizedKeyCounts)
     gradient.BuildEvaluationData(data);
     EXPECT_GE(data.count, 1);
     EXPECT_LE(data.count, 16);
+}
+
+namespace
+{
+// A gradient as stored before version 2: packed 8-bit key colours.
+struct PackedKeyGradient
+{
+    PackedColorRGBA keys[kGradientMaxKeyCount] {};
+    uint16_t colorTimes[kGradientMaxKeyCount] {};
+    uint8_t numColorKeys = 1;
+    uint8_t numAlphaKeys = 2;
+
+    static const char* GetTypeString() { return "Gradient"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        char name[16];
+        for (int key = 0; key < kGradientMaxKeyCount; ++key)
+        {
+            snprintf(name, sizeof(name), "key%d", key);
+            transfer.Transfer(keys[key], name);
+        }
+        for (int key = 0; key < kGradientMaxKeyCount; ++key)
+        {
+            snprintf(name, sizeof(name), "ctime%d", key);
+            transfer.Transfer(colorTimes[key], name);
+        }
+        transfer.Transfer(numColorKeys, "m_NumColorKeys");
+        transfer.Transfer(numAlphaKeys, "m_NumAlphaKeys");
+        transfer.Align();
+    }
+};
+
+void ExpectSameGradient(const Gradient& expected, const Gradient& actual)
+{
+    EXPECT_EQ(0, memcmp(expected.m_Keys, actual.m_Keys, sizeof(expected.m_Keys)));
+    EXPECT_EQ(0, memcmp(expected.m_ColorTimes, actual.m_ColorTimes, sizeof(expected.m_ColorTimes)));
+    EXPECT_EQ(0, memcmp(expected.m_AlphaTimes, actual.m_AlphaTimes, sizeof(expected.m_AlphaTimes)));
+    EXPECT_EQ(expected.m_Mode, actual.m_Mode);
+    EXPECT_EQ(expected.m_NumColorKeys, actual.m_NumColorKeys);
+    EXPECT_EQ(expected.m_NumAlphaKeys, actual.m_NumAlphaKeys);
+}
+}
+
+TEST(GradientSerialization, LayoutAndEverySerializer)
+{
+    Gradient gradient;
+    gradient.m_Keys[2] = ColorRGBAf(0.25f, 0.5f, 0.75f, 0.125f);
+    gradient.m_ColorTimes[1] = 30000;
+    gradient.m_ColorTimes[2] = 65535;
+    gradient.m_AlphaTimes[1] = 1234;
+    gradient.m_Mode = kGradientModeFixed;
+    gradient.m_NumColorKeys = 3;
+    EXPECT_EQ(168u, WriteBinaryBytes(gradient).size());
+
+    TypeTree tree;
+    BuildTypeTree(gradient, tree);
+    const TypeTreeIterator key0 = tree.Root().Children();
+    EXPECT_STREQ("ColorRGBA", key0.Type());
+    EXPECT_EQ(uint32_t(1 | 0x200000), key0.GetNode().m_MetaFlag);
+    EXPECT_EQ(uint32_t(1 | 0x200000), key0.Children().GetNode().m_MetaFlag);
+    EXPECT_TRUE(tree.Root().GetNode().m_MetaFlag & 0x8000);
+
+    CheckThroughEverySerializer(gradient, ExpectSameGradient);
+}
+
+TEST(GradientSerialization, PackedKeysOfOldDataAndMissingKeys)
+{
+    PackedKeyGradient stored;
+    stored.keys[0] = PackedColorRGBA(255, 128, 0, 255);
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+
+    Gradient gradient;
+    ASSERT_TRUE(ReadConvertingBytes(gradient, bytes, tree));
+    EXPECT_FLOAT_EQ(1.0f, gradient.m_Keys[0].r);
+    EXPECT_FLOAT_EQ(0.5019608f, gradient.m_Keys[0].g);
+    EXPECT_FLOAT_EQ(0.0f, gradient.m_Keys[0].b);
+    EXPECT_FLOAT_EQ(1.0f, gradient.m_Keys[0].a);
+    // One stored colour key becomes two, the second taking the first's colour.
+    EXPECT_EQ(2, gradient.m_NumColorKeys);
+    EXPECT_FLOAT_EQ(0.5019608f, gradient.m_Keys[1].g);
+    EXPECT_EQ(65535, gradient.m_ColorTimes[1]);
 }

@@ -1,0 +1,201 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class GameObjectTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RecordingComponent::EnsureRegistered(); }
+    void SetUp() override { RecordingComponent::Journal().clear(); }
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_Created)
+            DestroyObjectImmediate(gameObject);
+    }
+
+    GameObject* Make(const char* name, GameObject* parent = nullptr)
+    {
+        GameObject* gameObject = MakeGameObject(name, parent);
+        if (parent == nullptr)
+            m_Created.push_back(gameObject);
+        return gameObject;
+    }
+
+    // A bare game object with the given components, as loading leaves it.
+    GameObject* MakeLoaded(std::initializer_list<Component*> components)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(Object::Produce(&GameObject::s_TypeRecord, &GameObject::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        for (Component* component : components)
+            gameObject->AddComponentPairNoAwake(component);
+        m_Created.push_back(gameObject);
+        return gameObject;
+    }
+
+    static Component* Produce(const TypeRecord* type)
+    {
+        return static_cast<Component*>(Object::Produce(&Component::s_TypeRecord, type, 0, kMemBaseObject, kCreateObjectDefault));
+    }
+
+    std::vector<GameObject*> m_Created;
+};
+
+TEST_F(GameObjectTest, SetLayerAcceptsZeroToThirtyOneAndTellsTheComponents)
+{
+    GameObject* gameObject = Make("Layered");
+    AddRecording(*gameObject, "r");
+    struct Case { uint32_t layer; uint32_t expected; bool error; };
+    for (const Case& c : { Case { 31, 31, false }, Case { 32, 31, true }, Case { 0, 0, false } })
+    {
+        ConsoleCapture console;
+        RecordingComponent::Journal().clear();
+        gameObject->SetLayer(c.layer);
+        EXPECT_EQ(gameObject->GetLayer(), c.expected) << c.layer;
+        EXPECT_EQ(console.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]"), c.error) << c.layer;
+        EXPECT_EQ(RecordingComponent::Journal(), c.error ? "" : "r:OnLayersChanged ") << c.layer;
+    }
+}
+
+TEST_F(GameObjectTest, SetTagSendsLayersChangedAndListsTheObjectByTag)
+{
+    GameObject* gameObject = Make("Tagged");
+    AddRecording(*gameObject, "r");
+    RecordingComponent::Journal().clear();
+    gameObject->SetTag(5);
+    EXPECT_EQ(RecordingComponent::Journal(), "r:OnLayersChanged ");
+    GameObjectListNode* lists = GameObject::GetActiveObjectLists();
+    ASSERT_NE(lists, nullptr);
+    EXPECT_EQ(lists[0].next->owner, gameObject);
+    gameObject->SetTag(0);
+    EXPECT_EQ(lists[1].next->owner, gameObject);
+}
+
+TEST_F(GameObjectTest, DeactivationReachesChildrenBeforeTheParent)
+{
+    GameObject* parent = Make("Parent");
+    GameObject* child = Make("Child", parent);
+    GameObject* grandChild = Make("GrandChild", child);
+    AddRecording(*parent, "p");
+    AddRecording(*child, "c");
+    AddRecording(*grandChild, "g");
+    RecordingComponent::Journal().clear();
+
+    parent->Deactivate(0);
+    EXPECT_EQ(RecordingComponent::Journal(), "g:deactivate c:deactivate p:deactivate ");
+    EXPECT_FALSE(child->IsActive());
+    EXPECT_TRUE(child->IsSelfActive());
+
+    RecordingComponent::Journal().clear();
+    parent->Activate();
+    EXPECT_TRUE(grandChild->IsActive());
+    EXPECT_NE(RecordingComponent::Journal().find("g:awake8"), std::string::npos);
+}
+
+TEST_F(GameObjectTest, ActivatingUnderAnInactiveParentOnlySetsTheOwnFlag)
+{
+    GameObject* parent = Make("Parent");
+    GameObject* child = Make("Child", parent);
+    AddRecording(*child, "c");
+    child->Deactivate(0);
+    parent->Deactivate(0);
+    RecordingComponent::Journal().clear();
+
+    child->Activate();
+    EXPECT_TRUE(child->IsSelfActive());
+    EXPECT_FALSE(child->IsActive());
+    EXPECT_EQ(RecordingComponent::Journal(), "");
+}
+
+TEST_F(GameObjectTest, PersistentGameObjectsAreNeverActive)
+{
+    GameObject* gameObject = Make("Prefab");
+    gameObject->Deactivate(0);
+    gameObject->SetIsPersistent(true);
+    gameObject->Activate();
+    EXPECT_TRUE(gameObject->IsSelfActive());
+    EXPECT_FALSE(gameObject->IsActive());
+    gameObject->SetIsPersistent(false);
+}
+
+TEST_F(GameObjectTest, CheckConsistencyRepairsTheComponentList)
+{
+    {
+        Component* transform = Produce(&Transform::s_TypeRecord);
+        Component* other = Produce(&RecordingComponent::s_TypeRecord);
+        GameObject* gameObject = MakeLoaded({ transform, other, other });
+        ConsoleCapture console;
+        gameObject->CheckConsistency();
+        EXPECT_EQ(gameObject->GetComponentCount(), 2u);
+        EXPECT_TRUE(console.Contains("has multiple entries of the same RecordingComponent component. Removing it!"));
+    }
+    {
+        Component* other = Produce(&RecordingComponent::s_TypeRecord);
+        GameObject* gameObject = MakeLoaded({ other });
+        ConsoleCapture console;
+        gameObject->CheckConsistency();
+        ASSERT_EQ(gameObject->GetComponentCount(), 2u);
+        EXPECT_EQ(gameObject->GetComponentAtIndex(0).GetTypeRecord(), &Transform::s_TypeRecord);
+        EXPECT_TRUE(console.Contains("Transform component could not be found on game object. Adding one!"));
+        EXPECT_FALSE(console.Contains("multiple Transform components"));
+    }
+    {
+        Component* transform = Produce(&Transform::s_TypeRecord);
+        Component* rect = Produce(&UI::RectTransform::s_TypeRecord);
+        GameObject* gameObject = MakeLoaded({ transform, rect });
+        ConsoleCapture console;
+        gameObject->CheckConsistency();
+        ASSERT_EQ(gameObject->GetComponentCount(), 1u);
+        EXPECT_EQ(&gameObject->GetComponentAtIndex(0), rect);
+        EXPECT_TRUE(console.Contains("GameObject has multiple Transform components! Merged into single one."));
+    }
+}
+
+TEST_F(GameObjectTest, DeliveryStopsOnceAReceiverDestroyedTheGameObject)
+{
+    GameObject* gameObject = MakeGameObject("Doomed");
+    AddRecording(*gameObject, "first")->m_DestroyGameObjectOnMessage = true;
+    AddRecording(*gameObject, "second");
+    RecordingComponent::Journal().clear();
+
+    gameObject->SetLayer(3);
+    EXPECT_EQ(RecordingComponent::Journal().find("second:OnLayersChanged"), std::string::npos) << RecordingComponent::Journal();
+    EXPECT_NE(RecordingComponent::Journal().find("first:OnLayersChanged"), std::string::npos);
+}
+
+TEST_F(GameObjectTest, ComponentBasics)
+{
+    Component* detached = Produce(&RecordingComponent::s_TypeRecord);
+    EXPECT_STREQ(detached->GetName(), "RecordingComponent");
+    Object::DestroySingleObject(detached);
+
+    GameObject* gameObject = Make("Named");
+    Transform* transform = gameObject->QueryTransform();
+    EXPECT_STREQ(transform->GetName(), "Named");
+    ConsoleCapture console;
+    transform->SetEnabled(false);
+    EXPECT_TRUE(transform->GetEnabled());
+    EXPECT_TRUE(console.Contains("Component of class 'Transform' does not support SetEnabled calls. Do not call SetEnabled on this class."));
+}
+
+TEST_F(GameObjectTest, ComponentCheckConsistencyAppendsAnUnlistedComponentOnce)
+{
+    GameObject* gameObject = Make("Owner");
+    Component* loose = Produce(&RecordingComponent::s_TypeRecord);
+    loose->SetGameObjectInternal(gameObject);
+    ConsoleCapture console;
+    loose->CheckConsistency();
+    loose->CheckConsistency();
+    EXPECT_EQ(gameObject->GetComponentCount(), 2u);
+    EXPECT_EQ(gameObject->GetComponentIndex(loose), 1);
+    EXPECT_TRUE(console.Contains("CheckConsistency: GameObject does not reference component RecordingComponent. Fixing."));
+}
+}

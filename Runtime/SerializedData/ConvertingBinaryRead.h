@@ -1,0 +1,200 @@
+#pragma once
+
+#include "Runtime/SerializedData/BlockCacheReader.h"
+#include "Runtime/SerializedData/SerializeTypeName.h"
+#include "Runtime/SerializedData/SwapEndianBytes.h"
+#include "Runtime/SerializedData/TransferBase.h"
+#include "Runtime/SerializedData/TypeTree.h"
+
+class CacheReaderBase;
+class ConvertingBinaryRead;
+class RenamedFieldTable;
+
+// Writes the stored value of the current field into the field at data, converted; true when done.
+typedef bool (*ConversionFunction)(void* data, ConvertingBinaryRead& reader);
+
+// Results of ConvertingBinaryRead::BeginTransfer.
+enum ConvertingTransferResult : int32_t
+{
+    kConvertingFieldOtherType = -1,  // stored with another type name; a conversion may exist
+    kConvertingFieldAbsent = 0,      // nothing was entered
+    kConvertingFieldDescend = 1,     // same type, variable size or aligned inside
+    kConvertingFieldFixedSize = 2,   // same type, the stored bytes may be read as they are
+};
+
+// Reads data whose stored layout, described by its stored type tree, differs from the layout the
+// Transfer template has now, or whose byte order must be swapped. Each field is looked up by name
+// among the stored fields (also under former names); fields not stored keep their values, and
+// stored values of another type go through the registered conversions.
+class ConvertingBinaryRead : public TransferBase
+{
+public:
+    ConvertingBinaryRead(CacheReaderBase& source, uint64_t position, uint64_t size, const TypeTree& storedTree, TransferFlags flags, MemLabelId label);
+
+    static constexpr bool IsReading() { return true; }
+    static constexpr bool IsConvertingRead() { return true; }
+
+    template<class T>
+    void Transfer(T& data, const char* name, int32_t metaFlags = 0);
+    // The object itself, matched against the stored root whatever its type name.
+    template<class T>
+    void TransferRoot(T& data, const char* typeName);
+
+    int32_t BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter, bool forceMatch = false);
+    void EndTransfer();
+    // Enters a stored array and reads its element count (untouched when "size" is absent);
+    // false, with nothing entered, when the array is not stored.
+    bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& count);
+    void EndArrayTransfer();
+
+    void Align() {}
+    void SetVersion(int32_t version);
+    bool IsCurrentVersion() const;
+    bool IsStoredVersion(int32_t version) const;
+    bool IsStoredVersionAtMost(int32_t version) const;
+
+    void TransferTypeless(uint32_t* byteCount, const char* name, int32_t metaFlags = 0);
+    void TransferTypelessData(uint32_t byteCount, void* data);
+
+    // The current field's stored value, read at its stored position as a T and swapped when the
+    // data has the other byte order. For conversion functions and hand-written reads.
+    template<class T>
+    void ReadStoredValue(T& value)
+    {
+        m_Cache.ReadAt(CurrentRecord().position, &value, sizeof(T));
+        if (ConvertEndianess())
+            SwapEndianBytes(value);
+    }
+    // Raw bytes at a stored position.
+    void ReadStoredBytes(uint64_t position, void* data, size_t size) { m_Cache.ReadAt(position, data, size); }
+    const TypeTreeNode& GetStoredNode() const { return CurrentRecord().node.GetNode(); }
+    TypeTreeIterator GetStoredIterator() const { return CurrentRecord().node; }
+    uint64_t GetStoredPosition() const { return CurrentRecord().position; }
+    // Bytes of the object's data from position to its end.
+    uint64_t GetBytesLeft(uint64_t position) const { return m_Cache.m_RangeEnd > position ? m_Cache.m_RangeEnd - position : 0; }
+    // Reports corrupt data (once) and sets the out-of-range flag.
+    void ReportCorrupted(uint64_t position);
+    bool DidReadLastField() const { return m_DidReadLastField != 0; }
+
+    void SetRenamedFieldTable(const RenamedFieldTable* table) { m_RenamedFields = table; }
+    MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
+    bool IsOutOfRange() const { return m_Cache.IsOutOfRange(); }
+    uint64_t End() { return m_Cache.End(); }
+
+    // Advances position over a stored field without reading it.
+    uint64_t SkipField(const TypeTreeIterator& node, uint64_t position);
+
+private:
+    struct FieldRecord
+    {
+        TypeTreeIterator node;
+        const char* expectedType;
+        uint64_t position;
+        int32_t expectedVersion;
+        uint64_t searchPosition;
+        TypeTreeIterator searchChild;
+    };
+    struct ArrayRecord
+    {
+        int32_t count;
+        int64_t cachedPosition;
+        int32_t cachedIndex;
+    };
+
+    const FieldRecord& CurrentRecord() const { return m_Records.back(); }
+    bool FindChild(const char* name, const char* ownerType, bool withFormerNames, TypeTreeIterator& child, uint64_t& position);
+    uint64_t PositionOfElement(const TypeTreeIterator& element, uint64_t firstPosition);
+    void PushRecord(const TypeTreeIterator& node, const char* expectedType, uint64_t position);
+    // A stored count that cannot fit in the data is corrupt: reported, and false.
+    bool CheckCount(int32_t count, uint64_t position, uint64_t minimumElementSize);
+
+    void TransferString(core::string& data, const char* name);
+    template<class T, size_t Alignment>
+    void TransferArray(dynamic_array<T, Alignment>& data, const char* name);
+
+    MemLabelId m_MemoryLabel;
+    BlockCacheReader m_Cache;
+    uint64_t m_StartPosition;
+    uint64_t m_Size;
+    TypeTreeIterator m_StoredRoot;
+    dynamic_array<FieldRecord> m_Records;
+    dynamic_array<ArrayRecord> m_Arrays;
+    uint8_t m_DidReadLastField;
+    const RenamedFieldTable* m_RenamedFields;
+};
+
+bool IsFixedSizeNode(const TypeTreeNode& node);
+
+template<class T>
+void ConvertingBinaryRead::Transfer(T& data, const char* name, int32_t)
+{
+    if constexpr (kIsStringTransferType<T>)
+    {
+        TransferString(data, name);
+    }
+    else if constexpr (IsDynamicArrayTransferType<T>::value)
+    {
+        TransferArray(data, name);
+    }
+    else
+    {
+        ConversionFunction converter = nullptr;
+        const int32_t result = BeginTransfer(name, SerializeTypeName<T>::Get(), &converter);
+        if (result == kConvertingFieldAbsent)
+            return;
+        if (result == kConvertingFieldOtherType)
+        {
+            if (converter != nullptr)
+                converter(&data, *this);
+        }
+        else if constexpr (kIsBasicTransferType<T>)
+        {
+            ReadStoredValue(data);
+        }
+        else
+        {
+            data.Transfer(*this);
+        }
+        EndTransfer();
+    }
+}
+
+template<class T>
+void ConvertingBinaryRead::TransferRoot(T& data, const char* typeName)
+{
+    BeginTransfer("Base", typeName, nullptr, true);
+    data.Transfer(*this);
+    EndTransfer();
+}
+
+template<class T, size_t Alignment>
+void ConvertingBinaryRead::TransferArray(dynamic_array<T, Alignment>& data, const char* name)
+{
+    ConversionFunction converter = nullptr;
+    const int32_t result = BeginTransfer(name, "vector", &converter);
+    if (result == kConvertingFieldAbsent)
+        return;
+    if (result == kConvertingFieldOtherType)
+    {
+        if (converter != nullptr)
+            converter(&data, *this);
+        EndTransfer();
+        return;
+    }
+    int32_t count = 0;
+    if (!BeginArrayTransfer("Array", "Array", count))
+    {
+        EndTransfer();
+        return;
+    }
+    if (!CheckCount(count, GetStoredPosition(), 1))
+        data.clear();
+    else
+    {
+        data.resize_initialized(static_cast<size_t>(count));
+        for (T& element : data)
+            Transfer(element, "data");
+    }
+    EndArrayTransfer();
+    EndTransfer();
+}

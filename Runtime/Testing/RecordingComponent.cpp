@@ -1,0 +1,83 @@
+#include "Runtime/Testing/RecordingComponent.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Transform/Transform.h"
+
+TypeRecord RecordingComponent::s_TypeRecord {};
+
+namespace
+{
+Object* ProduceRecording(MemLabelId label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<RecordingComponent>(label, label);
+}
+
+void RecordMessage(void* receiver, int32_t messageIndex, MessageData& data)
+{
+    RecordingComponent& component = *static_cast<RecordingComponent*>(receiver);
+    std::string entry = component.m_Label + ":" + GetMessageIdentifierByIndex(messageIndex).name;
+    if (data.type == &Component::s_TypeRecord)
+        entry += std::string("(") + data.GetData<Component*>()->GetTypeRecord()->className + ")";
+    RecordingComponent::Journal() += entry + " ";
+    if (component.m_DestroyGameObjectOnMessage && component.GetGameObjectPtr() != nullptr)
+        DestroyObjectImmediate(component.GetGameObjectPtr());
+}
+}
+
+std::string& RecordingComponent::Journal()
+{
+    static std::string s_Journal;
+    return s_Journal;
+}
+
+void RecordingComponent::Deactivate(int32_t)
+{
+    Journal() += m_Label + ":deactivate ";
+}
+
+void RecordingComponent::WillDestroyComponent()
+{
+    Journal() += m_Label + ":destroy ";
+}
+
+void RecordingComponent::AwakeFromLoad(int32_t mode)
+{
+    Journal() += m_Label + ":awake" + std::to_string(mode) + " ";
+}
+
+void RecordingComponent::EnsureRegistered()
+{
+    if (FindTypeByPersistentID(990711) != nullptr)
+        return;
+    RegisterTestType(&s_TypeRecord, "RecordingComponent", 990711, &Component::s_TypeRecord, ProduceRecording);
+    GetTypeRegistry()->FinishRegistration();
+    MessageHandler& handler = GetMessageHandler();
+    for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged })
+        handler.RegisterMessageCallback(&s_TypeRecord, *message, RecordMessage, nullptr);
+    handler.Initialize();
+}
+
+GameObject* MakeGameObject(const char* name, GameObject* parent)
+{
+    GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
+    if (parent == nullptr)
+        return gameObject;
+    Transform* child = gameObject->QueryTransform();
+    Transform* father = parent->QueryTransform();
+    child->m_Father = father;
+    father->m_Children.push_back(child);
+    return gameObject;
+}
+
+RecordingComponent* AddRecording(GameObject& gameObject, const char* label)
+{
+    RecordingComponent* component = static_cast<RecordingComponent*>(AddComponentByType(gameObject, &RecordingComponent::s_TypeRecord, nullptr, nullptr));
+    if (component != nullptr)
+        component->m_Label = label;
+    return component;
+}

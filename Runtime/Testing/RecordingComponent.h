@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "Runtime/BaseClasses/Component.h"
+
+class GameObject;
+
+// A component of tests that writes what happens to it into one shared journal:
+// "<name>:deactivate", "<name>:destroy", "<name>:awake<mode>", "<name>:<message name>".
+class RecordingComponent : public Component
+{
+    DECLARE_OBJECT_CLASS(RecordingComponent, Component)
+public:
+    explicit RecordingComponent(MemLabelId label) : Component(label) {}
+
+    void Deactivate(int32_t mode) override;
+    void WillDestroyComponent() override;
+    void AwakeFromLoad(int32_t mode) override;
+
+    std::string m_Label;
+    // Destroys its game object when it receives a message.
+    bool m_DestroyGameObjectOnMessage = false;
+
+    static std::string& Journal();
+    // Registers the class and its message handlers once per process.
+    static void EnsureRegistered();
+};
+
+// A new game object with a Transform, optionally under parent.
+GameObject* MakeGameObject(const char* name, GameObject* parent = nullptr);
+RecordingComponent* AddRecording(GameObject& gameObject, const char* label);
