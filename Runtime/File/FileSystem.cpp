@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/File/Archive/ArchiveFileSystem.h"
 #include "Runtime/File/FileEntryList.h"
+#include "Runtime/File/HandlerChain.h"
 #include "Runtime/File/LocalFileSystemiPhone.h"
 #include "Runtime/File/Memory/MemoryFileSystem.h"
+#include "Runtime/Logging/LogSystem.h"
 
 namespace
 {
@@ -22,6 +25,8 @@ FileSystem::FileSystem()
     : defaultHandler(nullptr)
     , localHandler(NewObjectWithLabel<LocalFileSystemiPhone>(kMemFile))
     , memoryHandler(NewObjectWithLabel<MemoryFileSystem>(kMemFile, "mem:/"))
+    , archiveHandler(nullptr)
+    , archiveChain(nullptr)
     , mounted(kMemFile)
 {
     // The memory handler is owned here but serves "mem:" paths only once somebody mounts it.
@@ -31,6 +36,8 @@ FileSystem::FileSystem()
 
 FileSystem::~FileSystem()
 {
+    DeleteObjectWithLabel(archiveChain, kMemFile);
+    DeleteObjectWithLabel(archiveHandler, kMemFile);
     DeleteObjectWithLabel(memoryHandler, kMemFile);
     DeleteObjectWithLabel(localHandler, kMemFile);
 }
@@ -115,6 +122,37 @@ bool FileSystem::Enumerate(const char* path, FileEntryList& list, bool recursive
 core::string FileSystem::GetLastErrorText()
 {
     return localHandler->GetLastErrorText();
+}
+
+bool FileSystem::InstallPlayerDataArchive(const char* dataFolder, const char* archivePath)
+{
+    archivePath = OrEmpty(archivePath);
+    FileEntry archiveEntry(archivePath);
+    if (archiveEntry.handler == nullptr || !archiveEntry.Exists())
+        return false;
+    PrintToConsole("Loading player data from %s\n", archivePath);
+    ArchiveFileSystem* handler = nullptr;
+    {
+        ReadWriteLock::AutoWriteLock guard(lock);
+        if (archiveHandler == nullptr)
+        {
+            archiveHandler = NewObjectWithLabel<ArchiveFileSystem>(kMemFile, kMemFile, OrEmpty(dataFolder));
+            archiveChain = NewObjectWithLabel<HandlerChain>(kMemFile);
+            if (archiveHandler != nullptr && archiveChain != nullptr)
+            {
+                archiveChain->AddHandler(localHandler);
+                archiveChain->AddHandler(archiveHandler);
+                defaultHandler = archiveChain;
+            }
+        }
+        handler = archiveHandler;
+    }
+    if (handler == nullptr || !handler->MountArchive(archivePath, nullptr))
+    {
+        PrintToConsole("Failed to install Player data archive: %s!\n", archivePath);
+        return false;
+    }
+    return true;
 }
 
 core::string FileSystem::SetCurrentDirectory(const char* path)

@@ -7,8 +7,10 @@
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/Threads/ReadWriteLock.h"
 
+class ArchiveFileSystem;
 class FileEntryList;
 class FileSystemHandler;
+class HandlerChain;
 class LocalFileSystemHandler;
 class MemoryFileSystem;
 
@@ -36,6 +38,12 @@ public:
     bool Enumerate(const char* path, FileEntryList& list, bool recursive, uint32_t filter);
     core::string GetLastErrorText();
 
+    // Mounts the player data archive under the data folder; from the first installation on the
+    // default handler is a chain that asks the archive before the local disk. A missing archive
+    // answers false silently.
+    bool InstallPlayerDataArchive(const char* dataFolder, const char* archivePath);
+    ArchiveFileSystem* GetArchiveHandler() const { return archiveHandler; }
+
     // Stores the path (cut to fit) and returns the previous current directory.
     core::string SetCurrentDirectory(const char* path);
     core::string GetCurrentDirectory();
@@ -47,6 +55,8 @@ private:
     FileSystemHandler* defaultHandler;     // serves paths that no mounted handler claims
     LocalFileSystemHandler* localHandler;  // owned
     MemoryFileSystem* memoryHandler;       // owned; serves "mem:/", mounted from creation
+    ArchiveFileSystem* archiveHandler;     // owned; null until the player data archive is installed
+    HandlerChain* archiveChain;            // owned; local then archive, the default once installed
     dynamic_array<FileSystemHandler*> mounted;
     ReadWriteLock lock;                    // guards `mounted` and `defaultHandler`
     // Relative local paths resolve against it. Set during start-up; not locked.

@@ -36,8 +36,21 @@ struct BlockCacheReader
         ReadSlow(destination, size);
     }
 
+    // Copies through a local and stores typed, so the cursor can stay in a register across a
+    // run of field reads (a byte-wise copy into the field could alias the cursor).
     template<class T>
-    void Read(T& value) { Read(&value, sizeof(T)); }
+    void Read(T& value)
+    {
+        if (m_Current + sizeof(T) <= m_BlockEnd)
+        {
+            T copy;
+            memcpy(&copy, m_Current, sizeof(T));
+            m_Current += sizeof(T);
+            value = copy;
+            return;
+        }
+        ReadSlow(&value, sizeof(T));
+    }
 
     // Reads at a position of the source rather than at the cursor, leaving the cursor after it.
     void ReadAt(uint64_t position, void* destination, size_t size)
