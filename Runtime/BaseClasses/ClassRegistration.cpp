@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
-void RegisterClassType(const ClassDescription& description, TypeRecord* storage, const TypeRecord* base, TypeFactory factory, int32_t size, const ClassCallbacks& callbacks)
+void RegisterClassType(const ClassDescription& description, TypeRecord* storage, const TypeRecord* base, TypeFactory factory, int32_t size, const ClassCallbacks& callbacks,
+    const ClassAttributes& attributes)
 {
     TypeRegistrationDesc desc {};
     desc.init.base = base;
@@ -12,6 +13,8 @@ void RegisterClassType(const ClassDescription& description, TypeRecord* storage,
     desc.init.size = size;
     desc.init.runtimeTypeIndex = kRuntimeTypeIndexUnassigned;
     desc.init.isAbstract = description.kind == kAbstractClass ? 1 : 0;
+    desc.init.attributes = attributes.list;
+    desc.init.attributeCount = attributes.count;
     desc.storage = storage;
     desc.callbacks = callbacks;
     RegisterType(desc);

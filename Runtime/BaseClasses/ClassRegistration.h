@@ -19,8 +19,16 @@ struct ClassDescription
     ClassKind kind;
 };
 
+// A class's attribute list; the registry keeps the pointer, so the list must outlive it.
+struct ClassAttributes
+{
+    const TypeAttribute* list = nullptr;
+    uint32_t count = 0;
+};
+
 // Fills a registration block and hands it to RegisterType.
-void RegisterClassType(const ClassDescription& description, TypeRecord* storage, const TypeRecord* base, TypeFactory factory, int32_t size, const ClassCallbacks& callbacks);
+void RegisterClassType(const ClassDescription& description, TypeRecord* storage, const TypeRecord* base, TypeFactory factory, int32_t size, const ClassCallbacks& callbacks,
+    const ClassAttributes& attributes = {});
 
 // The factory of abstract classes.
 Object* ProduceNothing(MemLabelId label, ObjectCreationMode mode);
@@ -33,8 +41,8 @@ Object* ProduceInstance(MemLabelId label, ObjectCreationMode)
 
 // Registers class T under its base T::Super.
 template<class T>
-void RegisterObjectClass(const ClassDescription& description, const ClassCallbacks& callbacks = {})
+void RegisterObjectClass(const ClassDescription& description, const ClassCallbacks& callbacks = {}, const ClassAttributes& attributes = {})
 {
     const TypeFactory factory = description.kind == kAbstractClass ? ProduceNothing : ProduceInstance<T>;
-    RegisterClassType(description, &T::s_TypeRecord, &T::Super::s_TypeRecord, factory, static_cast<int32_t>(sizeof(T)), callbacks);
+    RegisterClassType(description, &T::s_TypeRecord, &T::Super::s_TypeRecord, factory, static_cast<int32_t>(sizeof(T)), callbacks, attributes);
 }

@@ -2,7 +2,9 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord Component::s_TypeRecord {};
 
@@ -40,6 +42,25 @@ void Component::CheckConsistency()
         "CheckConsistency: GameObject does not reference component %s. Fixing.", GetTypeRecord()->className);
     m_GameObject->AddComponentInternal(this);
 }
+
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if ((transfer.GetFlags() & kTransferSkipHierarchyReferences) != 0)
+        return;
+    PPtr<GameObject> gameObject(m_GameObject);
+    transfer.Transfer(gameObject, "m_GameObject", kTransferMetaFlagStrongPPtr | 1);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        if (transfer.IsWritingBack())
+            m_GameObject = gameObject;
+    }
+    else if constexpr (TransferFunction::IsReading())
+        m_GameObject = gameObject;
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Component)
 
 void RegisterComponentType()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/SerializedData/SerializeDefines.h"
 
 class GameObject;
 class MessageIdentifier;
@@ -13,6 +14,9 @@ class Component : public EditorExtension
     DECLARE_OBJECT_CLASS(Component, EditorExtension)
 public:
     explicit Component(MemLabelId label) : EditorExtension(label) {}
+
+    // Stored: "m_GameObject", a reference, left out when the flags skip hierarchy references.
+    DECLARE_OBJECT_SERIALIZE()
 
     // Null while detached.
     GameObject* GetGameObjectPtr() const { return m_GameObject; }

@@ -1,15 +1,18 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SerializedData/LoadedObjectAwakeQueue.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -223,6 +226,10 @@ void GameObject::RemoveAndDestroyComponent(Component* component)
 
 void GameObject::MergeTransform(Transform& removed, Transform& kept)
 {
+    // The tree's storage is rebuilt around the new links.
+    const bool hadHierarchy = removed.HasHierarchy() || kept.HasHierarchy();
+    removed.DestroyHierarchy();
+    kept.DestroyHierarchy();
     // The kept transform takes the removed one's place under its parent when it has none.
     if (kept.m_Father == nullptr && removed.m_Father != nullptr && !HasChild(*removed.m_Father, &kept))
     {
@@ -231,6 +238,8 @@ void GameObject::MergeTransform(Transform& removed, Transform& kept)
         removed.m_Father = nullptr;
     }
     MoveChildren(removed, kept);
+    if (hadHierarchy)
+        kept.EnsureHierarchy();
 }
 
 uint32_t GameObject::EnsureTransformCounted()
@@ -300,6 +309,9 @@ void GameObject::ReplaceTransform(Transform* newTransform)
     Transform* old = QueryTransform();
     if (old == nullptr || newTransform == nullptr || old == newTransform)
         return;
+    // The new transform's tree storage is rebuilt when it is attached.
+    old->DestroyHierarchy();
+    newTransform->DestroyHierarchy();
     if (old->m_Father != nullptr)
     {
         newTransform->m_Father = old->m_Father;
@@ -640,6 +652,128 @@ void GameObject::CheckConsistency()
     else
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "GameObject has multiple Transform components! Merged into single one.");
 }
+
+// Serialization
+
+namespace
+{
+enum { kGameObjectVersion = 6 };
+
+// One entry of the stored component list.
+struct StoredComponentPair
+{
+    PPtr<Component> component;
+
+    static const char* GetTypeString() { return "ComponentPair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(component, "component"); }
+};
+
+// An entry of the component list as versions up to 4 stored it; first is not used.
+struct LegacyComponentPair
+{
+    int32_t first = 0;
+    PPtr<Component> second;
+
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+
+GameObject::ComponentPair ResolvedPair(const PPtr<Component>& reference)
+{
+    Component* component = reference;
+    return { component != nullptr ? component->GetRuntimeTypeIndex() : 0, component };
+}
+}
+
+template<class TransferFunction>
+void GameObject::TransferComponents(TransferFunction& transfer)
+{
+    dynamic_array<StoredComponentPair> stored(kMemTempAlloc);
+    stored.reserve(m_Components.size());
+    for (const ComponentPair& pair : m_Components)
+        stored.push_back({ PPtr<Component>(pair.component) });
+
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        if (transfer.IsStoredVersionAtMost(4))
+        {
+            dynamic_array<LegacyComponentPair> legacy(kMemTempAlloc);
+            transfer.Transfer(legacy, "m_Component", kTransferMetaFlagStrongPPtr | 1);
+            for (const LegacyComponentPair& pair : legacy)
+            {
+                if (!pair.second.IsNull())
+                    stored.push_back({ pair.second });
+            }
+        }
+        else
+            transfer.Transfer(stored, "m_Component", kTransferMetaFlagStrongPPtr | 1);
+    }
+    else
+        transfer.Transfer(stored, "m_Component", kTransferMetaFlagStrongPPtr | 1);
+
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        if (!transfer.IsWritingBack())
+            return;
+    }
+    else if constexpr (!TransferFunction::IsReading())
+        return;
+    m_Components.clear();
+    for (const StoredComponentPair& pair : stored)
+        m_Components.push_back(ResolvedPair(pair.component));
+}
+
+template<class TransferFunction>
+void GameObject::TransferHeader(TransferFunction& transfer)
+{
+    uint32_t layer = m_Layer;
+    transfer.Transfer(layer, "m_Layer");
+
+    core::string name(kMemString);
+    if constexpr (!TransferFunction::IsReading())
+        name.assign_external(m_Name.c_str(), std::strlen(m_Name.c_str()));
+    else if constexpr (TransferFunction::IsConvertingRead())
+        name.assign(m_Name.c_str());  // kept when the stored data has no name
+    transfer.Transfer(name, "m_Name");
+    transfer.Align();
+
+    transfer.Transfer(m_Tag, "m_Tag");
+    bool isActive = m_IsActive != 0;
+    transfer.Transfer(isActive, "m_IsActive");
+
+    if constexpr (!TransferFunction::IsReading())
+        return;
+    if (layer < 32)
+        m_Layer = layer;
+    else
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "A game object can only be in one layer. The layer needs to be in the range [0...31]");
+    m_Name.Set(name.c_str(), GetMemoryLabel());
+    m_IsActive = isActive ? 1 : 0;
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        if (transfer.IsStoredVersionAtMost(3) && IsPersistent())
+            m_IsActive = 1;
+    }
+}
+
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kGameObjectVersion);
+    if ((transfer.GetFlags() & kTransferSkipHierarchyReferences) == 0)
+        TransferComponents(transfer);
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+        TransferHeader(transfer);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 
 void RegisterGameObjectType()
 {

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ConstantString.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/SerializedData/SerializeDefines.h"
 
 class Component;
 class GameObject;
@@ -55,6 +56,10 @@ public:
     };
 
     explicit GameObject(MemLabelId label);
+
+    // Stored (version 6): "m_Component" (left out when the flags skip hierarchy references),
+    // "m_Layer", "m_Name", "m_Tag", "m_IsActive".
+    DECLARE_OBJECT_SERIALIZE()
 
     // Components
     uint32_t GetComponentCount() const { return static_cast<uint32_t>(m_Components.size()); }
@@ -128,6 +133,10 @@ private:
     void MergeTransform(Transform& removed, Transform& kept);
     void RemoveAndDestroyComponent(Component* component);
     void UnlinkFromActiveList();
+    template<class TransferFunction>
+    void TransferComponents(TransferFunction& transfer);
+    template<class TransferFunction>
+    void TransferHeader(TransferFunction& transfer);
 
     dynamic_array<ComponentPair> m_Components;
     uint64_t m_CullSceneMask;

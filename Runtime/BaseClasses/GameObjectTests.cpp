@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/SerializedData/TypeTree.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -197,5 +200,127 @@ TEST_F(GameObjectTest, ComponentCheckConsistencyAppendsAnUnlistedComponentOnce)
     EXPECT_EQ(gameObject->GetComponentCount(), 2u);
     EXPECT_EQ(gameObject->GetComponentIndex(loose), 1);
     EXPECT_TRUE(console.Contains("CheckConsistency: GameObject does not reference component RecordingComponent. Fixing."));
+}
+
+// Serialization
+
+// A game object as versions before 5 stored it, for the converting read.
+struct LegacyGameObject
+{
+    struct Pair
+    {
+        int32_t first = 0;
+        PPtr<Component> second;
+        static const char* GetTypeString() { return "pair"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(first, "first");
+            transfer.Transfer(second, "second");
+        }
+    };
+
+    int16_t version = 4;
+    dynamic_array<Pair> components { kMemTempAlloc };
+    uint32_t layer = 0;
+    core::string name { kMemTempAlloc };
+    uint16_t tag = 0;
+    bool isActive = false;
+
+    static const char* GetTypeString() { return "GameObject"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(components, "m_Component");
+        transfer.Transfer(layer, "m_Layer");
+        transfer.Transfer(name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(tag, "m_Tag");
+        transfer.Transfer(isActive, "m_IsActive");
+    }
+};
+
+// A bare game object for reading into; it only borrows the components it reads, so it is
+// destroyed alone.
+GameObject* ProduceBareGameObject()
+{
+    return static_cast<GameObject*>(Object::Produce(&GameObject::s_TypeRecord, &GameObject::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+typedef GameObjectTest GameObjectTransferTest;
+
+TEST_F(GameObjectTransferTest, FieldsTravelThroughEverySerializer)
+{
+    GameObject* original = Make("Crate");
+    Component* recording = AddRecording(*original, "r");
+    original->SetLayer(9);
+    original->SetTag(3);
+
+    TypeTree tree;
+    BuildTypeTree(*original, tree);
+    EXPECT_EQ(tree.Root().GetNode().m_Version, 6);
+    std::vector<std::string> fields;
+    for (TypeTreeIterator field = tree.Root().Children(); !field.IsNull(); field = field.Next())
+        fields.push_back(std::string(field.Name()) + ":" + field.Type());
+    EXPECT_EQ(fields, (std::vector<std::string> { "m_Component:vector", "m_Layer:unsigned int", "m_Name:string", "m_Tag:UInt16", "m_IsActive:bool" }));
+    EXPECT_STREQ(tree.Root().Children().Children().Children().Next().Type(), "ComponentPair");
+
+    CheckObjectThroughEverySerializer(*original, ProduceBareGameObject, [](GameObject& gameObject) {
+        std::string text = std::string(gameObject.GetName()) + " layer " + std::to_string(gameObject.GetLayer()) + " tag " + std::to_string(gameObject.GetTag()) + (gameObject.IsSelfActive() ? " active" : " inactive");
+        for (uint32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+            text += " " + std::to_string(gameObject.GetComponentAtIndex(i).GetInstanceID()) + "/" + std::to_string(gameObject.GetComponentTypeIndexAtIndex(i));
+        return text;
+    });
+    EXPECT_EQ(original->GetComponentIndex(recording), 1);
+}
+
+TEST_F(GameObjectTransferTest, HierarchyFlagLeavesTheComponentsOutAndALayerOutOfRangeIsRefused)
+{
+    GameObject* original = Make("Crate");
+    original->SetLayer(4);
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(*original, kTransferSkipHierarchyReferences);
+    EXPECT_EQ(bytes[0], 4);  // the layer comes first
+
+    GameObject* copy = MakeLoaded({});
+    EXPECT_TRUE(ReadBinaryBytes(*copy, bytes, kTransferSkipHierarchyReferences));
+    EXPECT_EQ(copy->GetComponentCount(), 0u);
+    EXPECT_EQ(copy->GetLayer(), 4u);
+
+    bytes[0] = 40;
+    ConsoleCapture console;
+    EXPECT_TRUE(ReadBinaryBytes(*copy, bytes, kTransferSkipHierarchyReferences));
+    EXPECT_EQ(copy->GetLayer(), 4u);
+    EXPECT_TRUE(console.Contains("The layer needs to be in the range [0...31]"));
+}
+
+TEST_F(GameObjectTransferTest, OldVersionsListPairsAndOldestMakePersistentObjectsActive)
+{
+    GameObject* owner = Make("Owner");
+    Component* recording = AddRecording(*owner, "r");
+    struct Case { int16_t version; bool persistent; bool expectedActive; };
+    for (const Case& c : { Case { 4, true, false }, Case { 3, false, false }, Case { 3, true, true } })
+    {
+        LegacyGameObject legacy;
+        legacy.version = c.version;
+        legacy.components.push_back({ 7, PPtr<Component>(recording) });
+        legacy.components.push_back({ 8, PPtr<Component>() });
+        legacy.layer = 2;
+        legacy.name = "Old";
+        TypeTree tree;
+        BuildTypeTree(legacy, tree);
+        dynamic_array<uint8_t> bytes = WriteBinaryBytes(legacy);
+
+        GameObject* copy = ProduceBareGameObject();
+        copy->SetIsPersistent(c.persistent);
+        EXPECT_TRUE(ReadConvertingBytes(*copy, bytes, tree)) << c.version;
+        ASSERT_EQ(copy->GetComponentCount(), 1u) << c.version;
+        EXPECT_EQ(&copy->GetComponentAtIndex(0), recording) << c.version;
+        EXPECT_EQ(copy->GetLayer(), 2u) << c.version;
+        EXPECT_STREQ(copy->GetName(), "Old") << c.version;
+        EXPECT_EQ(copy->IsSelfActive(), c.expectedActive) << c.version;
+        copy->SetIsPersistent(false);
+        Object::DestroySingleObject(copy);
+    }
 }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace
 {
@@ -17,7 +20,7 @@ const int32_t kStartupSlots[] = {
     kQualitySettingsSlot, kRuntimeInitializeOnLoadManagerSlot,
 };
 
-// Each test names files of its own, so the objects stored for one never answer another, and
+// Each test writes files of its own, so the objects stored for one never answer another, and
 // leaves the manager table as it found it.
 class ManagerContextTest : public ::testing::Test
 {
@@ -25,8 +28,7 @@ protected:
     void SetUp() override
     {
         m_Saved = GetManagerTable();
-        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_Path = "globalgamemanagers-" + test;
+        m_Path = m_Folder.Child("globalgamemanagers");
         m_PreloadPath = m_Path + ".assets";
     }
     void TearDown() override
@@ -42,12 +44,25 @@ protected:
         table = m_Saved;
     }
 
+    // Adds an object of type at localID to the file at path and writes the file again.
     InstanceID Store(const std::string& path, int64_t localID, const TypeRecord* type)
     {
-        PersistentManager& persistent = *GetPersistentManagerPtr();
-        const InstanceID id = persistent.GetInstanceIDFromPathAndLocalID(path.c_str(), localID);
-        persistent.AddStoredObject(id, type);
-        return id;
+        std::map<int64_t, const TypeRecord*>& stored = m_Stored[path];
+        stored[localID] = type;
+        SerializedFileWriter writer;
+        std::vector<Object*> objects;
+        for (const auto& entry : stored)
+        {
+            objects.push_back(Object::Produce(entry.second, entry.second, 0, kMemBaseObject, kCreateObjectDefault));
+            writer.AddObject(entry.first, *objects.back());
+        }
+        EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+        for (Object* object : objects)
+            Object::DestroySingleObject(object);
+
+        PersistentManager& persistent = GetPersistentManager();
+        persistent.UnloadStream(path.c_str(), true);
+        return persistent.GetInstanceIDFromPathAndLocalID(path.c_str(), localID);
     }
     void StoreStartupManagers()
     {
@@ -56,6 +71,8 @@ protected:
     }
 
     ManagerTable m_Saved;
+    TemporaryFolder m_Folder;
+    std::map<std::string, std::map<int64_t, const TypeRecord*>> m_Stored;
     std::string m_Path;
     std::string m_PreloadPath;
     std::vector<Object*> m_Extra;  // loaded objects that sit in no slot

@@ -256,7 +256,7 @@ Object* LoadObjectFromPersistentManager(InstanceID id)
     if (id <= 0)
         return nullptr;
     PersistentManager* manager = GetPersistentManagerPtr();
-    return manager ? manager->ReadObject(id, -1) : nullptr;
+    return manager ? manager->ReadObject(id) : nullptr;
 }
 
 void Object::FindAllDerivedObjects(const TypeRecord* type, dynamic_array<Object*>& output, bool sorted)
@@ -389,7 +389,7 @@ void Object::DestroySingleObject(Object* object)
     if (object->IsPersistent())
     {
         if (PersistentManager* manager = GetPersistentManagerPtr())
-            manager->MakeObjectUnpersistent(object->m_InstanceID, 0);
+            manager->MakeObjectUnpersistent(object->m_InstanceID, 1);
     }
     ScopedMutexLock lock(*s_CreationMutex);
     DestroyLocked(object);

@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace
 {
@@ -103,25 +106,32 @@ TEST_F(ObjectTest, ProducedObjectsShareTheIdCounterAndAreFoundById)
 
 TEST_F(ObjectTest, OnlyPositiveIdsAreLoadedFromThePersistentManager)
 {
-    PersistentManager* manager = GetPersistentManagerPtr();
-    ASSERT_NE(manager, nullptr);
     EXPECT_EQ(Object::IDToPointer(0), nullptr);
-    manager->AddStoredObject(-40000, &TestObject::s_TypeRecord);
     EXPECT_EQ(Object::IDToPointer(-40000), nullptr);
     EXPECT_FALSE(Object::IsObjectAvailable(-40000));
 
-    manager->AddStoredObject(4000, &TestObject::s_TypeRecord);
-    EXPECT_TRUE(Object::IsObjectAvailable(4000));
-    Object* loaded = Object::IDToPointer(4000);
+    TemporaryFolder folder;
+    const std::string path = folder.Child("stored.assets");
+    {
+        Object* stored = MakeTest();
+        SerializedFileWriter writer;
+        writer.AddObject(1, *stored);
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        Object::DestroySingleObject(stored);
+    }
+    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1);
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(Object::IsObjectAvailable(id));
+    Object* loaded = Object::IDToPointer(id);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->GetInstanceID(), 4000);
+    EXPECT_EQ(loaded->GetInstanceID(), id);
     EXPECT_TRUE(loaded->IsPersistent());
-    EXPECT_EQ(Object::IDToPointer(4000), loaded);
+    EXPECT_EQ(Object::IDToPointer(id), loaded);
 
+    // Destroying a loaded object forgets it: its id is never read again.
     Object::DestroySingleObject(loaded);
-    EXPECT_EQ(Object::IDToPointerThreadSafe(4000, kIDToPointerNoLoad), nullptr);
-    manager->MakeObjectUnpersistent(4000, 1);
-    EXPECT_EQ(Object::IDToPointer(4000), nullptr);
+    EXPECT_EQ(Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad), nullptr);
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
 }
 
 TEST_F(ObjectTest, ProduceOfWrongTypeReturnsNullAndRegistersNothing)

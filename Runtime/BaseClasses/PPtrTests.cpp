@@ -134,35 +134,25 @@ protected:
 };
 }
 
-TEST_F(PPtrTest, FileReferencesTravelAsFileAndPathIds)
+TEST_F(PPtrTest, FileReferencesNeedAFileToBeRelativeTo)
 {
-    PersistentManager* manager = GetPersistentManagerPtr();
-    ASSERT_NE(manager, nullptr);
-    const InstanceID stored = manager->LocalToInstanceID({ 3, 77 });
-    ASSERT_GT(stored, 0);
-    EXPECT_EQ(manager->LocalToInstanceID({ 3, 77 }), stored);
-
+    // File references are relative to the file being read or written; outside both, a stored
+    // pair names no object and an id writes as no reference.
     Links links;
-    links.target = PPtr<TargetObject>(stored);
-    Stream stream;
-    stream.Write(links, kTransferReadWriteFromSerializedFile);
-    EXPECT_EQ(stream.FirstReference(), std::make_pair(3, int64_t(77)));
+    links.target = PPtr<TargetObject>(GetPersistentManager().GetInstanceIDFromPathAndLocalID("pptr-test.assets", 77));
+    Stream stored;
+    stored.Write(links, kTransferReadWriteFromSerializedFile);
+    EXPECT_EQ(stored.FirstReference(), std::make_pair(0, int64_t(0)));
 
-    Links copy;
-    stream.Read(copy, kTransferReadWriteFromSerializedFile);
-    EXPECT_EQ(copy.target.GetInstanceID(), stored);
-    EXPECT_EQ(copy.unrelated.GetInstanceID(), 0);
-
-    // A forgotten id no longer maps back; the pair then names a new id.
-    manager->MakeObjectUnpersistent(stored, 0);
-    EXPECT_EQ(InstanceIDToLocalIdentifier(stored).localPathID, 0);
-    EXPECT_NE(LocalIdentifierToInstanceID({ 3, 77 }), stored);
-
-    // A reference to an object of no file is written as no reference.
     links.target = PPtr<TargetObject>(Make<TargetObject>());
     Stream runTime;
     runTime.Write(links, kTransferReadWriteFromSerializedFile);
     EXPECT_EQ(runTime.FirstReference(), std::make_pair(0, int64_t(0)));
+
+    Links copy;
+    copy.target = links.target;
+    runTime.Read(copy, kTransferReadWriteFromSerializedFile);
+    EXPECT_EQ(copy.target.GetInstanceID(), 0);
 }
 
 TEST_F(PPtrTest, StreamReferencesTravelAsInstanceIds)

@@ -1,14 +1,14 @@
 #include "Runtime/BaseClasses/TagManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/Misc/GenericSlowGarbageCollector.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord TagManager::s_TypeRecord {};
 
@@ -28,6 +28,16 @@ const DefaultName kDefaultTags[] = {
 const DefaultName kDefaultLayers[] = {
     { 0, "Default" }, { 1, "TransparentFX" }, { 2, "Ignore Raycast" }, { 4, "Water" }, { 5, "UI" },
 };
+
+// True when the stored data has the field; nothing is read.
+bool HasStoredField(ConvertingBinaryRead& transfer, const char* name, const char* typeName)
+{
+    ConversionFunction converter = nullptr;
+    if (transfer.BeginTransfer(name, typeName, &converter) == kConvertingFieldAbsent)
+        return false;
+    transfer.EndTransfer();
+    return true;
+}
 
 const core::string& EmptyName()
 {
@@ -188,9 +198,52 @@ void TagManager::CollectUserTags(bool skipEmpty, dynamic_array<core::string>& na
 template<class TransferFunction>
 void TagManager::Transfer(TransferFunction& transfer)
 {
+    Super::Transfer(transfer);
     // No field refers to another object.
-    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
-        TransferNames(transfer);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return;
+    else
+    {
+        transfer.SetVersion(2);
+        if constexpr (TransferFunction::IsConvertingRead())
+            ConvertNames(transfer);
+        else
+            TransferNames(transfer);
+    }
+}
+
+void TagManager::ConvertNames(ConvertingBinaryRead& transfer)
+{
+    Reset();
+    dynamic_array<core::string> tags(kMemTempAlloc);
+    transfer.Transfer(tags, "tags");
+    RegisterUserTags(tags);
+
+    if (transfer.IsStoredVersionAtMost(1))
+    {
+        char fieldName[32];
+        for (int32_t layer = 0; layer < kLayerCount; ++layer)
+        {
+            snprintf(fieldName, sizeof(fieldName), layer < kFirstUserLayer ? "Builtin Layer %d" : "User Layer %d", layer);
+            if (!HasStoredField(transfer, fieldName, "string"))
+                continue;
+            core::string name = m_LayerNames[layer];
+            transfer.Transfer(name, fieldName);
+            if (layer >= kFirstUserLayer)
+                RegisterDefaultLayer(layer, name);
+        }
+    }
+    else if (HasStoredField(transfer, "layers", "vector"))
+    {
+        dynamic_array<core::string> layers(kMemTempAlloc);
+        for (const core::string& name : m_LayerNames)
+            layers.push_back(name);
+        transfer.Transfer(layers, "layers");
+        RegisterUserLayers(layers);
+    }
+
+    transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+    EnsureDefaultSortingLayer();
 }
 
 template<class TransferFunction>
@@ -222,9 +275,7 @@ void TagManager::TransferNames(TransferFunction& transfer)
     EnsureDefaultSortingLayer();
 }
 
-template void TagManager::Transfer(BinaryStreamWrite& transfer);
-template void TagManager::Transfer(BinaryStreamRead& transfer);
-template void TagManager::Transfer(RemapPPtr& transfer);
+IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
 TagManager* GetTagManagerPtr()
 {
@@ -253,5 +304,5 @@ int32_t StringToTagWithErrors(const core::string& name, const Object* context)
 
 void RegisterTagManagerType()
 {
-    RegisterObjectClass<TagManager>({ "TagManager", "", "Core", 78, kConcreteClass });
+    RegisterObjectClass<TagManager>({ "TagManager", "", "Core", 78, kConcreteClass }, {}, kNoVisitClassAttributes);
 }

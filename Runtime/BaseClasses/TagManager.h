@@ -7,12 +7,15 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/SerializedData/SerializeDefines.h"
 
 // A named ordering group of renderers; uniqueID 0 is the layer called "Default".
 struct SortingLayerEntry
 {
     core::string name;
     uint32_t uniqueID = 0;
+
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -28,6 +31,7 @@ struct SortingLayerEntry
 class TagManager : public GlobalGameManager
 {
     DECLARE_OBJECT_CLASS(TagManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     enum
     {
@@ -61,9 +65,6 @@ public:
     const dynamic_array<SortingLayerEntry>& GetSortingLayers() const { return m_SortingLayers; }
     int32_t GetDefaultSortingLayerIndex() const { return m_DefaultSortingLayerIndex; }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-
 private:
     struct StringLess
     {
@@ -81,6 +82,9 @@ private:
     void CollectUserTags(bool skipEmpty, dynamic_array<core::string>& names) const;
     template<class TransferFunction>
     void TransferNames(TransferFunction& transfer);
+    // Reads by field name; absent fields keep what Reset gave. Stored version 1 kept each
+    // layer name in a field of its own.
+    void ConvertNames(ConvertingBinaryRead& transfer);
 
     IDByName m_TagIDByName;
     NameByID m_TagNameByID;

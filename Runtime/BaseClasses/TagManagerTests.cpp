@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/SerializedData/BinaryStreamRead.h"
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
 #include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
 #include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SerializationTestUtilities.h"
 
 namespace
 {
@@ -259,4 +263,132 @@ TEST_F(TagManagerTest, StringToTagWithErrorsReportsAgainstTheContextObject)
     }
     SetManagerInContext(kTagManagerSlot, previous);
 }
+}
+
+namespace
+{
+// The older stored form: every layer name in a field of its own.
+struct StoredTagSettingsVersion1
+{
+    dynamic_array<core::string> tags;
+    core::string layers[TagManager::kLayerCount];
+    dynamic_array<SortingLayerEntry> sortingLayers;
+
+    static const char* GetTypeString() { return "TagManager"; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(tags, "tags");
+        transfer.Align();
+        char name[32];
+        for (int32_t layer = 0; layer < TagManager::kLayerCount; ++layer)
+        {
+            snprintf(name, sizeof(name), layer < 8 ? "Builtin Layer %d" : "User Layer %d", layer);
+            transfer.Transfer(layers[layer], name);
+        }
+        transfer.Transfer(sortingLayers, "m_SortingLayers");
+        transfer.Align();
+    }
+};
+
+// Stored data without any of the tag manager's fields.
+struct StoredNothing
+{
+    static const char* GetTypeString() { return "TagManager"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction&) {}
+};
+
+// "name:type " of each child of node.
+std::string ChildFields(const TypeTreeIterator& node)
+{
+    std::string text;
+    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+        text += std::string(child.Name()) + ":" + child.Type() + " ";
+    return text;
+}
+}
+
+TEST_F(TagManagerTest, TypeTreeHasVersion2AndTheThreeNamedLists)
+{
+    TypeTree tree;
+    BuildTypeTree(*m_Manager, tree);
+    const TypeTreeIterator root = tree.Root();
+    EXPECT_STREQ(root.Type(), "TagManager");
+    EXPECT_EQ(root.GetNode().m_Version, 2);
+    EXPECT_EQ(ChildFields(root), "tags:vector layers:vector m_SortingLayers:vector ");
+    const TypeTreeIterator tagArray = root.Children().Children();
+    EXPECT_EQ(ChildFields(tagArray), "size:int data:string ");
+    const TypeTreeIterator entry = root.Children().Next().Next().Children().Children().Next();
+    EXPECT_STREQ(entry.Type(), "SortingLayerEntry");
+    EXPECT_EQ(ChildFields(entry), "name:string uniqueID:unsigned int ");
+}
+
+TEST_F(TagManagerTest, ConvertingReadOfTheCurrentFormMatchesTheBinaryRead)
+{
+    StoredTagSettings settings;
+    settings.tags = Names({ "Enemy", "Pickup" });
+    settings.layers = Names({ "", "", "", "", "", "", "", "", "Ground" });
+    settings.sortingLayers.push_back(SortingLayer("Back", 7));
+    settings.sortingLayers.push_back(SortingLayer("Default", 0));
+    Read(settings);
+
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(*m_Manager);
+    TypeTree tree;
+    BuildTypeTree(*m_Manager, tree);
+    for (bool swapped : { false, true })
+    {
+        SCOPED_TRACE(swapped);
+        if (swapped)
+            SwapBytesAlongTree(bytes, tree);
+        TagManager* copy = static_cast<TagManager*>(Object::Produce(&TagManager::s_TypeRecord, &TagManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_TRUE(ReadConvertingBytes(*copy, bytes, tree, swapped ? TransferFlags(kTransferSwapEndianness) : TransferFlags(0)));
+        EXPECT_EQ(copy->StringToTag(core::string("Enemy")), 20000);
+        EXPECT_EQ(copy->StringToTag(core::string("Pickup")), 20001);
+        EXPECT_STREQ(copy->LayerToString(8).c_str(), "Ground");
+        EXPECT_EQ(copy->GetDefaultSortingLayerIndex(), 1);
+        EXPECT_EQ(copy->GetSortingLayerUniqueIDFromValue(-1), 7u);
+        Object::DestroySingleObject(copy);
+    }
+}
+
+TEST_F(TagManagerTest, ConvertingReadOfVersion1TakesUserLayersFromTheirOwnFields)
+{
+    StoredTagSettingsVersion1 stored;
+    stored.tags = Names({ "Enemy" });
+    stored.layers[3] = "Three";
+    stored.layers[8] = "Ground";
+    stored.layers[31] = "Last";
+    stored.sortingLayers.push_back(SortingLayer("Front", 9));
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+
+    EXPECT_TRUE(ReadConvertingBytes(*m_Manager, bytes, tree));
+    EXPECT_EQ(m_Manager->StringToTag(core::string("Enemy")), 20000);
+    EXPECT_STREQ(m_Manager->LayerToString(3).c_str(), "");
+    EXPECT_STREQ(m_Manager->LayerToString(0).c_str(), "Default");
+    EXPECT_STREQ(m_Manager->LayerToString(8).c_str(), "Ground");
+    EXPECT_STREQ(m_Manager->LayerToString(31).c_str(), "Last");
+    // No stored layer has uniqueID 0: "Default" goes in front.
+    ASSERT_EQ(m_Manager->GetSortingLayers().size(), 2u);
+    EXPECT_STREQ(m_Manager->GetSortingLayers()[0].name.c_str(), "Default");
+    EXPECT_EQ(m_Manager->GetSortingLayerValueFromUniqueID(9), 1);
+}
+
+TEST_F(TagManagerTest, ConvertingReadWithoutStoredFieldsKeepsTheDefaults)
+{
+    StoredNothing nothing;
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(nothing);
+    TypeTree tree;
+    BuildTypeTree(nothing, tree);
+    m_Manager->RegisterDefaultTag(20000, core::string("Stale"));
+
+    EXPECT_TRUE(ReadConvertingBytes(*m_Manager, bytes, tree));
+    EXPECT_EQ(m_Manager->StringToTag(core::string("Stale")), -1);
+    EXPECT_STREQ(m_Manager->LayerToString(5).c_str(), "UI");
+    ASSERT_EQ(m_Manager->GetSortingLayers().size(), 1u);
+    EXPECT_EQ(m_Manager->GetDefaultSortingLayerIndex(), 0);
 }

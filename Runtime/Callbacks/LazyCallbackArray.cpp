@@ -33,7 +33,13 @@ static void CopyName(char* destination, const char* name)
 }
 
 LazyCallbackArrayBase::LazyCallbackArrayBase(size_t listSize, MemLabelId label, int32_t alignment, const char* areaName, const char* objectName, bool createLater)
-    : m_Array(nullptr), m_Label(label), m_Alignment(alignment), m_ListSize(listSize)
+    : LazyCallbackArrayBase(listSize, label, alignment, areaName, objectName, createLater, nullptr, nullptr)
+{
+}
+
+LazyCallbackArrayBase::LazyCallbackArrayBase(size_t objectSize, MemLabelId label, int32_t alignment, const char* areaName, const char* objectName, bool createLater,
+    BlockFunction construct, BlockFunction destruct)
+    : m_Array(nullptr), m_Label(label), m_Alignment(alignment), m_ListSize(objectSize), m_Construct(construct), m_Destruct(destruct)
 {
     CopyName(m_AreaName, areaName);
     CopyName(m_ObjectName, objectName);
@@ -60,7 +66,10 @@ void* LazyCallbackArrayBase::CreateBlock()
         block = AllocateWithLabel(m_ListSize, m_Alignment, m_Label, 0, "", __LINE__);
         if (block != nullptr)
         {
-            memset(block, 0, m_ListSize);
+            if (m_Construct != nullptr)
+                m_Construct(block);
+            else
+                memset(block, 0, m_ListSize);
             m_Array.store(block, std::memory_order_release);
         }
     }
@@ -73,6 +82,8 @@ void LazyCallbackArrayBase::FreeBlock()
     LockCreation();
     void* block = m_Array.exchange(nullptr, std::memory_order_acq_rel);
     UnlockCreation();
+    if (block != nullptr && m_Destruct != nullptr)
+        m_Destruct(block);
     FreeWithLabel(block, m_Label);
 }
 

@@ -24,7 +24,13 @@ public:
     const char* GetObjectName() const { return m_ObjectName; }
 
 protected:
+    // Builds and tears down the object in its block; holders of plain lists leave both null and
+    // get a zero-filled block.
+    typedef void (*BlockFunction)(void* block);
+
     LazyCallbackArrayBase(size_t listSize, MemLabelId label, int32_t alignment, const char* areaName, const char* objectName, bool createLater);
+    LazyCallbackArrayBase(size_t objectSize, MemLabelId label, int32_t alignment, const char* areaName, const char* objectName, bool createLater,
+        BlockFunction construct, BlockFunction destruct);
     ~LazyCallbackArrayBase();
 
     LazyCallbackArrayBase(const LazyCallbackArrayBase&) = delete;
@@ -42,6 +48,8 @@ private:
     char m_ObjectName[kNameCapacity];     // at most 31 characters
     StaticInitNode m_Node;
     size_t m_ListSize;
+    BlockFunction m_Construct = nullptr;  // null: zero-fill
+    BlockFunction m_Destruct = nullptr;   // null: nothing to tear down
 };
 
 // The list is a zero-filled block, which is how every callback list starts.

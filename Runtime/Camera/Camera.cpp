@@ -1,8 +1,27 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
 
 TypeRecord Camera::s_TypeRecord {};
+
+Camera* FindMainCamera()
+{
+    GameObjectListNode* lists = GameObject::GetActiveObjectLists();
+    if (lists == nullptr)
+        return nullptr;
+    GameObjectListNode& tagged = lists[0];
+    for (GameObjectListNode* node = tagged.next; node != &tagged; node = node->next)
+    {
+        const GameObject& gameObject = *node->owner;
+        if (gameObject.GetTag() != kMainCameraTag)
+            continue;
+        Component* camera = gameObject.QueryComponentByType(&Camera::s_TypeRecord);
+        if (camera != nullptr && camera->GetEnabled())
+            return static_cast<Camera*>(camera);
+    }
+    return nullptr;
+}
 
 void RegisterCameraType()
 {

@@ -10,4 +10,11 @@ public:
     explicit Camera(MemLabelId label) : Behaviour(label) {}
 };
 
+// The built-in tag of the main camera's game object.
+enum { kMainCameraTag = 5 };
+
+// The first enabled Camera (or subclass) on the active game objects tagged kMainCameraTag, in
+// the order of the tagged active-object list; null when none.
+Camera* FindMainCamera();
+
 void RegisterCameraType();

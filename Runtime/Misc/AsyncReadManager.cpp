@@ -85,11 +85,13 @@ void AsyncReadManager::WaitForCompletion(ReadRequest& request)
 
 ReadRequestStatus AsyncReadManager::ReadThrough(OpenFileCache& cache, ReadRequest& request)
 {
+    request.bytesRead = 0;
     FileAccessor* file = cache.GetFile(request.path);
     if (file == nullptr)
         return kReadRequestFailed;
     uint64_t bytesRead = 0;
     file->ReadAt(request.offset, request.size, request.buffer, bytesRead);
+    request.bytesRead = bytesRead;
     return bytesRead == request.size ? kReadRequestCompleted : kReadRequestFailed;
 }
 
@@ -139,6 +141,7 @@ void AsyncReadManager::ThreadLoop()
         {
             if (request->skip != 0)
             {
+                request->bytesRead = 0;
                 Complete(*request, kReadRequestFailed);
                 continue;
             }

@@ -25,6 +25,7 @@ struct ReadRequest
     uint64_t size = 0;
     uint64_t offset = 0;
     int32_t status = kReadRequestCompleted;  // a ReadRequestStatus; written under the manager's lock
+    uint64_t bytesRead = 0;    // set when the read ends; below size when it failed part way
     int32_t skip = 0;          // nonzero: fail without reading
     void* userData = nullptr;  // the requester's; never touched
     bool waiting = false;      // a thread waits on `done`; under the manager's lock

@@ -11,6 +11,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 
@@ -31,6 +32,9 @@ void EngineRuntimeInitialize()
     GetMemoryManager().InitializeMainThread();
     CreateFileSystem();
     StaticInitRegistry::RunInitializers();
+    InitPersistentManager();
+    GetPersistentManager().SetPathRemap("library/vorel default resources", GetFileSystem().ToAbsolutePath("Data/vorel default resources").c_str());
+    GetPersistentManager().SetPathRemap("Resources/vorel_builtin_extra", "Resources/vorel_builtin_extra");
     InitializeJobSystem();
 
     TypeRegistry* types = GetTypeRegistry();
@@ -59,6 +63,7 @@ void StopEngineRuntime()
     DestroyModuleRegistry();
     ShutdownJobSystem();
     ShutdownJobQueues();
+    CleanupPersistentManager();
     StaticInitRegistry::RunCleanups();
     DestroyFileSystem();
     MemoryManager& manager = GetMemoryManager();

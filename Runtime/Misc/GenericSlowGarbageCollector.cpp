@@ -3,24 +3,15 @@
 #include <atomic>
 #include <chrono>
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
-#include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Texture2DArray.h"
-#include "Runtime/Graphics/Texture3D.h"
-#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/SerializedData/BatchDelete.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
@@ -38,15 +29,20 @@ enum : uint32_t
     kRemapFlags = 0x2002000,
 };
 
-// Classes whose objects are kept when reachable but never visited.
 // Manager-table slots 0 to 22 hold the managers that keep what they reference.
 const int32_t kRootManagerSlots = 23;
 
-const TypeRecord* const kNoVisitClasses[] = {
-    &Mesh::s_TypeRecord, &Texture::s_TypeRecord, &Texture2D::s_TypeRecord, &Texture2DArray::s_TypeRecord,
-    &Texture3D::s_TypeRecord, &Cubemap::s_TypeRecord, &RenderTexture::s_TypeRecord, &LowerResBlitTexture::s_TypeRecord,
-    &MonoScript::s_TypeRecord, &ResourceManager::s_TypeRecord, &PreloadData::s_TypeRecord, &TagManager::s_TypeRecord,
-};
+const TypeAttribute kNoVisitAttributeList[] = { { &kNoVisitClassAttribute, nullptr } };
+
+bool HasNoVisitAttribute(const TypeRecord& type)
+{
+    for (uint32_t i = 0; i < type.attributeCount; ++i)
+    {
+        if (type.attributes[i].type == &kNoVisitClassAttribute)
+            return true;
+    }
+    return false;
+}
 
 double NowMilliseconds()
 {
@@ -61,6 +57,15 @@ uint32_t LiveObjectCount()
 }
 }
 
+const TypeRecord kNoVisitClassAttribute = { nullptr, nullptr, "GarbageCollectorNoVisit", "", "undefined", -1, 0, kRuntimeTypeIndexUnassigned, 0, 0, 1, nullptr, 0 };
+const ClassAttributes kNoVisitClassAttributes = { kNoVisitAttributeList, 1 };
+
+CollectRootsCallbacks& GetCollectRootsCallbacks()
+{
+    static CollectRootsCallbacks s_Callbacks;
+    return s_Callbacks;
+}
+
 struct CollectorEntry
 {
     Object* object;
@@ -73,7 +78,7 @@ struct CollectorObjectTable
     dynamic_array<uint32_t> stack { kMemGarbageCollector };
     std::atomic<uint32_t> stackCount { 0 };
     OpenHashMap<int32_t, uint32_t> unmarked { kMemGarbageCollector };  // instance id -> entry
-    bool noVisit[kMaxRuntimeTypeCount] = {};
+    bool noVisit[kMaxRuntimeTypeCount] = {};  // by runtime type index: classes with kNoVisitClassAttribute
     bool traverseManaged = false;
 
     bool IsMarked(uint32_t index) const { return (entries[index].flags & kMarkedBit) != 0; }
@@ -187,12 +192,13 @@ void UnloadUnusedAssets(bool traverseManaged, bool keepRunTimeObjects)
     const double start = NowMilliseconds();
     const uint32_t liveAtStart = LiveObjectCount();
 
+    GetMemoryManager().BeforeUnusedAssetCollection();
     CollectorObjectTable table;
     table.traverseManaged = traverseManaged;
-    for (const TypeRecord* type : kNoVisitClasses)
+    for (RuntimeTypeIndex index = 0; index < kMaxRuntimeTypeCount; ++index)
     {
-        if (type->runtimeTypeIndex < kMaxRuntimeTypeCount)
-            table.noVisit[type->runtimeTypeIndex] = true;
+        const TypeRecord* type = GetTypeByRuntimeTypeIndex(index);
+        table.noVisit[index] = type != nullptr && HasNoVisitAttribute(*type);
     }
 
     dynamic_array<Object*> objects(kMemTempAlloc);
@@ -240,6 +246,7 @@ void UnloadUnusedAssets(bool traverseManaged, bool keepRunTimeObjects)
             collector.MarkInstanceID(manager->GetInstanceID());
     }
     ScriptingLivenessState* liveness = traverseManaged ? ScriptingLivenessCalculationBegin(nullptr, 0, nullptr, nullptr) : nullptr;
+    GetCollectRootsCallbacks().Invoke(collector);
     if (liveness != nullptr)
         ScriptingLivenessCalculationFromStatics(liveness);
     collector.MarkReachable();
@@ -268,4 +275,6 @@ void UnloadUnusedAssets(bool traverseManaged, bool keepRunTimeObjects)
     PrintConsoleLog("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", static_cast<int>(liveAtStart - liveNow), static_cast<int>(liveNow));
     PrintConsoleLog("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
         end - start, foundLive - start, mapped - foundLive, marked - mapped, end - marked);
+    GetMemoryManager().AfterUnusedAssetCollection();
+    GetGlobalCallbacks().unusedAssetsUnloaded.Invoke();
 }

@@ -3,11 +3,26 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Callbacks/CallbackArray.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/SerializedData/GenerateIDFunctor.h"
 
 class Object;
+class GenericSlowGarbageCollector;
+struct ClassAttributes;
 struct CollectorObjectTable;
+struct TypeRecord;
+
+// The class attribute key of classes whose objects the collector keeps when reachable but never
+// visits: nothing they reference is kept through them.
+extern const TypeRecord kNoVisitClassAttribute;
+// An attribute list holding only that attribute, for class registrations.
+extern const ClassAttributes kNoVisitClassAttributes;
+
+// Invoked with the collector while it gathers roots, so that subsystems keeping objects alive
+// outside the object graph mark them (GenericSlowGarbageCollector::MarkInstanceID).
+typedef CallbackArray<GenericSlowGarbageCollector&> CollectRootsCallbacks;
+CollectRootsCallbacks& GetCollectRootsCallbacks();
 
 // Marks what the objects it visits reference: every reference an object reports, directly or
 // through its reference-remapping transfer, comes back through GenerateInstanceID.

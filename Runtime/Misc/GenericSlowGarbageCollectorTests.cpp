@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Testing/ChildProcess.h"
@@ -37,11 +39,52 @@ public:
     InstanceID m_Reference = 0;
 };
 
+// An asset whose class carries the collector's no-visit attribute.
+class OpaqueAsset : public ReferencingAsset
+{
+    DECLARE_OBJECT_CLASS(OpaqueAsset, ReferencingAsset)
+public:
+    explicit OpaqueAsset(MemLabelId label) : ReferencingAsset(label) {}
+};
+
 TypeRecord ReferencingAsset::s_TypeRecord {};
 TypeRecord ReferencingComponent::s_TypeRecord {};
+TypeRecord OpaqueAsset::s_TypeRecord {};
 
 Object* ProduceAsset(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<ReferencingAsset>(label, label); }
 Object* ProduceComponent(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<ReferencingComponent>(label, label); }
+Object* ProduceOpaque(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<OpaqueAsset>(label, label); }
+
+void RegisterCollectorTestTypes()
+{
+    RegisterTestType(&ReferencingAsset::s_TypeRecord, "ReferencingAsset", 990721, &Object::s_TypeRecord, ProduceAsset);
+    RegisterTestType(&ReferencingComponent::s_TypeRecord, "ReferencingComponent", 990722, &Component::s_TypeRecord, ProduceComponent);
+    RegisterTestType(&OpaqueAsset::s_TypeRecord, "OpaqueAsset", 990723, &ReferencingAsset::s_TypeRecord, ProduceOpaque);
+    OpaqueAsset::s_TypeRecord.attributes = kNoVisitClassAttributes.list;
+    OpaqueAsset::s_TypeRecord.attributeCount = kNoVisitClassAttributes.count;
+    GetTypeRegistry()->FinishRegistration();
+}
+
+GameObject* MakeSceneObjectReferencing(const char* name, const Object& asset)
+{
+    GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
+    Component* component = AddComponentByType(*gameObject, &ReferencingComponent::s_TypeRecord, nullptr, nullptr);
+    static_cast<ReferencingComponent*>(component)->m_Reference = asset.GetInstanceID();
+    return gameObject;
+}
+
+InstanceID s_HeldOutsideTheGraph = 0;
+int s_UnloadedNotices = 0;
+
+void MarkHeldOutsideTheGraph(GenericSlowGarbageCollector& collector)
+{
+    collector.MarkInstanceID(s_HeldOutsideTheGraph);
+}
+
+void CountUnloadedNotice()
+{
+    ++s_UnloadedNotices;
+}
 
 ReferencingAsset* MakeAsset(bool persistent, uint32_t hideFlags = 0)
 {
@@ -60,9 +103,7 @@ TEST(UnloadUnusedAssets, DISABLED_ChildKeepsWhatSceneObjectsReference)
 {
     if (!IsChildTestProcess())
         return;
-    RegisterTestType(&ReferencingAsset::s_TypeRecord, "ReferencingAsset", 990721, &Object::s_TypeRecord, ProduceAsset);
-    RegisterTestType(&ReferencingComponent::s_TypeRecord, "ReferencingComponent", 990722, &Component::s_TypeRecord, ProduceComponent);
-    GetTypeRegistry()->FinishRegistration();
+    RegisterCollectorTestTypes();
 
     ReferencingAsset* texture = MakeAsset(true);
     ReferencingAsset* material = MakeAsset(true);
@@ -92,5 +133,37 @@ TEST(UnloadUnusedAssets, UnreferencedAssetsGoAndScenesStay)
     EXPECT_EQ(child.exitCode, 0) << child.output;
     // texture and material go with the destroyed object; the referenced and the pinned asset stay.
     EXPECT_NE(child.output.find("alive=00110 gameObjects=11 console=11"), std::string::npos) << child.output;
+}
+
+TEST(UnloadUnusedAssets, DISABLED_ChildSkipsNoVisitClassesAndAsksTheRootCallbacks)
+{
+    if (!IsChildTestProcess())
+        return;
+    RegisterCollectorTestTypes();
+
+    ReferencingAsset* behindOpaque = MakeAsset(true);
+    Object* opaqueObject = Object::Produce(&OpaqueAsset::s_TypeRecord, &OpaqueAsset::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
+    OpaqueAsset* opaque = static_cast<OpaqueAsset*>(opaqueObject);
+    opaque->SetIsPersistent(true);
+    opaque->m_Reference = behindOpaque->GetInstanceID();
+    ReferencingAsset* heldOutside = MakeAsset(true);
+    s_HeldOutsideTheGraph = heldOutside->GetInstanceID();
+    const InstanceID ids[] = { opaque->GetInstanceID(), behindOpaque->GetInstanceID(), heldOutside->GetInstanceID() };
+    MakeSceneObjectReferencing("Holder", *opaque);
+
+    GetCollectRootsCallbacks().Register(MarkHeldOutsideTheGraph);
+    GetGlobalCallbacks().unusedAssetsUnloaded.Register(CountUnloadedNotice);
+    UnloadUnusedAssets(false, false);
+    GetCollectRootsCallbacks().Unregister(MarkHeldOutsideTheGraph);
+    GetGlobalCallbacks().unusedAssetsUnloaded.Unregister(CountUnloadedNotice);
+    printf("alive=%d%d%d notices=%d\n", Alive(ids[0]), Alive(ids[1]), Alive(ids[2]), s_UnloadedNotices);
+}
+
+TEST(UnloadUnusedAssets, NoVisitClassesKeepNothingAndRootCallbacksKeepTheirAssets)
+{
+    ChildProcessResult child = RunTestInChildProcess("UnloadUnusedAssets.DISABLED_ChildSkipsNoVisitClassesAndAsksTheRootCallbacks");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    // The opaque asset stays, what only it references goes; the callback's asset stays.
+    EXPECT_NE(child.output.find("alive=101 notices=1"), std::string::npos) << child.output;
 }
 }

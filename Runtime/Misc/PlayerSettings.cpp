@@ -4,6 +4,12 @@
 
 TypeRecord PlayerSettings::s_TypeRecord {};
 
+void PlayerSettings::Reset()
+{
+    Super::Reset();
+    m_SplashScreenSettings.Reset();
+}
+
 PlayerSettings* GetPlayerSettings()
 {
     return nullptr;

@@ -41,15 +41,18 @@ void BlockCacheReader::ReadSlow(void* destination, size_t size)
     }
     const uint64_t position = GetPosition();
     CheckRange(position, size);
+    Seek(position);
+    const size_t inBlock = std::min(size, HeldAfterCurrent());
+    // A block that ends before the read does, yet is not full, holds all the source could give.
+    if (inBlock < size && !IsHeldBlockFull())
+        ReportOutOfRange();
     if (m_OutOfRange)
     {
         memset(destination, 0, size);
         return;
     }
 
-    Seek(position);
     uint8_t* output = static_cast<uint8_t*>(destination);
-    const size_t inBlock = std::min<size_t>(size, static_cast<size_t>(m_BlockEnd - m_Current));
     memcpy(output, m_Current, inBlock);
     if (inBlock == size)
     {
@@ -57,6 +60,13 @@ void BlockCacheReader::ReadSlow(void* destination, size_t size)
         return;
     }
     Seek(position + size);
+    if (m_Current > m_BlockEnd)
+        ReportOutOfRange();
+    if (m_OutOfRange)
+    {
+        memset(destination, 0, size);
+        return;
+    }
     memcpy(output + inBlock, m_BlockStart, size - inBlock);
 }
 
@@ -75,14 +85,13 @@ void BlockCacheReader::ReadDirect(void* destination, size_t size)
         memset(destination, 0, size);
         return;
     }
-
     uint8_t* output = static_cast<uint8_t*>(destination);
     size_t remaining = size;
-    if (position % m_BlockSize != 0)
+    const uint64_t offsetInBlock = position % m_BlockSize;
+    if (offsetInBlock != 0)
     {
-        Seek(position);
-        const size_t head = std::min<size_t>(remaining, static_cast<size_t>(m_BlockEnd - m_Current));
-        memcpy(output, m_Current, head);
+        const size_t head = std::min<size_t>(remaining, static_cast<size_t>(m_BlockSize - offsetInBlock));
+        ReadSlow(output, head);
         output += head;
         remaining -= head;
         position += head;
@@ -91,15 +100,16 @@ void BlockCacheReader::ReadDirect(void* destination, size_t size)
     uint64_t wholeBlocks = (remaining / m_BlockSize) * m_BlockSize;
     const uint64_t length = m_Source->GetLength();
     wholeBlocks = std::min(wholeBlocks, length > position ? length - position : 0);
-    if (wholeBlocks > 0)
+    if (wholeBlocks > 0 && !m_OutOfRange)
     {
-        m_Source->ReadRange(output, position, wholeBlocks);
+        if (!m_Source->ReadRange(output, position, wholeBlocks))
+            ReportOutOfRange();
         output += wholeBlocks;
         remaining -= static_cast<size_t>(wholeBlocks);
         position += wholeBlocks;
+        Seek(position);
     }
 
-    Seek(position);
     while (remaining > 0 && !m_OutOfRange)
     {
         const size_t piece = std::min<size_t>(remaining, static_cast<size_t>(m_BlockSize));
@@ -107,8 +117,8 @@ void BlockCacheReader::ReadDirect(void* destination, size_t size)
         output += piece;
         remaining -= piece;
     }
-    if (remaining > 0)
-        memset(output, 0, remaining);
+    if (m_OutOfRange)
+        memset(destination, 0, size);
 }
 
 void BlockCacheReader::ReadAtSlow(uint64_t position, void* destination, size_t size)
@@ -160,11 +170,31 @@ void BlockCacheReader::CheckRange(uint64_t position, uint64_t size)
     const bool beforeRange = position < m_RangeStart;
     for (bool failed : { pastSource, pastRange, beforeRange })
     {
-        if (!failed)
-            continue;
-        LogFormatted(kLogModeError, 0, __LINE__, "The file '%s' is corrupted! Remove it and launch vorel again!\n[Position out of bounds!]", m_Source->GetName());
-        m_OutOfRange = 1;
+        if (failed)
+            LogOutOfRange();
     }
+}
+
+void BlockCacheReader::ReportOutOfRange()
+{
+    if (!m_OutOfRange)
+        LogOutOfRange();
+}
+
+void BlockCacheReader::LogOutOfRange()
+{
+    LogFormatted(kLogModeError, 0, __LINE__, "The file '%s' is corrupted! Remove it and launch vorel again!\n[Position out of bounds!]", m_Source->GetName());
+    m_OutOfRange = 1;
+}
+
+size_t BlockCacheReader::HeldAfterCurrent() const
+{
+    return m_Current < m_BlockEnd ? static_cast<size_t>(m_BlockEnd - m_Current) : 0;
+}
+
+bool BlockCacheReader::IsHeldBlockFull() const
+{
+    return static_cast<uint64_t>(m_BlockEnd - m_BlockStart) == m_BlockSize;
 }
 
 uint64_t BlockCacheReader::End()

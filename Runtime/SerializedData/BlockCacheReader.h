@@ -9,7 +9,8 @@ class CacheReaderBase;
 // A read cursor over a CacheReaderBase. The fast path is one bounds test and a copy inside the
 // held block; only values that cross the block end take the slow path, which fetches the next
 // block. Reads outside [range start, range end) or past the source's end log the corrupted-file
-// message once, set the out-of-range flag and yield zero bytes from then on.
+// message once, set the out-of-range flag and yield zero bytes from then on; so do reads into
+// the part of a block that the source could not read.
 struct BlockCacheReader
 {
     const uint8_t* m_Current;     // inside the held block, or past its end before a refill
@@ -84,4 +85,11 @@ struct BlockCacheReader
         return static_cast<uint64_t>(m_Current - m_BlockStart) + static_cast<uint64_t>(m_BlockIndex) * m_BlockSize;
     }
     bool IsOutOfRange() const { return m_OutOfRange != 0; }
+
+private:
+    // Logs the corrupted-file message and sets the flag, unless it is already set.
+    void ReportOutOfRange();
+    void LogOutOfRange();
+    size_t HeldAfterCurrent() const;
+    bool IsHeldBlockFull() const;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -145,12 +147,91 @@ TEST_F(BlockCacheReaderTest, RangeStartingInsideTheStreamReadsFromThere)
 TEST_F(BlockCacheReaderTest, CachedRangeCopiesAcrossBlocksAndZeroesBeyondTheSource)
 {
     std::vector<uint8_t> bytes(300, 0xFF);
-    ReadCachedRange(*m_Source, bytes.data(), 200, 300);
+    EXPECT_TRUE(ReadCachedRange(*m_Source, bytes.data(), 200, 300));
     EXPECT_EQ(bytes, Expected(200, 300));
 
     std::vector<uint8_t> tail(20, 0xFF);
-    ReadCachedRange(*m_Source, tail.data(), 990, 20);
+    EXPECT_FALSE(ReadCachedRange(*m_Source, tail.data(), 990, 20));
     std::vector<uint8_t> expected = Expected(990, 10);
     expected.resize(20, 0);
     EXPECT_EQ(tail, expected);
+}
+
+namespace
+{
+// A patterned source that records how it is read.
+class CountingSource : public CacheReaderBase
+{
+public:
+    struct Range { uint64_t position; uint64_t size; };
+
+    CountingSource(uint64_t length, uint64_t blockSize) : m_Bytes(length), m_BlockSize(blockSize)
+    {
+        for (size_t i = 0; i < length; ++i)
+            m_Bytes[i] = ByteAt(i);
+    }
+
+    bool ReadRange(void* destination, uint64_t position, uint64_t size) override
+    {
+        ranges.push_back({ position, size });
+        memcpy(destination, m_Bytes.data() + position, size);
+        return true;
+    }
+    void AcquireBlock(int32_t index, const uint8_t** start, const uint8_t** end) override
+    {
+        acquired.push_back(index);
+        const uint64_t position = static_cast<uint64_t>(index) * m_BlockSize;
+        *start = m_Bytes.data() + position;
+        *end = *start + std::min<uint64_t>(m_BlockSize, m_Bytes.size() - position);
+    }
+    void ReleaseBlock(int32_t) override {}
+    uint64_t GetBlockSize() const override { return m_BlockSize; }
+    const char* GetName() const override { return "counting"; }
+    uint64_t GetLength() const override { return m_Bytes.size(); }
+    const void* GetAddressOfMemory() const override { return nullptr; }
+
+    std::vector<int32_t> acquired;
+    std::vector<Range> ranges;
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    uint64_t m_BlockSize;
+};
+}
+
+TEST(BlockCacheReaderSplit, LargeReadTakesTheBlockTailThenWholeBlocksDirectThenTheRestCached)
+{
+    const uint64_t blockSize = 7168;
+    CountingSource source(4 * blockSize, blockSize);
+    BlockCacheReader reader;
+    reader.Init(source, 0, source.GetLength());
+    reader.Skip(100);
+    std::vector<uint8_t> bytes(20000);
+    reader.Read(bytes.data(), bytes.size());
+
+    std::vector<uint8_t> expected(bytes.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] = ByteAt(100 + i);
+    EXPECT_EQ(bytes, expected);
+    // 7068 bytes from block 0, 7168 straight from the source, 5764 from block 2.
+    EXPECT_EQ(source.acquired, (std::vector<int32_t> { 0, 2 }));
+    ASSERT_EQ(source.ranges.size(), 1u);
+    EXPECT_EQ(source.ranges[0].position, blockSize);
+    EXPECT_EQ(source.ranges[0].size, blockSize);
+    EXPECT_EQ(reader.GetPosition(), 20100u);
+    EXPECT_EQ(reader.End(), 20100u);
+}
+
+TEST(BlockCacheReaderSplit, SourceWithoutBlocksYieldsZerosWithoutCrashing)
+{
+    ConsoleCapture console;
+    CountingSource source(64, 0);
+    BlockCacheReader reader;
+    reader.Init(source, 0, 64);
+    std::vector<uint8_t> bytes(10, 0xFF);
+    reader.Read(bytes.data(), bytes.size());
+    reader.ReadDirect(bytes.data(), bytes.size());
+    EXPECT_EQ(bytes, std::vector<uint8_t>(10, 0));
+    EXPECT_TRUE(reader.IsOutOfRange());
+    EXPECT_TRUE(console.Contains("has a block size of 0"));
 }

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-void ReadCachedRange(CacheReaderBase& source, void* destination, uint64_t position, uint64_t size)
+bool ReadCachedRange(CacheReaderBase& source, void* destination, uint64_t position, uint64_t size)
 {
     const uint64_t blockSize = source.GetBlockSize();
-    if (size == 0 || blockSize == 0)
-        return;
+    if (size == 0)
+        return true;
+    if (blockSize == 0)
+    {
+        memset(destination, 0, size);
+        return false;
+    }
+    bool complete = true;
     uint8_t* output = static_cast<uint8_t*>(destination);
     const uint64_t rangeEnd = position + size;
     for (uint64_t block = position / blockSize; block <= (rangeEnd - 1) / blockSize; ++block)
@@ -25,7 +31,9 @@ void ReadCachedRange(CacheReaderBase& source, void* destination, uint64_t positi
         {
             const uint64_t gap = std::max(available, from);
             memset(output + (gap - position), 0, to - gap);
+            complete = false;
         }
         source.ReleaseBlock(static_cast<int32_t>(block));
     }
+    return complete;
 }

@@ -9,8 +9,9 @@ class CacheReaderBase
 public:
     virtual ~CacheReaderBase() = default;
 
-    // Copies bytes straight from the source, bypassing the cache.
-    virtual void ReadRange(void* destination, uint64_t position, uint64_t size) = 0;
+    // Copies bytes straight from the source, bypassing the cache. False when not every byte
+    // could be read; the destination's unread bytes are then zero.
+    virtual bool ReadRange(void* destination, uint64_t position, uint64_t size) = 0;
     // Makes block index available as [start, end). A block at or past the end of the source
     // comes back empty.
     virtual void AcquireBlock(int32_t index, const uint8_t** start, const uint8_t** end) = 0;
@@ -24,5 +25,5 @@ public:
 };
 
 // Copies [position, position + size) out of source block by block. Bytes the source does not
-// hold are zero.
-void ReadCachedRange(CacheReaderBase& source, void* destination, uint64_t position, uint64_t size);
+// hold are zero, and the answer is then false.
+bool ReadCachedRange(CacheReaderBase& source, void* destination, uint64_t position, uint64_t size);

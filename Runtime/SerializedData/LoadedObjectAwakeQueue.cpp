@@ -1,34 +1,34 @@
 #include "Runtime/SerializedData/LoadedObjectAwakeQueue.h"
 
 #include <algorithm>
+#include <new>
 
-#include "Runtime/Allocator/Memory.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptExecutionOrderRegistry.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 
-LoadedObjectAwakeQueue::LoadedObjectAwakeQueue(MemLabelId label)
-    : m_Label(label)
+namespace
 {
-    for (dynamic_array<AwakeQueueItem>*& queue : m_Queues)
-        queue = NewObjectWithLabel<dynamic_array<AwakeQueueItem>>(label, label);
-}
+const int32_t kNoRegistryQueue = ScriptExecutionOrderRegistry::kDefaultQueueIndex;
+const int32_t kAwakeFromLoadMode = 3;
+const uint32_t kRestrictDuringAwake = 4;
 
-uint32_t LoadedObjectAwakeQueue::GetQueueIndex(const TypeRecord* type)
+uint32_t BuiltInQueueIndex(const TypeRecord* type)
 {
     if (type->IsDerivedFrom(&Transform::s_TypeRecord))
         return 2;
     if (type == &MonoBehaviour::s_TypeRecord)
-        return kScriptQueue;
+        return LoadedObjectAwakeQueue::kScriptQueue;
     if (type == &GameObject::s_TypeRecord)
-        return 1;
+        return LoadedObjectAwakeQueue::kGameObjectQueue;
     if (type == &Animator::s_TypeRecord)
         return 15;
     if (type == &Rigidbody::s_TypeRecord)
@@ -48,44 +48,108 @@ uint32_t LoadedObjectAwakeQueue::GetQueueIndex(const TypeRecord* type)
     return 7;
 }
 
-void LoadedObjectAwakeQueue::Reserve(uint32_t count)
+void AwakeLiveItem(const AwakeQueueItem& item, int32_t mode)
 {
-    for (uint32_t i = 1; i < kQueueCount; ++i)
-        m_Queues[i]->reserve(count);
+    // An earlier awake may have destroyed the object; its id then no longer maps to it.
+    Object* object = Object::IDToPointerThreadSafe(item.instanceID, kIDToPointerNoLoad);
+    if (object != nullptr && object == item.object)
+        object->AwakeFromLoad(mode);
+}
 }
 
-void LoadedObjectAwakeQueue::Add(Object& object)
+LoadedObjectAwakeQueue::LoadedObjectAwakeQueue(MemLabelId label)
 {
-    const TypeRecord* type = object.GetTypeRecord();
-    m_Queues[GetQueueIndex(type)]->push_back({ &object, object.GetInstanceID(), type });
-}
-
-void LoadedObjectAwakeQueue::AwakeFromLoad(int32_t mode)
-{
-    // Script components share execution order 0 until scripts carry their own; ties go to the
-    // larger instance id first.
-    dynamic_array<AwakeQueueItem>& scripts = *m_Queues[kScriptQueue];
-    std::stable_sort(scripts.begin(), scripts.end(), [](const AwakeQueueItem& a, const AwakeQueueItem& b) { return a.instanceID > b.instanceID; });
-
-    for (dynamic_array<AwakeQueueItem>* queue : m_Queues)
-    {
-        for (const AwakeQueueItem& item : *queue)
-        {
-            Object* object = Object::IDToPointerThreadSafe(item.instanceID, kIDToPointerNoLoad);
-            if (object == item.object)
-                object->AwakeFromLoad(mode);
-        }
-    }
+    for (dynamic_array<AwakeQueueItem>& queue : m_Queues)
+        new (&queue) dynamic_array<AwakeQueueItem>(label);
 }
 
 LoadedObjectAwakeQueue::~LoadedObjectAwakeQueue()
 {
-    for (dynamic_array<AwakeQueueItem>* queue : m_Queues)
-        DeleteObjectWithLabel(queue, m_Label);
+    for (dynamic_array<AwakeQueueItem>& queue : m_Queues)
+        queue.~dynamic_array<AwakeQueueItem>();
+}
+
+uint32_t LoadedObjectAwakeQueue::GetQueueIndex(const TypeRecord* type)
+{
+    const int32_t queue = GetScriptExecutionOrderRegistry().GetQueueIndex(type);
+    if (queue >= 0 && queue < kNoRegistryQueue)
+        return static_cast<uint32_t>(queue);
+    return BuiltInQueueIndex(type);
+}
+
+void LoadedObjectAwakeQueue::Reserve(uint32_t count)
+{
+    for (uint32_t i = 1; i < kQueueCount; ++i)
+        m_Queues[i].reserve(count);
+}
+
+void LoadedObjectAwakeQueue::Add(Object& object)
+{
+    const TypeRecord* type = GetTypeByRuntimeTypeIndex(object.GetRuntimeTypeIndex());
+    if (type == nullptr)
+        type = object.GetTypeRecord();
+    m_Queues[GetQueueIndex(type)].push_back({ &object, object.GetInstanceID(), type });
+}
+
+void LoadedObjectAwakeQueue::RegisterObjects()
+{
+    // Objects produced for a read already carry their id and runtime type index.
+    Object::LockObjectCreation();
+    for (dynamic_array<AwakeQueueItem>& queue : m_Queues)
+    {
+        for (const AwakeQueueItem& item : queue)
+            Object::InsertIntoMaps(item.object);
+    }
+    Object::UnlockObjectCreation();
+}
+
+void LoadedObjectAwakeQueue::AwakeQueue(uint32_t index, int32_t mode)
+{
+    for (const AwakeQueueItem& item : m_Queues[index])
+        AwakeLiveItem(item, mode);
+}
+
+void LoadedObjectAwakeQueue::AwakeFromLoadSorted()
+{
+    for (uint32_t index = 0; index < kQueueCount; ++index)
+    {
+        dynamic_array<AwakeQueueItem>& queue = m_Queues[index];
+        std::stable_sort(queue.begin(), queue.end(), [](const AwakeQueueItem& a, const AwakeQueueItem& b) { return a.instanceID < b.instanceID; });
+        if (index != kGameObjectQueue)
+        {
+            AwakeQueue(index, kAwakeFromLoadMode);
+            continue;
+        }
+        const uint32_t previous = SetCallbackRestrictions(kRestrictDuringAwake);
+        AwakeQueue(index, kAwakeFromLoadMode);
+        SetCallbackRestrictions(previous);
+    }
+}
+
+void LoadedObjectAwakeQueue::AwakeFromLoad(int32_t mode)
+{
+    dynamic_array<AwakeQueueItem>& scripts = m_Queues[kScriptQueue];
+    if (scripts.size() > 1)
+    {
+        const ScriptExecutionOrderRegistry& registry = GetScriptExecutionOrderRegistry();
+        auto order = [&registry](const AwakeQueueItem& item) { return registry.GetExecutionOrder(item.instanceID, item.type); };
+        std::stable_sort(scripts.begin(), scripts.end(), [&order](const AwakeQueueItem& a, const AwakeQueueItem& b) {
+            const int32_t orderA = order(a);
+            const int32_t orderB = order(b);
+            return orderA != orderB ? orderA < orderB : a.instanceID > b.instanceID;
+        });
+    }
+    for (uint32_t index = 0; index < kQueueCount; ++index)
+        AwakeQueue(index, mode);
 }
 
 void LoadedObjectAwakeQueue::Clear()
 {
-    for (dynamic_array<AwakeQueueItem>* queue : m_Queues)
-        queue->clear_dealloc();
+    for (dynamic_array<AwakeQueueItem>& queue : m_Queues)
+        queue.clear_dealloc();
+}
+
+void AwakeSingleLoadedObject(Object& object, int32_t mode)
+{
+    object.AwakeFromLoad(mode);
 }

@@ -10,15 +10,16 @@ struct AwakeQueueItem
 {
     Object* object;
     InstanceID instanceID;
-    const TypeRecord* type;
+    const TypeRecord* type;  // the registered class of the object's runtime type index
 };
 
 // Objects waiting for AwakeFromLoad, filed by class into queues that are awoken in a fixed order:
 // managers, game objects, transforms, assets, other components, script components last.
+// A value type without a lock: filled on any thread, registered and awoken on the main thread.
 class LoadedObjectAwakeQueue
 {
 public:
-    enum : uint32_t { kQueueCount = 18, kScriptQueue = 17 };
+    enum : uint32_t { kQueueCount = 18, kGameObjectQueue = 1, kScriptQueue = 17 };
 
     explicit LoadedObjectAwakeQueue(MemLabelId label);
     ~LoadedObjectAwakeQueue();
@@ -26,18 +27,34 @@ public:
     LoadedObjectAwakeQueue(const LoadedObjectAwakeQueue&) = delete;
     LoadedObjectAwakeQueue& operator=(const LoadedObjectAwakeQueue&) = delete;
 
+    // 0..17; the execution-order registry may place a class in a queue of its own choosing.
     static uint32_t GetQueueIndex(const TypeRecord* type);
 
+    // Reserves count items in queues 1 to 17.
     void Reserve(uint32_t count);
     void Add(Object& object);
-    // Queue by queue; an object destroyed by an earlier awake is skipped.
+    // Enters every queued object, whose id is already set, into the id map and its type set.
+    void RegisterObjects();
+    // Queue by queue, each sorted by instance id, with mode 3; game objects awake with callback
+    // restriction 4.
+    void AwakeFromLoadSorted();
+    // Queue by queue in insertion order, script components by execution order (ties: larger id
+    // first). An object destroyed by an earlier awake is skipped.
     void AwakeFromLoad(int32_t mode);
-    // Empties every queue and frees its memory.
+    // Empties every queue and frees the memory it owns.
     void Clear();
 
-    const dynamic_array<AwakeQueueItem>& GetQueue(uint32_t index) const { return *m_Queues[index]; }
+    const dynamic_array<AwakeQueueItem>& GetQueue(uint32_t index) const { return m_Queues[index]; }
 
 private:
-    dynamic_array<AwakeQueueItem>* m_Queues[kQueueCount];
-    MemLabelId m_Label;
+    void AwakeQueue(uint32_t index, int32_t mode);
+
+    // Constructed in place so that every queue carries the label given at construction.
+    union
+    {
+        dynamic_array<AwakeQueueItem> m_Queues[kQueueCount];
+    };
 };
+
+// Awakes one object as a queue would.
+void AwakeSingleLoadedObject(Object& object, int32_t mode);

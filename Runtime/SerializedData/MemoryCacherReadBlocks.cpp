@@ -7,9 +7,9 @@ MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t* const* blocks, int64_t l
 {
 }
 
-void MemoryCacherReadBlocks::ReadRange(void* destination, uint64_t position, uint64_t size)
+bool MemoryCacherReadBlocks::ReadRange(void* destination, uint64_t position, uint64_t size)
 {
-    ReadCachedRange(*this, destination, position, size);
+    return ReadCachedRange(*this, destination, position, size);
 }
 
 void MemoryCacherReadBlocks::AcquireBlock(int32_t index, const uint8_t** start, const uint8_t** end)

@@ -9,7 +9,7 @@ class MemoryCacherReadBlocks : public CacheReaderBase
 public:
     MemoryCacherReadBlocks(uint8_t* const* blocks, int64_t length, uint64_t blockSize);
 
-    void ReadRange(void* destination, uint64_t position, uint64_t size) override;
+    bool ReadRange(void* destination, uint64_t position, uint64_t size) override;
     void AcquireBlock(int32_t index, const uint8_t** start, const uint8_t** end) override;
     void ReleaseBlock(int32_t) override {}
     uint64_t GetBlockSize() const override { return m_BlockSize; }

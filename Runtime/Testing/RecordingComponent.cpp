@@ -69,8 +69,12 @@ GameObject* MakeGameObject(const char* name, GameObject* parent)
         return gameObject;
     Transform* child = gameObject->QueryTransform();
     Transform* father = parent->QueryTransform();
+    // Linked quietly, without messages; the tree's storage is rebuilt around the new link.
+    child->DestroyHierarchy();
+    father->DestroyHierarchy();
     child->m_Father = father;
     father->m_Children.push_back(child);
+    child->EnsureHierarchy();
     return gameObject;
 }
 

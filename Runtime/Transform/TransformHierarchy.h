@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Math/Float4.h"
+#include "Runtime/Math/Matrix4x4f.h"
+
+class Transform;
+struct Vector3f;
+struct Quaternionf;
+struct Matrix3x3f;
+
+// Scale-kind bits cached per slot for the local scale, and combined up the parent chain for the
+// world scale: kUniformScale (1) and kNonUniformScale (2) of MatrixScaleKind, plus the mirrored
+// bit. Possible local values: 0 (unit), 1 (uniform), 2 (non-uniform), 6 (mirrored).
+enum TransformScaleKind : uint32_t
+{
+    kMirroredScale = 4,
+};
+
+// Local position (x, y, z, unused), rotation quaternion (x, y, z, w) and scale (x, y, z, unused)
+// of one slot, each one SIMD register.
+struct TransformTRS
+{
+    Float4 position;
+    Float4 rotation;
+    Float4 scale;
+};
+
+// The index of the four change kinds whose interested systems each hierarchy keeps a copy of.
+enum TransformKindSystemMask : uint32_t
+{
+    kKindMaskLocalTRS = 0,
+    kKindMaskPosition = 1,
+    kKindMaskRotation = 2,
+    kKindMaskScale = 3,
+    kKindSystemMaskCount = 4,
+};
+
+// Every transform of one tree, stored as parallel per-slot arrays in a single block behind this
+// header. Used slots are chained through nextIndices/prevIndices in depth-first pre-order starting
+// at slot 0 (the root); free slots are chained through the same arrays from firstFree.
+struct TransformHierarchy
+{
+    JobFence fence;           // jobs that may read or write this hierarchy
+    uint32_t capacity;        // number of slots, at least 1
+    int32_t firstFree;        // head of the free list, -1 when none is free
+
+    TransformTRS* localTransforms;       // 16-byte aligned
+    int32_t* parentIndices;              // -1 for the root
+    uint32_t* deepChildCount;            // sub-tree size, the slot itself included
+    Transform** transforms;              // owning transform of each used slot
+    uint32_t* scaleKind;                 // TransformScaleKind bits of the local scale
+    uint64_t* hasChangedMask;            // per change-dispatch system: unconsumed change
+    uint64_t* interestMask;              // per change-dispatch system: wants changes
+    uint32_t* hierarchySystemInterest;   // per hierarchy-event system: wants events
+    int32_t* nextIndices;
+    int32_t* prevIndices;
+
+    int32_t pendingListIndex;            // place in the dispatcher's pending list, -1 when not queued
+    uint64_t combinedChangedMask;        // OR of hasChangedMask bits set since the last consumption
+    uint64_t kindSystemMasks[kKindSystemMaskCount];  // systems interested in local TRS, position, rotation, scale
+    uint64_t combinedInterestMask;       // OR of every interestMask value written
+    MemLabelId memLabel;                 // the label the block was allocated with
+
+    static TransformHierarchy* Create(uint32_t capacity, MemLabelId label);
+    static void Destroy(TransformHierarchy* hierarchy);
+
+    static uint32_t ComputeScaleKind(const TransformHierarchy& hierarchy, uint32_t slot);
+    static void UpdateScaleKind(TransformHierarchy& hierarchy, uint32_t slot);
+    static void SetLocalTRS(TransformHierarchy& hierarchy, uint32_t slot, const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+
+    // Link primitives over the next/prev chains.
+    static void TakeFreeRun(TransformHierarchy& hierarchy, int32_t lastSlot);
+    static void InsertRunAfter(TransformHierarchy& hierarchy, int32_t after, int32_t first, int32_t last);
+    static void UnlinkRun(TransformHierarchy& hierarchy, int32_t first, int32_t last);
+    static void FreeRun(TransformHierarchy& hierarchy, int32_t first, int32_t last);
+    static void AddToDeepChildCount(TransformHierarchy& hierarchy, int32_t slot, int32_t delta);
+
+    // Copies the sub-tree at sourceSlot into slots 0..n-1 of a freshly created target.
+    static void CopySubtree(const TransformHierarchy& source, uint32_t sourceSlot, TransformHierarchy& target, uint64_t permanentMask, uint64_t extraChangedMask, uint32_t hierarchySystemMask, bool clone);
+    // Copies the sub-tree at sourceSlot into free slots of target; returns the first and last slot used.
+    static void MoveSubtree(const TransformHierarchy& source, uint32_t sourceSlot, TransformHierarchy& target, uint64_t permanentMask, uint64_t extraChangedMask, uint32_t hierarchySystemMask, bool clone, int32_t& firstOut, int32_t& lastOut);
+
+    // Marks the slot with selfMask and the rest of its sub-tree with descendantMask, each ANDed with
+    // the interest of the marked slot.
+    static void MarkChanged(TransformHierarchy& hierarchy, uint32_t slot, uint64_t selfMask, uint64_t descendantMask);
+};
+
+// A transform's place: its tree's hierarchy and its slot there.
+struct TransformAccess
+{
+    TransformHierarchy* hierarchy = nullptr;
+    uint32_t index = 0;
+
+    bool operator==(const TransformAccess& other) const { return hierarchy == other.hierarchy && index == other.index; }
+    bool operator!=(const TransformAccess& other) const { return !(*this == other); }
+
+    static uint32_t GetWorldScaleKind(const TransformAccess& access);
+
+    // World-to-local conversions from the root down to the slot.
+    static Vector3f InverseTransformPoint(const TransformAccess& access, const Vector3f& point);
+    static Quaternionf InverseTransformRotation(const TransformAccess& access, const Quaternionf& rotation);
+    static void InverseTransformPose(const TransformAccess& access, Vector3f& position, Quaternionf& rotation);
+    static Vector3f InverseTransformDirection(const TransformAccess& access, const Vector3f& direction);
+    static Matrix4x4f GetWorldToLocalMatrix(const TransformAccess& access);
+    // World setters that mark but do not queue; SetPositionAndRotation answers whether anything changed.
+    static bool SetPositionAndRotation(const TransformAccess& access, const Vector3f& position, const Quaternionf& rotation);
+    static void SetWorldPoseKeepScale(const TransformAccess& access, const Vector3f& position, const Quaternionf& rotation, const Matrix3x3f& worldScale);
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/SerializedData/SerializedFile.h"
+
+class Object;
+
+// Writes a serialized file of the current format version from objects in memory: each object's
+// bytes come from its BinaryStreamWrite transfer and, when type trees are written, its layout
+// from its TypeTreeBuild transfer. Objects are stored sorted by path id. Little-endian.
+class SerializedFileWriter
+{
+public:
+    explicit SerializedFileWriter(bool writeTypeTrees = true);
+
+    // The object must live until the file is written. A path id already added is replaced.
+    void AddObject(int64_t pathID, Object& object, int16_t scriptTypeIndex = -1);
+    // Returns the index to give AddObject.
+    int16_t AddScriptType(const ScriptTypeReference& script);
+    void AddExternal(const FileIdentifier& external);
+    // The engine version text stored in the file; the running engine's by default.
+    void SetEngineVersion(const std::string& version) { m_EngineVersion = version; }
+    void SetTargetPlatform(int32_t platform) { m_TargetPlatform = platform; }
+
+    // The whole file: header, metadata, object data.
+    std::vector<uint8_t> Build() const;
+    bool WriteToFile(const char* path) const;
+
+private:
+    struct PendingObject
+    {
+        int64_t pathID;
+        Object* object;
+        int16_t scriptTypeIndex;
+    };
+
+    bool m_WriteTypeTrees;
+    int32_t m_TargetPlatform;
+    std::string m_EngineVersion;
+    std::vector<PendingObject> m_Objects;
+    std::vector<ScriptTypeReference> m_ScriptTypes;
+    std::vector<FileIdentifier> m_Externals;
+};
