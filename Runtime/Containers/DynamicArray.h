@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "Runtime/Allocator/Memory.h"
 
 // The engine's growable array. It keeps its memory label beside the data, and it can refer to
 // memory it does not own (the top bit of m_capacity set): such memory is never freed, and the
-// first growth copies the elements into an owned block. Elements are plain records, moved and
-// copied as bytes. Alignment 0 means the element type's own alignment.
+// first growth copies the elements into an owned block as bytes. Elements are relocated as bytes
+// (engine strings and records of them may be); elements with a destructor or a copy of their own
+// are destroyed and copied one by one, those in memory the array does not own are left alone.
+// Alignment 0 means the element type's own alignment.
 template<class T, size_t Alignment = 0>
 class dynamic_array
 {
@@ -25,7 +28,7 @@ public:
     explicit dynamic_array(MemLabelId label) : m_data(nullptr), m_label(label), m_size(0), m_capacity(0) {}
     // The copy has the source's label and owns its elements.
     dynamic_array(const dynamic_array& other) : m_data(nullptr), m_label(other.m_label), m_size(0), m_capacity(0) { *this = other; }
-    ~dynamic_array() { FreeOwnedData(); }
+    ~dynamic_array() { clear_dealloc(); }
 
     dynamic_array& operator=(const dynamic_array& other)
     {
@@ -35,8 +38,17 @@ public:
             reserve(other.m_size);
         if (capacity() < other.m_size)
             return *this;
+        if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            CopyBytes(m_data, other.m_data, other.m_size);
+        }
+        else
+        {
+            DestroyOwned(0, m_size);
+            for (size_type index = 0; index < other.m_size; ++index)
+                new (m_data + index) T(other.m_data[index]);
+        }
         m_size = other.m_size;
-        CopyBytes(m_data, other.m_data, m_size);
         return *this;
     }
 
@@ -81,9 +93,14 @@ public:
         m_capacity = n;
     }
 
-    // New elements are left as the memory holds them.
+    // New elements are left as the memory holds them; for plain records only.
     void resize_uninitialized(size_type n)
     {
+        if (n < m_size)
+        {
+            ShrinkTo(n);
+            return;
+        }
         reserve(n);
         if (capacity() >= n)
             m_size = n;
@@ -91,6 +108,11 @@ public:
 
     void resize_initialized(size_type n, const T& value = T())
     {
+        if (n < m_size)
+        {
+            ShrinkTo(n);
+            return;
+        }
         const T fill(value);  // value may lie in storage that reserve moves
         reserve(n);
         if (capacity() < n)
@@ -129,7 +151,7 @@ public:
     void pop_back()
     {
         if (m_size > 0)
-            --m_size;
+            ShrinkTo(m_size - 1);
     }
 
     // Inserts before position; returns the inserted element, or end() when the array could not grow.
@@ -161,6 +183,7 @@ public:
     {
         size_type begin = static_cast<size_type>(first - m_data);
         size_type finish = static_cast<size_type>(last - m_data);
+        DestroyOwned(begin, finish);
         MoveBytes(m_data + begin, m_data + finish, m_size - finish);
         m_size -= finish - begin;
         return m_data + begin;
@@ -169,10 +192,11 @@ public:
     iterator erase(const_iterator position) { return erase(position, position + 1); }
 
     // Keeps the memory.
-    void clear() { m_size = 0; }
+    void clear() { ShrinkTo(0); }
 
     void clear_dealloc()
     {
+        DestroyOwned(0, m_size);
         FreeOwnedData();
         m_size = 0;
         m_capacity = 0;
@@ -212,6 +236,27 @@ private:
     {
         if (count != 0)
             memmove(static_cast<void*>(destination), static_cast<const void*>(source), count * sizeof(T));
+    }
+
+    // Destroys [first, last) of owned memory; elements of borrowed memory belong to their owner.
+    void DestroyOwned(size_type first, size_type last)
+    {
+        if constexpr (!std::is_trivially_destructible_v<T>)
+        {
+            if (owns_data())
+            {
+                for (size_type index = first; index < last; ++index)
+                    m_data[index].~T();
+            }
+        }
+        (void)first;
+        (void)last;
+    }
+
+    void ShrinkTo(size_type n)
+    {
+        DestroyOwned(n, m_size);
+        m_size = n;
     }
 
     bool Holds(const T* element) const

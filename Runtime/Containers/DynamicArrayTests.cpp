@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
@@ -212,4 +213,50 @@ TEST(DynamicArray, FailedReserveLeavesTheArrayUnchanged)
 
     array.resize_uninitialized(~size_t(0) / 2);
     EXPECT_EQ(array.size(), 3u);
+}
+
+namespace
+{
+// Counts live instances, so a leaked or doubly destroyed element shows.
+struct Counted
+{
+    static int s_Live;
+    int value;
+    explicit Counted(int v = 0) : value(v) { ++s_Live; }
+    Counted(const Counted& other) : value(other.value) { ++s_Live; }
+    Counted& operator=(const Counted& other) = default;
+    ~Counted() { --s_Live; }
+};
+int Counted::s_Live = 0;
+}
+
+TEST(DynamicArray, ElementsWithDestructorsAreDestroyedAndCopiedOneByOne)
+{
+    {
+        dynamic_array<Counted> array(kMemTest);
+        for (int i = 0; i < 5; ++i)
+            array.emplace_back(i);
+        array.pop_back();
+        array.erase(array.begin());
+        EXPECT_EQ(Counted::s_Live, 3);
+        array.resize_initialized(1);
+        EXPECT_EQ(Counted::s_Live, 1);
+        EXPECT_EQ(array[0].value, 1);
+
+        dynamic_array<Counted> copy(array);
+        copy.push_back(Counted(7));
+        EXPECT_EQ(Counted::s_Live, 3);
+        array = copy;
+        EXPECT_EQ(Counted::s_Live, 4);
+        copy.clear();
+        EXPECT_EQ(Counted::s_Live, 2);
+    }
+    EXPECT_EQ(Counted::s_Live, 0);
+
+    // Engine strings held by an array: copies are independent, nothing leaks or is freed twice.
+    dynamic_array<core::string> names(kMemTest);
+    names.push_back(core::string("a name longer than the inline buffer"));
+    dynamic_array<core::string> other(names);
+    other[0] = "short";
+    EXPECT_STREQ(names[0].c_str(), "a name longer than the inline buffer");
 }

@@ -8,7 +8,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/EngineVersion.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/StringListUtility.h"
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -207,13 +206,13 @@ BuildSettings::BuildSettings(MemLabelId label)
 BuildSettings::~BuildSettings()
 {
     for (dynamic_array<core::string>* list : { &scenes, &preloadedPlugins, &enabledVRDevices, &buildTags, &m_SceneFileNames })
-        FreeStringList(*list);
+        list->clear_dealloc();
 }
 
 void BuildSettings::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
-    FreeStringList(m_SceneFileNames);
+    m_SceneFileNames.clear_dealloc();
     m_SceneFileNames.reserve(scenes.size());
     for (size_t i = 0; i < scenes.size(); ++i)
         m_SceneFileNames.push_back(FormatString("level%d", static_cast<int>(i)));
@@ -313,7 +312,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     {
         // A plain read replaces a list whole; a converting read keeps one that is not stored.
         if constexpr (TransferFunction::IsReading() && !TransferFunction::IsConvertingRead())
-            FreeStringList(*list);
+            list->clear_dealloc();
         transfer.Transfer(*list, name);
         transfer.Align();
     }

@@ -75,8 +75,6 @@ PlayerLoopSystem::~PlayerLoopSystem()
 
 void PlayerLoopSystemArray::Clear()
 {
-    for (PlayerLoopSystem& record : records)
-        record.~PlayerLoopSystem();
     records.clear_dealloc();
 }
 

@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
-#include "Runtime/Misc/StringListUtility.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord PreloadData::s_TypeRecord {};
@@ -17,7 +16,7 @@ PreloadData::PreloadData(MemLabelId label)
 
 PreloadData::~PreloadData()
 {
-    FreeStringList(m_Dependencies);
+    m_Dependencies.clear_dealloc();
 }
 
 template<class TransferFunction>
@@ -44,7 +43,7 @@ void PreloadData::Transfer(TransferFunction& transfer)
 
     // A plain read replaces the list whole; a converting read keeps it when it is not stored.
     if constexpr (TransferFunction::IsReading() && !TransferFunction::IsConvertingRead())
-        FreeStringList(m_Dependencies);
+        m_Dependencies.clear_dealloc();
     transfer.Transfer(m_Dependencies, "m_Dependencies");
     transfer.Align();
     transfer.Transfer(m_ExplicitDataLayout, "m_ExplicitDataLayout");

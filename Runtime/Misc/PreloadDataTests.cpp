@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Misc/StringListUtility.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 
@@ -127,7 +126,7 @@ TEST_F(PreloadDataTest, ConvertingReadOfDataWithoutTheLayoutFlagKeepsIt)
         EXPECT_TRUE(ReadConvertingBytes(data, bytes, tree));
         EXPECT_EQ(Describe(data), std::string("old 'dep'") + (flag ? " explicit" : " implicit"));
     }
-    FreeStringList(old.m_Dependencies);
+    old.m_Dependencies.clear_dealloc();
 }
 
 TEST_F(PreloadDataTest, RemapPassesEveryAssetThroughTheFunctorAndGetAssetsCopiesThem)
