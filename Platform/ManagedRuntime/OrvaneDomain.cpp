@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/ClassLibrary/AppDomain.h"
+#include "Platform/ManagedRuntime/ClassLibrary/ClassLibrary.h"
 #include "Platform/ManagedRuntime/ClassLibrary/GC.h"
 #include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
@@ -60,6 +61,7 @@ void KeepClassLibrary()
         &OrvaneClassHolder<OrvaneCoroutineEnumerator>::node,
     };
     (void)nodes;
+    OrvaneKeepClassLibrary();
 }
 
 const char* BaseName(const char* path)

@@ -45,6 +45,23 @@ OrvaneString* Exception_get_Message(Exception* self)
     return OrvaneNewString(text.c_str());
 }
 
+void RaiseArgumentOutOfRange(const char* parameterName, const char* message)
+{
+    OrvaneObject* exception = OrvaneCreateException(OrvaneClassOf<ArgumentOutOfRangeException>(),
+        message != nullptr ? message : "Specified argument was out of the range of valid values.");
+    if (exception != nullptr)
+        static_cast<ArgumentOutOfRangeException*>(exception)->_paramName = OrvaneNewString(parameterName);
+    OrvaneRaise(exception);
+}
+
+void RaiseArgumentWithParameter(const char* message, const char* parameterName)
+{
+    OrvaneObject* exception = OrvaneCreateException(OrvaneClassOf<ArgumentException>(), message);
+    if (exception != nullptr)
+        static_cast<ArgumentException*>(exception)->_paramName = OrvaneNewString(parameterName);
+    OrvaneRaise(exception);
+}
+
 OrvaneString* Exception_ToString(Exception* self)
 {
     OrvaneString* name = OrvaneNewString((OrvaneClassFullName(self->klass) + ": ").c_str());
@@ -90,3 +107,16 @@ ORVANE_CLASS(System::TypeInitializationException, "System", "TypeInitializationE
     ORVANE_FIELD(_typeName, kOrvaneFieldPrivate);
     DescribeConstructors<0x80131534>(builder);
 }
+
+ORVANE_CLASS(System::ArgumentOutOfRangeException, "System", "ArgumentOutOfRangeException", "mscorlib.dll", System::ArgumentException) { DescribeConstructors<0x80131502>(builder); }
+ORVANE_CLASS(System::InvalidOperationException, "System", "InvalidOperationException", "mscorlib.dll", System::SystemException) { DescribeConstructors<0x80131509>(builder); }
+ORVANE_CLASS(System::ObjectDisposedException, "System", "ObjectDisposedException", "mscorlib.dll", System::InvalidOperationException) { DescribeConstructors<0x80131622>(builder); }
+ORVANE_CLASS(System::NotImplementedException, "System", "NotImplementedException", "mscorlib.dll", System::SystemException) { DescribeConstructors<0x80004001>(builder); }
+ORVANE_CLASS(System::FormatException, "System", "FormatException", "mscorlib.dll", System::SystemException) { DescribeConstructors<0x80131537>(builder); }
+ORVANE_CLASS(System::UriFormatException, "System", "UriFormatException", "mscorlib.dll", System::FormatException) { DescribeConstructors<0x80131537>(builder); }
+ORVANE_CLASS(System::DivideByZeroException, "System", "DivideByZeroException", "mscorlib.dll", System::ArithmeticException) { DescribeConstructors<0x80020012>(builder); }
+ORVANE_CLASS(System::TimeoutException, "System", "TimeoutException", "mscorlib.dll", System::SystemException) { DescribeConstructors<0x80131505>(builder); }
+ORVANE_CLASS(System::Collections::Generic::KeyNotFoundException, "System.Collections.Generic", "KeyNotFoundException", "mscorlib.dll", System::SystemException) { DescribeConstructors<0x80131577>(builder); }
+ORVANE_CLASS(System::Threading::SynchronizationLockException, "System.Threading", "SynchronizationLockException", "mscorlib.dll", System::SystemException) { DescribeConstructors<0x80131518>(builder); }
+ORVANE_CLASS(System::IO::IOException, "System.IO", "IOException", "mscorlib.dll", System::SystemException) { DescribeConstructors<0x80131620>(builder); }
+ORVANE_CLASS(System::IO::EndOfStreamException, "System.IO", "EndOfStreamException", "mscorlib.dll", System::IO::IOException) { DescribeConstructors<0x80070026>(builder); }

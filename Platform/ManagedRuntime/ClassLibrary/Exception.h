@@ -41,6 +41,44 @@ struct TypeInitializationException : SystemException
     OrvaneString* _typeName;
 };
 
+struct ArgumentOutOfRangeException : ArgumentException {};
+struct InvalidOperationException : SystemException {};
+struct ObjectDisposedException : InvalidOperationException {};
+struct NotImplementedException : SystemException {};
+struct FormatException : SystemException {};
+struct UriFormatException : FormatException {};
+struct DivideByZeroException : ArithmeticException {};
+struct TimeoutException : SystemException {};
+}
+
+namespace System::Collections::Generic
+{
+struct KeyNotFoundException : SystemException {};
+}
+
+namespace System::Threading
+{
+struct SynchronizationLockException : SystemException {};
+}
+
+namespace System::IO
+{
+struct IOException : SystemException {};
+struct EndOfStreamException : IOException {};
+}
+
+namespace System
+{
+// Raises a new exception of class E with the message (null keeps the class's default message).
+template<class E>
+[[noreturn]] inline void RaiseNew(const char* message)
+{
+    OrvaneRaise(OrvaneCreateException(OrvaneClassOf<E>(), message));
+}
+
+[[noreturn]] void RaiseArgumentOutOfRange(const char* parameterName, const char* message);
+[[noreturn]] void RaiseArgumentWithParameter(const char* message, const char* parameterName);
+
 OrvaneString* Exception_get_Message(Exception* self);
 OrvaneString* Exception_ToString(Exception* self);
 }

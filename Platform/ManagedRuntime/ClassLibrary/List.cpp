@@ -2,25 +2,8 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 
+using System::Collections::Generic::DescribeList;
 using System::Collections::Generic::List;
-
-namespace
-{
-// What every List`1 shares, its definition and each instance used.
-template<class T>
-void DescribeList(OrvaneClassBuilder& builder)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD_OF(List<T>, _items, kOrvaneFieldPrivate);
-    ORVANE_FIELD_OF(List<T>, _size, kOrvaneFieldPrivate);
-    ORVANE_FIELD_OF(List<T>, _version, kOrvaneFieldPrivate);
-    ORVANE_FIELD_OF(List<T>, _syncRoot, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
-    ORVANE_METHOD("get_Count", &List<T>::get_Count, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_Capacity", &List<T>::get_Capacity, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_Item", &List<T>::get_Item, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("Add", &List<T>::Add, kOrvaneInstance, kOrvaneNotVirtual);
-}
-}
 
 ORVANE_CLASS(OrvaneGenericParameter<0>, "", "T", "mscorlib.dll", System::Object) {}
 
@@ -34,4 +17,16 @@ ORVANE_CLASS(List<int32_t>, "System.Collections.Generic", "List`1", "mscorlib.dl
 {
     ORVANE_INFLATED_FROM(List<OrvaneGenericParameter<0>>, int32_t);
     DescribeList<int32_t>(builder);
+}
+
+ORVANE_CLASS(List<OrvaneString*>, "System.Collections.Generic", "List`1", "mscorlib.dll", System::Object)
+{
+    ORVANE_INFLATED_FROM(List<OrvaneGenericParameter<0>>, OrvaneString*);
+    DescribeList<OrvaneString*>(builder);
+}
+
+ORVANE_CLASS(List<OrvaneObject*>, "System.Collections.Generic", "List`1", "mscorlib.dll", System::Object)
+{
+    ORVANE_INFLATED_FROM(List<OrvaneGenericParameter<0>>, OrvaneObject*);
+    DescribeList<OrvaneObject*>(builder);
 }

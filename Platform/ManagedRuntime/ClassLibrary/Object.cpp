@@ -1,5 +1,8 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 
+#include <cstring>
+
+#include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
 
 namespace
@@ -10,16 +13,40 @@ void Object_Finalize(OrvaneObject*) {}
 
 namespace System
 {
-bool Object_Equals(OrvaneObject* self, OrvaneObject* other) { return self == other; }
+// Boxed values compare by their bytes, other objects by identity.
+bool Object_Equals(OrvaneObject* self, OrvaneObject* other)
+{
+    if (self == other)
+        return true;
+    if (other == nullptr || !self->klass->isValueType || other->klass != self->klass)
+        return false;
+    return std::memcmp(self + 1, other + 1, static_cast<size_t>(self->klass->valueSize)) == 0;
+}
 
-// Objects never move, so their address is a stable identity.
+// Objects never move, so their address is a stable identity; a boxed value hashes its bytes.
 int32_t Object_GetHashCode(OrvaneObject* self)
 {
+    if (self->klass->isValueType)
+    {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(self + 1);
+        uint32_t hash = 2166136261u;
+        for (int32_t i = 0; i < self->klass->valueSize; ++i)
+            hash = (hash ^ bytes[i]) * 16777619u;
+        return static_cast<int32_t>(hash);
+    }
     const uintptr_t address = reinterpret_cast<uintptr_t>(self);
     return static_cast<int32_t>((address >> 4) ^ (address >> 36));
 }
 
-OrvaneString* Object_ToString(OrvaneObject* self) { return OrvaneNewString(OrvaneClassFullName(self->klass).c_str()); }
+OrvaneString* Object_ToString(OrvaneObject* self)
+{
+    if (self->klass->isValueType)
+    {
+        if (OrvaneString* text = Primitive_FormatBoxed(self, nullptr))
+            return text;
+    }
+    return OrvaneNewString(OrvaneClassFullName(self->klass).c_str());
+}
 OrvaneObject* Object_GetType(OrvaneObject* self) { return Type_GetTypeObject(&self->klass->byValue); }
 }
 
@@ -34,21 +61,8 @@ ORVANE_CLASS(System::Object, "System", "Object", "mscorlib.dll", OrvaneNoBase)
 }
 
 ORVANE_CLASS(System::ValueType, "System", "ValueType", "mscorlib.dll", System::Object) { builder.Abstract(); }
-ORVANE_CLASS(System::Enum, "System", "Enum", "mscorlib.dll", System::ValueType) { builder.Abstract(); }
 ORVANE_CLASS(System::Attribute, "System", "Attribute", "mscorlib.dll", System::Object) { builder.Abstract(); }
 ORVANE_CLASS(OrvaneArray, "System", "Array", "mscorlib.dll", System::Object) { builder.Abstract(); }
 
 ORVANE_CLASS(void, "System", "Void", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(bool, "System", "Boolean", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(char16_t, "System", "Char", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(int8_t, "System", "SByte", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(uint8_t, "System", "Byte", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(int16_t, "System", "Int16", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(uint16_t, "System", "UInt16", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(int32_t, "System", "Int32", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(uint32_t, "System", "UInt32", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(int64_t, "System", "Int64", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(uint64_t, "System", "UInt64", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(float, "System", "Single", "mscorlib.dll", System::ValueType) {}
-ORVANE_CLASS(double, "System", "Double", "mscorlib.dll", System::ValueType) {}
 ORVANE_CLASS(void*, "System", "IntPtr", "mscorlib.dll", System::ValueType) {}
