@@ -36,7 +36,7 @@ int32_t LowestFreeBit(uint64_t occupied)
 // least this many.
 constexpr int32_t kMinimumHierarchiesPerJob = 256;
 
-// What the change kinds of a hierarchy's cached copy are, in the copy's order.
+// The change kinds whose systems every hierarchy caches, in the cache's order.
 constexpr TransformChangeKind kCachedKinds[kKindSystemMaskCount] = { kChangeLocalTRS, kChangePosition, kChangeRotation, kChangeScale };
 
 // What a gather hands its callback: up to one batch of changed transforms.

@@ -232,9 +232,9 @@ TEST_F(TransformChangeDispatchTest, GatherAcrossJobsReturnsEveryChangeOnceAndCom
 {
     std::vector<Entry> expected;
     std::vector<TransformHierarchy*> keptForB;
-    for (uint32_t number = 0; number < 60; ++number)
+    for (uint32_t number = 0; number < 700; ++number)
     {
-        const uint32_t size = number == 7 ? 100 : 5;
+        const uint32_t size = number == 7 ? 100 : 3;
         TransformHierarchy* hierarchy = MakeWatched(size);
         for (uint32_t index = number % 2; index < size; index += 2)
         {
