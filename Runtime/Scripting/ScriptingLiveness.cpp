@@ -1,20 +1,27 @@
 #include "Runtime/Scripting/ScriptingLiveness.h"
 
-// No managed heap is scanned yet: a scan finds nothing.
+#include "Platform/ManagedRuntime/OrvaneApi.h"
 
-ScriptingLivenessState* ScriptingLivenessCalculationBegin(ScriptingClassPtr, int32_t, ScriptingLivenessCallback, void*)
+// Forwards to the runtime's scan; the state is the runtime's own.
+
+ScriptingLivenessState* ScriptingLivenessCalculationBegin(ScriptingClassPtr trackedClass, int32_t capacity, ScriptingLivenessCallback callback,
+    void* userData, ScriptingLivenessWorldCallback onWorldStopped, ScriptingLivenessWorldCallback onWorldStarted)
 {
-    return nullptr;
+    return static_cast<ScriptingLivenessState*>(orvane_liveness_calculation_begin(reinterpret_cast<OrvaneClass*>(trackedClass), capacity,
+        reinterpret_cast<OrvaneLivenessObjectsCallback>(callback), userData, onWorldStopped, onWorldStarted));
 }
 
-void ScriptingLivenessCalculationFromStatics(ScriptingLivenessState*)
+void ScriptingLivenessCalculationFromStatics(ScriptingLivenessState* state)
 {
+    orvane_liveness_calculation_from_statics(state);
 }
 
-void ScriptingLivenessCalculationFromRoot(ScriptingObjectPtr, ScriptingLivenessState*)
+void ScriptingLivenessCalculationFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state)
 {
+    orvane_liveness_calculation_from_root(reinterpret_cast<OrvaneObject*>(root), state);
 }
 
-void ScriptingLivenessCalculationEnd(ScriptingLivenessState*)
+void ScriptingLivenessCalculationEnd(ScriptingLivenessState* state)
 {
+    orvane_liveness_calculation_end(state);
 }

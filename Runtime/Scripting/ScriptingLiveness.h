@@ -10,9 +10,12 @@ struct ScriptingLivenessState;
 
 // Receives the live managed objects found, in chunks.
 typedef void (*ScriptingLivenessCallback)(ScriptingObjectPtr* objects, int32_t count, void* userData);
+// Called when the scan stops and restarts the managed world.
+typedef void (*ScriptingLivenessWorldCallback)();
 
 // Null when no managed runtime can be scanned; the other calls accept null and do nothing.
-ScriptingLivenessState* ScriptingLivenessCalculationBegin(ScriptingClassPtr trackedClass, int32_t capacity, ScriptingLivenessCallback callback, void* userData);
+ScriptingLivenessState* ScriptingLivenessCalculationBegin(ScriptingClassPtr trackedClass, int32_t capacity, ScriptingLivenessCallback callback,
+    void* userData, ScriptingLivenessWorldCallback onWorldStopped = nullptr, ScriptingLivenessWorldCallback onWorldStarted = nullptr);
 void ScriptingLivenessCalculationFromStatics(ScriptingLivenessState* state);
 void ScriptingLivenessCalculationFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state);
 void ScriptingLivenessCalculationEnd(ScriptingLivenessState* state);

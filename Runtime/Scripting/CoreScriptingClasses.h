@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Runtime/Scripting/ScriptingClassTable.h"
+
+enum : uint32_t { kCoreScriptingClassCount = 318 };
+
+// Handles of the core module assembly's classes and methods, looked up together once per domain;
+// per-frame code only indexes them.
+struct CoreScriptingClasses : ScriptingHandleTable<kCoreScriptingClassCount>
+{
+};
+
+// Slots that engine code reads by position.
+enum CoreScriptingSlot : uint32_t
+{
+    kCoreApplicationWantsToQuit = 19,
+    kCoreApplicationCallLowMemory = 21,
+    kCoreApplicationQuit = 22,
+    kCoreApplicationInvokeOnBeforeRender = 23,
+    kCoreAsyncOperation = 25,
+    kCoreAsyncOperationInvokeCompletionEvent = 26,
+    kCoreColor = 43,
+    kCoreColor32 = 44,
+    kCoreComponent = 46,
+    kCoreCoroutine = 49,
+    kCorePlayerLoopEarlyUpdate = 70,
+    kCoreIsLightmapBakeTypeSupportedByRef = 203,
+    kCoreLocalNotification = 221,
+    kCoreMonoBehaviour = 239,
+    kCoreObject = 243,
+    kCoreScriptableObject = 286,
+    kCoreStackTraceUtilitySetProjectFolder = 298,
+    kCoreUnhandledExceptionHandlerRegisterUECatcher = 305,
+    kCoreVorelException = 306,
+    kCoreSynchronizationContextExecuteTasks = 307,
+    kCoreSynchronizationContextInitialize = 308,
+    kCoreVector2 = 309,
+    kCoreVector3 = 311,
+    kCoreVector4 = 313,
+    kCoreWaitForEndOfFrame = 314,
+    kCoreWaitForFixedUpdate = 315,
+    kCoreWaitForSeconds = 316,
+};
+
+// The record, built on first use; never null once it returns.
+CoreScriptingClasses& GetCoreScriptingClasses();
+CoreScriptingClasses& GetOrBuildCoreScriptingClasses();
+// The domain set-up and clean-up callbacks of the scripting manager.
+void BuildCoreScriptingClasses();
+void FreeCoreScriptingClasses();
+// The record when one exists, else null; does not build.
+const CoreScriptingClasses* PeekCoreScriptingClasses();
+// The slot descriptions, in slot order.
+const ScriptingClassTableDesc& GetCoreScriptingClassesDesc();
+
+// Static managed methods of the core module that engine code calls. With an exception slot the
+// exception lands there unlogged; without one it is logged. A method whose look-up failed is not
+// called.
+bool InvokeApplicationWantsToQuit(ScriptingExceptionPtr* exception = nullptr);
+void InvokeApplicationQuit(ScriptingExceptionPtr* exception = nullptr);
+// The managed method writes its answer into *supported, which the caller sets beforehand.
+void InvokeIsLightmapBakeTypeSupportedByRef(int32_t bakeType, bool* supported, ScriptingExceptionPtr* exception = nullptr);
+void InvokeSynchronizationContextExecuteTasks(ScriptingExceptionPtr* exception = nullptr);
+void InvokeInitializeSynchronizationContext(ScriptingExceptionPtr* exception = nullptr);
+
+// The managed synchronization context: queued continuations run once a frame from the player
+// loop, and the context is installed once the assemblies are loaded.
+namespace VorelSynchronizationContextProxy
+{
+void ExecuteTasks(ScriptingExceptionPtr* exception = nullptr);
+void InitializeSynchronizationContext(ScriptingExceptionPtr* exception = nullptr);
+}

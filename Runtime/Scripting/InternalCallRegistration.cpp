@@ -1,0 +1,38 @@
+#include "Runtime/Scripting/InternalCallRegistration.h"
+
+#include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Containers/DynamicArray.h"
+
+namespace
+{
+dynamic_array<InternalCallRegistrationHook>& Hooks()
+{
+    static dynamic_array<InternalCallRegistrationHook> s_Hooks(kMemDynamicArray);
+    return s_Hooks;
+}
+
+void FreeHooks(void*) { Hooks().clear_dealloc(); }
+
+StaticInitRegistration s_HooksCleanup(nullptr, &FreeHooks, 0);
+}
+
+void RegisterInternalCall(const char* name, const void* function)
+{
+    dynamic_array<InternalCallRegistrationHook>& hooks = Hooks();
+    for (size_t index = 0; index < hooks.size(); ++index)
+        hooks[index](name, function);
+    orvane_add_internal_call(name, function);
+}
+
+void AddInternalCallRegistrationHook(InternalCallRegistrationHook hook)
+{
+    if (hook != nullptr)
+        Hooks().push_back(hook);
+}
+
+void RegisterAllInternalCalls()
+{
+    // Each binding file's registration function is called here, class after class, as the
+    // bindings are added.
+}

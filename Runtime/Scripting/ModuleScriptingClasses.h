@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Runtime/Scripting/ScriptingClassTable.h"
+
+// Class-handle tables of the engine modules, each looked up in its module's assembly. A table is
+// built by its first getter call, rebuilt at every domain set-up from then on and freed at every
+// tear-down; a table nobody asked for is never built. Getters never answer null.
+
+struct PhysicsScriptingClasses : ScriptingHandleTable<9>
+{
+};
+
+struct AnimationScriptingClasses : ScriptingHandleTable<33>
+{
+};
+
+struct UIScriptingClasses : ScriptingHandleTable<1>
+{
+};
+
+struct AIScriptingClasses : ScriptingHandleTable<3>
+{
+};
+
+struct AudioScriptingClasses : ScriptingHandleTable<11>
+{
+};
+
+struct IMGUIScriptingClasses : ScriptingHandleTable<13>
+{
+};
+
+struct TextRenderingScriptingClasses : ScriptingHandleTable<6>
+{
+};
+
+struct VorelAnalyticsScriptingClasses : ScriptingHandleTable<7>
+{
+};
+
+struct VorelWebRequestScriptingClasses : ScriptingHandleTable<7>
+{
+};
+
+struct XRScriptingClasses : ScriptingHandleTable<42>
+{
+};
+
+PhysicsScriptingClasses& GetPhysicsScriptingClasses();
+PhysicsScriptingClasses& GetOrBuildPhysicsScriptingClasses();
+void BuildPhysicsScriptingClasses();
+void FreePhysicsScriptingClasses();
+const PhysicsScriptingClasses* PeekPhysicsScriptingClasses();  // null while absent; does not build
+
+AnimationScriptingClasses& GetAnimationScriptingClasses();
+AnimationScriptingClasses& GetOrBuildAnimationScriptingClasses();
+void BuildAnimationScriptingClasses();
+void FreeAnimationScriptingClasses();
+const AnimationScriptingClasses* PeekAnimationScriptingClasses();  // null while absent; does not build
+
+UIScriptingClasses& GetUIScriptingClasses();
+UIScriptingClasses& GetOrBuildUIScriptingClasses();
+void BuildUIScriptingClasses();
+void FreeUIScriptingClasses();
+const UIScriptingClasses* PeekUIScriptingClasses();  // null while absent; does not build
+
+AIScriptingClasses& GetAIScriptingClasses();
+AIScriptingClasses& GetOrBuildAIScriptingClasses();
+void BuildAIScriptingClasses();
+void FreeAIScriptingClasses();
+const AIScriptingClasses* PeekAIScriptingClasses();  // null while absent; does not build
+
+AudioScriptingClasses& GetAudioScriptingClasses();
+AudioScriptingClasses& GetOrBuildAudioScriptingClasses();
+void BuildAudioScriptingClasses();
+void FreeAudioScriptingClasses();
+const AudioScriptingClasses* PeekAudioScriptingClasses();  // null while absent; does not build
+
+IMGUIScriptingClasses& GetIMGUIScriptingClasses();
+IMGUIScriptingClasses& GetOrBuildIMGUIScriptingClasses();
+void BuildIMGUIScriptingClasses();
+void FreeIMGUIScriptingClasses();
+const IMGUIScriptingClasses* PeekIMGUIScriptingClasses();  // null while absent; does not build
+
+TextRenderingScriptingClasses& GetTextRenderingScriptingClasses();
+TextRenderingScriptingClasses& GetOrBuildTextRenderingScriptingClasses();
+void BuildTextRenderingScriptingClasses();
+void FreeTextRenderingScriptingClasses();
+const TextRenderingScriptingClasses* PeekTextRenderingScriptingClasses();  // null while absent; does not build
+
+VorelAnalyticsScriptingClasses& GetVorelAnalyticsScriptingClasses();
+VorelAnalyticsScriptingClasses& GetOrBuildVorelAnalyticsScriptingClasses();
+void BuildVorelAnalyticsScriptingClasses();
+void FreeVorelAnalyticsScriptingClasses();
+const VorelAnalyticsScriptingClasses* PeekVorelAnalyticsScriptingClasses();  // null while absent; does not build
+
+VorelWebRequestScriptingClasses& GetVorelWebRequestScriptingClasses();
+VorelWebRequestScriptingClasses& GetOrBuildVorelWebRequestScriptingClasses();
+void BuildVorelWebRequestScriptingClasses();
+void FreeVorelWebRequestScriptingClasses();
+const VorelWebRequestScriptingClasses* PeekVorelWebRequestScriptingClasses();  // null while absent; does not build
+
+XRScriptingClasses& GetXRScriptingClasses();
+XRScriptingClasses& GetOrBuildXRScriptingClasses();
+void BuildXRScriptingClasses();
+void FreeXRScriptingClasses();
+const XRScriptingClasses* PeekXRScriptingClasses();  // null while absent; does not build
+
+// The slot descriptions of every module table.
+uint32_t GetModuleScriptingClassesDescCount();
+const ScriptingClassTableDesc& GetModuleScriptingClassesDesc(uint32_t index);
+
+// Static managed methods that module code calls. With an exception slot the exception lands there
+// unlogged; without one it is logged. A method whose look-up failed is not called.
+void InvokeAudioSettingsOnAudioManagerUpdate(ScriptingExceptionPtr* exception = nullptr);
+void InvokeAudioSettingsOnAudioSourcePlay(ScriptingObjectPtr audioSource, ScriptingExceptionPtr* exception = nullptr);
+void InvokeEventMakeMasterEventCurrent(int32_t displayIndex, ScriptingExceptionPtr* exception = nullptr);
+void InvokeGUICallWindowDelegate(ScriptingObjectPtr function, int32_t id, int32_t instanceID, ScriptingObjectPtr skin,
+    int32_t forceRect, float width, float height, ScriptingObjectPtr style, ScriptingExceptionPtr* exception = nullptr);
+// True only when nothing was thrown and the managed answer is true.
+bool InvokeGUIUtilityEndGUIFromException(ScriptingObjectPtr exceptionObject, ScriptingExceptionPtr* exception = nullptr);
+void InvokeGUIUtilityBeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout, ScriptingExceptionPtr* exception = nullptr);
+void InvokeGUIUtilityEndGUI(int32_t layoutType, ScriptingExceptionPtr* exception = nullptr);
+void InvokeGUIUtilityRemoveCapture(ScriptingExceptionPtr* exception = nullptr);
+void InvokeGUIUtilityTakeCapture(ScriptingExceptionPtr* exception = nullptr);
+void InvokeAnalyticsSessionStateChanged(int32_t sessionState, int64_t sessionID, int64_t sessionElapsedTime, bool sessionChanged,
+    ScriptingExceptionPtr* exception = nullptr);
+void InvokeRemoteSettingsBeforeFetchFromServer(ScriptingExceptionPtr* exception = nullptr);
+void InvokeRemoteSettingsUpdateCompleted(bool wasUpdatedFromServer, bool settingsChanged, int32_t serverResponse,
+    ScriptingExceptionPtr* exception = nullptr);
+void InvokeRemoteSettingsUpdated(bool wasLastUpdatedFromServer, ScriptingExceptionPtr* exception = nullptr);
+void InvokeClearManagedDescriptors(ScriptingExceptionPtr* exception = nullptr);
+void InvokeClearManagedInstances(ScriptingExceptionPtr* exception = nullptr);

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+
+namespace
+{
+TEST(ModuleScriptingClasses, TableIsBuiltOnFirstUseAndThenAtEverySetUp)
+{
+    {
+        ScopedFixtureMonoManager manager;
+        // Nothing in these tests asks for the navigation table.
+        EXPECT_EQ(nullptr, PeekAIScriptingClasses());
+
+        const AudioScriptingClasses& audio = GetAudioScriptingClasses();
+        EXPECT_EQ(&audio, PeekAudioScriptingClasses());
+        for (uint32_t slot = 0; slot < AudioScriptingClasses::kSlotCount; ++slot)
+            EXPECT_NE(nullptr, audio.handles[slot]) << slot;
+        EXPECT_STREQ("InvokeOnAudioSourcePlay", GetScriptingMethodName(audio.Method(7)));
+    }
+    EXPECT_EQ(nullptr, PeekAudioScriptingClasses());
+    {
+        ScopedFixtureMonoManager manager;
+        ASSERT_NE(nullptr, PeekAudioScriptingClasses());
+        EXPECT_NE(nullptr, PeekAudioScriptingClasses()->Class(0));
+        EXPECT_EQ(nullptr, PeekAIScriptingClasses());
+    }
+    EXPECT_EQ(nullptr, PeekAudioScriptingClasses());
+}
+
+TEST(ModuleScriptingClasses, OnlyReportedMissingEntriesAreLogged)
+{
+    ScopedFixtureMonoManager manager;
+    ConsoleCapture console;
+    const XRScriptingClasses& xr = GetXRScriptingClasses();
+    EXPECT_TRUE(console.Contains("Unable to find type [VorelEngine.XRModule.dll]VorelEngine.XR.InputTracking")) << console.Text();
+    EXPECT_FALSE(console.Contains("XRExampleSubsystem"));
+    EXPECT_EQ(nullptr, xr.handles[21]);  // XRExampleSubsystem, quiet
+    EXPECT_EQ(nullptr, xr.handles[39]);  // InputTracking
+    EXPECT_NE(nullptr, xr.handles[0]);
+}
+
+TEST(ModuleScriptingClasses, InvocationHandsOverItsArgument)
+{
+    ScopedFixtureMonoManager manager;
+    ScriptingObjectPtr source = CreateScriptingObject(GetAudioScriptingClasses().Class(0));
+    ASSERT_NE(nullptr, source);
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeAudioSettingsOnAudioSourcePlay(source, &exception);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ(static_cast<void*>(source), GetManagedModuleFixtureCalls().lastAudioSource);
+}
+}

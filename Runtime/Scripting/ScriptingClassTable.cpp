@@ -1,0 +1,85 @@
+#include "Runtime/Scripting/ScriptingClassTable.h"
+
+#include <cstring>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
+namespace
+{
+void* LookupSlot(const char* assembly, const ScriptingClassTableSlot& slot)
+{
+    if (slot.methodName == nullptr)
+    {
+        return slot.quiet ? FindScriptingClass(assembly, slot.nameSpace, slot.className)
+                          : GetScriptingClass(assembly, slot.nameSpace, slot.className);
+    }
+    return slot.quiet ? FindScriptingMethod(assembly, slot.nameSpace, slot.className, slot.methodName)
+                      : GetScriptingMethod(assembly, slot.nameSpace, slot.className, slot.methodName);
+}
+}
+
+void BuildScriptingClassTable(void*& record, const ScriptingClassTableDesc& desc)
+{
+    const uint64_t size = uint64_t(desc.slotCount) * sizeof(void*);
+    void** handles = static_cast<void**>(NewWithLabel(size, kMemScriptManager, 16, __FILE__, __LINE__));
+    std::memset(handles, 0, size);
+    FreeScriptingClassTable(record);
+    record = handles;
+    for (uint32_t i = 0; i < desc.slotCount; ++i)
+        handles[i] = LookupSlot(desc.assemblyFile, desc.slots[i]);
+}
+
+void FreeScriptingClassTable(void*& record)
+{
+    if (record == nullptr)
+        return;
+    FreeWithLabel(record, kMemScriptManager);
+    record = nullptr;
+}
+
+void* GetOrBuildScriptingClassTable(void*& record, void (*build)(), void (*free)())
+{
+    if (record != nullptr)
+        return record;
+    build();
+    RegisterScriptingClassesCallbacks(build, free);
+    return record;
+}
+
+namespace
+{
+// The caller's slot turns logging off; otherwise a local slot catches the logged exception.
+ScriptingObjectPtr RunTableInvocation(ScriptingInvocation& invocation, ScriptingExceptionPtr* callerSlot, bool& threw)
+{
+    ScriptingExceptionPtr localException = nullptr;
+    ScriptingExceptionPtr* slot = callerSlot != nullptr ? callerSlot : &localException;
+    *slot = nullptr;
+    threw = false;
+    // The failed look-up of a missing method was reported when the table was built.
+    if (invocation.method == nullptr)
+        return nullptr;
+    if (callerSlot != nullptr)
+        invocation.logExceptions = false;
+    ScriptingObjectPtr result = invocation.Invoke(slot);
+    threw = *slot != nullptr;
+    return result;
+}
+}
+
+ScriptingObjectPtr InvokeScriptingTableMethod(ScriptingInvocation& invocation, ScriptingExceptionPtr* exception)
+{
+    bool threw = false;
+    return RunTableInvocation(invocation, exception, threw);
+}
+
+bool InvokeScriptingTableMethodReturningBool(ScriptingInvocation& invocation, ScriptingExceptionPtr* exception)
+{
+    bool threw = false;
+    ScriptingObjectPtr result = RunTableInvocation(invocation, exception, threw);
+    if (threw || result == nullptr)
+        return false;
+    return *static_cast<const bool*>(UnboxScriptingValue(result));
+}

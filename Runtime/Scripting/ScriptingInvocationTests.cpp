@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+
+namespace
+{
+class ScriptingInvocationTests : public testing::Test
+{
+protected:
+    void SetUp() override { StartManagedTestRuntime(); }
+
+    static ScriptingClassPtr Class(const char* name)
+    {
+        return GetScriptingClassFromImage(reinterpret_cast<ScriptingImagePtr>(GetManagedTestImage(kTestScriptImage)), "ScriptingTests", name);
+    }
+};
+
+TEST_F(ScriptingInvocationTests, Arguments_RefuseAThirteenthAndCopyKinds)
+{
+    ScriptingArguments arguments;
+    arguments.AddEnum(5);
+    arguments.AddBoolean(true);
+    arguments.AddInt64(-3);
+    for (int index = 3; index < ScriptingArguments::kMaxArguments; ++index)
+        arguments.AddInt(index);
+    {
+        ConsoleCapture console;
+        arguments.AddFloat(1.0f);
+        arguments.AddString("not made");
+        EXPECT_TRUE(console.Contains("Too many arguments"));
+    }
+    EXPECT_EQ(arguments.GetCount(), ScriptingArguments::kMaxArguments);
+
+    const ScriptingArguments copy(arguments);
+    EXPECT_EQ(copy.kinds[0], kScriptingArgumentEnum);
+    EXPECT_EQ(*static_cast<const int32_t*>(copy.arguments[0]), 5);
+    EXPECT_EQ(*static_cast<const uint8_t*>(copy.arguments[1]), 1);
+    EXPECT_EQ(*static_cast<const int64_t*>(copy.arguments[2]), -3);
+    // Value kinds point into the copy itself.
+    EXPECT_EQ(copy.arguments[2], &copy.values[2]);
+}
+
+TEST_F(ScriptingInvocationTests, AdjustCount_DropsOnlyExtraArguments)
+{
+    ScriptingMethodPtr oneParameter = FindScriptingMethodInClass(Class("Base"), "Shared", 1);
+    ScriptingArguments arguments;
+    arguments.AddInt(1);
+    arguments.AddInt(2);
+    EXPECT_FALSE(arguments.CountMatches(oneParameter));
+    EXPECT_EQ(arguments.AdjustCount(oneParameter), 1);
+    EXPECT_EQ(arguments.GetCount(), 1);
+    EXPECT_TRUE(arguments.CountMatches(oneParameter));
+}
+
+TEST_F(ScriptingInvocationTests, InstanceAndStaticCalls_ReturnTheirResults)
+{
+    ScriptingObjectPtr object = CreateScriptingObject(Class("Base"));
+    static_cast<ScriptingTests::Base*>(static_cast<void*>(object))->value = 40;
+    ScriptingInvocation instanceCall(object, "Shared");
+    instanceCall.arguments.AddInt(2);
+    EXPECT_EQ(instanceCall.InvokeReturningInt(), 42);
+
+    ScriptingInvocation staticCall(Class("Derived"), "Shared");
+    staticCall.arguments.AddInt(5);
+    EXPECT_EQ(staticCall.InvokeReturningInt(), -5);
+}
+
+TEST_F(ScriptingInvocationTests, Check_WithoutMethodLogsAndInvokesNothing)
+{
+    ConsoleCapture console;
+    ScriptingInvocation invocation(static_cast<ScriptingMethodPtr>(nullptr));
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(invocation.InvokeChecked(&exception), nullptr);
+    EXPECT_TRUE(console.Contains("Failed to call function because it was null"));
+}
+
+TEST_F(ScriptingInvocationTests, Exceptions_AreLoggedOrLeftInTheSlot)
+{
+    ScriptingInvocation invocation(Class("Derived"), "Fail");
+    invocation.arguments.AddInt(0);
+    ScriptingExceptionPtr exception = nullptr;
+    {
+        ConsoleCapture console;
+        invocation.logExceptions = false;
+        EXPECT_EQ(invocation.Invoke(&exception), nullptr);
+        EXPECT_NE(exception, nullptr);
+        EXPECT_EQ(console.Text(), "");
+    }
+    {
+        ConsoleCapture console;
+        invocation.logExceptions = true;
+        EXPECT_FALSE(invocation.InvokeReturningBool(&exception));
+        EXPECT_NE(exception, nullptr);
+        EXPECT_TRUE(console.Contains("Filename: currently not available on orvane Line: -1")) << console.Text();
+    }
+}
+
+TEST_F(ScriptingInvocationTests, CreatedExceptions_CarryClassAndMessage)
+{
+    struct Case
+    {
+        ScriptingExceptionPtr exception;
+        const char* description;
+    };
+    const std::string longText(6000, 'x');
+    const Case cases[] = {
+        { CreateArgumentException("bad %d", 3), "System.ArgumentException: bad 3" },
+        { CreateNullReferenceException(), "System.NullReferenceException: " },
+        { CreateInvalidOperationException("%s", "state"), "System.InvalidOperationException: state" },
+        // Without a loaded core module the class library's exception stands in.
+        { CreateVorelException("Transform child out of bounds"), "System.Exception: Transform child out of bounds" },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(OrvaneDescribeException(reinterpret_cast<OrvaneObject*>(test.exception)), test.description);
+
+    const std::string cut = OrvaneDescribeException(reinterpret_cast<OrvaneObject*>(CreateArgumentException("%s", longText.c_str())));
+    EXPECT_EQ(cut, "System.ArgumentException: " + std::string(5119, 'x'));
+}
+
+TEST_F(ScriptingInvocationTests, ExtractManagedStackTrace_LeavesUnattachedThreadsAlone)
+{
+    core::string stripped("kept");
+    core::string stacktrace("kept");
+    core::string file("f.cpp");
+    int32_t line = 3;
+    std::thread worker([&] { ExtractManagedStackTrace(core::string(""), stripped, stacktrace, 0, file, line, 0, 0); });
+    worker.join();
+    EXPECT_EQ(std::string(stacktrace.c_str()), "kept");
+    EXPECT_EQ(std::string(stripped.c_str()), "kept");
+}
+
+std::string s_Recorded;
+void RecordFirst(const char* name, const void*) { s_Recorded += std::string("1:") + name + ";"; }
+void RecordSecond(const char* name, const void*) { s_Recorded += std::string("2:") + name + ";"; }
+int32_t NativeAnswer() { return 11; }
+
+TEST_F(ScriptingInvocationTests, RegisterInternalCall_RunsHooksInOrderThenReachesTheRuntime)
+{
+    AddInternalCallRegistrationHook(&RecordFirst);
+    AddInternalCallRegistrationHook(&RecordSecond);
+    s_Recorded.clear();
+    RegisterInternalCall("ScriptingTests.Hooks::Answer", reinterpret_cast<const void*>(&NativeAnswer));
+    EXPECT_EQ(s_Recorded, "1:ScriptingTests.Hooks::Answer;2:ScriptingTests.Hooks::Answer;");
+    EXPECT_EQ(orvane_resolve_internal_call("ScriptingTests.Hooks::Answer()"), reinterpret_cast<const void*>(&NativeAnswer));
+}
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingComponentQueries.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+
+namespace
+{
+ScriptingClassPtr CoreClass(const char* name)
+{
+    return GetScriptingClassFromImage(reinterpret_cast<ScriptingImagePtr>(GetManagedTestImage(kTestCoreModuleImage)), "VorelEngine", name);
+}
+
+// Only the named-object base has a managed class.
+ScriptingClassPtr ClassForNamedObject(const TypeRecord* type)
+{
+    return type == &NamedObject::s_TypeRecord ? CoreClass("Object") : nullptr;
+}
+
+class ScriptingObjectWrapperTests : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartManagedTestRuntime();
+        m_Queries = GetScriptingComponentQueries();
+        m_Queries.getClassForNativeType = &ClassForNamedObject;
+        SetScriptingComponentQueries(&m_Queries);
+    }
+    void TearDown() override { SetScriptingComponentQueries(nullptr); }
+
+    static Object* MakeTextAsset()
+    {
+        return Object::Produce(&TextAsset::s_TypeRecord, &TextAsset::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
+    }
+
+    ScriptingComponentQueries m_Queries {};
+};
+
+TEST_F(ScriptingObjectWrapperTests, Handles_AcquireAndReleaseByWeakness)
+{
+    ScriptingGCHandle record;
+    GCHandle::Acquire(record, nullptr, kGCHandleStrong);
+    EXPECT_EQ(record.handle, -1);
+    EXPECT_EQ(record.weakness, kGCHandleStrong);
+    GCHandle::Release(record);
+    EXPECT_EQ(record.weakness, kGCHandleNone);
+
+    ScriptingObjectPtr object = CreateScriptingObject(CoreClass("Object"));
+    GCHandle::AcquireStrong(record, object);
+    EXPECT_NE(record.handle, -1);
+    EXPECT_EQ(record.cachedTarget, object);
+    EXPECT_EQ(GetScriptingGCHandleTarget(record), object);
+    GCHandle::Release(record);
+    EXPECT_EQ(record.handle, -1);
+    EXPECT_EQ(record.cachedTarget, nullptr);
+
+    GCHandle::AcquireWeak(record, object);
+    EXPECT_EQ(record.cachedTarget, nullptr);
+    EXPECT_EQ(GetScriptingGCHandleTarget(record), object);
+    GCHandle::Release(record);
+}
+
+TEST_F(ScriptingObjectWrapperTests, GetOrCreate_UsesTheBaseClassAndAnswersTheSameWrapper)
+{
+    Object* asset = MakeTextAsset();
+    ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(asset);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(GetScriptingObjectClass(wrapper), CoreClass("Object"));
+    EXPECT_EQ(GetOrCreateScriptingWrapper(asset), wrapper);
+    EXPECT_EQ(GetCachedPtrFromScriptingWrapper(wrapper), asset);
+    EXPECT_EQ(GetInstanceIDFromScriptingWrapper(wrapper), asset->GetInstanceID());
+    EXPECT_EQ(GetScriptingWrapperForInstanceID(asset->GetInstanceID()), wrapper);
+
+    Object::DestroySingleObject(asset);
+    EXPECT_EQ(GetInstanceIDFromScriptingWrapper(wrapper), 0);
+    EXPECT_EQ(GetCachedPtrFromScriptingWrapper(nullptr), nullptr);
+    EXPECT_EQ(GetOrCreateScriptingWrapper(nullptr), nullptr);
+}
+
+TEST_F(ScriptingObjectWrapperTests, Connect_FirstWrapperWinsAcrossThreads)
+{
+    Object* asset = MakeTextAsset();
+    ScriptingObjectPtr answers[2] = {};
+    ScriptingObjectPtr candidates[2] = { CreateScriptingObject(CoreClass("Object")), CreateScriptingObject(CoreClass("Object")) };
+    std::thread first([&] { answers[0] = ConnectScriptingWrapperToObject(candidates[0], asset); });
+    std::thread second([&] { answers[1] = ConnectScriptingWrapperToObject(candidates[1], asset); });
+    first.join();
+    second.join();
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(GetLiveScriptingWrapper(*asset), answers[0]);
+    Object::DestroySingleObject(asset);
+}
+}

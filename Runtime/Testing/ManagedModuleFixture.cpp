@@ -1,0 +1,266 @@
+#include "Runtime/Testing/ManagedModuleFixture.h"
+
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/String.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingProxies.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+
+namespace
+{
+ManagedModuleFixtureCalls s_Calls;
+
+void FixtureNoOp() {}
+
+bool FixtureWantsToQuit()
+{
+    if (s_Calls.quitAnswer == kFixtureQuitThrows)
+        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "quit refused"));
+    return s_Calls.quitAnswer == kFixtureQuitYes;
+}
+
+void FixtureInitializeSynchronizationContext() { ++s_Calls.initializeSynchronizationContext; }
+void FixtureExecuteTasks() { ++s_Calls.executeTasks; }
+void FixtureRegisterCatcher() { ++s_Calls.registerCatcher; }
+
+void FixtureSetProjectFolder(OrvaneString* folder)
+{
+    ++s_Calls.setProjectFolder;
+    s_Calls.projectFolder.clear();
+    for (char16_t character : System::String_View(folder))
+        s_Calls.projectFolder.push_back(static_cast<char>(character));
+}
+
+// Bake type 4 is supported; the answer goes through the caller's boolean.
+void FixtureIsLightmapBakeTypeSupported(int32_t bakeType, int64_t answerAddress)
+{
+    *reinterpret_cast<bool*>(answerAddress) = bakeType == 4;
+}
+
+void FixtureAudioSourcePlay(OrvaneObject* source) { s_Calls.lastAudioSource = source; }
+
+// Entries the tests leave out on purpose.
+struct Gap
+{
+    const char* image;
+    const char* nameSpace;
+    const char* name;
+};
+const Gap kGaps[] = {
+    { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "LocalNotification" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector2" },
+    { "VorelEngine.XRModule.dll", "VorelEngine.XR", "InputTracking" },
+    { "VorelEngine.XRModule.dll", "VorelEngine.Experimental.XR", "XRExampleSubsystem" },
+    // Registered by the shared engine-object test classes.
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Object" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Component" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Transform" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Behaviour" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "MonoBehaviour" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "ScriptableObject" },
+};
+
+bool IsGap(const char* image, const char* nameSpace, const char* name)
+{
+    if (std::strcmp(image, "VorelEngine.TerrainModule.dll") == 0)
+        return true;
+    for (const Gap& gap : kGaps)
+    {
+        if (std::strcmp(gap.image, image) == 0 && std::strcmp(gap.nameSpace, nameSpace) == 0 && std::strcmp(gap.name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+struct FixtureClass
+{
+    const char* image;
+    const char* nameSpace;
+    std::string_view fullName;  // "Outer/Inner" for nested classes
+    const char* name;           // the last segment
+    int32_t outer;              // index of the declaring class, -1 for top-level ones
+    OrvaneClassNode* node;
+};
+
+struct FixtureMethod
+{
+    int32_t owner;
+    const char* name;
+};
+
+enum
+{
+    kMaxFixtureClasses = 1024,
+    kMaxFixtureMethods = 256,
+};
+FixtureClass s_Classes[kMaxFixtureClasses];
+int32_t s_ClassCount = 0;
+FixtureMethod s_Methods[kMaxFixtureMethods];
+int32_t s_MethodCount = 0;
+alignas(OrvaneClassNode) unsigned char s_NodeStorage[kMaxFixtureClasses][sizeof(OrvaneClassNode)];
+
+struct FixtureObject : OrvaneObject
+{
+};
+
+void DescribeFixtureClass(OrvaneClass* klass);
+
+int32_t FindOrAddClass(const char* image, const char* nameSpace, std::string_view fullName)
+{
+    for (int32_t index = 0; index < s_ClassCount; ++index)
+    {
+        const FixtureClass& existing = s_Classes[index];
+        if (std::strcmp(existing.image, image) == 0 && std::strcmp(existing.nameSpace, nameSpace) == 0 && existing.fullName == fullName)
+            return index;
+    }
+    const size_t slash = fullName.rfind('/');
+    const int32_t outer = slash == std::string_view::npos ? -1 : FindOrAddClass(image, nameSpace, fullName.substr(0, slash));
+    if (s_ClassCount == kMaxFixtureClasses)
+        return -1;
+    const int32_t index = s_ClassCount++;
+    FixtureClass& added = s_Classes[index];
+    added = { image, nameSpace, fullName, fullName.data() + (slash == std::string_view::npos ? 0 : slash + 1), outer, nullptr };
+    // The runtime names nested classes without a namespace.
+    added.node = new (s_NodeStorage[index]) OrvaneClassNode(OrvaneCppInfoOf<FixtureObject>(), outer >= 0 ? "" : nameSpace,
+        added.name, image, &OrvaneClassOf<System::Object>, &DescribeFixtureClass);
+    return index;
+}
+
+void AddEntry(const char* image, const char* nameSpace, const char* className, const char* methodName)
+{
+    const std::string_view fullName(className);
+    const std::string_view topLevel = fullName.substr(0, fullName.find('/'));
+    if (IsGap(image, nameSpace, std::string(topLevel).c_str()))
+        return;
+    const int32_t owner = FindOrAddClass(image, nameSpace, fullName);
+    if (owner < 0 || methodName == nullptr || s_MethodCount == kMaxFixtureMethods)
+        return;
+    s_Methods[s_MethodCount++] = { owner, methodName };
+}
+
+void AddTable(const ScriptingClassTableDesc& desc)
+{
+    for (uint32_t slot = 0; slot < desc.slotCount; ++slot)
+        AddEntry(desc.assemblyFile, desc.slots[slot].nameSpace, desc.slots[slot].className, desc.slots[slot].methodName);
+}
+
+void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const char* name)
+{
+    auto is = [&](const char* className, const char* methodName) {
+        return owner.fullName == className && std::strcmp(name, methodName) == 0;
+    };
+    if (is("Application", "Internal_ApplicationWantsToQuit"))
+        OrvaneAddMethod<&FixtureWantsToQuit>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("VorelSynchronizationContext", "InitializeSynchronizationContext"))
+        OrvaneAddMethod<&FixtureInitializeSynchronizationContext>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("VorelSynchronizationContext", "ExecuteTasks"))
+        OrvaneAddMethod<&FixtureExecuteTasks>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("UnhandledExceptionHandler", "RegisterUECatcher"))
+        OrvaneAddMethod<&FixtureRegisterCatcher>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("StackTraceUtility", "SetProjectFolder"))
+        OrvaneAddMethod<&FixtureSetProjectFolder>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef"))
+        OrvaneAddMethod<&FixtureIsLightmapBakeTypeSupported>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("AudioSettings", "InvokeOnAudioSourcePlay"))
+        OrvaneAddMethod<&FixtureAudioSourcePlay>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else
+        OrvaneAddMethod<&FixtureNoOp>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+}
+
+void DescribeFixtureClass(OrvaneClass* klass)
+{
+    int32_t index = 0;
+    while (index < s_ClassCount && s_Classes[index].node->klass != klass)
+        ++index;
+    if (index == s_ClassCount)
+        return;
+    OrvaneClassBuilder builder(klass);
+    if (s_Classes[index].outer >= 0)
+        builder.NestedIn(s_Classes[s_Classes[index].outer].node->klass);
+    for (int32_t method = 0; method < s_MethodCount; ++method)
+    {
+        if (s_Methods[method].owner == index)
+            AddMethod(builder, s_Classes[index], s_Methods[method].name);
+    }
+    builder.Commit();
+}
+
+// The class data is constant and readable during static initialisation, so the classes are in
+// place before the runtime starts.
+struct FixtureRegistration
+{
+    FixtureRegistration()
+    {
+        AddEntry("VorelEngine.dll", "VorelEngineTests", "EngineAssemblyMarker", nullptr);
+        AddTable(GetCoreScriptingClassesDesc());
+        for (uint32_t table = 0; table < GetModuleScriptingClassesDescCount(); ++table)
+            AddTable(GetModuleScriptingClassesDesc(table));
+        for (uint32_t index = 0; index < kScriptingProxyCount; ++index)
+        {
+            const ScriptingProxy& proxy = GetScriptingProxy(index);
+            AddEntry(GetScriptingProxyAssemblyFile(index), proxy.nameSpace, proxy.className, nullptr);
+        }
+    }
+} s_Registration;
+
+const char* const kModuleAssemblies[] = {
+    "VorelEngine.CoreModule.dll", "VorelEngine.AudioModule.dll", "VorelEngine.ParticleSystemModule.dll",
+    "VorelEngine.PhysicsModule.dll", "VorelEngine.AnimationModule.dll", "VorelEngine.UIModule.dll", "VorelEngine.AIModule.dll",
+    "VorelEngine.AssetBundleModule.dll", "VorelEngine.DirectorModule.dll", "VorelEngine.GameCenterModule.dll",
+    "VorelEngine.IMGUIModule.dll", "VorelEngine.InputModule.dll", "VorelEngine.Physics2DModule.dll",
+    "VorelEngine.TerrainModule.dll", "VorelEngine.TextRenderingModule.dll", "VorelEngine.TilemapModule.dll",
+    "VorelEngine.UIElementsModule.dll", "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine.VorelWebRequestModule.dll",
+    "VorelEngine.VideoModule.dll", "VorelEngine.XRModule.dll",
+};
+}
+
+ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls()
+{
+    return s_Calls;
+}
+
+void FillFixtureAssemblyList(MonoManager& manager)
+{
+    manager.m_AssemblyNames.clear();
+    manager.m_AssemblyTypes.clear();
+    manager.m_AssemblyNames.push_back(core::string("VorelEngine.dll"));
+    manager.m_AssemblyTypes.push_back(0);
+    for (const char* assembly : kModuleAssemblies)
+    {
+        manager.m_AssemblyNames.push_back(core::string(assembly));
+        manager.m_AssemblyTypes.push_back(std::strcmp(assembly, "VorelEngine.AudioModule.dll") == 0 ? 4 : 2);
+    }
+    manager.m_AssemblyNames.push_back(core::string(kTestScriptImage));
+    manager.m_AssemblyTypes.push_back(0);
+}
+
+MonoManager* ProduceMonoManager()
+{
+    StartManagedTestRuntime();
+    return static_cast<MonoManager*>(Object::Produce(&MonoManager::s_TypeRecord, &MonoManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+void DestroyMonoManager(MonoManager* manager)
+{
+    Object::DestroySingleObject(manager);
+}
+
+ScopedFixtureMonoManager::ScopedFixtureMonoManager()
+{
+    s_Calls = ManagedModuleFixtureCalls {};
+    m_Manager = ProduceMonoManager();
+    FillFixtureAssemblyList(*m_Manager);
+    m_Manager->AwakeFromLoad(0);
+}
+
+ScopedFixtureMonoManager::~ScopedFixtureMonoManager()
+{
+    DestroyMonoManager(m_Manager);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// Test assemblies with every class and method that the class-handle tables and the proxies look
+// up, except for a few gaps the tests rely on: "VorelEngine.CoreModule.dll" lacks
+// VorelEngine.iOS.LocalNotification and VorelEngine.Vector2, "VorelEngine.XRModule.dll" lacks
+// InputTracking and XRExampleSubsystem, and "VorelEngine.TerrainModule.dll" does not exist. The
+// methods engine code invokes record their calls here; all others do nothing.
+#include <cstdint>
+#include <string>
+
+class MonoManager;
+
+enum FixtureQuitAnswer
+{
+    kFixtureQuitYes,
+    kFixtureQuitNo,
+    kFixtureQuitThrows,
+};
+
+struct ManagedModuleFixtureCalls
+{
+    int32_t initializeSynchronizationContext = 0;
+    int32_t executeTasks = 0;
+    int32_t registerCatcher = 0;
+    int32_t setProjectFolder = 0;
+    std::string projectFolder;
+    FixtureQuitAnswer quitAnswer = kFixtureQuitYes;
+    void* lastAudioSource = nullptr;
+};
+
+// Reset by every ScopedFixtureMonoManager.
+ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls();
+
+// Assembly files and type words of the fixture's manager, in load order: "VorelEngine.dll" first
+// (typed 0), the module assemblies (typed 2, the audio module 4), "Assembly-CSharp.dll" (typed 0).
+void FillFixtureAssemblyList(MonoManager& manager);
+
+// A scripting manager over the fixture's assemblies, awoken as after loading: class tables,
+// proxies and the native-type table are set up for its lifetime and torn down with it.
+class ScopedFixtureMonoManager
+{
+public:
+    ScopedFixtureMonoManager();
+    ~ScopedFixtureMonoManager();
+    ScopedFixtureMonoManager(const ScopedFixtureMonoManager&) = delete;
+    ScopedFixtureMonoManager& operator=(const ScopedFixtureMonoManager&) = delete;
+
+    MonoManager& Get() { return *m_Manager; }
+
+private:
+    MonoManager* m_Manager;
+};
+
+// An unconnected MonoManager in slot 5, destroyed at the end of the scope.
+MonoManager* ProduceMonoManager();
+void DestroyMonoManager(MonoManager* manager);

@@ -1,0 +1,58 @@
+#include "Runtime/Testing/ManagedTestClasses.h"
+
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+
+namespace ScriptingTests
+{
+int32_t Base::Inherited() { return 7; }
+int32_t Base::Shared(int32_t amount) { return value + amount; }
+void Base::NoOp() {}
+int32_t Derived::Shared(int32_t amount) { return -amount; }
+int32_t Derived::Fail(int32_t code)
+{
+    OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::ArgumentException>(), code == 0 ? "zero" : "nonzero"));
+}
+}
+
+OrvaneDomain* StartManagedTestRuntime()
+{
+    static OrvaneDomain* domain = orvane_init("ORVANE Root Domain");
+    return domain;
+}
+
+OrvaneImage* GetManagedTestImage(const char* imageName)
+{
+    return orvane_assembly_get_image(orvane_domain_assembly_open(StartManagedTestRuntime(), imageName));
+}
+
+ORVANE_CLASS(VorelEngine::Object, "VorelEngine", "Object", kTestCoreModuleImage, System::Object)
+{
+    ORVANE_FIELD(m_CachedPtr, kOrvaneFieldPrivate);
+}
+ORVANE_CLASS(VorelEngine::Component, "VorelEngine", "Component", kTestCoreModuleImage, VorelEngine::Object) {}
+ORVANE_CLASS(VorelEngine::Transform, "VorelEngine", "Transform", kTestCoreModuleImage, VorelEngine::Component) {}
+ORVANE_CLASS(VorelEngine::Behaviour, "VorelEngine", "Behaviour", kTestCoreModuleImage, VorelEngine::Component) {}
+ORVANE_CLASS(VorelEngine::MonoBehaviour, "VorelEngine", "MonoBehaviour", kTestCoreModuleImage, VorelEngine::Behaviour) {}
+ORVANE_CLASS(VorelEngine::ScriptableObject, "VorelEngine", "ScriptableObject", kTestCoreModuleImage, VorelEngine::Object) {}
+
+ORVANE_CLASS(ScriptingTests::Base, "ScriptingTests", "Base", kTestScriptImage, System::Object)
+{
+    ORVANE_FIELD(value, kOrvaneFieldPublic);
+    ORVANE_METHOD("Inherited", &ScriptingTests::Base::Inherited, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("Shared", &ScriptingTests::Base::Shared, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("NoOp", &ScriptingTests::Base::NoOp, kOrvaneInstance, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(ScriptingTests::Derived, "ScriptingTests", "Derived", kTestScriptImage, ScriptingTests::Base)
+{
+    ORVANE_METHOD("Shared", &ScriptingTests::Derived::Shared, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("Fail", &ScriptingTests::Derived::Fail, kOrvaneStatic, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(ScriptingTests::Outer, "ScriptingTests", "Outer", kTestScriptImage, System::Object) {}
+ORVANE_CLASS(ScriptingTests::Outer::Inner, "", "Inner", kTestScriptImage, System::Object)
+{
+    ORVANE_NESTED_IN(ScriptingTests::Outer);
+}
+ORVANE_CLASS(ScriptingTests::Camera, "ScriptingTests", "Camera", kTestScriptImage, VorelEngine::MonoBehaviour) {}
+ORVANE_CLASS(ScriptingTests::Plain, "ScriptingTests", "Plain", kTestScriptImage, System::Object) {}

@@ -1,0 +1,52 @@
+#pragma once
+
+// Small managed classes for engine tests, in the test assemblies named as the engine names them:
+// "VorelEngine.CoreModule.dll" holds the engine-object hierarchy, "Assembly-CSharp.dll" script
+// classes. StartManagedTestRuntime starts the runtime once for the test binary.
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/OrvaneApi.h"
+
+constexpr const char* kTestCoreModuleImage = "VorelEngine.CoreModule.dll";
+constexpr const char* kTestScriptImage = "Assembly-CSharp.dll";
+
+namespace VorelEngine
+{
+struct Object : OrvaneObject
+{
+    void* m_CachedPtr;
+};
+struct Component : Object {};
+struct Transform : Component {};
+struct Behaviour : Component {};
+struct MonoBehaviour : Behaviour {};
+struct ScriptableObject : Object {};
+}
+
+namespace ScriptingTests
+{
+// Method search: Base.Shared is an instance method, Derived.Shared a static one.
+struct Base : OrvaneObject
+{
+    int32_t value;
+    static int32_t Inherited();
+    int32_t Shared(int32_t amount);
+    void NoOp();
+};
+struct Derived : Base
+{
+    static int32_t Shared(int32_t amount);
+    static int32_t Fail(int32_t code);  // raises ArgumentException
+};
+struct Outer : OrvaneObject
+{
+    struct Inner : OrvaneObject {};
+};
+// A script class named like an engine class.
+struct Camera : VorelEngine::MonoBehaviour {};
+struct Plain : OrvaneObject {};
+}
+
+OrvaneDomain* StartManagedTestRuntime();
+OrvaneImage* GetManagedTestImage(const char* imageName);
