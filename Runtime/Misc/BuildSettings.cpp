@@ -70,7 +70,12 @@ void TransferTypeID(TransferFunction& transfer, int32_t& id, const char* name)
         if (result != kConvertingFieldOtherType)
             transfer.ReadStoredValue(id);
         else if (converter != nullptr)
-            converter(&id, transfer);
+        {
+            // Conversions to "Type*" write a type record pointer, never into the 4-byte id.
+            const TypeRecord* type = nullptr;
+            converter(&type, transfer);
+            id = type != nullptr ? type->persistentTypeID : -1;
+        }
         transfer.EndTransfer();
     }
     else

@@ -1,5 +1,7 @@
 #include "Runtime/SerializedData/BinaryStreamRead.h"
 
+#include "Runtime/SerializedData/StreamingInfo.h"
+
 BinaryStreamRead::BinaryStreamRead(CacheReaderBase& source, uint64_t position, uint64_t size, TransferFlags flags, MemLabelId label)
     : TransferBase(flags), m_MemoryLabel(label)
 {
@@ -47,11 +49,17 @@ void BinaryStreamRead::TransferTypeless(uint32_t* byteCount, const char*, int32_
 
 void BinaryStreamRead::TransferTypelessData(uint32_t byteCount, void* data)
 {
-    if (byteCount == 0)
-        return;
-    if (data != nullptr)
+    if (byteCount > 0 && data != nullptr)
         m_Cache.ReadDirect(data, byteCount);
-    else
+    else if (byteCount > 0)
         m_Cache.Skip(byteCount);
+    Align();
+}
+
+void BinaryStreamRead::TransferStreamingInfo(const char*, StreamingInfo& info)
+{
+    m_Cache.Read(info.offset);
+    m_Cache.Read(info.size);
+    TransferString(info.path);
     Align();
 }

@@ -4,6 +4,7 @@
 #include "Runtime/SerializedData/TransferBase.h"
 
 class CacheReaderBase;
+struct StreamingInfo;
 
 // Reads back what BinaryStreamWrite wrote, through the same Transfer template. Counts and
 // lengths that cannot lie inside the data are reported as corruption and give empty results;
@@ -27,8 +28,11 @@ public:
     void SetVersion(int32_t) {}
     // An i32 byte count; a count that cannot lie in the rest of the data reads as 0.
     void TransferTypeless(uint32_t* byteCount, const char* name, int32_t metaFlags = 0);
-    // The bytes (skipped when data is null), then Align; nothing for a count of 0.
+    // The bytes (skipped when data is null), then Align. The writer aligns after the bytes even
+    // when there are none, so the reader does too.
     void TransferTypelessData(uint32_t byteCount, void* data);
+    // What BinaryStreamWrite::TransferStreamingInfo wrote.
+    void TransferStreamingInfo(const char* name, StreamingInfo& info);
     // Raw bytes; large reads bypass the cache.
     void ReadDirect(void* data, size_t size) { m_Cache.ReadDirect(data, size); }
 

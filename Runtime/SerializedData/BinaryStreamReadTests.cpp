@@ -9,6 +9,7 @@
 #include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
 #include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SerializationTestUtilities.h"
 
 namespace
 {
@@ -137,6 +138,37 @@ struct Text
         transfer.Transfer(after, "after");
     }
 };
+
+// Empty typeless data whose count ends off a multiple of 4: the writer aligns after it.
+struct EmptyTypelessAfterByte
+{
+    uint8_t flag = 0;
+    uint32_t size = 0;
+    int32_t after = 0;
+
+    static const char* GetTypeString() { return "EmptyTypelessAfterByte"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(flag, "flag");
+        transfer.TransferTypeless(&size, "bytes");
+        transfer.TransferTypelessData(size, nullptr);
+        transfer.Transfer(after, "after");
+    }
+};
+}
+
+TEST(BinaryStream, EmptyTypelessDataAlignsLikeTheWriter)
+{
+    EmptyTypelessAfterByte value;
+    value.flag = 5;
+    value.after = 0x11223344;
+    EXPECT_EQ(12u, WriteBinaryBytes(value).size());
+    CheckThroughEverySerializer(value, [](const EmptyTypelessAfterByte& expected, const EmptyTypelessAfterByte& actual) {
+        EXPECT_EQ(expected.flag, actual.flag);
+        EXPECT_EQ(0u, actual.size);
+        EXPECT_EQ(expected.after, actual.after);
+    });
 }
 
 TEST(BinaryStream, RoundTripRestoresEveryField)

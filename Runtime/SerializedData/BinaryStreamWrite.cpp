@@ -1,5 +1,7 @@
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
 
+#include "Runtime/SerializedData/StreamingInfo.h"
+
 BinaryStreamWrite::BinaryStreamWrite(CacheWriterBase& target, TransferFlags flags, int32_t targetPlatform)
     : TransferBase(flags), m_TargetPlatform(targetPlatform)
 {
@@ -12,5 +14,13 @@ void BinaryStreamWrite::TransferString(core::string& data)
     m_Cache.Write(length);
     if (length > 0)
         m_Cache.WriteDirect(data.data(), data.size());
+    Align();
+}
+
+void BinaryStreamWrite::TransferStreamingInfo(const char*, StreamingInfo& info)
+{
+    m_Cache.Write(info.offset);
+    m_Cache.Write(info.size);
+    TransferString(info.path);
     Align();
 }

@@ -4,6 +4,7 @@
 #include "Runtime/SerializedData/TransferBase.h"
 
 class CacheWriterBase;
+struct StreamingInfo;
 
 // Writes a record's fields in the order its Transfer template visits them, in the running
 // platform's byte order with no padding; the stream is aligned to 4 only where the transfer
@@ -33,6 +34,8 @@ public:
             m_Cache.WriteDirect(data, byteCount);
         Align();
     }
+    // Offset and size as u32, the path as a string, then Align.
+    void TransferStreamingInfo(const char* name, StreamingInfo& info);
     // Raw bytes, written block by block.
     void WriteDirect(const void* data, size_t size) { m_Cache.WriteDirect(data, size); }
 

@@ -56,13 +56,13 @@ bool ConvertFloat(void* data, ConvertingBinaryRead& reader)
     return true;
 }
 
-// A stored persistent type id: -1 (0xFFFF for a 16-bit unsigned id) is no type.
+// A stored persistent type id: -1 in the stored width (0xFFFF, 0xFFFFFFFF unsigned) is no type.
 template<class Stored>
 bool ConvertTypeID(void* data, ConvertingBinaryRead& reader)
 {
     Stored stored {};
     reader.ReadStoredValue(stored);
-    const bool none = std::is_same_v<Stored, uint16_t> ? stored == 0xFFFF : static_cast<int64_t>(stored) == -1;
+    const bool none = stored == static_cast<Stored>(-1);
     const TypeRecord* type = none ? nullptr : FindTypeByPersistentIDOrPlaceholder(static_cast<PersistentTypeID>(stored));
     memcpy(data, &type, sizeof(type));
     return true;

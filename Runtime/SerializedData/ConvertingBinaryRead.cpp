@@ -5,6 +5,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/ConverterTable.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/StreamingInfo.h"
 
 namespace
 {
@@ -207,6 +208,26 @@ void ConvertingBinaryRead::TransferTypelessData(uint32_t byteCount, void* data)
 {
     if (byteCount != 0 && data != nullptr)
         m_Cache.ReadDirect(data, byteCount);
+}
+
+void ConvertingBinaryRead::TransferStreamingInfo(const char* name, StreamingInfo& info)
+{
+    ConversionFunction converter = nullptr;
+    const int32_t result = BeginTransfer(name, "StreamingInfo", &converter, true);
+    if (result == kConvertingFieldAbsent)
+        return;
+    if (result == kConvertingFieldOtherType)
+    {
+        if (converter != nullptr)
+            converter(&info, *this);
+    }
+    else
+    {
+        Transfer(info.offset, "offset");
+        Transfer(info.size, "size");
+        TransferString(info.path, "path");
+    }
+    EndTransfer();
 }
 
 void ConvertingBinaryRead::TransferString(core::string& data, const char* name)

@@ -9,6 +9,7 @@
 class CacheReaderBase;
 class ConvertingBinaryRead;
 class RenamedFieldTable;
+struct StreamingInfo;
 
 // Writes the stored value of the current field into the field at data, converted; true when done.
 typedef bool (*ConversionFunction)(void* data, ConvertingBinaryRead& reader);
@@ -55,6 +56,9 @@ public:
 
     void TransferTypeless(uint32_t* byteCount, const char* name, int32_t metaFlags = 0);
     void TransferTypelessData(uint32_t byteCount, void* data);
+    // The stored node is taken whatever its type name; "offset", "size" and "path" are then
+    // looked up and converted field by field.
+    void TransferStreamingInfo(const char* name, StreamingInfo& info);
 
     // The current field's stored value, read at its stored position as a T and swapped when the
     // data has the other byte order. For conversion functions and hand-written reads.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/SerializedData/ConverterTable.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/Testing/ConsoleCapture.h"
@@ -31,6 +32,37 @@ Expected ReadAs(Stored stored, Expected initial)
     Single<Expected> target { initial };
     EXPECT_TRUE(ReadConvertingBytes(target, bytes, tree));
     return target.value;
+}
+
+// A class reference read through the "Type*" conversions.
+struct TypeReference
+{
+    const TypeRecord* type = nullptr;
+
+    static const char* GetTypeString() { return "Single"; }
+    void Transfer(ConvertingBinaryRead& transfer)
+    {
+        ConversionFunction converter = nullptr;
+        const int32_t result = transfer.BeginTransfer("value", "Type*", &converter);
+        if (result == kConvertingFieldAbsent)
+            return;
+        if (result == kConvertingFieldOtherType && converter != nullptr)
+            converter(&type, transfer);
+        transfer.EndTransfer();
+    }
+};
+
+template<class Stored>
+const TypeRecord* ReadTypeAs(Stored stored)
+{
+    Single<Stored> source { stored };
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(source);
+    TypeTree tree;
+    BuildTypeTree(source, tree);
+    TypeReference target;
+    target.type = &Object::s_TypeRecord;
+    EXPECT_TRUE(ReadConvertingBytes(target, bytes, tree));
+    return target.type;
 }
 
 struct Stored
@@ -174,6 +206,18 @@ TEST(ConvertingBinaryRead, BasicValuesConvertThroughTheTable)
     EXPECT_TRUE(ReadAs<bool>(uint8_t(7), false));
     // No conversion from a 64-bit signed value: the field keeps its value.
     EXPECT_EQ(17, ReadAs<int32_t>(int64_t(99), 17));
+}
+
+TEST(ConvertingBinaryRead, StoredTypeIDsBecomeTypes)
+{
+    const PersistentTypeID id = Object::s_TypeRecord.persistentTypeID;
+    // -1 in every stored width is no type.
+    EXPECT_EQ(nullptr, ReadTypeAs(int16_t(-1)));
+    EXPECT_EQ(nullptr, ReadTypeAs(uint16_t(0xFFFF)));
+    EXPECT_EQ(nullptr, ReadTypeAs(int32_t(-1)));
+    EXPECT_EQ(nullptr, ReadTypeAs(uint32_t(0xFFFFFFFF)));
+    EXPECT_EQ(&Object::s_TypeRecord, ReadTypeAs(int16_t(id)));
+    EXPECT_EQ(&Object::s_TypeRecord, ReadTypeAs(uint32_t(id)));
 }
 
 TEST(ConvertingBinaryRead, FieldsFoundOutOfOrderAndUnderFormerNames)

@@ -3,6 +3,8 @@
 #include "Runtime/SerializedData/GenerateIDFunctor.h"
 #include "Runtime/SerializedData/TransferBase.h"
 
+struct StreamingInfo;
+
 // Visits every object reference of a record and passes it through a GenerateIDFunctor. With
 // write-back on, each reference takes the functor's result (kept only when the object it names
 // fits the reference's class). Plain values, strings and arrays of plain values are skipped.
@@ -23,6 +25,7 @@ public:
     void SetVersion(int32_t) {}
     void TransferTypeless(uint32_t*, const char*, int32_t = 0) {}
     void TransferTypelessData(uint32_t, const void*) {}
+    void TransferStreamingInfo(const char*, StreamingInfo&) {}
 
     // The pushed flags combine with those in force; pop restores the previous ones.
     void PushMetaFlag(int32_t flags);

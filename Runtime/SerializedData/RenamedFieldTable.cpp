@@ -4,25 +4,70 @@
 
 #include "Runtime/Logging/LogSystem.h"
 
+namespace
+{
+int CompareKeys(const char* typeA, const char* currentA, const char* typeB, const char* currentB)
+{
+    const int byType = strcmp(typeA, typeB);
+    return byType != 0 ? byType : strcmp(currentA, currentB);
+}
+}
+
+int32_t RenamedFieldTable::LowerBound(const char* typeName, const char* currentName, const char* formerName) const
+{
+    int32_t low = 0;
+    int32_t high = m_Count;
+    while (low < high)
+    {
+        const int32_t middle = low + (high - low) / 2;
+        int order = CompareKeys(m_Keys[middle].typeName, m_Keys[middle].currentName, typeName, currentName);
+        if (order == 0 && formerName != nullptr)
+            order = strcmp(m_FormerNames[middle], formerName);
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 bool RenamedFieldTable::Add(const char* typeName, const char* formerName, const char* currentName)
 {
-    if (IsFormerName(typeName, currentName, formerName))
+    const int32_t at = LowerBound(typeName, currentName, formerName);
+    if (at < m_Count && CompareKeys(m_Keys[at].typeName, m_Keys[at].currentName, typeName, currentName) == 0 && strcmp(m_FormerNames[at], formerName) == 0)
         return true;
     if (m_Count == kCapacity)
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Too many renamed fields: '%s.%s' is not registered", typeName, formerName);
         return false;
     }
-    m_Entries[m_Count++] = Entry { typeName, formerName, currentName };
+    memmove(m_Keys + at + 1, m_Keys + at, sizeof(Key) * static_cast<size_t>(m_Count - at));
+    memmove(m_FormerNames + at + 1, m_FormerNames + at, sizeof(const char*) * static_cast<size_t>(m_Count - at));
+    m_Keys[at] = Key { typeName, currentName };
+    m_FormerNames[at] = formerName;
+    ++m_Count;
     return true;
+}
+
+FormerFieldNames RenamedFieldTable::Find(const RenamedFieldTable* table, const char* typeName, const char* currentName)
+{
+    if (table == nullptr)
+        return {};
+    const int32_t first = table->LowerBound(typeName, currentName, nullptr);
+    int32_t end = first;
+    while (end < table->m_Count && CompareKeys(table->m_Keys[end].typeName, table->m_Keys[end].currentName, typeName, currentName) == 0)
+        ++end;
+    if (end == first)
+        return {};
+    return FormerFieldNames { table->m_FormerNames + first, end - first };
 }
 
 bool RenamedFieldTable::IsFormerName(const char* typeName, const char* currentName, const char* formerName) const
 {
-    for (int32_t index = 0; index < m_Count; ++index)
+    const FormerFieldNames former = Find(this, typeName, currentName);
+    for (int32_t index = 0; index < former.count; ++index)
     {
-        const Entry& entry = m_Entries[index];
-        if (strcmp(entry.formerName, formerName) == 0 && strcmp(entry.currentName, currentName) == 0 && strcmp(entry.typeName, typeName) == 0)
+        if (strcmp(former.names[index], formerName) == 0)
             return true;
     }
     return false;
@@ -30,12 +75,7 @@ bool RenamedFieldTable::IsFormerName(const char* typeName, const char* currentNa
 
 bool RenamedFieldTable::HasFormerNames(const char* typeName, const char* currentName) const
 {
-    for (int32_t index = 0; index < m_Count; ++index)
-    {
-        if (strcmp(m_Entries[index].currentName, currentName) == 0 && strcmp(m_Entries[index].typeName, typeName) == 0)
-            return true;
-    }
-    return false;
+    return !Find(this, typeName, currentName).IsNull();
 }
 
 RenamedFieldTable& GetRenamedFieldTable()

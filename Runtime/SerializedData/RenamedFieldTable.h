@@ -2,6 +2,15 @@
 
 #include <cstdint>
 
+// Former names of one field, ascending by text; names is null when none are registered.
+struct FormerFieldNames
+{
+    const char* const* names = nullptr;
+    int32_t count = 0;
+
+    bool IsNull() const { return names == nullptr; }
+};
+
 // Former names of fields, by (class or structure type name, current field name). Names are
 // compared as texts and are not copied: they must outlive the table (string literals).
 class RenamedFieldTable
@@ -16,14 +25,21 @@ public:
     // True when any former name is registered for (typeName, currentName).
     bool HasFormerNames(const char* typeName, const char* currentName) const;
 
+    // The former names registered in table for (typeName, currentName); null for a null table.
+    static FormerFieldNames Find(const RenamedFieldTable* table, const char* typeName, const char* currentName);
+
 private:
-    struct Entry
+    // Entries are kept sorted by type name, current name, then former name, so the former names
+    // of one field lie side by side in m_FormerNames.
+    struct Key
     {
         const char* typeName;
-        const char* formerName;
         const char* currentName;
     };
-    Entry m_Entries[kCapacity];
+    int32_t LowerBound(const char* typeName, const char* currentName, const char* formerName) const;
+
+    Key m_Keys[kCapacity];
+    const char* m_FormerNames[kCapacity];
     int32_t m_Count = 0;
 };
 

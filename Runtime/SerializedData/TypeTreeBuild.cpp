@@ -1,5 +1,7 @@
 #include "Runtime/SerializedData/TypeTreeBuild.h"
 
+#include "Runtime/SerializedData/StreamingInfo.h"
+
 TypeTreeBuild::TypeTreeBuild(TypeTree& tree, TransferFlags flags)
     : TransferBase(flags)
     , m_Tree(&tree)
@@ -129,4 +131,13 @@ void TypeTreeBuild::TransferTypeless(uint32_t*, const char* name, int32_t metaFl
     Transfer(byte, "data", metaFlags);
     EndArrayTransfer();
     Align();
+}
+
+void TypeTreeBuild::TransferStreamingInfo(const char* name, StreamingInfo& info)
+{
+    BeginTransfer(name, "StreamingInfo", &info, 0);
+    Transfer(info.offset, "offset");
+    Transfer(info.size, "size");
+    TransferString(&info.path, "path", 0);
+    EndTransfer();
 }

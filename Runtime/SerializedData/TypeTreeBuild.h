@@ -4,6 +4,8 @@
 #include "Runtime/SerializedData/TransferBase.h"
 #include "Runtime/SerializedData/TypeTree.h"
 
+struct StreamingInfo;
+
 // Describes the layout a Transfer template visits as a TypeTree: one node per field, with the
 // field's type name, byte size (-1 when variable), version and meta flags.
 class TypeTreeBuild : public TransferBase
@@ -33,6 +35,8 @@ public:
     void SetVersion(int32_t version);
     void TransferTypeless(uint32_t* byteCount, const char* name, int32_t metaFlags = 0);
     void TransferTypelessData(uint32_t, void*) {}
+    // A "StreamingInfo" node: "offset" and "size" ("unsigned int") and "path" (a string).
+    void TransferStreamingInfo(const char* name, StreamingInfo& info);
 
     // The node being filled; valid between BeginTransfer and EndTransfer.
     TypeTreeNode& CurrentNode() { return m_Tree->GetNode(m_Current); }
