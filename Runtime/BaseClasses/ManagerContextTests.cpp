@@ -8,8 +8,10 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
@@ -54,6 +56,9 @@ protected:
         for (const auto& entry : stored)
         {
             objects.push_back(Object::Produce(entry.second, entry.second, 0, kMemBaseObject, kCreateObjectDefault));
+            // A built player's data carries a data version the engine reads.
+            if (objects.back()->IsDerivedFrom(&BuildSettings::s_TypeRecord))
+                static_cast<BuildSettings*>(objects.back())->m_Version = "5.0.0a1";
             writer.AddObject(entry.first, *objects.back());
         }
         EXPECT_TRUE(writer.WriteToFile(path.c_str()));
@@ -116,7 +121,9 @@ TEST_F(ManagerContextTest, DestroyingAManagerEmptiesItsSlots)
 TEST_F(ManagerContextTest, LoadGlobalManagersFillsTheStartupSlots)
 {
     StoreStartupManagers();
+    ConsoleCapture console;
     EXPECT_STREQ(LoadGlobalManagers(m_Path.c_str()).c_str(), "");
+    EXPECT_EQ(console.Text(), "");
     for (int32_t slot : kStartupSlots)
     {
         SCOPED_TRACE(slot);
@@ -156,7 +163,10 @@ TEST_F(ManagerContextTest, LoadAllGlobalManagersLoadsMaskedBuiltInSlotsAndThePre
     preload->m_Assets.push_back(assetID);
 
     const uint32_t mask = ~(1u << kTimeManagerSlot);
+    ConsoleCapture console;
     EXPECT_STREQ(LoadAllGlobalManagers(m_Path.c_str(), m_PreloadPath.c_str(), mask).c_str(), "");
+    // Every stored object reads back whole.
+    EXPECT_EQ(console.Text(), "");
     EXPECT_NE(GetManagerFromContext(kTagManagerSlot), nullptr);
     EXPECT_NE(GetManagerFromContext(kTagManagerSlot), m_Saved.managers[kTagManagerSlot]);
     EXPECT_EQ(GetManagerFromContext(kTimeManagerSlot), m_Saved.managers[kTimeManagerSlot]);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
 #include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/SerializedData/SerializedFile.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace
 {
@@ -38,6 +43,33 @@ public:
 
 TypeRecord TargetObject::s_TypeRecord {};
 TypeRecord UnrelatedObject::s_TypeRecord {};
+
+// A stored object whose fields refer to objects of its own file, of another file and of none.
+class LinkedObject : public Object
+{
+    DECLARE_OBJECT_CLASS(LinkedObject, Object)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    explicit LinkedObject(MemLabelId label) : Object(label) {}
+    static Object* Create(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<LinkedObject>(label, label); }
+
+    PPtr<LinkedObject> sibling;
+    PPtr<LinkedObject> other;
+    PPtr<TargetObject> runTime;
+};
+
+TypeRecord LinkedObject::s_TypeRecord {};
+
+template<class TransferFunction>
+void LinkedObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(sibling, "sibling");
+    transfer.Transfer(other, "other");
+    transfer.Transfer(runTime, "runTime");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(LinkedObject)
 
 struct Links
 {
@@ -113,6 +145,7 @@ protected:
             return;
         RegisterTestType(&TargetObject::s_TypeRecord, "PPtrTestTarget", 990201, &Object::s_TypeRecord, TargetObject::Create);
         RegisterTestType(&UnrelatedObject::s_TypeRecord, "PPtrTestUnrelated", 990202, &Object::s_TypeRecord, UnrelatedObject::Create);
+        RegisterTestType(&LinkedObject::s_TypeRecord, "PPtrTestLinked", 990203, &Object::s_TypeRecord, LinkedObject::Create);
         GetTypeRegistry()->FinishRegistration();
     }
 
@@ -132,6 +165,64 @@ protected:
 
     std::vector<Object*> m_Objects;
 };
+}
+
+TEST_F(PPtrTest, FileReferencesTravelAsFileAndPathIds)
+{
+    TemporaryFolder folder;
+    const std::string first = folder.Child("first.assets");
+    const std::string second = folder.Child("second.assets");
+    PersistentManager& manager = GetPersistentManager();
+    // Objects of a file are those whose ids the persistent manager binds to that file.
+    const InstanceID one = manager.GetInstanceIDFromPathAndLocalID(first.c_str(), 1);
+    const InstanceID two = manager.GetInstanceIDFromPathAndLocalID(first.c_str(), 2);
+    const InstanceID seven = manager.GetInstanceIDFromPathAndLocalID(second.c_str(), 7);
+    {
+        std::vector<LinkedObject*> objects;
+        for (InstanceID id : { one, two, seven })
+            objects.push_back(static_cast<LinkedObject*>(Object::Produce(&LinkedObject::s_TypeRecord, &LinkedObject::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault)));
+        objects[0]->sibling = objects[1];
+        objects[0]->other = objects[2];
+        objects[0]->runTime = Make<TargetObject>();
+        objects[1]->sibling = objects[0];
+        objects[2]->other = objects[0];
+
+        SerializedFileWriter firstWriter;
+        firstWriter.AddObject(1, *objects[0]);
+        firstWriter.AddObject(2, *objects[1]);
+        ASSERT_TRUE(firstWriter.WriteToFile(first.c_str()));
+        SerializedFileWriter secondWriter;
+        secondWriter.AddObject(7, *objects[2]);
+        ASSERT_TRUE(secondWriter.WriteToFile(second.c_str()));
+        for (LinkedObject* object : objects)
+            Object::DestroySingleObject(object);
+    }
+
+    // Each file learnt the other as its one external.
+    for (const auto& [path, external] : { std::make_pair(first, second), std::make_pair(second, first) })
+    {
+        SerializedFile* file = manager.GetSerializedFileByPath(path.c_str(), kPersistentLockNone);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetExternalCount(), 1u);
+        EXPECT_STREQ(file->GetExternal(0).pathName.c_str(), external.c_str());
+    }
+
+    // Read back, every reference names the same objects; the run-time one names none.
+    LinkedObject* loaded = static_cast<LinkedObject*>(Object::IDToPointer(one));
+    ASSERT_NE(loaded, nullptr);
+    m_Objects.push_back(loaded);
+    EXPECT_EQ(loaded->sibling.GetInstanceID(), two);
+    EXPECT_EQ(loaded->other.GetInstanceID(), seven);
+    EXPECT_EQ(loaded->runTime.GetInstanceID(), 0);
+    LinkedObject* sibling = loaded->sibling;
+    LinkedObject* other = loaded->other;
+    ASSERT_NE(sibling, nullptr);
+    ASSERT_NE(other, nullptr);
+    m_Objects.push_back(sibling);
+    m_Objects.push_back(other);
+    EXPECT_EQ(static_cast<LinkedObject*>(sibling->sibling), loaded);
+    EXPECT_EQ(static_cast<LinkedObject*>(other->other), loaded);
+    EXPECT_TRUE(other->sibling.IsNull());
 }
 
 TEST_F(PPtrTest, FileReferencesNeedAFileToBeRelativeTo)

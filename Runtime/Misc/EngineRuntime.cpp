@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/SerializedData/TypeIDRemapTable.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 
@@ -46,6 +47,8 @@ void EngineRuntimeInitialize()
     RegisterModules(modules);
     modules.m_InitializeCallbacks.Invoke();
     types->InitializeAllClasses();
+    // Needs every class registered: the former ids are class attributes.
+    RegisterTypeIDRemaps();
     BuildMessageTable();
 }
 
@@ -64,6 +67,7 @@ void StopEngineRuntime()
     ShutdownJobSystem();
     ShutdownJobQueues();
     CleanupPersistentManager();
+    ClearTypeIDRemaps();
     StaticInitRegistry::RunCleanups();
     DestroyFileSystem();
     MemoryManager& manager = GetMemoryManager();

@@ -236,9 +236,7 @@ SerializedFile* PersistentManager::OpenFile(int32_t fileIndex)
     const core::string path = FileIndexToPath(fileIndex);
     if (path.empty())
         return nullptr;
-    while (m_Files->records.size() <= static_cast<size_t>(fileIndex))
-        m_Files->records.push_back(FileRecord { nullptr, nullptr, 0 });
-    m_Files->idMaps.resize(m_Files->records.size());
+    EnsureFileRecord(fileIndex);
 
     auto remap = m_Files->pathRemaps.find(path);
     const core::string absolutePath = remap != m_Files->pathRemaps.end() ? remap->second : ToAbsolutePath(path);
@@ -268,6 +266,13 @@ SerializedFile* PersistentManager::OpenFile(int32_t fileIndex)
     m_Files->records[fileIndex].file = file;
     FillFileIDMaps(fileIndex, *file);
     return file;
+}
+
+void PersistentManager::EnsureFileRecord(int32_t fileIndex)
+{
+    while (m_Files->records.size() <= static_cast<size_t>(fileIndex))
+        m_Files->records.push_back(FileRecord { nullptr, nullptr, 0 });
+    m_Files->idMaps.resize(m_Files->records.size());
 }
 
 void PersistentManager::FillFileIDMaps(int32_t fileIndex, SerializedFile& file)
@@ -468,6 +473,49 @@ LocalObjectReference PersistentManager::InstanceIDToLocal(InstanceID id)
     maps.globalToLocal[identifier.fileIndex] = localFileID;
     maps.localToGlobal[localFileID] = identifier.fileIndex;
     return LocalObjectReference { localFileID, identifier.localIdentifierInFile };
+}
+
+SerializedFile* PersistentManager::BeginWriteFile(const char* path, const FileIdentifier* externals, size_t externalCount)
+{
+    if (path == nullptr || *path == 0)
+        return nullptr;
+    m_Files->mutex.Lock();
+    if (m_WriteFileIndex != -1)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Cannot write '%s' while another serialized file is being written.", path);
+        m_Files->mutex.Unlock();
+        return nullptr;
+    }
+    const int32_t fileIndex = PathToFileIndex(path, true);
+    if (fileIndex < 0)
+    {
+        m_Files->mutex.Unlock();
+        return nullptr;
+    }
+    EnsureFileRecord(fileIndex);
+    // What was stored under the path is being replaced, forgotten ids included.
+    CloseFile(fileIndex, true);
+    FileRecord& record = m_Files->records[fileIndex];
+    DeleteObjectWithLabel(record.forgotten, kMemSerialization);
+    record.forgotten = nullptr;
+    SerializedFile* file = NewObjectWithLabel<SerializedFile>(kMemSerialization, MemLabelId(kMemSerialization));
+    for (size_t i = 0; i < externalCount; ++i)
+        file->AddExternalReference(externals[i]);
+    record.file = file;
+    FillFileIDMaps(fileIndex, *file);
+    m_WriteFileIndex = fileIndex;
+    return file;
+}
+
+void PersistentManager::EndWriteFile()
+{
+    ScopedMutexLock lock(m_Files->mutex);
+    if (m_WriteFileIndex == -1)
+        return;
+    CloseFile(m_WriteFileIndex, true);
+    m_WriteFileIndex = -1;
+    // The hold taken by BeginWriteFile.
+    m_Files->mutex.Unlock();
 }
 
 void PersistentManager::MakeObjectUnpersistent(InstanceID id, int32_t mode)
@@ -780,12 +828,13 @@ void PersistentManager::IntegrateLoadedObjects(int32_t lockFlags)
     }
 }
 
-void PersistentManager::SkipLoadedIDs(InstanceID* ids, size_t count)
+void PersistentManager::SkipLoadedIDs(InstanceID* ids, size_t count, InstanceID newestKnownID)
 {
     ScopedMutexLock integration(m_Awaiting->mutex);
     for (size_t i = 0; i < count; ++i)
     {
-        if (ids[i] != 0 && (m_Awaiting->Find(ids[i]) != nullptr || Object::IDToPointerThreadSafe(ids[i], kIDToPointerNoLoad) != nullptr))
+        // An id handed out after newestKnownID has no object yet.
+        if (ids[i] != 0 && ids[i] <= newestKnownID && (m_Awaiting->Find(ids[i]) != nullptr || Object::IDToPointerThreadSafe(ids[i], kIDToPointerNoLoad) != nullptr))
             ids[i] = 0;
     }
 }
@@ -798,7 +847,7 @@ void PersistentManager::LoadObjectsThreaded(const InstanceID* ids, int32_t count
     dynamic_array<InstanceID> wanted(kMemTempAlloc);
     wanted.resize_uninitialized(static_cast<size_t>(count));
     std::copy(ids, ids + count, wanted.begin());
-    SkipLoadedIDs(wanted.data(), wanted.size());
+    SkipLoadedIDs(wanted.data(), wanted.size(), m_Remapper->GetHighestID());
 
     dynamic_array<PendingRead> reads(kMemTempAlloc);
     reads.reserve(wanted.size());
@@ -865,9 +914,10 @@ int32_t PersistentManager::LoadFileCompletelyThreaded(const char* path, const in
     }
     else
     {
+        const InstanceID newestKnownID = m_Remapper->GetHighestID();
         for (int32_t i = 0; i < count; ++i)
             ids[i] = m_Remapper->SerializedObjectIdentifierToInstanceID({ fileIndex, localIDs[i] });
-        SkipLoadedIDs(ids.data(), ids.size());
+        SkipLoadedIDs(ids.data(), ids.size(), newestKnownID);
     }
 
     if (instanceIDs != nullptr)

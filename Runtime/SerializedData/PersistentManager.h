@@ -112,6 +112,13 @@ public:
     // Relative to the write file, whose externals learn files it did not refer to yet. {0, 0}
     // for id 0, ids of no file, and while no write file is set.
     LocalObjectReference InstanceIDToLocal(InstanceID id);
+    // Makes the file of path the write file, the one InstanceIDToLocal answers for, starting
+    // from the given externals: a fresh file that only collects externals, in place of any open
+    // file of that path. Holds the main mutex until EndWriteFile, so nothing reads the path
+    // meanwhile. Null (logged) while another write is under way.
+    SerializedFile* BeginWriteFile(const char* path, const FileIdentifier* externals, size_t externalCount);
+    // Releases the write file; the next demand for its path opens what was written.
+    void EndWriteFile();
     // Unbinds the id; mode 1 also makes its file never read that local id again while open.
     void MakeObjectUnpersistent(InstanceID id, int32_t mode);
     // The id names a stored object of a creatable class.
@@ -167,13 +174,14 @@ private:
     void CloseFile(int32_t fileIndex, bool freeForgotten);
     void ForgetKeptOpen(const core::string& path);
     SerializedFile* OpenFile(int32_t fileIndex);
+    void EnsureFileRecord(int32_t fileIndex);
     void FillFileIDMaps(int32_t fileIndex, SerializedFile& file);
     AwaitingIntegrationEntry* ProduceAwaitingObject(SerializedFile& file, const SerializedObjectIdentifier& identifier, InstanceID id, bool requested, int32_t lockFlags);
     Object* ProduceObject(SerializedFile& file, const SerializedObjectIdentifier& identifier, InstanceID id, int32_t lockFlags);
     void BindScript(Object& behaviour, int32_t fileIndex, const LocalObjectReference& script, int32_t lockFlags);
     Object* ReadObjectFromFile(InstanceID id, const SerializedObjectIdentifier& identifier, SerializedFile* file, bool persistent, int32_t lockFlags);
-    // Zeroes ids whose object is live or awaiting.
-    void SkipLoadedIDs(InstanceID* ids, size_t count);
+    // Zeroes ids whose object is live or awaiting; ids above newestKnownID are new and kept.
+    void SkipLoadedIDs(InstanceID* ids, size_t count, InstanceID newestKnownID);
 
     MemLabelId m_Label;
     Files* m_Files;         // guarded by the main mutex

@@ -417,3 +417,20 @@ TEST_F(PersistentManagerTest, RangeLoadsGiveArithmeticIdsAndNonPersistentObjects
     EXPECT_EQ(Object::IDToPointer(ids[1]), nullptr);
     EXPECT_GT(IDOf(path, 7), ids[1]);
 }
+
+TEST_F(PersistentManagerTest, WritingAFileReplacesWhatWasOpenUnderItsPath)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const std::string path = WriteFile("rewritten.assets", { { 1, 10, { 0, 0 } } });
+    ASSERT_NE(manager.GetSerializedFileByPath(path.c_str(), kPersistentLockNone), nullptr);
+    manager.MakeObjectUnpersistent(IDOf(path, 1), 1);
+
+    // The new contents count from the next demand on, and nothing of the old file is forgotten.
+    WriteFile("rewritten.assets", { { 1, 11, { 0, 0 } }, { 2, 20, { 0, 0 } } });
+    dynamic_array<int64_t> listed(kMemTempAlloc);
+    manager.ListObjectsInFile(path.c_str(), listed);
+    EXPECT_EQ(listed.size(), 2u);
+    StoredProbe* probe = Load(path, 1);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->value, 11);
+}

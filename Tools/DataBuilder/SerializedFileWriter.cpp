@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
 #include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
+#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/TypeTree.h"
 #include "Tools/DataBuilder/BigEndianWriter.h"
 
@@ -79,6 +80,40 @@ std::vector<uint8_t> ObjectBytes(Object& object)
     return bytes;
 }
 
+// While it lives, the persistent manager writes references relative to the file of path.
+class WriteFileScope
+{
+public:
+    WriteFileScope(const char* path, const std::vector<FileIdentifier>& declared) : m_Declared(declared)
+    {
+        PersistentManager* manager = GetPersistentManagerPtr();
+        if (path != nullptr && manager != nullptr)
+            m_File = manager->BeginWriteFile(path, declared.data(), declared.size());
+    }
+    ~WriteFileScope()
+    {
+        if (m_File != nullptr)
+            GetPersistentManager().EndWriteFile();
+    }
+    WriteFileScope(const WriteFileScope&) = delete;
+    WriteFileScope& operator=(const WriteFileScope&) = delete;
+
+    // The declared externals, then those the references added.
+    std::vector<FileIdentifier> Externals() const
+    {
+        if (m_File == nullptr)
+            return m_Declared;
+        std::vector<FileIdentifier> externals;
+        for (size_t i = 0; i < m_File->GetExternalCount(); ++i)
+            externals.push_back(m_File->GetExternal(i));
+        return externals;
+    }
+
+private:
+    const std::vector<FileIdentifier>& m_Declared;
+    SerializedFile* m_File = nullptr;
+};
+
 // The blob form: node count, string buffer size, the nodes as they are, the strings.
 void WriteTypeTreeBlob(LittleEndianWriter& out, const TypeTree& tree)
 {
@@ -122,8 +157,9 @@ void SerializedFileWriter::AddExternal(const FileIdentifier& external)
     m_Externals.push_back(external);
 }
 
-std::vector<uint8_t> SerializedFileWriter::Build() const
+std::vector<uint8_t> SerializedFileWriter::Build(const char* path) const
 {
+    const WriteFileScope writeFile(path, m_Externals);
     std::vector<PendingObject> objects = m_Objects;
     std::sort(objects.begin(), objects.end(), [](const PendingObject& a, const PendingObject& b) { return a.pathID < b.pathID; });
 
@@ -147,7 +183,8 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
     std::vector<uint32_t> sizes;
     for (const PendingObject& pending : objects)
     {
-        LittleEndianWriter(data).Align(kObjectAlignment);
+        // Readers align relative to the file, and the data starts aligned.
+        data.resize((data.size() + kObjectAlignment - 1) / kObjectAlignment * kObjectAlignment, 0);
         const std::vector<uint8_t> bytes = ObjectBytes(*pending.object);
         starts.push_back(static_cast<uint32_t>(data.size()));
         sizes.push_back(static_cast<uint32_t>(bytes.size()));
@@ -192,8 +229,9 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
         out.Align(4);
         out.Value(script.localPathID);
     }
-    out.Value(static_cast<int32_t>(m_Externals.size()));
-    for (const FileIdentifier& external : m_Externals)
+    const std::vector<FileIdentifier> externals = writeFile.Externals();
+    out.Value(static_cast<int32_t>(externals.size()));
+    for (const FileIdentifier& external : externals)
     {
         out.Text("");
         out.Words(external.guid.data);
@@ -218,12 +256,26 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
     return file;
 }
 
-bool SerializedFileWriter::WriteToFile(const char* path) const
+namespace
 {
-    const std::vector<uint8_t> bytes = Build();
+bool StoreBytes(const char* path, const std::vector<uint8_t>& bytes)
+{
     FILE* file = fopen(path, "wb");
     if (file == nullptr)
         return false;
     const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return fclose(file) == 0 && written;
+}
+}
+
+bool SerializedFileWriter::WriteToFile(const char* path) const
+{
+    // Held until the bytes are stored, so no reader opens what the path held before.
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager != nullptr)
+        manager->Lock(kPersistentLockMain);
+    const bool stored = StoreBytes(path, Build(path));
+    if (manager != nullptr)
+        manager->Unlock(kPersistentLockMain);
+    return stored;
 }

@@ -11,6 +11,9 @@ class Object;
 // Writes a serialized file of the current format version from objects in memory: each object's
 // bytes come from its BinaryStreamWrite transfer and, when type trees are written, its layout
 // from its TypeTreeBuild transfer. Objects are stored sorted by path id. Little-endian.
+// References travel as (file, path id) pairs when the file is built for a path: an object the
+// persistent manager binds to a file is written relative to that path, and files not yet
+// referred to join the externals. Objects of no file are written as no reference.
 class SerializedFileWriter
 {
 public:
@@ -25,8 +28,9 @@ public:
     void SetEngineVersion(const std::string& version) { m_EngineVersion = version; }
     void SetTargetPlatform(int32_t platform) { m_TargetPlatform = platform; }
 
-    // The whole file: header, metadata, object data.
-    std::vector<uint8_t> Build() const;
+    // The whole file: header, metadata, object data. path (may be null) names the file the
+    // references are written relative to, as the persistent manager names it.
+    std::vector<uint8_t> Build(const char* path = nullptr) const;
     bool WriteToFile(const char* path) const;
 
 private:
