@@ -8,12 +8,13 @@
 #include <string>
 
 #include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/VirtualCallBaseline.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 
 namespace
 {
-constexpr int kBatch = 1024;
+constexpr int kBatch = kVirtualCallBatch;
 
 struct Pair : OrvaneObject
 {
@@ -45,31 +46,6 @@ struct IStepper : OrvaneObject
 {
     int32_t Step(int32_t amount) { return OrvaneCallInterface<int32_t>(this, OrvaneClassOf<IStepper>(), 0, amount); }
 };
-
-struct PlainCounter
-{
-    virtual ~PlainCounter() = default;
-    virtual int32_t Step(int32_t amount) = 0;
-    int32_t count = 0;
-};
-
-struct PlainFastCounter : PlainCounter
-{
-    __attribute__((noinline)) int32_t Step(int32_t amount) override { return count += amount; }
-};
-
-struct PlainSlowCounter : PlainCounter
-{
-    __attribute__((noinline)) int32_t Step(int32_t amount) override { return count += 2 * amount; }
-};
-
-// Two classes behind one factory, so the compiler cannot turn the virtual call into a direct one.
-__attribute__((noinline)) PlainCounter* MakePlainCounter(bool fast)
-{
-    if (fast)
-        return new PlainFastCounter();
-    return new PlainSlowCounter();
-}
 
 __attribute__((noinline)) int32_t Counter_Step(Counter* self, int32_t amount) { return self->count += amount; }
 __attribute__((noinline)) int32_t FastCounter_Step(FastCounter* self, int32_t amount) { return self->count += amount; }
@@ -137,20 +113,6 @@ void ManagedInterfaceCall(benchmark::State& state)
         for (int i = 0; i < kBatch; ++i)
             stepper->Step(1);
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-
-void NativeVirtualCall(benchmark::State& state)
-{
-    PlainCounter* counter = MakePlainCounter(state.max_iterations > 0);
-    benchmark::DoNotOptimize(counter);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kBatch; ++i)
-            counter->Step(1);
-    }
-    benchmark::DoNotOptimize(counter->count);
-    delete counter;
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 

@@ -28,7 +28,7 @@ constexpr int kWideCount = 10000;
 constexpr int kWideBranches = 99;
 
 // The pointer-chasing baseline: one heap object per transform, with the same four-float
-// vectors and the same math as the hierarchy's.
+// vectors and the same math as the hierarchy's (RotateFloat4 and the same matrix columns).
 struct HeapNode
 {
     HeapNode* parent = nullptr;
@@ -37,25 +37,11 @@ struct HeapNode
     Float4 scale;
 };
 
-Float4 Cross4(Float4 a, Float4 b)
-{
-    const Float4 aYZX = __builtin_shufflevector(a, a, 1, 2, 0, 3);
-    const Float4 bYZX = __builtin_shufflevector(b, b, 1, 2, 0, 3);
-    const Float4 c = a * bYZX - aYZX * b;
-    return __builtin_shufflevector(c, c, 1, 2, 0, 3);
-}
-
-Float4 Rotate4(Float4 q, Float4 v)
-{
-    const Float4 t = Cross4(q, v) * 2.0f;
-    return v + t * q[3] + Cross4(q, t);
-}
-
 Vector3f HeapWorldPosition(const HeapNode* node)
 {
     Float4 p = node->position;
     for (const HeapNode* a = node->parent; a != nullptr; a = a->parent)
-        p = a->position + Rotate4(a->rotation, a->scale * p);
+        p = a->position + RotateFloat4(a->rotation, a->scale * p);
     return Vector3f(p[0], p[1], p[2]);
 }
 
@@ -161,7 +147,7 @@ void BuildTrees()
     trees.chainLeaf = chain;
     trees.heapChainLeaf = heapChain;
 
-        Transform* root = NewTransform(nullptr, 0);
+    Transform* root = NewTransform(nullptr, 0);
     trees.roots.push_back(root->GetGameObjectPtr());
     trees.wide.push_back(root);
     HeapNode* heapRoot = NewHeapNode(trees, nullptr, 0);

@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/ClassLibrary/AppDomain.h"
-#include "Platform/ManagedRuntime/ClassLibrary/ClassLibrary.h"
-#include "Platform/ManagedRuntime/ClassLibrary/GC.h"
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Thread.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Type.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneThreadPool.h"
 
@@ -45,23 +39,6 @@ RuntimeState& Runtime()
 {
     static RuntimeState* state = new RuntimeState();
     return *state;
-}
-
-// Each registration file of the class library must be linked in for its classes to exist;
-// naming one class of each keeps the linker from dropping any.
-void KeepClassLibrary()
-{
-    static const OrvaneClassNode* const nodes[] = {
-        &OrvaneClassHolder<System::AppDomain>::node,
-        &OrvaneClassHolder<System::GC>::node,
-        &OrvaneClassHolder<System::Collections::IEnumerator>::node,
-        &OrvaneClassHolder<System::Collections::Generic::List<int32_t>>::node,
-        &OrvaneClassHolder<OrvaneThread>::node,
-        &OrvaneClassHolder<System::Type>::node,
-        &OrvaneClassHolder<OrvaneCoroutineEnumerator>::node,
-    };
-    (void)nodes;
-    OrvaneKeepClassLibrary();
 }
 
 const char* BaseName(const char* path)
@@ -144,7 +121,6 @@ OrvaneDomain* orvane_init(const char* domainName)
         if (runtime.running)
             return runtime.domain.get();
     }
-    KeepClassLibrary();
     OrvaneCollectorInitialize();
     OrvaneBuildRegisteredClasses();
     OrvaneExceptionsInitialize();

@@ -9,8 +9,8 @@
 //   }
 //
 // ORVANE_CLASS is written once per class, at global scope, in a .cpp file. The runtime builds
-// every registered class when it starts; a static library's registration file must be linked in
-// (referenced from elsewhere) for its classes to exist. Every field that holds a reference must be
+// every registered class when it starts; a registration file in a static library must be linked
+// in whole (as the class library is) for its classes to exist. Every field that holds a reference must be
 // registered, since classes without reference fields are allocated where the collector does not look.
 #include <cstddef>
 #include <initializer_list>

@@ -23,6 +23,21 @@ struct ThreadObjectHandle
 };
 }
 
+int32_t OrvaneNextManagedThreadId() { return s_NextThreadId.fetch_add(1, std::memory_order_relaxed); }
+
+bool OrvaneAttachCurrentThreadAs(OrvaneThread* thread)
+{
+    if (t_Thread != nullptr)
+        return t_Thread == thread;
+    OrvaneRegisterCurrentThread();
+    if (!OrvaneIsCurrentThreadRegistered())
+        return false;
+    thread_local ThreadObjectHandle keeper;
+    keeper.handle = orvane_gchandle_new(thread, false);
+    t_Thread = thread;
+    return true;
+}
+
 OrvaneThread* OrvaneAttachCurrentThread()
 {
     if (t_Thread != nullptr)
@@ -33,11 +48,8 @@ OrvaneThread* OrvaneAttachCurrentThread()
     OrvaneThread* thread = static_cast<OrvaneThread*>(OrvaneTryNewObject(OrvaneClassOf<OrvaneThread>()));
     if (thread == nullptr)
         return nullptr;
-    thread->managedThreadId = s_NextThreadId.fetch_add(1, std::memory_order_relaxed);
-    thread_local ThreadObjectHandle keeper;
-    keeper.handle = orvane_gchandle_new(thread, false);
-    t_Thread = thread;
-    return thread;
+    thread->managedThreadId = OrvaneNextManagedThreadId();
+    return OrvaneAttachCurrentThreadAs(thread) ? thread : nullptr;
 }
 
 extern "C" {

@@ -1,6 +1,9 @@
 #include "Runtime/Containers/StringBuilder.h"
 
+#include <cstring>
+
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Strings/StringUtility.h"
 
 namespace core
 {
@@ -52,6 +55,34 @@ void StringBuilder::CommitWrite(size_t count)
     Chunk& current = m_Chunks.back();
     size_t room = current.capacity - current.length;
     current.length += count < room ? count : room;
+}
+
+void StringBuilder::Append(const char* text, size_t length)
+{
+    while (length > 0)
+    {
+        size_t available = 0;
+        char* space = GetWriteSpace(&available);
+        if (space == nullptr)
+            return;
+        const size_t count = length < available ? length : available;
+        memcpy(space, text, count);
+        CommitWrite(count);
+        text += count;
+        length -= count;
+    }
+}
+
+void StringBuilder::AppendInt(int32_t value)
+{
+    const core::string text = IntToString(value);
+    Append(text.c_str(), text.size());
+}
+
+void StringBuilder::AppendUInt(uint32_t value)
+{
+    const core::string text = UIntToString(value);
+    Append(text.c_str(), text.size());
 }
 
 size_t StringBuilder::TotalLength() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -27,6 +28,12 @@ public:
     char* GetWriteSpace(size_t* available);
     // Records that the first count bytes of the range last returned now hold text.
     void CommitWrite(size_t count);
+
+    // Copies the bytes in, taking new chunks as the current one fills.
+    void Append(const char* text, size_t length);
+    // The "%i" and "%u" texts of the value.
+    void AppendInt(int32_t value);
+    void AppendUInt(uint32_t value);
 
     // All chunks joined, under the default string label.
     core::string ToString() const;

@@ -78,3 +78,14 @@ TEST(StringBuilder, ChunkSizeHasAFloor)
     EXPECT_NE(builder.GetWriteSpace(&available), nullptr);
     EXPECT_EQ(available, size_t(core::StringBuilder::kMinimumChunkSize));
 }
+
+TEST(StringBuilder, AppendsAndNumbersJoinAcrossChunkBoundaries)
+{
+    core::StringBuilder builder(kMemTest, 16);
+    builder.Append("0123456789abc", 13);
+    builder.AppendInt(-2147483647 - 1);
+    builder.Append(" ", 1);
+    builder.AppendUInt(4294967295u);
+    builder.AppendInt(0);
+    EXPECT_EQ(Text(builder.ToString()), "0123456789abc-2147483648 42949672950");
+}

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2f.h"
 
 // A rectangle of a texture drawn as a 2D image.
 class Sprite : public NamedObject
@@ -8,6 +11,16 @@ class Sprite : public NamedObject
     DECLARE_OBJECT_CLASS(Sprite, NamedObject)
 public:
     explicit Sprite(MemLabelId label) : NamedObject(label) {}
+
+    const Rectf& GetRect() const { return m_Rect; }
+    float GetPixelsToUnits() const { return m_PixelsToUnits; }
+    // Local bounds in world units, unflipped: the rectangle centred on the origin, moved by the
+    // offset; z spans -0.1 to 0.1.
+    AABB GetBounds() const;
+
+    Rectf m_Rect { 0.0f, 0.0f, 0.0f, 0.0f };  // in texture pixels
+    Vector2f m_Offset { 0.0f, 0.0f };         // in texture pixels
+    float m_PixelsToUnits = 100.0f;           // texture pixels per world unit
 };
 
 void RegisterSpriteType();

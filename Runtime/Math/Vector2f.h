@@ -11,6 +11,14 @@ struct Vector2f
     float& operator[](int i) { return (&x)[i]; }
     const float& operator[](int i) const { return (&x)[i]; }
 
+    static const char* GetTypeString() { return "Vector2f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+
     Vector2f& operator+=(const Vector2f& v) { x += v.x; y += v.y; return *this; }
     Vector2f& operator-=(const Vector2f& v) { x -= v.x; y -= v.y; return *this; }
     Vector2f& operator*=(float s) { x *= s; y *= s; return *this; }

@@ -441,7 +441,10 @@ Component* CreateAndAttachComponent(GameObject& gameObject, const TypeRecord* ty
     if (type->IsDerivedFrom(&Transform::s_TypeRecord))
     {
         if (gameObject.QueryTransform() != nullptr)
+        {
             gameObject.ReplaceTransform(static_cast<Transform*>(component));
+            static_cast<Transform*>(component)->ResetRectDefaults();
+        }
         else
         {
             gameObject.AddComponentAtFront(component);

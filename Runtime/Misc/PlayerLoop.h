@@ -24,6 +24,15 @@ enum
     kPlayerLoopFrameHookCount = 14,
 };
 
+// Default step numbers of native steps that engine units install in the step table themselves.
+enum PlayerLoopStepIndex : uint32_t
+{
+    kPlayerLoopStepWindUpdate = 57,                  // "PreUpdate/WindUpdate"
+    kPlayerLoopStepUpdateRectTransform = 77,         // "PostLateUpdate/UpdateRectTransform"
+    kPlayerLoopStepProcessWebSendMessages = 87,      // "PostLateUpdate/ProcessWebSendMessages"
+    kPlayerLoopStepTriggerEndOfFrameCallbacks = 103, // "PostLateUpdate/TriggerEndOfFrameCallbacks"
+};
+
 // One record of a loop. A loop is one flat array in depth-first order: the root first, every
 // group followed by its subtree.
 struct PlayerLoopSystem

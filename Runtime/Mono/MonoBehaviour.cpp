@@ -1,26 +1,640 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingComponentQueries.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord MonoBehaviour::s_TypeRecord {};
 
 namespace
 {
-MonoBehaviour::CreateScriptInstanceHook s_CreateScriptInstanceHook = nullptr;
+enum : int32_t
+{
+    // Runs in the first fixed-update, start-up or dynamic-frame delayed-call step that comes.
+    kStartOnceMode = kDelayedFixedStep | kDelayedDynamicStep | kDelayedStartupStep,
+    kAwakeFromAnimationMode = 0x10,
+};
+constexpr float kDueAtOnce = -10.0f;
+
+ScriptingComponentQueries s_Queries {};
+const ScriptingComponentQueries* s_PreviousQueries = nullptr;
+
+// Whether the behaviour of id is still this one: script code may destroy it in any callback.
+bool StillExists(const MonoBehaviour* behaviour, InstanceID id)
+{
+    return Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad) == behaviour;
+}
+
+bool StillBound(const MonoBehaviour* behaviour, InstanceID id)
+{
+    return StillExists(behaviour, id) && behaviour->IsInstanceStillBound();
+}
+
+ScriptingClassPtr QueryScriptClass(const MonoBehaviour& behaviour) { return GetBehaviourScriptClass(behaviour); }
+bool QueryHasInstance(const MonoBehaviour& behaviour) { return behaviour.GetInstance() != nullptr; }
+bool QueryBeingDestroyed(const MonoBehaviour& behaviour) { return behaviour.IsBeingDestroyed(); }
+void QueryDisableBeforeUnload(MonoBehaviour& behaviour) { behaviour.DisableBeforeUnload(); }
+ScriptingClassPtr QueryClassOfScript(const MonoScript& script) { return script.GetScriptClass(); }
+
+void QuerySetScript(MonoBehaviour& behaviour, MonoScript* script, ScriptingClassPtr scriptClass)
+{
+    if (script != nullptr)
+        behaviour.SetScript(script->GetInstanceID());
+    else
+        behaviour.SetScriptFromClass(scriptClass, nullptr);
+}
+
+MonoScript* LoadedScript(InstanceID id)
+{
+    Object* object = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad);
+    return object != nullptr && object->IsDerivedFrom(&MonoScript::s_TypeRecord) ? static_cast<MonoScript*>(object) : nullptr;
+}
+
+MonoScript* ResolveScript(InstanceID id)
+{
+    Object* object = id != 0 ? Object::IDToPointer(id) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(&MonoScript::s_TypeRecord) ? static_cast<MonoScript*>(object) : nullptr;
+}
+
+bool IsAssetKind(int32_t type)
+{
+    return type == kScriptTypeScriptableObject || type == kScriptTypeScriptableObjectOther;
+}
+}
+
+MonoBehaviour::MonoBehaviour(MemLabelId label)
+    : Behaviour(label)
+    , m_Name(kMemString)
+    , m_UpdateNode(this)
+    , m_FixedUpdateNode(this)
+    , m_LateUpdateNode(this)
+{
+    m_Coroutines.InitializeAsHead();
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    UnlinkNodes();
+    if (m_ScriptCache != nullptr)
+        m_ScriptCache->Release();
+}
+
+ScriptingObjectPtr MonoBehaviour::GetInstance() const
+{
+    return GetScriptingGCHandleTarget(GetManagedHandle());
+}
+
+bool MonoBehaviour::IsInstanceStillBound() const
+{
+    ScriptingObjectPtr instance = GetInstance();
+    return instance != nullptr && GetCachedPtrFromScriptingWrapper(instance) == this;
+}
+
+ScriptingMethodPtr MonoBehaviour::GetMethod(int32_t slot) const
+{
+    return m_Methods != nullptr ? m_ScriptCache->GetMethod(slot) : nullptr;
+}
+
+int32_t MonoBehaviour::GetScriptExecutionOrder() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->executionOrder : 0;
+}
+
+int32_t MonoBehaviour::GetScriptType() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
+}
+
+bool MonoBehaviour::HasStartMethod() const
+{
+    return GetMethod(kCoroutineStart) != nullptr || GetMethod(kCoroutineMain) != nullptr;
+}
+
+bool MonoBehaviour::IsGameObjectActiveNow() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+const char* MonoBehaviour::GetName() const
+{
+    return GetGameObjectPtr() != nullptr ? Super::GetName() : m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GetGameObjectPtr() != nullptr)
+        Super::SetName(name);
+    else
+        m_Name.assign(name != nullptr ? name : "");
+}
+
+// Invocation
+
+bool MonoBehaviour::InvokeScriptMethod(ScriptingMethodPtr method)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || method == nullptr)
+        return false;
+    ScriptingInvocation invocation(instance, method);
+    invocation.contextInstanceID = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return exception == nullptr;
+}
+
+ScriptingObjectPtr MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethodPtr method)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || method == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(instance, method);
+    invocation.contextInstanceID = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    return invocation.Invoke(&exception);
+}
+
+void MonoBehaviour::CallAwake()
+{
+    const InstanceID id = GetInstanceID();
+    m_AwakeCalled = 1;
+    if (ScriptingMethodPtr internalAwake = GetMethod(kInternalAwake))
+    {
+        InvokeScriptMethod(internalAwake);
+        if (!StillExists(this, id))
+            return;
+    }
+    ScriptingMethodPtr awake = GetMethod(kAwake);
+    if (awake == nullptr || InvokeScriptMethod(awake))
+        return;
+    if (StillBound(this, id))
+        SetEnabled(false);
+}
+
+void MonoBehaviour::RunStartOnce()
+{
+    if (m_StartCalled != 0)
+        return;
+    m_StartCalled = 1;
+    const InstanceID id = GetInstanceID();
+    if (ScriptingMethodPtr main = GetMethod(kCoroutineMain))
+    {
+        InvokeMethodOrCoroutine(main);
+        if (!StillExists(this, id))
+            return;
+    }
+    if (ScriptingMethodPtr start = GetMethod(kCoroutineStart))
+        InvokeMethodOrCoroutine(start);
+}
+
+int32_t RunStartOnceCallback(Object* object, void*)
+{
+    if (object != nullptr && object->IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
+        static_cast<MonoBehaviour*>(object)->RunStartOnce();
+    return 1;
+}
+
+void MonoBehaviour::CallMethodByCacheIndex(int32_t index)
+{
+    if (GetInstance() == nullptr)
+        return;
+    const InstanceID id = GetInstanceID();
+    RunStartOnce();
+    if (!StillBound(this, id))
+        return;
+    ScriptingMethodPtr method = GetMethod(index);
+    if (method == nullptr || !IsGameObjectActiveNow())
+        return;
+    InvokeScriptMethod(method);
+}
+
+void MonoBehaviour::Update() { CallMethodByCacheIndex(kUpdate); }
+void MonoBehaviour::LateUpdate() { CallMethodByCacheIndex(kLateUpdate); }
+void MonoBehaviour::FixedUpdate() { CallMethodByCacheIndex(kFixedUpdate); }
+
+// Managers
+
+void MonoBehaviour::UnlinkNodes()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+}
+
+void MonoBehaviour::AddToBehaviourManagers()
+{
+    const int32_t order = GetScriptExecutionOrder();
+    if (GetMethod(kUpdate) != nullptr)
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (GetMethod(kFixedUpdate) != nullptr)
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (GetMethod(kLateUpdate) != nullptr)
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kGUI) != nullptr && GetIIMGUI() == nullptr)
+        PrintToConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+}
+
+void MonoBehaviour::AddToManager()
+{
+    if (GetInstance() == nullptr)
+        return;
+    const InstanceID id = GetInstanceID();
+    if (HasStartMethod())
+    {
+        if (DelayedCallManager* delayed = GetDelayedCallManager())
+            delayed->CallDelayed(RunStartOnceCallback, id, nullptr, nullptr, kStartOnceMode, kDueAtOnce, 0.0f);
+    }
+    AddToBehaviourManagers();
+    if (m_AwakeCalled == 0)
+    {
+        CallAwake();
+        if (!StillBound(this, id) || !GetEnabled())
+            return;
+    }
+    ScriptingMethodPtr onEnable = GetMethod(kOnEnable);
+    if (onEnable != nullptr && IsGameObjectActiveNow())
+        InvokeScriptMethod(onEnable);
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    UnlinkNodes();
+    if (GetInstance() == nullptr)
+        return;
+    const InstanceID id = GetInstanceID();
+    if (!IsInstanceStillBound())
+        return;
+    if (m_AwakeCalled != 0 && GetMethod(kOnDisable) != nullptr)
+    {
+        InvokeScriptMethod(GetMethod(kOnDisable));
+        if (!StillBound(this, id))
+            return;
+    }
+    if (m_AwakeCalled != 0 && GetMethod(kOnDisableInternal) != nullptr)
+    {
+        InvokeScriptMethod(GetMethod(kOnDisableInternal));
+        if (!StillBound(this, id))
+            return;
+    }
+    if (HasStartMethod())
+    {
+        if (DelayedCallManager* delayed = GetDelayedCallManager())
+            delayed->CancelCallDelayed(id, RunStartOnceCallback, nullptr, nullptr);
+    }
+}
+
+// Life cycle
+
+void MonoBehaviour::AwakeFromLoad(int32_t mode)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->UpdateSupportedMessages();
+    if (GetInstance() == nullptr)
+    {
+        Super::AwakeFromLoad(mode);
+        return;
+    }
+    const InstanceID id = GetInstanceID();
+    const bool active = IsGameObjectActiveNow();
+    if ((mode & kAwakeFromAnimationMode) != 0 && active && GetMethod(kDidApplyAnimationProperties) != nullptr)
+    {
+        InvokeScriptMethod(GetMethod(kDidApplyAnimationProperties));
+        if (!StillBound(this, id))
+            return;
+    }
+    if (GetEnabled() && active)
+    {
+        Super::AwakeFromLoad(mode);
+        return;
+    }
+    const bool awakeNow = m_AwakeCalled == 0 && active;
+    const bool assetKind = m_AwakeCalled == 0 && IsAssetKind(GetScriptType());
+    if (awakeNow || assetKind)
+    {
+        CallAwake();
+        if (!StillBound(this, id))
+            return;
+    }
+    if (assetKind && GetMethod(kOnEnable) != nullptr)
+    {
+        InvokeScriptMethod(GetMethod(kOnEnable));
+        if (!StillBound(this, id))
+            return;
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+void MonoBehaviour::Deactivate(int32_t mode)
+{
+    // Stopping the coroutines belongs here; they have no records yet.
+    Super::Deactivate(mode);
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
+    if (m_Destroying != 0)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
+        return;
+    }
+    m_Destroying = 1;
+    if (GetInstance() == nullptr || m_AwakeCalled == 0)
+        return;
+    const InstanceID id = GetInstanceID();
+    if (IsAssetKind(GetScriptType()))
+    {
+        if (GetMethod(kOnDisable) != nullptr)
+            InvokeScriptMethod(GetMethod(kOnDisable));
+        if (!StillBound(this, id))
+            return;
+        if (GetMethod(kOnDisableInternal) != nullptr)
+            InvokeScriptMethod(GetMethod(kOnDisableInternal));
+    }
+    if (StillBound(this, id) && GetMethod(kOnDestroy) != nullptr)
+        InvokeScriptMethod(GetMethod(kOnDestroy));
+}
+
+bool MonoBehaviour::DisableBeforeUnload()
+{
+    if (GetInstance() == nullptr)
+        return true;
+    const InstanceID id = GetInstanceID();
+    if (IsAssetKind(GetScriptType()))
+    {
+        if (GetMethod(kOnDisable) != nullptr)
+            InvokeScriptMethod(GetMethod(kOnDisable));
+        if (StillBound(this, id) && GetMethod(kOnDisableInternal) != nullptr)
+            InvokeScriptMethod(GetMethod(kOnDisableInternal));
+    }
+    return StillBound(this, id);
+}
+
+void MonoBehaviour::CleanupBeforeDestroy()
+{
+    Super::CleanupBeforeDestroy();
+    UnlinkNodes();
+    m_Methods = nullptr;
+    if (m_ScriptCache != nullptr)
+    {
+        m_ScriptCache->Release();
+        m_ScriptCache = nullptr;
+    }
+}
+
+uint32_t MonoBehaviour::GetSupportedMessages()
+{
+    if (GetInstance() == nullptr || m_Methods == nullptr)
+        return 0;
+    uint32_t mask = 0;
+    const dynamic_array<MessageIdentifier*>& messages = GetMessageIdentifierList();
+    for (const MessageIdentifier* message : messages)
+    {
+        const bool masked = (message->options & kSendToScripts) != 0 && (message->options & kSupportedMessagesMaskBit) != 0;
+        if (masked && message->messageIndex >= 0 && GetMethod(kScriptMessageCount + message->messageIndex) != nullptr)
+            mask |= 1u << (message->messageIndex & 31);
+    }
+    return mask;
+}
+
+// Script binding
+
+void MonoBehaviour::ReleaseScriptInstance()
+{
+    if (GetInstance() != nullptr)
+        SetCachedManagedWrapper(nullptr);
+    m_Methods = nullptr;
+    if (m_ScriptCache != nullptr)
+    {
+        m_ScriptCache->Release();
+        m_ScriptCache = nullptr;
+    }
 }
 
 void MonoBehaviour::CreateScriptInstance(ScriptingClassPtr scriptClass, ScriptingObjectPtr instance, MonoScript* script)
 {
-    if (s_CreateScriptInstanceHook != nullptr)
-        s_CreateScriptInstanceHook(*this, scriptClass, instance, script);
+    ReleaseScriptInstance();
+    if (script != nullptr)
+    {
+        // A behaviour may be bound before its script awoke.
+        if (script->GetScriptCache() == nullptr)
+            script->RebuildCache();
+        m_ScriptCache = GetScriptCacheForClassID(script->GetScriptClass(), this, script->m_ExecutionOrder);
+    }
+    else
+    {
+        m_ScriptCache = GetScriptCacheForClassID(scriptClass, this, 0);
+    }
+    m_ScriptCache->Retain();
+
+    if (!IsScriptTypeUsable(m_ScriptCache->scriptType))
+    {
+        const core::string name = GetScriptFullClassName();
+        LogFormatted(kLogModeScriptingWarning, GetInstanceID(), __LINE__, "%s", CheckScriptClassUsable(m_ScriptCache->scriptType, name.c_str()).c_str());
+        return;
+    }
+    m_Methods = m_ScriptCache->methods.data();
+    if (instance != nullptr)
+    {
+        ConnectScriptingWrapperToObject(instance, this);
+        return;
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr created = CreateScriptingWrapperForObjectAndConstruct(m_ScriptCache->klass, this, &exception);
+    if (created == nullptr)
+    {
+        if (IsPlaying())
+            LogFormatted(kLogModeScriptingWarning, GetInstanceID(), __LINE__, "The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str());
+        return;
+    }
+    if (exception != nullptr)
+        LogScriptingException(exception, GetInstanceID());
 }
 
-void SetCreateScriptInstanceHook(MonoBehaviour::CreateScriptInstanceHook hook)
+void MonoBehaviour::RebuildScriptInstance(ScriptingClassPtr scriptClass, ScriptingObjectPtr instance)
 {
-    s_CreateScriptInstanceHook = hook;
+    const bool wasAdded = IsAddedToManager();
+    if (wasAdded)
+        UpdateEnabledState(false);
+    CreateScriptInstance(scriptClass, instance, ResolveScript(m_Script.GetInstanceID()));
+    if (wasAdded)
+        UpdateEnabledState(IsGameObjectActiveNow());
+}
+
+bool MonoBehaviour::IsScriptAcceptable(InstanceID scriptID) const
+{
+    MonoScript* script = ResolveScript(scriptID);
+    if (script == nullptr)
+        return true;
+    const int32_t type = script->GetScriptCache() != nullptr ? script->GetScriptType() : kScriptTypeNotInitialized;
+    if (GetGameObjectPtr() == nullptr)
+    {
+        if (m_Script.GetInstanceID() == 0)
+            return true;
+        if (IsAssetKind(GetScriptType()))
+            return type != kScriptTypeMonoBehaviour;
+    }
+    return !IsAssetKind(type);
+}
+
+void MonoBehaviour::SetScript(InstanceID scriptID)
+{
+    if (m_Script.GetInstanceID() == scriptID && m_ScriptCache != nullptr)
+    {
+        ReportMissingScript();
+        return;
+    }
+    m_Script = PPtr<MonoScript>(IsScriptAcceptable(scriptID) ? scriptID : 0);
+    MonoScript* script = ResolveScript(m_Script.GetInstanceID());
+    RebuildScriptInstance(script != nullptr ? script->GetScriptClass() : nullptr, nullptr);
+}
+
+void MonoBehaviour::SetScriptFromClass(ScriptingClassPtr scriptClass, ScriptingObjectPtr instance)
+{
+    if (scriptClass == nullptr)
+    {
+        ReportMissingScript();
+        return;
+    }
+    MonoManager* manager = GetMonoManager();
+    MonoScript* script = manager != nullptr ? FindMonoScriptForClass(manager->m_Scripts, scriptClass) : nullptr;
+    if (script != nullptr && instance == nullptr)
+    {
+        SetScript(script->GetInstanceID());
+        return;
+    }
+    RebuildScriptInstance(scriptClass, instance);
+}
+
+void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& other)
+{
+    if (ResolveScript(other.m_Script.GetInstanceID()) != nullptr)
+        SetScript(other.m_Script.GetInstanceID());
+    else
+        SetScriptFromClass(GetBehaviourScriptClass(other), nullptr);
+}
+
+void MonoBehaviour::ReportMissingScript()
+{
+    if (!IsPlaying())
+        return;
+    if (m_ScriptCache != nullptr && m_ScriptCache->klass != nullptr)
+        return;
+    const GameObject* gameObject = GetGameObjectPtr();
+    const char* name = gameObject != nullptr && gameObject->GetName()[0] != '\0' ? gameObject->GetName() : "<null>";
+    LogFormatted(kLogModeScriptingWarning, GetInstanceID(), __LINE__, "The referenced script on this Behaviour (Game Object '%s') is missing!", name);
+}
+
+core::string MonoBehaviour::GetScriptClassName() const
+{
+    if (MonoScript* script = LoadedScript(m_Script.GetInstanceID()))
+        return script->m_ClassName;
+    if (m_ScriptCache != nullptr && m_ScriptCache->klass != nullptr)
+        return core::string(GetScriptingClassName(m_ScriptCache->klass));
+    return core::string();
+}
+
+core::string MonoBehaviour::GetScriptFullClassName() const
+{
+    if (MonoScript* script = LoadedScript(m_Script.GetInstanceID()))
+        return script->GetScriptFullClassName();
+    if (m_ScriptCache == nullptr || m_ScriptCache->klass == nullptr)
+        return core::string();
+    const char* nameSpace = GetScriptingClassNamespace(m_ScriptCache->klass);
+    const char* name = GetScriptingClassName(m_ScriptCache->klass);
+    core::string full(nameSpace);
+    if (!full.empty())
+        full += ".";
+    full += name;
+    return full;
+}
+
+// Transfers
+
+template<class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        const InstanceID before = m_Script.GetInstanceID();
+        transfer.Transfer(m_Script, "m_Script");
+        if (m_Script.GetInstanceID() != before)
+        {
+            const InstanceID remapped = m_Script.GetInstanceID();
+            m_Script = PPtr<MonoScript>(before);
+            SetScript(remapped);
+        }
+    }
+    else
+    {
+        const InstanceID before = m_Script.GetInstanceID();
+        transfer.Transfer(m_Script, "m_Script");
+        transfer.Transfer(m_Name, "m_Name", 1);
+        transfer.Align();
+        if constexpr (TransferFunction::IsReading())
+        {
+            const InstanceID read = m_Script.GetInstanceID();
+            m_Script = PPtr<MonoScript>(before);
+            SetScript(read);
+        }
+    }
+    if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptingObject(transfer, instance, GetBehaviourScriptClass(*this), m_ScriptCache);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
+
+// Class
+
+ScriptingClassPtr GetBehaviourScriptClass(const MonoBehaviour& behaviour)
+{
+    const MonoScriptCache* cache = behaviour.GetScriptCache();
+    return cache != nullptr ? cache->klass : nullptr;
+}
+
+bool IsObjectMonoBehaviour(const Object* object)
+{
+    return object != nullptr && object->IsDerivedFrom(&MonoBehaviour::s_TypeRecord);
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    s_PreviousQueries = &GetScriptingComponentQueries();
+    s_Queries = *s_PreviousQueries;
+    s_Queries.getBehaviourScriptClass = QueryScriptClass;
+    s_Queries.setBehaviourScript = QuerySetScript;
+    s_Queries.hasLiveManagedInstance = QueryHasInstance;
+    s_Queries.isBehaviourBeingDestroyed = QueryBeingDestroyed;
+    s_Queries.disableBeforeUnload = QueryDisableBeforeUnload;
+    s_Queries.getScriptClass = QueryClassOfScript;
+    SetScriptingComponentQueries(&s_Queries);
+    RegisterMonoBehaviourPropertyBinding();
+}
+
+void MonoBehaviour::CleanupClass()
+{
+    CleanupMonoBehaviourPropertyBinding();
+    if (&GetScriptingComponentQueries() == &s_Queries)
+        SetScriptingComponentQueries(s_PreviousQueries);
 }
 
 void RegisterMonoBehaviourType()
 {
-    RegisterObjectClass<MonoBehaviour>({ "MonoBehaviour", "", "Core", 114, kConcreteClass });
+    RegisterObjectClass<MonoBehaviour>({ "MonoBehaviour", "", "Core", 114, kConcreteClass },
+        { MonoBehaviour::InitializeClass, nullptr, MonoBehaviour::CleanupClass });
 }

@@ -2,37 +2,116 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Containers/CoreString.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class MonoScript;
-struct ScriptingClass;
-typedef ScriptingClass* ScriptingClassPtr;
+struct MonoScriptCache;
 
-// A component whose behaviour is a managed script.
+// The native half of a script component, and of a script asset instance (a behaviour without a
+// game object). Binds one managed instance of the script class, runs its engine callbacks and
+// joins the behaviour managers' lists for the per-frame methods the class implements. Main
+// thread only; every step re-checks that the instance is still bound after a managed call,
+// since script code may destroy the behaviour.
 class MonoBehaviour : public Behaviour
 {
     DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
 public:
-    // Receives every CreateScriptInstance call; the managed side installs it.
-    typedef void (*CreateScriptInstanceHook)(MonoBehaviour& behaviour, ScriptingClassPtr scriptClass, ScriptingObjectPtr instance, MonoScript* script);
+    explicit MonoBehaviour(MemLabelId label);
 
-    explicit MonoBehaviour(MemLabelId label) : Behaviour(label) {}
+    // After the behaviour's fields: "m_Script", "m_Name"; reading binds the script.
+    DECLARE_OBJECT_SERIALIZE()
+
+    void AwakeFromLoad(int32_t mode) override;
+    void CleanupBeforeDestroy() override;
+    void Deactivate(int32_t mode) override;
+    void WillDestroyComponent() override;
+    uint32_t GetSupportedMessages() override;
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
 
     // Binds the managed instance of scriptClass (instance when one exists already, else a new
-    // one) with script's settings. The persistent manager calls it for every behaviour it
-    // produces from a file, after storing the script in m_Script; scriptClass and script may be
-    // null.
+    // one) with script's cache. The persistent manager calls it for every behaviour it produces
+    // from a file; scriptClass and script may be null.
     void CreateScriptInstance(ScriptingClassPtr scriptClass, ScriptingObjectPtr instance, MonoScript* script);
+    void SetScript(InstanceID scriptID);
+    void SetScriptFromClass(ScriptingClassPtr scriptClass, ScriptingObjectPtr instance);
+    void CopyScriptFrom(const MonoBehaviour& other);
+    bool IsScriptAcceptable(InstanceID scriptID) const;
 
+    void CallAwake();
+    // Per-frame dispatch of Update, LateUpdate or FixedUpdate by cache slot.
+    void CallMethodByCacheIndex(int32_t index);
+    // False when the method threw.
+    bool InvokeScriptMethod(ScriptingMethodPtr method);
+    // Invokes the method and answers its result; a returned enumerator is the caller's to run.
+    ScriptingObjectPtr InvokeMethodOrCoroutine(ScriptingMethodPtr method);
+    // Runs Main and Start the first time only.
+    void RunStartOnce();
+    // Disable callbacks of a script asset before unloading; true when still bound afterwards.
+    bool DisableBeforeUnload();
+    void ReportMissingScript();
+
+    core::string GetScriptClassName() const;
+    core::string GetScriptFullClassName() const;
+
+    ScriptingObjectPtr GetInstance() const;
+    bool IsInstanceStillBound() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    // The cache's method of the slot; null without a usable cache.
+    ScriptingMethodPtr GetMethod(int32_t slot) const;
     // The execution order of the script cache; 0 while none is attached.
-    int32_t GetScriptExecutionOrder() const { return 0; }
+    int32_t GetScriptExecutionOrder() const;
+    int32_t GetScriptType() const;
+    bool IsAwakeCalled() const { return m_AwakeCalled != 0; }
+    bool IsStartCalled() const { return m_StartCalled != 0; }
+    bool IsBeingDestroyed() const { return m_Destroying != 0; }
+
+    // Coroutines running on this behaviour, newest first.
+    ListElement& GetCoroutineList() { return m_Coroutines; }
 
     PPtr<MonoScript> m_Script;  // the script asset
+    core::string m_Name;        // used only without a game object
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+protected:
+    ~MonoBehaviour() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    void RebuildScriptInstance(ScriptingClassPtr scriptClass, ScriptingObjectPtr instance);
+    void ReleaseScriptInstance();
+    void AddToBehaviourManagers();
+    void UnlinkNodes();
+    bool HasStartMethod() const;
+    bool IsGameObjectActiveNow() const;
+
+    MonoScriptCache* m_ScriptCache = nullptr;
+    const ScriptingMethodPtr* m_Methods = nullptr;  // the cache's array while its type is usable
+    ListElement m_Coroutines;
+    ListNode m_UpdateNode;
+    ListNode m_FixedUpdateNode;
+    ListNode m_LateUpdateNode;
+    uint8_t m_AwakeCalled = 0;  // never cleared
+    uint8_t m_StartCalled = 0;  // never cleared
+    uint8_t m_Destroying = 0;   // re-entry guard of the destruction notice
 };
 
-// Null removes the hook.
-void SetCreateScriptInstanceHook(MonoBehaviour::CreateScriptInstanceHook hook);
+// The class of the behaviour's script cache, or null.
+ScriptingClassPtr GetBehaviourScriptClass(const MonoBehaviour& behaviour);
+// A live object of MonoBehaviour's range.
+bool IsObjectMonoBehaviour(const Object* object);
+// The delayed call that runs a behaviour's Start once.
+int32_t RunStartOnceCallback(Object* object, void* userData);
 
 void RegisterMonoBehaviourType();

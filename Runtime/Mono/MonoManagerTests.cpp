@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
@@ -83,8 +84,16 @@ TEST(MonoManager, ProjectFolderIsTheCurrentDirectoryWithASlash)
 
 TEST(MonoManager, CommonClassesComeFromTheClassLibrary)
 {
+    ConsoleCapture console;
     ScopedFixtureMonoManager manager;
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    EXPECT_FALSE(console.Contains("Unable to find corlib")) << console.Text();
+    EXPECT_FALSE(console.Contains(" in corlib ")) << console.Text();
+    for (ScriptingClassPtr klass : { common.hashtable, common.arrayList, common.iDictionary, common.iList,
+             common.fixedBufferAttribute, common.attributeUsageAttribute, common.dateTime, common.iEnumerator })
+        EXPECT_NE(klass, nullptr);
+    EXPECT_NE(common.iEnumeratorMoveNext, nullptr);
+    EXPECT_NE(common.iDisposableDispose, nullptr);
     EXPECT_EQ(GetScriptingClassImage(GetCoreScriptingClasses().Class(kCoreObject)), common.coreModuleImage);
     EXPECT_EQ(GetCorlibScriptingClass("System", "String"), common.string);
     EXPECT_EQ(GetCorlibScriptingClass("System", "Int32"), common.int32);

@@ -29,6 +29,7 @@ enum CoreScriptingSlot : uint32_t
     kCoreMonoBehaviour = 239,
     kCoreObject = 243,
     kCoreScriptableObject = 286,
+    kCoreSetupCoroutineInvokeMoveNext = 294,
     kCoreStackTraceUtilitySetProjectFolder = 298,
     kCoreUnhandledExceptionHandlerRegisterUECatcher = 305,
     kCoreVorelException = 306,

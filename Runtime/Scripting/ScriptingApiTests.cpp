@@ -5,6 +5,8 @@
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
 namespace
@@ -127,5 +129,33 @@ TEST_F(ScriptingApiTests, ScopedThreadAttach_AttachesOnlyNewWorkers)
     worker.join();
     EXPECT_FALSE(attachedBefore);
     EXPECT_TRUE(attachedAfter);
+}
+
+TEST_F(ScriptingApiTests, NestedNames_FindTheInnerClassAndFailOnAnyBadSegment)
+{
+    ScopedFixtureMonoManager manager;
+    ScriptingClassPtr outer = Class("Outer");
+    ScriptingClassPtr inner = FindScriptingClass(kTestScriptImage, "ScriptingTests", "Outer/Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(GetScriptingClassDeclaringClass(inner), outer);
+    EXPECT_EQ(FindScriptingClass(kTestScriptImage, "ScriptingTests", "Outer"), outer);
+
+    for (const char* name : { "Outer/Missing", "Outer//Inner", "Outer/", "Outer/Inner/", "Missing/Inner" })
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(FindScriptingClass(kTestScriptImage, "ScriptingTests", name), nullptr) << name;
+        EXPECT_EQ(console.Text(), "") << name;
+        EXPECT_EQ(GetScriptingClass(kTestScriptImage, "ScriptingTests", name), nullptr) << name;
+        EXPECT_TRUE(console.Contains((std::string("Unable to find type [Assembly-CSharp.dll]ScriptingTests.") + name).c_str()))
+            << console.Text();
+    }
+}
+
+TEST_F(ScriptingApiTests, ClassLibraryInterfacesAreLinkedIntoEngineBinaries)
+{
+    ScriptingMethodPtr moveNext = GetCorlibScriptingMethod("System.Collections", "IEnumerator", "MoveNext");
+    ASSERT_NE(moveNext, nullptr);
+    EXPECT_EQ(GetScriptingMethodParameterCount(moveNext), 0);
+    EXPECT_NE(GetCorlibScriptingMethod("System", "IDisposable", "Dispose"), nullptr);
 }
 }

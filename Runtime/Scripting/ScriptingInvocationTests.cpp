@@ -5,11 +5,13 @@
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
 namespace
@@ -127,16 +129,52 @@ TEST_F(ScriptingInvocationTests, CreatedExceptions_CarryClassAndMessage)
     EXPECT_EQ(cut, "System.ArgumentException: " + std::string(5119, 'x'));
 }
 
-TEST_F(ScriptingInvocationTests, ExtractManagedStackTrace_LeavesUnattachedThreadsAlone)
+TEST_F(ScriptingInvocationTests, ExtractManagedStackTrace_FollowsModeAndThreadAttachment)
 {
-    core::string stripped("kept");
-    core::string stacktrace("kept");
-    core::string file("f.cpp");
-    int32_t line = 3;
-    std::thread worker([&] { ExtractManagedStackTrace(core::string(""), stripped, stacktrace, 0, file, line, 0, 0); });
-    worker.join();
-    EXPECT_EQ(std::string(stacktrace.c_str()), "kept");
-    EXPECT_EQ(std::string(stripped.c_str()), "kept");
+    ScopedFixtureMonoManager manager;
+    GetManagedModuleFixtureCalls().managedStackTrace = "at Game.Update ()";
+    struct Case
+    {
+        const char* label;
+        int32_t mode;
+        bool onUnattachedThread;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "with file and line", 0, false, "at Game.Update ()\n[f.cpp line 3]" },
+        { "without file and line", kLogModeDontExtractStacktrace, false, "at Game.Update ()" },
+        { "no stack trace wanted", kLogModeDontUseStacktrace, false, "kept" },
+        { "unattached thread", 0, true, "kept" },
+    };
+    for (const Case& test : cases)
+    {
+        core::string stripped("kept");
+        core::string stacktrace("kept");
+        core::string file("f.cpp");
+        int32_t line = 3;
+        auto extract = [&] { ExtractManagedStackTrace(core::string("message"), stripped, stacktrace, 0, file, line, test.mode, 0); };
+        if (test.onUnattachedThread)
+            std::thread(extract).join();
+        else
+            extract();
+        EXPECT_EQ(std::string(stacktrace.c_str()), test.expected) << test.label;
+        if (std::string(test.expected) == "kept")
+        {
+            EXPECT_EQ(std::string(stripped.c_str()), "kept") << test.label;
+        }
+    }
+}
+
+TEST_F(ScriptingInvocationTests, ThrowingExceptionTextExtractor_IsAskedOnceAndReported)
+{
+    ScopedFixtureMonoManager manager;
+    ManagedModuleFixtureCalls& calls = GetManagedModuleFixtureCalls();
+    calls.exceptionTextThrows = true;
+    ConsoleCapture console;
+    LogScriptingException(CreateArgumentException("original"), 0);
+    EXPECT_EQ(calls.exceptionTextCalls, 1);
+    EXPECT_TRUE(console.Contains("Couldn't extract exception string from exception (another exception of class "
+        "'InvalidOperationException' was thrown while processing the stack trace)")) << console.Text();
 }
 
 std::string s_Recorded;

@@ -2,13 +2,16 @@
 
 #include <thread>
 
+#include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingComponentQueries.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
 namespace
@@ -97,5 +100,67 @@ TEST_F(ScriptingObjectWrapperTests, Connect_FirstWrapperWinsAcrossThreads)
     EXPECT_EQ(answers[0], answers[1]);
     EXPECT_EQ(GetLiveScriptingWrapper(*asset), answers[0]);
     Object::DestroySingleObject(asset);
+}
+
+// Objects made on a thread that has ended, so that no stale copy on this stack keeps them alive.
+template<class Make>
+void OnFinishedThread(Make&& make)
+{
+    std::thread([&] {
+        AttachScriptingThread(GetScriptingDomain());
+        make();
+    }).join();
+}
+
+TEST_F(ScriptingObjectWrapperTests, Handles_KeepNothingTheyNoLongerHold)
+{
+    ScriptingClassPtr objectClass = CoreClass("Object");
+
+    ScriptingGCHandle weak;
+    OnFinishedThread([&] { GCHandle::AcquireWeak(weak, CreateScriptingObject(objectClass)); });
+    ForceGarbageCollection();
+    EXPECT_NE(weak.handle, -1);
+    EXPECT_EQ(GetScriptingGCHandleTarget(weak), nullptr);
+    GCHandle::Release(weak);
+
+    // Acquiring into a record that holds a strong handle frees that handle, so its object can go.
+    ScriptingGCHandle strong;
+    uint32_t watch = 0;
+    OnFinishedThread([&] {
+        ScriptingObjectPtr first = CreateScriptingObject(objectClass);
+        GCHandle::AcquireStrong(strong, first);
+        watch = orvane_gchandle_new_weakref(reinterpret_cast<OrvaneObject*>(first), false);
+    });
+    GCHandle::AcquireStrong(strong, CreateScriptingObject(objectClass));
+    ForceGarbageCollection();
+    EXPECT_EQ(orvane_gchandle_get_target(watch), nullptr);
+    EXPECT_NE(GetScriptingGCHandleTarget(strong), nullptr);
+    orvane_gchandle_free(watch);
+    GCHandle::Release(strong);
+}
+
+TEST(ScriptingObjectWrapper, FindNativeTypeForScriptingClass_MapsScriptsToMonoBehaviour)
+{
+    ScopedFixtureMonoManager manager;
+    auto scriptClass = [](const char* name) {
+        return GetScriptingClassFromImage(reinterpret_cast<ScriptingImagePtr>(GetManagedTestImage(kTestScriptImage)), "ScriptingTests", name);
+    };
+    struct Case
+    {
+        const char* label;
+        ScriptingClassPtr klass;
+        const TypeRecord* expected;
+    };
+    const Case cases[] = {
+        { "ScriptableObject", CoreClass("ScriptableObject"), &MonoBehaviour::s_TypeRecord },
+        { "script named Camera", scriptClass("Camera"), &MonoBehaviour::s_TypeRecord },
+        { "engine Transform", CoreClass("Transform"), FindTypeByName("Transform", 0) },
+        { "outside VorelEngine.Object", scriptClass("Plain"), nullptr },
+        { "null", nullptr, nullptr },
+    };
+    ASSERT_NE(FindTypeByName("Camera", 0), nullptr);
+    ASSERT_NE(FindTypeByName("Transform", 0), nullptr);
+    for (const Case& test : cases)
+        EXPECT_EQ(FindNativeTypeForScriptingClass(test.klass), test.expected) << test.label;
 }
 }

@@ -21,6 +21,8 @@ enum : uint32_t
     kShaderPropertyBuiltinBit = 1u << 30,
     kShaderPropertyBuiltinIndexMask = kShaderPropertyBuiltinBit - 1,
     kShaderPropertyValueOffsetMask = 0xFFFFF,  // descriptor bits 0-19
+    kShaderPropertyCountShift = 20,            // descriptor bits 20-29: element count
+    kShaderPropertyGammaBit = 1u << 30,
 };
 
 // Shader property values by property name id: one array of name ids grouped by kind, a parallel
@@ -38,6 +40,23 @@ public:
     uint32_t GetValueOffset(int32_t index) const { return m_Descriptors[index] & kShaderPropertyValueOffsetMask; }
     const uint8_t* GetValueBuffer() const { return m_Values.data(); }
     size_t GetValueBufferSize() const { return m_Values.size(); }
+    int32_t GetPropertyCount() const { return m_KindRangeStarts[kShaderPropertyKindCount]; }
+
+    // Empties the sheet; keepMemory keeps the arrays' storage for refilling. Both hashes become 0.
+    void Clear(bool keepMemory);
+    void ReserveProperties(int32_t count);
+    // Find or add the property of the kind and store the value. Flags bit 0 marks a colour given
+    // in gamma space (recorded in the descriptor; values are stored as given).
+    void SetFloat(int32_t name, float value, uint32_t flags);
+    void SetVector(int32_t name, const float value[4], uint32_t flags);
+    // Index of the property of the kind, or -1.
+    int32_t FindPropertyIndex(int32_t name, ShaderPropertyKind kind) const;
+
+    // Hashes the names and descriptors (the layout) and then the values (the full hash); 0 for
+    // an empty sheet.
+    void ComputeHash();
+    uint32_t GetLayoutHash() const { return m_LayoutHash; }
+    uint32_t GetFullHash() const { return m_FullHash; }
 
 protected:
     // Entry k is where kind k starts in m_Names, entry k + 1 where it ends; entry 0 is always 0.
@@ -45,4 +64,10 @@ protected:
     dynamic_array<int32_t> m_Names;         // name ids, grouped by kind
     dynamic_array<uint32_t> m_Descriptors;  // parallel to m_Names: value offset in bits 0-19
     dynamic_array<uint8_t> m_Values;        // only grows, so offsets stay valid
+    uint32_t m_FullHash = 0;                // 0 until computed
+    uint32_t m_LayoutHash = 0;              // 0 until computed
+
+private:
+    int32_t FindOrAddProperty(int32_t name, ShaderPropertyKind kind, uint32_t flags);
+    int32_t AddProperty(int32_t name, ShaderPropertyKind kind);
 };

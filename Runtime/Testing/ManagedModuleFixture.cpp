@@ -46,6 +46,18 @@ void FixtureIsLightmapBakeTypeSupported(int32_t bakeType, int64_t answerAddress)
 
 void FixtureAudioSourcePlay(OrvaneObject* source) { s_Calls.lastAudioSource = source; }
 
+OrvaneString* FixtureExtractStackTrace()
+{
+    return s_Calls.managedStackTrace.empty() ? nullptr : OrvaneNewString(s_Calls.managedStackTrace.c_str());
+}
+
+void FixtureExtractStringFromException()
+{
+    ++s_Calls.exceptionTextCalls;
+    if (s_Calls.exceptionTextThrows)
+        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "no text"));
+}
+
 // Entries the tests leave out on purpose.
 struct Gap
 {
@@ -65,6 +77,13 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Behaviour" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "MonoBehaviour" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "ScriptableObject" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "YieldInstruction" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "WaitForSeconds" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "WaitForFixedUpdate" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "WaitForEndOfFrame" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Coroutine" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "AsyncOperation" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "SetupCoroutine" },
 };
 
 bool IsGap(const char* image, const char* nameSpace, const char* name)
@@ -166,6 +185,10 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureRegisterCatcher>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("StackTraceUtility", "SetProjectFolder"))
         OrvaneAddMethod<&FixtureSetProjectFolder>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("StackTraceUtility", "ExtractStackTrace"))
+        OrvaneAddMethod<&FixtureExtractStackTrace>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("StackTraceUtility", "ExtractStringFromExceptionInternal"))
+        OrvaneAddMethod<&FixtureExtractStringFromException>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef"))
         OrvaneAddMethod<&FixtureIsLightmapBakeTypeSupported>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioSourcePlay"))

@@ -26,6 +26,9 @@ struct ManagedModuleFixtureCalls
     std::string projectFolder;
     FixtureQuitAnswer quitAnswer = kFixtureQuitYes;
     void* lastAudioSource = nullptr;
+    std::string managedStackTrace;      // StackTraceUtility.ExtractStackTrace's answer; empty answers null
+    bool exceptionTextThrows = false;   // StackTraceUtility.ExtractStringFromExceptionInternal raises
+    int32_t exceptionTextCalls = 0;
 };
 
 // Reset by every ScopedFixtureMonoManager.

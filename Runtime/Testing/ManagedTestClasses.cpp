@@ -1,6 +1,7 @@
 #include "Runtime/Testing/ManagedTestClasses.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 
@@ -13,6 +14,29 @@ int32_t Derived::Shared(int32_t amount) { return -amount; }
 int32_t Derived::Fail(int32_t code)
 {
     OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::ArgumentException>(), code == 0 ? "zero" : "nonzero"));
+}
+}
+
+namespace VorelEngine
+{
+int32_t AsyncOperation::s_Completions = 0;
+bool AsyncOperation::s_ThrowOnCompletion = false;
+
+void AsyncOperation::InvokeCompletionEvent()
+{
+    ++s_Completions;
+    if (s_ThrowOnCompletion)
+        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "completion failed"));
+}
+
+void SetupCoroutine::InvokeMoveNext(OrvaneObject* enumerator, int64_t resultAddress)
+{
+    *reinterpret_cast<bool*>(resultAddress) = reinterpret_cast<System::Collections::IEnumerator*>(enumerator)->MoveNext();
+}
+
+OrvaneObject* SetupCoroutine::InvokeMember(OrvaneObject*, OrvaneObject*, OrvaneObject*)
+{
+    return nullptr;
 }
 }
 
@@ -36,6 +60,28 @@ ORVANE_CLASS(VorelEngine::Transform, "VorelEngine", "Transform", kTestCoreModule
 ORVANE_CLASS(VorelEngine::Behaviour, "VorelEngine", "Behaviour", kTestCoreModuleImage, VorelEngine::Component) {}
 ORVANE_CLASS(VorelEngine::MonoBehaviour, "VorelEngine", "MonoBehaviour", kTestCoreModuleImage, VorelEngine::Behaviour) {}
 ORVANE_CLASS(VorelEngine::ScriptableObject, "VorelEngine", "ScriptableObject", kTestCoreModuleImage, VorelEngine::Object) {}
+
+ORVANE_CLASS(VorelEngine::YieldInstruction, "VorelEngine", "YieldInstruction", kTestCoreModuleImage, System::Object) {}
+ORVANE_CLASS(VorelEngine::WaitForSeconds, "VorelEngine", "WaitForSeconds", kTestCoreModuleImage, VorelEngine::YieldInstruction)
+{
+    ORVANE_FIELD(m_Seconds, kOrvaneFieldPrivate);
+}
+ORVANE_CLASS(VorelEngine::WaitForFixedUpdate, "VorelEngine", "WaitForFixedUpdate", kTestCoreModuleImage, VorelEngine::YieldInstruction) {}
+ORVANE_CLASS(VorelEngine::WaitForEndOfFrame, "VorelEngine", "WaitForEndOfFrame", kTestCoreModuleImage, VorelEngine::YieldInstruction) {}
+ORVANE_CLASS(VorelEngine::Coroutine, "VorelEngine", "Coroutine", kTestCoreModuleImage, VorelEngine::YieldInstruction)
+{
+    ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
+}
+ORVANE_CLASS(VorelEngine::AsyncOperation, "VorelEngine", "AsyncOperation", kTestCoreModuleImage, VorelEngine::YieldInstruction)
+{
+    ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
+    ORVANE_METHOD("InvokeCompletionEvent", &VorelEngine::AsyncOperation::InvokeCompletionEvent, kOrvaneInstance, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(VorelEngine::SetupCoroutine, "VorelEngine", "SetupCoroutine", kTestCoreModuleImage, System::Object)
+{
+    ORVANE_METHOD("InvokeMember", &VorelEngine::SetupCoroutine::InvokeMember, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("InvokeMoveNext", &VorelEngine::SetupCoroutine::InvokeMoveNext, kOrvaneStatic, kOrvaneNotVirtual);
+}
 
 ORVANE_CLASS(ScriptingTests::Base, "ScriptingTests", "Base", kTestScriptImage, System::Object)
 {

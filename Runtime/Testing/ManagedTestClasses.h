@@ -22,6 +22,32 @@ struct Transform : Component {};
 struct Behaviour : Component {};
 struct MonoBehaviour : Behaviour {};
 struct ScriptableObject : Object {};
+
+// What coroutines yield and how they are stepped.
+struct YieldInstruction : OrvaneObject {};
+struct WaitForSeconds : YieldInstruction
+{
+    float m_Seconds;
+};
+struct WaitForFixedUpdate : YieldInstruction {};
+struct WaitForEndOfFrame : YieldInstruction {};
+struct Coroutine : YieldInstruction
+{
+    void* m_Ptr;
+};
+// InvokeCompletionEvent counts its calls and raises InvalidOperationException while asked to.
+struct AsyncOperation : YieldInstruction
+{
+    void* m_Ptr;
+    void InvokeCompletionEvent();
+    static int32_t s_Completions;
+    static bool s_ThrowOnCompletion;
+};
+struct SetupCoroutine : OrvaneObject
+{
+    static void InvokeMoveNext(OrvaneObject* enumerator, int64_t resultAddress);
+    static OrvaneObject* InvokeMember(OrvaneObject* target, OrvaneObject* name, OrvaneObject* argument);
+};
 }
 
 namespace ScriptingTests

@@ -14,6 +14,7 @@
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
@@ -129,35 +130,6 @@ Matrix4x4f InverseLocalMatrix(const TransformHierarchy& h, int32_t slot)
     for (int row = 0; row < 3; ++row)
         m.Get(row, 3) = -(inverse.Get(row, 0) * p.x + inverse.Get(row, 1) * p.y + inverse.Get(row, 2) * p.z);
     return m;
-}
-
-Float4 CrossFloat4(Float4 a, Float4 b)
-{
-    const Float4 aYZX = __builtin_shufflevector(a, a, 1, 2, 0, 3);
-    const Float4 bYZX = __builtin_shufflevector(b, b, 1, 2, 0, 3);
-    const Float4 c = a * bYZX - aYZX * b;
-    return __builtin_shufflevector(c, c, 1, 2, 0, 3);
-}
-
-// Rotates v (lane 3 ignored) by the unit quaternion q.
-Float4 RotateFloat4(Float4 q, Float4 v)
-{
-    const Float4 t = CrossFloat4(q, v) * 2.0f;
-    return v + t * q[3] + CrossFloat4(q, t);
-}
-
-// position + rotate(rotation, scale * p) of one level.
-Float4 ApplyLevel(const TransformTRS& level, Float4 p)
-{
-    return level.position + RotateFloat4(level.rotation, level.scale * p);
-}
-
-Vector3f WorldPosition(const TransformHierarchy& h, int32_t slot)
-{
-    Float4 p = h.localTransforms[slot].position;
-    for (int32_t a = h.parentIndices[slot]; a != -1; a = h.parentIndices[a])
-        p = ApplyLevel(h.localTransforms[a], p);
-    return ToVector(p);
 }
 
 // Columns of translation x rotation x scale of one level.
@@ -384,7 +356,11 @@ uint32_t Transform::CountNodesDeep() const
 
 void Transform::RefreshSystemInterest()
 {
-    TransformChangeDispatch::RecomputePermanentInterest(*m_TransformData.hierarchy, m_TransformData.index);
+    TransformHierarchy& h = *m_TransformData.hierarchy;
+    const TransformHierarchySystemHandle rectSystem = UI::RectTransform::GetParentHierarchyChangeSystem();
+    if (rectSystem >= 0)
+        TransformHierarchyChangeDispatch::SetSystemInterested(h, m_TransformData.index, rectSystem, IsDerivedFrom(&UI::RectTransform::s_TypeRecord));
+    TransformChangeDispatch::RecomputePermanentInterest(h, m_TransformData.index);
 }
 
 void Transform::FillHierarchy(TransformHierarchy& hierarchy, int32_t parentSlot, uint32_t& counter)
@@ -638,10 +614,10 @@ void Transform::SetLocalScale(const Vector3f& scale)
 // ---------------------------------------------------------------------------------------------
 // World values
 
-Vector3f Transform::GetPosition() const
+Vector3f Transform::GetPositionAfterFence() const
 {
     const TransformAccess access = const_cast<Transform*>(this)->GetTransformAccess();
-    return access.hierarchy != nullptr ? WorldPosition(*access.hierarchy, access.index) : m_LocalPosition;
+    return access.hierarchy != nullptr ? ToVector(ComputeWorldPosition(*access.hierarchy, access.index)) : m_LocalPosition;
 }
 
 Quaternionf Transform::GetRotation() const
@@ -815,7 +791,7 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
     const TransformHierarchy& h = *access.hierarchy;
     Float4 p = ToFloat4(point);
     for (int32_t a = static_cast<int32_t>(access.index); a != -1; a = h.parentIndices[a])
-        p = ApplyLevel(h.localTransforms[a], p);
+        p = ApplyLocalTRS(h.localTransforms[a], p);
     return ToVector(p);
 }
 
@@ -1069,11 +1045,16 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose)
     Vector3f worldPosition;
     Quaternionf worldRotation;
     Matrix3x3f worldScale;
+    UI::RectTransform* rect = keepWorldPose && IsDerivedFrom(&UI::RectTransform::s_TypeRecord) ? static_cast<UI::RectTransform*>(this) : nullptr;
+    Vector3f rectWorldPosition;
+    Vector2f rectSize;
     if (keepWorldPose)
     {
         GetPositionAndRotation(worldPosition, worldRotation);
         worldScale = GetWorldScaleMatrix();
     }
+    if (rect != nullptr)
+        rect->SaveForReparent(rectWorldPosition, rectSize);
 
     Transform* oldParent = m_Father;
     uint32_t events = 0;
@@ -1084,6 +1065,8 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose)
     MarkAndMaybeQueue(h, m_TransformData.index, moved, moved, true);
     if (keepWorldPose)
         TransformAccess::SetWorldPoseKeepScale(m_TransformData, worldPosition, worldRotation, worldScale);
+    if (rect != nullptr)
+        rect->RestoreAfterReparent(rectWorldPosition, rectSize, true);
     TransformChangeDispatch::QueueChangedHierarchy(h);
     TransformHierarchyChangeDispatch::NotifySubtree(h, m_TransformData.index, events);
     if (oldParent != nullptr)

@@ -116,8 +116,8 @@ public:
     bool GetEnabled() const override { return true; }
     void Deactivate(int32_t) override {}
     void SupportedMessagesDidChange(uint32_t) override {}
-    // Overridden by rect transforms.
-    virtual void OnHierarchyHook() {}
+    // Gives a transform that replaced another one its class's defaults; plain transforms have none.
+    virtual void ResetRectDefaults() {}
 
     static void InitializeClass();
     static void CleanupClass();
@@ -136,6 +136,8 @@ public:
     VorelScene* m_Scene = nullptr;
 
 private:
+    // GetPosition when the hierarchy is missing or has jobs in flight.
+    Vector3f GetPositionAfterFence() const;
     void FillHierarchy(TransformHierarchy& hierarchy, int32_t parentSlot, uint32_t& counter);
     void MoveToNewParent(Transform* newParent, uint32_t& events);
     void MarkAndQueue(uint64_t selfMask, uint64_t descendantMask, bool queue);
@@ -143,6 +145,16 @@ private:
     bool WriteLocalRotation(const Quaternionf& rotation);
     bool WriteLocalScale(const Vector3f& scale);
 };
+
+// Inline: the common case (a hierarchy without jobs in flight) is a short walk over its arrays.
+inline Vector3f Transform::GetPosition() const
+{
+    const TransformHierarchy* hierarchy = m_TransformData.hierarchy;
+    if (hierarchy == nullptr || hierarchy->fence.group != nullptr)
+        return GetPositionAfterFence();
+    const Float4 position = ComputeWorldPosition(*hierarchy, m_TransformData.index);
+    return Vector3f(position[0], position[1], position[2]);
+}
 
 Transform* FindGameObjectByPath(const char* path);
 

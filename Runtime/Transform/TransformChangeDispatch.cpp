@@ -476,7 +476,8 @@ void TransformChangeDispatch::ForEachChanged(uint64_t systemMask, TransformChang
 
     ScheduleGatherJobs(*data);
     dispatch.changedSystemsMask &= ~systemMask;
-    CompleteJobFences(data->fences, data->jobCount);
+    for (int32_t jobIndex = data->jobCount - 1; jobIndex >= 0; --jobIndex)
+        CompleteJobFence(data->fences[jobIndex]);
 
     const int64_t keptCount = CloseRangeGaps(pending.data(), data->ranges, data->jobCount);
     pending.resize_uninitialized(size_t(keptCount));

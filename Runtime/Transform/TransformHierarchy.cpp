@@ -235,18 +235,21 @@ void TransformHierarchy::MoveSubtree(const TransformHierarchy& source, uint32_t 
 
 void TransformHierarchy::MarkChanged(TransformHierarchy& hierarchy, uint32_t slot, uint64_t selfMask, uint64_t descendantMask)
 {
-    uint64_t combined = 0;
-    const uint64_t selfBits = hierarchy.interestMask[slot] & selfMask;
-    hierarchy.hasChangedMask[slot] |= selfBits;
-    combined |= selfBits;
+    uint64_t combined = hierarchy.interestMask[slot] & selfMask;
+    hierarchy.hasChangedMask[slot] |= combined;
 
-    const uint32_t remaining = hierarchy.deepChildCount[slot] - 1;
-    int32_t node = hierarchy.nextIndices[slot];
-    for (uint32_t visited = 0; visited < remaining; ++visited, node = hierarchy.nextIndices[node])
+    // Every interest mask is a subset of the combined one, so when no transform of the hierarchy
+    // wants a descendant bit the walk below would mark nothing.
+    if ((descendantMask & hierarchy.combinedInterestMask) != 0)
     {
-        const uint64_t bits = hierarchy.interestMask[node] & descendantMask;
-        hierarchy.hasChangedMask[node] |= bits;
-        combined |= bits;
+        const uint32_t remaining = hierarchy.deepChildCount[slot] - 1;
+        int32_t node = hierarchy.nextIndices[slot];
+        for (uint32_t visited = 0; visited < remaining; ++visited, node = hierarchy.nextIndices[node])
+        {
+            const uint64_t bits = hierarchy.interestMask[node] & descendantMask;
+            hierarchy.hasChangedMask[node] |= bits;
+            combined |= bits;
+        }
     }
     hierarchy.combinedChangedMask |= combined;
 }

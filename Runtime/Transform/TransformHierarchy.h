@@ -89,6 +89,22 @@ struct TransformHierarchy
     static void MarkChanged(TransformHierarchy& hierarchy, uint32_t slot, uint64_t selfMask, uint64_t descendantMask);
 };
 
+// A point of the slot's local space in its parent's space: position + rotate(rotation, scale * p).
+inline Float4 ApplyLocalTRS(const TransformTRS& level, Float4 point)
+{
+    return level.position + RotateFloat4(level.rotation, level.scale * point);
+}
+
+// World position of a slot, carried up through every ancestor; nothing is cached. Inline, since
+// callers read many transforms in a row.
+inline Float4 ComputeWorldPosition(const TransformHierarchy& hierarchy, uint32_t slot)
+{
+    Float4 position = hierarchy.localTransforms[slot].position;
+    for (int32_t ancestor = hierarchy.parentIndices[slot]; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
+        position = ApplyLocalTRS(hierarchy.localTransforms[ancestor], position);
+    return position;
+}
+
 // A transform's place: its tree's hierarchy and its slot there.
 struct TransformAccess
 {

@@ -62,6 +62,9 @@ TEST_P(SerializedFileWriterTest, WrittenFileOpensAndReadsBackEqual)
     EXPECT_EQ(file->GetObjects()[0].pathID, 2);
     EXPECT_EQ(file->GetObjects()[1].pathID, 5);
     EXPECT_EQ(file->GetHighestObjectID(), 9);
+    // Readers align fields relative to the file, so each object starts aligned.
+    for (const ObjectTableEntry& entry : file->GetObjects())
+        EXPECT_EQ(entry.byteStart % 8, 0u) << entry.pathID;
     EXPECT_FALSE(file->HasObject(4));
     ASSERT_EQ(file->GetExternalCount(), 1u);
     EXPECT_TRUE(file->GetExternal(0).pathName == "sharedassets0.assets");

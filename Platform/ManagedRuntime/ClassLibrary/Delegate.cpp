@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Reflection/MethodInfo.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Type.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
 namespace
@@ -38,6 +40,9 @@ ORVANE_CLASS(System::Delegate, "System", "Delegate", "mscorlib.dll", System::Obj
     ORVANE_METHOD("get_Target", &Delegate_get_Target, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Combine", &OrvaneDelegateCombine, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("Remove", &OrvaneDelegateRemove, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_Method", &System::Reflection::Delegate_get_Method, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("CreateDelegate", &System::Reflection::Delegate_CreateDelegate, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("CreateDelegate", &System::Reflection::Delegate_CreateDelegateStatic, kOrvaneStatic, kOrvaneNotVirtual);
 }
 
 ORVANE_CLASS(System::MulticastDelegate, "System", "MulticastDelegate", "mscorlib.dll", System::Delegate) { builder.Abstract(); }

@@ -1,0 +1,70 @@
+#include "Modules/Wind/WindZones.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LazyGlobal.h"
+
+namespace
+{
+LazyGlobal<ActiveWindZoneNode> s_ActiveZones(kMemWind, 16, "", "");
+
+float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
+{
+    float distance = 0.0f;
+    const float p[3] = { point.x, point.y, point.z };
+    const float c[3] = { box.m_Center.x, box.m_Center.y, box.m_Center.z };
+    const float e[3] = { box.m_Extent.x, box.m_Extent.y, box.m_Extent.z };
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float outside = std::max(std::fabs(p[axis] - c[axis]) - e[axis], 0.0f);
+        distance += outside * outside;
+    }
+    return distance;
+}
+}
+
+ActiveWindZoneNode& GetActiveWindZones()
+{
+    return *s_ActiveZones.Create();
+}
+
+bool ComputeWindZoneForce(const WindZoneDescription& zone, const AABB& box, Vector3f& direction, float& strength)
+{
+    if (zone.transform == nullptr)
+        return false;
+    const Vector3f position = zone.transform->GetPosition();
+    Vector3f towards;
+    if (zone.mode != 0)
+    {
+        const float radiusSquared = zone.radius * zone.radius;
+        if (radiusSquared <= 0.0f || 1.0f - SquaredDistanceToBox(position, box) / radiusSquared <= 0.0f)
+            return false;
+        const Vector3f target(box.m_Center.x, box.m_Center.y + box.m_Extent.y * 0.5f, box.m_Center.z);
+        towards = target - position;
+    }
+    else
+        towards = zone.transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+    // A zone at the target point has no direction and blows nowhere.
+    const float length = Magnitude(towards);
+    if (!(length > 0.0f))
+        return false;
+    direction = towards * (1.0f / length);
+    strength = zone.strength;
+    return true;
+}
+
+Vector3f ComputeWindAtPosition(const ActiveWindZoneNode& list, const AABB& box, int32_t mode)
+{
+    Vector3f wind(0.0f, 0.0f, 0.0f);
+    for (const ActiveWindZoneNode* node = list.next; node != &list && node != nullptr; node = node->next)
+    {
+        Vector3f direction;
+        float strength = 0.0f;
+        if (node->zone != nullptr && node->zone->mode == mode && ComputeWindZoneForce(*node->zone, box, direction, strength))
+            wind = wind + direction * strength;
+    }
+    return wind;
+}

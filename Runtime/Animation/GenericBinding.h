@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+class Object;
+class IAnimationBinding;
+
+// How an animation curve addresses one value. A binding's GenerateBinding fills it from the
+// curve's attribute path.
+struct GenericBinding
+{
+    uint32_t attribute = 0;   // CRC-32 of the attribute path, or an index once resolved
+    uint8_t customType = 0;   // 0, or the kind of the IAnimationBinding that generated it
+    uint8_t isPPtrCurve = 0;  // 1 for object-reference curves
+};
+
+// What a resolved binding yields: a handle on one value of one live object.
+struct BoundValue
+{
+    void* targetPtr = nullptr;  // address of the value; custom bindings keep their own entry index here
+    int32_t boundType = 0;      // 0 when unbound
+    IAnimationBinding* customBinding = nullptr;
+    Object* targetObject = nullptr;
+};

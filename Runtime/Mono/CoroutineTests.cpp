@@ -1,0 +1,391 @@
+#include "Runtime/Mono/Coroutine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Platform/ManagedRuntime/OrvaneCoroutine.h"
+#include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Platform/iOS/Uptime.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/RecordingComponent.h"
+
+namespace CoroutineScripts
+{
+typedef std::vector<std::string> Entries;
+
+Entries& Journal()
+{
+    static Entries journal;
+    return journal;
+}
+
+void Note(const char* label, const std::string& what)
+{
+    Journal().push_back(std::string(label) + ":" + what);
+}
+
+// Notes label:0, label:1 ... before each of count null yields, then label:end.
+OrvaneCoroutine Steps(const char* label, int count)
+{
+    for (int step = 0; step < count; ++step)
+    {
+        Note(label, std::to_string(step));
+        co_yield nullptr;
+    }
+    Note(label, "end");
+}
+
+OrvaneCoroutine YieldOnce(const char* label, OrvaneObject* value)
+{
+    Note(label, "before");
+    co_yield value;
+    Note(label, "after");
+}
+
+OrvaneCoroutine FailAtOnce()
+{
+    Note("fail", "step");
+    OrvaneRaiseArgument("step failed");
+    co_return;
+}
+
+struct Runner : VorelEngine::MonoBehaviour
+{
+    System::Collections::IEnumerator* Ticker() { return Steps("ticker", 3); }
+    void Plain() { Note("plain", "called"); }
+};
+}
+
+ORVANE_CLASS(CoroutineScripts::Runner, "CoroutineScripts", "Runner", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_METHOD("Ticker", &CoroutineScripts::Runner::Ticker, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Plain", &CoroutineScripts::Runner::Plain, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+namespace
+{
+using CoroutineScripts::Entries;
+using CoroutineScripts::Journal;
+
+// Finishes when the test says so.
+struct TestOperation : AsyncOperation
+{
+    explicit TestOperation(MemLabelId label) : AsyncOperation(label) {}
+    bool IsDone() override { return done; }
+    float GetProgress() override { return done ? 1.0f : 0.0f; }
+    bool done = false;
+};
+
+ScriptingObjectPtr AsScripting(OrvaneObject* object)
+{
+    return reinterpret_cast<ScriptingObjectPtr>(object);
+}
+
+ScriptingObjectPtr AsScripting(const OrvaneCoroutine& body)
+{
+    return AsScripting(body.Enumerator());
+}
+
+// A script behaviour on an active game object, a time manager on a held clock and a
+// delayed-call manager; frames are moved by hand.
+class CoroutineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Journal().clear();
+        HoldUptime();
+        m_PreviousTime = GetManagerFromContext(kTimeManagerSlot);
+        m_PreviousCalls = GetManagerFromContext(kDelayedCallManagerSlot);
+        m_Time = static_cast<TimeManager*>(Object::Produce(&TimeManager::s_TypeRecord, &TimeManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Calls = static_cast<DelayedCallManager*>(Object::Produce(&DelayedCallManager::s_TypeRecord, &DelayedCallManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerInContext(kTimeManagerSlot, m_Time);
+        SetManagerInContext(kDelayedCallManagerSlot, m_Calls);
+        m_Time->SetMaximumDeltaTime(100.0f);
+        m_Time->Restart(true);
+        NextFrame(0.0);
+        NextFrame(0.1);
+
+        m_GameObject = MakeGameObject("Runner");
+        m_Behaviour = static_cast<MonoBehaviour*>(Object::Produce(&MonoBehaviour::s_TypeRecord, &MonoBehaviour::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Behaviour->CreateScriptInstance(FindScriptingClass(kTestScriptImage, "CoroutineScripts", "Runner"), nullptr, nullptr);
+        m_GameObject->AddComponentPairNoAwake(m_Behaviour);
+    }
+
+    void TearDown() override
+    {
+        StopAllCoroutines(*m_Behaviour);
+        DestroyObjectImmediate(m_GameObject);
+        for (TestOperation* operation : m_Operations)
+            operation->Release();
+        Object::DestroySingleObject(m_Calls);
+        Object::DestroySingleObject(m_Time);
+        SetManagerInContext(kTimeManagerSlot, m_PreviousTime);
+        SetManagerInContext(kDelayedCallManagerSlot, m_PreviousCalls);
+        ReleaseUptime();
+        VorelEngine::AsyncOperation::s_ThrowOnCompletion = false;
+    }
+
+    void NextFrame(double seconds)
+    {
+        AdvanceHeldUptime(seconds);
+        m_Time->Update();
+    }
+
+    // The next frame's Update-time delayed-call step.
+    void Frame(double seconds = 0.1)
+    {
+        NextFrame(seconds);
+        m_Calls->Update(kDelayedDynamicStep);
+    }
+
+    Coroutine* Start(ScriptingObjectPtr enumerator)
+    {
+        Coroutine* record = nullptr;
+        EXPECT_TRUE(StartCoroutine(*m_Behaviour, enumerator, nullptr, &record));
+        return record;
+    }
+
+    size_t ListedCount()
+    {
+        size_t count = 0;
+        ListElement& head = m_Behaviour->GetCoroutineList();
+        for (ListElement* element = head.next; element != &head; element = element->next)
+            ++count;
+        return count;
+    }
+
+    static ScriptingObjectPtr MakeObject(uint32_t slot) { return CreateScriptingObject(GetCoreScriptingClasses().Class(slot)); }
+
+    static ScriptingObjectPtr MakeWaitForSeconds(float seconds)
+    {
+        ScriptingObjectPtr wait = MakeObject(kCoreWaitForSeconds);
+        reinterpret_cast<VorelEngine::WaitForSeconds*>(wait)->m_Seconds = seconds;
+        return wait;
+    }
+
+    // An unfinished operation and its managed wrapper.
+    ScriptingObjectPtr MakeOperation(TestOperation*& operation)
+    {
+        operation = NewObjectWithLabel<TestOperation>(kMemDefault, kMemDefault);
+        m_Operations.push_back(operation);
+        ScriptingObjectPtr wrapper = MakeObject(kCoreAsyncOperation);
+        reinterpret_cast<VorelEngine::AsyncOperation*>(wrapper)->m_Ptr = operation;
+        return wrapper;
+    }
+
+    ScopedFixtureMonoManager m_Manager;
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Calls = nullptr;
+    Object* m_PreviousTime = nullptr;
+    Object* m_PreviousCalls = nullptr;
+    GameObject* m_GameObject = nullptr;
+    MonoBehaviour* m_Behaviour = nullptr;
+    std::vector<TestOperation*> m_Operations;
+};
+
+TEST_F(CoroutineTest, NullYieldResumesInTheNextFramesDynamicStepOnly)
+{
+    ASSERT_NE(Start(AsScripting(CoroutineScripts::Steps("a", 2))), nullptr);
+    EXPECT_EQ(Journal(), (Entries { "a:0" }));
+    m_Calls->Update(kDelayedDynamicStep);
+    m_Calls->Update(kDelayedFixedStep);
+    EXPECT_EQ(Journal(), (Entries { "a:0" })) << "same frame";
+
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "a:0", "a:1" }));
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "a:0", "a:1", "a:end" }));
+    EXPECT_EQ(ListedCount(), 0u);
+    EXPECT_EQ(m_Calls->GetScheduledCount(), 0u);
+}
+
+TEST_F(CoroutineTest, WaitForSecondsResumesOnceTheDelayHasPassedAndNaNNeverResumes)
+{
+    Start(AsScripting(CoroutineScripts::YieldOnce("wait", reinterpret_cast<OrvaneObject*>(MakeWaitForSeconds(1.0f)))));
+    Frame(0.5);
+    EXPECT_EQ(Journal(), (Entries { "wait:before" }));
+    Frame(0.6);
+    EXPECT_EQ(Journal(), (Entries { "wait:before", "wait:after" }));
+
+    Journal().clear();
+    ConsoleCapture console;
+    Start(AsScripting(CoroutineScripts::YieldOnce("nan", reinterpret_cast<OrvaneObject*>(MakeWaitForSeconds(std::nanf(""))))));
+    EXPECT_TRUE(console.Contains("float.NaN has been passed into WaitForSeconds which will result in an infinite wait time."));
+    for (int frame = 0; frame < 5; ++frame)
+        Frame(100.0);
+    EXPECT_EQ(Journal(), (Entries { "nan:before" }));
+}
+
+TEST_F(CoroutineTest, FixedAndEndOfFrameWaitsRunInTheirOwnSteps)
+{
+    const struct
+    {
+        uint32_t slot;
+        int32_t step;
+    } cases[] = { { kCoreWaitForFixedUpdate, kDelayedFixedStep }, { kCoreWaitForEndOfFrame, kDelayedEndOfFrame } };
+    for (const auto& test : cases)
+    {
+        Journal().clear();
+        Start(AsScripting(CoroutineScripts::YieldOnce("wait", reinterpret_cast<OrvaneObject*>(MakeObject(test.slot)))));
+        m_Calls->Update(kDelayedDynamicStep);
+        EXPECT_EQ(Journal(), (Entries { "wait:before" })) << test.step;
+        NextFrame(0.1);
+        m_Calls->Update(test.step);
+        EXPECT_EQ(Journal(), (Entries { "wait:before", "wait:after" })) << test.step;
+    }
+}
+
+TEST_F(CoroutineTest, YieldedEnumeratorRunsNestedAndResumesItsWaiterWhenDone)
+{
+    Start(AsScripting(CoroutineScripts::YieldOnce("outer", CoroutineScripts::Steps("inner", 1).Enumerator())));
+    EXPECT_EQ(Journal(), (Entries { "outer:before", "inner:0" }));
+    EXPECT_EQ(ListedCount(), 2u);
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "outer:before", "inner:0", "inner:end", "outer:after" }));
+    EXPECT_EQ(ListedCount(), 0u);
+}
+
+TEST_F(CoroutineTest, NestedEnumeratorWhoseFirstStepThrowsLeavesItsWaiterSuspended)
+{
+    ConsoleCapture console;
+    Start(AsScripting(CoroutineScripts::YieldOnce("outer", CoroutineScripts::FailAtOnce().Enumerator())));
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_EQ(Journal(), (Entries { "outer:before", "fail:step" }));
+    EXPECT_FALSE(console.Text().empty()) << "the exception is logged";
+    EXPECT_EQ(ListedCount(), 0u);
+}
+
+TEST_F(CoroutineTest, WaitingOnACoroutineResumesOneWaiterAndRefusesASecond)
+{
+    ScriptingObjectPtr awaited = StartCoroutineManaged2(*m_Behaviour, AsScripting(CoroutineScripts::Steps("awaited", 1)));
+    ASSERT_NE(awaited, nullptr);
+    Start(AsScripting(CoroutineScripts::YieldOnce("first", reinterpret_cast<OrvaneObject*>(awaited))));
+    ConsoleCapture console;
+    Start(AsScripting(CoroutineScripts::YieldOnce("second", reinterpret_cast<OrvaneObject*>(awaited))));
+    EXPECT_TRUE(console.Contains("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!"));
+
+    Frame();
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "awaited:0", "first:before", "second:before", "awaited:end", "first:after" }));
+
+    // Finished, but kept for its managed object: a later waiter goes on in the same step.
+    EXPECT_NE(GetCoroutineFromManaged(awaited)->m_DoneRunning, 0);
+    Journal().clear();
+    Start(AsScripting(CoroutineScripts::YieldOnce("late", reinterpret_cast<OrvaneObject*>(awaited))));
+    EXPECT_EQ(Journal(), (Entries { "late:before", "late:after" }));
+
+    Coroutine::CleanupCoroutineGC(GetCoroutineFromManaged(awaited));
+    ApplyFinalizedCoroutines();
+}
+
+TEST_F(CoroutineTest, AsyncOperationResumesItsCoroutineOnCompletion)
+{
+    TestOperation* operation = nullptr;
+    ScriptingObjectPtr wrapper = MakeOperation(operation);
+    Start(AsScripting(CoroutineScripts::YieldOnce("first", reinterpret_cast<OrvaneObject*>(wrapper))));
+    EXPECT_TRUE(operation->HasCoroutineCallback());
+
+    ConsoleCapture console;
+    Start(AsScripting(CoroutineScripts::YieldOnce("second", reinterpret_cast<OrvaneObject*>(wrapper))));
+    EXPECT_TRUE(console.Contains("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once."));
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "first:before", "second:before", "second:after" }));
+
+    operation->done = true;
+    operation->InvokeCompletionEvent();
+    EXPECT_EQ(Journal(), (Entries { "first:before", "second:before", "second:after", "first:after" }));
+    EXPECT_FALSE(operation->HasCoroutineCallback());
+    EXPECT_EQ(ListedCount(), 0u);
+    EXPECT_EQ(operation->GetRefCount(), 1) << "the coroutine let go of the operation";
+}
+
+TEST_F(CoroutineTest, StoppingDetachesFromTheOperationAndCancelsResumptions)
+{
+    TestOperation* operation = nullptr;
+    ScriptingObjectPtr wrapper = MakeOperation(operation);
+    Coroutine* waiting = Start(AsScripting(CoroutineScripts::YieldOnce("op", reinterpret_cast<OrvaneObject*>(wrapper))));
+    ScriptingObjectPtr ticking = StartCoroutineManaged2(*m_Behaviour, AsScripting(CoroutineScripts::Steps("tick", 5)));
+
+    StopCoroutineManaged(*m_Behaviour, waiting);
+    EXPECT_FALSE(operation->HasCoroutineCallback());
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    operation->done = true;
+    operation->InvokeCompletionEvent();
+
+    StopCoroutineManaged(*m_Behaviour, GetCoroutineFromManaged(ticking));
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "op:before", "tick:0" }));
+    EXPECT_EQ(ListedCount(), 0u);
+    EXPECT_EQ(m_Calls->GetScheduledCount(), 0u);
+    Coroutine::CleanupCoroutineGC(GetCoroutineFromManaged(ticking));
+    ApplyFinalizedCoroutines();
+}
+
+TEST_F(CoroutineTest, StopByNameAndStopAllEndPendingCoroutines)
+{
+    ASSERT_NE(StartCoroutineByName(*m_Behaviour, "Ticker", nullptr), nullptr);
+    ASSERT_NE(StartCoroutineByName(*m_Behaviour, "Ticker", nullptr), nullptr);
+    Start(AsScripting(CoroutineScripts::Steps("other", 3)));
+    ScriptingObjectPtr enumerator = AsScripting(CoroutineScripts::Steps("byEnumerator", 3));
+    Start(enumerator);
+    EXPECT_EQ(ListedCount(), 4u);
+
+    StopCoroutine(*m_Behaviour, "Ticker");
+    EXPECT_EQ(ListedCount(), 2u);
+    StopCoroutineFromEnumeratorManaged(*m_Behaviour, enumerator);
+    EXPECT_EQ(ListedCount(), 1u);
+    StopAllCoroutines(*m_Behaviour);
+    EXPECT_EQ(ListedCount(), 0u);
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "ticker:0", "ticker:0", "other:0", "byEnumerator:0" }));
+    EXPECT_EQ(m_Calls->GetScheduledCount(), 0u);
+}
+
+TEST_F(CoroutineTest, StartsThatGiveNoPendingCoroutine)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(StartCoroutineManaged2(*m_Behaviour, AsScripting(CoroutineScripts::Steps("once", 0))), nullptr);
+    EXPECT_EQ(StartCoroutineManaged(*m_Behaviour, "Plain", nullptr), nullptr);
+    EXPECT_EQ(StartCoroutineManaged(*m_Behaviour, "Missing", nullptr), nullptr);
+    EXPECT_TRUE(console.Contains("Coroutine 'Missing' couldn't be started!"));
+
+    Coroutine* record = nullptr;
+    EXPECT_FALSE(StartCoroutine(*m_Behaviour, AsScripting(CoroutineScripts::FailAtOnce()), nullptr, &record));
+    EXPECT_EQ(record, nullptr);
+    EXPECT_FALSE(StartCoroutine(*m_Behaviour, MakeObject(kCoreWaitForFixedUpdate), nullptr, &record));
+    EXPECT_TRUE(console.Contains("Coroutine couldn't be started!"));
+    EXPECT_EQ(Journal(), (Entries { "once:end", "plain:called", "fail:step" }));
+    EXPECT_EQ(ListedCount(), 0u);
+
+    m_GameObject->SetActive(false);
+    EXPECT_EQ(StartCoroutineManaged(*m_Behaviour, "Ticker", nullptr), nullptr);
+    EXPECT_EQ(StartCoroutineManaged2(*m_Behaviour, AsScripting(CoroutineScripts::Steps("inactive", 1))), nullptr);
+    EXPECT_TRUE(console.Contains("Coroutine 'Ticker' couldn't be started because the the game object 'Runner' is inactive!"));
+    EXPECT_TRUE(console.Contains("Coroutine couldn't be started because the the game object 'Runner' is inactive!"));
+}
+
+TEST_F(CoroutineTest, ResumptionForAnotherObjectIsRefused)
+{
+    Coroutine* record = Start(AsScripting(CoroutineScripts::Steps("a", 2)));
+    ConsoleCapture console;
+    EXPECT_EQ(ContinueCoroutine(m_GameObject, record), 1);
+    EXPECT_TRUE(console.Contains("Coroutine continue failure"));
+    EXPECT_EQ(Journal(), (Entries { "a:0" }));
+}
+}
