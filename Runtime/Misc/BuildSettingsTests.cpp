@@ -72,17 +72,17 @@ TEST_F(BuildSettingsTest, SceneFileNamesFollowTheScenesAfterAwake)
     m_Settings->AwakeFromLoad(0);
     EXPECT_EQ(Join(m_Settings->GetSceneFileNames()), "");
 
-    SetScenes({ "Assets/a.unity", "Assets/b.unity", "Assets/c.unity" });
+    SetScenes({ "Assets/a.level", "Assets/b.level", "Assets/c.level" });
     m_Settings->AwakeFromLoad(0);
     EXPECT_EQ(Join(m_Settings->GetSceneFileNames()), "level0;level1;level2;");
-    EXPECT_STREQ(m_Settings->GetScenePathAt(1).c_str(), "Assets/b.unity");
+    EXPECT_STREQ(m_Settings->GetScenePathAt(1).c_str(), "Assets/b.level");
     EXPECT_STREQ(m_Settings->GetScenePathAt(-1).c_str(), "");
     EXPECT_STREQ(m_Settings->GetScenePathAt(3).c_str(), "");
 }
 
 TEST_F(BuildSettingsTest, FindSceneIndexMatchesBareNamesAndPaths)
 {
-    SetScenes({ "Assets/Scenes/Main.unity", "Assets/Levels/Forest.unity", "Other/Main.unity", "Assets/Scenes/Forest.scene" });
+    SetScenes({ "Assets/Scenes/Main.level", "Assets/Levels/Forest.level", "Other/Main.level", "Assets/Scenes/Forest.scene" });
     const struct
     {
         const char* query;
@@ -90,12 +90,12 @@ TEST_F(BuildSettingsTest, FindSceneIndexMatchesBareNamesAndPaths)
     } cases[] = {
         { "main", 0 },                         // bare name, first in build order
         { "FOREST", 1 },
-        { "Main.unity", -1 },                  // a bare name is compared without extension
+        { "Main.level", -1 },                  // a bare name is compared without extension
         { "Mai", -1 },
-        { "assets/levels/forest.unity", 1 },   // the full path
+        { "assets/levels/forest.level", 1 },   // the full path
         { "Scenes/Forest", 3 },                // without "Assets/" and the extension
         { "Other/Main", 2 },                   // outside "Assets/" only the extension goes
-        { "Levels/Forest.unity", -1 },
+        { "Levels/Forest.level", -1 },
         { "Assets/Scenes/Main", -1 },
         { "", -1 },
     };
@@ -127,7 +127,7 @@ TEST(BuildSettings, IsPathInFolder)
 
 TEST_F(BuildSettingsTest, FieldsSurviveEveryStreamSerializerWithTheClassHashesSorted)
 {
-    SetScenes({ "Assets/Main.unity", "Assets/a scene path longer than sixteen.unity" });
+    SetScenes({ "Assets/Main.level", "Assets/a scene path longer than sixteen.level" });
     m_Settings->preloadedPlugins.push_back(core::string("plugin"));
     m_Settings->enabledVRDevices.push_back(core::string("None"));
     m_Settings->buildTags.push_back(core::string(""));
