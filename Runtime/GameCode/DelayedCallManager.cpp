@@ -9,6 +9,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Mono/Coroutine.h"
 
 TypeRecord DelayedCallManager::s_TypeRecord {};
 
@@ -151,6 +152,8 @@ bool DelayedCallManager::HasDelayedCall(InstanceID object, DelayedCallback callb
 
 void DelayedCallManager::Update(int32_t modeMask)
 {
+    // Coroutine records whose managed objects were finalized on other threads are settled here.
+    ApplyFinalizedCoroutines();
     const Clocks clocks = ReadClocks();
     ++m_UpdateCounter;
 

@@ -406,7 +406,6 @@ void ApplyFinalizedCoroutines()
 
 int32_t ContinueCoroutine(Object* object, void* userData)
 {
-    ApplyFinalizedCoroutines();
     Coroutine* record = static_cast<Coroutine*>(userData);
     if (object == nullptr || static_cast<Object*>(record->m_Behaviour) != object)
     {
@@ -478,26 +477,14 @@ Coroutine* StartCoroutineByName(MonoBehaviour& behaviour, const char* name, Scri
         LogFormatted(kLogModeError, id, __LINE__, "Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name, behaviour.GetName());
         return nullptr;
     }
-    ScriptingObjectPtr instance = behaviour.GetInstance();
     ScriptingClassPtr scriptClass = GetBehaviourScriptClass(behaviour);
     ScriptingMethodPtr method = scriptClass != nullptr ? FindScriptingMethodInClassOrParents(scriptClass, name, kScriptingMethodInstanceOnly) : nullptr;
-    if (method == nullptr || instance == nullptr)
+    if (method == nullptr || behaviour.GetInstance() == nullptr)
     {
         LogFormatted(kLogModeError, id, __LINE__, "Coroutine '%s' couldn't be started!", name);
         return nullptr;
     }
-    ScriptingInvocation invocation(instance, method);
-    invocation.contextInstanceID = id;
-    const bool passArgument = GetScriptingMethodParameterCount(method) > 0;
-    if (passArgument)
-        invocation.arguments.AddObject(argument);
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr result = invocation.Invoke(&exception, passArgument);
-    if (result == nullptr || GetScriptingClassFromType(GetScriptingMethodReturnType(method)) != GetCommonScriptingClasses().iEnumerator)
-        return nullptr;
-    Coroutine* record = nullptr;
-    StartCoroutine(behaviour, result, method, &record);
-    return record;
+    return behaviour.InvokeMethodOrCoroutine(method, argument);
 }
 
 ScriptingObjectPtr StartCoroutineManaged(MonoBehaviour& behaviour, const char* name, ScriptingObjectPtr argument)

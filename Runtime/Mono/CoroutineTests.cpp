@@ -128,8 +128,11 @@ protected:
 
     void TearDown() override
     {
-        StopAllCoroutines(*m_Behaviour);
-        DestroyObjectImmediate(m_GameObject);
+        if (m_GameObject != nullptr)
+        {
+            StopAllCoroutines(*m_Behaviour);
+            DestroyObjectImmediate(m_GameObject);
+        }
         for (TestOperation* operation : m_Operations)
             operation->Release();
         Object::DestroySingleObject(m_Calls);
@@ -334,7 +337,7 @@ TEST_F(CoroutineTest, StoppingDetachesFromTheOperationAndCancelsResumptions)
     EXPECT_EQ(ListedCount(), 0u);
     EXPECT_EQ(m_Calls->GetScheduledCount(), 0u);
     Coroutine::CleanupCoroutineGC(GetCoroutineFromManaged(ticking));
-    ApplyFinalizedCoroutines();
+    Frame();  // the delayed-call step settles the finalized record
 }
 
 TEST_F(CoroutineTest, StopByNameAndStopAllEndPendingCoroutines)
@@ -387,5 +390,54 @@ TEST_F(CoroutineTest, ResumptionForAnotherObjectIsRefused)
     EXPECT_EQ(ContinueCoroutine(m_GameObject, record), 1);
     EXPECT_TRUE(console.Contains("Coroutine continue failure"));
     EXPECT_EQ(Journal(), (Entries { "a:0" }));
+}
+
+TEST_F(CoroutineTest, DeactivationAndDestructionStopCoroutinesButDisablingDoesNot)
+{
+    Start(AsScripting(CoroutineScripts::Steps("a", 3)));
+    m_Behaviour->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "a:0", "a:1" })) << "disabling keeps coroutines";
+
+    m_GameObject->SetActive(false);
+    EXPECT_EQ(ListedCount(), 0u);
+    EXPECT_EQ(m_Calls->GetScheduledCount(), 0u);
+    m_GameObject->SetActive(true);
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "a:0", "a:1" }));
+
+    Start(AsScripting(CoroutineScripts::Steps("b", 3)));
+    ASSERT_EQ(m_Calls->GetScheduledCount(), 1u);
+    DestroyObjectImmediate(m_GameObject);
+    m_GameObject = nullptr;
+    m_Behaviour = nullptr;
+    EXPECT_EQ(m_Calls->GetScheduledCount(), 0u) << "no resumption outlives its behaviour";
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "a:0", "a:1", "b:0" }));
+}
+
+TEST_F(CoroutineTest, InvokedMethodReturningAnEnumeratorRunsAsACoroutine)
+{
+    ScriptingClassPtr runner = GetBehaviourScriptClass(*m_Behaviour);
+    ScriptingMethodPtr ticker = FindScriptingMethodInClassOrParents(runner, "Ticker", kScriptingMethodInstanceOnly);
+    ScriptingMethodPtr plain = FindScriptingMethodInClassOrParents(runner, "Plain", kScriptingMethodInstanceOnly);
+    EXPECT_TRUE(IsScriptingMethodCoroutine(ticker));
+    EXPECT_FALSE(IsScriptingMethodCoroutine(plain));
+
+    EXPECT_EQ(m_Behaviour->InvokeMethodOrCoroutine(plain), nullptr);
+    Coroutine* record = m_Behaviour->InvokeMethodOrCoroutine(ticker);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_Method, ticker);
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "plain:called", "ticker:0", "ticker:1" }));
+
+    ScriptingObjectPtr managed = m_Behaviour->StartCoroutineManaged("Ticker", nullptr);
+    ASSERT_NE(managed, nullptr);
+    m_Behaviour->StopCoroutineManaged(GetCoroutineFromManaged(managed));
+    m_Behaviour->StopCoroutine("Ticker");
+    EXPECT_EQ(ListedCount(), 0u);
+    EXPECT_EQ(m_Calls->GetScheduledCount(), 0u);
+    Coroutine::CleanupCoroutineGC(GetCoroutineFromManaged(managed));
+    Frame();
 }
 }

@@ -1,11 +1,13 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -68,6 +70,44 @@ MonoScript* ResolveScript(InstanceID id)
 {
     Object* object = id != 0 ? Object::IDToPointer(id) : nullptr;
     return object != nullptr && object->IsDerivedFrom(&MonoScript::s_TypeRecord) ? static_cast<MonoScript*>(object) : nullptr;
+}
+
+MonoBehaviour* AsMonoBehaviour(void* receiver)
+{
+    Object* object = static_cast<Object*>(receiver);
+    return IsObjectMonoBehaviour(object) ? static_cast<MonoBehaviour*>(object) : nullptr;
+}
+
+// The managed argument of a message; false when the message must not be delivered.
+bool AddMessageArgument(const MonoBehaviour& behaviour, ScriptingMethodPtr method, const MessageData& data, ScriptingInvocation& invocation)
+{
+    // A method without a parameter ignores what the message carries.
+    if (GetScriptingMethodParameterCount(method) == 0)
+        return true;
+    const TypeRecord* type = data.type;
+    if (type == &PlainTypes::Int)
+        invocation.arguments.AddInt(data.GetData<int32_t>());
+    else if (type == &PlainTypes::Float)
+        invocation.arguments.AddFloat(data.GetData<float>());
+    else if (type == &PlainTypes::Bool)
+        invocation.arguments.AddBoolean(data.GetData<int32_t>() != 0);
+    else if (type == &PlainTypes::Collision || type == &PlainTypes::Collision2D)
+        invocation.arguments.AddObject(nullptr);  // no physics module makes managed collisions here
+    else if (type == &PlainTypes::MonoObject)
+    {
+        ScriptingObjectPtr object = data.scriptingObject;
+        ScriptingClassPtr expected = GetScriptingClassFromType(GetScriptingMethodParameterType(method, 0));
+        if (object != nullptr && expected != nullptr && GetScriptingObjectClass(object) != expected && !IsScriptingClassSubclassOf(GetScriptingObjectClass(object), expected))
+        {
+            LogFormatted(kLogModeError, behaviour.GetInstanceID(), __LINE__, "%s couldn't be called because the expected parameter %s doesn't match %s.",
+                GetScriptingMethodName(method), GetScriptingClassName(expected), GetScriptingClassName(GetScriptingObjectClass(object)));
+            return false;
+        }
+        invocation.arguments.AddObject(object);
+    }
+    else if (type != nullptr)
+        invocation.arguments.AddObject(GetOrCreateScriptingWrapper(data.GetData<Object*>()));
+    return true;
 }
 
 bool IsAssetKind(int32_t type)
@@ -157,16 +197,46 @@ bool MonoBehaviour::InvokeScriptMethod(ScriptingMethodPtr method)
     return exception == nullptr;
 }
 
-ScriptingObjectPtr MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethodPtr method)
+Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
 {
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr || method == nullptr)
         return nullptr;
     ScriptingInvocation invocation(instance, method);
     invocation.contextInstanceID = GetInstanceID();
+    const bool passArgument = GetScriptingMethodParameterCount(method) > 0;
+    if (passArgument)
+        invocation.arguments.AddObject(argument);
     ScriptingExceptionPtr exception = nullptr;
-    return invocation.Invoke(&exception);
+    ScriptingObjectPtr result = invocation.Invoke(&exception, passArgument);
+    if (result == nullptr || exception != nullptr)
+        return nullptr;
+    return StartCoroutineIfEnumerator(method, result);
 }
+
+Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result)
+{
+    if (result == nullptr || !IsScriptingMethodCoroutine(method))
+        return nullptr;
+    Coroutine* record = nullptr;
+    ::StartCoroutine(*this, result, method, &record);
+    return record;
+}
+
+ScriptingObjectPtr MonoBehaviour::StartCoroutineManaged(const char* name, ScriptingObjectPtr argument)
+{
+    return ::StartCoroutineManaged(*this, name, argument);
+}
+
+ScriptingObjectPtr MonoBehaviour::StartCoroutineManaged2(ScriptingObjectPtr enumerator)
+{
+    return ::StartCoroutineManaged2(*this, enumerator);
+}
+
+void MonoBehaviour::StopCoroutine(const char* name) { ::StopCoroutine(*this, name); }
+void MonoBehaviour::StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumerator) { ::StopCoroutineFromEnumeratorManaged(*this, enumerator); }
+void MonoBehaviour::StopCoroutineManaged(Coroutine* record) { ::StopCoroutineManaged(*this, record); }
+void MonoBehaviour::StopAllCoroutines() { ::StopAllCoroutines(*this); }
 
 void MonoBehaviour::CallAwake()
 {
@@ -341,7 +411,7 @@ void MonoBehaviour::AwakeFromLoad(int32_t mode)
 
 void MonoBehaviour::Deactivate(int32_t mode)
 {
-    // Stopping the coroutines belongs here; they have no records yet.
+    StopAllCoroutines();
     Super::Deactivate(mode);
 }
 
@@ -386,6 +456,8 @@ bool MonoBehaviour::DisableBeforeUnload()
 
 void MonoBehaviour::CleanupBeforeDestroy()
 {
+    // Pending resumptions name this behaviour; none may outlive it.
+    StopAllCoroutines();
     Super::CleanupBeforeDestroy();
     UnlinkNodes();
     m_Methods = nullptr;
@@ -599,12 +671,46 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
 
+// Engine messages
+
+void MonoBehaviour::HandleNotificationMessage(void* receiver, int32_t messageIndex, MessageData& data)
+{
+    MonoBehaviour* behaviour = AsMonoBehaviour(receiver);
+    if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+        return;
+    ScriptingMethodPtr method = behaviour->GetMethod(kScriptMessageCount + messageIndex);
+    if (method == nullptr)
+        return;
+    if (!behaviour->GetEnabled() && (GetMessageIdentifierByIndex(messageIndex).options & kDontSendToDisabled) != 0)
+        return;
+    ScriptingInvocation invocation(behaviour->GetInstance(), method);
+    invocation.contextInstanceID = behaviour->GetInstanceID();
+    if (!AddMessageArgument(*behaviour, method, data, invocation))
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    if (result != nullptr && exception == nullptr)
+        behaviour->StartCoroutineIfEnumerator(method, result);
+}
+
+bool MonoBehaviour::CanHandleNotificationMessage(void* receiver, int32_t messageIndex, MessageData&)
+{
+    MonoBehaviour* behaviour = AsMonoBehaviour(receiver);
+    return behaviour != nullptr && behaviour->GetInstance() != nullptr && behaviour->GetMethod(kScriptMessageCount + messageIndex) != nullptr;
+}
+
 // Class
 
 ScriptingClassPtr GetBehaviourScriptClass(const MonoBehaviour& behaviour)
 {
     const MonoScriptCache* cache = behaviour.GetScriptCache();
     return cache != nullptr ? cache->klass : nullptr;
+}
+
+bool IsScriptingMethodCoroutine(ScriptingMethodPtr method)
+{
+    ScriptingClassPtr enumerator = GetCommonScriptingClasses().iEnumerator;
+    return method != nullptr && enumerator != nullptr && GetScriptingClassFromType(GetScriptingMethodReturnType(method)) == enumerator;
 }
 
 bool IsObjectMonoBehaviour(const Object* object)
@@ -623,6 +729,7 @@ void MonoBehaviour::InitializeClass()
     s_Queries.disableBeforeUnload = QueryDisableBeforeUnload;
     s_Queries.getScriptClass = QueryClassOfScript;
     SetScriptingComponentQueries(&s_Queries);
+    GetMessageHandler().RegisterDefaultHandler(&s_TypeRecord, HandleNotificationMessage, CanHandleNotificationMessage);
     RegisterMonoBehaviourPropertyBinding();
 }
 

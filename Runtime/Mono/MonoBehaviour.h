@@ -10,6 +10,8 @@
 
 class MonoScript;
 struct MonoScriptCache;
+struct Coroutine;
+struct MessageData;
 
 // The native half of a script component, and of a script asset instance (a behaviour without a
 // game object). Binds one managed instance of the script class, runs its engine callbacks and
@@ -51,8 +53,19 @@ public:
     void CallMethodByCacheIndex(int32_t index);
     // False when the method threw.
     bool InvokeScriptMethod(ScriptingMethodPtr method);
-    // Invokes the method and answers its result; a returned enumerator is the caller's to run.
-    ScriptingObjectPtr InvokeMethodOrCoroutine(ScriptingMethodPtr method);
+    // Invokes the method (with argument when it takes one parameter) and starts the enumerator it
+    // returns as a coroutine; the pending coroutine record, or null.
+    Coroutine* InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument = nullptr);
+    // Starts result as a coroutine when method returns IEnumerator; the pending record, or null.
+    Coroutine* StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result);
+
+    // The script-facing coroutine operations on this behaviour.
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged2(ScriptingObjectPtr enumerator);
+    void StopCoroutine(const char* name);
+    void StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumerator);
+    void StopCoroutineManaged(Coroutine* record);
+    void StopAllCoroutines();
     // Runs Main and Start the first time only.
     void RunStartOnce();
     // Disable callbacks of a script asset before unloading; true when still bound afterwards.
@@ -79,6 +92,11 @@ public:
 
     PPtr<MonoScript> m_Script;  // the script asset
     core::string m_Name;        // used only without a game object
+
+    // The default message handler and its query: engine message i goes to the method in cache
+    // slot kScriptMessageCount + i.
+    static void HandleNotificationMessage(void* receiver, int32_t messageIndex, MessageData& data);
+    static bool CanHandleNotificationMessage(void* receiver, int32_t messageIndex, MessageData& data);
 
     static void InitializeClass();
     static void CleanupClass();
@@ -109,6 +127,8 @@ private:
 
 // The class of the behaviour's script cache, or null.
 ScriptingClassPtr GetBehaviourScriptClass(const MonoBehaviour& behaviour);
+// Whether the method returns the class library's IEnumerator.
+bool IsScriptingMethodCoroutine(ScriptingMethodPtr method);
 // A live object of MonoBehaviour's range.
 bool IsObjectMonoBehaviour(const Object* object);
 // The delayed call that runs a behaviour's Start once.

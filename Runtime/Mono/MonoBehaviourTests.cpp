@@ -9,7 +9,10 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
+#include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -87,6 +90,13 @@ struct DestroyInOnDestroy : VorelEngine::MonoBehaviour
     }
 };
 
+// Records the engine messages it receives.
+struct Listener : VorelEngine::MonoBehaviour
+{
+    void OnCollisionEnter() { Record(this, "OnCollisionEnter"); }
+    void OnAnimatorMove() { Record(this, "OnAnimatorMove"); }
+};
+
 struct Asset : VorelEngine::ScriptableObject
 {
     void Awake() { Record(this, "Awake"); }
@@ -127,6 +137,11 @@ ORVANE_CLASS(BehaviourScripts::DestroyInStart, "BehaviourScripts", "DestroyInSta
 ORVANE_CLASS(BehaviourScripts::DestroyInOnDestroy, "BehaviourScripts", "DestroyInOnDestroy", kTestScriptImage, VorelEngine::MonoBehaviour)
 {
     ORVANE_METHOD("OnDestroy", &BehaviourScripts::DestroyInOnDestroy::OnDestroy, kOrvaneInstance, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(BehaviourScripts::Listener, "BehaviourScripts", "Listener", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_METHOD("OnCollisionEnter", &BehaviourScripts::Listener::OnCollisionEnter, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnAnimatorMove", &BehaviourScripts::Listener::OnAnimatorMove, kOrvaneInstance, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(BehaviourScripts::Asset, "BehaviourScripts", "Asset", kTestScriptImage, VorelEngine::ScriptableObject)
 {
@@ -358,5 +373,28 @@ TEST_F(MonoBehaviourTest, AnimatedEnabledStateFollowsTheThreshold)
         EXPECT_EQ(behaviour->GetEnabled(), test.enabled) << test.value;
         EXPECT_EQ(binding.GetFloatValue(bound), test.enabled ? 1.0f : 0.0f);
     }
+}
+
+TEST_F(MonoBehaviourTest, DisabledScriptGetsOnlyMessagesSentToDisabledBehaviours)
+{
+    // Test types registered by other tests renumber the classes; the handler follows the current row.
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterDefaultHandler(&MonoBehaviour::s_TypeRecord, MonoBehaviour::HandleNotificationMessage, MonoBehaviour::CanHandleNotificationMessage);
+    handler.Initialize();
+    MonoBehaviour* behaviour = AddScript("Listener", false);
+    GameObject& gameObject = behaviour->GetGameObject();
+    EXPECT_TRUE(gameObject.WillHandleMessage(kCollisionEnter));
+    EXPECT_TRUE(gameObject.WillHandleMessage(kAnimatorMove));
+
+    MessageData collision;
+    collision.type = &PlainTypes::Collision;
+    MessageData none;
+    gameObject.SendMessageAny(kCollisionEnter, collision);
+    gameObject.SendMessageAny(kAnimatorMove, none);
+    EXPECT_EQ(Journal(), (Entries { "Listener.OnCollisionEnter" }));
+
+    behaviour->SetEnabled(true);
+    gameObject.SendMessageAny(kAnimatorMove, none);
+    EXPECT_EQ(Journal(), (Entries { "Listener.OnCollisionEnter", "Listener.OnAnimatorMove" }));
 }
 }
