@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/FieldInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MethodInfo.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Reflection/PropertyInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneDomain.h"
@@ -235,4 +236,8 @@ ORVANE_CLASS(System::Type, "System", "Type", "mscorlib.dll", System::Object)
     ORVANE_METHOD("GetMethods", &Type_GetMethods, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetMethods", &Type_GetMethodsFlags, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetConstructor", &Type_GetConstructor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetProperty", &Type_GetProperty, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetProperty", &Type_GetPropertyFlags, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetProperties", &Type_GetProperties, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetProperties", &Type_GetPropertiesFlags, kOrvaneInstance, kOrvaneNotVirtual);
 }
