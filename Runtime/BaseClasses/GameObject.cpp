@@ -69,6 +69,32 @@ void ReplaceChildLink(Transform& parent, const Transform* oldChild, Transform* n
     std::replace(parent.m_Children.begin(), parent.m_Children.end(), const_cast<Transform*>(oldChild), newChild);
 }
 
+// Puts replacement where old stands in its scene's root list; nothing when old is no scene root.
+void TakeOverSceneRoot(Transform& old, Transform& replacement)
+{
+    TransformSceneRootNode& node = old.m_SceneRootNode;
+    if (node.previous == nullptr)
+        return;
+    VorelScene::RemoveRoot(replacement);
+    TransformSceneRootNode& taken = replacement.m_SceneRootNode;
+    taken.previous = node.previous;
+    taken.next = node.next;
+    taken.owner = &replacement;
+    node.previous->next = &taken;
+    node.next->previous = &taken;
+    node.previous = node.next = nullptr;
+    replacement.m_Scene = old.m_Scene;
+    old.m_Scene = nullptr;
+}
+
+// Copies the serialized local pose; both transforms are outside any hierarchy.
+void TakeOverLocalPose(const Transform& from, Transform& to)
+{
+    to.m_LocalPosition = from.m_LocalPosition;
+    to.m_LocalRotation = from.m_LocalRotation;
+    to.m_LocalScale = from.m_LocalScale;
+}
+
 // Moves the children of from that are not yet children of to under to, in order.
 void MoveChildren(Transform& from, Transform& to)
 {
@@ -319,6 +345,11 @@ void GameObject::ReplaceTransform(Transform* newTransform)
         old->m_Father = nullptr;
     }
     MoveChildren(*old, *newTransform);
+    TakeOverSceneRoot(*old, *newTransform);
+    TakeOverLocalPose(*old, *newTransform);
+    // A rect transform keeps the taken-over position by deriving its anchored position from it.
+    if (newTransform->IsDerivedFrom(&UI::RectTransform::s_TypeRecord))
+        static_cast<UI::RectTransform*>(newTransform)->SyncAnchoredPositionFromLocalPosition(false);
 
     const int32_t index = GetComponentIndex(old);
     m_Components[index] = { newTransform->GetRuntimeTypeIndex(), newTransform };

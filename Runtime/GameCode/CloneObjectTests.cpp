@@ -7,12 +7,14 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Math/Vector4f.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -248,6 +250,47 @@ TEST_F(CloneObjectTest, InstantiatePlacesTheCloneAtTheWorldPose)
     const Quaternionf placed = transform.GetRotation();
     EXPECT_NEAR(std::abs(Dot(placed, rotation)), 1.0f, 1e-5f);
     EXPECT_STREQ(clone->GetName(), "Child(Clone)");
+}
+
+TEST_F(CloneObjectTest, InstantiatedRectTransformsKeepThePlacedPoseThroughAwake)
+{
+    // Test classes renumber the runtime types; the rect systems follow the current numbers.
+    UI::RectTransform::CleanupClass();
+    UI::RectTransform::InitializeClass();
+    GameObject* panel = CreateGameObject("Panel", "RectTransform", nullptr);
+    GameObject* label = CreateGameObject("Label", "RectTransform", nullptr);
+    m_Destroy.push_back(panel->GetInstanceID());
+    UI::RectTransform& panelRect = static_cast<UI::RectTransform&>(TransformOf(*panel));
+    UI::RectTransform& labelRect = static_cast<UI::RectTransform&>(TransformOf(*label));
+    ASSERT_TRUE(labelRect.SetParent(&panelRect, false));
+    panelRect.SetSizeDelta(Vector2f(200.0f, 100.0f));
+    panelRect.SetAnchoredPosition(Vector2f(5.0f, 6.0f));
+    labelRect.SetAnchoredPosition(Vector2f(7.0f, 8.0f));
+
+    // A quarter turn about z.
+    const Quaternionf rotation(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f));
+    Object* clone = Keep(InstantiateObject(panel, Vector3f(10.0f, 20.0f, 30.0f), rotation));
+    ASSERT_NE(clone, nullptr);
+    UI::RectTransform& placed = static_cast<UI::RectTransform&>(TransformOf(GameObjectOf(clone)));
+    ASSERT_EQ(placed.GetTypeRecord(), &UI::RectTransform::s_TypeRecord);
+    ASSERT_EQ(placed.GetChildCount(), 1u);
+    UI::RectTransform& child = static_cast<UI::RectTransform&>(*placed.GetChild(0));
+
+    // x, y of the world position, x, y of the anchored position.
+    const auto expectPlaced = [](UI::RectTransform& rect, const Vector4f& expected) {
+        const Vector3f position = rect.GetPosition();
+        const Vector2f anchored = rect.GetAnchoredPosition();
+        const float actual[] = { position.x, position.y, anchored.x, anchored.y };
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(actual[i], expected[i], 1e-4f) << i;
+    };
+    expectPlaced(placed, Vector4f(10.0f, 20.0f, 10.0f, 20.0f));
+    expectPlaced(child, Vector4f(2.0f, 27.0f, 7.0f, 8.0f));
+    EXPECT_NEAR(placed.GetPosition().z, 30.0f, 1e-4f);
+    EXPECT_NEAR(placed.GetRect().width, 200.0f, 1e-4f);
+    EXPECT_NEAR(placed.GetRect().height, 100.0f, 1e-4f);
+    // The source stays where it was.
+    expectPlaced(panelRect, Vector4f(5.0f, 6.0f, 5.0f, 6.0f));
 }
 
 TEST_F(CloneObjectTest, CloneDestroyedDuringAwakeGivesNull)

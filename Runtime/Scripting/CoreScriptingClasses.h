@@ -28,6 +28,7 @@ enum CoreScriptingSlot : uint32_t
     kCoreLocalNotification = 221,
     kCoreMonoBehaviour = 239,
     kCoreObject = 243,
+    kCoreRectTransformSendReapplyDrivenProperties = 266,
     kCoreScriptableObject = 286,
     kCoreSetupCoroutineInvokeMoveNext = 294,
     kCoreStackTraceUtilitySetProjectFolder = 298,

@@ -46,6 +46,12 @@ void FixtureIsLightmapBakeTypeSupported(int32_t bakeType, int64_t answerAddress)
 
 void FixtureAudioSourcePlay(OrvaneObject* source) { s_Calls.lastAudioSource = source; }
 
+void FixtureReapplyDrivenProperties(OrvaneObject* rect)
+{
+    ++s_Calls.reapplyDrivenProperties;
+    s_Calls.lastReappliedRect = rect;
+}
+
 OrvaneString* FixtureExtractStackTrace()
 {
     return s_Calls.managedStackTrace.empty() ? nullptr : OrvaneNewString(s_Calls.managedStackTrace.c_str());
@@ -193,6 +199,8 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureIsLightmapBakeTypeSupported>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioSourcePlay"))
         OrvaneAddMethod<&FixtureAudioSourcePlay>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("RectTransform", "SendReapplyDrivenProperties"))
+        OrvaneAddMethod<&FixtureReapplyDrivenProperties>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
         OrvaneAddMethod<&FixtureNoOp>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
 }

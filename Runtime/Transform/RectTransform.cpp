@@ -20,6 +20,9 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -556,6 +559,10 @@ void RectTransform::SendReapplyDrivenProperties()
     // Only managed layout code drives properties: without scripting there is nothing to reapply.
     if (!HasManagerInContext(kMonoManagerSlot))
         return;
+    ScriptingInvocation invocation(GetOrBuildCoreScriptingClasses().Method(kCoreRectTransformSendReapplyDrivenProperties));
+    invocation.arguments.AddObject(GetOrCreateScriptingWrapper(this));
+    invocation.contextInstanceID = GetInstanceID();
+    InvokeScriptingTableMethod(invocation, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

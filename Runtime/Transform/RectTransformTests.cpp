@@ -15,8 +15,14 @@
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SerializedData/TransferFlags.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -217,6 +223,72 @@ TEST_F(RectTransformTest, AddedBesideATransformItTakesTheRectDefaults)
     }
 }
 
+TEST_F(RectTransformTest, ReplacingATransformKeepsItsPlaceAndLocalPose)
+{
+    // Pivot (0, 0) puts the parent's rect at (0, 0, 100, 100), so the default anchors sit at (50, 50).
+    RectTransform& rectParent = Rect("RectParent");
+    rectParent.SetPivot(Vector2f(0, 0));
+    GameObject* plainParent = CreateGameObject("PlainParent", "Transform", nullptr);
+    m_Owned.push_back(plainParent);
+    struct Case
+    {
+        const char* name;
+        Transform* parent;
+        Vector2f anchoredPosition;
+    };
+    const Case cases[] = {
+        { "scene root", nullptr, { 3, 4 } },
+        { "under a plain transform", plainParent->QueryTransform(), { 3, 4 } },
+        { "under a rect transform", &rectParent, { -47, -46 } },
+    };
+    const Vector3f position(3, 4, 5);
+    const Quaternionf rotation(0, 0.6f, 0, 0.8f);
+    const Vector3f scale(2, 3, 4);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        VorelScene scene;
+        GameObject* before = CreateGameObject("Before", "Transform", nullptr);
+        GameObject* gameObject = CreateGameObject("Image", "Transform", nullptr);
+        GameObject* after = CreateGameObject("After", "Transform", nullptr);
+        GameObject* child = CreateGameObject("Child", "Transform", nullptr);
+        m_Owned.insert(m_Owned.end(), { before, after });
+        Transform& old = *gameObject->QueryTransform();
+        if (test.parent != nullptr)
+            ASSERT_TRUE(old.SetParent(test.parent, false));
+        else
+            m_Owned.push_back(gameObject);
+        VorelScene::AddRoot(scene, *before->QueryTransform());
+        if (test.parent == nullptr)
+            VorelScene::AddRoot(scene, old);
+        VorelScene::AddRoot(scene, *after->QueryTransform());
+        ASSERT_TRUE(child->QueryTransform()->SetParent(&old, false));
+        old.SetLocalPosition(position);
+        old.SetLocalRotation(rotation);
+        old.SetLocalScale(scale);
+
+        ASSERT_NE(nullptr, AddComponentByType(*gameObject, &RectTransform::s_TypeRecord, nullptr, nullptr));
+        RectTransform& rect = static_cast<RectTransform&>(*gameObject->QueryTransform());
+        ASSERT_EQ(&RectTransform::s_TypeRecord, rect.GetTypeRecord());
+        EXPECT_EQ(test.parent, rect.GetParent());
+        ExpectVector(position, rect.GetLocalPosition());
+        ExpectVector(scale, rect.GetLocalScale());
+        const Quaternionf kept = rect.GetLocalRotation();
+        EXPECT_NEAR(1.0f, std::fabs(kept.x * rotation.x + kept.y * rotation.y + kept.z * rotation.z + kept.w * rotation.w), 1e-4f);
+        ExpectVector(test.anchoredPosition, rect.GetAnchoredPosition());
+        ASSERT_EQ(1u, rect.GetChildCount());
+        EXPECT_EQ(child->QueryTransform(), rect.GetChild(0));
+
+        dynamic_array<Transform*> roots(kMemTempAlloc);
+        scene.GetRoots(roots);
+        std::vector<Transform*> expected { before->QueryTransform(), after->QueryTransform() };
+        if (test.parent == nullptr)
+            expected.insert(expected.begin() + 1, &rect);
+        EXPECT_EQ(expected, std::vector<Transform*>(roots.begin(), roots.end()));
+        EXPECT_EQ(test.parent == nullptr ? &scene : nullptr, rect.m_Scene);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Changes
 
@@ -342,6 +414,23 @@ TEST_F(RectTransformTest, RemovalBroadcastsOnlyInModeOne)
     EXPECT_EQ("", RecordingComponent::Journal());
     parent.Deactivate(1);
     EXPECT_EQ("parent:OnRectTransformRemoved child:OnRectTransformRemoved ", RecordingComponent::Journal());
+}
+
+TEST_F(RectTransformTest, DrivenPropertiesAreReappliedByManagedCodeOnlyWhileScriptingRuns)
+{
+    RectTransform& rect = Rect("Rect");
+    GetManagedModuleFixtureCalls() = ManagedModuleFixtureCalls();
+    rect.Deactivate(0);
+    EXPECT_EQ(0, GetManagedModuleFixtureCalls().reapplyDrivenProperties);
+
+    ScopedFixtureMonoManager manager;
+    ASSERT_STREQ("SendReapplyDrivenProperties", GetScriptingMethodName(GetCoreScriptingClasses().Method(kCoreRectTransformSendReapplyDrivenProperties)));
+    ScriptingClassPtr transformClass = GetScriptingClassFromImage(reinterpret_cast<ScriptingImagePtr>(GetManagedTestImage(kTestCoreModuleImage)), "VorelEngine", "Transform");
+    ScriptingObjectPtr wrapper = CreateScriptingWrapperForObject(transformClass, &rect);
+    ASSERT_NE(nullptr, wrapper);
+    rect.Deactivate(0);
+    EXPECT_EQ(1, GetManagedModuleFixtureCalls().reapplyDrivenProperties);
+    EXPECT_EQ(static_cast<void*>(wrapper), GetManagedModuleFixtureCalls().lastReappliedRect);
 }
 
 // ---------------------------------------------------------------------------------------------
