@@ -250,12 +250,19 @@ void GameObject::RemoveAndDestroyComponent(Component* component)
 
 // Transforms
 
-void GameObject::MergeTransform(Transform& removed, Transform& kept)
+void GameObject::MergeTransform(Transform& removed, Transform& kept, bool copyPose)
 {
     // The tree's storage is rebuilt around the new links.
     const bool hadHierarchy = removed.HasHierarchy() || kept.HasHierarchy();
     removed.DestroyHierarchy();
     kept.DestroyHierarchy();
+    TakeOverSceneRoot(removed, kept);
+    if (copyPose)
+    {
+        TakeOverLocalPose(removed, kept);
+        if (kept.IsDerivedFrom(&UI::RectTransform::s_TypeRecord))
+            static_cast<UI::RectTransform&>(kept).SyncAnchoredPositionFromLocalPosition(false);
+    }
     // The kept transform takes the removed one's place under its parent when it has none.
     if (kept.m_Father == nullptr && removed.m_Father != nullptr && !HasChild(*removed.m_Father, &kept))
     {
@@ -294,13 +301,14 @@ uint32_t GameObject::EnsureTransformCounted()
         const bool sameClass = transform->GetTypeRecord() == kept->GetTypeRecord();
         if (sameClass || merged || kept->IsDerivedFrom(&UI::RectTransform::s_TypeRecord))
         {
-            MergeTransform(*transform, *kept);
+            // A plain transform merged into a rect transform hands over its pose.
+            MergeTransform(*transform, *kept, !sameClass && !merged);
             RemoveAndDestroyComponent(transform);
         }
         else
         {
-            // The rect transform wins over a plain one.
-            MergeTransform(*kept, *transform);
+            // The rect transform wins over a plain one and takes its pose.
+            MergeTransform(*kept, *transform, true);
             RemoveAndDestroyComponent(kept);
             kept = transform;
         }

@@ -130,7 +130,7 @@ private:
     ~GameObject() override;
 
     uint32_t EnsureTransformCounted();
-    void MergeTransform(Transform& removed, Transform& kept);
+    void MergeTransform(Transform& removed, Transform& kept, bool copyPose);
     void RemoveAndDestroyComponent(Component* component);
     void UnlinkFromActiveList();
     template<class TransferFunction>

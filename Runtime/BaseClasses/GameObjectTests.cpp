@@ -151,14 +151,22 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsTheComponentList)
         EXPECT_FALSE(console.Contains("multiple Transform components"));
     }
     {
+        // The rect transform is kept and takes the plain transform's pose.
         Component* transform = Produce(&Transform::s_TypeRecord);
         Component* rect = Produce(&UI::RectTransform::s_TypeRecord);
+        static_cast<Transform*>(transform)->m_LocalPosition = Vector3f(4, 5, 6);
         GameObject* gameObject = MakeLoaded({ transform, rect });
         ConsoleCapture console;
         gameObject->CheckConsistency();
         ASSERT_EQ(gameObject->GetComponentCount(), 1u);
         EXPECT_EQ(&gameObject->GetComponentAtIndex(0), rect);
         EXPECT_TRUE(console.Contains("GameObject has multiple Transform components! Merged into single one."));
+        const Vector3f position = static_cast<Transform*>(rect)->GetLocalPosition();
+        EXPECT_EQ(position.x, 4.0f);
+        EXPECT_EQ(position.z, 6.0f);
+        const Vector2f anchored = static_cast<UI::RectTransform*>(rect)->GetAnchoredPosition();
+        EXPECT_EQ(anchored.x, 4.0f);
+        EXPECT_EQ(anchored.y, 5.0f);
     }
 }
 
