@@ -208,12 +208,6 @@ BuildSettings::BuildSettings(MemLabelId label)
 {
 }
 
-BuildSettings::~BuildSettings()
-{
-    for (dynamic_array<core::string>* list : { &scenes, &preloadedPlugins, &enabledVRDevices, &buildTags, &m_SceneFileNames })
-        list->clear_dealloc();
-}
-
 void BuildSettings::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);

@@ -70,7 +70,7 @@ public:
     dynamic_array<int32_t> m_GraphicsAPIs;  // in order of preference
 
 protected:
-    ~BuildSettings() override;
+    ~BuildSettings() override = default;
 
 private:
     void CheckVersion();

@@ -14,11 +14,6 @@ PreloadData::PreloadData(MemLabelId label)
 {
 }
 
-PreloadData::~PreloadData()
-{
-    m_Dependencies.clear_dealloc();
-}
-
 template<class TransferFunction>
 void PreloadData::Transfer(TransferFunction& transfer)
 {

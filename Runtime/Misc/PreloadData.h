@@ -25,7 +25,7 @@ public:
     bool m_ExplicitDataLayout = false;           // set: the dependencies are not handed over
 
 protected:
-    ~PreloadData() override;
+    ~PreloadData() override = default;
 };
 
 void RegisterPreloadDataType();
