@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -8,23 +7,6 @@
 
 namespace
 {
-// Writes the text through the builder's write space, as its appends do.
-void Write(core::StringBuilder& builder, const std::string& text)
-{
-    size_t written = 0;
-    while (written < text.size())
-    {
-        size_t available = 0;
-        char* space = builder.GetWriteSpace(&available);
-        ASSERT_NE(space, nullptr);
-        ASSERT_GT(available, 0u);
-        size_t count = std::min(available, text.size() - written);
-        memcpy(space, text.data() + written, count);
-        builder.CommitWrite(count);
-        written += count;
-    }
-}
-
 std::string Text(const core::string& text)
 {
     return std::string(text.data(), text.size());
@@ -38,7 +20,7 @@ TEST(StringBuilder, JoinsTextWrittenAcrossManyChunks)
     for (int piece = 0; piece < 40; ++piece)
     {
         std::string text = "piece " + std::to_string(piece) + ";";
-        Write(builder, text);
+        builder.Append(text.data(), text.size());
         expected += text;
     }
     core::string joined = builder.ToString();
