@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 // The reduced-resolution target of the back-buffer blit.
-class LowerResBlitTexture : public Texture
+class LowerResBlitTexture : public RenderTexture
 {
-    DECLARE_OBJECT_CLASS(LowerResBlitTexture, Texture)
+    DECLARE_OBJECT_CLASS(LowerResBlitTexture, RenderTexture)
 public:
-    explicit LowerResBlitTexture(MemLabelId label) : Texture(label) {}
+    explicit LowerResBlitTexture(MemLabelId label) : RenderTexture(label) {}
 };
 
 void RegisterLowerResBlitTextureType();

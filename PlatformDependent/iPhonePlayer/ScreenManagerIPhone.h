@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Graphics/ScreenManager.h"
+
+// The screen state the shell reports, process-wide, main thread only. Orientations: 0 unknown,
+// 1 and 2 portrait, 3 and 4 landscape.
+
+// Stores the system size and orientation. Orientation 0 stops there and answers 0. A
+// landscape-shaped size turns portrait orientation 1 or 2 into 3 or 4, a portrait-shaped size
+// turns 3 or 4 into 2 or 1. The requested size is then fitted to the orientation, and the current
+// size becomes the requested width and height where they are positive, else the system size.
+// Answers the stored orientation.
+int32_t SetScreenSizeAndOrientation(int32_t systemWidth, int32_t systemHeight, int32_t orientation);
+void StoreSafeArea(float x, float y, float width, float height);
+// The size the engine renders at and sees as the screen size.
+void SetRenderingSize(int32_t width, int32_t height);
+// The requested orientation when one was set, else the screen orientation.
+int32_t CurrentRequestedOrientation();
+
+// The iOS screen manager: sizes, safe area and orientation from the shell's screen state.
+class ScreenManagerIPhone : public ScreenManager
+{
+public:
+    ScreenManagerIPhone() = default;
+    ~ScreenManagerIPhone() override = default;
+
+    // Also makes the request the shell's, fitted to the requested orientation.
+    void RequestResolution(int32_t width, int32_t height, int32_t fullscreenMode, int32_t refreshRate) override;
+    // The shell applies the requested size itself.
+    bool SetResolutionImmediate(int32_t width, int32_t height, int32_t fullscreenMode, int32_t refreshRate) override;
+    // The current size at 60 Hz.
+    ScreenResolution GetCurrentResolution() const override;
+    int32_t GetWidth() const override;
+    int32_t GetHeight() const override;
+    Rectf GetSafeArea() const override;
+    // Also hands the request to the shell; 5 turns auto-rotation on.
+    void RequestOrientation(int32_t orientation) override;
+    int32_t GetScreenOrientation() const override;
+    // Refused: the orientation follows the device.
+    void SetScreenOrientation(int32_t orientation) override;
+};
