@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "Runtime/Misc/EngineRuntime.h"
+#include "Runtime/Misc/Player.h"
 
 void MedianCollector::ReportRuns(const std::vector<Run>& runs)
 {
@@ -58,6 +58,7 @@ int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
 
     const char* engineArguments[] = { argv[0] };
     StartEngineRuntime(1, engineArguments);
+    PlayerInitEngineWithoutData();
     if (program.afterStart != nullptr)
         program.afterStart();
 
@@ -72,6 +73,6 @@ int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
 
     if (program.beforeStop != nullptr)
         program.beforeStop();
-    StopEngineRuntime();
+    PlayerShutdownEngineWithoutData();
     return 0;
 }

@@ -1,13 +1,17 @@
+#include "Classes/AppController.h"
 #include "Classes/ProcessEntry.h"
+#include "Platform/iOS/ApplicationHost.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "Runtime/Misc/EngineRuntime.h"
 
-// Process entry. The player starts the engine runtime and shuts it down again; the application
-// life cycle and the frame loop come with the app shell.
+#include <csignal>
+
+// Process entry: the time base's zero, the engine runtime, then the application's life cycle
+// under the host until it ends.
 int main(int argc, const char* argv[])
 {
     MarkProcessStartTime();
     StartEngineRuntime(argc, argv);
-    StopEngineRuntime();
-    return 0;
+    ResetShellFeatureFlags();
+    std::signal(SIGPIPE, SIG_IGN);
+    return UIApplicationMain(argc, argv, GetAppControllerDelegate());
 }

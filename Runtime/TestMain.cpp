@@ -6,7 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/EngineRuntime.h"
+#include "Runtime/Misc/Player.h"
 
 // The engine's worker threads attach their temporary stacks as they start, a little after the
 // engine has; tests that read the shared allocators' totals start once they all have.
@@ -30,8 +30,9 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     StartEngineRuntime(argc, const_cast<const char**>(argv));
+    PlayerInitEngineWithoutData();
     WaitForEngineThreadsToAttach();
     int result = RUN_ALL_TESTS();
-    StopEngineRuntime();
+    PlayerShutdownEngineWithoutData();
     return result;
 }

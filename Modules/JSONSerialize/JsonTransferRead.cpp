@@ -330,6 +330,18 @@ bool JsonTransferRead::BeginField(const char* name, const char* typeName, uint32
     return true;
 }
 
+bool JsonTransferRead::BeginElementField(size_t index, const char* typeName, FieldState& saved)
+{
+    if (!CurrentIsArray() || index >= CurrentArraySize())
+        return false;
+    saved.node = m_CurrentNode;
+    saved.typeName = m_CurrentTypeName;
+    BeginElement(index);
+    m_CurrentTypeName = typeName;
+    PushMetaFlag(0);
+    return true;
+}
+
 void JsonTransferRead::EndField(const FieldState& saved)
 {
     PopMetaFlag();

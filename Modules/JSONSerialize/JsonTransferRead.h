@@ -94,6 +94,9 @@ public:
     };
     bool BeginField(const char* name, const char* typeName, uint32_t metaFlags, FieldState& saved);
     void EndField(const FieldState& saved);
+    // The same for element index of the current array (false when there is no such element),
+    // read with the enclosing scope's meta flags.
+    bool BeginElementField(size_t index, const char* typeName, FieldState& saved);
 
     // Value reads from the current node, as list elements are read.
     void ReadValue(int32_t& data);

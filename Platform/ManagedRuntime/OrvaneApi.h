@@ -21,6 +21,8 @@ struct OrvaneThread;
 // Liveness calculation: reached objects of the filter class are handed over in batches.
 typedef void (*OrvaneLivenessObjectsCallback)(OrvaneObject** objects, int32_t count, void* userData);
 typedef void (*OrvaneLivenessWorldCallback)(void);
+// Receives the runtime's reports, one line each.
+typedef void (*OrvaneLogCallback)(const char* message);
 
 extern "C" {
 
@@ -32,6 +34,8 @@ void orvane_set_data_dir(const char* folder);
 void orvane_set_unused_path(const char* path);
 void orvane_set_config(const char* configuration);
 void orvane_set_tls_interface(const void* tlsInterface);
+// Without a callback the runtime's reports go to standard error; null restores that.
+void orvane_set_log_callback(OrvaneLogCallback callback);
 // Creates the root domain and attaches the calling thread; later calls answer the same domain.
 OrvaneDomain* orvane_init(const char* domainName);
 void orvane_shutdown(void);
@@ -70,6 +74,8 @@ int32_t orvane_class_array_element_size(OrvaneClass* klass);
 OrvaneType* orvane_class_enum_basetype(OrvaneClass* klass);
 // Iterators: start with *iterator null; each call answers the next entry, null at the end.
 OrvaneField* orvane_class_get_fields(OrvaneClass* klass, void** iterator);
+// How many field enumerations orvane_class_get_fields has started since the process began.
+uint64_t orvane_class_field_enumeration_count(void);
 OrvaneClass* orvane_class_get_nested_types(OrvaneClass* klass, void** iterator);
 OrvaneMethod* orvane_class_get_methods(OrvaneClass* klass, void** iterator);
 OrvaneField* orvane_class_get_field_from_name(OrvaneClass* klass, const char* name);
@@ -117,6 +123,9 @@ OrvaneString* orvane_string_new_wrapper(const char* utf8);
 OrvaneString* orvane_string_new_from_utf8_len(const char* utf8, uint32_t byteCount);
 int32_t orvane_string_length(OrvaneString* string);
 char16_t* orvane_string_chars(OrvaneString* string);
+// The game's string literal `index` from the data folder's "Metadata/global-metadata.dat": one
+// string per index, kept alive by the runtime; null past the last literal or without the file.
+OrvaneString* orvane_string_literal(uint32_t index);
 OrvaneArray* orvane_array_new(OrvaneClass* elementClass, int64_t length);
 uint64_t orvane_array_length(OrvaneArray* array);
 

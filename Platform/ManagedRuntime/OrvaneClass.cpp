@@ -1,10 +1,11 @@
 #include "Platform/ManagedRuntime/OrvaneClass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Platform/ManagedRuntime/OrvaneDomain.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Platform/ManagedRuntime/OrvaneLog.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 
 namespace
@@ -39,6 +41,7 @@ struct ClassTable
     std::vector<OrvaneClass*> classes;
     std::unordered_map<std::string, OrvaneClass*> byName;
     std::unordered_map<const OrvaneClass*, LinkInfo> links;
+    std::map<std::pair<const OrvaneClass*, int32_t>, OrvaneClass*> multiArrays;     // by element class and rank
     bool built = false;
 };
 
@@ -79,7 +82,7 @@ OrvaneClass* AllocateClass(int32_t vtableSize)
     void* memory = OrvaneGCAllocateUncollectable(size);
     if (memory == nullptr)
     {
-        std::fprintf(stderr, "Managed runtime: out of memory while building classes\n");
+        OrvaneLog("Managed runtime: out of memory while building classes");
         std::abort();
     }
     OrvaneClass* klass = new (memory) OrvaneClass();
@@ -101,6 +104,7 @@ bool IsReferenceKind(int32_t kind, const OrvaneClass* klass)
         case kOrvaneTypeClass:
         case kOrvaneTypeObject:
         case kOrvaneTypeArray:
+        case kOrvaneTypeMultiArray:
             return true;
         case kOrvaneTypeGenericInstance:
             return !klass->isValueType;
@@ -154,6 +158,13 @@ void LinkReferences(OrvaneClass* klass, bool hiddenReferences)
     klass->referenceOffsetCount = static_cast<int32_t>(offsets.size());
 }
 
+void FillSlot(OrvaneClass* klass, const OrvaneMethod& method)
+{
+    OrvaneVTableSlot* vtable = klass->VTable();
+    if (method.slot >= 0 && method.slot < klass->vtableSize)
+        vtable[method.slot] = OrvaneVTableSlot { method.code != nullptr ? method.code : vtable[method.slot].code, &method };
+}
+
 void LinkVTable(OrvaneClass* klass)
 {
     OrvaneVTableSlot* vtable = klass->VTable();
@@ -170,12 +181,13 @@ void LinkVTable(OrvaneClass* klass)
     for (int32_t i = 0; i < klass->methodCount; ++i)
     {
         const OrvaneMethod& method = klass->methods[i];
-        if (method.slot >= 0 && method.slot < klass->vtableSize)
-            vtable[method.slot] = OrvaneVTableSlot { method.code != nullptr ? method.code : vtable[method.slot].code, &method };
+        FillSlot(klass, method);
         // System.Object's own Finalize does nothing; only overrides make a class finalizable.
         if (klass->parent != nullptr && method.code != nullptr && std::strcmp(method.name, "Finalize") == 0)
             klass->hasFinalizer = true;
     }
+    for (int32_t i = 0; i < klass->inflatedMethodCount; ++i)
+        FillSlot(klass, klass->inflatedMethods[i]);
 }
 
 // The implementation of an interface method: the most derived instance method of that name and
@@ -288,7 +300,7 @@ void AddToNameTable(OrvaneClass* klass)
         return;
     auto inserted = Table().byName.emplace(NameKey(klass->image, klass->nameSpace, klass->name), klass);
     if (!inserted.second)
-        std::fprintf(stderr, "Managed runtime: class %s.%s is registered twice in %s; the first one stays\n",
+        OrvaneLog("Managed runtime: class %s.%s is registered twice in %s; the first one stays",
             klass->nameSpace, klass->name, klass->image->fileName.c_str());
 }
 
@@ -327,6 +339,9 @@ struct OrvaneClassBuilder::Pending
     std::vector<std::vector<OrvaneClass*>> methodAttributes;
     std::vector<OrvaneClass*> attributes;
     std::vector<OrvaneClass*> genericArguments;
+    std::vector<OrvaneMethod> inflatedMethods;
+    std::vector<std::vector<const OrvaneType*>> inflatedParameters;
+    std::vector<std::vector<OrvaneClass*>> inflatedArguments;
 };
 
 OrvaneClassBuilder::OrvaneClassBuilder(OrvaneClass* klass) : m_Class(klass), m_Pending(new Pending()) {}
@@ -364,6 +379,28 @@ void OrvaneClassBuilder::Method(const char* name, void* code, OrvaneInvoker invo
     m_Pending->methods.push_back(method);
     m_Pending->parameters.emplace_back(parameters, parameters + parameterCount);
     m_Pending->methodAttributes.emplace_back();
+}
+
+void OrvaneClassBuilder::GenericMethod(const char* name, const OrvaneType* returnType, const OrvaneType* const* parameters,
+    int32_t parameterCount, uint32_t flags, int32_t genericParameterCount)
+{
+    Method(name, nullptr, nullptr, returnType, parameters, parameterCount, flags, kOrvaneNotVirtual);
+    OrvaneMethod& definition = m_Pending->methods.back();
+    definition.flags &= ~uint32_t(kOrvaneMethodAbstract);
+    definition.genericParameterCount = genericParameterCount;
+}
+
+void OrvaneClassBuilder::InflateLastMethod(std::initializer_list<OrvaneClass*> arguments)
+{
+    Pending& pending = *m_Pending;
+    if (pending.methods.empty())
+        return;
+    pending.inflatedMethods.push_back(pending.methods.back());
+    pending.inflatedParameters.push_back(std::move(pending.parameters.back()));
+    pending.inflatedArguments.emplace_back(arguments.begin(), arguments.end());
+    pending.methods.pop_back();
+    pending.parameters.pop_back();
+    pending.methodAttributes.pop_back();
 }
 
 void OrvaneClassBuilder::Attribute(OrvaneClass* attributeClass) { m_Pending->attributes.push_back(attributeClass); }
@@ -446,6 +483,31 @@ void OrvaneClassBuilder::Commit()
     m_Class->attributeCount = static_cast<int32_t>(pending.attributes.size());
     m_Class->genericArguments = CopyArray(pending.genericArguments);
     m_Class->genericArgumentCount = static_cast<int32_t>(pending.genericArguments.size());
+    CommitInflatedMethods();
+}
+
+// Each instance points at the definition of its name, parameter count and type-parameter count.
+void OrvaneClassBuilder::CommitInflatedMethods()
+{
+    Pending& pending = *m_Pending;
+    for (size_t i = 0; i < pending.inflatedMethods.size(); ++i)
+    {
+        OrvaneMethod& method = pending.inflatedMethods[i];
+        method.parameters = CopyArray(pending.inflatedParameters[i]);
+        method.genericArguments = CopyArray(pending.inflatedArguments[i]);
+        method.genericParameterCount = static_cast<int32_t>(pending.inflatedArguments[i].size());
+        for (int32_t m = 0; m < m_Class->methodCount && method.genericDefinition == nullptr; ++m)
+        {
+            const OrvaneMethod& definition = m_Class->methods[m];
+            if (definition.genericParameterCount == method.genericParameterCount && definition.parameterCount == method.parameterCount
+                && std::strcmp(definition.name, method.name) == 0)
+                method.genericDefinition = &definition;
+        }
+        if (method.genericDefinition == nullptr)
+            OrvaneLog("Managed runtime: generic method %s.%s has no registered definition", m_Class->name, method.name);
+    }
+    m_Class->inflatedMethods = CopyArray(pending.inflatedMethods);
+    m_Class->inflatedMethodCount = static_cast<int32_t>(pending.inflatedMethods.size());
 }
 
 void OrvaneBuildRegisteredClasses()
@@ -480,6 +542,42 @@ void OrvaneBuildRegisteredClasses()
 
 bool OrvaneClassesBuilt() { return Table().built; }
 
+namespace
+{
+// "Int32[]", "Int32[,]": the element's name and one comma per dimension after the first.
+const char* ArrayClassName(const OrvaneClass* elementClass, int32_t rank)
+{
+    const std::string name = std::string(elementClass->name) + "[" + std::string(static_cast<size_t>(rank - 1), ',') + "]";
+    char* copy = new char[name.size() + 1];
+    std::memcpy(copy, name.c_str(), name.size() + 1);
+    return copy;
+}
+
+OrvaneClass* CreateArrayClass(OrvaneClass* elementClass, int32_t rank)
+{
+    ClassTable& table = Table();
+    OrvaneClass* arrayBase = OrvaneClassOf<OrvaneArray>();
+    OrvaneClass* klass = AllocateClass(arrayBase != nullptr ? arrayBase->vtableSize : OrvaneObject::kVirtualSlotCount);
+    klass->name = ArrayClassName(elementClass, rank);
+    klass->nameSpace = elementClass->nameSpace;
+    klass->image = elementClass->image;
+    klass->parent = arrayBase;
+    klass->elementClass = elementClass;
+    klass->rank = rank;
+    klass->valueSize = static_cast<int32_t>(sizeof(void*));
+    klass->instanceSize = static_cast<int32_t>(sizeof(OrvaneArray));
+    klass->flags = kOrvaneClassPublic | kOrvaneClassSealed;
+    klass->initState.store(kOrvaneClassInitDone, std::memory_order_relaxed);
+    SetTypes(klass, rank == 1 ? kOrvaneTypeArray : kOrvaneTypeMultiArray);
+    table.classes.push_back(klass);
+    if (table.built)
+        Link(klass);
+    return klass;
+}
+
+constexpr int32_t kMaximumArrayRank = 32;
+}
+
 OrvaneClass* OrvaneArrayClassOf(OrvaneClass* elementClass)
 {
     if (elementClass == nullptr)
@@ -490,26 +588,23 @@ OrvaneClass* OrvaneArrayClassOf(OrvaneClass* elementClass)
     std::lock_guard<std::recursive_mutex> lock(table.mutex);
     if (elementClass->arrayClass != nullptr)
         return elementClass->arrayClass;
-    OrvaneClass* arrayBase = OrvaneClassOf<OrvaneArray>();
-    OrvaneClass* klass = AllocateClass(arrayBase != nullptr ? arrayBase->vtableSize : OrvaneObject::kVirtualSlotCount);
-    char* name = new char[std::strlen(elementClass->name) + 3];
-    std::strcpy(name, elementClass->name);
-    std::strcat(name, "[]");
-    klass->name = name;
-    klass->nameSpace = elementClass->nameSpace;
-    klass->image = elementClass->image;
-    klass->parent = arrayBase;
-    klass->elementClass = elementClass;
-    klass->valueSize = static_cast<int32_t>(sizeof(void*));
-    klass->instanceSize = static_cast<int32_t>(sizeof(OrvaneArray));
-    klass->flags = kOrvaneClassPublic | kOrvaneClassSealed;
-    klass->initState.store(kOrvaneClassInitDone, std::memory_order_relaxed);
-    SetTypes(klass, kOrvaneTypeArray);
-    table.classes.push_back(klass);
-    if (table.built)
-        Link(klass);
+    OrvaneClass* klass = CreateArrayClass(elementClass, 1);
     __atomic_store_n(&elementClass->arrayClass, klass, __ATOMIC_RELEASE);
     return klass;
+}
+
+OrvaneClass* OrvaneArrayClassOfRank(OrvaneClass* elementClass, int32_t rank)
+{
+    if (elementClass == nullptr || rank < 1 || rank > kMaximumArrayRank)
+        return nullptr;
+    if (rank == 1)
+        return OrvaneArrayClassOf(elementClass);
+    ClassTable& table = Table();
+    std::lock_guard<std::recursive_mutex> lock(table.mutex);
+    OrvaneClass*& made = table.multiArrays[{ elementClass, rank }];
+    if (made == nullptr)
+        made = CreateArrayClass(elementClass, rank);
+    return made;
 }
 
 OrvaneClass* OrvaneFindClass(OrvaneImage* image, const char* nameSpace, const char* name)
@@ -558,6 +653,22 @@ const OrvaneMethod* OrvaneFindMethod(const OrvaneClass* klass, const char* name,
     return nullptr;
 }
 
+const OrvaneMethod* OrvaneFindInflatedMethod(const OrvaneMethod* definition, OrvaneClass* const* arguments, int32_t count)
+{
+    if (definition == nullptr || definition->genericParameterCount == 0 || definition->genericArguments != nullptr)
+        return nullptr;
+    if (count != definition->genericParameterCount || arguments == nullptr)
+        return nullptr;
+    const OrvaneClass* klass = definition->klass;
+    for (int32_t i = 0; i < klass->inflatedMethodCount; ++i)
+    {
+        const OrvaneMethod& method = klass->inflatedMethods[i];
+        if (method.genericDefinition == definition && std::equal(arguments, arguments + count, method.genericArguments))
+            return &method;
+    }
+    return nullptr;
+}
+
 bool OrvaneIsAssignable(const OrvaneClass* target, const OrvaneClass* klass)
 {
     if (target == nullptr || klass == nullptr)
@@ -568,6 +679,8 @@ bool OrvaneIsAssignable(const OrvaneClass* target, const OrvaneClass* klass)
         return OrvaneFindInterfaceSlots(klass, target) != nullptr;
     if (target->elementClass != nullptr && klass->elementClass != nullptr)
     {
+        if (target->rank != klass->rank)
+            return false;
         const bool references = !target->elementClass->isValueType && !klass->elementClass->isValueType;
         return references && OrvaneIsAssignable(target->elementClass, klass->elementClass);
     }
@@ -634,7 +747,7 @@ std::string OrvaneClassFullName(const OrvaneClass* klass)
     if (klass == nullptr)
         return std::string();
     if (klass->elementClass != nullptr)
-        return OrvaneClassFullName(klass->elementClass) + "[]";
+        return OrvaneClassFullName(klass->elementClass) + "[" + std::string(static_cast<size_t>(klass->rank - 1), ',') + "]";
     std::string name;
     if (klass->declaringType != nullptr)
         name = OrvaneClassFullName(klass->declaringType) + "/";
@@ -709,9 +822,22 @@ OrvaneType* orvane_class_get_type(OrvaneClass* klass) { return klass != nullptr 
 int32_t orvane_class_array_element_size(OrvaneClass* klass) { return klass != nullptr ? klass->valueSize : 0; }
 OrvaneType* orvane_class_enum_basetype(OrvaneClass* klass) { return klass != nullptr ? const_cast<OrvaneType*>(klass->enumBaseType) : nullptr; }
 
+namespace
+{
+// Field enumerations started, so that callers can show a path makes none.
+std::atomic<uint64_t> s_FieldEnumerations { 0 };
+}
+
 OrvaneField* orvane_class_get_fields(OrvaneClass* klass, void** iterator)
 {
+    if (iterator != nullptr && *iterator == nullptr)
+        s_FieldEnumerations.fetch_add(1, std::memory_order_relaxed);
     return klass != nullptr ? Next(klass->fields, klass->fieldCount, iterator) : nullptr;
+}
+
+uint64_t orvane_class_field_enumeration_count(void)
+{
+    return s_FieldEnumerations.load(std::memory_order_relaxed);
 }
 
 OrvaneClass* orvane_class_get_nested_types(OrvaneClass* klass, void** iterator)
@@ -756,7 +882,7 @@ OrvaneClass* orvane_class_from_type_descriptor(OrvaneType* type) { return type !
 
 OrvaneClass* orvane_array_class_get(OrvaneClass* elementClass, uint32_t rank)
 {
-    return rank == 1 ? OrvaneArrayClassOf(elementClass) : nullptr;
+    return rank <= static_cast<uint32_t>(INT32_MAX) ? OrvaneArrayClassOfRank(elementClass, static_cast<int32_t>(rank)) : nullptr;
 }
 
 int32_t orvane_array_element_size(OrvaneClass* arrayClass)
@@ -826,8 +952,8 @@ OrvaneType* orvane_method_get_param(OrvaneMethod* method, int32_t index)
 OrvaneType* orvane_method_get_return_type(OrvaneMethod* method) { return method != nullptr ? const_cast<OrvaneType*>(method->returnType) : nullptr; }
 OrvaneClass* orvane_method_get_class(OrvaneMethod* method) { return method != nullptr ? method->klass : nullptr; }
 bool orvane_method_is_instance(OrvaneMethod* method) { return method != nullptr && (method->flags & kOrvaneMethodStatic) == 0; }
-bool orvane_method_is_generic(OrvaneMethod*) { return false; }
-bool orvane_method_is_inflated(OrvaneMethod*) { return false; }
+bool orvane_method_is_generic(OrvaneMethod* method) { return method != nullptr && method->genericParameterCount > 0; }
+bool orvane_method_is_inflated(OrvaneMethod* method) { return method != nullptr && method->genericArguments != nullptr; }
 
 bool orvane_method_has_attribute(OrvaneMethod* method, OrvaneClass* attributeClass)
 {

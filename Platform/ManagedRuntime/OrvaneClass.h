@@ -29,6 +29,7 @@ enum OrvaneTypeKind : int32_t
     kOrvaneTypeValueType = 0x11,
     kOrvaneTypeClass = 0x12,
     kOrvaneTypeGenericParameter = 0x13,
+    kOrvaneTypeMultiArray = 0x14,       // an array of more than one dimension
     kOrvaneTypeGenericInstance = 0x15,
     kOrvaneTypeIntPtr = 0x18,
     kOrvaneTypeObject = 0x1c,
@@ -99,6 +100,9 @@ struct OrvaneMethod
     uint32_t flags;
     OrvaneClass* const* attributes;
     int32_t attributeCount;
+    int32_t genericParameterCount;      // generic definitions and their instances; 0 otherwise
+    OrvaneClass* const* genericArguments;       // instances only: one per parameter
+    const OrvaneMethod* genericDefinition;      // instances only; null when none was registered
 };
 
 struct OrvaneVTableSlot
@@ -153,6 +157,7 @@ struct OrvaneClass
     OrvaneType byValue;
     OrvaneType byReference;
     OrvaneClass* elementClass;              // arrays
+    int32_t rank;                           // arrays: their dimensions
     OrvaneClass* arrayClass;                // the one-dimensional array of this element class, once made
     OrvaneClass* genericDefinition;         // inflated classes
     OrvaneClass* const* genericArguments;
@@ -162,6 +167,10 @@ struct OrvaneClass
     int32_t fieldCount;
     const OrvaneMethod* methods;
     int32_t methodCount;
+    // Instances of its generic methods, apart from `methods` so that look-ups by name find the
+    // definitions; virtual ones hold their own vtable slots.
+    const OrvaneMethod* inflatedMethods;
+    int32_t inflatedMethodCount;
     OrvaneClass* const* nestedTypes;
     int32_t nestedTypeCount;
     OrvaneClass* const* attributes;
@@ -251,3 +260,6 @@ OrvaneClass* OrvaneFindClass(OrvaneImage* image, const char* nameSpace, const ch
 // Every class built so far, registered ones first.
 void OrvaneForEachClass(void (*visit)(OrvaneClass* klass, void* userData), void* userData);
 const OrvaneMethod* OrvaneFindMethod(const OrvaneClass* klass, const char* name, int32_t parameterCount);
+// The registered instance of a generic method definition for these type arguments; null when
+// the definition is not generic or that instance was never registered.
+const OrvaneMethod* OrvaneFindInflatedMethod(const OrvaneMethod* definition, OrvaneClass* const* arguments, int32_t count);

@@ -64,6 +64,18 @@ TEST_F(OrvaneClassTests, Fields_AreReportedInDeclarationOrderWithHeaderCountingO
     EXPECT_EQ(orvane_field_get_offset(orvane_class_get_field_from_name(foo, "m_CachedPtr")), 16);
 }
 
+TEST_F(OrvaneClassTests, FieldEnumerationCount_CountsEachWalkOnceAndNothingElse)
+{
+    OrvaneClass* foo = orvane_class_from_name(image, "Game", "Foo");
+    const uint64_t before = orvane_class_field_enumeration_count();
+    void* iterator = nullptr;
+    while (orvane_class_get_fields(foo, &iterator) != nullptr)
+    {
+    }
+    orvane_class_get_field_from_name(foo, "health");
+    EXPECT_EQ(before + 1, orvane_class_field_enumeration_count());
+}
+
 TEST_F(OrvaneClassTests, FieldTypes_NameTheirClassesEnumsAttributesAndNesting)
 {
     OrvaneClass* foo = orvane_class_from_name(image, "Game", "Foo");

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Platform/ManagedRuntime/OrvaneLog.h"
 
 namespace
 {
@@ -134,7 +134,7 @@ void OrvaneRegisterCurrentThread()
     GC_stack_base base;
     if (GC_get_stack_base(&base) != GC_SUCCESS)
     {
-        std::fprintf(stderr, "Managed runtime: cannot find the stack of a thread to register it with the collector\n");
+        OrvaneLog("Managed runtime: cannot find the stack of a thread to register it with the collector");
         return;
     }
     GC_register_my_thread(&base);

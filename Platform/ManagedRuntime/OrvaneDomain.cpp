@@ -11,13 +11,14 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/ManagedRuntime/OrvaneThreadPool.h"
 
 namespace
 {
 const char* const kCorlibFileName = "mscorlib.dll";
 
-// What the engine hands over before the start; kept for completeness, used by nothing here.
+// What the engine hands over before the start; only the data folder is used here.
 struct StartSettings
 {
     int32_t runtimeFlags = 0;
@@ -86,6 +87,13 @@ OrvaneImage* OrvaneFindImage(const char* path)
     return nullptr;
 }
 
+std::string OrvaneDataFolder()
+{
+    RuntimeState& runtime = Runtime();
+    std::lock_guard<std::mutex> lock(runtime.mutex);
+    return runtime.settings.dataFolder;
+}
+
 OrvaneImage* OrvaneCorlibImage() { return OrvaneFindImage(kCorlibFileName); }
 
 OrvaneDomain* OrvaneRootDomain()
@@ -108,7 +116,12 @@ void orvane_set_commandline_arguments(int32_t argumentCount, const char* const* 
 }
 
 void orvane_set_config_dir(const char* folder) { Runtime().settings.configFolder = folder != nullptr ? folder : ""; }
-void orvane_set_data_dir(const char* folder) { Runtime().settings.dataFolder = folder != nullptr ? folder : ""; }
+void orvane_set_data_dir(const char* folder)
+{
+    RuntimeState& runtime = Runtime();
+    std::lock_guard<std::mutex> lock(runtime.mutex);
+    runtime.settings.dataFolder = folder != nullptr ? folder : "";
+}
 void orvane_set_unused_path(const char*) {}
 void orvane_set_config(const char*) {}
 void orvane_set_tls_interface(const void*) {}
@@ -124,6 +137,7 @@ OrvaneDomain* orvane_init(const char* domainName)
     OrvaneCollectorInitialize();
     OrvaneBuildRegisteredClasses();
     OrvaneExceptionsInitialize();
+    OrvaneLoadMetadata(OrvaneDataFolder());
     {
         std::lock_guard<std::mutex> lock(runtime.mutex);
         if (runtime.domain == nullptr)

@@ -28,3 +28,5 @@ OrvaneImage* OrvaneImageNamed(const char* fileName);
 OrvaneImage* OrvaneFindImage(const char* path);
 OrvaneImage* OrvaneCorlibImage();
 OrvaneDomain* OrvaneRootDomain();
+// The data folder given by orvane_set_data_dir; empty when none was.
+std::string OrvaneDataFolder();

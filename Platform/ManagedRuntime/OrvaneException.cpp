@@ -1,6 +1,5 @@
 #include "Platform/ManagedRuntime/OrvaneException.h"
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -10,6 +9,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Platform/ManagedRuntime/OrvaneDomain.h"
+#include "Platform/ManagedRuntime/OrvaneLog.h"
 
 namespace
 {
@@ -137,12 +137,12 @@ OrvaneObject* OrvaneCurrentExceptionAsManaged()
     }
     catch (const std::exception& native)
     {
-        std::fprintf(stderr, "Managed runtime: native exception in managed code: %s\n", native.what());
+        OrvaneLog("Managed runtime: native exception in managed code: %s", native.what());
         return OrvaneCreateException(OrvaneClassOf<System::Exception>(), native.what());
     }
     catch (...)
     {
-        std::fprintf(stderr, "Managed runtime: unknown native exception in managed code\n");
+        OrvaneLog("Managed runtime: unknown native exception in managed code");
         return OrvaneCreateException(OrvaneClassOf<System::Exception>(), "Unknown native exception");
     }
 }
@@ -168,14 +168,14 @@ std::string OrvaneDescribeException(OrvaneObject* exception)
 
 void OrvaneReportUnhandledException(OrvaneObject* exception)
 {
-    std::fprintf(stderr, "Unhandled managed exception: %s\n", OrvaneDescribeException(exception).c_str());
+    OrvaneLog("Unhandled managed exception: %s", OrvaneDescribeException(exception).c_str());
     try
     {
         System::AppDomain::RaiseUnhandledException(exception);
     }
     catch (...)
     {
-        std::fprintf(stderr, "Managed runtime: an unhandled-exception listener threw\n");
+        OrvaneLog("Managed runtime: an unhandled-exception listener threw");
     }
 }
 

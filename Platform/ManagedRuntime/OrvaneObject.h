@@ -1,6 +1,6 @@
 #pragma once
 // The object records that native code reads directly: every managed object, strings and
-// one-dimensional arrays. Little-endian, 64-bit.
+// arrays. Little-endian, 64-bit.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,15 +28,31 @@ struct OrvaneString : OrvaneObject
     const char16_t* Chars() const { return reinterpret_cast<const char16_t*>(reinterpret_cast<const unsigned char*>(this) + 20); }
 };
 
-// A one-dimensional array; elements from byte 32, packed at the element size of its class.
+// One dimension of a multi-dimensional array.
+struct OrvaneArrayBounds
+{
+    int64_t length;
+    int64_t lowerBound;
+};
+
+// An array; elements from byte 32, packed at the element size of its element class. A
+// multi-dimensional one keeps its elements in row-major order and its bounds after them, in the
+// same block.
 struct OrvaneArray : OrvaneObject
 {
-    void* bounds;           // always null: multi-dimensional arrays are not made here
-    int64_t length;
+    OrvaneArrayBounds* bounds;  // null for one-dimensional arrays; else one per dimension
+    int64_t length;             // all elements, over every dimension
 
     void* Data() { return this + 1; }
     int32_t Length() const { return static_cast<int32_t>(length); }
+    // System.Array.Rank and GetLength; a dimension outside [0, rank) raises IndexOutOfRangeException.
+    int32_t get_Rank() const;
+    int32_t GetLength(int32_t dimension) const;
 };
+
+// The element number of `indices` (one per dimension) in row-major order. An index outside its
+// dimension raises IndexOutOfRangeException, a count other than the rank ArgumentException.
+int64_t OrvaneArrayElementIndex(const OrvaneArray* array, const int64_t* indices, int32_t count);
 
 // Typed view of an array whose C++ element type is T (a value, or a pointer for references).
 template<class T>
@@ -54,6 +70,23 @@ struct OrvaneArrayOf : OrvaneArray
     }
 };
 
+// Typed view of a multi-dimensional array of Rank dimensions: `grid->At(row, column)`.
+template<class T, int Rank>
+struct OrvaneMultiArrayOf : OrvaneArray
+{
+    using MultiElementType = T;
+    static constexpr int32_t kRank = Rank;
+
+    T* Elements() { return reinterpret_cast<T*>(this + 1); }
+    template<class... I>
+    T& At(I... indices)
+    {
+        static_assert(sizeof...(I) == Rank, "one index per dimension");
+        const int64_t list[] = { static_cast<int64_t>(indices)... };
+        return Elements()[OrvaneArrayElementIndex(this, list, Rank)];
+    }
+};
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(sizeof(OrvaneObject) == 16 && offsetof(OrvaneObject, klass) == 0 && offsetof(OrvaneObject, monitor) == 8);
@@ -65,6 +98,9 @@ static_assert(offsetof(OrvaneArray, bounds) == 16 && offsetof(OrvaneArray, lengt
 // length raises OverflowException.
 OrvaneObject* OrvaneNewObject(OrvaneClass* klass);
 OrvaneArray* OrvaneNewArray(OrvaneClass* elementClass, int64_t length);
+// An array of `rank` dimensions (1 to 32) with these lengths, lower bounds 0; rank 1 is the
+// one-dimensional array.
+OrvaneArray* OrvaneNewMultiArray(OrvaneClass* elementClass, const int64_t* lengths, int32_t rank);
 OrvaneString* OrvaneNewString(const char* utf8);
 OrvaneString* OrvaneNewString(const char* utf8, size_t byteCount);
 OrvaneString* OrvaneNewString(const char16_t* chars, int32_t length);
@@ -74,6 +110,7 @@ OrvaneObject* OrvaneBox(OrvaneClass* klass, const void* value);
 // Allocation that reports failure as null, for the C interface.
 OrvaneObject* OrvaneTryNewObject(OrvaneClass* klass);
 OrvaneArray* OrvaneTryNewArray(OrvaneClass* elementClass, int64_t length);
+OrvaneArray* OrvaneTryNewMultiArray(OrvaneClass* elementClass, const int64_t* lengths, int32_t rank);
 OrvaneString* OrvaneTryNewString(const char* utf8, size_t byteCount);
 OrvaneString* OrvaneTryNewString(const char16_t* chars, int32_t length);
 

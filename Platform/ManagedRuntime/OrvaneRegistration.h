@@ -75,6 +75,11 @@ template<class T>
 inline constexpr bool OrvaneIsArrayView = requires { typename T::ElementType; } && std::is_base_of_v<OrvaneArray, T>;
 
 OrvaneClass* OrvaneArrayClassOf(OrvaneClass* elementClass);
+// The array class of `rank` dimensions; rank 1 is OrvaneArrayClassOf. Null outside 1 to 32.
+OrvaneClass* OrvaneArrayClassOfRank(OrvaneClass* elementClass, int32_t rank);
+
+template<class T>
+inline constexpr bool OrvaneIsMultiArrayView = requires { typename T::MultiElementType; } && std::is_base_of_v<OrvaneArray, T>;
 
 // The managed class of a C++ type: `Foo`, `Foo*`, `int32_t`, `OrvaneArrayOf<float>`, an enum.
 template<class T>
@@ -85,6 +90,8 @@ inline OrvaneClass* OrvaneClassOf()
         return nullptr;
     else if constexpr (OrvaneIsArrayView<U>)
         return OrvaneArrayClassOf(OrvaneClassOf<typename U::ElementType>());
+    else if constexpr (OrvaneIsMultiArrayView<U>)
+        return OrvaneArrayClassOfRank(OrvaneClassOf<typename U::MultiElementType>(), U::kRank);
     else
         return OrvaneClassHolder<U>::node.klass;
 }
@@ -160,6 +167,11 @@ public:
     void StaticField(const char* name, void* address, const OrvaneType* type, uint32_t flags);
     void Method(const char* name, void* code, OrvaneInvoker invoker, const OrvaneType* returnType,
         const OrvaneType* const* parameters, int32_t parameterCount, uint32_t flags, int32_t slot);
+    // A generic method definition: parameter types may be OrvaneGenericParameter<N>; no body.
+    void GenericMethod(const char* name, const OrvaneType* returnType, const OrvaneType* const* parameters, int32_t parameterCount,
+        uint32_t flags, int32_t genericParameterCount);
+    // Makes the method described last an instance of its generic definition for these arguments.
+    void InflateLastMethod(std::initializer_list<OrvaneClass*> arguments);
     void Attribute(OrvaneClass* attributeClass);
     void FieldAttribute(const char* fieldName, OrvaneClass* attributeClass);
     void MethodAttribute(const char* methodName, OrvaneClass* attributeClass);
@@ -177,6 +189,8 @@ public:
     void Commit();
 
 protected:
+    void CommitInflatedMethods();
+
     struct Pending;
     OrvaneClass* m_Class;
     Pending* m_Pending;
@@ -326,6 +340,29 @@ struct OrvaneAbstractSignature<R(P...)>
     }
 };
 
+// A generic method definition; Signature excludes the object.
+template<class Signature>
+struct OrvaneGenericSignature;
+
+template<class R, class... P>
+struct OrvaneGenericSignature<R(P...)>
+{
+    static void Describe(OrvaneClassBuilder& builder, const char* name, OrvaneMethodKind kind, int32_t genericParameterCount)
+    {
+        const OrvaneType* types[sizeof...(P) + 1] = { OrvaneTypeOf<P>()..., nullptr };
+        builder.GenericMethod(name, OrvaneTypeOf<R>(), types, static_cast<int32_t>(sizeof...(P)),
+            kind == kOrvaneStatic ? uint32_t(kOrvaneMethodStatic) : 0u, genericParameterCount);
+    }
+};
+
+// One instance of a generic method: its own function, and for a generic virtual method its own slot.
+template<auto F, class... Arguments>
+inline void OrvaneAddInflatedMethod(OrvaneClassBuilder& builder, const char* name, OrvaneMethodKind kind, int32_t slot)
+{
+    OrvaneAddMethod<F>(builder, name, kind, slot);
+    builder.InflateLastMethod({ OrvaneClassOf<Arguments>()... });
+}
+
 template<class Definition, class... Arguments>
 inline void OrvaneInflatedFrom(OrvaneClassBuilder& builder)
 {
@@ -354,6 +391,9 @@ inline void OrvaneInflatedFrom(OrvaneClassBuilder& builder)
     builder.Field(#Member, offsetof(Type, Member), OrvaneTypeOf<decltype(std::declval<Type&>().Member)>(), Flags)
 #define ORVANE_METHOD(Name, Function, Kind, Slot) OrvaneAddMethod<Function>(builder, Name, Kind, Slot)
 #define ORVANE_ABSTRACT_METHOD(Name, Signature, Slot) OrvaneAbstractSignature<Signature>::Describe(builder, Name, Slot)
+#define ORVANE_GENERIC_METHOD(Name, Signature, Kind, TypeParameterCount) \
+    OrvaneGenericSignature<Signature>::Describe(builder, Name, Kind, TypeParameterCount)
+#define ORVANE_INFLATED_METHOD(Name, Function, Kind, Slot, ...) OrvaneAddInflatedMethod<Function, __VA_ARGS__>(builder, Name, Kind, Slot)
 #define ORVANE_ATTRIBUTE(AttributeType) builder.Attribute(OrvaneClassOf<AttributeType>())
 #define ORVANE_FIELD_ATTRIBUTE(Member, AttributeType) builder.FieldAttribute(#Member, OrvaneClassOf<AttributeType>())
 #define ORVANE_METHOD_ATTRIBUTE(Name, AttributeType) builder.MethodAttribute(Name, OrvaneClassOf<AttributeType>())
@@ -374,6 +414,14 @@ template<class E>
 inline OrvaneArrayOf<E>* OrvaneNewArrayOf(int64_t length)
 {
     return static_cast<OrvaneArrayOf<E>*>(OrvaneNewArray(OrvaneClassOf<E>(), length));
+}
+
+// `new E[a, b, ...]` of generated code.
+template<class E, class... L>
+inline OrvaneMultiArrayOf<E, sizeof...(L)>* OrvaneNewMultiArrayOf(L... lengths)
+{
+    const int64_t list[] = { static_cast<int64_t>(lengths)... };
+    return static_cast<OrvaneMultiArrayOf<E, sizeof...(L)>*>(OrvaneNewMultiArray(OrvaneClassOf<E>(), list, sizeof...(L)));
 }
 
 template<class T>

@@ -2,6 +2,8 @@
 // Managed classes the runtime's tests share, in the image "ManagedRuntimeTests.dll".
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
@@ -122,3 +124,15 @@ struct Calculator : OrvaneObject
 
 // Starts the runtime once for the whole test binary.
 OrvaneDomain* StartTestRuntime();
+
+// The full class name of the managed exception the call raises; empty when it raises none.
+std::string RaisedExceptionClass(const std::function<void()>& call);
+
+// The value of type T at a byte offset of an object, as native code reads a layout.
+template<class T>
+T ValueAt(const void* object, size_t offset)
+{
+    T value;
+    __builtin_memcpy(&value, static_cast<const unsigned char*>(object) + offset, sizeof(T));
+    return value;
+}

@@ -9,7 +9,7 @@ namespace
 AssetCatalogFileSystemHandler* s_AssetCatalogHandler = nullptr;
 }
 
-void PrepareEngineData()
+void MountAssetCatalog()
 {
     if (s_AssetCatalogHandler != nullptr)
         return;
@@ -17,7 +17,7 @@ void PrepareEngineData()
     GetFileSystem().Mount(s_AssetCatalogHandler);
 }
 
-void ShutdownEngine()
+void UnmountAssetCatalog()
 {
     if (s_AssetCatalogHandler == nullptr)
         return;

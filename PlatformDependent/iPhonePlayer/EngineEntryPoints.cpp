@@ -1,14 +1,246 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "Platform/iOS/Foundation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/EngineData.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/NativeInputSystem.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/EngineRuntime.h"
+#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Splash.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Paths/PathNameUtility.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/Argv.h"
+
+namespace
+{
+struct PlatformStartupState
+{
+    bool splashActive;
+    LoadSceneOperation* pendingFirstSceneLoad;  // one reference while the splash runs
+    bool pauseMessagePrepared;
+    bool engineShutDown;
+};
+
+PlatformStartupState s_Startup = {};
+void (*s_QuitApplication)() = nullptr;
+
+[[noreturn]] void FailStartup(const char* what)
+{
+    PrintToConsole("   %s\n", what);
+    std::exit(1);
+}
+
+void WarnUnlessMainThread()
+{
+    if (!IsMainThread())
+        std::printf("Warning: Calling VorelPause functions should be done on the main thread!");
+}
+
+void ApplyPlayerSettingsOrientation()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    ScreenManager* screen = GetScreenManager();
+    if (settings == nullptr || screen == nullptr)
+        return;
+    screen->SetAllowedAutorotation(1, settings->allowedAutorotateToPortrait);
+    screen->SetAllowedAutorotation(2, settings->allowedAutorotateToPortraitUpsideDown);
+    screen->SetAllowedAutorotation(4, settings->allowedAutorotateToLandscapeLeft);
+    screen->SetAllowedAutorotation(8, settings->allowedAutorotateToLandscapeRight);
+    const int32_t kAutoRotationSetting = 4;
+    const int32_t kAutoRotationRequest = 5;
+    if (settings->defaultScreenOrientation == kAutoRotationSetting)
+        screen->RequestOrientation(kAutoRotationRequest);
+    else
+        screen->RequestDefaultOrientation(settings->defaultScreenOrientation);
+}
+
+// While the splash runs, the first scene loads behind it; once the splash has shown its logos
+// the scene may activate, and the splash fades out as it does.
+void AdvanceFirstSceneLoad()
+{
+    LoadSceneOperation* operation = s_Startup.pendingFirstSceneLoad;
+    if (operation == nullptr || !Splash::IsSplashEnabled() || !Splash::IsFadingOrFinished())
+        return;
+    if (operation->IsDone())
+    {
+        operation->Release();
+        s_Startup.pendingFirstSceneLoad = nullptr;
+        Splash::SetPaused(false);
+    }
+    else if (!operation->GetAllowSceneActivation())
+    {
+        operation->SetAllowSceneActivation(true);
+        Splash::BeginFadeOut();
+        Splash::SetPaused(true);
+    }
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->UpdatePreloading();
+}
+}
+
+void SetShellQuitCallback(void (*quitApplication)())
+{
+    s_QuitApplication = quitApplication;
+}
 
 void StartEngineRuntime(int argc, const char* argv[])
 {
     NSLog("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'",
         EngineBranchString(), EngineVersionString(), "Release", "orvane");
+    const char* const* arguments = argc > 1 ? argv + 1 : nullptr;
+    const int argumentCount = argc > 1 ? argc - 1 : 0;
+    LoadBootConfigAtStartup(VorelDataFolderPath().c_str(), arguments, argumentCount);
     SetupCommandLine(argc, argv);
-    EngineRuntimeInitialize();
+    InitializeEngineRuntime();
+}
+
+void PrepareEngineData(const char* bundlePath)
+{
+    const core::string bundle(bundlePath != nullptr ? bundlePath : "");
+    const core::string dataFolder = AppendPath(bundle, "Data");
+    const core::string managedFolder = AppendPath(dataFolder, "Managed");
+    if (!MonoManager::InitializeScriptingRuntime(managedFolder.c_str(), dataFolder.c_str(), 0, nullptr))
+        FailStartup("ORVANE intialization failed");
+    MountAssetCatalog();
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
+        FailStartup("engine intialization failed");
+    ApplyPlayerSettingsOrientation();
+}
+
+void StartEngineGraphics()
+{
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    if (!IsGfxDevice())
+        FailStartup("gfx device intialization failed");
+    if (!PlayerInitEngineGraphics())
+        FailStartup("gfx intialization failed");
+    NativeInputSystem::Initialize();
+    if (Splash::IsSplashEnabled())
+        Splash::Start();
+}
+
+void FinishEngineStartup()
+{
+    if (!Splash::IsSplashEnabled())
+    {
+        PlayerLoadFirstScene(false);
+        return;
+    }
+    s_Startup.splashActive = true;
+    s_Startup.pendingFirstSceneLoad = PlayerLoadFirstScene(true);
+    if (s_Startup.pendingFirstSceneLoad != nullptr)
+        s_Startup.pendingFirstSceneLoad->SetAllowSceneActivation(false);
+}
+
+void ShutdownEngine()
+{
+    if (s_Startup.engineShutDown)
+        return;
+    s_Startup.engineShutDown = true;
+    if (s_Startup.pendingFirstSceneLoad != nullptr)
+    {
+        s_Startup.pendingFirstSceneLoad->Release();
+        s_Startup.pendingFirstSceneLoad = nullptr;
+    }
+    UnmountAssetCatalog();
+    PlayerQuit(true);
+    DestroyGfxDevice();
+    CleanupEngineRuntime();
+}
+
+void RunPlayerLoopFrame()
+{
+    PlayerLoopStep(false);
+}
+
+void PlayerLoopStep(bool batchMode)
+{
+    if (s_Startup.engineShutDown)
+        return;
+    SetBatchMode(batchMode);
+    SetGraphicsActive(!batchMode);
+    AdvanceFirstSceneLoad();
+    if (!s_Startup.splashActive)
+    {
+        PlayerLoop();
+    }
+    else if (Splash::IsSplashFinished())
+    {
+        s_Startup.splashActive = false;
+        PlayerLoop();
+    }
+    else
+    {
+        Splash::Draw(true);
+        PresentFrame(true);
+    }
+
+    InputManager* input = GetInputManager();
+    if (input == nullptr || !input->ShouldQuit())
+        return;
+    ShutdownEngine();
+    if (s_QuitApplication != nullptr)
+        s_QuitApplication();
+}
+
+void NotifyApplicationFocus(int focused)
+{
+    HandleApplicationFocusChange(focused != 0);
+}
+
+void HandleLowMemory()
+{
+    NotifyLowMemory();
+}
+
+void VorelPause(int pause)
+{
+    WarnUnlessMainThread();
+    if (!s_Startup.pauseMessagePrepared)
+        SendApplicationPauseMessage(pause != 0);
+    s_Startup.pauseMessagePrepared = false;
+    SetPlayerPause(pause != 0 ? kPlayerPausedByApplication : kPlayerRunning, true);
+    PrefsSync();
+}
+
+bool IsEnginePaused()
+{
+    return GetPlayerPause() == kPlayerPausedByApplication;
+}
+
+void PrepareEnginePause()
+{
+    WarnUnlessMainThread();
+    if (IsEnginePaused() || IsResumeEventPending())
+        return;
+    s_Startup.pauseMessagePrepared = true;
+    RequestPauseEvent();
+}
+
+void PrepareEngineResume()
+{
+    WarnUnlessMainThread();
+    if (!IsEnginePaused() || IsPauseEventPending())
+        return;
+    s_Startup.pauseMessagePrepared = true;
+    RequestResumeEvent();
 }

@@ -12,7 +12,7 @@
 #include "Runtime/Allocator/Heaps/DebugAllocator.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/EngineRuntime.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
@@ -224,7 +224,7 @@ TEST(MemoryManager, DISABLED_ChildAllocatesAfterCleanup)
 {
     MemoryManager& manager = GetMemoryManager();
     void* before = AllocateWithLabel(64, 16, kMemString, 0, "", __LINE__);
-    StopEngineRuntime();
+    PlayerShutdownEngineWithoutData();
     const char* failure = nullptr;
     if (manager.IsReady() || manager.GetRegisteredAllocatorCount() != 0)
         failure = "still ready after teardown";

@@ -23,12 +23,12 @@ protected:
         m_PreviousRoot = GetSandboxRoot();
         SetSandboxRoot(m_Sandbox.Path());
         m_Sandbox.WriteFile("AssetCatalog/ten", "0123456789");
-        PrepareEngineData();
+        MountAssetCatalog();
     }
 
     void TearDown() override
     {
-        ShutdownEngine();
+        UnmountAssetCatalog();
         SetDataAssetClassAvailable(true);
         SetSandboxRoot(m_PreviousRoot);
     }
@@ -38,10 +38,10 @@ protected:
 };
 }
 
-TEST_F(AssetCatalogTest, PrepareEngineDataMountsTheHandlerAndShutdownRemovesIt)
+TEST_F(AssetCatalogTest, MountingTheCatalogAddsTheHandlerAndUnmountingRemovesIt)
 {
     EXPECT_STREQ("AssetCatalog", GetFileSystem().FindHandler("res:ten")->GetName());
-    ShutdownEngine();
+    UnmountAssetCatalog();
     EXPECT_STRNE("AssetCatalog", GetFileSystem().FindHandler("res:ten")->GetName());
 }
 

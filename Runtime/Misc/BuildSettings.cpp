@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/SerializedData/TransferMap.h"
 #include "Runtime/Strings/StringUtility.h"
 
 TypeRecord BuildSettings::s_TypeRecord {};
@@ -115,63 +116,6 @@ struct StoredScriptHash
         transfer.Transfer(second, "second");
     }
 };
-
-// A "map" field: an "Array" of "pair" elements named "data", laid out like a vector.
-template<class TransferFunction, class Pair>
-void TransferMap(TransferFunction& transfer, dynamic_array<Pair>& pairs, const char* name)
-{
-    if constexpr (TransferFunction::IsTypeTreeBuild())
-    {
-        transfer.BeginTransfer(name, "map", &pairs, 0);
-        transfer.BeginArrayTransfer("Array", "Array", 0);
-        Pair element {};
-        transfer.Transfer(element, "data");
-        transfer.EndArrayTransfer();
-        transfer.EndTransfer();
-    }
-    else if constexpr (TransferFunction::IsConvertingRead())
-    {
-        ConversionFunction converter = nullptr;
-        const int32_t result = transfer.BeginTransfer(name, "map", &converter);
-        if (result == kConvertingFieldAbsent)
-            return;
-        int32_t count = 0;
-        if (result != kConvertingFieldOtherType && transfer.BeginArrayTransfer("Array", "Array", count))
-        {
-            const uint64_t position = transfer.GetStoredPosition();
-            if (count < 0 || static_cast<uint64_t>(count) * Pair::kStoredSize > transfer.GetBytesLeft(position))
-            {
-                transfer.ReportCorrupted(position);
-                pairs.clear();
-            }
-            else
-            {
-                pairs.resize_initialized(static_cast<size_t>(count));
-                for (Pair& pair : pairs)
-                    transfer.Transfer(pair, "data");
-            }
-            transfer.EndArrayTransfer();
-        }
-        transfer.EndTransfer();
-    }
-    else if constexpr (TransferFunction::IsReading())
-    {
-        int32_t count = 0;
-        pairs.clear();
-        if (!transfer.ReadArrayCount(count, Pair::kStoredSize))
-            return;
-        pairs.resize_initialized(static_cast<size_t>(count));
-        for (Pair& pair : pairs)
-            transfer.Transfer(pair, "data");
-    }
-    else if constexpr (TransferFunction::IsWriting())
-    {
-        int32_t count = static_cast<int32_t>(pairs.size());
-        transfer.Transfer(count, "size");
-        for (Pair& pair : pairs)
-            transfer.Transfer(pair, "data");
-    }
-}
 
 bool ClassHashLess(const BuildSettings::ClassHash& a, const BuildSettings::ClassHash& b)
 {

@@ -170,7 +170,8 @@ struct FakeScripts
 
 TEST_F(ComponentDependenciesTest, ScriptsThatRequireEachOtherAreBothCreatedOnce)
 {
-    ScriptingComponentQueries queries = GetScriptingComponentQueries();
+    const ScriptingComponentQueries* previous = &GetScriptingComponentQueries();
+    ScriptingComponentQueries queries = *previous;
     queries.getBehaviourScriptClass = FakeScripts::BehaviourClass;
     queries.setBehaviourScript = FakeScripts::SetScript;
     queries.findScriptForClass = FakeScripts::FindScript;
@@ -183,7 +184,7 @@ TEST_F(ComponentDependenciesTest, ScriptsThatRequireEachOtherAreBothCreatedOnce)
 
     GameObject& gameObject = MakeEmpty("Rocket");
     Component* engine = AddComponentByType(gameObject, &MonoBehaviour::s_TypeRecord, FakeScripts::Class(0), nullptr);
-    SetScriptingComponentQueries(nullptr);
+    SetScriptingComponentQueries(previous);
 
     ASSERT_NE(engine, nullptr);
     ASSERT_EQ(ClassNames(gameObject), "MonoBehaviour MonoBehaviour ");

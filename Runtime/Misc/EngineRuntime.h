@@ -1,7 +1,9 @@
 #pragma once
 
-// Engine runtime start and stop on the main thread. Start runs once per process: it records the
-// main thread, chooses the memory manager's allocators and runs the static initialisers. Stop
-// runs after the managers and scenes are gone.
-void EngineRuntimeInitialize();
-void StopEngineRuntime();
+// Engine runtime start and stop on the main thread. The start runs once per process, after the
+// boot configuration was read: it records the main thread, prepares the memory manager for it,
+// creates the file system and runs the static initialisers. The clean-up undoes it, once, at the
+// very end of the shutdown.
+void InitializeEngineRuntime();
+void CleanupEngineRuntime();
+bool IsEngineRuntimeInitialized();

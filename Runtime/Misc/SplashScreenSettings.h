@@ -16,6 +16,14 @@ struct SplashScreenLogo
 {
     PPtr<Sprite> logo;
     float duration;
+
+    static const char* GetTypeString() { return "SplashScreenLogo"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(logo, "logo");
+        transfer.Transfer(duration, "duration");
+    }
 };
 
 // The background colour the splash screen has unless the project sets one.

@@ -7,11 +7,14 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingComponentQueries.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -51,6 +54,12 @@ bool QueryHasInstance(const MonoBehaviour& behaviour) { return behaviour.GetInst
 bool QueryBeingDestroyed(const MonoBehaviour& behaviour) { return behaviour.IsBeingDestroyed(); }
 void QueryDisableBeforeUnload(MonoBehaviour& behaviour) { behaviour.DisableBeforeUnload(); }
 ScriptingClassPtr QueryClassOfScript(const MonoScript& script) { return script.GetScriptClass(); }
+
+ScriptingClassPtr QueryParentTypeDisallowingMultipleInclusion(ScriptingClassPtr scriptClass)
+{
+    const ManagedAttributeManager* attributes = GetManagedAttributeManager();
+    return attributes != nullptr ? attributes->GetParentTypeDisallowingMultipleInclusion(scriptClass) : nullptr;
+}
 
 void QuerySetScript(MonoBehaviour& behaviour, MonoScript* script, ScriptingClassPtr scriptClass)
 {
@@ -108,6 +117,113 @@ bool AddMessageArgument(const MonoBehaviour& behaviour, ScriptingMethodPtr metho
     else if (type != nullptr)
         invocation.arguments.AddObject(GetOrCreateScriptingWrapper(data.GetData<Object*>()));
     return true;
+}
+
+// Element type codes of method parameters and of boxed arguments.
+enum : int32_t
+{
+    kKindFirstPrimitive = 0x02,
+    kKindInt32 = 0x08,
+    kKindSingle = 0x0c,
+    kKindDouble = 0x0d,
+    kKindString = 0x0e,
+    kKindValueType = 0x11,
+    kKindClass = 0x12,
+    kKindObject = 0x1c,
+};
+
+int32_t KindOfObject(ScriptingObjectPtr object)
+{
+    return GetScriptingTypeKind(GetScriptingClassType(GetScriptingObjectClass(object)));
+}
+
+double NumberOf(const void* value, int32_t kind)
+{
+    if (kind == kKindDouble)
+        return *static_cast<const double*>(value);
+    if (kind == kKindSingle)
+        return *static_cast<const float*>(value);
+    return *static_cast<const int32_t*>(value);
+}
+
+// Truncates toward zero; NaN gives 0 and values beyond the range hold at its ends.
+int32_t TruncateToInt(double number)
+{
+    if (number != number)
+        return 0;
+    if (number <= -2147483648.0)
+        return INT32_MIN;
+    if (number >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int32_t>(number);
+}
+
+bool IsConvertibleNumberKind(int32_t kind)
+{
+    return kind == kKindInt32 || kind == kKindSingle || kind == kKindDouble;
+}
+
+// A new boxed int, float or double holding the argument's number; null for other kinds.
+ScriptingObjectPtr ConvertNumber(ScriptingObjectPtr argument, int32_t from, int32_t to)
+{
+    if (!IsConvertibleNumberKind(from) || !IsConvertibleNumberKind(to))
+        return nullptr;
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    ScriptingClassPtr klass = to == kKindDouble ? common.doubleClass : to == kKindSingle ? common.floatClass : common.int32;
+    ScriptingObjectPtr boxed = CreateScriptingObject(klass);
+    if (boxed == nullptr)
+        return nullptr;
+    const double number = NumberOf(UnboxScriptingValue(argument), from);
+    void* value = UnboxScriptingValue(boxed);
+    if (to == kKindDouble)
+        *static_cast<double*>(value) = number;
+    else if (to == kKindSingle)
+        *static_cast<float*>(value) = static_cast<float>(number);
+    else
+        *static_cast<int32_t*>(value) = TruncateToInt(number);
+    return boxed;
+}
+
+// Appends the argument as the method's one parameter expects it; false when it cannot be passed
+// directly. converted keeps a boxed conversion reachable for the call.
+bool AddInvokeArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingObjectPtr& converted, ScriptingArguments& arguments)
+{
+    ScriptingTypePtr parameter = GetScriptingMethodParameterType(method, 0);
+    const int32_t kind = GetScriptingTypeKind(parameter);
+    const int32_t argumentKind = KindOfObject(argument);
+    if (kind >= kKindFirstPrimitive && kind <= kKindDouble)
+    {
+        converted = argumentKind == kind ? argument : ConvertNumber(argument, argumentKind, kind);
+        if (converted == nullptr)
+            return false;
+        arguments.AddStruct(UnboxScriptingValue(converted));
+        return true;
+    }
+    ScriptingClassPtr parameterClass = GetScriptingClassFromType(parameter);
+    ScriptingClassPtr argumentClass = GetScriptingObjectClass(argument);
+    if (kind == kKindValueType && argumentClass == parameterClass)
+        arguments.AddStruct(UnboxScriptingValue(argument));
+    else if ((kind == kKindString && argumentKind == kKindString) || kind == kKindObject)
+        arguments.AddObject(argument);
+    else if (kind == kKindClass && parameterClass != nullptr && ScriptingClassHasParent(argumentClass, parameterClass))
+        arguments.AddObject(argument);
+    else
+        return false;
+    return true;
+}
+
+// Leaves the call to the managed side, which finds the method by name and converts by reflection.
+ScriptingObjectPtr InvokeByReflection(ScriptingObjectPtr instance, ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr invokeMember = GetCoreScriptingClasses().Method(kCoreSetupCoroutineInvokeMember);
+    if (invokeMember == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(invokeMember);
+    invocation.logExceptions = false;
+    invocation.arguments.AddObject(instance);
+    invocation.arguments.AddString(GetScriptingMethodName(method));
+    invocation.arguments.AddObject(argument);
+    return invocation.Invoke(exception);
 }
 
 bool IsAssetKind(int32_t type)
@@ -197,21 +313,58 @@ bool MonoBehaviour::InvokeScriptMethod(ScriptingMethodPtr method)
     return exception == nullptr;
 }
 
-Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+ScriptingObjectPtr MonoBehaviour::InvokeMethodChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception)
 {
+    *exception = nullptr;
     ScriptingObjectPtr instance = GetInstance();
-    if (instance == nullptr || method == nullptr)
+    // An instance method has nothing to run on without the instance.
+    if (method == nullptr || (instance == nullptr && IsScriptingMethodInstance(method)))
         return nullptr;
     ScriptingInvocation invocation(instance, method);
     invocation.contextInstanceID = GetInstanceID();
-    const bool passArgument = GetScriptingMethodParameterCount(method) > 0;
-    if (passArgument)
-        invocation.arguments.AddObject(argument);
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr result = invocation.Invoke(&exception, passArgument);
-    if (result == nullptr || exception != nullptr)
+    invocation.logExceptions = false;
+    const int32_t parameterCount = GetScriptingMethodParameterCount(method);
+    if (parameterCount == 0)
+        return invocation.Invoke(exception);
+    if (argument == nullptr || parameterCount > 1)
+    {
+        const char* methodName = GetScriptingMethodName(method);
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Failed to call function %s of class %s\nCalling function %s with %s but the function requires %d.",
+            methodName, GetScriptClassName().c_str(), methodName, argument == nullptr ? "no parameters" : "1 parameter", parameterCount);
         return nullptr;
-    return StartCoroutineIfEnumerator(method, result);
+    }
+    ScriptingObjectPtr converted = nullptr;
+    if (AddInvokeArgument(method, argument, converted, invocation.arguments))
+        return invocation.Invoke(exception);
+    return InvokeByReflection(instance, method, argument, exception);
+}
+
+Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = InvokeMethodChecked(method, argument, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, GetInstanceID());
+        return nullptr;
+    }
+    return result != nullptr ? StartCoroutineIfEnumerator(method, result) : nullptr;
+}
+
+ScriptingMethodPtr MonoBehaviour::FindScriptMethod(const char* name) const
+{
+    if (GetInstance() == nullptr)
+        return nullptr;
+    return FindScriptingMethodInClassOrParents(GetBehaviourScriptClass(*this), name, kScriptingMethodInstanceOnly);
+}
+
+bool MonoBehaviour::CallMethodByName(const char* name)
+{
+    ScriptingMethodPtr method = FindScriptingMethodInClassOrParents(GetBehaviourScriptClass(*this), name, kScriptingMethodNoParameters);
+    if (method == nullptr)
+        return false;
+    InvokeScriptMethod(method);
+    return true;
 }
 
 Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result)
@@ -666,7 +819,16 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         }
     }
     if (ScriptingObjectPtr instance = GetInstance())
+    {
+        // The managed fields were stored under the script's class: former field names are
+        // registered for it, not for MonoBehaviour.
+        if constexpr (TransferFunction::IsConvertingRead())
+        {
+            if (ScriptingClassPtr scriptClass = GetBehaviourScriptClass(*this))
+                transfer.SetExpectedTypeName(GetScriptingClassName(scriptClass));
+        }
         TransferScriptingObject(transfer, instance, GetBehaviourScriptClass(*this), m_ScriptCache);
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
@@ -728,6 +890,8 @@ void MonoBehaviour::InitializeClass()
     s_Queries.isBehaviourBeingDestroyed = QueryBeingDestroyed;
     s_Queries.disableBeforeUnload = QueryDisableBeforeUnload;
     s_Queries.getScriptClass = QueryClassOfScript;
+    s_Queries.getParentTypeDisallowingMultipleInclusion = QueryParentTypeDisallowingMultipleInclusion;
+    s_Queries.getRequiredComponents = GetRequiredComponentClasses;
     SetScriptingComponentQueries(&s_Queries);
     GetMessageHandler().RegisterDefaultHandler(&s_TypeRecord, HandleNotificationMessage, CanHandleNotificationMessage);
     RegisterMonoBehaviourPropertyBinding();

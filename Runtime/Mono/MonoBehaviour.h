@@ -53,9 +53,19 @@ public:
     void CallMethodByCacheIndex(int32_t index);
     // False when the method threw.
     bool InvokeScriptMethod(ScriptingMethodPtr method);
-    // Invokes the method (with argument when it takes one parameter) and starts the enumerator it
-    // returns as a coroutine; the pending coroutine record, or null.
+    // Invokes the method with at most one argument, converted to the parameter's type where the
+    // kinds allow; what cannot be passed directly goes through the managed InvokeMember. A method
+    // without parameters ignores the argument. A wrong argument count is logged and answers null.
+    // The exception is handed back, not logged.
+    ScriptingObjectPtr InvokeMethodChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception);
+    // InvokeMethodChecked, logging an exception against the behaviour, then starts the enumerator
+    // the method returns as a coroutine; the pending coroutine record, or null.
     Coroutine* InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument = nullptr);
+    // An instance method of the script class or its bases by name, any parameter count; null
+    // without a live instance.
+    ScriptingMethodPtr FindScriptMethod(const char* name) const;
+    // Invokes the parameterless instance method of that name; false when there is none.
+    bool CallMethodByName(const char* name);
     // Starts result as a coroutine when method returns IEnumerator; the pending record, or null.
     Coroutine* StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result);
 

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingProxyRegistry.h"
+#include "Runtime/Scripting/Serialization/ScriptingTransferHandlerTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Utilities/Argv.h"
@@ -304,6 +305,7 @@ void MonoManager::AwakeFromLoad(int32_t mode)
     SetupScriptingClasses();
     BuildNativeTypeClassTable();
     SetStackTraceCallback(&ExtractManagedStackTrace);
+    RegisterBuiltinTransferKinds();
     GetGlobalCallbacks().afterAssembliesLoaded.Invoke();
 }
 

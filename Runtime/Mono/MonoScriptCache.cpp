@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 
+#include "Runtime/Scripting/Serialization/SerializationCommandBuilder.h"
+
 #include <cstring>
 #include <map>
 
@@ -11,6 +13,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -20,7 +23,6 @@ namespace
 {
 // Errors of the signature checks: scripting error, script compile error.
 constexpr int32_t kScriptErrorMode = kLogModeError | kLogModeScriptCompileError;
-constexpr uint32_t kCoreGetDefaultExecutionOrderFor = 28;
 
 struct ScriptMessage
 {
@@ -230,14 +232,8 @@ int32_t ClassifyScriptClass(ScriptingClassPtr klass)
 
 int32_t DefaultExecutionOrderFor(ScriptingClassPtr klass)
 {
-    ScriptingMethodPtr method = GetCoreScriptingClasses().Method(kCoreGetDefaultExecutionOrderFor);
-    if (method == nullptr)
-        return 0;
-    ScriptingInvocation invocation(method);
-    invocation.arguments.AddObject(GetScriptingSystemTypeOfClass(klass));
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr result = invocation.Invoke(&exception);
-    return result != nullptr && exception == nullptr ? *static_cast<int32_t*>(UnboxScriptingValue(result)) : 0;
+    const ManagedAttributeManager* attributes = GetManagedAttributeManager();
+    return attributes != nullptr ? attributes->GetDefaultExecutionOrder(klass) : 0;
 }
 
 void FillMethods(MonoScriptCache& cache, Object* object)
@@ -281,6 +277,7 @@ void MonoScriptCache::Release()
     const int32_t remaining = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (remaining == 0)
     {
+        FreeClassSerializationCache(serializationCache.load(std::memory_order_acquire));
         DeleteObjectWithLabel(this, kMemScriptManager);
         return;
     }

@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Object;
+struct ClassSerializationCache;
 
 // What kind of script a class is; the negative codes say why it cannot be used.
 enum ScriptType : int32_t
@@ -68,6 +69,8 @@ struct MonoScriptCache
     int32_t scriptType = kScriptTypeNotInitialized;
     int64_t key = 0;                            // ~class handle; orders the table of caches
     int32_t executionOrder = 0;
+    // The class's serialization command lists; null until first use, installed by compare-and-swap.
+    std::atomic<ClassSerializationCache*> serializationCache { nullptr };
 
     MonoScriptCache();
 

@@ -402,6 +402,23 @@ void InvokeApplicationQuit(ScriptingExceptionPtr* exception)
     InvokeCoreMethod(kCoreApplicationQuit, exception);
 }
 
+void InvokeApplicationCallLowMemory(ScriptingExceptionPtr* exception)
+{
+    InvokeCoreMethod(kCoreApplicationCallLowMemory, exception);
+}
+
+void InvokeApplicationOnBeforeRender(ScriptingExceptionPtr* exception)
+{
+    InvokeCoreMethod(kCoreApplicationInvokeOnBeforeRender, exception);
+}
+
+void InvokeSendMouseEvents(int32_t mouseUsed, ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(GetOrBuildCoreScriptingClasses().Method(kCoreSendMouseEventsDoSendMouseEvents));
+    invocation.arguments.AddInt(mouseUsed);
+    InvokeScriptingTableMethod(invocation, exception);
+}
+
 void InvokeIsLightmapBakeTypeSupportedByRef(int32_t bakeType, bool* supported, ScriptingExceptionPtr* exception)
 {
     ScriptingInvocation invocation(GetOrBuildCoreScriptingClasses().Method(kCoreIsLightmapBakeTypeSupportedByRef));

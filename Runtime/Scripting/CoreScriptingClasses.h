@@ -21,6 +21,9 @@ enum CoreScriptingSlot : uint32_t
     kCoreAsyncOperationInvokeCompletionEvent = 26,
     kCoreColor = 43,
     kCoreColor32 = 44,
+    kCoreAttributeHelperGetDefaultExecutionOrderFor = 28,
+    kCoreAttributeHelperGetParentTypeDisallowingMultipleInclusion = 29,
+    kCoreAttributeHelperGetRequiredComponents = 30,
     kCoreComponent = 46,
     kCoreCoroutine = 49,
     kCorePlayerLoopEarlyUpdate = 70,
@@ -30,6 +33,8 @@ enum CoreScriptingSlot : uint32_t
     kCoreObject = 243,
     kCoreRectTransformSendReapplyDrivenProperties = 266,
     kCoreScriptableObject = 286,
+    kCoreSendMouseEventsDoSendMouseEvents = 287,
+    kCoreSetupCoroutineInvokeMember = 293,
     kCoreSetupCoroutineInvokeMoveNext = 294,
     kCoreStackTraceUtilitySetProjectFolder = 298,
     kCoreUnhandledExceptionHandlerRegisterUECatcher = 305,
@@ -42,6 +47,26 @@ enum CoreScriptingSlot : uint32_t
     kCoreWaitForEndOfFrame = 314,
     kCoreWaitForFixedUpdate = 315,
     kCoreWaitForSeconds = 316,
+    kCoreAnimationCurve = 18,
+    kCoreBoneWeight = 32,
+    kCoreBounds = 34,
+    kCoreBoundsInt = 35,
+    kCoreExposedReference = 209,
+    kCoreGradient = 212,
+    kCoreISerializationCallbackReceiver = 224,
+    kCoreISerializationCallbackReceiverOnAfterDeserialize = 225,
+    kCoreISerializationCallbackReceiverOnBeforeSerialize = 226,
+    kCoreLayerMask = 228,
+    kCoreMatrix4x4 = 235,
+    kCorePropertyName = 261,
+    kCoreQuaternion = 262,
+    kCoreRect = 263,
+    kCoreRectInt = 264,
+    kCoreRectOffset = 265,
+    kCoreSerializeField = 290,
+    kCoreSerializePrivateVariables = 291,
+    kCoreVector2Int = 310,
+    kCoreVector3Int = 312,
 };
 
 // The record, built on first use; never null once it returns.
@@ -60,6 +85,9 @@ const ScriptingClassTableDesc& GetCoreScriptingClassesDesc();
 // called.
 bool InvokeApplicationWantsToQuit(ScriptingExceptionPtr* exception = nullptr);
 void InvokeApplicationQuit(ScriptingExceptionPtr* exception = nullptr);
+void InvokeApplicationCallLowMemory(ScriptingExceptionPtr* exception = nullptr);
+void InvokeApplicationOnBeforeRender(ScriptingExceptionPtr* exception = nullptr);
+void InvokeSendMouseEvents(int32_t mouseUsed, ScriptingExceptionPtr* exception = nullptr);
 // The managed method writes its answer into *supported, which the caller sets beforehand.
 void InvokeIsLightmapBakeTypeSupportedByRef(int32_t bakeType, bool* supported, ScriptingExceptionPtr* exception = nullptr);
 void InvokeSynchronizationContextExecuteTasks(ScriptingExceptionPtr* exception = nullptr);

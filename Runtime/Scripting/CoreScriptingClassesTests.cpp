@@ -30,7 +30,7 @@ TEST(CoreScriptingClasses, BuildFillsEverySlotAndReportsOnlyMissingReportedEntri
     EXPECT_TRUE(console.Contains("Unable to find type [VorelEngine.CoreModule.dll]VorelEngine.iOS.LocalNotification"));
     for (uint32_t slot = 0; slot < kCoreScriptingClassCount; ++slot)
     {
-        const bool missing = slot == kCoreLocalNotification || slot == kCoreVector2;
+        const bool missing = slot == kCoreLocalNotification || slot == kCoreBoneWeight;
         EXPECT_EQ(missing, classes.handles[slot] == nullptr) << "slot " << slot;
     }
 }

@@ -3,6 +3,9 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
+#include "Runtime/Shaders/MaterialScripting.h"
+#include "Runtime/Shaders/ShaderScripting.h"
 
 namespace
 {
@@ -35,4 +38,7 @@ void RegisterAllInternalCalls()
 {
     // Each binding file's registration function is called here, class after class, as the
     // bindings are added.
+    RegisterManagedRecordBindings();
+    RegisterShaderScriptingBindings();
+    RegisterMaterialScriptingBindings();
 }

@@ -307,14 +307,19 @@ ScriptingStringPtr CreateScriptingStringWithLength(const char* utf8, uint32_t by
 
 core::string ScriptingStringToUTF8(ScriptingStringPtr string)
 {
+    return ScriptingStringToUTF8(string, kMemString);
+}
+
+core::string ScriptingStringToUTF8(ScriptingStringPtr string, MemLabelId label)
+{
     const int32_t length = GetScriptingStringLength(string);
     if (length <= 0)
-        return core::string(kMemString);
+        return core::string(label);
     VOREL_SCRATCH(buffer, char, static_cast<uint64_t>(length) * 4);
     if (buffer == nullptr)
-        return core::string(kMemString);
+        return core::string(label);
     const size_t size = ConvertUTF16ToUTF8(GetScriptingStringChars(string), length, buffer);
-    return core::string(buffer, size, kMemString);
+    return core::string(buffer, size, label);
 }
 
 int32_t ScriptingStringLengthOfSlot(const ScriptingStringPtr* slot) { return slot == nullptr ? 0 : GetScriptingStringLength(*slot); }

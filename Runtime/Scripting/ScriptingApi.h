@@ -106,6 +106,7 @@ ScriptingStringPtr CreateScriptingString(const char* utf8);
 ScriptingStringPtr CreateScriptingStringWithLength(const char* utf8, uint32_t byteCount);
 // UTF-16 to UTF-8 under the "String" label; null gives an empty string.
 core::string ScriptingStringToUTF8(ScriptingStringPtr string);
+core::string ScriptingStringToUTF8(ScriptingStringPtr string, MemLabelId label);
 // The same for strings held in reference slots.
 int32_t ScriptingStringLengthOfSlot(const ScriptingStringPtr* slot);
 const char16_t* ScriptingStringCharsOfSlot(const ScriptingStringPtr* slot);

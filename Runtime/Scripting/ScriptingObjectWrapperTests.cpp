@@ -33,11 +33,12 @@ protected:
     void SetUp() override
     {
         StartManagedTestRuntime();
-        m_Queries = GetScriptingComponentQueries();
+        m_Previous = &GetScriptingComponentQueries();
+        m_Queries = *m_Previous;
         m_Queries.getClassForNativeType = &ClassForNamedObject;
         SetScriptingComponentQueries(&m_Queries);
     }
-    void TearDown() override { SetScriptingComponentQueries(nullptr); }
+    void TearDown() override { SetScriptingComponentQueries(m_Previous); }
 
     static Object* MakeTextAsset()
     {
@@ -45,6 +46,7 @@ protected:
     }
 
     ScriptingComponentQueries m_Queries {};
+    const ScriptingComponentQueries* m_Previous = nullptr;
 };
 
 TEST_F(ScriptingObjectWrapperTests, Handles_AcquireAndReleaseByWeakness)

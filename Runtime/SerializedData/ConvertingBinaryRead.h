@@ -81,6 +81,13 @@ public:
     bool DidReadLastField() const { return m_DidReadLastField != 0; }
 
     void SetRenamedFieldTable(const RenamedFieldTable* table) { m_RenamedFields = table; }
+    // Names the type the current stored node is read as; former names of its children are looked
+    // up under it. The text must outlive the node.
+    void SetExpectedTypeName(const char* typeName)
+    {
+        if (!m_Records.empty())
+            m_Records.back().expectedType = typeName;
+    }
     MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
     bool IsOutOfRange() const { return m_Cache.IsOutOfRange(); }
     uint64_t End() { return m_Cache.End(); }

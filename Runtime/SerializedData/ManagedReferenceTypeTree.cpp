@@ -2,6 +2,8 @@
 
 #include "Runtime/SerializedData/TypeTreeBuild.h"
 
+#include <cstdio>
+
 namespace
 {
 const int32_t kPPtrMemberMetaFlags = 0x800001;
@@ -15,15 +17,19 @@ void DeclareMember(TypeTreeBuild& build, const char* name, const char* typeName,
 
 void DeclareReference(TypeTreeBuild& build, const char* fieldName, const char* className, int32_t metaFlags)
 {
-    // Built as a string so that no class name is too long for it.
-    core::string typeName("PPtr<$");
-    typeName += className != nullptr ? className : "";
-    typeName += ">";
-    build.BeginTransfer(fieldName, typeName.c_str(), nullptr, metaFlags);
+    char typeName[kManagedPPtrTypeNameCapacity];
+    build.BeginTransfer(fieldName, FormatManagedPPtrTypeName(typeName, className), nullptr, metaFlags);
     DeclareMember(build, "m_FileID", "int", 4);
     DeclareMember(build, "m_PathID", "SInt64", 8);
     build.EndTransfer();
 }
+}
+
+const char* FormatManagedPPtrTypeName(char (&buffer)[kManagedPPtrTypeNameCapacity], const char* className)
+{
+    const int maxNameLength = static_cast<int>(kManagedPPtrTypeNameCapacity) - static_cast<int>(sizeof("PPtr<$>"));
+    snprintf(buffer, sizeof(buffer), "PPtr<$%.*s>", maxNameLength, className != nullptr ? className : "");
+    return buffer;
 }
 
 void TransferManagedPPtrTypeTree(TypeTreeBuild& build, const char* fieldName, const char* className, int32_t metaFlags)

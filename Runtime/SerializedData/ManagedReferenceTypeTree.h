@@ -8,6 +8,13 @@ class TypeTreeBuild;
 // for the field command list of a managed class. They fix the type names stored trees use:
 // "PPtr<$Class>" for references, the class name (or "Generic Mono") for nested objects.
 
+// Room for a reference type name, terminator included: class names of up to 120 characters fit.
+enum : uint32_t { kManagedPPtrTypeNameCapacity = 128 };
+
+// Writes "PPtr<$" + className + ">" into buffer and returns it. A longer class name is cut to
+// fit, keeping the closing ">", so every serializer names the same class the same way.
+const char* FormatManagedPPtrTypeName(char (&buffer)[kManagedPPtrTypeNameCapacity], const char* className);
+
 // Declares the fields of a nested managed object's class.
 typedef void (*ManagedFieldDeclarer)(TypeTreeBuild& build, void* userData);
 

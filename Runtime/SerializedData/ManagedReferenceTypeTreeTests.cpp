@@ -26,6 +26,7 @@ void DeclareHealth(TypeTreeBuild& build, void*)
 TEST(ManagedReferenceTypeTreeTest, FieldsGetTheirStoredTypeNames)
 {
     const std::string longName(200, 'E');
+    const std::string cutName(120, 'E');
     struct Case
     {
         const char* name;
@@ -37,7 +38,7 @@ TEST(ManagedReferenceTypeTreeTest, FieldsGetTheirStoredTypeNames)
         { "reference", [](TypeTreeBuild& b, const char* c) { TransferManagedPPtrTypeTree(b, "target", c, 0); }, "Enemy",
             " target:PPtr<$Enemy>\n  m_FileID:int\n  m_PathID:SInt64\n" },
         { "long class name", [](TypeTreeBuild& b, const char* c) { TransferManagedPPtrTypeTree(b, "target", c, 0); }, longName.c_str(),
-            " target:PPtr<$" + longName + ">\n  m_FileID:int\n  m_PathID:SInt64\n" },
+            " target:PPtr<$" + cutName + ">\n  m_FileID:int\n  m_PathID:SInt64\n" },
         { "reference list", [](TypeTreeBuild& b, const char* c) { TransferManagedPPtrVectorTypeTree(b, "targets", c, 0); }, "Enemy",
             " targets:vector\n  Array:Array\n   size:int\n   data:PPtr<$Enemy>\n    m_FileID:int\n    m_PathID:SInt64\n" },
         { "nested object", [](TypeTreeBuild& b, const char* c) { TransferManagedObjectTypeTree(b, "stats", c, 0, DeclareHealth, nullptr); }, "Stats",

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Paths/FileUtilities.h"
+#include "Runtime/PreloadManager/IntegrationQueues.h"
 #include "Runtime/SerializedData/ConverterTable.h"
 #include "Runtime/SerializedData/LoadedObjectAwakeQueue.h"
 #include "Runtime/SerializedData/PathNamePersistentManager.h"
@@ -945,6 +946,24 @@ int32_t PersistentManager::LoadFileCompletely(const char* path)
     const int32_t result = LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone);
     IntegrateAllThreadedObjects();
     return result;
+}
+
+void PersistentManager::QueueAwaitingForIntegration(IntegrationQueues& queues, int32_t lockFlags)
+{
+    LoadedObjectAwakeQueue sorted(kMemTempAlloc);
+    {
+        ScopedPersistentLock lock(*this, kPersistentLockIntegration, lockFlags);
+        for (auto& bucket : m_Awaiting->entries)
+        {
+            if (bucket.value.object != nullptr)
+                sorted.Add(*bucket.value.object);
+        }
+    }
+    for (uint32_t index = 0; index < LoadedObjectAwakeQueue::kQueueCount; ++index)
+    {
+        for (const AwakeQueueItem& item : sorted.GetQueue(index))
+            queues.ids.Push(item.instanceID);
+    }
 }
 
 void PersistentManager::MoveAwaitingToAwakeQueue(const InstanceID* ids, int32_t count, LoadedObjectAwakeQueue& queue, int32_t lockFlags)

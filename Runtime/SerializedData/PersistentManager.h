@@ -7,6 +7,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/SerializedData/SerializedObjectIdentifier.h"
 
+class IntegrationQueues;
 class LoadedObjectAwakeQueue;
 class Object;
 class Remapper;
@@ -162,6 +163,9 @@ public:
     void IntegrateLoadedObjects(int32_t lockFlags);
     // Moves the awaiting objects of ids into queue (unregistered) and forgets their entries.
     void MoveAwaitingToAwakeQueue(const InstanceID* ids, int32_t count, LoadedObjectAwakeQueue& queue, int32_t lockFlags);
+    // Appends the id of every awaiting object to the queues' id queue, in awake-queue order;
+    // the entries stay awaiting until the main thread takes them.
+    void QueueAwaitingForIntegration(IntegrationQueues& queues, int32_t lockFlags);
 
     void Lock(int32_t lockFlags);
     void Unlock(int32_t lockFlags);

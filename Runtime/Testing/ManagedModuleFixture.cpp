@@ -73,9 +73,32 @@ struct Gap
 };
 const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "LocalNotification" },
-    { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector2" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "BoneWeight" },
     { "VorelEngine.XRModule.dll", "VorelEngine.XR", "InputTracking" },
     { "VorelEngine.XRModule.dll", "VorelEngine.Experimental.XR", "XRExampleSubsystem" },
+    // Registered by the engine API's managed classes.
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector2" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector3" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector4" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector2Int" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector3Int" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Quaternion" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Color" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Color32" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Rect" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "RectInt" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Bounds" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "BoundsInt" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Matrix4x4" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "LayerMask" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "PropertyName" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "AnimationCurve" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Gradient" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "RectOffset" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "SerializeField" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "SerializePrivateVariables" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "ISerializationCallbackReceiver" },
+    { "VorelEngine.IMGUIModule.dll", "VorelEngine", "GUIStyle" },
     // Registered by the shared engine-object test classes.
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Object" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Component" },
@@ -90,6 +113,8 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Coroutine" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "AsyncOperation" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "SetupCoroutine" },
+    // Registered by the scene-loading tests, which record its notifications.
+    { "VorelEngine.CoreModule.dll", "VorelEngine.SceneManagement", "SceneManager" },
 };
 
 bool IsGap(const char* image, const char* nameSpace, const char* name)

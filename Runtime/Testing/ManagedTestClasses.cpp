@@ -2,8 +2,10 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 
 namespace ScriptingTests
 {
@@ -34,15 +36,22 @@ void SetupCoroutine::InvokeMoveNext(OrvaneObject* enumerator, int64_t resultAddr
     *reinterpret_cast<bool*>(resultAddress) = reinterpret_cast<System::Collections::IEnumerator*>(enumerator)->MoveNext();
 }
 
+int32_t SetupCoroutine::s_InvokeMemberCalls = 0;
+
 OrvaneObject* SetupCoroutine::InvokeMember(OrvaneObject*, OrvaneObject*, OrvaneObject*)
 {
+    ++s_InvokeMemberCalls;
     return nullptr;
 }
 }
 
 OrvaneDomain* StartManagedTestRuntime()
 {
-    static OrvaneDomain* domain = orvane_init("ORVANE Root Domain");
+    static OrvaneDomain* domain = [] {
+        // The engine's bindings that the engine API's constructors call.
+        RegisterManagedRecordBindings();
+        return orvane_init("ORVANE Root Domain");
+    }();
     return domain;
 }
 
@@ -102,3 +111,10 @@ ORVANE_CLASS(ScriptingTests::Outer::Inner, "", "Inner", kTestScriptImage, System
 }
 ORVANE_CLASS(ScriptingTests::Camera, "ScriptingTests", "Camera", kTestScriptImage, VorelEngine::MonoBehaviour) {}
 ORVANE_CLASS(ScriptingTests::Plain, "ScriptingTests", "Plain", kTestScriptImage, System::Object) {}
+
+// Lists of floats for the serialization tests; the class library registers only a few lists.
+ORVANE_CLASS(System::Collections::Generic::List<float>, "System.Collections.Generic", "List`1", "mscorlib.dll", System::Object)
+{
+    ORVANE_INFLATED_FROM(System::Collections::Generic::List<OrvaneGenericParameter<0>>, float);
+    System::Collections::Generic::DescribeList<float>(builder);
+}

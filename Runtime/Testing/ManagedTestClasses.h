@@ -46,7 +46,9 @@ struct AsyncOperation : YieldInstruction
 struct SetupCoroutine : OrvaneObject
 {
     static void InvokeMoveNext(OrvaneObject* enumerator, int64_t resultAddress);
+    // Counts its calls; finds and calls nothing.
     static OrvaneObject* InvokeMember(OrvaneObject* target, OrvaneObject* name, OrvaneObject* argument);
+    static int32_t s_InvokeMemberCalls;
 };
 }
 

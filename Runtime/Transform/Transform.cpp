@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -22,6 +23,13 @@ TypeRecord Transform::s_TypeRecord {};
 
 namespace
 {
+// A root joins a scene's root list, unless it is stored in an asset file or there is no scene.
+void JoinSceneAsRoot(Transform& root, VorelScene* scene)
+{
+    if (scene != nullptr && !root.IsPersistent())
+        VorelScene::AddRoot(*scene, root);
+}
+
 constexpr float kInverseScaleEpsilon = 1e-9f;
 constexpr float kRotationEpsilon = 1e-30f;
 constexpr uint32_t kMaxPathDepth = 2000;
@@ -1057,8 +1065,15 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose)
         rect->SaveForReparent(rectWorldPosition, rectSize);
 
     Transform* oldParent = m_Father;
+    if (oldParent == nullptr)
+        VorelScene::RemoveRoot(*this);
     uint32_t events = 0;
     MoveToNewParent(newParent, events);
+    if (newParent == nullptr)
+    {
+        VorelScene* scene = oldParent->GetScene();
+        JoinSceneAsRoot(*this, scene != nullptr ? scene : GetSceneManager().GetActiveScene());
+    }
 
     TransformHierarchy& h = *m_TransformData.hierarchy;
     const uint64_t moved = PoseSystems(h) | TransformChangeDispatch::GetPermanentInterestMask(TransformChangeFlag(kChangeParent));
@@ -1259,6 +1274,8 @@ void Transform::RemoveFromParentForDestroy(bool raiseEvents)
 
 void Transform::CleanupBeforeDestroy()
 {
+    if (m_Father == nullptr)
+        VorelScene::RemoveRoot(*this);
     TransformHierarchy* hierarchy = m_TransformData.hierarchy;
     const bool live = IsLiveInHierarchy(*this);
     if (hierarchy != nullptr)
@@ -1298,6 +1315,12 @@ void Transform::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
     EnsureHierarchy();
+    if (m_SceneRootNode.previous == nullptr && m_Father == nullptr)
+    {
+        const RuntimeSceneManager& scenes = GetSceneManager();
+        VorelScene* scene = scenes.GetLastLoadedScene() != nullptr ? scenes.GetLastLoadedScene() : scenes.GetActiveScene();
+        JoinSceneAsRoot(*this, scene);
+    }
     const TransformAccess access = GetTransformAccess();
     if (mode != 0 || access.hierarchy == nullptr)
         return;

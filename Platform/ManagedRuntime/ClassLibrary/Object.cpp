@@ -62,7 +62,12 @@ ORVANE_CLASS(System::Object, "System", "Object", "mscorlib.dll", OrvaneNoBase)
 
 ORVANE_CLASS(System::ValueType, "System", "ValueType", "mscorlib.dll", System::Object) { builder.Abstract(); }
 ORVANE_CLASS(System::Attribute, "System", "Attribute", "mscorlib.dll", System::Object) { builder.Abstract(); }
-ORVANE_CLASS(OrvaneArray, "System", "Array", "mscorlib.dll", System::Object) { builder.Abstract(); }
+ORVANE_CLASS(OrvaneArray, "System", "Array", "mscorlib.dll", System::Object)
+{
+    builder.Abstract();
+    ORVANE_METHOD("get_Rank", &OrvaneArray::get_Rank, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetLength", &OrvaneArray::GetLength, kOrvaneInstance, kOrvaneNotVirtual);
+}
 
 ORVANE_CLASS(void, "System", "Void", "mscorlib.dll", System::ValueType) {}
 ORVANE_CLASS(void*, "System", "IntPtr", "mscorlib.dll", System::ValueType) {}

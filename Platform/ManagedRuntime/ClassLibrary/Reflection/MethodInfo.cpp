@@ -252,6 +252,50 @@ ConstructorInfo* Type_GetConstructor(Type* self, OrvaneArrayOf<Type*>* types)
     return nullptr;
 }
 
+OrvaneArrayOf<Type*>* MethodInfo::GetGenericArguments()
+{
+    const int32_t count = _method->genericParameterCount;
+    OrvaneArrayOf<Type*>* arguments = OrvaneNewArrayOf<Type*>(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // A definition's type parameters are all stood for by the one generic parameter class.
+        OrvaneClass* klass = _method->genericArguments != nullptr ? _method->genericArguments[i] : OrvaneClassOf<OrvaneGenericParameter<0>>();
+        arguments->Elements()[i] = Type_GetTypeObject(&klass->byValue);
+    }
+    return arguments;
+}
+
+MethodInfo* MethodInfo::GetGenericMethodDefinition()
+{
+    if (get_IsGenericMethodDefinition())
+        return this;
+    if (_method->genericDefinition == nullptr)
+        RaiseNew<InvalidOperationException>("The method is not a generic method.");
+    return MethodInfo_For(_method->genericDefinition);
+}
+
+MethodInfo* MethodInfo::MakeGenericMethod(OrvaneArrayOf<Type*>* typeArguments)
+{
+    if (typeArguments == nullptr)
+        OrvaneRaiseArgumentNull("typeArguments");
+    if (!get_IsGenericMethodDefinition())
+        RaiseNew<InvalidOperationException>("The method is not a generic method definition.");
+    if (typeArguments->Length() != _method->genericParameterCount)
+        OrvaneRaiseArgument("The number of generic arguments provided doesn't equal the arity of the generic type definition.");
+    std::vector<OrvaneClass*> classes;
+    for (int32_t i = 0; i < typeArguments->Length(); ++i)
+    {
+        Type* type = typeArguments->Elements()[i];
+        if (type == nullptr)
+            OrvaneRaiseArgumentNull("typeArguments");
+        classes.push_back(type->_impl->klass);
+    }
+    const OrvaneMethod* inflated = OrvaneFindInflatedMethod(_method, classes.data(), static_cast<int32_t>(classes.size()));
+    if (inflated == nullptr)
+        RaiseNew<NotSupportedException>("No instance of the generic method exists for these type arguments.");
+    return MethodInfo_For(inflated);
+}
+
 MethodInfo* Delegate_get_Method(OrvaneDelegate* self)
 {
     OrvaneDelegate* last = Checked(self)->invocationList != nullptr ? self->invocationList->Elements()[self->invocationList->Length() - 1] : self;
@@ -283,6 +327,8 @@ ORVANE_CLASS(System::Reflection::MethodBase, "System.Reflection", "MethodBase", 
     ORVANE_METHOD("get_IsStatic", &MethodBase::get_IsStatic, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_IsVirtual", &MethodBase::get_IsVirtual, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_IsAbstract", &MethodBase::get_IsAbstract, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_IsGenericMethod", &MethodBase::get_IsGenericMethod, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_IsGenericMethodDefinition", &MethodBase::get_IsGenericMethodDefinition, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetParameters", &MethodBase::GetParameters, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetCustomAttributes", &MethodBase::GetCustomAttributes, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetCustomAttributes", &MethodBase::GetCustomAttributesOfType, kOrvaneInstance, kOrvaneNotVirtual);
@@ -294,6 +340,9 @@ ORVANE_CLASS(System::Reflection::MethodInfo, "System.Reflection", "MethodInfo", 
     using System::Reflection::MethodInfo;
     ORVANE_METHOD("get_ReturnType", &MethodInfo::get_ReturnType, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Invoke", &MethodInfo::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetGenericArguments", &MethodInfo::GetGenericArguments, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetGenericMethodDefinition", &MethodInfo::GetGenericMethodDefinition, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("MakeGenericMethod", &MethodInfo::MakeGenericMethod, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
 ORVANE_CLASS(System::Reflection::ConstructorInfo, "System.Reflection", "ConstructorInfo", "mscorlib.dll", System::Reflection::MethodBase)

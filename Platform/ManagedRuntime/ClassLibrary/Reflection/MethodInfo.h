@@ -26,6 +26,8 @@ struct MethodBase : MemberInfo
     bool get_IsStatic() { return (_method->flags & kOrvaneMethodStatic) != 0; }
     bool get_IsVirtual() { return (_method->flags & kOrvaneMethodVirtual) != 0; }
     bool get_IsAbstract() { return (_method->flags & kOrvaneMethodAbstract) != 0; }
+    bool get_IsGenericMethod() { return _method->genericParameterCount > 0; }
+    bool get_IsGenericMethodDefinition() { return _method->genericParameterCount > 0 && _method->genericArguments == nullptr; }
     OrvaneArrayOf<ParameterInfo*>* GetParameters();
     OrvaneArrayOf<OrvaneObject*>* GetCustomAttributes(bool inherit);
     OrvaneArrayOf<OrvaneObject*>* GetCustomAttributesOfType(Type* attributeType, bool inherit);
@@ -39,6 +41,14 @@ struct MethodInfo : MethodBase
     // method without target, TargetParameterCountException for a wrong count; an exception of
     // the method arrives wrapped in TargetInvocationException.
     OrvaneObject* Invoke(OrvaneObject* target, OrvaneArrayOf<OrvaneObject*>* arguments);
+    // A definition's type parameters, an instance's type arguments; empty for other methods.
+    OrvaneArrayOf<Type*>* GetGenericArguments();
+    // InvalidOperationException for a method that is not generic.
+    MethodInfo* GetGenericMethodDefinition();
+    // The registered instance for these arguments: InvalidOperationException unless this is a
+    // definition, ArgumentException for a wrong count, NotSupportedException when no instance
+    // for them was registered (only registered instances exist).
+    MethodInfo* MakeGenericMethod(OrvaneArrayOf<Type*>* typeArguments);
 };
 
 struct ConstructorInfo : MethodBase

@@ -1,0 +1,130 @@
+#include "Platform/iOS/ApplicationHost.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+namespace
+{
+struct HostState
+{
+    UIApplicationDelegate delegate = {};
+    std::deque<void (*)()> mainRunLoop;
+    void (*displayLinkTick)() = nullptr;
+    bool ended = false;
+    int exitStatus = 0;
+};
+
+HostState s_Host;
+
+void Call(void (*event)())
+{
+    if (event != nullptr && !s_Host.ended)
+        event();
+}
+}
+
+int ParseFrameCount(int argc, const char* argv[])
+{
+    for (int index = 1; index + 1 < argc; ++index)
+    {
+        if (std::strcmp(argv[index], "-frames") != 0)
+            continue;
+        char* end = nullptr;
+        const long frames = std::strtol(argv[index + 1], &end, 10);
+        if (end == argv[index + 1] || *end != '\0' || frames < 0)
+            return 0;
+        return frames > 1000000 ? 1000000 : static_cast<int>(frames);
+    }
+    return 0;
+}
+
+void PerformOnMainRunLoop(void (*work)())
+{
+    if (work != nullptr)
+        s_Host.mainRunLoop.push_back(work);
+}
+
+void RunMainRunLoopOnce()
+{
+    while (!s_Host.mainRunLoop.empty() && !s_Host.ended)
+    {
+        void (*work)() = s_Host.mainRunLoop.front();
+        s_Host.mainRunLoop.pop_front();
+        work();
+    }
+}
+
+void CreateDisplayLink(void (*tick)())
+{
+    s_Host.displayLinkTick = tick;
+}
+
+void DestroyDisplayLink()
+{
+    s_Host.displayLinkTick = nullptr;
+}
+
+bool HasDisplayLink()
+{
+    return s_Host.displayLinkTick != nullptr;
+}
+
+void TickDisplayLink(int count)
+{
+    for (int frame = 0; frame < count; ++frame)
+    {
+        RunMainRunLoopOnce();
+        if (s_Host.ended || s_Host.displayLinkTick == nullptr)
+            return;
+        s_Host.displayLinkTick();
+    }
+}
+
+void EndApplication(int status)
+{
+    s_Host.ended = true;
+    s_Host.exitStatus = status;
+    s_Host.displayLinkTick = nullptr;
+}
+
+bool HasApplicationEnded()
+{
+    return s_Host.ended;
+}
+
+void SendLaunch(const UIApplicationDelegate& delegate)
+{
+    s_Host.delegate = delegate;
+    Call(s_Host.delegate.didFinishLaunching);
+}
+
+void SendBecomeActive()
+{
+    Call(s_Host.delegate.didBecomeActive);
+}
+
+void SendResignActive()
+{
+    Call(s_Host.delegate.willResignActive);
+}
+
+void SendMemoryWarning()
+{
+    Call(s_Host.delegate.didReceiveMemoryWarning);
+}
+
+void SendTerminate()
+{
+    Call(s_Host.delegate.willTerminate);
+}
+
+int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate)
+{
+    SendLaunch(delegate);
+    SendBecomeActive();
+    RunMainRunLoopOnce();
+    TickDisplayLink(ParseFrameCount(argc, argv));
+    SendTerminate();
+    return s_Host.exitStatus;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// Application events that the platform layer raises between frames and the engine delivers at a
+// fixed point of the next frame, so scripts see them inside a regular update. Main thread only.
+void RequestPauseEvent();
+void RequestResumeEvent();
+bool IsPauseEventPending();
+bool IsResumeEventPending();
+// The player loop's step: a pending pause sends "OnApplicationPause" true, then a pending resume
+// sends it false; each event is cleared once delivered.
+void DeliverPlatformEvents();

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Runtime/Containers/CoreString.h"
+
+class LoadSceneOperation;
+
+// The engine's start-up stages and its one shutdown path, entered by the app shell on the main
+// thread: the first stage without graphics, the graphics stage after the device exists, the
+// first scene, and the quit. A stage that fails prints why and answers false; the shell then
+// ends the process.
+
+// First stage: the data folder becomes the current directory, the persistent manager and the
+// engine come up, and the first global managers load from "globalgamemanagers".
+bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& bundlePath);
+// Registers the paths of the built-in resource files with the persistent manager.
+void GetDefaultResourcesPaths(const core::string& bundlePath);
+// Job system, classes, messages, managers, modules, screen manager and the default loop's steps.
+bool InitializeEngine();
+
+// Graphics stage: graphics set-up, the GPU check and the remaining global managers.
+bool PlayerInitEngineGraphics();
+// Runs its body once; later calls answer true at once.
+bool InitializeEngineGraphics();
+bool CleanupEngineGraphics();
+
+// The first scene of the build; with asynchronous set, its load operation (the caller holds one
+// reference), else null once it has loaded.
+LoadSceneOperation* PlayerLoadFirstScene(bool asynchronous);
+LoadSceneOperation* LoadFirstScene(bool asynchronous);
+
+// False when managed code refused a quit that was not forced; the engine then runs on.
+bool PlayerQuit(bool force);
+void PlayerCleanup();
+void DestroyAllObjectsAtShutdown();
+
+// Single loads: destroys the game objects of the scenes loaded so far and forgets those scenes,
+// then prints how long it took.
+void UnloadOldScenes();
+
+// Tools and test programs run the engine without a Data folder: after the runtime start, the
+// engine and its graphics set-up without loading any manager; then the forced quit and the
+// runtime clean-up.
+void PlayerInitEngineWithoutData();
+void PlayerShutdownEngineWithoutData();
+
+void WaitForNativeDebugger();
+void WaitForManagedDebugger();

@@ -1,0 +1,264 @@
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/PreloadManager/IntegrationQueues.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/SerializedData/LoadedObjectAwakeQueue.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+
+namespace
+{
+// Held while a single load destroys the old scenes, so that don't-destroy objects are spared.
+const uint32_t kTemporaryKeepHideFlag = 4;
+
+// Classes integrated on their own, outside the scene's awake queue.
+bool IsDirectlyIntegratedType(const TypeRecord* type)
+{
+    static const TypeRecord* const types[] = {
+        FindTypeByName("Material", 0), FindTypeByName("Sprite", 0), FindTypeByName("AnimationClip", 0),
+        FindTypeByName("Texture", 0), FindTypeByName("AudioClip", 0), FindTypeByName("Mesh", 0),
+    };
+    for (const TypeRecord* direct : types)
+    {
+        if (direct != nullptr && type->IsDerivedFrom(direct))
+            return true;
+    }
+    return false;
+}
+
+void RunAfterLoadInitializeMethods()
+{
+    Object* manager = GetManagerFromContext(kRuntimeInitializeOnLoadManagerSlot);
+    if (manager != nullptr && manager->IsDerivedFrom(&RuntimeInitializeOnLoadManager::s_TypeRecord))
+        RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(static_cast<RuntimeInitializeOnLoadManager*>(manager), false);
+}
+
+void AwakePhysicsManager()
+{
+    if (Object* physics = GetManagerFromContext(kPhysicsManagerSlot))
+        physics->AwakeFromLoad(0);
+}
+}
+
+LoadSceneOperation::LoadSceneOperation(MemLabelId label, VorelScene& scene, const char* sceneFilePath, int32_t loadMode, bool completeSynchronously)
+    : LoadOperation(label)
+    , m_Scene(&scene)
+    , m_SceneFilePath(sceneFilePath)
+    , m_AwakeQueue(NewObjectWithLabel<LoadedObjectAwakeQueue>(label, label))
+    , m_LoadMode(loadMode)
+    , m_CompleteSynchronously(completeSynchronously)
+{
+    m_Scene->Retain();
+}
+
+LoadSceneOperation::~LoadSceneOperation()
+{
+    FreeAwakeQueue();
+    m_Scene->Release();
+}
+
+LoadSceneOperation* LoadSceneOperation::Create(VorelScene& scene, const char* sceneFilePath, int32_t loadMode, bool completeSynchronously)
+{
+    return NewObjectWithLabel<LoadSceneOperation>(kMemSceneLoad, kMemSceneLoad, scene, sceneFilePath, loadMode, completeSynchronously);
+}
+
+void LoadSceneOperation::ReportTimings(float, float, float, float)
+{
+}
+
+void LoadSceneOperation::BuildLoadList(dynamic_array<int64_t>& localIDs, dynamic_array<int32_t>& awakePositions)
+{
+    dynamic_array<int64_t> stored(kMemTempAlloc);
+    dynamic_array<const TypeRecord*> types(kMemTempAlloc);
+    GetPersistentManager().ListObjectsAndTypesInFile(m_SceneFilePath.c_str(), stored, types);
+    for (size_t i = 0; i < stored.size(); ++i)
+    {
+        const TypeRecord* type = types[i];
+        if (type != nullptr && type->IsDerivedFrom(&GlobalGameManager::s_TypeRecord))
+            continue;
+        if (type != nullptr && !IsDirectlyIntegratedType(type))
+            awakePositions.push_back(static_cast<int32_t>(localIDs.size()));
+        localIDs.push_back(stored[i]);
+    }
+}
+
+void LoadSceneOperation::LoadPreloadAssets(LoadProgress& progress)
+{
+    PersistentManager& persistent = GetPersistentManager();
+    const char* sharedAssets = m_Scene->sharedAssetsPath.c_str();
+    dynamic_array<InstanceID> preloadIDs(kMemTempAlloc);
+    if (m_Scene->sharedAssetsPath.empty())
+    {
+        progress.total = 0.0f;
+        return;
+    }
+    const InstanceID preloadID = persistent.GetInstanceIDFromPathAndLocalID(sharedAssets, 1);
+    Object* preload = Object::IDToPointerThreadSafe(preloadID, kIDToPointerNoLoad);
+    if (preload == nullptr)
+        preload = persistent.LoadObject(preloadID, kPersistentLockNone);
+    if (preload != nullptr && preload->IsDerivedFrom(&PreloadData::s_TypeRecord))
+        static_cast<PreloadData*>(preload)->GetAssets(preloadIDs);
+    progress.total += static_cast<float>(preloadIDs.size());
+    persistent.LoadObjectsThreaded(preloadIDs.data(), static_cast<int32_t>(preloadIDs.size()), &progress, 0);
+    persistent.LoadFileCompletelyThreaded(sharedAssets, nullptr, nullptr, -1, 0, &progress, kPersistentLockNone);
+    persistent.QueueAwaitingForIntegration(*GetIntegrationQueues(), kPersistentLockNone);
+}
+
+void LoadSceneOperation::Perform()
+{
+    PersistentManager& persistent = GetPersistentManager();
+    const char* scenePath = m_SceneFilePath.c_str();
+
+    // Opening first is what records an invalid or too new file; a missing one says nothing.
+    persistent.GetSerializedFileByPath(scenePath, kPersistentLockNone);
+    const core::string error = persistent.GetLoadErrorMessage(scenePath);
+    if (!error.empty())
+        LogFormatted(kLogModeError, 0, __LINE__, "%s", error.c_str());
+
+    dynamic_array<int64_t> localIDs(kMemTempAlloc);
+    dynamic_array<int32_t> awakePositions(kMemTempAlloc);
+    persistent.Lock(kPersistentLockMain);
+    BuildLoadList(localIDs, awakePositions);
+    persistent.Unlock(kPersistentLockMain);
+
+    LoadProgress progress;
+    progress.output = GetProgressOutput();
+    progress.scale = 0.9f;
+    progress.total = static_cast<float>(localIDs.size());
+    progress.callbacks.push_back({ EnqueueForIntegration, GetIntegrationQueues() });
+    LoadPreloadAssets(progress);
+
+    persistent.Lock(kPersistentLockMain);
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    ids.resize_initialized(localIDs.size(), 0);
+    if (!localIDs.empty())
+        persistent.LoadFileCompletelyThreaded(scenePath, localIDs.data(), ids.data(), static_cast<int32_t>(localIDs.size()), PersistentManager::kLoadReserveRange, &progress, kPersistentLockMain);
+    dynamic_array<InstanceID> awakeIDs(kMemTempAlloc);
+    for (int32_t position : awakePositions)
+        awakeIDs.push_back(ids[position]);
+    persistent.MoveAwaitingToAwakeQueue(awakeIDs.data(), static_cast<int32_t>(awakeIDs.size()), *m_AwakeQueue, kPersistentLockMain);
+    persistent.QueueAwaitingForIntegration(*GetIntegrationQueues(), kPersistentLockMain);
+    if (!persistent.IsKeptOpen(scenePath))
+        persistent.UnloadStream(scenePath, true);
+    if (!m_Scene->sharedAssetsPath.empty() && !persistent.IsKeptOpen(m_Scene->sharedAssetsPath.c_str()))
+        persistent.UnloadStream(m_Scene->sharedAssetsPath.c_str(), true);
+    persistent.Unlock(kPersistentLockMain);
+    SetProgress(0.9f);
+}
+
+bool LoadSceneOperation::IntegrateStep(float budgetMilliseconds)
+{
+    if (!LoadOperation::IntegrateStep(budgetMilliseconds))
+        return false;
+    // The step in which the queues first drain never integrates the scene.
+    if (GetStatus() == kPerformed && !m_WaitedOneStep)
+    {
+        m_WaitedOneStep = true;
+        return false;
+    }
+    return true;
+}
+
+void LoadSceneOperation::IntegrateMainThread()
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    scenes.PushIntegratingScene(m_Scene);
+    FreeIntegrationQueues();
+    if (m_LoadMode == kLoadSceneAdditive)
+    {
+        IntegrateAdditive();
+    }
+    else
+    {
+        IntegrateSingle();
+        if (m_LoadMode == kLoadSceneFirstScene)
+            AwakePhysicsManager();
+    }
+    scenes.FinishSceneLoad(m_Scene, m_LoadMode);
+    if (m_LoadMode == kLoadSceneFirstScene)
+        RunAfterLoadInitializeMethods();
+    FreeAwakeQueue();
+    SetProgress(1.0f);
+}
+
+void LoadSceneOperation::IntegrateAdditive()
+{
+    m_AwakeQueue->RegisterObjects();
+    AwakeSceneObjects();
+}
+
+void LoadSceneOperation::IntegrateSingle()
+{
+    dynamic_array<InstanceID> kept(kMemTempAlloc);
+    dynamic_array<InstanceID> flagged(kMemTempAlloc);
+    GetSceneManager().CollectDontDestroyOnLoadObjects(kept);
+    for (InstanceID id : kept)
+    {
+        Object* object = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad);
+        if (object == nullptr || (object->GetHideFlags() & kTemporaryKeepHideFlag) != 0)
+            continue;
+        object->SetHideFlags(object->GetHideFlags() | kTemporaryKeepHideFlag);
+        flagged.push_back(id);
+    }
+
+    UnloadOldScenes();
+
+    for (InstanceID id : flagged)
+    {
+        if (Object* object = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad))
+            object->SetHideFlags(object->GetHideFlags() & ~kTemporaryKeepHideFlag);
+    }
+
+    CompleteSingleLoad();
+    if (m_LoadMode != kLoadSceneFirstScene)
+    {
+        MessageData data;
+        data.SetData(m_Scene->buildIndex, &PlainTypes::Int);
+        SendMessageToEveryone(kLevelWasLoaded, data);
+    }
+    if (TimeManager* time = GetTimeManager())
+        time->OnSceneLoaded();
+}
+
+void LoadSceneOperation::CompleteSingleLoad()
+{
+    ResetTouchesForFrame();
+    m_AwakeQueue->RegisterObjects();
+    AwakeSceneObjects();
+    GetGlobalCallbacks().singleSceneLoadCompleted.Invoke();
+    if (GetScriptingDomain() != nullptr)
+        ForceGarbageCollection();
+    AwakePhysicsManager();
+}
+
+void LoadSceneOperation::AwakeSceneObjects()
+{
+    m_Scene->RegisterLevelGameManagers(*m_AwakeQueue);
+    if (m_LoadMode != kLoadSceneAdditive)
+        m_Scene->ActivateManagers();
+    GetGlobalCallbacks().beforeSceneIntegration.Invoke(m_Scene, m_LoadMode);
+    m_AwakeQueue->AwakeFromLoadSorted();
+    GetGlobalCallbacks().afterSceneIntegration.Invoke(m_Scene, m_LoadMode);
+}
+
+void LoadSceneOperation::FreeAwakeQueue()
+{
+    if (m_AwakeQueue == nullptr)
+        return;
+    DeleteObjectWithLabel(m_AwakeQueue, GetMemoryLabel());
+    m_AwakeQueue = nullptr;
+}

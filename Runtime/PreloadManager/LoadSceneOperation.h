@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Containers/CoreString.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
+
+class LoadedObjectAwakeQueue;
+struct LoadProgress;
+struct VorelScene;
+
+// Loads one scene: its preload assets and shared assets stay persistent, the scene's own
+// objects are read into a reserved id range and awoken together, in awake-queue order, when
+// the main thread integrates the scene.
+class LoadSceneOperation : public LoadOperation
+{
+public:
+    LoadSceneOperation(MemLabelId label, VorelScene& scene, const char* sceneFilePath, int32_t loadMode, bool completeSynchronously);
+    ~LoadSceneOperation() override;
+
+    // A new operation holding a reference to the scene; one reference for the caller.
+    static LoadSceneOperation* Create(VorelScene& scene, const char* sceneFilePath, int32_t loadMode, bool completeSynchronously);
+
+    bool GetAllowSceneActivation() override { return m_AllowSceneActivation; }
+    void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation = allow; }
+
+    void ReportTimings(float performMs, float integrateMs, float stepMs, float totalMs) override;
+    void Perform() override;
+    bool IntegrateStep(float budgetMilliseconds) override;
+    void IntegrateMainThread() override;
+    bool WantsBlockingLoad() override { return m_CompleteSynchronously; }
+
+    VorelScene& GetScene() { return *m_Scene; }
+    int32_t GetLoadMode() const { return m_LoadMode; }
+
+private:
+    // The objects of the file to read (global managers left out) and the positions of those that
+    // awake with the scene.
+    void BuildLoadList(dynamic_array<int64_t>& localIDs, dynamic_array<int32_t>& awakePositions);
+    void LoadPreloadAssets(LoadProgress& progress);
+    void IntegrateSingle();
+    void IntegrateAdditive();
+    void CompleteSingleLoad();
+    void AwakeSceneObjects();
+    void FreeAwakeQueue();
+
+    VorelScene* m_Scene;  // one reference
+    core::string m_SceneFilePath;
+    LoadedObjectAwakeQueue* m_AwakeQueue;  // null once freed
+    int32_t m_LoadMode;
+    bool m_AllowSceneActivation = true;
+    bool m_WaitedOneStep = false;
+    bool m_CompleteSynchronously;
+};

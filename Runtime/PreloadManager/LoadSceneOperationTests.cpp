@@ -1,0 +1,676 @@
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ScopedCurrentDirectory.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/WaitUntil.h"
+#include "Tools/DataBuilder/ArchiveWriter.h"
+#include "Tools/DataBuilder/DataFolderWriter.h"
+
+namespace SceneLoadTests
+{
+// What scene loading did, in order: probe awakes, managed scene notifications and
+// initialize-on-load methods.
+std::string s_Events;
+}
+using SceneLoadTests::s_Events;
+
+// Stand-ins for the managed scene types; the scene manager records what it is told.
+namespace VorelEngine::SceneManagement
+{
+struct Scene
+{
+    int32_t m_Handle;
+};
+enum class LoadSceneMode : int32_t
+{
+    Single,
+    Additive,
+};
+struct SceneManager : OrvaneObject
+{
+    static int32_t s_LoadedHandle;
+    static void Internal_SceneLoaded(Scene scene, LoadSceneMode mode)
+    {
+        s_LoadedHandle = scene.m_Handle;
+        s_Events += "loaded" + std::to_string(static_cast<int32_t>(mode)) + " ";
+    }
+    static void Internal_SceneUnloaded(Scene) {}
+    static void Internal_ActiveSceneChanged(Scene, Scene) {}
+};
+int32_t SceneManager::s_LoadedHandle = 0;
+}
+
+namespace SceneLoadTests
+{
+// Initialize-on-load targets.
+struct Hooks : OrvaneObject
+{
+    static void Before() { s_Events += "before "; }
+    static void After() { s_Events += "after "; }
+};
+}
+
+ORVANE_CLASS(VorelEngine::SceneManagement::Scene, "VorelEngine.SceneManagement", "Scene", kTestCoreModuleImage, System::ValueType)
+{
+    ORVANE_FIELD(m_Handle, kOrvaneFieldPrivate);
+}
+ORVANE_CLASS(VorelEngine::SceneManagement::LoadSceneMode, "VorelEngine.SceneManagement", "LoadSceneMode", kTestCoreModuleImage, System::Enum) {}
+ORVANE_CLASS(VorelEngine::SceneManagement::SceneManager, "VorelEngine.SceneManagement", "SceneManager", kTestCoreModuleImage, System::Object)
+{
+    ORVANE_METHOD("Internal_SceneLoaded", &VorelEngine::SceneManagement::SceneManager::Internal_SceneLoaded, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("Internal_SceneUnloaded", &VorelEngine::SceneManagement::SceneManager::Internal_SceneUnloaded, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("Internal_ActiveSceneChanged", &VorelEngine::SceneManagement::SceneManager::Internal_ActiveSceneChanged, kOrvaneStatic, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(SceneLoadTests::Hooks, "SceneLoadTests", "Hooks", kTestScriptImage, System::Object)
+{
+    ORVANE_METHOD("Before", &SceneLoadTests::Hooks::Before, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("After", &SceneLoadTests::Hooks::After, kOrvaneStatic, kOrvaneNotVirtual);
+}
+
+namespace
+{
+struct ProbeRecord
+{
+    InstanceID id;
+    int32_t value;
+    bool persistent;
+    std::string readOnThread;
+};
+std::vector<ProbeRecord> s_Awoken;
+std::string s_LastReadThread;
+
+// A stored object that remembers the thread that read it and reports its awake.
+class SceneProbe : public Object
+{
+    DECLARE_OBJECT_CLASS(SceneProbe, Object)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    explicit SceneProbe(MemLabelId label) : Object(label) {}
+    static Object* Create(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<SceneProbe>(label, label); }
+    void AwakeFromLoad(int32_t) override
+    {
+        s_Awoken.push_back({ GetInstanceID(), value, IsPersistent(), readOnThread });
+        s_Events += "awake" + std::to_string(value) + " ";
+    }
+
+    int32_t value = 0;
+    std::string readOnThread;
+};
+
+TypeRecord SceneProbe::s_TypeRecord {};
+
+template<class TransferFunction>
+void SceneProbe::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(value, "value");
+    if constexpr (TransferFunction::IsReading())
+    {
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        readOnThread = name;
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(SceneProbe)
+
+// "<label>:OnLevelWasLoaded(<build index>)" into the recording journal.
+void RecordLevelWasLoaded(void* receiver, int32_t, MessageData& data)
+{
+    const RecordingComponent& component = *static_cast<RecordingComponent*>(receiver);
+    RecordingComponent::Journal() += component.m_Label + ":OnLevelWasLoaded(" + std::to_string(data.GetData<int32_t>()) + ") ";
+}
+
+template<class T>
+T* Produce()
+{
+    return static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+class LoadSceneOperationTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (FindTypeByPersistentID(991201) != nullptr)
+            return;
+        RegisterTestType(&SceneProbe::s_TypeRecord, "LoadSceneTestProbe", 991201, &Object::s_TypeRecord, SceneProbe::Create);
+        GetTypeRegistry()->FinishRegistration();
+        RecordingComponent::EnsureRegistered();
+        GetMessageHandler().RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kLevelWasLoaded, RecordLevelWasLoaded, nullptr);
+        GetMessageHandler().Initialize();
+    }
+
+    void SetUp() override
+    {
+        s_Awoken.clear();
+        s_Events.clear();
+        RecordingComponent::Journal().clear();
+        m_PreviousBuild = GetManagerFromContext(kBuildSettingsSlot);
+        m_Build = Produce<BuildSettings>();
+        for (const char* path : { "Assets/First.scene", "Assets/Second.scene", "Assets/Third.scene" })
+            m_Build->scenes.push_back(core::string(path));
+        m_Build->AwakeFromLoad(0);
+        SetManagerInContext(kBuildSettingsSlot, m_Build);
+    }
+
+    void TearDown() override
+    {
+        for (InstanceID id : m_GameObjects)
+        {
+            if (Object* object = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad))
+                DestroyObjectImmediate(object);
+        }
+        GetSceneManager().UnloadAllLoadedScenes();
+        for (const ProbeRecord& record : s_Awoken)
+        {
+            if (Object* object = Object::IDToPointerThreadSafe(record.id, kIDToPointerNoLoad))
+                Object::DestroySingleObject(object);
+        }
+        for (const auto& [slot, previous] : m_SavedManagers)
+        {
+            Object* installed = GetManagerFromContext(slot);
+            SetManagerInContext(slot, previous);
+            if (installed != nullptr && installed != previous)
+                Object::DestroySingleObject(installed);
+        }
+        GetPersistentManager().UnloadStream(DataFolderWriter::kGlobalGameManagersName, true);
+        // Scenes name their files relative to the data folder, which every test makes anew.
+        for (int32_t index = 0; index < 3; ++index)
+        {
+            GetPersistentManager().UnloadStream(DataFolderWriter::LevelName(index).c_str(), true);
+            GetPersistentManager().UnloadStream(DataFolderWriter::SharedAssetsName(index).c_str(), true);
+        }
+        SetManagerInContext(kBuildSettingsSlot, m_PreviousBuild);
+        Object::DestroySingleObject(m_Build);
+    }
+
+    // Scene 0: two probes; its shared assets: the preload data and one probe asset.
+    void WriteFirstScene(std::vector<DataFolderObject> extra = {})
+    {
+        std::vector<Object*> made;
+        std::vector<DataFolderObject> level;
+        for (int32_t value : { 10, 20 })
+        {
+            SceneProbe* probe = Produce<SceneProbe>();
+            probe->value = value;
+            level.push_back({ value, probe });
+            made.push_back(probe);
+        }
+        level.insert(level.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(m_Writer.WriteLevel(0, level));
+
+        PreloadData* preload = Produce<PreloadData>();
+        SceneProbe* asset = Produce<SceneProbe>();
+        asset->value = 100;
+        made.insert(made.end(), { preload, asset });
+        ASSERT_TRUE(m_Writer.WriteSharedAssets(0, { { 1, preload }, { 2, asset } }));
+        for (Object* object : made)
+            Object::DestroySingleObject(object);
+    }
+
+    // Scene buildIndex: one probe per value at local ids 1, 2, ...; no shared assets.
+    void WriteScene(int32_t buildIndex, std::initializer_list<int32_t> values)
+    {
+        std::vector<DataFolderObject> level;
+        for (int32_t value : values)
+        {
+            SceneProbe* probe = Produce<SceneProbe>();
+            probe->value = value;
+            level.push_back({ static_cast<int64_t>(level.size() + 1), probe });
+        }
+        ASSERT_TRUE(m_Writer.WriteLevel(buildIndex, level));
+        for (const DataFolderObject& entry : level)
+            Object::DestroySingleObject(entry.object);
+    }
+
+    // A root game object with a recording component, destroyed after the test.
+    GameObject* MakeWatcher(const char* label, bool dontDestroyOnLoad)
+    {
+        GameObject* gameObject = MakeGameObject(label);
+        AddRecording(*gameObject, label);
+        if (dontDestroyOnLoad)
+        {
+            EXPECT_TRUE(GetSceneManager().DontDestroyOnLoad(gameObject));
+        }
+        m_GameObjects.push_back(gameObject->GetInstanceID());
+        return gameObject;
+    }
+
+    static void ExpectSceneManagersAreCurrent(const VorelScene& scene)
+    {
+        for (int32_t slot = 0; slot < kSceneManagerCount; ++slot)
+            EXPECT_EQ(GetManagerFromContext(kOcclusionCullingSettingsSlot + slot), scene.GetManager(slot)) << slot;
+    }
+
+    // Starts the first scene's load as the shell does with a splash screen.
+    static void StartFirstScene()
+    {
+        if (LoadSceneOperation* operation = PlayerLoadFirstScene(true))
+            operation->Release();
+    }
+
+    void IntegrateUntilIdle()
+    {
+        ASSERT_TRUE(WaitUntil([] {
+            GetPreloadManager().UpdatePreloading();
+            return !GetPreloadManager().HasPendingOperations();
+        }));
+    }
+
+    // The shared asset first, persistent; then the scene's objects in id order, read on the
+    // loading thread into the reserved (non-persistent) range.
+    void ExpectFirstSceneObjectsAwoken() const
+    {
+        ASSERT_EQ(AwokenValues(), (std::vector<int32_t> { 100, 10, 20 }));
+        EXPECT_TRUE(s_Awoken[0].persistent);
+        for (size_t i = 1; i < s_Awoken.size(); ++i)
+        {
+            EXPECT_FALSE(s_Awoken[i].persistent);
+            EXPECT_EQ(s_Awoken[i].readOnThread, "VorelPreload");
+        }
+    }
+
+    std::vector<int32_t> AwokenValues() const
+    {
+        std::vector<int32_t> values;
+        for (const ProbeRecord& record : s_Awoken)
+            values.push_back(record.value);
+        return values;
+    }
+
+    TemporaryFolder m_Folder;
+    ScopedCurrentDirectory m_Directory { m_Folder.Path() };
+    DataFolderWriter m_Writer { m_Folder.Path() };
+    BuildSettings* m_Build = nullptr;
+    Object* m_PreviousBuild = nullptr;
+    std::vector<InstanceID> m_GameObjects;
+    std::vector<std::pair<int32_t, Object*>> m_SavedManagers;  // slots the test filled, as they were
+};
+}
+
+TEST_F(LoadSceneOperationTest, FirstSceneReadsOnTheLoadingThreadAndAwakesOnTheMainThread)
+{
+    WriteFirstScene();
+    StartFirstScene();
+    IntegrateUntilIdle();
+
+    ExpectFirstSceneObjectsAwoken();
+    VorelScene* active = GetSceneManager().GetActiveScene();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->buildIndex, 0);
+    EXPECT_EQ(active->loadState, kSceneLoaded);
+    EXPECT_STREQ(active->name.c_str(), "First");
+    // The empty start-up scene was replaced.
+    EXPECT_EQ(GetSceneManager().GetScenes().size(), 1u);
+    EXPECT_EQ(GetSceneManager().GetLoadingSceneCount(), 0u);
+}
+
+TEST_F(LoadSceneOperationTest, MissingSceneFileCompletesSilentlyWithNoObjects)
+{
+    WriteFirstScene();
+    ConsoleCapture console;
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("", 1, kLoadSceneAdditive, false);
+    ASSERT_NE(operation, nullptr);
+    IntegrateUntilIdle();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    EXPECT_TRUE(s_Awoken.empty());
+    EXPECT_EQ(console.Text().find("rror"), std::string::npos) << console.Text();
+    operation->Release();
+}
+
+TEST_F(LoadSceneOperationTest, InvalidSceneFileLogsAndCompletes)
+{
+    m_Folder.WriteFile("level2", std::string(64, '\0'));
+    ConsoleCapture console;
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("Third", -1, kLoadSceneAdditive, false);
+    ASSERT_NE(operation, nullptr);
+    IntegrateUntilIdle();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_TRUE(console.Contains("Unknown error occurred while loading 'level2'.")) << console.Text();
+    operation->Release();
+}
+
+TEST_F(LoadSceneOperationTest, SceneWaitsWhileActivationIsNotAllowed)
+{
+    WriteFirstScene();
+    GetSceneManager().CreateAndActivateEmptyScene();
+    VorelScene* before = GetSceneManager().GetActiveScene();
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("First", -1, kLoadSceneAdditive, false);
+    ASSERT_NE(operation, nullptr);
+    operation->SetAllowSceneActivation(false);
+    ASSERT_TRUE(WaitUntil([&] {
+        GetPreloadManager().UpdatePreloading();
+        return operation->GetStatus() == PreloadManagerOperation::kPerformed;
+    }));
+    for (int32_t frame = 0; frame < 3; ++frame)
+        GetPreloadManager().UpdatePreloading();
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
+    // Only the directly integrated shared asset is awake; the scene waits.
+    EXPECT_EQ(AwokenValues(), (std::vector<int32_t> { 100 }));
+
+    operation->SetAllowSceneActivation(true);
+    IntegrateUntilIdle();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(AwokenValues(), (std::vector<int32_t> { 100, 10, 20 }));
+    // Additive: the active scene stays.
+    EXPECT_EQ(GetSceneManager().GetActiveScene(), before);
+    operation->Release();
+}
+
+TEST_F(LoadSceneOperationTest, SecondLightmapSettingsIsReportedAndTheFirstKept)
+{
+    LightmapSettings* first = Produce<LightmapSettings>();
+    LightmapSettings* second = Produce<LightmapSettings>();
+    WriteFirstScene({ { 30, first }, { 31, second } });
+    Object::DestroySingleObject(first);
+    Object::DestroySingleObject(second);
+
+    ConsoleCapture console;
+    if (LoadSceneOperation* operation = LoadFirstScene(true))
+        operation->Release();
+    IntegrateUntilIdle();
+    EXPECT_TRUE(console.Contains("Multiple managers are loaded of type: LightmapSettings")) << console.Text();
+    VorelScene* scene = GetSceneManager().GetActiveScene();
+    ASSERT_NE(scene, nullptr);
+    Object* kept = scene->GetManager(kLightmapSettingsSlot - kOcclusionCullingSettingsSlot);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(GetManagerFromContext(kLightmapSettingsSlot), kept);
+}
+
+TEST_F(LoadSceneOperationTest, SingleLoadReplacesTheOldScenesAndSparesDontDestroyObjects)
+{
+    WriteFirstScene();
+    WriteScene(1, { 30 });
+    StartFirstScene();
+    IntegrateUntilIdle();
+    const InstanceID old = MakeWatcher("old", false)->GetInstanceID();
+    GameObject* kept = MakeWatcher("kept", true);
+    InstanceID oldManagers[kSceneManagerCount];
+    std::copy(std::begin(GetSceneManager().GetActiveScene()->managerIDs), std::end(GetSceneManager().GetActiveScene()->managerIDs), oldManagers);
+    RecordingComponent::Journal().clear();
+
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("Second", -1, kLoadSceneSingle, false);
+    ASSERT_NE(operation, nullptr);
+    IntegrateUntilIdle();
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+
+    EXPECT_EQ(Object::IDToPointerThreadSafe(old, kIDToPointerNoLoad), nullptr);
+    EXPECT_EQ(Object::IDToPointerThreadSafe(kept->GetInstanceID(), kIDToPointerNoLoad), kept);
+    EXPECT_EQ(kept->GetHideFlags() & 4u, 0u);
+    const std::string& journal = RecordingComponent::Journal();
+    EXPECT_NE(journal.find("old:destroy"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("kept:destroy"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("OnLevelWasLoaded"), journal.rfind("OnLevelWasLoaded")) << journal;
+    EXPECT_NE(journal.find("kept:OnLevelWasLoaded(1)"), std::string::npos) << journal;
+    EXPECT_EQ(AwokenValues(), (std::vector<int32_t> { 100, 10, 20, 30 }));
+
+    VorelScene* active = GetSceneManager().GetActiveScene();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->buildIndex, 1);
+    ASSERT_EQ(GetSceneManager().GetScenes().size(), 1u);
+    EXPECT_EQ(GetSceneManager().GetScenes()[0], active);
+    ExpectSceneManagersAreCurrent(*active);
+    for (int32_t slot = 0; slot < kSceneManagerCount; ++slot)
+    {
+        if (oldManagers[slot] == 0)
+            continue;
+        EXPECT_NE(active->managerIDs[slot], oldManagers[slot]) << slot;
+        EXPECT_EQ(Object::IDToPointerThreadSafe(oldManagers[slot], kIDToPointerNoLoad), nullptr) << slot;
+    }
+}
+
+TEST_F(LoadSceneOperationTest, BackToBackSingleLoadsParkTheLoadingThreadOnTheQueuedUnload)
+{
+    WriteScene(1, { 30 });
+    WriteScene(2, { 40 });
+    GetSceneManager().CreateAndActivateEmptyScene();
+    LoadSceneOperation* second = GetSceneManager().LoadSceneByNameOrIndex("", 1, kLoadSceneSingle, false);
+    LoadSceneOperation* third = GetSceneManager().LoadSceneByNameOrIndex("", 2, kLoadSceneSingle, false);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+
+    // Starts the loading thread; a scene is never integrated in the step that starts it.
+    GetPreloadManager().UpdatePreloading();
+    ASSERT_TRUE(WaitUntil([&] { return second->GetStatus() == PreloadManagerOperation::kPerformed; }));
+    // The unload queued behind the first load keeps the thread from the second one until the
+    // main thread integrates it, however long that takes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(third->GetStatus(), PreloadManagerOperation::kQueued);
+    EXPECT_FALSE(second->IsDone());
+
+    IntegrateUntilIdle();
+    EXPECT_TRUE(second->IsDone());
+    EXPECT_TRUE(third->IsDone());
+    EXPECT_EQ(AwokenValues(), (std::vector<int32_t> { 30, 40 }));
+    ASSERT_EQ(GetSceneManager().GetScenes().size(), 1u);
+    EXPECT_EQ(GetSceneManager().GetActiveScene()->buildIndex, 2);
+    second->Release();
+    third->Release();
+}
+
+TEST_F(LoadSceneOperationTest, AdditiveLoadKeepsTheActiveSceneAndItsManagersAndSendsNoLevelMessage)
+{
+    WriteFirstScene();
+    WriteScene(1, { 30 });
+    StartFirstScene();
+    IntegrateUntilIdle();
+    VorelScene* first = GetSceneManager().GetActiveScene();
+    ASSERT_NE(first, nullptr);
+    const InstanceID watcher = MakeWatcher("watcher", false)->GetInstanceID();
+    RecordingComponent::Journal().clear();
+
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("Second", -1, kLoadSceneAdditive, false);
+    ASSERT_NE(operation, nullptr);
+    IntegrateUntilIdle();
+    operation->Release();
+
+    EXPECT_EQ(GetSceneManager().GetActiveScene(), first);
+    ExpectSceneManagersAreCurrent(*first);
+    EXPECT_NE(Object::IDToPointerThreadSafe(watcher, kIDToPointerNoLoad), nullptr);
+    EXPECT_EQ(RecordingComponent::Journal(), "");
+    dynamic_array<VorelScene*> loaded(kMemTempAlloc);
+    GetSceneManager().GetLoadedScenes(loaded);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[1]->buildIndex, 1);
+    EXPECT_EQ(loaded[1]->loadState, kSceneLoaded);
+}
+
+namespace
+{
+// A manager of slot 16 whose user lists name the test hooks.
+RuntimeInitializeOnLoadManager* MakeInitializeOnLoadManager()
+{
+    RuntimeInitializeOnLoadManager* manager = Produce<RuntimeInitializeOnLoadManager>();
+    manager->m_AssemblyNames.push_back(core::string(kTestScriptImage));
+    manager->m_NamespaceNames.push_back(core::string("SceneLoadTests"));
+    RuntimeInitializeOnLoadManager::ClassInfo hooks;
+    hooks.m_ClassName = "Hooks";
+    manager->m_ClassInfos.push_back(hooks);
+    for (const char* name : { "Before", "After" })
+    {
+        RuntimeInitializeOnLoadManager::ClassMethodInfo method;
+        method.m_MethodName = name;
+        manager->m_ClassMethodInfos.push_back(method);
+    }
+    manager->m_BeforeMethodExecutionOrders.push_back(0);
+    manager->m_AfterMethodExecutionOrders.push_back(1);
+    return manager;
+}
+}
+
+TEST_F(LoadSceneOperationTest, FirstSceneTellsManagedCodeAndRunsInitializeOnLoadMethodsAroundTheAwake)
+{
+    ScopedFixtureMonoManager scripting;
+    Object* previous = GetManagerFromContext(kRuntimeInitializeOnLoadManagerSlot);
+    RuntimeInitializeOnLoadManager* initialize = MakeInitializeOnLoadManager();
+    SetManagerInContext(kRuntimeInitializeOnLoadManagerSlot, initialize);
+    WriteFirstScene();
+    MakeWatcher("kept", true);
+    RecordingComponent::Journal().clear();
+
+    StartFirstScene();
+    IntegrateUntilIdle();
+    SetManagerInContext(kRuntimeInitializeOnLoadManagerSlot, previous);
+    Object::DestroySingleObject(initialize);
+
+    // The shared asset integrates first, on its own; the scene's objects awake between the
+    // two lists, and managed code hears of the scene before the "after" list runs.
+    EXPECT_EQ(s_Events, "awake100 before awake10 awake20 loaded2 after ");
+    EXPECT_EQ(VorelEngine::SceneManagement::SceneManager::s_LoadedHandle, GetSceneManager().GetActiveScene()->handle);
+    EXPECT_EQ(RecordingComponent::Journal(), "");
+}
+
+TEST_F(LoadSceneOperationTest, SingleLoadTellsManagedCodeAndRunsNoInitializeOnLoadMethods)
+{
+    ScopedFixtureMonoManager scripting;
+    WriteScene(1, { 30 });
+    GetSceneManager().CreateAndActivateEmptyScene();
+    Object* previous = GetManagerFromContext(kRuntimeInitializeOnLoadManagerSlot);
+    RuntimeInitializeOnLoadManager* initialize = MakeInitializeOnLoadManager();
+    SetManagerInContext(kRuntimeInitializeOnLoadManagerSlot, initialize);
+
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("Second", -1, kLoadSceneSingle, false);
+    ASSERT_NE(operation, nullptr);
+    IntegrateUntilIdle();
+    operation->Release();
+    SetManagerInContext(kRuntimeInitializeOnLoadManagerSlot, previous);
+    Object::DestroySingleObject(initialize);
+    EXPECT_EQ(s_Events, "awake30 loaded0 ");
+}
+
+namespace
+{
+const int32_t kDataFolderManagerSlots[] = { kBuildSettingsSlot, kMonoManagerSlot, kResourceManagerSlot, kRuntimeInitializeOnLoadManagerSlot };
+
+// A player's Data folder: the global managers (the build settings of the fixture with three
+// scenes, a scripting manager over the test assemblies, resources, initialize-on-load hooks),
+// the first scene with its shared assets and the default resources.
+class DataFolderLoadTest : public LoadSceneOperationTest
+{
+protected:
+    void WriteDataFolder()
+    {
+        MonoManager* mono = ProduceMonoManager();
+        FillFixtureAssemblyList(*mono);
+        ResourceManager* resources = Produce<ResourceManager>();
+        RuntimeInitializeOnLoadManager* initialize = MakeInitializeOnLoadManager();
+        // A built player's data carries the data version it was built with.
+        m_Build->m_Version = "5.0.0a1";
+        m_Writer.AddGlobalManager(kBuildSettingsSlot, *m_Build);
+        m_Writer.AddGlobalManager(kMonoManagerSlot, *mono);
+        m_Writer.AddGlobalManager(kResourceManagerSlot, *resources);
+        m_Writer.AddGlobalManager(kRuntimeInitializeOnLoadManagerSlot, *initialize);
+        EXPECT_TRUE(m_Writer.WriteGlobalGameManagers());
+        DestroyMonoManager(mono);
+        Object::DestroySingleObject(resources);
+        Object::DestroySingleObject(initialize);
+
+        WriteFirstScene();
+        SceneProbe* resource = Produce<SceneProbe>();
+        resource->value = 7;
+        EXPECT_TRUE(m_Writer.WriteDefaultResources({ { 1, resource } }));
+        Object::DestroySingleObject(resource);
+    }
+
+    // Start-up's part: the global managers read from their file into their slots.
+    void InstallGlobalManagers()
+    {
+        StartManagedTestRuntime();
+        for (int32_t slot : kDataFolderManagerSlots)
+        {
+            m_SavedManagers.push_back({ slot, GetManagerFromContext(slot) });
+            const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(DataFolderWriter::kGlobalGameManagersName, slot + 1);
+            Object* manager = Object::IDToPointer(id);
+            ASSERT_NE(manager, nullptr) << slot;
+            EXPECT_EQ(manager->GetTypeRecord(), GetManagerTable().types[slot]) << slot;
+            SetManagerInContext(slot, manager);
+        }
+    }
+
+    void LoadFirstSceneAndCheck()
+    {
+        ConsoleCapture console;
+        InstallGlobalManagers();
+        ASSERT_EQ(GetBuildSettings()->scenes.size(), 3u);
+        StartFirstScene();
+        IntegrateUntilIdle();
+
+        EXPECT_EQ(s_Events, "awake100 before awake10 awake20 loaded2 after ");
+        ExpectFirstSceneObjectsAwoken();
+        VorelScene* active = GetSceneManager().GetActiveScene();
+        ASSERT_NE(active, nullptr);
+        EXPECT_STREQ(active->name.c_str(), "First");
+        EXPECT_STREQ(active->sharedAssetsPath.c_str(), "sharedassets0.assets");
+        EXPECT_EQ(VorelEngine::SceneManagement::SceneManager::s_LoadedHandle, active->handle);
+        ExpectSceneManagersAreCurrent(*active);
+        EXPECT_FALSE(console.Contains("build settings")) << console.Text();
+    }
+};
+}
+
+TEST_F(DataFolderLoadTest, WrittenDataFolderLoadsItsFirstScene)
+{
+    WriteDataFolder();
+    LoadFirstSceneAndCheck();
+}
+
+// The archive stays mounted for the rest of the process, so this runs in a child of its own.
+TEST_F(DataFolderLoadTest, DISABLED_PackedDataFolderLoadsItsFirstSceneChild)
+{
+    if (!IsChildTestProcess())
+        return;
+    WriteDataFolder();
+    const std::string archive = m_Writer.PackArchive(ArchiveWriterSettings());
+    ASSERT_FALSE(archive.empty());
+    // Only the archive can answer now.
+    for (const std::string& name : { std::string(DataFolderWriter::kGlobalGameManagersName), DataFolderWriter::LevelName(0),
+             DataFolderWriter::SharedAssetsName(0), std::string(DataFolderWriter::kDefaultResourcesName) })
+        ASSERT_EQ(std::remove(m_Folder.Child(name).c_str()), 0) << name;
+    ASSERT_TRUE(GetFileSystem().InstallPlayerDataArchive(m_Folder.Path().c_str(), archive.c_str()));
+    LoadFirstSceneAndCheck();
+}
+
+TEST(DataFolderLoad, PackedDataFolderLoadsItsFirstSceneLikeTheLooseOne)
+{
+    const ChildProcessResult child = RunTestInChildProcess("DataFolderLoadTest.DISABLED_PackedDataFolderLoadsItsFirstSceneChild");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Scripting/Serialization/SerializationCommandList.h"
+
+// Helpers through which command callbacks reach managed data. Layouts relied on: a 16-byte object
+// header before the first field; array elements from byte 32; a List`1 keeps its item array at
+// byte 16 and its 32-bit count at byte 24; curve, gradient, offset and style wrappers keep their
+// native record pointer at byte 16.
+
+enum : uint32_t
+{
+    kScriptingListItemsOffset = 16,
+    kScriptingListCountOffset = 24,
+    kScriptingWrapperNativeOffset = 16,
+};
+
+// Context of the object a reference field holds. A null field gets a new constructed instance of
+// the field's class, stored into the field when store is set. Without data: {1, null, null, -1}.
+ScriptingTransferContext GetOrCreateFieldObject(const SerializationCommand& command, const ScriptingTransferContext& context, bool store);
+
+// The array behind an array field or a List`1 field.
+struct ScriptingArrayFieldAccess
+{
+    uint32_t arrayFieldOffset;              // of the array field in the owner (16 in a list)
+    ScriptingTransferContext owner;         // the field's owner; for lists the list object
+    uint32_t isList;
+    uint32_t listFieldOffset;               // lists: the list field in listOwner
+    ScriptingTransferContext listOwner;     // lists: the context holding the list field
+    ScriptingClassPtr elementClass;
+
+    // For a list field the owner is the list the field holds, or a new list not yet stored.
+    void Init(const ScriptingTransferContext& context, const SerializationCommand& command);
+    // {null, -1} when no array is held; lists answer their count as length.
+    ScriptingArrayHolder GetArray() const;
+    // Stores the array (and for lists the count, and the list into its field).
+    void SetArray(const ScriptingArrayHolder& holder);
+    ScriptingClassPtr GetElementClass() const { return elementClass; }
+};
+
+// Reading kinds' reuse rule: when count equals the holder's length its array is kept and
+// overwritten in place, else a new array of exactly count elements replaces it.
+void ResizeScriptingArrayHolder(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass, int32_t count);
+
+// Walks the elements of an array of nested classes, giving each element's context.
+struct ScriptingArrayElementIterator
+{
+    ScriptingArrayHolder* holder;
+    uint8_t elementIsValueType;
+    uint32_t elementSize;
+    uint32_t index;
+    ScriptingClassPtr elementClass;
+    ScriptingTransferContext elementContext;
+    SerializationCommandCursor subCursor;
+
+    void Init(ScriptingArrayHolder& arrayHolder, ScriptingClassPtr klass, const SerializationCommand* first, uint32_t count, void* transfer);
+    // The next element's context, its cursor reset to the sub-list's start. Null class elements
+    // are created, constructed and stored first.
+    ScriptingTransferContext& Next();
+};
+
+// The managed object of an instance id read from a stream, or null. With kTransferThreadedLoad
+// the object is found or read through the loading path.
+ScriptingObjectPtr GetScriptingObjectForTransfer(int32_t instanceID, uint32_t transferFlags);
+
+// Runs "InternalOnAfterDeserialize" of a GUIStyle object; null does nothing.
+void CallOnAfterDeserialize(ScriptingObjectPtr style);
+
+// Native record behind a curve, gradient, offset or style wrapper; null for a null wrapper.
+inline void* GetScriptingWrapperNativeRecord(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    return *reinterpret_cast<void**>(reinterpret_cast<uint8_t*>(wrapper) + kScriptingWrapperNativeOffset);
+}
+
+// The object stored in a reference slot (a field or an array element), created and constructed
+// with its class and stored when the slot is null; null only when creation failed.
+ScriptingObjectPtr GetOrCreateSlotObject(ScriptingObjectPtr* slot, ScriptingClassPtr klass);

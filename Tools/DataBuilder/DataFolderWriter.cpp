@@ -1,0 +1,73 @@
+#include "Tools/DataBuilder/DataFolderWriter.h"
+
+#include "Tools/DataBuilder/ArchiveWriter.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
+
+const char* const DataFolderWriter::kGlobalGameManagersName = "globalgamemanagers";
+const char* const DataFolderWriter::kDefaultResourcesName = "vorel default resources";
+
+std::string DataFolderWriter::LevelName(int32_t buildIndex)
+{
+    return "level" + std::to_string(buildIndex);
+}
+
+std::string DataFolderWriter::SharedAssetsName(int32_t buildIndex)
+{
+    return "sharedassets" + std::to_string(buildIndex) + ".assets";
+}
+
+std::string DataFolderWriter::PathOf(const std::string& name) const
+{
+    return m_Folder.empty() ? name : m_Folder + "/" + name;
+}
+
+void DataFolderWriter::AddGlobalManager(int32_t slot, Object& manager)
+{
+    const int64_t localID = slot + 1;
+    for (DataFolderObject& added : m_GlobalManagers)
+    {
+        if (added.localID == localID)
+        {
+            added.object = &manager;
+            return;
+        }
+    }
+    m_GlobalManagers.push_back({ localID, &manager });
+}
+
+bool DataFolderWriter::WriteGlobalGameManagers() const
+{
+    return WriteFile(kGlobalGameManagersName, m_GlobalManagers);
+}
+
+bool DataFolderWriter::WriteLevel(int32_t buildIndex, const std::vector<DataFolderObject>& objects) const
+{
+    return WriteFile(LevelName(buildIndex), objects);
+}
+
+bool DataFolderWriter::WriteSharedAssets(int32_t buildIndex, const std::vector<DataFolderObject>& objects) const
+{
+    return WriteFile(SharedAssetsName(buildIndex), objects);
+}
+
+bool DataFolderWriter::WriteDefaultResources(const std::vector<DataFolderObject>& objects) const
+{
+    return WriteFile(kDefaultResourcesName, objects);
+}
+
+bool DataFolderWriter::WriteFile(const std::string& name, const std::vector<DataFolderObject>& objects) const
+{
+    SerializedFileWriter writer;
+    for (const DataFolderObject& entry : objects)
+    {
+        if (entry.object == nullptr)
+            return false;
+        writer.AddObject(entry.localID, *entry.object);
+    }
+    return writer.WriteToFile(PathOf(name).c_str());
+}
+
+std::string DataFolderWriter::PackArchive(const ArchiveWriterSettings& settings) const
+{
+    return BuildPlayerDataArchive(m_Folder, settings);
+}

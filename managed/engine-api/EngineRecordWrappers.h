@@ -1,0 +1,39 @@
+#pragma once
+// Managed wrappers of engine records: the first field points to the native record, which the
+// parameterless constructor creates through the engine's internal call.
+#include "Platform/ManagedRuntime/OrvaneObject.h"
+
+namespace VorelEngine
+{
+struct AnimationCurve : OrvaneObject
+{
+    void* m_Ptr;
+    void ctor();
+};
+struct Gradient : OrvaneObject
+{
+    void* m_Ptr;
+    void ctor();
+};
+struct RectOffset : OrvaneObject
+{
+    void* m_Ptr;
+    OrvaneObject* m_SourceStyle;
+    void ctor();
+};
+struct GUIStyle : OrvaneObject
+{
+    void* m_Ptr;
+    void ctor();
+    // Runs after the engine filled the native style; nothing to refresh here.
+    void InternalOnAfterDeserialize() {}
+};
+// Marks private fields as serialized.
+struct SerializeField : OrvaneObject {};
+// Marks every field of a class as serialized.
+struct SerializePrivateVariables : OrvaneObject {};
+struct ISerializationCallbackReceiver : OrvaneObject
+{
+    enum : int32_t { kSlotOnBeforeSerialize, kSlotOnAfterDeserialize };
+};
+}
