@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Utilities/Argv.h"
 
 // The engine's worker threads attach their temporary stacks as they start, a little after the
 // engine has; tests that read the shared allocators' totals start once they all have.
@@ -30,7 +31,10 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     StartEngineRuntime(argc, const_cast<const char**>(argv));
-    PlayerInitEngineWithoutData();
+    // A child test that plays the player's own start-up gets the engine runtime alone.
+    const bool runtimeOnly = HasCommandLineArgument("runtime-only");
+    if (!runtimeOnly)
+        PlayerInitEngineWithoutData();
     WaitForEngineThreadsToAttach();
     int result = RUN_ALL_TESTS();
     PlayerShutdownEngineWithoutData();

@@ -17,13 +17,16 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SerializedTestObject.h"
 
 namespace
 {
-// Other test suites register their own classes in this id range.
+// Other test suites register their own classes in this id range, and the serialized-file tests
+// one with a small id that old file formats can hold.
 bool IsTestType(const TypeRecord* record)
 {
-    return record->persistentTypeID >= 990000 && record->persistentTypeID < 1000000;
+    const PersistentTypeID id = record->persistentTypeID;
+    return (id >= 990000 && id < 1000000) || id == SerializedTestObject::kPersistentTypeID;
 }
 
 uint32_t CountEngineTypes(RuntimeTypeIndex first, uint32_t count)

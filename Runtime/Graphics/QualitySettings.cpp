@@ -266,20 +266,7 @@ void QualitySettings::TransferLevels(TransferFunction& transfer)
         ConversionFunction converter = nullptr;
         if (transfer.BeginTransfer("m_QualitySettings", "vector", &converter) == kConvertingFieldAbsent)
             return;
-        int32_t count = 0;
-        if (transfer.BeginArrayTransfer("Array", "Array", count))
-        {
-            const uint64_t position = transfer.GetStoredPosition();
-            if (count < 0 || static_cast<uint64_t>(count) > transfer.GetBytesLeft(position))
-                transfer.ReportCorrupted(position);
-            else
-            {
-                m_QualitySettings.resize_initialized(static_cast<size_t>(count));
-                for (QualitySetting& level : m_QualitySettings)
-                    transfer.Transfer(level, "data");
-            }
-            transfer.EndArrayTransfer();
-        }
+        transfer.ReadArrayElements(m_QualitySettings, 1);
         transfer.EndTransfer();
     }
     else if constexpr (TransferFunction::IsReading())

@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 namespace
 {
@@ -139,6 +140,18 @@ void ScreenManager::RequestDefaultOrientation(int32_t setting)
     if (setting < 0 || setting > 3)
         return;
     RequestOrientation(kOrientationOfSetting[setting]);
+}
+
+void ScreenManager::ApplyAutorotationSettings()
+{
+    // By the player settings' orientation index: portrait, portrait upside down, landscape right,
+    // landscape left.
+    static const int32_t kMaskOfOrientation[] = { 1, 2, 8, 4 };
+    const PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr)
+        return;
+    for (int32_t orientation = 0; orientation < 4; ++orientation)
+        SetAllowedAutorotation(kMaskOfOrientation[orientation], settings->GetAllowedAutorotateTo(orientation));
 }
 
 LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()

@@ -88,6 +88,9 @@ public:
     // The player setting defaultScreenOrientation: 0 portrait, 1 portrait upside down,
     // 2 landscape right, 3 landscape left; any other value requests nothing.
     void RequestDefaultOrientation(int32_t setting);
+    // Allows or forbids each orientation under auto-rotation as the player settings say;
+    // nothing changes without player settings.
+    void ApplyAutorotationSettings();
     int32_t GetRequestedOrientation() const { return m_RequestedOrientation; }
     int32_t GetAllowedAutorotation() const { return m_AllowedAutorotation; }
 

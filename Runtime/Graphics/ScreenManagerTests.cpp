@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 namespace
 {
@@ -159,6 +160,41 @@ TEST(ScreenManager, BaseAnswersAndAutorotationMask)
     resolutions.push_back({ 1, 2, 3 });
     screen.GetAvailableResolutions(resolutions);
     EXPECT_TRUE(resolutions.empty());
+}
+
+TEST(ScreenManager, AutorotationFollowsThePlayerSettingsFlags)
+{
+    RecordingScreenManager screen;
+    Object* previous = GetManagerFromContext(kPlayerSettingsSlot);
+    SetManagerInContext(kPlayerSettingsSlot, nullptr);
+    screen.SetAllowedAutorotation(2 | 4, true);
+    screen.ApplyAutorotationSettings();
+    EXPECT_EQ(screen.GetAllowedAutorotation(), 2 | 4);
+
+    PlayerSettings* settings = static_cast<PlayerSettings*>(Object::Produce(&PlayerSettings::s_TypeRecord, &PlayerSettings::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(settings, nullptr);
+    SetManagerInContext(kPlayerSettingsSlot, settings);
+    const struct
+    {
+        bool portrait, upsideDown, landscapeRight, landscapeLeft;
+        int32_t mask;
+    } cases[] = {
+        { true, false, true, false, 1 | 8 },
+        { false, true, false, true, 2 | 4 },
+        { false, false, false, false, 0 },
+        { true, true, true, true, 15 },
+    };
+    for (const auto& c : cases)
+    {
+        settings->allowedAutorotateToPortrait = c.portrait;
+        settings->allowedAutorotateToPortraitUpsideDown = c.upsideDown;
+        settings->allowedAutorotateToLandscapeRight = c.landscapeRight;
+        settings->allowedAutorotateToLandscapeLeft = c.landscapeLeft;
+        screen.ApplyAutorotationSettings();
+        EXPECT_EQ(screen.GetAllowedAutorotation(), c.mask) << c.mask;
+    }
+    SetManagerInContext(kPlayerSettingsSlot, previous);
+    Object::DestroySingleObject(settings);
 }
 
 TEST(ScreenManager, LowerResBlitTextureIsMadeOnceHiddenAndGoesWithTheManager)

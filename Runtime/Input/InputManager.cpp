@@ -663,17 +663,9 @@ void InputManager::TransferAxes(TransferFunction& transfer)
         const int32_t result = transfer.BeginTransfer("m_Axes", "vector", &converter);
         if (result == kConvertingFieldAbsent)
             return;
-        int32_t count = 0;
-        if (result != kConvertingFieldOtherType && transfer.BeginArrayTransfer("Array", "Array", count))
-        {
-            // Older layouts may store less per axis; every one stores at least one 4-byte word.
-            const uint64_t position = transfer.GetStoredPosition();
-            if (count < 0 || static_cast<uint64_t>(count) * 4 > transfer.GetBytesLeft(position))
-                transfer.ReportCorrupted(position);
-            else
-                ReadAxes(transfer, count);
-            transfer.EndArrayTransfer();
-        }
+        // Older layouts may store less per axis; every one stores at least one 4-byte word.
+        if (result != kConvertingFieldOtherType)
+            transfer.ReadCheckedArray(4, [&](int32_t count) { ReadAxes(transfer, count); });
         transfer.EndTransfer();
     }
     else if constexpr (TransferFunction::IsReading())

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -13,8 +15,29 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
+namespace AsyncOperationScripts
+{
+// What a script hands in as the wrapper's completion callback.
+struct CompletionCallback : System::MulticastDelegate {};
+
+int32_t s_Completions = 0;
+bool s_ThrowOnCompletion = false;
+
+void CountCompletion(OrvaneObject*)
+{
+    ++s_Completions;
+    if (s_ThrowOnCompletion)
+        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "completion failed"));
+}
+}
+
+ORVANE_CLASS(AsyncOperationScripts::CompletionCallback, "AsyncOperationScripts", "CompletionCallback", kTestScriptImage, System::MulticastDelegate) {}
+
 namespace
 {
+using AsyncOperationScripts::s_Completions;
+using AsyncOperationScripts::s_ThrowOnCompletion;
+
 std::vector<std::string>& Calls()
 {
     static std::vector<std::string> calls;
@@ -48,7 +71,7 @@ protected:
     void SetUp() override
     {
         Calls().clear();
-        VorelEngine::AsyncOperation::s_Completions = 0;
+        s_Completions = 0;
         m_Operation = NewObjectWithLabel<TestOperation>(kMemDefault, kMemDefault);
         m_Target = Object::Produce(&GameObject::s_TypeRecord, &GameObject::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
     }
@@ -59,13 +82,15 @@ protected:
             m_Operation->Release();
         if (m_Target != nullptr)
             Object::DestroySingleObject(m_Target);
-        VorelEngine::AsyncOperation::s_ThrowOnCompletion = false;
+        s_ThrowOnCompletion = false;
     }
 
     ScriptingObjectPtr AttachWrapper()
     {
         ScriptingObjectPtr wrapper = CreateScriptingObject(GetCoreScriptingClasses().Class(kCoreAsyncOperation));
-        reinterpret_cast<VorelEngine::AsyncOperation*>(wrapper)->m_Ptr = m_Operation;
+        auto* managed = reinterpret_cast<VorelEngine::AsyncOperation*>(wrapper);
+        managed->m_NativeOperation = m_Operation;
+        managed->m_CompletionCallback = OrvaneNewDelegate<AsyncOperationScripts::CompletionCallback>(nullptr, &AsyncOperationScripts::CountCompletion);
         m_Operation->SetCachedScriptingObject(wrapper);
         return wrapper;
     }
@@ -106,14 +131,16 @@ TEST_F(AsyncOperationTest, WrapperGetsItsCompletionEventOnceAndIsLetGoEvenWhenIt
 {
     for (bool throws : { false, true })
     {
-        VorelEngine::AsyncOperation::s_Completions = 0;
-        VorelEngine::AsyncOperation::s_ThrowOnCompletion = throws;
-        AttachWrapper();
+        s_Completions = 0;
+        s_ThrowOnCompletion = throws;
+        auto* managed = reinterpret_cast<VorelEngine::AsyncOperation*>(AttachWrapper());
         ASSERT_NE(m_Operation->GetCachedScriptingObject(), nullptr);
         ConsoleCapture console;
         m_Operation->InvokeCompletionEvent();
         m_Operation->InvokeCompletionEvent();
-        EXPECT_EQ(VorelEngine::AsyncOperation::s_Completions, 1) << throws;
+        EXPECT_EQ(s_Completions, 1) << throws;
+        // Only a callback that returned is forgotten.
+        EXPECT_EQ(managed->m_CompletionCallback != nullptr, throws);
         EXPECT_EQ(m_Operation->GetCachedScriptingObject(), nullptr) << throws;
         EXPECT_EQ(console.Text().empty(), !throws) << throws;
     }

@@ -15,26 +15,10 @@
 
 TypeRecord BuildSettings::s_TypeRecord {};
 
+const char* const BuildSettings::kOldestReadableVersion = "5.0.0a1";
+
 namespace
 {
-const char* const kOldestReadableVersion = "5.0.0a1";
-
-// A GUID as stored: four "unsigned int" words.
-struct StoredGUID
-{
-    GUID value {};
-
-    static const char* GetTypeString() { return "GUID"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value.data[0], "data[0]");
-        transfer.Transfer(value.data[1], "data[1]");
-        transfer.Transfer(value.data[2], "data[2]");
-        transfer.Transfer(value.data[3], "data[3]");
-    }
-};
-
 // A hash as stored: sixteen single bytes.
 struct StoredHash128
 {
@@ -260,9 +244,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
         transfer.Align();
     }
 
-    StoredGUID guid { buildGUID };
-    transfer.Transfer(guid, "buildGUID");
-    buildGUID = guid.value;
+    transfer.Transfer(buildGUID, "buildGUID");
 
     transfer.Transfer(hasShadows, "hasShadows");
     transfer.Transfer(isWsaHolographicRemotingEnabled, "isWsaHolographicRemotingEnabled");

@@ -43,6 +43,9 @@ public:
     static core::string GetSceneNameForMatching(const char* path);
     const dynamic_array<core::string>& GetSceneFileNames() const { return m_SceneFileNames; }
 
+    // The oldest data version this engine reads.
+    static const char* const kOldestReadableVersion;
+
     // Set when the data's version is older than the oldest this engine reads. Player start-up
     // stops with exit status 1 when it is set.
     bool IsIncompatible() const { return m_Incompatible; }

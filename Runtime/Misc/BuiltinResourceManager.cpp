@@ -14,7 +14,9 @@
 
 namespace
 {
-const char* const kDefaultResourcesPath = "Library/vorel default resources";
+// The spelling start-up redirects the file under: the persistent manager keeps the first
+// spelling it is given for a path and looks the redirect up by that spelling.
+const char* const kDefaultResourcesPath = "library/vorel default resources";
 const char* const kSoftTextureName = "Soft.psd";
 
 struct BuiltinTableRow

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
@@ -17,15 +18,13 @@
 
 namespace
 {
-const char* const kRemappedPath = "library/vorel default resources";
-
 const TypeRecord* Type(const char* name)
 {
     return FindTypeByName(name, 0);
 }
 
-// A default resources file with a few of the table's objects, stood in for the real one through
-// the persistent manager's path remap. The registry under test is the fixture's own.
+// A default resources file with a few of the table's objects, in a bundle folder of its own that
+// start-up's path remap points at. The registry under test is the fixture's own.
 class BuiltinResourceManagerTest : public ::testing::Test
 {
 protected:
@@ -47,24 +46,21 @@ protected:
             objects.push_back(object);
             writer.AddObject(entry.localID, *object);
         }
-        const std::string file = m_Folder.Child("vorel default resources");
-        ASSERT_TRUE(writer.WriteToFile(file.c_str()));
+        m_Folder.MakeFolder("Data");
+        ASSERT_TRUE(writer.WriteToFile(m_Folder.Child("Data/vorel default resources").c_str()));
         for (Object* object : objects)
             Object::DestroySingleObject(object);
-
-        // The remap is keyed by this spelling; giving the path its spelling first keeps every
-        // later spelling on it.
-        PersistentManager& manager = GetPersistentManager();
-        manager.PathToFileIndex(kRemappedPath, true);
-        manager.SetPathRemap(kRemappedPath, file.c_str());
+        GetDefaultResourcesPaths(m_Folder.Path().c_str());
     }
 
     void TearDown() override
     {
+        // Destroyed built-in objects are forgotten by the file; the next fixture's file starts
+        // without that list.
+        const core::string path = m_Registry.GetPath();
         m_Registry.DestroyAllResources();
-        PersistentManager& manager = GetPersistentManager();
-        manager.UnloadStream(kRemappedPath, false);
-        manager.SetPathRemap(kRemappedPath, GetFileSystem().ToAbsolutePath("Data/vorel default resources").c_str());
+        GetPersistentManager().UnloadStream(path.c_str(), true);
+        GetDefaultResourcesPaths(GetFileSystem().GetCurrentDirectory());
     }
 
     TemporaryFolder m_Folder;
@@ -120,7 +116,7 @@ TEST_F(BuiltinResourceManagerTest, SoftTextureIsSilentlyNullUntilRegistration)
     }
     m_Registry.RegisterBuiltinResources();
     EXPECT_TRUE(m_Registry.IsReady());
-    EXPECT_STREQ(m_Registry.GetPath().c_str(), "Library/vorel default resources");
+    EXPECT_STREQ(m_Registry.GetPath().c_str(), "library/vorel default resources");
     Object* soft = m_Registry.GetResource(Type("Texture2D"), "Soft.psd");
     ASSERT_NE(soft, nullptr);
     EXPECT_EQ(soft->GetInstanceID(), m_Registry.GetResourceInstanceID(Type("Texture2D"), "Soft.psd"));
@@ -160,7 +156,7 @@ TEST_F(BuiltinResourceManagerTest, RegistrationReservesIdsWithoutLoadingAndSorts
     EXPECT_NE(m_Registry.GetResourceInstanceID(nullptr, "internalskinning.compute"), 0);
     // The render settings take this id without loading anything.
     EXPECT_EQ(m_Registry.GetResourceInstanceID(Type("Texture2D"), "Soft.psd"),
-        GetPersistentManager().GetInstanceIDFromPathAndLocalID("Library/vorel default resources", 10001));
+        GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_Registry.GetPath().c_str(), 10001));
 }
 
 TEST(BuiltinResourceLess, NameThenNoClassThenPersistentID)

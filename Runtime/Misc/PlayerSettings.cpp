@@ -29,22 +29,6 @@ bool IsSameColor(const ColorRGBAf& a, const ColorRGBAf& b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// A GUID as stored: four "unsigned int" words.
-struct StoredGUID
-{
-    GUID& value;
-
-    static const char* GetTypeString() { return "GUID"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value.data[0], "data[0]");
-        transfer.Transfer(value.data[1], "data[1]");
-        transfer.Transfer(value.data[2], "data[2]");
-        transfer.Transfer(value.data[3], "data[3]");
-    }
-};
-
 struct StoredRect
 {
     Rectf& value;
@@ -59,27 +43,6 @@ struct StoredRect
         transfer.Transfer(value.height, "height");
     }
 };
-
-// Reads a stored list's elements in place. The count is checked against the bytes left before
-// anything is resized: a count that cannot fit is reported through the reader as corrupt data
-// and the list stays as it was.
-template<class T>
-void ReadListElements(ConvertingBinaryRead& transfer, dynamic_array<T>& list)
-{
-    int32_t count = 0;
-    if (!transfer.BeginArrayTransfer("Array", "Array", count))
-        return;
-    const uint64_t position = transfer.GetStoredPosition();
-    if (count < 0 || static_cast<uint64_t>(count) > transfer.GetBytesLeft(position))
-        transfer.ReportCorrupted(position);
-    else
-    {
-        list.resize_initialized(static_cast<size_t>(count));
-        for (T& element : list)
-            transfer.Transfer(element, "data");
-    }
-    transfer.EndArrayTransfer();
-}
 
 // A "vector" field: an i32 count, the elements (each aligned after when alignElements is set),
 // then alignment. minimumStoredSize is the fewest bytes one stored element takes.
@@ -103,8 +66,9 @@ void TransferList(TransferFunction& transfer, dynamic_array<T>& list, const char
         const int32_t result = transfer.BeginTransfer(name, "vector", &converter);
         if (result == kConvertingFieldAbsent)
             return;
+        // A count that cannot fit is reported as corrupt; the list stays as it was.
         if (result != kConvertingFieldOtherType)
-            ReadListElements(transfer, list);
+            transfer.ReadArrayElements(list, 1);
         else if (converter != nullptr)
             converter(&list, transfer);
         transfer.EndTransfer();
@@ -425,8 +389,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(kStoredClassVersion);
 
-    StoredGUID guid { productGUID };
-    transfer.Transfer(guid, "productGUID");
+    transfer.Transfer(productGUID, "productGUID");
     transfer.Transfer(AndroidProfiler, "AndroidProfiler");
     transfer.Transfer(AndroidFilterTouchesWhenObscured, "AndroidFilterTouchesWhenObscured");
     transfer.Transfer(AndroidEnableSustainedPerformanceMode, "AndroidEnableSustainedPerformanceMode");

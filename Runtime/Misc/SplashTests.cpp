@@ -146,11 +146,11 @@ TEST_F(SplashTest, PauseHoldsTheSlotAndFadeOutCanBeForced)
 
 TEST_F(SplashTest, BackgroundColourMakesRoomForTheLogoStyle)
 {
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
     const bool ownsScreenManager = GetScreenManager() == nullptr;
     if (ownsScreenManager)
         InitializeScreenManager();
-    if (IsGfxDevice())
-        GTEST_SKIP() << "the engine runtime owns the device";
     RegisterEngineSprite();
     GfxDeviceNull* device = NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice);
     InitializeGfxDevice(device);
@@ -178,7 +178,10 @@ TEST_F(SplashTest, BackgroundColourMakesRoomForTheLogoStyle)
         Splash::Start();
         s_Now = 101.0;
         Splash::Draw(true);
-        ASSERT_GE(device->GetCalls().size(), 3u);
+        // A failed case goes on to the next, so that the device and screen are always let go.
+        EXPECT_GE(device->GetCalls().size(), 3u);
+        if (device->GetCalls().size() < 3u)
+            continue;
         EXPECT_EQ(device->GetCalls()[2], test.clear);
         EXPECT_FALSE(device->IsInsideFrame());
         // The engine logo is drawn as one quad over the background quad.

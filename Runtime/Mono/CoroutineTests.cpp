@@ -140,7 +140,6 @@ protected:
         SetManagerInContext(kTimeManagerSlot, m_PreviousTime);
         SetManagerInContext(kDelayedCallManagerSlot, m_PreviousCalls);
         ReleaseUptime();
-        VorelEngine::AsyncOperation::s_ThrowOnCompletion = false;
     }
 
     void NextFrame(double seconds)
@@ -177,7 +176,7 @@ protected:
     static ScriptingObjectPtr MakeWaitForSeconds(float seconds)
     {
         ScriptingObjectPtr wait = MakeObject(kCoreWaitForSeconds);
-        reinterpret_cast<VorelEngine::WaitForSeconds*>(wait)->m_Seconds = seconds;
+        reinterpret_cast<VorelEngine::WaitForSeconds*>(wait)->m_WaitSeconds = seconds;
         return wait;
     }
 
@@ -187,7 +186,7 @@ protected:
         operation = NewObjectWithLabel<TestOperation>(kMemDefault, kMemDefault);
         m_Operations.push_back(operation);
         ScriptingObjectPtr wrapper = MakeObject(kCoreAsyncOperation);
-        reinterpret_cast<VorelEngine::AsyncOperation*>(wrapper)->m_Ptr = operation;
+        reinterpret_cast<VorelEngine::AsyncOperation*>(wrapper)->m_NativeOperation = operation;
         return wrapper;
     }
 

@@ -27,6 +27,13 @@ TypeRecord MonoManager::s_TypeRecord {};
 
 namespace
 {
+// What the runtime reports about itself (a damaged metadata file, an unknown literal) reaches
+// the engine's log as an error.
+void LogRuntimeMessage(const char* message)
+{
+    LogFormatted(kLogModeError, 0, 0, "%s", message);
+}
+
 // The set-up and clean-up callbacks of the class tables; each function is held at most once.
 class ScriptingClassesCallbacks : public CallbackArray<>
 {
@@ -96,28 +103,15 @@ void TransferScriptSet(TransferFunction& transfer, dynamic_array<PPtr<MonoScript
         const int32_t result = transfer.BeginTransfer(name, "set", &converter);
         if (result == kConvertingFieldAbsent)
             return;
-        int32_t count = 0;
         if (result == kConvertingFieldOtherType)
         {
             if (converter != nullptr)
                 converter(&scripts, transfer);
         }
-        else if (transfer.BeginArrayTransfer("Array", "Array", count))
+        // A stored reference is at least a file index and a path id.
+        else if (!transfer.ReadArrayElements(scripts, sizeof(int32_t) + sizeof(int64_t)))
         {
-            const uint64_t position = transfer.GetStoredPosition();
-            // A stored reference is at least a file index and a path id.
-            if (count < 0 || uint64_t(count) * (sizeof(int32_t) + sizeof(int64_t)) > transfer.GetBytesLeft(position))
-            {
-                transfer.ReportCorrupted(position);
-                scripts.clear();
-            }
-            else
-            {
-                scripts.resize_initialized(static_cast<size_t>(count));
-                for (PPtr<MonoScript>& script : scripts)
-                    transfer.Transfer(script, "data");
-            }
-            transfer.EndArrayTransfer();
+            scripts.clear();
         }
         transfer.EndTransfer();
     }
@@ -277,6 +271,7 @@ bool MonoManager::InitializeScriptingRuntime(const char* configFolder, const cha
 {
     // The internal-call table is complete before the runtime exists.
     RegisterAllInternalCalls();
+    orvane_set_log_callback(&LogRuntimeMessage);
     orvane_set_runtime_flags(0);
     orvane_set_commandline_arguments(argumentCount, arguments, nullptr);
     orvane_set_config_dir(configFolder);
@@ -293,6 +288,7 @@ void MonoManager::ShutdownScriptingRuntime()
 {
     SetStackTraceCallback(nullptr);
     orvane_shutdown();
+    orvane_set_log_callback(nullptr);
     if (s_ProfilingState != nullptr)
         DeleteObjectWithLabel(s_ProfilingState, kMemScriptManager);
     s_ProfilingState = nullptr;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 
@@ -198,6 +200,24 @@ TEST(MonoManager, DISABLED_ChildStartsAndStopsTheRuntime)
     printf("before=%d started=%d running=%d after=%d\n", before, started, running, orvane_domain_get() != nullptr);
 }
 
+// A fresh process whose data folder holds a damaged metadata file: the runtime's report reaches
+// the engine's log.
+TEST(MonoManager, DISABLED_ChildReportsADamagedMetadataFileThroughTheLog)
+{
+    TemporaryFolder data;
+    std::filesystem::create_directories(data.Path() + "/Metadata");
+    std::ofstream(data.Path() + "/Metadata/global-metadata.dat") << "not metadata";
+    const char* arguments[] = { "" };
+    bool reported = false;
+    {
+        ConsoleCapture console;
+        MonoManager::InitializeScriptingRuntime(data.Path().c_str(), data.Path().c_str(), 1, arguments);
+        reported = console.Contains("global-metadata.dat");
+        MonoManager::ShutdownScriptingRuntime();
+    }
+    printf("reported=%d\n", reported);
+}
+
 TEST(MonoManager, InitializeScriptingRuntimeStartsTheRootDomainAndShutdownStopsIt)
 {
     if (IsChildTestProcess())
@@ -205,5 +225,14 @@ TEST(MonoManager, InitializeScriptingRuntimeStartsTheRootDomainAndShutdownStopsI
     ChildProcessResult child = RunTestInChildProcess("MonoManager.DISABLED_ChildStartsAndStopsTheRuntime");
     EXPECT_EQ(0, child.exitCode) << child.output;
     EXPECT_NE(std::string::npos, child.output.find("before=0 started=1 running=1 after=0")) << child.output;
+}
+
+TEST(MonoManager, RuntimeReportsGoToTheEngineLog)
+{
+    if (IsChildTestProcess())
+        return;
+    ChildProcessResult child = RunTestInChildProcess("MonoManager.DISABLED_ChildReportsADamagedMetadataFileThroughTheLog");
+    EXPECT_EQ(0, child.exitCode) << child.output;
+    EXPECT_NE(std::string::npos, child.output.find("reported=1")) << child.output;
 }
 }

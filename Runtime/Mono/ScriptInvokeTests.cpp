@@ -4,9 +4,12 @@
 
 #include <vector>
 
+#include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -24,8 +27,19 @@
 
 namespace InvokeScripts
 {
+int32_t s_MoveSteps = 0;
+
+// Counts a step, yields once, counts another.
+OrvaneCoroutine MoveSteps()
+{
+    ++s_MoveSteps;
+    co_yield nullptr;
+    ++s_MoveSteps;
+}
+
 struct Callee : VorelEngine::MonoBehaviour
 {
+    System::Collections::IEnumerator* OnAnimatorMove() { return MoveSteps(); }
     void TakeInt(int32_t value) { s_Int = value; }
     void TakeFloat(float value) { s_Float = value; }
     void TakeDouble(double value) { s_Double = value; }
@@ -58,6 +72,7 @@ ORVANE_CLASS(InvokeScripts::Callee, "InvokeScripts", "Callee", kTestScriptImage,
     ORVANE_METHOD("Ping", &Callee::Ping, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Pong", &Callee::Pong, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("DestroyOwner", &Callee::DestroyOwner, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnAnimatorMove", &Callee::OnAnimatorMove, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
 namespace
@@ -77,7 +92,7 @@ class ScriptInvokeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Callee::s_NoArgs = Callee::s_Pings = Callee::s_Pongs = 0;
+        Callee::s_NoArgs = Callee::s_Pings = Callee::s_Pongs = InvokeScripts::s_MoveSteps = 0;
         m_PreviousCalls = GetManagerFromContext(kDelayedCallManagerSlot);
         m_Calls = static_cast<DelayedCallManager*>(Object::Produce(&DelayedCallManager::s_TypeRecord, &DelayedCallManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerInContext(kDelayedCallManagerSlot, m_Calls);
@@ -133,15 +148,15 @@ TEST_F(ScriptInvokeTest, NumbersConvertBetweenIntFloatAndDoubleTruncatingTowardZ
 
 TEST_F(ScriptInvokeTest, ArgumentsThatDoNotFitGoThroughInvokeMember)
 {
-    const int32_t before = VorelEngine::SetupCoroutine::s_InvokeMemberCalls;
+    // Reflection refuses a string for a float, and its exception comes back to the caller.
     Callee::s_Float = -1.0f;
-    Invoke("TakeFloat", reinterpret_cast<ScriptingObjectPtr>(CreateScriptingString("3")));
-    EXPECT_EQ(VorelEngine::SetupCoroutine::s_InvokeMemberCalls, before + 1);
+    ScriptingExceptionPtr exception = nullptr;
+    m_Behaviour->InvokeMethodChecked(Method("TakeFloat"), reinterpret_cast<ScriptingObjectPtr>(CreateScriptingString("3")), &exception);
+    EXPECT_NE(exception, nullptr);
     EXPECT_EQ(Callee::s_Float, -1.0f);
 
     Invoke("TakeCallee", m_Behaviour->GetInstance());
     EXPECT_EQ(Callee::s_Callee, reinterpret_cast<Callee*>(m_Behaviour->GetInstance()));
-    EXPECT_EQ(VorelEngine::SetupCoroutine::s_InvokeMemberCalls, before + 1);
 }
 
 TEST_F(ScriptInvokeTest, ParameterlessMethodIgnoresTheArgumentAndWrongCountsAreLogged)
@@ -222,5 +237,17 @@ TEST_F(ScriptInvokeTest, DestroyWithoutDelayDisablesBehavioursOfTheObjectAndItsD
     EXPECT_FALSE(m_Behaviour->GetEnabled());
     EXPECT_FALSE(childBehaviour->GetEnabled());
     EXPECT_NE(Object::IDToPointer(m_GameObjectID()), nullptr);
+}
+
+TEST_F(ScriptInvokeTest, MessageMethodReturningAnEnumeratorRunsAsACoroutine)
+{
+    MessageData none;
+    ASSERT_TRUE(MonoBehaviour::CanHandleNotificationMessage(m_Behaviour, kAnimatorMove.messageIndex, none));
+    MonoBehaviour::HandleNotificationMessage(m_Behaviour, kAnimatorMove.messageIndex, none);
+    // The first step ran at once and the rest waits for the next frame.
+    EXPECT_EQ(InvokeScripts::s_MoveSteps, 1);
+    EXPECT_EQ(m_Calls->GetScheduledCount(), 1u);
+    ListElement& coroutines = m_Behaviour->GetCoroutineList();
+    EXPECT_NE(coroutines.next, &coroutines);
 }
 }

@@ -13,8 +13,10 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/PreloadManagerOperation.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/TestTypeRegistration.h"
 #include "Runtime/Testing/WaitUntil.h"
@@ -36,6 +38,7 @@ public:
     {
         ScopedMutexLock lock(s_OrderMutex);
         s_PerformOrder.push_back(m_Tag);
+        attachedWhilePerforming = IsScriptingThreadAttached();
     }
     bool IntegrateStep(float budget) override
     {
@@ -52,6 +55,7 @@ public:
     int32_t integrations = 0;
     bool blocking = false;
     bool allowActivation = true;
+    bool attachedWhilePerforming = false;
 };
 
 int32_t s_Cleanups = 0;
@@ -105,6 +109,17 @@ TEST_F(PreloadManagerTest, HigherPriorityPerformsFirstAndEqualPrioritiesKeepQueu
     EXPECT_EQ(s_PerformOrder, (std::vector<int32_t> { 2, 1, 3, 4 }));
     EXPECT_STREQ(m_Manager.GetThread().m_Name, "VorelPreload");
     EXPECT_FALSE(m_Manager.HasPendingOperations());
+}
+
+TEST_F(PreloadManagerTest, LoadingThreadPerformsAttachedToTheScriptingDomain)
+{
+    ASSERT_NE(StartManagedTestRuntime(), nullptr);
+    ProbeOperation* first = Queue(1);
+    IntegrateUntilDone(first);
+    ProbeOperation* second = Queue(2);
+    IntegrateUntilDone(second);
+    EXPECT_TRUE(first->attachedWhilePerforming);
+    EXPECT_TRUE(second->attachedWhilePerforming);
 }
 
 TEST_F(PreloadManagerTest, FrameBudgetFollowsThePriorityClass)

@@ -167,10 +167,7 @@ namespace AsyncOperation_Bindings
 {
 void InternalDestroy(AsyncOperation* operation)
 {
-    if (operation == nullptr)
-        return;
-    operation->ReleaseCachedScriptingObject();
-    operation->Release();
+    AsyncOperationInternalDestroy(operation);
 }
 }
 

@@ -4,10 +4,13 @@
 
 #include <thread>
 
+#include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Math/Color/Gradient.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -16,6 +19,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/GameObjectBindings.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
@@ -26,11 +30,28 @@ namespace OperationScripts
 struct Finder : VorelEngine::MonoBehaviour {};
 struct DerivedFinder : Finder {};
 struct Unrelated : OrvaneObject {};
+struct IProbe : OrvaneObject {};
+struct Probed : VorelEngine::MonoBehaviour {};
+struct Settings : VorelEngine::ScriptableObject {};
+struct AbstractSettings : VorelEngine::ScriptableObject {};
 }
 
 ORVANE_CLASS(OperationScripts::Finder, "OperationScripts", "Finder", kTestScriptImage, VorelEngine::MonoBehaviour) {}
 ORVANE_CLASS(OperationScripts::DerivedFinder, "OperationScripts", "DerivedFinder", kTestScriptImage, OperationScripts::Finder) {}
 ORVANE_CLASS(OperationScripts::Unrelated, "OperationScripts", "Unrelated", kTestScriptImage, System::Object) {}
+ORVANE_CLASS(OperationScripts::IProbe, "OperationScripts", "IProbe", kTestScriptImage, OrvaneNoBase)
+{
+    builder.Interface();
+}
+ORVANE_CLASS(OperationScripts::Probed, "OperationScripts", "Probed", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_INTERFACE(OperationScripts::IProbe);
+}
+ORVANE_CLASS(OperationScripts::Settings, "OperationScripts", "Settings", kTestScriptImage, VorelEngine::ScriptableObject) {}
+ORVANE_CLASS(OperationScripts::AbstractSettings, "OperationScripts", "AbstractSettings", kTestScriptImage, VorelEngine::ScriptableObject)
+{
+    builder.Abstract();
+}
 
 namespace
 {
@@ -47,6 +68,8 @@ protected:
             if (Object::IDToPointer(gameObject->GetInstanceID()) == gameObject)
                 DestroyObjectImmediate(gameObject);
         }
+        for (MonoScript* script : m_Scripts)
+            Object::DestroySingleObject(script);
     }
 
     GameObject* Make(const char* name, GameObject* parent = nullptr, bool active = true)
@@ -60,20 +83,46 @@ protected:
         return gameObject;
     }
 
-    static int32_t CountFound(GameObject& start, int32_t direction, bool includeInactive)
+    static ComponentSearchQuery Query(GameObject& start, ScriptingClassPtr klass, int32_t direction = kComponentSearchDown)
     {
         ComponentSearchQuery query {};
         query.gameObject = &start;
-        query.systemType = TypeOf(TestClass("Finder"));
+        query.systemType = TypeOf(klass);
         query.recursive = 1;
-        query.includeInactive = includeInactive;
         query.direction = direction;
+        return query;
+    }
+
+    static ScriptingObjectPtr Find(const ComponentSearchQuery& query)
+    {
         ScriptingExceptionPtr exception = nullptr;
-        return GetScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(GameObjectBindings::FindComponents(query, &exception)));
+        ScriptingObjectPtr found = GameObjectBindings::FindComponents(query, &exception);
+        EXPECT_EQ(exception, nullptr);
+        return found;
+    }
+
+    static int32_t CountFound(GameObject& start, int32_t direction, bool includeInactive, const char* className = "Finder")
+    {
+        ComponentSearchQuery query = Query(start, TestClass(className), direction);
+        query.includeInactive = includeInactive;
+        return GetScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(Find(query)));
+    }
+
+    static ScriptingObjectPtr WrapperAt(GameObject& gameObject, uint32_t index)
+    {
+        return GetOrCreateScriptingWrapper(&gameObject.GetComponentAtIndex(index));
+    }
+
+    MonoScript* MakeScript(const char* className)
+    {
+        MonoScript* script = CreateMonoScriptForClass(TestClass(className));
+        m_Scripts.push_back(script);
+        return script;
     }
 
     ScopedFixtureMonoManager m_Manager;
     std::vector<GameObject*> m_Created;
+    std::vector<MonoScript*> m_Scripts;
 };
 
 TEST_F(ScriptingObjectOperationsTest, ChildrenSearchKeepsAnInactiveStartButSkipsInactiveSubtrees)
@@ -95,6 +144,66 @@ TEST_F(ScriptingObjectOperationsTest, ParentSearchSkipsInactiveAncestorsAndReach
     // The middle object's deactivation makes the leaf inactive in the hierarchy too.
     EXPECT_EQ(CountFound(*leaf, kComponentSearchUp, false), 1);
     EXPECT_EQ(CountFound(*leaf, kComponentSearchUp, true), 3);
+}
+
+TEST_F(ScriptingObjectOperationsTest, SearchesByInterfaceScriptBaseClassAndNativeClass)
+{
+    GameObject* root = Make("Root");
+    GameObject* child = Make("Child", root);
+    AddComponentByType(*root, &MonoBehaviour::s_TypeRecord, TestClass("Probed"), nullptr);
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    const struct
+    {
+        const char* label;
+        ScriptingClassPtr klass;
+        int32_t found;
+    } cases[] = {
+        { "script base class", TestClass("Finder"), 2 },
+        { "script class", TestClass("DerivedFinder"), 2 },
+        { "interface", TestClass("IProbe"), 1 },
+        { "native script base", core.Class(kCoreMonoBehaviour), 3 },
+        { "native base of all", core.Class(kCoreComponent), 5 },
+        { "not a component", TestClass("Unrelated"), 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(Find(Query(*root, c.klass)))), c.found) << c.label;
+
+    ComponentSearchQuery up = Query(*child, TestClass("IProbe"), kComponentSearchUp);
+    up.single = 1;
+    EXPECT_EQ(Find(up), WrapperAt(*root, 2));
+    up.recursive = 0;
+    EXPECT_EQ(Find(up), nullptr);
+}
+
+TEST_F(ScriptingObjectOperationsTest, ListFormFillsTheManagedListAndReplacesItemsOnlyWhenTooShort)
+{
+    typedef System::Collections::Generic::List<OrvaneObject*> ObjectList;
+    GameObject* root = Make("Root");
+    GameObject* child = Make("Child", root);
+    ComponentSearchQuery query = Query(*root, TestClass("Finder"));
+
+    ObjectList* empty = ObjectList::New(0);
+    query.resultList = reinterpret_cast<ScriptingObjectPtr>(empty);
+    EXPECT_EQ(Find(query), nullptr);
+    ASSERT_EQ(empty->_size, 2);
+    ASSERT_EQ(empty->_items->Length(), 2);
+    EXPECT_EQ(empty->_version, 1);
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(empty->_items->Elements()[0]), WrapperAt(*root, 1));
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(empty->_items->Elements()[1]), WrapperAt(*child, 1));
+
+    // Fewer matches than held: the item array and the stale items beyond the new size stay.
+    ObjectList* roomy = ObjectList::New(8);
+    roomy->_size = 5;
+    OrvaneArrayOf<OrvaneObject*>* items = roomy->_items;
+    OrvaneObject* stale = reinterpret_cast<OrvaneObject*>(WrapperAt(*child, 1));
+    items->Elements()[3] = stale;
+    query.resultList = reinterpret_cast<ScriptingObjectPtr>(roomy);
+    query.recursive = 0;
+    EXPECT_EQ(Find(query), nullptr);
+    EXPECT_EQ(roomy->_size, 1);
+    EXPECT_EQ(roomy->_items, items);
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(items->Elements()[0]), WrapperAt(*root, 1));
+    EXPECT_EQ(items->Elements()[3], stale);
 }
 
 TEST_F(ScriptingObjectOperationsTest, SearchWithoutTypeGivesArgumentException)
@@ -139,6 +248,55 @@ TEST_F(ScriptingObjectOperationsTest, NullNameMakesNewGameObjectWithTransform)
     m_Created.push_back(gameObject);
     EXPECT_STREQ(gameObject->GetName(), "New Game Object");
     EXPECT_NE(gameObject->QueryTransform(), nullptr);
+}
+
+TEST_F(ScriptingObjectOperationsTest, ScriptableObjectClassNeedsAScriptOfAConcreteUsableClass)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(GetScriptForScriptableObjectClass(nullptr), nullptr);
+    EXPECT_TRUE(console.Contains("Instance couldn't be created because type was null."));
+    console.Clear();
+    EXPECT_EQ(GetScriptForScriptableObjectClass(TestClass("Settings")), nullptr);
+    EXPECT_TRUE(console.Text().empty());
+
+    MonoScript* settings = MakeScript("Settings");
+    EXPECT_EQ(GetScriptForScriptableObjectClass(TestClass("Settings")), settings);
+    MakeScript("AbstractSettings");
+    MakeScript("Unrelated");
+    EXPECT_EQ(GetScriptForScriptableObjectClass(TestClass("AbstractSettings")), nullptr);
+    EXPECT_TRUE(console.Contains("Can not create instance of abstract class 'AbstractSettings'."));
+    EXPECT_EQ(GetScriptForScriptableObjectClass(TestClass("Unrelated")), nullptr);
+    EXPECT_TRUE(console.Contains("Instance of Unrelated couldn't be created. The the script class needs to derive from ScriptableObject."));
+}
+
+TEST_F(ScriptingObjectOperationsTest, GradientAndAsyncOperationBindingsReleaseWhatTheyHold)
+{
+    Gradient* gradient = Gradient_Bindings::Init();
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->m_NumColorKeys, 2);
+    EXPECT_EQ(gradient->m_ColorTimes[1], 65535);
+    Gradient_Bindings::Cleanup(gradient);
+    Gradient_Bindings::Cleanup(nullptr);
+
+    struct Operation : AsyncOperation
+    {
+        explicit Operation(MemLabelId label) : AsyncOperation(label) {}
+        bool IsDone() override { return true; }
+        float GetProgress() override { return 1.0f; }
+    };
+    Operation* operation = NewObjectWithLabel<Operation>(kMemDefault, kMemDefault);
+    ScriptingObjectPtr wrapper = CreateScriptingObject(GetCoreScriptingClasses().Class(kCoreAsyncOperation));
+    operation->SetCachedScriptingObject(wrapper);
+    operation->Retain();
+    // Managed finalizers run on a thread of their own.
+    std::thread finalizer([operation] {
+        AsyncOperation_Bindings::InternalDestroy(nullptr);
+        AsyncOperation_Bindings::InternalDestroy(operation);
+    });
+    finalizer.join();
+    EXPECT_EQ(operation->GetCachedScriptingObject(), nullptr);
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    operation->Release();
 }
 
 TEST_F(ScriptingObjectOperationsTest, UndisposedCullingGroupIsDisposedOnTheMainThread)

@@ -47,6 +47,15 @@ public:
     // false, with nothing entered, when the array is not stored.
     bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& count);
     void EndArrayTransfer();
+    // Enters the current field's stored "Array" and checks its count against the bytes left,
+    // each element taking at least minimumElementSize bytes. A count that fits goes to
+    // readElements(count); one that cannot fit is reported as corrupt and nothing is read.
+    // False only for a corrupt count; an array that is not stored reads nothing.
+    template<class ReadElements>
+    bool ReadCheckedArray(uint64_t minimumElementSize, ReadElements&& readElements);
+    // ReadCheckedArray into list, resized to the stored count; a corrupt count leaves it as it was.
+    template<class T, size_t Alignment>
+    bool ReadArrayElements(dynamic_array<T, Alignment>& list, uint64_t minimumElementSize);
 
     void Align() {}
     void SetVersion(int32_t version);
@@ -178,6 +187,29 @@ void ConvertingBinaryRead::TransferRoot(T& data, const char* typeName)
     EndTransfer();
 }
 
+template<class ReadElements>
+bool ConvertingBinaryRead::ReadCheckedArray(uint64_t minimumElementSize, ReadElements&& readElements)
+{
+    int32_t count = 0;
+    if (!BeginArrayTransfer("Array", "Array", count))
+        return true;
+    const bool fits = CheckCount(count, GetStoredPosition(), minimumElementSize);
+    if (fits)
+        readElements(count);
+    EndArrayTransfer();
+    return fits;
+}
+
+template<class T, size_t Alignment>
+bool ConvertingBinaryRead::ReadArrayElements(dynamic_array<T, Alignment>& list, uint64_t minimumElementSize)
+{
+    return ReadCheckedArray(minimumElementSize, [&](int32_t count) {
+        list.resize_initialized(static_cast<size_t>(count));
+        for (T& element : list)
+            Transfer(element, "data");
+    });
+}
+
 template<class T, size_t Alignment>
 void ConvertingBinaryRead::TransferArray(dynamic_array<T, Alignment>& data, const char* name)
 {
@@ -192,20 +224,7 @@ void ConvertingBinaryRead::TransferArray(dynamic_array<T, Alignment>& data, cons
         EndTransfer();
         return;
     }
-    int32_t count = 0;
-    if (!BeginArrayTransfer("Array", "Array", count))
-    {
-        EndTransfer();
-        return;
-    }
-    if (!CheckCount(count, GetStoredPosition(), 1))
+    if (!ReadArrayElements(data, 1))
         data.clear();
-    else
-    {
-        data.resize_initialized(static_cast<size_t>(count));
-        for (T& element : data)
-            Transfer(element, "data");
-    }
-    EndArrayTransfer();
     EndTransfer();
 }

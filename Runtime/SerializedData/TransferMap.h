@@ -27,23 +27,8 @@ void TransferMap(TransferFunction& transfer, dynamic_array<Pair>& pairs, const c
         const int32_t result = transfer.BeginTransfer(name, "map", &converter);
         if (result == kConvertingFieldAbsent)
             return;
-        int32_t count = 0;
-        if (result != kConvertingFieldOtherType && transfer.BeginArrayTransfer("Array", "Array", count))
-        {
-            const uint64_t position = transfer.GetStoredPosition();
-            if (count < 0 || static_cast<uint64_t>(count) * Pair::kStoredSize > transfer.GetBytesLeft(position))
-            {
-                transfer.ReportCorrupted(position);
-                pairs.clear();
-            }
-            else
-            {
-                pairs.resize_initialized(static_cast<size_t>(count));
-                for (Pair& pair : pairs)
-                    transfer.Transfer(pair, "data");
-            }
-            transfer.EndArrayTransfer();
-        }
+        if (result != kConvertingFieldOtherType && !transfer.ReadArrayElements(pairs, Pair::kStoredSize))
+            pairs.clear();
         transfer.EndTransfer();
     }
     else if constexpr (TransferFunction::IsReading())

@@ -26,6 +26,8 @@ bool FixtureWantsToQuit()
     return s_Calls.quitAnswer == kFixtureQuitYes;
 }
 
+void FixtureCallLowMemory() { ++s_Calls.callLowMemory; }
+void FixtureApplicationQuit() { ++s_Calls.applicationQuit; }
 void FixtureInitializeSynchronizationContext() { ++s_Calls.initializeSynchronizationContext; }
 void FixtureExecuteTasks() { ++s_Calls.executeTasks; }
 void FixtureRegisterCatcher() { ++s_Calls.registerCatcher; }
@@ -99,8 +101,8 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "SerializePrivateVariables" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "ISerializationCallbackReceiver" },
     { "VorelEngine.IMGUIModule.dll", "VorelEngine", "GUIStyle" },
-    // Registered by the shared engine-object test classes.
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Object" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "GameObject" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Component" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Transform" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Behaviour" },
@@ -208,6 +210,10 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
     };
     if (is("Application", "Internal_ApplicationWantsToQuit"))
         OrvaneAddMethod<&FixtureWantsToQuit>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("Application", "CallLowMemory"))
+        OrvaneAddMethod<&FixtureCallLowMemory>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("Application", "Internal_ApplicationQuit"))
+        OrvaneAddMethod<&FixtureApplicationQuit>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("VorelSynchronizationContext", "InitializeSynchronizationContext"))
         OrvaneAddMethod<&FixtureInitializeSynchronizationContext>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("VorelSynchronizationContext", "ExecuteTasks"))

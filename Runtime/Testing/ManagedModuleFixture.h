@@ -31,6 +31,8 @@ struct ManagedModuleFixtureCalls
     std::string managedStackTrace;      // StackTraceUtility.ExtractStackTrace's answer; empty answers null
     bool exceptionTextThrows = false;   // StackTraceUtility.ExtractStringFromExceptionInternal raises
     int32_t exceptionTextCalls = 0;
+    int32_t callLowMemory = 0;          // Application.CallLowMemory
+    int32_t applicationQuit = 0;        // Application.Internal_ApplicationQuit
 };
 
 // Reset by every ScopedFixtureMonoManager.

@@ -1,7 +1,6 @@
 #include "Runtime/Testing/ManagedTestClasses.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
@@ -19,32 +18,6 @@ int32_t Derived::Fail(int32_t code)
 }
 }
 
-namespace VorelEngine
-{
-int32_t AsyncOperation::s_Completions = 0;
-bool AsyncOperation::s_ThrowOnCompletion = false;
-
-void AsyncOperation::InvokeCompletionEvent()
-{
-    ++s_Completions;
-    if (s_ThrowOnCompletion)
-        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "completion failed"));
-}
-
-void SetupCoroutine::InvokeMoveNext(OrvaneObject* enumerator, int64_t resultAddress)
-{
-    *reinterpret_cast<bool*>(resultAddress) = reinterpret_cast<System::Collections::IEnumerator*>(enumerator)->MoveNext();
-}
-
-int32_t SetupCoroutine::s_InvokeMemberCalls = 0;
-
-OrvaneObject* SetupCoroutine::InvokeMember(OrvaneObject*, OrvaneObject*, OrvaneObject*)
-{
-    ++s_InvokeMemberCalls;
-    return nullptr;
-}
-}
-
 OrvaneDomain* StartManagedTestRuntime()
 {
     static OrvaneDomain* domain = [] {
@@ -58,38 +31,6 @@ OrvaneDomain* StartManagedTestRuntime()
 OrvaneImage* GetManagedTestImage(const char* imageName)
 {
     return orvane_assembly_get_image(orvane_domain_assembly_open(StartManagedTestRuntime(), imageName));
-}
-
-ORVANE_CLASS(VorelEngine::Object, "VorelEngine", "Object", kTestCoreModuleImage, System::Object)
-{
-    ORVANE_FIELD(m_CachedPtr, kOrvaneFieldPrivate);
-}
-ORVANE_CLASS(VorelEngine::Component, "VorelEngine", "Component", kTestCoreModuleImage, VorelEngine::Object) {}
-ORVANE_CLASS(VorelEngine::Transform, "VorelEngine", "Transform", kTestCoreModuleImage, VorelEngine::Component) {}
-ORVANE_CLASS(VorelEngine::Behaviour, "VorelEngine", "Behaviour", kTestCoreModuleImage, VorelEngine::Component) {}
-ORVANE_CLASS(VorelEngine::MonoBehaviour, "VorelEngine", "MonoBehaviour", kTestCoreModuleImage, VorelEngine::Behaviour) {}
-ORVANE_CLASS(VorelEngine::ScriptableObject, "VorelEngine", "ScriptableObject", kTestCoreModuleImage, VorelEngine::Object) {}
-
-ORVANE_CLASS(VorelEngine::YieldInstruction, "VorelEngine", "YieldInstruction", kTestCoreModuleImage, System::Object) {}
-ORVANE_CLASS(VorelEngine::WaitForSeconds, "VorelEngine", "WaitForSeconds", kTestCoreModuleImage, VorelEngine::YieldInstruction)
-{
-    ORVANE_FIELD(m_Seconds, kOrvaneFieldPrivate);
-}
-ORVANE_CLASS(VorelEngine::WaitForFixedUpdate, "VorelEngine", "WaitForFixedUpdate", kTestCoreModuleImage, VorelEngine::YieldInstruction) {}
-ORVANE_CLASS(VorelEngine::WaitForEndOfFrame, "VorelEngine", "WaitForEndOfFrame", kTestCoreModuleImage, VorelEngine::YieldInstruction) {}
-ORVANE_CLASS(VorelEngine::Coroutine, "VorelEngine", "Coroutine", kTestCoreModuleImage, VorelEngine::YieldInstruction)
-{
-    ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
-}
-ORVANE_CLASS(VorelEngine::AsyncOperation, "VorelEngine", "AsyncOperation", kTestCoreModuleImage, VorelEngine::YieldInstruction)
-{
-    ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
-    ORVANE_METHOD("InvokeCompletionEvent", &VorelEngine::AsyncOperation::InvokeCompletionEvent, kOrvaneInstance, kOrvaneNotVirtual);
-}
-ORVANE_CLASS(VorelEngine::SetupCoroutine, "VorelEngine", "SetupCoroutine", kTestCoreModuleImage, System::Object)
-{
-    ORVANE_METHOD("InvokeMember", &VorelEngine::SetupCoroutine::InvokeMember, kOrvaneStatic, kOrvaneNotVirtual);
-    ORVANE_METHOD("InvokeMoveNext", &VorelEngine::SetupCoroutine::InvokeMoveNext, kOrvaneStatic, kOrvaneNotVirtual);
 }
 
 ORVANE_CLASS(ScriptingTests::Base, "ScriptingTests", "Base", kTestScriptImage, System::Object)

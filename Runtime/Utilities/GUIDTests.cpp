@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Utilities/GUID.h"
 
 TEST(GUID, TextStartsEachWordWithItsLowestNibble)
@@ -23,4 +24,27 @@ TEST(GUID, CreatedIdentifiersDiffer)
     EXPECT_NE(first, zero);
     EXPECT_NE(first, second);
     EXPECT_EQ(GUIDToString(first).size(), 32u);
+}
+
+TEST(GUID, StoredAsFourUnsignedWordsInOrder)
+{
+    GUID stored = { 0x04030201u, 0x08070605u, 0x0C0B0A09u, 0x100F0E0Du };
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    ASSERT_EQ(bytes.size(), 16u);
+    for (size_t index = 0; index < bytes.size(); ++index)
+        EXPECT_EQ(bytes[index], index + 1) << index;
+    GUID read = {};
+    EXPECT_TRUE(ReadBinaryBytes(read, bytes));
+    EXPECT_EQ(read, stored);
+
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    EXPECT_STREQ(tree.Root().Type(), "GUID");
+    int32_t words = 0;
+    for (TypeTreeIterator word = tree.Root().Children(); !word.IsNull(); word = word.Next(), ++words)
+    {
+        EXPECT_STREQ(word.Type(), "unsigned int");
+        EXPECT_STREQ(word.Name(), ("data[" + std::to_string(words) + "]").c_str());
+    }
+    EXPECT_EQ(words, 4);
 }

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,14 +30,41 @@ struct SceneSource
     std::vector<std::string> gameObjects;
 };
 
+// A managed assembly the player loads, with its type word.
+struct AssemblySource
+{
+    std::string file;
+    int32_t type;
+};
+
+struct GameSource
+{
+    std::vector<SceneSource> scenes;
+    std::vector<AssemblySource> assemblies;
+};
+
 template<class T>
 T* Produce()
 {
     return static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
 }
 
-bool ReadScenes(const std::string& path, std::vector<SceneSource>& scenes)
+bool ReadAssembly(const std::string& value, std::vector<AssemblySource>& assemblies)
 {
+    const size_t space = value.find(' ');
+    if (space == std::string::npos || space == 0)
+        return false;
+    char* end = nullptr;
+    const long type = std::strtol(value.c_str() + space + 1, &end, 10);
+    if (end == value.c_str() + space + 1 || *end != '\0')
+        return false;
+    assemblies.push_back({ value.substr(0, space), static_cast<int32_t>(type) });
+    return true;
+}
+
+bool ReadGame(const std::string& path, GameSource& game)
+{
+    std::vector<SceneSource>& scenes = game.scenes;
     std::ifstream file(path);
     if (!file)
         return false;
@@ -52,7 +80,7 @@ bool ReadScenes(const std::string& path, std::vector<SceneSource>& scenes)
             scenes.push_back({ value, {} });
         else if (keyword == "gameobject" && !scenes.empty())
             scenes.back().gameObjects.push_back(value);
-        else
+        else if (keyword != "assembly" || !ReadAssembly(value, game.assemblies))
             return false;
     }
     return !scenes.empty();
@@ -68,15 +96,21 @@ bool CopyFile(const std::string& from, const std::string& to)
     return static_cast<bool>(out);
 }
 
-bool WriteGlobalManagers(DataFolderWriter& writer, const std::vector<SceneSource>& scenes, std::vector<Object*>& made)
+bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, std::vector<Object*>& made)
 {
     BuildSettings* build = Produce<BuildSettings>();
-    for (const SceneSource& scene : scenes)
+    for (const SceneSource& scene : game.scenes)
         build->scenes.push_back(core::string(scene.path.c_str()));
+    MonoManager* scripting = Produce<MonoManager>();
+    for (const AssemblySource& assembly : game.assemblies)
+    {
+        scripting->m_AssemblyNames.push_back(core::string(assembly.file.c_str()));
+        scripting->m_AssemblyTypes.push_back(assembly.type);
+    }
     const std::pair<int32_t, Object*> managers[] = {
         { kPlayerSettingsSlot, Produce<PlayerSettings>() },
         { kInputManagerSlot, Produce<InputManager>() },
-        { kMonoManagerSlot, Produce<MonoManager>() },
+        { kMonoManagerSlot, scripting },
         { kGraphicsSettingsSlot, Produce<GraphicsSettings>() },
         { kTimeManagerSlot, Produce<TimeManager>() },
         { kBuildSettingsSlot, build },
@@ -125,10 +159,10 @@ int main(int argc, const char* argv[])
     }
     const std::string content = argv[1];
     const std::string data = argv[2];
-    std::vector<SceneSource> scenes;
-    if (!ReadScenes(content + "/SampleGame.txt", scenes))
+    GameSource game;
+    if (!ReadGame(content + "/SampleGame.txt", game))
     {
-        std::fprintf(stderr, "vorel-databuilder: cannot read the scenes of %s/SampleGame.txt\n", content.c_str());
+        std::fprintf(stderr, "vorel-databuilder: cannot read %s/SampleGame.txt\n", content.c_str());
         return 1;
     }
     const char* engineArguments[] = { argv[0] };
@@ -138,7 +172,7 @@ int main(int argc, const char* argv[])
     DataFolderWriter writer(data);
     std::vector<Object*> made;
     bool written = CopyFile(content + "/boot.config", writer.PathOf("boot.config"));
-    written = written && WriteGlobalManagers(writer, scenes, made) && WriteScenes(writer, scenes, made);
+    written = written && WriteGlobalManagers(writer, game, made) && WriteScenes(writer, game.scenes, made);
     PlayerShutdownEngineWithoutData();
     if (!written)
     {

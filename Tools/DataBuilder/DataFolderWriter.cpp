@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
+#include "Runtime/Misc/BuildSettings.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
@@ -23,6 +24,8 @@ std::string DataFolderWriter::PathOf(const std::string& name) const
 
 void DataFolderWriter::AddGlobalManager(int32_t slot, Object& manager)
 {
+    if (manager.IsDerivedFrom(&BuildSettings::s_TypeRecord))
+        static_cast<BuildSettings&>(manager).m_Version = BuildSettings::kOldestReadableVersion;
     const int64_t localID = slot + 1;
     for (DataFolderObject& added : m_GlobalManagers)
     {

@@ -30,7 +30,8 @@ public:
 
     std::string PathOf(const std::string& name) const;
 
-    // A manager added twice for a slot is replaced.
+    // A manager added twice for a slot is replaced. Build settings are stamped with the oldest data
+    // version the engine reads; a version set after adding them is written instead.
     void AddGlobalManager(int32_t slot, Object& manager);
     bool WriteGlobalGameManagers() const;
     bool WriteLevel(int32_t buildIndex, const std::vector<DataFolderObject>& objects) const;

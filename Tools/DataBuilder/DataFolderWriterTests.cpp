@@ -97,6 +97,22 @@ TEST_F(DataFolderWriterTest, GlobalManagersAreStoredAtTheirSlotPlusOneAndTheLast
     const BuildSettings& read = static_cast<const BuildSettings&>(*stored);
     ASSERT_EQ(read.scenes.size(), 3u);
     EXPECT_STREQ(read.scenes[2].c_str(), "Assets/C.scene");
+    EXPECT_STREQ(read.m_Version.c_str(), BuildSettings::kOldestReadableVersion);
+    EXPECT_FALSE(read.IsIncompatible());
+}
+
+TEST_F(DataFolderWriterTest, BuildSettingsVersionSetAfterAddingIsWritten)
+{
+    BuildSettings* build = Make<BuildSettings>();
+    m_Writer.AddGlobalManager(kBuildSettingsSlot, *build);
+    build->m_Version = "2019.4.1f1";
+    ASSERT_TRUE(m_Writer.WriteGlobalGameManagers());
+
+    const std::string path = m_Writer.PathOf(DataFolderWriter::kGlobalGameManagersName);
+    Object* stored = Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), kBuildSettingsSlot + 1));
+    ASSERT_NE(stored, nullptr);
+    m_Objects.push_back(stored);
+    EXPECT_STREQ(static_cast<const BuildSettings&>(*stored).m_Version.c_str(), "2019.4.1f1");
 }
 
 TEST_F(DataFolderWriterTest, MissingObjectOrUnwritableFolderFails)

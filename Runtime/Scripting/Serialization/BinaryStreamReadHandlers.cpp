@@ -6,7 +6,6 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
@@ -178,22 +177,14 @@ void ReadStringArray(const SerializationCommand& command, ScriptingTransferConte
 }
 
 // Engine records behind managed wrappers: read into a default record, then copied into the
-// wrapper's own record (the wrapper created and constructed when the slot is null).
-template<class Record>
-void CopyIntoWrapper(ScriptingObjectPtr* slot, ScriptingClassPtr klass, const Record& record)
-{
-    ScriptingObjectPtr wrapper = GetOrCreateSlotObject(slot, klass);
-    if (Record* native = static_cast<Record*>(GetScriptingWrapperNativeRecord(wrapper)))
-        *native = record;
-}
-
+// wrapper's own record.
 template<class Record>
 void ReadRecord(BinaryStreamRead& reader, Record& record)
 {
     reader.Transfer(record, "");
 }
 
-template<class Record, bool IsStyle, uint64_t SmallestSize>
+template<class Record, uint64_t SmallestSize>
 void ReadSingleRecord(const SerializationCommand& command, ScriptingTransferContext& context)
 {
     if (IsStopped(context))
@@ -202,13 +193,10 @@ void ReadSingleRecord(const SerializationCommand& command, ScriptingTransferCont
     ReadRecord(Reader(context), record);
     if (Reader(context).IsOutOfRange())
         return;
-    ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(GetTransferFieldAddress(context, command));
-    CopyIntoWrapper(slot, command.valueClass, record);
-    if constexpr (IsStyle)
-        CallOnAfterDeserialize(*slot);
+    StoreRecordInWrapper(reinterpret_cast<ScriptingObjectPtr*>(GetTransferFieldAddress(context, command)), command.valueClass, record);
 }
 
-template<class Record, bool IsStyle, uint64_t SmallestSize>
+template<class Record, uint64_t SmallestSize>
 void ReadRecordArray(const SerializationCommand& command, ScriptingTransferContext& context)
 {
     int32_t count = 0;
@@ -221,17 +209,7 @@ void ReadRecordArray(const SerializationCommand& command, ScriptingTransferConte
     Reader(context).Align();
     if (Reader(context).IsOutOfRange())
         return;
-    ScriptingArrayHolder& holder = *context.arrayHolder;
-    ResizeScriptingArrayHolder(holder, command.valueClass, count);
-    if (holder.array == nullptr)
-        return;
-    for (int32_t i = 0; i < count; ++i)
-        CopyIntoWrapper(GetScriptingArrayElementPointerAddress(holder.array, i), command.valueClass, records[i]);
-    if constexpr (IsStyle)
-    {
-        for (int32_t i = 0; i < count; ++i)
-            CallOnAfterDeserialize(*GetScriptingArrayElementPointerAddress(holder.array, i));
-    }
+    StoreRecordsInWrapperArray(*context.arrayHolder, command.valueClass, records.data(), count);
 }
 
 int32_t ReadReferenceID(BinaryStreamRead& reader)
@@ -241,20 +219,6 @@ int32_t ReadReferenceID(BinaryStreamRead& reader)
     return reference.GetInstanceID();
 }
 
-// The object of a stored reference, kept only when its class fits the field's.
-ScriptingObjectPtr ResolveReference(const SerializationCommand& command, const ScriptingTransferContext& context, int32_t instanceID)
-{
-    ScriptingObjectPtr object = GetScriptingObjectForTransfer(instanceID, Reader(context).GetFlags());
-    if (object == nullptr)
-        return nullptr;
-    ScriptingClassPtr objectClass = GetScriptingObjectClass(object);
-    if (command.valueClass == nullptr || ScriptingClassHasParent(objectClass, command.valueClass))
-        return object;
-    LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "The object of class '%s' stored in field '%s' does not derive from the field's class '%s'; the field is set to null.",
-        GetScriptingClassName(objectClass), command.fieldName != nullptr ? command.fieldName : "", GetScriptingClassName(command.valueClass));
-    return nullptr;
-}
-
 void ReadSingleReference(const SerializationCommand& command, ScriptingTransferContext& context)
 {
     if (IsStopped(context))
@@ -262,7 +226,7 @@ void ReadSingleReference(const SerializationCommand& command, ScriptingTransferC
     const int32_t instanceID = ReadReferenceID(Reader(context));
     if (Reader(context).IsOutOfRange())
         return;
-    *reinterpret_cast<ScriptingObjectPtr*>(GetTransferFieldAddress(context, command)) = ResolveReference(command, context, instanceID);
+    *reinterpret_cast<ScriptingObjectPtr*>(GetTransferFieldAddress(context, command)) = GetScriptingObjectForReferenceField(command, instanceID, Reader(context).GetFlags());
 }
 
 void ReadReferenceArray(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -280,7 +244,7 @@ void ReadReferenceArray(const SerializationCommand& command, ScriptingTransferCo
     ScriptingArrayHolder& holder = *context.arrayHolder;
     ResizeScriptingArrayHolder(holder, command.valueClass, count);
     for (int32_t i = 0; i < count && holder.array != nullptr; ++i)
-        SetScriptingArrayElementPointer(holder.array, i, ResolveReference(command, context, ids[i]));
+        SetScriptingArrayElementPointer(holder.array, i, GetScriptingObjectForReferenceField(command, ids[i], Reader(context).GetFlags()));
 }
 
 void ReadNestedClass(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -344,10 +308,10 @@ constexpr ManagedFieldTypeCallbacks ValueCallbacks(bool fixedBuffer)
     return { &ReadSingleValue<Size, AlignAfter>, &ReadValueArray<Size>, fixedBuffer ? &ReadFixedBuffer<Size> : nullptr };
 }
 
-template<class Record, bool IsStyle, uint64_t SmallestSize>
+template<class Record, uint64_t SmallestSize>
 constexpr ManagedFieldTypeCallbacks RecordCallbacks()
 {
-    return { &ReadSingleRecord<Record, IsStyle, SmallestSize>, &ReadRecordArray<Record, IsStyle, SmallestSize>, nullptr };
+    return { &ReadSingleRecord<Record, SmallestSize>, &ReadRecordArray<Record, SmallestSize>, nullptr };
 }
 
 // Smallest stored sizes: a curve with no keys, a gradient, an offset, a style with an empty name.
@@ -382,19 +346,19 @@ void BuildBinaryStreamReadHandlers(ScriptingTransferHandlerTable& table)
     callbacks[kManagedFieldColor32] = ValueCallbacks<4, false>(false);
     callbacks[kManagedFieldLayerMask] = ValueCallbacks<4, false>(false);
     callbacks[kManagedFieldPropertyName] = { &ReadSingleValue<4, true>, &ReadValueArrayByElement<4, &ReadValue<4>, true>, nullptr };
-    callbacks[kManagedFieldAnimationCurve] = RecordCallbacks<AnimationCurve, false, kSmallestCurveSize>();
-    callbacks[kManagedFieldGradient] = RecordCallbacks<Gradient, false, kSmallestGradientSize>();
-    callbacks[kManagedFieldRectOffset] = RecordCallbacks<RectOffset, false, kSmallestRectOffsetSize>();
+    callbacks[kManagedFieldAnimationCurve] = RecordCallbacks<AnimationCurve, kSmallestCurveSize>();
+    callbacks[kManagedFieldGradient] = RecordCallbacks<Gradient, kSmallestGradientSize>();
+    callbacks[kManagedFieldRectOffset] = RecordCallbacks<RectOffset, kSmallestRectOffsetSize>();
     callbacks[kManagedFieldSByte] = ValueCallbacks<1, true>(true);
     callbacks[kManagedFieldUInt32] = ValueCallbacks<4, false>(true);
     callbacks[kManagedFieldUInt64] = ValueCallbacks<8, false>(true);
     callbacks[kManagedFieldDouble] = ValueCallbacks<8, false>(true);
-    callbacks[kManagedFieldGUIStyle] = RecordCallbacks<GUIStyle, true, kSmallestStyleSize>();
+    callbacks[kManagedFieldGUIStyle] = RecordCallbacks<GUIStyle, kSmallestStyleSize>();
     AddManagedFieldTypeRows(table, callbacks);
 
     table.serializationCallbackCommand = &InvokeAfterDeserialize;
     table.arrayCommand = &ReadArray;
     table.nestedClassCommand = &ReadNestedClass;
     table.classElementCallback = &ReadClassElements;
-    table.objectReferenceRow = { GetCoreScriptingClasses().Class(kCoreObject), &ReadSingleReference, &ReadReferenceArray, nullptr, 0, 1 };
+    SetObjectReferenceRow(table, &ReadSingleReference, &ReadReferenceArray);
 }

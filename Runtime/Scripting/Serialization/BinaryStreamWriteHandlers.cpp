@@ -2,7 +2,6 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
@@ -371,9 +370,5 @@ void BuildBinaryStreamWriteHandlers(ScriptingTransferHandlerTable& table)
     table.arrayCommand = &WriteArrayCommand;
     table.nestedClassCommand = &RunNestedClassCommand;
     table.classElementCallback = &WriteClassElements;
-    table.objectReferenceRow = {};
-    table.objectReferenceRow.klass = GetCoreScriptingClasses().Class(kCoreObject);
-    table.objectReferenceRow.singleField = &SlotRow<&WritePPtr>::Single;
-    table.objectReferenceRow.array = &SlotRow<&WritePPtr>::Array;
-    table.objectReferenceRow.holdsObjectReferences = 1;
+    SetObjectReferenceRow(table, &SlotRow<&WritePPtr>::Single, &SlotRow<&WritePPtr>::Array);
 }

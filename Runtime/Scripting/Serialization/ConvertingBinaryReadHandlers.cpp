@@ -7,7 +7,6 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
@@ -443,16 +442,8 @@ void ReadStringArray(const SerializationCommand& command, ScriptingTransferConte
 }
 
 // Engine records behind managed wrappers: read into a record with the starting values, then
-// copied into the wrapper's own record (the wrapper created and constructed when the slot is null).
-template<class Record>
-void CopyIntoWrapper(ScriptingObjectPtr* slot, ScriptingClassPtr klass, const Record& record)
-{
-    ScriptingObjectPtr wrapper = GetOrCreateSlotObject(slot, klass);
-    if (Record* native = static_cast<Record*>(GetScriptingWrapperNativeRecord(wrapper)))
-        *native = record;
-}
-
-template<class Record, const ValueFormat& Format, bool IsStyle>
+// copied into the wrapper's own record.
+template<class Record, const ValueFormat& Format>
 struct RecordRow
 {
     static void Single(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -460,10 +451,7 @@ struct RecordRow
         Record record = StartingRecord<Record>();
         if (!ReadNode(Reader(context), command.fieldName, Format, &record) || Reader(context).IsOutOfRange())
             return;
-        ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(GetTransferFieldAddress(context, command));
-        CopyIntoWrapper(slot, command.valueClass, record);
-        if constexpr (IsStyle)
-            CallOnAfterDeserialize(*slot);
+        StoreRecordInWrapper(reinterpret_cast<ScriptingObjectPtr*>(GetTransferFieldAddress(context, command)), command.valueClass, record);
     }
 
     static void Array(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -471,36 +459,11 @@ struct RecordRow
         dynamic_array<Record> records(kMemTempAlloc);
         if (!ReadVector(command, Reader(context), Format, Format.typeName, records, sizeof(Record), StartingRecord<Record>()))
             return;
-        const int32_t count = static_cast<int32_t>(records.size());
-        ScriptingArrayHolder& holder = *context.arrayHolder;
-        ResizeScriptingArrayHolder(holder, command.valueClass, count);
-        if (holder.array == nullptr)
-            return;
-        for (int32_t i = 0; i < count; ++i)
-            CopyIntoWrapper(GetScriptingArrayElementPointerAddress(holder.array, i), command.valueClass, records[i]);
-        if constexpr (IsStyle)
-        {
-            for (int32_t i = 0; i < count; ++i)
-                CallOnAfterDeserialize(*GetScriptingArrayElementPointerAddress(holder.array, i));
-        }
+        StoreRecordsInWrapperArray(*context.arrayHolder, command.valueClass, records.data(), static_cast<int32_t>(records.size()));
     }
 
     static ManagedFieldTypeCallbacks Callbacks() { return { &Single, &Array, nullptr }; }
 };
-
-// The object of a stored reference, kept only when its class derives from the field's class.
-ScriptingObjectPtr ResolveReference(const SerializationCommand& command, const ScriptingTransferContext& context, int32_t instanceID)
-{
-    ScriptingObjectPtr object = GetScriptingObjectForTransfer(instanceID, Reader(context).GetFlags());
-    if (object == nullptr)
-        return nullptr;
-    ScriptingClassPtr objectClass = GetScriptingObjectClass(object);
-    if (command.valueClass == nullptr || ScriptingClassHasParent(objectClass, command.valueClass))
-        return object;
-    LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "The object of class '%s' stored in field '%s' does not derive from the field's class '%s'; the field is set to null.",
-        GetScriptingClassName(objectClass), SafeName(command.fieldName), GetScriptingClassName(command.valueClass));
-    return nullptr;
-}
 
 const char* ReferenceTypeName(const SerializationCommand& command, char (&buffer)[kManagedPPtrTypeNameCapacity])
 {
@@ -513,7 +476,7 @@ void ReadSingleReference(const SerializationCommand& command, ScriptingTransferC
     int32_t instanceID = 0;
     if (!ReadNode(Reader(context), command.fieldName, kReferenceFormat, ReferenceTypeName(command, typeName), &instanceID) || Reader(context).IsOutOfRange())
         return;
-    *reinterpret_cast<ScriptingObjectPtr*>(GetTransferFieldAddress(context, command)) = ResolveReference(command, context, instanceID);
+    *reinterpret_cast<ScriptingObjectPtr*>(GetTransferFieldAddress(context, command)) = GetScriptingObjectForReferenceField(command, instanceID, Reader(context).GetFlags());
 }
 
 void ReadReferenceArray(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -526,7 +489,7 @@ void ReadReferenceArray(const SerializationCommand& command, ScriptingTransferCo
     ScriptingArrayHolder& holder = *context.arrayHolder;
     ResizeScriptingArrayHolder(holder, command.valueClass, count);
     for (int32_t i = 0; i < count && holder.array != nullptr; ++i)
-        SetScriptingArrayElementPointer(holder.array, i, ResolveReference(command, context, ids[i]));
+        SetScriptingArrayElementPointer(holder.array, i, GetScriptingObjectForReferenceField(command, ids[i], Reader(context).GetFlags()));
 }
 
 // Row callbacks run only while the object is still being read, and name the field whose data
@@ -630,10 +593,10 @@ constexpr ManagedFieldTypeCallbacks ValueCallbacks()
     return { &Guarded<&Row::Single>, &Guarded<&Row::Array>, &Guarded<&Row::FixedBuffer> };
 }
 
-template<class Record, const ValueFormat& Format, bool IsStyle = false>
+template<class Record, const ValueFormat& Format>
 constexpr ManagedFieldTypeCallbacks RecordCallbacks()
 {
-    typedef RecordRow<Record, Format, IsStyle> Row;
+    typedef RecordRow<Record, Format> Row;
     return { &Guarded<&Row::Single>, &Guarded<&Row::Array>, nullptr };
 }
 }
@@ -670,12 +633,12 @@ void BuildConvertingBinaryReadHandlers(ScriptingTransferHandlerTable& table)
     callbacks[kManagedFieldUInt32] = ValueCallbacks<kUIntFormat, 4>();
     callbacks[kManagedFieldUInt64] = ValueCallbacks<kUInt64Format, 8>();
     callbacks[kManagedFieldDouble] = ValueCallbacks<kDoubleFormat, 8>();
-    callbacks[kManagedFieldGUIStyle] = RecordCallbacks<GUIStyle, kStyleFormat, true>();
+    callbacks[kManagedFieldGUIStyle] = RecordCallbacks<GUIStyle, kStyleFormat>();
     AddManagedFieldTypeRows(table, callbacks);
 
     table.serializationCallbackCommand = &InvokeAfterDeserialize;
     table.arrayCommand = &ReadArray;
     table.nestedClassCommand = &ReadNestedClass;
     table.classElementCallback = &ReadClassElements;
-    table.objectReferenceRow = { GetCoreScriptingClasses().Class(kCoreObject), &Guarded<&ReadSingleReference>, &Guarded<&ReadReferenceArray>, nullptr, 0, 1 };
+    SetObjectReferenceRow(table, &Guarded<&ReadSingleReference>, &Guarded<&ReadReferenceArray>);
 }

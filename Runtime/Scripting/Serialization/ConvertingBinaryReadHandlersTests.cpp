@@ -10,12 +10,10 @@
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedSerializationTestClasses.h"
 #include "Runtime/Scripting/Serialization/SerializationCallbackInvocation.h"
 #include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
-#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/SerializedData/ConvertingBinaryRead.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializedFile.h"
@@ -83,10 +81,6 @@ struct CountThenAfter : VorelEngine::MonoBehaviour
 };
 
 struct CurveHolder : VorelEngine::MonoBehaviour { VorelEngine::AnimationCurve* curve; };
-
-// Another engine object class, unrelated to Texture2D.
-struct Material : VorelEngine::Object {};
-struct MaterialReference : VorelEngine::MonoBehaviour { Material* target; };
 }
 
 using namespace ConvertingReadTests;
@@ -142,8 +136,6 @@ CONVERTING_TEST_CLASS(CountThenAfter, VorelEngine::MonoBehaviour)
     ORVANE_FIELD(after, kOrvaneFieldPublic);
 }
 CONVERTING_TEST_CLASS(CurveHolder, VorelEngine::MonoBehaviour) { ORVANE_FIELD(curve, kOrvaneFieldPublic); }
-CONVERTING_TEST_CLASS(Material, VorelEngine::Object) {}
-CONVERTING_TEST_CLASS(MaterialReference, VorelEngine::MonoBehaviour) { ORVANE_FIELD(target, kOrvaneFieldPublic); }
 
 namespace
 {
@@ -174,14 +166,6 @@ TypeTreeIterator FindStoredNode(const TypeTreeIterator& node, const char* name)
             return found;
     }
     return TypeTreeIterator();
-}
-
-// A curve wrapper with its native record, as its constructor makes it.
-VorelEngine::AnimationCurve* NewCurve()
-{
-    ScriptingObjectPtr curve = nullptr;
-    GetOrCreateSlotObject(&curve, SerializationTestClass<VorelEngine::AnimationCurve>());
-    return reinterpret_cast<VorelEngine::AnimationCurve*>(curve);
 }
 
 class ConvertingReadTest : public ::testing::Test
@@ -357,12 +341,12 @@ TEST_F(ConvertingReadTest, MissingFieldsKeepTheirValues)
 TEST_F(ConvertingReadTest, CurveMembersMissingFromTheStoredDataTakeTheStartingValues)
 {
     CurveHolder* source = OrvaneNew<CurveHolder>();
-    source->curve = NewCurve();
+    source->curve = NewRecordWrapper<VorelEngine::AnimationCurve>();
     Store(source);
     RenameStoredNode("m_PreInfinity", "m_Gone");
 
     CurveHolder* target = OrvaneNew<CurveHolder>();
-    target->curve = NewCurve();
+    target->curve = NewRecordWrapper<VorelEngine::AnimationCurve>();
     AnimationCurve* native = static_cast<AnimationCurve*>(GetScriptingWrapperNativeRecord(reinterpret_cast<ScriptingObjectPtr>(target->curve)));
     ASSERT_NE(nullptr, native);
     native->m_PreInfinity = 0;
@@ -449,8 +433,8 @@ TEST_F(ConvertingReadTest, InvalidOrCutDataStopsReadingAndKeepsTheValues)
 
 TEST_F(ConvertingReadTest, ReferencesAreStoredOnlyWhenTheirClassFitsTheField)
 {
-    Object* asset = Object::Produce(&TextAsset::s_TypeRecord, &TextAsset::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
-    ScriptingObjectPtr wrapper = ConnectScriptingWrapperToObject(reinterpret_cast<ScriptingObjectPtr>(OrvaneNew<Texture2D>()), asset);
+    ScopedEngineObject texture(SerializationTestClass<Texture2D>());
+    ScriptingObjectPtr wrapper = texture.wrapper;
     ASSERT_NE(nullptr, wrapper);
     Reference* source = OrvaneNew<Reference>();
     source->target = reinterpret_cast<Texture2D*>(wrapper);
@@ -466,7 +450,17 @@ TEST_F(ConvertingReadTest, ReferencesAreStoredOnlyWhenTheirClassFitsTheField)
     EXPECT_TRUE(ReadInto(other));
     EXPECT_EQ(nullptr, other->target);
     EXPECT_TRUE(console.Contains("'Texture2D' stored in field 'target' does not derive from the field's class 'Material'")) << console.Text();
-    Object::DestroySingleObject(asset);
+}
+
+TEST_F(ConvertingReadTest, FixedBuffersTakeWhatFitsAndKeepTheRest)
+{
+    for (int32_t count : { 6, 2 })
+    {
+        Store(NewBufferData(count));
+        BufferHolder* owner = NewFilledBufferHolder();
+        EXPECT_TRUE(ReadInto(owner)) << count;
+        ExpectBuffersRead(*owner, count);
+    }
 }
 
 // A script component in a file from the data builder: the same class reads its fields with the

@@ -3,6 +3,7 @@
 #include "Modules/IMGUI/IIMGUI.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -156,6 +157,19 @@ ScriptingObjectPtr GetScriptingObjectForTransfer(int32_t instanceID, uint32_t tr
     PersistentManager* manager = GetPersistentManagerPtr();
     Object* read = manager != nullptr ? manager->ReadObjectThreaded(instanceID, 0) : nullptr;
     return read != nullptr ? GetOrCreateScriptingWrapper(read) : nullptr;
+}
+
+ScriptingObjectPtr GetScriptingObjectForReferenceField(const SerializationCommand& command, int32_t instanceID, uint32_t transferFlags)
+{
+    ScriptingObjectPtr object = GetScriptingObjectForTransfer(instanceID, transferFlags);
+    if (object == nullptr)
+        return nullptr;
+    ScriptingClassPtr objectClass = GetScriptingObjectClass(object);
+    if (command.valueClass == nullptr || ScriptingClassHasParent(objectClass, command.valueClass))
+        return object;
+    LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "The object of class '%s' stored in field '%s' does not derive from the field's class '%s'; the field is set to null.",
+        GetScriptingClassName(objectClass), command.fieldName != nullptr ? command.fieldName : "", GetScriptingClassName(command.valueClass));
+    return nullptr;
 }
 
 void CallOnAfterDeserialize(ScriptingObjectPtr style)

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/SerializationCommandList.h"
+
+struct GUIStyle;
 
 // Helpers through which command callbacks reach managed data. Layouts relied on: a 16-byte object
 // header before the first field; array elements from byte 32; a List`1 keeps its item array at
@@ -64,6 +68,11 @@ struct ScriptingArrayElementIterator
 // the object is found or read through the loading path.
 ScriptingObjectPtr GetScriptingObjectForTransfer(int32_t instanceID, uint32_t transferFlags);
 
+// The object a reading kind stores into a reference field or element: that of the instance id,
+// kept only when its class derives from the command's value class. The data may name any object,
+// so another class gives null and a warning naming the field and both classes.
+ScriptingObjectPtr GetScriptingObjectForReferenceField(const SerializationCommand& command, int32_t instanceID, uint32_t transferFlags);
+
 // Runs "InternalOnAfterDeserialize" of a GUIStyle object; null does nothing.
 void CallOnAfterDeserialize(ScriptingObjectPtr style);
 
@@ -78,3 +87,37 @@ inline void* GetScriptingWrapperNativeRecord(ScriptingObjectPtr wrapper)
 // The object stored in a reference slot (a field or an array element), created and constructed
 // with its class and stored when the slot is null; null only when creation failed.
 ScriptingObjectPtr GetOrCreateSlotObject(ScriptingObjectPtr* slot, ScriptingClassPtr klass);
+
+// Native to managed for the engine-record wrappers (curve, gradient, offset, style): the wrapper
+// in the slot receives a copy of the record; a style then runs "InternalOnAfterDeserialize".
+template<class Record>
+void StoreRecordInWrapper(ScriptingObjectPtr* slot, ScriptingClassPtr klass, const Record& record)
+{
+    ScriptingObjectPtr wrapper = GetOrCreateSlotObject(slot, klass);
+    if (Record* native = static_cast<Record*>(GetScriptingWrapperNativeRecord(wrapper)))
+        *native = record;
+    if constexpr (std::is_same_v<Record, GUIStyle>)
+        CallOnAfterDeserialize(wrapper);
+}
+
+// The holder takes count elements by the reuse rule and every element's wrapper a copy of its
+// record; styles run their hooks in index order once all are filled. No element is left null
+// unless its creation failed.
+template<class Record>
+void StoreRecordsInWrapperArray(ScriptingArrayHolder& holder, ScriptingClassPtr klass, const Record* records, int32_t count)
+{
+    ResizeScriptingArrayHolder(holder, klass, count);
+    if (holder.array == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptingObjectPtr wrapper = GetOrCreateSlotObject(GetScriptingArrayElementPointerAddress(holder.array, i), klass);
+        if (Record* native = static_cast<Record*>(GetScriptingWrapperNativeRecord(wrapper)))
+            *native = records[i];
+    }
+    if constexpr (std::is_same_v<Record, GUIStyle>)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            CallOnAfterDeserialize(*GetScriptingArrayElementPointerAddress(holder.array, i));
+    }
+}

@@ -2,6 +2,7 @@
 
 // Script classes the kind tests of managed serialization share, in "Assembly-CSharp.dll".
 #include <cstdint>
+#include <vector>
 
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
@@ -9,6 +10,9 @@
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/ValueTypes.h"
+
+class IIMGUI;
+class Object;
 
 namespace SerializationTests
 {
@@ -22,14 +26,20 @@ struct Foo : OrvaneObject
     void ctor() { id = 42; }
 };
 
-// Counts its serialization callbacks in statics.
+// Counts its serialization callbacks in statics; s_AfterValues keeps the value each
+// OnAfterDeserialize saw, in call order.
 struct Counted : OrvaneObject
 {
     int32_t value;
     void OnBeforeSerialize() { ++s_Before; }
-    void OnAfterDeserialize() { ++s_After; }
+    void OnAfterDeserialize()
+    {
+        ++s_After;
+        s_AfterValues.push_back(value);
+    }
     static int32_t s_Before;
     static int32_t s_After;
+    static std::vector<int32_t> s_AfterValues;
 };
 
 struct BoolIntBool : VorelEngine::MonoBehaviour { bool first; int32_t number; bool last; };
@@ -56,6 +66,24 @@ struct Example : VorelEngine::MonoBehaviour
     OrvaneString* label;
     Foo* item;
 };
+// Another engine object class, unrelated to Texture2D.
+struct Material : VorelEngine::Object {};
+struct MaterialReference : VorelEngine::MonoBehaviour { Material* target; };
+// Fixed buffers as the compiler lays them out, inside the struct declaring them.
+struct BufferOfInts { int32_t FixedElementField; int32_t rest[3]; };
+struct BufferOfChars { char16_t FixedElementField; char16_t rest[3]; };
+struct BufferStruct { BufferOfInts ints; BufferOfChars chars; };
+struct BufferHolder : VorelEngine::MonoBehaviour { BufferStruct data; int32_t after; };
+// The same fields as arrays, so that data of any element count can be stored for them.
+struct ArrayStruct { OrvaneArrayOf<int32_t>* ints; OrvaneArrayOf<char16_t>* chars; };
+struct ArrayHolder : VorelEngine::MonoBehaviour { ArrayStruct data; int32_t after; };
+// A style whose after-deserialize hook counts its calls; ScopedStyleClass makes it the style class.
+struct CountingStyle : VorelEngine::GUIStyle
+{
+    void InternalOnAfterDeserialize() { ++s_Calls; }
+    static int32_t s_Calls;
+};
+struct StyleArray : VorelEngine::MonoBehaviour { OrvaneArrayOf<CountingStyle*>* styles; };
 // A class name of 130 characters, longer than a reference type name holds.
 struct LongNamed : VorelEngine::Object {};
 struct LongNamedReference : VorelEngine::MonoBehaviour { LongNamed* target; };
@@ -67,6 +95,59 @@ ScriptingClassPtr SerializationTestClass()
 {
     return reinterpret_cast<ScriptingClassPtr>(OrvaneClassOf<T>());
 }
+
+// A new engine-record wrapper (curve, gradient, offset, style) with its native record, as its
+// constructor makes it.
+ScriptingObjectPtr CreateConstructedTestObject(ScriptingClassPtr klass);
+template<class T>
+T* NewRecordWrapper()
+{
+    return reinterpret_cast<T*>(CreateConstructedTestObject(SerializationTestClass<T>()));
+}
+
+// The native record behind a wrapper made by NewRecordWrapper or by a read.
+template<class Record, class T>
+Record* NativeRecordOf(T* wrapper)
+{
+    return wrapper != nullptr ? static_cast<Record*>(wrapper->m_Ptr) : nullptr;
+}
+
+// A live engine object whose managed wrapper is of class T; destroyed with the scope.
+class ScopedEngineObject
+{
+public:
+    explicit ScopedEngineObject(ScriptingClassPtr wrapperClass);
+    ~ScopedEngineObject();
+    ScopedEngineObject(const ScopedEngineObject&) = delete;
+    ScopedEngineObject& operator=(const ScopedEngineObject&) = delete;
+
+    ScriptingObjectPtr wrapper;
+
+private:
+    Object* m_Object;
+};
+
+// Makes the immediate-mode GUI module hand out styleClass as the style class (null: no module)
+// and rebuilds the built-in kinds' tables; the module and the tables are restored at the end.
+class ScopedStyleClass
+{
+public:
+    explicit ScopedStyleClass(ScriptingClassPtr styleClass);
+    ~ScopedStyleClass();
+    ScopedStyleClass(const ScopedStyleClass&) = delete;
+    ScopedStyleClass& operator=(const ScopedStyleClass&) = delete;
+
+private:
+    IIMGUI* m_Saved;
+};
+
+// Stored data for the fixed buffers: count ints 10, 11, ... and chars 'a', 'b', ..., after 9.
+SerializationTests::ArrayHolder* NewBufferData(int32_t count);
+// A buffer owner whose buffers hold -1 and '-' before a read.
+SerializationTests::BufferHolder* NewFilledBufferHolder();
+// After reading NewBufferData(count): the first min(count, 4) elements were read, the others kept
+// their contents, and the field after the buffers was read from its place.
+void ExpectBuffersRead(const SerializationTests::BufferHolder& owner, int32_t count);
 
 // Runs a managed object's fields through TransferScriptingObject inside a serializer's field.
 struct ManagedFieldsValue

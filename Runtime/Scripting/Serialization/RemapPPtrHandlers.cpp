@@ -1,6 +1,5 @@
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
@@ -227,9 +226,5 @@ void BuildRemapPPtrHandlers(ScriptingTransferHandlerTable& table)
     table.arrayCommand = &RemapArrayCommand;
     table.nestedClassCommand = &RemapNestedClass;
     table.classElementCallback = &RemapClassElements;
-    table.objectReferenceRow = {};
-    table.objectReferenceRow.klass = GetCoreScriptingClasses().Class(kCoreObject);
-    table.objectReferenceRow.singleField = &RemapReferenceField;
-    table.objectReferenceRow.array = &RemapReferenceArray;
-    table.objectReferenceRow.holdsObjectReferences = 1;
+    SetObjectReferenceRow(table, &RemapReferenceField, &RemapReferenceArray);
 }

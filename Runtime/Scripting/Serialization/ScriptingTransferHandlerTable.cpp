@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 
 namespace
 {
@@ -49,6 +50,15 @@ void DestroyTransferKindRegistryAtCleanup(void*)
 }
 
 StaticInitRegistration s_TransferKindRegistryRegistration(CreateTransferKindRegistry, DestroyTransferKindRegistryAtCleanup, 0);
+}
+
+void SetObjectReferenceRow(ScriptingTransferHandlerTable& table, ScriptingTransferCallback singleField, ScriptingTransferCallback array)
+{
+    table.objectReferenceRow = {};
+    table.objectReferenceRow.klass = GetCoreScriptingClasses().Class(kCoreObject);
+    table.objectReferenceRow.singleField = singleField;
+    table.objectReferenceRow.array = array;
+    table.objectReferenceRow.holdsObjectReferences = 1;
 }
 
 void CreateTransferKindHandlers(ScriptingTransferKind kind, ScriptingTransferHandlerBuilder builder)

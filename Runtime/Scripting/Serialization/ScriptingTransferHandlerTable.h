@@ -35,6 +35,10 @@ struct ScriptingTransferHandlerTable
 // table-level entries.
 typedef void (*ScriptingTransferHandlerBuilder)(ScriptingTransferHandlerTable& table);
 
+// Sets the table's object-reference row: VorelEngine.Object with the kind's single-field and array
+// callbacks, no fixed-buffer callback, flag word 0, holding object references.
+void SetObjectReferenceRow(ScriptingTransferHandlerTable& table, ScriptingTransferCallback singleField, ScriptingTransferCallback array);
+
 // Allocates a table under "Serialization", runs the builder and registers it for the kind; a
 // table registered before for the kind is freed.
 void CreateTransferKindHandlers(ScriptingTransferKind kind, ScriptingTransferHandlerBuilder builder);

@@ -7,16 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "Modules/IMGUI/IIMGUI.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
+#include "Runtime/Scripting/Serialization/ManagedSerializationTestClasses.h"
 #include "Runtime/Scripting/Serialization/ScriptingTransferHandlerTable.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
@@ -176,38 +175,23 @@ std::vector<std::string> FieldNames(const SerializationCommandList& list)
     return names;
 }
 
-struct FakeIMGUI : IIMGUI
+ScriptingClassPtr StyleClass()
 {
-    ScriptingClassPtr GetGUIStyleClass() override { return FindScriptingClass("VorelEngine.IMGUIModule.dll", "VorelEngine", "GUIStyle"); }
-};
-
-// Rebuilds the kind-1 table with or without the immediate-mode GUI module, restoring both after.
-class ScopedIMGUI
-{
-public:
-    explicit ScopedIMGUI(bool present) : m_Saved(GetIIMGUI())
-    {
-        SetIIMGUI(present ? &m_Fake : nullptr);
-        CreateTransferKindHandlers(kTransferKindBinaryStreamRead, &BuildBinaryStreamReadHandlers);
-    }
-    ~ScopedIMGUI()
-    {
-        SetIIMGUI(m_Saved);
-        CreateTransferKindHandlers(kTransferKindBinaryStreamRead, &BuildBinaryStreamReadHandlers);
-    }
-    FakeIMGUI m_Fake;
-
-private:
-    IIMGUI* m_Saved;
-};
+    return SerializationTestClass<VorelEngine::GUIStyle>();
+}
 
 class CommandListTest : public ::testing::Test
 {
 protected:
     SerializationCommandList Build(const char* className, ScriptingTransferKindKey key = kTransferKindBinaryStreamRead)
     {
+        return Build(TestClass(className), key);
+    }
+
+    SerializationCommandList Build(ScriptingClassPtr klass, ScriptingTransferKindKey key = kTransferKindBinaryStreamRead)
+    {
         SerializationCommandList list;
-        SerializationBuildState state { TestClass(className), &GetCoreScriptingClasses(), 0, key, GetTransferKindHandlers(kTransferKindBinaryStreamRead) };
+        SerializationBuildState state { klass, &GetCoreScriptingClasses(), 0, key, GetTransferKindHandlers(kTransferKindBinaryStreamRead) };
         BuildSerializationCommands(state, list, false, nullptr);
         return list;
     }
@@ -273,21 +257,38 @@ TEST_F(CommandListTest, ReferencingCycleStopsAtTheDepthLimitWithOneWarning)
 
 TEST_F(CommandListTest, ReferencesOnlyKeyKeepsOnlyReferenceHoldingFields)
 {
-    ScopedIMGUI imgui(true);
+    ScopedStyleClass imgui(StyleClass());
     const SerializationCommandList list = Build("Referencing", static_cast<uint32_t>(kTransferKindBinaryStreamRead) | kTransferKindKeyReferencesOnly);
     EXPECT_EQ((std::vector<std::string> { "reference", "target", "styles" }), FieldNames(list));
+}
+
+// A buffer's command carries its row's flag word and the fixed-buffer flag, and is kept with the
+// struct declaring it when only references are asked for.
+TEST_F(CommandListTest, FixedBuffersCarryTheirFlagsAndSurviveTheReferencesOnlyKey)
+{
+    const ScriptingClassPtr owner = SerializationTestClass<SerializationTests::BufferHolder>();
+    const SerializationCommandList list = Build(owner);
+    const SerializationCommand* ints = Find(list, "ints");
+    const SerializationCommand* chars = Find(list, "chars");
+    ASSERT_TRUE(ints && chars);
+    EXPECT_EQ(0x8000000u, ints->metaFlags);
+    EXPECT_EQ(0x2000000u | 0x8000000u, chars->metaFlags);
+    EXPECT_EQ(GetTransferKindHandlers(kTransferKindBinaryStreamRead)->rows[15].fixedBuffer, chars->callback);
+
+    const SerializationCommandList references = Build(owner, static_cast<uint32_t>(kTransferKindBinaryStreamRead) | kTransferKindKeyReferencesOnly);
+    EXPECT_EQ((std::vector<std::string> { "data", "ints", "chars" }), FieldNames(references));
 }
 
 TEST_F(CommandListTest, RowCountFollowsTheIMGUIModule)
 {
     {
-        ScopedIMGUI imgui(false);
+        ScopedStyleClass imgui(nullptr);
         EXPECT_EQ(kManagedFieldRowCountWithoutIMGUI, GetTransferKindHandlers(kTransferKindBinaryStreamRead)->rows.size());
     }
-    ScopedIMGUI imgui(true);
+    ScopedStyleClass imgui(StyleClass());
     const ScriptingTransferHandlerTable& table = *GetTransferKindHandlers(kTransferKindBinaryStreamRead);
     ASSERT_EQ(kManagedFieldRowCountWithIMGUI, table.rows.size());
-    EXPECT_EQ(imgui.m_Fake.GetGUIStyleClass(), table.rows[31].klass);
+    EXPECT_EQ(StyleClass(), table.rows[31].klass);
     EXPECT_EQ(1u, table.rows[31].holdsObjectReferences);
     EXPECT_EQ(table.rows[1].singleField, table.rows[12].singleField);  // Boolean and Byte
     EXPECT_EQ(table.rows[15].singleField, table.rows[27].singleField); // Char and UInt16

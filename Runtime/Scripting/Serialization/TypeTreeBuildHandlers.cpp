@@ -1,6 +1,5 @@
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
 #include "Runtime/SerializedData/ManagedReferenceTypeTree.h"
@@ -354,9 +353,5 @@ void BuildTypeTreeBuildHandlers(ScriptingTransferHandlerTable& table)
     table.arrayCommand = &DeclareArrayCommand;
     table.nestedClassCommand = &DeclareNestedClass;
     table.classElementCallback = &DeclareClassElements;
-    table.objectReferenceRow = {};
-    table.objectReferenceRow.klass = GetCoreScriptingClasses().Class(kCoreObject);
-    table.objectReferenceRow.singleField = &DeclareReferenceField;
-    table.objectReferenceRow.array = &DeclareReferenceArray;
-    table.objectReferenceRow.holdsObjectReferences = 1;
+    SetObjectReferenceRow(table, &DeclareReferenceField, &DeclareReferenceArray);
 }

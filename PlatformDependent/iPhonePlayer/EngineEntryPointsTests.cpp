@@ -1,0 +1,244 @@
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Utilities/Argv.h"
+
+namespace LifeCycleScripts
+{
+std::vector<std::string>& Journal()
+{
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+const char* Where()
+{
+    return IsInsidePlayerLoop() ? " in frame" : " outside frame";
+}
+
+// Records the application messages it receives, and whether a frame was running.
+struct Listener : VorelEngine::MonoBehaviour
+{
+    void OnApplicationPause(bool paused) { Journal().push_back(std::string("pause ") + (paused ? "true" : "false") + Where()); }
+    void OnApplicationFocus(bool focused) { Journal().push_back(std::string("focus ") + (focused ? "true" : "false")); }
+    void OnApplicationQuit() { Journal().push_back("quit"); }
+};
+}
+
+ORVANE_CLASS(LifeCycleScripts::Listener, "LifeCycleScripts", "Listener", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_METHOD("OnApplicationPause", &LifeCycleScripts::Listener::OnApplicationPause, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnApplicationFocus", &LifeCycleScripts::Listener::OnApplicationFocus, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnApplicationQuit", &LifeCycleScripts::Listener::OnApplicationQuit, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+namespace
+{
+typedef std::vector<std::string> Entries;
+using LifeCycleScripts::Journal;
+
+std::vector<bool> s_PauseList;
+std::string s_LowMemory;
+
+void RecordPauseList(bool paused)
+{
+    s_PauseList.push_back(paused);
+}
+
+void RecordLowMemoryList()
+{
+    s_LowMemory += GetManagedModuleFixtureCalls().callLowMemory == 0 ? "list " : "list-late ";
+}
+
+Object* ProduceManager(int32_t slot)
+{
+    const TypeRecord* type = GetManagerTable().types[slot];
+    return Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+}
+
+// The managers the life-cycle paths consult, a listener script on an active game object, and
+// the pause list recorded. The managers the fixture puts in place go again at the end.
+class LifeCycleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Journal().clear();
+        s_PauseList.clear();
+        for (int32_t slot : { kPlayerSettingsSlot, kInputManagerSlot, kDelayedCallManagerSlot, kBuildSettingsSlot })
+        {
+            m_Saved.push_back({ slot, GetManagerFromContext(slot) });
+            Object* manager = ProduceManager(slot);
+            m_Produced.push_back(manager);
+            SetManagerInContext(slot, manager);
+        }
+        GetGlobalCallbacks().pauseChanged.Register(RecordPauseList);
+        AddListener();
+        m_WasGraphicsActive = IsGraphicsActive();
+    }
+
+    void TearDown() override
+    {
+        SetPlayerPause(kPlayerRunning, false);
+        GetGlobalCallbacks().pauseChanged.Unregister(RecordPauseList);
+        SetGraphicsActive(m_WasGraphicsActive);
+        DestroyObjectImmediate(m_GameObject);
+        Object::DestroySingleObject(m_Script);
+        for (const SavedSlot& saved : m_Saved)
+            SetManagerInContext(saved.slot, saved.manager);
+        for (Object* manager : m_Produced)
+            Object::DestroySingleObject(manager);
+    }
+
+    void AddListener()
+    {
+        m_GameObject = MakeGameObject("Listener");
+        m_Script = static_cast<MonoScript*>(Object::Produce(&MonoScript::s_TypeRecord, &MonoScript::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Script->m_ClassName = "Listener";
+        m_Script->m_Namespace = "LifeCycleScripts";
+        m_Script->m_AssemblyName = kTestScriptImage;
+        m_Script->AwakeFromLoad(0);
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(&MonoBehaviour::s_TypeRecord, &MonoBehaviour::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->m_Script = PPtr<MonoScript>(m_Script);
+        behaviour->CreateScriptInstance(nullptr, nullptr, m_Script);
+        behaviour->SetEnabled(true);
+        m_GameObject->AddComponentPairNoAwake(behaviour);
+        behaviour->AwakeFromLoad(0);
+    }
+
+    struct SavedSlot
+    {
+        int32_t slot;
+        Object* manager;
+    };
+
+    ScopedFixtureMonoManager m_Scripting;
+    std::vector<SavedSlot> m_Saved;
+    std::vector<Object*> m_Produced;
+    GameObject* m_GameObject = nullptr;
+    MonoScript* m_Script = nullptr;
+    bool m_WasGraphicsActive = false;
+};
+}
+
+TEST_F(LifeCycleTest, ResignActivePathDeliversThePauseOnceInsideAFrameAndResumeOnceAtTheNextFrame)
+{
+    // As the application controller does: prepare, one frame, pause.
+    PrepareEnginePause();
+    RunPlayerLoopFrame();
+    VorelPause(1);
+    EXPECT_EQ(Journal(), (Entries { "pause true in frame" }));
+    EXPECT_TRUE(IsEnginePaused());
+    EXPECT_EQ(s_PauseList, std::vector<bool>({ true }));
+
+    // A second pause changes nothing.
+    Journal().clear();
+    PrepareEnginePause();
+    SetPlayerPause(kPlayerPausedByApplication, true);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(s_PauseList, std::vector<bool>({ true }));
+
+    // Resume: prepare and resume back to back; the message arrives with the next frame.
+    PrepareEngineResume();
+    VorelPause(0);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_FALSE(IsEnginePaused());
+    EXPECT_EQ(s_PauseList, std::vector<bool>({ true, false }));
+    RunPlayerLoopFrame();
+    RunPlayerLoopFrame();
+    EXPECT_EQ(Journal(), (Entries { "pause false in frame" }));
+}
+
+TEST_F(LifeCycleTest, PauseWithoutPreparationSendsTheMessageAtOnce)
+{
+    VorelPause(1);
+    VorelPause(0);
+    EXPECT_EQ(Journal(), (Entries { "pause true outside frame", "pause false outside frame" }));
+    EXPECT_EQ(s_PauseList, std::vector<bool>({ true, false }));
+}
+
+TEST_F(LifeCycleTest, FocusIsSentOnlyWhenItChangesStartingFromUnfocused)
+{
+    // Brings the last focus back to its initial false whatever ran before.
+    NotifyApplicationFocus(0);
+    Journal().clear();
+
+    NotifyApplicationFocus(0);
+    EXPECT_TRUE(Journal().empty());
+    NotifyApplicationFocus(1);
+    NotifyApplicationFocus(1);
+    NotifyApplicationFocus(0);
+    EXPECT_EQ(Journal(), (Entries { "focus true", "focus false" }));
+}
+
+TEST_F(LifeCycleTest, MemoryWarningRunsTheLowMemoryListThenTheManagedCallback)
+{
+    s_LowMemory.clear();
+    GetGlobalCallbacks().lowMemory.Register(RecordLowMemoryList);
+    HandleLowMemory();
+    GetGlobalCallbacks().lowMemory.Unregister(RecordLowMemoryList);
+    EXPECT_EQ(s_LowMemory, "list ");
+    EXPECT_EQ(GetManagedModuleFixtureCalls().callLowMemory, 1);
+}
+
+TEST_F(LifeCycleTest, QuitRefusedByScriptsWithoutForceLeavesTheEngineRunning)
+{
+    const FixtureQuitAnswer answers[] = { kFixtureQuitNo, kFixtureQuitThrows };
+    for (FixtureQuitAnswer answer : answers)
+    {
+        Journal().clear();
+        GetManagedModuleFixtureCalls().quitAnswer = answer;
+        EXPECT_FALSE(PlayerQuit(false)) << answer;
+        EXPECT_EQ(GetPlayerPause(), kPlayerRunning) << answer;
+        EXPECT_FALSE(GetInputManager()->ShouldQuit()) << answer;
+        EXPECT_EQ(GetManagedModuleFixtureCalls().applicationQuit, 0) << answer;
+        EXPECT_EQ(Journal(), (Entries { "quit" })) << answer;
+    }
+    EXPECT_TRUE(s_PauseList.empty());
+}
+
+// The host's first stage on a bundle whose Data folder has no global managers.
+TEST(EngineEntryPoints, DISABLED_ChildPrepareEngineDataWithoutGlobalManagers)
+{
+    if (!IsChildTestProcess())
+        return;
+    PrepareEngineData(GetCommandLineArgumentValue("test-bundle").c_str());
+    ADD_FAILURE() << "the first stage went on without its global managers";
+}
+
+TEST(EngineEntryPoints, FirstStageWithoutGlobalManagersEndsTheProcessWithStatusOne)
+{
+    TemporaryFolder bundle;
+    const std::string data = bundle.MakeFolder("Data");
+    const ChildProcessResult child = RunTestInChildProcess("EngineEntryPoints.DISABLED_ChildPrepareEngineDataWithoutGlobalManagers",
+        { "-runtime-only", "-test-bundle", bundle.Path().c_str() });
+    EXPECT_EQ(child.exitCode, 1) << child.output;
+    const std::string missing = "No GlobalGameManagers file was found at " + data + ", quitting player!\n";
+    const size_t missingAt = child.output.find(missing);
+    const size_t failedAt = child.output.find("   engine intialization failed\n");
+    ASSERT_NE(missingAt, std::string::npos) << child.output;
+    ASSERT_NE(failedAt, std::string::npos) << child.output;
+    EXPECT_LT(missingAt, failedAt);
+}

@@ -1,0 +1,201 @@
+#include "Runtime/Misc/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/EngineRuntime.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Tools/DataBuilder/DataFolderWriter.h"
+
+namespace
+{
+const char kNativeAlert[] = "You can attach a native debugger now if you want";
+const char kManagedAlert[] = "You can attach a managed debugger now if you want";
+const char kEngineVersionLine[] = "Initialize engine version: ";
+
+// What the start-up and shutdown did, in order.
+std::string s_Events;
+InstanceID s_PlayerSettingsID = 0;
+
+// Without loading: the stored object would come back from its file.
+bool IsAlive(InstanceID id)
+{
+    return Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad) != nullptr;
+}
+
+void RecordList(void* label)
+{
+    s_Events += static_cast<const char*>(label);
+    s_Events += ' ';
+}
+
+void RecordQuitMessage(void*, int32_t, MessageData&)
+{
+    s_Events += "quit ";
+}
+
+// The module initialisation runs inside the engine's initialisation, before the screen manager
+// and the default loop's steps exist.
+void RecordModuleInitialization()
+{
+    s_Events += GetScreenManager() == nullptr ? "modules " : "modules-late ";
+    if (GetPlayerLoopStepTable().nativeSteps[0] != nullptr)
+        s_Events += "steps-early ";
+}
+
+void RecordSceneObjectsDestroyed(void*)
+{
+    RecordList(const_cast<char*>("21"));
+    // The managers outlive the scene objects; player settings stays in its slot.
+    if (IsAlive(s_PlayerSettingsID) && HasManagerInContext(kPlayerSettingsSlot) && HasManagerInContext(kInputManagerSlot))
+        s_Events += "managers ";
+}
+
+void RecordAllObjectsDestroyed(void*)
+{
+    RecordList(const_cast<char*>("22"));
+    if (!IsAlive(s_PlayerSettingsID) && !HasManagerInContext(kPlayerSettingsSlot))
+        s_Events += "settings-gone ";
+}
+
+void RegisterList(CallbackArray<>& list, const char* label)
+{
+    list.Register(nullptr, RecordList, const_cast<char*>(label));
+}
+
+std::string DataFolderArgument()
+{
+    return GetCommandLineArgumentValue("test-data-folder").c_str();
+}
+
+size_t CountOf(const std::string& text, const char* part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A Data folder with the managers the first stage needs and the assets file of the graphics
+// stage, written by the parent process.
+void WriteStartupDataFolder(const TemporaryFolder& folder)
+{
+    DataFolderWriter writer(folder.Path());
+    const int32_t slots[] = { kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot, kQualitySettingsSlot,
+        kRuntimeInitializeOnLoadManagerSlot };
+    std::vector<Object*> managers;
+    for (int32_t slot : slots)
+    {
+        const TypeRecord* type = GetManagerTable().types[slot];
+        ASSERT_NE(type, nullptr) << slot;
+        Object* manager = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+        managers.push_back(manager);
+        writer.AddGlobalManager(slot, *manager);
+    }
+    EXPECT_TRUE(writer.WriteGlobalGameManagers());
+    Object* preload = Object::Produce(&PreloadData::s_TypeRecord, &PreloadData::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
+    EXPECT_TRUE(writer.WriteFile("globalgamemanagers.assets", { { 1, preload } }));
+    managers.push_back(preload);
+    for (Object* object : managers)
+        Object::DestroySingleObject(object);
+}
+}
+
+// The player's stages on a fresh engine runtime, then the forced quit and the runtime clean-up.
+TEST(PlayerStartup, DISABLED_ChildStagesInOrderThenForcedQuit)
+{
+    if (!IsChildTestProcess())
+        return;
+    const std::string folder = DataFolderArgument();
+    ASSERT_FALSE(folder.empty());
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    RegisterList(callbacks.afterFirstGlobalManagersLoaded, "14");
+    RegisterList(callbacks.afterGraphicsInitialized, "16");
+    RegisterList(callbacks.afterGraphicsStartup, "17");
+    RegisterList(callbacks.firstSceneAboutToLoad, "41");
+    RegisterList(callbacks.applicationQuit, "35");
+    RegisterList(callbacks.beforeObjectsDestroyedAtShutdown, "20");
+    callbacks.afterSceneObjectsDestroyedAtShutdown.Register(nullptr, RecordSceneObjectsDestroyed, nullptr);
+    callbacks.afterAllObjectsDestroyedAtShutdown.Register(nullptr, RecordAllObjectsDestroyed, nullptr);
+    GetModuleRegistry().m_InitializeCallbacks.Register(RecordModuleInitialization);
+
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder.c_str(), folder.c_str()));
+    EXPECT_NE(GetScreenManager(), nullptr);
+    EXPECT_NE(GetPlayerLoopStepTable().nativeSteps[0], nullptr);
+    // The native debugger is offered once per process.
+    WaitForNativeDebugger();
+    ASSERT_NE(GetManagerFromContext(kPlayerSettingsSlot), nullptr);
+    s_PlayerSettingsID = GetManagerFromContext(kPlayerSettingsSlot)->GetInstanceID();
+
+    setenv("VOREL_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "1", 1);
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    EXPECT_EQ(PlayerLoadFirstScene(false), nullptr);
+
+    RecordingComponent::EnsureRegistered();
+    GetMessageHandler().RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kApplicationQuit, RecordQuitMessage, nullptr);
+    GetMessageHandler().Initialize();
+    GameObject* listener = MakeGameObject("Listener");
+    AddRecording(*listener, "listener");
+
+    EXPECT_TRUE(PlayerQuit(true));
+    EXPECT_EQ(GetPlayerPause(), kPlayerPausedByApplication);
+    EXPECT_EQ(s_Events, "modules 14 16 17 41 quit 35 20 21 managers 22 settings-gone ");
+    DestroyGfxDevice();
+    CleanupEngineRuntime();
+}
+
+TEST(PlayerStartup, StagesRunTheirCallbackListsInOrderAndTheQuitTearsDownInOrder)
+{
+    TemporaryFolder folder;
+    WriteStartupDataFolder(folder);
+    const ChildProcessResult child = RunTestInChildProcess("PlayerStartup.DISABLED_ChildStagesInOrderThenForcedQuit",
+        { "-runtime-only", "-wait-for-native-debugger", "-test-data-folder", folder.Path().c_str() });
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+
+    // The native alert belongs to the first stage, the managed one to the graphics stage.
+    EXPECT_EQ(CountOf(child.output, kNativeAlert), 1u) << child.output;
+    EXPECT_EQ(CountOf(child.output, kManagedAlert), 1u) << child.output;
+    EXPECT_EQ(CountOf(child.output, kEngineVersionLine), 1u) << child.output;
+    EXPECT_LT(child.output.find(kNativeAlert), child.output.find(kEngineVersionLine));
+    EXPECT_GT(child.output.find(kManagedAlert), child.output.find(kEngineVersionLine));
+}
+
+TEST(PlayerStartup, DISABLED_ChildFirstStageWithoutGlobalManagers)
+{
+    if (!IsChildTestProcess())
+        return;
+    const std::string folder = DataFolderArgument();
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(folder.c_str(), folder.c_str()));
+    EXPECT_EQ(GetManagerFromContext(kPlayerSettingsSlot), nullptr);
+}
+
+TEST(PlayerStartup, FirstStageWithoutGlobalManagersNamesTheFolderAndFails)
+{
+    TemporaryFolder folder;
+    const ChildProcessResult child = RunTestInChildProcess("PlayerStartup.DISABLED_ChildFirstStageWithoutGlobalManagers",
+        { "-runtime-only", "-test-data-folder", folder.Path().c_str() });
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+    const std::string message = "No GlobalGameManagers file was found at " + folder.Path() + ", quitting player!\n";
+    EXPECT_EQ(CountOf(child.output, message.c_str()), 1u) << child.output;
+    // Without the wait asked for, no alert shows.
+    EXPECT_EQ(CountOf(child.output, kNativeAlert), 0u) << child.output;
+}

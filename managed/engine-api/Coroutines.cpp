@@ -1,0 +1,79 @@
+#include "managed/engine-api/Coroutines.h"
+
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Reflection/MethodInfo.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Type.h"
+#include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+
+namespace
+{
+constexpr const char* kCoreModule = "VorelEngine.CoreModule.dll";
+
+// Instance methods of any access, as the engine's by-name calls reach private script methods.
+constexpr auto kInvokeMemberFlags = static_cast<System::Reflection::BindingFlags>(308);
+}
+
+namespace VorelEngine
+{
+void AsyncOperation::InvokeCompletionEvent()
+{
+    if (m_CompletionCallback == nullptr)
+        return;
+    OrvaneDelegateInvoke<void>(m_CompletionCallback, this);
+    m_CompletionCallback = nullptr;
+}
+
+void SetupCoroutine::InvokeMoveNext(OrvaneObject* enumerator, intptr_t resultAddress)
+{
+    if (resultAddress == 0)
+        System::RaiseNew<System::ArgumentException>("The coroutine result address must not be zero.");
+    if (enumerator == nullptr)
+        OrvaneRaiseNullReference();
+    const bool more = static_cast<System::Collections::IEnumerator*>(enumerator)->MoveNext();
+    *reinterpret_cast<uint8_t*>(resultAddress) = more ? 1 : 0;
+}
+
+OrvaneObject* SetupCoroutine::InvokeMember(OrvaneObject* target, OrvaneString* name, OrvaneObject* argument)
+{
+    if (target == nullptr)
+        OrvaneRaiseNullReference();
+    System::Type* type = System::Type_GetTypeObject(orvane_class_get_type(orvane_object_get_class(target)));
+    System::Reflection::MethodInfo* method = System::Reflection::Type_GetMethodFlags(type, name, kInvokeMemberFlags);
+    if (method == nullptr)
+        System::RaiseNew<System::MissingMethodException>("No method of that name to call on the target.");
+    OrvaneArrayOf<OrvaneObject*>* arguments = nullptr;
+    if (argument != nullptr)
+    {
+        arguments = OrvaneNewArrayOf<OrvaneObject*>(1);
+        arguments->Elements()[0] = argument;
+    }
+    return method->Invoke(target, arguments);
+}
+}
+
+ORVANE_CLASS(VorelEngine::YieldInstruction, "VorelEngine", "YieldInstruction", kCoreModule, System::Object) {}
+ORVANE_CLASS(VorelEngine::WaitForSeconds, "VorelEngine", "WaitForSeconds", kCoreModule, VorelEngine::YieldInstruction)
+{
+    ORVANE_FIELD(m_WaitSeconds, kOrvaneFieldPrivate);
+}
+ORVANE_CLASS(VorelEngine::WaitForFixedUpdate, "VorelEngine", "WaitForFixedUpdate", kCoreModule, VorelEngine::YieldInstruction) {}
+ORVANE_CLASS(VorelEngine::WaitForEndOfFrame, "VorelEngine", "WaitForEndOfFrame", kCoreModule, VorelEngine::YieldInstruction) {}
+ORVANE_CLASS(VorelEngine::Coroutine, "VorelEngine", "Coroutine", kCoreModule, VorelEngine::YieldInstruction)
+{
+    ORVANE_FIELD(m_NativeCoroutine, kOrvaneFieldPrivate);
+}
+ORVANE_CLASS(VorelEngine::AsyncOperation, "VorelEngine", "AsyncOperation", kCoreModule, VorelEngine::YieldInstruction)
+{
+    ORVANE_FIELD(m_NativeOperation, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_CompletionCallback, kOrvaneFieldPrivate);
+    ORVANE_METHOD("InvokeCompletionEvent", &VorelEngine::AsyncOperation::InvokeCompletionEvent, kOrvaneInstance, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(VorelEngine::SetupCoroutine, "VorelEngine", "SetupCoroutine", kCoreModule, System::Object)
+{
+    ORVANE_METHOD("InvokeMember", &VorelEngine::SetupCoroutine::InvokeMember, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("InvokeMoveNext", &VorelEngine::SetupCoroutine::InvokeMoveNext, kOrvaneStatic, kOrvaneNotVirtual);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// What coroutines yield, the wrappers of native coroutines and asynchronous operations, and the
+// static entry points the engine calls to step coroutines and to call script methods by name.
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/OrvaneObject.h"
+
+struct OrvaneDelegate;
+
+namespace VorelEngine
+{
+struct YieldInstruction : OrvaneObject {};
+struct WaitForSeconds : YieldInstruction
+{
+    float m_WaitSeconds;  // read by the engine when a coroutine yields the instruction
+};
+struct WaitForFixedUpdate : YieldInstruction {};
+struct WaitForEndOfFrame : YieldInstruction {};
+struct Coroutine : YieldInstruction
+{
+    void* m_NativeCoroutine;  // the engine's coroutine record; written by the engine
+};
+struct AsyncOperation : YieldInstruction
+{
+    void* m_NativeOperation;              // one reference to the engine's operation
+    OrvaneDelegate* m_CompletionCallback;  // takes the operation; null when nobody listens
+    // Runs the callback once and forgets it; a throwing callback stays set.
+    void InvokeCompletionEvent();
+};
+struct SetupCoroutine : OrvaneObject
+{
+    // Stores the enumerator's MoveNext result as one byte at resultAddress. The address is taken
+    // as an integer: the runtime hands a void* parameter the argument slot, not its value.
+    static void InvokeMoveNext(OrvaneObject* enumerator, intptr_t resultAddress);
+    // Calls the target's instance method of that name with no argument, or with the one given.
+    static OrvaneObject* InvokeMember(OrvaneObject* target, OrvaneString* name, OrvaneObject* argument);
+};
+}
