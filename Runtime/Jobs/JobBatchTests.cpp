@@ -138,6 +138,29 @@ TEST(JobBatch, WaitingOnAnUnpublishedFenceRunsItsGroupOnTheWaitingThread)
     EXPECT_TRUE(batch.IsEmpty());
 }
 
+// A group that a waiter already ran is let go at the flush rather than queued for a worker; the
+// groups around it are still published, in their chain.
+TEST(JobBatch, FlushQueuesOnlyGroupsThatHaveNotStarted)
+{
+    std::atomic<int> counter = 0;
+    JobBatch batch(kJobScheduleDefault, JobBatch::kNeverPublish);
+    JobFence fences[3];
+    for (JobFence& fence : fences)
+        batch.AddJobAfter(fence, Increment, &counter, JobFence());
+    CompleteJobFence(fences[1]);
+    EXPECT_EQ(counter.load(), 1);
+    batch.Flush();
+    EXPECT_TRUE(AllDoneWithoutWaiting(fences, 3));
+    EXPECT_EQ(counter.load(), 3);
+
+    JobFence ranHere;
+    batch.AddJobAfter(ranHere, Increment, &counter, JobFence());
+    CompleteJobFence(ranHere);
+    batch.Flush();
+    EXPECT_FALSE(ExecuteOneJobIfAny()) << "nothing is queued for a group that already ran";
+    EXPECT_EQ(counter.load(), 4);
+}
+
 TEST(JobBatch, CombineJobFencesFlushesOnlyWhenTheFencesDiffer)
 {
     std::atomic<int> counter = 0;

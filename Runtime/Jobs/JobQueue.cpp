@@ -327,20 +327,35 @@ JobFence JobQueue::PublishGroup(JobGroup* group, uint32_t flags)
 
 void JobQueue::PublishBatch(JobGroup* first, JobGroup* last)
 {
-    if (first == nullptr)
-        return;
+    // A group that a waiter started before the flush needs no worker: its hold is let go here
+    // instead of passing it through the group queue, and nobody is woken for it.
+    JobGroup* runFirst = nullptr;
+    JobGroup* runLast = nullptr;
     int32_t groups = 0;
-    JobGroup* end = first;
-    for (JobGroup* group = first;;)
+    for (JobGroup* group = first; group != nullptr;)
     {
-        ++groups;
-        end = group;
+        // Read before the group may be recycled below.
         AtomicNode* next = group->node->next;
-        if (group == last || next == nullptr)
-            break;
-        group = static_cast<JobGroup*>(next->data[0]);
+        JobGroup* following = group == last || next == nullptr ? nullptr : static_cast<JobGroup*>(next->data[0]);
+        const TaggedPointer head = group->head.Load();
+        if (head.pointer == nullptr || (head.tag & 1) != 0)
+        {
+            ReleaseHeldGroup(group);
+        }
+        else
+        {
+            if (runLast != nullptr)
+                StoreNodeLink(runLast->node, group->node);
+            else
+                runFirst = group;
+            runLast = group;
+            ++groups;
+        }
+        group = following;
     }
-    EnqueueGroups(first->node, end->node);
+    if (runFirst == nullptr)
+        return;
+    EnqueueGroups(runFirst->node, runLast->node);
     WakeWorkers(groups);
 }
 

@@ -169,13 +169,19 @@ int64_t CloseRangeGaps(TransformHierarchy** hierarchies, WorkRange* ranges, int3
     return GetRangesEnd(ranges, rangeCount);
 }
 
-void ScheduleGatherJobs(GatherJobData& data)
+// The workers' ranges are published first; the calling thread then runs the last range itself
+// while it is still held in its own batch, so that a gather never waits for a worker to wake up
+// and no woken worker can take the caller's share from under it.
+void RunGatherJobs(GatherJobData& data)
 {
-    JobBatch jobs;
+    const int32_t callerJob = data.jobCount - 1;
+    JobBatch workerJobs;
+    JobBatch callerJobs(kJobScheduleDefault, JobBatch::kNeverPublish);
     // The first range is the largest.
     VOREL_SCRATCH(rangeFences, JobFence, data.ranges[0].itemCount);
     for (int32_t jobIndex = 0; jobIndex < data.jobCount; ++jobIndex)
     {
+        JobBatch& jobs = jobIndex == callerJob ? callerJobs : workerJobs;
         const WorkRange& range = data.ranges[jobIndex];
         const int32_t fenceCount = CollectHierarchyFences(data.hierarchies + range.startIndex, uint32_t(range.itemCount), rangeFences);
         JobFence dependency;
@@ -183,7 +189,11 @@ void ScheduleGatherJobs(GatherJobData& data)
         data.arguments[jobIndex] = GatherJobArgument { &data, uint32_t(jobIndex) };
         jobs.AddJobAfter(data.fences[jobIndex], GatherRangeJob, &data.arguments[jobIndex], dependency);
     }
-    jobs.Flush();
+    workerJobs.Flush();
+    CompleteJobFence(data.fences[callerJob]);
+    callerJobs.Flush();
+    for (int32_t jobIndex = callerJob - 1; jobIndex >= 0; --jobIndex)
+        CompleteJobFence(data.fences[jobIndex]);
 }
 
 struct GatherOutput
@@ -474,10 +484,8 @@ void TransformChangeDispatch::ForEachChanged(uint64_t systemMask, TransformChang
     data->batch = batch;
     data->completion = completion;
 
-    ScheduleGatherJobs(*data);
     dispatch.changedSystemsMask &= ~systemMask;
-    for (int32_t jobIndex = data->jobCount - 1; jobIndex >= 0; --jobIndex)
-        CompleteJobFence(data->fences[jobIndex]);
+    RunGatherJobs(*data);
 
     const int64_t keptCount = CloseRangeGaps(pending.data(), data->ranges, data->jobCount);
     pending.resize_uninitialized(size_t(keptCount));

@@ -11,6 +11,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformTestHierarchies.h"
+#include "Runtime/Threads/ThreadUtility.h"
 
 namespace
 {
@@ -280,6 +281,36 @@ TEST_F(TransformChangeDispatchTest, GatherWithNothingPendingStillCompletesOnce)
     TransformChangeDispatch::ForEachChanged(Bit(systemA), batch, &calls, completion);
     EXPECT_EQ(calls.batches.load(), 2);
     EXPECT_EQ(calls.completions, 2);
+}
+
+// The calling thread runs the last range itself instead of waiting for a worker to wake; a small
+// gather is one range, so it never leaves the calling thread.
+TEST_F(TransformChangeDispatchTest, GatherRunsTheCallersRangeOnTheCallingThread)
+{
+    struct Entries
+    {
+        std::atomic<uint32_t> onCaller { 0 };
+        std::atomic<uint32_t> elsewhere { 0 };
+    };
+    auto batch = [](void* data, uint32_t, const TransformAccess*, const uint64_t*, uint32_t count) {
+        Entries& entries = *static_cast<Entries*>(data);
+        (IsMainThread() ? entries.onCaller : entries.elsewhere) += count;
+    };
+    for (const uint32_t hierarchyCount : { 1u, 100u, 3000u })
+    {
+        SCOPED_TRACE(hierarchyCount);
+        for (uint32_t number = 0; number < hierarchyCount; ++number)
+            Change(MakeWatched(1), 0, Bit(systemA));
+        Entries entries;
+        TransformChangeDispatch::ForEachChanged(Bit(systemA), batch, &entries, nullptr);
+        EXPECT_GT(entries.onCaller.load(), 0u);
+        if (hierarchyCount <= 100)
+        {
+            EXPECT_EQ(entries.elsewhere.load(), 0u);
+        }
+        EXPECT_EQ(entries.onCaller.load() + entries.elsewhere.load(), hierarchyCount);
+        EXPECT_TRUE(Pending().empty());
+    }
 }
 
 TEST_F(TransformChangeDispatchTest, TypeSystemsFollowTheTransformClassAndItsSubclasses)
