@@ -145,7 +145,7 @@ TEST_F(OrvaneClassTests, Methods_ComeInDeclarationOrderWithTheirSignatures)
     void* iterator = nullptr;
     while (OrvaneMethod* method = orvane_class_get_methods(calculator, &iterator))
         names.push_back(orvane_method_get_name(method));
-    EXPECT_EQ(names, (std::vector<std::string> { "Sum", "Fail", "Scale", "AddBias", "ThrowsNative" }));
+    EXPECT_EQ(names, (std::vector<std::string> { "Sum", "Fail", "Scale", "AddBias", "ThrowsNative", "Advance" }));
 
     iterator = nullptr;
     OrvaneMethod* sum = orvane_class_get_methods(calculator, &iterator);

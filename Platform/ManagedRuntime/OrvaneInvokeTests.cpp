@@ -31,6 +31,27 @@ TEST_F(OrvaneInvokeTests, StaticMethod_TakesArgumentPointersAndReturnsABoxedValu
     EXPECT_EQ(*reinterpret_cast<int32_t*>(reinterpret_cast<unsigned char*>(result) + 16), 11);
 }
 
+TEST_F(OrvaneInvokeTests, IntPtrParameter_ReceivesTheValueAndTheResultIsBoxed)
+{
+    OrvaneMethod* advance = Method(OrvaneClassOf<Game::Calculator>(), "Advance");
+    ASSERT_EQ(advance->parameters[0]->klass, OrvaneClassOf<void*>());
+    char buffer[16] = {};
+    void* address = buffer;
+    int32_t bytes = 4;
+    void* arguments[] = { &address, &bytes };
+    OrvaneObject* exception = nullptr;
+    OrvaneObject* result = orvane_runtime_invoke(advance, nullptr, arguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->klass, OrvaneClassOf<void*>());
+    EXPECT_EQ(OrvaneUnboxValue<void*>(result), buffer + 4);
+
+    OrvaneObject* boxed[] = { OrvaneBoxValue(address), OrvaneBoxValue(int32_t(8)) };
+    result = orvane_runtime_invoke_convert_args(advance, nullptr, boxed, 2, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(OrvaneUnboxValue<void*>(result), buffer + 8);
+}
+
 TEST_F(OrvaneInvokeTests, ManagedException_ArrivesInTheOutParameter)
 {
     OrvaneString* message = orvane_string_new_wrapper("bad value");

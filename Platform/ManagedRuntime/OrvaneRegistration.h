@@ -207,11 +207,12 @@ public:
 template<class T>
 void OrvaneDescribeClass(OrvaneClassBuilderOf<T>& builder);
 
-// Arguments arrive as pointers (see orvane_runtime_invoke).
+// Arguments arrive as pointers (see orvane_runtime_invoke): an object reference is the object and
+// a by-reference parameter the address; every by-value argument, an IntPtr too, is read from there.
 template<class P>
 inline P OrvaneArgument(void* argument)
 {
-    if constexpr (std::is_pointer_v<P>)
+    if constexpr (std::is_pointer_v<P> && !std::is_same_v<std::remove_cv_t<P>, void*>)
         return static_cast<P>(argument);
     else
     {

@@ -84,6 +84,7 @@ void Calculator::Fail(OrvaneString* message) { OrvaneRaise(OrvaneCreateException
 double Calculator::Scale(double value, int32_t factor) { return value * factor; }
 int32_t Calculator::ThrowsNative(int32_t) { throw std::runtime_error("native failure"); }
 int32_t Calculator::AddBias(int32_t value) { return value + bias; }
+void* Calculator::Advance(void* address, int32_t bytes) { return static_cast<char*>(address) + bytes; }
 }
 
 OrvaneDomain* StartTestRuntime()
@@ -201,4 +202,5 @@ ORVANE_CLASS(Game::Calculator, "Game", "Calculator", kTestImage, System::Object)
     ORVANE_METHOD("Scale", &Game::Calculator::Scale, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("AddBias", &Game::Calculator::AddBias, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("ThrowsNative", &Game::Calculator::ThrowsNative, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("Advance", &Game::Calculator::Advance, kOrvaneStatic, kOrvaneNotVirtual);
 }

@@ -118,6 +118,7 @@ struct Calculator : OrvaneObject
     static void Fail(OrvaneString* message);
     static double Scale(double value, int32_t factor);
     static int32_t ThrowsNative(int32_t value);
+    static void* Advance(void* address, int32_t bytes);
     int32_t AddBias(int32_t value);
 };
 }

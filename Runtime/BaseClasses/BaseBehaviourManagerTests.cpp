@@ -18,7 +18,6 @@ typedef std::vector<std::string> Journal;
 class BehaviourManagerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { RecordingBehaviour::EnsureRegistered(); }
     void SetUp() override
     {
         RecordingBehaviour::Journal().clear();

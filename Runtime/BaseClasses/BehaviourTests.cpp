@@ -19,7 +19,6 @@ typedef std::vector<std::string> Journal;
 class BehaviourTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { RecordingBehaviour::EnsureRegistered(); }
     void SetUp() override { RecordingBehaviour::Journal().clear(); }
     void TearDown() override
     {

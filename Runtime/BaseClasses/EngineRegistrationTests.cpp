@@ -44,7 +44,7 @@ TEST(EngineClasses, FormOneTreeUnderObjectBesideThePlainTypes)
     EXPECT_EQ(Object::s_TypeRecord.runtimeTypeIndex, 0u);
     EXPECT_EQ(CountEngineTypes(0, Object::s_TypeRecord.descendantCount), 93u);
 
-    EXPECT_EQ(EditorExtension::s_TypeRecord.runtimeTypeIndex, 1u);
+    EXPECT_EQ(CountEngineTypes(0, EditorExtension::s_TypeRecord.runtimeTypeIndex), 1u);
     EXPECT_LT(EditorExtension::s_TypeRecord.runtimeTypeIndex, GameManager::s_TypeRecord.runtimeTypeIndex);
     EXPECT_LT(Collider::s_TypeRecord.runtimeTypeIndex, Joint::s_TypeRecord.runtimeTypeIndex);
     EXPECT_LT(Joint::s_TypeRecord.runtimeTypeIndex, Rigidbody::s_TypeRecord.runtimeTypeIndex);

@@ -41,19 +41,17 @@ TypeRecord TestObject::s_TypeRecord {};
 TypeRecord OtherObject::s_TypeRecord {};
 TypeRecord s_MislabelledRecord {};  // derives from TestObject, but its factory makes an OtherObject
 
+void RegisterObjectTestTypes()
+{
+    RegisterTestType(&TestObject::s_TypeRecord, "TestObject", 990001, &Object::s_TypeRecord, TestObject::Create);
+    RegisterTestType(&OtherObject::s_TypeRecord, "OtherObject", 990002, &Object::s_TypeRecord, OtherObject::Create);
+    RegisterTestType(&s_MislabelledRecord, "MislabelledObject", 990003, &TestObject::s_TypeRecord, OtherObject::Create);
+}
+const TestTypesAtStartUp s_ObjectTestTypes(RegisterObjectTestTypes);
+
 class ObjectTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (FindTypeByPersistentID(990001) != nullptr)
-            return;
-        RegisterTestType(&TestObject::s_TypeRecord, "TestObject", 990001, &Object::s_TypeRecord, TestObject::Create);
-        RegisterTestType(&OtherObject::s_TypeRecord, "OtherObject", 990002, &Object::s_TypeRecord, OtherObject::Create);
-        RegisterTestType(&s_MislabelledRecord, "MislabelledObject", 990003, &TestObject::s_TypeRecord, OtherObject::Create);
-        GetTypeRegistry()->FinishRegistration();
-    }
-
     static Object* MakeTest() { return Object::Produce(&TestObject::s_TypeRecord, &TestObject::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault); }
 
     static size_t LiveCount(const TypeRecord* type)

@@ -136,19 +136,17 @@ struct Stream
     }
 };
 
+void RegisterPPtrTestTypes()
+{
+    RegisterTestType(&TargetObject::s_TypeRecord, "PPtrTestTarget", 990201, &Object::s_TypeRecord, TargetObject::Create);
+    RegisterTestType(&UnrelatedObject::s_TypeRecord, "PPtrTestUnrelated", 990202, &Object::s_TypeRecord, UnrelatedObject::Create);
+    RegisterTestType(&LinkedObject::s_TypeRecord, "PPtrTestLinked", 990203, &Object::s_TypeRecord, LinkedObject::Create);
+}
+const TestTypesAtStartUp s_PPtrTestTypes(RegisterPPtrTestTypes);
+
 class PPtrTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (FindTypeByPersistentID(990201) != nullptr)
-            return;
-        RegisterTestType(&TargetObject::s_TypeRecord, "PPtrTestTarget", 990201, &Object::s_TypeRecord, TargetObject::Create);
-        RegisterTestType(&UnrelatedObject::s_TypeRecord, "PPtrTestUnrelated", 990202, &Object::s_TypeRecord, UnrelatedObject::Create);
-        RegisterTestType(&LinkedObject::s_TypeRecord, "PPtrTestLinked", 990203, &Object::s_TypeRecord, LinkedObject::Create);
-        GetTypeRegistry()->FinishRegistration();
-    }
-
     template<class T>
     T* Make()
     {

@@ -66,7 +66,8 @@ TEST(LazyCallbackArray, DISABLED_ChildFreedByCleanupAndCreatedAgain)
 
 TEST(LazyCallbackArray, ShutdownPassFreesTheList)
 {
-    ChildProcessResult child = RunTestInChildProcess("LazyCallbackArray.DISABLED_ChildFreedByCleanupAndCreatedAgain");
+    // The child tears down every static at once, so it runs without the engine's worker threads.
+    ChildProcessResult child = RunTestInChildProcess("LazyCallbackArray.DISABLED_ChildFreedByCleanupAndCreatedAgain", { "-runtime-only" });
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("created=1 freed=1 again=1"), std::string::npos) << child.output;
 }

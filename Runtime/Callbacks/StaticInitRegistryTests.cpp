@@ -92,7 +92,8 @@ TEST(StaticInitRegistry, DISABLED_ChildRunsBothPasses)
 
 TEST(StaticInitRegistry, CleansUpInReverseOrderAfterInitialisation)
 {
-    ChildProcessResult child = RunTestInChildProcess("StaticInitRegistry.DISABLED_ChildRunsBothPasses");
+    // The child tears down every static at once, so it runs without the engine's worker threads.
+    ChildProcessResult child = RunTestInChildProcess("StaticInitRegistry.DISABLED_ChildRunsBothPasses", { "-runtime-only" });
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("order=[i1 i5 c5 c3 c1 i1 i5 ]"), std::string::npos) << child.output;
 }

@@ -29,14 +29,12 @@ public:
     const TypeRecord* GetTypeRecord() const override { return &s_TypeRecord; }
 
     static Object* Create(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<CloneProbe>(label, label); }
-    static void EnsureRegistered()
+    static void RegisterType()
     {
-        if (FindTypeByPersistentID(990741) != nullptr)
-            return;
         RegisterTestType(&s_TypeRecord, "CloneProbe", 990741, &Component::s_TypeRecord, Create);
         s_TypeRecord.size = sizeof(CloneProbe);
-        GetTypeRegistry()->FinishRegistration();
     }
+    inline static const TestTypesAtStartUp s_Registration { RegisterType };
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -99,7 +97,6 @@ protected:
     void SetUp() override
     {
         RecordingComponent::EnsureRegistered();
-        CloneProbe::EnsureRegistered();
         m_Root = MakeGameObject("Root");
         m_Child = MakeGameObject("Child", m_Root);
         m_Grandchild = MakeGameObject("Grandchild", m_Child);

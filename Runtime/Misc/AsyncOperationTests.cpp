@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
@@ -78,6 +79,12 @@ protected:
 
     void TearDown() override
     {
+        // The wrappers here own no reference to the operation, so their finalizers must find none.
+        for (ScriptingGCHandle& handle : m_Wrappers)
+        {
+            reinterpret_cast<VorelEngine::AsyncOperation*>(GetScriptingGCHandleTarget(handle))->m_NativeOperation = nullptr;
+            GCHandle::Release(handle);
+        }
         if (m_Operation != nullptr)
             m_Operation->Release();
         if (m_Target != nullptr)
@@ -92,12 +99,15 @@ protected:
         managed->m_NativeOperation = m_Operation;
         managed->m_CompletionCallback = OrvaneNewDelegate<AsyncOperationScripts::CompletionCallback>(nullptr, &AsyncOperationScripts::CountCompletion);
         m_Operation->SetCachedScriptingObject(wrapper);
+        m_Wrappers.emplace_back();
+        GCHandle::AcquireStrong(m_Wrappers.back(), wrapper);
         return wrapper;
     }
 
     ScopedFixtureMonoManager m_Manager;
     TestOperation* m_Operation = nullptr;
     Object* m_Target = nullptr;
+    std::vector<ScriptingGCHandle> m_Wrappers;  // kept until the end of the test
 };
 
 TEST_F(AsyncOperationTest, CompletionCallsTheCallbackOnceThenTheCleanup)

@@ -62,8 +62,8 @@ void RegisterCollectorTestTypes()
     RegisterTestType(&OpaqueAsset::s_TypeRecord, "OpaqueAsset", 990723, &ReferencingAsset::s_TypeRecord, ProduceOpaque);
     OpaqueAsset::s_TypeRecord.attributes = kNoVisitClassAttributes.list;
     OpaqueAsset::s_TypeRecord.attributeCount = kNoVisitClassAttributes.count;
-    GetTypeRegistry()->FinishRegistration();
 }
+const TestTypesAtStartUp s_CollectorTestTypes(RegisterCollectorTestTypes);
 
 GameObject* MakeSceneObjectReferencing(const char* name, const Object& asset)
 {
@@ -103,7 +103,6 @@ TEST(UnloadUnusedAssets, DISABLED_ChildKeepsWhatSceneObjectsReference)
 {
     if (!IsChildTestProcess())
         return;
-    RegisterCollectorTestTypes();
 
     ReferencingAsset* texture = MakeAsset(true);
     ReferencingAsset* material = MakeAsset(true);
@@ -139,7 +138,6 @@ TEST(UnloadUnusedAssets, DISABLED_ChildSkipsNoVisitClassesAndAsksTheRootCallback
 {
     if (!IsChildTestProcess())
         return;
-    RegisterCollectorTestTypes();
 
     ReferencingAsset* behindOpaque = MakeAsset(true);
     Object* opaqueObject = Object::Produce(&OpaqueAsset::s_TypeRecord, &OpaqueAsset::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);

@@ -78,18 +78,30 @@ bool IsManager(const Object& object)
     return std::find(std::begin(table.managers), std::end(table.managers), &object) != std::end(table.managers);
 }
 
-void DestroyRootGameObjects(bool includeKept)
+// The live game objects that are not stored in a file; with includeKept false, also without
+// the hide flag that keeps an object through unloads.
+void CollectGameObjects(dynamic_array<InstanceID>& ids, bool includeKept)
 {
-    dynamic_array<InstanceID> ids(kMemTempAlloc);
-    Object::FindAllDerivedObjectIDs(&GameObject::s_TypeRecord, ids, true);
+    dynamic_array<InstanceID> all(kMemTempAlloc);
+    Object::FindAllDerivedObjectIDs(&GameObject::s_TypeRecord, all, true);
+    for (InstanceID id : all)
+    {
+        const Object* object = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad);
+        if (object == nullptr || object->IsPersistent())
+            continue;
+        if (includeKept || !IsKeptThroughUnload(*object))
+            ids.push_back(id);
+    }
+}
+
+// Destroys, with their hierarchies, those of the game objects that are roots or have no transform.
+void DestroyRootGameObjects(const dynamic_array<InstanceID>& ids)
+{
     for (InstanceID id : ids)
     {
-        GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointer(id));
-        if (gameObject == nullptr || gameObject->IsPersistent() || !IsRootOrDetached(*gameObject))
-            continue;
-        if (!includeKept && IsKeptThroughUnload(*gameObject))
-            continue;
-        DestroyObjectImmediate(gameObject);
+        GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad));
+        if (gameObject != nullptr && IsRootOrDetached(*gameObject))
+            DestroyObjectImmediate(gameObject);
     }
 }
 
@@ -366,8 +378,12 @@ void DestroyAllObjectsAtShutdown()
 {
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.beforeObjectsDestroyedAtShutdown.Invoke();
-    DestroyRootGameObjects(false);
-    DestroyRootGameObjects(true);
+    dynamic_array<InstanceID> gameObjects(kMemTempAlloc);
+    CollectSceneGameObjects(gameObjects);
+    DestroyRootGameObjects(gameObjects);
+    gameObjects.clear();
+    CollectGameObjects(gameObjects, true);
+    DestroyRootGameObjects(gameObjects);
     DisableScriptComponentsBeforeUnload();
 
     Object::LockObjectCreation();
@@ -381,35 +397,26 @@ void DestroyAllObjectsAtShutdown()
     callbacks.afterAllObjectsDestroyedAtShutdown.Invoke();
 }
 
+void CollectSceneGameObjects(dynamic_array<InstanceID>& ids)
+{
+    CollectGameObjects(ids, false);
+}
+
 void UnloadOldScenes()
 {
     if (IsGfxDevice())
         WaitForPendingGfxJobs();
     const uint64_t start = GetHighResolutionTicks();
-    RuntimeSceneManager& scenes = GetSceneManager();
-    dynamic_array<VorelScene*> loaded(kMemTempAlloc);
-    scenes.GetLoadedScenes(loaded);
     dynamic_array<InstanceID> doomed(kMemTempAlloc);
-    dynamic_array<Transform*> roots(kMemTempAlloc);
-    for (VorelScene* scene : loaded)
-    {
-        if (scene->loadState != kSceneLoaded)
-            continue;
-        roots.clear();
-        scene->GetRoots(roots);
-        for (Transform* root : roots)
-        {
-            if (GameObject* gameObject = root->GetGameObjectPtr())
-                doomed.push_back(gameObject->GetInstanceID());
-        }
-    }
-    scenes.UnloadAllLoadedScenes();
+    CollectSceneGameObjects(doomed);
+    // Whole hierarchies go first from their roots; whatever outlived its root goes after.
+    DestroyRootGameObjects(doomed);
     for (InstanceID id : doomed)
     {
-        Object* object = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad);
-        if (object != nullptr && !IsKeptThroughUnload(*object))
+        if (Object* object = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad))
             DestroyObjectImmediate(object);
     }
+    GetSceneManager().UnloadAllLoadedScenes();
     GetGlobalCallbacks().afterOldScenesUnloaded.Invoke();
     const double milliseconds = static_cast<double>(TicksToNanoseconds(GetHighResolutionTicks() - start)) * 1e-9 * 1000.0;
     PrintToConsole("UnloadTime: %f ms\n", milliseconds);

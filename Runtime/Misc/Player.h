@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/CoreString.h"
+#include "Runtime/Containers/DynamicArray.h"
 
 class LoadSceneOperation;
 
@@ -33,9 +35,12 @@ bool PlayerQuit(bool force);
 void PlayerCleanup();
 void DestroyAllObjectsAtShutdown();
 
-// Single loads: destroys the game objects of the scenes loaded so far and forgets those scenes,
-// then prints how long it took.
+// Single loads, once the new scene's objects are read but not yet registered: destroys every
+// live game object that is neither stored in a file nor carries hide flag 4, then forgets the
+// scenes loaded so far and prints how long it took.
 void UnloadOldScenes();
+// The instance ids of the game objects that UnloadOldScenes destroys.
+void CollectSceneGameObjects(dynamic_array<InstanceID>& ids);
 
 // Tools and test programs run the engine without a Data folder: after the runtime start, the
 // engine and its graphics set-up without loading any manager; then the forced quit and the

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -31,7 +32,8 @@ bool IsScriptingRuntimeUp()
     return GetScriptingDomain() != nullptr;
 }
 
-// What the engine gives up when a quit goes ahead: the cursor and the pending loads.
+// What the engine gives up when a quit goes ahead: the cursor, the pending loads and the scenes
+// they were loading.
 void ReleaseForQuit()
 {
     if (ScreenManager* screen = GetScreenManager())
@@ -43,6 +45,7 @@ void ReleaseForQuit()
     }
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->Stop();
+    GetSceneManager().AbortLoadingScenes();
 }
 }
 

@@ -7,6 +7,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Testing/ChildProcess.h"
 
 namespace
 {
@@ -87,4 +91,40 @@ TEST(PlayerQuit, QuitWithoutPlayerSettingsGoesAhead)
     SetManagerInContext(kPlayerSettingsSlot, nullptr);
     EXPECT_TRUE(RequestApplicationQuit(false));
     SetManagerInContext(kPlayerSettingsSlot, settings);
+}
+
+// A quit that goes ahead changes the cursor, the input and the preload state of the whole process,
+// so it runs in a child of its own.
+TEST(PlayerQuit, DISABLED_ChildQuitReleasesTheScenesStillLoading)
+{
+    if (!IsChildTestProcess())
+        return;
+    if (!HasManagerInContext(kPlayerSettingsSlot))
+        SetManagerInContext(kPlayerSettingsSlot, Produce<PlayerSettings>());
+    RuntimeSceneManager& scenes = GetSceneManager();
+    SceneFilePaths paths;
+    paths.path = "Assets/Pending.scene";
+    paths.filePath = "level9";
+    LoadSceneOperation* operation = scenes.LoadSceneAsync(paths, GUID {}, kLoadSceneAdditive, false);
+    ASSERT_NE(operation, nullptr);
+    VorelScene& scene = operation->GetScene();
+    scene.Retain();
+    const int32_t handle = scene.handle;
+    operation->Release();
+    ASSERT_EQ(scenes.GetLoadingSceneCount(), 1u);
+
+    EXPECT_TRUE(RequestApplicationQuit(true));
+    EXPECT_EQ(scenes.GetLoadingSceneCount(), 0u);
+    EXPECT_EQ(scenes.GetSceneByHandle(handle), nullptr);
+    EXPECT_EQ(scene.loadState, kSceneUnloaded);
+    // The scene list, the loading list and the dropped operation held the others.
+    EXPECT_EQ(scene.GetRefCount(), 1);
+    scene.Release();
+}
+
+TEST(PlayerQuit, QuitReleasesTheScenesStillLoading)
+{
+    const ChildProcessResult child = RunTestInChildProcess("PlayerQuit.DISABLED_ChildQuitReleasesTheScenesStillLoading");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }

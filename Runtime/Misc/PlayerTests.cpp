@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -14,12 +15,21 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/EngineRuntime.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ScopedCurrentDirectory.h"
 #include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
@@ -198,4 +208,107 @@ TEST(PlayerStartup, FirstStageWithoutGlobalManagersNamesTheFolderAndFails)
     EXPECT_EQ(CountOf(child.output, message.c_str()), 1u) << child.output;
     // Without the wait asked for, no alert shows.
     EXPECT_EQ(CountOf(child.output, kNativeAlert), 0u) << child.output;
+}
+
+namespace
+{
+void RecordSceneUnloaded(VorelScene*)
+{
+    RecordingComponent::Journal() += "unloaded ";
+}
+
+void RecordOldScenesUnloaded()
+{
+    RecordingComponent::Journal() += "after ";
+}
+
+GameObject* MakeRecordedGameObject(const char* name, GameObject* parent = nullptr)
+{
+    GameObject* gameObject = MakeGameObject(name, parent);
+    AddRecording(*gameObject, name);
+    return gameObject;
+}
+}
+
+TEST(UnloadOldScenes, DestroysEveryUnkeptGameObjectBeforeTheScenesAreForgotten)
+{
+    RecordingComponent::EnsureRegistered();
+    RuntimeSceneManager& scenes = GetSceneManager();
+    VorelScene* old = scenes.CreateScene();
+    GameObject* root = MakeRecordedGameObject("root");
+    GameObject* child = MakeRecordedGameObject("child", root);
+    VorelScene::AddRoot(*old, *root->QueryTransform());
+    // In no scene at all: still one of the old objects.
+    GameObject* stray = MakeRecordedGameObject("stray");
+    VorelScene::RemoveRoot(*stray->QueryTransform());
+    // Hide flag 4 keeps a root, but not its child that lacks the flag.
+    GameObject* kept = MakeRecordedGameObject("kept");
+    kept->SetHideFlags(4);
+    VorelScene::AddRoot(*old, *kept->QueryTransform());
+    GameObject* keptChild = MakeRecordedGameObject("keptChild", kept);
+    GameObject* stored = MakeRecordedGameObject("stored");
+    stored->SetIsPersistent(true);
+    const InstanceID doomed[] = { root->GetInstanceID(), child->GetInstanceID(), stray->GetInstanceID(), keptChild->GetInstanceID() };
+
+    dynamic_array<InstanceID> collected(kMemTempAlloc);
+    CollectSceneGameObjects(collected);
+    for (InstanceID id : doomed)
+        EXPECT_NE(std::find(collected.begin(), collected.end(), id), collected.end()) << id;
+    for (const GameObject* survivor : { kept, stored })
+        EXPECT_EQ(std::find(collected.begin(), collected.end(), survivor->GetInstanceID()), collected.end()) << survivor->GetInstanceID();
+
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.sceneUnloaded.Register(RecordSceneUnloaded);
+    callbacks.afterOldScenesUnloaded.Register(RecordOldScenesUnloaded);
+    RecordingComponent::Journal().clear();
+    {
+        ConsoleCapture console;
+        UnloadOldScenes();
+        EXPECT_EQ(CountOf(console.Text(), "UnloadTime: "), 1u) << console.Text();
+        EXPECT_TRUE(console.Contains(" ms\n")) << console.Text();
+    }
+    callbacks.sceneUnloaded.Unregister(RecordSceneUnloaded);
+    callbacks.afterOldScenesUnloaded.Unregister(RecordOldScenesUnloaded);
+
+    for (InstanceID id : doomed)
+        EXPECT_FALSE(IsAlive(id)) << id;
+    EXPECT_TRUE(IsAlive(kept->GetInstanceID()));
+    EXPECT_TRUE(IsAlive(stored->GetInstanceID()));
+    // The objects are gone before the scenes hear of their unloading.
+    const std::string& journal = RecordingComponent::Journal();
+    for (const char* destroyed : { "root:destroy", "child:destroy", "stray:destroy", "keptChild:destroy" })
+        EXPECT_LT(journal.find(destroyed), journal.find("unloaded ")) << journal;
+    EXPECT_LT(journal.find("unloaded "), journal.find("after ")) << journal;
+    EXPECT_EQ(std::find(scenes.GetScenes().begin(), scenes.GetScenes().end(), old), scenes.GetScenes().end());
+    EXPECT_EQ(kept->QueryTransform()->GetScene(), nullptr);
+
+    stored->SetIsPersistent(false);
+    DestroyObjectImmediate(stored);
+    DestroyObjectImmediate(kept);
+}
+
+TEST(UnloadOldScenes, TimeIsPrintedOncePerSingleModeLoad)
+{
+    TemporaryFolder folder;
+    ScopedCurrentDirectory directory(folder.Path());
+    RuntimeSceneManager& scenes = GetSceneManager();
+    // A missing scene file completes its load with no objects.
+    SceneFilePaths paths;
+    paths.path = "Assets/Missing.scene";
+    paths.filePath = "level9";
+    ConsoleCapture console;
+    for (int32_t mode : { kLoadSceneSingle, kLoadSceneAdditive, kLoadSceneSingle, kLoadSceneFirstScene })
+    {
+        LoadSceneOperation* operation = scenes.LoadSceneAsync(paths, GUID {}, mode, false);
+        ASSERT_NE(operation, nullptr);
+        ASSERT_TRUE(WaitUntil([] {
+            GetPreloadManager().UpdatePreloading();
+            return !GetPreloadManager().HasPendingOperations();
+        }));
+        EXPECT_TRUE(operation->IsDone());
+        operation->Release();
+    }
+    GetPersistentManager().UnloadStream(paths.filePath.c_str(), true);
+    scenes.UnloadAllLoadedScenes();
+    EXPECT_EQ(CountOf(console.Text(), "UnloadTime: "), 3u) << console.Text();
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
@@ -133,6 +134,12 @@ protected:
             StopAllCoroutines(*m_Behaviour);
             DestroyObjectImmediate(m_GameObject);
         }
+        // The wrappers here own no reference to their operation, so their finalizers must find none.
+        for (ScriptingGCHandle& handle : m_OperationWrappers)
+        {
+            reinterpret_cast<VorelEngine::AsyncOperation*>(GetScriptingGCHandleTarget(handle))->m_NativeOperation = nullptr;
+            GCHandle::Release(handle);
+        }
         for (TestOperation* operation : m_Operations)
             operation->Release();
         Object::DestroySingleObject(m_Calls);
@@ -187,7 +194,19 @@ protected:
         m_Operations.push_back(operation);
         ScriptingObjectPtr wrapper = MakeObject(kCoreAsyncOperation);
         reinterpret_cast<VorelEngine::AsyncOperation*>(wrapper)->m_NativeOperation = operation;
+        m_OperationWrappers.emplace_back();
+        GCHandle::AcquireStrong(m_OperationWrappers.back(), wrapper);
         return wrapper;
+    }
+
+    // What the managed Coroutine's finalizer does, ahead of the collector, which then finds the
+    // wrapper without a record.
+    static void FinalizeManaged(ScriptingObjectPtr managed)
+    {
+        auto* wrapper = reinterpret_cast<VorelEngine::Coroutine*>(managed);
+        Coroutine* record = static_cast<Coroutine*>(wrapper->m_NativeCoroutine);
+        wrapper->m_NativeCoroutine = nullptr;
+        Coroutine::CleanupCoroutineGC(record);
     }
 
     ScopedFixtureMonoManager m_Manager;
@@ -198,6 +217,7 @@ protected:
     GameObject* m_GameObject = nullptr;
     MonoBehaviour* m_Behaviour = nullptr;
     std::vector<TestOperation*> m_Operations;
+    std::vector<ScriptingGCHandle> m_OperationWrappers;  // kept until the end of the test
 };
 
 TEST_F(CoroutineTest, NullYieldResumesInTheNextFramesDynamicStepOnly)
@@ -292,7 +312,7 @@ TEST_F(CoroutineTest, WaitingOnACoroutineResumesOneWaiterAndRefusesASecond)
     Start(AsScripting(CoroutineScripts::YieldOnce("late", reinterpret_cast<OrvaneObject*>(awaited))));
     EXPECT_EQ(Journal(), (Entries { "late:before", "late:after" }));
 
-    Coroutine::CleanupCoroutineGC(GetCoroutineFromManaged(awaited));
+    FinalizeManaged(awaited);
     ApplyFinalizedCoroutines();
 }
 
@@ -335,7 +355,7 @@ TEST_F(CoroutineTest, StoppingDetachesFromTheOperationAndCancelsResumptions)
     EXPECT_EQ(Journal(), (Entries { "op:before", "tick:0" }));
     EXPECT_EQ(ListedCount(), 0u);
     EXPECT_EQ(m_Calls->GetScheduledCount(), 0u);
-    Coroutine::CleanupCoroutineGC(GetCoroutineFromManaged(ticking));
+    FinalizeManaged(ticking);
     Frame();  // the delayed-call step settles the finalized record
 }
 
@@ -436,7 +456,7 @@ TEST_F(CoroutineTest, InvokedMethodReturningAnEnumeratorRunsAsACoroutine)
     m_Behaviour->StopCoroutine("Ticker");
     EXPECT_EQ(ListedCount(), 0u);
     EXPECT_EQ(m_Calls->GetScheduledCount(), 0u);
-    Coroutine::CleanupCoroutineGC(GetCoroutineFromManaged(managed));
+    FinalizeManaged(managed);
     Frame();
 }
 }

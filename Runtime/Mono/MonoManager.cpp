@@ -307,6 +307,9 @@ void MonoManager::AwakeFromLoad(int32_t mode)
 
 void MonoManager::LoadAssemblies()
 {
+    // Tables built before these assemblies are loaded describe none of them; the ones built from
+    // here on are current and the class set-up keeps them.
+    s_CleanupCallbacks.Invoke();
     m_Images.resize_initialized(m_AssemblyNames.size(), nullptr);
     for (size_t index = 0; index < m_AssemblyNames.size(); ++index)
     {

@@ -161,15 +161,17 @@ T* Produce()
     return static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
 }
 
+void RegisterLoadSceneTestTypes()
+{
+    RegisterTestType(&SceneProbe::s_TypeRecord, "LoadSceneTestProbe", 991201, &Object::s_TypeRecord, SceneProbe::Create);
+}
+const TestTypesAtStartUp s_LoadSceneTestTypes(RegisterLoadSceneTestTypes);
+
 class LoadSceneOperationTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        if (FindTypeByPersistentID(991201) != nullptr)
-            return;
-        RegisterTestType(&SceneProbe::s_TypeRecord, "LoadSceneTestProbe", 991201, &Object::s_TypeRecord, SceneProbe::Create);
-        GetTypeRegistry()->FinishRegistration();
         RecordingComponent::EnsureRegistered();
         GetMessageHandler().RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kLevelWasLoaded, RecordLevelWasLoaded, nullptr);
         GetMessageHandler().Initialize();

@@ -1,5 +1,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 
+#include <optional>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -85,8 +87,10 @@ void* PreloadManager::ThreadEntry(void* manager)
 
 void PreloadManager::ThreadLoop()
 {
+    // Loading makes and awakes script objects on this thread for as long as it runs.
+    std::optional<ScopedThreadAttach> attach;
     if (m_Domain != nullptr)
-        ScopedThreadAttach attach(m_Domain);
+        attach.emplace(m_Domain);
     for (;;)
     {
         m_WorkSemaphore.Wait();

@@ -220,17 +220,15 @@ void SlowAwakeProbe::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(SlowAwakeProbe)
 
+void RegisterPreloadBudgetTestTypes()
+{
+    RegisterTestType(&SlowAwakeProbe::s_TypeRecord, "PreloadBudgetTestProbe", 991202, &Object::s_TypeRecord, SlowAwakeProbe::Create);
+}
+const TestTypesAtStartUp s_PreloadBudgetTestTypes(RegisterPreloadBudgetTestTypes);
+
 class PreloadBudgetTest : public PreloadManagerTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (FindTypeByPersistentID(991202) != nullptr)
-            return;
-        RegisterTestType(&SlowAwakeProbe::s_TypeRecord, "PreloadBudgetTestProbe", 991202, &Object::s_TypeRecord, SlowAwakeProbe::Create);
-        GetTypeRegistry()->FinishRegistration();
-    }
-
     void TearDown() override
     {
         PreloadManagerTest::TearDown();

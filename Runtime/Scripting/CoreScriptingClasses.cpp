@@ -353,6 +353,11 @@ const ScriptingClassTableDesc kCoreDesc = { "VorelEngine.CoreModule.dll", kCoreS
 
 void* s_CoreScriptingClasses = nullptr;
 
+void SetUpCoreScriptingClasses()
+{
+    BuildMissingScriptingClassTable(s_CoreScriptingClasses, kCoreDesc);
+}
+
 void InvokeCoreMethod(uint32_t slot, ScriptingExceptionPtr* exception)
 {
     ScriptingInvocation invocation(GetOrBuildCoreScriptingClasses().Method(slot));
@@ -368,7 +373,7 @@ CoreScriptingClasses& GetCoreScriptingClasses()
 CoreScriptingClasses& GetOrBuildCoreScriptingClasses()
 {
     return *static_cast<CoreScriptingClasses*>(
-        GetOrBuildScriptingClassTable(s_CoreScriptingClasses, &BuildCoreScriptingClasses, &FreeCoreScriptingClasses));
+        GetOrBuildScriptingClassTable(s_CoreScriptingClasses, &SetUpCoreScriptingClasses, &FreeCoreScriptingClasses));
 }
 
 void BuildCoreScriptingClasses()

@@ -72,7 +72,7 @@ enum CoreScriptingSlot : uint32_t
 // The record, built on first use; never null once it returns.
 CoreScriptingClasses& GetCoreScriptingClasses();
 CoreScriptingClasses& GetOrBuildCoreScriptingClasses();
-// The domain set-up and clean-up callbacks of the scripting manager.
+// Builds the record afresh, reporting its misses; the domain set-up builds only a missing one.
 void BuildCoreScriptingClasses();
 void FreeCoreScriptingClasses();
 // The record when one exists, else null; does not build.

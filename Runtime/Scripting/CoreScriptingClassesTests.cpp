@@ -35,6 +35,25 @@ TEST(CoreScriptingClasses, BuildFillsEverySlotAndReportsOnlyMissingReportedEntri
     }
 }
 
+TEST(CoreScriptingClasses, ManagerStartReportsEachMissingEntryOnce)
+{
+    ConsoleCapture console;
+    ScopedFixtureMonoManager manager;
+    EXPECT_EQ(1u, CountOccurrences(console.Text(), "Unable to find type [VorelEngine.CoreModule.dll]VorelEngine.iOS.LocalNotification"))
+        << console.Text();
+}
+
+TEST(CoreScriptingClasses, TableBuiltBeforeTheAssembliesLoadIsBuiltAgainAtManagerStart)
+{
+    {
+        ConsoleCapture everyEntryMissing;
+        EXPECT_EQ(nullptr, GetCoreScriptingClasses().Class(kCoreObject));
+    }
+    ScopedFixtureMonoManager manager;
+    ASSERT_NE(nullptr, PeekCoreScriptingClasses());
+    EXPECT_NE(nullptr, PeekCoreScriptingClasses()->Class(kCoreObject));
+}
+
 TEST(CoreScriptingClasses, SlotsHoldTheirEntriesInOrder)
 {
     ScopedFixtureMonoManager manager;

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
@@ -41,4 +42,5 @@ void RegisterAllInternalCalls()
     RegisterManagedRecordBindings();
     RegisterShaderScriptingBindings();
     RegisterMaterialScriptingBindings();
+    RegisterYieldInstructionBindings();
 }

@@ -204,15 +204,16 @@ void InvokeTableMethod(ScriptingMethodPtr method, ScriptingExceptionPtr* excepti
 }
 }
 
-// Getter, builder, freer and peek of one module table.
+// Getter, builder, set-up, freer and peek of one module table.
 #define DEFINE_MODULE_SCRIPTING_CLASSES(Name)                                                                    \
     static_assert(sizeof(Name##ScriptingClasses) == sizeof(k##Name##Slots) / sizeof(ScriptingClassTableSlot) * sizeof(void*)); \
     void Build##Name##ScriptingClasses() { BuildScriptingClassTable(s_##Name.record, s_##Name.desc); }           \
+    static void SetUp##Name##ScriptingClasses() { BuildMissingScriptingClassTable(s_##Name.record, s_##Name.desc); } \
     void Free##Name##ScriptingClasses() { FreeScriptingClassTable(s_##Name.record); }                             \
     Name##ScriptingClasses& GetOrBuild##Name##ScriptingClasses()                                                  \
     {                                                                                                             \
         return *static_cast<Name##ScriptingClasses*>(                                                             \
-            GetOrBuildScriptingClassTable(s_##Name.record, &Build##Name##ScriptingClasses, &Free##Name##ScriptingClasses)); \
+            GetOrBuildScriptingClassTable(s_##Name.record, &SetUp##Name##ScriptingClasses, &Free##Name##ScriptingClasses)); \
     }                                                                                                             \
     Name##ScriptingClasses& Get##Name##ScriptingClasses() { return GetOrBuild##Name##ScriptingClasses(); }        \
     const Name##ScriptingClasses* Peek##Name##ScriptingClasses() { return static_cast<const Name##ScriptingClasses*>(s_##Name.record); }

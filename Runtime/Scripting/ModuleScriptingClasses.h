@@ -3,8 +3,8 @@
 #include "Runtime/Scripting/ScriptingClassTable.h"
 
 // Class-handle tables of the engine modules, each looked up in its module's assembly. A table is
-// built by its first getter call, rebuilt at every domain set-up from then on and freed at every
-// tear-down; a table nobody asked for is never built. Getters never answer null.
+// built by its first getter call, built again at every domain set-up that finds it freed, and freed
+// at every tear-down; a table nobody asked for is never built. Getters never answer null.
 
 struct PhysicsScriptingClasses : ScriptingHandleTable<9>
 {

@@ -32,6 +32,12 @@ void BuildScriptingClassTable(void*& record, const ScriptingClassTableDesc& desc
         handles[i] = LookupSlot(desc.assemblyFile, desc.slots[i]);
 }
 
+void BuildMissingScriptingClassTable(void*& record, const ScriptingClassTableDesc& desc)
+{
+    if (record == nullptr)
+        BuildScriptingClassTable(record, desc);
+}
+
 void FreeScriptingClassTable(void*& record)
 {
     if (record == nullptr)
@@ -40,12 +46,12 @@ void FreeScriptingClassTable(void*& record)
     record = nullptr;
 }
 
-void* GetOrBuildScriptingClassTable(void*& record, void (*build)(), void (*free)())
+void* GetOrBuildScriptingClassTable(void*& record, void (*setUp)(), void (*free)())
 {
     if (record != nullptr)
         return record;
-    build();
-    RegisterScriptingClassesCallbacks(build, free);
+    setUp();
+    RegisterScriptingClassesCallbacks(setUp, free);
     return record;
 }
 

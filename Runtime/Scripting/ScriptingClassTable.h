@@ -46,10 +46,14 @@ struct ScriptingHandleTable
 // Allocates a zeroed record under "ScriptManager", frees the one `record` held, stores the new
 // one in `record` and only then runs the look-ups, so a look-up that reads the table sees it.
 void BuildScriptingClassTable(void*& record, const ScriptingClassTableDesc& desc);
+// Builds the record only when there is none. The tables' set-up callbacks take this form: the
+// scripting manager frees every table before it loads assemblies, so a table that exists at
+// set-up was built from those assemblies, and building it again would report its misses twice.
+void BuildMissingScriptingClassTable(void*& record, const ScriptingClassTableDesc& desc);
 // Frees the record and nulls the pointer; nothing for a null pointer.
 void FreeScriptingClassTable(void*& record);
-// The record, built and its (build, free) pair handed to the scripting manager on first use.
-void* GetOrBuildScriptingClassTable(void*& record, void (*build)(), void (*free)());
+// The record, built and its (set-up, free) pair handed to the scripting manager on first use.
+void* GetOrBuildScriptingClassTable(void*& record, void (*setUp)(), void (*free)());
 
 struct ScriptingInvocation;
 

@@ -104,22 +104,12 @@ TEST_F(ScriptingObjectWrapperTests, Connect_FirstWrapperWinsAcrossThreads)
     Object::DestroySingleObject(asset);
 }
 
-// Objects made on a thread that has ended, so that no stale copy on this stack keeps them alive.
-template<class Make>
-void OnFinishedThread(Make&& make)
-{
-    std::thread([&] {
-        AttachScriptingThread(GetScriptingDomain());
-        make();
-    }).join();
-}
-
 TEST_F(ScriptingObjectWrapperTests, Handles_KeepNothingTheyNoLongerHold)
 {
     ScriptingClassPtr objectClass = CoreClass("Object");
 
     ScriptingGCHandle weak;
-    OnFinishedThread([&] { GCHandle::AcquireWeak(weak, CreateScriptingObject(objectClass)); });
+    OnFinishedScriptingThread([&] { GCHandle::AcquireWeak(weak, CreateScriptingObject(objectClass)); });
     ForceGarbageCollection();
     EXPECT_NE(weak.handle, -1);
     EXPECT_EQ(GetScriptingGCHandleTarget(weak), nullptr);
@@ -128,7 +118,7 @@ TEST_F(ScriptingObjectWrapperTests, Handles_KeepNothingTheyNoLongerHold)
     // Acquiring into a record that holds a strong handle frees that handle, so its object can go.
     ScriptingGCHandle strong;
     uint32_t watch = 0;
-    OnFinishedThread([&] {
+    OnFinishedScriptingThread([&] {
         ScriptingObjectPtr first = CreateScriptingObject(objectClass);
         GCHandle::AcquireStrong(strong, first);
         watch = orvane_gchandle_new_weakref(reinterpret_cast<OrvaneObject*>(first), false);

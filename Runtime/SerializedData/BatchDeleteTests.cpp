@@ -44,17 +44,15 @@ Object* ProduceDeleted(MemLabelId label, ObjectCreationMode)
     return NewObjectWithLabel<DeletedObject>(label, label);
 }
 
+void RegisterBatchDeleteTestTypes()
+{
+    RegisterTestType(&DeletedObject::s_TypeRecord, "DeletedObject", 990861, &Object::s_TypeRecord, ProduceDeleted);
+}
+const TestTypesAtStartUp s_BatchDeleteTestTypes(RegisterBatchDeleteTestTypes);
+
 class BatchDeleteTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (FindTypeByPersistentID(990861) != nullptr)
-            return;
-        RegisterTestType(&DeletedObject::s_TypeRecord, "DeletedObject", 990861, &Object::s_TypeRecord, ProduceDeleted);
-        GetTypeRegistry()->FinishRegistration();
-    }
-
     void SetUp() override
     {
         s_Cleanups = 0;

@@ -38,17 +38,15 @@ void LinkedObject::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(LinkedObject)
 
+void RegisterIDCollectorTestTypes()
+{
+    RegisterTestType(&LinkedObject::s_TypeRecord, "IDCollectorTestObject", 990301, &Object::s_TypeRecord, LinkedObject::Create);
+}
+const TestTypesAtStartUp s_IDCollectorTestTypes(RegisterIDCollectorTestTypes);
+
 class IDCollectorTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (FindTypeByPersistentID(990301) != nullptr)
-            return;
-        RegisterTestType(&LinkedObject::s_TypeRecord, "IDCollectorTestObject", 990301, &Object::s_TypeRecord, LinkedObject::Create);
-        GetTypeRegistry()->FinishRegistration();
-    }
-
     LinkedObject* Make()
     {
         Object* object = Object::Produce(&LinkedObject::s_TypeRecord, &LinkedObject::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);

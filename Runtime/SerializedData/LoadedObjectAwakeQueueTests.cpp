@@ -69,17 +69,19 @@ TypeRecord LateProbe::s_TypeRecord {};
 // Far above the ids files hand out in other tests of this process.
 const InstanceID kBaseID = 900000000;
 
+void RegisterAwakeQueueTestTypes()
+{
+    RegisterTestType(&AwakeProbe::s_TypeRecord, "AwakeQueueTestProbe", 990501, &Object::s_TypeRecord, AwakeProbe::Create);
+    RegisterTestType(&EarlyProbe::s_TypeRecord, "AwakeQueueTestEarlyProbe", 990502, &AwakeProbe::s_TypeRecord, EarlyProbe::Create);
+    RegisterTestType(&LateProbe::s_TypeRecord, "AwakeQueueTestLateProbe", 990503, &AwakeProbe::s_TypeRecord, LateProbe::Create);
+}
+const TestTypesAtStartUp s_AwakeQueueTestTypes(RegisterAwakeQueueTestTypes);
+
 class LoadedObjectAwakeQueueTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        if (FindTypeByPersistentID(990501) != nullptr)
-            return;
-        RegisterTestType(&AwakeProbe::s_TypeRecord, "AwakeQueueTestProbe", 990501, &Object::s_TypeRecord, AwakeProbe::Create);
-        RegisterTestType(&EarlyProbe::s_TypeRecord, "AwakeQueueTestEarlyProbe", 990502, &AwakeProbe::s_TypeRecord, EarlyProbe::Create);
-        RegisterTestType(&LateProbe::s_TypeRecord, "AwakeQueueTestLateProbe", 990503, &AwakeProbe::s_TypeRecord, LateProbe::Create);
-        GetTypeRegistry()->FinishRegistration();
         GetScriptExecutionOrderRegistry().SetQueueIndexAndOrder(&EarlyProbe::s_TypeRecord, LoadedObjectAwakeQueue::kScriptQueue, -100);
         GetScriptExecutionOrderRegistry().SetQueueIndexAndOrder(&LateProbe::s_TypeRecord, LoadedObjectAwakeQueue::kScriptQueue, 0);
     }

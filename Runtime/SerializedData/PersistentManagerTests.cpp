@@ -93,6 +93,13 @@ bool IsRegistered(InstanceID id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+void RegisterPersistentManagerTestTypes()
+{
+    RegisterTestType(&StoredProbe::s_TypeRecord, "PersistentManagerTestProbe", 990601, &Object::s_TypeRecord, StoredProbe::Create);
+    RegisterTestType(&StrippedProbe::s_TypeRecord, "PersistentManagerTestStripped", kStrippedProbeID, &Object::s_TypeRecord, nullptr);
+}
+const TestTypesAtStartUp s_PersistentManagerTestTypes(RegisterPersistentManagerTestTypes);
+
 class PersistentManagerTest : public ::testing::Test
 {
 protected:
@@ -102,15 +109,6 @@ protected:
         int32_t value;
         LocalObjectReference reference;
     };
-
-    static void SetUpTestSuite()
-    {
-        if (FindTypeByPersistentID(990601) != nullptr)
-            return;
-        RegisterTestType(&StoredProbe::s_TypeRecord, "PersistentManagerTestProbe", 990601, &Object::s_TypeRecord, StoredProbe::Create);
-        RegisterTestType(&StrippedProbe::s_TypeRecord, "PersistentManagerTestStripped", kStrippedProbeID, &Object::s_TypeRecord, nullptr);
-        GetTypeRegistry()->FinishRegistration();
-    }
 
     void SetUp() override
     {

@@ -61,7 +61,6 @@ class SerializedFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SerializedTestObject::EnsureRegistered();
         m_Object = SerializedTestObject::Produce();
         m_Object->m_Value = 42;
         m_Object->m_Label = "label";

@@ -41,15 +41,17 @@ void Receive(void* receiver, int32_t, MessageData&)
         object.clearOnMessage->Clear();
 }
 
+void RegisterUserListTestTypes()
+{
+    RegisterTestType(&UserListReceiver::s_TypeRecord, "UserListReceiver", 990851, &Object::s_TypeRecord, ProduceReceiver);
+}
+const TestTypesAtStartUp s_UserListTestTypes(RegisterUserListTestTypes);
+
 class UserListTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        if (FindTypeByPersistentID(990851) != nullptr)
-            return;
-        RegisterTestType(&UserListReceiver::s_TypeRecord, "UserListReceiver", 990851, &Object::s_TypeRecord, ProduceReceiver);
-        GetTypeRegistry()->FinishRegistration();
         GetMessageHandler().RegisterMessageCallback(&UserListReceiver::s_TypeRecord, kDidModifyMotion, Receive, nullptr);
         GetMessageHandler().Initialize();
     }

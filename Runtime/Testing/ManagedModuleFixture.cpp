@@ -41,9 +41,9 @@ void FixtureSetProjectFolder(OrvaneString* folder)
 }
 
 // Bake type 4 is supported; the answer goes through the caller's boolean.
-void FixtureIsLightmapBakeTypeSupported(int32_t bakeType, int64_t answerAddress)
+void FixtureIsLightmapBakeTypeSupported(int32_t bakeType, void* answerAddress)
 {
-    *reinterpret_cast<bool*>(answerAddress) = bakeType == 4;
+    *static_cast<bool*>(answerAddress) = bakeType == 4;
 }
 
 void FixtureAudioSourcePlay(OrvaneObject* source) { s_Calls.lastAudioSource = source; }

@@ -2,8 +2,10 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 
 namespace ScriptingTests
@@ -21,8 +23,9 @@ int32_t Derived::Fail(int32_t code)
 OrvaneDomain* StartManagedTestRuntime()
 {
     static OrvaneDomain* domain = [] {
-        // The engine's bindings that the engine API's constructors call.
+        // The engine's bindings that the engine API's constructors and finalizers call.
         RegisterManagedRecordBindings();
+        RegisterYieldInstructionBindings();
         return orvane_init("ORVANE Root Domain");
     }();
     return domain;
@@ -31,6 +34,15 @@ OrvaneDomain* StartManagedTestRuntime()
 OrvaneImage* GetManagedTestImage(const char* imageName)
 {
     return orvane_assembly_get_image(orvane_domain_assembly_open(StartManagedTestRuntime(), imageName));
+}
+
+void CollectAndRunFinalizers()
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        orvane_gc_collect();
+        OrvaneWaitForPendingFinalizers();
+    }
 }
 
 ORVANE_CLASS(ScriptingTests::Base, "ScriptingTests", "Base", kTestScriptImage, System::Object)

@@ -4,6 +4,7 @@
 // own engine-object hierarchy and coroutine classes in "VorelEngine.CoreModule.dll".
 // StartManagedTestRuntime starts the runtime once for the test binary.
 #include <cstdint>
+#include <thread>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
@@ -39,3 +40,16 @@ struct Plain : OrvaneObject {};
 
 OrvaneDomain* StartManagedTestRuntime();
 OrvaneImage* GetManagedTestImage(const char* imageName);
+
+// Runs `make` on an attached thread that then ends, so that no stale copy on a scanned stack keeps
+// what it made alive.
+template<class Make>
+void OnFinishedScriptingThread(Make&& make)
+{
+    std::thread([&] {
+        orvane_thread_attach(orvane_domain_get());
+        make();
+    }).join();
+}
+// Collects twice, each time waiting until the finalizer thread has run what the collection found.
+void CollectAndRunFinalizers();

@@ -11,6 +11,12 @@ Object* ProduceRecordingBehaviour(MemLabelId label, ObjectCreationMode)
 {
     return NewObjectWithLabel<RecordingBehaviour>(label, label);
 }
+
+void RegisterRecordingBehaviourType()
+{
+    RegisterTestType(&RecordingBehaviour::s_TypeRecord, "RecordingBehaviour", 990801, &Behaviour::s_TypeRecord, ProduceRecordingBehaviour);
+}
+const TestTypesAtStartUp s_RecordingBehaviourType(RegisterRecordingBehaviourType);
 }
 
 RecordingBehaviour::RecordingBehaviour(MemLabelId label)
@@ -62,17 +68,8 @@ void RecordingBehaviour::LateUpdate()
     Journal().push_back(m_Label + ":late");
 }
 
-void RecordingBehaviour::EnsureRegistered()
-{
-    if (FindTypeByPersistentID(990801) != nullptr)
-        return;
-    RegisterTestType(&s_TypeRecord, "RecordingBehaviour", 990801, &Behaviour::s_TypeRecord, ProduceRecordingBehaviour);
-    GetTypeRegistry()->FinishRegistration();
-}
-
 RecordingBehaviour* AddRecordingBehaviour(GameObject& gameObject, const char* label, int32_t executionOrder)
 {
-    RecordingBehaviour::EnsureRegistered();
     // The label and order must be in place before the behaviour joins its managers.
     RecordingBehaviour* behaviour = static_cast<RecordingBehaviour*>(Object::Produce(&RecordingBehaviour::s_TypeRecord, &RecordingBehaviour::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
     if (behaviour == nullptr)

@@ -29,8 +29,6 @@ public:
     std::function<void(RecordingBehaviour&)> onUpdate;
 
     static std::vector<std::string>& Journal();
-    // Registers the class once per process.
-    static void EnsureRegistered();
 
 protected:
     void AddToManager() override;

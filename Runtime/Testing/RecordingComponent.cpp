@@ -17,6 +17,12 @@ Object* ProduceRecording(MemLabelId label, ObjectCreationMode)
     return NewObjectWithLabel<RecordingComponent>(label, label);
 }
 
+void RegisterRecordingComponentType()
+{
+    RegisterTestType(&RecordingComponent::s_TypeRecord, "RecordingComponent", 990711, &Component::s_TypeRecord, ProduceRecording);
+}
+const TestTypesAtStartUp s_RecordingComponentType(RegisterRecordingComponentType);
+
 void RecordMessage(void* receiver, int32_t messageIndex, MessageData& data)
 {
     RecordingComponent& component = *static_cast<RecordingComponent*>(receiver);
@@ -52,10 +58,10 @@ void RecordingComponent::AwakeFromLoad(int32_t mode)
 
 void RecordingComponent::EnsureRegistered()
 {
-    if (FindTypeByPersistentID(990711) != nullptr)
+    static bool s_HandlersRegistered = false;
+    if (s_HandlersRegistered)
         return;
-    RegisterTestType(&s_TypeRecord, "RecordingComponent", 990711, &Component::s_TypeRecord, ProduceRecording);
-    GetTypeRegistry()->FinishRegistration();
+    s_HandlersRegistered = true;
     MessageHandler& handler = GetMessageHandler();
     for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged })
         handler.RegisterMessageCallback(&s_TypeRecord, *message, RecordMessage, nullptr);

@@ -23,7 +23,7 @@ public:
     bool m_DestroyGameObjectOnMessage = false;
 
     static std::string& Journal();
-    // Registers the class and its message handlers once per process.
+    // Registers its message handlers once per process.
     static void EnsureRegistered();
 };
 

@@ -26,14 +26,12 @@ public:
     const TypeRecord* GetTypeRecord() const override { return &s_TypeRecord; }
     static Object* Create(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<SerializedTestObject>(label, label); }
 
-    static void EnsureRegistered()
+    static void RegisterType()
     {
-        if (FindTypeByPersistentID(kPersistentTypeID) != nullptr)
-            return;
         RegisterTestType(&s_TypeRecord, "SerializedTestObject", kPersistentTypeID, &Object::s_TypeRecord, Create);
         s_TypeRecord.size = sizeof(SerializedTestObject);
-        GetTypeRegistry()->FinishRegistration();
     }
+    inline static const TestTypesAtStartUp s_Registration { RegisterType };
 
     static SerializedTestObject* Produce()
     {

@@ -69,7 +69,8 @@ TEST(Crc32, DISABLED_ChildChecksumsWithAndWithoutTheTable)
 
 TEST(Crc32, SameChecksumWithoutTheTable)
 {
-    ChildProcessResult child = RunTestInChildProcess("Crc32.DISABLED_ChildChecksumsWithAndWithoutTheTable");
+    // The child tears down every static at once, so it runs without the engine's worker threads.
+    ChildProcessResult child = RunTestInChildProcess("Crc32.DISABLED_ChildChecksumsWithAndWithoutTheTable", { "-runtime-only" });
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("crc=cbf43926,cbf43926,cbf43926"), std::string::npos) << child.output;
 }

@@ -10,7 +10,6 @@ namespace
 class SerializedFileWriterTest : public ::testing::TestWithParam<bool>
 {
 protected:
-    void SetUp() override { SerializedTestObject::EnsureRegistered(); }
     void TearDown() override
     {
         for (Object* object : m_Objects)

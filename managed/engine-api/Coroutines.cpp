@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 
 namespace
@@ -15,10 +16,35 @@ constexpr const char* kCoreModule = "VorelEngine.CoreModule.dll";
 
 // Instance methods of any access, as the engine's by-name calls reach private script methods.
 constexpr auto kInvokeMemberFlags = static_cast<System::Reflection::BindingFlags>(308);
+
+void (*s_ReleaseCoroutine)(void*) = nullptr;
+void (*s_InternalDestroy)(void*) = nullptr;
 }
 
 namespace VorelEngine
 {
+void Coroutine::ReleaseCoroutine(void* coroutine)
+{
+    OrvaneInternalCall(s_ReleaseCoroutine, "VorelEngine.Coroutine::ReleaseCoroutine(System.IntPtr)")(coroutine);
+}
+
+// A Coroutine made by managed code has no record, and the engine is never handed a null one.
+void Coroutine::Finalize()
+{
+    if (m_NativeCoroutine != nullptr)
+        ReleaseCoroutine(m_NativeCoroutine);
+}
+
+void AsyncOperation::InternalDestroy(void* operation)
+{
+    OrvaneInternalCall(s_InternalDestroy, "VorelEngine.AsyncOperation::InternalDestroy(System.IntPtr)")(operation);
+}
+
+void AsyncOperation::Finalize()
+{
+    InternalDestroy(m_NativeOperation);
+}
+
 void AsyncOperation::InvokeCompletionEvent()
 {
     if (m_CompletionCallback == nullptr)
@@ -27,14 +53,14 @@ void AsyncOperation::InvokeCompletionEvent()
     m_CompletionCallback = nullptr;
 }
 
-void SetupCoroutine::InvokeMoveNext(OrvaneObject* enumerator, intptr_t resultAddress)
+void SetupCoroutine::InvokeMoveNext(OrvaneObject* enumerator, void* resultAddress)
 {
-    if (resultAddress == 0)
+    if (resultAddress == nullptr)
         System::RaiseNew<System::ArgumentException>("The coroutine result address must not be zero.");
     if (enumerator == nullptr)
         OrvaneRaiseNullReference();
     const bool more = static_cast<System::Collections::IEnumerator*>(enumerator)->MoveNext();
-    *reinterpret_cast<uint8_t*>(resultAddress) = more ? 1 : 0;
+    *static_cast<uint8_t*>(resultAddress) = more ? 1 : 0;
 }
 
 OrvaneObject* SetupCoroutine::InvokeMember(OrvaneObject* target, OrvaneString* name, OrvaneObject* argument)
@@ -65,12 +91,16 @@ ORVANE_CLASS(VorelEngine::WaitForEndOfFrame, "VorelEngine", "WaitForEndOfFrame",
 ORVANE_CLASS(VorelEngine::Coroutine, "VorelEngine", "Coroutine", kCoreModule, VorelEngine::YieldInstruction)
 {
     ORVANE_FIELD(m_NativeCoroutine, kOrvaneFieldPrivate);
+    ORVANE_METHOD("Finalize", &VorelEngine::Coroutine::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
+    ORVANE_METHOD("ReleaseCoroutine", &VorelEngine::Coroutine::ReleaseCoroutine, kOrvaneStatic, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(VorelEngine::AsyncOperation, "VorelEngine", "AsyncOperation", kCoreModule, VorelEngine::YieldInstruction)
 {
     ORVANE_FIELD(m_NativeOperation, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_CompletionCallback, kOrvaneFieldPrivate);
     ORVANE_METHOD("InvokeCompletionEvent", &VorelEngine::AsyncOperation::InvokeCompletionEvent, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Finalize", &VorelEngine::AsyncOperation::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
+    ORVANE_METHOD("InternalDestroy", &VorelEngine::AsyncOperation::InternalDestroy, kOrvaneStatic, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(VorelEngine::SetupCoroutine, "VorelEngine", "SetupCoroutine", kCoreModule, System::Object)
 {

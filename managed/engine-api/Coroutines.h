@@ -1,8 +1,6 @@
 #pragma once
 // What coroutines yield, the wrappers of native coroutines and asynchronous operations, and the
 // static entry points the engine calls to step coroutines and to call script methods by name.
-#include <cstdint>
-
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 struct OrvaneDelegate;
@@ -18,20 +16,25 @@ struct WaitForFixedUpdate : YieldInstruction {};
 struct WaitForEndOfFrame : YieldInstruction {};
 struct Coroutine : YieldInstruction
 {
-    void* m_NativeCoroutine;  // the engine's coroutine record; written by the engine
+    void* m_NativeCoroutine;  // the engine's coroutine record; written by the engine, may be null
+    // Hands the record back to the engine; the runtime runs the base finalizer after it.
+    void Finalize();
+    static void ReleaseCoroutine(void* coroutine);
 };
 struct AsyncOperation : YieldInstruction
 {
-    void* m_NativeOperation;              // one reference to the engine's operation
+    void* m_NativeOperation;              // one reference to the engine's operation; may be null
     OrvaneDelegate* m_CompletionCallback;  // takes the operation; null when nobody listens
     // Runs the callback once and forgets it; a throwing callback stays set.
     void InvokeCompletionEvent();
+    // Drops the wrapper's reference; the runtime runs the base finalizer after it.
+    void Finalize();
+    static void InternalDestroy(void* operation);
 };
 struct SetupCoroutine : OrvaneObject
 {
-    // Stores the enumerator's MoveNext result as one byte at resultAddress. The address is taken
-    // as an integer: the runtime hands a void* parameter the argument slot, not its value.
-    static void InvokeMoveNext(OrvaneObject* enumerator, intptr_t resultAddress);
+    // Stores the enumerator's MoveNext result as one byte at resultAddress.
+    static void InvokeMoveNext(OrvaneObject* enumerator, void* resultAddress);
     // Calls the target's instance method of that name with no argument, or with the one given.
     static OrvaneObject* InvokeMember(OrvaneObject* target, OrvaneString* name, OrvaneObject* argument);
 };
