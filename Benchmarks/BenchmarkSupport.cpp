@@ -44,6 +44,16 @@ void MedianCollector::PrintSpeedUp(const char* label, const std::string& baselin
     std::printf("  %-34s %14.1f ns %14.1f ns %8.2fx\n", label, baselineTime, contenderTime, baselineTime / contenderTime);
 }
 
+void MedianCollector::PrintRatioWithinLimit(const char* label, const std::string& baseline, const std::string& contender, double limit) const
+{
+    const double baselineTime = Median(baseline);
+    const double contenderTime = Median(contender);
+    if (baselineTime <= 0.0 || contenderTime <= 0.0)
+        return;
+    const double ratio = contenderTime / baselineTime;
+    std::printf("  %-40s %14.1f ns %14.1f ns %8.2fx  limit %.1fx: %s\n", label, baselineTime, contenderTime, ratio, limit, ratio <= limit ? "met" : "MISSED");
+}
+
 int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
 {
     std::vector<char*> arguments(argv, argv + argc);
@@ -69,6 +79,11 @@ int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
     {
         std::printf("\n  %-34s %17s %17s %9s\n", "speed-up (baseline / engine)", "baseline", "engine", "ratio");
         program.summary(collector);
+    }
+    if (program.limits != nullptr)
+    {
+        std::printf("\n  %-40s %17s %17s %9s\n", "median (contender / baseline)", "baseline", "contender", "ratio");
+        program.limits(collector);
     }
 
     if (program.beforeStop != nullptr)

@@ -19,6 +19,9 @@ public:
     // One summary line: the label, both times and the baseline's time over the contender's, so
     // that a ratio above 1 means the contender is faster. Nothing when either did not run.
     void PrintSpeedUp(const char* label, const std::string& baseline, const std::string& contender) const;
+    // One line of a limit summary: both times, the contender's time over the baseline's, and
+    // whether that ratio is within the limit. Nothing when either did not run.
+    void PrintRatioWithinLimit(const char* label, const std::string& baseline, const std::string& contender, double limit) const;
 
 private:
     std::map<std::string, std::vector<double>> m_Runs;
@@ -30,6 +33,7 @@ struct BenchmarkProgram
     int defaultRepetitions = 1;                           // command-line flags still win
     void (*afterStart)() = nullptr;                       // runs once the engine runtime is up
     void (*summary)(const MedianCollector&) = nullptr;    // prints the ratios after the table
+    void (*limits)(const MedianCollector&) = nullptr;     // prints PrintRatioWithinLimit lines after the table
     void (*beforeStop)() = nullptr;                       // runs before the engine runtime stops
 };
 

@@ -4,7 +4,6 @@
 // written by hand (reading limit 2.5x).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,11 +12,11 @@
 #include <rapidjson/writer.h>
 
 #include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/ManagedBenchmarkSupport.h"
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
 namespace JsonBenchmark
@@ -106,8 +105,6 @@ namespace
 {
 constexpr double kWriteLimit = 3.0;
 constexpr double kReadLimit = 2.5;
-
-ScopedFixtureMonoManager* s_Manager = nullptr;
 
 ScriptingClassPtr PayloadClass() { return reinterpret_cast<ScriptingClassPtr>(OrvaneClassOf<Payload>()); }
 
@@ -304,41 +301,16 @@ BENCHMARK(RapidJsonWriteStruct);
 BENCHMARK(FromJsonInternal);
 BENCHMARK(RapidJsonReadStruct);
 
-void Start()
+void PrintLimits(const MedianCollector& times)
 {
-    StartManagedTestRuntime();
-    s_Manager = new ScopedFixtureMonoManager();
-}
-
-void Stop()
-{
-    delete s_Manager;
-    orvane_shutdown();
-}
-
-void PrintRatio(const MedianCollector& times, const char* label, const char* baseline, const char* contender, double limit)
-{
-    const double base = times.Median(baseline);
-    const double measured = times.Median(contender);
-    if (base <= 0.0 || measured <= 0.0)
-        return;
-    const double ratio = measured / base;
-    std::printf("  %-36s %12.1f ns %12.1f ns %8.2fx  limit %.1fx: %s\n", label, base, measured, ratio, limit, ratio <= limit ? "met" : "MISSED");
-}
-
-void PrintSummary(const MedianCollector& times)
-{
-    std::printf("\n  %-36s %15s %15s %9s\n", "median (engine / RapidJSON direct)", "RapidJSON", "engine", "ratio");
-    PrintRatio(times, "ToJsonInternal / writer to string", "RapidJsonWriteStruct", "ToJsonInternal", kWriteLimit);
-    PrintRatio(times, "FromJsonInternal / parse + reads", "RapidJsonReadStruct", "FromJsonInternal", kReadLimit);
+    times.PrintRatioWithinLimit("ToJsonInternal / writer to string", "RapidJsonWriteStruct", "ToJsonInternal", kWriteLimit);
+    times.PrintRatioWithinLimit("FromJsonInternal / parse + reads", "RapidJsonReadStruct", "FromJsonInternal", kReadLimit);
 }
 }
 
 int main(int argc, char** argv)
 {
     BenchmarkProgram program;
-    program.afterStart = Start;
-    program.beforeStop = Stop;
-    program.summary = PrintSummary;
-    return RunBenchmarks(argc, argv, program);
+    program.limits = PrintLimits;
+    return RunManagedBenchmarks(argc, argv, program);
 }

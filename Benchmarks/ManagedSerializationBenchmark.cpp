@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/ManagedBenchmarkSupport.h"
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -24,7 +25,6 @@
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
 #include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
 #include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
 namespace SerializationBenchmark
@@ -147,7 +147,6 @@ namespace
 constexpr double kTransferLimit = 2.5;
 constexpr double kListLimit = 1.3;
 
-ScopedFixtureMonoManager* s_Manager = nullptr;
 MonoScriptCache* s_ScriptCache = nullptr;
 MonoScriptCache* s_ListCache = nullptr;
 Object* s_Targets[kReferenceCount] = {};
@@ -309,8 +308,6 @@ BENCHMARK(RereadUnchangedData);
 
 void Start()
 {
-    StartManagedTestRuntime();
-    s_Manager = new ScopedFixtureMonoManager();
     for (Object*& target : s_Targets)
     {
         target = Object::Produce(&TextAsset::s_TypeRecord, &TextAsset::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
@@ -329,25 +326,12 @@ void Stop()
     }
     for (Object* target : s_Targets)
         Object::DestroySingleObject(target);
-    delete s_Manager;
-    orvane_shutdown();
 }
 
-void PrintRatio(const MedianCollector& times, const char* label, const char* baseline, const char* contender, double limit)
+void PrintLimits(const MedianCollector& times)
 {
-    const double base = times.Median(baseline);
-    const double measured = times.Median(contender);
-    if (base <= 0.0 || measured <= 0.0)
-        return;
-    const double ratio = measured / base;
-    std::printf("  %-40s %12.1f ns %12.1f ns %8.2fx  limit %.1fx: %s\n", label, base, measured, ratio, limit, ratio <= limit ? "met" : "MISSED");
-}
-
-void PrintSummary(const MedianCollector& times)
-{
-    std::printf("\n  %-40s %15s %15s %9s\n", "median (contender / baseline)", "baseline", "contender", "ratio");
-    PrintRatio(times, "script object write+read / native struct", "WriteReadNativeStruct", "WriteReadScriptObject", kTransferLimit);
-    PrintRatio(times, "1,024-float list read / memcpy 4 KB", "MemcpyFloatList", "ReadFloatList", kListLimit);
+    times.PrintRatioWithinLimit("script object write+read / native struct", "WriteReadNativeStruct", "WriteReadScriptObject", kTransferLimit);
+    times.PrintRatioWithinLimit("1,024-float list read / memcpy 4 KB", "MemcpyFloatList", "ReadFloatList", kListLimit);
     std::printf("  managed arrays created by re-reads of unchanged data: %lld\n", static_cast<long long>(s_ArraysReplacedOnReread));
 }
 }
@@ -357,6 +341,6 @@ int main(int argc, char** argv)
     BenchmarkProgram program;
     program.afterStart = Start;
     program.beforeStop = Stop;
-    program.summary = PrintSummary;
-    return RunBenchmarks(argc, argv, program);
+    program.limits = PrintLimits;
+    return RunManagedBenchmarks(argc, argv, program);
 }

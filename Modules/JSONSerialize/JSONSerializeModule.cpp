@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 
+#include "Modules/JSONSerialize/JsonClassCache.h"
 #include "Modules/JSONSerialize/JsonTransferHandlers.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -10,9 +11,11 @@ namespace
 {
 const ModuleSpec kJSONSerializeModuleSpec = { "JSONSerialize", nullptr, 0 };
 
-// Runs each time the scripting manager has loaded its assemblies: kinds 9, then 8.
+// Runs each time the scripting manager has loaded its assemblies: kinds 9, then 8. The JSON
+// utility's class caches were built for the classes before.
 void BuildJsonTransferKinds()
 {
+    ClearJsonClassCaches();
     CreateTransferKindHandlers(kTransferKindJsonTransferRead, &BuildJsonTransferReadHandlers);
     CreateTransferKindHandlers(kTransferKindJsonTransferWrite, &BuildJsonTransferWriteHandlers);
 }
@@ -27,13 +30,16 @@ void AddJsonSerializationCacheEntries(ScriptingClassPtr klass, ClassSerializatio
 void InitializeJSONSerializeModule()
 {
     GetGlobalCallbacks().afterAssembliesLoaded.Register(&BuildJsonTransferKinds);
+    GetGlobalCallbacks().beforeDomainUnload.Register(&ClearJsonClassCaches);
     RegisterSerializationCacheBuilder(&AddJsonSerializationCacheEntries);
 }
 
 void CleanupJSONSerializeModule()
 {
     GetGlobalCallbacks().afterAssembliesLoaded.Unregister(&BuildJsonTransferKinds);
+    GetGlobalCallbacks().beforeDomainUnload.Unregister(&ClearJsonClassCaches);
     UnregisterSerializationCacheBuilder(&AddJsonSerializationCacheEntries);
+    ClearJsonClassCaches();
 }
 }
 

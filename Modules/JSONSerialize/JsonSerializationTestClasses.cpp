@@ -38,6 +38,12 @@ JSON_TEST_CLASS(NestedStruct, System::ValueType)
     ORVANE_FIELD(x, kOrvaneFieldPublic);
     ORVANE_FIELD(y, kOrvaneFieldPublic);
 }
+JSON_TEST_CLASS(NumberArrays, System::Object)
+{
+    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
+    ORVANE_FIELD(floats, kOrvaneFieldPublic); ORVANE_FIELD(doubles, kOrvaneFieldPublic); ORVANE_FIELD(uints, kOrvaneFieldPublic);
+    ORVANE_FIELD(shorts, kOrvaneFieldPublic); ORVANE_FIELD(sbytes, kOrvaneFieldPublic);
+}
 JSON_TEST_CLASS(Rows, System::Object)
 {
     ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);

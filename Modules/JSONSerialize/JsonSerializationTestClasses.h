@@ -23,6 +23,16 @@ struct BufferOwner : OrvaneObject { WithBuffer data; };
 
 struct NestedStruct { int32_t x; float y; };
 
+// Arrays of the number rows whose arrays are written in one step.
+struct NumberArrays : OrvaneObject
+{
+    OrvaneArrayOf<float>* floats;
+    OrvaneArrayOf<double>* doubles;
+    OrvaneArrayOf<uint32_t>* uints;
+    OrvaneArrayOf<int16_t>* shorts;
+    OrvaneArrayOf<int8_t>* sbytes;
+};
+
 // A field of every row, and the containers around them.
 struct Rows : OrvaneObject
 {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "Modules/IMGUI/GUIStyle.h"
@@ -153,9 +156,40 @@ TEST_F(JsonTransferHandlersTest, WritingElementsOfContainers)
     EXPECT_NE(rows->items->Elements()[0], nullptr);
 }
 
+TEST_F(JsonTransferHandlersTest, NumberArraysWriteEveryElementInItsFormAndReadBack)
+{
+    NumberArrays* arrays = OrvaneNew<NumberArrays>();
+    const float floats[] = { 0.1f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), -0.0f, 1.0f };
+    arrays->floats = OrvaneNewArrayOf<float>(5);
+    std::copy(std::begin(floats), std::end(floats), arrays->floats->Elements());
+    arrays->doubles = OrvaneNewArrayOf<double>(2);
+    arrays->doubles->Elements()[0] = 12.34;
+    arrays->doubles->Elements()[1] = 1e21;
+    arrays->uints = OrvaneNewArrayOf<uint32_t>(1);
+    arrays->uints->Elements()[0] = 4294967295u;
+    arrays->shorts = OrvaneNewArrayOf<int16_t>(2);
+    arrays->shorts->Elements()[0] = -32768;
+    arrays->sbytes = OrvaneNewArrayOf<int8_t>(0);
+    const std::string text = Write(arrays);
+    EXPECT_EQ(text, "{\"floats\":[0.10000000149011612,NaN,-Infinity,0.0,1.0],\"doubles\":[12.34,1e21],\"uints\":[4294967295],"
+                    "\"shorts\":[-32768,0],\"sbytes\":[]}");
+
+    NumberArrays* copy = OrvaneNew<NumberArrays>();
+    Read(copy, text.c_str());
+    ASSERT_NE(copy->floats, nullptr);
+    ASSERT_EQ(copy->floats->Length(), 5u);
+    EXPECT_EQ(copy->floats->Elements()[0], 0.1f);
+    EXPECT_TRUE(std::isnan(copy->floats->Elements()[1]));
+    EXPECT_EQ(copy->floats->Elements()[2], -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(copy->doubles->Elements()[1], 1e21);
+    EXPECT_EQ(copy->uints->Elements()[0], 4294967295u);
+    EXPECT_EQ(copy->shorts->Elements()[0], -32768);
+    EXPECT_EQ(copy->sbytes->Length(), 0u);
+}
+
 TEST_F(JsonTransferHandlersTest, FixedBufferWritesAndReadsItsElements)
 {
-    BufferOwner* owner = OrvaneNew<BufferOwner>();
+    JsonTests::BufferOwner* owner = OrvaneNew<JsonTests::BufferOwner>();
     int32_t* buffer = &owner->data.values.FixedElementField;
     for (int32_t index = 0; index < 4; ++index)
         buffer[index] = index + 1;

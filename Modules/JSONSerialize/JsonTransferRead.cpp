@@ -303,7 +303,9 @@ int32_t JsonTransferRead::ReadSerializedVersion()
 
 void JsonTransferRead::PushMetaFlag(uint32_t metaFlags)
 {
-    m_Scopes.push_back(Scope { -1, metaFlags | m_Scopes.back().metaFlags });
+    // Built in place: a record assembled aside is written in halves and read back whole, a
+    // store stall on every field and list element.
+    m_Scopes.emplace_back(Scope { -1, metaFlags | m_Scopes.back().metaFlags });
 }
 
 void JsonTransferRead::PopMetaFlag()

@@ -231,15 +231,19 @@ void JsonTransferRead::ReadValue(dynamic_array<T, Alignment>& data)
         return;
     const JsonValue* list = m_CurrentNode;
     const char* listTypeName = m_CurrentTypeName;
+    // Each record element has a stored version of its own, so it gets its own scope; numbers and
+    // texts have none and read with the list's flags as they stand.
+    constexpr bool kElementHasVersion = !std::is_arithmetic_v<T> && !kIsStringTransferType<T>;
     for (size_t index = 0; index < count; ++index)
     {
-        // Each element has a stored version of its own.
-        PushMetaFlag(0);
+        if constexpr (kElementHasVersion)
+            PushMetaFlag(0);
         m_CurrentNode = list;
         BeginElement(index);
         m_CurrentTypeName = TypeNameOf<T>();
         ReadValue(data[index]);
-        PopMetaFlag();
+        if constexpr (kElementHasVersion)
+            PopMetaFlag();
     }
     m_CurrentNode = list;
     m_CurrentTypeName = listTypeName;

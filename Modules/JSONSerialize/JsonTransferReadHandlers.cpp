@@ -4,20 +4,9 @@
 
 #include <rapidjson/document.h>
 
-#include "Modules/JSONSerialize/JsonEngineForms.h"
+#include "Modules/JSONSerialize/JsonFieldTypeRows.h"
 #include "Modules/JSONSerialize/JsonTransferRead.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/AABB.h"
-#include "Runtime/Math/Animation/AnimationCurve.h"
-#include "Runtime/Math/Color/ColorRGBAf.h"
-#include "Runtime/Math/Color/Gradient.h"
-#include "Runtime/Math/Color/PackedColorRGBA.h"
-#include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Math/Rect.h"
-#include "Runtime/Math/Vector3f.h"
-#include "Runtime/Math/Vector4f.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
@@ -179,19 +168,10 @@ void SetRecordDefaults<GUIStyle>(GUIStyle& style)
     style.m_StretchWidth = 1;
 }
 
-template<class Record>
-void CopyIntoWrapper(ScriptingObjectPtr* slot, ScriptingClassPtr klass, const Record& record)
-{
-    ScriptingObjectPtr wrapper = GetOrCreateSlotObject(slot, klass);
-    if (Record* native = static_cast<Record*>(GetScriptingWrapperNativeRecord(wrapper)))
-        *native = record;
-}
-
 template<class Record, class Form>
 struct RecordRow
 {
     typedef RecordValue<Record, Form> Value;
-    static constexpr bool kIsStyle = std::is_same_v<Record, GUIStyle>;
 
     static void Single(const SerializationCommand& command, ScriptingTransferContext& context)
     {
@@ -203,10 +183,7 @@ struct RecordRow
         ReadRecord(reader, value, command.fieldName, command.metaFlags);
         if (!reader.DidReadLastField())
             return;
-        ScriptingObjectPtr* slot = FieldAddress<ScriptingObjectPtr>(command, context);
-        CopyIntoWrapper(slot, command.valueClass, value.record);
-        if constexpr (kIsStyle)
-            CallOnAfterDeserialize(*slot);
+        StoreRecordInWrapper(FieldAddress<ScriptingObjectPtr>(command, context), command.valueClass, value.record);
     }
 
     static void Array(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -214,16 +191,7 @@ struct RecordRow
         dynamic_array<Record> records(kMemTempAlloc);
         if (!ReadRecords(command, context, records))
             return;
-        ScriptingArrayPtr array = ResizeHolder(command, context, records.size());
-        if (array == nullptr)
-            return;
-        for (size_t index = 0; index < records.size(); ++index)
-            CopyIntoWrapper(GetScriptingArrayElementPointerAddress(array, static_cast<int32_t>(index)), command.valueClass, records[index]);
-        if constexpr (kIsStyle)
-        {
-            for (size_t index = 0; index < records.size(); ++index)
-                CallOnAfterDeserialize(*GetScriptingArrayElementPointerAddress(array, static_cast<int32_t>(index)));
-        }
+        StoreRecordsInWrapperArray(*context.arrayHolder, command.valueClass, records.data(), static_cast<int32_t>(records.size()));
     }
 
     static bool ReadRecords(const SerializationCommand& command, const ScriptingTransferContext& context, dynamic_array<Record>& records)
@@ -245,21 +213,6 @@ struct RecordRow
     static ManagedFieldTypeCallbacks Callbacks() { return { &Single, &Array, nullptr }; }
 };
 
-// The object of a stored instance id, kept only when its class fits the field's: the text may come
-// from anywhere, and a field must never hold an object of another class.
-ScriptingObjectPtr ResolveReference(const SerializationCommand& command, const ScriptingTransferContext& context, InstanceID instanceID)
-{
-    ScriptingObjectPtr object = GetScriptingObjectForTransfer(instanceID, Reader(context).GetFlags());
-    if (object == nullptr)
-        return nullptr;
-    ScriptingClassPtr objectClass = GetScriptingObjectClass(object);
-    if (command.valueClass == nullptr || ScriptingClassHasParent(objectClass, command.valueClass))
-        return object;
-    LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "The object of class '%s' named in field '%s' does not derive from the field's class '%s'; the field is set to null.",
-        GetScriptingClassName(objectClass), command.fieldName != nullptr ? command.fieldName : "", GetScriptingClassName(command.valueClass));
-    return nullptr;
-}
-
 struct JsonReferenceValue
 {
     InstanceID instanceID;
@@ -276,7 +229,7 @@ void ReadObjectReference(const SerializationCommand& command, ScriptingTransferC
     JsonTransferRead& reader = Reader(context);
     reader.TransferObjectReference(instanceID, command.fieldName, static_cast<int32_t>(command.metaFlags));
     if (reader.DidReadLastField())
-        *FieldAddress<ScriptingObjectPtr>(command, context) = ResolveReference(command, context, instanceID);
+        *FieldAddress<ScriptingObjectPtr>(command, context) = GetScriptingObjectForReferenceField(command, instanceID, reader.GetFlags());
 }
 
 void ReadObjectReferenceArray(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -286,7 +239,7 @@ void ReadObjectReferenceArray(const SerializationCommand& command, ScriptingTran
         return;
     ScriptingArrayPtr array = ResizeHolder(command, context, list.size());
     for (size_t index = 0; index < list.size() && array != nullptr; ++index)
-        SetScriptingArrayElementPointer(array, static_cast<int32_t>(index), ResolveReference(command, context, list[index].instanceID));
+        SetScriptingArrayElementPointer(array, static_cast<int32_t>(index), GetScriptingObjectForReferenceField(command, list[index].instanceID, Reader(context).GetFlags()));
 }
 
 const char* NestedTypeName(ScriptingClassPtr klass)
@@ -370,41 +323,14 @@ void ReadSerializationCallback(const SerializationCommand& command, ScriptingTra
 void BuildJsonTransferReadHandlers(ScriptingTransferHandlerTable& table)
 {
     ManagedFieldTypeCallbacks callbacks[kManagedFieldTypeCount] = {};
-    callbacks[kManagedFieldInt32] = ValueRow<int32_t>::Callbacks();
-    callbacks[kManagedFieldBoolean] = ValueRow<uint8_t>::Callbacks();
-    callbacks[kManagedFieldSingle] = ValueRow<float>::Callbacks();
+    SetJsonFieldTypeRows<ValueRow, RecordRow>(callbacks);
     callbacks[kManagedFieldString] = { &ReadString, &ReadStringArray, nullptr };
-    callbacks[kManagedFieldVector3] = ValueRow<Vector3f>::Callbacks();
-    callbacks[kManagedFieldVector3Int] = ValueRow<JsonInt3Form>::Callbacks();
-    callbacks[kManagedFieldVector2] = ValueRow<Vector2f>::Callbacks();
-    callbacks[kManagedFieldVector2Int] = ValueRow<JsonInt2Form>::Callbacks();
-    callbacks[kManagedFieldQuaternion] = ValueRow<Quaternionf>::Callbacks();
-    callbacks[kManagedFieldColor] = ValueRow<ColorRGBAf>::Callbacks();
-    callbacks[kManagedFieldBounds] = ValueRow<AABB>::Callbacks();
-    callbacks[kManagedFieldBoundsInt] = ValueRow<JsonBoundsIntForm>::Callbacks();
-    callbacks[kManagedFieldInt16] = ValueRow<int16_t>::Callbacks();
-    callbacks[kManagedFieldInt64] = ValueRow<int64_t>::Callbacks();
-    callbacks[kManagedFieldChar] = ValueRow<uint16_t>::Callbacks();
-    callbacks[kManagedFieldVector4] = ValueRow<Vector4f>::Callbacks();
-    callbacks[kManagedFieldRect] = ValueRow<Rectf>::Callbacks();
-    callbacks[kManagedFieldRectInt] = ValueRow<RectT<int> >::Callbacks();
-    callbacks[kManagedFieldMatrix4x4] = ValueRow<Matrix4x4f>::Callbacks();
-    callbacks[kManagedFieldColor32] = ValueRow<PackedColorRGBA>::Callbacks();
     callbacks[kManagedFieldLayerMask] = { &ReadLayerMask, &ValueRow<JsonLayerMaskValue>::Array, nullptr };
-    callbacks[kManagedFieldPropertyName] = ValueRow<JsonPropertyNameForm>::Callbacks();
-    callbacks[kManagedFieldAnimationCurve] = RecordRow<AnimationCurve, AnimationCurve>::Callbacks();
-    callbacks[kManagedFieldGradient] = RecordRow<Gradient, Gradient>::Callbacks();
-    callbacks[kManagedFieldRectOffset] = RecordRow<RectOffset, JsonRectOffsetForm>::Callbacks();
-    callbacks[kManagedFieldSByte] = ValueRow<int8_t>::Callbacks();
-    callbacks[kManagedFieldUInt32] = ValueRow<uint32_t>::Callbacks();
-    callbacks[kManagedFieldUInt64] = ValueRow<uint64_t>::Callbacks();
-    callbacks[kManagedFieldDouble] = ValueRow<double>::Callbacks();
-    callbacks[kManagedFieldGUIStyle] = RecordRow<GUIStyle, JsonGUIStyleForm>::Callbacks();
     AddManagedFieldTypeRows(table, callbacks);
 
     table.serializationCallbackCommand = &ReadSerializationCallback;
     table.arrayCommand = &RunArrayCommand;
     table.nestedClassCommand = &ReadNestedClassField;
     table.classElementCallback = &ReadNestedClassArray;
-    table.objectReferenceRow = { GetCoreScriptingClasses().Class(kCoreObject), &ReadObjectReference, &ReadObjectReferenceArray, nullptr, 0, 1 };
+    SetObjectReferenceRow(table, &ReadObjectReference, &ReadObjectReferenceArray);
 }

@@ -6,6 +6,7 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "Runtime/Allocator/Memory.h"
@@ -19,21 +20,71 @@
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/Strings/StringUtility.h"
 
+// The printers' target: a "TempAlloc" buffer that each printed token reserves room in once,
+// instead of growing character by character. Only this file prints into it.
+typedef rapidjson::GenericStringBuffer<rapidjson::UTF8<char>, JsonAllocator> JsonOutputBuffer;
+typedef rapidjson::Writer<JsonOutputBuffer, rapidjson::UTF8<char>, rapidjson::UTF8<char>, JsonAllocator> CompactPrinter;
+typedef rapidjson::PrettyWriter<JsonOutputBuffer, rapidjson::UTF8<char>, rapidjson::UTF8<char>, JsonAllocator> PrettyPrinter;
+
+// Numbers are formatted straight into the buffer, as the library does for its own default string
+// buffer, instead of into a scratch array whose characters are then appended one by one. Both
+// printers share these (the indented one derives from the compact one). Non-finite doubles never
+// get here: the output filter prints them as tokens or null.
+namespace
+{
+// Formats at the buffer's end into room for at most size characters, then gives back the rest.
+template<class Format>
+bool FormatIntoBuffer(JsonOutputBuffer& buffer, size_t size, Format format)
+{
+    char* begin = buffer.Push(size);
+    buffer.Pop(size - static_cast<size_t>(format(begin) - begin));
+    return true;
+}
+}
+
+namespace rapidjson
+{
+
+template<>
+inline bool CompactPrinter::WriteInt(int value)
+{
+    return FormatIntoBuffer(*os_, 11, [value](char* out) { return internal::i32toa(value, out); });
+}
+
+template<>
+inline bool CompactPrinter::WriteUint(unsigned value)
+{
+    return FormatIntoBuffer(*os_, 10, [value](char* out) { return internal::u32toa(value, out); });
+}
+
+template<>
+inline bool CompactPrinter::WriteInt64(int64_t value)
+{
+    return FormatIntoBuffer(*os_, 21, [value](char* out) { return internal::i64toa(value, out); });
+}
+
+template<>
+inline bool CompactPrinter::WriteUint64(uint64_t value)
+{
+    return FormatIntoBuffer(*os_, 20, [value](char* out) { return internal::u64toa(value, out); });
+}
+
+template<>
+inline bool CompactPrinter::WriteDouble(double value)
+{
+    if (internal::Double(value).IsNanOrInf())
+        return false;
+    const int maxDecimalPlaces = maxDecimalPlaces_;
+    return FormatIntoBuffer(*os_, 25, [value, maxDecimalPlaces](char* out) { return internal::dtoa(value, out, maxDecimalPlaces); });
+}
+}
+
 namespace
 {
 const size_t kMetaFlagStackCapacity = 64;
 const size_t kDocumentStackCapacity = 1024;
-
-// The printers' target: characters appended to a "TempAlloc" buffer.
-struct JsonOutputBuffer
-{
-    typedef char Ch;
-
-    dynamic_array<char> characters { kMemTempAlloc };
-
-    void Put(char character) { characters.push_back(character); }
-    void Flush() {}
-};
+// Room for a typical object's text, so that printing rarely grows the buffer.
+const size_t kOutputBufferCapacity = 4096;
 
 // Stands between the document and a printer. Both zeros print as 0.0; in standard mode every
 // non-finite number prints as null, otherwise as the NaN, Infinity and -Infinity tokens that the
@@ -75,14 +126,73 @@ private:
     bool m_Standard;
 };
 
-typedef rapidjson::Writer<JsonOutputBuffer, rapidjson::UTF8<char>, rapidjson::UTF8<char>, JsonAllocator> CompactPrinter;
-typedef rapidjson::PrettyWriter<JsonOutputBuffer, rapidjson::UTF8<char>, rapidjson::UTF8<char>, JsonAllocator> PrettyPrinter;
+template<class Handler>
+bool PrintScalar(const JsonValue& value, Handler& handler)
+{
+    if (value.IsString())
+        return handler.String(value.GetString(), value.GetStringLength(), true);
+    if (value.IsDouble())
+        return handler.Double(value.GetDouble());
+    if (value.IsInt())
+        return handler.Int(value.GetInt());
+    if (value.IsUint())
+        return handler.Uint(value.GetUint());
+    if (value.IsInt64())
+        return handler.Int64(value.GetInt64());
+    if (value.IsUint64())
+        return handler.Uint64(value.GetUint64());
+    if (value.IsBool())
+        return handler.Bool(value.GetBool());
+    return handler.Null();
+}
+
+template<class Handler>
+bool PrintValue(const JsonValue& value, Handler& handler);
+
+// Integers, the bulk of long arrays, are handed over in the container's loop; other values cost
+// a call.
+template<class Handler>
+bool PrintChild(const JsonValue& value, Handler& handler)
+{
+    if (value.IsInt())
+        return handler.Int(value.GetInt());
+    return value.IsObject() || value.IsArray() ? PrintValue(value, handler) : PrintScalar(value, handler);
+}
+
+// Hands the tree to the handler in document order, as the document's own walk does.
+template<class Handler>
+bool PrintValue(const JsonValue& value, Handler& handler)
+{
+    if (value.IsObject())
+    {
+        if (!handler.StartObject())
+            return false;
+        for (JsonValue::ConstMemberIterator member = value.MemberBegin(); member != value.MemberEnd(); ++member)
+        {
+            if (!handler.Key(member->name.GetString(), member->name.GetStringLength(), true) || !PrintChild(member->value, handler))
+                return false;
+        }
+        return handler.EndObject(value.MemberCount());
+    }
+    if (value.IsArray())
+    {
+        if (!handler.StartArray())
+            return false;
+        for (JsonValue::ConstValueIterator element = value.Begin(); element != value.End(); ++element)
+        {
+            if (!PrintChild(*element, handler))
+                return false;
+        }
+        return handler.EndArray(value.Size());
+    }
+    return PrintScalar(value, handler);
+}
 
 template<class Printer>
 void PrintDocument(const JsonDocument& document, Printer& printer, bool standard)
 {
     JsonOutputFilter<Printer> filter(printer, standard);
-    document.Accept(filter);
+    PrintValue(document, filter);
 }
 
 void FormatIndexedName(char* buffer, size_t size, const char* prefix, int index)
@@ -159,7 +269,7 @@ JsonValue* JsonTransferWrite::BeginField(const char* name, uint32_t metaFlags)
     JsonValue* placed = AppendToNode(*parent, name != nullptr ? name : "", value);
     if (placed == nullptr)
         return nullptr;
-    m_MetaFlags.push_back(metaFlags | m_MetaFlags.back());
+    m_MetaFlags.emplace_back(metaFlags | m_MetaFlags.back());
     m_CurrentNode = placed;
     return parent;
 }
@@ -392,7 +502,7 @@ void JsonTransferWrite::TransferObjectReference(InstanceID instanceID, const cha
 
 void JsonTransferWrite::OutputToString(core::string& result, uint32_t options) const
 {
-    JsonOutputBuffer buffer;
+    JsonOutputBuffer buffer(&m_Allocator, kOutputBufferCapacity);
     const bool standard = (options & kJsonOutputStandard) != 0;
     if ((options & kJsonOutputPretty) != 0)
     {
@@ -405,5 +515,5 @@ void JsonTransferWrite::OutputToString(core::string& result, uint32_t options) c
         CompactPrinter printer(buffer, &m_Allocator);
         PrintDocument(*m_Document, printer, standard);
     }
-    result.assign(buffer.characters.data(), buffer.characters.size());
+    result.assign(buffer.GetString(), buffer.GetSize());
 }

@@ -4,19 +4,8 @@
 
 #include <rapidjson/document.h>
 
-#include "Modules/JSONSerialize/JsonEngineForms.h"
+#include "Modules/JSONSerialize/JsonFieldTypeRows.h"
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
-#include "Runtime/Math/AABB.h"
-#include "Runtime/Math/Animation/AnimationCurve.h"
-#include "Runtime/Math/Color/ColorRGBAf.h"
-#include "Runtime/Math/Color/Gradient.h"
-#include "Runtime/Math/Color/PackedColorRGBA.h"
-#include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Math/Rect.h"
-#include "Runtime/Math/Vector3f.h"
-#include "Runtime/Math/Vector4f.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
@@ -71,29 +60,44 @@ template<class T>
 constexpr bool kIsPlainNumber = std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, int16_t> ||
     std::is_same_v<T, uint16_t> || std::is_same_v<T, int8_t> || std::is_same_v<T, float> || std::is_same_v<T, double>;
 
-// The elements of a number array placed straight into one array node, as the per-element field
-// operations would write them.
+// Builds a number array the way the parser builds one: each element is constructed in place on
+// a scratch document's stack and the run is moved into the array at once. Numbers built aside
+// and pushed one by one are written in parts and read back whole, a store stall per element.
+template<class T>
+struct JsonNumberArrayBuilder
+{
+    const T* elements;
+    rapidjson::SizeType count;
+
+    bool operator()(JsonDocument& document) const
+    {
+        document.StartArray();
+        for (rapidjson::SizeType index = 0; index < count; ++index)
+        {
+            if constexpr (std::is_floating_point_v<T>)
+                document.Double(static_cast<double>(elements[index]));
+            else if constexpr (std::is_signed_v<T>)
+                document.Int(elements[index]);
+            else
+                document.Uint(elements[index]);
+        }
+        return document.EndArray(count);
+    }
+};
+
+// The elements of a number array as one array node, as the per-element field operations would
+// write them.
 template<class T>
 void WritePlainNumbers(JsonTransferWrite& writer, const T* elements, int32_t count, const SerializationCommand& command)
 {
     JsonValue* parent = writer.BeginField(command.fieldName, command.metaFlags);
     if (parent == nullptr)
         return;
-    JsonValue& node = *writer.GetCurrentNode();
     JsonDocument::AllocatorType& allocator = writer.GetDocument().GetAllocator();
-    node.SetArray();
-    node.Reserve(static_cast<rapidjson::SizeType>(count), allocator);
-    for (int32_t index = 0; index < count; ++index)
-    {
-        JsonValue element;
-        if constexpr (std::is_floating_point_v<T>)
-            element.SetDouble(static_cast<double>(elements[index]));
-        else if constexpr (std::is_signed_v<T>)
-            element.SetInt(elements[index]);
-        else
-            element.SetUint(elements[index]);
-        node.PushBack(element, allocator);
-    }
+    const JsonNumberArrayBuilder<T> builder { elements, static_cast<rapidjson::SizeType>(count) };
+    JsonDocument scratch(rapidjson::kNullType, &allocator, (static_cast<size_t>(count) + 1) * sizeof(JsonValue), &allocator);
+    scratch.Populate(builder);
+    writer.GetCurrentNode()->Swap(scratch);
     writer.EndField(parent);
 }
 
@@ -205,22 +209,10 @@ void WriteRecord(JsonTransferWrite& writer, ScriptingObjectPtr wrapper, const ch
     }
 }
 
-// A missing array or list is written as [].
-void WriteArrayField(const SerializationCommand& command, ScriptingTransferContext& context)
+template<class Record, class Form>
+struct RecordRow : ObjectRow<&WriteRecord<Record, Form> >
 {
-    ScriptingArrayHolder holder { nullptr, 0 };
-    if (context.data != nullptr)
-    {
-        ScriptingArrayFieldAccess access;
-        access.Init(context, command);
-        holder = access.GetArray();
-        if (holder.array == nullptr || holder.length < 0)
-            holder = { nullptr, 0 };
-    }
-    ScriptingTransferContext elementContext = context;
-    elementContext.arrayHolder = &holder;
-    command.elementCallback(command, elementContext);
-}
+};
 
 // An object member holding the nested object's fields; a null class field gets a new instance.
 void WriteNestedClassField(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -271,42 +263,15 @@ static_assert(sizeof(Rectf) == 16 && sizeof(Matrix4x4f) == 64 && sizeof(PackedCo
 void BuildJsonTransferWriteHandlers(ScriptingTransferHandlerTable& table)
 {
     ManagedFieldTypeCallbacks callbacks[kManagedFieldTypeCount] = {};
-    callbacks[kManagedFieldInt32] = ValueRow<int32_t>::Callbacks();
-    callbacks[kManagedFieldBoolean] = ValueRow<uint8_t>::Callbacks();
-    callbacks[kManagedFieldSingle] = ValueRow<float>::Callbacks();
+    SetJsonFieldTypeRows<ValueRow, RecordRow>(callbacks);
     callbacks[kManagedFieldString] = ObjectRow<&WriteString>::Callbacks();
-    callbacks[kManagedFieldVector3] = ValueRow<Vector3f>::Callbacks();
-    callbacks[kManagedFieldVector3Int] = ValueRow<JsonInt3Form>::Callbacks();
-    callbacks[kManagedFieldVector2] = ValueRow<Vector2f>::Callbacks();
-    callbacks[kManagedFieldVector2Int] = ValueRow<JsonInt2Form>::Callbacks();
-    callbacks[kManagedFieldQuaternion] = ValueRow<Quaternionf>::Callbacks();
-    callbacks[kManagedFieldColor] = ValueRow<ColorRGBAf>::Callbacks();
-    callbacks[kManagedFieldBounds] = ValueRow<AABB>::Callbacks();
-    callbacks[kManagedFieldBoundsInt] = ValueRow<JsonBoundsIntForm>::Callbacks();
-    callbacks[kManagedFieldInt16] = ValueRow<int16_t>::Callbacks();
-    callbacks[kManagedFieldInt64] = ValueRow<int64_t>::Callbacks();
-    callbacks[kManagedFieldChar] = ValueRow<uint16_t>::Callbacks();
-    callbacks[kManagedFieldVector4] = ValueRow<Vector4f>::Callbacks();
-    callbacks[kManagedFieldRect] = ValueRow<Rectf>::Callbacks();
-    callbacks[kManagedFieldRectInt] = ValueRow<RectT<int> >::Callbacks();
-    callbacks[kManagedFieldMatrix4x4] = ValueRow<Matrix4x4f>::Callbacks();
-    callbacks[kManagedFieldColor32] = ValueRow<PackedColorRGBA>::Callbacks();
     callbacks[kManagedFieldLayerMask] = { &WriteLayerMask, &WriteLayerMaskArray, nullptr };
-    callbacks[kManagedFieldPropertyName] = ValueRow<JsonPropertyNameForm>::Callbacks();
-    callbacks[kManagedFieldAnimationCurve] = ObjectRow<&WriteRecord<AnimationCurve, AnimationCurve> >::Callbacks();
-    callbacks[kManagedFieldGradient] = ObjectRow<&WriteRecord<Gradient, Gradient> >::Callbacks();
-    callbacks[kManagedFieldRectOffset] = ObjectRow<&WriteRecord<RectOffset, JsonRectOffsetForm> >::Callbacks();
-    callbacks[kManagedFieldSByte] = ValueRow<int8_t>::Callbacks();
-    callbacks[kManagedFieldUInt32] = ValueRow<uint32_t>::Callbacks();
-    callbacks[kManagedFieldUInt64] = ValueRow<uint64_t>::Callbacks();
-    callbacks[kManagedFieldDouble] = ValueRow<double>::Callbacks();
-    callbacks[kManagedFieldGUIStyle] = ObjectRow<&WriteRecord<GUIStyle, JsonGUIStyleForm> >::Callbacks();
     AddManagedFieldTypeRows(table, callbacks);
 
     table.serializationCallbackCommand = &WriteSerializationCallback;
-    table.arrayCommand = &WriteArrayField;
+    // A missing array or list is written as [].
+    table.arrayCommand = &RunWriteArrayCommand;
     table.nestedClassCommand = &WriteNestedClassField;
     table.classElementCallback = &WriteNestedClassArray;
-    table.objectReferenceRow = { GetCoreScriptingClasses().Class(kCoreObject), &ObjectRow<&WriteObjectReference>::Single,
-        &ObjectRow<&WriteObjectReference>::Array, nullptr, 0, 1 };
+    SetObjectReferenceRow(table, &ObjectRow<&WriteObjectReference>::Single, &ObjectRow<&WriteObjectReference>::Array);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Modules/JSONSerialize/JsonClassCache.h"
 #include "Modules/JSONSerialize/JsonTransferRead.h"
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -16,7 +17,8 @@ ScriptingObjectPtr OverwriteObjectFromJson(char* text, ScriptingObjectPtr target
     JsonTransferRead* reader = CreateJsonTransferReadFromText(text, 0, errorText);
     if (reader == nullptr)
         return nullptr;
-    TransferScriptingObject(*reader, target, GetScriptingObjectClass(target), nullptr);
+    ScriptingClassPtr klass = GetScriptingObjectClass(target);
+    TransferScriptingObject(*reader, target, klass, GetJsonClassCache(klass));
     DestroyJsonTransferRead(reader);
     return target;
 }
@@ -28,7 +30,7 @@ ScriptingObjectPtr CreateObjectFromJson(char* text, ScriptingClassPtr klass, cor
         return nullptr;
     ScriptingObjectPtr object = CreateScriptingObjectAndConstructLogged(klass);
     if (object != nullptr)
-        TransferScriptingObject(*reader, object, klass, nullptr);
+        TransferScriptingObject(*reader, object, klass, GetJsonClassCache(klass));
     DestroyJsonTransferRead(reader);
     return object;
 }
@@ -60,7 +62,8 @@ void ToJsonWithFlags(ScriptingObjectPtr object, core::string& text, bool pretty,
     if (object == nullptr)
         return;
     JsonTransferWrite writer(flags | kTransferSkipHierarchyReferences);
-    TransferScriptingObject(writer, object, GetScriptingObjectClass(object), nullptr);
+    ScriptingClassPtr klass = GetScriptingObjectClass(object);
+    TransferScriptingObject(writer, object, klass, GetJsonClassCache(klass));
     writer.OutputToString(text, pretty ? kJsonOutputPretty : kJsonOutputCompact);
 }
 

@@ -298,23 +298,6 @@ void WriteWrapperRecord(BinaryStreamWrite& writer, ScriptingObjectPtr wrapper)
 template<RecordWriter Write>
 using EngineClassRow = SlotRow<&WriteWrapperRecord<Write> >;
 
-// Writing never stores an array into its field: a missing one is written as empty.
-void WriteArrayCommand(const SerializationCommand& command, ScriptingTransferContext& context)
-{
-    ScriptingArrayHolder holder { nullptr, 0 };
-    if (context.data != nullptr)
-    {
-        ScriptingArrayFieldAccess access;
-        access.Init(context, command);
-        holder = access.GetArray();
-        if (holder.array == nullptr || holder.length < 0)
-            holder = { nullptr, 0 };
-    }
-    ScriptingTransferContext elementContext = context;
-    elementContext.arrayHolder = &holder;
-    command.elementCallback(command, elementContext);
-}
-
 // Count, then each element's fields inline; null class elements are created and stored first.
 void WriteClassElements(const SerializationCommand& command, ScriptingTransferContext& context)
 {
@@ -367,7 +350,7 @@ void BuildBinaryStreamWriteHandlers(ScriptingTransferHandlerTable& table)
     AddManagedFieldTypeRows(table, callbacks);
 
     table.serializationCallbackCommand = &WriteSerializationCallback;
-    table.arrayCommand = &WriteArrayCommand;
+    table.arrayCommand = &RunWriteArrayCommand;
     table.nestedClassCommand = &RunNestedClassCommand;
     table.classElementCallback = &WriteClassElements;
     SetObjectReferenceRow(table, &SlotRow<&WritePPtr>::Single, &SlotRow<&WritePPtr>::Array);

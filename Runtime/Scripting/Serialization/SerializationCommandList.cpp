@@ -78,6 +78,22 @@ void RunArrayCommand(const SerializationCommand& command, ScriptingTransferConte
         access.SetArray(holder);
 }
 
+void RunWriteArrayCommand(const SerializationCommand& command, ScriptingTransferContext& context)
+{
+    ScriptingArrayHolder holder { nullptr, 0 };
+    if (context.data != nullptr)
+    {
+        ScriptingArrayFieldAccess access;
+        access.Init(context, command);
+        holder = access.GetArray();
+        if (holder.array == nullptr || holder.length < 0)
+            holder = { nullptr, 0 };
+    }
+    ScriptingTransferContext elementContext = context;
+    elementContext.arrayHolder = &holder;
+    command.elementCallback(command, elementContext);
+}
+
 void RunClassElementCommands(const SerializationCommand& command, ScriptingTransferContext& context, int32_t count)
 {
     const SerializationCommand* first = TakeNestedCommands(command, context);

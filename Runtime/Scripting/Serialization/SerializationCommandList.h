@@ -130,6 +130,9 @@ void RunNestedClassCommand(const SerializationCommand& command, ScriptingTransfe
 // Array or list: the holder starts as the field's array and length ({null, -1} without data),
 // the command's element callback runs, and a holder with a length is stored back.
 void RunArrayCommand(const SerializationCommand& command, ScriptingTransferContext& context);
+// Array or list of a writing kind: the holder is the field's array and length, {null, 0} when
+// there is no array or no data, and is never stored back, so a missing array is written as empty.
+void RunWriteArrayCommand(const SerializationCommand& command, ScriptingTransferContext& context);
 // Class elements: takes the sub-list off the cursor and runs it on the first count elements of
 // the holder's array (struct elements in place, null class elements created and stored).
 void RunClassElementCommands(const SerializationCommand& command, ScriptingTransferContext& context, int32_t count);

@@ -1,0 +1,38 @@
+#include "Benchmarks/ManagedBenchmarkSupport.h"
+
+#include "Benchmarks/BenchmarkSupport.h"
+#include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+
+namespace
+{
+ScopedFixtureMonoManager* s_Manager = nullptr;
+BenchmarkProgram s_Program;
+
+void StartManagedRuntime()
+{
+    StartManagedTestRuntime();
+    s_Manager = new ScopedFixtureMonoManager();
+    if (s_Program.afterStart != nullptr)
+        s_Program.afterStart();
+}
+
+void StopManagedRuntime()
+{
+    if (s_Program.beforeStop != nullptr)
+        s_Program.beforeStop();
+    delete s_Manager;
+    s_Manager = nullptr;
+    orvane_shutdown();
+}
+}
+
+int RunManagedBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
+{
+    s_Program = program;
+    BenchmarkProgram managed = program;
+    managed.afterStart = StartManagedRuntime;
+    managed.beforeStop = StopManagedRuntime;
+    return RunBenchmarks(argc, argv, managed);
+}
