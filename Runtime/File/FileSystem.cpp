@@ -36,8 +36,9 @@ FileSystem::FileSystem()
 
 FileSystem::~FileSystem()
 {
-    DeleteObjectWithLabel(archiveChain, kMemFile);
+    // The archive's open entries are bound through the chain: the archive goes first.
     DeleteObjectWithLabel(archiveHandler, kMemFile);
+    DeleteObjectWithLabel(archiveChain, kMemFile);
     DeleteObjectWithLabel(memoryHandler, kMemFile);
     DeleteObjectWithLabel(localHandler, kMemFile);
 }

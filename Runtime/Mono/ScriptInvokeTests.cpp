@@ -97,6 +97,7 @@ protected:
         m_Calls = static_cast<DelayedCallManager*>(Object::Produce(&DelayedCallManager::s_TypeRecord, &DelayedCallManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerInContext(kDelayedCallManagerSlot, m_Calls);
         m_GameObject = CreateGameObject("Callee", "Transform", nullptr);
+        m_ID = m_GameObject->GetInstanceID();
         ScriptingClassPtr klass = FindScriptingClass(kTestScriptImage, "InvokeScripts", "Callee");
         m_Behaviour = static_cast<MonoBehaviour*>(AddComponentByType(*m_GameObject, &MonoBehaviour::s_TypeRecord, klass, nullptr));
         ASSERT_NE(m_Behaviour, nullptr);
@@ -111,7 +112,8 @@ protected:
         Object::DestroySingleObject(m_Calls);
     }
 
-    InstanceID m_GameObjectID() const { return m_GameObject->GetInstanceID(); }
+    // Kept apart from the object: a test may destroy it.
+    InstanceID m_GameObjectID() const { return m_ID; }
     ScriptingMethodPtr Method(const char* name) const { return m_Behaviour->FindScriptMethod(name); }
 
     ScriptingObjectPtr Invoke(const char* name, ScriptingObjectPtr argument)
@@ -126,6 +128,7 @@ protected:
     Object* m_PreviousCalls = nullptr;
     DelayedCallManager* m_Calls = nullptr;
     GameObject* m_GameObject = nullptr;
+    InstanceID m_ID = 0;
     MonoBehaviour* m_Behaviour = nullptr;
 };
 

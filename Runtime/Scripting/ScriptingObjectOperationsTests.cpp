@@ -63,10 +63,11 @@ class ScriptingObjectOperationsTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        for (GameObject* gameObject : m_Created)
+        // By id: destroying a parent takes its children, and a test may destroy objects itself.
+        for (InstanceID id : m_Created)
         {
-            if (Object::IDToPointer(gameObject->GetInstanceID()) == gameObject)
-                DestroyObjectImmediate(gameObject);
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
         }
         for (MonoScript* script : m_Scripts)
             Object::DestroySingleObject(script);
@@ -75,7 +76,7 @@ protected:
     GameObject* Make(const char* name, GameObject* parent = nullptr, bool active = true)
     {
         GameObject* gameObject = CreateGameObjectForScript(name);
-        m_Created.push_back(gameObject);
+        m_Created.push_back(gameObject->GetInstanceID());
         if (parent != nullptr)
             gameObject->QueryTransform()->SetParent(parent->QueryTransform(), false);
         AddComponentByType(*gameObject, &MonoBehaviour::s_TypeRecord, TestClass("DerivedFinder"), nullptr);
@@ -121,7 +122,7 @@ protected:
     }
 
     ScopedFixtureMonoManager m_Manager;
-    std::vector<GameObject*> m_Created;
+    std::vector<InstanceID> m_Created;
     std::vector<MonoScript*> m_Scripts;
 };
 
@@ -245,7 +246,7 @@ TEST_F(ScriptingObjectOperationsTest, AddingAScriptClassWithoutAssetCreatesTheAs
 TEST_F(ScriptingObjectOperationsTest, NullNameMakesNewGameObjectWithTransform)
 {
     GameObject* gameObject = CreateGameObjectForScript(nullptr);
-    m_Created.push_back(gameObject);
+    m_Created.push_back(gameObject->GetInstanceID());
     EXPECT_STREQ(gameObject->GetName(), "New Game Object");
     EXPECT_NE(gameObject->QueryTransform(), nullptr);
 }
