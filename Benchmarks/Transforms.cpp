@@ -1,7 +1,11 @@
 // World values of transforms stored in their tree's flat hierarchy block, against the same math
-// over heap node objects that chase parent pointers: the world position and local-to-world
-// matrix of the leaf of a 64-deep chain, and of all 10,000 transforms of a wide tree (a root
-// with 99 children of 100 leaves each, plus one). Nothing is cached on either side.
+// over heap node objects that chase parent pointers. Cases: the world position and local-to-world
+// matrix of the leaf of a 64-deep chain, read through its Transform; and of all 10,000 transforms
+// of a wide tree (a root with 99 children of 100 leaves each, plus one, the leaves attached to the
+// branches in turn), read the way systems read many transforms: through a transform access array
+// ordered by SortTransformAccessOrder. The heap nodes are visited in the order they were allocated,
+// their most favourable order. The same 10,000 read one Transform object at a time, in creation
+// order, are measured too. Nothing is cached on either side.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,6 +24,8 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccessArray.h"
+#include "Runtime/Transform/TransformJobUtilities.h"
 
 namespace
 {
@@ -27,57 +33,27 @@ constexpr int kChainDepth = 64;
 constexpr int kWideCount = 10000;
 constexpr int kWideBranches = 99;
 
-// The pointer-chasing baseline: one heap object per transform, with the same four-float
-// vectors and the same math as the hierarchy's (RotateFloat4 and the same matrix columns).
+// The pointer-chasing baseline: one heap object per transform, holding the same three
+// four-float vectors and running the same per-level math as the hierarchy.
 struct HeapNode
 {
     HeapNode* parent = nullptr;
-    Float4 position;
-    Float4 rotation;
-    Float4 scale;
+    TransformTRS local;
 };
 
 Vector3f HeapWorldPosition(const HeapNode* node)
 {
-    Float4 p = node->position;
+    Float4 p = node->local.position;
     for (const HeapNode* a = node->parent; a != nullptr; a = a->parent)
-        p = a->position + RotateFloat4(a->rotation, a->scale * p);
+        p = ApplyLocalTRS(a->local, p);
     return Vector3f(p[0], p[1], p[2]);
-}
-
-struct Columns
-{
-    Float4 column[4];
-};
-
-Columns NodeColumns(const HeapNode& node)
-{
-    const Float4 q = node.rotation;
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    Columns m;
-    m.column[0] = Float4{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f} * node.scale[0];
-    m.column[1] = Float4{2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f} * node.scale[1];
-    m.column[2] = Float4{2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f} * node.scale[2];
-    m.column[3] = Float4{node.position[0], node.position[1], node.position[2], 1.0f};
-    return m;
-}
-
-Columns Multiply(const Columns& parent, const Columns& child)
-{
-    Columns result;
-    for (int c = 0; c < 4; ++c)
-    {
-        const Float4 v = child.column[c];
-        result.column[c] = parent.column[0] * v[0] + parent.column[1] * v[1] + parent.column[2] * v[2] + parent.column[3] * v[3];
-    }
-    return result;
 }
 
 void HeapLocalToWorld(const HeapNode* node, Matrix4x4f& matrix)
 {
-    Columns columns = NodeColumns(*node);
+    TransformAffineColumns columns = LevelColumns(node->local);
     for (const HeapNode* a = node->parent; a != nullptr; a = a->parent)
-        columns = Multiply(NodeColumns(*a), columns);
+        columns = MultiplyColumns(LevelColumns(a->local), columns);
     memcpy(matrix.m_Data, columns.column, sizeof(matrix.m_Data));
 }
 
@@ -96,6 +72,8 @@ struct Trees
     std::vector<GameObject*> roots;
     Transform* chainLeaf = nullptr;
     std::vector<Transform*> wide;
+    TransformAccessArray wideArray;
+    std::vector<TransformAccess> wideAccesses;  // wideArray's accesses in hierarchy and slot order
 
     std::vector<std::unique_ptr<HeapNode>> heapStorage;
     HeapNode* heapChainLeaf = nullptr;
@@ -127,10 +105,23 @@ HeapNode* NewHeapNode(Trees& trees, HeapNode* parent, int i)
     Vector3f position, scale;
     Quaternionf rotation;
     PoseOf(i, position, rotation, scale);
-    node->position = Float4{position.x, position.y, position.z, 0.0f};
-    node->rotation = Float4{rotation.x, rotation.y, rotation.z, rotation.w};
-    node->scale = Float4{scale.x, scale.y, scale.z, 0.0f};
+    node->local.position = Float4{position.x, position.y, position.z, 0.0f};
+    node->local.rotation = Float4{rotation.x, rotation.y, rotation.z, rotation.w};
+    node->local.scale = Float4{scale.x, scale.y, scale.z, 0.0f};
     return node;
+}
+
+// What a system does before scheduling work over many transforms: its accesses, ordered by
+// hierarchy and slot.
+void BuildAccessArray(Trees& trees)
+{
+    for (Transform* transform : trees.wide)
+        trees.wideArray.AddTransform(transform->GetTransformAccess());
+    const uint32_t count = trees.wideArray.GetLength();
+    trees.wideAccesses.assign(trees.wideArray.GetAccesses(), trees.wideArray.GetAccesses() + count);
+    std::vector<uint32_t> order(count);
+    SortTransformAccessOrder(trees.wideAccesses.data(), order.data(), count);
+    ApplyTransformAccessOrder(order.data(), trees.wideAccesses.data(), count);
 }
 
 void BuildTrees()
@@ -167,6 +158,7 @@ void BuildTrees()
         trees.wide.push_back(NewTransform(branches[b], i));
         trees.heapWide.push_back(NewHeapNode(trees, heapBranches[b], i));
     }
+    BuildAccessArray(trees);
 }
 
 void DestroyTrees()
@@ -209,7 +201,7 @@ void ChainMatrix_HeapNodes(benchmark::State& state)
     }
 }
 
-void WidePositions_Hierarchy(benchmark::State& state)
+void WidePositions_TransformObjects(benchmark::State& state)
 {
     for (auto _ : state)
         for (Transform* transform : s_Trees->wide)
@@ -223,13 +215,31 @@ void WidePositions_HeapNodes(benchmark::State& state)
             benchmark::DoNotOptimize(HeapWorldPosition(node));
 }
 
-void WideMatrices_Hierarchy(benchmark::State& state)
+void WideMatrices_TransformObjects(benchmark::State& state)
 {
     Matrix4x4f matrix;
     for (auto _ : state)
         for (Transform* transform : s_Trees->wide)
         {
             transform->WriteLocalToWorldMatrix(matrix);
+            benchmark::DoNotOptimize(matrix);
+        }
+}
+
+void WidePositions_Hierarchy(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const TransformAccess& access : s_Trees->wideAccesses)
+            benchmark::DoNotOptimize(ComputeWorldPosition(*access.hierarchy, access.index));
+}
+
+void WideMatrices_Hierarchy(benchmark::State& state)
+{
+    Matrix4x4f matrix;
+    for (auto _ : state)
+        for (const TransformAccess& access : s_Trees->wideAccesses)
+        {
+            ComputeWorldMatrix(*access.hierarchy, access.index, matrix);
             benchmark::DoNotOptimize(matrix);
         }
 }
@@ -253,12 +263,17 @@ BENCHMARK(WidePositions_Hierarchy);
 BENCHMARK(WidePositions_HeapNodes);
 BENCHMARK(WideMatrices_Hierarchy);
 BENCHMARK(WideMatrices_HeapNodes);
+BENCHMARK(WidePositions_TransformObjects);
+BENCHMARK(WideMatrices_TransformObjects);
 
 void PrintSummary(const MedianCollector& times)
 {
     for (const char* kind : { "ChainPosition", "ChainMatrix", "WidePositions", "WideMatrices" })
         times.PrintSpeedUp((std::string(kind) + ", hierarchy vs heap nodes").c_str(),
             std::string(kind) + "_HeapNodes", std::string(kind) + "_Hierarchy");
+    for (const char* kind : { "WidePositions", "WideMatrices" })
+        times.PrintSpeedUp((std::string(kind) + ", one Transform at a time vs heap nodes").c_str(),
+            std::string(kind) + "_HeapNodes", std::string(kind) + "_TransformObjects");
 }
 }
 

@@ -140,36 +140,6 @@ Matrix4x4f InverseLocalMatrix(const TransformHierarchy& h, int32_t slot)
     return m;
 }
 
-// Columns of translation x rotation x scale of one level.
-struct AffineColumns
-{
-    Float4 column[4];
-};
-
-AffineColumns LevelColumns(const TransformTRS& level)
-{
-    const Float4 q = level.rotation;
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    AffineColumns m;
-    m.column[0] = Float4{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f} * level.scale[0];
-    m.column[1] = Float4{2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f} * level.scale[1];
-    m.column[2] = Float4{2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f} * level.scale[2];
-    m.column[3] = Float4{level.position[0], level.position[1], level.position[2], 1.0f};
-    return m;
-}
-
-// parent x child for affine matrices.
-AffineColumns MultiplyColumns(const AffineColumns& parent, const AffineColumns& child)
-{
-    AffineColumns result;
-    for (int c = 0; c < 4; ++c)
-    {
-        const Float4 v = child.column[c];
-        result.column[c] = parent.column[0] * v[0] + parent.column[1] * v[1] + parent.column[2] * v[2] + parent.column[3] * v[3];
-    }
-    return result;
-}
-
 Quaternionf WorldRotation(const TransformHierarchy& h, int32_t slot)
 {
     Quaternionf q = RotationOf(h, slot);
@@ -757,11 +727,7 @@ void Transform::WriteLocalToWorldMatrix(Matrix4x4f& matrix) const
         matrix.SetRotationTranslationScale(m_LocalPosition, m_LocalRotation, m_LocalScale);
         return;
     }
-    const TransformHierarchy& h = *access.hierarchy;
-    AffineColumns columns = LevelColumns(h.localTransforms[access.index]);
-    for (int32_t a = h.parentIndices[access.index]; a != -1; a = h.parentIndices[a])
-        columns = MultiplyColumns(LevelColumns(h.localTransforms[a]), columns);
-    memcpy(matrix.m_Data, columns.column, sizeof(matrix.m_Data));
+    ComputeWorldMatrix(*access.hierarchy, access.index, matrix);
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrix() const

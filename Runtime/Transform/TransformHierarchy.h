@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Jobs/JobFence.h"
@@ -103,6 +104,46 @@ inline Float4 ComputeWorldPosition(const TransformHierarchy& hierarchy, uint32_t
     for (int32_t ancestor = hierarchy.parentIndices[slot]; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
         position = ApplyLocalTRS(hierarchy.localTransforms[ancestor], position);
     return position;
+}
+
+// Columns of translation x rotation x scale of one level.
+struct TransformAffineColumns
+{
+    Float4 column[4];
+};
+
+inline TransformAffineColumns LevelColumns(const TransformTRS& level)
+{
+    const Float4 q = level.rotation;
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    TransformAffineColumns m;
+    m.column[0] = Float4{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f} * level.scale[0];
+    m.column[1] = Float4{2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f} * level.scale[1];
+    m.column[2] = Float4{2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f} * level.scale[2];
+    m.column[3] = Float4{level.position[0], level.position[1], level.position[2], 1.0f};
+    return m;
+}
+
+// parent x child for affine matrices.
+inline TransformAffineColumns MultiplyColumns(const TransformAffineColumns& parent, const TransformAffineColumns& child)
+{
+    TransformAffineColumns result;
+    for (int c = 0; c < 4; ++c)
+    {
+        const Float4 v = child.column[c];
+        result.column[c] = parent.column[0] * v[0] + parent.column[1] * v[1] + parent.column[2] * v[2] + parent.column[3] * v[3];
+    }
+    return result;
+}
+
+// Local-to-world matrix of a slot, multiplied up through every ancestor; nothing is cached.
+inline void ComputeWorldMatrix(const TransformHierarchy& hierarchy, uint32_t slot, Matrix4x4f& matrix)
+{
+    TransformAffineColumns columns = LevelColumns(hierarchy.localTransforms[slot]);
+    for (int32_t ancestor = hierarchy.parentIndices[slot]; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
+        columns = MultiplyColumns(LevelColumns(hierarchy.localTransforms[ancestor]), columns);
+    static_assert(sizeof(matrix.m_Data) == sizeof(columns.column));
+    memcpy(matrix.m_Data, columns.column, sizeof(matrix.m_Data));
 }
 
 // A transform's place: its tree's hierarchy and its slot there.
