@@ -3,6 +3,9 @@
 // Which native value or JSON form stands for each managed field row, shared by the reading and
 // writing kinds: ValueRow<T> transfers T in place in the managed memory, RecordRow<Record, Form>
 // the engine record behind a wrapper through its form. Strings and layer masks are each kind's own.
+// Each kind names its row templates differently: GCC gives an instantiation over templates from an
+// unnamed namespace a weak, name-based symbol, so two kinds' rows of one name would be folded into
+// one table by the linker wherever the call is not inlined.
 #include "Modules/JSONSerialize/JsonEngineForms.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"

@@ -53,7 +53,7 @@ ScriptingArrayPtr ResizeHolder(const SerializationCommand& command, ScriptingTra
 
 // Primitive and value-type rows: T has the managed value's layout and its JSON form.
 template<class T>
-struct ValueRow
+struct ReadValueRow
 {
     static void Single(const SerializationCommand& command, ScriptingTransferContext& context)
     {
@@ -169,7 +169,7 @@ void SetRecordDefaults<GUIStyle>(GUIStyle& style)
 }
 
 template<class Record, class Form>
-struct RecordRow
+struct ReadRecordRow
 {
     typedef RecordValue<Record, Form> Value;
 
@@ -323,9 +323,9 @@ void ReadSerializationCallback(const SerializationCommand& command, ScriptingTra
 void BuildJsonTransferReadHandlers(ScriptingTransferHandlerTable& table)
 {
     ManagedFieldTypeCallbacks callbacks[kManagedFieldTypeCount] = {};
-    SetJsonFieldTypeRows<ValueRow, RecordRow>(callbacks);
+    SetJsonFieldTypeRows<ReadValueRow, ReadRecordRow>(callbacks);
     callbacks[kManagedFieldString] = { &ReadString, &ReadStringArray, nullptr };
-    callbacks[kManagedFieldLayerMask] = { &ReadLayerMask, &ValueRow<JsonLayerMaskValue>::Array, nullptr };
+    callbacks[kManagedFieldLayerMask] = { &ReadLayerMask, &ReadValueRow<JsonLayerMaskValue>::Array, nullptr };
     AddManagedFieldTypeRows(table, callbacks);
 
     table.serializationCallbackCommand = &ReadSerializationCallback;

@@ -103,7 +103,7 @@ void WritePlainNumbers(JsonTransferWrite& writer, const T* elements, int32_t cou
 
 // Primitive and value-type rows: T has the managed value's layout and its JSON form.
 template<class T>
-struct ValueRow
+struct WriteValueRow
 {
     static void Single(const SerializationCommand& command, ScriptingTransferContext& context)
     {
@@ -210,7 +210,7 @@ void WriteRecord(JsonTransferWrite& writer, ScriptingObjectPtr wrapper, const ch
 }
 
 template<class Record, class Form>
-struct RecordRow : ObjectRow<&WriteRecord<Record, Form> >
+struct WriteRecordRow : ObjectRow<&WriteRecord<Record, Form> >
 {
 };
 
@@ -263,7 +263,7 @@ static_assert(sizeof(Rectf) == 16 && sizeof(Matrix4x4f) == 64 && sizeof(PackedCo
 void BuildJsonTransferWriteHandlers(ScriptingTransferHandlerTable& table)
 {
     ManagedFieldTypeCallbacks callbacks[kManagedFieldTypeCount] = {};
-    SetJsonFieldTypeRows<ValueRow, RecordRow>(callbacks);
+    SetJsonFieldTypeRows<WriteValueRow, WriteRecordRow>(callbacks);
     callbacks[kManagedFieldString] = ObjectRow<&WriteString>::Callbacks();
     callbacks[kManagedFieldLayerMask] = { &WriteLayerMask, &WriteLayerMaskArray, nullptr };
     AddManagedFieldTypeRows(table, callbacks);

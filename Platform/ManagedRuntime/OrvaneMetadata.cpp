@@ -63,7 +63,8 @@ const char* Parse(const std::vector<unsigned char>& bytes, std::vector<OrvaneMet
     if (uint64_t(bytes.size()) != sizeof(header) + tableSize + header.payloadSize)
         return "truncated or of the wrong size";
     entries.resize(header.literalCount);
-    std::memcpy(entries.data(), bytes.data() + sizeof(header), static_cast<size_t>(tableSize));
+    if (tableSize != 0)
+        std::memcpy(entries.data(), bytes.data() + sizeof(header), static_cast<size_t>(tableSize));
     for (const OrvaneMetadataLiteral& entry : entries)
     {
         if (uint64_t(entry.offset) + entry.length > header.payloadSize || entry.length > INT32_MAX)

@@ -67,7 +67,8 @@ protected:
     {
         FILE* file = std::fopen((m_Folder + "/Metadata/global-metadata.dat").c_str(), "wb");
         ASSERT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
 

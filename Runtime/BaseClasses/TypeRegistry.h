@@ -44,11 +44,12 @@ struct TypeRecord
 
 typedef void (*ClassCallback)();
 
+// Unset callbacks are null, however the record is declared.
 struct ClassCallbacks
 {
-    ClassCallback initialize;
-    ClassCallback postInitialize;
-    ClassCallback cleanup;
+    ClassCallback initialize = nullptr;
+    ClassCallback postInitialize = nullptr;
+    ClassCallback cleanup = nullptr;
 };
 
 // What a class's registration hands the registry: the record is copied into storage.

@@ -114,7 +114,7 @@ TEST_F(NativeInputSystemTest, LargeStateEventIsSentAsPartialStateChunks)
         EXPECT_EQ(event.header.type, uint32_t(kNativeInputEventDelta));
         EXPECT_EQ(event.header.sizeInBytes, sizes[i]);
         EXPECT_EQ(event.header.deviceId, device);
-        EXPECT_EQ(event.header.time, 2.5);
+        EXPECT_EQ(double(event.header.time), 2.5);
         uint32_t storedFormat, storedOffset;
         memcpy(&storedFormat, event.bytes.data() + 20, 4);
         memcpy(&storedOffset, event.bytes.data() + 24, 4);
@@ -172,9 +172,11 @@ TEST_F(NativeInputSystemTest, DeviceEventsNeedAKnownDeviceAndNegativeTimeMeansNo
     const std::vector<StoredEvent> events = ReadAll();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].header.sizeInBytes, 20);
-    EXPECT_GE(events[0].header.time, before);
-    EXPECT_LE(events[0].header.time, NativeInputSystem::GetCurrentTime());
-    EXPECT_EQ(events[1].header.time, 7.0);
+    // The header is packed: its time is copied out before gtest takes a reference to it.
+    const double firstTime = events[0].header.time;
+    EXPECT_GE(firstTime, before);
+    EXPECT_LE(firstTime, NativeInputSystem::GetCurrentTime());
+    EXPECT_EQ(double(events[1].header.time), 7.0);
 }
 
 TEST_F(NativeInputSystemTest, RemovedDeviceStopsPollingAndItsIdIsNotReused)

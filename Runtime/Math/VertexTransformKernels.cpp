@@ -121,7 +121,7 @@ void WriteSprite(const void* sourceBegin, const void* sourceEnd, const Matrix4x4
     for (; source < end; source += kSourceStride, out += kDestinationStride)
     {
         const __m128 position = TransformPoint(m, reinterpret_cast<const float*>(source));
-        const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(source + 12)));
+        const __m128 uv = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 12)));
         if constexpr (Layout == kSpritePosition)
         {
             _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_or_ps(_mm_and_ps(xyzMask, position), colorLane));

@@ -37,6 +37,14 @@ struct BlockCacheReader
         ReadSlow(destination, size);
     }
 
+    // Any stored byte other than 0 reads as true; a bool is never loaded from raw bytes.
+    void Read(bool& value)
+    {
+        uint8_t byte;
+        Read(byte);
+        value = byte != 0;
+    }
+
     // Copies through a local and stores typed, so the cursor can stay in a register across a
     // run of field reads (a byte-wise copy into the field could alias the cursor).
     template<class T>
