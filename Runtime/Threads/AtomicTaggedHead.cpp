@@ -30,8 +30,9 @@ bool AtomicTaggedHead::PushIfTag(void* first, void** lastLink, uint64_t expected
     TaggedPointer current = Load();
     while (current.tag == expectedTag)
     {
-        // The chain is not visible yet, so its last link may be written plainly.
-        *lastLink = current.pointer;
+        // The chain is not published yet, but a node recycled from a lock-free stack may still
+        // have its link read by a stale pop elsewhere, so the link is written atomically.
+        __atomic_store_n(lastLink, current.pointer, __ATOMIC_RELAXED);
         if (CompareExchange(current, { first, expectedTag }))
             return true;
     }

@@ -1,10 +1,12 @@
 #include "Runtime/Threads/ThreadUtility.h"
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 
-// Recorded by a static initialiser, so on the thread that loads the program.
-static ThreadId s_MainThreadID = pthread_self();
+// Recorded by a static initialiser, so on the thread that loads the program. Atomic because
+// engine start records it again while worker threads of an earlier start may be asking.
+static std::atomic<ThreadId> s_MainThreadID { pthread_self() };
 
 ThreadId GetCurrentThreadID()
 {
@@ -13,17 +15,17 @@ ThreadId GetCurrentThreadID()
 
 bool IsMainThread()
 {
-    return pthread_equal(pthread_self(), s_MainThreadID) != 0;
+    return pthread_equal(pthread_self(), s_MainThreadID.load(std::memory_order_relaxed)) != 0;
 }
 
 void SetMainThreadID(ThreadId thread)
 {
-    s_MainThreadID = thread;
+    s_MainThreadID.store(thread, std::memory_order_relaxed);
 }
 
 ThreadId GetMainThreadID()
 {
-    return s_MainThreadID;
+    return s_MainThreadID.load(std::memory_order_relaxed);
 }
 
 timespec SleepDurationFromSeconds(double seconds)

@@ -66,6 +66,9 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* entryP
         return false;
     }
     reader->SetEntryPrefix(entryPrefix);
+    // The directory is in memory now. Closing the file before the reader is published keeps the
+    // lock order of reads (the reader's lock, then ours when its file is opened again).
+    reader->ReleaseFile();
     ScopedMutexLock lock(mutex);
     core::string path(archivePath);
     if (!archivesByPath.insert(ReaderMap::value_type(path, reader)).second)
@@ -81,7 +84,6 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* entryP
         key += node.path;
         members[key] = Member{ reader, &node };
     }
-    reader->ReleaseFile();
     return true;
 }
 
@@ -129,17 +131,25 @@ bool ArchiveFileSystem::Open(FileEntry& entry, FileOpenMode mode, uint32_t)
 {
     if (mode != kFileOpenRead)
         return false;
-    ScopedMutexLock lock(mutex);
-    const Member* member = FindMember(entry.path);
-    if (member == nullptr)
-        return false;
-    ArchiveReadFile* file = NewObjectWithLabel<ArchiveReadFile>(kMemFile, member->reader, member->node);
-    if (file == nullptr)
+    ArchiveReadFile* file = nullptr;
+    ArchiveStorageReader* reader = nullptr;
     {
-        entry.error = kFileSystemErrorOther;
-        return false;
+        ScopedMutexLock lock(mutex);
+        const Member* member = FindMember(entry.path);
+        if (member == nullptr)
+            return false;
+        // The file holds a reference on the reader from here on.
+        file = NewObjectWithLabel<ArchiveReadFile>(kMemFile, member->reader, member->node);
+        if (file == nullptr)
+        {
+            entry.error = kFileSystemErrorOther;
+            return false;
+        }
+        reader = member->reader;
     }
-    member->reader->AcquireFile();
+    // Not under our lock: the reader opens its archive again through the handler chain, which
+    // asks this handler first, so a reader's lock is always taken before ours.
+    reader->AcquireFile();
     if (!file->IsValid())
     {
         DeleteObjectWithLabel(file, kMemFile);

@@ -27,9 +27,9 @@ TEST(ManagedInterlocked, CountsExactlyUnderContention)
                 Interlocked::Add64(wide, 2);
                 Interlocked::Decrement64(wide);
                 // A compare-and-exchange loop keeps the largest value seen.
-                int32_t seen = maximum;
+                int32_t seen = __atomic_load_n(&maximum, __ATOMIC_RELAXED);
                 while (value > seen && Interlocked::CompareExchange(maximum, value, seen) != seen)
-                    seen = maximum;
+                    seen = __atomic_load_n(&maximum, __ATOMIC_RELAXED);
             }
             (void)t;
         });
