@@ -719,7 +719,7 @@ uint32_t Transform::GetWorldScaleKind() const
     return access.hierarchy != nullptr ? TransformAccess::GetWorldScaleKind(access) : 0;
 }
 
-void Transform::WriteLocalToWorldMatrix(Matrix4x4f& matrix) const
+void Transform::WriteLocalToWorldMatrixAfterFence(Matrix4x4f& matrix) const
 {
     const TransformAccess access = const_cast<Transform*>(this)->GetTransformAccess();
     if (access.hierarchy == nullptr)

@@ -138,6 +138,8 @@ public:
 private:
     // GetPosition when the hierarchy is missing or has jobs in flight.
     Vector3f GetPositionAfterFence() const;
+    // WriteLocalToWorldMatrix when the hierarchy is missing or has jobs in flight.
+    void WriteLocalToWorldMatrixAfterFence(Matrix4x4f& matrix) const;
     void FillHierarchy(TransformHierarchy& hierarchy, int32_t parentSlot, uint32_t& counter);
     void MoveToNewParent(Transform* newParent, uint32_t& events);
     void MarkAndQueue(uint64_t selfMask, uint64_t descendantMask, bool queue);
@@ -154,6 +156,14 @@ inline Vector3f Transform::GetPosition() const
         return GetPositionAfterFence();
     const Float4 position = ComputeWorldPosition(*hierarchy, m_TransformData.index);
     return Vector3f(position[0], position[1], position[2]);
+}
+
+inline void Transform::WriteLocalToWorldMatrix(Matrix4x4f& matrix) const
+{
+    const TransformHierarchy* hierarchy = m_TransformData.hierarchy;
+    if (hierarchy == nullptr || hierarchy->fence.group != nullptr)
+        return WriteLocalToWorldMatrixAfterFence(matrix);
+    ComputeWorldMatrix(*hierarchy, m_TransformData.index, matrix);
 }
 
 Transform* FindGameObjectByPath(const char* path);
