@@ -408,7 +408,6 @@ void JsonTransferRead::ReadValue(bool& data)
 void JsonTransferRead::ReadValue(core::string& data)
 {
     const JsonValue& node = *m_CurrentNode;
-    char text[64];
     if (node.IsString())
     {
         data.assign(node.GetString(), node.GetStringLength());
@@ -420,25 +419,17 @@ void JsonTransferRead::ReadValue(core::string& data)
         return;
     }
     if (!node.IsNumber())
-    {
         data.assign("", 0);
-        return;
-    }
-    if (node.IsInt())
-        snprintf(text, sizeof(text), "%i", node.GetInt());
+    else if (node.IsInt())
+        data = IntToString(node.GetInt());
     else if (node.IsUint())
-        snprintf(text, sizeof(text), "%u", node.GetUint());
+        data = UIntToString(node.GetUint());
     else if (node.IsInt64())
-        snprintf(text, sizeof(text), "%lli", static_cast<long long>(node.GetInt64()));
+        data = Int64ToString(node.GetInt64());
     else if (node.IsUint64())
-        snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(node.GetUint64()));
+        data = UInt64ToString(node.GetUint64());
     else
-    {
-        // Six decimals of any double fit no fixed buffer.
-        data = FormatString("%f", node.GetDouble());
-        return;
-    }
-    data.assign(text);
+        data = DoubleToString(node.GetDouble());
 }
 
 void JsonTransferRead::TransferInt32(int32_t& data, const char* name, uint32_t metaFlags) { Transfer(data, name, static_cast<int32_t>(metaFlags)); }

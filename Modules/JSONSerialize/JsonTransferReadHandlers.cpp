@@ -28,12 +28,6 @@ T* FieldAddress(const SerializationCommand& command, const ScriptingTransferCont
     return reinterpret_cast<T*>(GetTransferFieldAddress(context, command));
 }
 
-template<class T>
-T* ArrayElements(ScriptingArrayPtr array)
-{
-    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(array) + kScriptingArrayElementsOffset);
-}
-
 // The member as a list into a "TempAlloc" temporary; false when the member is missing.
 template<class T>
 bool ReadList(const SerializationCommand& command, const ScriptingTransferContext& context, dynamic_array<T>& list)
@@ -68,7 +62,7 @@ struct ReadValueRow
             return;
         ScriptingArrayPtr array = ResizeHolder(command, context, list.size());
         if (array != nullptr && !list.empty())
-            memcpy(ArrayElements<T>(array), list.data(), list.size() * sizeof(T));
+            memcpy(ScriptingArrayElements<T>(array), list.data(), list.size() * sizeof(T));
     }
 
     // As many elements as the list holds, at most the buffer's capacity; the rest keep theirs.

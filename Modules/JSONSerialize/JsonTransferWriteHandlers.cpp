@@ -23,19 +23,6 @@ JsonTransferWrite& Writer(const ScriptingTransferContext& context)
     return *static_cast<JsonTransferWrite*>(context.transfer);
 }
 
-int32_t HolderCount(const ScriptingArrayHolder* holder)
-{
-    if (holder == nullptr || holder->array == nullptr || holder->length < 0)
-        return 0;
-    return holder->length;
-}
-
-template<class T>
-T* ArrayElements(const ScriptingArrayHolder& holder)
-{
-    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(holder.array) + kScriptingArrayElementsOffset);
-}
-
 template<class T>
 T* FieldAddress(const SerializationCommand& command, const ScriptingTransferContext& context)
 {
@@ -113,8 +100,8 @@ struct WriteValueRow
 
     static void Array(const SerializationCommand& command, ScriptingTransferContext& context)
     {
-        const int32_t count = HolderCount(context.arrayHolder);
-        T* elements = count > 0 ? ArrayElements<T>(*context.arrayHolder) : nullptr;
+        const int32_t count = GetHolderCount(context.arrayHolder);
+        T* elements = count > 0 ? ScriptingArrayElements<T>(context.arrayHolder->array) : nullptr;
         if constexpr (kIsPlainNumber<T>)
             WritePlainNumbers(Writer(context), elements, count, command);
         else
@@ -143,8 +130,8 @@ void WriteLayerMask(const SerializationCommand& command, ScriptingTransferContex
 void WriteLayerMaskArray(const SerializationCommand& command, ScriptingTransferContext& context)
 {
     JsonTransferWrite& writer = Writer(context);
-    const int32_t count = HolderCount(context.arrayHolder);
-    WriteArrayNode(writer, command, count, [&](int32_t index) { writer.TransferBitField(ArrayElements<uint32_t>(*context.arrayHolder)[index], "data"); });
+    const int32_t count = GetHolderCount(context.arrayHolder);
+    WriteArrayNode(writer, command, count, [&](int32_t index) { writer.TransferBitField(ScriptingArrayElements<uint32_t>(context.arrayHolder->array)[index], "data"); });
 }
 
 ScriptingObjectPtr ArrayElementObject(const ScriptingArrayHolder& holder, int32_t index)
@@ -172,7 +159,7 @@ struct ObjectRow
     static void Array(const SerializationCommand& command, ScriptingTransferContext& context)
     {
         JsonTransferWrite& writer = Writer(context);
-        WriteArrayNode(writer, command, HolderCount(context.arrayHolder),
+        WriteArrayNode(writer, command, GetHolderCount(context.arrayHolder),
             [&](int32_t index) { Write(writer, ArrayElementObject(*context.arrayHolder, index), "data", 0); });
     }
 
@@ -234,7 +221,7 @@ void WriteNestedClassArray(const SerializationCommand& command, ScriptingTransfe
 {
     const SerializationCommand* first = TakeNestedCommands(command, context);
     JsonTransferWrite& writer = Writer(context);
-    const int32_t count = HolderCount(context.arrayHolder);
+    const int32_t count = GetHolderCount(context.arrayHolder);
     ScriptingArrayElementIterator elements;
     if (count > 0)
         elements.Init(*context.arrayHolder, command.valueClass, first, command.nestedCommandCount, context.transfer);

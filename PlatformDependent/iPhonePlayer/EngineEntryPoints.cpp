@@ -10,7 +10,6 @@
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/NativeInputSystem.h"
@@ -128,7 +127,9 @@ void PrepareEngineData(const char* bundlePath)
 
 void StartEngineGraphics()
 {
-    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    // No rendering back end exists on this host: the base device accepts every call and draws
+    // nothing.
+    InitializeGfxDevice(NewObjectWithLabel<GfxDevice>(kMemGfxDevice));
     if (!IsGfxDevice())
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())

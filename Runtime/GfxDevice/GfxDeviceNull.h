@@ -4,9 +4,8 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-// The device the engine runs on before a real back end exists: it accepts every call, draws
-// nothing and records each call as one line of text ("PresentFrame -1"), so that tests can see
-// what the engine asked of the device. Its valid state, recovery answer and present mode are
+// A device for tests: it accepts every call, draws nothing and records each call as one line of
+// text ("PresentFrame -1"), so that tests can see what the engine asked of the device. Its valid state, recovery answer and present mode are
 // set from outside.
 class GfxDeviceNull : public GfxDevice
 {

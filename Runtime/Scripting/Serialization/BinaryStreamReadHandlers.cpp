@@ -90,11 +90,6 @@ void ReadSingleMatrix(const SerializationCommand& command, ScriptingTransferCont
         ReadMatrix(Reader(context), GetTransferFieldAddress(context, command));
 }
 
-uint8_t* ArrayElements(ScriptingArrayPtr array)
-{
-    return reinterpret_cast<uint8_t*>(array) + kScriptingArrayElementsOffset;
-}
-
 // Arrays and lists of value types: the elements are read straight into an array of the stored
 // length (the holder's own when the length matches).
 template<size_t Size>
@@ -106,7 +101,7 @@ void ReadValueArray(const SerializationCommand& command, ScriptingTransferContex
         return;
     ResizeScriptingArrayHolder(holder, command.valueClass, count);
     if (holder.array != nullptr && count > 0)
-        Reader(context).ReadDirect(ArrayElements(holder.array), static_cast<size_t>(count) * Size);
+        Reader(context).ReadDirect(ScriptingArrayElements(holder.array), static_cast<size_t>(count) * Size);
     Reader(context).Align();
 }
 
@@ -122,7 +117,7 @@ void ReadValueArrayByElement(const SerializationCommand& command, ScriptingTrans
     BinaryStreamRead& reader = Reader(context);
     for (int32_t i = 0; i < count && holder.array != nullptr; ++i)
     {
-        ReadElement(reader, ArrayElements(holder.array) + static_cast<size_t>(i) * Size);
+        ReadElement(reader, ScriptingArrayElements(holder.array) + static_cast<size_t>(i) * Size);
         if constexpr (AlignEach)
             reader.Align();
     }

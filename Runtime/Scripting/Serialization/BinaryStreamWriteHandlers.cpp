@@ -19,18 +19,6 @@ BinaryStreamWrite& GetWriter(const ScriptingTransferContext& context)
     return *static_cast<BinaryStreamWrite*>(context.transfer);
 }
 
-const uint8_t* GetArrayElements(const ScriptingArrayHolder& holder)
-{
-    return reinterpret_cast<const uint8_t*>(holder.array) + kScriptingArrayElementsOffset;
-}
-
-int32_t GetHolderCount(const ScriptingArrayHolder* holder)
-{
-    if (holder == nullptr || holder->array == nullptr || holder->length < 0)
-        return 0;
-    return holder->length;
-}
-
 // A value of Size bytes through the writer's fast path.
 template<size_t Size>
 void WriteBytes(BinaryStreamWrite& writer, const uint8_t* source)
@@ -118,7 +106,7 @@ struct ValueRow
         int32_t count = GetHolderCount(context.arrayHolder);
         writer.Transfer(count, "size");
         if (count > 0)
-            WriteElements(writer, GetArrayElements(*context.arrayHolder), count);
+            WriteElements(writer, ScriptingArrayElements(context.arrayHolder->array), count);
         AlignAfterElements(writer);
     }
 

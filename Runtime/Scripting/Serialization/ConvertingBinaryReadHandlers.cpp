@@ -391,7 +391,7 @@ struct ValueRow
         ScriptingArrayHolder& holder = *context.arrayHolder;
         ResizeScriptingArrayHolder(holder, command.valueClass, count);
         if (holder.array != nullptr && count > 0)
-            memcpy(reinterpret_cast<uint8_t*>(holder.array) + kScriptingArrayElementsOffset, elements.data(), elements.size());
+            memcpy(ScriptingArrayElements(holder.array), elements.data(), elements.size());
     }
 
     // The buffer keeps as many of the stored elements as it holds; the rest keep their contents.

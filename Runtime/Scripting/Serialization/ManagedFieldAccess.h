@@ -20,6 +20,21 @@ enum : uint32_t
     kScriptingWrapperNativeOffset = 16,
 };
 
+// The elements of a managed array, from byte 32.
+template<class T = uint8_t>
+inline T* ScriptingArrayElements(ScriptingArrayPtr array)
+{
+    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(array) + kScriptingArrayElementsOffset);
+}
+
+// The number of elements a holder holds: 0 without a holder or an array.
+inline int32_t GetHolderCount(const ScriptingArrayHolder* holder)
+{
+    if (holder == nullptr || holder->array == nullptr || holder->length < 0)
+        return 0;
+    return holder->length;
+}
+
 // Context of the object a reference field holds. A null field gets a new constructed instance of
 // the field's class, stored into the field when store is set. Without data: {1, null, null, -1}.
 ScriptingTransferContext GetOrCreateFieldObject(const SerializationCommand& command, const ScriptingTransferContext& context, bool store);
