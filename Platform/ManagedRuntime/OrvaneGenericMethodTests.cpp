@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MethodInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
 #include "Platform/ManagedRuntime/OrvaneTestClasses.h"

@@ -93,19 +93,6 @@ OrvaneDomain* StartTestRuntime()
     return domain;
 }
 
-std::string RaisedExceptionClass(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const OrvaneExceptionWrapper& wrapper)
-    {
-        return OrvaneClassFullName(wrapper.Exception()->klass);
-    }
-    return std::string();
-}
-
 ORVANE_CLASS(VorelEngine::Object, "VorelEngine", "Object", kTestImage, System::Object)
 {
     ORVANE_FIELD(m_CachedPtr, kOrvaneFieldPrivate);

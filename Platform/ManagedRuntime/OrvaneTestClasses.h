@@ -2,7 +2,6 @@
 // Managed classes the runtime's tests share, in the image "ManagedRuntimeTests.dll".
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -125,9 +124,6 @@ struct Calculator : OrvaneObject
 
 // Starts the runtime once for the whole test binary.
 OrvaneDomain* StartTestRuntime();
-
-// The full class name of the managed exception the call raises; empty when it raises none.
-std::string RaisedExceptionClass(const std::function<void()>& call);
 
 // The value of type T at a byte offset of an object, as native code reads a layout.
 template<class T>

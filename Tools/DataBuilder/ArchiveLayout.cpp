@@ -20,5 +20,7 @@ bool WriteBytesToFile(const std::string& path, const std::vector<uint8_t>& bytes
 {
     std::ofstream output(path, std::ios::binary | std::ios::trunc);
     output.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return output.good();
+    // Closing flushes; a failed flush is a failed write.
+    output.close();
+    return !output.fail();
 }

@@ -1,10 +1,10 @@
 #include "Tools/DataBuilder/MetadataWriter.h"
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "Platform/ManagedRuntime/OrvaneMetadataFormat.h"
+#include "Tools/DataBuilder/ArchiveLayout.h"
 
 namespace
 {
@@ -59,9 +59,5 @@ bool MetadataWriter::WriteToDataFolder(const std::string& dataFolder) const
     std::filesystem::create_directories(dataFolder + "/" + kOrvaneMetadataFolder, error);
     if (error)
         return false;
-    FILE* file = std::fopen(PathIn(dataFolder).c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    return WriteBytesToFile(PathIn(dataFolder), bytes);
 }

@@ -504,24 +504,13 @@ void Guarded(const SerializationCommand& command, ScriptingTransferContext& cont
         LogReadingStopped(command, context);
 }
 
-// A nested class is filled into the object the field holds (created and stored when null)
-// before the stored data is consulted; a struct is filled in place.
-ScriptingTransferContext NestedTarget(const SerializationCommand& command, const ScriptingTransferContext& context)
-{
-    if (!command.isValueType)
-        return GetOrCreateFieldObject(command, context, true);
-    int32_t offset = static_cast<int32_t>(command.fieldOffset);
-    if (!context.isObject)
-        offset += context.embeddedOffset - static_cast<int32_t>(kScriptingObjectHeaderSize);
-    return { 0, context.data, command.fieldClass, offset, nullptr, nullptr, nullptr };
-}
-
 void ReadNestedClass(const SerializationCommand& command, ScriptingTransferContext& context)
 {
     const SerializationCommand* first = TakeNestedCommands(command, context);
     if (IsStopped(context))
         return;
-    ScriptingTransferContext nested = NestedTarget(command, context);
+    // Filled before the stored data is consulted.
+    ScriptingTransferContext nested = GetNestedContext(command, context);
     ConvertingBinaryRead& reader = Reader(context);
     if (reader.BeginTransfer(command.fieldName, SafeName(command.className), nullptr, true) == kConvertingFieldAbsent)
         return;

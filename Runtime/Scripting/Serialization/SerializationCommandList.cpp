@@ -17,8 +17,8 @@ void RunCursor(SerializationCommandCursor& cursor, void* transfer, ScriptingTran
         command->callback(*command, context);
     }
 }
+}
 
-// The context a nested class or struct field's sub-list runs in.
 ScriptingTransferContext GetNestedContext(const SerializationCommand& command, const ScriptingTransferContext& context)
 {
     if (command.isValueType)
@@ -27,11 +27,10 @@ ScriptingTransferContext GetNestedContext(const SerializationCommand& command, c
             return { 0, CreateScriptingObject(command.fieldClass), command.fieldClass, static_cast<int32_t>(kScriptingObjectHeaderSize), nullptr, nullptr, nullptr };
         int32_t offset = static_cast<int32_t>(command.fieldOffset);
         if (!context.isObject)
-            offset += context.embeddedOffset - 16;
+            offset += context.embeddedOffset - static_cast<int32_t>(kScriptingObjectHeaderSize);
         return { 0, context.data, command.fieldClass, offset, nullptr, nullptr, nullptr };
     }
     return GetOrCreateFieldObject(command, context, true);
-}
 }
 
 void RunSerializationCommandRange(const SerializationCommand* first, uint32_t count, void* transfer, ScriptingTransferContext& context)

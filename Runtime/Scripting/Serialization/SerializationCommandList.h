@@ -119,6 +119,9 @@ inline void* GetTransferValueAddress(const ScriptingTransferContext& context)
 // Runs every command of the list over the context's data with the serializer.
 void RunSerializationCommands(const SerializationCommandList& list, void* transfer, ScriptingTransferContext& context);
 // Runs count commands starting at first over a fresh cursor.
+// The context a nested class or struct field's sub-list runs in: a struct in place (in a new boxed
+// value without data), a class in the object the field holds, created and stored when null.
+ScriptingTransferContext GetNestedContext(const SerializationCommand& command, const ScriptingTransferContext& context);
 void RunSerializationCommandRange(const SerializationCommand* first, uint32_t count, void* transfer, ScriptingTransferContext& context);
 // Takes the command's sub-list off the running cursor and answers its first command.
 const SerializationCommand* TakeNestedCommands(const SerializationCommand& command, ScriptingTransferContext& context);
