@@ -154,98 +154,26 @@ void WriteString(BinaryStreamWrite& writer, ScriptingObjectPtr string)
     writer.Transfer(text, "data");
 }
 
-// Object references: file id (i32) then path id (i64). With file references the pair names the
-// object in the file being written, (0, 0) for null and for objects of no file.
-void WriteInstanceIDAsPPtr(BinaryStreamWrite& writer, InstanceID id)
-{
-    LocalObjectReference local { id, 0 };
-    if (writer.NeedsInstanceIDRemapping())
-        local = InstanceIDToLocalIdentifier(id);
-    writer.Transfer(local.localFileID, "m_FileID");
-    writer.Transfer(local.localPathID, "m_PathID");
-}
-
-// A destroyed object's wrapper gives id 0.
+// Object references travel as a PPtr: file id (i32) then path id (i64); with file references the
+// pair names the object in the file being written. A destroyed object's wrapper gives id 0.
 void WritePPtr(BinaryStreamWrite& writer, ScriptingObjectPtr wrapper)
 {
-    WriteInstanceIDAsPPtr(writer, GetInstanceIDFromScriptingWrapper(wrapper));
+    PPtr<Object> reference(GetInstanceIDFromScriptingWrapper(wrapper));
+    reference.Transfer(writer);
 }
 
-// Curves, gradients, offsets and styles write the native record behind their managed object.
-void WriteCurve(BinaryStreamWrite& writer, void* record)
+// Curves, gradients, offsets and styles write the native record behind their managed object, or a
+// default record when there is none.
+template<class Record>
+void WriteRecord(BinaryStreamWrite& writer, void* record)
 {
     if (record != nullptr)
     {
-        static_cast<AnimationCurve*>(record)->Transfer(writer);
+        static_cast<Record*>(record)->Transfer(writer);
         return;
     }
-    AnimationCurve empty;
-    empty.Transfer(writer);
-}
-
-void WriteGradient(BinaryStreamWrite& writer, void* record)
-{
-    if (record != nullptr)
-    {
-        static_cast<Gradient*>(record)->Transfer(writer);
-        return;
-    }
-    Gradient defaults;
+    Record defaults;
     defaults.Transfer(writer);
-}
-
-void WriteRectOffsetRecord(BinaryStreamWrite& writer, const RectOffset& offset)
-{
-    int32_t values[4] = { offset.left, offset.right, offset.top, offset.bottom };
-    for (int32_t& value : values)
-        writer.Transfer(value, "data");
-}
-
-void WriteRectOffset(BinaryStreamWrite& writer, void* record)
-{
-    WriteRectOffsetRecord(writer, record != nullptr ? *static_cast<const RectOffset*>(record) : RectOffset());
-}
-
-void WriteStyleRecord(BinaryStreamWrite& writer, GUIStyle& style)
-{
-    writer.Transfer(style.m_Name, "m_Name");
-    writer.Align();
-    for (GUIStyleState& state : style.m_States)
-    {
-        WriteInstanceIDAsPPtr(writer, state.background);
-        writer.Transfer(state.textColor, "m_TextColor");
-    }
-    WriteRectOffsetRecord(writer, style.m_Border);
-    WriteRectOffsetRecord(writer, style.m_Margin);
-    WriteRectOffsetRecord(writer, style.m_Padding);
-    WriteRectOffsetRecord(writer, style.m_Overflow);
-    WriteInstanceIDAsPPtr(writer, style.m_Font);
-    writer.Transfer(style.m_FontSize, "m_FontSize");
-    writer.Transfer(style.m_FontStyle, "m_FontStyle");
-    writer.Transfer(style.m_Alignment, "m_Alignment");
-    writer.Transfer(style.m_WordWrap, "m_WordWrap");
-    writer.Transfer(style.m_RichText, "m_RichText");
-    writer.Align();
-    writer.Transfer(style.m_TextClipping, "m_TextClipping");
-    writer.Transfer(style.m_ImagePosition, "m_ImagePosition");
-    writer.Transfer(style.m_ContentOffset[0], "x");
-    writer.Transfer(style.m_ContentOffset[1], "y");
-    writer.Transfer(style.m_FixedWidth, "m_FixedWidth");
-    writer.Transfer(style.m_FixedHeight, "m_FixedHeight");
-    writer.Transfer(style.m_StretchWidth, "m_StretchWidth");
-    writer.Transfer(style.m_StretchHeight, "m_StretchHeight");
-    writer.Align();
-}
-
-void WriteStyle(BinaryStreamWrite& writer, void* record)
-{
-    if (record != nullptr)
-    {
-        WriteStyleRecord(writer, *static_cast<GUIStyle*>(record));
-        return;
-    }
-    GUIStyle defaults;
-    WriteStyleRecord(writer, defaults);
 }
 
 // Fields and elements that hold a reference: strings, engine objects, engine-class wrappers.
@@ -327,14 +255,14 @@ void BuildBinaryStreamWriteHandlers(ScriptingTransferHandlerTable& table)
     callbacks[kManagedFieldColor32] = PlainRow<4, false>::Callbacks();
     callbacks[kManagedFieldLayerMask] = PlainRow<4, false>::Callbacks();
     callbacks[kManagedFieldPropertyName] = ValueRow<&WritePropertyName, 4, false>::Callbacks();
-    callbacks[kManagedFieldAnimationCurve] = EngineClassRow<&WriteCurve>::Callbacks();
-    callbacks[kManagedFieldGradient] = EngineClassRow<&WriteGradient>::Callbacks();
-    callbacks[kManagedFieldRectOffset] = EngineClassRow<&WriteRectOffset>::Callbacks();
+    callbacks[kManagedFieldAnimationCurve] = EngineClassRow<&WriteRecord<AnimationCurve> >::Callbacks();
+    callbacks[kManagedFieldGradient] = EngineClassRow<&WriteRecord<Gradient> >::Callbacks();
+    callbacks[kManagedFieldRectOffset] = EngineClassRow<&WriteRecord<RectOffset> >::Callbacks();
     callbacks[kManagedFieldSByte] = PlainRow<1, true>::Callbacks();
     callbacks[kManagedFieldUInt32] = PlainRow<4, false>::Callbacks();
     callbacks[kManagedFieldUInt64] = PlainRow<8, false>::Callbacks();
     callbacks[kManagedFieldDouble] = PlainRow<8, false>::Callbacks();
-    callbacks[kManagedFieldGUIStyle] = EngineClassRow<&WriteStyle>::Callbacks();
+    callbacks[kManagedFieldGUIStyle] = EngineClassRow<&WriteRecord<GUIStyle> >::Callbacks();
     AddManagedFieldTypeRows(table, callbacks);
 
     table.serializationCallbackCommand = &WriteSerializationCallback;
