@@ -40,13 +40,6 @@ bool IsDirectlyIntegratedType(const TypeRecord* type)
     return false;
 }
 
-void RunAfterLoadInitializeMethods()
-{
-    Object* manager = GetManagerFromContext(kRuntimeInitializeOnLoadManagerSlot);
-    if (manager != nullptr && manager->IsDerivedFrom(&RuntimeInitializeOnLoadManager::s_TypeRecord))
-        RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(static_cast<RuntimeInitializeOnLoadManager*>(manager), false);
-}
-
 void AwakePhysicsManager()
 {
     if (Object* physics = GetManagerFromContext(kPhysicsManagerSlot))
@@ -190,7 +183,7 @@ void LoadSceneOperation::IntegrateMainThread()
     }
     scenes.FinishSceneLoad(m_Scene, m_LoadMode);
     if (m_LoadMode == kLoadSceneFirstScene)
-        RunAfterLoadInitializeMethods();
+        RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(GetRuntimeInitializeOnLoadManager(), false);
     FreeAwakeQueue();
     SetProgress(1.0f);
 }
