@@ -148,9 +148,10 @@ TEST(ThreadedStreamBuffer, PublicationRacingTheReadersAnnouncementNeverLeavesItA
     std::thread writer([&]() {
         for (int round = 0; round < kRounds; ++round)
         {
+            // Yields while it waits: on a loaded machine a hot spin here would take the
+            // processor from the reader it is waiting for.
             while (readerRound.load() != round || !s_ReleaseWriter.exchange(false))
-            {
-            }
+                std::this_thread::yield();
             for (int pause = 0; pause < (round / 4) % 8; ++pause)
                 PauseProcessor();
             stream.Write<int32_t>(round);
