@@ -57,10 +57,14 @@ void PauseProcessor()
 #endif
 }
 
-// A side left asleep would hang the test; fail loudly instead.
-void JoinOrAbort(std::thread& thread, std::atomic<bool>& finished)
+// A side left asleep would hang the test; fail loudly instead. Where the test counts its steps
+// (rounds), only a stall of the count is taken for a hang.
+void JoinOrAbort(std::thread& thread, std::atomic<bool>& finished, const std::atomic<int>* steps = nullptr)
 {
-    if (!WaitUntil([&]() { return finished.load(); }))
+    const bool done = steps != nullptr
+        ? WaitUntilWhileProgressing([&]() { return finished.load(); }, [&]() { return steps->load(); })
+        : WaitUntil([&]() { return finished.load(); });
+    if (!done)
     {
         fprintf(stderr, "a stream side never woke\n");
         std::abort();
@@ -170,7 +174,7 @@ TEST(ThreadedStreamBuffer, PublicationRacingTheReadersAnnouncementNeverLeavesItA
         }
         finished = true;
     });
-    JoinOrAbort(reader, finished);
+    JoinOrAbort(reader, finished, &readerRound);
     writer.join();
     EXPECT_EQ(s_ReaderWakes.load(), s_ReaderSleeps.load());
     EXPECT_GT(s_ReaderSleeps.load(), 0);
