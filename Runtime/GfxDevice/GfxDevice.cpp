@@ -636,6 +636,15 @@ namespace
 {
 GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
+
+void DeleteCurrentDevice()
+{
+    GfxDevice* device = s_GfxDevice;
+    s_GfxDevice = nullptr;
+    if (s_RealGfxDevice == device)
+        s_RealGfxDevice = nullptr;
+    DeleteObjectWithLabel(device, kMemGfxDevice);
+}
 }
 
 bool IsRealGfxDevice()
@@ -672,20 +681,22 @@ bool IsGfxDevice()
 
 void InitializeGfxDevice(GfxDevice* device)
 {
-    DestroyGfxDevice();
-    s_GfxDevice = device;
-    s_RealGfxDevice = device;
-    if (device != nullptr)
+    PublishGfxDevice(device, device);
+}
+
+void PublishGfxDevice(GfxDevice* current, GfxDevice* real)
+{
+    if (s_GfxDevice != current)
+        DeleteCurrentDevice();
+    s_GfxDevice = current;
+    s_RealGfxDevice = real;
+    if (current != nullptr)
         GetGlobalCallbacks().afterGfxDeviceCreated.Invoke();
 }
 
 void DestroyGfxDevice()
 {
-    GfxDevice* device = s_GfxDevice;
-    s_GfxDevice = nullptr;
-    if (s_RealGfxDevice == device)
-        s_RealGfxDevice = nullptr;
-    DeleteObjectWithLabel(device, kMemGfxDevice);
+    DeleteCurrentDevice();
     GetGraphicsCaps().ReleaseStrings();
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4f.h"
+#include "Runtime/Threads/ThreadUtility.h"
 
 struct ColorRGBAf;
 class DynamicVBO;
@@ -202,6 +203,9 @@ public:
     virtual void ImmediateVertex(float x, float y, float z) { (void)x; (void)y; (void)z; }
     virtual void ImmediateEnd() {}
 
+    // The thread that may now call this device directly.
+    virtual void OnThreadOwnerChanged(ThreadId thread) { (void)thread; }
+
     virtual void SaveState(GfxDeviceState& state);
     virtual void RestoreState(const GfxDeviceState& state);
     virtual void CopyStateFrom(GfxDevice& other);
@@ -329,6 +333,9 @@ bool IsGfxDevice();
 // Makes `device` current (taking ownership; null destroys the current one) and invokes the
 // device-created list of the global callbacks when a device was set.
 void InitializeGfxDevice(GfxDevice* device);
+// Makes `current` the current device and `real` the real device (the same object in direct
+// mode), destroying a previous device, and invokes the device-created callbacks.
+void PublishGfxDevice(GfxDevice* current, GfxDevice* real);
 // Destroys the current device, if any.
 void DestroyGfxDevice();
 // Waits until the device's worker has run every job handed to it; nothing to wait for here.

@@ -230,6 +230,12 @@ void GfxDeviceNull::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
         m_BoundRenderTargets.push_back(setup);
 }
 
+void GfxDeviceNull::OnThreadOwnerChanged(ThreadId thread)
+{
+    (void)thread;
+    Record("OnThreadOwnerChanged");
+}
+
 int32_t GfxDeviceNull::CountCalls(const char* call) const
 {
     int32_t count = 0;

@@ -47,6 +47,7 @@ public:
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     DynamicVBO* CreateDynamicVBO() override;
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    void OnThreadOwnerChanged(ThreadId thread) override;
 
     // The bytes a buffer of this device holds (its description's size).
     static const uint8_t* GetBufferData(const GfxBuffer* buffer);
