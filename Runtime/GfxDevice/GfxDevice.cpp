@@ -89,6 +89,8 @@ GfxDevice::GfxDevice(MemLabelId label)
     m_WorldMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
     m_WorldViewMatrix.SetIdentity();
+    for (VertexDeclarationLRU& lru : m_VertexDeclarationLRUs)
+        lru.Reset();
 }
 
 GfxDevice::~GfxDevice()
@@ -209,6 +211,13 @@ TextureID GfxDevice::CreateTextureID()
 void GfxDevice::FreeTextureID(TextureID id)
 {
     GetTextureIDPool().Free(id);
+}
+
+VertexDeclaration* GfxDevice::GetVertexDeclarationForChannels(const VertexChannelsInfo& channels, int32_t kind)
+{
+    if (kind < 0 || kind > 3)
+        return nullptr;
+    return m_VertexDeclarationLRUs[kind].Get(*this, channels);
 }
 
 TextureID GfxDevice::CreateTextureIDAndRegister()

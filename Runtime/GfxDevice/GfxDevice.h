@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexDeclarationLRU.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4f.h"
@@ -15,6 +16,7 @@ class DynamicVBO;
 class GpuProgram;
 class ShaderPropertySheet;
 class Texture;
+class VertexDeclaration;
 
 // Which eye a stereo pass renders.
 enum StereoscopicEye
@@ -155,6 +157,9 @@ public:
     virtual void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) = 0;
     virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
 
+    // The back end's declaration for a vertex layout, from its declaration cache.
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) { (void)channels; return nullptr; }
+
     virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
     virtual void ResolveDepthSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) { (void)source; (void)destination; }
     virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
@@ -243,6 +248,8 @@ public:
     // Created on first use; racing first callers get one object. Null when the back end has none.
     DynamicVBO* GetDynamicVBO();
     void ReleaseDynamicVBO();
+    // Through the device's recently used list of that stream-layout kind (0 to 3).
+    VertexDeclaration* GetVertexDeclarationForChannels(const VertexChannelsInfo& channels, int32_t kind);
     // A pool id that the device frees when it is destroyed.
     TextureID CreateTextureIDAndRegister();
 
@@ -303,6 +310,7 @@ private:
     dynamic_array<SubPassActions> m_SubPassActions;
     std::atomic<DynamicVBO*> m_DynamicVBO = nullptr;
     dynamic_array<TextureID> m_RegisteredTextureIDs;
+    VertexDeclarationLRU m_VertexDeclarationLRUs[4];
 };
 
 // A device that may run on the render thread: shader passes reach it with prepared bindings,
