@@ -1,7 +1,9 @@
-// Lock-free reads of the device's double cache against the obvious alternative: looking up 256
-// known vertex layouts from 1, 2 and 4 threads at once, in GfxDoubleCache and in an
+// Lock-free reads of the device layer's look-up tables against the obvious alternative, from 1,
+// 2 and 4 threads at once: 256 known vertex layouts in GfxDoubleCache and in an
 // std::unordered_map with the same XXH32 hash under an std::shared_mutex (readers share the
-// lock). Every thread walks the layouts in its own random order.
+// lock), and 4096 texture ids in the native-object table and in an
+// std::unordered_map<uint32_t, void*> under an std::shared_mutex. Every thread walks the keys in
+// its own random order.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
+#include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 
 class VertexDeclaration;
@@ -126,6 +129,59 @@ void KnownLayouts(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kProbeCount);
 }
 
+constexpr uint32_t kResourceCount = 4096;
+
+// Texture ids as the pool hands them out: from 11 up.
+uint32_t ResourceID(uint32_t n) { return 11 + n; }
+void* FakeNative(uint32_t n) { return reinterpret_cast<void*>(uintptr_t(0x20000) + uintptr_t(n) * 32); }
+
+struct PagedTable
+{
+    NativeObjectTable table;
+    PagedTable()
+    {
+        for (uint32_t i = 0; i < kResourceCount; ++i)
+            table.UpdateResource(ResourceID(i), FakeNative(i));
+    }
+    void* Get(uint32_t id) const { return table.GetResource(id); }
+};
+
+struct SharedMutexResources
+{
+    std::unordered_map<uint32_t, void*> map;
+    mutable std::shared_mutex mutex;
+    SharedMutexResources()
+    {
+        for (uint32_t i = 0; i < kResourceCount; ++i)
+            map.emplace(ResourceID(i), FakeNative(i));
+    }
+    void* Get(uint32_t id) const
+    {
+        std::shared_lock<std::shared_mutex> read(mutex);
+        auto found = map.find(id);
+        return found != map.end() ? found->second : nullptr;
+    }
+};
+
+template<class Table>
+void KnownResources(benchmark::State& state)
+{
+    static const Table s_Table;
+    std::mt19937 random(23 + state.thread_index());
+    std::vector<uint32_t> ids(kProbeCount);
+    for (uint32_t& id : ids)
+        id = ResourceID(random() % kResourceCount);
+    for (auto _ : state)
+    {
+        for (uint32_t id : ids)
+            benchmark::DoNotOptimize(s_Table.Get(id));
+    }
+    state.SetItemsProcessed(state.iterations() * kProbeCount);
+}
+
+BENCHMARK(KnownResources<PagedTable>)->Name("GetResource_NativeObjectTable")->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
+BENCHMARK(KnownResources<SharedMutexResources>)->Name("GetResource_unordered_map_shared_mutex")->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
+
 BENCHMARK(KnownLayouts<DoubleCache>)->Name("Get_GfxDoubleCache")->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
 BENCHMARK(KnownLayouts<SharedMutexMap>)->Name("Get_unordered_map_shared_mutex")->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
 
@@ -136,6 +192,12 @@ void PrintSummary(const MedianCollector& times)
         const std::string suffix = std::string("/real_time/threads:") + threads;
         times.PrintSpeedUp((std::string("Get on 256 known layouts, ") + threads + " thread(s), GfxDoubleCache vs unordered_map+shared_mutex").c_str(),
             "Get_unordered_map_shared_mutex" + suffix, "Get_GfxDoubleCache" + suffix);
+    }
+    for (const char* threads : {"1", "2", "4"})
+    {
+        const std::string suffix = std::string("/real_time/threads:") + threads;
+        times.PrintSpeedUp((std::string("GetResource on 4096 ids, ") + threads + " thread(s), NativeObjectTable vs unordered_map+shared_mutex").c_str(),
+            "GetResource_unordered_map_shared_mutex" + suffix, "GetResource_NativeObjectTable" + suffix);
     }
 }
 }

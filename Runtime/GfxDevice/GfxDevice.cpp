@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -218,6 +219,17 @@ VertexDeclaration* GfxDevice::GetVertexDeclarationForChannels(const VertexChanne
     if (kind < 0 || kind > 3)
         return nullptr;
     return m_VertexDeclarationLRUs[kind].Get(*this, channels);
+}
+
+void GfxDevice::RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t flags)
+{
+    (void)flags;
+    GetNativeObjectTable().UpdateResource(id.m_ID, nativeTexture);
+}
+
+void GfxDevice::UnregisterNativeTexture(TextureID id)
+{
+    GetNativeObjectTable().UpdateResource(id.m_ID, nullptr);
 }
 
 TextureID GfxDevice::CreateTextureIDAndRegister()
@@ -707,6 +719,39 @@ void DestroyGfxDevice()
 {
     DeleteCurrentDevice();
     GetGraphicsCaps().ReleaseStrings();
+    GetNativeObjectTable().FreePages();
+}
+
+RectInt FitRectPreservingAspect(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight)
+{
+    // 64-bit products: display sizes times each other overflow 32 bits only in theory, but
+    // nothing bounds the arguments.
+    const int64_t byTargetHeight = int64_t(sourceWidth) * targetHeight;
+    const int64_t byTargetWidth = int64_t(sourceHeight) * targetWidth;
+    auto divide = [](int64_t value, int32_t divisor) -> int64_t { return divisor == 0 ? 0 : value / divisor; };
+    int64_t width, height;
+    if (byTargetHeight < byTargetWidth)
+    {
+        height = targetHeight;
+        width = divide(byTargetHeight, sourceHeight);
+    }
+    else
+    {
+        width = targetWidth;
+        height = divide(byTargetWidth, sourceWidth);
+    }
+    return RectInt(static_cast<int32_t>((targetWidth - width) / 2), static_cast<int32_t>((targetHeight - height) / 2),
+        static_cast<int32_t>(width), static_cast<int32_t>(height));
+}
+
+bool IsEyeInSideBySideMask(const GfxDevice& device, int32_t eye, uint32_t eyeMask, bool swapped)
+{
+    if (device.GetSinglePassStereoMode() != 1)
+        return true;
+    if (eye != 0 && eye != 1)
+        return false;
+    const int32_t bit = swapped ? 1 - eye : eye;
+    return (eyeMask >> bit) & 1u;
 }
 
 void WaitForPendingGfxJobs()

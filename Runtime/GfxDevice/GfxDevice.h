@@ -169,6 +169,10 @@ public:
     // Returns the id to the pool; 0 is ignored, ids below the pool's first are refused.
     virtual void FreeTextureID(TextureID id);
 
+    // Stores the native object of a texture id in the shared table, or clears it.
+    virtual void RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t flags);
+    virtual void UnregisterNativeTexture(TextureID id);
+
     virtual bool IsReadyForFrame() { return true; }
     virtual void BeginFrame() { m_InsideFrame = true; }
     virtual void EndFrame() { m_InsideFrame = false; }
@@ -176,6 +180,8 @@ public:
 
     virtual void SetActiveDisplay(int32_t displayIndex) { (void)displayIndex; }
     virtual void SetStereoActiveEye(StereoscopicEye eye) { (void)eye; }
+    // 0 none, 1 side by side, 2 instancing, 3 multiview.
+    virtual void SetSinglePassStereo(int32_t mode) { m_SinglePassStereoMode = mode; }
 
     // End of a rendered frame: job clean-up first, then, when the device says the frame
     // advances, its pending fences and its dynamic vertex buffer.
@@ -264,6 +270,7 @@ public:
     int32_t GetRenderer() const { return m_Renderer; }
     int32_t GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
     bool IsThreadable() const { return m_IsThreadable; }
+    int32_t GetSinglePassStereoMode() const { return m_SinglePassStereoMode; }
 
 protected:
     // Deletes the shared quad index buffers through DeleteBuffer; a back end calls it from its
@@ -346,6 +353,12 @@ void InitializeGfxDevice(GfxDevice* device);
 void PublishGfxDevice(GfxDevice* current, GfxDevice* real);
 // Destroys the current device, if any.
 void DestroyGfxDevice();
+// The largest rectangle of the source's aspect inside the target, centred.
+RectInt FitRectPreservingAspect(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight);
+// Whether a side-by-side stereo draw covers the eye (0 left, 1 right; the mask's bits exchanged
+// when swapped); always true outside side-by-side stereo.
+bool IsEyeInSideBySideMask(const GfxDevice& device, int32_t eye, uint32_t eyeMask, bool swapped);
+
 // Waits until the device's worker has run every job handed to it; nothing to wait for here.
 void WaitForPendingGfxJobs();
 // Sets up the device's capabilities and invokes the capabilities list of the global callbacks.
