@@ -636,8 +636,49 @@ void GfxDevice::ReleaseDynamicVBO()
     DeleteObjectWithLabel(vbo, m_MemLabel);
 }
 
+GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount)
+{
+    if (kind != 0 && kind != 1)
+        return nullptr;
+    GfxBuffer*& stored = m_DefaultVertexBuffers[kind];
+    if (GetGraphicsCaps().defaultVertexBuffersFixed)
+        return stored;
+    const uint32_t wanted = vertexCount > 1 ? static_cast<uint32_t>(vertexCount) : 1u;
+    const uint32_t stride = kind == 1 ? 28 : 16;
+    if (stored != nullptr && stored->desc.size >= uint64_t(wanted) * stride)
+        return stored;
+    if (stored != nullptr)
+        DeleteBuffer(stored);
+
+    uint32_t vertices = 1;
+    while (vertices < wanted)
+        vertices *= 2;
+    GfxBufferDesc desc;
+    desc.target = GfxBufferDesc::kTargetVertex;
+    desc.stride = stride;
+    desc.size = vertices * stride;
+    // A normal (0, 0, -1) and a tangent (1, 0, 0, -1); or sixteen bytes for the other channels.
+    static const float kNormalTangent[7] = {0.0f, 0.0f, -1.0f, 1.0f, 0.0f, 0.0f, -1.0f};
+    static const uint8_t kOtherChannels[16] = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
+    const void* pattern = kind == 1 ? static_cast<const void*>(kNormalTangent) : static_cast<const void*>(kOtherChannels);
+    uint8_t* data = static_cast<uint8_t*>(AllocateWithLabel(desc.size, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+    for (uint32_t i = 0; i < vertices; ++i)
+        std::memcpy(data + i * stride, pattern, stride);
+    stored = CreateBuffer(desc);
+    if (stored != nullptr)
+        InitializeBuffer(stored, data, 0);
+    FreeWithLabel(data, kMemTempAlloc);
+    return stored;
+}
+
 void GfxDevice::DestroyBuiltinParamValues()
 {
+    for (GfxBuffer*& buffer : m_DefaultVertexBuffers)
+    {
+        if (buffer != nullptr)
+            DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
     if (m_QuadIndexBuffer16 != nullptr)
         DeleteBuffer(m_QuadIndexBuffer16);
     if (m_QuadIndexBuffer32 != nullptr)
@@ -720,6 +761,18 @@ void DestroyGfxDevice()
     DeleteCurrentDevice();
     GetGraphicsCaps().ReleaseStrings();
     GetNativeObjectTable().FreePages();
+}
+
+void FlipRectForRenderSurface(const RenderSurfaceBase* surface, RectInt& rect)
+{
+    if (surface == nullptr || (!surface->backBuffer && (surface->flags & kSurfaceTopDown) == 0))
+        return;
+    const int32_t bottom = surface->height - rect.y;
+    const int32_t top = bottom - rect.height;
+    const int32_t low = top < bottom ? top : bottom;
+    const int32_t high = top < bottom ? bottom : top;
+    rect.y = low > 0 ? low : 0;
+    rect.height = high - rect.y > 0 ? high - rect.y : 0;
 }
 
 RectInt FitRectPreservingAspect(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight)

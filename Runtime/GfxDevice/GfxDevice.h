@@ -160,6 +160,11 @@ public:
     // The back end's declaration for a vertex layout, from its declaration cache.
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) { (void)channels; return nullptr; }
 
+    // Vertex data for the channels a mesh lacks: kind 0 sixteen bytes per vertex, kind 1 a normal
+    // and a tangent; grown to the next power of two of vertices when more are asked for, unless
+    // the capabilities fix them. Null for other kinds.
+    virtual GfxBuffer* GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount);
+
     virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
     virtual void ResolveDepthSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) { (void)source; (void)destination; }
     virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
@@ -273,7 +278,7 @@ public:
     int32_t GetSinglePassStereoMode() const { return m_SinglePassStereoMode; }
 
 protected:
-    // Deletes the shared quad index buffers through DeleteBuffer; a back end calls it from its
+    // Deletes the default vertex buffers and the shared quad index buffers through DeleteBuffer; a back end calls it from its
     // own destructor, while its buffer operations still exist.
     void DestroyBuiltinParamValues();
 
@@ -297,6 +302,7 @@ protected:
     bool m_StateChanged = true;
     bool m_IsRecording = false;
     bool m_IsThreadable = false;
+    GfxBuffer* m_DefaultVertexBuffers[2] = {};
     GfxBuffer* m_QuadIndexBuffer16 = nullptr;
     GfxBuffer* m_QuadIndexBuffer32 = nullptr;
     int32_t m_QuadIndexBuffer32Quads = 0;
@@ -353,6 +359,9 @@ void InitializeGfxDevice(GfxDevice* device);
 void PublishGfxDevice(GfxDevice* current, GfxDevice* real);
 // Destroys the current device, if any.
 void DestroyGfxDevice();
+// Converts a bottom-up rectangle into the rows of a surface stored top-down (the back buffer and
+// surfaces flagged so); other surfaces keep it as it is.
+void FlipRectForRenderSurface(const RenderSurfaceBase* surface, RectInt& rect);
 // The largest rectangle of the source's aspect inside the target, centred.
 RectInt FitRectPreservingAspect(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight);
 // Whether a side-by-side stereo draw covers the eye (0 left, 1 right; the mask's bits exchanged

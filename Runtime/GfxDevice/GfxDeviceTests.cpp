@@ -548,3 +548,50 @@ TEST(GfxDevice, ThreadableDeviceRefusesMainThreadShaders)
     EXPECT_EQ(device.GetDynamicVBO(), nullptr);
     EXPECT_EQ(device.GetQuadIndexBuffer(4), nullptr);
 }
+
+TEST(GfxDevice, DefaultVertexBuffersGrowToPowersOfTwo)
+{
+    ScopedCaps caps;
+    GetGraphicsCaps().defaultVertexBuffersFixed = false;
+    GfxDeviceNull device;
+    GfxBuffer* normals = device.GetDefaultVertexBuffer(1, 0);
+    ASSERT_NE(normals, nullptr);
+    EXPECT_EQ(normals->desc.size, 28u);
+    const float* values = reinterpret_cast<const float*>(GfxDeviceNull::GetBufferData(normals));
+    const float expected[7] = {0.0f, 0.0f, -1.0f, 1.0f, 0.0f, 0.0f, -1.0f};
+    EXPECT_EQ(std::memcmp(values, expected, sizeof(expected)), 0);
+
+    GfxBuffer* other = device.GetDefaultVertexBuffer(0, 5);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->desc.size, 8u * 16u);
+    const uint8_t* bytes = GfxDeviceNull::GetBufferData(other);
+    const uint8_t pattern[16] = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(std::memcmp(bytes + 7 * 16, pattern, sizeof(pattern)), 0);
+    EXPECT_EQ(device.GetDefaultVertexBuffer(0, 8), other);
+    EXPECT_NE(device.GetDefaultVertexBuffer(0, 9), nullptr);
+    EXPECT_EQ(device.CountCalls("DeleteBuffer"), 1);
+    EXPECT_EQ(device.GetDefaultVertexBuffer(2, 1), nullptr);
+
+    // Fixed buffers are handed out as they are.
+    GetGraphicsCaps().defaultVertexBuffersFixed = true;
+    EXPECT_EQ(device.GetDefaultVertexBuffer(1, 1000), normals);
+}
+
+TEST(GfxDevice, RectsFlipOnlyForTopDownSurfaces)
+{
+    RenderSurfaceBase surface = MakeSurface(true, 100, 100);
+    RectInt rect(0, 10, 50, 30);
+    FlipRectForRenderSurface(&surface, rect);
+    EXPECT_EQ(rect.y, 10);
+    EXPECT_EQ(rect.height, 30);
+    surface.flags = kSurfaceTopDown;
+    FlipRectForRenderSurface(&surface, rect);
+    EXPECT_EQ(rect.y, 60);
+    EXPECT_EQ(rect.height, 30);
+    surface.flags = 0;
+    surface.backBuffer = true;
+    RectInt outside(0, 90, 50, 30);
+    FlipRectForRenderSurface(&surface, outside);
+    EXPECT_EQ(outside.y, 0);
+    EXPECT_EQ(outside.height, 10);
+}
