@@ -14,55 +14,27 @@ inline void AddTo(std::atomic<int64_t>& field, int64_t delta)
 }
 }
 
-// The calling thread's record, locked when it is the shared slot's.
-class PerThreadHeapStatistics::RecordAccess
-{
-public:
-    explicit RecordAccess(PerThreadHeapStatistics& statistics)
-        : m_Slot(GetAllocatorThreadSlot())
-        , m_Statistics(statistics)
-        , m_Record(statistics.m_Records[m_Slot])
-    {
-        if (m_Slot == kSharedAllocatorThreadSlot)
-            m_Statistics.m_SharedRecordLock.Lock();
-    }
-    ~RecordAccess()
-    {
-        if (m_Slot == kSharedAllocatorThreadSlot)
-            m_Statistics.m_SharedRecordLock.Unlock();
-    }
-    RecordAccess(const RecordAccess&) = delete;
-    RecordAccess& operator=(const RecordAccess&) = delete;
-
-    ThreadRecord& Record() { return m_Record; }
-
-private:
-    int m_Slot;
-    PerThreadHeapStatistics& m_Statistics;
-    ThreadRecord& m_Record;
-};
-
 void PerThreadHeapStatistics::AddBlock(uint64_t size)
 {
-    RecordAccess access(*this);
-    AddTo(access.Record().blockCount, 1);
-    Grow(access.Record(), static_cast<int64_t>(size));
+    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
+    AddTo(m_Records[slot.Get()].blockCount, 1);
+    Grow(m_Records[slot.Get()], static_cast<int64_t>(size));
 }
 
 void PerThreadHeapStatistics::RemoveBlock(uint64_t size)
 {
-    RecordAccess access(*this);
-    AddTo(access.Record().blockCount, -1);
-    Shrink(access.Record(), static_cast<int64_t>(size));
+    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
+    AddTo(m_Records[slot.Get()].blockCount, -1);
+    Shrink(m_Records[slot.Get()], static_cast<int64_t>(size));
 }
 
 void PerThreadHeapStatistics::ResizeBlock(uint64_t oldSize, uint64_t newSize)
 {
-    RecordAccess access(*this);
+    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
     if (newSize > oldSize)
-        Grow(access.Record(), static_cast<int64_t>(newSize - oldSize));
+        Grow(m_Records[slot.Get()], static_cast<int64_t>(newSize - oldSize));
     else
-        Shrink(access.Record(), static_cast<int64_t>(oldSize - newSize));
+        Shrink(m_Records[slot.Get()], static_cast<int64_t>(oldSize - newSize));
 }
 
 void PerThreadHeapStatistics::Grow(ThreadRecord& record, int64_t bytes)

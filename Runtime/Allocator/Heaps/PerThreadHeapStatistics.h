@@ -35,8 +35,6 @@ private:
         std::atomic<uint64_t> creditEpoch{0};    // the epoch its credit was given in
     };
 
-    class RecordAccess;
-
     void Grow(ThreadRecord& record, int64_t bytes);
     void Shrink(ThreadRecord& record, int64_t bytes);
     void RaisePeak(ThreadRecord& record);

@@ -53,32 +53,6 @@ void LogInvalidPointer()
 }
 }
 
-// The calling thread's cursor, locked when it is the shared thread slot's.
-class ThreadsafeLinearAllocator::CursorAccess
-{
-public:
-    explicit CursorAccess(ThreadsafeLinearAllocator& allocator)
-        : m_Slot(GetAllocatorThreadSlot())
-        , m_Allocator(allocator)
-    {
-        if (m_Slot == kSharedAllocatorThreadSlot)
-            m_Allocator.m_SharedCursorLock.Lock();
-    }
-    ~CursorAccess()
-    {
-        if (m_Slot == kSharedAllocatorThreadSlot)
-            m_Allocator.m_SharedCursorLock.Unlock();
-    }
-    CursorAccess(const CursorAccess&) = delete;
-    CursorAccess& operator=(const CursorAccess&) = delete;
-
-    Cursor& Get() { return m_Allocator.m_Cursors[m_Slot]; }
-
-private:
-    int m_Slot;
-    ThreadsafeLinearAllocator& m_Allocator;
-};
-
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t maxBlocks, bool checkOldAllocations, const char* name)
     : BaseAllocator(name)
     , m_BlockSize(blockSize)
@@ -280,8 +254,8 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, uint64_t alignment)
     if (rangeSize >= static_cast<uint64_t>(m_BlockSize))
         return AllocateOverflow(size, alignment, rangeSize);
 
-    CursorAccess access(*this);
-    Cursor& cursor = access.Get();
+    ScopedAllocatorThreadSlot slot(m_SharedCursorLock);
+    Cursor& cursor = m_Cursors[slot.Get()];
     for (;;)
     {
         int32_t blockIndex = m_CurrentBlock.load(std::memory_order_acquire);
@@ -385,8 +359,8 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
     {
         // A request of the calling thread's own reservation is uncounted there; when it is the
         // latest one carved, its space is carved again.
-        CursorAccess access(*this);
-        Cursor& cursor = access.Get();
+        ScopedAllocatorThreadSlot slot(m_SharedCursorLock);
+        Cursor& cursor = m_Cursors[slot.Get()];
         if (cursor.block.load(std::memory_order_relaxed) == blockIndex && cursor.unit == unitIndex)
         {
             int32_t live = cursor.liveRequests.load(std::memory_order_relaxed) - 1;

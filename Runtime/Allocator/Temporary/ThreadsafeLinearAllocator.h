@@ -83,8 +83,6 @@ private:
         uint32_t recentCount = 0;
     };
 
-    class CursorAccess;
-
     void OnThreadSlotReleased(int slot) override;
     void CloseCursor(Cursor& cursor);
     int64_t ReserveUnits(int32_t blockIndex, int32_t unitCount, uint64_t rangeSize, int32_t frameSlot, bool forCursor);
