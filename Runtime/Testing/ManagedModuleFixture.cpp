@@ -108,6 +108,7 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Behaviour" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "MonoBehaviour" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "ScriptableObject" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "VorelException" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "YieldInstruction" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "WaitForSeconds" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "WaitForFixedUpdate" },

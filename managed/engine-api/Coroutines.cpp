@@ -9,11 +9,10 @@
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/core/CoreModule.h"
 
 namespace
 {
-constexpr const char* kCoreModule = "VorelEngine.CoreModule.dll";
-
 // Instance methods of any access, as the engine's by-name calls reach private script methods.
 constexpr auto kInvokeMemberFlags = static_cast<System::Reflection::BindingFlags>(308);
 
