@@ -898,6 +898,8 @@ void MonoBehaviour::InitializeClass()
     s_Queries.disableBeforeUnload = QueryDisableBeforeUnload;
     s_Queries.getScriptClass = QueryClassOfScript;
     s_Queries.getClassForNativeType = QueryClassForNativeType;
+    s_Queries.getClassName = GetScriptingClassName;
+    s_Queries.getClassNamespace = GetScriptingClassNamespace;
     s_Queries.getParentTypeDisallowingMultipleInclusion = QueryParentTypeDisallowingMultipleInclusion;
     s_Queries.getRequiredComponents = GetRequiredComponentClasses;
     SetScriptingComponentQueries(&s_Queries);
