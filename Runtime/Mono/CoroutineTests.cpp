@@ -546,4 +546,27 @@ TEST_F(ManagedBehaviourTest, MoveNextWithoutAResultAddressIsRefusedBeforeTheEnum
     EXPECT_EQ(more, 1);
     EXPECT_EQ(Journal(), (Entries { "step:0" }));
 }
+
+float s_FakeRealtime = 0.0f;
+float FakeRealtimeSinceStartup() { return s_FakeRealtime; }
+
+TEST_F(ManagedBehaviourTest, RealtimeDelayKeepsItsCoroutineWaitingUntilItsEnd)
+{
+    orvane_add_internal_call("VorelEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&FakeRealtimeSinceStartup));
+    s_FakeRealtime = 10.0f;
+    auto* immediate = OrvaneNew<VorelEngine::RealtimeDelay>();
+    immediate->ctor(0.0f);
+    EXPECT_FALSE(immediate->MoveNext());
+
+    auto* delay = OrvaneNew<VorelEngine::RealtimeDelay>();
+    delay->ctor(0.5f);
+    ASSERT_NE(Start(AsScripting(CoroutineScripts::YieldOnce("wait", delay))), nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "wait:before" }));
+    s_FakeRealtime = 10.6f;
+    Frame();
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "wait:before", "wait:after" }));
+}
 }
