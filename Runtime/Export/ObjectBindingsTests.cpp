@@ -154,6 +154,8 @@ TEST_F(ObjectBindingsTest, EverySignatureOfTheCoreMembersResolves)
         "VorelEngine.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)",
         "VorelEngine.Coroutine::ReleaseCoroutine(System.IntPtr)",
         "VorelEngine.AsyncOperation::InternalDestroy(System.IntPtr)",
+        "VorelEngine.Resources::GetBuiltinResource(System.Type,System.String)",
+        "VorelEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,System.Boolean)",
     };
     for (const char* signature : kSignatures)
         EXPECT_NE(orvane_resolve_internal_call(signature), nullptr) << signature;
@@ -262,6 +264,26 @@ TEST_F(ObjectBindingsTest, ScriptableObjectsComeFromTheFactoryOrAreBoundWhenMade
     }
     for (Object* object : { static_cast<Object*>(made), static_cast<Object*>(fromNew) })
         Object::DestroyImmediate(object, true);
+}
+
+TEST_F(ObjectBindingsTest, BuiltinResourcesAndSceneLoadsRefuseBadArguments)
+{
+    using GetBuiltinResource = OrvaneObject* (*)(OrvaneObject*, OrvaneString*);
+    auto getBuiltinResource = reinterpret_cast<GetBuiltinResource>(
+        const_cast<void*>(orvane_resolve_internal_call("VorelEngine.Resources::GetBuiltinResource(System.Type,System.String)")));
+    ASSERT_NE(getBuiltinResource, nullptr);
+    ConsoleCapture console;
+    EXPECT_EQ(DescribeRaised([&] { getBuiltinResource(System::TypeOf<VorelEngine::Transform>(), Text("")); }), "System.ArgumentException: Invalid path");
+    EXPECT_EQ(DescribeRaised([&] { getBuiltinResource(nullptr, Text("Missing.png")); }).rfind("System.ArgumentNullException", 0), 0u);
+    EXPECT_EQ(getBuiltinResource(System::TypeOf<VorelEngine::Transform>(), Text("Missing.png")), nullptr);
+
+    using LoadScene = OrvaneObject* (*)(OrvaneString*, int32_t, int32_t, int32_t);
+    auto loadScene = reinterpret_cast<LoadScene>(const_cast<void*>(orvane_resolve_internal_call(
+        "VorelEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,System.Boolean)")));
+    ASSERT_NE(loadScene, nullptr);
+    console.Clear();
+    EXPECT_EQ(loadScene(Text("NoSuchScene"), -1, 0, 0), nullptr);
+    EXPECT_FALSE(console.Text().empty());
 }
 }
 

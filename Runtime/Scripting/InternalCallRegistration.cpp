@@ -6,6 +6,7 @@
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/ResourceBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 #include "Runtime/Shaders/MaterialScripting.h"
@@ -49,4 +50,5 @@ void RegisterAllInternalCalls()
     RegisterObjectBindings();
     RegisterComponentBindings();
     RegisterMonoBehaviourBindings();
+    RegisterResourceBindings();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/ResourceBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 
@@ -32,6 +33,7 @@ OrvaneDomain* StartManagedTestRuntime()
         RegisterObjectBindings();
         RegisterComponentBindings();
         RegisterMonoBehaviourBindings();
+        RegisterResourceBindings();
         return orvane_init("ORVANE Root Domain");
     }();
     return domain;
