@@ -106,6 +106,16 @@ struct FastComponentResult
     void* placeholder = nullptr;
 };
 
+// GetComponent<T>() of a game object or a component: the binding guarantees a T or null, so the
+// result is not checked again.
+template<class T, class Receiver>
+inline T* FastGetComponent(Receiver* receiver)
+{
+    FastComponentResult result;
+    receiver->GetComponentFastPath(System::TypeOf<T>(), &result.placeholder);
+    return static_cast<T*>(result.component);
+}
+
 struct GameObject : Object
 {
     void ctor();
@@ -118,9 +128,7 @@ struct GameObject : Object
     template<class T>
     T* GetComponent()
     {
-        FastComponentResult result;
-        GetComponentFastPath(System::TypeOf<T>(), &result.placeholder);
-        return static_cast<T*>(result.component);
+        return FastGetComponent<T>(this);
     }
     void GetComponentFastPath(System::Type* type, void* resultEnd);
     Component* GetComponentInChildren(System::Type* type, bool includeInactive);
@@ -195,9 +203,7 @@ struct Component : Object
     template<class T>
     T* GetComponent()
     {
-        FastComponentResult result;
-        GetComponentFastPath(System::TypeOf<T>(), &result.placeholder);
-        return static_cast<T*>(result.component);
+        return FastGetComponent<T>(this);
     }
     void GetComponentFastPath(System::Type* type, void* resultEnd);
     Component* GetComponentInChildren(System::Type* type, bool includeInactive)
