@@ -71,6 +71,9 @@ void MonoBehaviour_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr met
 
 void MonoBehaviour_StopAllCoroutines(ScriptingObjectPtr self) { GetNativeSelfOrThrow<MonoBehaviour>(self)->StopAllCoroutines(); }
 
+bool MonoBehaviour_GetUseGUILayout(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<MonoBehaviour>(self)->GetUseGUILayout(); }
+void MonoBehaviour_SetUseGUILayout(ScriptingObjectPtr self, int32_t value) { GetNativeSelfOrThrow<MonoBehaviour>(self)->SetUseGUILayout(ScriptingBool(value)); }
+
 ScriptingStringPtr MonoBehaviour_GetScriptClassName(ScriptingObjectPtr self)
 {
     const core::string name = GetNativeSelfOrThrow<MonoBehaviour>(self)->GetScriptClassName();
@@ -100,6 +103,8 @@ void RegisterMonoBehaviourBindings()
     RegisterInternalCall("VorelEngine.MonoBehaviour::StopCoroutineManaged", reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutineManaged));
     RegisterInternalCall("VorelEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutine));
     RegisterInternalCall("VorelEngine.MonoBehaviour::StopAllCoroutines", reinterpret_cast<const void*>(&MonoBehaviour_StopAllCoroutines));
+    RegisterInternalCall("VorelEngine.MonoBehaviour::get_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_GetUseGUILayout));
+    RegisterInternalCall("VorelEngine.MonoBehaviour::set_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_SetUseGUILayout));
     RegisterInternalCall("VorelEngine.MonoBehaviour::GetScriptClassName", reinterpret_cast<const void*>(&MonoBehaviour_GetScriptClassName));
     RegisterInternalCall("VorelEngine.ScriptableObject::CreateScriptableObject", reinterpret_cast<const void*>(&ScriptableObject_CreateScriptableObject));
     RegisterInternalCall("VorelEngine.ScriptableObject::CreateScriptableObjectInstanceFromType",

@@ -149,6 +149,8 @@ TEST_F(ObjectBindingsTest, EverySignatureOfTheCoreMembersResolves)
         "VorelEngine.MonoBehaviour::StopCoroutineManaged(VorelEngine.Coroutine)",
         "VorelEngine.MonoBehaviour::StopCoroutine(System.String)",
         "VorelEngine.MonoBehaviour::StopAllCoroutines()",
+        "VorelEngine.MonoBehaviour::get_useGUILayout()",
+        "VorelEngine.MonoBehaviour::set_useGUILayout(System.Boolean)",
         "VorelEngine.MonoBehaviour::GetScriptClassName()",
         "VorelEngine.ScriptableObject::CreateScriptableObject(VorelEngine.ScriptableObject)",
         "VorelEngine.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)",

@@ -486,6 +486,14 @@ TEST_F(ManagedBehaviourTest, InvokeRepeatingRefusesTinyRatesButPassesZeroAndNaN)
     }
 }
 
+TEST_F(ManagedBehaviourTest, LayoutSwitchAndClassName)
+{
+    EXPECT_TRUE(Managed()->get_useGUILayout());
+    Managed()->set_useGUILayout(false);
+    EXPECT_FALSE(Managed()->get_useGUILayout());
+    EXPECT_EQ(OrvaneStringToUTF8(Managed()->GetScriptClassName()), "Runner");
+}
+
 TEST_F(ManagedBehaviourTest, NullMethodNamesMatchNothing)
 {
     Managed()->Invoke(nullptr, 0.5f);

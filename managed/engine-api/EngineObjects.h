@@ -273,6 +273,8 @@ struct MonoBehaviour : Behaviour
     void StopCoroutineManaged(Coroutine* routine);
     void StopCoroutine(OrvaneString* methodName);
     void StopAllCoroutines();
+    bool get_useGUILayout();
+    void set_useGUILayout(bool value);
     OrvaneString* GetScriptClassName();
 
     bool IsInvoking() { return Internal_IsInvokingAll(this); }

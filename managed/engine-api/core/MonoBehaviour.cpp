@@ -23,6 +23,8 @@ void (*s_StopCoroutineFromEnumerator)(MonoBehaviour*, IEnumerator*) = nullptr;
 void (*s_StopCoroutineManaged)(MonoBehaviour*, Coroutine*) = nullptr;
 void (*s_StopCoroutine)(MonoBehaviour*, OrvaneString*) = nullptr;
 void (*s_StopAllCoroutines)(MonoBehaviour*) = nullptr;
+bool (*s_GetUseGUILayout)(MonoBehaviour*) = nullptr;
+void (*s_SetUseGUILayout)(MonoBehaviour*, int32_t) = nullptr;
 OrvaneString* (*s_GetScriptClassName)(MonoBehaviour*) = nullptr;
 
 constexpr float kMinimumRepeatRate = 0.00001f;
@@ -94,6 +96,13 @@ void MonoBehaviour::StopCoroutine(OrvaneString* methodName)
 }
 
 void MonoBehaviour::StopAllCoroutines() { OrvaneInternalCall(s_StopAllCoroutines, "VorelEngine.MonoBehaviour::StopAllCoroutines()")(this); }
+
+bool MonoBehaviour::get_useGUILayout() { return OrvaneInternalCall(s_GetUseGUILayout, "VorelEngine.MonoBehaviour::get_useGUILayout()")(this); }
+
+void MonoBehaviour::set_useGUILayout(bool value)
+{
+    OrvaneInternalCall(s_SetUseGUILayout, "VorelEngine.MonoBehaviour::set_useGUILayout(System.Boolean)")(this, value ? 1 : 0);
+}
 
 OrvaneString* MonoBehaviour::GetScriptClassName()
 {
