@@ -3,10 +3,10 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/core/CoreModule.h"
 
 namespace
 {
-constexpr const char* kCoreModule = "VorelEngine.CoreModule.dll";
 constexpr const char* kIMGUIModule = "VorelEngine.IMGUIModule.dll";
 
 void* (*s_AnimationCurveCreate)(void) = nullptr;
