@@ -15,6 +15,7 @@
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -136,16 +137,29 @@ void ProcessRangeJob(void* ranges, uint32_t index)
     ProcessRange(static_cast<WorkRange*>(ranges)[index]);
 }
 
+// Besides the total, how the calling thread's time splits per job between scheduling (group
+// allocation, fence, queue push, wake-up) and completing the fences (claiming and running groups
+// no worker has taken yet, waiting for the others).
 void TinyJobs_JobSystem(benchmark::State& state)
 {
     std::vector<JobFence> fences(kTinyJobCount);
+    double scheduleSeconds = 0.0;
+    double completeSeconds = 0.0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         for (int index = 0; index < kTinyJobCount; ++index)
             ScheduleJob(fences[size_t(index)], TinyJob, &s_Slots[size_t(index)]);
+        const auto scheduled = std::chrono::steady_clock::now();
         for (JobFence& fence : fences)
             CompleteJobFence(fence);
+        const auto completed = std::chrono::steady_clock::now();
+        scheduleSeconds += std::chrono::duration<double>(scheduled - start).count();
+        completeSeconds += std::chrono::duration<double>(completed - scheduled).count();
     }
+    const double jobs = double(state.iterations()) * kTinyJobCount;
+    state.counters["schedule_ns"] = scheduleSeconds * 1e9 / jobs;
+    state.counters["complete_ns"] = completeSeconds * 1e9 / jobs;
     state.SetItemsProcessed(state.iterations() * kTinyJobCount);
 }
 
