@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include <utility>
 
@@ -73,6 +74,25 @@ inline bool SizeOverflows(uint64_t size, uint64_t alignmentMask)
 void LogSizeOverflow(uint32_t options)
 {
     LogFormatted((options & AllocateOptionMayFail) ? 0x200 : 0x11, 0, __LINE__, "Overflow in memory allocator.");
+}
+
+// With VOREL_SYSTEM_HEAP every block comes straight from the system heap, so the address
+// sanitizer sees each block's own bounds instead of a pool's. The alignment is already normalised.
+void* SystemHeapAllocate(uint64_t size, uint64_t alignment)
+{
+    void* pointer = nullptr;
+    return posix_memalign(&pointer, alignment, size) == 0 ? pointer : nullptr;
+}
+
+void* SystemHeapReallocate(void* pointer, uint64_t size, uint64_t alignment)
+{
+    void* fresh = SystemHeapAllocate(size, alignment);
+    if (fresh == nullptr)
+        return nullptr;
+    const uint64_t oldSize = malloc_usable_size(pointer);
+    memcpy(fresh, pointer, oldSize < size ? oldSize : size);
+    free(pointer);
+    return fresh;
 }
 
 void LogLabelWithoutAllocator(MemLabelId label)
@@ -222,6 +242,11 @@ void* MemoryManager::Allocate(uint64_t size, uint64_t alignment, MemLabelId labe
         LogSizeOverflow(options);
         return nullptr;
     }
+    if constexpr (kMemoryManagerUsesSystemHeap)
+    {
+        void* pointer = SystemHeapAllocate(size, alignment);
+        return pointer != nullptr ? pointer : ReportOutOfMemoryAndReturnNull(size, alignment, label, options, file, line);
+    }
 
     if (!m_Ready)
     {
@@ -290,6 +315,11 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, uint64_t alignment
         LogSizeOverflow(options);
         return nullptr;
     }
+    if constexpr (kMemoryManagerUsesSystemHeap)
+    {
+        void* result = SystemHeapReallocate(pointer, size, alignment);
+        return result != nullptr ? result : ReportOutOfMemoryAndReturnNull(size, alignment, label, options, file, line);
+    }
 
     if (!m_Ready)
         return m_FallbackAllocator->Reallocate(pointer, size, alignment);
@@ -328,6 +358,11 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
 {
     if (pointer == nullptr)
         return;
+    if constexpr (kMemoryManagerUsesSystemHeap)
+    {
+        free(pointer);
+        return;
+    }
 
     if (!m_Ready)
     {

@@ -6,6 +6,15 @@
 #include "Runtime/Threads/Mutex.h"
 
 class BaseAllocator;
+
+// Sanitizer and fuzz builds (CMake option VOREL_SYSTEM_HEAP) route every engine allocation to the
+// system heap, where the address sanitizer sees small overflows that the pools would hide.
+#if defined(VOREL_SYSTEM_HEAP)
+constexpr bool kMemoryManagerUsesSystemHeap = true;
+#else
+constexpr bool kMemoryManagerUsesSystemHeap = false;
+#endif
+
 class StackAllocator;
 template<class T> class TLSAllocator;
 template<class T> class DynamicHeapAllocator;

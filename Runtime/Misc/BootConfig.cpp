@@ -20,7 +20,10 @@ struct BootConfig::ValueEntry
 struct BootConfig::KeyEntry
 {
     KeyEntry* next;
+    KeyEntry* nextInBucket;
     ValueEntry* values;
+    ValueEntry* lastValue;
+    uint32_t hash;
     const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
@@ -58,6 +61,22 @@ Entry* NewEntryWithText(const char* text, size_t length)
     memcpy(storage, text, length);
     storage[length] = '\0';
     return entry;
+}
+
+const size_t kFirstBucketCount = 64;
+
+// FNV-1a over the ASCII-folded characters, so keys that differ only in case share a bucket.
+uint32_t HashKey(const char* key, size_t length)
+{
+    uint32_t hash = 0x811C9DC5u;
+    for (size_t index = 0; index < length; ++index)
+    {
+        uint8_t character = static_cast<uint8_t>(key[index]);
+        if (character >= 'A' && character <= 'Z')
+            character = static_cast<uint8_t>(character - 'A' + 'a');
+        hash = (hash ^ character) * 16777619u;
+    }
+    return hash;
 }
 
 const char* TrimBlanksBefore(const char* start, const char* end)
@@ -237,14 +256,22 @@ void BootConfig::Clear()
         DeleteValues(*entry);
         free(entry);
     }
+    m_Tail = nullptr;
+    free(m_Buckets);
+    m_Buckets = nullptr;
+    m_BucketCount = 0;
+    m_KeyCount = 0;
 }
 
 BootConfig::KeyEntry* BootConfig::FindKey(const char* key, size_t length) const
 {
-    for (KeyEntry* entry = m_Head; entry != nullptr; entry = entry->next)
+    if (m_BucketCount == 0)
+        return nullptr;
+    const uint32_t hash = HashKey(key, length);
+    for (KeyEntry* entry = m_Buckets[hash & (m_BucketCount - 1)]; entry != nullptr; entry = entry->nextInBucket)
     {
         const char* text = entry->Text();
-        if (StrNICmp(text, key, length) == 0 && text[length] == '\0')
+        if (entry->hash == hash && StrNICmp(text, key, length) == 0 && text[length] == '\0')
             return entry;
     }
     return nullptr;
@@ -259,11 +286,48 @@ BootConfig::KeyEntry* BootConfig::FindOrAppendKey(const char* key, size_t length
         return nullptr;
     entry->next = nullptr;
     entry->values = nullptr;
-    KeyEntry** link = &m_Head;
-    while (*link != nullptr)
-        link = &(*link)->next;
-    *link = entry;
+    entry->lastValue = nullptr;
+    entry->hash = HashKey(key, length);
+    if (m_Tail != nullptr)
+        m_Tail->next = entry;
+    else
+        m_Head = entry;
+    m_Tail = entry;
+    IndexKey(entry);
     return entry;
+}
+
+void BootConfig::IndexKey(KeyEntry* entry)
+{
+    ++m_KeyCount;
+    if (m_KeyCount > m_BucketCount)
+    {
+        const size_t count = m_BucketCount == 0 ? kFirstBucketCount : m_BucketCount * 2;
+        KeyEntry** buckets = static_cast<KeyEntry**>(calloc(count, sizeof(KeyEntry*)));
+        if (buckets != nullptr)
+        {
+            // Every key but the new one is re-linked; the new one is linked below.
+            free(m_Buckets);
+            m_Buckets = buckets;
+            m_BucketCount = count;
+            for (KeyEntry* key = m_Head; key != nullptr; key = key->next)
+            {
+                if (key == entry)
+                    continue;
+                KeyEntry*& bucket = m_Buckets[key->hash & (count - 1)];
+                key->nextInBucket = bucket;
+                bucket = key;
+            }
+        }
+    }
+    if (m_BucketCount == 0)
+    {
+        entry->nextInBucket = nullptr;
+        return;
+    }
+    KeyEntry*& bucket = m_Buckets[entry->hash & (m_BucketCount - 1)];
+    entry->nextInBucket = bucket;
+    bucket = entry;
 }
 
 void BootConfig::AppendValue(KeyEntry& entry, const char* value, size_t length)
@@ -272,10 +336,11 @@ void BootConfig::AppendValue(KeyEntry& entry, const char* value, size_t length)
     if (added == nullptr)
         return;
     added->next = nullptr;
-    ValueEntry** link = &entry.values;
-    while (*link != nullptr)
-        link = &(*link)->next;
-    *link = added;
+    if (entry.lastValue != nullptr)
+        entry.lastValue->next = added;
+    else
+        entry.values = added;
+    entry.lastValue = added;
 }
 
 void BootConfig::DeleteValues(KeyEntry& entry)
@@ -286,6 +351,7 @@ void BootConfig::DeleteValues(KeyEntry& entry)
         entry.values = value->next;
         free(value);
     }
+    entry.lastValue = nullptr;
 }
 
 bool BootConfigBoolParameter::Get(size_t index) const

@@ -40,12 +40,20 @@ private:
 
     KeyEntry* FindKey(const char* key, size_t length) const;
     KeyEntry* FindOrAppendKey(const char* key, size_t length);
+    // Links the entry into the key index, growing the index when it gets full.
+    void IndexKey(KeyEntry* entry);
     static void AppendValue(KeyEntry& entry, const char* value, size_t length);
     static void DeleteValues(KeyEntry& entry);
     void ParseLines(const char* text);
     void MergeCommandLine(const char* const* arguments, int argumentCount);
 
+    // Keys in order of first appearance, and a hash index over them, so that a file of any size
+    // parses in time linear in its length.
     KeyEntry* m_Head = nullptr;
+    KeyEntry* m_Tail = nullptr;
+    KeyEntry** m_Buckets = nullptr;
+    size_t m_BucketCount = 0;  // 0 or a power of two
+    size_t m_KeyCount = 0;
 };
 
 BootConfig& GetBootConfig();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/GrowthOfWork.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace
@@ -68,6 +70,44 @@ TEST(BootConfig, KeysIgnoreCaseAndKeepFirstAppearanceOrder)
     ExpectTable(config, { { "alpha", { "3" } }, { "beta", {} } }, "set");
     config.Clear();
     EXPECT_FALSE(config.HasKey("alpha"));
+}
+
+// Lines of new keys alternating with more values of one key, the worst case for a parse that
+// looks for each key in a list or walks a key's values to append one. 36,000 pairs make a megabyte.
+std::string KeysAndValues(int pairs)
+{
+    std::string text;
+    char line[64];
+    for (int pair = 0; pair < pairs; ++pair)
+    {
+        snprintf(line, sizeof(line), "Key_%07d = %d\nmany=v%d\n", pair, pair, pair);
+        text += line;
+    }
+    return text;
+}
+
+TEST(BootConfig, AMegabyteOfLinesParsesInLinearTime)
+{
+    const std::string megabyte = KeysAndValues(36000);
+    ASSERT_GT(megabyte.size(), 1000000u);
+    BootConfig config;
+    config.ParseText(nullptr, 0, megabyte.c_str());
+    EXPECT_STREQ(config.GetValue("KEY_0012345", 0), "12345");
+    EXPECT_EQ(config.GetValue("key_0012345", 1), nullptr);
+    EXPECT_STREQ(config.GetValue("Many", 0), "v0");
+    EXPECT_STREQ(config.GetValue("many", 35999), "v35999");
+    EXPECT_EQ(config.GetValue("many", 36000), nullptr);
+    EXPECT_FALSE(config.HasKey("key_0036000"));
+
+    // Eight times the lines cost about eight times the work; a search per line would cost 64. The
+    // sizes stay small enough that the C heap keeps its pages between runs.
+    const std::string small = KeysAndValues(560);
+    const std::string large = KeysAndValues(4500);
+    const double growth = GrowthOfWork([&](int size) {
+        BootConfig parsed;
+        parsed.ParseText(nullptr, 0, (size == 1 ? small : large).c_str());
+    }, 1, 8);
+    EXPECT_LT(growth, 24.0);
 }
 
 TEST(BootConfig, BooleanParameters)

@@ -5,6 +5,15 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/CacheReaderBase.h"
 
+namespace
+{
+// Whether [position, position + size) reaches past limit, without forming the sum.
+bool EndsPast(uint64_t position, uint64_t size, uint64_t limit)
+{
+    return size > limit || position > limit - size;
+}
+}
+
 void BlockCacheReader::Init(CacheReaderBase& source, uint64_t position, uint64_t size)
 {
     m_Source = &source;
@@ -168,8 +177,8 @@ void BlockCacheReader::CheckRange(uint64_t position, uint64_t size)
 {
     if (m_OutOfRange)
         return;
-    const bool pastSource = position + size > m_Source->GetLength();
-    const bool pastRange = position + size > m_RangeEnd;
+    const bool pastSource = EndsPast(position, size, m_Source->GetLength());
+    const bool pastRange = EndsPast(position, size, m_RangeEnd);
     const bool beforeRange = position < m_RangeStart;
     for (bool failed : { pastSource, pastRange, beforeRange })
     {

@@ -64,11 +64,12 @@ struct BlockCacheReader
     // Reads at a position of the source rather than at the cursor, leaving the cursor after it.
     void ReadAt(uint64_t position, void* destination, size_t size)
     {
-        const uint64_t blockPosition = static_cast<uint64_t>(m_BlockIndex) * m_BlockSize;
+        // A position before the block wraps the offset past any held size, so no sum can overflow.
+        const uint64_t offset = position - static_cast<uint64_t>(m_BlockIndex) * m_BlockSize;
         const uint64_t heldSize = static_cast<uint64_t>(m_BlockEnd - m_BlockStart);
-        if (m_BlockIndex >= 0 && position >= blockPosition && position - blockPosition + size <= heldSize)
+        if (m_BlockIndex >= 0 && offset <= heldSize && size <= heldSize - offset)
         {
-            m_Current = m_BlockStart + (position - blockPosition);
+            m_Current = m_BlockStart + offset;
             memcpy(destination, m_Current, size);
             m_Current += size;
             return;

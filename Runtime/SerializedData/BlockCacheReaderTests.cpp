@@ -118,6 +118,28 @@ TEST_F(BlockCacheReaderTest, ReadPastRangeEndZeroFillsAndReportsOnce)
     reader.End();
 }
 
+TEST_F(BlockCacheReaderTest, ReadAtAPositionWhoseEndWrapsZeroFills)
+{
+    const struct
+    {
+        uint64_t position;
+        size_t size;
+    } cases[] = { { UINT64_MAX - 7, 8 }, { UINT64_MAX - 3, 8 }, { UINT64_MAX, 1 } };
+    for (const auto& c : cases)
+    {
+        ConsoleCapture console;
+        BlockCacheReader reader;
+        reader.Init(*m_Source, 0, kLength);
+        uint8_t bytes[8];
+        memset(bytes, 0xFF, sizeof(bytes));
+        reader.ReadAt(c.position, bytes, c.size);
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + c.size), std::vector<uint8_t>(c.size, 0)) << c.position;
+        EXPECT_TRUE(reader.IsOutOfRange()) << c.position;
+        EXPECT_TRUE(console.Contains("[Position out of bounds!]")) << c.position;
+        reader.End();
+    }
+}
+
 TEST_F(BlockCacheReaderTest, ReadPastSourceEndZeroFills)
 {
     ConsoleCapture console;

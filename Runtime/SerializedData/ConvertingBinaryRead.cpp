@@ -30,6 +30,7 @@ ConvertingBinaryRead::ConvertingBinaryRead(CacheReaderBase& source, uint64_t pos
     , m_StoredRoot(storedTree.Root())
     , m_Records(kMemSerialization)
     , m_Arrays(kMemSerialization)
+    , m_SkippedFieldCount(0)
     , m_DidReadLastField(0)
     , m_RenamedFields(nullptr)
 {
@@ -120,8 +121,7 @@ uint64_t ConvertingBinaryRead::PositionOfElement(const TypeTreeIterator& element
             index = array.cachedIndex;
             position = static_cast<uint64_t>(array.cachedPosition);
         }
-        for (; index < array.count && !IsOutOfRange(); ++index)
-            position = SkipField(element, position);
+        position = SkipElements(element, array.count - index, position);
         array.cachedIndex = array.count;
         array.cachedPosition = static_cast<int64_t>(position);
     }
@@ -262,6 +262,7 @@ void ConvertingBinaryRead::TransferString(core::string& data, const char* name)
 
 uint64_t ConvertingBinaryRead::SkipField(const TypeTreeIterator& node, uint64_t position)
 {
+    ++m_SkippedFieldCount;
     const TypeTreeNode& stored = node.GetNode();
     if (stored.m_ByteSize != -1 && !(stored.m_MetaFlag & kTransferMetaFlagAnyChildUsesAlignBytes))
     {
@@ -285,10 +286,7 @@ uint64_t ConvertingBinaryRead::SkipField(const TypeTreeIterator& node, uint64_t 
         if (fixed)
             position += static_cast<uint64_t>(count) * static_cast<uint64_t>(elementNode.m_ByteSize);
         else
-        {
-            for (int32_t index = 0; index < count && !IsOutOfRange(); ++index)
-                position = SkipField(element, position);
-        }
+            position = SkipElements(element, count, position);
     }
     else
     {
@@ -297,5 +295,19 @@ uint64_t ConvertingBinaryRead::SkipField(const TypeTreeIterator& node, uint64_t 
     }
     if (stored.m_MetaFlag & kTransferMetaFlagAlignBytes)
         position = AlignPosition(position);
+    return position;
+}
+
+uint64_t ConvertingBinaryRead::SkipElements(const TypeTreeIterator& element, int32_t count, uint64_t position)
+{
+    for (int32_t index = 0; index < count && !IsOutOfRange(); ++index)
+    {
+        // An element that took no bytes leaves the next one at the same position over the same
+        // bytes, so every later one takes none either.
+        const uint64_t next = SkipField(element, position);
+        if (next == position)
+            break;
+        position = next;
+    }
     return position;
 }

@@ -115,6 +115,8 @@ public:
 
     // Advances position over a stored field without reading it.
     uint64_t SkipField(const TypeTreeIterator& node, uint64_t position);
+    // Stored fields passed so far, nested ones included: the work that skipping cost.
+    uint64_t GetSkippedFieldCount() const { return m_SkippedFieldCount; }
 
 private:
     struct FieldRecord
@@ -139,6 +141,8 @@ private:
     void PushRecord(const TypeTreeIterator& node, const char* expectedType, uint64_t position);
     // A stored count that cannot fit in the data is corrupt: reported, and false.
     bool CheckCount(int32_t count, uint64_t position, uint64_t minimumElementSize);
+    // Skips count elements of one stored layout; a run of elements that take no bytes costs one step.
+    uint64_t SkipElements(const TypeTreeIterator& element, int32_t count, uint64_t position);
 
     void TransferString(core::string& data, const char* name);
     template<class T, size_t Alignment>
@@ -151,6 +155,7 @@ private:
     TypeTreeIterator m_StoredRoot;
     dynamic_array<FieldRecord> m_Records;
     dynamic_array<ArrayRecord> m_Arrays;
+    uint64_t m_SkippedFieldCount;
     uint8_t m_DidReadLastField;
     const RenamedFieldTable* m_RenamedFields;
 };

@@ -292,3 +292,80 @@ TEST(ConvertingBinaryRead, ImpossibleCountsReadAsEmptyAndReportCorruption)
         EXPECT_TRUE(console.Contains("is corrupted!")) << count;
     }
 }
+
+namespace
+{
+// A stored field that the reading class (Single<double>) does not have, then the one it has.
+struct SkippedThenValue
+{
+    int32_t skipped = 7;
+    double value = 2.5;
+
+    static const char* GetTypeString() { return "Single"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(skipped, "skipped");
+        transfer.Transfer(value, "value");
+    }
+};
+
+struct ItemsThenValue
+{
+    dynamic_array<int32_t> items { kMemSerialization };
+    int32_t value = 5;
+
+    static const char* GetTypeString() { return "Single"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(items, "items");
+        transfer.Transfer(value, "value");
+    }
+};
+}
+
+TEST(ConvertingBinaryRead, StoredByteSizeBelowMinusOneCannotMoveAReadOutOfTheObject)
+{
+    SkippedThenValue source;
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(source);
+    TypeTree tree;
+    BuildTypeTree(source, tree);
+    const TypeTreeIterator skipped = tree.Root().Children();
+    ASSERT_STREQ("skipped", skipped.Name());
+    // Skipping the field wraps the position to just before the object's first byte.
+    for (int32_t byteSize : { -8, -4 })
+    {
+        tree.GetNode(skipped).m_ByteSize = byteSize;
+        ConsoleCapture console;
+        Single<double> target { 9.0 };
+        EXPECT_FALSE(ReadConvertingBytes(target, bytes, tree)) << byteSize;
+        EXPECT_EQ(0.0, target.value) << byteSize;
+        EXPECT_TRUE(console.Contains("is corrupted!")) << byteSize;
+    }
+}
+
+TEST(ConvertingBinaryRead, SkippingARunOfElementsThatTakeNoBytesIsOneStep)
+{
+    ItemsThenValue source;
+    source.items.resize_initialized(250000, 0);
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(source);
+    TypeTree tree;
+    BuildTypeTree(source, tree);
+    // The stored element becomes a variable-size node with no fields: it takes no bytes.
+    const TypeTreeIterator element = tree.Root().Children().Children().Children().Next();
+    ASSERT_STREQ("data", element.Name());
+    tree.GetNode(element).m_ByteSize = -1;
+
+    testing_serialization::ReadBlocks blocks(bytes);
+    MemoryCacherReadBlocks reader(blocks.pointers.data(), static_cast<int64_t>(bytes.size()), testing_serialization::kReadBlockSize);
+    ConvertingBinaryRead read(reader, 0, bytes.size(), tree, 0, kMemTempAlloc);
+    Single<int32_t> target { 9 };
+    read.Transfer(target, "Base");
+    EXPECT_FALSE(read.IsOutOfRange());
+    read.End();
+    // "value" follows the count directly, over the first item's bytes.
+    EXPECT_EQ(0, target.value);
+    // "items", its "Array" and one element; one step per element would be 250,002.
+    EXPECT_EQ(3u, read.GetSkippedFieldCount());
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -307,6 +309,29 @@ TEST_F(SerializedFileTest, ChangedLayoutTakesTheConvertingReader)
     EXPECT_TRUE(copy->SameValues(*m_Object));
     EXPECT_EQ(m_File->GetTypes()[0].conversionState, kTypeConversionNeeded);
     Object::DestroySingleObject(copy);
+}
+
+TEST_F(SerializedFileTest, TypeTreeWithAByteSizeBelowMinusOneIsRejected)
+{
+    SerializedFileWriter writer(true);
+    writer.AddObject(1, *m_Object);
+    const Bytes good = writer.Build();
+    ASSERT_EQ(Open(good), kSerializedFileOpened);
+
+    // The stored node of "m_Value", found by its bytes in the type tree the writer stored.
+    TypeTree tree;
+    GenerateObjectTypeTree(*m_Object, tree, 0);
+    const TypeTreeIterator value = tree.Root().Children();
+    ASSERT_STREQ("m_Value", value.Name());
+    const uint8_t* node = reinterpret_cast<const uint8_t*>(&value.GetNode());
+    const auto found = std::search(good.begin(), good.end(), node, node + sizeof(TypeTreeNode));
+    ASSERT_NE(found, good.end());
+    for (int32_t byteSize : { -2, -8, INT32_MIN })
+    {
+        Bytes damaged = good;
+        PutLittle32(damaged, size_t(found - good.begin()) + offsetof(TypeTreeNode, m_ByteSize), uint32_t(byteSize));
+        EXPECT_EQ(Open(damaged), kSerializedFileInvalid) << byteSize;
+    }
 }
 
 TEST_F(SerializedFileTest, BuiltinResourceFilesHideTheirObjects)

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Hash/XXHash32.h"
 #include "Runtime/SerializedData/CommonString.h"
 #include "Runtime/SerializedData/SwapEndianBytes.h"
 
@@ -110,16 +112,25 @@ TypeTreeIterator TypeTree::AddChildNode(const TypeTreeIterator& parent)
     return TypeTreeIterator { this, static_cast<uint32_t>(m_Nodes.size() - 1) };
 }
 
+namespace
+{
+// The common-block offset of an equal text, with its marker bit; false when the block has none.
+bool FindCommonStringOffset(const char* text, uint32_t& offset)
+{
+    const char* common = FindInternedString(text);
+    if (common == nullptr || !IsCommonString(common))
+        return false;
+    offset = static_cast<uint32_t>(common - CommonStringBuffer) | kTypeTreeCommonStringBit;
+    return true;
+}
+}
+
 void TypeTree::SetNodeString(uint32_t& offset, const char* text)
 {
     if (text == nullptr)
         text = "";
-    const char* common = FindInternedString(text);
-    if (common != nullptr && IsCommonString(common))
-    {
-        offset = static_cast<uint32_t>(common - CommonStringBuffer) | kTypeTreeCommonStringBit;
+    if (FindCommonStringOffset(text, offset))
         return;
-    }
     const size_t length = strlen(text);
     const size_t bufferSize = m_StringBuffer.size();
     for (size_t start = 0; start < bufferSize;)
@@ -133,9 +144,16 @@ void TypeTree::SetNodeString(uint32_t& offset, const char* text)
         }
         start += entryLength + 1;
     }
-    offset = static_cast<uint32_t>(bufferSize);
+    offset = AppendString(text, length);
+}
+
+uint32_t TypeTree::AppendString(const char* text, size_t length)
+{
+    const size_t bufferSize = m_StringBuffer.size();
     m_StringBuffer.resize_uninitialized(bufferSize + length + 1);
-    memcpy(m_StringBuffer.data() + bufferSize, text, length + 1);
+    memcpy(m_StringBuffer.data() + bufferSize, text, length);
+    m_StringBuffer[bufferSize + length] = 0;
+    return static_cast<uint32_t>(bufferSize);
 }
 
 const char* TypeTree::GetString(uint32_t offset) const
@@ -205,12 +223,54 @@ struct MetadataReader
     }
 };
 
-bool ValidStringOffset(uint32_t offset, const dynamic_array<char>& buffer)
+// -1 marks a variable size; anything below is no size at all.
+bool ValidByteSize(int32_t byteSize)
+{
+    return byteSize >= -1;
+}
+
+// An own-buffer offset is valid below ownLimit: the buffer up to its last NUL, so every name found
+// there ends inside the buffer.
+bool ValidStringOffset(uint32_t offset, size_t ownLimit)
 {
     if (offset & kTypeTreeCommonStringBit)
         return (offset & ~kTypeTreeCommonStringBit) < kCommonStringBufferSize;
-    return offset < buffer.size() && memchr(buffer.data() + offset, 0, buffer.size() - offset) != nullptr;
+    return offset < ownLimit;
 }
+
+size_t TerminatedLength(const dynamic_array<char>& buffer)
+{
+    size_t length = buffer.size();
+    while (length > 0 && buffer[length - 1] != 0)
+        --length;
+    return length;
+}
+
+// The names a node-by-node read has stored in the tree's own buffer, by hash, so that each
+// distinct name is stored once without searching the buffer for it.
+class StoredNameIndex
+{
+public:
+    void Store(TypeTree& tree, uint32_t& offset, const char* text)
+    {
+        if (FindCommonStringOffset(text, offset))
+            return;
+        const size_t length = strlen(text);
+        // Entries hold offset + 1, so a new entry (0) is told from a stored offset 0.
+        uint32_t* entry = m_OffsetsByHash.FindOrAdd(XXHash32(text, length, 0));
+        if (entry != nullptr && *entry != 0 && strcmp(tree.GetString(*entry - 1), text) == 0)
+        {
+            offset = *entry - 1;
+            return;
+        }
+        offset = tree.AppendString(text, length);
+        if (entry != nullptr && *entry == 0)
+            *entry = offset + 1;
+    }
+
+private:
+    OpenHashMap<uint32_t, uint32_t> m_OffsetsByHash { kMemTypeTree };
+};
 
 bool ReadTypeTreeBlob(TypeTree& tree, MetadataReader& reader)
 {
@@ -234,6 +294,7 @@ bool ReadTypeTreeBlob(TypeTree& tree, MetadataReader& reader)
         memcpy(strings.data(), reader.current, stringSize);
     reader.current += stringSize;
 
+    const size_t ownLimit = TerminatedLength(strings);
     for (uint32_t index = 0; index < nodeCount; ++index)
     {
         TypeTreeNode& node = nodes[index];
@@ -248,13 +309,13 @@ bool ReadTypeTreeBlob(TypeTree& tree, MetadataReader& reader)
         }
         // One root, and each node at most one level below the one before it.
         const bool levelValid = index == 0 ? node.m_Level == 0 : node.m_Level >= 1 && node.m_Level <= nodes[index - 1].m_Level + 1;
-        if (!levelValid || !ValidStringOffset(node.m_Type, strings) || !ValidStringOffset(node.m_Name, strings))
+        if (!levelValid || !ValidByteSize(node.m_ByteSize) || !ValidStringOffset(node.m_Type, ownLimit) || !ValidStringOffset(node.m_Name, ownLimit))
             return false;
     }
     return true;
 }
 
-bool ReadTypeTreeNode(TypeTree& tree, const TypeTreeIterator& node, MetadataReader& reader, int32_t version, int32_t depth)
+bool ReadTypeTreeNode(TypeTree& tree, const TypeTreeIterator& node, MetadataReader& reader, StoredNameIndex& names, int32_t version, int32_t depth)
 {
     char text[1024];
     const char* type = reader.ReadText(text, sizeof(text));
@@ -262,14 +323,14 @@ bool ReadTypeTreeNode(TypeTree& tree, const TypeTreeIterator& node, MetadataRead
         type = "int";
     else if (strcmp(type, "UInt32") == 0)
         type = "unsigned int";
-    tree.SetType(node, type);
-    tree.SetName(node, reader.ReadText(text, sizeof(text)));
+    names.Store(tree, tree.GetNode(node).m_Type, type);
+    names.Store(tree, tree.GetNode(node).m_Name, reader.ReadText(text, sizeof(text)));
 
     TypeTreeNode& stored = tree.GetNode(node);
     int32_t skipped = 0;
     int32_t isArray = 0;
     int32_t nodeVersion = 0;
-    if (!reader.Read(stored.m_ByteSize))
+    if (!reader.Read(stored.m_ByteSize) || !ValidByteSize(stored.m_ByteSize))
         return false;
     if (version == 2 && !reader.Read(skipped))
         return false;
@@ -292,7 +353,7 @@ bool ReadTypeTreeNode(TypeTree& tree, const TypeTreeIterator& node, MetadataRead
     }
     for (uint32_t child = 0; child < childCount; ++child)
     {
-        if (!ReadTypeTreeNode(tree, tree.AddChildNode(node), reader, version, depth + 1))
+        if (!ReadTypeTreeNode(tree, tree.AddChildNode(node), reader, names, version, depth + 1))
             return false;
     }
     return true;
@@ -304,7 +365,16 @@ bool ReadTypeTree(TypeTree& tree, const uint8_t** read, const uint8_t* end, int3
     MetadataReader reader { *read, end, swap };
     const bool blob = fileVersion == 10 || fileVersion >= 12;
     // The depth travels with the read, so trees of different files may be read at once.
-    const bool result = blob ? ReadTypeTreeBlob(tree, reader) : ReadTypeTreeNode(tree, tree.Root(), reader, fileVersion, 0);
+    bool result = false;
+    if (blob)
+    {
+        result = ReadTypeTreeBlob(tree, reader);
+    }
+    else
+    {
+        StoredNameIndex names;
+        result = ReadTypeTreeNode(tree, tree.Root(), reader, names, fileVersion, 0);
+    }
     *read = reader.current;
     return result;
 }

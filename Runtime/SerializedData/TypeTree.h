@@ -65,6 +65,8 @@ public:
     // Stores text as a common-block offset, an equal text already in the own buffer, or a new
     // entry appended to it.
     void SetNodeString(uint32_t& offset, const char* text);
+    // Appends text and its NUL to the own buffer whatever it holds; the new entry's offset.
+    uint32_t AppendString(const char* text, size_t length);
     void SetType(const TypeTreeIterator& iterator, const char* text) { SetNodeString(GetNode(iterator).m_Type, text); }
     void SetName(const TypeTreeIterator& iterator, const char* text) { SetNodeString(GetNode(iterator).m_Name, text); }
     // The text of an offset; "" for one outside its buffer.

@@ -7,6 +7,7 @@
 #include "Runtime/SerializedData/SwapEndianBytes.h"
 #include "Runtime/SerializedData/TypeTree.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/GrowthOfWork.h"
 
 namespace
 {
@@ -71,9 +72,14 @@ bool ReadBlob(TypeTree& tree, const std::string& bytes)
     return ReadTypeTree(tree, &read, read + bytes.size(), 17, false);
 }
 
+TypeTreeNode SizedBlobNode(uint8_t level, uint32_t type, uint32_t name, int32_t byteSize)
+{
+    return TypeTreeNode { 1, level, 0, type, name, byteSize, 0, 0 };
+}
+
 TypeTreeNode BlobNode(uint8_t level, uint32_t type, uint32_t name)
 {
-    return TypeTreeNode { 1, level, 0, type, name, 4, 0, 0 };
+    return SizedBlobNode(level, type, name, 4);
 }
 }
 
@@ -155,6 +161,73 @@ TEST(TypeTree, NodeByNodeReadLimitsDepthAndChildren)
     }
 }
 
+TEST(TypeTree, ByteSizesBelowMinusOneAreRejectedInTheNodeByNodeForm)
+{
+    for (int32_t byteSize : { -1, 0, 4, -2, -8, INT32_MIN })
+    {
+        Metadata metadata;
+        metadata.NodeRecord("Root", "Base", -1);
+        metadata.Value<int32_t>(1);
+        metadata.NodeRecord("int", "value", byteSize);
+        metadata.Value<int32_t>(0);
+        TypeTree tree;
+        EXPECT_EQ(byteSize >= -1, metadata.Read(tree, 9)) << byteSize;
+    }
+}
+
+// Groups of nodes whose names all have one length and are new but for the last group's, which
+// repeat the first group's: the worst case for a read that looks for each name among those
+// stored before it. 4,400 leaves per group make a megabyte.
+namespace
+{
+Metadata GroupsOfLeaves(int32_t leavesPerGroup)
+{
+    const int32_t groups = 4;
+    Metadata metadata;
+    metadata.NodeRecord("Root", "Base", -1);
+    metadata.Value(groups);
+    char name[64];
+    for (int32_t group = 0; group < groups; ++group)
+    {
+        snprintf(name, sizeof(name), "group_%d", group);
+        metadata.NodeRecord("Group", name, -1);
+        metadata.Value(leavesPerGroup);
+        for (int32_t leaf = 0; leaf < leavesPerGroup; ++leaf)
+        {
+            snprintf(name, sizeof(name), "shared_name_prefix_%010d", (group + 1 < groups ? group : 0) * leavesPerGroup + leaf);
+            metadata.NodeRecord("int", name, 4);
+            metadata.Value<int32_t>(0);
+        }
+    }
+    return metadata;
+}
+}
+
+TEST(TypeTree, NodeByNodeReadOfAMegabyteStoresEachNameOnceInLinearTime)
+{
+    const Metadata megabyte = GroupsOfLeaves(4400);
+    ASSERT_GT(megabyte.bytes.size(), 1000000u);
+    TypeTree tree;
+    ASSERT_TRUE(megabyte.Read(tree, 9));
+    ASSERT_EQ(size_t(1 + 4 + 4 * 4400), tree.Nodes().size());
+    const TypeTreeIterator first = tree.Root().Children().Children();
+    const TypeTreeIterator lastGroupFirst = tree.Root().Children().Last().Children();
+    EXPECT_STREQ("shared_name_prefix_0000000000", first.Name());
+    EXPECT_STREQ("int", first.Type());
+    EXPECT_EQ(first.GetNode().m_Name, lastGroupFirst.GetNode().m_Name);
+    EXPECT_STREQ("shared_name_prefix_0000000001", lastGroupFirst.Next().Name());
+    const size_t distinctNames = 3 * 4400;
+    EXPECT_EQ(distinctNames * 30 + 4 * 8 + strlen("Root") + 1 + strlen("Group") + 1, tree.StringBuffer().size());
+
+    // Eight times the nodes cost about eight times the work; a search per name would cost 64.
+    const Metadata eighth = GroupsOfLeaves(550);
+    const double growth = GrowthOfWork([&](int size) {
+        TypeTree read;
+        EXPECT_TRUE((size == 1 ? eighth : megabyte).Read(read, 9));
+    }, 1, 8);
+    EXPECT_LT(growth, 24.0);
+}
+
 TEST(TypeTree, NodeByNodeVersionsAndTypeNames)
 {
     for (bool bigEndian : { false, true })
@@ -207,6 +280,8 @@ TEST(TypeTree, BlobReadCopiesNodesAndRejectsMalformedTrees)
         { "first node not at level 0", MakeBlob({ BlobNode(1, base, base) }, strings) },
         { "level grows by two", MakeBlob({ BlobNode(0, base, base), BlobNode(2, intName, 0) }, strings) },
         { "second root", MakeBlob({ BlobNode(0, base, base), BlobNode(0, intName, 0) }, strings) },
+        { "byte size below -1", MakeBlob({ BlobNode(0, base, base), SizedBlobNode(1, intName, 0, -8) }, strings) },
+        { "name after the last NUL", MakeBlob({ BlobNode(0, base, base), BlobNode(1, intName, 8) }, strings + "tail") },
     };
     for (const Case& test : cases)
     {

@@ -158,6 +158,16 @@ int ArchiveStorageReader::ReadCurrentForm(uint64_t startOffset)
         return kArchiveInvalid;
     uint64_t compressedSize = header.compressedBlocksInfoSize;
     uint64_t outputSize = header.uncompressedBlocksInfoSize;
+    // Both sizes must describe bytes the file holds before either buffer is made: a table past the
+    // end is a truncated file, one that could not decode to its size a damaged one.
+    const uint64_t bytesLeft = accessor.Size() > accessor.Position() ? accessor.Size() - accessor.Position() : 0;
+    const int sizeResult = compressedSize > bytesLeft ? kArchiveReadFailure
+        : outputSize > GetMaxDecompressedSize(kind, compressedSize) ? kArchiveInvalid : kArchiveOk;
+    if (sizeResult != kArchiveOk)
+    {
+        DestroyDecompressor(decompressor, kMemTempAlloc);
+        return sizeResult;
+    }
     VOREL_SCRATCH(compressed, uint8_t, compressedSize);
     VOREL_SCRATCH(output, uint8_t, outputSize);
     uint64_t bytesRead = 0;
@@ -206,8 +216,10 @@ int ArchiveStorageReader::BuildOffsetTables()
     {
         const ArchiveBlockInfo& block = blocks[index];
         bool streamed = (block.flags & kArchiveBlockStreamed) != 0;
-        // Sizes from the file must describe bytes the file can hold and memory worth asking for.
-        if (block.compressedSize > fileSize || (!streamed && block.uncompressedSize > kMaxWholeBlockSize))
+        // Sizes from the file must describe bytes the file can hold, bytes those can decode to,
+        // and memory worth asking for.
+        if (block.compressedSize > fileSize || (!streamed && block.uncompressedSize > kMaxWholeBlockSize)
+            || block.uncompressedSize > GetMaxDecompressedSize(block.flags & kArchiveBlockCompressionMask, block.compressedSize))
             return kArchiveInvalid;
         uncompressedOffsets[index + 1] = uncompressedOffsets[index] + block.uncompressedSize;
         compressedOffsets[index + 1] = compressedOffsets[index] + block.compressedSize;
@@ -583,6 +595,8 @@ void ArchiveStorageReader::BindCachedBlock(CachedBlock& cached, uint32_t blockIn
         IDecompressor* decompressor = GetDecompressor(newKind);
         if (decompressor == nullptr || !decompressor->CreateStreamState(cached.streamState))
             cached.streamState = nullptr;
+        else
+            decompressor->LimitStreamSize(cached.streamState, blocksInfo.blocks[blockIndex].uncompressedSize);
     }
     cached.input.clear();
     cached.inputPosition = 0;

@@ -88,6 +88,9 @@ TEST_F(ArchiveStorageReaderTest, HeaderAndTableFaultsGiveTheirResultAndLogOnlyIn
         many.push_back(MakeMember("folder/member" + std::to_string(index), CompressibleBytes(100, index)));
     const std::vector<uint8_t> goodLz4Info = BuildArchive(many, lz4Info);
     ASSERT_EQ(kCompressionLz4, goodLz4Info[kFlagsOffset + 3] & 0x3F);
+    ArchiveWriterSettings streamedLzma = Settings(kCompressionLzma);
+    streamedLzma.streamed = true;
+    const std::vector<uint8_t> goodStreamed = BuildArchive(members, streamedLzma);
 
     struct Case
     {
@@ -106,6 +109,8 @@ TEST_F(ArchiveStorageReaderTest, HeaderAndTableFaultsGiveTheirResultAndLogOnlyIn
         { "block count beyond the table", &good, [](auto& b) { PutU32(b, kBlockCountOffset, 0x00FFFFFF); }, -1, true },
         { "block larger than the file", &good, [](auto& b) { PutU32(b, kFirstBlockOffset + 4, 0x7FFFFFFF); }, -1, true },
         { "node past the stream", &good, [](auto& b) { PutU64(b, kFirstBlockOffset + 10 + 4, 1u << 30); }, -1, true },
+        { "plain block longer than its bytes", &good, [](auto& b) { PutU32(b, kFirstBlockOffset, 0x3FFFFFFF); }, -1, true },
+        { "streamed block beyond what its bytes decode to", &goodStreamed, [](auto& b) { PutU32(b, kFirstBlockOffset, 0xFFFFFFFF); }, -1, true },
         { "damaged compressed blocks info", &goodLz4Info, [](auto& b) { for (size_t i = kHeaderLength; i < kHeaderLength + 40; ++i) b[i] ^= 0x5A; }, 1, false },
         { "unsupported blocks-info kind", &goodLz4Info, [](auto& b) { b[kFlagsOffset + 3] = uint8_t((b[kFlagsOffset + 3] & ~0x3F) | 5); }, -1, true },
     };

@@ -33,7 +33,18 @@ public:
     // sizes become the bytes consumed and produced. finish asks for the stream's end.
     virtual bool DecompressStream(void* state, const void* source, uint64_t& sourceSize, void* destination,
         uint64_t& destinationSize, bool finish) = 0;
+    // Tells a fresh stream state how many bytes the whole stream decodes to, so that what the state
+    // sets aside for it (a dictionary) is bounded by that rather than by the stream's own header.
+    virtual void LimitStreamSize(void* state, uint64_t uncompressedSize)
+    {
+        (void)state;
+        (void)uncompressedSize;
+    }
 };
+
+// The most bytes that compressedSize bytes of the kind can decode to, with room to spare; a size
+// above it cannot be genuine. Plain data decodes to itself.
+uint64_t GetMaxDecompressedSize(uint32_t kind, uint64_t compressedSize);
 
 // A new decompressor under the label, destroyed with DestroyDecompressor under the same label.
 // Kind 0 answers null silently; an unsupported kind logs an error and answers null.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -148,6 +149,33 @@ TEST(Decompressor, LzmaRefusesTooShortPropertiesAndTruncatedData)
     sourceSize = compressed.size() / 2;
     destinationSize = output.size();
     EXPECT_FALSE(holder.decompressor->Decompress(compressed.data(), sourceSize, output.data(), destinationSize));
+}
+
+TEST(Decompressor, LzmaStreamDictionaryIsBoundedByTheStreamSize)
+{
+    const std::vector<uint8_t> original = CompressibleBytes(30000, 5);
+    std::vector<uint8_t> compressed;
+    ASSERT_TRUE(CompressBlock(kCompressionLzma, original.data(), original.size(), compressed));
+    // Property bytes 1-4 give the dictionary size: the largest the format can say.
+    for (size_t index = 1; index < LzmaDecompressor::kPropertySize; ++index)
+        compressed[index] = 0xFF;
+    DecompressorHolder holder(kCompressionLzma);
+
+    struct Case { uint64_t limit; uint64_t dictionary; };
+    for (const Case& c : { Case { original.size(), original.size() }, Case { 100, 4096 } })
+    {
+        void* state = nullptr;
+        ASSERT_TRUE(holder.decompressor->CreateStreamState(state));
+        holder.decompressor->LimitStreamSize(state, c.limit);
+        std::vector<uint8_t> output(original.size());
+        uint64_t sourceSize = compressed.size();
+        uint64_t destinationSize = c.limit < output.size() ? c.limit : output.size();
+        ASSERT_TRUE(holder.decompressor->DecompressStream(state, compressed.data(), sourceSize, output.data(), destinationSize, false));
+        EXPECT_EQ(c.dictionary, LzmaDecompressor::GetStreamDictionarySize(state)) << c.limit;
+        EXPECT_TRUE(std::equal(output.begin(), output.begin() + destinationSize, original.begin())) << c.limit;
+        EXPECT_EQ(destinationSize, c.limit < output.size() ? c.limit : output.size());
+        holder.decompressor->ReleaseStreamState(state);
+    }
 }
 
 TEST(Decompressor, LzmaAllocationsAre16ByteAligned)

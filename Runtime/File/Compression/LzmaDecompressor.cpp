@@ -12,7 +12,21 @@ struct LzmaStreamState
 {
     CLzmaDec decoder;
     bool initialized;
+    uint64_t sizeLimit;  // bytes the whole stream decodes to, when known; bounds the dictionary
 };
+
+// The property bytes with the dictionary size (bytes 1-4, little-endian) lowered to the limit.
+void BoundDictionarySize(const Byte* properties, uint64_t limit, Byte* bounded)
+{
+    memcpy(bounded, properties, LzmaDecompressor::kPropertySize);
+    const uint32_t stored = uint32_t(properties[1]) | (uint32_t(properties[2]) << 8) | (uint32_t(properties[3]) << 16)
+        | (uint32_t(properties[4]) << 24);
+    if (stored <= limit)
+        return;
+    const uint32_t size = uint32_t(limit);
+    for (int index = 0; index < 4; ++index)
+        bounded[1 + index] = Byte(size >> (8 * index));
+}
 
 void* AllocateForDecoder(void* allocator, size_t size)
 {
@@ -35,6 +49,7 @@ void ResetState(LzmaStreamState& state)
         LzmaDec_Free(&state.decoder, &s_DecoderAllocator);
     LzmaDec_Construct(&state.decoder);
     state.initialized = false;
+    state.sizeLimit = UINT64_MAX;
 }
 }
 
@@ -78,6 +93,7 @@ bool LzmaDecompressor::CreateStreamState(void*& state)
             return false;
         LzmaDec_Construct(&streamState->decoder);
         streamState->initialized = false;
+        streamState->sizeLimit = UINT64_MAX;
         state = streamState;
         return true;
     }
@@ -94,6 +110,19 @@ void LzmaDecompressor::ReleaseStreamState(void* state)
     DeleteObjectWithLabel(streamState, kMemFile);
 }
 
+void LzmaDecompressor::LimitStreamSize(void* state, uint64_t uncompressedSize)
+{
+    LzmaStreamState* streamState = static_cast<LzmaStreamState*>(state);
+    if (streamState != nullptr && !streamState->initialized)
+        streamState->sizeLimit = uncompressedSize;
+}
+
+uint64_t LzmaDecompressor::GetStreamDictionarySize(const void* state)
+{
+    const LzmaStreamState* streamState = static_cast<const LzmaStreamState*>(state);
+    return streamState != nullptr && streamState->initialized ? streamState->decoder.dicBufSize : 0;
+}
+
 bool LzmaDecompressor::DecompressStream(void* state, const void* source, uint64_t& sourceSize, void* destination,
     uint64_t& destinationSize, bool finish)
 {
@@ -106,7 +135,9 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, uint64_
     {
         if (sourceSize < kPropertySize)
             return false;
-        if (LzmaDec_Allocate(&streamState->decoder, input, kPropertySize, &s_DecoderAllocator) != SZ_OK)
+        Byte properties[kPropertySize];
+        BoundDictionarySize(input, streamState->sizeLimit, properties);
+        if (LzmaDec_Allocate(&streamState->decoder, properties, kPropertySize, &s_DecoderAllocator) != SZ_OK)
             return false;
         LzmaDec_Init(&streamState->decoder);
         streamState->initialized = true;

@@ -16,6 +16,11 @@ public:
     void ReleaseStreamState(void* state) override;
     bool DecompressStream(void* state, const void* source, uint64_t& sourceSize, void* destination,
         uint64_t& destinationSize, bool finish) override;
+    // The dictionary is never larger than the stream: a stream never refers further back.
+    void LimitStreamSize(void* state, uint64_t uncompressedSize) override;
+
+    // Bytes of dictionary a stream state holds; 0 before its stream starts.
+    static uint64_t GetStreamDictionarySize(const void* state);
 };
 
 // The decoder's own allocations: label File, 16-byte aligned.
