@@ -406,14 +406,14 @@ TEST_F(LoadSceneOperationTest, ReferencesToObjectsTheFilesDoNotHoldAreDroppedWit
     WriteFirstScene({ { 1, root.gameObject }, { 2, root.transform }, { 3, child.gameObject }, { 4, child.transform } });
     ASSERT_TRUE(m_Writer.WriteSharedAssets(0, { { 1, preload }, { 2, prefab.gameObject }, { 3, prefab.transform },
         { 4, prefabChild.gameObject }, { 5, prefabChild.transform } }));
-    for (const StoredNode& node : { root, child, prefab, prefabChild })
+    // Unlinked first, so that no transform's clean-up reaches one destroyed before it.
+    for (Transform* transform : { root.transform, child.transform, prefab.transform, prefabChild.transform, missingTransform, missingPrefabTransform })
     {
-        node.transform->m_Children.clear();
-        node.transform->m_Father = nullptr;
-        Object::DestroySingleObject(node.transform);
-        Object::DestroySingleObject(node.gameObject);
+        transform->m_Children.clear();
+        transform->m_Father = nullptr;
     }
-    for (Object* object : std::initializer_list<Object*> { missingTransform, missingComponent, missingPrefabTransform, preload })
+    for (Object* object : std::initializer_list<Object*> { root.transform, root.gameObject, child.transform, child.gameObject, prefab.transform,
+             prefab.gameObject, prefabChild.transform, prefabChild.gameObject, missingTransform, missingComponent, missingPrefabTransform, preload })
         Object::DestroySingleObject(object);
 
     ConsoleCapture console;
