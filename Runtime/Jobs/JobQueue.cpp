@@ -326,8 +326,8 @@ void JobQueue::PublishBatch(JobGroup* first, JobGroup* last)
         // Read before the group may be recycled below.
         AtomicNode* next = group->node->next;
         JobGroup* following = group == last || next == nullptr ? nullptr : static_cast<JobGroup*>(next->data[0]);
-        // Read tag first: a group seen as started has started. One seen as not started may be
-        // started meanwhile; the worker that unpacks it finds that out.
+        // The tag is read after the list: a group seen as started has started. One seen as not
+        // started may be started meanwhile; the worker that unpacks it finds that out.
         const TaggedPointer head = group->head.LoadGuess();
         if (head.pointer == nullptr || (head.tag & 1) != 0)
         {
@@ -518,7 +518,7 @@ bool JobQueue::UnpackOneGroup()
     JobGroup* group = DequeueGroup();
     if (group == nullptr)
         return false;
-    // Tag first: a group seen as started has started; the claim checks one seen as not.
+    // Tag after list: a group seen as started has started; the claim checks one seen as not.
     TaggedPointer head = group->head.LoadGuess();
     if (head.pointer != nullptr && (head.tag & 1) == 0)
         ExecuteGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1 | kGroupHeldBit);

@@ -17,8 +17,8 @@ void AtomicQueue::EnqueueChain(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicQueue::Dequeue()
 {
-    // Every dequeue advances the tag, so an exchange that succeeds proves the guessed dummy and
-    // what was read through it current.
+    // Every dequeue advances the tag, so an exchange that succeeds proves the guessed dummy,
+    // from the tag's reading on, and what was read through it current.
     TaggedPointer head = m_Head.LoadGuess();
     for (;;)
     {

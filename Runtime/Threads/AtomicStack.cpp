@@ -15,7 +15,7 @@ void AtomicStack::PushChain(AtomicNode* first, AtomicNode* last)
 AtomicNode* AtomicStack::Pop()
 {
     // Every change advances the tag, so an exchange that succeeds proves the guessed top was
-    // the top all along, and its link the one read here.
+    // the top from the tag's reading on, and its link the one read here.
     TaggedPointer top = m_Head.LoadGuess();
     for (;;)
     {

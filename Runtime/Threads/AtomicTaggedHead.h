@@ -27,14 +27,15 @@ public:
     TaggedPointer Load() { return Unpack(__sync_val_compare_and_swap(&m_Value, 0, 0)); }
     void* LoadPointer() { return __atomic_load_n(&m_Halves.pointer, __ATOMIC_ACQUIRE); }
     uint64_t LoadTag() { return __atomic_load_n(&m_Halves.tag, __ATOMIC_ACQUIRE); }
-    // The tag, then the pointer, each read alone: the pair may never have been there at once.
+    // The pointer, then the tag, each read alone: the pair may never have been there at once.
     // Only a first guess for CompareExchange, which checks the whole pair it replaces. Where
     // every change advances the tag, a pair whose tag is still current when the exchange
-    // succeeds was also the pair in between.
+    // succeeds was the pair from the tag's reading on. Reading the tag last acquires whatever
+    // the exchange that put the pointer there released.
     TaggedPointer LoadGuess()
     {
-        const uint64_t tag = LoadTag();
-        return { LoadPointer(), tag };
+        void* pointer = LoadPointer();
+        return { pointer, LoadTag() };
     }
     void Store(void* pointer, uint64_t tag);
     // Replaces the pointer and keeps the tag, without an exchange: only while no other thread
