@@ -14,6 +14,7 @@
 struct ColorRGBAf;
 class DynamicVBO;
 class GpuProgram;
+struct GpuProgramCreationParams;
 class ShaderPropertySheet;
 class Texture;
 class VertexDeclaration;
@@ -233,6 +234,16 @@ public:
     virtual void BeginRenderPassImpl(const RenderPassSetup& setup);
     virtual void NextSubPassImpl();
     virtual void EndRenderPassImpl();
+
+    // GPU programs and their bindings.
+    // Binds count textures of one shader stage.
+    virtual void SetTextures(int32_t stage, int32_t count, const GfxTextureParam* textures) { (void)stage; (void)count; (void)textures; }
+    // Binds count samplers of one stage: bind point in the low 32 bits, sampler in the high.
+    virtual void SetSamplers(int32_t stage, int32_t count, const uint64_t* samplers) { (void)stage; (void)count; (void)samplers; }
+    // The program of the type for this device's renderer (CreateGpuProgramForType), or null.
+    virtual GpuProgram* CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params);
+    // Deletes the program through its virtual destructor; null is ignored.
+    virtual void DestroyGpuProgram(GpuProgram* program);
 
     // Front ends that validate, log what they refuse, and then call the operations above.
     void SetRenderTargets(const GfxRenderTargetSetup& setup);

@@ -11,6 +11,7 @@ enum
     kRenderTextureFormatUsageTableSize = 28,
     kDefaultFormatCount = 6,
     kGraphicsFeatureFlagCount = 20,
+    kMaxGLSLProgramTypes = 10,
 };
 
 // Usage bits of GraphicsCaps::formatUsage (bit n is usage n of IsFormatSupported).
@@ -79,6 +80,9 @@ struct GraphicsCaps
     bool supportsGPUFence = false;
     bool hasLargeMemory = false;             // settled by ApplyMemoryLimits
     bool hasLargeMemoryAndTargets = false;   // settled by ApplyMemoryLimits
+    // The GLSL program types the OpenGL ES device runs, filled by its detection.
+    int32_t glslProgramTypes[kMaxGLSLProgramTypes] = {};
+    int32_t glslProgramTypeCount = 0;
     GraphicsCapsGLES gles;
     bool metal[16] = {};                     // Metal-only flags; [2] GPU family 2
 
@@ -87,6 +91,15 @@ struct GraphicsCaps
     void SetSupports32BitIndices(bool supported) { featureFlags[16] = supported; }
     int32_t GetDefaultLDRFormat() const { return defaultFormats[1]; }
     int32_t GetDefaultHDRFormat() const { return defaultFormats[2]; }
+    bool SupportsGLSLProgramType(int32_t type) const
+    {
+        for (int32_t index = 0; index < glslProgramTypeCount && index < kMaxGLSLProgramTypes; ++index)
+        {
+            if (glslProgramTypes[index] == type)
+                return true;
+        }
+        return false;
+    }
 
     // Bit `usage` of the format's usage word; when missing and fallbackMode is 1, whether the
     // format's fallback chain has a format with it.
