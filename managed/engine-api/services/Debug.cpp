@@ -10,9 +10,10 @@ namespace
 {
 void (*s_InternalLog)(VorelEngine::LogType, OrvaneString*, VorelEngine::Object*) = nullptr;
 
+// The object's own text (its virtual ToString), or "Null".
 OrvaneString* MessageText(OrvaneObject* message)
 {
-    return message != nullptr ? System::Object_ToString(message) : OrvaneNewString("Null");
+    return message != nullptr ? OrvaneCallVirtual<OrvaneString*>(message, OrvaneObject::kSlotToString) : OrvaneNewString("Null");
 }
 }
 
