@@ -189,7 +189,7 @@ protected:
     static ScriptingObjectPtr MakeWaitForSeconds(float seconds)
     {
         ScriptingObjectPtr wait = MakeObject(kCoreWaitForSeconds);
-        reinterpret_cast<VorelEngine::WaitForSeconds*>(wait)->m_WaitSeconds = seconds;
+        reinterpret_cast<VorelEngine::WaitForSeconds*>(wait)->ctor(seconds);
         return wait;
     }
 
@@ -244,10 +244,10 @@ TEST_F(CoroutineTest, NullYieldResumesInTheNextFramesDynamicStepOnly)
 
 TEST_F(CoroutineTest, WaitForSecondsResumesOnceTheDelayHasPassedAndNaNNeverResumes)
 {
-    Start(AsScripting(CoroutineScripts::YieldOnce("wait", reinterpret_cast<OrvaneObject*>(MakeWaitForSeconds(1.0f)))));
-    Frame(0.5);
+    Start(AsScripting(CoroutineScripts::YieldOnce("wait", reinterpret_cast<OrvaneObject*>(MakeWaitForSeconds(0.5f)))));
+    Frame(0.3);
     EXPECT_EQ(Journal(), (Entries { "wait:before" }));
-    Frame(0.6);
+    Frame(0.3);
     EXPECT_EQ(Journal(), (Entries { "wait:before", "wait:after" }));
 
     Journal().clear();
