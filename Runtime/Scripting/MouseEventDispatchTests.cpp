@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -479,6 +480,40 @@ TEST_F(MouseEventDispatchTest, ADestroyedPressedObjectGetsNoRelease)
     s_Engine.buttonHeld = false;
     Frame();
     EXPECT_EQ(Take(), Entries {});
+}
+
+std::vector<std::string> s_Fired;
+void NoteFirst(OrvaneObject*, VorelEngine::Camera* camera) { s_Fired.push_back(camera != nullptr ? "first" : "first:null"); }
+void NoteSecond(OrvaneObject*, VorelEngine::Camera* camera) { s_Fired.push_back(camera != nullptr ? "second" : "second:null"); }
+
+TEST_F(MouseEventDispatchTest, CameraCallbacksRunEverySubscriberInOrder)
+{
+    using Callback = VorelEngine::Camera::CameraEventCallback;
+    auto* camera = Wrap<VorelEngine::Camera>(s_Engine.cameras[0].camera);
+    s_Fired.clear();
+    VorelEngine::Camera::FireOnPreCull(camera);
+    EXPECT_TRUE(s_Fired.empty());
+    VorelEngine::Camera::preRenderCallback = static_cast<Callback*>(
+        OrvaneDelegateCombine(OrvaneNewDelegate<Callback>(nullptr, &NoteFirst), OrvaneNewDelegate<Callback>(nullptr, &NoteSecond)));
+    VorelEngine::Camera::FireOnPreRender(camera);
+    VorelEngine::Camera::FireOnPostRender(camera);
+    VorelEngine::Camera::preRenderCallback = nullptr;
+    EXPECT_EQ(s_Fired, (std::vector<std::string> { "first", "second" }));
+}
+
+TEST_F(MouseEventDispatchTest, DisplayListKeepsAtLeastOneDisplay)
+{
+    OrvaneArrayOf<void*>* handles = OrvaneNewArrayOf<void*>(2);
+    handles->Elements()[0] = reinterpret_cast<void*>(1);
+    handles->Elements()[1] = reinterpret_cast<void*>(2);
+    VorelEngine::Display::RecreateDisplayList(handles);
+    VorelEngine::Display::RecreateDisplayList(OrvaneNewArrayOf<void*>(0));
+    ASSERT_EQ(VorelEngine::Display::displays->Length(), 2);
+    EXPECT_EQ(VorelEngine::Display::_mainDisplay, VorelEngine::Display::displays->Elements()[0]);
+    EXPECT_EQ(VorelEngine::Display::_mainDisplay->get_systemWidth(), 100);
+    EXPECT_EQ(VorelEngine::Display::displays->Elements()[1]->get_systemHeight(), 200);
+    EXPECT_EQ(DescribeRaised([] { VorelEngine::Display::RecreateDisplayList(nullptr); }).rfind("System.NullReferenceException", 0), 0u);
+    VorelEngine::Display::RecreateDisplayList(OrvaneNewArrayOf<void*>(1));
 }
 
 TEST(MathfTest, ApproximatelyIsRelativeAwayFromZeroAndExactNearIt)
