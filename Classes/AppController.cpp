@@ -93,6 +93,7 @@ void WillTerminate()
 
 const UIApplicationDelegate kDelegate = {
     DidFinishLaunching, DidBecomeActive, WillResignActive, DidReceiveMemoryWarning, WillTerminate,
+    nullptr, nullptr, nullptr, nullptr,
 };
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/iOS/ApplicationHost.h"
 
+#include "Platform/iOS/WindowedHost.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -11,6 +13,7 @@ struct HostState
     UIApplicationDelegate delegate = {};
     std::deque<void (*)()> mainRunLoop;
     void (*displayLinkTick)() = nullptr;
+    int displayLinkFramesPerSecond = 0;
     bool ended = false;
     int exitStatus = 0;
 };
@@ -63,6 +66,22 @@ void CreateDisplayLink(void (*tick)())
 void DestroyDisplayLink()
 {
     s_Host.displayLinkTick = nullptr;
+    s_Host.displayLinkFramesPerSecond = 0;
+}
+
+void SetDisplayLinkPreferredFramesPerSecond(int framesPerSecond)
+{
+    s_Host.displayLinkFramesPerSecond = framesPerSecond > 0 ? framesPerSecond : 0;
+}
+
+int DisplayLinkPreferredFramesPerSecond()
+{
+    return s_Host.displayLinkFramesPerSecond;
+}
+
+HostScreenSize GetHostScreenSize()
+{
+    return HostScreenSize { 750, 1334 };
 }
 
 bool HasDisplayLink()
@@ -119,12 +138,40 @@ void SendTerminate()
     Call(s_Host.delegate.willTerminate);
 }
 
+void SendEnterBackground()
+{
+    Call(s_Host.delegate.didEnterBackground);
+}
+
+void SendEnterForeground()
+{
+    Call(s_Host.delegate.willEnterForeground);
+}
+
+void SendTouches(const UITouch* touches, int count)
+{
+    if (s_Host.delegate.touchesChanged != nullptr && !s_Host.ended && touches != nullptr && count > 0)
+        s_Host.delegate.touchesChanged(touches, count);
+}
+
+void SendDeviceOrientation(int orientation)
+{
+    if (s_Host.delegate.deviceOrientationChanged != nullptr && !s_Host.ended)
+        s_Host.delegate.deviceOrientationChanged(orientation);
+}
+
 int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate)
 {
+    const bool windowed = WantsWindowedHost(argc, argv) && OpenHostWindow();
     SendLaunch(delegate);
     SendBecomeActive();
     RunMainRunLoopOnce();
-    TickDisplayLink(ParseFrameCount(argc, argv));
+    if (windowed)
+        PlayHostWindow();
+    else
+        TickDisplayLink(ParseFrameCount(argc, argv));
     SendTerminate();
+    if (windowed)
+        CloseHostWindow();
     return s_Host.exitStatus;
 }
