@@ -228,12 +228,16 @@ public:
             close(pipeEnds[0]);
             return;
         }
-        // Xvfb writes its display number once it accepts connections.
-        char number[16] = {};
-        const ssize_t got = read(pipeEnds[0], number, sizeof(number) - 1);
+        // Xvfb writes its display number, then a newline, once it accepts connections; it stops
+        // if the pipe closes before the newline is written, so the whole line is read.
+        std::string number;
+        char chunk[16];
+        ssize_t got = 0;
+        while (number.find('\n') == std::string::npos && (got = read(pipeEnds[0], chunk, sizeof(chunk))) > 0)
+            number.append(chunk, static_cast<size_t>(got));
         close(pipeEnds[0]);
-        if (got > 0)
-            m_Name = ":" + std::string(number, std::strcspn(number, "\n"));
+        if (number.find('\n') != std::string::npos)
+            m_Name = ":" + number.substr(0, number.find('\n'));
     }
 
     ~VirtualDisplay()
