@@ -104,6 +104,7 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& matrix, const SubMesh*
     if (subMeshCount <= 0 || entryCount <= 0)
         return;
     const bool tessellation = IsTessellationActive(device);
+    const uint32_t indexSize = buffers.indexBuffer != nullptr ? buffers.indexBuffer->desc.stride : 2;
     const size_t bytes = sizeof(DrawBuffersRange) * size_t(entryCount);
     DrawBuffersRange stackRanges[kStackRangeBytes / sizeof(DrawBuffersRange)];
     DrawBuffersRange* ranges = bytes <= sizeof(stackRanges) ? stackRanges
@@ -116,10 +117,14 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& matrix, const SubMesh*
         const uint32_t index = entries[e].subMeshIndex < uint32_t(subMeshCount) ? entries[e].subMeshIndex : uint32_t(subMeshCount - 1);
         const SubMesh& subMesh = subMeshes[index];
         const bool mergeable = subMesh.topology == kPrimitiveTriangles || subMesh.topology == kPrimitiveQuads;
-        if (previous != nullptr && mergeable && subMesh.topology == previous->topology && subMesh.firstByte == previous->firstByte + 2 * previous->indexCount)
+        // Quads are drawn from their triangulated ranges, which must then be neighbours too.
+        const bool triangulated = !tessellation && subMesh.topology == kPrimitiveQuads;
+        const bool follows = previous != nullptr && subMesh.firstByte == previous->firstByte + indexSize * previous->indexCount
+            && (!triangulated || subMesh.triangulatedFirstByte == previous->triangulatedFirstByte + indexSize * previous->triangulatedIndexCount);
+        if (follows && mergeable && subMesh.topology == previous->topology)
         {
             DrawBuffersRange& range = ranges[rangeCount - 1];
-            range.indexCount += static_cast<int32_t>(subMesh.indexCount);
+            range.indexCount += static_cast<int32_t>(triangulated ? subMesh.triangulatedIndexCount : subMesh.indexCount);
             const int32_t first = static_cast<int32_t>(subMesh.firstVertex) < range.firstVertex ? static_cast<int32_t>(subMesh.firstVertex) : range.firstVertex;
             const int32_t end = range.firstVertex + range.vertexCount;
             const int32_t subMeshEnd = static_cast<int32_t>(subMesh.firstVertex + subMesh.vertexCount);
@@ -128,21 +133,7 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& matrix, const SubMesh*
         }
         else
         {
-            DrawBuffersRange& range = ranges[rangeCount++];
-            range = DrawBuffersRange();
-            range.topology = subMesh.topology;
-            range.firstIndexByte = static_cast<int32_t>(subMesh.firstByte);
-            range.indexCount = static_cast<int32_t>(subMesh.indexCount);
-            range.baseVertex = static_cast<int32_t>(subMesh.baseVertex);
-            range.firstVertex = static_cast<int32_t>(subMesh.firstVertex);
-            range.vertexCount = static_cast<int32_t>(subMesh.vertexCount);
-            const bool triangulate = tessellation ? subMesh.topology == kPrimitiveTriangleStrip : subMesh.topology == kPrimitiveQuads;
-            if (triangulate)
-            {
-                range.topology = kPrimitiveTriangles;
-                range.firstIndexByte = static_cast<int32_t>(subMesh.triangulatedFirstByte);
-                range.indexCount = static_cast<int32_t>(subMesh.triangulatedIndexCount);
-            }
+            ranges[rangeCount++] = MakeSubMeshDrawRange(subMesh, tessellation);
         }
         previous = &subMesh;
     }

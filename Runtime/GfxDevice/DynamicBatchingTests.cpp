@@ -238,12 +238,13 @@ TEST(DynamicBatching, MeshBeyondTheAskedCapacityIsLeftOut)
 
 TEST(DynamicBatching, StaticBatchMergesNeighbouringRanges)
 {
-    SubMesh subMeshes[5];
+    SubMesh subMeshes[6];
     subMeshes[0] = SubMesh{0, 0, 0, 6, kPrimitiveTriangles, 0, 0, 4};
     subMeshes[1] = SubMesh{0, 0, 12, 6, kPrimitiveTriangles, 0, 4, 4};
     subMeshes[2] = SubMesh{0, 0, 24, 2, kPrimitiveLines, 0, 8, 2};
     subMeshes[3] = SubMesh{0, 0, 28, 3, kPrimitiveTriangles, 0, 10, 3};
     subMeshes[4] = SubMesh{100, 6, 34, 4, kPrimitiveQuads, 0, 13, 4};
+    subMeshes[5] = SubMesh{112, 6, 42, 4, kPrimitiveQuads, 0, 17, 4};
     struct Case
     {
         const char* name;
@@ -254,7 +255,8 @@ TEST(DynamicBatching, StaticBatchMergesNeighbouringRanges)
         {"adjacent triangles", {{0, 0}, {1, 1}}, {{0, 0, 12, 0, 8}}},
         {"a line between", {{0, 1}, {1, 2}, {2, 3}}, {{0, 12, 6, 4, 4}, {3, 24, 2, 8, 2}, {0, 28, 3, 10, 3}}},
         {"quads as triangles", {{0, 4}}, {{0, 100, 6, 13, 4}}},
-        {"index past the last", {{0, 9}}, {{0, 100, 6, 13, 4}}},
+        {"adjacent quads", {{0, 4}, {1, 5}}, {{0, 100, 12, 13, 8}}},
+        {"index past the last", {{0, 9}}, {{0, 112, 6, 17, 4}}},
     };
     for (const Case& test : cases)
     {
@@ -267,7 +269,7 @@ TEST(DynamicBatching, StaticBatchMergesNeighbouringRanges)
         buffers.indexBuffer = device.CreateBuffer(desc);
         Matrix4x4f matrix;
         matrix.SetTranslate(Vector3f(1, 2, 3));
-        DrawStaticBatch(device, matrix, subMeshes, 5, buffers, test.entries.data(), static_cast<int32_t>(test.entries.size()));
+        DrawStaticBatch(device, matrix, subMeshes, 6, buffers, test.entries.data(), static_cast<int32_t>(test.entries.size()));
         ASSERT_EQ(device.draws.size(), 1u) << test.name;
         EXPECT_TRUE(device.draws[0].world.ApproxEqual(matrix, 0.0f)) << test.name;
         EXPECT_EQ(device.draws[0].indexSize, 2) << test.name;

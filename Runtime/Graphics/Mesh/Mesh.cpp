@@ -20,8 +20,11 @@ void SharedMeshData::Release()
 
 void SharedMeshRenderingData::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        DeleteObjectWithLabel(this, kMemGeometry);
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (IsGfxDevice())
+        ReleaseBuffers(GetGfxDevice());
+    DeleteObjectWithLabel(this, kMemGeometry);
 }
 
 void SharedMeshRenderingData::ReleaseBuffers(GfxDevice& device)
@@ -47,8 +50,6 @@ Mesh::Mesh(MemLabelId label)
 
 Mesh::~Mesh()
 {
-    if (IsGfxDevice())
-        m_RenderingData->ReleaseBuffers(GetGfxDevice());
     m_RenderingData->Release();
     m_SharedData->Release();
 }
@@ -105,8 +106,10 @@ void AppendTriangulated(dynamic_array<uint8_t>& bytes, SubMesh& subMesh)
     {
         for (uint32_t i = 0; i + 2 < subMesh.indexCount; ++i)
         {
+            // Odd positions swap their first two indices, so every triangle keeps the winding
+            // of the first; the parity is the strip position's, so skipped degenerates keep it.
             const bool odd = (i & 1) != 0;
-            const Index a = source[i], b = source[odd ? i + 2 : i + 1], c = source[odd ? i + 1 : i + 2];
+            const Index a = source[odd ? i + 1 : i], b = source[odd ? i : i + 1], c = source[i + 2];
             if (a == b || b == c || a == c)
                 continue;
             triangles.push_back(a);

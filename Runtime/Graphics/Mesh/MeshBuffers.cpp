@@ -30,7 +30,11 @@ bool IsTessellationActive(GfxDevice& device)
 
 DrawBuffersRange GetSubMeshDrawRange(const SharedMeshData& data, int32_t subMeshIndex, bool tessellation)
 {
-    const SubMesh& subMesh = data.subMeshes[subMeshIndex];
+    return MakeSubMeshDrawRange(data.subMeshes[subMeshIndex], tessellation);
+}
+
+DrawBuffersRange MakeSubMeshDrawRange(const SubMesh& subMesh, bool tessellation)
+{
     DrawBuffersRange range;
     range.topology = subMesh.topology;
     range.firstIndexByte = static_cast<int32_t>(subMesh.firstByte);

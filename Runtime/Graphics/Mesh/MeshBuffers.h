@@ -9,6 +9,7 @@ class Mesh;
 class SharedMeshData;
 class SharedMeshRenderingData;
 class VertexDeclaration;
+struct SubMesh;
 
 // What a render node holds of its mesh until it is drawn: references to the mesh's data blocks,
 // so the draw stays valid while the mesh changes.
@@ -42,5 +43,6 @@ struct MeshBuffers
 bool PrepareMeshBuffers(MeshBuffers& buffers, GfxDevice& device, const SharedMeshData& data, const SharedMeshRenderingData& rendering, uint32_t channels);
 // The range of a submesh; strips under tessellation and quads without it as triangles.
 DrawBuffersRange GetSubMeshDrawRange(const SharedMeshData& data, int32_t subMesh, bool tessellation);
+DrawBuffersRange MakeSubMeshDrawRange(const SubMesh& subMesh, bool tessellation);
 // Whether the device has a program bound on a tessellation stage.
 bool IsTessellationActive(GfxDevice& device);

@@ -66,6 +66,7 @@ class SharedMeshRenderingData
 {
 public:
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // With the last reference the buffers go through the current device, then the block.
     void Release();
     // Deletes the buffers through the device.
     void ReleaseBuffers(GfxDevice& device);
