@@ -12,6 +12,11 @@
 
 namespace
 {
+// The layouts of the engine's own quads (position, colour, texture coordinate 0) and overlays
+// (position, normal, tangent, colour, texture coordinate 0).
+StaticVertexFormat s_QuadVertexFormat(25);
+StaticVertexFormat s_OverlayVertexFormat(31);
+
 void LogDrawError(const char* message)
 {
     LogFormatted(kLogModeError, 0, __LINE__, "%s", message);

@@ -227,3 +227,32 @@ TEST_F(DrawUtilTest, WholeMeshThroughDynamicGeometry)
         Object::DestroySingleObject(mesh);
     }
 }
+
+TEST_F(DrawUtilTest, IndexSizeComesFromTheIndexBuffer)
+{
+    struct Case
+    {
+        uint32_t stride;   // 0: no index buffer
+        int32_t indexSize;
+    };
+    const Case cases[] = {{0, 2}, {2, 2}, {4, 4}};
+    for (const Case& test : cases)
+    {
+        GfxBuffer* buffer = nullptr;
+        if (test.stride != 0)
+        {
+            GfxBufferDesc desc;
+            desc.target = GfxBufferDesc::kTargetIndex;
+            desc.stride = test.stride;
+            desc.size = 4 * test.stride;
+            buffer = device->CreateBuffer(desc);
+        }
+        const DrawBuffersRange range;
+        device->draws.clear();
+        device->DrawBuffersWithIndexStride(buffer, nullptr, 0, &range, 1, nullptr);
+        ASSERT_EQ(device->draws.size(), 1u);
+        EXPECT_EQ(device->draws[0].indexSize, test.indexSize) << "stride " << test.stride;
+        if (buffer != nullptr)
+            device->DeleteBuffer(buffer);
+    }
+}

@@ -176,3 +176,52 @@ void ForgetMeshVertexFormatDeclarations()
     for (auto& entry : s_Formats)
         entry.second.ForgetDeclarations();
 }
+
+namespace
+{
+// Registered handles; the program makes a handful, so the table is fixed.
+const int32_t kMaxStaticVertexFormats = 32;
+StaticVertexFormat* s_StaticFormats[kMaxStaticVertexFormats];
+int32_t s_StaticFormatCount = 0;
+}
+
+StaticVertexFormat::StaticVertexFormat(uint32_t channelMask)
+    : m_ChannelMask(channelMask)
+{
+    if (s_StaticFormatCount < kMaxStaticVertexFormats)
+        s_StaticFormats[s_StaticFormatCount++] = this;
+}
+
+VertexChannelsInfo BuildVertexChannelsLayout(uint32_t channelMask)
+{
+    // Position, normal, tangent, colour, eight texture coordinates, blend weights and indices.
+    static const ChannelInfo kDefaults[kShaderChannelCount] = {
+        {0, 0, kChannelFormatFloat32, 3}, {0, 0, kChannelFormatFloat32, 3}, {0, 0, kChannelFormatFloat32, 4}, {0, 0, kChannelFormatColor32, 4},
+        {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2},
+        {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2},
+        {0, 0, kChannelFormatFloat32, 4}, {0, 0, kChannelFormatUInt32, 4},
+    };
+    VertexChannelsInfo layout = {};
+    uint32_t offset = 0;
+    for (int32_t i = 0; i < kShaderChannelCount; ++i)
+    {
+        if (((channelMask >> i) & 1u) == 0)
+            continue;
+        layout.channels[i] = kDefaults[i];
+        layout.channels[i].offset = static_cast<uint8_t>(offset);
+        offset += GetChannelByteSize(kDefaults[i]);
+    }
+    return layout;
+}
+
+void ResolveStaticVertexFormats()
+{
+    for (int32_t i = 0; i < s_StaticFormatCount; ++i)
+        s_StaticFormats[i]->m_Format = &GetMeshVertexFormat(BuildVertexChannelsLayout(s_StaticFormats[i]->m_ChannelMask));
+}
+
+void ClearStaticVertexFormats()
+{
+    for (int32_t i = 0; i < s_StaticFormatCount; ++i)
+        s_StaticFormats[i]->m_Format = nullptr;
+}

@@ -72,6 +72,31 @@ private:
 
 // The one format of a layout, made on first request; formats live until the program ends.
 MeshVertexFormat& GetMeshVertexFormat(const VertexChannelsInfo& layout);
+// A built-in vertex format of a channel mask, for geometry the engine makes itself. Handles are
+// static objects that register when the program starts; their format is resolved once the
+// graphics device exists and cleared when it goes.
+class StaticVertexFormat
+{
+public:
+    explicit StaticVertexFormat(uint32_t channelMask);
+
+    uint32_t GetChannelMask() const { return m_ChannelMask; }
+    // Null outside the device's lifetime.
+    MeshVertexFormat* GetFormat() const { return m_Format; }
+
+private:
+    friend void ResolveStaticVertexFormats();
+    friend void ClearStaticVertexFormats();
+
+    uint32_t m_ChannelMask;
+    MeshVertexFormat* m_Format = nullptr;
+};
+
+void ResolveStaticVertexFormats();
+void ClearStaticVertexFormats();
+// The mask's channels in stream 0 at running offsets, each in its default format.
+VertexChannelsInfo BuildVertexChannelsLayout(uint32_t channelMask);
+
 // Drops every format's cached declarations; a device calls it when it goes, as they were its.
 void ForgetMeshVertexFormatDeclarations();
 // Whether a draw asking for `needed` channels of a layout providing `available` reads the

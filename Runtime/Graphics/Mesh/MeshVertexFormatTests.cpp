@@ -75,3 +75,18 @@ TEST(MeshVertexFormat, RequestsShareTheSmallestCoveringDeclaration)
     EXPECT_NE(format.GetVertexDeclaration(device, 0x11 | blend), plain);
     EXPECT_NE(format.GetVertexDeclaration(device, 0x13), plain);
 }
+
+TEST(MeshVertexFormat, StaticFormatsResolveToTheDefaultLayoutOfTheirMask)
+{
+    static StaticVertexFormat s_Handle(25);
+    ResolveStaticVertexFormats();
+    ASSERT_NE(s_Handle.GetFormat(), nullptr);
+    const ChannelInfo* channels = s_Handle.GetFormat()->GetLayout().channels;
+    const ChannelInfo expected[3] = {{0, 0, kChannelFormatFloat32, 3}, {0, 12, kChannelFormatColor32, 4}, {0, 16, kChannelFormatFloat32, 2}};
+    const int32_t present[3] = {kVertexChannelPosition, kVertexChannelColor, kVertexChannelTexCoord0};
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(std::memcmp(&channels[present[i]], &expected[i], sizeof(ChannelInfo)), 0) << "channel " << present[i];
+    EXPECT_EQ(s_Handle.GetFormat()->GetAvailableChannels(), 25u);
+    ClearStaticVertexFormats();
+    EXPECT_EQ(s_Handle.GetFormat(), nullptr);
+}
