@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Allocator/Memory.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Math/Vector3f.h"
@@ -22,13 +21,6 @@ void BatchMesh(GfxDevice& device, const Matrix4x4f& matrix, const std::vector<Te
     device.DynamicBatchMesh(matrix, vertices.data(), 0, static_cast<int32_t>(vertices.size()), indices.data(), static_cast<int32_t>(indices.size()),
         PackBatchChannels(layout, channels), PackBatchStrides(sizeof(TestMeshVertex), GetBatchVertexStride(layout, channels)));
 }
-
-// A device whose dynamic geometry never grants a chunk.
-class NoGeometryDevice : public DrawRecordingDevice
-{
-public:
-    DynamicVBO* CreateDynamicVBO() override { return NewObjectWithLabel<DynamicVBO>(m_MemLabel); }
-};
 }
 
 TEST(DynamicBatching, EligibilityLimitsVerticesAndAttributes)
@@ -210,7 +202,8 @@ TEST(DynamicBatching, StripsJoinAndQuadsBecomeTriangles)
 
 TEST(DynamicBatching, RefusedChunkLeavesTheBatchClosed)
 {
-    NoGeometryDevice device;
+    DrawRecordingDevice device;
+    device.grantGeometry = false;
     device.BeginDynamicBatching(0, kPositionNormalUV, sizeof(TestMeshVertex), nullptr, 3, 3, kPrimitiveTriangles);
     EXPECT_EQ(device.GetDynamicBatchState().active, 0u);
     BatchMesh(device, Matrix4x4f::identity, MakeTestVertices(3), {0, 1, 2}, kPositionNormalUV);

@@ -142,3 +142,14 @@ TEST(ImmediateModeState, WithoutAProgramEndLogsAndDrawsNothing)
     EXPECT_TRUE(device.draws.empty());
     EXPECT_FALSE(device.GetImmediateModeState()->IsPrimitiveOpen());
 }
+
+TEST(ImmediateModeState, RefusedChunkDropsThePrimitive)
+{
+    DrawRecordingDevice device;
+    device.grantGeometry = false;
+    device.ImmediateBegin(kPrimitiveTriangles, kPositionColorUV0);
+    EXPECT_FALSE(device.GetImmediateModeState()->IsPrimitiveOpen());
+    EmitVertices(device, 3);
+    device.ImmediateEnd();
+    EXPECT_TRUE(device.draws.empty());
+}

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Strings/StringUtility.h"
 
 // A null device that keeps what each draw was given: the ranges, the indices and the first
@@ -93,11 +95,20 @@ public:
         return declarations.back().get();
     }
 
+    // Without granted geometry every chunk request fails.
+    DynamicVBO* CreateDynamicVBO() override
+    {
+        if (grantGeometry)
+            return GfxDeviceNull::CreateDynamicVBO();
+        return NewObjectWithLabel<DynamicVBO>(m_MemLabel);
+    }
+
     void SetRenderer(int32_t renderer) { m_Renderer = renderer; }
 
     std::vector<Draw> draws;
     std::vector<std::string> nullDraws;
     std::vector<const ShaderPropertySheet*> boundSheets;
+    bool grantGeometry = true;
     bool activeStages[kShaderStageCount] = {false, true, false, false, false, false};
     std::vector<std::unique_ptr<LayoutDeclaration>> declarations;
 };

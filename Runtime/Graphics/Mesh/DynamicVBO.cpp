@@ -68,9 +68,9 @@ bool DynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t 
     info->indexCount = indexCount;
     info->topology = topology;
 
-    m_QuadsEmulated = topology == kPrimitiveQuads && !GetGraphicsCaps().hasNativeQuads;
-    bool granted = !(m_QuadsEmulated && indexSize != 2);
-    if (granted && m_QuadsEmulated)
+    const bool quadsEmulated = topology == kPrimitiveQuads && !GetGraphicsCaps().hasNativeQuads;
+    bool granted = !(quadsEmulated && indexSize != 2);
+    if (granted && quadsEmulated)
     {
         m_QuadIndices.resize_uninitialized(indexCount);
         handle->ibPtr = indexCount != 0 ? m_QuadIndices.data() : nullptr;
@@ -80,7 +80,7 @@ bool DynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t 
         handle->vbPtr = AllocateVB(vertexStride * vertexCount, *handle);
         granted = handle->vbPtr != nullptr;
     }
-    if (granted && !m_QuadsEmulated && uint64_t(indexSize) * indexCount != 0)
+    if (granted && !quadsEmulated && uint64_t(indexSize) * indexCount != 0)
     {
         handle->ibPtr = AllocateIB(indexSize * indexCount, *handle);
         granted = handle->ibPtr != nullptr;
@@ -92,14 +92,12 @@ bool DynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t 
         ReleaseChunkInternal(*handle, 0, 0);
         handle->vbPtr = nullptr;
         handle->ibPtr = nullptr;
-        m_QuadsEmulated = false;
         return false;
     }
-    m_ChunkOutstanding = true;
     return true;
 }
 
-bool DynamicVBO::ExpandQuads(DynamicVBOChunkHandle& handle, DynamicVBOChunkInfo& info)
+void DynamicVBO::ExpandQuads(DynamicVBOChunkHandle& handle, DynamicVBOChunkInfo& info)
 {
     const uint32_t corners = (info.hasIndices ? info.indexCount : info.vertexCount) / 4 * 4;
     const uint32_t triangleIndices = corners / 4 * 6;
@@ -125,22 +123,17 @@ bool DynamicVBO::ExpandQuads(DynamicVBOChunkHandle& handle, DynamicVBOChunkInfo&
     info.indexSize = 2;
     info.indexCount = expanded ? triangleIndices : 0;
     handle.ibPtr = nullptr;
-    return expanded;
 }
 
 void DynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount)
 {
-    DynamicVBOChunkInfo* info = m_ChunkOutstanding ? GetChunkInfo(handle, false) : nullptr;
+    DynamicVBOChunkInfo* info = IsHandleValid(handle) ? GetChunkInfo(handle, false) : nullptr;
     if (info == nullptr)
         return;
-    m_ChunkOutstanding = false;
     info->vertexCount = vertexCount < info->vertexCount ? vertexCount : info->vertexCount;
     info->indexCount = indexCount < info->indexCount ? indexCount : info->indexCount;
-    if (m_QuadsEmulated)
-    {
-        m_QuadsEmulated = false;
+    if (info->topology == kPrimitiveQuads && !GetGraphicsCaps().hasNativeQuads)
         ExpandQuads(handle, *info);
-    }
     ReleaseChunkInternal(handle, info->vertexCount, info->indexCount);
 }
 

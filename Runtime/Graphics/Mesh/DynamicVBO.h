@@ -83,11 +83,9 @@ protected:
 
 private:
     void RenewHandle(DynamicVBOChunkHandle& handle) const;
-    bool ExpandQuads(DynamicVBOChunkHandle& handle, DynamicVBOChunkInfo& info);
+    void ExpandQuads(DynamicVBOChunkHandle& handle, DynamicVBOChunkInfo& info);
 
     dynamic_array<uint16_t> m_QuadIndices;   // quad indices collected until release
-    bool m_ChunkOutstanding = false;
-    bool m_QuadsEmulated = false;            // the outstanding chunk collects quads
     bool m_RenderThread;
 };
 
