@@ -4,9 +4,11 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImmediateModeState.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -92,10 +94,14 @@ GfxDevice::GfxDevice(MemLabelId label)
     m_WorldViewMatrix.SetIdentity();
     for (VertexDeclarationLRU& lru : m_VertexDeclarationLRUs)
         lru.Reset();
+    m_Immediate = NewObjectWithLabel<ImmediateModeState>(kMemGfxDevice, *this);
 }
 
 GfxDevice::~GfxDevice()
 {
+    DeleteObjectWithLabel(m_Immediate, kMemGfxDevice);
+    m_Immediate = nullptr;
+    ForgetMeshVertexFormatDeclarations();
     ReleaseDynamicVBO();
     for (TextureID id : m_RegisteredTextureIDs)
         GetTextureIDPool().Free(id);
@@ -107,6 +113,8 @@ void GfxDevice::InvalidateState()
     m_UserWindingFlip = false;
     m_CullModeOverride = -1;
     m_StateChanged = true;
+    if (m_Immediate != nullptr)
+        m_Immediate->ResetCurrentVertex();
 }
 
 void GfxDevice::SetInvertProjectionMatrix(bool enable)
@@ -230,6 +238,25 @@ void GfxDevice::RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t
 void GfxDevice::UnregisterNativeTexture(TextureID id)
 {
     GetNativeObjectTable().UpdateResource(id.m_ID, nullptr);
+}
+
+void GfxDevice::DynamicVBONewFrame(uint32_t frameNumber)
+{
+    if (DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire))
+        vbo->NewFrame(frameNumber);
+}
+
+void GfxDevice::SetShaderPropertiesShared(ShaderPropertySheet* properties)
+{
+    if (properties != nullptr)
+        SetShaderPropertiesCopied(*properties);
+}
+
+void GfxDevice::DrawBuffersWithIndexStride(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+    const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
+{
+    const int32_t indexSize = indexBuffer != nullptr ? static_cast<int32_t>(indexBuffer->desc.stride) : 2;
+    DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
 }
 
 TextureID GfxDevice::CreateTextureIDAndRegister()
@@ -673,6 +700,8 @@ GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount)
 
 void GfxDevice::DestroyBuiltinParamValues()
 {
+    DeleteObjectWithLabel(m_Immediate, kMemGfxDevice);
+    m_Immediate = nullptr;
     for (GfxBuffer*& buffer : m_DefaultVertexBuffers)
     {
         if (buffer != nullptr)

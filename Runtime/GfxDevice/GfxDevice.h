@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VertexDeclarationLRU.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -15,6 +17,7 @@ struct ColorRGBAf;
 class DynamicVBO;
 class GpuProgram;
 struct GpuProgramCreationParams;
+class ImmediateModeState;
 class ShaderPropertySheet;
 class Texture;
 class VertexDeclaration;
@@ -194,7 +197,8 @@ public:
     virtual void CleanupEndOfFrameJobs() {}
     virtual bool ShouldAdvanceFrame() { return true; }
     virtual void CompletePendingJobFences() {}
-    virtual void DynamicVBONewFrame(uint32_t frameNumber) { (void)frameNumber; }
+    // Passes the frame to the dynamic-geometry object, when there is one.
+    virtual void DynamicVBONewFrame(uint32_t frameNumber);
 
     // Shows the rendered frame; -1 presents on every display.
     virtual void PresentFrame(int32_t displayIndex) { (void)displayIndex; }
@@ -212,13 +216,11 @@ public:
     virtual void PushPixelMatrices(float width, float height) { (void)width; (void)height; }
     virtual void PopMatrices() {}
 
-    // Immediate-mode drawing of quads: four vertices per quad between begin and end, each
-    // vertex taking the colour and texture coordinate set before it.
-    virtual void ImmediateBeginQuads() {}
-    virtual void ImmediateColor(float r, float g, float b, float a) { (void)r; (void)g; (void)b; (void)a; }
-    virtual void ImmediateTexCoord(float u, float v) { (void)u; (void)v; }
-    virtual void ImmediateVertex(float x, float y, float z) { (void)x; (void)y; (void)z; }
-    virtual void ImmediateEnd() {}
+    // Immediate-mode drawing: between ImmediateBegin and ImmediateEnd each vertex takes the
+    // normal, colour and texture coordinates set before it.
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateEnd();
 
     // The thread that may now call this device directly.
     virtual void OnThreadOwnerChanged(ThreadId thread) { (void)thread; }
@@ -244,6 +246,41 @@ public:
     virtual GpuProgram* CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params);
     // Deletes the program through its virtual destructor; null is ignored.
     virtual void DestroyGpuProgram(GpuProgram* program);
+
+    // Shader values, buffer draws, dynamic batching and immediate mode.
+    // Global shader values, copied at the call.
+    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) { (void)properties; }
+    // The sheet is read later; the base copies it now.
+    virtual void SetShaderPropertiesShared(ShaderPropertySheet* properties);
+    // Whether a program is bound on the shader stage.
+    virtual bool IsShaderActive(int32_t stage) { (void)stage; return false; }
+    // Draws the ranges, each with its own topology; indexSize is 2 or 4 bytes.
+    virtual void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource* streams, int32_t streamCount,
+        const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
+    {
+        (void)indexBuffer; (void)indexSize; (void)streams; (void)streamCount; (void)ranges; (void)rangeCount; (void)declaration;
+    }
+    // Draws without vertex buffers; the programs make the vertices from their ids.
+    virtual void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) { (void)topology; (void)vertexCount; (void)instanceCount; }
+    virtual void DrawNullGeometryIndirect(int32_t topology, uint32_t argumentsBufferID, uint32_t argumentOffset) { (void)topology; (void)argumentsBufferID; (void)argumentOffset; }
+    virtual void DrawNullGeometryIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t baseVertex)
+    {
+        (void)topology; (void)indexBuffer; (void)indexCount; (void)instanceCount; (void)baseVertex;
+    }
+    // Small meshes transformed on the CPU into one chunk of dynamic geometry and drawn once.
+    // indexCount counts quads' indices as given (four per quad).
+    virtual void BeginDynamicBatching(uint32_t renderFlags, uint32_t channels, uint32_t stride, VertexDeclaration* declaration, int32_t vertexCount, int32_t indexCount, int32_t topology);
+    // channelDescription and strides as PackBatchChannels and PackBatchStrides make them.
+    virtual void DynamicBatchMesh(const Matrix4x4f& objectToWorld, const void* vertexData, int32_t firstVertex, int32_t vertexCount,
+        const uint16_t* indices, int32_t indexCount, uint64_t channelDescription, uint64_t strides);
+    virtual void EndDynamicBatching(uint32_t transformFlags);
+    virtual void ImmediateNormal(float x, float y, float z);
+    // Texture coordinates of units 0 to 7.
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    // Units above 7 are ignored.
+    virtual void ImmediateTexCoord(int32_t unit, float x, float y, float z);
+    // primitive a GfxPrimitiveType; channels the vertex channel mask the declaration provides.
+    virtual void ImmediateBegin(int32_t primitive, uint32_t channels);
 
     // Front ends that validate, log what they refuse, and then call the operations above.
     void SetRenderTargets(const GfxRenderTargetSetup& setup);
@@ -274,6 +311,12 @@ public:
     VertexDeclaration* GetVertexDeclarationForChannels(const VertexChannelsInfo& channels, int32_t kind);
     // A pool id that the device frees when it is destroyed.
     TextureID CreateTextureIDAndRegister();
+    // DrawBuffers with the index size the index buffer's stride gives, 2 without one.
+    void DrawBuffersWithIndexStride(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+        const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration);
+    GfxDeviceStats& GetFrameStats() { return m_FrameStats; }
+    const DynamicBatchState& GetDynamicBatchState() const { return m_Batch; }
+    ImmediateModeState* GetImmediateModeState() { return m_Immediate; }
 
     bool GetBuiltinParamsChanged() const { return m_BuiltinParams.changed != 0; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParams; }
@@ -325,6 +368,9 @@ protected:
     int32_t m_DepthResolveDefault = 0;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    GfxDeviceStats m_FrameStats;
+    ImmediateModeState* m_Immediate = nullptr;   // owned
+    DynamicBatchState m_Batch;
 
 private:
     bool ValidateRenderPass(const RenderPassSetup& setup) const;

@@ -3,18 +3,9 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/GfxDevice/NullDynamicVBO.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Strings/StringUtility.h"
-
-namespace
-{
-// A buffer of the null device: the description, then its bytes.
-struct NullBuffer : GfxBuffer
-{
-    uint8_t* data;
-};
-}
 
 GfxDeviceNull::GfxDeviceNull(bool recordCalls)
     : m_Calls(kMemGfxDevice)
@@ -95,6 +86,7 @@ void GfxDeviceNull::CompletePendingJobFences()
 void GfxDeviceNull::DynamicVBONewFrame(uint32_t frameNumber)
 {
     Record(FormatString("DynamicVBONewFrame %u", frameNumber));
+    GfxDevice::DynamicVBONewFrame(frameNumber);
 }
 
 void GfxDeviceNull::PresentFrame(int32_t displayIndex)
@@ -134,29 +126,40 @@ void GfxDeviceNull::PopMatrices()
     Record("PopMatrices");
 }
 
-void GfxDeviceNull::ImmediateBeginQuads()
+void GfxDeviceNull::ImmediateBegin(int32_t primitive, uint32_t channels)
 {
-    Record("ImmediateBeginQuads");
+    Record(FormatString("ImmediateBegin %d %u", primitive, channels));
+    GfxDevice::ImmediateBegin(primitive, channels);
 }
 
 void GfxDeviceNull::ImmediateColor(float r, float g, float b, float a)
 {
     Record(FormatString("ImmediateColor %g %g %g %g", r, g, b, a));
+    GfxDevice::ImmediateColor(r, g, b, a);
 }
 
-void GfxDeviceNull::ImmediateTexCoord(float u, float v)
+void GfxDeviceNull::ImmediateTexCoord(int32_t unit, float x, float y, float z)
 {
-    Record(FormatString("ImmediateTexCoord %g %g", u, v));
+    Record(FormatString("ImmediateTexCoord %d %g %g %g", unit, x, y, z));
+    GfxDevice::ImmediateTexCoord(unit, x, y, z);
 }
 
 void GfxDeviceNull::ImmediateVertex(float x, float y, float z)
 {
     Record(FormatString("ImmediateVertex %g %g %g", x, y, z));
+    GfxDevice::ImmediateVertex(x, y, z);
 }
 
 void GfxDeviceNull::ImmediateEnd()
 {
     Record("ImmediateEnd");
+    GfxDevice::ImmediateEnd();
+}
+
+bool GfxDeviceNull::IsShaderActive(int32_t stage)
+{
+    (void)stage;
+    return m_ShadersActive;
 }
 
 void GfxDeviceNull::SetTransformWindingFlip(bool flip)
@@ -220,7 +223,7 @@ void GfxDeviceNull::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
 DynamicVBO* GfxDeviceNull::CreateDynamicVBO()
 {
     Record("CreateDynamicVBO");
-    return NewObjectWithLabel<DynamicVBO>(m_MemLabel);
+    return NewObjectWithLabel<NullDynamicVBO>(m_MemLabel, *this);
 }
 
 void GfxDeviceNull::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)

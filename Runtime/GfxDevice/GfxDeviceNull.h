@@ -4,6 +4,12 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+// A buffer of the null device: the description, then its bytes.
+struct NullBuffer : GfxBuffer
+{
+    uint8_t* data = nullptr;
+};
+
 // A device for tests: it accepts every call, draws nothing and records each call as one line of
 // text ("PresentFrame -1"), so that tests can see what the engine asked of the device. Its valid state, recovery answer and present mode are
 // set from outside.
@@ -33,11 +39,13 @@ public:
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
     void PushPixelMatrices(float width, float height) override;
     void PopMatrices() override;
-    void ImmediateBeginQuads() override;
+    void ImmediateBegin(int32_t primitive, uint32_t channels) override;
     void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoord(float u, float v) override;
+    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override;
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateEnd() override;
+    // Answers as set by SetShadersActive: a null device draws as if every stage had a program.
+    bool IsShaderActive(int32_t stage) override;
     void SetTransformWindingFlip(bool flip) override;
     void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
@@ -61,6 +69,7 @@ public:
     void SetRecoverySucceeds(bool succeeds) { m_RecoverySucceeds = succeeds; }
     void SetPresentMode(GfxPresentMode mode) { m_PresentMode = mode; }
     void SetAdvancesFrame(bool advances) { m_AdvancesFrame = advances; }
+    void SetShadersActive(bool active) { m_ShadersActive = active; }
 
     // One line per call, in order; queries are recorded too.
     const dynamic_array<core::string>& GetCalls() const { return m_Calls; }
@@ -83,5 +92,6 @@ private:
     bool m_ValidState = true;
     bool m_RecoverySucceeds = true;
     bool m_AdvancesFrame = true;
+    bool m_ShadersActive = true;
     GfxPresentMode m_PresentMode = kPresentAfterDraw;
 };

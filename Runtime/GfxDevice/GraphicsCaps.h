@@ -32,6 +32,8 @@ enum ShaderCapabilityBits : uint32_t
 {
     kShaderCapabilityCompute = 0x40,
     kShaderCapabilityLargeMemoryFormats = 0x80,
+    kShaderCapabilityInstancing = 0x800,
+    kShaderCapabilityDrawIndirect = 0x4000,
 };
 
 // The OpenGL ES tail of the capabilities, filled by the OpenGL ES device's detection.
@@ -85,6 +87,7 @@ struct GraphicsCaps
     int32_t glslProgramTypeCount = 0;
     GraphicsCapsGLES gles;
     bool metal[16] = {};                     // Metal-only flags; [2] GPU family 2
+    bool hasNativeQuads = false;             // quads are drawn as they are, not as triangle pairs
 
     bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
     bool Supports32BitIndices() const { return featureFlags[16]; }

@@ -15,6 +15,7 @@
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/NativeInputSystem.h"
 #include "Runtime/Input/TimeManager.h"
@@ -296,6 +297,7 @@ bool InitializeEngineGraphics()
     GetMessageHandler().Initialize();
     RegisterBuiltinResources(GetBuiltinResourceManager());
     s_BuiltinResourcesRegistered = true;
+    ResolveStaticVertexFormats();
     s_GraphicsInitialized = true;
     GetGlobalCallbacks().afterGraphicsInitialized.Invoke();
     return true;
@@ -308,6 +310,7 @@ bool CleanupEngineGraphics()
     if (s_BuiltinResourcesRegistered)
         GetBuiltinResourceManager().DestroyAllResources();
     s_BuiltinResourcesRegistered = false;
+    ClearStaticVertexFormats();
     s_GraphicsInitialized = false;
     return true;
 }
