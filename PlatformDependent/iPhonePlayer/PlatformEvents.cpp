@@ -6,6 +6,27 @@ namespace
 {
 bool s_PauseEventPending = false;
 bool s_ResumeEventPending = false;
+bool s_KeyboardShowRequested = false;
+void (*s_KeyboardShow)() = nullptr;
+}
+
+void RequestKeyboardShow()
+{
+    s_KeyboardShowRequested = true;
+}
+
+void SetKeyboardShowAction(void (*show)())
+{
+    s_KeyboardShow = show;
+}
+
+void RunDeferredUIActions()
+{
+    if (!s_KeyboardShowRequested)
+        return;
+    s_KeyboardShowRequested = false;
+    if (s_KeyboardShow != nullptr)
+        s_KeyboardShow();
 }
 
 void RequestPauseEvent()

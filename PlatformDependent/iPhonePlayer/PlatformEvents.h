@@ -1,5 +1,12 @@
 #pragma once
 
+// UI work the engine queues for the shell's repaint. The keyboard-show request runs the action
+// the keyboard installs (none: the request is only cleared).
+void RequestKeyboardShow();
+void SetKeyboardShowAction(void (*show)());
+// Once per repaint, before the engine's frame.
+void RunDeferredUIActions();
+
 // Application events that the platform layer raises between frames and the engine delivers at a
 // fixed point of the next frame, so scripts see them inside a regular update. Main thread only.
 void RequestPauseEvent();
