@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/Player.h"
@@ -241,4 +243,53 @@ TEST(EngineEntryPoints, FirstStageWithoutGlobalManagersEndsTheProcessWithStatusO
     ASSERT_NE(missingAt, std::string::npos) << child.output;
     ASSERT_NE(failedAt, std::string::npos) << child.output;
     EXPECT_LT(missingAt, failedAt);
+}
+
+TEST_F(LifeCycleTest, PauseOffTheMainThreadWarnsAndStillPauses)
+{
+    testing::internal::CaptureStdout();
+    std::thread worker([] { VorelPause(1); });
+    worker.join();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "Warning: Calling VorelPause functions should be done on the main thread!");
+    EXPECT_TRUE(IsEnginePaused());
+    EXPECT_EQ(s_PauseList, std::vector<bool>({ true }));
+}
+
+TEST_F(LifeCycleTest, RenderingAPIsAreFilteredFromTheBuildSettingsList)
+{
+    struct Case
+    {
+        std::vector<int32_t> list;
+        int32_t count;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        { { 16, 11 }, 3, { 4, 3 } },
+        { { 11, 8, 16, 8 }, 3, { 3, 2, 4 } },  // the fourth entry is never looked at
+        { {}, 3, { 2 } },
+        { { 1, 99 }, 3, { 2 } },              // nothing known
+        { { 7, 16 }, 1, { 2 } },              // only the first entry is looked at
+        { { 16 }, 0, {} },
+    };
+    for (const Case& c : cases)
+    {
+        GetBuildSettings()->m_GraphicsAPIs.clear();
+        for (int32_t api : c.list)
+            GetBuildSettings()->m_GraphicsAPIs.push_back(api);
+        int32_t apis[3] = { -1, -1, -1 };
+        const int32_t written = FilterRenderingAPIs(c.count, apis);
+        EXPECT_EQ(std::vector<int32_t>(apis, apis + written), c.expected) << c.list.size() << " " << c.count;
+    }
+}
+
+TEST_F(LifeCycleTest, TargetFrameRateFallsBackToThirty)
+{
+    const int32_t saved = GetTargetFrameRate();
+    for (int32_t rate : { -1, 0, 1, 60 })
+    {
+        SetTargetFrameRate(rate);
+        EXPECT_EQ(TargetFrameRate(), rate >= 1 ? rate : 30) << rate;
+    }
+    SetTargetFrameRate(saved);
 }
