@@ -10,6 +10,7 @@
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/Sandbox.h"
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
@@ -34,6 +35,7 @@ const ShellEngineCalls kEngineCalls = {
     PrepareEngineData,
     SetShellRenderingAPI,
     StartEngineGraphics,
+    UpdateDisplayListCache,
     FinishEngineStartup,
     ShutdownEngine,
     PollFrameInput,
@@ -209,6 +211,9 @@ void StartVorel()
         return;
     }
     s_Engine.startEngineGraphics();
+    // The main screen is the only display here.
+    const void* const screens[] = { &UIScreen::Main() };
+    s_Engine.updateDisplayListCache(screens, 1);
     s_Engine.finishEngineStartup();
     // The game UI's first frame.
     RecreateRenderingSurfaceIfNeeded();

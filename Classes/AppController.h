@@ -13,6 +13,7 @@ struct ShellEngineCalls
     void (*prepareEngineData)(const char* bundlePath);
     void (*setShellRenderingAPI)(int32_t api);
     void (*startEngineGraphics)();
+    void (*updateDisplayListCache)(const void* const* screens, int32_t count);
     void (*finishEngineStartup)();
     void (*shutdownEngine)();
     void (*pollFrameInput)();

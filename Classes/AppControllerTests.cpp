@@ -44,6 +44,7 @@ const ShellEngineCalls kFakeCalls = {
     [](const char*) { Note("data"); },
     [](int32_t api) { Note("api " + std::to_string(api)); },
     [] { Note("graphics"); },
+    [](const void* const*, int32_t count) { Note("displays " + std::to_string(count)); },
     [] { Note("finish"); },
     [] { Note("shutdown"); },
     [] { Note("poll"); },
@@ -140,7 +141,7 @@ TEST_F(AppControllerTest, StartRunsOnceOnALaterTurnAfterTheActivationsQueuedWork
     RunMainRunLoopTurn();
     RunMainRunLoopTurn();
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(s_Engine.journal, (Entries { "data", "api 3", "main queue block", "graphics", "finish", "surface 750x1334", "frame", "focus 1" }));
+    EXPECT_EQ(s_Engine.journal, (Entries { "data", "api 3", "main queue block", "graphics", "displays 1", "finish", "surface 750x1334", "frame", "focus 1" }));
     EXPECT_EQ(printed,
         "-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n"
         "-> applicationWillResignActive()\n-> applicationDidBecomeActive()\n");

@@ -6,6 +6,7 @@
 
 #include "Platform/iOS/Foundation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/EngineData.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
@@ -26,10 +27,13 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Splash.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -151,8 +155,27 @@ void StartEngineGraphics()
         Splash::Start();
 }
 
+void PassDisplaysToManagedCode()
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (common.intPtr == nullptr)
+        return;
+    const int32_t count = DisplayCacheCount();
+    ScriptingArrayPtr displays = CreateScriptingArray(common.intPtr, sizeof(void*), count);
+    if (displays == nullptr)
+        return;
+    for (int32_t index = 0; index < count; ++index)
+    {
+        const DisplayCacheEntry* entry = DisplayCacheEntryAt(index);
+        const void* screen = entry != nullptr ? entry->screen : nullptr;
+        *static_cast<const void**>(GetScriptingArrayElementAddress(displays, index, sizeof(void*))) = screen;
+    }
+    InvokeDisplayRecreateDisplayList(displays);
+}
+
 void FinishEngineStartup()
 {
+    PassDisplaysToManagedCode();
     if (!Splash::IsSplashEnabled())
     {
         PlayerLoadFirstScene(false);

@@ -21,6 +21,8 @@ void SetShellRenderingAPI(int32_t api);
 void PrepareEngineData(const char* bundlePath);
 void StartEngineGraphics();
 void FinishEngineStartup();
+// The display list cache's screens to managed code, as native pointers.
+void PassDisplaysToManagedCode();
 // Forced quit and the engine's whole shutdown; runs once.
 void ShutdownEngine();
 

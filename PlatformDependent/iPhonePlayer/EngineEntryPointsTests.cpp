@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -43,7 +45,14 @@ const char* Where()
 // Records the application messages it receives, and whether a frame was running.
 struct Listener : VorelEngine::MonoBehaviour
 {
-    void OnApplicationPause(bool paused) { Journal().push_back(std::string("pause ") + (paused ? "true" : "false") + Where()); }
+    void OnApplicationPause(bool paused)
+    {
+        std::string entry = std::string("pause ") + (paused ? "true" : "false") + Where();
+        const int32_t displayLists = GetManagedModuleFixtureCalls().recreateDisplayList;
+        if (displayLists > 0)
+            entry += " (displays " + std::to_string(displayLists) + ")";
+        Journal().push_back(entry);
+    }
     void OnApplicationFocus(bool focused) { Journal().push_back(std::string("focus ") + (focused ? "true" : "false")); }
     void OnApplicationQuit() { Journal().push_back("quit"); }
 };
@@ -292,4 +301,57 @@ TEST_F(LifeCycleTest, TargetFrameRateFallsBackToThirty)
         EXPECT_EQ(TargetFrameRate(), rate >= 1 ? rate : 30) << rate;
     }
     SetTargetFrameRate(saved);
+}
+
+// What managed code had heard of the displays when each pause message arrived.
+TEST_F(LifeCycleTest, PlatformEventsDeliverTheDisplayListThenThePauseThenTheResume)
+{
+    static int s_Screens[2];
+    const void* const screens[] = { &s_Screens[0], &s_Screens[1] };
+    UpdateDisplayListCache(screens, 2);
+    RequestPauseEvent();
+    RequestResumeEvent();
+    EXPECT_EQ(GetManagedModuleFixtureCalls().recreateDisplayList, 0);
+    DeliverPlatformEvents();
+    EXPECT_EQ(GetManagedModuleFixtureCalls().recreateDisplayList, 1);
+    EXPECT_EQ(GetManagedModuleFixtureCalls().displaysUpdated, 1);
+    EXPECT_EQ(GetManagedModuleFixtureCalls().displays, (std::vector<const void*> { &s_Screens[0], &s_Screens[1] }));
+    EXPECT_EQ(Journal(), (Entries { "pause true outside frame (displays 1)", "pause false outside frame (displays 1)" }));
+    DeliverPlatformEvents();
+    EXPECT_EQ(GetManagedModuleFixtureCalls().recreateDisplayList, 1);
+    ResetDisplayListCache();
+}
+
+TEST(DisplayListCache, EntriesKeepTheirIndexAndNewScreensTakeTheFirstFreeOne)
+{
+    ResetDisplayListCache();
+    static int s_Screens[10];
+    auto screensOf = [](std::initializer_list<int> indices) {
+        std::vector<const void*> screens;
+        for (int index : indices)
+            screens.push_back(&s_Screens[index]);
+        return screens;
+    };
+    auto cached = [] {
+        std::vector<const void*> screens;
+        for (int32_t index = 0; index < DisplayCacheCount(); ++index)
+            screens.push_back(DisplayCacheEntryAt(index) != nullptr ? DisplayCacheEntryAt(index)->screen : nullptr);
+        return screens;
+    };
+    std::vector<const void*> screens = screensOf({ 0, 1, 2 });
+    UpdateDisplayListCache(screens.data(), 3);
+    screens = screensOf({ 0, 2 });
+    UpdateDisplayListCache(screens.data(), 2);
+    EXPECT_EQ(cached(), (std::vector<const void*> { &s_Screens[0], nullptr, &s_Screens[2] }));
+    EXPECT_EQ(DisplayCacheEntryAt(1), nullptr);
+    screens = screensOf({ 0, 2, 3, 4 });
+    UpdateDisplayListCache(screens.data(), 4);
+    EXPECT_EQ(cached(), (std::vector<const void*> { &s_Screens[0], &s_Screens[3], &s_Screens[2], &s_Screens[4] }));
+    screens = screensOf({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+    UpdateDisplayListCache(screens.data(), 10);
+    EXPECT_EQ(DisplayCacheCount(), 8);
+    EXPECT_EQ(cached()[7], &s_Screens[7]);
+    EXPECT_EQ(DisplayCacheEntryAt(8), nullptr);
+    EXPECT_EQ(DisplayCacheEntryAt(-1), nullptr);
+    ResetDisplayListCache();
 }

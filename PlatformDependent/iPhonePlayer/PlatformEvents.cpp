@@ -1,11 +1,13 @@
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "Runtime/Misc/PlayerPause.h"
 
 namespace
 {
 bool s_PauseEventPending = false;
 bool s_ResumeEventPending = false;
+bool s_DisplayListChanged = false;
 bool s_KeyboardShowRequested = false;
 void (*s_KeyboardShow)() = nullptr;
 }
@@ -27,6 +29,11 @@ void RunDeferredUIActions()
     s_KeyboardShowRequested = false;
     if (s_KeyboardShow != nullptr)
         s_KeyboardShow();
+}
+
+void MarkDisplayListChanged()
+{
+    s_DisplayListChanged = true;
 }
 
 void RequestPauseEvent()
@@ -51,6 +58,11 @@ bool IsResumeEventPending()
 
 void DeliverPlatformEvents()
 {
+    if (s_DisplayListChanged)
+    {
+        s_DisplayListChanged = false;
+        NotifyManagedDisplaysChanged();
+    }
     if (s_PauseEventPending)
     {
         s_PauseEventPending = false;

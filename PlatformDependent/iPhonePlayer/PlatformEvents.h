@@ -9,10 +9,13 @@ void RunDeferredUIActions();
 
 // Application events that the platform layer raises between frames and the engine delivers at a
 // fixed point of the next frame, so scripts see them inside a regular update. Main thread only.
+// The display list changed; managed code hears of it at the next frame.
+void MarkDisplayListChanged();
 void RequestPauseEvent();
 void RequestResumeEvent();
 bool IsPauseEventPending();
 bool IsResumeEventPending();
-// The player loop's step: a pending pause sends "OnApplicationPause" true, then a pending resume
-// sends it false; each event is cleared once delivered.
+// The player loop's step, in this order: a changed display list is handed to managed code, a
+// pending pause sends "OnApplicationPause" true, then a pending resume sends it false; each event
+// is cleared once delivered.
 void DeliverPlatformEvents();
