@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -354,4 +355,45 @@ TEST(DisplayListCache, EntriesKeepTheirIndexAndNewScreensTakeTheFirstFreeOne)
     EXPECT_EQ(DisplayCacheEntryAt(8), nullptr);
     EXPECT_EQ(DisplayCacheEntryAt(-1), nullptr);
     ResetDisplayListCache();
+}
+
+TEST_F(LifeCycleTest, FrameInputCommitsTheShellsTouchesOnlyWhileTheEngineRuns)
+{
+    TouchRecord touch = {};
+    touch.fingerId = 3;
+    touch.phase = kTouchPhaseBegan;
+    CommitTouchRecords(&touch, 1);
+
+    // Paused: nothing is read, not even the first frame's reset.
+    SetPlayerPause(kPlayerPausedByApplication, false);
+    QueueShellTouch(touch);
+    PollFrameInput();
+    EXPECT_EQ(TouchRecordCount(), 1u);
+
+    SetPlayerPause(kPlayerRunning, false);
+    PollFrameInput();
+    ASSERT_EQ(TouchRecordCount(), 1u);
+    TouchRecord read = {};
+    ASSERT_TRUE(CopyTouchRecord(0, &read));
+    EXPECT_EQ(read.fingerId, 3);
+    // Nothing new since: an empty frame.
+    PollFrameInput();
+    EXPECT_EQ(TouchRecordCount(), 0u);
+}
+
+// The graphics stage without a rendering API the shell could make.
+TEST(EngineEntryPoints, DISABLED_ChildStartEngineGraphicsWithoutRenderingAPI)
+{
+    if (!IsChildTestProcess())
+        return;
+    SetShellRenderingAPI(0);
+    StartEngineGraphics();
+    ADD_FAILURE() << "the graphics stage went on without a device";
+}
+
+TEST(EngineEntryPoints, GraphicsStageWithoutRenderingAPIEndsTheProcessWithStatusOne)
+{
+    const ChildProcessResult child = RunTestInChildProcess("EngineEntryPoints.DISABLED_ChildStartEngineGraphicsWithoutRenderingAPI", { "-runtime-only" });
+    EXPECT_EQ(child.exitCode, 1) << child.output;
+    EXPECT_NE(child.output.find("   gfx device intialization failed\n"), std::string::npos) << child.output;
 }
