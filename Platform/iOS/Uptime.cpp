@@ -34,6 +34,22 @@ struct HeldUptime
 
 HeldUptime s_Held;
 
+// The kernel keeps its boot time fixed until the wall clock is set; here it is derived from the
+// two clocks, whose readings jitter by a microsecond, so it moves only when the derived value
+// strays by more than a millisecond.
+const int64_t kBootTimeStepMicroseconds = 1000;
+std::atomic<int64_t> s_BootTime { 0 };
+
+int64_t SteadyBootTime(int64_t derived)
+{
+    int64_t kept = s_BootTime.load(std::memory_order_relaxed);
+    const int64_t difference = derived > kept ? derived - kept : kept - derived;
+    if (kept != 0 && difference <= kBootTimeStepMicroseconds)
+        return kept;
+    s_BootTime.compare_exchange_strong(kept, derived, std::memory_order_relaxed);
+    return derived;
+}
+
 struct ClockSample
 {
     int64_t boot;    // microseconds since the epoch
@@ -50,7 +66,8 @@ ClockSample SampleClocks()
     clock_gettime(CLOCK_REALTIME, &wall);
     clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
     const int64_t uptime = Microseconds(sinceBoot);
-    return ClockSample { Microseconds(wall) - uptime, uptime + s_Held.offset.load(std::memory_order_relaxed) };
+    const int64_t boot = SteadyBootTime(Microseconds(wall) - uptime);
+    return ClockSample { boot, uptime + s_Held.offset.load(std::memory_order_relaxed) };
 }
 }
 
