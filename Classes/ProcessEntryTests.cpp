@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/TemporaryFolder.h"
 
 namespace
 {
@@ -88,5 +92,39 @@ TEST_F(ProcessEntryTest, FailingProcessQueryIsReportedAndCountsAsUntraced)
     EXPECT_EQ(GetAssertionReports()[0].message, "junk == 0");
     EXPECT_EQ(GetAssertionReports()[0].source, "isDebuggerAttachedToConsole");
     EXPECT_NE(logged.find("junk == 0"), std::string::npos) << logged;
+}
+}
+
+namespace
+{
+// The whole process entry on a bundle without data: it starts, launches, and the first engine
+// stage ends the process.
+TEST(ProcessEntry, DISABLED_ChildMainOnABundleWithoutData)
+{
+    if (!IsChildTestProcess())
+        return;
+    const char* argv[] = { "vorel-player", "-frames", "1" };
+    VorelMain(3, argv);
+    ADD_FAILURE() << "the process went on without its data";
+}
+
+TEST(ProcessEntry, MainPrintsTheBuildLineAndRegistrationBeforeLaunchingAndEndsWhenDataIsMissing)
+{
+    TemporaryFolder sandbox;
+    setenv("VOREL_SANDBOX_ROOT", sandbox.Path().c_str(), 1);
+    const ChildProcessResult child = RunTestInChildProcess("ProcessEntry.DISABLED_ChildMainOnABundleWithoutData", { "-runtime-only" });
+    unsetenv("VOREL_SANDBOX_ROOT");
+    EXPECT_EQ(child.exitCode, 1) << child.output;
+    const char* const inOrder[] = {
+        "Built from '", "-> registered mono modules 0x", "-> applicationDidFinishLaunching()\n", "intialization failed\n",
+    };
+    size_t at = 0;
+    for (const char* line : inOrder)
+    {
+        const size_t found = child.output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << child.output;
+        at = found;
+    }
+    EXPECT_EQ(child.output.find("-> applicationDidBecomeActive()"), std::string::npos) << child.output;
 }
 }
