@@ -29,6 +29,7 @@
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Utilities/Argv.h"
+#include "managed/engine-api/services/Display.h"
 
 namespace LifeCycleScripts
 {
@@ -36,6 +37,13 @@ std::vector<std::string>& Journal()
 {
     static std::vector<std::string> journal;
     return journal;
+}
+
+// The main display's handle a test has handed to managed code, or null.
+const void*& ExpectedMainDisplay()
+{
+    static const void* s_Handle = nullptr;
+    return s_Handle;
 }
 
 const char* Where()
@@ -49,9 +57,9 @@ struct Listener : VorelEngine::MonoBehaviour
     void OnApplicationPause(bool paused)
     {
         std::string entry = std::string("pause ") + (paused ? "true" : "false") + Where();
-        const int32_t displayLists = GetManagedModuleFixtureCalls().recreateDisplayList;
-        if (displayLists > 0)
-            entry += " (displays " + std::to_string(displayLists) + ")";
+        const VorelEngine::Display* main = VorelEngine::Display::_mainDisplay;
+        if (ExpectedMainDisplay() != nullptr && main != nullptr && main->nativeDisplay == ExpectedMainDisplay())
+            entry += " after the display list";
         Journal().push_back(entry);
     }
     void OnApplicationFocus(bool focused) { Journal().push_back(std::string("focus ") + (focused ? "true" : "false")); }
@@ -69,6 +77,7 @@ ORVANE_CLASS(LifeCycleScripts::Listener, "LifeCycleScripts", "Listener", kTestSc
 namespace
 {
 typedef std::vector<std::string> Entries;
+using LifeCycleScripts::ExpectedMainDisplay;
 using LifeCycleScripts::Journal;
 
 std::vector<bool> s_PauseList;
@@ -309,17 +318,26 @@ TEST_F(LifeCycleTest, PlatformEventsDeliverTheDisplayListThenThePauseThenTheResu
 {
     static int s_Screens[2];
     const void* const screens[] = { &s_Screens[0], &s_Screens[1] };
+    ExpectedMainDisplay() = &s_Screens[0];
     UpdateDisplayListCache(screens, 2);
     RequestPauseEvent();
     RequestResumeEvent();
-    EXPECT_EQ(GetManagedModuleFixtureCalls().recreateDisplayList, 0);
     DeliverPlatformEvents();
-    EXPECT_EQ(GetManagedModuleFixtureCalls().recreateDisplayList, 1);
-    EXPECT_EQ(GetManagedModuleFixtureCalls().displaysUpdated, 1);
-    EXPECT_EQ(GetManagedModuleFixtureCalls().displays, (std::vector<const void*> { &s_Screens[0], &s_Screens[1] }));
-    EXPECT_EQ(Journal(), (Entries { "pause true outside frame (displays 1)", "pause false outside frame (displays 1)" }));
+    ASSERT_NE(VorelEngine::Display::displays, nullptr);
+    ASSERT_EQ(VorelEngine::Display::displays->Length(), 2);
+    EXPECT_EQ(VorelEngine::Display::displays->Elements()[1]->nativeDisplay, &s_Screens[1]);
+    EXPECT_EQ(Journal(), (Entries { "pause true outside frame after the display list", "pause false outside frame after the display list" }));
+
+    // Delivered once: a later frame hands nothing over again.
+    static int s_Other;
+    const void* const other[] = { &s_Other };
+    VorelEngine::Display::RecreateDisplayList(OrvaneNewArrayOf<void*>(1));
     DeliverPlatformEvents();
-    EXPECT_EQ(GetManagedModuleFixtureCalls().recreateDisplayList, 1);
+    EXPECT_EQ(VorelEngine::Display::_mainDisplay->nativeDisplay, nullptr);
+    UpdateDisplayListCache(other, 1);
+    DeliverPlatformEvents();
+    EXPECT_EQ(VorelEngine::Display::_mainDisplay->nativeDisplay, &s_Other);
+    ExpectedMainDisplay() = nullptr;
     ResetDisplayListCache();
 }
 

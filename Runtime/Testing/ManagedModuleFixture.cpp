@@ -28,15 +28,6 @@ bool FixtureWantsToQuit()
 
 void FixtureCallLowMemory() { ++s_Calls.callLowMemory; }
 void FixtureApplicationQuit() { ++s_Calls.applicationQuit; }
-void FixtureDisplaysUpdated() { ++s_Calls.displaysUpdated; }
-
-void FixtureRecreateDisplayList(OrvaneArray* displays)
-{
-    ++s_Calls.recreateDisplayList;
-    s_Calls.displays.clear();
-    for (int32_t index = 0; displays != nullptr && index < displays->Length(); ++index)
-        s_Calls.displays.push_back(static_cast<const void* const*>(displays->Data())[index]);
-}
 void FixtureInitializeSynchronizationContext() { ++s_Calls.initializeSynchronizationContext; }
 void FixtureExecuteTasks() { ++s_Calls.executeTasks; }
 void FixtureRegisterCatcher() { ++s_Calls.registerCatcher; }
@@ -228,10 +219,6 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureWantsToQuit>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Application", "CallLowMemory"))
         OrvaneAddMethod<&FixtureCallLowMemory>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("Display", "RecreateDisplayList"))
-        OrvaneAddMethod<&FixtureRecreateDisplayList>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("Display", "FireDisplaysUpdated"))
-        OrvaneAddMethod<&FixtureDisplaysUpdated>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Application", "Internal_ApplicationQuit"))
         OrvaneAddMethod<&FixtureApplicationQuit>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("VorelSynchronizationContext", "InitializeSynchronizationContext"))

@@ -7,7 +7,6 @@
 // methods engine code invokes record their calls here; all others do nothing.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class MonoManager;
 
@@ -34,9 +33,6 @@ struct ManagedModuleFixtureCalls
     int32_t exceptionTextCalls = 0;
     int32_t callLowMemory = 0;          // Application.CallLowMemory
     int32_t applicationQuit = 0;        // Application.Internal_ApplicationQuit
-    int32_t recreateDisplayList = 0;    // Display.RecreateDisplayList
-    std::vector<const void*> displays;  // its last array of native pointers
-    int32_t displaysUpdated = 0;        // Display.FireDisplaysUpdated
 };
 
 // Reset by every ScopedFixtureMonoManager.
