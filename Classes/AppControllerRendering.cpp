@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Classes/AppController.h"
+#include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/DisplayLink.h"
@@ -20,6 +21,7 @@ struct RenderingState
     int32_t api = kShellRenderingAPINone;
     std::unique_ptr<CADisplayLink> displayLink;
     std::unique_ptr<CADisplayLink> retiredLink;  // invalidated; may still be inside its last tick
+    std::shared_ptr<EAGLContext> context;         // the OpenGL ES context of the last entry tried; may be null
     bool processTouchesEachFrame = false;
     int32_t interfaceOrientation = 1;
     int32_t surfaceWidth = 0;   // the main surface's size as last made
@@ -51,7 +53,14 @@ bool CreateMetalDevice()
     return created;
 }
 
-const RenderingAPIProbes kPlatformProbes = { LoadMetalBundle, UnloadMetalBundle, CreateMetalDevice, nullptr };
+// The context becomes the main display's; it replaces one made for an earlier entry.
+bool CreateGLESContext(int32_t api)
+{
+    s_Rendering.context = EAGLContext::InitWithAPI(api);
+    return s_Rendering.context != nullptr;
+}
+
+const RenderingAPIProbes kPlatformProbes = { LoadMetalBundle, UnloadMetalBundle, CreateMetalDevice, CreateGLESContext };
 RenderingAPIProbes s_Probes = kPlatformProbes;
 
 bool TryAPI(int32_t api)
@@ -68,8 +77,7 @@ bool TryAPI(int32_t api)
     }
     if (api != kShellRenderingAPIOpenGLES3 && api != kShellRenderingAPIOpenGLES2)
         return false;
-    // Without an OpenGL ES context layer the engine's device stands in for the context.
-    return s_Probes.createGLESContext == nullptr || s_Probes.createGLESContext(api);
+    return s_Probes.createGLESContext != nullptr && s_Probes.createGLESContext(api);
 }
 
 void RepaintDisplayLink()
@@ -133,6 +141,11 @@ int32_t RenderingAPI()
 int32_t VorelSelectedRenderingAPI()
 {
     return s_Rendering.api;
+}
+
+std::shared_ptr<EAGLContext> VorelGetMainEAGLContext()
+{
+    return s_Rendering.context;
 }
 
 void CreateDisplayLink()

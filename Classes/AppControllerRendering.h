@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+class EAGLContext;
 
 // The rendering half of the application controller: the rendering API chosen at launch and the
 // display link that runs one frame per tick. Main thread only.
 
-// What the rendering-API choice tries; the controller's default tries the platform's Metal
-// framework and OpenGL ES contexts.
+// What the rendering-API choice tries; the controller's default loads the platform's Metal
+// framework, looks the system default Metal device up by name in the running program, and makes
+// real OpenGL ES contexts.
 struct RenderingAPIProbes
 {
     bool (*loadMetalBundle)();        // false when the framework bundle does not exist
@@ -24,6 +28,8 @@ void SelectRenderingAPI();
 // The chosen code; before the choice it is reported and answers 0.
 int32_t RenderingAPI();
 int32_t VorelSelectedRenderingAPI();
+// The OpenGL ES context made by the choice, or null.
+std::shared_ptr<EAGLContext> VorelGetMainEAGLContext();
 
 // Creates the display link at the engine's frame rate and adds it to the run loop.
 void CreateDisplayLink();
