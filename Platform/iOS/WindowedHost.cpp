@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Platform/iOS/Foundation.h"
+#include "Platform/iOS/HostConfiguration.h"
 
 namespace
 {
@@ -87,29 +88,21 @@ void PlayHostWindow()
         return;
     WindowedHostEvents events(s_Window.window, GetHostScreenSize());
     const int refreshRate = DisplayRefreshRate(s_Window.window);
+    // The display links pace themselves by the display's rate.
+    GetHostConfiguration().refreshRate = refreshRate;
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / refreshRate));
     auto due = std::chrono::steady_clock::now() + period;
-    int refreshesSinceTick = 0;
     while (!HasApplicationEnded())
     {
         if (!HandleEventsUntil(events, due))
             return;
-        // A refresh that came while a frame still ran is skipped, as a display link skips it:
-        // ticks never overlap or queue up.
+        // Refreshes that passed while a frame still ran are skipped, as a display link skips
+        // them: ticks never overlap or queue up.
         const auto now = std::chrono::steady_clock::now();
         const int refreshes = 1 + static_cast<int>((now - due) / period);
         due += refreshes * period;
         s_Window.refreshes += refreshes;
-        refreshesSinceTick += refreshes;
-        if (refreshesSinceTick >= DisplayLinkTickInterval(refreshRate, DisplayLinkPreferredFramesPerSecond()))
-        {
-            refreshesSinceTick = 0;
-            TickDisplayLink(1);
-        }
-        else
-        {
-            RunMainRunLoopOnce();
-        }
+        RefreshMainScreen();
     }
 }
 
@@ -130,15 +123,6 @@ SDL_Window* GetHostWindow()
 uint64_t HostWindowRefreshCount()
 {
     return s_Window.refreshes;
-}
-
-int DisplayLinkTickInterval(int refreshRate, int preferredFramesPerSecond)
-{
-    if (refreshRate <= 0)
-        refreshRate = 60;
-    if (preferredFramesPerSecond <= 0 || preferredFramesPerSecond >= refreshRate)
-        return 1;
-    return refreshRate / preferredFramesPerSecond;
 }
 
 bool WindowedHostEvents::Handle(const SDL_Event& event)

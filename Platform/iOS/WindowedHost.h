@@ -28,10 +28,6 @@ SDL_Window* GetHostWindow();
 // The refreshes played since the window opened.
 uint64_t HostWindowRefreshCount();
 
-// Refreshes per display-link tick: the refresh rate (60 when unknown, 0 or less) over the
-// preferred rate, truncated, at least 1; every refresh without a preferred rate.
-int DisplayLinkTickInterval(int refreshRate, int preferredFramesPerSecond);
-
 // Turns the window's SDL events into the host's events.
 class WindowedHostEvents
 {

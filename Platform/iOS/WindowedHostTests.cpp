@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/DisplayLink.h"
+#include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/WindowedHost.h"
 
 extern char** environ;
@@ -51,6 +53,7 @@ const UIApplicationDelegate kRecordingDelegate = {
     [] { Record("foreground"); },
     RecordTouches,
     [](int orientation) { Record("orientation " + std::to_string(orientation)); },
+    nullptr,
 };
 
 SDL_Event Blank(uint32_t type)
@@ -103,22 +106,6 @@ SDL_Event Key(SDL_Keycode key, uint8_t repeat = 0)
     event.key.keysym.sym = key;
     event.key.repeat = repeat;
     return event;
-}
-
-TEST(WindowedHost, DisplayLinkTicksOnEveryNthRefreshForALowerRate)
-{
-    struct Case
-    {
-        int refreshRate;
-        int preferred;
-        int interval;
-    };
-    const Case cases[] = {
-        { 60, 30, 2 }, { 60, 60, 1 }, { 60, 120, 1 }, { 60, 0, 1 }, { 60, 20, 3 }, { 60, 45, 1 },
-        { 0, 30, 2 }, { -5, 15, 4 }, { 120, 30, 4 }, { 144, 60, 2 }, { 60, -1, 1 },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DisplayLinkTickInterval(c.refreshRate, c.preferred), c.interval) << c.refreshRate << " Hz, " << c.preferred;
 }
 
 TEST(WindowedHost, WindowedOnlyWhenAskedAndNotForcedHeadless)
@@ -293,6 +280,8 @@ void SmokeTick()
     }
 }
 
+CADisplayLink* s_SmokeLink = nullptr;
+
 const UIApplicationDelegate kSmokeDelegate = {
     [] {
         Record("launched");
@@ -300,19 +289,21 @@ const UIApplicationDelegate kSmokeDelegate = {
     },
     [] {
         Record("active");
-        PerformOnMainRunLoop([] {
+        PerformAfterDelay([] {
             s_Smoke.start = std::chrono::steady_clock::now();
-            CreateDisplayLink(SmokeTick);
-            SetDisplayLinkPreferredFramesPerSecond(30);
-        });
+            s_SmokeLink = new CADisplayLink(SmokeTick);
+            s_SmokeLink->SetPreferredFramesPerSecond(30);
+            s_SmokeLink->AddToRunLoop();
+        }, 0.0);
     },
     [] { Record("resign"); },
     nullptr,
     [] {
         Record("terminate");
-        DestroyDisplayLink();
+        delete s_SmokeLink;
+        s_SmokeLink = nullptr;
     },
-    nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 // Sets an environment variable for the life of one test.
