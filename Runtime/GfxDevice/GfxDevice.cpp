@@ -10,6 +10,9 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
@@ -84,9 +87,14 @@ uint32_t RenderPassSetup::Attachment::GetClearStencil() const
 GfxDevice::GfxDevice(MemLabelId label)
     : m_MemLabel(label)
     , m_SubPassActions(label)
+    , m_PendingJobFences(label)
     , m_RegisteredTextureIDs(label)
 {
+    m_Stereo.Reset();
     m_BuiltinParams.Reset();
+    std::memset(&m_FrameStats, 0, sizeof(m_FrameStats));
+    m_FrameStats.InitMemoryStats();
+    m_SavedFrameStats = m_FrameStats;
     m_WorldMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
     m_WorldViewMatrix.SetIdentity();
@@ -96,6 +104,7 @@ GfxDevice::GfxDevice(MemLabelId label)
 
 GfxDevice::~GfxDevice()
 {
+    EndGeometryJobFrame();
     ReleaseDynamicVBO();
     for (TextureID id : m_RegisteredTextureIDs)
         GetTextureIDPool().Free(id);
@@ -819,4 +828,519 @@ void InitializeGfxCapabilities()
 const char* CheckGPUSupport()
 {
     return "";
+}
+
+void GfxDeviceStats::InitMemoryStats()
+{
+    static const int32_t kInitial[10] = {64, 64, 4, 4, 4, 0, 49152, 0, 0, 0};
+    std::memcpy(memoryStats, kInitial, sizeof(memoryStats));
+}
+
+void GfxDevice::SetActiveTier(int32_t tier)
+{
+    GetGraphicsCaps().activeTier = tier;
+}
+
+void GfxDevice::UpdateStereoViewProjection(int32_t eye)
+{
+    m_Stereo.UpdateStereoViewProjection(eye);
+}
+
+void GfxDevice::SetStereoMatrix(int32_t eye, int32_t matrixKind, const Matrix4x4f& matrix)
+{
+    m_Stereo.SetStereoMatrix(eye, matrixKind, matrix);
+}
+
+const Matrix4x4f& GfxDevice::GetStereoMatrix(int32_t eye, int32_t matrixKind)
+{
+    return m_Stereo.GetStereoMatrix(eye, matrixKind);
+}
+
+void GfxDevice::SetStereoViewport(int32_t eye, const RectInt& rect)
+{
+    if (eye == 0 || eye == 1)
+        m_Stereo.viewports[eye] = rect;
+}
+
+void GfxDevice::SetStereoScissorRects(const RectInt rects[2])
+{
+    m_Stereo.scissors[0] = rects[0];
+    m_Stereo.scissors[1] = rects[1];
+}
+
+void GfxDevice::RegisterStereoConstantBuffer(FastPropertyName, FastPropertyName, FastPropertyName, size_t)
+{
+}
+
+GpuProgram* GfxDevice::CreateGpuProgram(int32_t, const GpuProgramSource&, GpuProgramOutput&)
+{
+    return nullptr;
+}
+
+void GfxDevice::DestroyGpuProgram(GpuProgram*)
+{
+}
+
+void GfxDevice::AllocateConstantBufferUpdates(void** out, const uint64_t*, const size_t* sizes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = AllocateWithLabel(sizes[i] > 0 ? sizes[i] : 1, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+}
+
+void GfxDevice::ScheduleConstantBufferUpdates(JobFence& fence, void** data, const uint64_t* keys, const size_t* sizes, size_t count)
+{
+    if (fence.group != nullptr)
+        CompleteJobFence(fence);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SetConstantBufferData(keys[i], data[i], sizes[i]);
+        FreeWithLabel(data[i], kMemTempAlloc);
+    }
+}
+
+void GfxDevice::DrawBuffers(GfxBuffer*, int32_t, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t, VertexDeclaration*)
+{
+}
+
+void GfxDevice::DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int32_t, VertexDeclaration*, int32_t, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::DrawBuffersWithIndexStride(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+    const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
+{
+    const int32_t indexSize = indexBuffer != nullptr ? static_cast<int32_t>(indexBuffer->desc.stride) : 2;
+    DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
+}
+
+void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc, const GeometryJobInstruction*, int32_t)
+{
+}
+
+void GfxDevice::ScheduleBufferFillJobs(GfxGeometryJobFunc, GfxBufferFillCompletion, const BufferFillJobInstruction*, int32_t)
+{
+}
+
+void GfxDevice::ScheduleDynamicVBOGeometryJobs(GfxGeometryJobFunc, GfxGeometryJobFunc, GfxBufferFillCompletion, DynamicVBOGeometryJobRecord*,
+    int32_t, int32_t, DynamicVBOChunkHandle*)
+{
+}
+
+void GfxDevice::EndGeometryJob(uint32_t)
+{
+}
+
+void GfxDevice::EndGeometryJobFrame()
+{
+}
+
+void GfxDevice::SyncPendingGfxJobs()
+{
+    for (size_t i = m_PendingJobFences.size(); i > 0; --i)
+        CompleteJobFence(m_PendingJobFences[i - 1]);
+    m_PendingJobFences.clear_dealloc();
+}
+
+void GfxDevice::BeginDynamicBatching(uint32_t, uint32_t, uint32_t, VertexDeclaration*, int32_t, int32_t, int32_t)
+{
+}
+
+void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const void*, int32_t, int32_t, const uint16_t*, int32_t, uint64_t, uint64_t)
+{
+}
+
+void GfxDevice::EndDynamicBatching(uint32_t)
+{
+}
+
+void GfxDevice::ReleaseSharedMeshData(SharedMeshData*)
+{
+}
+
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData*)
+{
+}
+
+void GfxDevice::ReleaseThreadSharedObject(GfxThreadSharedRecord*)
+{
+}
+
+GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer()
+{
+    GPUSkinPoseBuffer* buffer = AllocGPUSkinPoseBuffer();
+    InitGPUSkinPoseBuffer(buffer);
+    return buffer;
+}
+
+void GfxDevice::SkinOnGPU(const VertexStreamSource*, int32_t, GPUSkinningRecord*, uint64_t, int32_t, int32_t, void*, uint32_t, bool)
+{
+}
+
+void GfxDevice::SkinOnGPUCompute(GPUSkinningRecord*, GfxBuffer*, GfxBuffer*, GfxBuffer*, GfxBuffer*, int32_t, int32_t, uint32_t)
+{
+}
+
+void GfxDevice::UpdateComputeSkinPoseBuffer(GfxBuffer*, GPUSkinningRecord*)
+{
+}
+
+RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool color)
+{
+    const int32_t size = GetRenderSurfaceRecordSize(color);
+    const size_t bytes = size > static_cast<int32_t>(sizeof(RenderSurfaceBase)) ? static_cast<size_t>(size) : sizeof(RenderSurfaceBase);
+    void* memory = AllocateWithLabel(bytes, 16, kMemGfxDevice, 0, __FILE__, __LINE__);
+    std::memset(memory, 0, bytes);
+    RenderSurfaceBase* surface = new (memory) RenderSurfaceBase();
+    surface->textureID = TextureID();
+    surface->width = surface->height = surface->depth = surface->dimension = 0;
+    surface->samples = 1;
+    surface->colorSurface = color;
+    return surface;
+}
+
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    FreeWithLabel(surface, kMemGfxDevice);
+}
+
+namespace
+{
+RenderSurfaceBase* CreateRenderSurface(GfxDevice& device, bool color, TextureID texture, int32_t width, int32_t height, int32_t samples,
+    int32_t depth, int32_t dimension, int32_t format, uint32_t flags)
+{
+    RenderSurfaceBase* surface = device.AllocRenderSurface(color);
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->depth = depth;
+    surface->samples = samples;
+    surface->flags = flags;
+    surface->dimension = dimension;
+    surface->backBuffer = false;
+    if ((flags & kSurfaceMemoryless) != 0 && GetGraphicsCaps().SupportsMemorylessSurfaces())
+        surface->storeAction = kGfxStoreActionDontCare;
+    const bool created = color ? device.CreateColorRenderSurfacePlatform(surface, format) : device.CreateDepthRenderSurfacePlatform(surface, format);
+    if (!created)
+        surface->flags |= kSurfaceCreateFailed;
+    surface->loadAction = kGfxLoadActionDontCare;
+    return surface;
+}
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height, int32_t samples, int32_t depth,
+    int32_t dimension, int32_t format, uint32_t flags)
+{
+    return CreateRenderSurface(*this, true, texture, width, height, samples, depth, dimension, format, flags);
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int32_t width, int32_t height, int32_t samples, int32_t depth,
+    int32_t dimension, int32_t depthFormat, uint32_t flags)
+{
+    return CreateRenderSurface(*this, false, texture, width, height, samples, depth, dimension, depthFormat, flags);
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderSurfaceAlias(TextureID id, const RenderSurfaceBase* source)
+{
+    if (source == nullptr)
+        return nullptr;
+    RenderSurfaceBase* alias = AllocRenderSurface(source->colorSurface);
+    CopyRenderSurfaceDesc(alias, source);
+    const TextureID previous = alias->textureID;
+    alias->textureID = id;
+    AliasRenderSurfacePlatform(alias, previous);
+    return alias;
+}
+
+void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr || surface->backBuffer)
+        return;
+    if (IsGfxDevice())
+        GetGfxDevice().SyncPendingGfxJobs();
+    DestroyRenderSurfacePlatform(surface);
+    DeallocRenderSurface(surface);
+    surface = nullptr;
+}
+
+int32_t GfxDevice::GetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase** depth)
+{
+    const int32_t count = GetActiveRenderTargetCount();
+    for (int32_t i = 0; i < count; ++i)
+        colors[i] = GetActiveRenderColorSurface(i);
+    *depth = GetActiveRenderDepthSurface();
+    return count;
+}
+
+int32_t GfxDevice::GetActiveRenderTargetWidth()
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->width : 0;
+}
+
+int32_t GfxDevice::GetActiveRenderTargetHeight()
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->height : 0;
+}
+
+bool GfxDevice::IsActiveRenderTargetBackBuffer()
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr && surface->backBuffer;
+}
+
+void GfxDevice::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (m_BackBufferColor != nullptr && color != nullptr)
+    {
+        CopyRenderSurfaceDesc(m_BackBufferColor, color);
+        m_BackBufferColor->backBuffer = true;
+    }
+    if (m_BackBufferDepth != nullptr && depth != nullptr)
+    {
+        CopyRenderSurfaceDesc(m_BackBufferDepth, depth);
+        m_BackBufferDepth->backBuffer = true;
+    }
+}
+
+void GfxDevice::SetRenderSurfaceSamplingA(RenderSurfaceBase*, int32_t, int32_t, bool, float)
+{
+}
+
+void GfxDevice::SetRenderSurfaceSamplingB(RenderSurfaceBase*, bool, int32_t, int32_t, bool, float)
+{
+}
+
+void GfxDevice::UpdateDynamicScaleSurface(RenderSurfaceBase*, float, float)
+{
+}
+
+void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
+{
+    if (destination == nullptr || source == nullptr || destination == source)
+        return;
+    const int32_t size = GetRenderSurfaceRecordSize(source->colorSurface);
+    std::memcpy(static_cast<void*>(destination), source, size > 0 ? static_cast<size_t>(size) : sizeof(RenderSurfaceBase));
+}
+
+bool GfxDevice::IsRenderTargetSizeSupported(int32_t width, int32_t height)
+{
+    const int32_t limit = GetGraphicsCaps().maxRenderTextureSize;
+    return width <= limit && height <= limit;
+}
+
+void GfxDevice::UploadTexture2DArray(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t)
+{
+}
+
+void GfxDevice::UploadTextureCubeArray(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t)
+{
+}
+
+void GfxDevice::CopyTextureElement(TextureID, int32_t, int32_t, int32_t, TextureID, int32_t, int32_t, int32_t)
+{
+}
+
+void GfxDevice::CopyTextureRegion(TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, TextureID, int32_t, int32_t, int32_t,
+    int32_t, int32_t)
+{
+}
+
+uint64_t GfxDevice::AllocateTextureStorage(TextureID, int32_t, int32_t, int32_t, uint32_t)
+{
+    return (uint64_t(1) << 32) | 1u;
+}
+
+void GfxDevice::UploadTextureSubRegion(TextureID, int32_t, int32_t, int32_t, const uint8_t*, size_t, uint32_t)
+{
+}
+
+void GfxDevice::BeginDynamicVBOFrame(uint32_t frame)
+{
+    if (DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire))
+        vbo->NewFrame(frame);
+}
+
+void GfxDevice::ImmediateVertex(float, float, float)
+{
+}
+
+void GfxDevice::ImmediateNormal(float, float, float)
+{
+}
+
+void GfxDevice::ImmediateColor(float, float, float, float)
+{
+}
+
+void GfxDevice::ImmediateTexCoordAll(float, float, float)
+{
+}
+
+void GfxDevice::ImmediateTexCoord(int32_t, float, float, float)
+{
+}
+
+void GfxDevice::ImmediateBegin(int32_t, uint32_t)
+{
+}
+
+void GfxDevice::ImmediateEnd()
+{
+}
+
+void GfxDevice::ResetFrameStats()
+{
+    std::memset(&m_FrameStats.counters, 0, sizeof(m_FrameStats.counters));
+    std::memset(m_FrameStats.frameTotals, 0, sizeof(m_FrameStats.frameTotals));
+}
+
+void GfxDevice::BeginFrameStats()
+{
+    m_FrameStats.active = true;
+    m_FrameStats.startTime = GetSecondsSinceStart();
+}
+
+void GfxDevice::EndFrameStats()
+{
+    m_FrameStats.active = false;
+    m_FrameStats.accumulatedTime += static_cast<float>(GetSecondsSinceStart() - m_FrameStats.startTime);
+}
+
+void GfxDevice::SaveDrawStats()
+{
+    m_SavedFrameStats.counters = m_FrameStats.counters;
+}
+
+void GfxDevice::RestoreDrawStats()
+{
+    m_FrameStats.counters = m_SavedFrameStats.counters;
+}
+
+// The graphics-format table that maps the defaults to render-texture formats is not part of
+// this engine yet; until it is, the device answers "none".
+int32_t GfxDevice::GetDefaultRenderTextureFormat()
+{
+    return kRenderTextureFormatNone;
+}
+
+int32_t GfxDevice::GetDefaultHDRRenderTextureFormat()
+{
+    return kRenderTextureFormatNone;
+}
+
+void GfxDevice::ExecutePluginEventAndData(GfxPluginEventAndDataCallback callback, int32_t eventId, void* data, size_t)
+{
+    if (callback != nullptr)
+        callback(eventId, data);
+}
+
+void GfxDevice::UpdateTextureFromPluginEvent(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record)
+{
+    ExecutePluginEventAndData(callback, 6, record, 0);
+}
+
+void GfxDevice::SendDeviceEventToPlugins(int32_t)
+{
+}
+
+void GfxDevice::ExecutePluginEvent(GfxPluginEventCallback callback, int32_t eventId)
+{
+    BeginPluginEvent();
+    if (callback != nullptr)
+        callback(eventId);
+    EndPluginEvent();
+}
+
+uint32_t GfxDevice::CreateComputeBufferID()
+{
+    static std::atomic<uint32_t> s_LastComputeBufferID{0};
+    return s_LastComputeBufferID.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void GfxDevice::SetComputeBufferData(GfxBuffer*, const void*, size_t, size_t)
+{
+}
+
+void GfxDevice::GetComputeBufferData(GfxBuffer*, void*, size_t, size_t)
+{
+}
+
+void GfxDevice::CopyComputeBufferCount(GfxBuffer*, GfxBuffer*, uint32_t)
+{
+}
+
+GfxAsyncReadbackData* GfxDevice::CreateAsyncReadbackData()
+{
+    return nullptr;
+}
+
+void GfxDevice::DeleteAsyncReadbackData(GfxAsyncReadbackData*)
+{
+}
+
+void GfxDevice::RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest*)
+{
+    if (data != nullptr)
+        LogDeviceError("This GfxDevice does not support asynchronous readback");
+}
+
+ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t, const char*)
+{
+    return nullptr;
+}
+
+void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle&, void*, uint64_t, uint64_t, bool)
+{
+}
+
+void GfxDevice::SetComputeUniform(ComputeProgramHandle&, const ComputeParameterDesc&, size_t, const void*)
+{
+}
+
+void GfxDevice::UpdateComputeConstantBuffers(int32_t, ComputeBufferHandle*, uint32_t, const void*, const uint32_t*, const uint32_t*, const int32_t*)
+{
+}
+
+void GfxDevice::DispatchComputeProgram(ComputeProgramHandle&, uint32_t, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::DispatchComputeProgramIndirect(ComputeProgramHandle&, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::DrawNullGeometryIndirect(int32_t, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::DrawNullGeometryIndexed(int32_t, GfxBuffer*, int32_t, int32_t, int32_t)
+{
+}
+
+void GfxDevice::DrawNullGeometryIndexedIndirect(int32_t, GfxBuffer*, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::SetSinglePassStereo(int32_t mode)
+{
+    if (mode != m_SinglePassStereoMode)
+        m_SinglePassStereoMode = mode;
+}
+
+void GfxDevice::AsyncResourceUpload(int32_t, int32_t)
+{
+}
+
+void GfxDevice::SyncAsyncResourceUpload(AsyncUploadRequest*, void*, int32_t)
+{
+}
+
+void GfxDevice::ExecuteRenderJobs(int32_t, GfxRenderJobCallback, GfxRenderJob*, void*, JobFence& dependency)
+{
+    WaitJobFence(dependency);
+}
+
+void GfxThreadableDevice::SetShadersThreadable(const GfxStageTextureBindings*, const void*, const uint32_t*)
+{
 }

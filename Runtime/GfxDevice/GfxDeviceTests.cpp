@@ -54,7 +54,7 @@ TEST(GfxDevice, NullDeviceRecordsCallsAndAnswersAsSet)
     EXPECT_TRUE(device.IsInsideFrame());
     device.EndFrame();
     EXPECT_FALSE(device.IsInsideFrame());
-    EXPECT_EQ(device.GetCalls().size(), 8u);
+    EXPECT_EQ(device.GetCalls().size(), 6u);
     EXPECT_EQ(device.CountCalls("HandleInvalidState"), 2);
 }
 
@@ -524,14 +524,61 @@ class ThreadableTestDevice : public GfxThreadableDevice
 {
 public:
     void Clear(uint32_t, const ColorRGBAf&, float, uint32_t) override {}
+    const DeviceBlendState* CreateBlendState(const BlendStateDesc&) override { return nullptr; }
+    const DeviceDepthState* CreateDepthState(const DepthStateDesc&) override { return nullptr; }
+    const DeviceStencilState* CreateStencilState(const StencilStateDesc&) override { return nullptr; }
+    const DeviceRasterState* CreateRasterState(const RasterStateDesc&) override { return nullptr; }
+    void SetBlendState(const DeviceBlendState*) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetStencilState(const DeviceStencilState*, int32_t) override {}
     void SetSRGBWrite(bool) override {}
     bool GetSRGBWrite() override { return false; }
+    void SetUserWindingFlip(bool) override {}
+    void SetCullModeOverride(int32_t) override {}
+    void SetWireframe(bool) override {}
+    bool GetWireframe() override { return false; }
     void SetTransformWindingFlip(bool) override {}
+    void SetViewport(const RectInt&) override {}
+    RectInt GetViewport() override { return RectInt(); }
+    void SetScissorRect(const RectInt&) override {}
+    void DisableScissor() override {}
+    bool IsScissorEnabled() override { return false; }
+    RectInt GetScissorRect() override { return RectInt(); }
+    void SetTextures(int32_t, int32_t, const GfxTextureParam*) override {}
+    void SetTextureParams(TextureID, const GfxTextureSamplingParams&) override {}
+    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
+    bool IsShaderActive(int32_t) override { return false; }
+    void DestroySubProgram(ShaderSubProgram*) override {}
     GfxBuffer* CreateBuffer(const GfxBufferDesc&) override { return nullptr; }
     void InitializeBuffer(GfxBuffer*, const void*, uint32_t) override {}
     void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
+    void EndBufferWrite(GfxBuffer*, size_t) override {}
     void DeleteBuffer(GfxBuffer*) override {}
     void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase*&) override {}
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t) override { return nullptr; }
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return nullptr; }
+    int32_t GetActiveRenderTargetCount() override { return 0; }
+    int32_t GetRenderSurfaceRecordSize(bool) override { return static_cast<int32_t>(sizeof(RenderSurfaceBase)); }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
+    void UploadTexture2D(TextureID, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void UploadTextureCube(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+    void DeleteTexture(TextureID) override {}
+    bool IsReadyForFrame() override { return true; }
+    void BeginFrame() override {}
+    void EndFrame() override {}
+    void PresentFrame() override {}
+    void FinishRendering() override {}
+    bool ReadScreenPixels(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
+    bool ReadPixels(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
+    void BeforeDrawCall() override {}
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
     void SetRenderTargetsImpl(const GfxRenderTargetSetup&) override {}
 };
@@ -594,4 +641,242 @@ TEST(GfxDevice, RectsFlipOnlyForTopDownSurfaces)
     FlipRectForRenderSurface(&surface, outside);
     EXPECT_EQ(outside.y, 0);
     EXPECT_EQ(outside.height, 10);
+}
+
+namespace
+{
+// Records what reaches the draw operations that the base layer forwards to.
+class DrawRecordingDevice : public GfxDeviceNull
+{
+public:
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t rangeCount,
+        VertexDeclaration*) override
+    {
+        lastIndexBuffer = indexBuffer;
+        lastIndexSize = indexSize;
+        lastRangeCount = rangeCount;
+    }
+    GfxBuffer* lastIndexBuffer = nullptr;
+    int32_t lastIndexSize = 0;
+    int32_t lastRangeCount = 0;
+};
+
+int32_t s_PluginEvents[2];
+void RecordPluginEvent(int32_t eventId) { s_PluginEvents[0] = eventId; }
+void RecordPluginEventAndData(int32_t eventId, void* data) { s_PluginEvents[1] = eventId + (data != nullptr ? 100 : 0); }
+}
+
+TEST(GfxDevice, NeutralBaseOperationsAnswerNotSupported)
+{
+    GfxDeviceNull device;
+    EXPECT_EQ(device.GetDeviceLevel(), 0);
+    EXPECT_EQ(device.GetRenderJobCount(5000), 1);
+    EXPECT_EQ(device.GetMinRenderJobSize(), 128);
+    EXPECT_EQ(device.AllocGPUSkinPoseBuffer(), nullptr);
+    EXPECT_EQ(device.CreateGPUSkinPoseBuffer(), nullptr);
+    EXPECT_EQ(device.GetNativeGfxDevicePointer(), nullptr);
+    EXPECT_EQ(device.GetNativeTexturePointer(TextureID{12}), nullptr);
+    EXPECT_EQ(device.AllocRenderSurfaceWrapper(), nullptr);
+    EXPECT_EQ(device.AllocateTextureStorage(TextureID{12}, 4, 4, 8, 0), (uint64_t(1) << 32) | 1u);
+    EXPECT_EQ(device.InsertCPUFence(), 0u);
+    EXPECT_EQ(device.GetNextCPUFence(), 0u);
+    EXPECT_EQ(device.ReservedOperationE(), 0);
+    EXPECT_EQ(device.ReservedOperationI(), 0);
+    EXPECT_EQ(device.GetFrameRateHint(), 0);
+    EXPECT_FALSE(device.HasRandomWriteTargets());
+    EXPECT_FALSE(device.NeedsFrameSync());
+    EXPECT_TRUE(device.IsPresentSupported());
+    EXPECT_TRUE(device.IsFramePresented());
+    EXPECT_TRUE(device.IsDepthResolveSupported(0));
+
+    RenderSurfaceBase real = MakeSurface(true, 4, 4);
+    RenderSurfaceBase* wrapper = nullptr;
+    device.InitRenderSurfaceWrapper(wrapper, &real, 0);
+    EXPECT_EQ(wrapper, &real);
+    device.FreeRenderSurfaceWrapper(wrapper);
+    EXPECT_EQ(wrapper, nullptr);
+
+    const uint32_t first = device.CreateComputeBufferID();
+    EXPECT_GE(first, 1u);
+    EXPECT_GT(device.CreateComputeBufferID(), first);
+}
+
+TEST(GfxDevice, DrawsWithoutAnIndexBufferUseTwoByteIndices)
+{
+    DrawRecordingDevice device;
+    device.DrawBuffersWithIndexStride(nullptr, nullptr, 0, nullptr, 1, nullptr);
+    EXPECT_EQ(device.lastIndexSize, 2);
+    GfxBufferDesc wide;
+    wide.target = GfxBufferDesc::kTargetIndex;
+    wide.stride = 4;
+    wide.size = 24;
+    GfxBuffer* buffer = device.CreateBuffer(wide);
+    device.DrawBuffersWithIndexStride(buffer, nullptr, 0, nullptr, 3, nullptr);
+    EXPECT_EQ(device.lastIndexBuffer, buffer);
+    EXPECT_EQ(device.lastIndexSize, 4);
+    EXPECT_EQ(device.lastRangeCount, 3);
+    device.DeleteBuffer(buffer);
+}
+
+TEST(GfxDevice, TransformFlagsSwapTheWindingForOneDraw)
+{
+    GfxDeviceNull device;
+    device.SetWorldMatrixAndTransformFlags(Matrix4x4f::identity, 4);
+    device.SetWorldMatrixAndTransformFlags(Matrix4x4f::identity, 1);
+    EXPECT_EQ(device.CountCalls("SetTransformWindingFlip 1"), 1);
+    EXPECT_EQ(device.CountCalls("SetTransformWindingFlip 0"), 1);
+}
+
+TEST(GfxDevice, ActiveRenderTargetsWithoutColourStillGiveTheDepth)
+{
+    GfxDeviceNull device;
+    RenderSurfaceBase depth = MakeSurface(false, 16, 8);
+    GfxRenderTargetSetup setup;
+    setup.depth = &depth;
+    device.SetRenderTargets(setup);
+    RenderSurfaceBase* colors[kMaxColorRenderTargets] = {};
+    RenderSurfaceBase* boundDepth = nullptr;
+    EXPECT_EQ(device.GetActiveRenderTargets(colors, &boundDepth), 0);
+    EXPECT_EQ(boundDepth, &depth);
+    EXPECT_EQ(device.GetActiveRenderTargetWidth(), 0);
+    EXPECT_FALSE(device.IsActiveRenderTargetBackBuffer());
+
+    RenderSurfaceBase color = MakeSurface(true, 32, 16);
+    color.backBuffer = true;
+    setup.color[0] = &color;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    EXPECT_EQ(device.GetActiveRenderTargets(colors, &boundDepth), 1);
+    EXPECT_EQ(colors[0], &color);
+    EXPECT_EQ(device.GetActiveRenderTargetWidth(), 32);
+    EXPECT_EQ(device.GetActiveRenderTargetHeight(), 16);
+    EXPECT_TRUE(device.IsActiveRenderTargetBackBuffer());
+}
+
+namespace
+{
+// A null device whose platform surfaces can be made to fail.
+class SurfaceDevice : public GfxDeviceNull
+{
+public:
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return platformSucceeds; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return platformSucceeds; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override { ++destroyed; }
+    bool platformSucceeds = true;
+    int32_t destroyed = 0;
+};
+}
+
+TEST(GfxDevice, SurfacesAreCreatedWithTheirActionsAndFailureFlag)
+{
+    ScopedCaps caps;
+    struct Case
+    {
+        bool color;
+        uint32_t flags;
+        bool memorylessAllowed;
+        bool platformSucceeds;
+        uint8_t storeAction;
+        uint32_t resultFlags;
+    };
+    const Case cases[] = {
+        { true, 0, true, true, 0, 0 },
+        { true, kSurfaceMemoryless, true, true, 3, kSurfaceMemoryless },
+        { false, kSurfaceMemoryless, false, true, 0, kSurfaceMemoryless },
+        { false, 0, false, false, 0, kSurfaceCreateFailed },
+    };
+    for (const Case& test : cases)
+    {
+        GetGraphicsCaps().featureFlags[9] = test.memorylessAllowed;
+        SurfaceDevice device;
+        device.platformSucceeds = test.platformSucceeds;
+        RenderSurfaceBase* surface = test.color ? device.CreateRenderColorSurface(TextureID{20}, 64, 32, 2, 1, 2, 8, test.flags)
+                                                : device.CreateRenderDepthSurface(TextureID{20}, 64, 32, 2, 1, 2, 90, test.flags);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->colorSurface, test.color);
+        EXPECT_EQ(surface->textureID.m_ID, 20u);
+        EXPECT_EQ(surface->width, 64);
+        EXPECT_EQ(surface->height, 32);
+        EXPECT_EQ(surface->samples, 2);
+        EXPECT_EQ(surface->loadAction, 2);
+        EXPECT_EQ(surface->storeAction, test.storeAction);
+        EXPECT_EQ(surface->flags, test.resultFlags);
+        device.DestroyRenderSurface(surface);
+        EXPECT_EQ(surface, nullptr);
+        EXPECT_EQ(device.destroyed, 1);
+    }
+}
+
+TEST(GfxDevice, BackBufferSurfacesAreNeverDestroyedAndAliasesTakeTheNewID)
+{
+    SurfaceDevice device;
+    RenderSurfaceBase backBuffer = MakeSurface(true, 8, 8);
+    backBuffer.backBuffer = true;
+    RenderSurfaceBase* handle = &backBuffer;
+    device.DestroyRenderSurface(handle);
+    EXPECT_EQ(handle, &backBuffer);
+    EXPECT_EQ(device.destroyed, 0);
+    RenderSurfaceBase* none = nullptr;
+    device.DestroyRenderSurface(none);
+
+    RenderSurfaceBase* source = device.CreateRenderColorSurface(TextureID{30}, 16, 16, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* alias = device.CreateRenderSurfaceAlias(TextureID{31}, source);
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->textureID.m_ID, 31u);
+    EXPECT_EQ(alias->width, 16);
+    EXPECT_TRUE(alias->colorSurface);
+    device.DestroyRenderSurface(alias);
+    device.DestroyRenderSurface(source);
+    EXPECT_EQ(device.destroyed, 2);
+}
+
+TEST(GfxDevice, FrameStatsResetAndRestoreOnlyTheCounters)
+{
+    GfxDeviceNull device;
+    const int32_t initialMemory[10] = {64, 64, 4, 4, 4, 0, 49152, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(device.GetFrameStats().memoryStats, initialMemory, sizeof(initialMemory)), 0);
+    device.IncrementSetPassCalls();
+    device.SaveDrawStats();
+    device.IncrementSetPassCalls();
+    device.IncrementSetPassCalls();
+    EXPECT_EQ(device.GetFrameStats().counters.setPassCalls, 3);
+    device.RestoreDrawStats();
+    EXPECT_EQ(device.GetFrameStats().counters.setPassCalls, 1);
+    device.GetFrameStats().memoryStats[8] = 4096;
+    device.ResetFrameStats();
+    EXPECT_EQ(device.GetFrameStats().counters.setPassCalls, 0);
+    EXPECT_EQ(device.GetFrameStats().memoryStats[8], 4096);
+    device.BeginFrameStats();
+    EXPECT_TRUE(device.GetFrameStats().active);
+    device.EndFrameStats();
+    EXPECT_FALSE(device.GetFrameStats().active);
+    EXPECT_GE(device.GetFrameStats().accumulatedTime, 0.0f);
+}
+
+TEST(GfxDevice, PluginEventsReachTheirCallbacks)
+{
+    GfxDeviceNull device;
+    s_PluginEvents[0] = s_PluginEvents[1] = -1;
+    device.ExecutePluginEvent(RecordPluginEvent, 7);
+    EXPECT_EQ(s_PluginEvents[0], 7);
+    int32_t record = 0;
+    device.UpdateTextureFromPluginEvent(RecordPluginEventAndData, reinterpret_cast<GfxTextureUpdateRecord*>(&record));
+    EXPECT_EQ(s_PluginEvents[1], 106);
+    device.ExecutePluginEvent(nullptr, 1);
+}
+
+TEST(GfxDevice, StereoMatricesKeepAViewProjectionPerEye)
+{
+    GfxDeviceNull device;
+    Matrix4x4f view, projection;
+    view.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+    projection.SetOrtho(0.0f, 2.0f, 0.0f, 2.0f, -1.0f, 1.0f);
+    device.SetStereoMatrix(1, kBuiltinMatrixView, view);
+    device.SetStereoMatrix(1, kBuiltinMatrixProjection, projection);
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(projection, view, &expected);
+    EXPECT_TRUE(device.GetStereoMatrix(1, kBuiltinMatrixViewProjection).ApproxEqual(expected, 0.0f));
+    EXPECT_TRUE(device.GetStereoMatrix(0, kBuiltinMatrixViewProjection).ApproxEqual(Matrix4x4f::identity, 0.0f));
+    device.SetStereoMatrix(2, kBuiltinMatrixView, view);
+    EXPECT_TRUE(device.GetStereoMatrix(2, kBuiltinMatrixView).ApproxEqual(Matrix4x4f::identity, 0.0f));
 }

@@ -19,6 +19,17 @@ enum GfxDeviceRenderer : int32_t
     kGfxRendererOpenGLCore = 17,
 };
 
+// Primitive kinds of draw ranges and immediate-mode drawing.
+enum GfxPrimitiveType : int32_t
+{
+    kPrimitiveTriangles = 0,
+    kPrimitiveTriangleStrip = 1,
+    kPrimitiveQuads = 2,
+    kPrimitiveLines = 3,
+    kPrimitiveLineStrip = 4,
+    kPrimitivePoints = 5,
+};
+
 // A texture known to the device; 0 is none, pool ids start at 11.
 struct TextureID
 {

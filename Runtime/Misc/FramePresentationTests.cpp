@@ -44,12 +44,12 @@ protected:
         std::string presents;
         m_Device->ClearCalls();
         PresentBeforeUpdate();
-        if (m_Device->CountCalls("PresentFrame -1") > 0)
+        if (m_Device->CountCalls("PresentFrame") > 0)
             presents += "before ";
         m_Device->ClearCalls();
         PresentFrame(false);
         PresentAfterDraw();
-        if (m_Device->CountCalls("PresentFrame -1") > 0)
+        if (m_Device->CountCalls("PresentFrame") > 0)
             presents += "after";
         return presents;
     }
@@ -79,7 +79,7 @@ TEST_F(FramePresentationTest, PresentFrameRendersOneDisplayAndFinishesTheDeviceF
     PresentFrame(true);
     const char* const expected[] = {
         "IsValidState", "SetSRGBWrite 0", "BeginFrame", "SetActiveDisplay 0", "GetSRGBWrite", "SetSRGBWrite 0",
-        "SetSRGBWrite 0", "CleanupEndOfFrameJobs", "ShouldAdvanceFrame", "CompletePendingJobFences",
+        "SetSRGBWrite 0", "EndGeometryJobFrame", "SyncPendingGfxJobs",
     };
     const dynamic_array<core::string>& calls = m_Device->GetCalls();
     ASSERT_GE(calls.size(), std::size(expected) + 4);
@@ -87,7 +87,7 @@ TEST_F(FramePresentationTest, PresentFrameRendersOneDisplayAndFinishesTheDeviceF
         EXPECT_EQ(calls[i], expected[i]) << i;
     EXPECT_EQ(calls[std::size(expected) + 1], "EndFrame");
     EXPECT_EQ(calls[std::size(expected) + 2], "SetInvertProjectionMatrix 0");
-    EXPECT_EQ(calls[std::size(expected) + 3], "PresentFrame -1");
+    EXPECT_EQ(calls[std::size(expected) + 3], "PresentFrame");
     EXPECT_FALSE(IsFramePending());
     EXPECT_FALSE(m_Device->IsInsideFrame());
 }
@@ -125,7 +125,7 @@ TEST_F(FramePresentationTest, LostDeviceSkipsTheFrameUnlessItRecovers)
     PresentFrame(true);
     EXPECT_EQ(console.Text(), std::string(kDeviceLost) + "\n" + kDeviceLost + "\n");
     EXPECT_EQ(m_Device->CountCalls("BeginFrame"), 0);
-    EXPECT_EQ(m_Device->CountCalls("PresentFrame -1"), 0);
+    EXPECT_EQ(m_Device->CountCalls("PresentFrame"), 0);
 }
 
 TEST_F(FramePresentationTest, BatchModeAndInactiveGraphicsNeverPresent)
@@ -137,7 +137,7 @@ TEST_F(FramePresentationTest, BatchModeAndInactiveGraphicsNeverPresent)
     SetBatchMode(false);
     SetGraphicsActive(false);
     PresentAfterDraw();
-    EXPECT_EQ(m_Device->CountCalls("PresentFrame -1"), 0);
+    EXPECT_EQ(m_Device->CountCalls("PresentFrame"), 0);
 }
 
 TEST_F(FramePresentationTest, FrameStatisticsAreResetInTheStepOfThePresentMode)

@@ -181,6 +181,37 @@ ColorRGBAf BackgroundColor(const SplashScreenSettings& settings, bool hasImage)
     return ToActiveColorSpace(color);
 }
 
+// Position, colour and texture coordinate 0.
+const uint32_t kSplashVertexChannels = 25;
+
+struct PixelMatrices
+{
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+};
+
+// Replaces the device's matrices by a projection of width by height pixels with the origin at
+// the lower left; returns what it replaced.
+PixelMatrices LoadPixelMatrices(GfxDevice& device, float width, float height)
+{
+    const PixelMatrices saved = { device.GetWorldMatrix(), device.GetViewMatrix(), device.GetProjectionMatrix() };
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, width, 0.0f, height, -1.0f, 100.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    device.UpdateViewProjectionMatrix();
+    return saved;
+}
+
+void RestoreMatrices(GfxDevice& device, const PixelMatrices& saved)
+{
+    device.SetProjectionMatrix(saved.projection);
+    device.SetViewMatrix(saved.view);
+    device.SetWorldMatrix(saved.world);
+    device.UpdateViewProjectionMatrix();
+}
+
 void DrawQuad(GfxDevice& device, Texture* texture, const Rectf& rect, const Rectf& textureRect, const ColorRGBAf& color)
 {
     Material* material = s_Material;
@@ -195,11 +226,11 @@ void DrawQuad(GfxDevice& device, Texture* texture, const Rectf& rect, const Rect
     const float x0 = rect.x, x1 = rect.x + rect.width;
     const float y0 = rect.y, y1 = rect.y + rect.height;
     const float corners[4][4] = { { x0, y0, u0, v0 }, { x0, y1, u0, v1 }, { x1, y1, u1, v1 }, { x1, y0, u1, v0 } };
-    device.ImmediateBeginQuads();
+    device.ImmediateBegin(kPrimitiveQuads, kSplashVertexChannels);
     for (const float* corner : corners)
     {
         device.ImmediateColor(color.r, color.g, color.b, color.a);
-        device.ImmediateTexCoord(corner[2], corner[3]);
+        device.ImmediateTexCoordAll(corner[2], corner[3], 0.0f);
         device.ImmediateVertex(corner[0], corner[1], 0.0f);
     }
     device.ImmediateEnd();
@@ -468,13 +499,13 @@ void Draw(bool clear)
         const PPtr<Texture2D> image = portrait ? settings->m_SplashScreenBackgroundPortrait : settings->m_SplashScreenBackgroundLandscape;
         device.Clear(kGfxClearAll, BackgroundColor(*settings, static_cast<Texture2D*>(image) != nullptr), 1.0f, 0);
     }
-    device.PushPixelMatrices(width, height);
+    const PixelMatrices saved = LoadPixelMatrices(device, width, height);
     const double now = Now();
     if (s_State.phase != kPhaseFinished)
         DrawBackground(device, *settings, width, height, now);
     if (s_State.phase == kPhaseShowingLogos)
         DrawLogos(device, *settings, width, height, now);
-    device.PopMatrices();
+    RestoreMatrices(device, saved);
     if (beganFrame)
         device.EndFrame();
 }

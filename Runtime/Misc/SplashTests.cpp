@@ -185,7 +185,7 @@ TEST_F(SplashTest, BackgroundColourMakesRoomForTheLogoStyle)
         EXPECT_EQ(device->GetCalls()[2], test.clear);
         EXPECT_FALSE(device->IsInsideFrame());
         // The engine logo is drawn as one quad over the background quad.
-        EXPECT_EQ(device->CountCalls("ImmediateBeginQuads"), 2);
+        EXPECT_EQ(device->CountCalls("ImmediateBegin 2 25"), 2);
     }
     DestroyGfxDevice();
     if (ownsScreenManager)
