@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/Displays.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -17,7 +18,6 @@ namespace
 {
 bool s_PresentRequested = true;   // forces the first frame to be presented right after drawing
 bool s_FramePending = true;       // a rendered frame waits to be presented
-uint32_t s_DynamicVBOFrame = 0;
 int32_t s_TargetFrameRate = -1;
 DisplayFrameStats s_DisplayFrameStats;
 
@@ -62,7 +62,7 @@ void FinishDeviceFrame(GfxDevice& device)
     if (!device.ShouldAdvanceFrame())
         return;
     device.SyncPendingGfxJobs();
-    device.BeginDynamicVBOFrame(++s_DynamicVBOFrame);
+    device.BeginDynamicVBOFrame(DynamicVBOAdvanceFrame());
 }
 }
 

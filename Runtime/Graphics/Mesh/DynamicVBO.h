@@ -15,3 +15,11 @@ public:
     // Start of the render thread's frame `frame`.
     virtual void NewFrame(uint32_t frame) { (void)frame; }
 };
+
+// Advances the frame number of the dynamic geometry once per presented frame and returns it.
+// Main thread only.
+inline uint32_t DynamicVBOAdvanceFrame()
+{
+    static uint32_t s_Frame = 0;
+    return ++s_Frame;
+}
