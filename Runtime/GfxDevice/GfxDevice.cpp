@@ -1217,16 +1217,14 @@ void GfxDevice::RestoreDrawStats()
     m_FrameStats.counters = m_SavedFrameStats.counters;
 }
 
-// The graphics-format table that maps the defaults to render-texture formats is not part of
-// this engine yet; until it is, the device answers "none".
 int32_t GfxDevice::GetDefaultRenderTextureFormat()
 {
-    return kRenderTextureFormatNone;
+    return static_cast<int32_t>(GetRenderTextureFormat(GetGraphicsCaps().GetDefaultLDRFormat()));
 }
 
 int32_t GfxDevice::GetDefaultHDRRenderTextureFormat()
 {
-    return kRenderTextureFormatNone;
+    return static_cast<int32_t>(GetRenderTextureFormat(GetGraphicsCaps().GetDefaultHDRFormat()));
 }
 
 void GfxDevice::ExecutePluginEventAndData(GfxPluginEventAndDataCallback callback, int32_t eventId, void* data, size_t)

@@ -81,7 +81,6 @@ enum
     kBuiltinTextureCount = 23,
     kFirstTextureID = 11,
     kMaxQuads16BitIndices = 16384,
-    kRenderTextureFormatNone = 28,
 };
 
 enum BuiltinMatrixIndex

@@ -3,12 +3,10 @@
 #include <cstdint>
 
 #include "Runtime/Containers/CoreString.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 
 enum
 {
-    kGraphicsFormatCount = 147,
-    kTextureFormatUsageTableSize = 66,
-    kRenderTextureFormatUsageTableSize = 28,
     kDefaultFormatCount = 6,
     kGraphicsFeatureFlagCount = 20,
 };
@@ -88,6 +86,12 @@ struct GraphicsCaps
     int32_t GetDefaultLDRFormat() const { return defaultFormats[1]; }
     int32_t GetDefaultHDRFormat() const { return defaultFormats[2]; }
 
+    // The shared fill of the back ends: every word gets the base bits and the default usages,
+    // each serialized texture format's usages go to its linear and sRGB graphics formats, and each
+    // supported render-texture format makes its formats renderable (formats 0 and 24 only the
+    // linear one).
+    void InitFormatUsage(uint32_t baseBits, const uint8_t textureUsage[kTextureFormatUsageTableSize],
+        const bool renderTextureSupported[kRenderTextureFormatUsageTableSize]);
     // Bit `usage` of the format's usage word; when missing and fallbackMode is 1, whether the
     // format's fallback chain has a format with it.
     bool IsFormatSupported(int32_t format, int32_t usage, int32_t fallbackMode) const;
@@ -115,7 +119,7 @@ int32_t GetShaderCapabilityLevel(uint32_t features);
 // linearColorSpace whether the player renders in linear colour space.
 core::string CheckGraphicsRequirements(const GraphicsCaps& caps, int32_t renderer, bool linearColorSpace);
 
-// The graphics format that each format falls back to when a usage is missing; 0 ends a chain.
-// Back ends and tests may replace entries before the first query.
+// The graphics format that each format falls back to when a usage is missing (0 ends a chain),
+// as the format descriptions give it. Back ends and tests may replace entries.
 int32_t GetGraphicsFormatFallback(int32_t format);
 void SetGraphicsFormatFallback(int32_t format, int32_t fallback);
