@@ -212,12 +212,12 @@ core::string CheckGraphicsRequirements(const GraphicsCaps& caps, int32_t rendere
     if (!caps.supportsLinearRendering && linearColorSpace && renderer != kGfxRendererNull)
         return FormatString("Your GPU (%s) or driver doesn't support linear rendering", name);
 
-    const int32_t major = caps.gles.glMajorVersion;
-    const int32_t minor = caps.gles.glMinorVersion;
+    const int32_t major = caps.glMajorVersion;
+    const int32_t minor = caps.glMinorVersion;
     const int32_t version = 10 * major + minor;
     if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x)
     {
-        switch (caps.gles.glesLevel)
+        switch (caps.glesLevel)
         {
             case 3:
             case 4:

@@ -31,13 +31,34 @@ enum ShaderCapabilityBits : uint32_t
     kShaderCapabilityLargeMemoryFormats = 0x80,
 };
 
-// The OpenGL ES tail of the capabilities, filled by the OpenGL ES device's detection.
+// The OpenGL ES tail of the capabilities, filled by the OpenGL ES device's detection; zero after
+// construction, and whatever the detection does not set stays zero. Counts are 32-bit, flags bytes.
 struct GraphicsCapsGLES
 {
-    int32_t glesLevel = 0;           // 1 ES 2.0, 2 ES 3.0, 3 and 4 ES 3.1 and later
-    int32_t glMajorVersion = 0;
-    int32_t glMinorVersion = 0;
-    uint8_t detection[204] = {};     // limits, vendor and feature flags of the detection
+    enum { kMaxAcceptedProgramKinds = 10, kFeatureFlagCount = 100 };
+
+    int32_t level;                        // the context level in force after detection
+    uint8_t clamped;                      // the "force-clamped" switch is present
+    int32_t maxVertexAttributes;          // at most 15
+    int32_t maxSamples;                   // at least 1
+    int32_t hasVertexTextures;
+    int32_t maxUniformBufferBindings;     // at most 64
+    int32_t maxTransformFeedbackBuffers;
+    int32_t maxStorageBufferBindings;     // at most 24
+    int32_t maxAtomicCounterBufferBindings;  // at most 8
+    int32_t maxUniformBlockSize;          // bytes
+    int32_t maxVertexUniformComponents;
+    int32_t minBufferSize;                // 64
+    int32_t versionFromString;            // the number after "OpenGL ES" in the version text, else 0
+    int32_t acceptedProgramKinds[kMaxAcceptedProgramKinds];
+    int32_t acceptedProgramKindCount;
+    int32_t bufferCopyMode;               // 2 when buffers copy on the GPU, else 1
+    uint8_t isVideoCore, isPowerVR, isMali, isAdreno, isTegra, isIntel, isNvidia, isAmd, isVivante;
+    uint8_t isLegacyES2Renderer;
+    uint8_t invalidateUnlessPowerVROrMali;
+    uint8_t powerVROrMali;
+    int32_t framebufferReadTarget;        // GL target a framebuffer is bound to for reading a copy
+    uint8_t featureFlags[kFeatureFlagCount];  // one byte per detected feature, in the detection's order
 };
 static_assert(sizeof(GraphicsCapsGLES) == 216);
 
@@ -49,9 +70,9 @@ struct GraphicsCaps
 
     core::string rendererString;
     core::string vendorString;
-    core::string versionString1;
-    core::string versionString2;
-    core::string versionString;
+    core::string versionString1;         // the API version text
+    core::string versionString2;         // the driver version text
+    core::string versionString;          // the device version text
     uint64_t reservedWord0 = 0;
     uint32_t shaderCapabilities = 1;
     int32_t activeTier = 2;
@@ -73,12 +94,43 @@ struct GraphicsCaps
     uint32_t formatUsage[kGraphicsFormatCount];
     int32_t defaultFormats[kDefaultFormatCount] = {4, 8, 48, 92, 90, 141};
     bool supportsLinearRendering = false;
+    // Limits and flags that the OpenGL ES detection sets and its backend reads.
+    bool deviceGenerationAbove17 = false;
+    bool hasAnisotropicFiltering = false;    // a maximum anisotropy above 1
+    int32_t maxAnisotropy = 1;
+    int32_t maxRenderbufferSize = 0;
+    int32_t maxTextureArraySlices = 0;
+    int32_t maxRandomWriteTargets = 0;
+    bool isDesktopGL = false;
+    bool hasTextureMaxLevel = false;
+    bool hasStereoBackBuffer = false;
+    bool hasMultisampledRenderToTexture = false;
+    bool hasMultisampledRenderTargets = false;
+    bool hasMultiviewWithMSAA = false;
+    bool hasBlendingPerTarget = false;
+    bool hasTimerQueries = false;
+    bool hasLayeredRendering = false;
+    bool hasLayerFromVertexPrograms = false;
+    uint32_t vertexFormatComponentMasks[13] = {};
+    int32_t nonPowerOfTwoLevel[2] = {};      // 0 none, 1 restricted, 2 full; kept twice
+    bool hasMirrorOnce = false;
+    bool has3DTextures = false;
+    bool hasSRGB = false;
+    bool hasDepthTextures = false;
+    bool hasDepthStencilTextures = false;
+    bool hasShadowSamplers[3] = {};          // kept three times
+    bool hasSparseTextures = false;
+    uint32_t textureCopyMask = 0;
+    int32_t stereoKind = 0;
     bool defaultVertexBuffersFixed = false;  // default vertex buffers never grow
     bool supportsGPUFence = false;
     bool hasLargeMemory = false;             // settled by ApplyMemoryLimits
     bool hasLargeMemoryAndTargets = false;   // settled by ApplyMemoryLimits
-    GraphicsCapsGLES gles;
+    int32_t glesLevel = 0;                   // 1 ES 2.0, 2 ES 3.0, 3 and 4 ES 3.1 and later
+    int32_t glMajorVersion = 0;
+    int32_t glMinorVersion = 0;
     bool metal[16] = {};                     // Metal-only flags; [2] GPU family 2
+    GraphicsCapsGLES gles = {};
 
     bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
     bool Supports32BitIndices() const { return featureFlags[16]; }

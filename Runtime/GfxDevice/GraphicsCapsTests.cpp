@@ -18,6 +18,10 @@ TEST(GraphicsCaps, ConstructionGivesTheDefaults)
     EXPECT_EQ(caps.formatUsage[142], 0xFFFFFFFFu);
     EXPECT_EQ(caps.GetDefaultLDRFormat(), 8);
     EXPECT_EQ(caps.GetDefaultHDRFormat(), 48);
+    const uint8_t* gles = reinterpret_cast<const uint8_t*>(&caps.gles);
+    for (size_t i = 0; i < sizeof(GraphicsCapsGLES); ++i)
+        ASSERT_EQ(gles[i], 0u) << i;
+    EXPECT_EQ(caps.glesLevel, 0);
 }
 
 TEST(GraphicsCaps, ShaderCapabilityLevels)
@@ -62,9 +66,9 @@ TEST(GraphicsCaps, RequirementsNameWhatTheDeviceLacks)
     {
         GraphicsCaps caps;
         caps.rendererString = "TestGPU";
-        caps.gles.glesLevel = testCase.level;
-        caps.gles.glMajorVersion = testCase.major;
-        caps.gles.glMinorVersion = testCase.minor;
+        caps.glesLevel = testCase.level;
+        caps.glMajorVersion = testCase.major;
+        caps.glMinorVersion = testCase.minor;
         caps.supportsLinearRendering = testCase.linearSupported;
         EXPECT_EQ(CheckGraphicsRequirements(caps, testCase.renderer, testCase.linear), testCase.message);
     }
