@@ -836,6 +836,36 @@ void GfxDeviceStats::InitMemoryStats()
     std::memcpy(memoryStats, kInitial, sizeof(memoryStats));
 }
 
+void GfxDeviceStats::BeginTiming()
+{
+    active = true;
+    startTime = GetSecondsSinceStart();
+}
+
+void GfxDeviceStats::EndTiming()
+{
+    active = false;
+    accumulatedTime += static_cast<float>(GetSecondsSinceStart() - startTime);
+}
+
+void GfxDeviceStats::CopyCounters(const GfxDeviceStats& source)
+{
+    counters = source.counters;
+    timedCounter = source.timedCounter;
+}
+
+void GfxDeviceStats::CopyFrameTotals(const GfxDeviceStats& source)
+{
+    std::memcpy(frameTotals, source.frameTotals, sizeof(frameTotals));
+    accumulatedTime = source.accumulatedTime;
+}
+
+void GfxDeviceStats::ResetFrameTotals()
+{
+    std::memset(frameTotals, 0, sizeof(frameTotals));
+    accumulatedTime = 0.0f;
+}
+
 void GfxDevice::SetActiveTier(int32_t tier)
 {
     GetGraphicsCaps().activeTier = tier;
@@ -1197,24 +1227,22 @@ void GfxDevice::ResetFrameStats()
 
 void GfxDevice::BeginFrameStats()
 {
-    m_FrameStats.active = true;
-    m_FrameStats.startTime = GetSecondsSinceStart();
+    m_FrameStats.BeginTiming();
 }
 
 void GfxDevice::EndFrameStats()
 {
-    m_FrameStats.active = false;
-    m_FrameStats.accumulatedTime += static_cast<float>(GetSecondsSinceStart() - m_FrameStats.startTime);
+    m_FrameStats.EndTiming();
 }
 
 void GfxDevice::SaveDrawStats()
 {
-    m_SavedFrameStats.counters = m_FrameStats.counters;
+    m_SavedFrameStats.CopyCounters(m_FrameStats);
 }
 
 void GfxDevice::RestoreDrawStats()
 {
-    m_FrameStats.counters = m_SavedFrameStats.counters;
+    m_FrameStats.CopyCounters(m_SavedFrameStats);
 }
 
 int32_t GfxDevice::GetDefaultRenderTextureFormat()

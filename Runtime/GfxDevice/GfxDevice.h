@@ -156,6 +156,7 @@ struct GfxDeviceStats
         uint64_t dynamicBatchedVertices;
         int32_t setPassCalls;
         uint64_t dynamicBatchingTicks;
+        uint32_t counterBlocks[4][4];   // further counters of other engine parts
     };
 
     Counters counters;
@@ -163,11 +164,19 @@ struct GfxDeviceStats
     uint64_t frameTotals[3];
     // Construction sets {64, 64, 4, 4, 4, 0, 49152, 0, 0, 0}; render textures add their bytes to word 8.
     int32_t memoryStats[10];
-    double startTime;        // seconds since start-up at BeginFrameStats
-    float accumulatedTime;   // seconds between BeginFrameStats and EndFrameStats, summed
+    double startTime;        // seconds since start-up at BeginTiming
+    float accumulatedTime;   // seconds between BeginTiming and EndTiming, summed
+    int32_t timedCounter;    // copied with the counters
     bool active;
 
     void InitMemoryStats();
+    void BeginTiming();
+    void EndTiming();
+    // The counters and the timed counter; not the times, totals or memory record.
+    void CopyCounters(const GfxDeviceStats& source);
+    // The per-frame totals and the accumulated time.
+    void CopyFrameTotals(const GfxDeviceStats& source);
+    void ResetFrameTotals();
 };
 
 // Operation callbacks and records that only pass through the device layer.

@@ -851,6 +851,16 @@ TEST(GfxDevice, FrameStatsResetAndRestoreOnlyTheCounters)
     device.EndFrameStats();
     EXPECT_FALSE(device.GetFrameStats().active);
     EXPECT_GE(device.GetFrameStats().accumulatedTime, 0.0f);
+
+    GfxDeviceStats totals = device.GetFrameStats();
+    totals.frameTotals[2] = 77;
+    totals.accumulatedTime = 0.25f;
+    device.GetFrameStats().CopyFrameTotals(totals);
+    EXPECT_EQ(device.GetFrameStats().frameTotals[2], 77u);
+    EXPECT_EQ(device.GetFrameStats().accumulatedTime, 0.25f);
+    device.GetFrameStats().ResetFrameTotals();
+    EXPECT_EQ(device.GetFrameStats().frameTotals[2], 0u);
+    EXPECT_EQ(device.GetFrameStats().accumulatedTime, 0.0f);
 }
 
 TEST(GfxDevice, PluginEventsReachTheirCallbacks)

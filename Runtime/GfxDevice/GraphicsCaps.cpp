@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include <cstring>
+
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -44,6 +46,7 @@ void SetGraphicsFormatFallback(int32_t format, int32_t fallback)
 
 GraphicsCaps::GraphicsCaps()
 {
+    std::memset(static_cast<void*>(&gles), 0, sizeof(gles));
     for (int32_t flag : {2, 13, 17, 19, 20})
         featureFlags[flag - 1] = true;
     for (uint32_t& usage : formatUsage)

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/NativeInputSystem.h"
@@ -292,6 +293,7 @@ bool InitializeEngineGraphics()
     if (s_GraphicsInitialized)
         return true;
     PrintToConsole("Initialize engine version: %s\n", EngineVersionString());
+    CreateFrameTimingManager();
     GetTypeRegistry()->PostInitializeAllClasses();
     GetMessageHandler().Initialize();
     RegisterBuiltinResources(GetBuiltinResourceManager());
@@ -308,6 +310,7 @@ bool CleanupEngineGraphics()
     if (s_BuiltinResourcesRegistered)
         GetBuiltinResourceManager().DestroyAllResources();
     s_BuiltinResourcesRegistered = false;
+    DestroyFrameTimingManager();
     s_GraphicsInitialized = false;
     return true;
 }
