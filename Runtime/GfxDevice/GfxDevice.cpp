@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
@@ -695,6 +696,66 @@ void GfxDevice::DestroyBuiltinParamValues()
     m_QuadIndexBuffer16 = nullptr;
     m_QuadIndexBuffer32 = nullptr;
     m_QuadIndexBuffer32Quads = 0;
+}
+
+namespace
+{
+GfxBuffer* BufferOfLink(GfxBufferLink* link)
+{
+    return reinterpret_cast<GfxBuffer*>(reinterpret_cast<uint8_t*>(link) - offsetof(GfxBuffer, liveLink));
+}
+}
+
+GfxThreadableDevice::GfxThreadableDevice(MemLabelId label)
+    : GfxDevice(label)
+{
+    m_IsThreadable = true;
+    m_LiveBuffers.prev = m_LiveBuffers.next = &m_LiveBuffers;
+}
+
+GfxThreadableDevice::~GfxThreadableDevice()
+{
+    while (m_LiveBuffers.next != &m_LiveBuffers)
+        UnregisterBuffer(BufferOfLink(m_LiveBuffers.next));
+}
+
+void GfxThreadableDevice::RegisterBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr || m_LiveBuffers.next == &buffer->liveLink)
+        return;
+    UnregisterBuffer(buffer);
+    GfxBufferLink& link = buffer->liveLink;
+    link.prev = &m_LiveBuffers;
+    link.next = m_LiveBuffers.next;
+    m_LiveBuffers.next->prev = &link;
+    m_LiveBuffers.next = &link;
+}
+
+void GfxThreadableDevice::UnregisterBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr || buffer->liveLink.next == nullptr)
+        return;
+    GfxBufferLink& link = buffer->liveLink;
+    link.prev->next = link.next;
+    link.next->prev = link.prev;
+    link.prev = link.next = nullptr;
+}
+
+GfxBuffer* GfxThreadableDevice::GetFirstLiveBuffer() const
+{
+    return m_LiveBuffers.next != &m_LiveBuffers ? BufferOfLink(m_LiveBuffers.next) : nullptr;
+}
+
+GfxBuffer* GfxThreadableDevice::GetNextLiveBuffer(const GfxBuffer* buffer) const
+{
+    GfxBufferLink* next = buffer->liveLink.next;
+    return next != nullptr && next != &m_LiveBuffers ? BufferOfLink(next) : nullptr;
+}
+
+void GfxThreadableDevice::InitPerFrameBuffers()
+{
+    GetDefaultVertexBuffer(0, 1);
+    GetDefaultVertexBuffer(1, 1);
 }
 
 void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals)

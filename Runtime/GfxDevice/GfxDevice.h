@@ -722,14 +722,30 @@ private:
 class GfxThreadableDevice : public GfxDevice
 {
 public:
-    explicit GfxThreadableDevice(MemLabelId label = kMemGfxDevice) : GfxDevice(label) { m_IsThreadable = true; }
+    explicit GfxThreadableDevice(MemLabelId label = kMemGfxDevice);
 
     void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
+    ~GfxThreadableDevice() override;
+
     // Called with false by device creation while the main thread owns the device, and with
     // true by the render thread when it starts.
     virtual void AfterDeviceCreated(bool onRenderThread) { (void)onRenderThread; }
     // The render-thread form of SetShadersMainThread: the values arrive gathered into a blob.
     virtual void SetShadersThreadable(const GfxStageTextureBindings* textures, const void* parameterBlob, const uint32_t* stageFlags);
+
+    // Puts the buffer first in the device's list of live buffers, taking it out of any list it
+    // is in; nothing when it is first already.
+    void RegisterBuffer(GfxBuffer* buffer);
+    // Takes the buffer out of the list it is in.
+    static void UnregisterBuffer(GfxBuffer* buffer);
+    // The first live buffer, or null; follow GetNextLiveBuffer from it.
+    GfxBuffer* GetFirstLiveBuffer() const;
+    GfxBuffer* GetNextLiveBuffer(const GfxBuffer* buffer) const;
+    // Makes the default vertex buffers of kinds 0 and 1, one vertex each.
+    void InitPerFrameBuffers();
+
+private:
+    GfxBufferLink m_LiveBuffers;   // circular list through its own link; empty when it points at itself
 };
 
 // The device that drives the graphics API; the same object as the current device in direct

@@ -890,3 +890,30 @@ TEST(GfxDevice, StereoMatricesKeepAViewProjectionPerEye)
     device.SetStereoMatrix(2, kBuiltinMatrixView, view);
     EXPECT_TRUE(device.GetStereoMatrix(2, kBuiltinMatrixView).ApproxEqual(Matrix4x4f::identity, 0.0f));
 }
+
+TEST(GfxDevice, LiveBuffersMoveToTheFrontOfTheirDevicesList)
+{
+    GfxBuffer a, b, c;   // outlive the devices, which unlink what is left in their lists
+    ThreadableTestDevice first, second;
+    auto order = [](const GfxThreadableDevice& device) {
+        std::vector<const GfxBuffer*> buffers;
+        for (GfxBuffer* buffer = device.GetFirstLiveBuffer(); buffer != nullptr; buffer = device.GetNextLiveBuffer(buffer))
+            buffers.push_back(buffer);
+        return buffers;
+    };
+    first.RegisterBuffer(&a);
+    first.RegisterBuffer(&b);
+    first.RegisterBuffer(&c);
+    EXPECT_EQ(order(first), (std::vector<const GfxBuffer*>{&c, &b, &a}));
+    first.RegisterBuffer(&c);
+    first.RegisterBuffer(&a);
+    EXPECT_EQ(order(first), (std::vector<const GfxBuffer*>{&a, &c, &b}));
+
+    second.RegisterBuffer(&c);
+    EXPECT_EQ(order(first), (std::vector<const GfxBuffer*>{&a, &b}));
+    EXPECT_EQ(order(second), (std::vector<const GfxBuffer*>{&c}));
+    GfxThreadableDevice::UnregisterBuffer(&a);
+    GfxThreadableDevice::UnregisterBuffer(&a);
+    EXPECT_EQ(order(first), (std::vector<const GfxBuffer*>{&b}));
+    EXPECT_EQ(a.liveLink.next, nullptr);
+}

@@ -249,8 +249,16 @@ struct GfxBufferDesc
     uint32_t flags = 0;
 };
 
+// A link of a device's intrusive list of live buffers; both null while in no list.
+struct GfxBufferLink
+{
+    GfxBufferLink* prev = nullptr;
+    GfxBufferLink* next = nullptr;
+};
+
 // The common head of every back end's buffer record.
 struct GfxBuffer
 {
     GfxBufferDesc desc;
+    GfxBufferLink liveLink;
 };
