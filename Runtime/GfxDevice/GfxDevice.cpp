@@ -12,6 +12,7 @@
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Threads/Mutex.h"
@@ -89,6 +90,8 @@ GfxDevice::GfxDevice(MemLabelId label)
     : m_MemLabel(label)
     , m_SubPassActions(label)
     , m_PendingJobFences(label)
+    , m_GeometryJobSlots(label)
+    , m_GeometryJobHandles(label)
     , m_RegisteredTextureIDs(label)
 {
     m_Stereo.Reset();
@@ -105,7 +108,13 @@ GfxDevice::GfxDevice(MemLabelId label)
 
 GfxDevice::~GfxDevice()
 {
-    EndGeometryJobFrame();
+    // The back end's buffer operations are gone by now: a back end ends the frame's geometry
+    // jobs in its own destructor; here only their fences are completed.
+    for (GeometryJobSlot& slot : m_GeometryJobSlots)
+    {
+        if (slot.fence.group != nullptr)
+            CompleteJobFence(slot.fence);
+    }
     ReleaseDynamicVBO();
     for (TextureID id : m_RegisteredTextureIDs)
         GetTextureIDPool().Free(id);
@@ -1004,8 +1013,56 @@ void GfxDevice::DrawBuffersWithIndexStride(GfxBuffer* indexBuffer, const VertexS
     DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
 }
 
-void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc, const GeometryJobInstruction*, int32_t)
+void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc job, const GeometryJobInstruction* instructions, int32_t count)
 {
+    JobBatch batch(kJobScheduleDefault, 64);
+    ScopedMutexLock lock(m_GeometryJobMutex);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GeometryJobInstruction& instruction = instructions[i];
+        const uint32_t index = instruction.handle & VersionedIndexAllocator::kIndexMask;
+        const size_t wanted = index + 1 > 128 ? index + 1 : 128;
+        if (m_GeometryJobSlots.size() < wanted)
+            m_GeometryJobSlots.resize_initialized(wanted);
+        GeometryJobSlot& slot = m_GeometryJobSlots[index];
+        GeometryJobOutput& output = *instruction.output;
+        output = GeometryJobOutput();
+        if (instruction.vertexBuffer != nullptr)
+        {
+            output.vertexData = BeginBufferWrite(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize);
+            output.vertexSize = instruction.vertexSize;
+            if (output.vertexData != nullptr)
+            {
+                slot.vertexBuffer = instruction.vertexBuffer;
+                slot.vertexBytes = instruction.vertexSize;
+            }
+        }
+        if (instruction.indexBuffer != nullptr)
+        {
+            output.indexData = BeginBufferWrite(instruction.indexBuffer, instruction.indexOffset, instruction.indexSize);
+            output.indexSize = instruction.indexSize;
+            if (output.indexData != nullptr)
+            {
+                slot.indexBuffer = instruction.indexBuffer;
+                slot.indexBytes = instruction.indexSize;
+            }
+        }
+        batch.AddJobAfter(slot.fence, job, &output, JobFence());
+    }
+}
+
+void GfxDevice::FinishGeometryJobSlot(uint32_t index)
+{
+    if (index >= m_GeometryJobSlots.size())
+        return;
+    GeometryJobSlot& slot = m_GeometryJobSlots[index];
+    if (slot.fence.group != nullptr)
+        CompleteJobFence(slot.fence);
+    if (slot.vertexBuffer != nullptr)
+        EndBufferWrite(slot.vertexBuffer, slot.vertexBytes);
+    if (slot.indexBuffer != nullptr)
+        EndBufferWrite(slot.indexBuffer, slot.indexBytes);
+    slot = GeometryJobSlot();
 }
 
 void GfxDevice::ScheduleBufferFillJobs(GfxGeometryJobFunc, GfxBufferFillCompletion, const BufferFillJobInstruction*, int32_t)
@@ -1017,12 +1074,21 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GfxGeometryJobFunc, GfxGeometryJo
 {
 }
 
-void GfxDevice::EndGeometryJob(uint32_t)
+void GfxDevice::EndGeometryJob(uint32_t handle)
 {
+    ScopedMutexLock lock(m_GeometryJobMutex);
+    if (!m_GeometryJobHandles.IsValid(handle))
+        return;
+    m_GeometryJobHandles.FreeFromHandle(handle);
+    FinishGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
 }
 
 void GfxDevice::EndGeometryJobFrame()
 {
+    ScopedMutexLock lock(m_GeometryJobMutex);
+    for (uint32_t index = 0; index < m_GeometryJobSlots.size(); ++index)
+        FinishGeometryJobSlot(index);
+    m_GeometryJobHandles.RebuildFreeList();
 }
 
 void GfxDevice::SyncPendingGfxJobs()

@@ -6,7 +6,9 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/StereoDeviceState.h"
+#include "Runtime/Core/VersionedIndexAllocator.h"
 #include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/GfxDevice/VertexDeclarationLRU.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Rect.h"
@@ -33,7 +35,6 @@ struct ComputeResourceBindings;
 struct DrawBuffersRange;
 struct DynamicVBOChunkHandle;
 struct DynamicVBOGeometryJobRecord;
-struct GeometryJobInstruction;
 struct GfxAsyncReadbackData;
 struct GfxAsyncReadbackRequest;
 struct GfxDynamicResolutionHint;
@@ -633,6 +634,9 @@ public:
     VertexDeclaration* GetVertexDeclarationForChannels(const VertexChannelsInfo& channels, int32_t kind);
     // A pool id that the device frees when it is destroyed.
     TextureID CreateTextureIDAndRegister();
+    // A handle for ScheduleGeometryJobs, valid until EndGeometryJob or the frame's
+    // EndGeometryJobFrame; 0 when none is left.
+    uint32_t AllocateGeometryJobHandle() { return m_GeometryJobHandles.Allocate(); }
     // DrawBuffers with the index buffer's stride as the index size, or 2 without an index buffer.
     void DrawBuffersWithIndexStride(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
         const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration);
@@ -713,6 +717,19 @@ private:
     dynamic_array<SubPassActions> m_SubPassActions;
     std::atomic<DynamicVBO*> m_DynamicVBO = nullptr;
     dynamic_array<JobFence> m_PendingJobFences;      // completed by SyncPendingGfxJobs
+    // One slot per geometry-job handle index: what the job's buffers were mapped for.
+    struct GeometryJobSlot
+    {
+        GfxBuffer* vertexBuffer = nullptr;
+        GfxBuffer* indexBuffer = nullptr;
+        uint32_t vertexBytes = 0;
+        uint32_t indexBytes = 0;
+        JobFence fence;
+    };
+    void FinishGeometryJobSlot(uint32_t index);
+    Mutex m_GeometryJobMutex;
+    dynamic_array<GeometryJobSlot> m_GeometryJobSlots;
+    VersionedIndexAllocator m_GeometryJobHandles;
     dynamic_array<TextureID> m_RegisteredTextureIDs;
     VertexDeclarationLRU m_VertexDeclarationLRUs[4];
 };

@@ -52,6 +52,7 @@ GfxDeviceNull::GfxDeviceNull(bool recordCalls)
 
 GfxDeviceNull::~GfxDeviceNull()
 {
+    GfxDevice::EndGeometryJobFrame();
     DestroyBuiltinParamValues();
     DeleteStates(m_BlendStates);
     DeleteStates(m_DepthStates);

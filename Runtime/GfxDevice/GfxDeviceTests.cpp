@@ -917,3 +917,69 @@ TEST(GfxDevice, LiveBuffersMoveToTheFrontOfTheirDevicesList)
     EXPECT_EQ(order(first), (std::vector<const GfxBuffer*>{&b}));
     EXPECT_EQ(a.liveLink.next, nullptr);
 }
+
+namespace
+{
+// Fills what it was given with its size as bytes, so a test can see which job wrote where.
+void FillGeometry(void* data)
+{
+    GeometryJobOutput* output = static_cast<GeometryJobOutput*>(data);
+    if (output->vertexData != nullptr)
+        std::memset(output->vertexData, static_cast<int>(output->vertexSize), output->vertexSize);
+    if (output->indexData != nullptr)
+        std::memset(output->indexData, static_cast<int>(output->indexSize), output->indexSize);
+}
+
+GfxBuffer* MakeBuffer(GfxDevice& device, uint32_t size)
+{
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.stride = 4;
+    return device.CreateBuffer(desc);
+}
+}
+
+TEST(GfxDevice, GeometryJobsWriteIntoMappedBuffersUntilTheirHandleEnds)
+{
+    GfxDeviceNull device;
+    GfxBuffer* vertices = MakeBuffer(device, 64);
+    GfxBuffer* indices = MakeBuffer(device, 16);
+    GeometryJobOutput outputs[2];
+    GeometryJobInstruction instructions[2];
+    instructions[0].handle = device.AllocateGeometryJobHandle();
+    instructions[0].output = &outputs[0];
+    instructions[0].vertexBuffer = vertices;
+    instructions[0].vertexOffset = 8;
+    instructions[0].vertexSize = 12;
+    instructions[0].indexBuffer = indices;
+    instructions[0].indexSize = 6;
+    // A range past the end of its buffer maps nothing; the job sees null.
+    instructions[1].handle = device.AllocateGeometryJobHandle();
+    instructions[1].output = &outputs[1];
+    instructions[1].vertexBuffer = vertices;
+    instructions[1].vertexOffset = 60;
+    instructions[1].vertexSize = 8;
+    ASSERT_NE(instructions[0].handle, instructions[1].handle);
+    device.ScheduleGeometryJobs(FillGeometry, instructions, 2);
+
+    device.EndGeometryJob(instructions[0].handle);
+    const uint8_t* vertexBytes = GfxDeviceNull::GetBufferData(vertices);
+    EXPECT_EQ(vertexBytes[7], 0);
+    EXPECT_EQ(vertexBytes[8], 12);
+    EXPECT_EQ(vertexBytes[19], 12);
+    EXPECT_EQ(vertexBytes[20], 0);
+    EXPECT_EQ(GfxDeviceNull::GetBufferData(indices)[5], 6);
+    // A handle that has ended is stale.
+    device.EndGeometryJob(instructions[0].handle);
+
+    device.EndGeometryJobFrame();
+    EXPECT_EQ(outputs[1].vertexData, nullptr);
+    EXPECT_EQ(vertexBytes[60], 0);
+    // The frame's end makes every handle stale.
+    const uint32_t next = device.AllocateGeometryJobHandle();
+    EXPECT_NE(next, 0u);
+    EXPECT_NE(next, instructions[0].handle);
+    EXPECT_NE(next, instructions[1].handle);
+    device.DeleteBuffer(vertices);
+    device.DeleteBuffer(indices);
+}
