@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
@@ -1425,17 +1426,20 @@ void GfxDevice::CopyComputeBufferCount(GfxBuffer*, GfxBuffer*, uint32_t)
 
 GfxAsyncReadbackData* GfxDevice::CreateAsyncReadbackData()
 {
-    return nullptr;
+    return NewObjectWithLabel<GfxAsyncReadbackData>(m_MemLabel);
 }
 
-void GfxDevice::DeleteAsyncReadbackData(GfxAsyncReadbackData*)
+void GfxDevice::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
 {
+    DeleteObjectWithLabel(data, m_MemLabel);
 }
 
-void GfxDevice::RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest*)
+void GfxDevice::RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequestDesc*)
 {
-    if (data != nullptr)
-        LogDeviceError("This GfxDevice does not support asynchronous readback");
+    if (data == nullptr)
+        return;
+    LogDeviceError("This GfxDevice does not support asynchronous readback");
+    data->status = GfxAsyncReadbackData::kStatusFailed;
 }
 
 ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t, const char*)

@@ -36,7 +36,7 @@ struct DrawBuffersRange;
 struct DynamicVBOChunkHandle;
 struct DynamicVBOGeometryJobRecord;
 struct GfxAsyncReadbackData;
-struct GfxAsyncReadbackRequest;
+struct GfxAsyncReadbackRequestDesc;
 struct GfxDynamicResolutionHint;
 struct GfxGPUFenceRecord;
 struct GfxInstancedBatch;
@@ -532,7 +532,7 @@ public:
     virtual void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset);
     virtual GfxAsyncReadbackData* CreateAsyncReadbackData();
     virtual void DeleteAsyncReadbackData(GfxAsyncReadbackData* data);
-    virtual void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest* request);
+    virtual void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequestDesc* request);
     // With wait, returns only when the readback is no longer in flight.
     virtual void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) { (void)data; (void)wait; }
     // Random-write targets 0 to 7.

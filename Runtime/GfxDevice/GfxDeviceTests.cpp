@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
@@ -982,4 +983,19 @@ TEST(GfxDevice, GeometryJobsWriteIntoMappedBuffersUntilTheirHandleEnds)
     EXPECT_NE(next, instructions[1].handle);
     device.DeleteBuffer(vertices);
     device.DeleteBuffer(indices);
+}
+
+TEST(GfxDevice, BaseReadbackDataReportsThatReadbackIsUnsupported)
+{
+    GfxDeviceNull device;
+    GfxAsyncReadbackData* data = device.CreateAsyncReadbackData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kStatusFailed);
+    data->status = GfxAsyncReadbackData::kStatusInFlight;
+    ConsoleCapture console;
+    device.RequestAsyncReadback(data, nullptr);
+    EXPECT_TRUE(console.Contains("This GfxDevice does not support asynchronous readback"));
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kStatusFailed);
+    device.RequestAsyncReadback(nullptr, nullptr);
+    device.DeleteAsyncReadbackData(data);
 }
