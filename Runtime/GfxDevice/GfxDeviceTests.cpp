@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Vector3f.h"
@@ -32,10 +33,15 @@ TEST(GfxDevice, InitializingADeviceMakesItCurrentAndRunsTheCreatedList)
     EXPECT_EQ(&GetGfxDevice(), device);
     EXPECT_EQ(s_Created, 1);
     EXPECT_STREQ(CheckGPUSupport(), "");
+    int32_t nativeTexture = 0;
+    device->RegisterNativeTexture(TextureID{5000}, &nativeTexture, 0);
+    EXPECT_EQ(GetNativeObjectTable().GetResource(5000), &nativeTexture);
 
+    // Destroying the device frees the native-object pages: nothing registered survives it.
     DestroyGfxDevice();
     GetGlobalCallbacks().afterGfxDeviceCreated.Unregister(created);
     EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(GetNativeObjectTable().GetResource(5000), nullptr);
 }
 
 TEST(GfxDevice, NullDeviceRecordsCallsAndAnswersAsSet)
