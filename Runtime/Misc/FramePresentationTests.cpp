@@ -92,6 +92,16 @@ TEST_F(FramePresentationTest, PresentFrameRendersOneDisplayAndFinishesTheDeviceF
     EXPECT_FALSE(m_Device->IsInsideFrame());
 }
 
+TEST_F(FramePresentationTest, ADeviceThatDoesNotAdvanceKeepsItsJobsAndGeometryFrame)
+{
+    m_Device->SetAdvancesFrame(false);
+    PresentFrame(false);
+    EXPECT_EQ(m_Device->CountCalls("EndGeometryJobFrame"), 1);
+    EXPECT_EQ(m_Device->CountCalls("SyncPendingGfxJobs"), 0);
+    for (const core::string& call : m_Device->GetCalls())
+        EXPECT_NE(call.find("BeginDynamicVBOFrame"), 0u) << call.c_str();
+}
+
 TEST_F(FramePresentationTest, DisplayHooksAreCalledWithTheDisplayIndex)
 {
     static int32_t s_Calls[2];
