@@ -1481,8 +1481,7 @@ void GfxDevice::DrawNullGeometryIndexedIndirect(int32_t, GfxBuffer*, uint32_t, u
 
 void GfxDevice::SetSinglePassStereo(int32_t mode)
 {
-    if (mode != m_SinglePassStereoMode)
-        m_SinglePassStereoMode = mode;
+    m_SinglePassStereoMode = mode;
 }
 
 void GfxDevice::AsyncResourceUpload(int32_t, int32_t)

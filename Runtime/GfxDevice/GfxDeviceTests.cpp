@@ -1005,3 +1005,42 @@ TEST(GfxDevice, BaseReadbackDataReportsThatReadbackIsUnsupported)
     device.RequestAsyncReadback(nullptr, nullptr);
     device.DeleteAsyncReadbackData(data);
 }
+
+namespace
+{
+// The table slot of a virtual operation, read from its member pointer as this platform's C++
+// ABI stores it: the slot's byte offset in the table plus one.
+template<typename MemberFunction>
+size_t VirtualSlotOf(MemberFunction function)
+{
+    static_assert(sizeof(MemberFunction) == 2 * sizeof(uintptr_t));
+    uintptr_t words[2];
+    std::memcpy(words, &function, sizeof(words));
+    return (words[0] - 1) / sizeof(void*);
+}
+}
+
+TEST(GfxDevice, OperationsKeepTheirTableSlots)
+{
+    // The destructor takes slots 0 and 1.
+    const struct { size_t slot; size_t expected; } cases[] = {
+        {VirtualSlotOf(&GfxDevice::InvalidateState), 2},
+        {VirtualSlotOf(&GfxDevice::SetWorldMatrix), 29},
+        {VirtualSlotOf(&GfxDevice::SetProjectionMatrix), 31},
+        {VirtualSlotOf(&GfxDevice::SetTextures), 56},
+        {VirtualSlotOf(&GfxDevice::SetConstantBufferData), 66},
+        {VirtualSlotOf(&GfxDevice::GetDefaultVertexBuffer), 78},
+        {VirtualSlotOf(&GfxDevice::SetBackBufferColorDepthSurface), 119},
+        {VirtualSlotOf(&GfxDevice::AllocRenderSurface), 122},
+        {VirtualSlotOf(&GfxDevice::CreateTextureID), 136},
+        {VirtualSlotOf(&GfxDevice::DeleteTexture), 145},
+        {VirtualSlotOf(&GfxDevice::ReservedOperationI), 198},
+        {VirtualSlotOf(&GfxDevice::CreateComputeBufferID), 213},
+        {VirtualSlotOf(&GfxDevice::OnThreadOwnerChanged), 257},
+        {VirtualSlotOf(&GfxDevice::EndRenderPassImpl), 270},
+        {VirtualSlotOf(&GfxThreadableDevice::AfterDeviceCreated), 271},
+        {VirtualSlotOf(&GfxThreadableDevice::SetShadersThreadable), 272},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].slot, cases[i].expected) << i;
+}
