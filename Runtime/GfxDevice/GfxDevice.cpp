@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
@@ -1163,6 +1164,14 @@ void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
 
 namespace
 {
+// Surfaces that follow the dynamic-resolution factors: scaled, made, and for depth not excluded.
+bool FollowsDynamicScale(const RenderSurfaceBase& surface)
+{
+    const uint32_t flags = surface.flags;
+    return (flags & kSurfaceDynamicScale) != 0 && (flags & kSurfaceCreateFailed) == 0
+        && (surface.colorSurface || (flags & kSurfaceNoDepthDynamicScale) == 0);
+}
+
 RenderSurfaceBase* CreateRenderSurface(GfxDevice& device, bool color, TextureID texture, int32_t width, int32_t height, int32_t samples,
     int32_t depth, int32_t dimension, int32_t format, uint32_t flags)
 {
@@ -1180,6 +1189,8 @@ RenderSurfaceBase* CreateRenderSurface(GfxDevice& device, bool color, TextureID 
     const bool created = color ? device.CreateColorRenderSurfacePlatform(surface, format) : device.CreateDepthRenderSurfacePlatform(surface, format);
     if (!created)
         surface->flags |= kSurfaceCreateFailed;
+    if (FollowsDynamicScale(*surface))
+        GetDynamicScaleSurfaceRegistry().RegisterSurface(surface);
     surface->loadAction = kGfxLoadActionDontCare;
     return surface;
 }
@@ -1206,6 +1217,8 @@ RenderSurfaceBase* GfxDevice::CreateRenderSurfaceAlias(TextureID id, const Rende
     const TextureID previous = alias->textureID;
     alias->textureID = id;
     AliasRenderSurfacePlatform(alias, previous);
+    if (FollowsDynamicScale(*alias))
+        GetDynamicScaleSurfaceRegistry().RegisterSurface(alias);
     return alias;
 }
 
@@ -1215,6 +1228,8 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
         return;
     if (IsGfxDevice())
         GetGfxDevice().SyncPendingGfxJobs();
+    if (FollowsDynamicScale(*surface))
+        GetDynamicScaleSurfaceRegistry().UnregisterSurface(surface);
     DestroyRenderSurfacePlatform(surface);
     DeallocRenderSurface(surface);
     surface = nullptr;

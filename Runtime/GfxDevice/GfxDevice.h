@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/StereoDeviceState.h"
 #include "Runtime/Core/VersionedIndexAllocator.h"
+#include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/GfxDevice/VertexDeclarationLRU.h"
@@ -37,7 +38,6 @@ struct DynamicVBOChunkHandle;
 struct DynamicVBOGeometryJobRecord;
 struct GfxAsyncReadbackData;
 struct GfxAsyncReadbackRequestDesc;
-struct GfxDynamicResolutionHint;
 struct GfxGPUFenceRecord;
 struct GfxInstancedBatch;
 struct GfxRenderJob;

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -293,6 +294,7 @@ bool InitializeEngineGraphics()
     if (s_GraphicsInitialized)
         return true;
     PrintToConsole("Initialize engine version: %s\n", EngineVersionString());
+    EnsureDynamicScaleSurfaceRegistry();
     CreateFrameTimingManager();
     GetTypeRegistry()->PostInitializeAllClasses();
     GetMessageHandler().Initialize();
