@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Jobs/JobBatch.h"
@@ -899,7 +900,11 @@ void InitializeGfxCapabilities()
 
 const char* CheckGPUSupport()
 {
-    return "";
+    // Kept until the next check, so callers may print it.
+    static core::string s_Message;
+    const int32_t renderer = IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
+    s_Message = CheckGraphicsRequirements(GetGraphicsCaps(), renderer, IsLinearColorSpaceActive());
+    return s_Message.c_str();
 }
 
 void GfxDeviceStats::InitMemoryStats()

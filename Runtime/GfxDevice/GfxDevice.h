@@ -798,5 +798,6 @@ bool IsEyeInSideBySideMask(const GfxDevice& device, int32_t eye, uint32_t eyeMas
 void WaitForPendingGfxJobs();
 // Sets up the device's capabilities and invokes the capabilities list of the global callbacks.
 void InitializeGfxCapabilities();
-// Empty when this device can run the engine; otherwise the text shown to the user.
+// Empty when the current device can run the engine (the capability requirements for its
+// renderer and the player's colour space); otherwise the text shown to the user.
 const char* CheckGPUSupport();

@@ -1044,3 +1044,30 @@ TEST(GfxDevice, OperationsKeepTheirTableSlots)
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].slot, cases[i].expected) << i;
 }
+
+namespace
+{
+// A null device that reports another renderer.
+class RendererDevice : public GfxDeviceNull
+{
+public:
+    explicit RendererDevice(int32_t renderer) { m_Renderer = renderer; }
+};
+}
+
+TEST(GfxDevice, GPUSupportFollowsTheCurrentDevicesRequirements)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    ScopedCaps caps;
+    GetGraphicsCaps().rendererString = "Test GPU";
+    GetGraphicsCaps().glesLevel = 2;
+    GetGraphicsCaps().glMajorVersion = 0;
+    GetGraphicsCaps().glMinorVersion = 0;
+    EXPECT_STREQ(CheckGPUSupport(), "");
+    InitializeGfxDevice(NewObjectWithLabel<RendererDevice>(kMemGfxDevice, kGfxRendererOpenGLES3x));
+    EXPECT_STREQ(CheckGPUSupport(), "Your GPU (Test GPU) or driver doesn't support OpenGL ES 3");
+    GetGraphicsCaps().glMajorVersion = 3;
+    EXPECT_STREQ(CheckGPUSupport(), "");
+    DestroyGfxDevice();
+}
