@@ -1034,28 +1034,25 @@ void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc job, const GeometryJobIn
         GeometryJobSlot& slot = m_GeometryJobSlots[index];
         GeometryJobOutput& output = *instruction.output;
         output = GeometryJobOutput();
-        if (instruction.vertexBuffer != nullptr)
-        {
-            output.vertexData = BeginBufferWrite(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize);
-            output.vertexSize = instruction.vertexSize;
-            if (output.vertexData != nullptr)
-            {
-                slot.vertexBuffer = instruction.vertexBuffer;
-                slot.vertexBytes = instruction.vertexSize;
-            }
-        }
-        if (instruction.indexBuffer != nullptr)
-        {
-            output.indexData = BeginBufferWrite(instruction.indexBuffer, instruction.indexOffset, instruction.indexSize);
-            output.indexSize = instruction.indexSize;
-            if (output.indexData != nullptr)
-            {
-                slot.indexBuffer = instruction.indexBuffer;
-                slot.indexBytes = instruction.indexSize;
-            }
-        }
+        output.vertexData = MapGeometryRange(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize, slot.vertexBuffer, slot.vertexBytes);
+        output.vertexSize = instruction.vertexBuffer != nullptr ? instruction.vertexSize : 0;
+        output.indexData = MapGeometryRange(instruction.indexBuffer, instruction.indexOffset, instruction.indexSize, slot.indexBuffer, slot.indexBytes);
+        output.indexSize = instruction.indexBuffer != nullptr ? instruction.indexSize : 0;
         batch.AddJobAfter(slot.fence, job, &output, JobFence());
     }
+}
+
+void* GfxDevice::MapGeometryRange(GfxBuffer* buffer, uint32_t offset, uint32_t size, GfxBuffer*& mappedBuffer, uint32_t& mappedBytes)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    void* data = BeginBufferWrite(buffer, offset, size);
+    if (data != nullptr)
+    {
+        mappedBuffer = buffer;
+        mappedBytes = size;
+    }
+    return data;
 }
 
 void GfxDevice::FinishGeometryJobSlot(uint32_t index)

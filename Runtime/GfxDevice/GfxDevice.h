@@ -726,6 +726,8 @@ private:
         uint32_t indexBytes = 0;
         JobFence fence;
     };
+    // Maps the range for a job; a slot remembers only what was mapped. Null without a buffer.
+    void* MapGeometryRange(GfxBuffer* buffer, uint32_t offset, uint32_t size, GfxBuffer*& mappedBuffer, uint32_t& mappedBytes);
     void FinishGeometryJobSlot(uint32_t index);
     Mutex m_GeometryJobMutex;
     dynamic_array<GeometryJobSlot> m_GeometryJobSlots;
