@@ -1,62 +1,151 @@
 #include "Classes/AppController.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
+#include "Classes/AppControllerRendering.h"
 #include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/AssertionHandler.h"
+#include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/Sandbox.h"
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Platform/iOS/UIScreen.h"
 
 namespace
 {
+const char* const kControllerSource = "Classes/VorelAppController";
+
 struct AppControllerState
 {
-    bool engineStarted;
-    bool startScheduled;
-    bool resignedActive;
-    bool pausedWhenResigned;
+    bool engineStarted = false;
+    bool startScheduled = false;
+    bool resignedActive = false;
+    bool pausedWhenResigned = false;
+    std::function<void()> quitHandler;
 };
 
-AppControllerState s_App = {};
+AppControllerState s_App;
 
-void Repaint()
+const ShellEngineCalls kEngineCalls = {
+    PrepareEngineData,
+    SetShellRenderingAPI,
+    StartEngineGraphics,
+    UpdateDisplayListCache,
+    FinishEngineStartup,
+    ShutdownEngine,
+    PollFrameInput,
+    RunPlayerLoopFrame,
+    RunDeferredUIActionsEntry,
+    NotifyApplicationFocus,
+    HandleLowMemory,
+    VorelPause,
+    IsEnginePaused,
+    PrepareEnginePause,
+    PrepareEngineResume,
+    ResignPauseModeSetting,
+    TargetFrameRate,
+    FilterRenderingAPIs,
+    HasOrientationRequest,
+    CurrentRequestedOrientation,
+    ClearOrientationRequest,
+    SetScreenSizeAndOrientation,
+    SetRenderingSize,
+};
+
+ShellEngineCalls s_Engine = kEngineCalls;
+
+// Finger slots by host touch identity; 0 marks a free slot.
+uint64_t s_FingerIdentities[kMaxTouchCount] = {};
+
+int32_t FingerSlot(uint64_t identity)
 {
-    if (!s_App.resignedActive)
-        RunPlayerLoopFrame();
+    int32_t free = -1;
+    for (int32_t slot = 0; slot < kMaxTouchCount; ++slot)
+    {
+        if (s_FingerIdentities[slot] == identity)
+            return slot;
+        if (free < 0 && s_FingerIdentities[slot] == 0)
+            free = slot;
+    }
+    if (free >= 0)
+        s_FingerIdentities[free] = identity;
+    return free;
 }
 
-void StartVorel()
+// Host touches become touch records of the next frame, in engine pixels from the bottom left.
+void HandleTouches(const UITouch* touches, int count)
 {
-    StartEngineGraphics();
-    FinishEngineStartup();
-    RunPlayerLoopFrame();
-    s_App.engineStarted = true;
-    CreateDisplayLink(Repaint);
-    NotifyApplicationFocus(1);
+    const UIScreen& screen = UIScreen::Main();
+    const float scale = static_cast<float>(screen.Scale());
+    for (int index = 0; index < count; ++index)
+    {
+        const UITouch& touch = touches[index];
+        const int32_t slot = touch.identity != 0 ? FingerSlot(touch.identity) : -1;
+        if (slot < 0)
+            continue;
+        TouchRecord record = {};
+        record.fingerId = slot;
+        record.positionX = touch.locationX;
+        record.positionY = static_cast<float>(screen.PixelHeight()) - touch.locationY;
+        record.rawPositionX = touch.locationX / scale;
+        record.rawPositionY = touch.locationY / scale;
+        record.tapCount = touch.tapCount;
+        record.phase = touch.phase;
+        record.type = kTouchTypeDirect;
+        record.force = 1.0f;
+        record.maximumPossibleForce = 1.0f;
+        QueueShellTouch(record);
+        if (touch.phase == UITouchPhaseEnded || touch.phase == UITouchPhaseCancelled)
+            s_FingerIdentities[slot] = 0;
+    }
 }
+
+void HandleDeviceOrientation(int orientation)
+{
+    if (!s_App.engineStarted)
+        return;
+    ApplyInterfaceOrientation(orientation);
+}
+
+void HandleScreenChanged()
+{
+    if (s_App.engineStarted)
+        RecreateRenderingSurfaceIfNeeded();
+}
+
 
 void DidFinishLaunching()
 {
     std::printf("-> applicationDidFinishLaunching()\n");
+    std::fflush(stdout);
     SetShellQuitCallback(QuitApplication);
-    PrepareEngineData(SandboxBundlePath().c_str());
+    s_Engine.prepareEngineData(SandboxBundlePath().c_str());
+    SelectRenderingAPI();
+    s_Engine.setShellRenderingAPI(VorelSelectedRenderingAPI());
 }
 
 void DidBecomeActive()
 {
     std::printf("-> applicationDidBecomeActive()\n");
+    std::fflush(stdout);
     if (s_App.engineStarted)
     {
-        if (IsEnginePaused() && !s_App.pausedWhenResigned)
+        if (s_Engine.isEnginePaused() && !s_App.pausedWhenResigned)
         {
-            PrepareEngineResume();
-            VorelPause(0);
+            s_Engine.prepareEngineResume();
+            s_Engine.vorelPause(0);
         }
-        NotifyApplicationFocus(1);
+        s_Engine.notifyApplicationFocus(1);
     }
     else if (!s_App.startScheduled)
     {
         s_App.startScheduled = true;
-        PerformOnMainRunLoop(StartVorel);
+        PerformAfterDelay(StartVorel, 0.0);
     }
     s_App.resignedActive = false;
 }
@@ -65,35 +154,88 @@ void DidBecomeActive()
 void WillResignActive()
 {
     std::printf("-> applicationWillResignActive()\n");
+    std::fflush(stdout);
     if (s_App.engineStarted)
     {
-        NotifyApplicationFocus(0);
-        s_App.pausedWhenResigned = IsEnginePaused();
-        if (!s_App.pausedWhenResigned)
+        s_Engine.notifyApplicationFocus(0);
+        s_App.pausedWhenResigned = s_Engine.isEnginePaused();
+        if (!s_App.pausedWhenResigned && static_cast<uint32_t>(s_Engine.resignPauseModeSetting()) < 2)
         {
-            PrepareEnginePause();
+            s_Engine.prepareEnginePause();
             Repaint();
-            VorelPause(1);
+            s_Engine.vorelPause(1);
         }
     }
     s_App.resignedActive = true;
 }
 
+void DidEnterBackground()
+{
+    std::printf("-> applicationDidEnterBackground()\n");
+    std::fflush(stdout);
+}
+
+void WillEnterForeground()
+{
+    std::printf("-> applicationWillEnterForeground()\n");
+    std::fflush(stdout);
+    if (s_App.engineStarted)
+        RecreateRenderingSurfaceIfNeeded();
+}
+
 void DidReceiveMemoryWarning()
 {
     std::printf("WARNING -> applicationDidReceiveMemoryWarning()\n");
-    HandleLowMemory();
+    std::fflush(stdout);
+    s_Engine.handleLowMemory();
 }
 
 void WillTerminate()
 {
     std::printf("-> applicationWillTerminate()\n");
-    ShutdownEngine();
+    std::fflush(stdout);
+    s_Engine.shutdownEngine();
 }
 
 const UIApplicationDelegate kDelegate = {
     DidFinishLaunching, DidBecomeActive, WillResignActive, DidReceiveMemoryWarning, WillTerminate,
+    DidEnterBackground, WillEnterForeground, HandleTouches, HandleDeviceOrientation, HandleScreenChanged,
 };
+}
+
+void StartVorel()
+{
+    if (s_App.engineStarted)
+    {
+        HandleAssertionFailure(kControllerSource, "[VorelAppController startVorel:] called after Vorel has been initialized");
+        return;
+    }
+    s_Engine.startEngineGraphics();
+    // The main screen is the only display here.
+    const void* const screens[] = { &UIScreen::Main() };
+    s_Engine.updateDisplayListCache(screens, 1);
+    s_Engine.finishEngineStartup();
+    // The game UI's first frame.
+    RecreateRenderingSurfaceIfNeeded();
+    s_Engine.runPlayerLoopFrame();
+    s_App.engineStarted = true;
+    CreateDisplayLink();
+    s_Engine.notifyApplicationFocus(1);
+}
+
+const ShellEngineCalls& DefaultShellEngineCalls()
+{
+    return kEngineCalls;
+}
+
+const ShellEngineCalls& GetShellEngineCalls()
+{
+    return s_Engine;
+}
+
+void SetShellEngineCalls(const ShellEngineCalls& calls)
+{
+    s_Engine = calls;
 }
 
 const UIApplicationDelegate& GetAppControllerDelegate()
@@ -104,5 +246,38 @@ const UIApplicationDelegate& GetAppControllerDelegate()
 void QuitApplication()
 {
     s_App.resignedActive = true;
+    if (s_App.quitHandler)
+    {
+        s_App.quitHandler();
+        return;
+    }
     EndApplication(0);
+}
+
+void SetQuitHandler(std::function<void()> handler)
+{
+    s_App.quitHandler = std::move(handler);
+}
+
+void VorelDestroyDisplayLink()
+{
+    DestroyDisplayLink();
+}
+
+bool IsEngineStarted()
+{
+    return s_App.engineStarted;
+}
+
+bool IsResignedActive()
+{
+    return s_App.resignedActive;
+}
+
+void ResetAppController()
+{
+    s_App = AppControllerState();
+    s_Engine = kEngineCalls;
+    std::fill(std::begin(s_FingerIdentities), std::end(s_FingerIdentities), 0);
+    ResetAppControllerRendering();
 }

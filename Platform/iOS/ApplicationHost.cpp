@@ -2,15 +2,24 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <vector>
+
+#include "Platform/iOS/DisplayLink.h"
+#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/HostScript.h"
+#include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/WindowedHost.h"
 
 namespace
 {
+// A run without frames still stops: refreshes allowed per frame asked for.
+const int kRefreshesPerFrameLimit = 120;
+
 struct HostState
 {
     UIApplicationDelegate delegate = {};
-    std::deque<void (*)()> mainRunLoop;
-    void (*displayLinkTick)() = nullptr;
+    HostSensorValues sensors = {};
     bool ended = false;
     int exitStatus = 0;
 };
@@ -22,80 +31,77 @@ void Call(void (*event)())
     if (event != nullptr && !s_Host.ended)
         event();
 }
+
+const char* FindArgument(int argc, const char* argv[], const char* name)
+{
+    for (int index = 1; index + 1 < argc; ++index)
+    {
+        if (std::strcmp(argv[index], name) == 0)
+            return argv[index + 1];
+    }
+    return nullptr;
+}
+
+// Refreshes until frames display-link frames ran, raising each script event before the frame it
+// names; events past the last frame are raised at the end.
+void RunHeadless(int frames, const std::vector<HostScriptEvent>& script)
+{
+    size_t next = 0;
+    int framesRun = 0;
+    int idleRefreshes = 0;
+    while (!s_Host.ended)
+    {
+        while (next < script.size() && script[next].frame <= framesRun && !s_Host.ended)
+            RaiseHostScriptEvent(script[next++]);
+        if (framesRun >= frames || s_Host.ended)
+            break;
+        const int ran = RefreshMainScreen();
+        framesRun += ran;
+        idleRefreshes = ran > 0 ? 0 : idleRefreshes + 1;
+        if (idleRefreshes >= kRefreshesPerFrameLimit)
+            break;
+    }
+    while (next < script.size() && !s_Host.ended)
+        RaiseHostScriptEvent(script[next++]);
+}
 }
 
 int ParseFrameCount(int argc, const char* argv[])
 {
-    for (int index = 1; index + 1 < argc; ++index)
-    {
-        if (std::strcmp(argv[index], "-frames") != 0)
-            continue;
-        char* end = nullptr;
-        const long frames = std::strtol(argv[index + 1], &end, 10);
-        if (end == argv[index + 1] || *end != '\0' || frames < 0)
-            return 0;
-        return frames > 1000000 ? 1000000 : static_cast<int>(frames);
-    }
-    return 0;
+    const char* text = FindArgument(argc, argv, "-frames");
+    if (text == nullptr)
+        return 0;
+    char* end = nullptr;
+    const long frames = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || frames < 0)
+        return 0;
+    return frames > 1000000 ? 1000000 : static_cast<int>(frames);
 }
 
-void PerformOnMainRunLoop(void (*work)())
+int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate)
 {
-    if (work != nullptr)
-        s_Host.mainRunLoop.push_back(work);
-}
-
-void RunMainRunLoopOnce()
-{
-    while (!s_Host.mainRunLoop.empty() && !s_Host.ended)
-    {
-        void (*work)() = s_Host.mainRunLoop.front();
-        s_Host.mainRunLoop.pop_front();
-        work();
-    }
-}
-
-void CreateDisplayLink(void (*tick)())
-{
-    s_Host.displayLinkTick = tick;
-}
-
-void DestroyDisplayLink()
-{
-    s_Host.displayLinkTick = nullptr;
-}
-
-bool HasDisplayLink()
-{
-    return s_Host.displayLinkTick != nullptr;
-}
-
-void TickDisplayLink(int count)
-{
-    for (int frame = 0; frame < count; ++frame)
-    {
-        RunMainRunLoopOnce();
-        if (s_Host.ended || s_Host.displayLinkTick == nullptr)
-            return;
-        s_Host.displayLinkTick();
-    }
-}
-
-void EndApplication(int status)
-{
-    s_Host.ended = true;
-    s_Host.exitStatus = status;
-    s_Host.displayLinkTick = nullptr;
-}
-
-bool HasApplicationEnded()
-{
-    return s_Host.ended;
+    const char* scriptPath = FindArgument(argc, argv, "-script");
+    const std::vector<HostScriptEvent> script = scriptPath != nullptr ? LoadHostScript(scriptPath) : std::vector<HostScriptEvent>();
+    const bool windowed = WantsWindowedHost(argc, argv) && OpenHostWindow();
+    SendLaunch(delegate);
+    SendBecomeActive();
+    RunMainRunLoopTurn();
+    if (windowed)
+        PlayHostWindow();
+    else
+        RunHeadless(ParseFrameCount(argc, argv), script);
+    SendTerminate();
+    if (windowed)
+        CloseHostWindow();
+    return s_Host.exitStatus;
 }
 
 void SendLaunch(const UIApplicationDelegate& delegate)
 {
+    // A launch begins the application's life afresh.
     s_Host.delegate = delegate;
+    s_Host.ended = false;
+    s_Host.exitStatus = 0;
     Call(s_Host.delegate.didFinishLaunching);
 }
 
@@ -109,6 +115,16 @@ void SendResignActive()
     Call(s_Host.delegate.willResignActive);
 }
 
+void SendEnterBackground()
+{
+    Call(s_Host.delegate.didEnterBackground);
+}
+
+void SendEnterForeground()
+{
+    Call(s_Host.delegate.willEnterForeground);
+}
+
 void SendMemoryWarning()
 {
     Call(s_Host.delegate.didReceiveMemoryWarning);
@@ -117,14 +133,83 @@ void SendMemoryWarning()
 void SendTerminate()
 {
     Call(s_Host.delegate.willTerminate);
+    s_Host.ended = true;
 }
 
-int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate)
+void SendTouches(const UITouch* touches, int count)
 {
-    SendLaunch(delegate);
-    SendBecomeActive();
-    RunMainRunLoopOnce();
-    TickDisplayLink(ParseFrameCount(argc, argv));
-    SendTerminate();
-    return s_Host.exitStatus;
+    if (s_Host.delegate.touchesChanged != nullptr && !s_Host.ended && touches != nullptr && count > 0)
+        s_Host.delegate.touchesChanged(touches, count);
+}
+
+void SendDeviceOrientation(int orientation)
+{
+    if (s_Host.delegate.deviceOrientationChanged != nullptr && !s_Host.ended)
+        s_Host.delegate.deviceOrientationChanged(orientation);
+}
+
+HostScreenSize GetHostScreenSize()
+{
+    const HostConfiguration& host = GetHostConfiguration();
+    return HostScreenSize { host.screenWidth, host.screenHeight };
+}
+
+void SendScreenSize(int32_t pixelWidth, int32_t pixelHeight, double scale)
+{
+    HostConfiguration& host = GetHostConfiguration();
+    host.screenWidth = pixelWidth;
+    host.screenHeight = pixelHeight;
+    host.screenScale = scale;
+    if (s_Host.delegate.screenChanged != nullptr && !s_Host.ended)
+        s_Host.delegate.screenChanged();
+}
+
+void SendSensorValues(const HostSensorValues& values)
+{
+    s_Host.sensors = values;
+}
+
+const HostSensorValues& GetHostSensorValues()
+{
+    return s_Host.sensors;
+}
+
+int RefreshMainScreen()
+{
+    if (s_Host.ended)
+        return 0;
+    const int64_t refreshRate = UIScreen::Main().MaximumFramesPerSecond();
+    AdvanceMainRunLoopTime(1.0 / static_cast<double>(refreshRate > 0 ? refreshRate : 60));
+    RunMainRunLoopTurn();
+    return s_Host.ended ? 0 : RefreshDisplayLinks();
+}
+
+int RunDisplayLinkFrames(int count)
+{
+    int framesRun = 0;
+    int idleRefreshes = 0;
+    while (framesRun < count && !s_Host.ended && idleRefreshes < kRefreshesPerFrameLimit)
+    {
+        const int ran = RefreshMainScreen();
+        framesRun += ran;
+        idleRefreshes = ran > 0 ? 0 : idleRefreshes + 1;
+    }
+    return framesRun;
+}
+
+void EndApplication(int status)
+{
+    s_Host.ended = true;
+    s_Host.exitStatus = status;
+}
+
+bool HasApplicationEnded()
+{
+    return s_Host.ended;
+}
+
+void ResetApplicationHost()
+{
+    s_Host = HostState();
+    ResetMainRunLoop();
 }

@@ -1,9 +1,34 @@
 #pragma once
 
-// The headless host of the application life cycle: it plays what the platform would do to the
-// application delegate (launch, activation, resigning, memory warnings, termination), runs work
-// queued on the main run loop between events, and ticks the display link on demand. Main thread
-// only; one application per process.
+#include <cstdint>
+
+// The host of the application life cycle: it plays what the platform does to the application
+// delegate (launch, activation, resigning, background, memory warnings, termination, touches,
+// rotations, screen changes), keeps the sensor values, turns the main run loop and refreshes the
+// main screen, which ticks the display links. The headless
+// host runs frames on demand, from "-frames N" and a script file; a windowed host raises the
+// same events from its window. Main thread only; one application per process.
+
+// Touch phases, numbered as UIKit numbers them.
+enum UITouchPhase : int32_t
+{
+    UITouchPhaseBegan = 0,
+    UITouchPhaseMoved = 1,
+    UITouchPhaseStationary = 2,
+    UITouchPhaseEnded = 3,
+    UITouchPhaseCancelled = 4,
+};
+
+// One touch that changed, as the host reports it.
+struct UITouch
+{
+    uint64_t identity;  // the same from the touch's beginning to its end; never 0
+    float locationX;    // host screen pixels, origin top-left
+    float locationY;
+    UITouchPhase phase;
+    int32_t tapCount;
+    double timestamp;   // seconds
+};
 
 struct UIApplicationDelegate
 {
@@ -12,35 +37,67 @@ struct UIApplicationDelegate
     void (*willResignActive)();
     void (*didReceiveMemoryWarning)();
     void (*willTerminate)();
+    void (*didEnterBackground)();
+    void (*willEnterForeground)();
+    void (*touchesChanged)(const UITouch* touches, int count);
+    // UIKit's device orientations: 1 portrait, 2 upside down, 3 landscape left, 4 landscape right.
+    void (*deviceOrientationChanged)(int orientation);
+    // The main screen's size or scale changed.
+    void (*screenChanged)();
 };
 
-// Launches and activates the application, runs the main run loop's queued work, ticks the display
-// link the number of times "-frames N" asks (none without it), then terminates the application.
-// Answers the exit status.
+// The host screen's size in pixels, portrait, from the host configuration.
+struct HostScreenSize
+{
+    int pixelWidth;
+    int pixelHeight;
+};
+HostScreenSize GetHostScreenSize();
+
+// The latest sensor values the host reported, in g and radians per second.
+struct HostSensorValues
+{
+    float acceleration[3];
+    float rotationRate[3];
+};
+
+// Launches and activates the application, then refreshes the screen until the display link has
+// run the number of frames "-frames N" asks (none without it), raising the events of the script
+// file "-script PATH" at their frames; then terminates the application. With "-windowed" (and no
+// "-headless") the application plays in a window until it is closed instead, or headless when no
+// window opens. Answers the exit status.
 int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate);
 
-// The main run loop: work queued here runs after the current event has been handled.
-void PerformOnMainRunLoop(void (*work)());
-void RunMainRunLoopOnce();
-
-// The display link calls tick once per frame while it exists.
-void CreateDisplayLink(void (*tick)());
-void DestroyDisplayLink();
-bool HasDisplayLink();
-// Ticks count frames, running queued work before each; stops early when the link goes away or
-// the application ended.
-void TickDisplayLink(int count);
-
-// Ends the application from inside: no further frames, and UIApplicationMain answers status.
-void EndApplication(int status);
-bool HasApplicationEnded();
-
-// Scripted life-cycle events for tests and script files.
+// Life-cycle events, as a host raises them; nothing happens once the application ended, until
+// the next launch.
 void SendLaunch(const UIApplicationDelegate& delegate);
 void SendBecomeActive();
 void SendResignActive();
+void SendEnterBackground();
+void SendEnterForeground();
 void SendMemoryWarning();
 void SendTerminate();
+
+void SendTouches(const UITouch* touches, int count);
+void SendDeviceOrientation(int orientation);
+// Sets the main screen's pixel size and scale in the host configuration and tells the shell.
+void SendScreenSize(int32_t pixelWidth, int32_t pixelHeight, double scale);
+void SendSensorValues(const HostSensorValues& values);
+const HostSensorValues& GetHostSensorValues();
+
+// One refresh of the main screen: the run loop's clock moves on by one refresh period, the run
+// loop turns, then the display links tick. Answers how many display-link frames ran.
+int RefreshMainScreen();
+// Refreshes until count display-link frames ran, the application ended, or no frame came in
+// 120 refreshes. Answers the frames that ran.
+int RunDisplayLinkFrames(int count);
+
+// Ends the application from inside: no further refreshes, and UIApplicationMain answers status.
+void EndApplication(int status);
+bool HasApplicationEnded();
+
+// Back to a host that has launched nothing, for tests.
+void ResetApplicationHost();
 
 // The frame count of "-frames N" in the arguments; 0 when absent or not a number.
 int ParseFrameCount(int argc, const char* argv[]);

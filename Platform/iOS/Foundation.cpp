@@ -7,8 +7,13 @@ void NSLog(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    vfprintf(stderr, format, arguments);
+    NSLogv(format, arguments);
     va_end(arguments);
+}
+
+void NSLogv(const char* format, va_list arguments)
+{
+    vfprintf(stderr, format, arguments);
     fputc('\n', stderr);
     fflush(stderr);
 }

@@ -5,17 +5,30 @@
 
 namespace
 {
+int64_t Microseconds(const TimeValue& time)
+{
+    return time.seconds * 1000000 + time.microseconds;
+}
+
+int64_t UptimeMicroseconds()
+{
+    return Microseconds(ReadTimeOfDay()) - Microseconds(ReadBootTime());
+}
+
 TEST(Uptime, HeldClockMovesOnlyByHandAndResumesWithoutStepBack)
 {
     HoldUptime();
-    const double held = GetUptimeSeconds();
-    EXPECT_EQ(GetUptimeSeconds(), held);
+    const int64_t held = UptimeMicroseconds();
+    EXPECT_EQ(UptimeMicroseconds(), held);
     AdvanceHeldUptime(0.25);
-    EXPECT_DOUBLE_EQ(GetUptimeSeconds(), held + 0.25);
+    EXPECT_EQ(UptimeMicroseconds(), held + 250000);
     AdvanceHeldUptime(-1.0);
-    EXPECT_DOUBLE_EQ(GetUptimeSeconds(), held + 0.25);
+    EXPECT_EQ(UptimeMicroseconds(), held + 250000);
+    const TimeValue wall = ReadTimeOfDay();
+    EXPECT_GE(wall.microseconds, 0);
+    EXPECT_LT(wall.microseconds, 1000000);
     ReleaseUptime();
-    EXPECT_GE(GetUptimeSeconds(), held + 0.25);
+    EXPECT_GE(UptimeMicroseconds(), held + 250000);
 }
 
 TEST(MachTime, HeldTicksMoveOnlyByHandAndResumeWithoutStepBack)

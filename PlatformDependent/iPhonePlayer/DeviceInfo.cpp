@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include "Platform/iOS/HostConfiguration.h"
+
 int GetProcessorCount()
 {
-    static int s_ProcessorCount = 0;
-    if (s_ProcessorCount <= 0)
-        s_ProcessorCount = static_cast<int>(sysconf(_SC_NPROCESSORS_CONF));
+    static const int s_ProcessorCount = GetHostProcessorCount();
     return s_ProcessorCount;
 }
 

@@ -1,13 +1,16 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Platform/iOS/Foundation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/EngineData.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -16,6 +19,7 @@
 #include "Runtime/Input/NativeInputSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineRuntime.h"
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/Player.h"
@@ -23,10 +27,13 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Splash.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -37,10 +44,12 @@ struct PlatformStartupState
     bool splashActive;
     LoadSceneOperation* pendingFirstSceneLoad;  // one reference while the splash runs
     bool pauseMessagePrepared;
+    bool firstInputFrameDone;
     bool engineShutDown;
 };
 
 PlatformStartupState s_Startup = {};
+int32_t s_ShellRenderingAPI = 0;
 void (*s_QuitApplication)() = nullptr;
 
 [[noreturn]] void FailStartup(const char* what)
@@ -102,6 +111,11 @@ void SetShellQuitCallback(void (*quitApplication)())
     s_QuitApplication = quitApplication;
 }
 
+void SetShellRenderingAPI(int32_t api)
+{
+    s_ShellRenderingAPI = api;
+}
+
 void StartEngineRuntime(int argc, const char* argv[])
 {
     NSLog("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'",
@@ -128,9 +142,10 @@ void PrepareEngineData(const char* bundlePath)
 
 void StartEngineGraphics()
 {
-    // No rendering back end exists on this host: the null device accepts every call and draws
-    // nothing.
-    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));
+    // No rendering back end exists on this host: for any API the shell could make, the null
+    // device accepts every call and draws nothing.
+    if (s_ShellRenderingAPI != 0)
+        InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));
     if (!IsGfxDevice())
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
@@ -140,8 +155,27 @@ void StartEngineGraphics()
         Splash::Start();
 }
 
+void PassDisplaysToManagedCode()
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (common.intPtr == nullptr)
+        return;
+    const int32_t count = DisplayCacheCount();
+    ScriptingArrayPtr displays = CreateScriptingArray(common.intPtr, sizeof(void*), count);
+    if (displays == nullptr)
+        return;
+    for (int32_t index = 0; index < count; ++index)
+    {
+        const DisplayCacheEntry* entry = DisplayCacheEntryAt(index);
+        const void* screen = entry != nullptr ? entry->screen : nullptr;
+        *static_cast<const void**>(GetScriptingArrayElementAddress(displays, index, sizeof(void*))) = screen;
+    }
+    InvokeDisplayRecreateDisplayList(displays);
+}
+
 void FinishEngineStartup()
 {
+    PassDisplaysToManagedCode();
     if (!Splash::IsSplashEnabled())
     {
         PlayerLoadFirstScene(false);
@@ -245,4 +279,62 @@ void PrepareEngineResume()
         return;
     s_Startup.pauseMessagePrepared = true;
     RequestResumeEvent();
+}
+
+void PollFrameInput()
+{
+    if (GetPlayerPause() != kPlayerRunning || !Splash::IsSplashFinished())
+        return;
+    if (!s_Startup.firstInputFrameDone)
+    {
+        ResetTouchesForFrame();
+        s_Startup.firstInputFrameDone = true;
+    }
+    CommitShellTouchFrame();
+}
+
+void RunDeferredUIActionsEntry()
+{
+    RunDeferredUIActions();
+}
+
+int32_t FilterRenderingAPIs(int32_t count, int32_t* apis)
+{
+    if (count <= 0 || apis == nullptr)
+        return 0;
+    int32_t written = 0;
+    if (const BuildSettings* settings = GetBuildSettings())
+    {
+        const size_t looked = std::min<size_t>(static_cast<size_t>(count), settings->m_GraphicsAPIs.size());
+        for (size_t index = 0; index < looked; ++index)
+        {
+            const int32_t engineCode = settings->m_GraphicsAPIs[index];
+            const int32_t shellCode = engineCode == 8 ? kShellRenderingAPIOpenGLES2
+                : engineCode == 11                 ? kShellRenderingAPIOpenGLES3
+                : engineCode == 16                 ? kShellRenderingAPIMetal
+                                                   : kShellRenderingAPINone;
+            if (shellCode != kShellRenderingAPINone)
+                apis[written++] = shellCode;
+        }
+    }
+    if (written == 0)
+        apis[written++] = kShellRenderingAPIOpenGLES2;
+    return written;
+}
+
+int32_t ResignPauseModeSetting()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
+}
+
+int32_t TargetFrameRate()
+{
+    const int32_t rate = GetTargetFrameRate();
+    return rate >= 1 ? rate : 30;
+}
+
+void InstallNSLogHandler(bool (*hook)(int32_t level, const char* format, va_list arguments))
+{
+    SetConsoleOutputHook(hook);
 }

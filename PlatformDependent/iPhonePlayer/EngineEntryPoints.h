@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdarg>
+#include <cstdint>
+
 // Plain entry points of the engine that the app shell calls, all on the main thread.
 
 // What the shell does after the engine quit from inside a frame and was shut down; handed over
@@ -10,10 +13,16 @@ void SetShellQuitCallback(void (*quitApplication)());
 // configuration, the command line, then the engine runtime itself.
 void StartEngineRuntime(int argc, const char* argv[]);
 
+// The rendering API the shell chose at launch (0 none, 2 and 3 OpenGL ES, 4 Metal); the graphics
+// stage creates its device for it.
+void SetShellRenderingAPI(int32_t api);
+
 // The three start-up stages. A failing stage prints why and ends the process with status 1.
 void PrepareEngineData(const char* bundlePath);
 void StartEngineGraphics();
 void FinishEngineStartup();
+// The display list cache's screens to managed code, as native pointers.
+void PassDisplaysToManagedCode();
 // Forced quit and the engine's whole shutdown; runs once.
 void ShutdownEngine();
 
@@ -30,3 +39,31 @@ bool IsEnginePaused();
 // Arranges "OnApplicationPause" true (or false) for the next frame.
 void PrepareEnginePause();
 void PrepareEngineResume();
+
+// Once per frame before the player loop: unless the engine is paused or the splash screen still
+// runs, the touch tables are reset on the first such frame, then the frame's touches are
+// committed.
+void PollFrameInput();
+// UI work the engine queued for the shell's repaint.
+void RunDeferredUIActionsEntry();
+
+// Rendering API codes of the shell.
+enum ShellRenderingAPI : int32_t
+{
+    kShellRenderingAPINone = 0,
+    kShellRenderingAPIOpenGLES2 = 2,
+    kShellRenderingAPIOpenGLES3 = 3,
+    kShellRenderingAPIMetal = 4,
+};
+// The build settings' graphics APIs, the first min(count, list length) of them, mapped to the
+// shell's codes (engine 8, 11, 16 to 2, 3, 4; others skipped) into apis; OpenGL ES 2 alone when
+// nothing maps. Answers the count written, at least 1 (0 only when count is 0 or apis null).
+int32_t FilterRenderingAPIs(int32_t count, int32_t* apis);
+
+// The player setting "iosAppInBackgroundBehavior".
+int32_t ResignPauseModeSetting();
+// The engine's target frame rate when it is at least 1, else 30.
+int32_t TargetFrameRate();
+
+// The engine's console output goes through hook first (the shell's route to the system log).
+void InstallNSLogHandler(bool (*hook)(int32_t level, const char* format, va_list arguments));

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/Player.h"
@@ -24,6 +29,7 @@
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Utilities/Argv.h"
+#include "managed/engine-api/services/Display.h"
 
 namespace LifeCycleScripts
 {
@@ -31,6 +37,13 @@ std::vector<std::string>& Journal()
 {
     static std::vector<std::string> journal;
     return journal;
+}
+
+// The main display's handle a test has handed to managed code, or null.
+const void*& ExpectedMainDisplay()
+{
+    static const void* s_Handle = nullptr;
+    return s_Handle;
 }
 
 const char* Where()
@@ -41,7 +54,14 @@ const char* Where()
 // Records the application messages it receives, and whether a frame was running.
 struct Listener : VorelEngine::MonoBehaviour
 {
-    void OnApplicationPause(bool paused) { Journal().push_back(std::string("pause ") + (paused ? "true" : "false") + Where()); }
+    void OnApplicationPause(bool paused)
+    {
+        std::string entry = std::string("pause ") + (paused ? "true" : "false") + Where();
+        const VorelEngine::Display* main = VorelEngine::Display::_mainDisplay;
+        if (ExpectedMainDisplay() != nullptr && main != nullptr && main->nativeDisplay == ExpectedMainDisplay())
+            entry += " after the display list";
+        Journal().push_back(entry);
+    }
     void OnApplicationFocus(bool focused) { Journal().push_back(std::string("focus ") + (focused ? "true" : "false")); }
     void OnApplicationQuit() { Journal().push_back("quit"); }
 };
@@ -57,6 +77,7 @@ ORVANE_CLASS(LifeCycleScripts::Listener, "LifeCycleScripts", "Listener", kTestSc
 namespace
 {
 typedef std::vector<std::string> Entries;
+using LifeCycleScripts::ExpectedMainDisplay;
 using LifeCycleScripts::Journal;
 
 std::vector<bool> s_PauseList;
@@ -241,4 +262,156 @@ TEST(EngineEntryPoints, FirstStageWithoutGlobalManagersEndsTheProcessWithStatusO
     ASSERT_NE(missingAt, std::string::npos) << child.output;
     ASSERT_NE(failedAt, std::string::npos) << child.output;
     EXPECT_LT(missingAt, failedAt);
+}
+
+TEST_F(LifeCycleTest, PauseOffTheMainThreadWarnsAndStillPauses)
+{
+    testing::internal::CaptureStdout();
+    std::thread worker([] { VorelPause(1); });
+    worker.join();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "Warning: Calling VorelPause functions should be done on the main thread!");
+    EXPECT_TRUE(IsEnginePaused());
+    EXPECT_EQ(s_PauseList, std::vector<bool>({ true }));
+}
+
+TEST_F(LifeCycleTest, RenderingAPIsAreFilteredFromTheBuildSettingsList)
+{
+    struct Case
+    {
+        std::vector<int32_t> list;
+        int32_t count;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        { { 16, 11 }, 3, { 4, 3 } },
+        { { 11, 8, 16, 8 }, 3, { 3, 2, 4 } },  // the fourth entry is never looked at
+        { {}, 3, { 2 } },
+        { { 1, 99 }, 3, { 2 } },              // nothing known
+        { { 7, 16 }, 1, { 2 } },              // only the first entry is looked at
+        { { 16 }, 0, {} },
+    };
+    for (const Case& c : cases)
+    {
+        GetBuildSettings()->m_GraphicsAPIs.clear();
+        for (int32_t api : c.list)
+            GetBuildSettings()->m_GraphicsAPIs.push_back(api);
+        int32_t apis[3] = { -1, -1, -1 };
+        const int32_t written = FilterRenderingAPIs(c.count, apis);
+        EXPECT_EQ(std::vector<int32_t>(apis, apis + written), c.expected) << c.list.size() << " " << c.count;
+    }
+}
+
+TEST_F(LifeCycleTest, TargetFrameRateFallsBackToThirty)
+{
+    const int32_t saved = GetTargetFrameRate();
+    for (int32_t rate : { -1, 0, 1, 60 })
+    {
+        SetTargetFrameRate(rate);
+        EXPECT_EQ(TargetFrameRate(), rate >= 1 ? rate : 30) << rate;
+    }
+    SetTargetFrameRate(saved);
+}
+
+// What managed code had heard of the displays when each pause message arrived.
+TEST_F(LifeCycleTest, PlatformEventsDeliverTheDisplayListThenThePauseThenTheResume)
+{
+    static int s_Screens[2];
+    const void* const screens[] = { &s_Screens[0], &s_Screens[1] };
+    ExpectedMainDisplay() = &s_Screens[0];
+    UpdateDisplayListCache(screens, 2);
+    RequestPauseEvent();
+    RequestResumeEvent();
+    DeliverPlatformEvents();
+    ASSERT_NE(VorelEngine::Display::displays, nullptr);
+    ASSERT_EQ(VorelEngine::Display::displays->Length(), 2);
+    EXPECT_EQ(VorelEngine::Display::displays->Elements()[1]->nativeDisplay, &s_Screens[1]);
+    EXPECT_EQ(Journal(), (Entries { "pause true outside frame after the display list", "pause false outside frame after the display list" }));
+
+    // Delivered once: a later frame hands nothing over again.
+    static int s_Other;
+    const void* const other[] = { &s_Other };
+    VorelEngine::Display::RecreateDisplayList(OrvaneNewArrayOf<void*>(1));
+    DeliverPlatformEvents();
+    EXPECT_EQ(VorelEngine::Display::_mainDisplay->nativeDisplay, nullptr);
+    UpdateDisplayListCache(other, 1);
+    DeliverPlatformEvents();
+    EXPECT_EQ(VorelEngine::Display::_mainDisplay->nativeDisplay, &s_Other);
+    ExpectedMainDisplay() = nullptr;
+    ResetDisplayListCache();
+}
+
+TEST(DisplayListCache, EntriesKeepTheirIndexAndNewScreensTakeTheFirstFreeOne)
+{
+    ResetDisplayListCache();
+    static int s_Screens[10];
+    auto screensOf = [](std::initializer_list<int> indices) {
+        std::vector<const void*> screens;
+        for (int index : indices)
+            screens.push_back(&s_Screens[index]);
+        return screens;
+    };
+    auto cached = [] {
+        std::vector<const void*> screens;
+        for (int32_t index = 0; index < DisplayCacheCount(); ++index)
+            screens.push_back(DisplayCacheEntryAt(index) != nullptr ? DisplayCacheEntryAt(index)->screen : nullptr);
+        return screens;
+    };
+    std::vector<const void*> screens = screensOf({ 0, 1, 2 });
+    UpdateDisplayListCache(screens.data(), 3);
+    screens = screensOf({ 0, 2 });
+    UpdateDisplayListCache(screens.data(), 2);
+    EXPECT_EQ(cached(), (std::vector<const void*> { &s_Screens[0], nullptr, &s_Screens[2] }));
+    EXPECT_EQ(DisplayCacheEntryAt(1), nullptr);
+    screens = screensOf({ 0, 2, 3, 4 });
+    UpdateDisplayListCache(screens.data(), 4);
+    EXPECT_EQ(cached(), (std::vector<const void*> { &s_Screens[0], &s_Screens[3], &s_Screens[2], &s_Screens[4] }));
+    screens = screensOf({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+    UpdateDisplayListCache(screens.data(), 10);
+    EXPECT_EQ(DisplayCacheCount(), 8);
+    EXPECT_EQ(cached()[7], &s_Screens[7]);
+    EXPECT_EQ(DisplayCacheEntryAt(8), nullptr);
+    EXPECT_EQ(DisplayCacheEntryAt(-1), nullptr);
+    ResetDisplayListCache();
+}
+
+TEST_F(LifeCycleTest, FrameInputCommitsTheShellsTouchesOnlyWhileTheEngineRuns)
+{
+    TouchRecord touch = {};
+    touch.fingerId = 3;
+    touch.phase = kTouchPhaseBegan;
+    CommitTouchRecords(&touch, 1);
+
+    // Paused: nothing is read, not even the first frame's reset.
+    SetPlayerPause(kPlayerPausedByApplication, false);
+    QueueShellTouch(touch);
+    PollFrameInput();
+    EXPECT_EQ(TouchRecordCount(), 1u);
+
+    SetPlayerPause(kPlayerRunning, false);
+    PollFrameInput();
+    ASSERT_EQ(TouchRecordCount(), 1u);
+    TouchRecord read = {};
+    ASSERT_TRUE(CopyTouchRecord(0, &read));
+    EXPECT_EQ(read.fingerId, 3);
+    // Nothing new since: an empty frame.
+    PollFrameInput();
+    EXPECT_EQ(TouchRecordCount(), 0u);
+}
+
+// The graphics stage without a rendering API the shell could make.
+TEST(EngineEntryPoints, DISABLED_ChildStartEngineGraphicsWithoutRenderingAPI)
+{
+    if (!IsChildTestProcess())
+        return;
+    SetShellRenderingAPI(0);
+    StartEngineGraphics();
+    ADD_FAILURE() << "the graphics stage went on without a device";
+}
+
+TEST(EngineEntryPoints, GraphicsStageWithoutRenderingAPIEndsTheProcessWithStatusOne)
+{
+    const ChildProcessResult child = RunTestInChildProcess("EngineEntryPoints.DISABLED_ChildStartEngineGraphicsWithoutRenderingAPI", { "-runtime-only" });
+    EXPECT_EQ(child.exitCode, 1) << child.output;
+    EXPECT_NE(child.output.find("   gfx device intialization failed\n"), std::string::npos) << child.output;
 }

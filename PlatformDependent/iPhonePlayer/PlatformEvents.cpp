@@ -1,11 +1,39 @@
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "Runtime/Misc/PlayerPause.h"
 
 namespace
 {
 bool s_PauseEventPending = false;
 bool s_ResumeEventPending = false;
+bool s_DisplayListChanged = false;
+bool s_KeyboardShowRequested = false;
+void (*s_KeyboardShow)() = nullptr;
+}
+
+void RequestKeyboardShow()
+{
+    s_KeyboardShowRequested = true;
+}
+
+void SetKeyboardShowAction(void (*show)())
+{
+    s_KeyboardShow = show;
+}
+
+void RunDeferredUIActions()
+{
+    if (!s_KeyboardShowRequested)
+        return;
+    s_KeyboardShowRequested = false;
+    if (s_KeyboardShow != nullptr)
+        s_KeyboardShow();
+}
+
+void MarkDisplayListChanged()
+{
+    s_DisplayListChanged = true;
 }
 
 void RequestPauseEvent()
@@ -30,6 +58,11 @@ bool IsResumeEventPending()
 
 void DeliverPlatformEvents()
 {
+    if (s_DisplayListChanged)
+    {
+        s_DisplayListChanged = false;
+        NotifyManagedDisplaysChanged();
+    }
     if (s_PauseEventPending)
     {
         s_PauseEventPending = false;

@@ -82,6 +82,17 @@ int32_t CurrentRequestedOrientation()
     return g_Screen.hasRequestedOrientation ? g_Screen.requestedOrientation : g_Screen.orientation;
 }
 
+bool HasOrientationRequest()
+{
+    return g_Screen.hasRequestedOrientation;
+}
+
+void ClearOrientationRequest()
+{
+    g_Screen.hasRequestedOrientation = false;
+    g_Screen.requestedOrientation = 0;
+}
+
 void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t fullscreenMode, int32_t refreshRate)
 {
     ScreenManager::RequestResolution(width, height, fullscreenMode, refreshRate);

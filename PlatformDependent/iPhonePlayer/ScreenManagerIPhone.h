@@ -18,6 +18,9 @@ void StoreSafeArea(float x, float y, float width, float height);
 void SetRenderingSize(int32_t width, int32_t height);
 // The requested orientation when one was set, else the screen orientation.
 int32_t CurrentRequestedOrientation();
+// An orientation request the shell has not applied yet; clearing it sets the request to 0.
+bool HasOrientationRequest();
+void ClearOrientationRequest();
 
 // The iOS screen manager: sizes, safe area and orientation from the shell's screen state.
 class ScreenManagerIPhone : public ScreenManager

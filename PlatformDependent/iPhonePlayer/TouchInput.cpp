@@ -11,6 +11,7 @@ struct FrameTouchTable
 };
 
 FrameTouchTable s_FrameTouches {};
+FrameTouchTable s_PendingTouches {};
 }
 
 uint32_t TouchRecordCount()
@@ -54,4 +55,16 @@ void CommitTouchRecords(const TouchRecord* records, uint32_t count)
     if (count > 0)
         std::memcpy(s_FrameTouches.records, records, count * sizeof(TouchRecord));
     s_FrameTouches.count = count;
+}
+
+void QueueShellTouch(const TouchRecord& record)
+{
+    if (s_PendingTouches.count < kMaxTouchCount)
+        s_PendingTouches.records[s_PendingTouches.count++] = record;
+}
+
+void CommitShellTouchFrame()
+{
+    CommitTouchRecords(s_PendingTouches.records, s_PendingTouches.count);
+    s_PendingTouches.count = 0;
 }

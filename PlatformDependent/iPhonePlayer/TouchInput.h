@@ -58,3 +58,9 @@ void ResetTouchesForFrame();
 // Publishes count records as the current frame's touches; beyond kMaxTouchCount the rest are
 // dropped. Hosts that script touches, and tests, commit through this.
 void CommitTouchRecords(const TouchRecord* records, uint32_t count);
+
+// Touches the shell reported since the last frame, committed together by CommitShellTouchFrame.
+// Beyond kMaxTouchCount pending touches the rest are dropped.
+void QueueShellTouch(const TouchRecord& record);
+// Publishes the pending touches as the current frame's (none: an empty frame) and clears them.
+void CommitShellTouchFrame();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
@@ -20,6 +19,7 @@ namespace Game
 struct Config : VorelEngine::ScriptableObject
 {
     void* nativeSeenByConstructor;
+    int32_t level;  // serialized
     void ctor()
     {
         ScriptableObject::ctor();
@@ -254,17 +254,18 @@ TEST_F(ObjectBindingsTest, ScriptableObjectsComeFromTheFactoryOrAreBoundWhenMade
     dynamic_array<::Object*> after(kMemTempAlloc);
     ::Object::FindAllDerivedObjects(&MonoBehaviour::s_TypeRecord, after, false);
     EXPECT_EQ(after.size(), before);
-    // The clone binding is reached; a factory-made object has no script asset for its copy to bind.
-    EXPECT_EQ(DescribeRaised([&] { Object::Instantiate(made); }).rfind("VorelEngine.VorelException", 0), 0u);
-    dynamic_array<::Object*> cloned(kMemTempAlloc);
-    ::Object::FindAllDerivedObjects(&MonoBehaviour::s_TypeRecord, cloned, false);
-    EXPECT_EQ(cloned.size(), before + 1);
-    for (::Object* object : cloned)
-    {
-        if (std::find(after.begin(), after.end(), object) == after.end())
-            DestroyObjectImmediate(object);
-    }
-    for (Object* object : { static_cast<Object*>(made), static_cast<Object*>(fromNew) })
+    // A factory-made object has no script asset; its clone is of its class and carries its state.
+    made->level = 7;
+    made->set_name(Text("Settings"));
+    Game::Config* clone = Object::Instantiate(made);
+    ASSERT_TRUE(Object::op_Implicit(clone));
+    EXPECT_NE(clone, made);
+    EXPECT_EQ(Utf8(clone->get_name()), "Settings(Clone)");
+    EXPECT_NE(clone->m_CachedPtr, made->m_CachedPtr);
+    EXPECT_EQ(static_cast<MonoBehaviour*>(clone->m_CachedPtr)->GetScriptClassName(), "Config");
+    EXPECT_EQ(clone->level, 7);
+    EXPECT_EQ(console.Text().find("must be instantiated"), console.Text().rfind("must be instantiated")) << "the clone logs no warning of its own";
+    for (Object* object : { static_cast<Object*>(made), static_cast<Object*>(fromNew), static_cast<Object*>(clone) })
         Object::DestroyImmediate(object, true);
 }
 
@@ -292,6 +293,7 @@ TEST_F(ObjectBindingsTest, BuiltinResourcesAndSceneLoadsRefuseBadArguments)
 ORVANE_CLASS(Game::Config, "Game", "Config", kTestScriptImage, VorelEngine::ScriptableObject)
 {
     ORVANE_FIELD(nativeSeenByConstructor, kOrvaneFieldPublic);
+    ORVANE_FIELD(level, kOrvaneFieldPublic);
     ORVANE_METHOD(".ctor", &Config_ctor, kOrvaneInstance, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(EngineApiTests::SelfDestroyer, "EngineApiTests", "SelfDestroyer", kTestScriptImage, VorelEngine::MonoBehaviour)

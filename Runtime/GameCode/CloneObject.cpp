@@ -99,6 +99,15 @@ GameObject* CloneGameObjectHeader(const GameObject& source, TempRemapTable& tabl
     return copy;
 }
 
+// A script object made from its class alone has no script asset that reading its state could
+// bind, so its clone takes the class before the state is read.
+void BindScriptClassOfClone(const MonoBehaviour& source, MonoBehaviour& clone)
+{
+    if (source.m_Script.GetInstanceID() != 0 || clone.GetScriptCache() != nullptr || GetBehaviourScriptClass(source) == nullptr)
+        return;
+    clone.CopyScriptFrom(source);
+}
+
 // Writes the source, reads the bytes into the clone and remaps the clone's references.
 void CopySerializedState(Object& source, Object& clone, BlockMemoryCacheWriter& memory, RemapFunctorTempRemapTable& remap)
 {
@@ -166,6 +175,8 @@ Object* CloneObjectImpl(Object& source, TempRemapTable& table)
         const TypeRecord* type = original->GetTypeRecord();
         if (type == &GameObject::s_TypeRecord || type == &Transform::s_TypeRecord)
             continue;
+        if (original->IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
+            BindScriptClassOfClone(static_cast<MonoBehaviour&>(*original), static_cast<MonoBehaviour&>(*clone));
         CopySerializedState(*original, *clone, memory, remap);
     }
     const InstanceID sourceID = source.GetInstanceID();

@@ -7,9 +7,11 @@
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImmediateModeState.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Misc/FramePresentation.h"
@@ -17,7 +19,6 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
@@ -99,7 +100,6 @@ GfxDevice::GfxDevice(MemLabelId label)
 {
     m_Stereo.Reset();
     m_BuiltinParams.Reset();
-    std::memset(&m_FrameStats, 0, sizeof(m_FrameStats));
     m_FrameStats.InitMemoryStats();
     m_SavedFrameStats = m_FrameStats;
     m_WorldMatrix.SetIdentity();
@@ -107,6 +107,7 @@ GfxDevice::GfxDevice(MemLabelId label)
     m_WorldViewMatrix.SetIdentity();
     for (VertexDeclarationLRU& lru : m_VertexDeclarationLRUs)
         lru.Reset();
+    m_Immediate = NewObjectWithLabel<ImmediateModeState>(kMemGfxDevice, *this);
 }
 
 GfxDevice::~GfxDevice()
@@ -118,6 +119,9 @@ GfxDevice::~GfxDevice()
         if (slot.fence.group != nullptr)
             CompleteJobFence(slot.fence);
     }
+    DeleteObjectWithLabel(m_Immediate, kMemGfxDevice);
+    m_Immediate = nullptr;
+    ForgetMeshVertexFormatDeclarations();
     ReleaseDynamicVBO();
     for (TextureID id : m_RegisteredTextureIDs)
         GetTextureIDPool().Free(id);
@@ -129,6 +133,8 @@ void GfxDevice::InvalidateState()
     m_UserWindingFlip = false;
     m_CullModeOverride = -1;
     m_StateChanged = true;
+    if (m_Immediate != nullptr)
+        m_Immediate->ResetCurrentVertex();
 }
 
 void GfxDevice::SetInvertProjectionMatrix(bool enable)
@@ -252,6 +258,19 @@ void GfxDevice::RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t
 void GfxDevice::UnregisterNativeTexture(TextureID id)
 {
     GetNativeObjectTable().UpdateResource(id.m_ID, nullptr);
+}
+
+void GfxDevice::SetShaderPropertiesShared(ShaderPropertySheet* properties)
+{
+    if (properties != nullptr)
+        SetShaderPropertiesCopied(*properties);
+}
+
+void GfxDevice::DrawBuffersWithIndexStride(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+    const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
+{
+    const int32_t indexSize = indexBuffer != nullptr ? static_cast<int32_t>(indexBuffer->desc.stride) : 2;
+    DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
 }
 
 TextureID GfxDevice::CreateTextureIDAndRegister()
@@ -695,6 +714,8 @@ GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount)
 
 void GfxDevice::DestroyBuiltinParamValues()
 {
+    DeleteObjectWithLabel(m_Immediate, kMemGfxDevice);
+    m_Immediate = nullptr;
     for (GfxBuffer*& buffer : m_DefaultVertexBuffers)
     {
         if (buffer != nullptr)
@@ -907,42 +928,6 @@ const char* CheckGPUSupport()
     return s_Message.c_str();
 }
 
-void GfxDeviceStats::InitMemoryStats()
-{
-    static const int32_t kInitial[10] = {64, 64, 4, 4, 4, 0, 49152, 0, 0, 0};
-    std::memcpy(memoryStats, kInitial, sizeof(memoryStats));
-}
-
-void GfxDeviceStats::BeginTiming()
-{
-    active = true;
-    startTime = GetSecondsSinceStart();
-}
-
-void GfxDeviceStats::EndTiming()
-{
-    active = false;
-    accumulatedTime += static_cast<float>(GetSecondsSinceStart() - startTime);
-}
-
-void GfxDeviceStats::CopyCounters(const GfxDeviceStats& source)
-{
-    counters = source.counters;
-    timedCounter = source.timedCounter;
-}
-
-void GfxDeviceStats::CopyFrameTotals(const GfxDeviceStats& source)
-{
-    std::memcpy(frameTotals, source.frameTotals, sizeof(frameTotals));
-    accumulatedTime = source.accumulatedTime;
-}
-
-void GfxDeviceStats::ResetFrameTotals()
-{
-    std::memset(frameTotals, 0, sizeof(frameTotals));
-    accumulatedTime = 0.0f;
-}
-
 void GfxDevice::SetActiveTier(int32_t tier)
 {
     GetGraphicsCaps().activeTier = tier;
@@ -979,15 +964,6 @@ void GfxDevice::RegisterStereoConstantBuffer(FastPropertyName, FastPropertyName,
 {
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(int32_t, const GpuProgramSource&, GpuProgramOutput&)
-{
-    return nullptr;
-}
-
-void GfxDevice::DestroyGpuProgram(GpuProgram*)
-{
-}
-
 void GfxDevice::AllocateConstantBufferUpdates(void** out, const uint64_t*, const size_t* sizes, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -1011,13 +987,6 @@ void GfxDevice::DrawBuffers(GfxBuffer*, int32_t, const VertexStreamSource*, int3
 
 void GfxDevice::DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int32_t, VertexDeclaration*, int32_t, uint32_t, uint32_t)
 {
-}
-
-void GfxDevice::DrawBuffersWithIndexStride(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
-    const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
-{
-    const int32_t indexSize = indexBuffer != nullptr ? static_cast<int32_t>(indexBuffer->desc.stride) : 2;
-    DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
 }
 
 void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc job, const GeometryJobInstruction* instructions, int32_t count)
@@ -1100,18 +1069,6 @@ void GfxDevice::SyncPendingGfxJobs()
     for (size_t i = m_PendingJobFences.size(); i > 0; --i)
         CompleteJobFence(m_PendingJobFences[i - 1]);
     m_PendingJobFences.clear_dealloc();
-}
-
-void GfxDevice::BeginDynamicBatching(uint32_t, uint32_t, uint32_t, VertexDeclaration*, int32_t, int32_t, int32_t)
-{
-}
-
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const void*, int32_t, int32_t, const uint16_t*, int32_t, uint64_t, uint64_t)
-{
-}
-
-void GfxDevice::EndDynamicBatching(uint32_t)
-{
 }
 
 void GfxDevice::ReleaseSharedMeshData(SharedMeshData*)
@@ -1336,38 +1293,9 @@ void GfxDevice::BeginDynamicVBOFrame(uint32_t frame)
         vbo->NewFrame(frame);
 }
 
-void GfxDevice::ImmediateVertex(float, float, float)
-{
-}
-
-void GfxDevice::ImmediateNormal(float, float, float)
-{
-}
-
-void GfxDevice::ImmediateColor(float, float, float, float)
-{
-}
-
-void GfxDevice::ImmediateTexCoordAll(float, float, float)
-{
-}
-
-void GfxDevice::ImmediateTexCoord(int32_t, float, float, float)
-{
-}
-
-void GfxDevice::ImmediateBegin(int32_t, uint32_t)
-{
-}
-
-void GfxDevice::ImmediateEnd()
-{
-}
-
 void GfxDevice::ResetFrameStats()
 {
-    std::memset(&m_FrameStats.counters, 0, sizeof(m_FrameStats.counters));
-    std::memset(m_FrameStats.frameTotals, 0, sizeof(m_FrameStats.frameTotals));
+    m_FrameStats.ResetCounters();
 }
 
 void GfxDevice::BeginFrameStats()

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/StereoDeviceState.h"
 #include "Runtime/Core/VersionedIndexAllocator.h"
@@ -20,6 +22,8 @@ struct ColorRGBAf;
 struct FastPropertyName;
 class DynamicVBO;
 class GpuProgram;
+struct GpuProgramCreationParams;
+class ImmediateModeState;
 class ShaderPropertySheet;
 class Texture;
 class VertexDeclaration;
@@ -33,7 +37,6 @@ struct AsyncUploadRequest;
 struct BufferFillJobInstruction;
 struct ComputeParameterDesc;
 struct ComputeResourceBindings;
-struct DrawBuffersRange;
 struct DynamicVBOChunkHandle;
 struct DynamicVBOGeometryJobRecord;
 struct GfxAsyncReadbackData;
@@ -45,10 +48,7 @@ struct GfxStageTextureBindings;
 struct GfxTextureUpdateRecord;
 struct GPUSkinningRecord;
 struct GPUSkinPoseBuffer;
-struct GpuProgramOutput;
-struct GpuProgramSource;
 struct ShaderSubProgram;
-struct VertexStreamSource;
 typedef void* ComputeProgramHandle;
 typedef void* ComputeBufferHandle;
 
@@ -134,50 +134,6 @@ struct GfxDeviceState
     float globalDepthBias;
     float globalSlopeDepthBias;
     bool stateChanged;
-};
-
-// The frame statistics of a device. Draw counters grow by one per draw operation or range; the
-// triangle, primitive and vertex counters by their count times the instance count.
-struct GfxDeviceStats
-{
-    // Counters that ResetFrameStats zeroes and SaveDrawStats/RestoreDrawStats copy.
-    struct Counters
-    {
-        uint64_t dynamicGeometryBytes;
-        int32_t dynamicGeometryChunks;
-        int32_t renderTargetChanges;
-        int32_t batches;
-        int32_t drawCalls;
-        uint64_t triangles;
-        uint64_t primitives;
-        uint64_t vertices;
-        int32_t dynamicBatches;
-        int32_t dynamicBatchedMeshes;
-        uint64_t dynamicBatchedPrimitives;
-        uint64_t dynamicBatchedVertices;
-        int32_t setPassCalls;
-        uint64_t dynamicBatchingTicks;
-        uint32_t counterBlocks[4][4];   // further counters of other engine parts
-    };
-
-    Counters counters;
-    // Three per-frame totals the shadow-map and camera code add to; zeroed with the counters.
-    uint64_t frameTotals[3];
-    // Construction sets {64, 64, 4, 4, 4, 0, 49152, 0, 0, 0}; render textures add their bytes to word 8.
-    int32_t memoryStats[10];
-    double startTime;        // seconds since start-up at BeginTiming
-    float accumulatedTime;   // seconds between BeginTiming and EndTiming, summed
-    int32_t timedCounter;    // copied with the counters
-    bool active;
-
-    void InitMemoryStats();
-    void BeginTiming();
-    void EndTiming();
-    // The counters and the timed counter; not the times, totals or memory record.
-    void CopyCounters(const GfxDeviceStats& source);
-    // The per-frame totals and the accumulated time.
-    void CopyFrameTotals(const GfxDeviceStats& source);
-    void ResetFrameTotals();
 };
 
 // Operation callbacks and records that only pass through the device layer.
@@ -283,14 +239,16 @@ public:
     virtual void SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params) = 0;
     // Global shader values, copied at the call.
     virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) = 0;
-    // The sheet is reference-counted and may be read after the call.
-    virtual void SetShaderPropertiesShared(ShaderPropertySheet* properties) { SetShaderPropertiesCopied(*properties); }
-    virtual GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source, GpuProgramOutput& output);
+    // The sheet is reference-counted and may be read after the call; the base copies it now and
+    // ignores null.
+    virtual void SetShaderPropertiesShared(ShaderPropertySheet* properties);
+    // The program of the type for this device's renderer (CreateGpuProgramForType), or null.
+    virtual GpuProgram* CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params);
     // Binds the stage programs (indexed by shader stage) and their parameter values.
     virtual void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) = 0;
     virtual bool IsShaderActive(int32_t shaderStage) = 0;
     virtual void DestroySubProgram(ShaderSubProgram* subProgram) = 0;
-    // Null is ignored.
+    // Deletes the program through its virtual destructor; null is ignored.
     virtual void DestroyGpuProgram(GpuProgram* program);
     // cbKey: name id in the low 32 bits, size in the high 32 bits.
     virtual void SetConstantBufferData(uint64_t cbKey, const void* data, size_t size) { (void)cbKey; (void)data; (void)size; }
@@ -330,14 +288,16 @@ public:
     // Completes the fences of the jobs handed to this device.
     virtual void SyncPendingGfxJobs();
 
-    // Dynamic batching: many small meshes transformed into one chunk and drawn once.
+    // Dynamic batching: many small meshes transformed on the CPU into one chunk of dynamic
+    // geometry and drawn once. indexCount counts quads' indices as given (four per quad).
     virtual void BeginDynamicBatching(uint32_t renderFlags, uint32_t channels, uint32_t stride, VertexDeclaration* declaration,
         int32_t vertexCount, int32_t indexCount, int32_t topology);
+    // packedChannels and packedStrides as PackBatchChannels and PackBatchStrides make them.
     virtual void DynamicBatchMesh(const Matrix4x4f& objectToWorld, const void* vertexData, int32_t firstVertex, int32_t vertexCount,
         const uint16_t* indices, int32_t indexCount, uint64_t packedChannels, uint64_t packedStrides);
     virtual void EndDynamicBatching(uint32_t transformFlags);
     // Counts one shader-pass application in the frame statistics.
-    virtual void IncrementSetPassCalls() { ++m_FrameStats.counters.setPassCalls; }
+    virtual void IncrementSetPassCalls() { ++m_FrameStats.setPassCalls; }
     virtual void ReleaseSharedMeshData(SharedMeshData* data);
     virtual void ReleaseSharedTextureData(SharedTextureData* data);
     virtual void ReleaseThreadSharedObject(GfxThreadSharedRecord* object);
@@ -463,12 +423,16 @@ public:
     virtual void ReleaseThreadOwnership() {}
 
     // Immediate-mode drawing: vertices one call at a time between a begin that names the
-    // primitive kind (GfxPrimitiveType) and an end, each taking the values set before it.
+    // primitive kind (GfxPrimitiveType) and an end, each taking the normal, colour and texture
+    // coordinates set before it.
     virtual void ImmediateVertex(float x, float y, float z);
     virtual void ImmediateNormal(float x, float y, float z);
     virtual void ImmediateColor(float r, float g, float b, float a);
+    // Texture coordinates of units 0 to 7.
     virtual void ImmediateTexCoordAll(float x, float y, float z);
+    // Units above 7 are ignored.
     virtual void ImmediateTexCoord(int32_t unit, float x, float y, float z);
+    // channels: the vertex channel mask the declaration provides.
     virtual void ImmediateBegin(int32_t primitive, uint32_t channels);
     virtual void ImmediateEnd();
 
@@ -640,6 +604,8 @@ public:
     // DrawBuffers with the index buffer's stride as the index size, or 2 without an index buffer.
     void DrawBuffersWithIndexStride(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
         const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration);
+    const DynamicBatchState& GetDynamicBatchState() const { return m_Batch; }
+    ImmediateModeState* GetImmediateModeState() { return m_Immediate; }
 
     // When a rendered frame is shown; the back end decides.
     GfxPresentMode GetPresentMode() const { return m_PresentMode; }
@@ -667,8 +633,9 @@ public:
     GfxDeviceStats& GetFrameStats() { return m_FrameStats; }
 
 protected:
-    // Deletes the default vertex buffers and the shared quad index buffers through DeleteBuffer; a back end calls it from its
-    // own destructor, while its buffer operations still exist.
+    // Deletes the immediate-mode state, the default vertex buffers and the shared quad index
+    // buffers through DeleteBuffer; a back end calls it from its own destructor, while its buffer
+    // operations still exist.
     void DestroyBuiltinParamValues();
 
     StereoDeviceState m_Stereo;
@@ -708,6 +675,8 @@ protected:
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     GfxPresentMode m_PresentMode = kPresentAfterDraw;
     bool m_AdvancesFrame = true;
+    ImmediateModeState* m_Immediate = nullptr;   // owned
+    DynamicBatchState m_Batch;
 
 private:
     bool ValidateRenderPass(const RenderPassSetup& setup) const;

@@ -3,18 +3,12 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/GfxDevice/NullDynamicVBO.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Strings/StringUtility.h"
 
 namespace
 {
-// A buffer of the null device: the description, then its bytes.
-struct NullBuffer : GfxBuffer
-{
-    uint8_t* data;
-};
-
 // The device object made for a description equal to desc byte for byte, made on first request.
 template <typename State, typename Desc>
 const State* FindOrCreateState(dynamic_array<State*>& states, const Desc& desc)
@@ -172,7 +166,7 @@ const DeviceRasterState* GfxDeviceNull::CreateRasterState(const RasterStateDesc&
 bool GfxDeviceNull::IsShaderActive(int32_t shaderStage)
 {
     (void)shaderStage;
-    return false;
+    return m_ShadersActive;
 }
 
 void* GfxDeviceNull::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
@@ -224,26 +218,37 @@ void GfxDeviceNull::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*
 void GfxDeviceNull::ImmediateBegin(int32_t primitive, uint32_t channels)
 {
     Record(FormatString("ImmediateBegin %d %u", primitive, channels));
+    GfxDevice::ImmediateBegin(primitive, channels);
 }
 
 void GfxDeviceNull::ImmediateColor(float r, float g, float b, float a)
 {
     Record(FormatString("ImmediateColor %g %g %g %g", r, g, b, a));
+    GfxDevice::ImmediateColor(r, g, b, a);
 }
 
 void GfxDeviceNull::ImmediateTexCoordAll(float x, float y, float z)
 {
     Record(FormatString("ImmediateTexCoordAll %g %g %g", x, y, z));
+    GfxDevice::ImmediateTexCoordAll(x, y, z);
+}
+
+void GfxDeviceNull::ImmediateTexCoord(int32_t unit, float x, float y, float z)
+{
+    Record(FormatString("ImmediateTexCoord %d %g %g %g", unit, x, y, z));
+    GfxDevice::ImmediateTexCoord(unit, x, y, z);
 }
 
 void GfxDeviceNull::ImmediateVertex(float x, float y, float z)
 {
     Record(FormatString("ImmediateVertex %g %g %g", x, y, z));
+    GfxDevice::ImmediateVertex(x, y, z);
 }
 
 void GfxDeviceNull::ImmediateEnd()
 {
     Record("ImmediateEnd");
+    GfxDevice::ImmediateEnd();
 }
 
 void GfxDeviceNull::SetTransformWindingFlip(bool flip)
@@ -307,7 +312,7 @@ void GfxDeviceNull::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
 DynamicVBO* GfxDeviceNull::CreateDynamicVBO()
 {
     Record("CreateDynamicVBO");
-    return NewObjectWithLabel<DynamicVBO>(m_MemLabel);
+    return NewObjectWithLabel<NullDynamicVBO>(m_MemLabel, *this);
 }
 
 void GfxDeviceNull::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)

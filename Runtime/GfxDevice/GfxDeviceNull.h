@@ -4,6 +4,12 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+// A buffer of the null device: the description, then its bytes.
+struct NullBuffer : GfxBuffer
+{
+    uint8_t* data = nullptr;
+};
+
 // A device for tests: it accepts every call, draws nothing and records each call as one line of
 // text ("SetActiveDisplay 0"), so that tests can see what the engine asked of the device. Its
 // valid state, recovery answer and present mode are set from outside.
@@ -41,6 +47,7 @@ public:
     void SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params) override { (void)texture; (void)params; }
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override { (void)properties; }
     void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
+    // Answers as set by SetShadersActive: a null device draws as if every stage had a program.
     bool IsShaderActive(int32_t shaderStage) override;
     void DestroySubProgram(ShaderSubProgram* subProgram) override { (void)subProgram; }
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
@@ -80,6 +87,7 @@ public:
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateColor(float r, float g, float b, float a) override;
     void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override;
     void ImmediateBegin(int32_t primitive, uint32_t channels) override;
     void ImmediateEnd() override;
     bool ReadScreenPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
@@ -106,6 +114,7 @@ public:
     void SetPresentMode(GfxPresentMode mode) { m_PresentMode = mode; }
     // Whether finishing a frame advances the device's jobs and dynamic geometry.
     void SetAdvancesFrame(bool advances) { m_AdvancesFrame = advances; }
+    void SetShadersActive(bool active) { m_ShadersActive = active; }
 
     // One line per call, in order; queries are recorded too.
     const dynamic_array<core::string>& GetCalls() const { return m_Calls; }
@@ -127,6 +136,7 @@ private:
     bool m_RecordCalls;
     bool m_ValidState = true;
     bool m_RecoverySucceeds = true;
+    bool m_ShadersActive = true;
     bool m_Wireframe = false;
     bool m_ScissorEnabled = false;
     RectInt m_Viewport;

@@ -17,6 +17,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/DrawRecordingDevice.h"
 
 TEST(GfxDevice, InitializingADeviceMakesItCurrentAndRunsTheCreatedList)
 {
@@ -652,22 +653,6 @@ TEST(GfxDevice, RectsFlipOnlyForTopDownSurfaces)
 
 namespace
 {
-// Records what reaches the draw operations that the base layer forwards to.
-class DrawRecordingDevice : public GfxDeviceNull
-{
-public:
-    void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t rangeCount,
-        VertexDeclaration*) override
-    {
-        lastIndexBuffer = indexBuffer;
-        lastIndexSize = indexSize;
-        lastRangeCount = rangeCount;
-    }
-    GfxBuffer* lastIndexBuffer = nullptr;
-    int32_t lastIndexSize = 0;
-    int32_t lastRangeCount = 0;
-};
-
 int32_t s_PluginEvents[2];
 void RecordPluginEvent(int32_t eventId) { s_PluginEvents[0] = eventId; }
 void RecordPluginEventAndData(int32_t eventId, void* data) { s_PluginEvents[1] = eventId + (data != nullptr ? 100 : 0); }
@@ -711,17 +696,21 @@ TEST(GfxDevice, NeutralBaseOperationsAnswerNotSupported)
 TEST(GfxDevice, DrawsWithoutAnIndexBufferUseTwoByteIndices)
 {
     DrawRecordingDevice device;
-    device.DrawBuffersWithIndexStride(nullptr, nullptr, 0, nullptr, 1, nullptr);
-    EXPECT_EQ(device.lastIndexSize, 2);
+    const DrawBuffersRange ranges[3];
+    device.DrawBuffersWithIndexStride(nullptr, nullptr, 0, ranges, 1, nullptr);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].indexSize, 2);
+    EXPECT_TRUE(device.draws[0].indices.empty());
     GfxBufferDesc wide;
     wide.target = GfxBufferDesc::kTargetIndex;
     wide.stride = 4;
     wide.size = 24;
     GfxBuffer* buffer = device.CreateBuffer(wide);
-    device.DrawBuffersWithIndexStride(buffer, nullptr, 0, nullptr, 3, nullptr);
-    EXPECT_EQ(device.lastIndexBuffer, buffer);
-    EXPECT_EQ(device.lastIndexSize, 4);
-    EXPECT_EQ(device.lastRangeCount, 3);
+    device.DrawBuffersWithIndexStride(buffer, nullptr, 0, ranges, 3, nullptr);
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[1].indexSize, 4);
+    EXPECT_EQ(device.draws[1].indices.size(), 6u);
+    EXPECT_EQ(device.draws[1].ranges.size(), 3u);
     device.DeleteBuffer(buffer);
 }
 
@@ -841,33 +830,56 @@ TEST(GfxDevice, FrameStatsResetAndRestoreOnlyTheCounters)
 {
     GfxDeviceNull device;
     const int32_t initialMemory[10] = {64, 64, 4, 4, 4, 0, 49152, 0, 0, 0};
-    EXPECT_EQ(std::memcmp(device.GetFrameStats().memoryStats, initialMemory, sizeof(initialMemory)), 0);
+    EXPECT_EQ(std::memcmp(device.GetFrameStats().memory, initialMemory, sizeof(initialMemory)), 0);
     device.IncrementSetPassCalls();
+    device.GetFrameStats().counter4 = 9;
+    device.GetFrameStats().counterBlocks[3][15] = 1;
     device.SaveDrawStats();
     device.IncrementSetPassCalls();
     device.IncrementSetPassCalls();
-    EXPECT_EQ(device.GetFrameStats().counters.setPassCalls, 3);
+    device.GetFrameStats().counter4 = 10;
+    device.GetFrameStats().counterBlocks[3][15] = 2;
+    device.GetFrameStats().frameTime = 0.5f;
+    EXPECT_EQ(device.GetFrameStats().setPassCalls, 3u);
     device.RestoreDrawStats();
-    EXPECT_EQ(device.GetFrameStats().counters.setPassCalls, 1);
-    device.GetFrameStats().memoryStats[8] = 4096;
-    device.ResetFrameStats();
-    EXPECT_EQ(device.GetFrameStats().counters.setPassCalls, 0);
-    EXPECT_EQ(device.GetFrameStats().memoryStats[8], 4096);
-    device.BeginFrameStats();
-    EXPECT_TRUE(device.GetFrameStats().active);
-    device.EndFrameStats();
-    EXPECT_FALSE(device.GetFrameStats().active);
-    EXPECT_GE(device.GetFrameStats().accumulatedTime, 0.0f);
+    EXPECT_EQ(device.GetFrameStats().setPassCalls, 1u);
+    EXPECT_EQ(device.GetFrameStats().counter4, 9);
+    EXPECT_EQ(device.GetFrameStats().counterBlocks[3][15], 1);
+    EXPECT_EQ(device.GetFrameStats().frameTime, 0.5f);
 
-    GfxDeviceStats totals = device.GetFrameStats();
+    // A reset zeroes the counters, totals and counter blocks but keeps the two marked words and
+    // the memory record.
+    GfxDeviceStats& stats = device.GetFrameStats();
+    stats.memory[8] = 4096;
+    stats.keptOnReset0 = 5;
+    stats.keptOnReset1 = 6;
+    stats.counter0 = 7;
+    stats.counter3 = 8;
+    stats.frameTotals[0] = 11;
+    device.ResetFrameStats();
+    EXPECT_EQ(stats.setPassCalls, 0u);
+    EXPECT_EQ(stats.counter0, 0u);
+    EXPECT_EQ(stats.counter3, 0u);
+    EXPECT_EQ(stats.frameTotals[0], 0u);
+    EXPECT_EQ(stats.counterBlocks[3][15], 0);
+    EXPECT_EQ(stats.keptOnReset0, 5u);
+    EXPECT_EQ(stats.keptOnReset1, 6u);
+    EXPECT_EQ(stats.memory[8], 4096);
+    device.BeginFrameStats();
+    EXPECT_TRUE(stats.active);
+    device.EndFrameStats();
+    EXPECT_FALSE(stats.active);
+    EXPECT_GE(stats.frameTime, 0.5f);
+
+    GfxDeviceStats totals = stats;
     totals.frameTotals[2] = 77;
-    totals.accumulatedTime = 0.25f;
-    device.GetFrameStats().CopyFrameTotals(totals);
-    EXPECT_EQ(device.GetFrameStats().frameTotals[2], 77u);
-    EXPECT_EQ(device.GetFrameStats().accumulatedTime, 0.25f);
-    device.GetFrameStats().ResetFrameTotals();
-    EXPECT_EQ(device.GetFrameStats().frameTotals[2], 0u);
-    EXPECT_EQ(device.GetFrameStats().accumulatedTime, 0.0f);
+    totals.frameTime = 0.25f;
+    stats.CopyFrameTotals(totals);
+    EXPECT_EQ(stats.frameTotals[2], 77u);
+    EXPECT_EQ(stats.frameTime, 0.25f);
+    stats.ResetFrameTotals();
+    EXPECT_EQ(stats.frameTotals[2], 0u);
+    EXPECT_EQ(stats.frameTime, 0.0f);
 }
 
 TEST(GfxDevice, PluginEventsReachTheirCallbacks)

@@ -19,17 +19,6 @@ enum GfxDeviceRenderer : int32_t
     kGfxRendererOpenGLCore = 17,
 };
 
-// Primitive kinds of draw ranges and immediate-mode drawing.
-enum GfxPrimitiveType : int32_t
-{
-    kPrimitiveTriangles = 0,
-    kPrimitiveTriangleStrip = 1,
-    kPrimitiveQuads = 2,
-    kPrimitiveLines = 3,
-    kPrimitiveLineStrip = 4,
-    kPrimitivePoints = 5,
-};
-
 // A texture known to the device; 0 is none, pool ids start at 11.
 struct TextureID
 {
@@ -286,3 +275,51 @@ struct GeometryJobInstruction
     uint32_t indexSize = 0;
 };
 static_assert(sizeof(GeometryJobInstruction) == 48);
+
+// Primitive kinds of draws and of dynamic geometry.
+enum GfxPrimitiveType : int32_t
+{
+    kPrimitiveTriangles = 0,
+    kPrimitiveTriangleStrip = 1,
+    kPrimitiveQuads = 2,
+    kPrimitiveLines = 3,
+    kPrimitiveLineStrip = 4,
+    kPrimitivePoints = 5,
+};
+
+// One vertex stream of a draw.
+struct VertexStreamSource
+{
+    GfxBuffer* buffer = nullptr;
+    uint32_t stride = 0;
+    uint32_t filler = 0;
+};
+static_assert(sizeof(VertexStreamSource) == 16);
+
+// One range of a buffer draw; each range carries its own topology.
+struct DrawBuffersRange
+{
+    int32_t topology = kPrimitiveTriangles;
+    int32_t firstIndexByte = 0;   // byte offset into the index buffer
+    int32_t indexCount = 0;       // 0 draws vertices without indices
+    int32_t baseVertex = 0;
+    int32_t firstVertex = 0;
+    int32_t vertexCount = 0;
+    int32_t filler[2] = {};
+};
+static_assert(sizeof(DrawBuffersRange) == 32);
+
+// Primitives that `count` indices (or vertices) of a topology make.
+inline int32_t GetPrimitiveCount(int32_t topology, int32_t count)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles: return count / 3;
+    case kPrimitiveTriangleStrip: return count > 2 ? count - 2 : 0;
+    case kPrimitiveQuads: return count / 4 * 2;
+    case kPrimitiveLines: return count / 2;
+    case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
+    case kPrimitivePoints: return count;
+    default: return 0;
+    }
+}

@@ -29,6 +29,8 @@ enum ShaderCapabilityBits : uint32_t
 {
     kShaderCapabilityCompute = 0x40,
     kShaderCapabilityLargeMemoryFormats = 0x80,
+    kShaderCapabilityInstancing = 0x800,
+    kShaderCapabilityDrawIndirect = 0x4000,
 };
 
 // The OpenGL ES tail of the capabilities, filled by the OpenGL ES device's detection; zero after
@@ -131,12 +133,23 @@ struct GraphicsCaps
     int32_t glMinorVersion = 0;
     bool metal[16] = {};                     // Metal-only flags; [2] GPU family 2
     GraphicsCapsGLES gles = {};
+    bool hasNativeQuads = false;             // quads are drawn as they are, not as triangle pairs
 
     bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
     bool Supports32BitIndices() const { return featureFlags[16]; }
     void SetSupports32BitIndices(bool supported) { featureFlags[16] = supported; }
     int32_t GetDefaultLDRFormat() const { return defaultFormats[1]; }
     int32_t GetDefaultHDRFormat() const { return defaultFormats[2]; }
+    // Whether the OpenGL ES detection accepted GLSL programs of the type.
+    bool SupportsGLSLProgramType(int32_t type) const
+    {
+        for (int32_t index = 0; index < gles.acceptedProgramKindCount && index < GraphicsCapsGLES::kMaxAcceptedProgramKinds; ++index)
+        {
+            if (gles.acceptedProgramKinds[index] == type)
+                return true;
+        }
+        return false;
+    }
 
     // The shared fill of the back ends: every word gets the base bits and the default usages,
     // each serialized texture format's usages go to its linear and sRGB graphics formats, and each

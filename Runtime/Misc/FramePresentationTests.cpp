@@ -6,9 +6,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -85,6 +87,8 @@ TEST_F(FramePresentationTest, PresentFrameRendersOneDisplayAndFinishesTheDeviceF
     ASSERT_GE(calls.size(), std::size(expected) + 4);
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(calls[i], expected[i]) << i;
+    // The dynamic geometry starts the frame the shared counter has just advanced to.
+    EXPECT_EQ(calls[std::size(expected)], FormatString("BeginDynamicVBOFrame %u", GetDynamicVBOFrameWord(false)));
     EXPECT_EQ(calls[std::size(expected) + 1], "EndFrame");
     EXPECT_EQ(calls[std::size(expected) + 2], "SetInvertProjectionMatrix 0");
     EXPECT_EQ(calls[std::size(expected) + 3], "PresentFrame");

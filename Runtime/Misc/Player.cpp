@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/NativeInputSystem.h"
 #include "Runtime/Input/TimeManager.h"
@@ -300,6 +301,7 @@ bool InitializeEngineGraphics()
     GetMessageHandler().Initialize();
     RegisterBuiltinResources(GetBuiltinResourceManager());
     s_BuiltinResourcesRegistered = true;
+    ResolveStaticVertexFormats();
     s_GraphicsInitialized = true;
     GetGlobalCallbacks().afterGraphicsInitialized.Invoke();
     return true;
@@ -312,6 +314,7 @@ bool CleanupEngineGraphics()
     if (s_BuiltinResourcesRegistered)
         GetBuiltinResourceManager().DestroyAllResources();
     s_BuiltinResourcesRegistered = false;
+    ClearStaticVertexFormats();
     DestroyFrameTimingManager();
     s_GraphicsInitialized = false;
     return true;

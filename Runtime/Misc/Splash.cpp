@@ -27,6 +27,8 @@ const uint32_t kSplashMaterialHideFlags = 61;
 const float kMinimumLogoDuration = 2.0f;
 const float kFadeOutDuration = 0.5f;
 const float kLogoFadeTime = 0.8f;
+// Position, colour and texture coordinate 0.
+const uint32_t kSplashQuadChannels = 25;
 
 struct CurrentLogo
 {
@@ -181,9 +183,6 @@ ColorRGBAf BackgroundColor(const SplashScreenSettings& settings, bool hasImage)
     return ToActiveColorSpace(color);
 }
 
-// Position, colour and texture coordinate 0.
-const uint32_t kSplashVertexChannels = 25;
-
 struct PixelMatrices
 {
     Matrix4x4f world;
@@ -226,11 +225,11 @@ void DrawQuad(GfxDevice& device, Texture* texture, const Rectf& rect, const Rect
     const float x0 = rect.x, x1 = rect.x + rect.width;
     const float y0 = rect.y, y1 = rect.y + rect.height;
     const float corners[4][4] = { { x0, y0, u0, v0 }, { x0, y1, u0, v1 }, { x1, y1, u1, v1 }, { x1, y0, u1, v0 } };
-    device.ImmediateBegin(kPrimitiveQuads, kSplashVertexChannels);
+    device.ImmediateBegin(kPrimitiveQuads, kSplashQuadChannels);
     for (const float* corner : corners)
     {
         device.ImmediateColor(color.r, color.g, color.b, color.a);
-        device.ImmediateTexCoordAll(corner[2], corner[3], 0.0f);
+        device.ImmediateTexCoord(0, corner[2], corner[3], 0.0f);
         device.ImmediateVertex(corner[0], corner[1], 0.0f);
     }
     device.ImmediateEnd();

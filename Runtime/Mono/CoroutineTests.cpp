@@ -67,14 +67,20 @@ OrvaneCoroutine FailAtOnce()
 struct Runner : VorelEngine::MonoBehaviour
 {
     System::Collections::IEnumerator* Ticker() { return Steps("ticker", 3); }
+    System::Collections::IEnumerator* Walk(OrvaneObject* waitFor) { return YieldOnce("walk", waitFor); }
     void Plain() { Note("plain", "called"); }
+    void Remember(OrvaneString* text) { Note("remember", OrvaneStringToUTF8(text)); }
+    static void Shared() { Note("shared", "called"); }
 };
 }
 
 ORVANE_CLASS(CoroutineScripts::Runner, "CoroutineScripts", "Runner", kTestScriptImage, VorelEngine::MonoBehaviour)
 {
     ORVANE_METHOD("Ticker", &CoroutineScripts::Runner::Ticker, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Walk", &CoroutineScripts::Runner::Walk, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Plain", &CoroutineScripts::Runner::Plain, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Remember", &CoroutineScripts::Runner::Remember, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Shared", &CoroutineScripts::Runner::Shared, kOrvaneStatic, kOrvaneNotVirtual);
 }
 
 namespace
@@ -183,7 +189,7 @@ protected:
     static ScriptingObjectPtr MakeWaitForSeconds(float seconds)
     {
         ScriptingObjectPtr wait = MakeObject(kCoreWaitForSeconds);
-        reinterpret_cast<VorelEngine::WaitForSeconds*>(wait)->m_WaitSeconds = seconds;
+        reinterpret_cast<VorelEngine::WaitForSeconds*>(wait)->ctor(seconds);
         return wait;
     }
 
@@ -238,10 +244,10 @@ TEST_F(CoroutineTest, NullYieldResumesInTheNextFramesDynamicStepOnly)
 
 TEST_F(CoroutineTest, WaitForSecondsResumesOnceTheDelayHasPassedAndNaNNeverResumes)
 {
-    Start(AsScripting(CoroutineScripts::YieldOnce("wait", reinterpret_cast<OrvaneObject*>(MakeWaitForSeconds(1.0f)))));
-    Frame(0.5);
+    Start(AsScripting(CoroutineScripts::YieldOnce("wait", reinterpret_cast<OrvaneObject*>(MakeWaitForSeconds(0.5f)))));
+    Frame(0.3);
     EXPECT_EQ(Journal(), (Entries { "wait:before" }));
-    Frame(0.6);
+    Frame(0.3);
     EXPECT_EQ(Journal(), (Entries { "wait:before", "wait:after" }));
 
     Journal().clear();
@@ -376,6 +382,34 @@ TEST_F(CoroutineTest, StopByNameAndStopAllEndPendingCoroutines)
     EXPECT_EQ(ListedCount(), 0u);
     Frame();
     EXPECT_EQ(Journal(), (Entries { "ticker:0", "ticker:0", "other:0", "byEnumerator:0" }));
+    EXPECT_EQ(m_Calls->GetScheduledCount(), 0u);
+}
+
+TEST_F(CoroutineTest, StopByNameRemovesTheOldestAndCancelsTheResumptionsOfAllOfThatName)
+{
+    TestOperation* first = nullptr;
+    TestOperation* second = nullptr;
+    ScriptingObjectPtr firstWrapper = MakeOperation(first);
+    ScriptingObjectPtr secondWrapper = MakeOperation(second);
+    ASSERT_NE(StartCoroutineByName(*m_Behaviour, "Walk", firstWrapper), nullptr);
+    ASSERT_NE(StartCoroutineByName(*m_Behaviour, "Walk", secondWrapper), nullptr);
+    ASSERT_NE(StartCoroutineByName(*m_Behaviour, "Ticker", nullptr), nullptr);
+    ASSERT_NE(StartCoroutineByName(*m_Behaviour, "Ticker", nullptr), nullptr);
+    EXPECT_EQ(ListedCount(), 4u);
+
+    // Waiting on operations, the two walks have no pending resumption to cancel.
+    StopCoroutine(*m_Behaviour, "Walk");
+    EXPECT_EQ(ListedCount(), 3u);
+    EXPECT_FALSE(first->HasCoroutineCallback()) << "the oldest is stopped";
+    EXPECT_TRUE(second->HasCoroutineCallback());
+    first->done = second->done = true;
+    first->InvokeCompletionEvent();
+    second->InvokeCompletionEvent();
+    EXPECT_EQ(Journal(), (Entries { "walk:before", "walk:before", "ticker:0", "ticker:0", "walk:after" }));
+
+    // Both tickers wait for delayed resumptions, which are all cancelled.
+    StopCoroutine(*m_Behaviour, "Ticker");
+    EXPECT_EQ(ListedCount(), 0u);
     EXPECT_EQ(m_Calls->GetScheduledCount(), 0u);
 }
 
@@ -553,6 +587,69 @@ TEST_F(ManagedBehaviourTest, MoveNextWithoutAResultAddressIsRefusedBeforeTheEnum
     VorelEngine::SetupCoroutine::InvokeMoveNext(enumerator, &more);
     EXPECT_EQ(more, 1);
     EXPECT_EQ(Journal(), (Entries { "step:0" }));
+}
+
+TEST_F(ManagedBehaviourTest, InvokeMemberCallsInstanceMethodsByNameWithNoneOrOneArgument)
+{
+    using VorelEngine::SetupCoroutine;
+    OrvaneObject* target = reinterpret_cast<OrvaneObject*>(Managed());
+    EXPECT_EQ(SetupCoroutine::InvokeMember(target, Text("Plain"), nullptr), nullptr);
+    SetupCoroutine::InvokeMember(target, Text("Remember"), reinterpret_cast<OrvaneObject*>(Text("walk")));
+    OrvaneObject* enumerator = SetupCoroutine::InvokeMember(target, Text("Ticker"), nullptr);
+    ASSERT_NE(enumerator, nullptr);
+    EXPECT_TRUE(static_cast<System::Collections::IEnumerator*>(enumerator)->MoveNext()) << "the engine runs what comes back as a coroutine";
+    EXPECT_EQ(Journal(), (Entries { "plain:called", "remember:walk", "ticker:0" }));
+
+    struct Failure
+    {
+        OrvaneObject* target;
+        const char* name;
+        OrvaneObject* argument;
+        const char* raised;
+    };
+    const Failure kFailures[] = {
+        { nullptr, "Plain", nullptr, "System.NullReferenceException" },
+        { target, "Missing", nullptr, "System.MissingMethodException" },
+        { target, "Shared", nullptr, "System.MissingMethodException" },  // instance methods only
+        { target, "Remember", nullptr, "System.Reflection.TargetParameterCountException" },
+    };
+    for (const Failure& failure : kFailures)
+    {
+        EXPECT_EQ(DescribeRaised([&] { SetupCoroutine::InvokeMember(failure.target, Text(failure.name), failure.argument); }).rfind(failure.raised, 0), 0u)
+            << failure.name;
+    }
+    EXPECT_EQ(Journal().size(), 3u);
+}
+
+struct LoggedEntry
+{
+    int32_t type;
+    std::string text;
+    OrvaneObject* context;
+};
+std::vector<LoggedEntry> s_Logged;
+
+void RecordLog(int32_t type, OrvaneString* text, OrvaneObject* context)
+{
+    s_Logged.push_back({ type, text != nullptr ? OrvaneStringToUTF8(text) : "<null>", context });
+}
+
+TEST_F(ManagedBehaviourTest, LogMessageWritesAnOrdinaryEntryWithoutContext)
+{
+    orvane_add_internal_call("VorelEngine.DebugLogHandler::Internal_Log", reinterpret_cast<const void*>(&RecordLog));
+    s_Logged.clear();
+    VorelEngine::MonoBehaviour::LogMessage(reinterpret_cast<OrvaneObject*>(Text("Hello")));
+    VorelEngine::MonoBehaviour::LogMessage(nullptr);
+    VorelEngine::MonoBehaviour::LogMessage(reinterpret_cast<OrvaneObject*>(Managed()));
+    ASSERT_EQ(s_Logged.size(), 3u);
+    EXPECT_EQ(s_Logged[0].text, "Hello");
+    EXPECT_EQ(s_Logged[1].text, "Null");
+    EXPECT_EQ(s_Logged[2].text, "Runner (CoroutineScripts.Runner)") << "the object's own text";
+    for (const LoggedEntry& entry : s_Logged)
+    {
+        EXPECT_EQ(entry.type, 3);
+        EXPECT_EQ(entry.context, nullptr);
+    }
 }
 
 float s_FakeRealtime = 0.0f;

@@ -412,6 +412,18 @@ void InvokeApplicationCallLowMemory(ScriptingExceptionPtr* exception)
     InvokeCoreMethod(kCoreApplicationCallLowMemory, exception);
 }
 
+void InvokeDisplayRecreateDisplayList(ScriptingArrayPtr displays, ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(GetOrBuildCoreScriptingClasses().Method(kCoreDisplayRecreateDisplayList));
+    invocation.arguments.AddArray(displays);
+    InvokeScriptingTableMethod(invocation, exception);
+}
+
+void InvokeDisplayFireDisplaysUpdated(ScriptingExceptionPtr* exception)
+{
+    InvokeCoreMethod(kCoreDisplayFireDisplaysUpdated, exception);
+}
+
 void InvokeApplicationOnBeforeRender(ScriptingExceptionPtr* exception)
 {
     InvokeCoreMethod(kCoreApplicationInvokeOnBeforeRender, exception);

@@ -26,6 +26,8 @@ enum CoreScriptingSlot : uint32_t
     kCoreAttributeHelperGetRequiredComponents = 30,
     kCoreComponent = 46,
     kCoreCoroutine = 49,
+    kCoreDisplayFireDisplaysUpdated = 57,
+    kCoreDisplayRecreateDisplayList = 58,
     kCorePlayerLoopEarlyUpdate = 70,
     kCoreIsLightmapBakeTypeSupportedByRef = 203,
     kCoreLocalNotification = 221,
@@ -86,6 +88,10 @@ const ScriptingClassTableDesc& GetCoreScriptingClassesDesc();
 bool InvokeApplicationWantsToQuit(ScriptingExceptionPtr* exception = nullptr);
 void InvokeApplicationQuit(ScriptingExceptionPtr* exception = nullptr);
 void InvokeApplicationCallLowMemory(ScriptingExceptionPtr* exception = nullptr);
+// Display.RecreateDisplayList with an array of the displays' native pointers, then
+// Display.FireDisplaysUpdated.
+void InvokeDisplayRecreateDisplayList(ScriptingArrayPtr displays, ScriptingExceptionPtr* exception = nullptr);
+void InvokeDisplayFireDisplaysUpdated(ScriptingExceptionPtr* exception = nullptr);
 void InvokeApplicationOnBeforeRender(ScriptingExceptionPtr* exception = nullptr);
 void InvokeSendMouseEvents(int32_t mouseUsed, ScriptingExceptionPtr* exception = nullptr);
 // The managed method writes its answer into *supported, which the caller sets beforehand.

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Threads/SpinLock.h"
 
 namespace
@@ -63,6 +64,20 @@ PropertyNameTable& GetTable()
     }
     return *s_Table;
 }
+
+bool FindBuiltinName(const char* name, int32_t& id)
+{
+    int32_t index = 0;
+    if (FindBuiltinVector(name, &index))
+        id = static_cast<int32_t>(kBuiltinPropertyVector | static_cast<uint32_t>(index));
+    else if (FindBuiltinMatrix(name, &index))
+        id = static_cast<int32_t>(kBuiltinPropertyMatrix | static_cast<uint32_t>(index));
+    else if (FindBuiltinTexture(name, &index))
+        id = static_cast<int32_t>(kBuiltinPropertyTexture | static_cast<uint32_t>(index));
+    else
+        return false;
+    return true;
+}
 }
 
 void FastPropertyName::Init(const char* name)
@@ -72,12 +87,24 @@ void FastPropertyName::Init(const char* name)
         index = -1;
         return;
     }
+    if (FindBuiltinName(name, index))
+        return;
     SpinLock::ScopedLock lock(s_Lock);
     index = Intern(GetTable(), name);
 }
 
 const char* FastPropertyName::GetName(int32_t id)
 {
+    if (IsBuiltinPropertyName(id))
+    {
+        const int32_t builtin = static_cast<int32_t>(static_cast<uint32_t>(id) & kBuiltinPropertyIndexMask);
+        switch (static_cast<uint32_t>(id) & kBuiltinPropertyKindMask)
+        {
+        case kBuiltinPropertyVector: return GetBuiltinVectorName(builtin);
+        case kBuiltinPropertyMatrix: return GetBuiltinMatrixName(builtin);
+        default: return GetBuiltinTextureName(builtin);
+        }
+    }
     SpinLock::ScopedLock lock(s_Lock);
     if (id < 0 || s_Table == nullptr || static_cast<size_t>(id) >= s_Table->names.size())
         return kNullName;

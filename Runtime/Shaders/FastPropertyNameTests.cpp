@@ -42,3 +42,37 @@ TEST(ShaderPropertySheet, LayoutHashFollowsNamesAndKindsNotValues)
     EXPECT_EQ(a.GetPropertyCount(), 0);
     EXPECT_EQ(a.GetLayoutHash(), 0u);
 }
+
+TEST(FastPropertyName, BuiltinNamesCarryTheirKindInTheTopBits)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t id;
+    };
+    const Case cases[] = {
+        { "vorel_LightColor0", 0x40000000u },
+        { "glstate_light2_position", 0x4000000Au },
+        { "vorel_LightColor", 0x40000000u },
+        { "vorel_MatrixVP", 0x80000003u },
+        { "vorel_World2Shadow2", 0x80000008u },
+        { "white", 0xC0000000u },
+        { "vorel_SpecCube1", 0xC0000015u },
+    };
+    for (const Case& c : cases)
+    {
+        FastPropertyName property;
+        property.Init(c.name);
+        EXPECT_EQ(uint32_t(property.index), c.id) << c.name;
+        EXPECT_TRUE(IsBuiltinPropertyName(property.index)) << c.name;
+    }
+    EXPECT_STREQ(FastPropertyName::GetName(int32_t(0x80000003u)), "vorel_MatrixVP");
+    EXPECT_STREQ(FastPropertyName::GetName(int32_t(0xC0000000u)), "white");
+    EXPECT_STREQ(FastPropertyName::GetName(int32_t(0x40000000u | 120)), "<noninit>");
+
+    // The per-object matrices are no device values: they get ordinary ids.
+    FastPropertyName objectToWorld;
+    objectToWorld.Init("vorel_ObjectToWorld");
+    EXPECT_FALSE(IsBuiltinPropertyName(objectToWorld.index));
+    EXPECT_FALSE(IsBuiltinPropertyName(-1));
+}

@@ -64,6 +64,11 @@ int32_t ShaderPropertySheet::AddProperty(int32_t name, ShaderPropertyKind kind)
     m_Names.insert(m_Names.begin() + index, name);
     m_Descriptors.insert(m_Descriptors.begin() + index, descriptor);
     m_Values.resize_uninitialized(m_Values.size() + kElementSizes[kind]);
+    if (kind == kShaderPropertyTexture)
+    {
+        const ShaderTextureRecord unset;
+        memcpy(m_Values.data() + GetValueOffset(index), &unset, sizeof(unset));
+    }
     return index;
 }
 
@@ -87,6 +92,29 @@ void ShaderPropertySheet::SetVector(int32_t name, const float value[4], uint32_t
 {
     const int32_t index = FindOrAddProperty(name, kShaderPropertyVector, flags);
     memcpy(m_Values.data() + GetValueOffset(index), value, 4 * sizeof(float));
+}
+
+void ShaderPropertySheet::SetMatrix(int32_t name, const float value[16], uint32_t flags)
+{
+    const int32_t index = FindOrAddProperty(name, kShaderPropertyMatrix, flags);
+    memcpy(m_Values.data() + GetValueOffset(index), value, 16 * sizeof(float));
+}
+
+void ShaderPropertySheet::SetBuffer(int32_t name, uint32_t handle, uint32_t flags)
+{
+    const int32_t index = FindOrAddProperty(name, kShaderPropertyBuffer, flags);
+    memcpy(m_Values.data() + GetValueOffset(index), &handle, sizeof(handle));
+}
+
+void ShaderPropertySheet::SetTextureByID(int32_t name, TextureID texture, int32_t dimension, bool multiSampled)
+{
+    const int32_t index = FindOrAddProperty(name, kShaderPropertyTexture, 0);
+    ShaderTextureRecord record;
+    memcpy(&record, m_Values.data() + GetValueOffset(index), sizeof(record));
+    record.textureID = static_cast<int32_t>(texture.m_ID);
+    record.dimension = dimension;
+    record.multiSampled = multiSampled ? 1 : 0;
+    memcpy(m_Values.data() + GetValueOffset(index), &record, sizeof(record));
 }
 
 void ShaderPropertySheet::ComputeHash()

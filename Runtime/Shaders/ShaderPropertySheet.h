@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // Property kinds of a sheet, in the order of their ranges in the name array.
 enum ShaderPropertyKind : int32_t
@@ -25,6 +26,19 @@ enum : uint32_t
     kShaderPropertyGammaBit = 1u << 30,
 };
 
+// The value of a texture property.
+struct ShaderTextureRecord
+{
+    int32_t textureID = 0;          // 0 for none
+    int32_t dimension = 0;          // of the assigned texture: 0 none, 1 any, 2 2D ... 6 cube-map array
+    int32_t declaredDimension = 1;  // of the property; 1 accepts any
+    int32_t secondHandle = 0;
+    int32_t multiSampled = 0;       // the assigned texture is multisampled (0 or 1)
+    int32_t defaultName = -1;       // property id of the default texture, -1 none
+    int32_t companions[3] = { -1, -1, -1 };  // "_ST", "_TexelSize", "_HDR" vector indices, -1 none
+};
+static_assert(sizeof(ShaderTextureRecord) == 36);
+
 // Shader property values by property name id: one array of name ids grouped by kind, a parallel
 // array of descriptors, and one byte buffer holding the values. A vector value is 16 bytes.
 class ShaderPropertySheet
@@ -38,6 +52,7 @@ public:
 
     int32_t GetPropertyName(int32_t index) const { return m_Names[index]; }
     uint32_t GetValueOffset(int32_t index) const { return m_Descriptors[index] & kShaderPropertyValueOffsetMask; }
+    int32_t GetArraySize(int32_t index) const { return static_cast<int32_t>((m_Descriptors[index] >> kShaderPropertyCountShift) & 0x3FF); }
     const uint8_t* GetValueBuffer() const { return m_Values.data(); }
     size_t GetValueBufferSize() const { return m_Values.size(); }
     int32_t GetPropertyCount() const { return m_KindRangeStarts[kShaderPropertyKindCount]; }
@@ -49,6 +64,12 @@ public:
     // in gamma space (recorded in the descriptor; values are stored as given).
     void SetFloat(int32_t name, float value, uint32_t flags);
     void SetVector(int32_t name, const float value[4], uint32_t flags);
+    // Sixteen floats, column-major.
+    void SetMatrix(int32_t name, const float value[16], uint32_t flags);
+    void SetBuffer(int32_t name, uint32_t handle, uint32_t flags);
+    // Finds or adds the texture property and assigns the texture with its dimension and
+    // multisampling; the other record fields keep their values.
+    void SetTextureByID(int32_t name, TextureID texture, int32_t dimension, bool multiSampled);
     // Index of the property of the kind, or -1.
     int32_t FindPropertyIndex(int32_t name, ShaderPropertyKind kind) const;
 

@@ -119,6 +119,9 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Coroutine" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "AsyncOperation" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "SetupCoroutine" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Camera" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Display" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "SendMouseEvents" },
     // Registered by the scene-loading tests, which record its notifications.
     { "VorelEngine.CoreModule.dll", "VorelEngine.SceneManagement", "SceneManager" },
 };

@@ -284,6 +284,8 @@ struct MonoBehaviour : Behaviour
     void InvokeRepeating(OrvaneString* methodName, float time, float repeatRate);
     void CancelInvoke(OrvaneString* methodName) { CancelInvoke(this, methodName); }
     bool IsInvoking(OrvaneString* methodName) { return IsInvoking(this, methodName); }
+    // An ordinary log entry with the message's text.
+    static void LogMessage(OrvaneObject* message);
 
     Coroutine* StartCoroutine(OrvaneString* methodName) { return StartCoroutine(methodName, nullptr); }
     Coroutine* StartCoroutine(OrvaneString* methodName, OrvaneObject* value);

@@ -6,38 +6,62 @@
 
 namespace
 {
-// A leaf's state word: bits 0-11 count its marks, the marks detached but still held, and the
-// operations in progress on it; bit 12 is set while it serves a stretch; bits 13-56 are the address
-// bits 13-56 of that stretch (user addresses have no higher bits); bits 57-63 count its
-// incarnations, so a lookup can tell that the leaf was released and made again while it read.
+// A leaf's state word: bits 0-11 count its detached marks; bit 12 is set while it serves a
+// stretch; bits 13-56 are the address bits 13-56 of that stretch (user addresses have no higher
+// bits); bits 57-63 are the low bits of its incarnation.
 constexpr uint64_t kCountBits = 0xFFF;
 constexpr uint64_t kServing = uint64_t(1) << 12;
 constexpr uint64_t kStretchBits = ((uint64_t(1) << 57) - 1) & ~uint64_t(0x1FFF);
-constexpr uint64_t kIncarnationUnit = uint64_t(1) << 57;
+constexpr int kStateIncarnationShift = 57;
+
+// A mark word: bits 0-31 mark 32 consecutive 16-byte slots; bit 32 closes the word while a sweep
+// retires its leaf, and stays set once retired; bits 33-63 are the leaf's incarnation, counted up
+// each time it is made again.
+constexpr uint64_t kMarkBits = 0xFFFF'FFFF;
+constexpr uint64_t kClosed = uint64_t(1) << 32;
+constexpr int kWordIncarnationShift = 33;
+constexpr uint64_t kIncarnationMask = (uint64_t(1) << 31) - 1;
+
+// Idle leaves are swept when a leaf is to be made and the linked ones number twice those that
+// held something at the last sweep, plus this.
+constexpr uint64_t kSweepSlackLeaves = 512;
+
+inline bool Serves(uint64_t state, uint64_t serving)
+{
+    return (state & (kStretchBits | kServing)) == serving;
+}
+
+// Whether a word read before the state belongs to the incarnation that state shows serving the
+// stretch: then an exchange that finds the word unchanged updates a mark of that stretch.
+inline bool Current(uint64_t word, uint64_t state, uint64_t serving)
+{
+    return (word & kClosed) == 0 && Serves(state, serving)
+        && ((word >> kWordIncarnationShift) & 0x7F) == (state >> kStateIncarnationShift);
+}
 }
 
 struct OwnershipPageTable::LeafNode
 {
     std::atomic<uint64_t> state;
-    std::atomic<uint64_t> words[16];  // each word holds the marks of 32 consecutive 16-byte slots
+    std::atomic<uint64_t> words[16];
 };
 
-// The counts of non-empty children change only under the table's lock.
+// The counts of linked children change only under the table's lock.
 struct OwnershipPageTable::ThirdNode
 {
-    uint64_t count;
+    uint64_t linked;
     std::atomic<LeafNode*> children[32];
 };
 
 struct OwnershipPageTable::SecondNode
 {
-    uint64_t count;
+    uint64_t linked;
     std::atomic<ThirdNode*> children[128];
 };
 
 struct OwnershipPageTable::RootNode
 {
-    uint64_t count;
+    uint64_t linked;
     std::atomic<SecondNode*> children[128];
 };
 
@@ -115,36 +139,27 @@ void OwnershipPageTable::FreeSpares(SpareNodes& spares)
 template<class Node>
 Node* OwnershipPageTable::TakeNode(SpareNodes& spares)
 {
-    Node* node = nullptr;
     if (spares.count > 0)
+        return static_cast<Node*>(spares.nodes[--spares.count]);
+    if (spares.made == spares.capacity)
     {
-        node = static_cast<Node*>(spares.nodes[--spares.count]);
-    }
-    else
-    {
-        if (spares.made == spares.capacity)
-        {
-            size_t capacity = spares.capacity == 0 ? 16 : spares.capacity * 2;
-            void** grown = static_cast<void**>(realloc(spares.nodes, capacity * sizeof(void*)));
-            if (grown == nullptr)
-                return nullptr;
-            spares.nodes = grown;
-            spares.capacity = capacity;
-        }
-        node = static_cast<Node*>(SystemCalloc(1, sizeof(Node)));
-        if (node == nullptr)
+        size_t capacity = spares.capacity == 0 ? 16 : spares.capacity * 2;
+        void** grown = static_cast<void**>(realloc(spares.nodes, capacity * sizeof(void*)));
+        if (grown == nullptr)
             return nullptr;
-        spares.made++;
+        spares.nodes = grown;
+        spares.capacity = capacity;
     }
-    m_NodeBytes.fetch_add(sizeof(Node), std::memory_order_relaxed);
+    Node* node = static_cast<Node*>(SystemCalloc(1, sizeof(Node)));
+    if (node != nullptr)
+        spares.made++;
     return node;
 }
 
-// Called with the lock held, for a node already out of the tree and empty.
+// Called with the lock held, for a node already out of the tree that holds nothing.
 template<class Node>
 void OwnershipPageTable::PutAside(Node* node, SpareNodes& spares)
 {
-    m_NodeBytes.fetch_sub(sizeof(Node), std::memory_order_relaxed);
     spares.nodes[spares.count++] = node;
 }
 
@@ -176,9 +191,9 @@ int OwnershipPageTable::ClaimRegion(uint32_t upperHalf)
     return -1;
 }
 
-// Without the lock, the leaf found may have been released or serve another stretch by the time it
-// is read; its state word tells. A block marked for the whole call is always found, because the
-// nodes on its path cannot leave the tree meanwhile.
+// Without the lock, the leaf found may have been retired or serve another stretch by the time it
+// is read; its words and state tell. A block marked for the whole call is always found, because
+// the nodes on its path cannot leave the tree meanwhile.
 OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) const
 {
     int region = FindRegion(path.upperHalf);
@@ -196,53 +211,39 @@ OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) con
     return third->children[path.leaf].load(std::memory_order_acquire);
 }
 
-inline bool Serves(uint64_t state, uint64_t serving)
-{
-    return (state & (kStretchBits | kServing)) == serving;
-}
-
-// Counts an operation in on a leaf found without the lock; fails when the leaf was released or
-// serves another stretch (then the block is not marked, or the caller takes the lock). While
-// counted in, the leaf stays in the tree.
-bool OwnershipPageTable::Enter(LeafNode* leaf, const Path& path)
-{
-    uint64_t state = leaf->state.load(std::memory_order_acquire);
-    while (Serves(state, path.serving))
-    {
-        if (leaf->state.compare_exchange_weak(state, state + 1))
-            return true;
-    }
-    return false;
-}
-
-// Takes units off the leaf's count; the last one out releases it.
-void OwnershipPageTable::Leave(LeafNode* leaf, const Path& path, uint64_t units)
-{
-    if (((leaf->state.fetch_sub(units) - units) & kCountBits) == 0)
-        ReleaseIfEmpty(path);
-}
-
 OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* pointer)
 {
     Path path(pointer);
-    LeafNode* leaf = FindLeaf(path);
-    if (leaf != nullptr && Enter(leaf, path))
+    if (LeafNode* leaf = FindLeaf(path))
     {
-        // The unit counted in is the mark's own, unless the block was marked already.
-        if (leaf->words[path.word].fetch_or(path.bit) & path.bit)
-            leaf->state.fetch_sub(1);
-        return kMarked;
+        std::atomic<uint64_t>& word = leaf->words[path.word];
+        uint64_t value = word.load(std::memory_order_acquire);
+        while (Current(value, leaf->state.load(std::memory_order_acquire), path.serving))
+        {
+            if ((value & path.bit) != 0
+                || word.compare_exchange_weak(value, value | path.bit, std::memory_order_acq_rel, std::memory_order_acquire))
+                return kMarked;
+        }
     }
     SpinLock::ScopedLock lock(m_Lock);
     return MarkLocked(path);
 }
 
-// With the lock held the tree keeps its shape; only marks change meanwhile.
-OwnershipPageTable::MarkResult OwnershipPageTable::MarkLocked(const Path& path)
+// With the lock held the tree keeps its shape, and the linked leaves' words are open; only marks
+// change meanwhile.
+OwnershipPageTable::MarkResult OwnershipPageTable::MarkLocked(const Path& path, bool maySweep)
 {
     int region = FindRegion(path.upperHalf);
     if (region < 0)
+    {
         region = ClaimRegion(path.upperHalf);
+        if (region < 0)
+        {
+            // Windows whose leaves all went idle give their regions back.
+            SweepIdleLeaves();
+            region = ClaimRegion(path.upperHalf);
+        }
+    }
     if (region < 0)
         return kNoRegionLeft;
 
@@ -265,7 +266,7 @@ OwnershipPageTable::MarkResult OwnershipPageTable::MarkLocked(const Path& path)
             return kOutOfMemory;
         }
         root->children[path.second].store(second, std::memory_order_release);
-        root->count++;
+        root->linked++;
     }
     ThirdNode* third = second->children[path.third].load(std::memory_order_relaxed);
     if (third == nullptr)
@@ -276,28 +277,33 @@ OwnershipPageTable::MarkResult OwnershipPageTable::MarkLocked(const Path& path)
             return kOutOfMemory;
         }
         second->children[path.third].store(third, std::memory_order_release);
-        second->count++;
+        second->linked++;
     }
     LeafNode* leaf = third->children[path.leaf].load(std::memory_order_relaxed);
     if (leaf != nullptr)
     {
-        // Serving and in the tree: only a release would change that, and it needs the lock.
-        leaf->state.fetch_add(1);
-        if (leaf->words[path.word].fetch_or(path.bit) & path.bit)
-            leaf->state.fetch_sub(1);
+        leaf->words[path.word].fetch_or(path.bit);
         return kMarked;
+    }
+    if (maySweep && m_LinkedLeaves >= 2 * m_HoldingLeavesAtSweep + kSweepSlackLeaves)
+    {
+        SweepIdleLeaves();
+        return MarkLocked(path, false);
     }
     if ((leaf = TakeNode<LeafNode>(m_SpareLeaves)) == nullptr)
     {
         ReleaseEmptyNodes(region, path);
         return kOutOfMemory;
     }
-    // A leaf out of service has no marks; its incarnation count goes on from the last one.
-    uint64_t incarnation = (leaf->state.load(std::memory_order_relaxed) & ~(kStretchBits | kServing | kCountBits)) + kIncarnationUnit;
-    leaf->words[path.word].store(path.bit, std::memory_order_relaxed);
-    leaf->state.store(incarnation | path.serving | 1, std::memory_order_release);
+    // The incarnation goes on from the leaf's last one (a new leaf's words are zero). The state is
+    // written first, so a reader that sees a word of the new incarnation sees its state too.
+    uint64_t incarnation = ((leaf->words[0].load(std::memory_order_relaxed) >> kWordIncarnationShift) + 1) & kIncarnationMask;
+    leaf->state.store(((incarnation & 0x7F) << kStateIncarnationShift) | path.serving, std::memory_order_relaxed);
+    for (uint32_t index = 0; index < 16; ++index)
+        leaf->words[index].store((incarnation << kWordIncarnationShift) | (index == path.word ? path.bit : 0), std::memory_order_release);
     third->children[path.leaf].store(leaf, std::memory_order_release);
-    third->count++;
+    third->linked++;
+    m_LinkedLeaves++;
     return kMarked;
 }
 
@@ -307,79 +313,170 @@ bool OwnershipPageTable::IsMarked(const void* pointer) const
     const LeafNode* leaf = FindLeaf(path);
     if (leaf == nullptr)
         return false;
-    uint64_t state = leaf->state.load(std::memory_order_acquire);
-    if (!Serves(state, path.serving))
-        return false;
-    uint64_t word = leaf->words[path.word].load(std::memory_order_acquire);
-    // A leaf released and made again meanwhile may have shown another stretch's marks.
-    if ((leaf->state.load(std::memory_order_acquire) & ~kCountBits) != (state & ~kCountBits))
-        return false;
-    return (word & path.bit) != 0;
+    uint64_t value = leaf->words[path.word].load(std::memory_order_acquire);
+    return (value & path.bit) != 0 && Current(value, leaf->state.load(std::memory_order_acquire), path.serving);
 }
 
 bool OwnershipPageTable::Clear(const void* pointer)
 {
     Path path(pointer);
     LeafNode* leaf = FindLeaf(path);
-    if (leaf == nullptr || !Enter(leaf, path))
+    if (leaf == nullptr)
         return false;
-    bool marked = (leaf->words[path.word].fetch_and(~path.bit) & path.bit) != 0;
-    Leave(leaf, path, marked ? 2 : 1);
-    return marked;
+    std::atomic<uint64_t>& word = leaf->words[path.word];
+    uint64_t value = word.load(std::memory_order_acquire);
+    while ((value & path.bit) != 0 && Current(value, leaf->state.load(std::memory_order_acquire), path.serving))
+    {
+        if (word.compare_exchange_weak(value, value & ~path.bit, std::memory_order_acq_rel, std::memory_order_acquire))
+            return true;
+    }
+    return false;
 }
 
-// The detached mark keeps its unit in the count, which holds the leaf in the tree.
+// The detached mark is counted in the leaf's state before its bit goes, and the count keeps the
+// leaf from being retired.
 bool OwnershipPageTable::Detach(const void* pointer)
 {
     Path path(pointer);
     LeafNode* leaf = FindLeaf(path);
-    if (leaf == nullptr || !Enter(leaf, path))
+    if (leaf == nullptr)
         return false;
-    bool marked = (leaf->words[path.word].fetch_and(~path.bit) & path.bit) != 0;
-    Leave(leaf, path, 1);
-    return marked;
+    std::atomic<uint64_t>& word = leaf->words[path.word];
+    for (;;)
+    {
+        uint64_t value = word.load(std::memory_order_acquire);
+        uint64_t state = leaf->state.load(std::memory_order_acquire);
+        if ((value & path.bit) == 0 || !Current(value, state, path.serving))
+            return false;
+        if (!leaf->state.compare_exchange_weak(state, state + 1))
+            continue;
+        if (word.fetch_and(~path.bit) & path.bit)
+            return true;
+        // Cleared meanwhile.
+        leaf->state.fetch_sub(1);
+        return false;
+    }
 }
 
-// The leaf is held, so it is in the tree and serves the stretch.
+// The detached mark holds the leaf, so it is in the tree and serves the stretch; only a sweep
+// that is about to give up on it may have closed the word for a moment. The mark is set before
+// the detached count goes, so the leaf never looks empty.
 void OwnershipPageTable::Reattach(const void* pointer)
 {
     Path path(pointer);
-    if (LeafNode* leaf = FindLeaf(path))
-        leaf->words[path.word].fetch_or(path.bit);
+    LeafNode* leaf = FindLeaf(path);
+    if (leaf == nullptr)
+        return;
+    std::atomic<uint64_t>& word = leaf->words[path.word];
+    uint64_t value = word.load(std::memory_order_acquire);
+    for (;;)
+    {
+        if ((value & kClosed) != 0)
+        {
+            SpinLock::ScopedLock lock(m_Lock);
+            word.fetch_or(path.bit);
+            break;
+        }
+        if (word.compare_exchange_weak(value, value | path.bit, std::memory_order_acq_rel, std::memory_order_acquire))
+            break;
+    }
+    leaf->state.fetch_sub(1);
 }
 
 void OwnershipPageTable::ReleaseDetached(const void* pointer)
 {
     Path path(pointer);
     if (LeafNode* leaf = FindLeaf(path))
-        Leave(leaf, path, 1);
+        leaf->state.fetch_sub(1);
 }
 
-// A leaf whose count reached 0: under the lock, take it out of service unless an operation
-// counted itself in meanwhile.
-void OwnershipPageTable::ReleaseIfEmpty(const Path& path)
+// Called with the lock held: closes the leaf's words while none holds a mark, then takes the leaf
+// out of service unless it holds a detached mark. An update that finds a word closed waits for the
+// lock; if the leaf holds anything after all, its words open again.
+bool OwnershipPageTable::TryRetire(LeafNode* leaf)
 {
-    SpinLock::ScopedLock lock(m_Lock);
-    int region = FindRegion(path.upperHalf);
-    if (region < 0)
-        return;
-    RootNode* root = m_RegionRoot[region].load(std::memory_order_relaxed);
-    SecondNode* second = root != nullptr ? root->children[path.second].load(std::memory_order_relaxed) : nullptr;
-    ThirdNode* third = second != nullptr ? second->children[path.third].load(std::memory_order_relaxed) : nullptr;
-    LeafNode* leaf = third != nullptr ? third->children[path.leaf].load(std::memory_order_relaxed) : nullptr;
-    if (leaf == nullptr)
-        return;
-    uint64_t state = leaf->state.load();
-    if ((state & kCountBits) != 0 || !leaf->state.compare_exchange_strong(state, state & ~kServing))
-        return;
-    third->children[path.leaf].store(nullptr, std::memory_order_release);
-    third->count--;
-    PutAside(leaf, m_SpareLeaves);
-    ReleaseEmptyNodes(region, path);
+    int closed = 0;
+    for (; closed < 16; ++closed)
+    {
+        uint64_t value = leaf->words[closed].load();
+        if ((value & kMarkBits) != 0 || !leaf->words[closed].compare_exchange_strong(value, value | kClosed))
+            break;
+    }
+    if (closed == 16)
+    {
+        uint64_t state = leaf->state.load();
+        if ((state & kCountBits) == 0 && leaf->state.compare_exchange_strong(state, state & ~kServing))
+            return true;
+    }
+    for (int index = 0; index < closed; ++index)
+        leaf->words[index].fetch_and(~kClosed);
+    return false;
 }
 
-// Called with the lock held: puts aside the nodes on the path to the address that hold nothing,
-// from the third level upwards, and gives back the region once its root is gone.
+// Called with the lock held: retires every idle leaf and takes it out of the tree, then the inner
+// nodes left without children, and gives back the regions left without a root.
+void OwnershipPageTable::SweepIdleLeaves()
+{
+    uint64_t holding = 0;
+    int used = m_RegionsUsed.load(std::memory_order_relaxed);
+    for (int region = 0; region < used; ++region)
+    {
+        RootNode* root = m_RegionRoot[region].load(std::memory_order_relaxed);
+        if (root == nullptr)
+            continue;
+        for (auto& secondLink : root->children)
+        {
+            SecondNode* second = secondLink.load(std::memory_order_relaxed);
+            if (second == nullptr)
+                continue;
+            for (auto& thirdLink : second->children)
+            {
+                ThirdNode* third = thirdLink.load(std::memory_order_relaxed);
+                if (third == nullptr)
+                    continue;
+                for (auto& leafLink : third->children)
+                {
+                    LeafNode* leaf = leafLink.load(std::memory_order_relaxed);
+                    if (leaf == nullptr)
+                        continue;
+                    if (!TryRetire(leaf))
+                    {
+                        holding++;
+                        continue;
+                    }
+                    leafLink.store(nullptr, std::memory_order_release);
+                    third->linked--;
+                    m_LinkedLeaves--;
+                    PutAside(leaf, m_SpareLeaves);
+                }
+                if (third->linked == 0)
+                {
+                    thirdLink.store(nullptr, std::memory_order_release);
+                    second->linked--;
+                    PutAside(third, m_SpareThirds);
+                }
+            }
+            if (second->linked == 0)
+            {
+                secondLink.store(nullptr, std::memory_order_release);
+                root->linked--;
+                PutAside(second, m_SpareSeconds);
+            }
+        }
+        if (root->linked == 0)
+        {
+            m_RegionRoot[region].store(nullptr, std::memory_order_release);
+            PutAside(root, m_SpareRoots);
+            if (region != 0)
+                m_RegionUpperHalf[region].store(0, std::memory_order_release);
+        }
+    }
+    m_HoldingLeavesAtSweep = holding;
+}
+
+// Called with the lock held when making a node failed: puts aside the nodes on the path to the
+// address that have no children, from the third level upwards, and gives back the region once its
+// root is gone.
 void OwnershipPageTable::ReleaseEmptyNodes(int region, const Path& path)
 {
     RootNode* root = m_RegionRoot[region].load(std::memory_order_relaxed);
@@ -387,19 +484,19 @@ void OwnershipPageTable::ReleaseEmptyNodes(int region, const Path& path)
     {
         SecondNode* second = root->children[path.second].load(std::memory_order_relaxed);
         ThirdNode* third = second != nullptr ? second->children[path.third].load(std::memory_order_relaxed) : nullptr;
-        if (third != nullptr && third->count == 0)
+        if (third != nullptr && third->linked == 0)
         {
             second->children[path.third].store(nullptr, std::memory_order_release);
-            second->count--;
+            second->linked--;
             PutAside(third, m_SpareThirds);
         }
-        if (second != nullptr && second->count == 0)
+        if (second != nullptr && second->linked == 0)
         {
             root->children[path.second].store(nullptr, std::memory_order_release);
-            root->count--;
+            root->linked--;
             PutAside(second, m_SpareSeconds);
         }
-        if (root->count == 0)
+        if (root->linked == 0)
         {
             m_RegionRoot[region].store(nullptr, std::memory_order_release);
             PutAside(root, m_SpareRoots);
@@ -408,4 +505,52 @@ void OwnershipPageTable::ReleaseEmptyNodes(int region, const Path& path)
     }
     if (region != 0 && root == nullptr)
         m_RegionUpperHalf[region].store(0, std::memory_order_release);
+}
+
+uint64_t OwnershipPageTable::GetNodeBytes() const
+{
+    uint64_t bytes = 0;
+    int used = m_RegionsUsed.load(std::memory_order_acquire);
+    for (int region = 0; region < used; ++region)
+    {
+        const RootNode* root = m_RegionRoot[region].load(std::memory_order_acquire);
+        if (root == nullptr)
+            continue;
+        bool rootHolds = false;
+        for (const auto& secondLink : root->children)
+        {
+            const SecondNode* second = secondLink.load(std::memory_order_acquire);
+            if (second == nullptr)
+                continue;
+            bool secondHolds = false;
+            for (const auto& thirdLink : second->children)
+            {
+                const ThirdNode* third = thirdLink.load(std::memory_order_acquire);
+                if (third == nullptr)
+                    continue;
+                bool thirdHolds = false;
+                for (const auto& leafLink : third->children)
+                {
+                    const LeafNode* leaf = leafLink.load(std::memory_order_acquire);
+                    if (leaf == nullptr)
+                        continue;
+                    bool leafHolds = (leaf->state.load(std::memory_order_acquire) & kCountBits) != 0;
+                    for (int index = 0; index < 16 && !leafHolds; ++index)
+                        leafHolds = (leaf->words[index].load(std::memory_order_acquire) & kMarkBits) != 0;
+                    if (leafHolds)
+                        bytes += kLeafNodeBytes;
+                    thirdHolds |= leafHolds;
+                }
+                if (thirdHolds)
+                    bytes += kThirdNodeBytes;
+                secondHolds |= thirdHolds;
+            }
+            if (secondHolds)
+                bytes += kSecondNodeBytes;
+            rootHolds |= secondHolds;
+        }
+        if (rootHolds)
+            bytes += kRootNodeBytes;
+    }
+    return bytes;
 }

@@ -12,13 +12,18 @@
 // a four-level tree indexed by address bits 25-31, 18-24, 13-17 ends in leaves of 512 marks
 // (8 KiB of address space).
 //
-// Thread-safe. Marks are set and cleared with atomic bit operations and lookups take no lock; only
-// making or releasing a node, and so claiming or giving back a region, takes the table's lock. A
-// leaf's state word names the stretch it serves next to its count, so an operation first counts
-// itself in with a compare-and-swap that fails on a leaf released or serving another stretch, and
-// the leaf cannot be released under it. Nodes leave the tree as soon as they hold nothing, but the
-// table keeps them for reuse until it is destroyed, because a lookup without the lock may still be
-// reading one.
+// Thread-safe. Setting or clearing a mark is one compare-and-swap on its word and lookups take no
+// lock; only making or releasing a node, and so claiming or giving back a region, takes the
+// table's lock. Each mark word carries its leaf's incarnation, and the leaf's state word names the
+// stretch that incarnation serves, so an update that succeeds landed on a leaf serving its address.
+//
+// A node is part of the tree, for the node bytes, exactly while it holds something (a leaf a mark
+// or a detached mark, an inner node such a leaf); the bytes are counted when read. An emptied leaf
+// stays linked so that the next block in its stretch takes no lock; idle leaves are released in
+// one sweep under the lock once the linked leaves outgrow those in use, or when no region is left
+// for a new window. A sweep first closes each word of a leaf that holds nothing, which makes any
+// later update of it take the lock. Released nodes are kept for reuse until the table is
+// destroyed, because a lookup without the lock may still be reading one.
 class OwnershipPageTable
 {
 public:
@@ -53,8 +58,9 @@ public:
     void Reattach(const void* pointer);
     void ReleaseDetached(const void* pointer);
 
-    // Bytes held by the nodes in the tree (not those kept aside for reuse).
-    uint64_t GetNodeBytes() const { return m_NodeBytes.load(std::memory_order_relaxed); }
+    // Bytes of the nodes that hold something (not idle ones, nor those kept aside for reuse). It
+    // walks the tree: exact once the threads changing marks are quiet.
+    uint64_t GetNodeBytes() const;
 
 private:
     struct LeafNode;
@@ -76,11 +82,10 @@ private:
     int FindRegion(uint32_t upperHalf) const;
     int ClaimRegion(uint32_t upperHalf);
     LeafNode* FindLeaf(const Path& path) const;
-    static bool Enter(LeafNode* leaf, const Path& path);
-    void Leave(LeafNode* leaf, const Path& path, uint64_t units);
-    MarkResult MarkLocked(const Path& path);
-    void ReleaseIfEmpty(const Path& path);
+    MarkResult MarkLocked(const Path& path, bool maySweep = true);
     void ReleaseEmptyNodes(int region, const Path& path);
+    void SweepIdleLeaves();
+    static bool TryRetire(LeafNode* leaf);
 
     template<class Node> Node* TakeNode(SpareNodes& spares);
     template<class Node> void PutAside(Node* node, SpareNodes& spares);
@@ -95,7 +100,9 @@ private:
 
     // Written whenever a node is made or released, so kept off the lines above.
     alignas(64) SpinLock m_Lock;  // taken to make or release nodes and regions
-    std::atomic<uint64_t> m_NodeBytes{0};
+    // Under the lock: leaves linked in, and those that held something at the last sweep.
+    uint64_t m_LinkedLeaves = 0;
+    uint64_t m_HoldingLeavesAtSweep = 0;
     SpareNodes m_SpareRoots;
     SpareNodes m_SpareSeconds;
     SpareNodes m_SpareThirds;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Allocator/Heaps/OwnershipPageTable.h"
 
@@ -116,4 +119,82 @@ TEST(OwnershipPageTable, DetachedMarkKeepsItsNodesUntilReleased)
     EXPECT_EQ(table.GetNodeBytes(), 0u);
 
     EXPECT_FALSE(table.Detach(moving));
+}
+
+// Emptied leaves stay linked for reuse until a sweep, which runs when a new leaf is needed and the
+// idle ones outnumber those in use; none of it may show in the marks or the node bytes.
+TEST(OwnershipPageTable, IdleLeavesAreSweptWithoutChangingWhatIsMarked)
+{
+    OwnershipPageTable table;
+    constexpr uint64_t kStretch = 8 * 1024;
+    constexpr uint64_t kLeaves = 4096;  // 32 MiB of address space, far past the sweep's slack
+    for (uint64_t leaf = 0; leaf < kLeaves; ++leaf)
+        ASSERT_EQ(table.Mark(At(0x4000'0000 + leaf * kStretch)), OwnershipPageTable::kMarked);
+    const uint64_t heldBytes = table.GetNodeBytes();
+    for (uint64_t leaf = 0; leaf < kLeaves; ++leaf)
+        ASSERT_TRUE(table.Clear(At(0x4000'0000 + leaf * kStretch)));
+    EXPECT_EQ(table.GetNodeBytes(), 0u);
+
+    // Reusing the idle leaves, then making new ones elsewhere, which sweeps the idle ones away.
+    for (uint64_t leaf = 0; leaf < kLeaves; leaf += 2)
+        ASSERT_EQ(table.Mark(At(0x4000'0000 + leaf * kStretch + 0x10)), OwnershipPageTable::kMarked);
+    for (uint64_t leaf = 0; leaf < kLeaves; ++leaf)
+        ASSERT_EQ(table.Mark(At(0x9000'0000 + leaf * kStretch)), OwnershipPageTable::kMarked);
+    for (uint64_t leaf = 0; leaf < kLeaves; ++leaf)
+    {
+        EXPECT_EQ(table.IsMarked(At(0x4000'0000 + leaf * kStretch + 0x10)), leaf % 2 == 0) << leaf;
+        EXPECT_FALSE(table.IsMarked(At(0x4000'0000 + leaf * kStretch))) << leaf;
+        EXPECT_TRUE(table.IsMarked(At(0x9000'0000 + leaf * kStretch))) << leaf;
+    }
+    // Both ranges span one second-level node and 128 third-level ones; the first uses half its leaves.
+    const uint64_t rangeBytes = heldBytes - OwnershipPageTable::kRootNodeBytes;
+    EXPECT_EQ(table.GetNodeBytes(), heldBytes + rangeBytes - kLeaves / 2 * OwnershipPageTable::kLeafNodeBytes);
+    for (uint64_t leaf = 0; leaf < kLeaves; ++leaf)
+    {
+        if (leaf % 2 == 0)
+        {
+            ASSERT_TRUE(table.Clear(At(0x4000'0000 + leaf * kStretch + 0x10)));
+        }
+        ASSERT_TRUE(table.Clear(At(0x9000'0000 + leaf * kStretch)));
+    }
+    EXPECT_EQ(table.GetNodeBytes(), 0u);
+}
+
+// Threads empty and refill the same leaves while another makes leaves in new stretches, so sweeps
+// run while leaves go idle and come back; every mark answers as its owner left it, and once the
+// threads are done the node bytes are those of the marks left.
+TEST(OwnershipPageTable, LeavesGoIdleAndComeBackWhileSweepsRun)
+{
+    OwnershipPageTable table;
+    constexpr int kWorkers = 4;
+    constexpr int kSharedLeaves = 8;
+    constexpr int kRounds = 4000;
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+    for (int worker = 0; worker < kWorkers; ++worker)
+    {
+        threads.emplace_back([&table, &failed, worker] {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                // Each worker owns one 16-byte slot per shared leaf.
+                const void* slot = At(0x2000'0000 + (round % kSharedLeaves) * 8192 + worker * 16);
+                if (table.Mark(slot) != OwnershipPageTable::kMarked || !table.IsMarked(slot) || !table.Clear(slot) || table.IsMarked(slot))
+                    failed = true;
+            }
+        });
+    }
+    threads.emplace_back([&table, &failed] {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            const void* fresh = At(0x6000'0000 + uint64_t(round) * 8192);
+            if (table.Mark(fresh) != OwnershipPageTable::kMarked || !table.Clear(fresh))
+                failed = true;
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(table.GetNodeBytes(), 0u);
+    table.Mark(At(0x2000'0000));
+    EXPECT_EQ(table.GetNodeBytes(), kFullPathBytes);
 }

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "managed/engine-api/Coroutines.h"
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/services/Debug.h"
 
 namespace
 {
@@ -108,6 +109,8 @@ OrvaneString* MonoBehaviour::GetScriptClassName()
 {
     return OrvaneInternalCall(s_GetScriptClassName, "VorelEngine.MonoBehaviour::GetScriptClassName()")(this);
 }
+
+void MonoBehaviour::LogMessage(OrvaneObject* message) { Debug::Log(message); }
 
 void MonoBehaviour::InvokeRepeating(OrvaneString* methodName, float time, float repeatRate)
 {

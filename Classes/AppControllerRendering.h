@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class EAGLContext;
+
+// The rendering half of the application controller: the rendering API chosen at launch and the
+// display link that runs one frame per tick. Main thread only.
+
+// What the rendering-API choice tries; the controller's default loads the platform's Metal
+// framework, looks the system default Metal device up by name in the running program, and makes
+// real OpenGL ES contexts.
+struct RenderingAPIProbes
+{
+    bool (*loadMetalBundle)();        // false when the framework bundle does not exist
+    void (*unloadMetalBundle)();
+    bool (*createMetalDevice)();      // the system default device; false when there is none
+    bool (*createGLESContext)(int32_t api);  // a context of API 2 or 3; false when none can be made
+};
+
+const RenderingAPIProbes& DefaultRenderingAPIProbes();
+void SetRenderingAPIProbes(const RenderingAPIProbes& probes);
+
+// Tries the engine's allowed APIs in order (at most 3) and keeps the first that works: 4 Metal,
+// 3 or 2 OpenGL ES; 0 when none does. A second call is reported through the assertion handler.
+void SelectRenderingAPI();
+// The chosen code; before the choice it is reported and answers 0.
+int32_t RenderingAPI();
+int32_t VorelSelectedRenderingAPI();
+// The OpenGL ES context made by the choice, or null.
+std::shared_ptr<EAGLContext> VorelGetMainEAGLContext();
+
+// Creates the display link at the engine's frame rate and adds it to the run loop.
+void CreateDisplayLink();
+void DestroyDisplayLink();
+// Rate n (0 or less: the engine's target): the link asks for min(n, screen maximum); touches are
+// to be taken after each frame when n reaches the maximum on more than one processor.
+void CallbackFramerateChange(int32_t framesPerSecond);
+bool ProcessesTouchesEachFrame();
+
+// One frame: orientation request, surface check, deferred UI actions, then the engine's frame
+// unless the engine is paused.
+void Repaint();
+
+// A pending orientation request of the engine (1-4) becomes the interface orientation; the
+// request is cleared.
+void CheckOrientationRequest();
+// The interface orientation (1-4) and the screen state the engine sees; the main surface follows.
+void ApplyInterfaceOrientation(int32_t orientation);
+int32_t InterfaceOrientation();
+// The main surface is made again when the screen's size in the interface orientation changed.
+void RecreateRenderingSurfaceIfNeeded();
+
+void ResetAppControllerRendering();

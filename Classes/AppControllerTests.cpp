@@ -1,0 +1,401 @@
+#include "Classes/AppController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/AppControllerRendering.h"
+#include "Classes/ProcessEntry.h"
+#include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/AssertionHandler.h"
+#include "Platform/iOS/DisplayLink.h"
+#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/RunLoop.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+
+namespace
+{
+typedef std::vector<std::string> Entries;
+
+// What the controller asked of the engine, in order, and the engine's answers.
+struct FakeEngine
+{
+    Entries journal;
+    bool paused = false;
+    int32_t resignPauseMode = 0;
+    int32_t targetFrameRate = 0;
+    std::vector<int32_t> apis { kShellRenderingAPIOpenGLES3 };
+    int32_t requestedOrientation = 0;  // 0: no request
+    bool linkPausedInFrame = false;
+    int quitAtFrame = 0;  // the engine quits inside this frame; 0: never
+    int frames = 0;
+};
+
+FakeEngine s_Engine;
+
+void Note(const std::string& entry)
+{
+    s_Engine.journal.push_back(entry);
+}
+
+const ShellEngineCalls kFakeCalls = {
+    [](const char*) { Note("data"); },
+    [](int32_t api) { Note("api " + std::to_string(api)); },
+    [] { Note("graphics"); },
+    [](const void* const*, int32_t count) { Note("displays " + std::to_string(count)); },
+    [] { Note("finish"); },
+    [] { Note("shutdown"); },
+    [] { Note("poll"); },
+    [] {
+        Note("frame");
+        CADisplayLink* link = GetAppControllerDisplayLink();
+        s_Engine.linkPausedInFrame = link != nullptr && link->IsPaused();
+        if (++s_Engine.frames == s_Engine.quitAtFrame)
+        {
+            Note("quit");
+            QuitApplication();
+        }
+    },
+    [] { Note("ui"); },
+    [](int focused) { Note("focus " + std::to_string(focused)); },
+    [] { Note("low memory"); },
+    [](int pause) {
+        Note("pause " + std::to_string(pause));
+        s_Engine.paused = pause != 0;
+    },
+    [] { return s_Engine.paused; },
+    [] { Note("prepare pause"); },
+    [] { Note("prepare resume"); },
+    [] { return s_Engine.resignPauseMode; },
+    [] { return s_Engine.targetFrameRate >= 1 ? s_Engine.targetFrameRate : 30; },
+    [](int32_t count, int32_t* apis) {
+        int32_t written = 0;
+        for (int32_t api : s_Engine.apis)
+        {
+            if (written < count)
+                apis[written++] = api;
+        }
+        return written;
+    },
+    [] { return s_Engine.requestedOrientation != 0; },
+    [] { return s_Engine.requestedOrientation; },
+    [] {
+        Note("clear request");
+        s_Engine.requestedOrientation = 0;
+    },
+    [](int32_t width, int32_t height, int32_t orientation) {
+        Note("orientation " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(orientation));
+        return orientation;
+    },
+    [](int32_t width, int32_t height) { Note("surface " + std::to_string(width) + "x" + std::to_string(height)); },
+};
+
+// A launched host with the fake engine; OpenGL ES contexts can always be made.
+class AppControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetHostConfiguration();
+        ResetApplicationHost();
+        ResetAppController();
+        ClearAssertionReports();
+        s_Engine = FakeEngine();
+        SetShellEngineCalls(kFakeCalls);
+        SetRenderingAPIProbes(RenderingAPIProbes { [] { return true; }, [] {}, [] { return false; }, [](int32_t) { return true; } });
+    }
+
+    void TearDown() override
+    {
+        ResetAppController();
+        ResetApplicationHost();
+        ResetHostConfiguration();
+        ClearAssertionReports();
+    }
+
+    // Launch, activation and the start on the next turn; the journal starts empty after it.
+    void StartEngine()
+    {
+        SendLaunch(GetAppControllerDelegate());
+        SendBecomeActive();
+        RunMainRunLoopTurn();
+        ASSERT_TRUE(IsEngineStarted());
+        s_Engine.journal.clear();
+    }
+};
+
+TEST_F(AppControllerTest, StartRunsOnceOnALaterTurnAfterTheActivationsQueuedWork)
+{
+    testing::internal::CaptureStdout();
+    SendLaunch(GetAppControllerDelegate());
+    SendBecomeActive();
+    DispatchAsyncMain([] { Note("main queue block"); });
+    // Resigning and becoming active again before the start does not start twice.
+    SendResignActive();
+    SendBecomeActive();
+    EXPECT_EQ(GetAppControllerDisplayLink(), nullptr);
+    EXPECT_EQ(s_Engine.journal, (Entries { "data", "api 3" }));
+
+    RunMainRunLoopTurn();
+    RunMainRunLoopTurn();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s_Engine.journal, (Entries { "data", "api 3", "main queue block", "graphics", "displays 1", "finish", "surface 750x1334", "frame", "focus 1" }));
+    EXPECT_EQ(printed,
+        "-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n"
+        "-> applicationWillResignActive()\n-> applicationDidBecomeActive()\n");
+    ASSERT_NE(GetAppControllerDisplayLink(), nullptr);
+    EXPECT_TRUE(GetAppControllerDisplayLink()->IsValid());
+}
+
+TEST_F(AppControllerTest, SecondStartIsReportedAndRunsNoStageAgain)
+{
+    StartEngine();
+    CADisplayLink* link = GetAppControllerDisplayLink();
+    StartVorel();
+    EXPECT_TRUE(s_Engine.journal.empty());
+    EXPECT_EQ(GetAppControllerDisplayLink(), link);
+    ASSERT_EQ(GetAssertionReports().size(), 1u);
+    EXPECT_EQ(GetAssertionReports()[0].message, "[VorelAppController startVorel:] called after Vorel has been initialized");
+    EXPECT_EQ(GetAssertionReports()[0].source, "Classes/VorelAppController");
+}
+
+TEST_F(AppControllerTest, FrameRateFollowsTheTargetTheScreenAndTheProcessors)
+{
+    struct Case
+    {
+        int32_t target;
+        int32_t refreshRate;
+        int32_t processors;
+        int64_t preferred;
+        bool pump;
+    };
+    const Case cases[] = {
+        { 0, 60, 2, 30, false },    // no target: 30
+        { 60, 60, 2, 60, true },
+        { 60, 60, 1, 60, false },   // one core: no pump
+        { 120, 60, 4, 60, true },   // above the screen's maximum
+        { 30, 120, 2, 30, false },
+    };
+    for (const Case& c : cases)
+    {
+        ResetAppController();
+        SetShellEngineCalls(kFakeCalls);
+        s_Engine.targetFrameRate = c.target;
+        GetHostConfiguration().refreshRate = c.refreshRate;
+        GetHostConfiguration().processorCount = c.processors;
+        CreateDisplayLink();
+        EXPECT_EQ(GetAppControllerDisplayLink()->PreferredFramesPerSecond(), c.preferred) << c.target << " " << c.refreshRate;
+        EXPECT_EQ(ProcessesTouchesEachFrame(), c.pump) << c.target << " " << c.refreshRate << " " << c.processors;
+    }
+}
+
+TEST_F(AppControllerTest, TicksPauseTheLinkAndIdleWhileResigned)
+{
+    GetHostConfiguration().processorCount = 2;
+    s_Engine.targetFrameRate = 60;
+    StartEngine();
+    EXPECT_EQ(RunDisplayLinkFrames(2), 2);
+    EXPECT_EQ(s_Engine.journal, (Entries { "ui", "poll", "frame", "ui", "poll", "frame" }));
+    EXPECT_TRUE(s_Engine.linkPausedInFrame);
+    EXPECT_FALSE(GetAppControllerDisplayLink()->IsPaused());
+
+    s_Engine.resignPauseMode = 2;
+    SendResignActive();
+    s_Engine.journal.clear();
+    EXPECT_EQ(RunDisplayLinkFrames(3), 3);
+    EXPECT_TRUE(s_Engine.journal.empty());
+}
+
+TEST_F(AppControllerTest, PausedEngineFrameAppliesOrientationSurfaceAndUIButNoEngineFrame)
+{
+    StartEngine();
+    s_Engine.paused = true;
+    s_Engine.requestedOrientation = 3;
+    Repaint();
+    EXPECT_EQ(s_Engine.journal, (Entries { "clear request", "orientation 1334x750 3", "surface 1334x750", "ui" }));
+    // The request is applied once.
+    s_Engine.journal.clear();
+    Repaint();
+    EXPECT_EQ(s_Engine.journal, (Entries { "ui" }));
+}
+
+TEST_F(AppControllerTest, ResignAndActivationFollowTheBackgroundBehaviourSetting)
+{
+    struct Case
+    {
+        int32_t setting;
+        bool alreadyPaused;
+        Entries resign;
+        Entries activate;
+    };
+    const Case cases[] = {
+        { 0, false, { "focus 0", "prepare pause", "ui", "poll", "frame", "pause 1" }, { "prepare resume", "pause 0", "focus 1" } },
+        { 1, false, { "focus 0", "prepare pause", "ui", "poll", "frame", "pause 1" }, { "prepare resume", "pause 0", "focus 1" } },
+        { 2, false, { "focus 0" }, { "focus 1" } },
+        { -1, false, { "focus 0" }, { "focus 1" } },  // taken as unsigned
+        { 0, true, { "focus 0" }, { "focus 1" } },    // already paused: stays paused
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        StartEngine();
+        s_Engine.resignPauseMode = c.setting;
+        s_Engine.paused = c.alreadyPaused;
+        testing::internal::CaptureStdout();
+        SendResignActive();
+        EXPECT_EQ(s_Engine.journal, c.resign) << c.setting << c.alreadyPaused;
+        s_Engine.journal.clear();
+        SendBecomeActive();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(s_Engine.journal, c.activate) << c.setting << c.alreadyPaused;
+        EXPECT_EQ(s_Engine.paused, c.alreadyPaused);
+    }
+}
+
+TEST_F(AppControllerTest, QuitRunsTheHandlerAndLeavesLaterTicksIdle)
+{
+    StartEngine();
+    int handled = 0;
+    SetQuitHandler([&handled] { ++handled; });
+    QuitApplication();
+    EXPECT_EQ(handled, 1);
+    EXPECT_FALSE(HasApplicationEnded());
+    RunDisplayLinkFrames(2);
+    EXPECT_TRUE(s_Engine.journal.empty());
+}
+
+TEST_F(AppControllerTest, QuitWithoutHandlerEndsTheApplicationWithStatusZero)
+{
+    // The first frame is the start's own; the engine quits inside the third.
+    s_Engine.quitAtFrame = 3;
+    const char* argv[] = { "vorel-player", "-frames", "10" };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(UIApplicationMain(3, argv, GetAppControllerDelegate()), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(HasApplicationEnded());
+    EXPECT_EQ(s_Engine.frames, 3);
+    // An application that ended itself is not terminated again.
+    EXPECT_EQ(s_Engine.journal.back(), "quit");
+    EXPECT_EQ(RunDisplayLinkFrames(2), 0);
+}
+
+TEST_F(AppControllerTest, TerminateAndMemoryWarningPrintBeforeTheirEngineCalls)
+{
+    StartEngine();
+    testing::internal::CaptureStdout();
+    SendMemoryWarning();
+    const std::string warning = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    SendTerminate();
+    const std::string terminate = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(warning, "WARNING -> applicationDidReceiveMemoryWarning()\n");
+    EXPECT_EQ(terminate, "-> applicationWillTerminate()\n");
+    EXPECT_EQ(s_Engine.journal, (Entries { "low memory", "shutdown" }));
+}
+
+TEST_F(AppControllerTest, RenderingAPISelectionTriesTheAllowedAPIsInOrder)
+{
+    struct Case
+    {
+        std::vector<int32_t> allowed;
+        bool metalDevice;
+        std::vector<int32_t> creatableContexts;
+        int32_t chosen;
+        Entries tries;
+    };
+    const Case cases[] = {
+        { { 4, 3 }, false, { 2, 3 }, 3, { "load metal", "metal device", "unload metal", "context 3" } },
+        { { 4, 3 }, true, { 2, 3 }, 4, { "load metal", "metal device" } },
+        { { 2 }, false, { 2, 3 }, 2, { "context 2" } },
+        { { 3, 2 }, false, {}, 0, { "context 3", "context 2" } },
+    };
+    static Entries s_Tries;
+    static const Case* s_Case = nullptr;
+    for (const Case& c : cases)
+    {
+        ResetAppController();
+        SetShellEngineCalls(kFakeCalls);
+        s_Engine.apis = c.allowed;
+        s_Tries.clear();
+        s_Case = &c;
+        SetRenderingAPIProbes(RenderingAPIProbes {
+            [] { s_Tries.push_back("load metal"); return true; },
+            [] { s_Tries.push_back("unload metal"); },
+            [] { s_Tries.push_back("metal device"); return s_Case->metalDevice; },
+            [](int32_t api) {
+                s_Tries.push_back("context " + std::to_string(api));
+                for (int32_t creatable : s_Case->creatableContexts)
+                {
+                    if (creatable == api)
+                        return true;
+                }
+                return false;
+            } });
+        SelectRenderingAPI();
+        EXPECT_EQ(VorelSelectedRenderingAPI(), c.chosen) << c.chosen;
+        EXPECT_EQ(s_Tries, c.tries) << c.chosen;
+    }
+    EXPECT_TRUE(GetAssertionReports().empty());
+    ResetAppController();
+    SetShellEngineCalls(kFakeCalls);
+    SelectRenderingAPI();
+    EXPECT_TRUE(GetAssertionReports().empty());
+    SelectRenderingAPI();
+    ASSERT_EQ(GetAssertionReports().size(), 1u);
+    EXPECT_EQ(GetAssertionReports()[0].message, "[VorelAppController selectRenderingApi] called twice");
+}
+
+TEST_F(AppControllerTest, RenderingAPIBeforeTheChoiceIsReported)
+{
+    EXPECT_EQ(RenderingAPI(), 0);
+    ASSERT_EQ(GetAssertionReports().size(), 1u);
+    EXPECT_EQ(GetAssertionReports()[0].source, "Classes/VorelAppController+Rendering");
+}
+
+TEST_F(AppControllerTest, HostTouchesBecomeTouchRecordsWithStableFingers)
+{
+    StartEngine();
+    const UITouch touches[] = {
+        { 500, 20.0f, 40.0f, UITouchPhaseBegan, 2, 0.0 },
+        { 900, 60.0f, 80.0f, UITouchPhaseBegan, 1, 0.0 },
+        { 500, 24.0f, 44.0f, UITouchPhaseEnded, 2, 0.0 },
+    };
+    SendTouches(touches, 3);
+    CommitShellTouchFrame();
+    ASSERT_EQ(TouchRecordCount(), 3u);
+    struct Expected
+    {
+        int32_t fingerId;
+        int32_t phase;
+        float x;
+        float y;
+        int32_t tapCount;
+    };
+    // Positions in pixels from the bottom of the 1334-pixel screen.
+    const Expected expected[] = {
+        { 0, kTouchPhaseBegan, 20.0f, 1294.0f, 2 },
+        { 1, kTouchPhaseBegan, 60.0f, 1254.0f, 1 },
+        { 0, kTouchPhaseEnded, 24.0f, 1290.0f, 2 },
+    };
+    for (uint32_t index = 0; index < 3; ++index)
+    {
+        TouchRecord record = {};
+        ASSERT_TRUE(CopyTouchRecord(index, &record));
+        EXPECT_EQ(record.fingerId, expected[index].fingerId) << index;
+        EXPECT_EQ(record.phase, expected[index].phase) << index;
+        EXPECT_EQ(record.positionX, expected[index].x) << index;
+        EXPECT_EQ(record.positionY, expected[index].y) << index;
+        EXPECT_EQ(record.tapCount, expected[index].tapCount) << index;
+    }
+    // The ended touch's finger is free for the next one.
+    const UITouch next = { 77, 1.0f, 1.0f, UITouchPhaseBegan, 1, 0.0 };
+    SendTouches(&next, 1);
+    CommitShellTouchFrame();
+    TouchRecord record = {};
+    ASSERT_TRUE(CopyTouchRecord(0, &record));
+    EXPECT_EQ(record.fingerId, 0);
+}
+}

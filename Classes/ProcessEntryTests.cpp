@@ -1,0 +1,130 @@
+#include "Classes/ProcessEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Classes/AppController.h"
+#include "Classes/AppControllerRendering.h"
+#include "Platform/iOS/AssertionHandler.h"
+#include "Platform/iOS/DisplayLink.h"
+#include "Platform/iOS/HostConfiguration.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+
+namespace
+{
+class ProcessEntryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetHostConfiguration();
+        ClearAssertionReports();
+    }
+
+    void TearDown() override
+    {
+        ResetHostConfiguration();
+        ClearAssertionReports();
+        SetConsoleOutputHook(nullptr);
+    }
+};
+
+TEST_F(ProcessEntryTest, SystemVersionFlagsAreSetUpToTheRunningVersion)
+{
+    struct Case
+    {
+        const char* version;
+        int flagsSet;  // the first flagsSet of the twelve, in order
+    };
+    const Case cases[] = { { "9.0", 4 }, { "11.2.5", 12 }, { "8.0", 0 }, { "10.0.1", 6 }, { "12", 12 }, { "9.0.0", 4 } };
+    for (const Case& c : cases)
+    {
+        GetHostConfiguration().systemVersion = c.version;
+        InitAppShell();
+        for (int version = 0; version < kSystemVersionCount; ++version)
+            EXPECT_EQ(IsSystemVersionAtLeast(static_cast<SystemVersion>(version)), version < c.flagsSet) << c.version << " flag " << version;
+    }
+}
+
+TEST_F(ProcessEntryTest, DisplayLinkWithoutPreferredRateGetsTheIntervalFallback)
+{
+    GetHostConfiguration().hasSetPreferredFramesPerSecond = false;
+    EXPECT_FALSE(CADisplayLink::InstancesRespondToSetPreferredFramesPerSecond());
+    InitAppShell();
+    EXPECT_TRUE(CADisplayLink::InstancesRespondToSetPreferredFramesPerSecond());
+    struct Case
+    {
+        int64_t rate;
+        int64_t interval;
+    };
+    for (const Case& c : { Case { 30, 2 }, Case { 45, 1 }, Case { 20, 3 }, Case { 60, 1 } })
+    {
+        CADisplayLink link([] {});
+        link.SetPreferredFramesPerSecond(c.rate);
+        EXPECT_EQ(link.FrameInterval(), c.interval) << c.rate;
+        EXPECT_EQ(link.RefreshesPerFrame(), c.interval) << c.rate;
+    }
+    CADisplayLink::ReplaceSetPreferredFramesPerSecond(nullptr);
+}
+
+TEST_F(ProcessEntryTest, ConsoleGoesToTheSystemLogOnlyWithoutATracer)
+{
+    GetHostConfiguration().processTraced = 1;
+    InitAppShell();
+    EXPECT_FALSE(IsConsoleRoutedToSystemLog());
+    GetHostConfiguration().processTraced = 0;
+    InitAppShell();
+    EXPECT_TRUE(IsConsoleRoutedToSystemLog());
+    EXPECT_TRUE(GetAssertionReports().empty());
+}
+
+TEST_F(ProcessEntryTest, FailingProcessQueryIsReportedAndCountsAsUntraced)
+{
+    GetHostConfiguration().processQueryFails = true;
+    testing::internal::CaptureStderr();
+    InitAppShell();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(IsConsoleRoutedToSystemLog());
+    ASSERT_EQ(GetAssertionReports().size(), 1u);
+    EXPECT_EQ(GetAssertionReports()[0].message, "junk == 0");
+    EXPECT_EQ(GetAssertionReports()[0].source, "isDebuggerAttachedToConsole");
+    EXPECT_NE(logged.find("junk == 0"), std::string::npos) << logged;
+}
+}
+
+namespace
+{
+// The whole process entry on a bundle without data: it starts, launches, and the first engine
+// stage ends the process.
+TEST(ProcessEntry, DISABLED_ChildMainOnABundleWithoutData)
+{
+    if (!IsChildTestProcess())
+        return;
+    const char* argv[] = { "vorel-player", "-frames", "1" };
+    VorelMain(3, argv);
+    ADD_FAILURE() << "the process went on without its data";
+}
+
+TEST(ProcessEntry, MainPrintsTheBuildLineAndRegistrationBeforeLaunchingAndEndsWhenDataIsMissing)
+{
+    TemporaryFolder sandbox;
+    setenv("VOREL_SANDBOX_ROOT", sandbox.Path().c_str(), 1);
+    const ChildProcessResult child = RunTestInChildProcess("ProcessEntry.DISABLED_ChildMainOnABundleWithoutData", { "-runtime-only" });
+    unsetenv("VOREL_SANDBOX_ROOT");
+    EXPECT_EQ(child.exitCode, 1) << child.output;
+    const char* const inOrder[] = {
+        "Built from '", "-> registered mono modules 0x", "-> applicationDidFinishLaunching()\n", "intialization failed\n",
+    };
+    size_t at = 0;
+    for (const char* line : inOrder)
+    {
+        const size_t found = child.output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << child.output;
+        at = found;
+    }
+    EXPECT_EQ(child.output.find("-> applicationDidBecomeActive()"), std::string::npos) << child.output;
+}
+}

@@ -1,0 +1,252 @@
+#include "Platform/iOS/ApplicationHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "Platform/iOS/DisplayLink.h"
+#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/HostScript.h"
+#include "Platform/iOS/RunLoop.h"
+
+namespace
+{
+typedef std::vector<std::string> Entries;
+
+Entries s_Journal;
+
+void Note(const std::string& entry)
+{
+    s_Journal.push_back(entry);
+}
+
+class ApplicationHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Journal.clear();
+        ResetHostConfiguration();
+        ResetApplicationHost();
+    }
+
+    void TearDown() override
+    {
+        ResetApplicationHost();
+        ResetHostConfiguration();
+    }
+};
+
+TEST_F(ApplicationHostTest, RunLoopTurnRunsQueuedBlocksThenDueDelayedCallsAndDefersWorkQueuedMeanwhile)
+{
+    PerformAfterDelay([] {
+        Note("delayed 0");
+        DispatchAsyncMain([] { Note("queued by delayed"); });
+    }, 0.0);
+    DispatchAsyncMain([] {
+        Note("block");
+        DispatchAsyncMain([] { Note("queued by block"); });
+        PerformAfterDelay([] { Note("delayed by block"); }, 0.0);
+    });
+    PerformAfterDelay([] { Note("delayed 0.5"); }, 0.5);
+    EXPECT_TRUE(RunMainRunLoopTurn());
+    EXPECT_EQ(s_Journal, (Entries { "block", "delayed 0" }));
+    s_Journal.clear();
+    RunMainRunLoopTurn();
+    EXPECT_EQ(s_Journal, (Entries { "queued by block", "queued by delayed", "delayed by block" }));
+    s_Journal.clear();
+    EXPECT_FALSE(RunMainRunLoopTurn());
+    AdvanceMainRunLoopTime(0.5);
+    RunMainRunLoopTurn();
+    EXPECT_EQ(s_Journal, (Entries { "delayed 0.5" }));
+    EXPECT_FALSE(HasPendingMainRunLoopWork());
+}
+
+TEST_F(ApplicationHostTest, DisplayLinkFiresAtItsRateAndNeverWhilePausedOrInvalid)
+{
+    struct Case
+    {
+        int32_t refreshRate;
+        int64_t preferred;
+        int refreshesPerFrame;
+    };
+    const Case cases[] = {
+        { 60, 30, 2 }, { 60, 60, 1 }, { 60, 120, 1 }, { 60, 0, 1 }, { 60, 20, 3 }, { 60, 45, 1 },
+        { 0, 30, 2 }, { -5, 15, 4 }, { 120, 30, 4 }, { 144, 60, 2 }, { 60, -1, 1 },  // 60 when the rate is unknown
+    };
+    for (const Case& c : cases)
+    {
+        GetHostConfiguration().refreshRate = c.refreshRate;
+        int frames = 0;
+        CADisplayLink link([&frames] { ++frames; });
+        link.SetPreferredFramesPerSecond(c.preferred);
+        link.AddToRunLoop();
+        const int refreshes = 12 * c.refreshesPerFrame;
+        for (int refresh = 0; refresh < refreshes; ++refresh)
+            RefreshDisplayLinks();
+        EXPECT_EQ(frames, 12) << c.refreshRate << " " << c.preferred;
+    }
+
+    int frames = 0;
+    CADisplayLink link([&frames] { ++frames; });
+    link.AddToRunLoop();
+    link.SetPaused(true);
+    RefreshDisplayLinks();
+    RefreshDisplayLinks();
+    EXPECT_EQ(frames, 0);
+    // Refreshes missed while paused do not queue up.
+    link.SetPaused(false);
+    RefreshDisplayLinks();
+    EXPECT_EQ(frames, 1);
+    link.Invalidate();
+    RefreshDisplayLinks();
+    EXPECT_EQ(frames, 1);
+}
+
+TEST_F(ApplicationHostTest, RefreshInsideTheLinksTargetDoesNotReenterIt)
+{
+    int depth = 0;
+    int deepest = 0;
+    CADisplayLink link([&] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        RefreshDisplayLinks();
+        --depth;
+    });
+    link.AddToRunLoop();
+    RefreshDisplayLinks();
+    EXPECT_EQ(deepest, 1);
+}
+
+TEST_F(ApplicationHostTest, ScriptLinesParseIntoEventsAndBadLinesAreLoggedWithTheirNumbers)
+{
+    const char* script =
+        "# comment\n"
+        "0 resign\n"
+        "\n"
+        "2 touch 5 began 10 20.5\n"
+        "2 touch 5 ended 11 21 3\n"
+        "3 jump\n"
+        "3 rotate 7\n"
+        "1 activate\n"
+        "x memory\n"
+        "4 screen 1334 750 2\n"
+        "4 sensors 0 -1 0\n"
+        "5 touch 1 began 1\n"
+        "6 touch 1 lifted 1 1\n"
+        "6 terminate\n";
+    testing::internal::CaptureStderr();
+    const std::vector<HostScriptEvent> events = ParseHostScript(script);
+    const std::string logged = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].verb, HostScriptEvent::kResign);
+    EXPECT_EQ(events[1].verb, HostScriptEvent::kTouch);
+    EXPECT_EQ(events[1].frame, 2);
+    EXPECT_EQ(events[1].values[1], 0.0);
+    EXPECT_EQ(events[1].values[3], 20.5);
+    EXPECT_EQ(events[1].values[4], 1.0);  // tap count 1 unless given
+    EXPECT_EQ(events[2].values[1], 3.0);
+    EXPECT_EQ(events[2].values[4], 3.0);
+    EXPECT_EQ(events[3].verb, HostScriptEvent::kScreen);
+    EXPECT_EQ(events[4].verb, HostScriptEvent::kSensors);
+    EXPECT_EQ(events[4].values[1], -1.0);
+    EXPECT_EQ(events[5].verb, HostScriptEvent::kTerminate);
+
+    const char* const bad[] = {
+        "line 6: unknown verb",
+        "line 7: bad number",
+        "line 8: frame before the previous line's",
+        "line 9: bad frame",
+        "line 12: wrong number of arguments",
+        "line 13: bad number",
+    };
+    for (const char* report : bad)
+        EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;
+}
+
+// A delegate that starts a display link on activation, as the shell does, and notes events.
+CADisplayLink* s_Link = nullptr;
+
+const UIApplicationDelegate kRecordingDelegate = {
+    [] { Note("launch"); },
+    [] {
+        Note("active");
+        if (s_Link == nullptr)
+        {
+            s_Link = new CADisplayLink([] { Note("frame"); });
+            s_Link->AddToRunLoop();
+        }
+    },
+    [] { Note("resign"); },
+    [] { Note("memory"); },
+    [] { Note("terminate"); },
+    [] { Note("background"); },
+    [] { Note("foreground"); },
+    [](const UITouch* touches, int count) {
+        for (int index = 0; index < count; ++index)
+            Note("touch " + std::to_string(touches[index].identity) + " phase " + std::to_string(touches[index].phase));
+    },
+    [](int orientation) { Note("orientation " + std::to_string(orientation)); },
+    [] { Note("screen"); },
+};
+
+TEST_F(ApplicationHostTest, HeadlessRunPlaysFramesAndScriptEventsInOrder)
+{
+    char path[] = "/tmp/vorel-host-script-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    const std::string script = "1 resign\n1 activate\n2 touch 4 began 10 20\n2 rotate 3\n3 memory\n3 screen 1334 750\n9 background\n";
+    ASSERT_EQ(write(descriptor, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(descriptor);
+
+    const char* argv[] = { "vorel-player", "-frames", "4", "-script", path };
+    const int status = UIApplicationMain(5, argv, kRecordingDelegate);
+    std::remove(path);
+    delete s_Link;
+    s_Link = nullptr;
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(s_Journal, (Entries { "launch", "active", "frame", "resign", "active", "frame", "touch 4 phase 0", "orientation 3", "frame",
+                              "memory", "screen", "frame", "background", "terminate" }));
+    EXPECT_EQ(GetHostScreenSize().pixelWidth, 1334);
+    EXPECT_TRUE(HasApplicationEnded());
+}
+
+TEST(HostConfiguration, VersionsCompareNumerically)
+{
+    struct Case
+    {
+        const char* left;
+        const char* right;
+        int order;
+    };
+    const Case cases[] = {
+        { "9.0", "10.0", -1 }, { "10.0", "9.0", 1 }, { "11.2.5", "11.2", 1 }, { "11.2", "11.2.0", 0 },
+        { "8", "8.1", -1 }, { "12.1", "12.1", 0 }, { "10.10", "10.9", 1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareVersionsNumerically(c.left, c.right), c.order) << c.left << " " << c.right;
+}
+
+TEST(HostConfiguration, InfoPlistValuesAndProcessRecordComeFromTheConfiguration)
+{
+    ResetHostConfiguration();
+    GetHostConfiguration().infoPlist["CFBundleShortVersionString"] = "1.2";
+    EXPECT_STREQ(GetInfoPlistValue("CFBundleShortVersionString"), "1.2");
+    EXPECT_EQ(GetInfoPlistValue("UILaunchStoryboardName"), nullptr);
+
+    bool traced = true;
+    EXPECT_EQ(QueryProcessTraced(static_cast<int>(getpid()), &traced), 0);
+    GetHostConfiguration().processTraced = 1;
+    EXPECT_EQ(QueryProcessTraced(static_cast<int>(getpid()), &traced), 0);
+    EXPECT_TRUE(traced);
+    GetHostConfiguration().processQueryFails = true;
+    EXPECT_EQ(QueryProcessTraced(static_cast<int>(getpid()), &traced), -1);
+    ResetHostConfiguration();
+}
+}

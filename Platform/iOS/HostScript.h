@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A script of host events for deterministic headless runs. One event per line: the display-link
+// frame before which it is raised, a verb and its arguments, separated by spaces; blank lines and
+// lines starting with '#' are skipped. Frames never go back. Verbs:
+//   resign | activate | background | foreground | memory | terminate
+//   touch ID PHASE X Y [TAPS]      ID from 1; phase: began moved stationary ended cancelled;
+//                                  X Y in screen pixels from the top left
+//   screen WIDTH HEIGHT [SCALE]    the main screen's pixel size
+//   rotate ORIENTATION             1-4
+//   sensors AX AY AZ [RX RY RZ]    acceleration in g, rotation rate in radians per second
+// A bad line (unknown verb, bad number, a frame before the previous line's) is logged through
+// the platform log call with its line number and skipped.
+struct HostScriptEvent
+{
+    enum Verb
+    {
+        kResign,
+        kActivate,
+        kBackground,
+        kForeground,
+        kMemory,
+        kTerminate,
+        kTouch,
+        kScreen,
+        kRotate,
+        kSensors,
+    };
+
+    int32_t frame;
+    Verb verb;
+    double values[6];  // the numeric arguments in order; phase as 0-4
+};
+
+std::vector<HostScriptEvent> ParseHostScript(const std::string& text);
+// Reads and parses the file; an unreadable file is logged and gives no events.
+std::vector<HostScriptEvent> LoadHostScript(const char* path);
+// Raises the event through the host.
+void RaiseHostScriptEvent(const HostScriptEvent& event);

@@ -1,0 +1,287 @@
+#include "Platform/iOS/WindowedHost.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "Platform/iOS/Foundation.h"
+#include "Platform/iOS/HostConfiguration.h"
+
+namespace
+{
+struct WindowState
+{
+    SDL_Window* window = nullptr;
+    uint64_t refreshes = 0;
+};
+
+WindowState s_Window;
+
+bool HasArgument(int argc, const char* argv[], const char* name)
+{
+    for (int index = 1; index < argc; ++index)
+    {
+        if (std::strcmp(argv[index], name) == 0)
+            return true;
+    }
+    return false;
+}
+
+int DisplayRefreshRate(SDL_Window* window)
+{
+    SDL_DisplayMode mode = {};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 60;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+}
+
+// Waits for events, handing each on, until deadline; false when one closes the window.
+bool HandleEventsUntil(WindowedHostEvents& events, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || HasApplicationEnded())
+            return true;
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) == 0)
+            continue;
+        if (!events.Handle(event))
+            return false;
+    }
+}
+}
+
+bool WantsWindowedHost(int argc, const char* argv[])
+{
+    return HasArgument(argc, argv, "-windowed") && !HasArgument(argc, argv, "-headless");
+}
+
+bool OpenHostWindow()
+{
+    if (s_Window.window != nullptr)
+        return true;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        NSLog("-windowed: no window can be opened (%s); playing headless", SDL_GetError());
+        return false;
+    }
+    const HostScreenSize screen = GetHostScreenSize();
+    s_Window.window = SDL_CreateWindow("Vorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.pixelWidth,
+        screen.pixelHeight, SDL_WINDOW_SHOWN);
+    if (s_Window.window == nullptr)
+    {
+        NSLog("-windowed: no window can be opened (%s); playing headless", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    s_Window.refreshes = 0;
+    return true;
+}
+
+void PlayHostWindow()
+{
+    if (s_Window.window == nullptr)
+        return;
+    WindowedHostEvents events(s_Window.window, GetHostScreenSize());
+    const int refreshRate = DisplayRefreshRate(s_Window.window);
+    // The display links pace themselves by the display's rate.
+    GetHostConfiguration().refreshRate = refreshRate;
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / refreshRate));
+    auto due = std::chrono::steady_clock::now() + period;
+    while (!HasApplicationEnded())
+    {
+        if (!HandleEventsUntil(events, due))
+            return;
+        // Refreshes that passed while a frame still ran are skipped, as a display link skips
+        // them: ticks never overlap or queue up.
+        const auto now = std::chrono::steady_clock::now();
+        const int refreshes = 1 + static_cast<int>((now - due) / period);
+        due += refreshes * period;
+        s_Window.refreshes += refreshes;
+        RefreshMainScreen();
+    }
+}
+
+void CloseHostWindow()
+{
+    if (s_Window.window == nullptr)
+        return;
+    SDL_DestroyWindow(s_Window.window);
+    s_Window.window = nullptr;
+    SDL_Quit();
+}
+
+SDL_Window* GetHostWindow()
+{
+    return s_Window.window;
+}
+
+uint64_t HostWindowRefreshCount()
+{
+    return s_Window.refreshes;
+}
+
+bool WindowedHostEvents::Handle(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        return false;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            return false;
+        HandleWindowEvent(event.window.event);
+        return true;
+    case SDL_KEYDOWN:
+        if (event.key.repeat == 0)
+            HandleKey(event.key.keysym.sym);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+        // Touches come as fingers; the mouse events SDL makes from them are left out.
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && m_Active && m_Mouse.identity == 0)
+            BeginTouch(m_Mouse, event.button.x, event.button.y, event.button.clicks, event.button.timestamp);
+        return true;
+    case SDL_MOUSEMOTION:
+        if (m_Mouse.identity != 0 && event.motion.which != SDL_TOUCH_MOUSEID)
+            SendTouch(m_Mouse, event.motion.x, event.motion.y, UITouchPhaseMoved, event.motion.timestamp);
+        return true;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && m_Mouse.identity != 0)
+        {
+            SendTouch(m_Mouse, event.button.x, event.button.y, UITouchPhaseEnded, event.button.timestamp);
+            m_Mouse = {};
+        }
+        return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    {
+        const HostScreenSize size = WindowSize();
+        const float x = event.tfinger.x * size.pixelWidth;
+        const float y = event.tfinger.y * size.pixelHeight;
+        const auto key = std::make_pair(static_cast<int64_t>(event.tfinger.touchId), static_cast<int64_t>(event.tfinger.fingerId));
+        auto held = m_Fingers.find(key);
+        if (event.type == SDL_FINGERDOWN)
+        {
+            if (m_Active && held == m_Fingers.end())
+                BeginTouch(m_Fingers[key], x, y, 1, event.tfinger.timestamp);
+        }
+        else if (held != m_Fingers.end())
+        {
+            const bool up = event.type == SDL_FINGERUP;
+            SendTouch(held->second, x, y, up ? UITouchPhaseEnded : UITouchPhaseMoved, event.tfinger.timestamp);
+            if (up)
+                m_Fingers.erase(held);
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void WindowedHostEvents::HandleWindowEvent(uint8_t windowEvent)
+{
+    switch (windowEvent)
+    {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        Resign();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Activate();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        Resign();
+        if (!m_Background)
+        {
+            m_Background = true;
+            SendEnterBackground();
+        }
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        if (m_Background)
+        {
+            m_Background = false;
+            SendEnterForeground();
+            Activate();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowedHostEvents::HandleKey(int32_t key)
+{
+    if (key == SDLK_r)
+        Rotate();
+    else if (key == SDLK_p)
+        m_Active ? Resign() : Activate();
+}
+
+void WindowedHostEvents::Activate()
+{
+    if (m_Active || m_Background)
+        return;
+    m_Active = true;
+    SendBecomeActive();
+}
+
+void WindowedHostEvents::Resign()
+{
+    if (!m_Active)
+        return;
+    CancelTouches();
+    m_Active = false;
+    SendResignActive();
+}
+
+// Portrait, landscape left, upside down, landscape right, and round again.
+void WindowedHostEvents::Rotate()
+{
+    static const int kNext[5] = { 1, 3, 4, 2, 1 };
+    m_Orientation = kNext[m_Orientation];
+    if (m_Window != nullptr)
+    {
+        const HostScreenSize size = WindowSize();
+        SDL_SetWindowSize(m_Window, size.pixelWidth, size.pixelHeight);
+    }
+    SendDeviceOrientation(m_Orientation);
+}
+
+void WindowedHostEvents::BeginTouch(HeldTouch& held, float x, float y, int32_t tapCount, uint32_t milliseconds)
+{
+    held.identity = ++m_LastTouchIdentity;
+    held.tapCount = tapCount > 0 ? tapCount : 1;
+    SendTouch(held, x, y, UITouchPhaseBegan, milliseconds);
+}
+
+void WindowedHostEvents::SendTouch(HeldTouch& held, float x, float y, UITouchPhase phase, uint32_t milliseconds)
+{
+    held.x = x;
+    held.y = y;
+    held.milliseconds = milliseconds;
+    const UITouch touch = { held.identity, x, y, phase, held.tapCount, milliseconds / 1000.0 };
+    SendTouches(&touch, 1);
+}
+
+// Touches held when the application stops receiving them end as cancelled, at their last place.
+void WindowedHostEvents::CancelTouches()
+{
+    if (m_Mouse.identity != 0)
+        SendTouch(m_Mouse, m_Mouse.x, m_Mouse.y, UITouchPhaseCancelled, m_Mouse.milliseconds);
+    m_Mouse = {};
+    for (auto& finger : m_Fingers)
+        SendTouch(finger.second, finger.second.x, finger.second.y, UITouchPhaseCancelled, finger.second.milliseconds);
+    m_Fingers.clear();
+}
+
+HostScreenSize WindowedHostEvents::WindowSize() const
+{
+    const bool landscape = m_Orientation == 3 || m_Orientation == 4;
+    return landscape ? HostScreenSize { m_Screen.pixelHeight, m_Screen.pixelWidth } : m_Screen;
+}

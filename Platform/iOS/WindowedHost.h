@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "Platform/iOS/ApplicationHost.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+// The windowed host: the application plays in an SDL2 window of the host screen's pixel size.
+// The left mouse button and touch-screen fingers become touches, window focus resigns and
+// activates the application, minimising and restoring send it to the background and back,
+// closing the window terminates it; the R key rotates the device and P resigns or activates.
+// The display link ticks at the display's refresh rate, or on every n-th refresh for a lower
+// preferred rate. Main thread only.
+
+// "-windowed" is on the command line and "-headless" is not.
+bool WantsWindowedHost(int argc, const char* argv[]);
+// Opens the window; false, logged, when SDL cannot open one (no display).
+bool OpenHostWindow();
+// Plays refreshes until the window is closed or the application ends.
+void PlayHostWindow();
+void CloseHostWindow();
+// The open window, or null.
+SDL_Window* GetHostWindow();
+// The refreshes played since the window opened.
+uint64_t HostWindowRefreshCount();
+
+// Turns the window's SDL events into the host's events.
+class WindowedHostEvents
+{
+public:
+    // window may be null (tests); rotating then only reports the orientation.
+    WindowedHostEvents(SDL_Window* window, HostScreenSize screen) : m_Window(window), m_Screen(screen) {}
+
+    // False when the event closes the window.
+    bool Handle(const SDL_Event& event);
+
+    int Orientation() const { return m_Orientation; }
+
+private:
+    struct HeldTouch
+    {
+        uint64_t identity;  // 0 while nothing is held
+        int32_t tapCount;
+        float x;            // where it was last reported
+        float y;
+        uint32_t milliseconds;
+    };
+
+    void HandleWindowEvent(uint8_t windowEvent);
+    void HandleKey(int32_t key);
+    void Activate();
+    void Resign();
+    void Rotate();
+    void BeginTouch(HeldTouch& held, float x, float y, int32_t tapCount, uint32_t milliseconds);
+    void SendTouch(HeldTouch& held, float x, float y, UITouchPhase phase, uint32_t milliseconds);
+    void CancelTouches();
+    // The window's current size in pixels: the screen's, turned with the orientation.
+    HostScreenSize WindowSize() const;
+
+    SDL_Window* m_Window;
+    HostScreenSize m_Screen;
+    bool m_Active = true;
+    bool m_Background = false;
+    int m_Orientation = 1;
+    uint64_t m_LastTouchIdentity = 0;
+    HeldTouch m_Mouse = {};  // the left button's touch
+    std::map<std::pair<int64_t, int64_t>, HeldTouch> m_Fingers;  // by touch device and finger
+};

@@ -1,0 +1,85 @@
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
+
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+
+namespace
+{
+struct DisplayListCache
+{
+    DisplayCacheEntry entries[kMaxDisplayCacheEntries];
+    bool activated[kMaxDisplayCacheEntries];
+    int32_t count;
+};
+
+DisplayListCache s_Displays = {};
+
+bool Contains(const void* const* screens, int32_t count, const void* screen)
+{
+    for (int32_t index = 0; index < count; ++index)
+    {
+        if (screens[index] == screen)
+            return true;
+    }
+    return false;
+}
+
+int32_t FindEntry(const void* screen)
+{
+    for (int32_t index = 0; index < s_Displays.count; ++index)
+    {
+        if (s_Displays.entries[index].screen == screen)
+            return index;
+    }
+    return -1;
+}
+}
+
+void UpdateDisplayListCache(const void* const* screens, int32_t count)
+{
+    if (screens == nullptr || count < 0)
+        count = 0;
+    for (int32_t index = 0; index < s_Displays.count; ++index)
+    {
+        if (!Contains(screens, count, s_Displays.entries[index].screen))
+            s_Displays.entries[index] = DisplayCacheEntry {};
+    }
+    for (int32_t index = 0; index < count; ++index)
+    {
+        const void* screen = screens[index];
+        if (screen == nullptr || FindEntry(screen) >= 0)
+            continue;
+        const int32_t free = FindEntry(nullptr);
+        if (free >= 0)
+            s_Displays.entries[free] = DisplayCacheEntry { screen, 0, 0 };
+        else if (s_Displays.count < kMaxDisplayCacheEntries)
+            s_Displays.entries[s_Displays.count++] = DisplayCacheEntry { screen, 0, 0 };
+    }
+    for (bool& activated : s_Displays.activated)
+        activated = false;
+    MarkDisplayListChanged();
+}
+
+int32_t DisplayCacheCount()
+{
+    return s_Displays.count;
+}
+
+const DisplayCacheEntry* DisplayCacheEntryAt(int32_t index)
+{
+    if (index < 0 || index >= s_Displays.count || s_Displays.entries[index].screen == nullptr)
+        return nullptr;
+    return &s_Displays.entries[index];
+}
+
+void NotifyManagedDisplaysChanged()
+{
+    PassDisplaysToManagedCode();
+    InvokeDisplayFireDisplaysUpdated();
+}
+
+void ResetDisplayListCache()
+{
+    s_Displays = DisplayListCache {};
+}

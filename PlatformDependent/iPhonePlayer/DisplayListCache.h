@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+// The engine's list of displays as the shell reports them: at most 8 entries, each holding a
+// display's platform screen (not owned) and its rendering size. An entry keeps its index while
+// its screen stays connected; a new screen takes the first free one. Main thread only.
+enum { kMaxDisplayCacheEntries = 8 };
+
+struct DisplayCacheEntry
+{
+    const void* screen;     // null: the entry is empty
+    int32_t renderingWidth;
+    int32_t renderingHeight;
+};
+
+// The connected screens, the main one first; screens past the eighth are left out. Every entry
+// is to refresh its size, and managed code hears of the new list at the next frame.
+void UpdateDisplayListCache(const void* const* screens, int32_t count);
+// Entries in use, empty ones between them included.
+int32_t DisplayCacheCount();
+// The entry at index, or null when the index is outside the entries in use or the entry is empty.
+const DisplayCacheEntry* DisplayCacheEntryAt(int32_t index);
+
+// Hands the screens of all entries to managed code ("RecreateDisplayList" of the managed Display
+// class with their native pointers), then tells it the displays were updated.
+void NotifyManagedDisplaysChanged();
+
+// Back to an empty cache, for tests.
+void ResetDisplayListCache();

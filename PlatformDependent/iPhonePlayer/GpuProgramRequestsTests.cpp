@@ -1,0 +1,89 @@
+#include "PlatformDependent/iPhonePlayer/GpuProgramRequests.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Threads/AtomicQueue.h"
+
+namespace
+{
+// The "programs" are addresses in this table, one per creation, each remembering what it was
+// made from and on which thread.
+struct MadeProgram
+{
+    int32_t kind;
+    uint8_t firstByte;
+    uint64_t argument;
+    std::thread::id thread;
+};
+
+MadeProgram s_Made[16];
+std::atomic<int> s_MadeCount { 0 };
+
+GpuProgram* MakeProgram(int32_t kind, const dynamic_array<uint8_t>& bytes, uint64_t argument)
+{
+    const int index = s_MadeCount.fetch_add(1);
+    s_Made[index] = MadeProgram { kind, bytes.size() > 0 ? bytes[0] : uint8_t(0), argument, std::this_thread::get_id() };
+    return reinterpret_cast<GpuProgram*>(&s_Made[index]);
+}
+
+// Three client threads each queue one request and wait for it while the serving thread serves
+// until all three are answered: each program is made once, on the serving thread, from the
+// request's own bytes, and each waiter gets its own.
+TEST(GpuProgramRequests, EachRequestIsCreatedOnceOnTheServingThreadAndAnsweredToItsWaiter)
+{
+    s_MadeCount = 0;
+    AtomicQueue* queue = CreateAtomicQueue(kMemThread);
+    const int kClients = 3;
+    GpuProgram* results[kClients] = {};
+    std::atomic<int> answered { 0 };
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client)
+    {
+        clients.emplace_back([queue, client, &results, &answered] {
+            uint8_t bytes[4] = { uint8_t(10 + client), 1, 2, 3 };
+            GpuProgramRequest* request = QueueGpuProgramRequest(queue, client, bytes, sizeof(bytes), 100 + client, &results[client]);
+            bytes[0] = 0;  // the request keeps its own copy
+            request->done.Wait();
+            DeleteGpuProgramRequest(request);
+            answered.fetch_add(1);
+        });
+    }
+    const std::thread::id server = std::this_thread::get_id();
+    while (answered.load() < kClients)
+        ServeGpuProgramRequests(queue, MakeProgram);
+    for (std::thread& thread : clients)
+        thread.join();
+
+    EXPECT_EQ(s_MadeCount.load(), kClients);
+    for (int client = 0; client < kClients; ++client)
+    {
+        const MadeProgram* made = reinterpret_cast<const MadeProgram*>(results[client]);
+        ASSERT_NE(made, nullptr) << client;
+        EXPECT_EQ(made->kind, client);
+        EXPECT_EQ(made->firstByte, 10 + client);
+        EXPECT_EQ(made->argument, uint64_t(100 + client));
+        EXPECT_EQ(made->thread, server);
+    }
+    EXPECT_TRUE(queue->IsEmpty());
+    DestroyAtomicQueue(queue, kMemThread);
+}
+
+TEST(GpuProgramRequests, RequestWithoutResultAddressOrQueueIsRefused)
+{
+    AtomicQueue* queue = CreateAtomicQueue(kMemThread);
+    const uint8_t bytes[1] = { 1 };
+    GpuProgram* result = nullptr;
+    ConsoleCapture console;
+    EXPECT_EQ(QueueGpuProgramRequest(queue, 0, bytes, 1, 0, nullptr), nullptr);
+    EXPECT_EQ(QueueGpuProgramRequest(nullptr, 0, bytes, 1, 0, &result), nullptr);
+    EXPECT_EQ(QueueGpuProgramRequest(queue, 0, nullptr, 1, 0, &result), nullptr);
+    EXPECT_TRUE(console.Contains("A GPU program request needs a queue"));
+    EXPECT_TRUE(queue->IsEmpty());
+    DestroyAtomicQueue(queue, kMemThread);
+}
+}

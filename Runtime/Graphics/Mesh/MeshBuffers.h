@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class GfxDevice;
+class Mesh;
+class SharedMeshData;
+class SharedMeshRenderingData;
+class VertexDeclaration;
+struct SubMesh;
+
+// What a render node holds of its mesh until it is drawn: references to the mesh's data blocks,
+// so the draw stays valid while the mesh changes.
+struct MeshRenderingData
+{
+    SharedMeshData* sharedData = nullptr;
+    SharedMeshRenderingData* renderingData = nullptr;
+    int32_t instanceID = 0;
+};
+
+// Takes references on the mesh's blocks.
+void FillMeshRenderingData(MeshRenderingData& record, const Mesh& mesh, int32_t instanceID);
+// Drops the references the record holds.
+void ReleaseMeshRenderingDataRefs(MeshRenderingData& record);
+
+// The buffers and declaration of one mesh draw.
+struct MeshBuffers
+{
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t streamCount = 0;
+    VertexStreamSource streams[4];
+    VertexDeclaration* declaration = nullptr;
+
+    // The buffers of the record's mesh for the channels on the device, and the range of one
+    // submesh (clamped to the last). False when there is nothing to draw.
+    static bool PrepareSubMeshDraw(MeshBuffers& buffers, DrawBuffersRange& range, GfxDevice& device, const MeshRenderingData& record, uint32_t channels, int32_t subMesh);
+};
+
+// The buffers of a mesh for the channels: index buffer, streams (with the device's default
+// stream for channels the mesh lacks) and declaration. False without vertices.
+bool PrepareMeshBuffers(MeshBuffers& buffers, GfxDevice& device, const SharedMeshData& data, const SharedMeshRenderingData& rendering, uint32_t channels);
+// The range of a submesh; strips under tessellation and quads without it as triangles.
+DrawBuffersRange GetSubMeshDrawRange(const SharedMeshData& data, int32_t subMesh, bool tessellation);
+DrawBuffersRange MakeSubMeshDrawRange(const SubMesh& subMesh, bool tessellation);
+// Whether the device has a program bound on a tessellation stage.
+bool IsTessellationActive(GfxDevice& device);

@@ -1,0 +1,227 @@
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+
+#include <map>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Threads/Mutex.h"
+
+namespace
+{
+const uint32_t kNormalTangentColorMask = 0xE;
+const uint32_t kTexCoordMask = 0xFF0;
+const uint32_t kBlendMask = 0x3000;
+
+struct LayoutLess
+{
+    bool operator()(const VertexChannelsInfo& a, const VertexChannelsInfo& b) const { return CompareVertexChannelsLayout(a, b); }
+};
+
+int32_t LowestBit(uint32_t mask)
+{
+    return mask == 0 ? -1 : __builtin_ctz(mask);
+}
+
+// Which of the 16 cached declarations serves a request: the smallest variant covering it.
+int32_t GetVariant(uint32_t requested, uint32_t available)
+{
+    const uint32_t missing = requested & ~available;
+    const uint32_t missingTexCoords = missing & kTexCoordMask;
+    int32_t texCoordGroup = 3;
+    if (missingTexCoords == 0)
+        texCoordGroup = 0;
+    else if ((missingTexCoords & ~0x30u) == 0)
+        texCoordGroup = 1;
+    else if ((missingTexCoords & ~0xF0u) == 0)
+        texCoordGroup = 2;
+    return texCoordGroup * 2 + ((missing & kNormalTangentColorMask) != 0 ? 1 : 0) + ((requested & kBlendMask) != 0 ? 8 : 0);
+}
+
+uint32_t GetVariantMask(int32_t variant, uint32_t available)
+{
+    static const uint32_t kTexCoordGroups[4] = {0, 0x30, 0xF0, 0xFF0};
+    uint32_t mask = available | kTexCoordGroups[(variant >> 1) & 3];
+    if (variant & 1)
+        mask |= kNormalTangentColorMask;
+    if ((variant & 8) == 0)
+        mask &= ~kBlendMask;
+    return mask;
+}
+}
+
+uint32_t GetChannelByteSize(const ChannelInfo& channel)
+{
+    static const uint8_t kComponentBytes[13] = {4, 2, 1, 1, 1, 2, 2, 1, 1, 2, 2, 4, 4};
+    const uint32_t dimension = channel.dimension & 7;
+    if (dimension == 0 || channel.format > kChannelFormatSInt32)
+        return 0;
+    return kComponentBytes[channel.format] * dimension;
+}
+
+uint32_t GetChannelMask(const VertexChannelsInfo& layout)
+{
+    uint32_t mask = 0;
+    for (int32_t i = 0; i < kShaderChannelCount; ++i)
+    {
+        if (layout.channels[i].IsValid())
+            mask |= 1u << i;
+    }
+    return mask;
+}
+
+uint32_t GetStreamStride(const VertexChannelsInfo& layout, int32_t stream)
+{
+    uint32_t stride = 0;
+    for (const ChannelInfo& channel : layout.channels)
+    {
+        if (channel.IsValid() && channel.stream == stream)
+            stride += GetChannelByteSize(channel);
+    }
+    return stride;
+}
+
+bool NeedsDefaultStream(uint32_t needed, uint32_t available)
+{
+    const uint32_t missing = needed & ~available;
+    if (missing == 0)
+        return false;
+    if (missing & kNormalTangentColorMask)
+        return true;
+    if ((missing & kTexCoordMask) == 0 || (available & (1u << kVertexChannelTexCoord0)))
+        return false;
+    if ((available & kTexCoordMask) == 0)
+        return true;
+    // Missing texture coordinates alias the nearest lower present one, so only those below the
+    // lowest present one need defaults.
+    return LowestBit(missing & kTexCoordMask) < LowestBit(available & kTexCoordMask);
+}
+
+MeshVertexFormat::MeshVertexFormat(const VertexChannelsInfo& layout)
+    : m_Layout(layout)
+    , m_AvailableChannels(GetChannelMask(layout))
+{
+    for (const ChannelInfo& channel : layout.channels)
+    {
+        if (channel.IsValid() && channel.stream + 1 > m_StreamCount)
+            m_StreamCount = channel.stream + 1;
+    }
+}
+
+int32_t MeshVertexFormat::GetStreamsUsed(uint32_t channels) const
+{
+    channels &= m_AvailableChannels;
+    int32_t streams = 0;
+    for (int32_t i = 0; i < kShaderChannelCount; ++i)
+    {
+        if ((channels >> i) & 1u)
+            streams = m_Layout.channels[i].stream + 1 > streams ? m_Layout.channels[i].stream + 1 : streams;
+    }
+    return streams;
+}
+
+VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uint32_t channels)
+{
+    const int32_t variant = GetVariant(channels, m_AvailableChannels);
+    if (m_Declarations[variant] == nullptr)
+        m_Declarations[variant] = BuildDeclaration(device, GetVariantMask(variant, m_AvailableChannels));
+    return m_Declarations[variant];
+}
+
+void MeshVertexFormat::ForgetDeclarations()
+{
+    for (VertexDeclaration*& declaration : m_Declarations)
+        declaration = nullptr;
+}
+
+VertexDeclaration* MeshVertexFormat::BuildDeclaration(GfxDevice& device, uint32_t channels) const
+{
+    VertexChannelsInfo layout = {};
+    int32_t lastTexCoord = -1;
+    for (int32_t i = 0; i < kShaderChannelCount && (channels >> i) != 0; ++i)
+    {
+        const ChannelInfo& own = m_Layout.channels[i];
+        const bool requested = ((channels >> i) & 1u) != 0;
+        const bool isTexCoord = i >= kVertexChannelTexCoord0 && i <= kVertexChannelTexCoord7;
+        if (own.IsValid() && isTexCoord)
+            lastTexCoord = i;
+        if (!requested)
+            continue;
+        if (own.IsValid())
+            layout.channels[i] = own;
+        else if (isTexCoord && lastTexCoord >= 0)
+            layout.channels[i] = m_Layout.channels[lastTexCoord];
+        else
+        {
+            const uint8_t offset = i == kVertexChannelNormal ? 0 : i == kVertexChannelTangent ? 4 : i == kVertexChannelColor ? 8 : 12;
+            layout.channels[i] = ChannelInfo{static_cast<uint8_t>(m_StreamCount), offset, kChannelFormatColor32, 4};
+        }
+    }
+    return device.GetVertexDeclarationForChannels(layout, 0);
+}
+
+namespace
+{
+Mutex s_FormatsMutex;
+std::map<VertexChannelsInfo, MeshVertexFormat, LayoutLess> s_Formats;
+}
+
+MeshVertexFormat& GetMeshVertexFormat(const VertexChannelsInfo& layout)
+{
+    ScopedMutexLock lock(s_FormatsMutex);
+    return s_Formats.try_emplace(layout, layout).first->second;
+}
+
+void ForgetMeshVertexFormatDeclarations()
+{
+    ScopedMutexLock lock(s_FormatsMutex);
+    for (auto& entry : s_Formats)
+        entry.second.ForgetDeclarations();
+}
+
+namespace
+{
+// Registered handles; the program makes a handful, so the table is fixed.
+const int32_t kMaxStaticVertexFormats = 32;
+StaticVertexFormat* s_StaticFormats[kMaxStaticVertexFormats];
+int32_t s_StaticFormatCount = 0;
+}
+
+StaticVertexFormat::StaticVertexFormat(uint32_t channelMask)
+    : m_ChannelMask(channelMask)
+{
+    if (s_StaticFormatCount < kMaxStaticVertexFormats)
+        s_StaticFormats[s_StaticFormatCount++] = this;
+}
+
+VertexChannelsInfo BuildVertexChannelsLayout(uint32_t channelMask)
+{
+    // Position, normal, tangent, colour, eight texture coordinates, blend weights and indices.
+    static const ChannelInfo kDefaults[kShaderChannelCount] = {
+        {0, 0, kChannelFormatFloat32, 3}, {0, 0, kChannelFormatFloat32, 3}, {0, 0, kChannelFormatFloat32, 4}, {0, 0, kChannelFormatColor32, 4},
+        {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2},
+        {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2},
+        {0, 0, kChannelFormatFloat32, 4}, {0, 0, kChannelFormatUInt32, 4},
+    };
+    VertexChannelsInfo layout = {};
+    uint32_t offset = 0;
+    for (int32_t i = 0; i < kShaderChannelCount; ++i)
+    {
+        if (((channelMask >> i) & 1u) == 0)
+            continue;
+        layout.channels[i] = kDefaults[i];
+        layout.channels[i].offset = static_cast<uint8_t>(offset);
+        offset += GetChannelByteSize(kDefaults[i]);
+    }
+    return layout;
+}
+
+void ResolveStaticVertexFormats()
+{
+    for (int32_t i = 0; i < s_StaticFormatCount; ++i)
+        s_StaticFormats[i]->m_Format = &GetMeshVertexFormat(BuildVertexChannelsLayout(s_StaticFormats[i]->m_ChannelMask));
+}
+
+void ClearStaticVertexFormats()
+{
+    for (int32_t i = 0; i < s_StaticFormatCount; ++i)
+        s_StaticFormats[i]->m_Format = nullptr;
+}

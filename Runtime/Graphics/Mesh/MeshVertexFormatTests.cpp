@@ -1,0 +1,92 @@
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Testing/DrawRecordingDevice.h"
+
+namespace
+{
+VertexChannelsInfo LayoutWithTexCoords(uint32_t texCoordMask)
+{
+    VertexChannelsInfo layout = {};
+    layout.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kChannelFormatFloat32, 3};
+    uint8_t offset = 12;
+    for (int32_t i = kVertexChannelTexCoord0; i <= kVertexChannelTexCoord7; ++i)
+    {
+        if ((texCoordMask >> i) & 1u)
+        {
+            layout.channels[i] = ChannelInfo{0, offset, kChannelFormatFloat32, 2};
+            offset += 8;
+        }
+    }
+    return layout;
+}
+}
+
+TEST(MeshVertexFormat, MissingChannelsAliasOrComeFromTheDefaultStream)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t meshTexCoords;
+        uint32_t needed;
+        bool defaultStream;
+        // Source of each needed channel: the mesh channel it aliases, or -1 for the default stream.
+        std::vector<std::pair<int32_t, int32_t>> sources;
+    };
+    const uint32_t uv0to3 = 0xF0 | 1u;
+    const Case cases[] = {
+        {"uv0 only", 0x10, uv0to3, false, {{4, 4}, {5, 4}, {6, 4}, {7, 4}}},
+        {"uv2 only", 0x40, uv0to3, true, {{4, -1}, {5, -1}, {6, 6}, {7, 6}}},
+        {"no normal", 0x10, 0x13, true, {{1, -1}, {4, 4}}},
+    };
+    for (const Case& test : cases)
+    {
+        DrawRecordingDevice device;
+        const VertexChannelsInfo layout = LayoutWithTexCoords(test.meshTexCoords);
+        MeshVertexFormat format(layout);
+        EXPECT_EQ(NeedsDefaultStream(test.needed, format.GetAvailableChannels()), test.defaultStream) << test.name;
+        const auto* declaration = static_cast<const DrawRecordingDevice::LayoutDeclaration*>(format.GetVertexDeclaration(device, test.needed));
+        ASSERT_NE(declaration, nullptr) << test.name;
+        for (const auto& [channel, source] : test.sources)
+        {
+            const ChannelInfo& got = declaration->layout.channels[channel];
+            if (source >= 0)
+                EXPECT_EQ(std::memcmp(&got, &layout.channels[source], sizeof(got)), 0) << test.name << ": channel " << channel;
+            else
+            {
+                EXPECT_EQ(got.stream, 1) << test.name << ": channel " << channel;
+                EXPECT_EQ(got.format, kChannelFormatColor32) << test.name << ": channel " << channel;
+                EXPECT_EQ(got.offset, channel == kVertexChannelNormal ? 0 : 12) << test.name << ": channel " << channel;
+            }
+        }
+    }
+}
+
+TEST(MeshVertexFormat, RequestsShareTheSmallestCoveringDeclaration)
+{
+    DrawRecordingDevice device;
+    VertexChannelsInfo layout = LayoutWithTexCoords(0x10);
+    layout.channels[kVertexChannelBlendWeights] = ChannelInfo{1, 0, kChannelFormatFloat32, 4};
+    MeshVertexFormat format(layout);
+    const uint32_t blend = 1u << kVertexChannelBlendWeights;
+    VertexDeclaration* plain = format.GetVertexDeclaration(device, 0x11);
+    EXPECT_EQ(format.GetVertexDeclaration(device, 0x01), plain);
+    EXPECT_NE(format.GetVertexDeclaration(device, 0x11 | blend), plain);
+    EXPECT_NE(format.GetVertexDeclaration(device, 0x13), plain);
+}
+
+TEST(MeshVertexFormat, StaticFormatsResolveToTheDefaultLayoutOfTheirMask)
+{
+    static StaticVertexFormat s_Handle(25);
+    ResolveStaticVertexFormats();
+    ASSERT_NE(s_Handle.GetFormat(), nullptr);
+    const ChannelInfo* channels = s_Handle.GetFormat()->GetLayout().channels;
+    const ChannelInfo expected[3] = {{0, 0, kChannelFormatFloat32, 3}, {0, 12, kChannelFormatColor32, 4}, {0, 16, kChannelFormatFloat32, 2}};
+    const int32_t present[3] = {kVertexChannelPosition, kVertexChannelColor, kVertexChannelTexCoord0};
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(std::memcmp(&channels[present[i]], &expected[i], sizeof(ChannelInfo)), 0) << "channel " << present[i];
+    EXPECT_EQ(s_Handle.GetFormat()->GetAvailableChannels(), 25u);
+    ClearStaticVertexFormats();
+    EXPECT_EQ(s_Handle.GetFormat(), nullptr);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+struct Matrix4x4f;
+struct VertexChannelsInfo;
+
+// Which channels of a mesh go into a batch vertex and where they are in the source vertex:
+// bits 0-15 the channel mask, 16-23 the normal's offset, 24-31 the tangent's offset, 32-39 the
+// offset of the channels after the tangent, 40-47 their bytes. The layout must be batch friendly.
+uint64_t PackBatchChannels(const VertexChannelsInfo& layout, uint32_t batchChannels);
+// Source stride in the low 32 bits, batch stride in the high 32 bits.
+inline uint64_t PackBatchStrides(uint32_t sourceStride, uint32_t batchStride)
+{
+    return uint64_t(sourceStride) | (uint64_t(batchStride) << 32);
+}
+// Bytes of one batch vertex: the channels of the mask the layout has, packed.
+uint32_t GetBatchVertexStride(const VertexChannelsInfo& layout, uint32_t batchChannels);
+
+// Writes count batch vertices: the position transformed by the matrix, normal and tangent by its
+// upper 3x3 (the tangent's w kept), the other channels copied.
+void TransformBatchVertices(const Matrix4x4f& matrix, const void* source, void* destination, int32_t count, uint64_t channelDescription, uint64_t strides);

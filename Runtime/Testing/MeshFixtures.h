@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+
+// A vertex with position, normal and texture coordinate 0, as the layout below places them.
+struct TestMeshVertex
+{
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+
+inline VertexChannelsInfo MakePositionNormalUVLayout()
+{
+    VertexChannelsInfo layout = {};
+    layout.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kChannelFormatFloat32, 3};
+    layout.channels[kVertexChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat32, 3};
+    layout.channels[kVertexChannelTexCoord0] = ChannelInfo{0, 24, kChannelFormatFloat32, 2};
+    return layout;
+}
+
+// A mesh of the vertices in the layout above, with 16-bit indices and the submeshes given (one
+// triangle submesh over all indices when none are).
+inline Mesh* CreateTestMesh(const std::vector<TestMeshVertex>& vertices, const std::vector<uint16_t>& indices, std::vector<SubMesh> subMeshes = {})
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, 0, kMemGeometry, kCreateObjectDefault));
+    mesh->SetVertexData(MakePositionNormalUVLayout(), vertices.data(), static_cast<uint32_t>(vertices.size()));
+    if (subMeshes.empty())
+    {
+        SubMesh whole;
+        whole.indexCount = static_cast<uint32_t>(indices.size());
+        whole.vertexCount = static_cast<uint32_t>(vertices.size());
+        subMeshes.push_back(whole);
+    }
+    mesh->SetIndexData(kIndexFormat16, indices.data(), static_cast<uint32_t>(indices.size()), subMeshes.data(), static_cast<int32_t>(subMeshes.size()));
+    return mesh;
+}
+
+// n vertices with position (i, 0, 0), normal (0, 0, 1) and texture coordinate (i, -i).
+inline std::vector<TestMeshVertex> MakeTestVertices(int32_t count)
+{
+    std::vector<TestMeshVertex> vertices;
+    for (int32_t i = 0; i < count; ++i)
+        vertices.push_back(TestMeshVertex{{float(i), 0, 0}, {0, 0, 1}, {float(i), float(-i)}});
+    return vertices;
+}

@@ -1,0 +1,13 @@
+#include "managed/engine-api/math/Ray.h"
+
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/core/CoreModule.h"
+
+ORVANE_CLASS(VorelEngine::Ray, "VorelEngine", "Ray", kCoreModule, System::ValueType)
+{
+    ORVANE_FIELD(m_Origin, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_Direction, kOrvaneFieldPrivate);
+    ORVANE_METHOD("get_origin", &VorelEngine::Ray::get_origin, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_direction", &VorelEngine::Ray::get_direction, kOrvaneInstance, kOrvaneNotVirtual);
+}
