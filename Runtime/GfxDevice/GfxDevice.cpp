@@ -1,8 +1,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeState.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
@@ -11,7 +14,11 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Jobs/JobBatch.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
@@ -86,9 +93,15 @@ uint32_t RenderPassSetup::Attachment::GetClearStencil() const
 GfxDevice::GfxDevice(MemLabelId label)
     : m_MemLabel(label)
     , m_SubPassActions(label)
+    , m_PendingJobFences(label)
+    , m_GeometryJobSlots(label)
+    , m_GeometryJobHandles(label)
     , m_RegisteredTextureIDs(label)
 {
+    m_Stereo.Reset();
     m_BuiltinParams.Reset();
+    m_FrameStats.InitMemoryStats();
+    m_SavedFrameStats = m_FrameStats;
     m_WorldMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
     m_WorldViewMatrix.SetIdentity();
@@ -99,6 +112,13 @@ GfxDevice::GfxDevice(MemLabelId label)
 
 GfxDevice::~GfxDevice()
 {
+    // The back end's buffer operations are gone by now: a back end ends the frame's geometry
+    // jobs in its own destructor; here only their fences are completed.
+    for (GeometryJobSlot& slot : m_GeometryJobSlots)
+    {
+        if (slot.fence.group != nullptr)
+            CompleteJobFence(slot.fence);
+    }
     DeleteObjectWithLabel(m_Immediate, kMemGfxDevice);
     m_Immediate = nullptr;
     ForgetMeshVertexFormatDeclarations();
@@ -238,12 +258,6 @@ void GfxDevice::RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t
 void GfxDevice::UnregisterNativeTexture(TextureID id)
 {
     GetNativeObjectTable().UpdateResource(id.m_ID, nullptr);
-}
-
-void GfxDevice::DynamicVBONewFrame(uint32_t frameNumber)
-{
-    if (DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire))
-        vbo->NewFrame(frameNumber);
 }
 
 void GfxDevice::SetShaderPropertiesShared(ShaderPropertySheet* properties)
@@ -717,6 +731,66 @@ void GfxDevice::DestroyBuiltinParamValues()
     m_QuadIndexBuffer32Quads = 0;
 }
 
+namespace
+{
+GfxBuffer* BufferOfLink(GfxBufferLink* link)
+{
+    return reinterpret_cast<GfxBuffer*>(reinterpret_cast<uint8_t*>(link) - offsetof(GfxBuffer, liveLink));
+}
+}
+
+GfxThreadableDevice::GfxThreadableDevice(MemLabelId label)
+    : GfxDevice(label)
+{
+    m_IsThreadable = true;
+    m_LiveBuffers.prev = m_LiveBuffers.next = &m_LiveBuffers;
+}
+
+GfxThreadableDevice::~GfxThreadableDevice()
+{
+    while (m_LiveBuffers.next != &m_LiveBuffers)
+        UnregisterBuffer(BufferOfLink(m_LiveBuffers.next));
+}
+
+void GfxThreadableDevice::RegisterBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr || m_LiveBuffers.next == &buffer->liveLink)
+        return;
+    UnregisterBuffer(buffer);
+    GfxBufferLink& link = buffer->liveLink;
+    link.prev = &m_LiveBuffers;
+    link.next = m_LiveBuffers.next;
+    m_LiveBuffers.next->prev = &link;
+    m_LiveBuffers.next = &link;
+}
+
+void GfxThreadableDevice::UnregisterBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr || buffer->liveLink.next == nullptr)
+        return;
+    GfxBufferLink& link = buffer->liveLink;
+    link.prev->next = link.next;
+    link.next->prev = link.prev;
+    link.prev = link.next = nullptr;
+}
+
+GfxBuffer* GfxThreadableDevice::GetFirstLiveBuffer() const
+{
+    return m_LiveBuffers.next != &m_LiveBuffers ? BufferOfLink(m_LiveBuffers.next) : nullptr;
+}
+
+GfxBuffer* GfxThreadableDevice::GetNextLiveBuffer(const GfxBuffer* buffer) const
+{
+    GfxBufferLink* next = buffer->liveLink.next;
+    return next != nullptr && next != &m_LiveBuffers ? BufferOfLink(next) : nullptr;
+}
+
+void GfxThreadableDevice::InitPerFrameBuffers()
+{
+    GetDefaultVertexBuffer(0, 1);
+    GetDefaultVertexBuffer(1, 1);
+}
+
 void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals)
 {
     (void)programs; (void)properties; (void)globals;
@@ -847,5 +921,527 @@ void InitializeGfxCapabilities()
 
 const char* CheckGPUSupport()
 {
-    return "";
+    // Kept until the next check, so callers may print it.
+    static core::string s_Message;
+    const int32_t renderer = IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
+    s_Message = CheckGraphicsRequirements(GetGraphicsCaps(), renderer, IsLinearColorSpaceActive());
+    return s_Message.c_str();
+}
+
+void GfxDevice::SetActiveTier(int32_t tier)
+{
+    GetGraphicsCaps().activeTier = tier;
+}
+
+void GfxDevice::UpdateStereoViewProjection(int32_t eye)
+{
+    m_Stereo.UpdateStereoViewProjection(eye);
+}
+
+void GfxDevice::SetStereoMatrix(int32_t eye, int32_t matrixKind, const Matrix4x4f& matrix)
+{
+    m_Stereo.SetStereoMatrix(eye, matrixKind, matrix);
+}
+
+const Matrix4x4f& GfxDevice::GetStereoMatrix(int32_t eye, int32_t matrixKind)
+{
+    return m_Stereo.GetStereoMatrix(eye, matrixKind);
+}
+
+void GfxDevice::SetStereoViewport(int32_t eye, const RectInt& rect)
+{
+    if (eye == 0 || eye == 1)
+        m_Stereo.viewports[eye] = rect;
+}
+
+void GfxDevice::SetStereoScissorRects(const RectInt rects[2])
+{
+    m_Stereo.scissors[0] = rects[0];
+    m_Stereo.scissors[1] = rects[1];
+}
+
+void GfxDevice::RegisterStereoConstantBuffer(FastPropertyName, FastPropertyName, FastPropertyName, size_t)
+{
+}
+
+void GfxDevice::AllocateConstantBufferUpdates(void** out, const uint64_t*, const size_t* sizes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = AllocateWithLabel(sizes[i] > 0 ? sizes[i] : 1, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+}
+
+void GfxDevice::ScheduleConstantBufferUpdates(JobFence& fence, void** data, const uint64_t* keys, const size_t* sizes, size_t count)
+{
+    if (fence.group != nullptr)
+        CompleteJobFence(fence);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SetConstantBufferData(keys[i], data[i], sizes[i]);
+        FreeWithLabel(data[i], kMemTempAlloc);
+    }
+}
+
+void GfxDevice::DrawBuffers(GfxBuffer*, int32_t, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t, VertexDeclaration*)
+{
+}
+
+void GfxDevice::DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int32_t, VertexDeclaration*, int32_t, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc job, const GeometryJobInstruction* instructions, int32_t count)
+{
+    JobBatch batch(kJobScheduleDefault, 64);
+    ScopedMutexLock lock(m_GeometryJobMutex);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GeometryJobInstruction& instruction = instructions[i];
+        const uint32_t index = instruction.handle & VersionedIndexAllocator::kIndexMask;
+        const size_t wanted = index + 1 > 128 ? index + 1 : 128;
+        if (m_GeometryJobSlots.size() < wanted)
+            m_GeometryJobSlots.resize_initialized(wanted);
+        GeometryJobSlot& slot = m_GeometryJobSlots[index];
+        GeometryJobOutput& output = *instruction.output;
+        output = GeometryJobOutput();
+        output.vertexData = MapGeometryRange(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize, slot.vertexBuffer, slot.vertexBytes);
+        output.vertexSize = instruction.vertexBuffer != nullptr ? instruction.vertexSize : 0;
+        output.indexData = MapGeometryRange(instruction.indexBuffer, instruction.indexOffset, instruction.indexSize, slot.indexBuffer, slot.indexBytes);
+        output.indexSize = instruction.indexBuffer != nullptr ? instruction.indexSize : 0;
+        batch.AddJobAfter(slot.fence, job, &output, JobFence());
+    }
+}
+
+void* GfxDevice::MapGeometryRange(GfxBuffer* buffer, uint32_t offset, uint32_t size, GfxBuffer*& mappedBuffer, uint32_t& mappedBytes)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    void* data = BeginBufferWrite(buffer, offset, size);
+    if (data != nullptr)
+    {
+        mappedBuffer = buffer;
+        mappedBytes = size;
+    }
+    return data;
+}
+
+void GfxDevice::FinishGeometryJobSlot(uint32_t index)
+{
+    if (index >= m_GeometryJobSlots.size())
+        return;
+    GeometryJobSlot& slot = m_GeometryJobSlots[index];
+    if (slot.fence.group != nullptr)
+        CompleteJobFence(slot.fence);
+    if (slot.vertexBuffer != nullptr)
+        EndBufferWrite(slot.vertexBuffer, slot.vertexBytes);
+    if (slot.indexBuffer != nullptr)
+        EndBufferWrite(slot.indexBuffer, slot.indexBytes);
+    slot = GeometryJobSlot();
+}
+
+void GfxDevice::ScheduleBufferFillJobs(GfxGeometryJobFunc, GfxBufferFillCompletion, const BufferFillJobInstruction*, int32_t)
+{
+}
+
+void GfxDevice::ScheduleDynamicVBOGeometryJobs(GfxGeometryJobFunc, GfxGeometryJobFunc, GfxBufferFillCompletion, DynamicVBOGeometryJobRecord*,
+    int32_t, int32_t, DynamicVBOChunkHandle*)
+{
+}
+
+void GfxDevice::EndGeometryJob(uint32_t handle)
+{
+    ScopedMutexLock lock(m_GeometryJobMutex);
+    if (!m_GeometryJobHandles.IsValid(handle))
+        return;
+    m_GeometryJobHandles.FreeFromHandle(handle);
+    FinishGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
+}
+
+void GfxDevice::EndGeometryJobFrame()
+{
+    ScopedMutexLock lock(m_GeometryJobMutex);
+    for (uint32_t index = 0; index < m_GeometryJobSlots.size(); ++index)
+        FinishGeometryJobSlot(index);
+    m_GeometryJobHandles.RebuildFreeList();
+}
+
+void GfxDevice::SyncPendingGfxJobs()
+{
+    for (size_t i = m_PendingJobFences.size(); i > 0; --i)
+        CompleteJobFence(m_PendingJobFences[i - 1]);
+    m_PendingJobFences.clear_dealloc();
+}
+
+void GfxDevice::ReleaseSharedMeshData(SharedMeshData*)
+{
+}
+
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData*)
+{
+}
+
+void GfxDevice::ReleaseThreadSharedObject(GfxThreadSharedRecord*)
+{
+}
+
+GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer()
+{
+    GPUSkinPoseBuffer* buffer = AllocGPUSkinPoseBuffer();
+    InitGPUSkinPoseBuffer(buffer);
+    return buffer;
+}
+
+void GfxDevice::SkinOnGPU(const VertexStreamSource*, int32_t, GPUSkinningRecord*, uint64_t, int32_t, int32_t, void*, uint32_t, bool)
+{
+}
+
+void GfxDevice::SkinOnGPUCompute(GPUSkinningRecord*, GfxBuffer*, GfxBuffer*, GfxBuffer*, GfxBuffer*, int32_t, int32_t, uint32_t)
+{
+}
+
+void GfxDevice::UpdateComputeSkinPoseBuffer(GfxBuffer*, GPUSkinningRecord*)
+{
+}
+
+RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool color)
+{
+    const int32_t size = GetRenderSurfaceRecordSize(color);
+    const size_t bytes = size > static_cast<int32_t>(sizeof(RenderSurfaceBase)) ? static_cast<size_t>(size) : sizeof(RenderSurfaceBase);
+    void* memory = AllocateWithLabel(bytes, 16, kMemGfxDevice, 0, __FILE__, __LINE__);
+    std::memset(memory, 0, bytes);
+    RenderSurfaceBase* surface = new (memory) RenderSurfaceBase();
+    surface->textureID = TextureID();
+    surface->width = surface->height = surface->depth = surface->dimension = 0;
+    surface->samples = 1;
+    surface->colorSurface = color;
+    return surface;
+}
+
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    FreeWithLabel(surface, kMemGfxDevice);
+}
+
+namespace
+{
+// Surfaces that follow the dynamic-resolution factors: scaled, made, and for depth not excluded.
+bool FollowsDynamicScale(const RenderSurfaceBase& surface)
+{
+    const uint32_t flags = surface.flags;
+    return (flags & kSurfaceDynamicScale) != 0 && (flags & kSurfaceCreateFailed) == 0
+        && (surface.colorSurface || (flags & kSurfaceNoDepthDynamicScale) == 0);
+}
+
+RenderSurfaceBase* CreateRenderSurface(GfxDevice& device, bool color, TextureID texture, int32_t width, int32_t height, int32_t samples,
+    int32_t depth, int32_t dimension, int32_t format, uint32_t flags)
+{
+    RenderSurfaceBase* surface = device.AllocRenderSurface(color);
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->depth = depth;
+    surface->samples = samples;
+    surface->flags = flags;
+    surface->dimension = dimension;
+    surface->backBuffer = false;
+    if ((flags & kSurfaceMemoryless) != 0 && GetGraphicsCaps().SupportsMemorylessSurfaces())
+        surface->storeAction = kGfxStoreActionDontCare;
+    const bool created = color ? device.CreateColorRenderSurfacePlatform(surface, format) : device.CreateDepthRenderSurfacePlatform(surface, format);
+    if (!created)
+        surface->flags |= kSurfaceCreateFailed;
+    if (FollowsDynamicScale(*surface))
+        GetDynamicScaleSurfaceRegistry().RegisterSurface(surface);
+    surface->loadAction = kGfxLoadActionDontCare;
+    return surface;
+}
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height, int32_t samples, int32_t depth,
+    int32_t dimension, int32_t format, uint32_t flags)
+{
+    return CreateRenderSurface(*this, true, texture, width, height, samples, depth, dimension, format, flags);
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int32_t width, int32_t height, int32_t samples, int32_t depth,
+    int32_t dimension, int32_t depthFormat, uint32_t flags)
+{
+    return CreateRenderSurface(*this, false, texture, width, height, samples, depth, dimension, depthFormat, flags);
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderSurfaceAlias(TextureID id, const RenderSurfaceBase* source)
+{
+    if (source == nullptr)
+        return nullptr;
+    RenderSurfaceBase* alias = AllocRenderSurface(source->colorSurface);
+    CopyRenderSurfaceDesc(alias, source);
+    const TextureID previous = alias->textureID;
+    alias->textureID = id;
+    AliasRenderSurfacePlatform(alias, previous);
+    if (FollowsDynamicScale(*alias))
+        GetDynamicScaleSurfaceRegistry().RegisterSurface(alias);
+    return alias;
+}
+
+void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr || surface->backBuffer)
+        return;
+    if (IsGfxDevice())
+        GetGfxDevice().SyncPendingGfxJobs();
+    if (FollowsDynamicScale(*surface))
+        GetDynamicScaleSurfaceRegistry().UnregisterSurface(surface);
+    DestroyRenderSurfacePlatform(surface);
+    DeallocRenderSurface(surface);
+    surface = nullptr;
+}
+
+int32_t GfxDevice::GetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase** depth)
+{
+    const int32_t count = GetActiveRenderTargetCount();
+    for (int32_t i = 0; i < count; ++i)
+        colors[i] = GetActiveRenderColorSurface(i);
+    *depth = GetActiveRenderDepthSurface();
+    return count;
+}
+
+int32_t GfxDevice::GetActiveRenderTargetWidth()
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->width : 0;
+}
+
+int32_t GfxDevice::GetActiveRenderTargetHeight()
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->height : 0;
+}
+
+bool GfxDevice::IsActiveRenderTargetBackBuffer()
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr && surface->backBuffer;
+}
+
+void GfxDevice::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (m_BackBufferColor != nullptr && color != nullptr)
+    {
+        CopyRenderSurfaceDesc(m_BackBufferColor, color);
+        m_BackBufferColor->backBuffer = true;
+    }
+    if (m_BackBufferDepth != nullptr && depth != nullptr)
+    {
+        CopyRenderSurfaceDesc(m_BackBufferDepth, depth);
+        m_BackBufferDepth->backBuffer = true;
+    }
+}
+
+void GfxDevice::SetRenderSurfaceSamplingA(RenderSurfaceBase*, int32_t, int32_t, bool, float)
+{
+}
+
+void GfxDevice::SetRenderSurfaceSamplingB(RenderSurfaceBase*, bool, int32_t, int32_t, bool, float)
+{
+}
+
+void GfxDevice::UpdateDynamicScaleSurface(RenderSurfaceBase*, float, float)
+{
+}
+
+void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
+{
+    if (destination == nullptr || source == nullptr || destination == source)
+        return;
+    const int32_t size = GetRenderSurfaceRecordSize(source->colorSurface);
+    std::memcpy(static_cast<void*>(destination), source, size > 0 ? static_cast<size_t>(size) : sizeof(RenderSurfaceBase));
+}
+
+bool GfxDevice::IsRenderTargetSizeSupported(int32_t width, int32_t height)
+{
+    const int32_t limit = GetGraphicsCaps().maxRenderTextureSize;
+    return width <= limit && height <= limit;
+}
+
+void GfxDevice::UploadTexture2DArray(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t)
+{
+}
+
+void GfxDevice::UploadTextureCubeArray(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t)
+{
+}
+
+void GfxDevice::CopyTextureElement(TextureID, int32_t, int32_t, int32_t, TextureID, int32_t, int32_t, int32_t)
+{
+}
+
+void GfxDevice::CopyTextureRegion(TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, TextureID, int32_t, int32_t, int32_t,
+    int32_t, int32_t)
+{
+}
+
+uint64_t GfxDevice::AllocateTextureStorage(TextureID, int32_t, int32_t, int32_t, uint32_t)
+{
+    return (uint64_t(1) << 32) | 1u;
+}
+
+void GfxDevice::UploadTextureSubRegion(TextureID, int32_t, int32_t, int32_t, const uint8_t*, size_t, uint32_t)
+{
+}
+
+void GfxDevice::BeginDynamicVBOFrame(uint32_t frame)
+{
+    if (DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire))
+        vbo->NewFrame(frame);
+}
+
+void GfxDevice::ResetFrameStats()
+{
+    m_FrameStats.ResetCounters();
+}
+
+void GfxDevice::BeginFrameStats()
+{
+    m_FrameStats.BeginTiming();
+}
+
+void GfxDevice::EndFrameStats()
+{
+    m_FrameStats.EndTiming();
+}
+
+void GfxDevice::SaveDrawStats()
+{
+    m_SavedFrameStats.CopyCounters(m_FrameStats);
+}
+
+void GfxDevice::RestoreDrawStats()
+{
+    m_FrameStats.CopyCounters(m_SavedFrameStats);
+}
+
+int32_t GfxDevice::GetDefaultRenderTextureFormat()
+{
+    return static_cast<int32_t>(GetRenderTextureFormat(GetGraphicsCaps().GetDefaultLDRFormat()));
+}
+
+int32_t GfxDevice::GetDefaultHDRRenderTextureFormat()
+{
+    return static_cast<int32_t>(GetRenderTextureFormat(GetGraphicsCaps().GetDefaultHDRFormat()));
+}
+
+void GfxDevice::ExecutePluginEventAndData(GfxPluginEventAndDataCallback callback, int32_t eventId, void* data, size_t)
+{
+    if (callback != nullptr)
+        callback(eventId, data);
+}
+
+void GfxDevice::UpdateTextureFromPluginEvent(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record)
+{
+    ExecutePluginEventAndData(callback, 6, record, 0);
+}
+
+void GfxDevice::SendDeviceEventToPlugins(int32_t)
+{
+}
+
+void GfxDevice::ExecutePluginEvent(GfxPluginEventCallback callback, int32_t eventId)
+{
+    BeginPluginEvent();
+    if (callback != nullptr)
+        callback(eventId);
+    EndPluginEvent();
+}
+
+uint32_t GfxDevice::CreateComputeBufferID()
+{
+    static std::atomic<uint32_t> s_LastComputeBufferID{0};
+    return s_LastComputeBufferID.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void GfxDevice::SetComputeBufferData(GfxBuffer*, const void*, size_t, size_t)
+{
+}
+
+void GfxDevice::GetComputeBufferData(GfxBuffer*, void*, size_t, size_t)
+{
+}
+
+void GfxDevice::CopyComputeBufferCount(GfxBuffer*, GfxBuffer*, uint32_t)
+{
+}
+
+GfxAsyncReadbackData* GfxDevice::CreateAsyncReadbackData()
+{
+    return NewObjectWithLabel<GfxAsyncReadbackData>(m_MemLabel);
+}
+
+void GfxDevice::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    DeleteObjectWithLabel(data, m_MemLabel);
+}
+
+void GfxDevice::RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequestDesc*)
+{
+    if (data == nullptr)
+        return;
+    LogDeviceError("This GfxDevice does not support asynchronous readback");
+    data->status = GfxAsyncReadbackData::kStatusFailed;
+}
+
+ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t, const char*)
+{
+    return nullptr;
+}
+
+void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle&, void*, uint64_t, uint64_t, bool)
+{
+}
+
+void GfxDevice::SetComputeUniform(ComputeProgramHandle&, const ComputeParameterDesc&, size_t, const void*)
+{
+}
+
+void GfxDevice::UpdateComputeConstantBuffers(int32_t, ComputeBufferHandle*, uint32_t, const void*, const uint32_t*, const uint32_t*, const int32_t*)
+{
+}
+
+void GfxDevice::DispatchComputeProgram(ComputeProgramHandle&, uint32_t, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::DispatchComputeProgramIndirect(ComputeProgramHandle&, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::DrawNullGeometryIndirect(int32_t, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::DrawNullGeometryIndexed(int32_t, GfxBuffer*, int32_t, int32_t, int32_t)
+{
+}
+
+void GfxDevice::DrawNullGeometryIndexedIndirect(int32_t, GfxBuffer*, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::SetSinglePassStereo(int32_t mode)
+{
+    m_SinglePassStereoMode = mode;
+}
+
+void GfxDevice::AsyncResourceUpload(int32_t, int32_t)
+{
+}
+
+void GfxDevice::SyncAsyncResourceUpload(AsyncUploadRequest*, void*, int32_t)
+{
+}
+
+void GfxDevice::ExecuteRenderJobs(int32_t, GfxRenderJobCallback, GfxRenderJob*, void*, JobFence& dependency)
+{
+    WaitJobFence(dependency);
+}
+
+void GfxThreadableDevice::SetShadersThreadable(const GfxStageTextureBindings*, const void*, const uint32_t*)
+{
 }

@@ -7,16 +7,51 @@
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Strings/StringUtility.h"
 
+namespace
+{
+// The device object made for a description equal to desc byte for byte, made on first request.
+template <typename State, typename Desc>
+const State* FindOrCreateState(dynamic_array<State*>& states, const Desc& desc)
+{
+    for (State* state : states)
+    {
+        if (std::memcmp(&state->sourceState, &desc, sizeof(Desc)) == 0)
+            return state;
+    }
+    State* state = NewObjectWithLabel<State>(kMemGfxDevice);
+    state->sourceState = desc;
+    states.push_back(state);
+    return state;
+}
+
+template <typename State>
+void DeleteStates(dynamic_array<State*>& states)
+{
+    for (State* state : states)
+        DeleteObjectWithLabel(state, kMemGfxDevice);
+    states.clear_dealloc();
+}
+}
+
 GfxDeviceNull::GfxDeviceNull(bool recordCalls)
     : m_Calls(kMemGfxDevice)
     , m_BoundRenderTargets(kMemGfxDevice)
     , m_RecordCalls(recordCalls)
+    , m_BlendStates(kMemGfxDevice)
+    , m_DepthStates(kMemGfxDevice)
+    , m_StencilStates(kMemGfxDevice)
+    , m_RasterStates(kMemGfxDevice)
 {
 }
 
 GfxDeviceNull::~GfxDeviceNull()
 {
+    GfxDevice::EndGeometryJobFrame();
     DestroyBuiltinParamValues();
+    DeleteStates(m_BlendStates);
+    DeleteStates(m_DepthStates);
+    DeleteStates(m_StencilStates);
+    DeleteStates(m_RasterStates);
 }
 
 bool GfxDeviceNull::IsValidState()
@@ -48,50 +83,47 @@ bool GfxDeviceNull::GetSRGBWrite()
 void GfxDeviceNull::BeginFrame()
 {
     Record("BeginFrame");
-    GfxDevice::BeginFrame();
+    m_InsideFrame = true;
 }
 
 void GfxDeviceNull::EndFrame()
 {
     Record("EndFrame");
-    GfxDevice::EndFrame();
+    m_InsideFrame = false;
 }
 
-void GfxDeviceNull::SetActiveDisplay(int32_t displayIndex)
+bool GfxDeviceNull::SetActiveDisplay(int32_t displayIndex)
 {
     Record(FormatString("SetActiveDisplay %d", displayIndex));
+    return true;
 }
 
-void GfxDeviceNull::SetStereoActiveEye(StereoscopicEye eye)
+void GfxDeviceNull::SetActiveBackBufferEye(int32_t eye)
 {
-    Record(FormatString("SetStereoActiveEye %d", static_cast<int32_t>(eye)));
+    Record(FormatString("SetActiveBackBufferEye %d", eye));
 }
 
-void GfxDeviceNull::CleanupEndOfFrameJobs()
+void GfxDeviceNull::EndGeometryJobFrame()
 {
-    Record("CleanupEndOfFrameJobs");
+    Record("EndGeometryJobFrame");
+    GfxDevice::EndGeometryJobFrame();
 }
 
-bool GfxDeviceNull::ShouldAdvanceFrame()
+void GfxDeviceNull::SyncPendingGfxJobs()
 {
-    Record("ShouldAdvanceFrame");
-    return m_AdvancesFrame;
+    Record("SyncPendingGfxJobs");
+    GfxDevice::SyncPendingGfxJobs();
 }
 
-void GfxDeviceNull::CompletePendingJobFences()
+void GfxDeviceNull::BeginDynamicVBOFrame(uint32_t frame)
 {
-    Record("CompletePendingJobFences");
+    Record(FormatString("BeginDynamicVBOFrame %u", frame));
+    GfxDevice::BeginDynamicVBOFrame(frame);
 }
 
-void GfxDeviceNull::DynamicVBONewFrame(uint32_t frameNumber)
+void GfxDeviceNull::PresentFrame()
 {
-    Record(FormatString("DynamicVBONewFrame %u", frameNumber));
-    GfxDevice::DynamicVBONewFrame(frameNumber);
-}
-
-void GfxDeviceNull::PresentFrame(int32_t displayIndex)
-{
-    Record(FormatString("PresentFrame %d", displayIndex));
+    Record("PresentFrame");
 }
 
 void GfxDeviceNull::SetInvertProjectionMatrix(bool enable)
@@ -100,15 +132,10 @@ void GfxDeviceNull::SetInvertProjectionMatrix(bool enable)
     GfxDevice::SetInvertProjectionMatrix(enable);
 }
 
-GfxPresentMode GfxDeviceNull::GetPresentMode()
-{
-    Record("GetPresentMode");
-    return m_PresentMode;
-}
-
 void GfxDeviceNull::ResetFrameStats()
 {
     Record("ResetFrameStats");
+    GfxDevice::ResetFrameStats();
 }
 
 void GfxDeviceNull::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
@@ -116,14 +143,76 @@ void GfxDeviceNull::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
     Record(FormatString("Clear %u (%g, %g, %g, %g) %g %u", clearFlags, color.r, color.g, color.b, color.a, depth, stencil));
 }
 
-void GfxDeviceNull::PushPixelMatrices(float width, float height)
+const DeviceBlendState* GfxDeviceNull::CreateBlendState(const BlendStateDesc& desc)
 {
-    Record(FormatString("PushPixelMatrices %g %g", width, height));
+    return FindOrCreateState(m_BlendStates, desc);
 }
 
-void GfxDeviceNull::PopMatrices()
+const DeviceDepthState* GfxDeviceNull::CreateDepthState(const DepthStateDesc& desc)
 {
-    Record("PopMatrices");
+    return FindOrCreateState(m_DepthStates, desc);
+}
+
+const DeviceStencilState* GfxDeviceNull::CreateStencilState(const StencilStateDesc& desc)
+{
+    return FindOrCreateState(m_StencilStates, desc);
+}
+
+const DeviceRasterState* GfxDeviceNull::CreateRasterState(const RasterStateDesc& desc)
+{
+    return FindOrCreateState(m_RasterStates, desc);
+}
+
+bool GfxDeviceNull::IsShaderActive(int32_t shaderStage)
+{
+    (void)shaderStage;
+    return m_ShadersActive;
+}
+
+void* GfxDeviceNull::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    if (buffer == nullptr || offset > buffer->desc.size || size > buffer->desc.size - offset)
+        return nullptr;
+    return static_cast<NullBuffer*>(buffer)->data + offset;
+}
+
+RenderSurfaceBase* GfxDeviceNull::GetActiveRenderColorSurface(int32_t index)
+{
+    if (index < 0 || index >= m_ActiveTargets.colorCount)
+        return nullptr;
+    return m_ActiveTargets.color[index];
+}
+
+void GfxDeviceNull::UploadTexture2D(TextureID texture, int32_t, const uint8_t*, size_t, int32_t width, int32_t height, int32_t format,
+    int32_t, uint32_t, int32_t)
+{
+    Record(FormatString("UploadTexture2D %u %dx%d %d", texture.m_ID, width, height, format));
+}
+
+void GfxDeviceNull::UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+}
+
+void GfxDeviceNull::UploadTextureCube(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t)
+{
+}
+
+void GfxDeviceNull::UploadTexture3D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t)
+{
+}
+
+bool GfxDeviceNull::ReadScreenPixels(int32_t, int32_t, int32_t, int32_t, uint8_t*)
+{
+    return false;
+}
+
+bool GfxDeviceNull::ReadPixels(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    return false;
+}
+
+void GfxDeviceNull::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t)
+{
 }
 
 void GfxDeviceNull::ImmediateBegin(int32_t primitive, uint32_t channels)
@@ -136,6 +225,12 @@ void GfxDeviceNull::ImmediateColor(float r, float g, float b, float a)
 {
     Record(FormatString("ImmediateColor %g %g %g %g", r, g, b, a));
     GfxDevice::ImmediateColor(r, g, b, a);
+}
+
+void GfxDeviceNull::ImmediateTexCoordAll(float x, float y, float z)
+{
+    Record(FormatString("ImmediateTexCoordAll %g %g %g", x, y, z));
+    GfxDevice::ImmediateTexCoordAll(x, y, z);
 }
 
 void GfxDeviceNull::ImmediateTexCoord(int32_t unit, float x, float y, float z)
@@ -154,12 +249,6 @@ void GfxDeviceNull::ImmediateEnd()
 {
     Record("ImmediateEnd");
     GfxDevice::ImmediateEnd();
-}
-
-bool GfxDeviceNull::IsShaderActive(int32_t stage)
-{
-    (void)stage;
-    return m_ShadersActive;
 }
 
 void GfxDeviceNull::SetTransformWindingFlip(bool flip)
@@ -229,6 +318,7 @@ DynamicVBO* GfxDeviceNull::CreateDynamicVBO()
 void GfxDeviceNull::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
 {
     Record(FormatString("SetRenderTargetsImpl %d", setup.colorCount));
+    m_ActiveTargets = setup;
     if (m_RecordCalls)
         m_BoundRenderTargets.push_back(setup);
 }

@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -13,6 +14,7 @@ namespace
 int32_t s_GfxThreadingMode = kGfxThreadingModeDirect;
 ThreadId s_RealDeviceOwner = GetCurrentThreadID();
 GfxBackendFactory s_BackendFactories[32] = {};
+GfxShellInterface s_Shell;
 
 bool IsRendererInRange(int32_t renderer)
 {
@@ -152,5 +154,25 @@ GfxDevice* InitializeGfxDeviceForRenderingAPI(int32_t renderingAPI)
     if (s_GfxThreadingMode == kGfxThreadingModeDirect)
         SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
     GraphicsCaps::ApplyMemoryLimits(GetGraphicsCaps());
+    if (s_Shell.afterPresentEntry != nullptr)
+        *s_Shell.afterPresentEntry = FinishPresentCallback;
+    if (s_Shell.notifyGfxInited != nullptr)
+        s_Shell.notifyGfxInited();
     return device;
+}
+
+void SetGfxShellInterface(const GfxShellInterface& shell)
+{
+    s_Shell = shell;
+}
+
+void FinishPresentCallback()
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (device.IsFramePresented())
+        return;
+    device.SyncPendingGfxJobs();
+    device.BeginDynamicVBOFrame(DynamicVBOAdvanceFrame());
 }

@@ -51,7 +51,24 @@ GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags);
 // Adjusts the threading mode for the renderer and creates the device; on failure the mode
 // read before is put back.
 GfxDevice* CreateGfxDeviceWithThreadingMode(int32_t renderer, uint32_t flags);
+// What the app shell hands the graphics start-up: the entry of its interface table that it calls
+// after presenting a frame, which the start-up fills with FinishPresentCallback, and its
+// notification that graphics are initialised. Either may be null.
+typedef void (*GfxFinishPresentFunc)();
+struct GfxShellInterface
+{
+    GfxFinishPresentFunc* afterPresentEntry = nullptr;
+    void (*notifyGfxInited)() = nullptr;
+};
+void SetGfxShellInterface(const GfxShellInterface& shell);
+
+// Called by the shell after it presented a frame. Nothing while the current device says the
+// frame is already presented; otherwise completes the device's pending jobs and starts the next
+// frame of its dynamic geometry.
+void FinishPresentCallback();
+
 // The engine's graphics start-up for the shell's rendering API: picks the mode, creates and
-// publishes the current and real devices, settles the capabilities. Null when no device could
-// be created.
+// publishes the current and real devices, settles the capabilities, fills the shell's
+// post-present entry and tells the shell that graphics are initialised. Null when no device
+// could be created; the shell is then told nothing.
 GfxDevice* InitializeGfxDeviceForRenderingAPI(int32_t renderingAPI);

@@ -58,6 +58,29 @@ namespace
 {
 int s_CapsFinal = 0;
 int s_Created = 0;
+int s_GfxInited = 0;
+GfxFinishPresentFunc s_AfterPresentEntry = nullptr;
+
+void CountGfxInited()
+{
+    ++s_GfxInited;
+}
+
+// Stands in for the app shell's interface table for one test.
+class ScopedShellInterface
+{
+public:
+    ScopedShellInterface()
+    {
+        s_GfxInited = 0;
+        s_AfterPresentEntry = nullptr;
+        GfxShellInterface shell;
+        shell.afterPresentEntry = &s_AfterPresentEntry;
+        shell.notifyGfxInited = CountGfxInited;
+        SetGfxShellInterface(shell);
+    }
+    ~ScopedShellInterface() { SetGfxShellInterface(GfxShellInterface()); }
+};
 GfxDeviceNull* s_MadeDevice = nullptr;
 
 GfxDevice* MakeNullBackend()
@@ -84,6 +107,7 @@ TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
     GetGlobalCallbacks().afterGfxDeviceCreated.Register(created);
     GetBootConfig().Set("force-gfx-direct", "1");
     SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
+    ScopedShellInterface shell;
 
     GfxDevice* device = InitializeGfxDeviceForRenderingAPI(4);
     ASSERT_NE(device, nullptr);
@@ -95,6 +119,8 @@ TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
     EXPECT_GE(s_MadeDevice->CountCalls("OnThreadOwnerChanged"), 1);
     EXPECT_EQ(s_CapsFinal, 1);
     EXPECT_EQ(s_Created, 1);
+    EXPECT_EQ(s_GfxInited, 1);
+    EXPECT_EQ(s_AfterPresentEntry, &FinishPresentCallback);
 
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
@@ -110,7 +136,10 @@ TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
         GTEST_SKIP() << "the engine runtime owns the device";
     GetBootConfig().Set("force-gfx-mt", "1");
     SetGfxBackendFactory(kGfxRendererMetal, FailBackend);
+    ScopedShellInterface shell;
     EXPECT_EQ(InitializeGfxDeviceForRenderingAPI(4), nullptr);
+    EXPECT_EQ(s_GfxInited, 0);
+    EXPECT_EQ(s_AfterPresentEntry, nullptr);
     EXPECT_EQ(GetGfxThreadingMode(), 2);
     EXPECT_FALSE(IsGfxDevice());
 
@@ -122,4 +151,32 @@ TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
     SetGfxBackendFactory(kGfxRendererMetal, nullptr);
     GetBootConfig().Set("force-gfx-mt", "0");
     SetGfxThreadingMode(0);
+}
+
+namespace
+{
+// A null device that reports whether its frame was presented as a test sets it.
+class PresentQueryDevice : public GfxDeviceNull
+{
+public:
+    bool IsFramePresented() override { return presented; }
+    bool presented = true;
+};
+}
+
+TEST(GfxDeviceSetup, FinishPresentCallbackAdvancesOnlyUnpresentedFrames)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    FinishPresentCallback();
+    PresentQueryDevice* device = NewObjectWithLabel<PresentQueryDevice>(kMemGfxDevice);
+    InitializeGfxDevice(device);
+    FinishPresentCallback();
+    EXPECT_EQ(device->CountCalls("SyncPendingGfxJobs"), 0);
+    device->presented = false;
+    FinishPresentCallback();
+    EXPECT_EQ(device->CountCalls("SyncPendingGfxJobs"), 1);
+    ASSERT_FALSE(device->GetCalls().empty());
+    EXPECT_EQ(device->GetCalls().back().find("BeginDynamicVBOFrame "), 0u);
+    DestroyGfxDevice();
 }

@@ -40,8 +40,21 @@ struct GfxDeviceStats
     int32_t memory[10] = {};
     uint8_t counterBlocks[4][16] = {};
 
-    double startTime = 0.0;
-    float frameTime = 0.0f;
-    int32_t counter4 = 0;
+    double startTime = 0.0;   // seconds since start-up at BeginTiming
+    float frameTime = 0.0f;   // seconds between BeginTiming and EndTiming, summed
+    int32_t counter4 = 0;     // copied with the counters
     bool active = false;
+
+    // The memory record's initial values.
+    void InitMemoryStats();
+    void BeginTiming();
+    void EndTiming();
+    // The counters, the counter blocks and counter4; not the times, totals or memory record.
+    void CopyCounters(const GfxDeviceStats& source);
+    // The per-frame totals and the accumulated frame time.
+    void CopyFrameTotals(const GfxDeviceStats& source);
+    void ResetFrameTotals();
+    // Zeroes the counters, the per-frame totals and the counter blocks, except the two words kept
+    // across resets.
+    void ResetCounters();
 };

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/DrawRecordingDevice.h"
 
 TEST(GfxDevice, InitializingADeviceMakesItCurrentAndRunsTheCreatedList)
 {
@@ -31,10 +34,15 @@ TEST(GfxDevice, InitializingADeviceMakesItCurrentAndRunsTheCreatedList)
     EXPECT_EQ(&GetGfxDevice(), device);
     EXPECT_EQ(s_Created, 1);
     EXPECT_STREQ(CheckGPUSupport(), "");
+    int32_t nativeTexture = 0;
+    device->RegisterNativeTexture(TextureID{5000}, &nativeTexture, 0);
+    EXPECT_EQ(GetNativeObjectTable().GetResource(5000), &nativeTexture);
 
+    // Destroying the device frees the native-object pages: nothing registered survives it.
     DestroyGfxDevice();
     GetGlobalCallbacks().afterGfxDeviceCreated.Unregister(created);
     EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(GetNativeObjectTable().GetResource(5000), nullptr);
 }
 
 TEST(GfxDevice, NullDeviceRecordsCallsAndAnswersAsSet)
@@ -54,7 +62,7 @@ TEST(GfxDevice, NullDeviceRecordsCallsAndAnswersAsSet)
     EXPECT_TRUE(device.IsInsideFrame());
     device.EndFrame();
     EXPECT_FALSE(device.IsInsideFrame());
-    EXPECT_EQ(device.GetCalls().size(), 8u);
+    EXPECT_EQ(device.GetCalls().size(), 6u);
     EXPECT_EQ(device.CountCalls("HandleInvalidState"), 2);
 }
 
@@ -524,14 +532,61 @@ class ThreadableTestDevice : public GfxThreadableDevice
 {
 public:
     void Clear(uint32_t, const ColorRGBAf&, float, uint32_t) override {}
+    const DeviceBlendState* CreateBlendState(const BlendStateDesc&) override { return nullptr; }
+    const DeviceDepthState* CreateDepthState(const DepthStateDesc&) override { return nullptr; }
+    const DeviceStencilState* CreateStencilState(const StencilStateDesc&) override { return nullptr; }
+    const DeviceRasterState* CreateRasterState(const RasterStateDesc&) override { return nullptr; }
+    void SetBlendState(const DeviceBlendState*) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetStencilState(const DeviceStencilState*, int32_t) override {}
     void SetSRGBWrite(bool) override {}
     bool GetSRGBWrite() override { return false; }
+    void SetUserWindingFlip(bool) override {}
+    void SetCullModeOverride(int32_t) override {}
+    void SetWireframe(bool) override {}
+    bool GetWireframe() override { return false; }
     void SetTransformWindingFlip(bool) override {}
+    void SetViewport(const RectInt&) override {}
+    RectInt GetViewport() override { return RectInt(); }
+    void SetScissorRect(const RectInt&) override {}
+    void DisableScissor() override {}
+    bool IsScissorEnabled() override { return false; }
+    RectInt GetScissorRect() override { return RectInt(); }
+    void SetTextures(int32_t, int32_t, const GfxTextureParam*) override {}
+    void SetTextureParams(TextureID, const GfxTextureSamplingParams&) override {}
+    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
+    bool IsShaderActive(int32_t) override { return false; }
+    void DestroySubProgram(ShaderSubProgram*) override {}
     GfxBuffer* CreateBuffer(const GfxBufferDesc&) override { return nullptr; }
     void InitializeBuffer(GfxBuffer*, const void*, uint32_t) override {}
     void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
+    void EndBufferWrite(GfxBuffer*, size_t) override {}
     void DeleteBuffer(GfxBuffer*) override {}
     void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase*&) override {}
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t) override { return nullptr; }
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return nullptr; }
+    int32_t GetActiveRenderTargetCount() override { return 0; }
+    int32_t GetRenderSurfaceRecordSize(bool) override { return static_cast<int32_t>(sizeof(RenderSurfaceBase)); }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
+    void UploadTexture2D(TextureID, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void UploadTextureCube(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+    void DeleteTexture(TextureID) override {}
+    bool IsReadyForFrame() override { return true; }
+    void BeginFrame() override {}
+    void EndFrame() override {}
+    void PresentFrame() override {}
+    void FinishRendering() override {}
+    bool ReadScreenPixels(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
+    bool ReadPixels(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
+    void BeforeDrawCall() override {}
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
     void SetRenderTargetsImpl(const GfxRenderTargetSetup&) override {}
 };
@@ -594,4 +649,437 @@ TEST(GfxDevice, RectsFlipOnlyForTopDownSurfaces)
     FlipRectForRenderSurface(&surface, outside);
     EXPECT_EQ(outside.y, 0);
     EXPECT_EQ(outside.height, 10);
+}
+
+namespace
+{
+int32_t s_PluginEvents[2];
+void RecordPluginEvent(int32_t eventId) { s_PluginEvents[0] = eventId; }
+void RecordPluginEventAndData(int32_t eventId, void* data) { s_PluginEvents[1] = eventId + (data != nullptr ? 100 : 0); }
+}
+
+TEST(GfxDevice, NeutralBaseOperationsAnswerNotSupported)
+{
+    GfxDeviceNull device;
+    EXPECT_EQ(device.GetDeviceLevel(), 0);
+    EXPECT_EQ(device.GetRenderJobCount(5000), 1);
+    EXPECT_EQ(device.GetMinRenderJobSize(), 128);
+    EXPECT_EQ(device.AllocGPUSkinPoseBuffer(), nullptr);
+    EXPECT_EQ(device.CreateGPUSkinPoseBuffer(), nullptr);
+    EXPECT_EQ(device.GetNativeGfxDevicePointer(), nullptr);
+    EXPECT_EQ(device.GetNativeTexturePointer(TextureID{12}), nullptr);
+    EXPECT_EQ(device.AllocRenderSurfaceWrapper(), nullptr);
+    EXPECT_EQ(device.AllocateTextureStorage(TextureID{12}, 4, 4, 8, 0), (uint64_t(1) << 32) | 1u);
+    EXPECT_EQ(device.InsertCPUFence(), 0u);
+    EXPECT_EQ(device.GetNextCPUFence(), 0u);
+    EXPECT_EQ(device.ReservedOperationE(), 0);
+    EXPECT_EQ(device.ReservedOperationI(), 0);
+    EXPECT_EQ(device.GetFrameRateHint(), 0);
+    EXPECT_FALSE(device.HasRandomWriteTargets());
+    EXPECT_FALSE(device.NeedsFrameSync());
+    EXPECT_TRUE(device.IsPresentSupported());
+    EXPECT_TRUE(device.IsFramePresented());
+    EXPECT_TRUE(device.IsDepthResolveSupported(0));
+
+    RenderSurfaceBase real = MakeSurface(true, 4, 4);
+    RenderSurfaceBase* wrapper = nullptr;
+    device.InitRenderSurfaceWrapper(wrapper, &real, 0);
+    EXPECT_EQ(wrapper, &real);
+    device.FreeRenderSurfaceWrapper(wrapper);
+    EXPECT_EQ(wrapper, nullptr);
+
+    const uint32_t first = device.CreateComputeBufferID();
+    EXPECT_GE(first, 1u);
+    EXPECT_GT(device.CreateComputeBufferID(), first);
+}
+
+TEST(GfxDevice, DrawsWithoutAnIndexBufferUseTwoByteIndices)
+{
+    DrawRecordingDevice device;
+    const DrawBuffersRange ranges[3];
+    device.DrawBuffersWithIndexStride(nullptr, nullptr, 0, ranges, 1, nullptr);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].indexSize, 2);
+    EXPECT_TRUE(device.draws[0].indices.empty());
+    GfxBufferDesc wide;
+    wide.target = GfxBufferDesc::kTargetIndex;
+    wide.stride = 4;
+    wide.size = 24;
+    GfxBuffer* buffer = device.CreateBuffer(wide);
+    device.DrawBuffersWithIndexStride(buffer, nullptr, 0, ranges, 3, nullptr);
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[1].indexSize, 4);
+    EXPECT_EQ(device.draws[1].indices.size(), 6u);
+    EXPECT_EQ(device.draws[1].ranges.size(), 3u);
+    device.DeleteBuffer(buffer);
+}
+
+TEST(GfxDevice, TransformFlagsSwapTheWindingForOneDraw)
+{
+    GfxDeviceNull device;
+    device.SetWorldMatrixAndTransformFlags(Matrix4x4f::identity, 4);
+    device.SetWorldMatrixAndTransformFlags(Matrix4x4f::identity, 1);
+    EXPECT_EQ(device.CountCalls("SetTransformWindingFlip 1"), 1);
+    EXPECT_EQ(device.CountCalls("SetTransformWindingFlip 0"), 1);
+}
+
+TEST(GfxDevice, ActiveRenderTargetsWithoutColourStillGiveTheDepth)
+{
+    GfxDeviceNull device;
+    RenderSurfaceBase depth = MakeSurface(false, 16, 8);
+    GfxRenderTargetSetup setup;
+    setup.depth = &depth;
+    device.SetRenderTargets(setup);
+    RenderSurfaceBase* colors[kMaxColorRenderTargets] = {};
+    RenderSurfaceBase* boundDepth = nullptr;
+    EXPECT_EQ(device.GetActiveRenderTargets(colors, &boundDepth), 0);
+    EXPECT_EQ(boundDepth, &depth);
+    EXPECT_EQ(device.GetActiveRenderTargetWidth(), 0);
+    EXPECT_FALSE(device.IsActiveRenderTargetBackBuffer());
+
+    RenderSurfaceBase color = MakeSurface(true, 32, 16);
+    color.backBuffer = true;
+    setup.color[0] = &color;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    EXPECT_EQ(device.GetActiveRenderTargets(colors, &boundDepth), 1);
+    EXPECT_EQ(colors[0], &color);
+    EXPECT_EQ(device.GetActiveRenderTargetWidth(), 32);
+    EXPECT_EQ(device.GetActiveRenderTargetHeight(), 16);
+    EXPECT_TRUE(device.IsActiveRenderTargetBackBuffer());
+}
+
+namespace
+{
+// A null device whose platform surfaces can be made to fail.
+class SurfaceDevice : public GfxDeviceNull
+{
+public:
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return platformSucceeds; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return platformSucceeds; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override { ++destroyed; }
+    bool platformSucceeds = true;
+    int32_t destroyed = 0;
+};
+}
+
+TEST(GfxDevice, SurfacesAreCreatedWithTheirActionsAndFailureFlag)
+{
+    ScopedCaps caps;
+    struct Case
+    {
+        bool color;
+        uint32_t flags;
+        bool memorylessAllowed;
+        bool platformSucceeds;
+        uint8_t storeAction;
+        uint32_t resultFlags;
+    };
+    const Case cases[] = {
+        { true, 0, true, true, 0, 0 },
+        { true, kSurfaceMemoryless, true, true, 3, kSurfaceMemoryless },
+        { false, kSurfaceMemoryless, false, true, 0, kSurfaceMemoryless },
+        { false, 0, false, false, 0, kSurfaceCreateFailed },
+    };
+    for (const Case& test : cases)
+    {
+        GetGraphicsCaps().featureFlags[9] = test.memorylessAllowed;
+        SurfaceDevice device;
+        device.platformSucceeds = test.platformSucceeds;
+        RenderSurfaceBase* surface = test.color ? device.CreateRenderColorSurface(TextureID{20}, 64, 32, 2, 1, 2, 8, test.flags)
+                                                : device.CreateRenderDepthSurface(TextureID{20}, 64, 32, 2, 1, 2, 90, test.flags);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->colorSurface, test.color);
+        EXPECT_EQ(surface->textureID.m_ID, 20u);
+        EXPECT_EQ(surface->width, 64);
+        EXPECT_EQ(surface->height, 32);
+        EXPECT_EQ(surface->samples, 2);
+        EXPECT_EQ(surface->loadAction, 2);
+        EXPECT_EQ(surface->storeAction, test.storeAction);
+        EXPECT_EQ(surface->flags, test.resultFlags);
+        device.DestroyRenderSurface(surface);
+        EXPECT_EQ(surface, nullptr);
+        EXPECT_EQ(device.destroyed, 1);
+    }
+}
+
+TEST(GfxDevice, BackBufferSurfacesAreNeverDestroyedAndAliasesTakeTheNewID)
+{
+    SurfaceDevice device;
+    RenderSurfaceBase backBuffer = MakeSurface(true, 8, 8);
+    backBuffer.backBuffer = true;
+    RenderSurfaceBase* handle = &backBuffer;
+    device.DestroyRenderSurface(handle);
+    EXPECT_EQ(handle, &backBuffer);
+    EXPECT_EQ(device.destroyed, 0);
+    RenderSurfaceBase* none = nullptr;
+    device.DestroyRenderSurface(none);
+
+    RenderSurfaceBase* source = device.CreateRenderColorSurface(TextureID{30}, 16, 16, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* alias = device.CreateRenderSurfaceAlias(TextureID{31}, source);
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->textureID.m_ID, 31u);
+    EXPECT_EQ(alias->width, 16);
+    EXPECT_TRUE(alias->colorSurface);
+    device.DestroyRenderSurface(alias);
+    device.DestroyRenderSurface(source);
+    EXPECT_EQ(device.destroyed, 2);
+}
+
+TEST(GfxDevice, FrameStatsResetAndRestoreOnlyTheCounters)
+{
+    GfxDeviceNull device;
+    const int32_t initialMemory[10] = {64, 64, 4, 4, 4, 0, 49152, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(device.GetFrameStats().memory, initialMemory, sizeof(initialMemory)), 0);
+    device.IncrementSetPassCalls();
+    device.GetFrameStats().counter4 = 9;
+    device.GetFrameStats().counterBlocks[3][15] = 1;
+    device.SaveDrawStats();
+    device.IncrementSetPassCalls();
+    device.IncrementSetPassCalls();
+    device.GetFrameStats().counter4 = 10;
+    device.GetFrameStats().counterBlocks[3][15] = 2;
+    device.GetFrameStats().frameTime = 0.5f;
+    EXPECT_EQ(device.GetFrameStats().setPassCalls, 3u);
+    device.RestoreDrawStats();
+    EXPECT_EQ(device.GetFrameStats().setPassCalls, 1u);
+    EXPECT_EQ(device.GetFrameStats().counter4, 9);
+    EXPECT_EQ(device.GetFrameStats().counterBlocks[3][15], 1);
+    EXPECT_EQ(device.GetFrameStats().frameTime, 0.5f);
+
+    // A reset zeroes the counters, totals and counter blocks but keeps the two marked words and
+    // the memory record.
+    GfxDeviceStats& stats = device.GetFrameStats();
+    stats.memory[8] = 4096;
+    stats.keptOnReset0 = 5;
+    stats.keptOnReset1 = 6;
+    stats.counter0 = 7;
+    stats.counter3 = 8;
+    stats.frameTotals[0] = 11;
+    device.ResetFrameStats();
+    EXPECT_EQ(stats.setPassCalls, 0u);
+    EXPECT_EQ(stats.counter0, 0u);
+    EXPECT_EQ(stats.counter3, 0u);
+    EXPECT_EQ(stats.frameTotals[0], 0u);
+    EXPECT_EQ(stats.counterBlocks[3][15], 0);
+    EXPECT_EQ(stats.keptOnReset0, 5u);
+    EXPECT_EQ(stats.keptOnReset1, 6u);
+    EXPECT_EQ(stats.memory[8], 4096);
+    device.BeginFrameStats();
+    EXPECT_TRUE(stats.active);
+    device.EndFrameStats();
+    EXPECT_FALSE(stats.active);
+    EXPECT_GE(stats.frameTime, 0.5f);
+
+    GfxDeviceStats totals = stats;
+    totals.frameTotals[2] = 77;
+    totals.frameTime = 0.25f;
+    stats.CopyFrameTotals(totals);
+    EXPECT_EQ(stats.frameTotals[2], 77u);
+    EXPECT_EQ(stats.frameTime, 0.25f);
+    stats.ResetFrameTotals();
+    EXPECT_EQ(stats.frameTotals[2], 0u);
+    EXPECT_EQ(stats.frameTime, 0.0f);
+}
+
+TEST(GfxDevice, PluginEventsReachTheirCallbacks)
+{
+    GfxDeviceNull device;
+    s_PluginEvents[0] = s_PluginEvents[1] = -1;
+    device.ExecutePluginEvent(RecordPluginEvent, 7);
+    EXPECT_EQ(s_PluginEvents[0], 7);
+    int32_t record = 0;
+    device.UpdateTextureFromPluginEvent(RecordPluginEventAndData, reinterpret_cast<GfxTextureUpdateRecord*>(&record));
+    EXPECT_EQ(s_PluginEvents[1], 106);
+    device.ExecutePluginEvent(nullptr, 1);
+}
+
+TEST(GfxDevice, StereoMatricesKeepAViewProjectionPerEye)
+{
+    GfxDeviceNull device;
+    Matrix4x4f view, projection;
+    view.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+    projection.SetOrtho(0.0f, 2.0f, 0.0f, 2.0f, -1.0f, 1.0f);
+    device.SetStereoMatrix(1, kBuiltinMatrixView, view);
+    device.SetStereoMatrix(1, kBuiltinMatrixProjection, projection);
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(projection, view, &expected);
+    EXPECT_TRUE(device.GetStereoMatrix(1, kBuiltinMatrixViewProjection).ApproxEqual(expected, 0.0f));
+    EXPECT_TRUE(device.GetStereoMatrix(0, kBuiltinMatrixViewProjection).ApproxEqual(Matrix4x4f::identity, 0.0f));
+    device.SetStereoMatrix(2, kBuiltinMatrixView, view);
+    EXPECT_TRUE(device.GetStereoMatrix(2, kBuiltinMatrixView).ApproxEqual(Matrix4x4f::identity, 0.0f));
+}
+
+TEST(GfxDevice, LiveBuffersMoveToTheFrontOfTheirDevicesList)
+{
+    GfxBuffer a, b, c;   // outlive the devices, which unlink what is left in their lists
+    ThreadableTestDevice first, second;
+    auto order = [](const GfxThreadableDevice& device) {
+        std::vector<const GfxBuffer*> buffers;
+        for (GfxBuffer* buffer = device.GetFirstLiveBuffer(); buffer != nullptr; buffer = device.GetNextLiveBuffer(buffer))
+            buffers.push_back(buffer);
+        return buffers;
+    };
+    first.RegisterBuffer(&a);
+    first.RegisterBuffer(&b);
+    first.RegisterBuffer(&c);
+    EXPECT_EQ(order(first), (std::vector<const GfxBuffer*>{&c, &b, &a}));
+    first.RegisterBuffer(&c);
+    first.RegisterBuffer(&a);
+    EXPECT_EQ(order(first), (std::vector<const GfxBuffer*>{&a, &c, &b}));
+
+    second.RegisterBuffer(&c);
+    EXPECT_EQ(order(first), (std::vector<const GfxBuffer*>{&a, &b}));
+    EXPECT_EQ(order(second), (std::vector<const GfxBuffer*>{&c}));
+    GfxThreadableDevice::UnregisterBuffer(&a);
+    GfxThreadableDevice::UnregisterBuffer(&a);
+    EXPECT_EQ(order(first), (std::vector<const GfxBuffer*>{&b}));
+    EXPECT_EQ(a.liveLink.next, nullptr);
+}
+
+namespace
+{
+// Fills what it was given with its size as bytes, so a test can see which job wrote where.
+void FillGeometry(void* data)
+{
+    GeometryJobOutput* output = static_cast<GeometryJobOutput*>(data);
+    if (output->vertexData != nullptr)
+        std::memset(output->vertexData, static_cast<int>(output->vertexSize), output->vertexSize);
+    if (output->indexData != nullptr)
+        std::memset(output->indexData, static_cast<int>(output->indexSize), output->indexSize);
+}
+
+GfxBuffer* MakeBuffer(GfxDevice& device, uint32_t size)
+{
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.stride = 4;
+    return device.CreateBuffer(desc);
+}
+}
+
+TEST(GfxDevice, GeometryJobsWriteIntoMappedBuffersUntilTheirHandleEnds)
+{
+    GfxDeviceNull device;
+    GfxBuffer* vertices = MakeBuffer(device, 64);
+    GfxBuffer* indices = MakeBuffer(device, 16);
+    GeometryJobOutput outputs[2];
+    GeometryJobInstruction instructions[2];
+    instructions[0].handle = device.AllocateGeometryJobHandle();
+    instructions[0].output = &outputs[0];
+    instructions[0].vertexBuffer = vertices;
+    instructions[0].vertexOffset = 8;
+    instructions[0].vertexSize = 12;
+    instructions[0].indexBuffer = indices;
+    instructions[0].indexSize = 6;
+    // A range past the end of its buffer maps nothing; the job sees null.
+    instructions[1].handle = device.AllocateGeometryJobHandle();
+    instructions[1].output = &outputs[1];
+    instructions[1].vertexBuffer = vertices;
+    instructions[1].vertexOffset = 60;
+    instructions[1].vertexSize = 8;
+    ASSERT_NE(instructions[0].handle, instructions[1].handle);
+    device.ScheduleGeometryJobs(FillGeometry, instructions, 2);
+
+    device.EndGeometryJob(instructions[0].handle);
+    const uint8_t* vertexBytes = GfxDeviceNull::GetBufferData(vertices);
+    EXPECT_EQ(vertexBytes[7], 0);
+    EXPECT_EQ(vertexBytes[8], 12);
+    EXPECT_EQ(vertexBytes[19], 12);
+    EXPECT_EQ(vertexBytes[20], 0);
+    EXPECT_EQ(GfxDeviceNull::GetBufferData(indices)[5], 6);
+    // A handle that has ended is stale.
+    device.EndGeometryJob(instructions[0].handle);
+
+    device.EndGeometryJobFrame();
+    EXPECT_EQ(outputs[1].vertexData, nullptr);
+    EXPECT_EQ(vertexBytes[60], 0);
+    // The frame's end makes every handle stale.
+    const uint32_t next = device.AllocateGeometryJobHandle();
+    EXPECT_NE(next, 0u);
+    EXPECT_NE(next, instructions[0].handle);
+    EXPECT_NE(next, instructions[1].handle);
+    device.DeleteBuffer(vertices);
+    device.DeleteBuffer(indices);
+}
+
+TEST(GfxDevice, BaseReadbackDataReportsThatReadbackIsUnsupported)
+{
+    GfxDeviceNull device;
+    GfxAsyncReadbackData* data = device.CreateAsyncReadbackData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kStatusFailed);
+    data->status = GfxAsyncReadbackData::kStatusInFlight;
+    ConsoleCapture console;
+    device.RequestAsyncReadback(data, nullptr);
+    EXPECT_TRUE(console.Contains("This GfxDevice does not support asynchronous readback"));
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kStatusFailed);
+    device.RequestAsyncReadback(nullptr, nullptr);
+    device.DeleteAsyncReadbackData(data);
+}
+
+namespace
+{
+// The table slot of a virtual operation, read from its member pointer as this platform's C++
+// ABI stores it: the slot's byte offset in the table plus one.
+template<typename MemberFunction>
+size_t VirtualSlotOf(MemberFunction function)
+{
+    static_assert(sizeof(MemberFunction) == 2 * sizeof(uintptr_t));
+    uintptr_t words[2];
+    std::memcpy(words, &function, sizeof(words));
+    return (words[0] - 1) / sizeof(void*);
+}
+}
+
+TEST(GfxDevice, OperationsKeepTheirTableSlots)
+{
+    // The destructor takes slots 0 and 1.
+    const struct { size_t slot; size_t expected; } cases[] = {
+        {VirtualSlotOf(&GfxDevice::InvalidateState), 2},
+        {VirtualSlotOf(&GfxDevice::SetWorldMatrix), 29},
+        {VirtualSlotOf(&GfxDevice::SetProjectionMatrix), 31},
+        {VirtualSlotOf(&GfxDevice::SetTextures), 56},
+        {VirtualSlotOf(&GfxDevice::SetConstantBufferData), 66},
+        {VirtualSlotOf(&GfxDevice::GetDefaultVertexBuffer), 78},
+        {VirtualSlotOf(&GfxDevice::SetBackBufferColorDepthSurface), 119},
+        {VirtualSlotOf(&GfxDevice::AllocRenderSurface), 122},
+        {VirtualSlotOf(&GfxDevice::CreateTextureID), 136},
+        {VirtualSlotOf(&GfxDevice::DeleteTexture), 145},
+        {VirtualSlotOf(&GfxDevice::ReservedOperationI), 198},
+        {VirtualSlotOf(&GfxDevice::CreateComputeBufferID), 213},
+        {VirtualSlotOf(&GfxDevice::OnThreadOwnerChanged), 257},
+        {VirtualSlotOf(&GfxDevice::EndRenderPassImpl), 270},
+        {VirtualSlotOf(&GfxThreadableDevice::AfterDeviceCreated), 271},
+        {VirtualSlotOf(&GfxThreadableDevice::SetShadersThreadable), 272},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].slot, cases[i].expected) << i;
+}
+
+namespace
+{
+// A null device that reports another renderer.
+class RendererDevice : public GfxDeviceNull
+{
+public:
+    explicit RendererDevice(int32_t renderer) { m_Renderer = renderer; }
+};
+}
+
+TEST(GfxDevice, GPUSupportFollowsTheCurrentDevicesRequirements)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    ScopedCaps caps;
+    GetGraphicsCaps().rendererString = "Test GPU";
+    GetGraphicsCaps().glesLevel = 2;
+    GetGraphicsCaps().glMajorVersion = 0;
+    GetGraphicsCaps().glMinorVersion = 0;
+    EXPECT_STREQ(CheckGPUSupport(), "");
+    InitializeGfxDevice(NewObjectWithLabel<RendererDevice>(kMemGfxDevice, kGfxRendererOpenGLES3x));
+    EXPECT_STREQ(CheckGPUSupport(), "Your GPU (Test GPU) or driver doesn't support OpenGL ES 3");
+    GetGraphicsCaps().glMajorVersion = 3;
+    EXPECT_STREQ(CheckGPUSupport(), "");
+    DestroyGfxDevice();
 }

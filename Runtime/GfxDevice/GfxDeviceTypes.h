@@ -238,11 +238,43 @@ struct GfxBufferDesc
     uint32_t flags = 0;
 };
 
+// A link of a device's intrusive list of live buffers; both null while in no list.
+struct GfxBufferLink
+{
+    GfxBufferLink* prev = nullptr;
+    GfxBufferLink* next = nullptr;
+};
+
 // The common head of every back end's buffer record.
 struct GfxBuffer
 {
     GfxBufferDesc desc;
+    GfxBufferLink liveLink;
 };
+
+// What a geometry job writes into: the mapped vertex and index memory (null when there is none
+// or the mapping failed) and their sizes in bytes. The job must test the pointers.
+struct GeometryJobOutput
+{
+    void* vertexData = nullptr;
+    uint32_t vertexSize = 0;
+    void* indexData = nullptr;
+    uint32_t indexSize = 0;
+};
+
+// One geometry job to schedule; the low 24 bits of the handle pick its slot. 48 bytes.
+struct GeometryJobInstruction
+{
+    uint32_t handle = 0;
+    GeometryJobOutput* output = nullptr;
+    GfxBuffer* vertexBuffer = nullptr;
+    uint32_t vertexOffset = 0;
+    uint32_t vertexSize = 0;
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t indexOffset = 0;
+    uint32_t indexSize = 0;
+};
+static_assert(sizeof(GeometryJobInstruction) == 48);
 
 // Primitive kinds of draws and of dynamic geometry.
 enum GfxPrimitiveType : int32_t

@@ -21,21 +21,21 @@ public:
     explicit ScopedGLSLTypes(std::initializer_list<int32_t> types)
     {
         GraphicsCaps& caps = GetGraphicsCaps();
-        memcpy(m_Types, caps.glslProgramTypes, sizeof(m_Types));
-        m_Count = caps.glslProgramTypeCount;
-        caps.glslProgramTypeCount = 0;
+        memcpy(m_Types, caps.gles.acceptedProgramKinds, sizeof(m_Types));
+        m_Count = caps.gles.acceptedProgramKindCount;
+        caps.gles.acceptedProgramKindCount = 0;
         for (int32_t type : types)
-            caps.glslProgramTypes[caps.glslProgramTypeCount++] = type;
+            caps.gles.acceptedProgramKinds[caps.gles.acceptedProgramKindCount++] = type;
     }
     ~ScopedGLSLTypes()
     {
         GraphicsCaps& caps = GetGraphicsCaps();
-        memcpy(caps.glslProgramTypes, m_Types, sizeof(m_Types));
-        caps.glslProgramTypeCount = m_Count;
+        memcpy(caps.gles.acceptedProgramKinds, m_Types, sizeof(m_Types));
+        caps.gles.acceptedProgramKindCount = m_Count;
     }
 
 private:
-    int32_t m_Types[kMaxGLSLProgramTypes];
+    int32_t m_Types[GraphicsCapsGLES::kMaxAcceptedProgramKinds];
     int32_t m_Count;
 };
 

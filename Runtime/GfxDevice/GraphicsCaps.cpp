@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include <cstring>
+
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -7,7 +9,23 @@
 
 namespace
 {
-int32_t s_FormatFallback[kGraphicsFormatCount] = {};
+// Starts as the graphics-format descriptions give it.
+struct FormatFallbackTable
+{
+    int32_t fallback[kGraphicsFormatCount];
+
+    FormatFallbackTable()
+    {
+        for (int32_t format = 0; format < kGraphicsFormatCount; ++format)
+            fallback[format] = static_cast<int32_t>(GetGraphicsFormatDesc(format).fallbackFormat);
+    }
+};
+
+FormatFallbackTable& GetFormatFallbackTable()
+{
+    static FormatFallbackTable s_Table;
+    return s_Table;
+}
 
 bool IsValidFormat(int32_t format)
 {
@@ -17,23 +35,50 @@ bool IsValidFormat(int32_t format)
 
 int32_t GetGraphicsFormatFallback(int32_t format)
 {
-    return IsValidFormat(format) ? s_FormatFallback[format] : 0;
+    return IsValidFormat(format) ? GetFormatFallbackTable().fallback[format] : 0;
 }
 
 void SetGraphicsFormatFallback(int32_t format, int32_t fallback)
 {
     if (IsValidFormat(format) && IsValidFormat(fallback))
-        s_FormatFallback[format] = fallback;
+        GetFormatFallbackTable().fallback[format] = fallback;
 }
 
 GraphicsCaps::GraphicsCaps()
 {
+    std::memset(static_cast<void*>(&gles), 0, sizeof(gles));
     for (int32_t flag : {2, 13, 17, 19, 20})
         featureFlags[flag - 1] = true;
     for (uint32_t& usage : formatUsage)
         usage = kFormatUsageLinear | kFormatUsageBlend | kFormatUsageDefault;
     formatUsage[142] = 0xFFFFFFFFu;
     formatUsage[143] = 0xFFFFFFFFu;
+}
+
+void GraphicsCaps::InitFormatUsage(uint32_t baseBits, const uint8_t textureUsage[kTextureFormatUsageTableSize],
+    const bool renderTextureSupported[kRenderTextureFormatUsageTableSize])
+{
+    for (uint32_t& usage : formatUsage)
+        usage = baseBits | kFormatUsageLinear | kFormatUsageBlend | kFormatUsageDefault;
+    for (int32_t textureFormat = 0; textureFormat < kTextureFormatUsageTableSize; ++textureFormat)
+    {
+        const GraphicsFormatPair pair = GetGraphicsFormatsForTextureFormat(textureFormat);
+        if (pair.linear != 0)
+            formatUsage[pair.linear] |= textureUsage[textureFormat];
+        if (pair.sRGB != 0)
+            formatUsage[pair.sRGB] |= textureUsage[textureFormat];
+    }
+    for (int32_t renderTextureFormat = 0; renderTextureFormat < kRenderTextureFormatUsageTableSize; ++renderTextureFormat)
+    {
+        if (!renderTextureSupported[renderTextureFormat])
+            continue;
+        const GraphicsFormatPair pair = GetGraphicsFormatsForRenderTextureFormat(renderTextureFormat);
+        if (pair.linear != 0)
+            formatUsage[pair.linear] |= kFormatUsageRender;
+        const bool linearOnly = renderTextureFormat == 0 || renderTextureFormat == 24;
+        if (pair.sRGB != 0 && !linearOnly)
+            formatUsage[pair.sRGB] |= kFormatUsageRender;
+    }
 }
 
 bool GraphicsCaps::IsFormatSupported(int32_t format, int32_t usage, int32_t fallbackMode) const
@@ -170,12 +215,12 @@ core::string CheckGraphicsRequirements(const GraphicsCaps& caps, int32_t rendere
     if (!caps.supportsLinearRendering && linearColorSpace && renderer != kGfxRendererNull)
         return FormatString("Your GPU (%s) or driver doesn't support linear rendering", name);
 
-    const int32_t major = caps.gles.glMajorVersion;
-    const int32_t minor = caps.gles.glMinorVersion;
+    const int32_t major = caps.glMajorVersion;
+    const int32_t minor = caps.glMinorVersion;
     const int32_t version = 10 * major + minor;
     if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x)
     {
-        switch (caps.gles.glesLevel)
+        switch (caps.glesLevel)
         {
             case 3:
             case 4:

@@ -3,15 +3,12 @@
 #include <cstdint>
 
 #include "Runtime/Containers/CoreString.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 
 enum
 {
-    kGraphicsFormatCount = 147,
-    kTextureFormatUsageTableSize = 66,
-    kRenderTextureFormatUsageTableSize = 28,
     kDefaultFormatCount = 6,
     kGraphicsFeatureFlagCount = 20,
-    kMaxGLSLProgramTypes = 10,
 };
 
 // Usage bits of GraphicsCaps::formatUsage (bit n is usage n of IsFormatSupported).
@@ -36,13 +33,34 @@ enum ShaderCapabilityBits : uint32_t
     kShaderCapabilityDrawIndirect = 0x4000,
 };
 
-// The OpenGL ES tail of the capabilities, filled by the OpenGL ES device's detection.
+// The OpenGL ES tail of the capabilities, filled by the OpenGL ES device's detection; zero after
+// construction, and whatever the detection does not set stays zero. Counts are 32-bit, flags bytes.
 struct GraphicsCapsGLES
 {
-    int32_t glesLevel = 0;           // 1 ES 2.0, 2 ES 3.0, 3 and 4 ES 3.1 and later
-    int32_t glMajorVersion = 0;
-    int32_t glMinorVersion = 0;
-    uint8_t detection[204] = {};     // limits, vendor and feature flags of the detection
+    enum { kMaxAcceptedProgramKinds = 10, kFeatureFlagCount = 100 };
+
+    int32_t level;                        // the context level in force after detection
+    uint8_t clamped;                      // the "force-clamped" switch is present
+    int32_t maxVertexAttributes;          // at most 15
+    int32_t maxSamples;                   // at least 1
+    int32_t hasVertexTextures;
+    int32_t maxUniformBufferBindings;     // at most 64
+    int32_t maxTransformFeedbackBuffers;
+    int32_t maxStorageBufferBindings;     // at most 24
+    int32_t maxAtomicCounterBufferBindings;  // at most 8
+    int32_t maxUniformBlockSize;          // bytes
+    int32_t maxVertexUniformComponents;
+    int32_t minBufferSize;                // 64
+    int32_t versionFromString;            // the number after "OpenGL ES" in the version text, else 0
+    int32_t acceptedProgramKinds[kMaxAcceptedProgramKinds];
+    int32_t acceptedProgramKindCount;
+    int32_t bufferCopyMode;               // 2 when buffers copy on the GPU, else 1
+    uint8_t isVideoCore, isPowerVR, isMali, isAdreno, isTegra, isIntel, isNvidia, isAmd, isVivante;
+    uint8_t isLegacyES2Renderer;
+    uint8_t invalidateUnlessPowerVROrMali;
+    uint8_t powerVROrMali;
+    int32_t framebufferReadTarget;        // GL target a framebuffer is bound to for reading a copy
+    uint8_t featureFlags[kFeatureFlagCount];  // one byte per detected feature, in the detection's order
 };
 static_assert(sizeof(GraphicsCapsGLES) == 216);
 
@@ -54,9 +72,9 @@ struct GraphicsCaps
 
     core::string rendererString;
     core::string vendorString;
-    core::string versionString1;
-    core::string versionString2;
-    core::string versionString;
+    core::string versionString1;         // the API version text
+    core::string versionString2;         // the driver version text
+    core::string versionString;          // the device version text
     uint64_t reservedWord0 = 0;
     uint32_t shaderCapabilities = 1;
     int32_t activeTier = 2;
@@ -78,15 +96,43 @@ struct GraphicsCaps
     uint32_t formatUsage[kGraphicsFormatCount];
     int32_t defaultFormats[kDefaultFormatCount] = {4, 8, 48, 92, 90, 141};
     bool supportsLinearRendering = false;
+    // Limits and flags that the OpenGL ES detection sets and its backend reads.
+    bool deviceGenerationAbove17 = false;
+    bool hasAnisotropicFiltering = false;    // a maximum anisotropy above 1
+    int32_t maxAnisotropy = 1;
+    int32_t maxRenderbufferSize = 0;
+    int32_t maxTextureArraySlices = 0;
+    int32_t maxRandomWriteTargets = 0;
+    bool isDesktopGL = false;
+    bool hasTextureMaxLevel = false;
+    bool hasStereoBackBuffer = false;
+    bool hasMultisampledRenderToTexture = false;
+    bool hasMultisampledRenderTargets = false;
+    bool hasMultiviewWithMSAA = false;
+    bool hasBlendingPerTarget = false;
+    bool hasTimerQueries = false;
+    bool hasLayeredRendering = false;
+    bool hasLayerFromVertexPrograms = false;
+    uint32_t vertexFormatComponentMasks[13] = {};
+    int32_t nonPowerOfTwoLevel[2] = {};      // 0 none, 1 restricted, 2 full; kept twice
+    bool hasMirrorOnce = false;
+    bool has3DTextures = false;
+    bool hasSRGB = false;
+    bool hasDepthTextures = false;
+    bool hasDepthStencilTextures = false;
+    bool hasShadowSamplers[3] = {};          // kept three times
+    bool hasSparseTextures = false;
+    uint32_t textureCopyMask = 0;
+    int32_t stereoKind = 0;
     bool defaultVertexBuffersFixed = false;  // default vertex buffers never grow
     bool supportsGPUFence = false;
     bool hasLargeMemory = false;             // settled by ApplyMemoryLimits
     bool hasLargeMemoryAndTargets = false;   // settled by ApplyMemoryLimits
-    // The GLSL program types the OpenGL ES device runs, filled by its detection.
-    int32_t glslProgramTypes[kMaxGLSLProgramTypes] = {};
-    int32_t glslProgramTypeCount = 0;
-    GraphicsCapsGLES gles;
+    int32_t glesLevel = 0;                   // 1 ES 2.0, 2 ES 3.0, 3 and 4 ES 3.1 and later
+    int32_t glMajorVersion = 0;
+    int32_t glMinorVersion = 0;
     bool metal[16] = {};                     // Metal-only flags; [2] GPU family 2
+    GraphicsCapsGLES gles = {};
     bool hasNativeQuads = false;             // quads are drawn as they are, not as triangle pairs
 
     bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
@@ -94,16 +140,23 @@ struct GraphicsCaps
     void SetSupports32BitIndices(bool supported) { featureFlags[16] = supported; }
     int32_t GetDefaultLDRFormat() const { return defaultFormats[1]; }
     int32_t GetDefaultHDRFormat() const { return defaultFormats[2]; }
+    // Whether the OpenGL ES detection accepted GLSL programs of the type.
     bool SupportsGLSLProgramType(int32_t type) const
     {
-        for (int32_t index = 0; index < glslProgramTypeCount && index < kMaxGLSLProgramTypes; ++index)
+        for (int32_t index = 0; index < gles.acceptedProgramKindCount && index < GraphicsCapsGLES::kMaxAcceptedProgramKinds; ++index)
         {
-            if (glslProgramTypes[index] == type)
+            if (gles.acceptedProgramKinds[index] == type)
                 return true;
         }
         return false;
     }
 
+    // The shared fill of the back ends: every word gets the base bits and the default usages,
+    // each serialized texture format's usages go to its linear and sRGB graphics formats, and each
+    // supported render-texture format makes its formats renderable (formats 0 and 24 only the
+    // linear one).
+    void InitFormatUsage(uint32_t baseBits, const uint8_t textureUsage[kTextureFormatUsageTableSize],
+        const bool renderTextureSupported[kRenderTextureFormatUsageTableSize]);
     // Bit `usage` of the format's usage word; when missing and fallbackMode is 1, whether the
     // format's fallback chain has a format with it.
     bool IsFormatSupported(int32_t format, int32_t usage, int32_t fallbackMode) const;
@@ -131,7 +184,7 @@ int32_t GetShaderCapabilityLevel(uint32_t features);
 // linearColorSpace whether the player renders in linear colour space.
 core::string CheckGraphicsRequirements(const GraphicsCaps& caps, int32_t renderer, bool linearColorSpace);
 
-// The graphics format that each format falls back to when a usage is missing; 0 ends a chain.
-// Back ends and tests may replace entries before the first query.
+// The graphics format that each format falls back to when a usage is missing (0 ends a chain),
+// as the format descriptions give it. Back ends and tests may replace entries.
 int32_t GetGraphicsFormatFallback(int32_t format);
 void SetGraphicsFormatFallback(int32_t format, int32_t fallback);

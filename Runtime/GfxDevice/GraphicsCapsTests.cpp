@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 TEST(GraphicsCaps, ConstructionGivesTheDefaults)
@@ -17,6 +18,10 @@ TEST(GraphicsCaps, ConstructionGivesTheDefaults)
     EXPECT_EQ(caps.formatUsage[142], 0xFFFFFFFFu);
     EXPECT_EQ(caps.GetDefaultLDRFormat(), 8);
     EXPECT_EQ(caps.GetDefaultHDRFormat(), 48);
+    const uint8_t* gles = reinterpret_cast<const uint8_t*>(&caps.gles);
+    for (size_t i = 0; i < sizeof(GraphicsCapsGLES); ++i)
+        ASSERT_EQ(gles[i], 0u) << i;
+    EXPECT_EQ(caps.glesLevel, 0);
 }
 
 TEST(GraphicsCaps, ShaderCapabilityLevels)
@@ -61,9 +66,9 @@ TEST(GraphicsCaps, RequirementsNameWhatTheDeviceLacks)
     {
         GraphicsCaps caps;
         caps.rendererString = "TestGPU";
-        caps.gles.glesLevel = testCase.level;
-        caps.gles.glMajorVersion = testCase.major;
-        caps.gles.glMinorVersion = testCase.minor;
+        caps.glesLevel = testCase.level;
+        caps.glMajorVersion = testCase.major;
+        caps.glMinorVersion = testCase.minor;
         caps.supportsLinearRendering = testCase.linearSupported;
         EXPECT_EQ(CheckGraphicsRequirements(caps, testCase.renderer, testCase.linear), testCase.message);
     }
@@ -147,4 +152,52 @@ TEST(GraphicsCaps, FirstSupportedDepthFormat)
     caps.formatUsage[90] |= kFormatUsageRender;
     EXPECT_EQ(FindFirstSupportedFormat(1), 90);
     caps = saved;
+}
+
+TEST(GraphicsCaps, FormatUsageFillSpreadsTextureAndRenderTextureSupport)
+{
+    uint8_t textureUsage[kTextureFormatUsageTableSize] = {};
+    bool renderTextureSupported[kRenderTextureFormatUsageTableSize] = {};
+    textureUsage[4] = kFormatUsageSample;      // RGBA8: graphics formats 8 and 4
+    textureUsage[1] = 0x20;                    // Alpha8: only a linear format
+    renderTextureSupported[0] = true;          // RGBA8: linear only
+    renderTextureSupported[20] = true;         // BGRA8: linear and sRGB
+    GraphicsCaps caps;
+    caps.InitFormatUsage(0x4000, textureUsage, renderTextureSupported);
+
+    const uint32_t base = 0x4000 | 0x112;
+    const struct { int32_t format; uint32_t usage; } cases[] = {
+        {0, base},
+        {8, base | kFormatUsageSample | kFormatUsageRender},
+        {4, base | kFormatUsageSample},
+        {54, base | 0x20},
+        {59, base | kFormatUsageRender},
+        {57, base | kFormatUsageRender},
+        {48, base},
+        {142, base},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(caps.formatUsage[c.format], c.usage) << c.format;
+}
+
+TEST(GraphicsCaps, FormatDescriptionsGiveTheFallbacksAndDefaultRenderTextureFormats)
+{
+    // 1 (R8 sRGB) falls back to 4 (RGBA8 sRGB), which has none.
+    GraphicsCaps caps;
+    for (uint32_t& usage : caps.formatUsage)
+        usage &= ~kFormatUsageRender;
+    caps.formatUsage[4] |= kFormatUsageRender;
+    EXPECT_EQ(caps.FindSupportedCompatibleFormat(1, 3), 4);
+    EXPECT_EQ(caps.FindSupportedCompatibleFormat(5, 3), 0);
+
+    GraphicsCaps& global = GetGraphicsCaps();
+    const GraphicsCaps saved = global;
+    global.defaultFormats[1] = 8;
+    global.defaultFormats[2] = 48;
+    GfxDeviceNull device;
+    EXPECT_EQ(device.GetDefaultRenderTextureFormat(), 0);
+    EXPECT_EQ(device.GetDefaultHDRRenderTextureFormat(), 2);
+    global.defaultFormats[1] = 59;
+    EXPECT_EQ(device.GetDefaultRenderTextureFormat(), 20);
+    global = saved;
 }

@@ -169,7 +169,7 @@ TEST_F(DefaultLoopStepsTest, BatchModeNeverPresentsAndLeavesTheMouseAlone)
         GetScreenManager()->SetMouseInWindow(true);
         m_Device->ClearCalls();
         RunSteps({ 12, 15, 94, 95, 98 });
-        EXPECT_EQ(m_Device->CountCalls("PresentFrame -1"), test.presents) << test.batchMode;
+        EXPECT_EQ(m_Device->CountCalls("PresentFrame"), test.presents) << test.batchMode;
         EXPECT_EQ(GetScreenManager()->GetMouseInWindow(), test.mouseInWindow) << test.batchMode;
     }
 }

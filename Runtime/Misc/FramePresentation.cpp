@@ -58,11 +58,11 @@ void RenderDisplayOverlay(GfxDevice& device, int32_t displayIndex)
 
 void FinishDeviceFrame(GfxDevice& device)
 {
-    device.CleanupEndOfFrameJobs();
+    device.EndGeometryJobFrame();
     if (!device.ShouldAdvanceFrame())
         return;
-    device.CompletePendingJobFences();
-    device.DynamicVBONewFrame(DynamicVBOAdvanceFrame());
+    device.SyncPendingGfxJobs();
+    device.BeginDynamicVBOFrame(DynamicVBOAdvanceFrame());
 }
 }
 
@@ -112,7 +112,7 @@ void PresentNow()
         return;
     GfxDevice& device = GetGfxDevice();
     device.SetInvertProjectionMatrix(false);
-    device.PresentFrame(-1);
+    device.PresentFrame();
     s_FramePending = false;
 }
 

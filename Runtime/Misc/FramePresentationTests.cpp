@@ -6,9 +6,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -44,12 +46,12 @@ protected:
         std::string presents;
         m_Device->ClearCalls();
         PresentBeforeUpdate();
-        if (m_Device->CountCalls("PresentFrame -1") > 0)
+        if (m_Device->CountCalls("PresentFrame") > 0)
             presents += "before ";
         m_Device->ClearCalls();
         PresentFrame(false);
         PresentAfterDraw();
-        if (m_Device->CountCalls("PresentFrame -1") > 0)
+        if (m_Device->CountCalls("PresentFrame") > 0)
             presents += "after";
         return presents;
     }
@@ -79,17 +81,29 @@ TEST_F(FramePresentationTest, PresentFrameRendersOneDisplayAndFinishesTheDeviceF
     PresentFrame(true);
     const char* const expected[] = {
         "IsValidState", "SetSRGBWrite 0", "BeginFrame", "SetActiveDisplay 0", "GetSRGBWrite", "SetSRGBWrite 0",
-        "SetSRGBWrite 0", "CleanupEndOfFrameJobs", "ShouldAdvanceFrame", "CompletePendingJobFences",
+        "SetSRGBWrite 0", "EndGeometryJobFrame", "SyncPendingGfxJobs",
     };
     const dynamic_array<core::string>& calls = m_Device->GetCalls();
     ASSERT_GE(calls.size(), std::size(expected) + 4);
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(calls[i], expected[i]) << i;
+    // The dynamic geometry starts the frame the shared counter has just advanced to.
+    EXPECT_EQ(calls[std::size(expected)], FormatString("BeginDynamicVBOFrame %u", GetDynamicVBOFrameWord(false)));
     EXPECT_EQ(calls[std::size(expected) + 1], "EndFrame");
     EXPECT_EQ(calls[std::size(expected) + 2], "SetInvertProjectionMatrix 0");
-    EXPECT_EQ(calls[std::size(expected) + 3], "PresentFrame -1");
+    EXPECT_EQ(calls[std::size(expected) + 3], "PresentFrame");
     EXPECT_FALSE(IsFramePending());
     EXPECT_FALSE(m_Device->IsInsideFrame());
+}
+
+TEST_F(FramePresentationTest, ADeviceThatDoesNotAdvanceKeepsItsJobsAndGeometryFrame)
+{
+    m_Device->SetAdvancesFrame(false);
+    PresentFrame(false);
+    EXPECT_EQ(m_Device->CountCalls("EndGeometryJobFrame"), 1);
+    EXPECT_EQ(m_Device->CountCalls("SyncPendingGfxJobs"), 0);
+    for (const core::string& call : m_Device->GetCalls())
+        EXPECT_NE(call.find("BeginDynamicVBOFrame"), 0u) << call.c_str();
 }
 
 TEST_F(FramePresentationTest, DisplayHooksAreCalledWithTheDisplayIndex)
@@ -125,7 +139,7 @@ TEST_F(FramePresentationTest, LostDeviceSkipsTheFrameUnlessItRecovers)
     PresentFrame(true);
     EXPECT_EQ(console.Text(), std::string(kDeviceLost) + "\n" + kDeviceLost + "\n");
     EXPECT_EQ(m_Device->CountCalls("BeginFrame"), 0);
-    EXPECT_EQ(m_Device->CountCalls("PresentFrame -1"), 0);
+    EXPECT_EQ(m_Device->CountCalls("PresentFrame"), 0);
 }
 
 TEST_F(FramePresentationTest, BatchModeAndInactiveGraphicsNeverPresent)
@@ -137,7 +151,7 @@ TEST_F(FramePresentationTest, BatchModeAndInactiveGraphicsNeverPresent)
     SetBatchMode(false);
     SetGraphicsActive(false);
     PresentAfterDraw();
-    EXPECT_EQ(m_Device->CountCalls("PresentFrame -1"), 0);
+    EXPECT_EQ(m_Device->CountCalls("PresentFrame"), 0);
 }
 
 TEST_F(FramePresentationTest, FrameStatisticsAreResetInTheStepOfThePresentMode)

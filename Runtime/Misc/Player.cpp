@@ -14,6 +14,8 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
+#include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -293,6 +295,8 @@ bool InitializeEngineGraphics()
     if (s_GraphicsInitialized)
         return true;
     PrintToConsole("Initialize engine version: %s\n", EngineVersionString());
+    EnsureDynamicScaleSurfaceRegistry();
+    CreateFrameTimingManager();
     GetTypeRegistry()->PostInitializeAllClasses();
     GetMessageHandler().Initialize();
     RegisterBuiltinResources(GetBuiltinResourceManager());
@@ -311,6 +315,7 @@ bool CleanupEngineGraphics()
         GetBuiltinResourceManager().DestroyAllResources();
     s_BuiltinResourcesRegistered = false;
     ClearStaticVertexFormats();
+    DestroyFrameTimingManager();
     s_GraphicsInitialized = false;
     return true;
 }

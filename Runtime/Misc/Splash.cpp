@@ -183,6 +183,34 @@ ColorRGBAf BackgroundColor(const SplashScreenSettings& settings, bool hasImage)
     return ToActiveColorSpace(color);
 }
 
+struct PixelMatrices
+{
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+};
+
+// Replaces the device's matrices by a projection of width by height pixels with the origin at
+// the lower left; returns what it replaced.
+PixelMatrices LoadPixelMatrices(GfxDevice& device, float width, float height)
+{
+    const PixelMatrices saved = { device.GetWorldMatrix(), device.GetViewMatrix(), device.GetProjectionMatrix() };
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, width, 0.0f, height, -1.0f, 100.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    device.UpdateViewProjectionMatrix();
+    return saved;
+}
+
+void RestoreMatrices(GfxDevice& device, const PixelMatrices& saved)
+{
+    device.SetProjectionMatrix(saved.projection);
+    device.SetViewMatrix(saved.view);
+    device.SetWorldMatrix(saved.world);
+    device.UpdateViewProjectionMatrix();
+}
+
 void DrawQuad(GfxDevice& device, Texture* texture, const Rectf& rect, const Rectf& textureRect, const ColorRGBAf& color)
 {
     Material* material = s_Material;
@@ -470,13 +498,13 @@ void Draw(bool clear)
         const PPtr<Texture2D> image = portrait ? settings->m_SplashScreenBackgroundPortrait : settings->m_SplashScreenBackgroundLandscape;
         device.Clear(kGfxClearAll, BackgroundColor(*settings, static_cast<Texture2D*>(image) != nullptr), 1.0f, 0);
     }
-    device.PushPixelMatrices(width, height);
+    const PixelMatrices saved = LoadPixelMatrices(device, width, height);
     const double now = Now();
     if (s_State.phase != kPhaseFinished)
         DrawBackground(device, *settings, width, height, now);
     if (s_State.phase == kPhaseShowingLogos)
         DrawLogos(device, *settings, width, height, now);
-    device.PopMatrices();
+    RestoreMatrices(device, saved);
     if (beganFrame)
         device.EndFrame();
 }

@@ -56,7 +56,7 @@ TEST(DynamicVBO, HandleFromAnEarlierFrameIsRenewed)
     EXPECT_TRUE(vbo.IsHandleValid(chunk));
 
     const uint32_t frame = DynamicVBOAdvanceFrame();
-    device.DynamicVBONewFrame(frame);
+    device.BeginDynamicVBOFrame(frame);
     EXPECT_FALSE(vbo.IsHandleValid(chunk));
     vbo.DrawChunk(chunk, nullptr, nullptr, 0);
     EXPECT_TRUE(device.draws.empty());
