@@ -1,10 +1,18 @@
-// Allocation paths against glibc malloc/free on the same request patterns:
-// a mixed live set (16 B - 16 KiB, some 64 KiB, random free order) through the Default label,
-// and LIFO scratch through TempAlloc (TempJobAlloc as an extra row), on 1, 2 and 4 threads.
+// Allocation paths against two system allocators on the same request patterns, in one run:
+// glibc malloc/free, and mimalloc (Debian libmimalloc2.0, loaded here with dlopen so it serves
+// only its own rows while the engine keeps the process's malloc). Patterns: a mixed live set
+// (16 B - 16 KiB, some 64 KiB, random free order) through the Default label, and LIFO scratch
+// through TempAlloc and TempJobAlloc; on 1, 2, 4 and 8 threads. Each benchmark is repeated and
+// the repetitions interleaved, because glibc's speed depends on the state earlier runs left its
+// heap in; the summary compares medians.
 #include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+#include <sched.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +27,7 @@ namespace
 constexpr int kLiveSlots = 512;
 constexpr int kOperations = 8192;
 constexpr int kScratchDepth = 8;
+constexpr int kRepetitions = 5;
 
 struct Operation
 {
@@ -86,6 +95,30 @@ struct SystemHeap
     void Free(void* pointer) { free(pointer); }
 };
 
+// mimalloc's own entry points; null when the library is not installed.
+void* (*s_MimallocMalloc)(size_t) = nullptr;
+void (*s_MimallocFree)(void*) = nullptr;
+
+void LoadMimalloc()
+{
+    void* library = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+    {
+        std::printf("mimalloc not loaded (%s): its rows are skipped\n", dlerror());
+        return;
+    }
+    s_MimallocMalloc = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc"));
+    s_MimallocFree = reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free"));
+    if (s_MimallocMalloc == nullptr || s_MimallocFree == nullptr)
+        s_MimallocMalloc = nullptr;
+}
+
+struct MimallocHeap
+{
+    void* Allocate(size_t size) { return s_MimallocMalloc(size); }
+    void Free(void* pointer) { s_MimallocFree(pointer); }
+};
+
 template<class Heap>
 void RunMixed(benchmark::State& state, Heap heap)
 {
@@ -128,34 +161,83 @@ void RunScratch(benchmark::State& state, Heap heap)
     state.SetItemsProcessed(state.iterations() * (sizes.size() / kScratchDepth) * kScratchDepth);
 }
 
+bool SkipWithoutMimalloc(benchmark::State& state)
+{
+    if (s_MimallocMalloc != nullptr)
+        return false;
+    state.SkipWithError("libmimalloc.so.2 not available");
+    return true;
+}
+
 void Mixed_Default(benchmark::State& state) { RunMixed(state, EngineHeap{ kMemDefault }); }
 void Mixed_Malloc(benchmark::State& state) { RunMixed(state, SystemHeap{}); }
+void Mixed_Mimalloc(benchmark::State& state)
+{
+    if (!SkipWithoutMimalloc(state))
+        RunMixed(state, MimallocHeap{});
+}
 void Scratch_TempAlloc(benchmark::State& state) { RunScratch(state, EngineHeap{ kMemTempAlloc }); }
 void Scratch_TempJobAlloc(benchmark::State& state) { RunScratch(state, EngineHeap{ kMemTempJobAlloc }); }
 void Scratch_Malloc(benchmark::State& state) { RunScratch(state, SystemHeap{}); }
+void Scratch_Mimalloc(benchmark::State& state)
+{
+    if (!SkipWithoutMimalloc(state))
+        RunScratch(state, MimallocHeap{});
+}
 
-BENCHMARK(Mixed_Default)->ThreadRange(1, 4)->UseRealTime();
-BENCHMARK(Mixed_Malloc)->ThreadRange(1, 4)->UseRealTime();
-BENCHMARK(Scratch_TempAlloc)->ThreadRange(1, 4)->UseRealTime();
-BENCHMARK(Scratch_TempJobAlloc)->ThreadRange(1, 4)->UseRealTime();
-BENCHMARK(Scratch_Malloc)->ThreadRange(1, 4)->UseRealTime();
+BENCHMARK(Mixed_Default)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(Mixed_Malloc)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(Mixed_Mimalloc)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(Scratch_TempAlloc)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(Scratch_TempJobAlloc)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(Scratch_Malloc)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(Scratch_Mimalloc)->ThreadRange(1, 8)->UseRealTime();
+
+int AvailableCores()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) != 0)
+        return 0;
+    return CPU_COUNT(&cores);
+}
 
 void PrintSummary(const MedianCollector& times)
 {
-    for (int threads : { 1, 2, 4 })
+    const int cores = AvailableCores();
+    for (int threads : { 1, 2, 4, 8 })
     {
         const std::string suffix = "/real_time/threads:" + std::to_string(threads);
-        const std::string label = " (" + std::to_string(threads) + " thread" + (threads > 1 ? "s)" : ")");
-        times.PrintSpeedUp(("Default, mixed" + label).c_str(), "Mixed_Malloc" + suffix, "Mixed_Default" + suffix);
-        times.PrintSpeedUp(("TempAlloc, scratch" + label).c_str(), "Scratch_Malloc" + suffix, "Scratch_TempAlloc" + suffix);
-        times.PrintSpeedUp(("TempJobAlloc, scratch" + label).c_str(), "Scratch_Malloc" + suffix, "Scratch_TempJobAlloc" + suffix);
+        const bool oversubscribed = cores > 0 && threads > cores;
+        const std::string label = ", " + std::to_string(threads) + (threads > 1 ? " threads" : " thread") + (oversubscribed ? "*" : "");
+        const struct { const char* benchmark; const char* name; } baselines[] = { { "Malloc", "glibc" }, { "Mimalloc", "mimalloc" } };
+        for (const auto& baseline : baselines)
+        {
+            const std::string against = std::string(" vs ") + baseline.name + label;
+            const std::string prefix = std::string("_") + baseline.benchmark + suffix;
+            times.PrintSpeedUp(("Default" + against).c_str(), "Mixed" + prefix, "Mixed_Default" + suffix);
+            times.PrintSpeedUp(("TempAlloc" + against).c_str(), "Scratch" + prefix, "Scratch_TempAlloc" + suffix);
+            times.PrintSpeedUp(("TempJobAlloc" + against).c_str(), "Scratch" + prefix, "Scratch_TempJobAlloc" + suffix);
+        }
+        if (oversubscribed)
+            std::printf("  * %d threads on %d cores: oversubscribed\n", threads, cores);
     }
 }
 }
 
 int main(int argc, char** argv)
 {
+    LoadMimalloc();
+    // Interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool interleaveGiven = false;
+    for (int index = 1; index < argc; ++index)
+        interleaveGiven |= strncmp(argv[index], "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!interleaveGiven)
+        arguments.insert(arguments.begin() + 1, interleave);
+
     BenchmarkProgram program;
+    program.defaultRepetitions = kRepetitions;
     program.summary = PrintSummary;
-    return RunBenchmarks(argc, argv, program);
+    return RunBenchmarks(static_cast<int>(arguments.size()), arguments.data(), program);
 }

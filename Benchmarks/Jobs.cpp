@@ -1,11 +1,25 @@
-// The job system against a plain thread pool (one mutex, one condition-variable queue of
-// std::function) with the same number of threads: the job system's workers plus the thread
-// that waits. Two workloads: many tiny jobs scheduled one by one and then all completed, and a
-// parallel-for over cheap items cut into ranges by SplitWorkIntoRanges.
+// The job system against two baselines with the same number of threads (the job system's
+// workers plus the thread that waits): a plain thread pool (one mutex, one condition-variable
+// queue of std::function) and TBB, whose cases run inside a task arena of that size. Two
+// workloads: many tiny jobs scheduled one by one, each with its own fence, and then all
+// completed; and a parallel-for over cheap items cut into ranges by SplitWorkIntoRanges, which
+// TBB runs both over the very same ranges and with its own partitioning.
+//
+// --job_workers=N rebuilds the job system with N workers before the run (the baselines follow).
 #include <benchmark/benchmark.h>
 
+#include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -89,11 +103,9 @@ private:
 
 // Built after the engine starts and gone before it stops, like the job system's workers.
 ThreadPool* s_Pool = nullptr;
-
-ThreadPool& GetPool()
-{
-    return *s_Pool;
-}
+tbb::global_control* s_TbbThreadLimit = nullptr;
+tbb::task_arena* s_TbbArena = nullptr;
+int32_t s_RequestedWorkers = 0;  // 0: the engine's own choice
 
 struct alignas(64) Slot
 {
@@ -109,11 +121,15 @@ void TinyJob(void* slot)
     static_cast<Slot*>(slot)->value += 1;
 }
 
+void ProcessItems(int64_t start, int64_t end)
+{
+    for (int64_t index = start; index < end; ++index)
+        s_Output[size_t(index)] = s_Input[size_t(index)] * 2.0f + 1.0f;
+}
+
 void ProcessRange(const WorkRange& range)
 {
-    const int64_t end = range.startIndex + range.itemCount;
-    for (int64_t index = range.startIndex; index < end; ++index)
-        s_Output[size_t(index)] = s_Input[size_t(index)] * 2.0f + 1.0f;
+    ProcessItems(range.startIndex, range.startIndex + range.itemCount);
 }
 
 void ProcessRangeJob(void* ranges, uint32_t index)
@@ -121,22 +137,35 @@ void ProcessRangeJob(void* ranges, uint32_t index)
     ProcessRange(static_cast<WorkRange*>(ranges)[index]);
 }
 
+// Besides the total, how the calling thread's time splits per job between scheduling (group
+// allocation, fence, queue push, wake-up) and completing the fences (claiming and running groups
+// no worker has taken yet, waiting for the others).
 void TinyJobs_JobSystem(benchmark::State& state)
 {
     std::vector<JobFence> fences(kTinyJobCount);
+    double scheduleSeconds = 0.0;
+    double completeSeconds = 0.0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         for (int index = 0; index < kTinyJobCount; ++index)
             ScheduleJob(fences[size_t(index)], TinyJob, &s_Slots[size_t(index)]);
+        const auto scheduled = std::chrono::steady_clock::now();
         for (JobFence& fence : fences)
             CompleteJobFence(fence);
+        const auto completed = std::chrono::steady_clock::now();
+        scheduleSeconds += std::chrono::duration<double>(scheduled - start).count();
+        completeSeconds += std::chrono::duration<double>(completed - scheduled).count();
     }
+    const double jobs = double(state.iterations()) * kTinyJobCount;
+    state.counters["schedule_ns"] = scheduleSeconds * 1e9 / jobs;
+    state.counters["complete_ns"] = completeSeconds * 1e9 / jobs;
     state.SetItemsProcessed(state.iterations() * kTinyJobCount);
 }
 
 void TinyJobs_ThreadPool(benchmark::State& state)
 {
-    ThreadPool& pool = GetPool();
+    ThreadPool& pool = *s_Pool;
     for (auto _ : state)
     {
         for (int index = 0; index < kTinyJobCount; ++index)
@@ -145,6 +174,23 @@ void TinyJobs_ThreadPool(benchmark::State& state)
             pool.Submit([slot]() { TinyJob(slot); });
         }
         pool.WaitAll();
+    }
+    state.SetItemsProcessed(state.iterations() * kTinyJobCount);
+}
+
+void TinyJobs_TbbTaskGroup(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        s_TbbArena->execute([]() {
+            tbb::task_group group;
+            for (int index = 0; index < kTinyJobCount; ++index)
+            {
+                Slot* slot = &s_Slots[size_t(index)];
+                group.run([slot]() { TinyJob(slot); });
+            }
+            group.wait();
+        });
     }
     state.SetItemsProcessed(state.iterations() * kTinyJobCount);
 }
@@ -164,7 +210,7 @@ void ParallelFor_JobSystem(benchmark::State& state)
 
 void ParallelFor_ThreadPool(benchmark::State& state)
 {
-    ThreadPool& pool = GetPool();
+    ThreadPool& pool = *s_Pool;
     WorkRange ranges[kMaxJobsPerWorkload];
     for (auto _ : state)
     {
@@ -179,34 +225,114 @@ void ParallelFor_ThreadPool(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItemCount);
 }
 
+// One TBB task per range of the same split: the same work as the job system is handed.
+void ParallelFor_TbbSameRanges(benchmark::State& state)
+{
+    WorkRange ranges[kMaxJobsPerWorkload];
+    for (auto _ : state)
+    {
+        const int32_t rangeCount = SplitWorkIntoRanges(ranges, kItemCount, kMinimumItemsPerJob);
+        s_TbbArena->execute([&]() {
+            tbb::parallel_for(tbb::blocked_range<int32_t>(0, rangeCount, 1), [&](const tbb::blocked_range<int32_t>& indexes) {
+                for (int32_t index = indexes.begin(); index != indexes.end(); ++index)
+                    ProcessRange(ranges[index]);
+            }, tbb::simple_partitioner());
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kItemCount);
+}
+
+void ParallelFor_TbbOwnPartitioning(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        s_TbbArena->execute([]() {
+            tbb::parallel_for(tbb::blocked_range<int64_t>(0, kItemCount), [](const tbb::blocked_range<int64_t>& items) {
+                ProcessItems(items.begin(), items.end());
+            });
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kItemCount);
+}
+
 BENCHMARK(TinyJobs_JobSystem)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TinyJobs_ThreadPool)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TinyJobs_TbbTaskGroup)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ParallelFor_JobSystem)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParallelFor_ThreadPool)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParallelFor_TbbSameRanges)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParallelFor_TbbOwnPartitioning)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void PrintSummary(const MedianCollector& times)
 {
-    std::printf("  (%d job workers against %d pool threads, each with the waiting thread)\n", GetJobWorkerCount(), GetJobWorkerCount());
-    times.PrintSpeedUp("100000 tiny jobs", "TinyJobs_ThreadPool/real_time", "TinyJobs_JobSystem/real_time");
-    times.PrintSpeedUp("parallel-for, 1000000 items", "ParallelFor_ThreadPool/real_time", "ParallelFor_JobSystem/real_time");
+    const int32_t threads = GetJobWorkerCount() + 1;
+    std::printf("  (%d threads each: %d job workers, %d pool threads and a TBB arena of %d, each with the waiting thread)\n", threads, threads - 1, threads - 1, threads);
+    times.PrintSpeedUp("tiny jobs vs mutex pool", "TinyJobs_ThreadPool/real_time", "TinyJobs_JobSystem/real_time");
+    times.PrintSpeedUp("tiny jobs vs TBB task_group", "TinyJobs_TbbTaskGroup/real_time", "TinyJobs_JobSystem/real_time");
+    times.PrintSpeedUp("parallel-for vs mutex pool", "ParallelFor_ThreadPool/real_time", "ParallelFor_JobSystem/real_time");
+    times.PrintSpeedUp("parallel-for vs TBB, same ranges", "ParallelFor_TbbSameRanges/real_time", "ParallelFor_JobSystem/real_time");
+    times.PrintSpeedUp("parallel-for vs TBB, own partition", "ParallelFor_TbbOwnPartitioning/real_time", "ParallelFor_JobSystem/real_time");
 }
 
-void CreatePool()
+// The targets: tiny jobs with a fence each within 2x of TBB's task group, the parallel-for
+// within 1.2x of TBB over the same ranges.
+void PrintLimits(const MedianCollector& times)
 {
-    s_Pool = new ThreadPool(GetJobWorkerCount());
+    times.PrintRatioWithinLimit("tiny jobs, TBB task_group", "TinyJobs_TbbTaskGroup/real_time", "TinyJobs_JobSystem/real_time", 2.0);
+    times.PrintRatioWithinLimit("parallel-for, TBB over the same ranges", "ParallelFor_TbbSameRanges/real_time", "ParallelFor_JobSystem/real_time", 1.2);
 }
 
-void DestroyPool()
+void RebuildJobSystem(int32_t workers)
 {
+    ShutdownJobSystem();
+    ShutdownJobQueues();
+    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
+    InitializeJobSystem();
+}
+
+void CreateBaselines()
+{
+    if (s_RequestedWorkers > 0)
+        RebuildJobSystem(s_RequestedWorkers);
+    const int32_t workers = GetJobWorkerCount();
+    s_Pool = new ThreadPool(workers);
+    // The arena's slots include the thread that enters it; the global limit keeps TBB from
+    // capping its workers at the processors this process may use.
+    s_TbbThreadLimit = new tbb::global_control(tbb::global_control::max_allowed_parallelism, size_t(workers + 1));
+    s_TbbArena = new tbb::task_arena(workers + 1);
+    s_TbbArena->initialize();
+}
+
+void DestroyBaselines()
+{
+    delete s_TbbArena;
+    delete s_TbbThreadLimit;
     delete s_Pool;
+}
+
+// Takes --job_workers=N out of the arguments, which the benchmark library would refuse.
+void TakeWorkerCountArgument(int& argc, char** argv)
+{
+    const char prefix[] = "--job_workers=";
+    int kept = 1;
+    for (int index = 1; index < argc; ++index)
+    {
+        if (std::strncmp(argv[index], prefix, sizeof(prefix) - 1) == 0)
+            s_RequestedWorkers = std::atoi(argv[index] + sizeof(prefix) - 1);
+        else
+            argv[kept++] = argv[index];
+    }
+    argc = kept;
 }
 }
 
 int main(int argc, char** argv)
 {
+    TakeWorkerCountArgument(argc, argv);
     BenchmarkProgram program;
-    program.afterStart = CreatePool;
+    program.afterStart = CreateBaselines;
     program.summary = PrintSummary;
-    program.beforeStop = DestroyPool;
+    program.limits = PrintLimits;
+    program.beforeStop = DestroyBaselines;
     return RunBenchmarks(argc, argv, program);
 }

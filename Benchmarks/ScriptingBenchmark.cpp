@@ -1,7 +1,9 @@
 // The scripting bridge's per-call costs against a plain C++ virtual call: a ScriptingInvocation of
-// a no-op managed instance method (limit 40x), and one internal call from managed code to a
-// binding that checks its engine-object `this` (limit 4x). Neither may move the memory manager's
-// counters: each loop compares every allocator's live count and bytes before and after.
+// a no-op managed instance method (limit 40x), one internal call from managed code to a binding
+// that checks its engine-object `this` (limit 4x), the managed Behaviour.enabled getter on a live
+// script component (limit 4x) and the managed GetComponent<T>() on a game object (no limit). None
+// may move the memory manager's counters: each loop compares every allocator's live count and
+// bytes before and after.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/ManagedBenchmarkSupport.h"
 #include "Benchmarks/VirtualCallBaseline.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -121,17 +124,58 @@ void InternalCallCheckingThis(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVirtualCallBatch);
 }
 
+// A game object with a script component, made through the managed API.
+VorelEngine::GameObject* s_GameObject = nullptr;
+VorelEngine::Behaviour* s_Behaviour = nullptr;
+
+void BehaviourEnabled(benchmark::State& state)
+{
+    VorelEngine::Behaviour* behaviour = s_Behaviour;
+    benchmark::DoNotOptimize(behaviour);
+    CounterWatch watch("BehaviourEnabled");
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kVirtualCallBatch; ++i)
+            benchmark::DoNotOptimize(behaviour->get_enabled());
+    }
+    state.SetItemsProcessed(state.iterations() * kVirtualCallBatch);
+}
+
+void GetComponentGeneric(benchmark::State& state)
+{
+    VorelEngine::GameObject* gameObject = s_GameObject;
+    benchmark::DoNotOptimize(gameObject);
+    CounterWatch watch("GetComponentGeneric");
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kVirtualCallBatch; ++i)
+            benchmark::DoNotOptimize(gameObject->GetComponent<VorelEngine::Transform>());
+    }
+    state.SetItemsProcessed(state.iterations() * kVirtualCallBatch);
+}
+
 BENCHMARK(ScriptingInvocationNoOp);
 BENCHMARK(InternalCallCheckingThis);
+BENCHMARK(BehaviourEnabled);
+BENCHMARK(GetComponentGeneric);
 BENCHMARK(NativeVirtualCall);
 
 void Start()
 {
-    StartManagedTestRuntime();
     RegisterInternalCall("Benchmarks.Counter::Step", reinterpret_cast<const void*>(&Binding_Step));
+    s_GameObject = OrvaneNew<VorelEngine::GameObject>();
+    s_GameObject->ctor(OrvaneNewString("Benchmark"));
+    s_Behaviour = s_GameObject->AddComponent<ScriptingTests::Camera>();
+    // Both stay reachable from the native objects' handles; the type object is made once here.
+    s_GameObject->GetComponent<VorelEngine::Transform>();
 }
 
-void Stop() { orvane_shutdown(); }
+void Stop()
+{
+    VorelEngine::Object::DestroyImmediate(s_GameObject);
+    s_GameObject = nullptr;
+    s_Behaviour = nullptr;
+}
 
 void PrintCost(const MedianCollector& times, const char* label, const char* name, double limit)
 {
@@ -140,8 +184,11 @@ void PrintCost(const MedianCollector& times, const char* label, const char* name
     if (baseline <= 0.0 || contender <= 0.0)
         return;
     const double ratio = contender / baseline;
-    std::printf("  %-34s %14.1f ns %14.1f ns %8.2fx  limit %.0fx: %s; allocator counters %s\n", label, baseline, contender, ratio,
-        limit, ratio <= limit ? "met" : "MISSED", s_CountersMoved[name] ? "MOVED" : "unchanged");
+    char verdict[32] = "no limit";
+    if (limit > 0.0)
+        std::snprintf(verdict, sizeof(verdict), "limit %.0fx: %s", limit, ratio <= limit ? "met" : "MISSED");
+    std::printf("  %-34s %14.1f ns %14.1f ns %8.2fx  %s; allocator counters %s\n", label, baseline, contender, ratio, verdict,
+        s_CountersMoved[name] ? "MOVED" : "unchanged");
 }
 
 void PrintSummary(const MedianCollector& times)
@@ -149,6 +196,8 @@ void PrintSummary(const MedianCollector& times)
     std::printf("\n  %-34s %17s %17s %9s\n", "cost (engine / C++ virtual call)", "virtual call", "engine", "ratio");
     PrintCost(times, "ScriptingInvocation, no-op method", "ScriptingInvocationNoOp", kInvocationLimit);
     PrintCost(times, "Internal call checking this", "InternalCallCheckingThis", kInternalCallLimit);
+    PrintCost(times, "Behaviour.enabled", "BehaviourEnabled", kInternalCallLimit);
+    PrintCost(times, "GetComponent<Transform>()", "GetComponentGeneric", 0.0);
 }
 }
 
@@ -158,5 +207,5 @@ int main(int argc, char** argv)
     program.afterStart = Start;
     program.beforeStop = Stop;
     program.summary = PrintSummary;
-    return RunBenchmarks(argc, argv, program);
+    return RunManagedBenchmarks(argc, argv, program);
 }

@@ -11,7 +11,25 @@ function(vorel_test_sources area)
   endforeach()
 endfunction()
 
-# One GoogleTest binary per area, registered with CTest test by test.
+# Puts a CTest label on whole test suites, next to where their sources are listed:
+#   gl      the suite needs an OpenGL ES context
+#   window  the suite needs a display; its tests skip themselves (GTEST_SKIP) without one, and
+#           CTest then reports the suite as skipped, not failed
+#   slow    the suite takes over 5 s
+# `ctest -L <label>` runs one label, `ctest -LE <label>` everything else.
+function(vorel_test_labels label)
+  if(NOT label MATCHES "^(gl|window|slow)$")
+    message(FATAL_ERROR "Unknown test label '${label}'")
+  endif()
+  foreach(suite IN LISTS ARGN)
+    set_property(GLOBAL APPEND PROPERTY VOREL_TEST_LABELS "${suite}=${label}")
+  endforeach()
+endfunction()
+
+# One GoogleTest binary per area. CTest runs it once per test suite: each run starts the engine,
+# which costs more than most tests, so a suite shares one process. The suites are listed when
+# CTest starts, after the binary has been built (as gtest's own pre-test discovery does), and the
+# list is refreshed whenever the binary changes.
 function(vorel_add_test_binary name main_source library)
   get_property(sources GLOBAL PROPERTY VOREL_TESTS_${library})
   if(NOT sources)
@@ -20,6 +38,23 @@ function(vorel_add_test_binary name main_source library)
   add_executable(${name} ${main_source} ${CMAKE_SOURCE_DIR}/Runtime/Testing/ChildProcess.cpp ${CMAKE_SOURCE_DIR}/Runtime/Testing/ConsoleCapture.cpp ${sources})
   target_link_libraries(${name} PRIVATE ${library} VorelRuntime VorelNewDelete GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE VOREL_TEST_BINARY="${name}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+
+  # Labels are declared by the folders, which the top level adds before its test binaries.
+  get_property(labels GLOBAL PROPERTY VOREL_TEST_LABELS)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"if(EXISTS \"$<TARGET_FILE:${name}>\")
+  if(NOT EXISTS \"${suites_file}\" OR NOT \"${suites_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\")
+    set(VOREL_TEST_EXECUTABLE \"$<TARGET_FILE:${name}>\")
+    set(VOREL_TEST_SUITES_FILE \"${suites_file}\")
+    set(VOREL_TEST_LABELS \"${labels}\")
+    include(\"${CMAKE_SOURCE_DIR}/cmake/VorelListTestSuites.cmake\")
+  endif()
+  include(\"${suites_file}\")
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

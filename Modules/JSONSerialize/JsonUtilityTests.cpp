@@ -4,10 +4,13 @@
 
 #include "Modules/JSONSerialize/JsonSerializationTestClasses.h"
 #include "Modules/JSONSerialize/JsonUtility.h"
+#include "Modules/IMGUI/GUIStyle.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
 
 using namespace JsonTests;
 
@@ -114,6 +117,44 @@ TEST_F(JsonUtilityTest, NoTargetAndNoClassRaisesArgumentNullException)
     Outcome outcome = FromJson("{}", nullptr, nullptr);
     EXPECT_EQ(outcome.result, nullptr);
     EXPECT_EQ(outcome.exceptionClass, "ArgumentNullException");
+}
+
+// Each read into a new object gives its curve, gradient, offset and style fields new wrappers
+// with new native records; collecting the objects frees those records again.
+TEST_F(JsonUtilityTest, RecordsOfReadWrappersAreFreedWhenTheWrappersAreCollected)
+{
+    const ManagedRecordKind kinds[] = { kManagedRecordCurve, kManagedRecordGradient, kManagedRecordOffset, kManagedRecordStyle };
+    const core::string text("{\"curve\":{},\"gradient\":{},\"offset\":{\"m_Left\":1},\"style\":{}}");
+    ScriptingClassPtr rows = SerializationTestClass<Rows>();
+    CollectAndRunFinalizers();
+    int32_t before[kManagedRecordKindCount];
+    for (ManagedRecordKind kind : kinds)
+        before[kind] = GetLiveManagedRecordCount(kind);
+
+    ScriptingExceptionPtr exception = nullptr;
+    Rows* held = reinterpret_cast<Rows*>(JsonUtility::FromJsonInternal(text, nullptr, rows, &exception));
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(held->offset, nullptr);
+    EXPECT_EQ(static_cast<RectOffset*>(held->offset->m_Ptr)->left, 1);
+    for (ManagedRecordKind kind : kinds)
+        EXPECT_EQ(GetLiveManagedRecordCount(kind), before[kind] + 1) << kind;
+
+    // Read where no stale copy on a scanned stack can keep the objects alive.
+    int failedReads = 0;
+    OnFinishedScriptingThread([&] {
+        for (int read = 0; read < 100000; ++read)
+        {
+            ScriptingExceptionPtr failure = nullptr;
+            if (JsonUtility::FromJsonInternal(text, nullptr, rows, &failure) == nullptr)
+                ++failedReads;
+        }
+    });
+    CollectAndRunFinalizers();
+    EXPECT_EQ(failedReads, 0);
+    for (ManagedRecordKind kind : kinds)
+        EXPECT_LE(GetLiveManagedRecordCount(kind), before[kind] + 100) << kind;
+    // The held object's records are still its own.
+    EXPECT_EQ(static_cast<RectOffset*>(held->offset->m_Ptr)->left, 1);
 }
 
 TEST_F(JsonUtilityTest, ToJsonIsCompactOrIndentedByFourSpaces)

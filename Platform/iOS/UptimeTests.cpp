@@ -18,6 +18,17 @@ TEST(Uptime, HeldClockMovesOnlyByHandAndResumesWithoutStepBack)
     EXPECT_GE(GetUptimeSeconds(), held + 0.25);
 }
 
+TEST(MachTime, HeldTicksMoveOnlyByHandAndResumeWithoutStepBack)
+{
+    HoldAbsoluteTime();
+    const uint64_t held = mach_absolute_time();
+    EXPECT_EQ(mach_absolute_time(), held);
+    AdvanceHeldAbsoluteTime(5000000);
+    EXPECT_EQ(mach_absolute_time(), held + 5000000);
+    ReleaseAbsoluteTime();
+    EXPECT_GE(mach_absolute_time(), held + 5000000);
+}
+
 TEST(MachTime, TicksAreMonotonicNanosecondsWithUnitTimebase)
 {
     mach_timebase_info_data_t info = { 0, 0 };

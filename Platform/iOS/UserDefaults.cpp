@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,7 +194,16 @@ int32_t UserDefaultsValue::IntValue() const
     if (kind != kNumber)
         return 0;
     if (typeEncoding == 'd' || typeEncoding == 'f')
-        return static_cast<int32_t>(static_cast<int64_t>(real));
+    {
+        // Saturated: a double outside the 32-bit range has no integer of its own to truncate to.
+        if (std::isnan(real))
+            return 0;
+        if (real <= static_cast<double>(INT32_MIN))
+            return INT32_MIN;
+        if (real >= static_cast<double>(INT32_MAX))
+            return INT32_MAX;
+        return static_cast<int32_t>(real);
+    }
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(integer)));
 }
 

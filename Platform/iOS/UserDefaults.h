@@ -21,7 +21,8 @@ struct UserDefaultsValue
     double real = 0.0;
     std::string text;
 
-    // The number as a signed 32-bit integer (the low 32 bits of an integer, a double truncated).
+    // The number as a signed 32-bit integer: the low 32 bits of an integer; a double truncated
+    // toward zero and saturated to the 32-bit range, NaN as 0.
     int32_t IntValue() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,29 @@ TEST_F(UserDefaultsTest, SynchronizedValuesOfEveryKindReadBackInANewStore)
     EXPECT_EQ(value.text, "");
     EXPECT_TRUE(reloaded.HasKey(awkwardKey));
     EXPECT_FALSE(reloaded.HasKey("removed"));
+    EXPECT_TRUE(g_Reports.empty());
+}
+
+TEST_F(UserDefaultsTest, StoredDoublesReadAsIntegersTruncatedAndSaturated)
+{
+    struct Case
+    {
+        const char* stored;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        { "3.9", 3 }, { "-3.9", -3 }, { "2147483647.5", INT32_MAX }, { "-2147483648.5", INT32_MIN }, { "5e9", INT32_MAX },
+        { "1e300", INT32_MAX }, { "-1e300", INT32_MIN }, { "inf", INT32_MAX }, { "-inf", INT32_MIN }, { "nan", 0 },
+    };
+    for (const Case& c : cases)
+    {
+        WriteRaw(std::string("VorelUserDefaults 1\nd 3:key ") + c.stored + "\n");
+        UserDefaults defaults(m_Path);
+        UserDefaultsValue value;
+        ASSERT_TRUE(defaults.ValueForKey("key", value)) << c.stored;
+        EXPECT_EQ(value.typeEncoding, 'd') << c.stored;
+        EXPECT_EQ(value.IntValue(), c.expected) << c.stored;
+    }
     EXPECT_TRUE(g_Reports.empty());
 }
 

@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/NativeInputSystem.h"
@@ -127,9 +128,9 @@ void PrepareEngineData(const char* bundlePath)
 
 void StartEngineGraphics()
 {
-    // No rendering back end exists on this host: the base device accepts every call and draws
+    // No rendering back end exists on this host: the null device accepts every call and draws
     // nothing.
-    InitializeGfxDevice(NewObjectWithLabel<GfxDevice>(kMemGfxDevice));
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));
     if (!IsGfxDevice())
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())

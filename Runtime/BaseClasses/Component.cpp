@@ -51,13 +51,11 @@ void Component::Transfer(TransferFunction& transfer)
         return;
     PPtr<GameObject> gameObject(m_GameObject);
     transfer.Transfer(gameObject, "m_GameObject", kTransferMetaFlagStrongPPtr | 1);
+    bool resolve = TransferFunction::IsReading();
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
-    {
-        if (transfer.IsWritingBack())
-            m_GameObject = gameObject;
-    }
-    else if constexpr (TransferFunction::IsReading())
-        m_GameObject = gameObject;
+        resolve = transfer.IsWritingBack();
+    if (resolve)
+        m_GameObject = ResolveTransferredReference(transfer, gameObject);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Component)

@@ -100,7 +100,7 @@ void MoveChildren(Transform& from, Transform& to)
 {
     for (Transform* child : from.m_Children)
     {
-        if (child == &to || HasChild(to, child))
+        if (child == nullptr || child == &to || HasChild(to, child))
             continue;
         child->m_Father = &to;
         to.m_Children.push_back(child);
@@ -723,9 +723,10 @@ struct LegacyComponentPair
     }
 };
 
-GameObject::ComponentPair ResolvedPair(const PPtr<Component>& reference)
+template<class TransferFunction>
+GameObject::ComponentPair ResolvedPair(const TransferFunction& transfer, const PPtr<Component>& reference)
 {
-    Component* component = reference;
+    Component* component = ResolveTransferredReference(transfer, reference);
     return { component != nullptr ? component->GetRuntimeTypeIndex() : 0, component };
 }
 }
@@ -765,7 +766,7 @@ void GameObject::TransferComponents(TransferFunction& transfer)
         return;
     m_Components.clear();
     for (const StoredComponentPair& pair : stored)
-        m_Components.push_back(ResolvedPair(pair.component));
+        m_Components.push_back(ResolvedPair(transfer, pair.component));
 }
 
 template<class TransferFunction>

@@ -168,6 +168,18 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsTheComponentList)
         EXPECT_EQ(anchored.x, 4.0f);
         EXPECT_EQ(anchored.y, 5.0f);
     }
+    {
+        // A merged transform not yet checked itself may list children that did not resolve.
+        Component* kept = Produce(&Transform::s_TypeRecord);
+        Component* merged = Produce(&Transform::s_TypeRecord);
+        static_cast<Transform*>(merged)->m_Children.push_back(nullptr);
+        GameObject* gameObject = MakeLoaded({ kept, merged });
+        ConsoleCapture console;
+        gameObject->CheckConsistency();
+        ASSERT_EQ(gameObject->GetComponentCount(), 1u);
+        EXPECT_EQ(&gameObject->GetComponentAtIndex(0), kept);
+        EXPECT_TRUE(static_cast<Transform*>(kept)->m_Children.empty());
+    }
 }
 
 TEST_F(GameObjectTest, DeliveryStopsOnceAReceiverDestroyedTheGameObject)

@@ -238,7 +238,14 @@ Object* Object::IDToPointerThreadSafe(InstanceID id, uint32_t flags)
 
 Object* Object::IDToPointerOrLoad(InstanceID id, bool threaded)
 {
-    return IDToPointerThreadSafe(id, threaded ? uint32_t(kIDToPointerNoLoad) : 0u);
+    if (!threaded)
+        return IDToPointer(id);
+    // A reference met while reading names an object that its file may not have given yet: it
+    // is created now and read before the objects are integrated.
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr)
+        return IDToPointerThreadSafe(id, kIDToPointerNoLoad);
+    return manager->ReadObjectThreaded(id, kPersistentLockNone);
 }
 
 bool Object::IsObjectAvailable(InstanceID id)

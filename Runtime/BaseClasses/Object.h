@@ -66,6 +66,8 @@ public:
     // The object of id: a live one, else read by the persistent manager (ids above 0 only).
     static Object* IDToPointer(InstanceID id);
     static Object* IDToPointerThreadSafe(InstanceID id, uint32_t flags);
+    // Threaded: the persistent manager's loading-thread read, which creates an object its file
+    // holds but that is not read yet; otherwise IDToPointer.
     static Object* IDToPointerOrLoad(InstanceID id, bool threaded);
     static bool IsObjectAvailable(InstanceID id);
 

@@ -86,3 +86,11 @@ void PPtr<T>::Transfer(TransferFunction& transfer)
         transfer.Transfer(local.localPathID, "m_PathID");
     }
 }
+
+// The object a reference just read or remapped by transfer names, as a dereference gives it; on
+// a loading thread it is found or read through the loading path.
+template<class T, class TransferFunction>
+T* ResolveTransferredReference(const TransferFunction& transfer, const PPtr<T>& reference)
+{
+    return static_cast<T*>(ResolveTypedReference(reference.GetInstanceID(), &T::s_TypeRecord, transfer.IsThreadedLoad()));
+}

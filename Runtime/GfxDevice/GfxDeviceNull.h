@@ -10,7 +10,9 @@
 class GfxDeviceNull : public GfxDevice
 {
 public:
-    GfxDeviceNull() : m_Calls(kMemGfxDevice) {}
+    // A device that runs the player for long keeps no record of its calls.
+    explicit GfxDeviceNull(bool recordCalls = true);
+    ~GfxDeviceNull() override;
 
     bool IsValidState() override;
     bool HandleInvalidState() override;
@@ -36,6 +38,22 @@ public:
     void ImmediateTexCoord(float u, float v) override;
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateEnd() override;
+    void SetTransformWindingFlip(bool flip) override;
+    void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    DynamicVBO* CreateDynamicVBO() override;
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    void OnThreadOwnerChanged(ThreadId thread) override;
+
+    // The bytes a buffer of this device holds (its description's size).
+    static const uint8_t* GetBufferData(const GfxBuffer* buffer);
+    // Every set-up that reached SetRenderTargetsImpl, in order.
+    const dynamic_array<GfxRenderTargetSetup>& GetBoundRenderTargets() const { return m_BoundRenderTargets; }
+    int32_t GetLiveBufferCount() const { return m_LiveBuffers; }
 
     // What the device answers from now on.
     void SetValidState(bool valid) { m_ValidState = valid; }
@@ -51,9 +69,17 @@ public:
     void ClearCalls() { m_Calls.clear_dealloc(); }
 
 private:
-    void Record(const core::string& call) { m_Calls.push_back(call); }
+    void Record(const core::string& call)
+    {
+        if (m_RecordCalls)
+            m_Calls.push_back(call);
+    }
 
     dynamic_array<core::string> m_Calls;
+    dynamic_array<GfxRenderTargetSetup> m_BoundRenderTargets;
+    int32_t m_LiveBuffers = 0;
+    bool m_SRGBWrite = false;
+    bool m_RecordCalls;
     bool m_ValidState = true;
     bool m_RecoverySucceeds = true;
     bool m_AdvancesFrame = true;

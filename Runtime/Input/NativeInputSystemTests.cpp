@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/iOS/MachTime.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/WaitUntil.h"
 
@@ -69,7 +70,11 @@ protected:
         NativeInputSystem::Initialize();
         EXPECT_EQ(console.Text(), "New input system (experimental) initialized\n");
     }
-    void TearDown() override { NativeInputSystem::CleanupState(); }
+    void TearDown() override
+    {
+        ReleaseAbsoluteTime();
+        NativeInputSystem::CleanupState();
+    }
 
     uint16_t Register(const char* text, NativeInputPolledDevice* device = nullptr)
     {
@@ -207,6 +212,10 @@ TEST_F(NativeInputSystemTest, EventsFromFourThreadsAllArriveWithIncreasingIds)
     std::vector<StoredEvent> events;
     std::atomic<int32_t> running { kThreads };
     std::vector<std::thread> producers;
+    // The events outgrow the small ring, so producers wait for the consumer to drain it; with the
+    // clock held they wait however long a busy machine keeps the consumer away, instead of
+    // timing out and dropping.
+    HoldAbsoluteTime();
     for (int t = 0; t < kThreads; ++t)
     {
         producers.emplace_back([&, t] {
@@ -215,7 +224,6 @@ TEST_F(NativeInputSystemTest, EventsFromFourThreadsAllArriveWithIncreasingIds)
             --running;
         });
     }
-    // The consumer drains while the producers run, so the small ring never stays full.
     while (running.load() > 0)
         NativeInputSystem::ReadQueuedEvents(CollectEvent, &events);
     for (std::thread& producer : producers)

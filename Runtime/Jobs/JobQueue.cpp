@@ -13,9 +13,12 @@
 
 namespace
 {
-// Zero-length sleeps an idle worker takes, while work looks likely, before it sleeps on the wake
-// semaphore.
+// Zero-length sleeps an idle worker takes, looking for work after each, before it sleeps on the
+// wake semaphore.
 const int32_t kIdleSpinRounds = 10;
+
+// The queue whose spinning count the calling worker is part of; null while it runs a job.
+thread_local JobQueue* t_SpinningIn = nullptr;
 
 
 // The function of the placeholder jobs of dependency groups. The dependency check before the
@@ -57,15 +60,6 @@ void** LinkOf(JobInfo* job)
 JobInfo* OwnJobs(JobGroup* group)
 {
     return static_cast<JobInfo*>(group->head.LoadPointer());
-}
-
-// Jobs of the group still to run, without the completion function's share.
-int32_t OutstandingJobCount(const JobGroup* group)
-{
-    int32_t jobs = int32_t(group->count.load() & kGroupJobCountMask);
-    if (group->completion != nullptr)
-        jobs -= 1;
-    return jobs > 0 ? jobs : 0;
 }
 
 void CallJob(const JobInfo* job)
@@ -248,7 +242,6 @@ JobFence JobQueue::CreateDependencyGroup(JobCompletionFunction completion, void*
         group->count.fetch_add(1);
 
     const uint64_t version = group->head.LoadTag();
-    m_PendingJobCount.fetch_add(count);
     JobInfo* job = static_cast<JobInfo*>(group->head.ExchangeClear(version + 1));
     // Once the last placeholder is placed the group may complete and be reused, so it is not
     // touched again; the fences are read from the caller's array.
@@ -256,9 +249,9 @@ JobFence JobQueue::CreateDependencyGroup(JobCompletionFunction completion, void*
     {
         JobInfo* next = job->next;
         if (IsNoDependency(fences[dependencyIndex]))
-            PushReady(job, job, 1);
+            PushReady(job, job);
         else
-            ScheduleAfterDependencies(fences[dependencyIndex], job, job, 1);
+            ScheduleAfterDependencies(fences[dependencyIndex], job, job);
         job = next;
     }
     return { group, uint32_t(version + 2) };
@@ -266,8 +259,6 @@ JobFence JobQueue::CreateDependencyGroup(JobCompletionFunction completion, void*
 
 void JobQueue::HoldForBatch(JobGroup* group, JobGroup* previous)
 {
-    // Counted now rather than at the flush: a waiter may start the group before that.
-    m_PendingJobCount.fetch_add(OutstandingJobCount(group));
     group->count.fetch_or(kGroupHeldBit);
     if (previous != nullptr)
         StoreNodeLink(previous->node, group->node);
@@ -302,8 +293,6 @@ JobFence JobQueue::PublishGroup(JobGroup* group, uint32_t flags)
         return {};
     }
     const uint64_t version = group->head.LoadTag();
-    const int32_t jobs = OutstandingJobCount(group);
-    m_PendingJobCount.fetch_add(jobs);
     if (flags == kJobSchedulePublishNow)
     {
         // The group is not visible yet; what it holds is read before its jobs can run.
@@ -311,16 +300,17 @@ JobFence JobQueue::PublishGroup(JobGroup* group, uint32_t flags)
         JobInfo* tail = group->tail;
         JobInfo* first = static_cast<JobInfo*>(group->head.ExchangeClear(version + 1));
         if (IsNoDependency(dependency))
-            PushReady(first, tail, jobs);
+            PushReady(first, tail);
         else
-            ScheduleAfterDependencies(dependency, first, tail, jobs);
+            ScheduleAfterDependencies(dependency, first, tail);
     }
     else
     {
-        // One worker unpacks the group and wakes others for the rest of its jobs.
-        group->count.fetch_or(kGroupHeldBit);
+        // One worker unpacks the group and wakes another for the rest of its jobs. Nobody else
+        // sees the count before the queue hands the group out.
+        group->count.store(group->count.load(std::memory_order_relaxed) | kGroupHeldBit, std::memory_order_relaxed);
         EnqueueGroups(group->node, group->node);
-        WakeWorkers(1);
+        WakeForNewWork();
     }
     return { group, uint32_t(version + 2) };
 }
@@ -331,13 +321,14 @@ void JobQueue::PublishBatch(JobGroup* first, JobGroup* last)
     // instead of passing it through the group queue, and nobody is woken for it.
     JobGroup* runFirst = nullptr;
     JobGroup* runLast = nullptr;
-    int32_t groups = 0;
     for (JobGroup* group = first; group != nullptr;)
     {
         // Read before the group may be recycled below.
         AtomicNode* next = group->node->next;
         JobGroup* following = group == last || next == nullptr ? nullptr : static_cast<JobGroup*>(next->data[0]);
-        const TaggedPointer head = group->head.Load();
+        // The tag is read after the list: a group seen as started has started. One seen as not
+        // started may be started meanwhile; the worker that unpacks it finds that out.
+        const TaggedPointer head = group->head.LoadGuess();
         if (head.pointer == nullptr || (head.tag & 1) != 0)
         {
             ReleaseHeldGroup(group);
@@ -349,17 +340,16 @@ void JobQueue::PublishBatch(JobGroup* first, JobGroup* last)
             else
                 runFirst = group;
             runLast = group;
-            ++groups;
         }
         group = following;
     }
     if (runFirst == nullptr)
         return;
     EnqueueGroups(runFirst->node, runLast->node);
-    WakeWorkers(groups);
+    WakeForNewWork();
 }
 
-void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last, int32_t jobCount)
+void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last)
 {
     JobGroup* group = dependency.group;
     uint32_t tag = dependency.tag;
@@ -379,7 +369,6 @@ void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, Jo
                 group->head.PushIfTag(first, LinkOf(last), head.tag + 1);
                 first = static_cast<JobInfo*>(head.pointer);
                 last = group->tail;
-                jobCount = OutstandingJobCount(group);
                 tag = group->dependency.tag;
                 group = group->dependency.group;
                 continue;
@@ -392,7 +381,7 @@ void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, Jo
             return;
         break;
     }
-    PushReady(first, last, jobCount);
+    PushReady(first, last);
 }
 
 void JobQueue::ExecuteGroup(JobGroup* group, JobInfo* list, uint64_t version, uint32_t decrement)
@@ -406,24 +395,26 @@ void JobQueue::ExecuteGroup(JobGroup* group, JobInfo* list, uint64_t version, ui
     }
     if (!IsNoDependency(group->dependency))
     {
-        ScheduleAfterDependencies(group->dependency, list, group->tail, OutstandingJobCount(group));
+        ScheduleAfterDependencies(group->dependency, list, group->tail);
         if (held)
             ReleaseHeldGroup(group);
         return;
     }
     if (list != group->tail)
-        PushReady(list->next, group->tail, OutstandingJobCount(group) - 1);
+        PushReady(list->next, group->tail);
     ExecuteJob(list, version + 2, decrement, true);
 }
 
 bool JobQueue::ExecuteJob(JobInfo* job, uint64_t completionVersion, uint32_t decrement, bool run)
 {
-    m_PendingJobCount.fetch_sub(1);
     JobGroup* group = job->group;
     // Read before the count drops: once it does, another thread may complete and reuse the group.
     const JobCompletionFunction completion = group->completion;
     if (run)
     {
+        // A worker that found work stops looking before it runs it, which may wake another.
+        if (t_SpinningIn != nullptr)
+            t_SpinningIn->StopSpinning(job);
         const JobFence& dependency = IsDependencyJob(job) ? group->dependencies[job->flags & kJobIndexMask] : group->dependency;
         if (!IsNoDependency(dependency))
             WaitGroupOnWorker(dependency);
@@ -457,7 +448,6 @@ void JobQueue::ReleaseHungRecords(JobInfo* list, bool retiring)
 {
     JobInfo* readyFirst = nullptr;
     JobInfo* readyLast = nullptr;
-    int32_t readyCount = 0;
     JobInfo* spentFirst = nullptr;
     JobInfo* spentLast = nullptr;
     while (list != nullptr)
@@ -477,7 +467,6 @@ void JobQueue::ReleaseHungRecords(JobInfo* list, bool retiring)
             readyFirst = list;
             if (readyLast == nullptr)
                 readyLast = list;
-            ++readyCount;
         }
         list = next;
     }
@@ -491,7 +480,7 @@ void JobQueue::ReleaseHungRecords(JobInfo* list, bool retiring)
         m_ReadyStack->PushChain(AsNode(readyFirst), AsNode(readyLast));
         return;
     }
-    PushReady(readyFirst, readyLast, readyCount);
+    PushReady(readyFirst, readyLast);
 }
 
 void JobQueue::ReleaseHeldGroup(JobGroup* group)
@@ -529,7 +518,8 @@ bool JobQueue::UnpackOneGroup()
     JobGroup* group = DequeueGroup();
     if (group == nullptr)
         return false;
-    TaggedPointer head = group->head.Load();
+    // Tag after list: a group seen as started has started; the claim checks one seen as not.
+    TaggedPointer head = group->head.LoadGuess();
     if (head.pointer != nullptr && (head.tag & 1) == 0)
         ExecuteGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1 | kGroupHeldBit);
     else
@@ -537,39 +527,75 @@ bool JobQueue::UnpackOneGroup()
     return true;
 }
 
+// A worker counts as spinning from when it starts looking for work until it finds some or falls
+// asleep; whoever wakes it counts it on its behalf. New work wakes a sleeper only when no worker
+// is spinning, and never more than one, so the thread that publishes pays at most one wake-up;
+// the worker that takes the work wakes the others it needs (StopSpinning). A busy worker that
+// goes from one job to the next does not touch the count.
 void* JobQueue::WorkerLoop(void* data)
 {
     JobQueue* queue = static_cast<JobQueue*>(data);
-    queue->m_ActiveWorkerCount.fetch_add(1);
+    queue->m_SpinningWorkerCount.fetch_add(1);
+    t_SpinningIn = queue;
     int32_t spins = 0;
-    bool ranWork = false;
     while (queue->m_QuitMode.load() != kQuitNow)
     {
         if (queue->ExecuteOneJob())
         {
             spins = 0;
-            ranWork = true;
             continue;
         }
         if (queue->m_QuitMode.load() == kQuitWhenIdle)
             break;
-        // A worker that has just run work keeps looking for a few rounds, since more tends to
-        // follow: otherwise every job of a steady trickle would pay a full wake-up.
-        const bool workLikely = ranWork || queue->m_PendingJobCount.load() >= queue->m_ActiveWorkerCount.load();
-        if (spins != kIdleSpinRounds && workLikely)
+        if (t_SpinningIn == nullptr)
+        {
+            queue->m_SpinningWorkerCount.fetch_add(1);
+            t_SpinningIn = queue;
+        }
+        // More work tends to follow: otherwise every job of a steady trickle would pay a full
+        // wake-up.
+        if (spins != kIdleSpinRounds)
         {
             SleepForSeconds(0);
             ++spins;
             continue;
         }
-        queue->m_ActiveWorkerCount.fetch_sub(1);
-        queue->m_WakeSemaphore->WaitForSignal();
-        queue->m_ActiveWorkerCount.fetch_add(1);
+        // Work published after this worker counts itself asleep either sees that and wakes it,
+        // or is seen here.
+        queue->m_SpinningWorkerCount.fetch_sub(1);
+        queue->m_SleepingWorkerCount.fetch_add(1);
+        t_SpinningIn = nullptr;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!queue->HasVisibleWork())
+            queue->m_WakeSemaphore->WaitForSignal();
+        else
+            queue->m_SpinningWorkerCount.fetch_add(1);
+        queue->m_SleepingWorkerCount.fetch_sub(1);
+        t_SpinningIn = queue;
         spins = 0;
-        ranWork = false;
     }
-    queue->m_ActiveWorkerCount.fetch_sub(1);
+    if (t_SpinningIn != nullptr)
+        queue->m_SpinningWorkerCount.fetch_sub(1);
+    t_SpinningIn = nullptr;
     return nullptr;
+}
+
+// The last spinning worker to find a job hands the search on when more work is already
+// waiting: a job of a parallel group or job array wakes every sleeper at once, for the group's
+// other jobs; any other job wakes one, which does the same in turn while work keeps waiting.
+void JobQueue::StopSpinning(const JobInfo* job)
+{
+    t_SpinningIn = nullptr;
+    if (m_SpinningWorkerCount.fetch_sub(1) != 1)
+        return;
+    const int32_t sleepers = -m_WakeSemaphore->GetCount();
+    if (sleepers > 0 && HasVisibleWork())
+        WakeWorkers((job->flags & kJobOfGroupArray) != 0 ? sleepers : 1);
+}
+
+bool JobQueue::HasVisibleWork()
+{
+    return !m_ReadyStack->IsEmpty() || !m_GroupQueue->IsEmpty();
 }
 
 void JobQueue::WaitUntilDone(JobGroup* group, uint32_t tag, bool maySleep)
@@ -577,7 +603,8 @@ void JobQueue::WaitUntilDone(JobGroup* group, uint32_t tag, bool maySleep)
     // Without the pools every group is freed, and every fence done.
     if (group == nullptr || !JobPoolsExist())
         return;
-    TaggedPointer head = group->head.Load();
+    // The claim checks a group seen as not started.
+    TaggedPointer head = group->head.LoadGuess();
     if (head.pointer != nullptr && GetJobFenceState(head.tag, tag) == kJobFenceNotStarted)
         ExecuteGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1);
 
@@ -617,13 +644,13 @@ bool JobQueue::WaitGroupWithSemaphore(JobGroup* group, uint32_t tag, JobWaitReco
     return false;
 }
 
-void JobQueue::PushReady(JobInfo* first, JobInfo* last, int32_t jobCount)
+void JobQueue::PushReady(JobInfo* first, JobInfo* last)
 {
     m_ReadyStack->PushChain(AsNode(first), AsNode(last));
     if (m_Stopped.load())
         RetireAbandonedWork();
     else
-        WakeWorkers(jobCount);
+        WakeForNewWork();
 }
 
 void JobQueue::EnqueueGroups(AtomicNode* first, AtomicNode* last)
@@ -633,9 +660,26 @@ void JobQueue::EnqueueGroups(AtomicNode* first, AtomicNode* last)
         RetireAbandonedWork();
 }
 
-void JobQueue::WakeWorkers(int32_t jobCount)
+void JobQueue::WakeForNewWork()
 {
-    m_WakeSemaphore->Signal(jobCount < m_WorkerCount ? jobCount : m_WorkerCount);
+    // Pairs with the fence of a worker that counts itself asleep. While every worker is awake
+    // only the sleeping count is read, and it changes only when a worker falls asleep or wakes.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_SleepingWorkerCount.load(std::memory_order_relaxed) != 0 && m_SpinningWorkerCount.load(std::memory_order_relaxed) == 0)
+        WakeWorkers(1);
+}
+
+// Woken workers are counted as spinning from here on, so that only one round of wake-ups is on
+// its way at a time and no more signals are out than workers, the semaphore's ceiling. A signal
+// that finds nobody asleep is kept, and the next worker to try to sleep takes it and looks
+// again instead.
+void JobQueue::WakeWorkers(int32_t count)
+{
+    if (count > m_WorkerCount)
+        count = m_WorkerCount;
+    int32_t none = 0;
+    if (count > 0 && m_SpinningWorkerCount.compare_exchange_strong(none, count))
+        m_WakeSemaphore->Signal(count);
 }
 
 void JobQueue::RetireAbandonedWork()

@@ -83,7 +83,7 @@ private:
     JobGroup* CreateParallelGroup(JobForEachFunction function, void* userData, int32_t iterationCount, JobCompletionFunction completion, JobGroup* dependencyGroup, uint32_t dependencyTag);
     void HoldForBatch(JobGroup* group, JobGroup* previous);
     JobFence PublishGroup(JobGroup* group, uint32_t flags);
-    void ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last, int32_t jobCount);
+    void ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last);
     void ExecuteGroup(JobGroup* group, JobInfo* list, uint64_t version, uint32_t decrement);
     bool ExecuteJob(JobInfo* job, uint64_t completionVersion, uint32_t decrement, bool run);
     // run false retires the job: it completes without being called.
@@ -98,10 +98,15 @@ private:
     bool IsNoDependency(const JobFence& fence) const { return fence.group == nullptr || fence.group == m_RootGroup; }
     void JoinWorkers();
 
-    // Every job made runnable wakes one worker, up to all of them.
-    void PushReady(JobInfo* first, JobInfo* last, int32_t jobCount);
+    void PushReady(JobInfo* first, JobInfo* last);
     void EnqueueGroups(AtomicNode* first, AtomicNode* last);
-    void WakeWorkers(int32_t jobCount);
+    // After new work is visible: wakes one sleeping worker, unless a worker is spinning and will
+    // find the work itself. The publisher never wakes more; workers that find work wake the
+    // others (StopSpinning).
+    void WakeForNewWork();
+    void WakeWorkers(int32_t count);
+    void StopSpinning(const JobInfo* job);
+    bool HasVisibleWork();
     void RetireAbandonedWork();
     bool AbandonOneGroup();
 
@@ -111,11 +116,17 @@ private:
     uint32_t m_RootTag = 0;
     int32_t m_WorkerCount = 0;
     Thread* m_Workers = nullptr;               // m_WorkerCount records; null once joined
-    CappedSemaphore* m_WakeSemaphore = nullptr;  // ceiling = worker count
-    std::atomic<int32_t> m_PendingJobCount = 0;  // published and not started; a hint for spinning
-    std::atomic<int32_t> m_ActiveWorkerCount = 0;  // workers not asleep on the semaphore
+    CappedSemaphore* m_WakeSemaphore = nullptr;  // ceiling = worker count; below 0: workers asleep
     std::atomic<int32_t> m_QuitMode = kRunning;
     std::atomic<bool> m_Stopped = false;       // workers joined: everything published is retired
     const char* m_QueueName = nullptr;
     const char* m_WorkerThreadName = nullptr;
+    // Workers asleep on the semaphore or about to be: while it is 0, new work needs no wake-up.
+    // Changes only when a worker falls asleep or wakes; on a line of its own, since every push
+    // reads it.
+    alignas(64) std::atomic<int32_t> m_SleepingWorkerCount = 0;
+    // Workers awake and looking for work, plus one for each worker being woken: while it is
+    // above 0, new work needs no wake-up either. Changes only when a worker starts or stops
+    // looking, never per job of a busy worker.
+    alignas(64) std::atomic<int32_t> m_SpinningWorkerCount = 0;
 };

@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -402,6 +404,189 @@ TEST(JobSystem, ConcurrentChainsRunOnceAndInOrder)
         ASSERT_EQ(chain.second.load(), 1);
         ASSERT_EQ(chain.outOfOrder.load(), 0);
     }
+}
+
+// One chain of the stress test: a first job, a second after it, a parallel job after that with
+// a completion, and a last job after both the first and the parallel one. Each step checks that
+// what it depends on has finished and counts itself.
+struct StressChain
+{
+    std::atomic<int> first = 0;
+    std::atomic<int> second = 0;
+    std::atomic<int> iterations = 0;
+    std::atomic<int> completions = 0;
+    std::atomic<int> last = 0;
+    std::atomic<int> nested = 0;
+    std::atomic<int> outOfOrder = 0;
+    int iterationCount = 0;
+    bool schedulesNested = false;
+};
+
+std::atomic<int64_t> s_StressJobsRun = 0;
+
+void CountStressJob(std::atomic<int>& step)
+{
+    step.fetch_add(1);
+    s_StressJobsRun.fetch_add(1);
+}
+
+void StressFirst(void* data)
+{
+    CountStressJob(static_cast<StressChain*>(data)->first);
+}
+
+void StressNested(void* data)
+{
+    CountStressJob(static_cast<StressChain*>(data)->nested);
+}
+
+// Sometimes schedules a job of its own from the worker and waits for it there.
+void StressSecond(void* data)
+{
+    StressChain* chain = static_cast<StressChain*>(data);
+    if (chain->first.load() != 1)
+        chain->outOfOrder.fetch_add(1);
+    if (chain->schedulesNested)
+    {
+        JobFence nested;
+        ScheduleJob(nested, StressNested, chain, kJobSchedulePublishNow);
+        CompleteJobFence(nested);
+        if (chain->nested.load() != 1)
+            chain->outOfOrder.fetch_add(1);
+    }
+    CountStressJob(chain->second);
+}
+
+void StressIteration(void* data, uint32_t)
+{
+    StressChain* chain = static_cast<StressChain*>(data);
+    if (chain->second.load() != 1)
+        chain->outOfOrder.fetch_add(1);
+    CountStressJob(chain->iterations);
+}
+
+void StressCompletion(void* data)
+{
+    StressChain* chain = static_cast<StressChain*>(data);
+    if (chain->iterations.load() != chain->iterationCount)
+        chain->outOfOrder.fetch_add(1);
+    chain->completions.fetch_add(1);
+}
+
+void StressLast(void* data)
+{
+    StressChain* chain = static_cast<StressChain*>(data);
+    if (chain->completions.load() != 1 || chain->first.load() != 1)
+        chain->outOfOrder.fetch_add(1);
+    CountStressJob(chain->last);
+}
+
+// Eight threads schedule chains for a while, through every way of scheduling and waiting, while
+// the workers run them: every job runs exactly once, after what it depends on, and the number
+// of jobs run is exactly the number scheduled.
+TEST(JobSystem, StressedByEightProducersEveryJobRunsOnceAfterItsDependencies)
+{
+    const int kProducerCount = 8;
+    // However late a producer starts, it schedules at least this many; then it goes on while
+    // time is left.
+    const int kMinChainsPerProducer = 300;
+    const int kMaxChainsPerProducer = 60000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    std::vector<std::unique_ptr<StressChain[]>> chains(kProducerCount);
+    std::vector<int> chainCounts(kProducerCount, 0);
+    std::vector<int64_t> scheduled(kProducerCount, 0);
+    s_StressJobsRun.store(0);
+
+    auto produce = [&](int producer) {
+        chains[size_t(producer)] = std::make_unique<StressChain[]>(kMaxChainsPerProducer);
+        StressChain* own = chains[size_t(producer)].get();
+        int64_t jobs = 0;
+        int index = 0;
+        for (; index < kMaxChainsPerProducer && (index < kMinChainsPerProducer || std::chrono::steady_clock::now() < deadline); ++index)
+        {
+            StressChain* chain = &own[index];
+            const int variant = index + producer;
+            chain->iterationCount = 1 + variant % 7;
+            chain->schedulesNested = variant % 8 == 3;
+            const uint32_t flags = variant % 2 == 0 ? kJobScheduleDefault : kJobSchedulePublishNow;
+            JobFence first, second, parallel, last;
+            if (variant % 3 == 0)
+            {
+                JobBatch batch(kJobScheduleDefault, variant % 5 == 0 ? JobBatch::kNeverPublish : 2);
+                batch.AddJobAfter(first, StressFirst, chain, JobFence());
+                batch.AddJobAfter(second, StressSecond, chain, first);
+                batch.AddParallelJobAfter(parallel, StressIteration, chain, chain->iterationCount, StressCompletion, second);
+                JobFence both[2] = { first, parallel };
+                JobFence combined;
+                CombineJobFences(combined, batch, both, 2);
+                batch.AddJobAfter(last, StressLast, chain, combined);
+            }
+            else
+            {
+                ScheduleJob(first, StressFirst, chain, flags);
+                ScheduleJobAfter(second, StressSecond, chain, first, flags);
+                ScheduleParallelJobAfter(parallel, StressIteration, chain, chain->iterationCount, second, StressCompletion, flags ^ kJobSchedulePublishNow);
+                JobBatch unused(kJobScheduleDefault, JobBatch::kNeverPublish);
+                JobFence both[2] = { first, parallel };
+                JobFence combined;
+                CombineJobFences(combined, unused, both, 2);
+                ScheduleJobAfter(last, StressLast, chain, combined, flags);
+            }
+            jobs += 3 + chain->iterationCount + (chain->schedulesNested ? 1 : 0);
+            switch (variant % 4)
+            {
+                case 0:
+                    CompleteJobFence(last);
+                    break;
+                case 1:
+                {
+                    JobFence all[4] = { first, second, parallel, last };
+                    CompleteJobFences(all, 4);
+                    break;
+                }
+                case 2:
+                    // Waiting only through the fence's state: other threads run the jobs.
+                    while (!IsJobFenceDone(last))
+                        ExecuteOneJobIfAny();
+                    break;
+                default:
+                    // Left running; waited for with the chains after it.
+                    break;
+            }
+            EXPECT_TRUE(variant % 4 == 3 || IsJobFenceDone(first));
+        }
+        // Chains left running finish through their own fences' groups having run; wait for all.
+        for (int waited = 0; waited < index; ++waited)
+        {
+            StressChain& chain = own[waited];
+            ASSERT_TRUE(WaitUntil([&]() { return chain.last.load() == 1; })) << "chain " << waited << " of producer " << producer;
+        }
+        chainCounts[size_t(producer)] = index;
+        scheduled[size_t(producer)] = jobs;
+    };
+    std::vector<std::thread> producers;
+    for (int producer = 0; producer < kProducerCount; ++producer)
+        producers.emplace_back(produce, producer);
+    for (std::thread& producer : producers)
+        producer.join();
+
+    int64_t expected = 0;
+    for (int producer = 0; producer < kProducerCount; ++producer)
+    {
+        expected += scheduled[size_t(producer)];
+        for (int index = 0; index < chainCounts[size_t(producer)]; ++index)
+        {
+            const StressChain& chain = chains[size_t(producer)][index];
+            ASSERT_EQ(chain.first.load(), 1);
+            ASSERT_EQ(chain.second.load(), 1);
+            ASSERT_EQ(chain.iterations.load(), chain.iterationCount);
+            ASSERT_EQ(chain.completions.load(), 1);
+            ASSERT_EQ(chain.last.load(), 1);
+            ASSERT_EQ(chain.nested.load(), chain.schedulesNested ? 1 : 0);
+            ASSERT_EQ(chain.outOfOrder.load(), 0);
+        }
+    }
+    EXPECT_EQ(s_StressJobsRun.load(), expected);
 }
 
 // The engine's own shutdown order, in a process of its own: workers blocked until the main

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Axis-aligned rectangle from its corner (x, y) with a width and a height.
 template<typename T>
 struct RectT
@@ -11,3 +13,4 @@ struct RectT
 };
 
 typedef RectT<float> Rectf;
+typedef RectT<int32_t> RectInt;

@@ -99,15 +99,16 @@ TEST(BootConfig, AMegabyteOfLinesParsesInLinearTime)
     EXPECT_EQ(config.GetValue("many", 36000), nullptr);
     EXPECT_FALSE(config.HasKey("key_0036000"));
 
-    // Eight times the lines cost about eight times the work; a search per line would cost 64. The
-    // sizes stay small enough that the C heap keeps its pages between runs.
-    const std::string small = KeysAndValues(560);
+    // Sixteen times the lines cost about sixteen times the work; a search per line would cost 256.
+    // The bound lies a factor four from both, so a loaded machine's cache misses cannot cross it.
+    // The sizes stay small enough that the C heap keeps its pages between runs.
+    const std::string small = KeysAndValues(280);
     const std::string large = KeysAndValues(4500);
     const double growth = GrowthOfWork([&](int size) {
         BootConfig parsed;
         parsed.ParseText(nullptr, 0, (size == 1 ? small : large).c_str());
-    }, 1, 8);
-    EXPECT_LT(growth, 24.0);
+    }, 1, 16);
+    EXPECT_LT(growth, 64.0);
 }
 
 TEST(BootConfig, BooleanParameters)

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
@@ -325,7 +326,7 @@ TEST_F(PlayerSettingsTest, AwakeAppliesStackTracePoliciesInEveryModeAndTheCursor
 
     // With a device, the load modes 1 and 2 apply it and other modes leave it.
     m_Settings->defaultCursor = PPtr<Texture2D>(textures[1]);
-    InitializeGfxDevice(NewObjectWithLabel<GfxDevice>(kMemGfxDevice));
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
     m_Settings->AwakeFromLoad(4);
     EXPECT_EQ(cursor.defaultCursor.textureInstanceID, textures[0]->GetInstanceID());
     m_Settings->AwakeFromLoad(2);

@@ -459,4 +459,122 @@ TEST_F(CoroutineTest, InvokedMethodReturningAnEnumeratorRunsAsACoroutine)
     FinalizeManaged(managed);
     Frame();
 }
+
+// The managed MonoBehaviour's members, through their bindings.
+class ManagedBehaviourTest : public CoroutineTest
+{
+protected:
+    VorelEngine::MonoBehaviour* Managed() { return reinterpret_cast<VorelEngine::MonoBehaviour*>(m_Behaviour->GetInstance()); }
+    static OrvaneString* Text(const char* text) { return OrvaneNewString(text); }
+};
+
+TEST_F(ManagedBehaviourTest, InvokeRepeatingRefusesTinyRatesButPassesZeroAndNaN)
+{
+    struct Case
+    {
+        float rate;
+        bool refused;
+    };
+    const Case kCases[] = { { 0.00001f, true }, { -1.0f, true }, { 0.0f, false }, { -0.0f, false }, { 0.00002f, false }, { NAN, false } };
+    for (const Case& test : kCases)
+    {
+        const std::string raised = DescribeRaised([&] { Managed()->InvokeRepeating(Text("Plain"), 1.0f, test.rate); });
+        EXPECT_EQ(raised.rfind("VorelEngine.VorelException", 0) == 0, test.refused) << test.rate << ": " << raised;
+        EXPECT_EQ(Managed()->IsInvoking(Text("Plain")), !test.refused) << test.rate;
+        Managed()->CancelInvoke();
+        EXPECT_FALSE(Managed()->IsInvoking());
+    }
+}
+
+TEST_F(ManagedBehaviourTest, LayoutSwitchAndClassName)
+{
+    EXPECT_TRUE(Managed()->get_useGUILayout());
+    Managed()->set_useGUILayout(false);
+    EXPECT_FALSE(Managed()->get_useGUILayout());
+    EXPECT_EQ(OrvaneStringToUTF8(Managed()->GetScriptClassName()), "Runner");
+}
+
+TEST_F(ManagedBehaviourTest, NullMethodNamesMatchNothing)
+{
+    Managed()->Invoke(nullptr, 0.5f);
+    EXPECT_FALSE(Managed()->IsInvoking());
+    Managed()->Invoke(Text("Plain"), 0.5f);
+    Managed()->CancelInvoke(static_cast<OrvaneString*>(nullptr));
+    EXPECT_FALSE(Managed()->IsInvoking(static_cast<OrvaneString*>(nullptr)));
+    EXPECT_TRUE(Managed()->IsInvoking(Text("Plain")));
+
+    ASSERT_NE(Managed()->StartCoroutine(Text("Ticker")), nullptr);
+    Managed()->StopCoroutine(static_cast<OrvaneString*>(nullptr));
+    EXPECT_EQ(ListedCount(), 1u);
+    Managed()->StopCoroutine(Text("Nothing"));
+    EXPECT_EQ(ListedCount(), 1u);
+    Managed()->StopCoroutine(Text("Ticker"));
+    EXPECT_EQ(ListedCount(), 0u);
+    Managed()->CancelInvoke();
+}
+
+TEST_F(ManagedBehaviourTest, CoroutineStartsCheckTheirArgumentsBeforeTheEngine)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(DescribeRaised([&] { Managed()->StartCoroutine(Text("")); }).rfind("System.NullReferenceException", 0), 0u);
+    EXPECT_EQ(DescribeRaised([&] { Managed()->StartCoroutine(static_cast<OrvaneString*>(nullptr)); }).rfind("System.NullReferenceException", 0), 0u);
+    EXPECT_EQ(DescribeRaised([&] { Managed()->StartCoroutine(static_cast<System::Collections::IEnumerator*>(nullptr)); })
+                  .rfind("System.NullReferenceException", 0), 0u);
+    EXPECT_EQ(DescribeRaised([&] { Managed()->StopCoroutine(static_cast<VorelEngine::Coroutine*>(nullptr)); })
+                  .rfind("System.NullReferenceException", 0), 0u);
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(ListedCount(), 0u);
+
+    VorelEngine::Coroutine* started = Managed()->StartCoroutine(reinterpret_cast<System::Collections::IEnumerator*>(CoroutineScripts::Steps("walk", 2).Enumerator()));
+    ASSERT_NE(started, nullptr);
+    EXPECT_NE(started->m_NativeCoroutine, nullptr);
+    Managed()->StopCoroutine(started);
+    EXPECT_EQ(ListedCount(), 0u);
+
+    m_GameObject->SetActive(false);
+    EXPECT_EQ(Managed()->StartCoroutine(Text("Ticker")), nullptr);
+    EXPECT_TRUE(console.Contains("Coroutine 'Ticker' couldn't be started because the the game object 'Runner' is inactive!"));
+    m_GameObject->SetActive(true);
+
+    VorelEngine::MonoBehaviour* managed = Managed();
+    StopAllCoroutines(*m_Behaviour);
+    DestroyObjectImmediate(m_GameObject);
+    m_GameObject = nullptr;
+    EXPECT_EQ(DescribeRaised([&] { managed->StartCoroutine(Text("Ticker")); }), "System.NullReferenceException: ");
+    EXPECT_EQ(DescribeRaised([&] { managed->Invoke(Text("Plain"), 1.0f); }), "System.NullReferenceException: ");
+}
+
+TEST_F(ManagedBehaviourTest, MoveNextWithoutAResultAddressIsRefusedBeforeTheEnumerator)
+{
+    OrvaneObject* enumerator = CoroutineScripts::Steps("step", 1).Enumerator();
+    EXPECT_EQ(DescribeRaised([&] { VorelEngine::SetupCoroutine::InvokeMoveNext(enumerator, nullptr); }).rfind("System.ArgumentException", 0), 0u);
+    EXPECT_TRUE(Journal().empty());
+    uint8_t more = 7;
+    VorelEngine::SetupCoroutine::InvokeMoveNext(enumerator, &more);
+    EXPECT_EQ(more, 1);
+    EXPECT_EQ(Journal(), (Entries { "step:0" }));
+}
+
+float s_FakeRealtime = 0.0f;
+float FakeRealtimeSinceStartup() { return s_FakeRealtime; }
+
+TEST_F(ManagedBehaviourTest, RealtimeDelayKeepsItsCoroutineWaitingUntilItsEnd)
+{
+    orvane_add_internal_call("VorelEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&FakeRealtimeSinceStartup));
+    s_FakeRealtime = 10.0f;
+    auto* immediate = OrvaneNew<VorelEngine::RealtimeDelay>();
+    immediate->ctor(0.0f);
+    EXPECT_FALSE(immediate->MoveNext());
+
+    auto* delay = OrvaneNew<VorelEngine::RealtimeDelay>();
+    delay->ctor(0.5f);
+    ASSERT_NE(Start(AsScripting(CoroutineScripts::YieldOnce("wait", delay))), nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "wait:before" }));
+    s_FakeRealtime = 10.6f;
+    Frame();
+    Frame();
+    EXPECT_EQ(Journal(), (Entries { "wait:before", "wait:after" }));
+}
 }

@@ -55,6 +55,13 @@ bool QueryBeingDestroyed(const MonoBehaviour& behaviour) { return behaviour.IsBe
 void QueryDisableBeforeUnload(MonoBehaviour& behaviour) { behaviour.DisableBeforeUnload(); }
 ScriptingClassPtr QueryClassOfScript(const MonoScript& script) { return script.GetScriptClass(); }
 
+// The managed class that wraps objects of the native type, from the scripting manager's table.
+ScriptingClassPtr QueryClassForNativeType(const TypeRecord* type)
+{
+    const ScriptingManager* manager = GetScriptingManager();
+    return manager != nullptr ? manager->GetClassForNativeType(type) : nullptr;
+}
+
 ScriptingClassPtr QueryParentTypeDisallowingMultipleInclusion(ScriptingClassPtr scriptClass)
 {
     const ManagedAttributeManager* attributes = GetManagedAttributeManager();
@@ -890,6 +897,9 @@ void MonoBehaviour::InitializeClass()
     s_Queries.isBehaviourBeingDestroyed = QueryBeingDestroyed;
     s_Queries.disableBeforeUnload = QueryDisableBeforeUnload;
     s_Queries.getScriptClass = QueryClassOfScript;
+    s_Queries.getClassForNativeType = QueryClassForNativeType;
+    s_Queries.getClassName = GetScriptingClassName;
+    s_Queries.getClassNamespace = GetScriptingClassNamespace;
     s_Queries.getParentTypeDisallowingMultipleInclusion = QueryParentTypeDisallowingMultipleInclusion;
     s_Queries.getRequiredComponents = GetRequiredComponentClasses;
     SetScriptingComponentQueries(&s_Queries);

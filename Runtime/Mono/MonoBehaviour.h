@@ -96,6 +96,9 @@ public:
     bool IsAwakeCalled() const { return m_AwakeCalled != 0; }
     bool IsStartCalled() const { return m_StartCalled != 0; }
     bool IsBeingDestroyed() const { return m_Destroying != 0; }
+    // Whether the behaviour's GUI pass runs the layout pass first.
+    bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
 
     // Coroutines running on this behaviour, newest first.
     ListElement& GetCoroutineList() { return m_Coroutines; }
@@ -133,6 +136,7 @@ private:
     uint8_t m_AwakeCalled = 0;  // never cleared
     uint8_t m_StartCalled = 0;  // never cleared
     uint8_t m_Destroying = 0;   // re-entry guard of the destruction notice
+    uint8_t m_UseGUILayout = 1;
 };
 
 // The class of the behaviour's script cache, or null.

@@ -351,6 +351,20 @@ TEST_F(MonoBehaviourTest, MissingScriptClassIsReportedAndGivesNoInstance)
     Object::DestroySingleObject(behaviour);
 }
 
+TEST_F(MonoBehaviourTest, BehavioursWithoutAScriptLeaveNoCacheBehind)
+{
+    const int32_t before = GetLiveScriptCacheCount();
+    ConsoleCapture console;
+    for (int round = 0; round < 3; ++round)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(&MonoBehaviour::s_TypeRecord, &MonoBehaviour::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->CreateScriptInstance(nullptr, nullptr, nullptr);
+        EXPECT_EQ(behaviour->GetScriptType(), kScriptTypeNoClass);
+        Object::DestroySingleObject(behaviour);
+    }
+    EXPECT_EQ(GetLiveScriptCacheCount(), before);
+}
+
 TEST_F(MonoBehaviourTest, AnimatedEnabledStateFollowsTheThreshold)
 {
     MonoBehaviour* behaviour = AddScript("Recorder");

@@ -21,8 +21,8 @@
 
 namespace
 {
-// Errors of the signature checks: scripting error, script compile error.
-constexpr int32_t kScriptErrorMode = kLogModeError | kLogModeScriptCompileError;
+// Errors of the signature checks: the script-compile bit, which makes the plain log mode an error.
+constexpr int32_t kScriptErrorMode = kLogModeLog | kLogModeScriptCompileError;
 
 struct ScriptMessage
 {
@@ -48,6 +48,8 @@ struct CacheTableLess
 };
 // The live caches by key; each entry holds one reference. Main thread only.
 typedef std::map<int64_t, MonoScriptCache*, CacheTableLess, stl_allocator<std::pair<const int64_t, MonoScriptCache*>, kMemScriptManager> > CacheTable;
+
+std::atomic<int32_t> s_LiveCaches { 0 };
 
 CacheTable& GetCacheTable()
 {
@@ -263,6 +265,17 @@ void FillMethods(MonoScriptCache& cache, Object* object)
 MonoScriptCache::MonoScriptCache()
     : methods(kMemDynamicArray)
 {
+    s_LiveCaches.fetch_add(1, std::memory_order_relaxed);
+}
+
+MonoScriptCache::~MonoScriptCache()
+{
+    s_LiveCaches.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int32_t GetLiveScriptCacheCount()
+{
+    return s_LiveCaches.load(std::memory_order_relaxed);
 }
 
 void MonoScriptCache::Retain()
@@ -283,11 +296,16 @@ void MonoScriptCache::Release()
     }
     if (remaining != 1)
         return;
-    CacheTable& table = GetCacheTable();
-    auto entry = table.find(key);
-    if (entry == table.end() || entry->second != this)
-        return;
-    table.erase(entry);
+    // The one reference left is the one the cache was built with: the table's for a cache of a
+    // class, nobody's for one without a class, which Retain keeps out of the table.
+    if (klass != nullptr)
+    {
+        CacheTable& table = GetCacheTable();
+        auto entry = table.find(key);
+        if (entry == table.end() || entry->second != this)
+            return;
+        table.erase(entry);
+    }
     Release();
 }
 

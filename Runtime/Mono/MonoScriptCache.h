@@ -73,12 +73,14 @@ struct MonoScriptCache
     std::atomic<ClassSerializationCache*> serializationCache { nullptr };
 
     MonoScriptCache();
+    ~MonoScriptCache();
 
     ScriptingMethodPtr GetMethod(int32_t slot) const { return slot >= 0 && static_cast<size_t>(slot) < methods.size() ? methods[slot] : nullptr; }
 
     // Adds a reference and enters the cache in the table of caches when its class has none.
     void Retain();
-    // At 0 frees the cache; when only the table's reference is left, drops that one too.
+    // At 0 frees the cache; when only the reference it was built with is left (the table's, or
+    // nobody's for a cache without a class), drops that one too.
     void Release();
 
     // A new cache (count 1) for the class; object is the context of the messages logged.
@@ -90,6 +92,8 @@ struct MonoScriptCache
 MonoScriptCache* GetScriptCacheForClassID(ScriptingClassPtr klass, Object* object, int32_t executionOrder);
 // The table's cache of the class, or null; does not build.
 MonoScriptCache* FindScriptCache(ScriptingClassPtr klass);
+// Caches constructed and not yet freed, in and outside the table.
+int32_t GetLiveScriptCacheCount();
 
 // The message logged for a script type that is not usable; empty for usable and unknown codes.
 core::string CheckScriptClassUsable(int32_t type, const char* className);

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/ConsoleCapture.h"
@@ -79,6 +85,25 @@ ORVANE_CLASS(CacheScripts::NotAScript, "CacheScripts", "NotAScript", kTestScript
 
 namespace
 {
+// The mode of every "Script error" entry logged while it lives.
+class ScriptErrorModes
+{
+public:
+    ScriptErrorModes() { GetGlobalCallbacks().logHandlers.Register(nullptr, Record, this); }
+    ~ScriptErrorModes() { GetGlobalCallbacks().logHandlers.Unregister(Record, this); }
+    ScriptErrorModes(const ScriptErrorModes&) = delete;
+    ScriptErrorModes& operator=(const ScriptErrorModes&) = delete;
+
+    std::vector<std::pair<int32_t, LogType>> entries;
+
+private:
+    static void Record(void* userData, const LogEntry& entry, LogType type, bool)
+    {
+        if (std::strncmp(entry.message, "Script error", 12) == 0)
+            static_cast<ScriptErrorModes*>(userData)->entries.push_back({ entry.mode, type });
+    }
+};
+
 class MonoScriptCacheTest : public ::testing::Test
 {
 protected:
@@ -129,8 +154,12 @@ TEST_F(MonoScriptCacheTest, InvalidCallbackSignaturesAreDroppedWithTheirError)
     for (const auto& test : cases)
     {
         ConsoleCapture console;
+        ScriptErrorModes modes;
         MonoScriptCache* cache = Hold(test.className);
         EXPECT_TRUE(console.Contains(test.message)) << test.className << ": " << console.Text();
+        ASSERT_EQ(modes.entries.size(), 1u) << test.className;
+        EXPECT_EQ(modes.entries[0].first, 0x804) << test.className;
+        EXPECT_EQ(modes.entries[0].second, kLogTypeError) << test.className;
         if (test.slot >= 0)
         {
             EXPECT_EQ(cache->GetMethod(test.slot), nullptr) << test.className;
@@ -161,6 +190,23 @@ TEST_F(MonoScriptCacheTest, OneClassGivesOneCacheWhileHeldAndTheLastReleaseFrees
     EXPECT_EQ(FindScriptCache(ScriptClass("BaseScript")), first);
     first->Release();
     EXPECT_EQ(FindScriptCache(ScriptClass("BaseScript")), nullptr);
+}
+
+// A cache without a class stays out of the table, so nothing but its holders keeps it.
+TEST_F(MonoScriptCacheTest, CacheWithoutAClassIsFreedByItsLastHolder)
+{
+    const int32_t before = GetLiveScriptCacheCount();
+    for (int round = 0; round < 3; ++round)
+    {
+        MonoScriptCache* cache = GetScriptCacheForClassID(nullptr, nullptr, 0);
+        cache->Retain();
+        cache->Retain();
+        EXPECT_EQ(FindScriptCache(nullptr), nullptr);
+        cache->Release();
+        EXPECT_EQ(GetLiveScriptCacheCount(), before + 1);
+        cache->Release();
+        EXPECT_EQ(GetLiveScriptCacheCount(), before);
+    }
 }
 
 TEST_F(MonoScriptCacheTest, ScriptTypeOfClassesThatCannotBeScripts)

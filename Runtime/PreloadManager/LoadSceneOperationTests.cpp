@@ -37,6 +37,7 @@
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/TestTypeRegistration.h"
 #include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
@@ -159,6 +160,47 @@ template<class T>
 T* Produce()
 {
     return static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+// An object whose id the persistent manager binds to local id localID of the file at path, so
+// that references to it are written as references into that file.
+template<class T>
+T* ProduceStored(const std::string& path, int64_t localID)
+{
+    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), localID);
+    return static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault));
+}
+
+// A game object at local id gameObjectID with its transform at gameObjectID + 1, bound to the
+// file at path; its transform lists the given children, and is theirs as parent.
+struct StoredNode
+{
+    GameObject* gameObject;
+    Transform* transform;
+};
+StoredNode MakeStoredNode(const std::string& path, int64_t gameObjectID, const char* name, std::initializer_list<Transform*> children)
+{
+    StoredNode node { ProduceStored<GameObject>(path, gameObjectID), ProduceStored<Transform>(path, gameObjectID + 1) };
+    node.gameObject->SetName(name);
+    node.gameObject->AddComponentPairNoAwake(node.transform);
+    for (Transform* child : children)
+    {
+        node.transform->m_Children.push_back(child);
+        child->m_Father = node.transform;
+    }
+    return node;
+}
+
+GameObject* FindGameObjectNamed(const char* name)
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&GameObject::s_TypeRecord, found, false);
+    for (Object* object : found)
+    {
+        if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
+            return static_cast<GameObject*>(object);
+    }
+    return nullptr;
 }
 
 void RegisterLoadSceneTestTypes()
@@ -340,6 +382,70 @@ TEST_F(LoadSceneOperationTest, FirstSceneReadsOnTheLoadingThreadAndAwakesOnTheMa
     // The empty start-up scene was replaced.
     EXPECT_EQ(GetSceneManager().GetScenes().size(), 1u);
     EXPECT_EQ(GetSceneManager().GetLoadingSceneCount(), 0u);
+}
+
+// A damaged scene: the scene file lists a component and a child that it does not hold, and a prefab
+// of its shared assets a grandchild that they do not hold. Those references read as null; the
+// checks after loading drop them with their errors, and the scene loads, awakes and unloads.
+TEST_F(LoadSceneOperationTest, ReferencesToObjectsTheFilesDoNotHoldAreDroppedWithTheirErrors)
+{
+    RecordingComponent::EnsureRegistered();
+    const std::string level = m_Writer.PathOf(DataFolderWriter::LevelName(0));
+    const std::string shared = m_Writer.PathOf(DataFolderWriter::SharedAssetsName(0));
+    // Bound to the files' local ids 9, but written into neither file.
+    Transform* missingTransform = ProduceStored<Transform>(level, 9);
+    RecordingComponent* missingComponent = ProduceStored<RecordingComponent>(level, 9);
+    Transform* missingPrefabTransform = ProduceStored<Transform>(shared, 9);
+
+    const StoredNode child = MakeStoredNode(level, 3, "DamagedChild", {});
+    const StoredNode root = MakeStoredNode(level, 1, "DamagedRoot", { child.transform, missingTransform });
+    root.gameObject->AddComponentPairNoAwake(missingComponent);
+    const StoredNode prefabChild = MakeStoredNode(shared, 4, "PrefabChild", { missingPrefabTransform });
+    const StoredNode prefab = MakeStoredNode(shared, 2, "Prefab", { prefabChild.transform });
+    PreloadData* preload = Produce<PreloadData>();
+    WriteFirstScene({ { 1, root.gameObject }, { 2, root.transform }, { 3, child.gameObject }, { 4, child.transform } });
+    ASSERT_TRUE(m_Writer.WriteSharedAssets(0, { { 1, preload }, { 2, prefab.gameObject }, { 3, prefab.transform },
+        { 4, prefabChild.gameObject }, { 5, prefabChild.transform } }));
+    // Unlinked first, so that no transform's clean-up reaches one destroyed before it.
+    for (Transform* transform : { root.transform, child.transform, prefab.transform, prefabChild.transform, missingTransform, missingPrefabTransform })
+    {
+        transform->m_Children.clear();
+        transform->m_Father = nullptr;
+    }
+    for (Object* object : std::initializer_list<Object*> { root.transform, root.gameObject, child.transform, child.gameObject, prefab.transform,
+             prefab.gameObject, prefabChild.transform, prefabChild.gameObject, missingTransform, missingComponent, missingPrefabTransform, preload })
+        Object::DestroySingleObject(object);
+
+    ConsoleCapture console;
+    StartFirstScene();
+    IntegrateUntilIdle();
+    EXPECT_TRUE(console.Contains("Component could not be loaded when loading game object. Cleaning up!")) << console.Text();
+    size_t unloadedChildren = 0;
+    for (size_t at = console.Text().find("Transform child can't be loaded"); at != std::string::npos; at = console.Text().find("Transform child can't be loaded", at + 1))
+        ++unloadedChildren;
+    EXPECT_EQ(unloadedChildren, 2u) << console.Text();
+
+    GameObject* loadedRoot = FindGameObjectNamed("DamagedRoot");
+    ASSERT_NE(loadedRoot, nullptr);
+    ASSERT_EQ(loadedRoot->GetComponentCount(), 1u);
+    Transform* loaded = loadedRoot->QueryTransform();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(&loadedRoot->GetComponentAtIndex(0), loaded);
+    ASSERT_EQ(loaded->GetChildCount(), 1u);
+    EXPECT_STREQ(loaded->GetChild(0)->GetGameObject().GetName(), "DamagedChild");
+    EXPECT_EQ(loaded->CountNodesDeep(), 2u);
+    EXPECT_TRUE(loaded->HasHierarchy());
+    DestroyObjectImmediate(loadedRoot);
+    EXPECT_EQ(FindGameObjectNamed("DamagedRoot"), nullptr);
+    EXPECT_EQ(FindGameObjectNamed("DamagedChild"), nullptr);
+
+    const InstanceID prefabID = GetPersistentManager().GetInstanceIDFromPathAndLocalID(DataFolderWriter::SharedAssetsName(0).c_str(), 3);
+    Transform* loadedPrefab = static_cast<Transform*>(Object::IDToPointerThreadSafe(prefabID, kIDToPointerNoLoad));
+    ASSERT_NE(loadedPrefab, nullptr);
+    ASSERT_EQ(loadedPrefab->GetChildCount(), 1u);
+    EXPECT_EQ(loadedPrefab->GetChild(0)->GetChildCount(), 0u);
+    EXPECT_EQ(loadedPrefab->CountNodesDeep(), 2u);
+    DestroyObjectImmediate(&loadedPrefab->GetGameObject());
 }
 
 TEST_F(LoadSceneOperationTest, MissingSceneFileCompletesSilentlyWithNoObjects)

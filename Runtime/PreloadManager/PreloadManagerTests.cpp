@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Platform/iOS/MachTime.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
@@ -192,10 +192,10 @@ TEST_F(PreloadManagerTest, StopCompletesRunningOperationsAndCleansUpPendingOnes)
 
 namespace
 {
-int32_t s_SlowAwakeMilliseconds = 0;
+uint64_t s_SlowAwakeNanoseconds = 0;
 int32_t s_SlowAwakes = 0;
 
-// A stored object whose awake takes a known time.
+// A stored object whose awake takes a known time on the held clock.
 class SlowAwakeProbe : public Object
 {
     DECLARE_OBJECT_CLASS(SlowAwakeProbe, Object)
@@ -205,7 +205,7 @@ public:
     static Object* Create(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<SlowAwakeProbe>(label, label); }
     void AwakeFromLoad(int32_t) override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(s_SlowAwakeMilliseconds));
+        AdvanceHeldAbsoluteTime(s_SlowAwakeNanoseconds);
         ++s_SlowAwakes;
     }
 };
@@ -231,6 +231,7 @@ class PreloadBudgetTest : public PreloadManagerTest
 protected:
     void TearDown() override
     {
+        ReleaseAbsoluteTime();
         PreloadManagerTest::TearDown();
         for (InstanceID id : m_IDs)
         {
@@ -267,12 +268,14 @@ protected:
 };
 }
 
-// Each awake outlasts a share of the budget, so the count a frame integrates is bounded from
-// above by the budget alone; the lower bounds leave most of the budget as slack.
+// Each awake spends 5 ms of the held clock, a share of the budget, so the count a frame
+// integrates is bounded from above by the budget alone; the lower bounds leave most of the budget
+// as slack.
 TEST_F(PreloadBudgetTest, IntegrationStopsAtTheClassBudgetInTheMiddleOfTheQueue)
 {
     const int32_t kProbes = 12;
-    s_SlowAwakeMilliseconds = 5;
+    s_SlowAwakeNanoseconds = 5000000;
+    HoldAbsoluteTime();
     const struct
     {
         int32_t priorityClass;

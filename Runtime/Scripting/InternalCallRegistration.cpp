@@ -3,6 +3,10 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/MonoBehaviourBindings.h"
+#include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/ResourceBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 #include "Runtime/Shaders/MaterialScripting.h"
@@ -43,4 +47,8 @@ void RegisterAllInternalCalls()
     RegisterShaderScriptingBindings();
     RegisterMaterialScriptingBindings();
     RegisterYieldInstructionBindings();
+    RegisterObjectBindings();
+    RegisterComponentBindings();
+    RegisterMonoBehaviourBindings();
+    RegisterResourceBindings();
 }

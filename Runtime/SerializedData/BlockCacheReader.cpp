@@ -81,7 +81,10 @@ void BlockCacheReader::ReadSlow(void* destination, size_t size)
 
 void BlockCacheReader::ReadDirect(void* destination, size_t size)
 {
-    if (m_Current + size <= m_BlockEnd)
+    // Measured from the cursor, never by offsetting it: an empty source holds no block at all.
+    if (size == 0)
+        return;
+    if (size <= HeldAfterCurrent())
     {
         memcpy(destination, m_Current, size);
         m_Current += size;

@@ -257,3 +257,19 @@ TEST(BlockCacheReaderSplit, SourceWithoutBlocksYieldsZerosWithoutCrashing)
     EXPECT_TRUE(reader.IsOutOfRange());
     EXPECT_TRUE(console.Contains("has a block size of 0"));
 }
+
+TEST(BlockCacheReaderSplit, EmptyMemorySourceReadsDirectAsZerosAndReports)
+{
+    ConsoleCapture console;
+    MemoryCacherReadBlocks source(nullptr, 0, BlockMemoryCacheWriter::kBlockSize);
+    BlockCacheReader reader;
+    reader.Init(source, 0, 0);
+    reader.ReadDirect(nullptr, 0);
+    EXPECT_FALSE(reader.IsOutOfRange());
+    std::vector<uint8_t> bytes(600, 0xFF);
+    reader.ReadDirect(bytes.data(), bytes.size());
+    EXPECT_EQ(bytes, std::vector<uint8_t>(600, 0));
+    EXPECT_TRUE(reader.IsOutOfRange());
+    EXPECT_TRUE(console.Contains("The file 'none' is corrupted! Remove it and launch vorel again!\n[Position out of bounds!]")) << console.Text();
+    EXPECT_EQ(reader.End(), 0u);
+}

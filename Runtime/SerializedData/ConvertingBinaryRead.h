@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "Runtime/SerializedData/BlockCacheReader.h"
 #include "Runtime/SerializedData/SerializeTypeName.h"
 #include "Runtime/SerializedData/SwapEndianBytes.h"
@@ -70,13 +72,23 @@ public:
     void TransferStreamingInfo(const char* name, StreamingInfo& info);
 
     // The current field's stored value, read at its stored position as a T and swapped when the
-    // data has the other byte order. For conversion functions and hand-written reads.
+    // data has the other byte order. For conversion functions and hand-written reads. A bool is
+    // never loaded from a raw byte: any stored byte other than 0 reads as true.
     template<class T>
     void ReadStoredValue(T& value)
     {
-        m_Cache.ReadAt(CurrentRecord().position, &value, sizeof(T));
-        if (ConvertEndianess())
-            SwapEndianBytes(value);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t byte = 0;
+            m_Cache.ReadAt(CurrentRecord().position, &byte, 1);
+            value = byte != 0;
+        }
+        else
+        {
+            m_Cache.ReadAt(CurrentRecord().position, &value, sizeof(T));
+            if (ConvertEndianess())
+                SwapEndianBytes(value);
+        }
     }
     // Raw bytes at a stored position.
     void ReadStoredBytes(uint64_t position, void* data, size_t size) { m_Cache.ReadAt(position, data, size); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/SerializedData/ConverterTable.h"
@@ -206,6 +207,23 @@ TEST(ConvertingBinaryRead, BasicValuesConvertThroughTheTable)
     EXPECT_TRUE(ReadAs<bool>(uint8_t(7), false));
     // No conversion from a 64-bit signed value: the field keeps its value.
     EXPECT_EQ(17, ReadAs<int32_t>(int64_t(99), 17));
+}
+
+TEST(ConvertingBinaryRead, StoredBoolBytesReadAsTrueOrFalse)
+{
+    Single<bool> source { true };
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(source);
+    TypeTree tree;
+    BuildTypeTree(source, tree);
+    for (uint8_t stored : { uint8_t(0), uint8_t(1), uint8_t(7), uint8_t(0xFF) })
+    {
+        bytes[0] = stored;
+        Single<bool> target { stored == 0 };
+        EXPECT_TRUE(ReadConvertingBytes(target, bytes, tree));
+        uint8_t held = 0xAA;
+        memcpy(&held, &target.value, 1);
+        EXPECT_EQ(held, stored != 0 ? 1 : 0) << int(stored);
+    }
 }
 
 TEST(ConvertingBinaryRead, StoredTypeIDsBecomeTypes)

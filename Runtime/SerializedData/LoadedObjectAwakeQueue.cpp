@@ -48,12 +48,19 @@ uint32_t BuiltInQueueIndex(const TypeRecord* type)
     return 7;
 }
 
-void AwakeLiveItem(const AwakeQueueItem& item, int32_t mode)
+// The queued object, or null when an earlier awake or check destroyed it: its id then no longer
+// maps to it.
+Object* LiveObject(const AwakeQueueItem& item)
 {
-    // An earlier awake may have destroyed the object; its id then no longer maps to it.
     Object* object = Object::IDToPointerThreadSafe(item.instanceID, kIDToPointerNoLoad);
-    if (object != nullptr && object == item.object)
-        object->AwakeFromLoad(mode);
+    return object == item.object ? object : nullptr;
+}
+
+void CheckConsistencyRestricted(Object& object)
+{
+    const uint32_t previous = SetCallbackRestrictions(kRestrictDuringAwake);
+    object.CheckConsistency();
+    SetCallbackRestrictions(previous);
 }
 }
 
@@ -106,15 +113,30 @@ void LoadedObjectAwakeQueue::RegisterObjects()
 void LoadedObjectAwakeQueue::AwakeQueue(uint32_t index, int32_t mode)
 {
     for (const AwakeQueueItem& item : m_Queues[index])
-        AwakeLiveItem(item, mode);
+    {
+        if (Object* object = LiveObject(item))
+            object->AwakeFromLoad(mode);
+    }
 }
 
 void LoadedObjectAwakeQueue::AwakeFromLoadSorted()
 {
+    for (dynamic_array<AwakeQueueItem>& queue : m_Queues)
+        std::stable_sort(queue.begin(), queue.end(), [](const AwakeQueueItem& a, const AwakeQueueItem& b) { return a.instanceID < b.instanceID; });
+
+    // Every object is repaired before any awakes: an awake may walk objects of later queues, as a
+    // transform builds the hierarchy of its whole tree.
+    for (const dynamic_array<AwakeQueueItem>& queue : m_Queues)
+    {
+        for (const AwakeQueueItem& item : queue)
+        {
+            if (Object* object = LiveObject(item))
+                CheckConsistencyRestricted(*object);
+        }
+    }
+
     for (uint32_t index = 0; index < kQueueCount; ++index)
     {
-        dynamic_array<AwakeQueueItem>& queue = m_Queues[index];
-        std::stable_sort(queue.begin(), queue.end(), [](const AwakeQueueItem& a, const AwakeQueueItem& b) { return a.instanceID < b.instanceID; });
         if (index != kGameObjectQueue)
         {
             AwakeQueue(index, kAwakeFromLoadMode);
@@ -151,5 +173,6 @@ void LoadedObjectAwakeQueue::Clear()
 
 void AwakeSingleLoadedObject(Object& object, int32_t mode)
 {
+    CheckConsistencyRestricted(object);
     object.AwakeFromLoad(mode);
 }

@@ -35,8 +35,9 @@ public:
     void Add(Object& object);
     // Enters every queued object, whose id is already set, into the id map and its type set.
     void RegisterObjects();
-    // Queue by queue, each sorted by instance id, with mode 3; game objects awake with callback
-    // restriction 4.
+    // For objects read from files. Each queue sorted by instance id; every object's consistency
+    // check, queue by queue, then AwakeFromLoad with mode 3 queue by queue. Checks and the awakes
+    // of game objects run with callback restriction 4.
     void AwakeFromLoadSorted();
     // Queue by queue in insertion order, script components by execution order (ties: larger id
     // first). An object destroyed by an earlier awake is skipped.
@@ -56,5 +57,5 @@ private:
     };
 };
 
-// Awakes one object as a queue would.
+// Checks and awakes one object read from a file, as AwakeFromLoadSorted would.
 void AwakeSingleLoadedObject(Object& object, int32_t mode);

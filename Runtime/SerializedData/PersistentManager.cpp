@@ -761,7 +761,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     m_LoadingFileIndex = identifier.fileIndex;
     file->ReadObject(identifier.localIdentifierInFile, kReadModeLoadingThread, true, nullptr, nullptr, *object);
     m_LoadingFileIndex = previousLoadingFile;
-    object->AwakeFromLoad(kAwakeFromLoadMode);
+    AwakeSingleLoadedObject(*object, kAwakeFromLoadMode);
     IntegrateLoadedObjects(kPersistentLockMain);
     return true;
 }

@@ -135,6 +135,9 @@ struct MetadataReader
     // A NUL-terminated text, read up to its NUL or to the end; the NUL is consumed.
     core::string ReadText()
     {
+        // Empty metadata may have no storage at all.
+        if (current == end)
+            return core::string();
         const uint8_t* nul = static_cast<const uint8_t*>(memchr(current, 0, Remaining()));
         const uint8_t* textEnd = nul != nullptr ? nul : end;
         core::string text(reinterpret_cast<const char*>(current), static_cast<size_t>(textEnd - current));

@@ -160,6 +160,7 @@ TEST_F(SerializedFileTest, BrokenFilesAreRejected)
         { "object count too large", [&](Bytes& b) { PutLittle32(b, at.objectCount, 0x10000000); }, kSerializedFileInvalid, nullptr },
         { "negative external count", [&](Bytes& b) { PutLittle32(b, at.externalCount, 0xFFFFFFFFu); }, kSerializedFileInvalid, nullptr },
         { "metadata past the file end", [](Bytes& b) { PutBig32(b, 0, GetBig32(b, 4)); }, kSerializedFileInvalid, nullptr },
+        { "metadata size 0", [](Bytes& b) { PutBig32(b, 0, 0); }, kSerializedFileInvalid, nullptr },
         { "another build target", [&](Bytes& b) { PutLittle32(b, at.platform, 13); }, kSerializedFileInvalid, "File's Build target is: 13" },
     };
     for (const Case& test : cases)

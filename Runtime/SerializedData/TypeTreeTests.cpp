@@ -219,13 +219,14 @@ TEST(TypeTree, NodeByNodeReadOfAMegabyteStoresEachNameOnceInLinearTime)
     const size_t distinctNames = 3 * 4400;
     EXPECT_EQ(distinctNames * 30 + 4 * 8 + strlen("Root") + 1 + strlen("Group") + 1, tree.StringBuffer().size());
 
-    // Eight times the nodes cost about eight times the work; a search per name would cost 64.
-    const Metadata eighth = GroupsOfLeaves(550);
+    // Sixteen times the nodes cost about sixteen times the work; a search per name would cost 256.
+    // The bound lies a factor four from both, so a loaded machine's cache misses cannot cross it.
+    const Metadata sixteenth = GroupsOfLeaves(275);
     const double growth = GrowthOfWork([&](int size) {
         TypeTree read;
-        EXPECT_TRUE((size == 1 ? eighth : megabyte).Read(read, 9));
-    }, 1, 8);
-    EXPECT_LT(growth, 24.0);
+        EXPECT_TRUE((size == 1 ? sixteenth : megabyte).Read(read, 9));
+    }, 1, 16);
+    EXPECT_LT(growth, 64.0);
 }
 
 TEST(TypeTree, NodeByNodeVersionsAndTypeNames)

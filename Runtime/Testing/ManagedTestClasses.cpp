@@ -5,6 +5,10 @@
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/MonoBehaviourBindings.h"
+#include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/ResourceBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 
@@ -23,9 +27,13 @@ int32_t Derived::Fail(int32_t code)
 OrvaneDomain* StartManagedTestRuntime()
 {
     static OrvaneDomain* domain = [] {
-        // The engine's bindings that the engine API's constructors and finalizers call.
+        // The engine's bindings that the engine API's members, constructors and finalizers call.
         RegisterManagedRecordBindings();
         RegisterYieldInstructionBindings();
+        RegisterObjectBindings();
+        RegisterComponentBindings();
+        RegisterMonoBehaviourBindings();
+        RegisterResourceBindings();
         return orvane_init("ORVANE Root Domain");
     }();
     return domain;

@@ -4,6 +4,7 @@
 // own engine-object hierarchy and coroutine classes in "VorelEngine.CoreModule.dll".
 // StartManagedTestRuntime starts the runtime once for the test binary.
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
@@ -51,5 +52,20 @@ void OnFinishedScriptingThread(Make&& make)
         make();
     }).join();
 }
+// "Class: message" of the managed exception that `body` raises; empty when it returns normally.
+template<class Body>
+std::string DescribeRaised(Body&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const OrvaneExceptionWrapper& wrapper)
+    {
+        return OrvaneDescribeException(wrapper.Exception());
+    }
+    return std::string();
+}
+
 // Collects twice, each time waiting until the finalizer thread has run what the collection found.
 void CollectAndRunFinalizers();

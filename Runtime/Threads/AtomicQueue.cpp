@@ -17,7 +17,9 @@ void AtomicQueue::EnqueueChain(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicQueue::Dequeue()
 {
-    TaggedPointer head = m_Head.Load();
+    // Every dequeue advances the tag, so an exchange that succeeds proves the guessed dummy,
+    // from the tag's reading on, and what was read through it current.
+    TaggedPointer head = m_Head.LoadGuess();
     for (;;)
     {
         AtomicNode* dummy = static_cast<AtomicNode*>(head.pointer);

@@ -4,7 +4,7 @@
 
 void AtomicStack::PushChain(AtomicNode* first, AtomicNode* last)
 {
-    TaggedPointer top = m_Head.Load();
+    TaggedPointer top = m_Head.LoadGuess();
     do
     {
         __atomic_store_n(&last->next, static_cast<AtomicNode*>(top.pointer), __ATOMIC_RELAXED);
@@ -14,7 +14,9 @@ void AtomicStack::PushChain(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicStack::Pop()
 {
-    TaggedPointer top = m_Head.Load();
+    // Every change advances the tag, so an exchange that succeeds proves the guessed top was
+    // the top from the tag's reading on, and its link the one read here.
+    TaggedPointer top = m_Head.LoadGuess();
     for (;;)
     {
         AtomicNode* node = static_cast<AtomicNode*>(top.pointer);
@@ -30,7 +32,7 @@ AtomicNode* AtomicStack::Pop()
 
 AtomicNode* AtomicStack::PopAll()
 {
-    TaggedPointer top = m_Head.Load();
+    TaggedPointer top = m_Head.LoadGuess();
     while (top.pointer != nullptr && !m_Head.CompareExchange(top, { nullptr, top.tag + 1 }))
     {
     }

@@ -2,7 +2,7 @@
 
 void AtomicTaggedHead::Store(void* pointer, uint64_t tag)
 {
-    TaggedPointer current = Load();
+    TaggedPointer current = LoadGuess();
     while (!CompareExchange(current, { pointer, tag }))
     {
     }
@@ -10,7 +10,7 @@ void AtomicTaggedHead::Store(void* pointer, uint64_t tag)
 
 void* AtomicTaggedHead::ExchangeClear(uint64_t newTag)
 {
-    TaggedPointer current = Load();
+    TaggedPointer current = LoadGuess();
     while (!CompareExchange(current, { nullptr, newTag }))
     {
     }
@@ -27,7 +27,7 @@ void* AtomicTaggedHead::ClaimIfEqual(void* pointer, uint64_t tag)
 
 bool AtomicTaggedHead::PushIfTag(void* first, void** lastLink, uint64_t expectedTag)
 {
-    TaggedPointer current = Load();
+    TaggedPointer current = LoadGuess();
     while (current.tag == expectedTag)
     {
         // The chain is not published yet, but a node recycled from a lock-free stack may still

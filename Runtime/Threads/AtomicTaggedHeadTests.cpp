@@ -30,6 +30,22 @@ TEST_F(TaggedHeadFixture, StoreLoadAndClearKeepPointerAndTagApart)
     EXPECT_EQ(head.LoadTag(), 0u);
 }
 
+// The halves read alone, and the pointer replaced under a tag that stays, agree with the pair.
+TEST_F(TaggedHeadFixture, HalvesReadAloneAndPointerStoredUnderTheSameTag)
+{
+    const uint64_t tag = 0x8000000000000003ull;
+    head.Store(&nodes[0], tag);
+    TaggedPointer guess = head.LoadGuess();
+    EXPECT_EQ(guess.pointer, &nodes[0]);
+    EXPECT_EQ(guess.tag, tag);
+    head.StorePointerKeepTag(&nodes[1]);
+    TaggedPointer value = head.Load();
+    EXPECT_EQ(value.pointer, &nodes[1]);
+    EXPECT_EQ(value.tag, tag);
+    EXPECT_EQ(head.ClaimIfEqual(&nodes[1], tag), &nodes[1]);
+    EXPECT_EQ(head.LoadTag(), tag + 1);
+}
+
 TEST_F(TaggedHeadFixture, PushIfTagLinksTheChainInFrontWhileTheTagHolds)
 {
     head.Store(&nodes[0], 7);

@@ -5,13 +5,32 @@
 // The flags are sequentially consistent stores: each is a full barrier, so what a thread wrote
 // before changing a flag is visible to whoever sees the change.
 
+// Threads started but not yet attached to the memory manager.
+static std::atomic<int32_t> s_StartingThreads = 0;
+
+static void FinishStarting()
+{
+    if (s_StartingThreads.fetch_sub(1) == 1)
+        s_StartingThreads.notify_all();
+}
+
+void Thread::WaitForStartingThreads()
+{
+    for (int32_t starting = s_StartingThreads.load(); starting != 0; starting = s_StartingThreads.load())
+        s_StartingThreads.wait(starting);
+}
+
 int Thread::Start(EntryFunction entry, void* userData, uint32_t stackSize, int32_t processorMask)
 {
     m_QuitRequested.store(false);
     m_EntryFunction = entry;
     m_UserData = userData;
     m_Running.store(true);
-    return m_PlatformThread.Create(this, stackSize, processorMask);
+    s_StartingThreads.fetch_add(1);
+    const int result = m_PlatformThread.Create(this, stackSize, processorMask);
+    if (result != 0)
+        FinishStarting();
+    return result;
 }
 
 void Thread::Join(bool requestQuit)
@@ -40,6 +59,7 @@ void* ThreadEntry(void* threadRecord)
 {
     Thread* thread = static_cast<Thread*>(threadRecord);
     GetMemoryManager().AttachThread(thread->m_TempAllocatorBlockSize);
+    FinishStarting();
     PlatformThread::SetName(thread);
     void* result = thread->m_EntryFunction(thread->m_UserData);
     // The record is not touched after this: its creator may join and release it.

@@ -33,6 +33,10 @@ public:
     // Stores the ThreadPriority level and applies it when the thread runs.
     void SetPriority(int32_t level);
 
+    // Waits until every thread started so far has attached to the memory manager, so that
+    // whoever reads the shared allocators' totals next sees each thread counted.
+    static void WaitForStartingThreads();
+
     bool IsRunning() const { return m_Running.load(); }
     bool IsQuitRequested() const { return m_QuitRequested.load(); }
     int32_t GetPriority() const { return m_Priority; }

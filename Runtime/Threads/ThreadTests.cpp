@@ -317,3 +317,23 @@ TEST(Thread, StartSucceedsEvenWhenTheThreadHasAlreadyEnded)
     }
     EXPECT_EQ(0, failures);
 }
+
+// The wait ends once the new thread has attached its temporary stack, while its entry function
+// is still blocked, so the shared totals read next count it.
+TEST(Thread, WaitForStartingThreadsReturnsOnceTheThreadHasAttached)
+{
+    Thread::WaitForStartingThreads();
+    BaseAllocator* temporary = GetMemoryManager().GetAllocator(kMemTempAlloc);
+    const uint64_t reservedBefore = temporary->GetReservedBytes();
+    Semaphore release;
+    Thread thread;
+    thread.m_TempAllocatorBlockSize = 96 * 1024;
+    ASSERT_EQ(thread.Start([](void* semaphore) -> void* {
+        static_cast<Semaphore*>(semaphore)->Wait();
+        return nullptr;
+    }, &release), 0);
+    Thread::WaitForStartingThreads();
+    EXPECT_EQ(temporary->GetReservedBytes(), reservedBefore + 96 * 1024);
+    release.Signal();
+    thread.Join(false);
+}

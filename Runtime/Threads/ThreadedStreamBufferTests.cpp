@@ -58,10 +58,14 @@ void PauseProcessor()
 #endif
 }
 
-// A side left asleep would hang the test; fail loudly instead.
-void JoinOrAbort(std::thread& thread, std::atomic<bool>& finished)
+// A side left asleep would hang the test; fail loudly instead. Where the test counts its steps
+// (rounds), only a stall of the count is taken for a hang.
+void JoinOrAbort(std::thread& thread, std::atomic<bool>& finished, const std::atomic<int>* steps = nullptr)
 {
-    if (!WaitUntil([&]() { return finished.load(); }))
+    const bool done = steps != nullptr
+        ? WaitUntilWhileProgressing([&]() { return finished.load(); }, [&]() { return steps->load(); })
+        : WaitUntil([&]() { return finished.load(); });
+    if (!done)
     {
         fprintf(stderr, "a stream side never woke\n");
         std::abort();
@@ -149,9 +153,10 @@ TEST(ThreadedStreamBuffer, PublicationRacingTheReadersAnnouncementNeverLeavesItA
     std::thread writer([&]() {
         for (int round = 0; round < kRounds; ++round)
         {
+            // Yields while it waits: on a loaded machine a hot spin here would take the
+            // processor from the reader it is waiting for.
             while (readerRound.load() != round || !s_ReleaseWriter.exchange(false))
-            {
-            }
+                std::this_thread::yield();
             for (int pause = 0; pause < (round / 4) % 8; ++pause)
                 PauseProcessor();
             stream.Write<int32_t>(round);
@@ -170,7 +175,7 @@ TEST(ThreadedStreamBuffer, PublicationRacingTheReadersAnnouncementNeverLeavesItA
         }
         finished = true;
     });
-    JoinOrAbort(reader, finished);
+    JoinOrAbort(reader, finished, &readerRound);
     writer.join();
     EXPECT_EQ(s_ReaderWakes.load(), s_ReaderSleeps.load());
     EXPECT_GT(s_ReaderSleeps.load(), 0);

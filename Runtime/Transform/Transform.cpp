@@ -328,7 +328,10 @@ uint32_t Transform::CountNodesDeep() const
 {
     uint32_t count = 1;
     for (const Transform* child : m_Children)
-        count += child->CountNodesDeep();
+    {
+        if (child != nullptr)
+            count += child->CountNodesDeep();
+    }
     return count;
 }
 
@@ -367,7 +370,10 @@ void Transform::FillHierarchy(TransformHierarchy& hierarchy, int32_t parentSlot,
     hierarchy.combinedChangedMask |= hierarchy.hasChangedMask[slot];
     hierarchy.combinedInterestMask |= hierarchy.interestMask[slot];
     for (Transform* child : m_Children)
-        child->FillHierarchy(hierarchy, static_cast<int32_t>(slot), counter);
+    {
+        if (child != nullptr)
+            child->FillHierarchy(hierarchy, static_cast<int32_t>(slot), counter);
+    }
     hierarchy.deepChildCount[slot] = counter - slot;
 }
 
@@ -395,7 +401,10 @@ void Transform::RebuildHierarchy()
         if (own != nullptr && t->m_TransformData.index == 0 && own->transforms[0] == t && std::find(absorbed.begin(), absorbed.end(), own) == absorbed.end())
             absorbed.push_back(own);
         for (Transform* child : t->m_Children)
-            stack.push_back(child);
+        {
+            if (child != nullptr)
+                stack.push_back(child);
+        }
     }
 
     uint32_t counter = 0;
@@ -1312,12 +1321,6 @@ constexpr int32_t kFlowStyleMetaFlag = 0x200000;
 constexpr int32_t kChildrenMetaFlags = 65;
 constexpr int32_t kFatherMetaFlags = 1;
 
-template<class TransferFunction>
-Transform* ResolveTransform(const TransferFunction& transfer, const PPtr<Transform>& reference)
-{
-    return static_cast<Transform*>(ResolveTypedReference(reference.GetInstanceID(), &Transform::s_TypeRecord, transfer.IsThreadedLoad()));
-}
-
 void RepairFloat(float& value)
 {
     if (!std::isfinite(value))
@@ -1353,8 +1356,8 @@ void Transform::Transfer(TransferFunction& transfer)
         {
             m_Children.resize_uninitialized(children.size());
             for (size_t i = 0; i < children.size(); ++i)
-                m_Children[i] = ResolveTransform(transfer, children[i]);
-            m_Father = ResolveTransform(transfer, father);
+                m_Children[i] = ResolveTransferredReference(transfer, children[i]);
+            m_Father = ResolveTransferredReference(transfer, father);
         }
     }
 

@@ -129,7 +129,9 @@ public:
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
     // The hierarchy links: m_Children in sibling order, m_Father null for a root. Both sides are
-    // always changed together.
+    // always changed together. A transform read from a file may list null children (references
+    // that did not resolve) until its consistency check drops them; the walks that can run on a
+    // tree before all of it is checked (building the hierarchy, merging transforms) skip them.
     dynamic_array<Transform*> m_Children;
     Transform* m_Father = nullptr;
     TransformSceneRootNode m_SceneRootNode;

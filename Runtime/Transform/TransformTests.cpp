@@ -411,6 +411,24 @@ TEST_F(TransformTests, CheckConsistencyRepairsChildLists)
     other.EnsureHierarchy();
 }
 
+// Loaded transforms are checked one by one, and the first to awake builds the hierarchy of its
+// whole tree: a descendant's unresolved (null) children are left out until its own check.
+TEST_F(TransformTests, HierarchyIsBuiltAroundChildrenNotYetChecked)
+{
+    Transform& parent = Root("Parent");
+    Transform& child = Child(parent, "Kid");
+    parent.DestroyHierarchy();
+    child.m_Children.push_back(nullptr);
+
+    parent.EnsureHierarchy();
+    EXPECT_EQ(2u, parent.CountNodesDeep());
+    EXPECT_EQ(parent.GetTransformAccessNoSync().hierarchy, child.GetTransformAccessNoSync().hierarchy);
+    ConsoleCapture console;
+    child.CheckConsistency();
+    EXPECT_TRUE(child.m_Children.empty());
+    EXPECT_TRUE(console.Contains("CheckConsistency: Transform child can't be loaded"));
+}
+
 TEST_F(TransformTests, BinaryLayout)
 {
     Transform& parent = Root();

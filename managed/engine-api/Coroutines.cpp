@@ -9,11 +9,11 @@
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/services/Time.h"
+#include "managed/engine-api/core/CoreModule.h"
 
 namespace
 {
-constexpr const char* kCoreModule = "VorelEngine.CoreModule.dll";
-
 // Instance methods of any access, as the engine's by-name calls reach private script methods.
 constexpr auto kInvokeMemberFlags = static_cast<System::Reflection::BindingFlags>(308);
 
@@ -52,6 +52,9 @@ void AsyncOperation::InvokeCompletionEvent()
     OrvaneDelegateInvoke<void>(m_CompletionCallback, this);
     m_CompletionCallback = nullptr;
 }
+
+void RealtimeDelay::ctor(float seconds) { m_TargetTime = Time::get_realtimeSinceStartup() + seconds; }
+bool RealtimeDelay::get_isWaiting() { return Time::get_realtimeSinceStartup() < m_TargetTime; }
 
 void SetupCoroutine::InvokeMoveNext(OrvaneObject* enumerator, void* resultAddress)
 {
@@ -101,6 +104,21 @@ ORVANE_CLASS(VorelEngine::AsyncOperation, "VorelEngine", "AsyncOperation", kCore
     ORVANE_METHOD("InvokeCompletionEvent", &VorelEngine::AsyncOperation::InvokeCompletionEvent, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Finalize", &VorelEngine::AsyncOperation::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
     ORVANE_METHOD("InternalDestroy", &VorelEngine::AsyncOperation::InternalDestroy, kOrvaneStatic, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(VorelEngine::ConditionalYieldInstruction, "VorelEngine", "ConditionalYieldInstruction", kCoreModule, System::Object)
+{
+    builder.Abstract();
+    ORVANE_INTERFACE(System::Collections::IEnumerator);
+    ORVANE_ABSTRACT_METHOD("get_isWaiting", bool(), VorelEngine::ConditionalYieldInstruction::kSlotGetIsWaiting);
+    ORVANE_METHOD("MoveNext", &VorelEngine::ConditionalYieldInstruction::MoveNext, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_Current", &VorelEngine::ConditionalYieldInstruction::get_Current, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Reset", &VorelEngine::ConditionalYieldInstruction::Reset, kOrvaneInstance, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(VorelEngine::RealtimeDelay, "VorelEngine", "RealtimeDelay", kCoreModule, VorelEngine::ConditionalYieldInstruction)
+{
+    ORVANE_FIELD(m_TargetTime, kOrvaneFieldPrivate);
+    ORVANE_METHOD("get_isWaiting", &VorelEngine::RealtimeDelay::get_isWaiting, kOrvaneInstance,
+        VorelEngine::ConditionalYieldInstruction::kSlotGetIsWaiting);
 }
 ORVANE_CLASS(VorelEngine::SetupCoroutine, "VorelEngine", "SetupCoroutine", kCoreModule, System::Object)
 {

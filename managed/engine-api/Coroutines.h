@@ -1,6 +1,7 @@
 #pragma once
 // What coroutines yield, the wrappers of native coroutines and asynchronous operations, and the
 // static entry points the engine calls to step coroutines and to call script methods by name.
+#include "Platform/ManagedRuntime/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 struct OrvaneDelegate;
@@ -10,7 +11,8 @@ namespace VorelEngine
 struct YieldInstruction : OrvaneObject {};
 struct WaitForSeconds : YieldInstruction
 {
-    float m_WaitSeconds;  // read by the engine when a coroutine yields the instruction
+    float m_WaitSeconds;  // read by the engine when a coroutine yields the instruction; NaN is accepted
+    void ctor(float seconds) { m_WaitSeconds = seconds; }
 };
 struct WaitForFixedUpdate : YieldInstruction {};
 struct WaitForEndOfFrame : YieldInstruction {};
@@ -30,6 +32,23 @@ struct AsyncOperation : YieldInstruction
     // Drops the wrapper's reference; the runtime runs the base finalizer after it.
     void Finalize();
     static void InternalDestroy(void* operation);
+};
+// An enumerator that keeps its coroutine waiting while the subclass's test is true.
+struct ConditionalYieldInstruction : OrvaneObject
+{
+    enum : int32_t { kSlotGetIsWaiting = OrvaneObject::kVirtualSlotCount, kVirtualSlotCount };
+
+    bool get_isWaiting() { return OrvaneCallVirtual<bool>(this, kSlotGetIsWaiting); }
+    OrvaneObject* get_Current() { return nullptr; }
+    bool MoveNext() { return get_isWaiting(); }
+    void Reset() {}
+};
+// Waits in real time, so a paused or scaled clock does not stretch it; the end is fixed at construction.
+struct RealtimeDelay : ConditionalYieldInstruction
+{
+    float m_TargetTime;
+    void ctor(float seconds);
+    bool get_isWaiting();
 };
 struct SetupCoroutine : OrvaneObject
 {

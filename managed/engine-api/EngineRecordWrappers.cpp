@@ -3,16 +3,20 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/core/CoreModule.h"
 
 namespace
 {
-constexpr const char* kCoreModule = "VorelEngine.CoreModule.dll";
 constexpr const char* kIMGUIModule = "VorelEngine.IMGUIModule.dll";
 
 void* (*s_AnimationCurveCreate)(void) = nullptr;
+void (*s_AnimationCurveDestroy)(void*) = nullptr;
 void* (*s_GradientInit)(void) = nullptr;
+void (*s_GradientCleanup)(OrvaneObject*) = nullptr;
 void* (*s_RectOffsetCreate)(void) = nullptr;
+void (*s_RectOffsetDestroy)(void*) = nullptr;
 void* (*s_GUIStyleCreate)(void) = nullptr;
+void (*s_GUIStyleDestroy)(void*) = nullptr;
 }
 
 namespace VorelEngine
@@ -21,6 +25,35 @@ void AnimationCurve::ctor() { m_Ptr = OrvaneInternalCall(s_AnimationCurveCreate,
 void Gradient::ctor() { m_Ptr = OrvaneInternalCall(s_GradientInit, "VorelEngine.Gradient::Init()")(); }
 void RectOffset::ctor() { m_Ptr = OrvaneInternalCall(s_RectOffsetCreate, "VorelEngine.RectOffset::InternalCreate()")(); }
 void GUIStyle::ctor() { m_Ptr = OrvaneInternalCall(s_GUIStyleCreate, "VorelEngine.GUIStyle::Internal_Create()")(); }
+
+// A wrapper whose constructor got no record (its internal call was missing) has nothing to free.
+void AnimationCurve::Finalize()
+{
+    if (m_Ptr != nullptr)
+        OrvaneInternalCall(s_AnimationCurveDestroy, "VorelEngine.AnimationCurve::Internal_Destroy(System.IntPtr)")(m_Ptr);
+}
+
+void Gradient::Finalize()
+{
+    if (m_Ptr != nullptr)
+        OrvaneInternalCall(s_GradientCleanup, "VorelEngine.Gradient::Cleanup()")(this);
+}
+
+void RectOffset::Finalize()
+{
+    if (m_SourceStyle != nullptr || m_Ptr == nullptr)
+        return;
+    OrvaneInternalCall(s_RectOffsetDestroy, "VorelEngine.RectOffset::InternalDestroy(System.IntPtr)")(m_Ptr);
+    m_Ptr = nullptr;
+}
+
+void GUIStyle::Finalize()
+{
+    if (m_Ptr == nullptr)
+        return;
+    OrvaneInternalCall(s_GUIStyleDestroy, "VorelEngine.GUIStyle::Internal_Destroy(System.IntPtr)")(m_Ptr);
+    m_Ptr = nullptr;
+}
 }
 
 ORVANE_CLASS(VorelEngine::AnimationCurve, "VorelEngine", "AnimationCurve", kCoreModule, System::Object)
@@ -28,12 +61,14 @@ ORVANE_CLASS(VorelEngine::AnimationCurve, "VorelEngine", "AnimationCurve", kCore
     ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
     ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
     ORVANE_METHOD(".ctor", &VorelEngine::AnimationCurve::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Finalize", &VorelEngine::AnimationCurve::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
 }
 
 ORVANE_CLASS(VorelEngine::Gradient, "VorelEngine", "Gradient", kCoreModule, System::Object)
 {
     ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
     ORVANE_METHOD(".ctor", &VorelEngine::Gradient::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Finalize", &VorelEngine::Gradient::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
 }
 
 ORVANE_CLASS(VorelEngine::RectOffset, "VorelEngine", "RectOffset", kCoreModule, System::Object)
@@ -41,12 +76,14 @@ ORVANE_CLASS(VorelEngine::RectOffset, "VorelEngine", "RectOffset", kCoreModule, 
     ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_SourceStyle, kOrvaneFieldPrivate);
     ORVANE_METHOD(".ctor", &VorelEngine::RectOffset::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Finalize", &VorelEngine::RectOffset::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
 }
 
 ORVANE_CLASS(VorelEngine::GUIStyle, "VorelEngine", "GUIStyle", kIMGUIModule, System::Object)
 {
     ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
     ORVANE_METHOD(".ctor", &VorelEngine::GUIStyle::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Finalize", &VorelEngine::GUIStyle::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
     ORVANE_METHOD("InternalOnAfterDeserialize", &VorelEngine::GUIStyle::InternalOnAfterDeserialize, kOrvaneInstance, kOrvaneNotVirtual);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Managed wrappers of engine records: the first field points to the native record, which the
-// parameterless constructor creates through the engine's internal call.
+// parameterless constructor creates through the engine's internal call and the finalizer frees
+// through another; the runtime runs the base finalizer after it.
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine
@@ -9,22 +10,27 @@ struct AnimationCurve : OrvaneObject
 {
     void* m_Ptr;
     void ctor();
+    void Finalize();
 };
 struct Gradient : OrvaneObject
 {
     void* m_Ptr;
     void ctor();
+    void Finalize();
 };
 struct RectOffset : OrvaneObject
 {
     void* m_Ptr;
-    OrvaneObject* m_SourceStyle;
+    OrvaneObject* m_SourceStyle;  // the style whose record m_Ptr points into; null for an owned record
     void ctor();
+    // Frees an owned record only.
+    void Finalize();
 };
 struct GUIStyle : OrvaneObject
 {
     void* m_Ptr;
     void ctor();
+    void Finalize();
     // Runs after the engine filled the native style; nothing to refresh here.
     void InternalOnAfterDeserialize() {}
 };

@@ -2,11 +2,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-
-namespace
-{
-constexpr const char* kCoreModule = "VorelEngine.CoreModule.dll";
-}
+#include "managed/engine-api/core/CoreModule.h"
 
 ORVANE_CLASS(VorelEngine::Vector2, "VorelEngine", "Vector2", kCoreModule, System::ValueType)
 {

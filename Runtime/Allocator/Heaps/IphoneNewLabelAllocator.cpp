@@ -36,8 +36,10 @@ inline NewBlockHeader* HeaderOf(const void* pointer)
 }
 
 // Reads the word in front of pointers of other heaps too; under the address sanitizer that word
-// may lie in a red zone, which is fine to read.
-__attribute__((no_sanitize_address)) bool IsOwnBlock(const void* pointer)
+// may lie in a red zone, and when the manager searches for the owner of a block another thread
+// has just freed, that thread or the system may be writing it. Either is fine to read: only a tag
+// written by this heap for this very address matches.
+__attribute__((no_sanitize_address, no_sanitize("thread"))) bool IsOwnBlock(const void* pointer)
 {
     if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & (kHeaderSize - 1)) != 0)
         return false;

@@ -1,14 +1,24 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+
+#include "Runtime/Threads/SpinLock.h"
 
 // Marks the start of every live block of one heap at 16-byte granularity, so ownership can be
 // answered exactly without touching the block. Addresses are split by their upper 32 bits into
 // regions (one 4 GiB window each; region 0 serves every address below 4 GiB), and inside a region
 // a four-level tree indexed by address bits 25-31, 18-24, 13-17 ends in leaves of 512 marks
-// (8 KiB of address space). Nodes come from the system allocator on first use and leave the tree
-// as soon as they hold nothing (a few leaves are kept aside for reuse). Not thread-safe: the
-// owning heap locks around every call.
+// (8 KiB of address space).
+//
+// Thread-safe. Marks are set and cleared with atomic bit operations and lookups take no lock; only
+// making or releasing a node, and so claiming or giving back a region, takes the table's lock. A
+// leaf's state word names the stretch it serves next to its count, so an operation first counts
+// itself in with a compare-and-swap that fails on a leaf released or serving another stretch, and
+// the leaf cannot be released under it. Nodes leave the tree as soon as they hold nothing, but the
+// table keeps them for reuse until it is destroyed, because a lookup without the lock may still be
+// reading one.
 class OwnershipPageTable
 {
 public:
@@ -36,44 +46,58 @@ public:
     bool Clear(const void* pointer);
     bool IsMarked(const void* pointer) const;
 
-    // For a block the system may move: Detach clears the mark but keeps its nodes alive, so
-    // Reattach can set it again without allocating, and ReleaseDetached lets the nodes go.
+    // For a block the system may move: Detach clears the mark but keeps its leaf in the tree, so
+    // Reattach can set it again without allocating; ReleaseDetached lets the leaf go instead.
     // Meanwhile another block may take the same address and mark it as usual.
     bool Detach(const void* pointer);
     void Reattach(const void* pointer);
     void ReleaseDetached(const void* pointer);
 
-    // Bytes held by the nodes of the tree.
-    uint64_t GetNodeBytes() const { return m_NodeBytes; }
+    // Bytes held by the nodes in the tree (not those kept aside for reuse).
+    uint64_t GetNodeBytes() const { return m_NodeBytes.load(std::memory_order_relaxed); }
 
 private:
     struct LeafNode;
     struct ThirdNode;
     struct SecondNode;
     struct RootNode;
+    struct Path;
 
-    struct SpareLeaf
+    // Nodes out of the tree, kept for reuse; room for every node of the kind ever made is
+    // reserved up front, so putting one aside cannot fail.
+    struct SpareNodes
     {
-        SpareLeaf* next;
+        void** nodes = nullptr;
+        size_t count = 0;
+        size_t made = 0;
+        size_t capacity = 0;
     };
-    static constexpr int kMaxSpareLeaves = 32;
 
-    LeafNode* NewLeaf();
-    void DeleteLeaf(LeafNode* leaf);
-    LeafNode* FindLeaf(uintptr_t address, int& region) const;
     int FindRegion(uint32_t upperHalf) const;
     int ClaimRegion(uint32_t upperHalf);
-    void ReleaseEmptyNodes(int region, uintptr_t address);
-    void ReleaseRegion(int region);
+    LeafNode* FindLeaf(const Path& path) const;
+    static bool Enter(LeafNode* leaf, const Path& path);
+    void Leave(LeafNode* leaf, const Path& path, uint64_t units);
+    MarkResult MarkLocked(const Path& path);
+    void ReleaseIfEmpty(const Path& path);
+    void ReleaseEmptyNodes(int region, const Path& path);
 
+    template<class Node> Node* TakeNode(SpareNodes& spares);
+    template<class Node> void PutAside(Node* node, SpareNodes& spares);
+    void FreeSpares(SpareNodes& spares);
+
+    // Read by every operation; written only when a region is claimed or given back.
     // Upper 32 bits served by each region; 0 marks a free region (region 0 always serves 0).
-    uint32_t m_RegionUpperHalf[kRegionCount] = {};
-    RootNode* m_RegionRoot[kRegionCount] = {};
+    alignas(64) std::atomic<uint32_t> m_RegionUpperHalf[kRegionCount] = {};
+    std::atomic<RootNode*> m_RegionRoot[kRegionCount] = {};
     // Regions 1 up to this index have been used at some time; searches stop there.
-    int m_RegionsUsed = 1;
-    // The region of the last lookup; most lookups hit it again.
-    mutable int m_LastRegion = 0;
-    uint64_t m_NodeBytes = 0;
-    SpareLeaf* m_SpareLeaves = nullptr;
-    int m_SpareLeafCount = 0;
+    std::atomic<int> m_RegionsUsed{1};
+
+    // Written whenever a node is made or released, so kept off the lines above.
+    alignas(64) SpinLock m_Lock;  // taken to make or release nodes and regions
+    std::atomic<uint64_t> m_NodeBytes{0};
+    SpareNodes m_SpareRoots;
+    SpareNodes m_SpareSeconds;
+    SpareNodes m_SpareThirds;
+    SpareNodes m_SpareLeaves;
 };

@@ -28,21 +28,6 @@ template<class LLAllocator>
 VorelDefaultAllocator<LLAllocator>::~VorelDefaultAllocator() = default;
 
 template<class LLAllocator>
-void VorelDefaultAllocator<LLAllocator>::AccountNodeBytes(uint64_t nodeBytesBefore)
-{
-    m_BookKeepingMemoryUsage += m_PageTable.GetNodeBytes() - nodeBytesBefore;
-}
-
-template<class LLAllocator>
-void VorelDefaultAllocator<LLAllocator>::ResizeStats(uint64_t oldSize, uint64_t newSize)
-{
-    m_TotalAllocatedBytes += newSize - oldSize;
-    m_TotalReservedBytes += newSize - oldSize;
-    if (m_TotalAllocatedBytes > m_PeakAllocatedBytes)
-        m_PeakAllocatedBytes = m_TotalAllocatedBytes;
-}
-
-template<class LLAllocator>
 void* VorelDefaultAllocator<LLAllocator>::Allocate(uint64_t size, uint64_t alignment)
 {
     if (!PaddedBlockHeader::SystemSizeFits(size, alignment))
@@ -52,18 +37,11 @@ void* VorelDefaultAllocator<LLAllocator>::Allocate(uint64_t size, uint64_t align
         return nullptr;
     void* pointer = PaddedBlockHeader::LayOut(systemBlock, size, alignment);
 
-    OwnershipPageTable::MarkResult result;
+    OwnershipPageTable::MarkResult result = m_PageTable.Mark(pointer);
+    if (result == OwnershipPageTable::kMarked)
     {
-        SpinLock::ScopedLock lock(m_Mutex);
-        uint64_t nodeBytes = m_PageTable.GetNodeBytes();
-        result = m_PageTable.Mark(pointer);
-        if (result == OwnershipPageTable::kMarked)
-        {
-            RegisterAllocationStats(size, kBlockBookkeeping);
-            AccountNodeBytes(nodeBytes);
-            m_TotalReservedBytes += size + kBlockBookkeeping;
-            return pointer;
-        }
+        m_Statistics.AddBlock(size);
+        return pointer;
     }
     // A block the table cannot mark could never be found again: refuse it.
     LLAllocator::Free(systemBlock);
@@ -80,22 +58,15 @@ void VorelDefaultAllocator<LLAllocator>::Deallocate(void* pointer)
         LogFormatted(kLogModeError, 0, __LINE__, "%s: freeing a pointer it does not own.", m_Name);
 }
 
-// The ownership test and the free under one lock: the manager's free path for most labels.
+// The ownership test and the free in one step: the manager's free path for most labels.
 template<class LLAllocator>
 bool VorelDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
 {
     if ((reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
         return false;
-    {
-        SpinLock::ScopedLock lock(m_Mutex);
-        uint64_t nodeBytes = m_PageTable.GetNodeBytes();
-        if (!m_PageTable.Clear(pointer))
-            return false;
-        uint64_t size = PaddedBlockHeader::Size(pointer);
-        RegisterDeallocationStats(size, kBlockBookkeeping);
-        AccountNodeBytes(nodeBytes);
-        m_TotalReservedBytes -= size + kBlockBookkeeping;
-    }
+    if (!m_PageTable.Clear(pointer))
+        return false;
+    m_Statistics.RemoveBlock(PaddedBlockHeader::Size(pointer));
     LLAllocator::Free(PaddedBlockHeader::SystemBlock(pointer));
     return true;
 }
@@ -108,13 +79,10 @@ void* VorelDefaultAllocator<LLAllocator>::Reallocate(void* pointer, uint64_t siz
 
     // Unmarked before the system call: once the system frees the old block, another thread may
     // get the same address and mark it.
+    if (!m_PageTable.Detach(pointer))
     {
-        SpinLock::ScopedLock lock(m_Mutex);
-        if (!m_PageTable.Detach(pointer))
-        {
-            LogFormatted(kLogModeError, 0, __LINE__, "%s: reallocating a pointer it does not own.", m_Name);
-            return nullptr;
-        }
+        LogFormatted(kLogModeError, 0, __LINE__, "%s: reallocating a pointer it does not own.", m_Name);
+        return nullptr;
     }
     uint64_t oldSize = PaddedBlockHeader::Size(pointer);
     uint64_t oldGap = PaddedBlockHeader::Gap(pointer);
@@ -125,7 +93,6 @@ void* VorelDefaultAllocator<LLAllocator>::Reallocate(void* pointer, uint64_t siz
         systemBlock = static_cast<char*>(LLAllocator::Realloc(PaddedBlockHeader::SystemBlock(pointer), PaddedBlockHeader::SystemSizeFor(size, slack)));
     if (systemBlock == nullptr)
     {
-        SpinLock::ScopedLock lock(m_Mutex);
         m_PageTable.Reattach(pointer);
         return nullptr;
     }
@@ -137,27 +104,20 @@ void* VorelDefaultAllocator<LLAllocator>::Reallocate(void* pointer, uint64_t siz
         memmove(systemBlock + gap + 8, systemBlock + oldGap + 8, keptSize);
     void* newPointer = PaddedBlockHeader::Write(systemBlock, gap, size);
 
-    OwnershipPageTable::MarkResult result;
+    if (newPointer == pointer)
     {
-        SpinLock::ScopedLock lock(m_Mutex);
-        if (newPointer == pointer)
-        {
-            m_PageTable.Reattach(pointer);
-            ResizeStats(oldSize, size);
-            return newPointer;
-        }
-        uint64_t nodeBytes = m_PageTable.GetNodeBytes();
-        result = m_PageTable.Mark(newPointer);
-        m_PageTable.ReleaseDetached(pointer);
-        AccountNodeBytes(nodeBytes);
-        if (result == OwnershipPageTable::kMarked)
-        {
-            ResizeStats(oldSize, size);
-            return newPointer;
-        }
-        RegisterDeallocationStats(oldSize, kBlockBookkeeping);
-        m_TotalReservedBytes -= oldSize + kBlockBookkeeping;
+        m_PageTable.Reattach(pointer);
+        m_Statistics.ResizeBlock(oldSize, size);
+        return newPointer;
     }
+    OwnershipPageTable::MarkResult result = m_PageTable.Mark(newPointer);
+    m_PageTable.ReleaseDetached(pointer);
+    if (result == OwnershipPageTable::kMarked)
+    {
+        m_Statistics.ResizeBlock(oldSize, size);
+        return newPointer;
+    }
+    m_Statistics.RemoveBlock(oldSize);
     ReportUntrackedBlock(result);
     return CopyToTrackedBlock(systemBlock, newPointer, keptSize, size, alignment);
 }
@@ -180,7 +140,6 @@ bool VorelDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
     // Every block starts on a 16-byte boundary.
     if ((reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
         return false;
-    SpinLock::ScopedLock lock(m_Mutex);
     return m_PageTable.IsMarked(pointer);
 }
 
@@ -188,6 +147,37 @@ template<class LLAllocator>
 uint64_t VorelDefaultAllocator<LLAllocator>::GetPtrSize(const void* pointer) const
 {
     return PaddedBlockHeader::Size(pointer);
+}
+
+template<class LLAllocator>
+uint64_t VorelDefaultAllocator<LLAllocator>::GetAllocatedBytes() const
+{
+    return m_Statistics.GetAllocatedBytes();
+}
+
+// Each block reserves its requested size and its bookkeeping.
+template<class LLAllocator>
+uint64_t VorelDefaultAllocator<LLAllocator>::GetReservedBytes() const
+{
+    return m_Statistics.GetAllocatedBytes() + static_cast<uint64_t>(m_Statistics.GetBlockCount()) * kBlockBookkeeping;
+}
+
+template<class LLAllocator>
+uint64_t VorelDefaultAllocator<LLAllocator>::GetPeakAllocatedBytes() const
+{
+    return m_Statistics.GetPeakAllocatedBytes();
+}
+
+template<class LLAllocator>
+uint64_t VorelDefaultAllocator<LLAllocator>::GetBookkeepingBytes() const
+{
+    return static_cast<uint64_t>(m_Statistics.GetBlockCount()) * kBlockBookkeeping + m_PageTable.GetNodeBytes();
+}
+
+template<class LLAllocator>
+int32_t VorelDefaultAllocator<LLAllocator>::GetAllocationCount() const
+{
+    return static_cast<int32_t>(m_Statistics.GetBlockCount());
 }
 
 template class VorelDefaultAllocator<LowLevelAllocator>;

@@ -2,10 +2,12 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/Heaps/OwnershipPageTable.h"
-#include "Runtime/Threads/SpinLock.h"
+#include "Runtime/Allocator/Heaps/PerThreadHeapStatistics.h"
 
 // The default heap: one system block per request with a small header in front, and an
-// ownership page table that makes Contains exact without touching the block.
+// ownership page table that makes Contains exact without touching the block. Allocate, free and
+// Contains take no lock: the table marks blocks atomically and each thread counts in its own
+// statistics record.
 template<class LLAllocator>
 class VorelDefaultAllocator : public BaseAllocator
 {
@@ -20,15 +22,17 @@ public:
     bool Contains(const void* pointer) const override;
     uint64_t GetPtrSize(const void* pointer) const override;
 
+    uint64_t GetAllocatedBytes() const override;
+    uint64_t GetReservedBytes() const override;
+    uint64_t GetPeakAllocatedBytes() const override;
+    uint64_t GetBookkeepingBytes() const override;
+    int32_t GetAllocationCount() const override;
+
 private:
     friend struct VorelDefaultAllocatorTestAccess;
 
-    // Keeps the bookkeeping bytes in step with the page table's nodes; callers hold the mutex.
-    void AccountNodeBytes(uint64_t nodeBytesBefore);
-    void ResizeStats(uint64_t oldSize, uint64_t newSize);
     void* CopyToTrackedBlock(void* untrackedSystemBlock, const void* data, uint64_t dataSize, uint64_t size, uint64_t alignment);
 
-    // Held only for the table and the statistics, never across a system call.
-    mutable SpinLock m_Mutex;
-    OwnershipPageTable m_PageTable;  // guarded by m_Mutex
+    OwnershipPageTable m_PageTable;
+    PerThreadHeapStatistics m_Statistics;
 };

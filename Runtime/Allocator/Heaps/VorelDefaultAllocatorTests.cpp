@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@
 
 #include "Runtime/Allocator/Heaps/LowLevelAllocator.h"
 #include "Runtime/Allocator/Heaps/VorelDefaultAllocator.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
@@ -260,4 +263,143 @@ TEST(VorelDefaultAllocator, ThreadsShareOneHeap)
     EXPECT_EQ(heap.GetAllocatedBytes(), 0u);
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);
+}
+
+TEST(VorelDefaultAllocator, PeakIsExactWhenThreadsTakeTurns)
+{
+    DefaultHeap heap("TEST_DEFAULT");
+    std::thread([&heap] { heap.Deallocate(heap.Allocate(1000, 16)); }).join();
+    std::thread([&heap] {
+        void* first = heap.Allocate(600, 16);
+        void* second = heap.Allocate(700, 16);
+        heap.Deallocate(first);
+        heap.Deallocate(second);
+    }).join();
+    EXPECT_EQ(heap.GetPeakAllocatedBytes(), 1300u);
+    void* small = heap.Allocate(1200, 16);
+    EXPECT_EQ(heap.GetPeakAllocatedBytes(), 1300u);
+    heap.Deallocate(small);
+    EXPECT_EQ(heap.GetAllocatedBytes(), 0u);
+}
+
+// Eight threads allocate, resize and free blocks of random sizes, on a heap of the test's own and
+// under the manager's default label, while a ninth asks who owns blocks that stay live (always the
+// right allocator) and blocks just freed (any answer: the system may have handed the address out
+// again). The test heap's totals come back exactly to where they started.
+TEST(VorelDefaultAllocator, OwnershipAndTotalsHoldWhileThreadsChurn)
+{
+    DefaultHeap heap("TEST_DEFAULT");
+    BaseAllocator* managerHeap = GetMemoryManager().GetAllocator(kMemDefault);
+    const int32_t countBefore = heap.GetAllocationCount();
+    const uint64_t allocatedBefore = heap.GetAllocatedBytes();
+    const uint64_t reservedBefore = heap.GetReservedBytes();
+    const uint64_t bookkeepingBefore = heap.GetBookkeepingBytes();
+
+    constexpr int kWorkers = 8;
+    constexpr int kAnchors = 4;
+    constexpr int kSteps = 20000;
+    std::atomic<void*> heapAnchors[kWorkers * kAnchors] = {};
+    std::atomic<void*> managerAnchors[kWorkers * kAnchors] = {};
+    std::atomic<void*> justFreed[kWorkers] = {};
+    std::atomic<int> working{kWorkers};
+    std::atomic<int> lostBlocks{0};
+
+    auto worker = [&](int index) {
+        std::mt19937 random(index + 1);
+        for (int anchor = 0; anchor < kAnchors; ++anchor)
+        {
+            heapAnchors[index * kAnchors + anchor].store(heap.Allocate(64 + anchor * 1000, 16));
+            managerAnchors[index * kAnchors + anchor].store(AllocateWithLabel(64 + anchor * 1000, 16, kMemDefault, 0, "", __LINE__));
+        }
+        std::vector<std::pair<unsigned char*, uint64_t>> live;
+        std::vector<void*> managed;
+        for (int step = 0; step < kSteps; ++step)
+        {
+            uint32_t choice = random() % 8;
+            if (choice < 4 || live.empty())
+            {
+                uint64_t size = random() % 64 == 0 ? 65536 : 1 + random() % 4096;
+                unsigned char* pointer = static_cast<unsigned char*>(heap.Allocate(size, uint64_t(16) << (random() % 3)));
+                pointer[0] = static_cast<unsigned char>(size);
+                live.emplace_back(pointer, size);
+            }
+            else if (choice == 4)
+            {
+                size_t slot = random() % live.size();
+                uint64_t size = 1 + random() % 8192;
+                unsigned char* resized = static_cast<unsigned char*>(heap.Reallocate(live[slot].first, size, 16));
+                lostBlocks += resized[0] != static_cast<unsigned char>(live[slot].second);
+                resized[0] = static_cast<unsigned char>(size);
+                live[slot] = { resized, size };
+            }
+            else if (choice == 5)
+            {
+                if (managed.size() < 32)
+                    managed.push_back(AllocateWithLabel(1 + random() % 2048, 16, kMemDefault, 0, "", __LINE__));
+                else
+                {
+                    FreeWithLabel(managed.back(), kMemDefault);
+                    managed.pop_back();
+                }
+            }
+            else
+            {
+                size_t slot = random() % live.size();
+                lostBlocks += !heap.Contains(live[slot].first) || live[slot].first[0] != static_cast<unsigned char>(live[slot].second);
+                heap.Deallocate(live[slot].first);
+                justFreed[index].store(live[slot].first);
+                live[slot] = live.back();
+                live.pop_back();
+            }
+        }
+        for (auto& block : live)
+            heap.Deallocate(block.first);
+        for (void* pointer : managed)
+            FreeWithLabel(pointer, kMemDefault);
+        working--;
+    };
+
+    std::vector<std::thread> threads;
+    for (int index = 0; index < kWorkers; ++index)
+        threads.emplace_back(worker, index);
+
+    int64_t wrongAnswers = 0;
+    int64_t rounds = 0;
+    while (working.load() > 0)
+    {
+        for (int index = 0; index < kWorkers * kAnchors; ++index)
+        {
+            if (char* anchor = static_cast<char*>(heapAnchors[index].load()))
+            {
+                wrongAnswers += !heap.Contains(anchor) || heap.Contains(anchor + 16);
+                wrongAnswers += GetMemoryManager().FindAllocatorContaining(anchor) != nullptr;
+            }
+            if (void* anchor = managerAnchors[index].load())
+                wrongAnswers += GetMemoryManager().FindAllocatorContaining(anchor) != managerHeap;
+        }
+        for (std::atomic<void*>& freed : justFreed)
+        {
+            if (void* pointer = freed.load())
+            {
+                heap.Contains(pointer);
+                GetMemoryManager().FindAllocatorContaining(pointer);
+            }
+        }
+        rounds++;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int index = 0; index < kWorkers * kAnchors; ++index)
+    {
+        heap.Deallocate(heapAnchors[index].load());
+        FreeWithLabel(managerAnchors[index].load(), kMemDefault);
+    }
+
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(wrongAnswers, 0);
+    EXPECT_EQ(lostBlocks.load(), 0);
+    EXPECT_EQ(heap.GetAllocationCount(), countBefore);
+    EXPECT_EQ(heap.GetAllocatedBytes(), allocatedBefore);
+    EXPECT_EQ(heap.GetReservedBytes(), reservedBefore);
+    EXPECT_EQ(heap.GetBookkeepingBytes(), bookkeepingBefore);
 }

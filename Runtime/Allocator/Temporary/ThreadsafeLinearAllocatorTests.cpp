@@ -294,3 +294,58 @@ TEST(ThreadsafeLinearAllocator, ConcurrentRequestsNeverShareMemory)
     EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
     EXPECT_EQ(console.Text(), "");
 }
+
+TEST(ThreadsafeLinearAllocator, LatestRequestsFreedFirstAreCarvedAgain)
+{
+    ThreadsafeLinearAllocator allocator(kBlockSize, 4, true, "TEST_JOB");
+    void* kept = allocator.Allocate(16, 16);
+    void* first = allocator.Allocate(32, 16);
+    void* second = allocator.Allocate(48, 16);
+    EXPECT_GT(Address(first), Address(kept));
+    allocator.Deallocate(second);
+    allocator.Deallocate(first);
+    EXPECT_EQ(HeaderOf(first).tag, 0xDCDCDCDu);
+    void* again = allocator.Allocate(32, 16);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(HeaderOf(again).tag, 0xD06F00Du);
+
+    // Freed out of order, space comes back only once the whole reservation is empty.
+    void* third = allocator.Allocate(16, 16);
+    allocator.Deallocate(again);
+    EXPECT_GT(Address(allocator.Allocate(16, 16)), Address(third));
+    EXPECT_NE(allocator.GetAllocatedBytes(), 0u);
+}
+
+// One thread makes requests that others free, across block switches, and exits holding its
+// reservation; a second one does the same. With room for only two blocks, nothing overflows,
+// so neither finished reservations nor the exited thread's keep a block from being reused.
+TEST(ThreadsafeLinearAllocator, RequestsFreedOnOtherThreadsAndExitedThreadsLeaveBlocksFree)
+{
+    ThreadsafeLinearAllocator allocator(16 * 1024, 2, true, "TEST_JOB");
+    std::atomic<int> overflowed{0};
+    auto producer = [&](uint32_t seed) {
+        std::minstd_rand random(seed);
+        for (int round = 0; round < 40; ++round)
+        {
+            std::vector<void*> batch;
+            for (int request = 0; request < 24; ++request)
+            {
+                void* pointer = allocator.Allocate(16 + random() % 400, 16);
+                overflowed += HeaderOf(pointer).overflow;
+                batch.push_back(pointer);
+            }
+            std::thread([&allocator, &batch] {
+                for (void* pointer : batch)
+                    allocator.Deallocate(pointer);
+            }).join();
+        }
+    };
+    for (uint32_t seed = 1; seed <= 2; ++seed)
+        std::thread(producer, seed).join();
+
+    ConsoleCapture console;
+    EXPECT_EQ(overflowed.load(), 0);
+    EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+    allocator.EndFrame(true);
+    EXPECT_EQ(console.Text(), "");
+}

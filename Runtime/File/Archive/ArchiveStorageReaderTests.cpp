@@ -260,7 +260,8 @@ TEST_F(ArchiveStorageReaderTest, ConcurrentReadersShareOneDecodeOfACompressedBlo
     std::atomic<int> mismatches{ 0 };
     auto readPart = [&](uint64_t offset) {
         ++ready;
-        while (ready.load() < 2) {}
+        while (ready.load() < 2)
+            std::this_thread::yield();
         std::vector<uint8_t> part(1000);
         uint64_t bytesRead = 0;
         if (!archive.reader->Read(offset, part.size(), part.data(), bytesRead) || bytesRead != part.size()

@@ -1,24 +1,62 @@
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 
+#include <atomic>
+
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingMarshalling.h"
 
 namespace
 {
-// The records live as long as the program; their wrappers hold only the pointer.
-void* AnimationCurve_Internal_Create() { return NewObjectWithLabel<AnimationCurve>(kMemScriptManager); }
-void* Gradient_Init() { return NewObjectWithLabel<Gradient>(kMemScriptManager); }
-void* RectOffset_InternalCreate() { return NewObjectWithLabel<RectOffset>(kMemScriptManager); }
-void* GUIStyle_Internal_Create() { return NewObjectWithLabel<GUIStyle>(kMemScriptManager); }
+// Each managed wrapper owns its record from its constructor to its finalizer, which may run on
+// the collector's finalizer thread.
+std::atomic<int32_t> s_LiveRecords[kManagedRecordKindCount];
+
+template<class Record>
+void* CreateRecord(ManagedRecordKind kind)
+{
+    Record* record = NewObjectWithLabel<Record>(kMemScriptManager);
+    s_LiveRecords[kind].fetch_add(1, std::memory_order_relaxed);
+    return record;
+}
+
+// Null does nothing.
+template<class Record>
+void DestroyRecord(void* record, ManagedRecordKind kind)
+{
+    if (record == nullptr)
+        return;
+    DeleteObjectWithLabel(static_cast<Record*>(record), kMemScriptManager);
+    s_LiveRecords[kind].fetch_sub(1, std::memory_order_relaxed);
+}
+
+void* AnimationCurve_Internal_Create() { return CreateRecord<AnimationCurve>(kManagedRecordCurve); }
+void AnimationCurve_Internal_Destroy(void* curve) { DestroyRecord<AnimationCurve>(curve, kManagedRecordCurve); }
+void* Gradient_Init() { return CreateRecord<Gradient>(kManagedRecordGradient); }
+// A null gradient or one without a record raises ArgumentNullException "_vorel_self".
+void Gradient_Cleanup(ScriptingObjectPtr self) { DestroyRecord<Gradient>(GetPointerHolderSelfOrThrow<Gradient>(self), kManagedRecordGradient); }
+void* RectOffset_InternalCreate() { return CreateRecord<RectOffset>(kManagedRecordOffset); }
+void RectOffset_InternalDestroy(void* offset) { DestroyRecord<RectOffset>(offset, kManagedRecordOffset); }
+void* GUIStyle_Internal_Create() { return CreateRecord<GUIStyle>(kManagedRecordStyle); }
+void GUIStyle_Internal_Destroy(void* style) { DestroyRecord<GUIStyle>(style, kManagedRecordStyle); }
 }
 
 void RegisterManagedRecordBindings()
 {
     RegisterInternalCall("VorelEngine.AnimationCurve::Internal_Create", reinterpret_cast<const void*>(&AnimationCurve_Internal_Create));
+    RegisterInternalCall("VorelEngine.AnimationCurve::Internal_Destroy", reinterpret_cast<const void*>(&AnimationCurve_Internal_Destroy));
     RegisterInternalCall("VorelEngine.Gradient::Init", reinterpret_cast<const void*>(&Gradient_Init));
+    RegisterInternalCall("VorelEngine.Gradient::Cleanup", reinterpret_cast<const void*>(&Gradient_Cleanup));
     RegisterInternalCall("VorelEngine.RectOffset::InternalCreate", reinterpret_cast<const void*>(&RectOffset_InternalCreate));
+    RegisterInternalCall("VorelEngine.RectOffset::InternalDestroy", reinterpret_cast<const void*>(&RectOffset_InternalDestroy));
     RegisterInternalCall("VorelEngine.GUIStyle::Internal_Create", reinterpret_cast<const void*>(&GUIStyle_Internal_Create));
+    RegisterInternalCall("VorelEngine.GUIStyle::Internal_Destroy", reinterpret_cast<const void*>(&GUIStyle_Internal_Destroy));
+}
+
+int32_t GetLiveManagedRecordCount(ManagedRecordKind kind)
+{
+    return s_LiveRecords[kind].load(std::memory_order_relaxed);
 }

@@ -1,5 +1,19 @@
 #pragma once
 
+#include <cstdint>
+
 // Internal calls through which the managed curve, gradient, offset and style wrappers create
-// their default native records.
+// their default native records and, when the wrappers are finalized, free them.
 void RegisterManagedRecordBindings();
+
+enum ManagedRecordKind : int32_t
+{
+    kManagedRecordCurve,
+    kManagedRecordGradient,
+    kManagedRecordOffset,
+    kManagedRecordStyle,
+    kManagedRecordKindCount,
+};
+
+// Records of the kind made by the create calls and not yet freed by the matching destroy call.
+int32_t GetLiveManagedRecordCount(ManagedRecordKind kind);

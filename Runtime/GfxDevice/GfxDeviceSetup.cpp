@@ -1,0 +1,156 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include <cstdlib>
+
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Utilities/Argv.h"
+
+namespace
+{
+int32_t s_GfxThreadingMode = kGfxThreadingModeDirect;
+ThreadId s_RealDeviceOwner = GetCurrentThreadID();
+GfxBackendFactory s_BackendFactories[32] = {};
+
+bool IsRendererInRange(int32_t renderer)
+{
+    return renderer >= 0 && renderer < 32;
+}
+
+bool IsBootSwitchSet(const char* key)
+{
+    const char* value = GetBootConfig().GetValue(key, 0);
+    if (value == nullptr)
+        return false;
+    return (std::strtol(value, nullptr, 10) & 1) != 0;
+}
+}
+
+int32_t GetGfxThreadingMode()
+{
+    return s_GfxThreadingMode;
+}
+
+void SetGfxThreadingMode(int32_t mode)
+{
+    s_GfxThreadingMode = mode;
+}
+
+bool IsGfxThreaded()
+{
+    return static_cast<uint32_t>(s_GfxThreadingMode - 2) < 3;
+}
+
+int32_t ChooseGfxThreadingMode(bool forceDirect, bool forceSingleThreaded, bool forceMultiThreaded, bool disableMultiThreaded,
+    bool interactive, int32_t processorCount)
+{
+    if (forceDirect)
+        return kGfxThreadingModeDirect;
+    if (forceSingleThreaded)
+        return kGfxThreadingModeNonThreadedClient;
+    if (forceMultiThreaded)
+        return kGfxThreadingModeThreaded;
+    if (interactive)
+        return (disableMultiThreaded || processorCount < 2) ? kGfxThreadingModeDirect : kGfxThreadingModeThreaded;
+    return kGfxThreadingModeNonThreadedClient;
+}
+
+int32_t GetGfxThreadingModeFromBootConfig()
+{
+    return ChooseGfxThreadingMode(IsBootSwitchSet("force-gfx-direct"), IsBootSwitchSet("force-gfx-st"), IsBootSwitchSet("force-gfx-mt"),
+        IsBootSwitchSet("gfx-disable-mt-rendering"), IsInteractiveSession(), GetProcessorCount());
+}
+
+int32_t AdjustGfxThreadingModeForRenderer(int32_t mode, int32_t renderer)
+{
+    if (renderer < 2 || renderer > 23)
+        return kGfxThreadingModeDirect;
+    if ((mode == 3 || mode == 4) && (renderer == 8 || renderer == 11 || renderer == 22))
+        mode = kGfxThreadingModeThreaded;
+    switch (renderer)
+    {
+        case 2: case 4: case 12: case 13: case 14: case 16: case 18: case 21: case 22: case 23:
+            break;
+        default:
+            return kGfxThreadingModeDirect;
+    }
+    if (mode == 4 && renderer != 13 && renderer != 18 && renderer != 21 && renderer != 23)
+        return kGfxThreadingModeClientWorkerJobs;
+    return mode;
+}
+
+int32_t GetRendererForRenderingAPI(int32_t api)
+{
+    switch (api)
+    {
+        case 2: return kGfxRendererOpenGLES20;
+        case 3: return kGfxRendererOpenGLES3x;
+        case 4: return kGfxRendererMetal;
+        default: return kGfxRendererNull;
+    }
+}
+
+void SetGfxBackendFactory(int32_t renderer, GfxBackendFactory factory)
+{
+    if (IsRendererInRange(renderer))
+        s_BackendFactories[renderer] = factory;
+}
+
+bool IsRealGfxDeviceThreadOwner()
+{
+    return GetCurrentThreadID() == s_RealDeviceOwner;
+}
+
+void SetRealGfxDeviceThreadOwner(ThreadId thread)
+{
+    s_RealDeviceOwner = thread;
+    if (IsRealGfxDevice())
+        GetRealGfxDevice().OnThreadOwnerChanged(thread);
+}
+
+GfxDevice* CreateRealGfxDevice(int32_t renderer)
+{
+    SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
+    const bool backendRenderer = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x
+        || renderer == kGfxRendererOpenGLCore || renderer == kGfxRendererMetal;
+    if (!backendRenderer || s_BackendFactories[renderer] == nullptr)
+        return nullptr;
+    return s_BackendFactories[renderer]();
+}
+
+GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags)
+{
+    (void)flags;
+    // The threaded client does not exist yet: every mode runs the real device directly.
+    s_GfxThreadingMode = kGfxThreadingModeDirect;
+    GfxDevice* real = CreateRealGfxDevice(renderer);
+    SetRealGfxDevice(real);
+    SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
+    return real;
+}
+
+GfxDevice* CreateGfxDeviceWithThreadingMode(int32_t renderer, uint32_t flags)
+{
+    const int32_t previous = s_GfxThreadingMode;
+    s_GfxThreadingMode = AdjustGfxThreadingModeForRenderer(previous, renderer);
+    GfxDevice* device = CreateGfxDevice(renderer, flags);
+    if (device == nullptr)
+        s_GfxThreadingMode = previous;
+    return device;
+}
+
+GfxDevice* InitializeGfxDeviceForRenderingAPI(int32_t renderingAPI)
+{
+    s_GfxThreadingMode = GetGfxThreadingModeFromBootConfig();
+    const int32_t renderer = GetRendererForRenderingAPI(renderingAPI);
+    GfxDevice* device = CreateGfxDeviceWithThreadingMode(renderer, 0);
+    if (device == nullptr)
+        return nullptr;
+    PublishGfxDevice(device, device);
+    if (s_GfxThreadingMode == kGfxThreadingModeDirect)
+        SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
+    GraphicsCaps::ApplyMemoryLimits(GetGraphicsCaps());
+    return device;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Threads/ThreadUtility.h"
+
+class GfxDevice;
+
+// How device calls reach the real device, fixed for the life of the device.
+enum GfxThreadingMode : int32_t
+{
+    kGfxThreadingModeDirect = 0,             // the current device is the real device, called on the main thread
+    kGfxThreadingModeNonThreadedClient = 1,  // a client in front of the real device passes calls straight through
+    kGfxThreadingModeThreaded = 2,           // the client's command stream is replayed by the render thread
+    kGfxThreadingModeClientWorkerJobs = 3,
+    kGfxThreadingModeClientWorkerNativeJobs = 4,
+};
+
+int32_t GetGfxThreadingMode();
+void SetGfxThreadingMode(int32_t mode);
+// Modes 2 to 4.
+bool IsGfxThreaded();
+
+// The mode the boot switches ask for; first match wins: "force-gfx-direct" 0, "force-gfx-st"
+// 1, "force-gfx-mt" 2; else an interactive session runs 0 with "gfx-disable-mt-rendering" or
+// one processor and 2 otherwise, and any other session 1. A switch is set when its integer value
+// is odd.
+int32_t GetGfxThreadingModeFromBootConfig();
+// The same decision from given facts, for callers that already hold them.
+int32_t ChooseGfxThreadingMode(bool forceDirect, bool forceSingleThreaded, bool forceMultiThreaded, bool disableMultiThreaded,
+    bool interactive, int32_t processorCount);
+// Lowers a mode to what the renderer can run: the OpenGL ES renderers always run direct.
+int32_t AdjustGfxThreadingModeForRenderer(int32_t mode, int32_t renderer);
+// The renderer id of an app-shell rendering API code: 2 → 8, 3 → 11, 4 → 16, others → 4.
+int32_t GetRendererForRenderingAPI(int32_t api);
+
+// Back ends register how they are made, per renderer id (8, 11 and 17 the OpenGL ES device, 16
+// the Metal device); null unregisters.
+typedef GfxDevice* (*GfxBackendFactory)();
+void SetGfxBackendFactory(int32_t renderer, GfxBackendFactory factory);
+
+// The owner thread of the real device; the real device is told when it changes.
+bool IsRealGfxDeviceThreadOwner();
+void SetRealGfxDeviceThreadOwner(ThreadId thread);
+
+// The back end for the renderer, or null; records the calling thread as its owner.
+GfxDevice* CreateRealGfxDevice(int32_t renderer);
+// The current device for the present threading mode. Until the threaded client exists every
+// mode runs direct and the mode becomes 0.
+GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags);
+// Adjusts the threading mode for the renderer and creates the device; on failure the mode
+// read before is put back.
+GfxDevice* CreateGfxDeviceWithThreadingMode(int32_t renderer, uint32_t flags);
+// The engine's graphics start-up for the shell's rendering API: picks the mode, creates and
+// publishes the current and real devices, settles the capabilities. Null when no device could
+// be created.
+GfxDevice* InitializeGfxDeviceForRenderingAPI(int32_t renderingAPI);

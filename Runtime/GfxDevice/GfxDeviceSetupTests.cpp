@@ -1,0 +1,125 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+
+TEST(GfxDeviceSetup, ThreadingModeFromSwitchesAndSession)
+{
+    const struct
+    {
+        bool direct, singleThreaded, multiThreaded, disableMT, interactive;
+        int32_t processors;
+        int32_t mode;
+    } cases[] = {
+        {true, false, true, false, true, 8, 0},
+        {false, true, true, false, true, 8, 1},
+        {false, false, true, false, false, 1, 2},
+        {false, false, false, false, true, 1, 0},
+        {false, false, false, true, true, 8, 0},
+        {false, false, false, false, true, 8, 2},
+        {false, false, false, false, false, 8, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseGfxThreadingMode(c.direct, c.singleThreaded, c.multiThreaded, c.disableMT, c.interactive, c.processors), c.mode);
+}
+
+TEST(GfxDeviceSetup, BootSwitchesCountWhenOdd)
+{
+    BootConfig& config = GetBootConfig();
+    config.Set("force-gfx-direct", "1");
+    config.Set("force-gfx-mt", "1");
+    EXPECT_EQ(GetGfxThreadingModeFromBootConfig(), 0);
+    config.Set("force-gfx-direct", "2");
+    EXPECT_EQ(GetGfxThreadingModeFromBootConfig(), 2);
+    config.Set("force-gfx-direct", "0");
+    config.Set("force-gfx-mt", "0");
+}
+
+TEST(GfxDeviceSetup, ModesAreLoweredToWhatTheRendererRuns)
+{
+    const struct { int32_t mode, renderer, adjusted; } cases[] = {
+        {4, 16, 3}, {2, 16, 2}, {3, 16, 3}, {2, 8, 0}, {3, 11, 0}, {2, 17, 0},
+        {4, 13, 4}, {4, 23, 4}, {3, 22, 2}, {2, 1, 0}, {2, 24, 0}, {1, 4, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AdjustGfxThreadingModeForRenderer(c.mode, c.renderer), c.adjusted) << c.mode << " " << c.renderer;
+    EXPECT_EQ(GetRendererForRenderingAPI(2), 8);
+    EXPECT_EQ(GetRendererForRenderingAPI(3), 11);
+    EXPECT_EQ(GetRendererForRenderingAPI(4), 16);
+    EXPECT_EQ(GetRendererForRenderingAPI(7), 4);
+}
+
+namespace
+{
+int s_CapsFinal = 0;
+int s_Created = 0;
+GfxDeviceNull* s_MadeDevice = nullptr;
+
+GfxDevice* MakeNullBackend()
+{
+    s_MadeDevice = NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice);
+    return s_MadeDevice;
+}
+
+GfxDevice* FailBackend()
+{
+    return nullptr;
+}
+}
+
+TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    s_CapsFinal = 0;
+    s_Created = 0;
+    auto capsFinal = +[]() { ++s_CapsFinal; };
+    auto created = +[]() { ++s_Created; };
+    GetGlobalCallbacks().graphicsCapsKnown.Register(capsFinal);
+    GetGlobalCallbacks().afterGfxDeviceCreated.Register(created);
+    GetBootConfig().Set("force-gfx-direct", "1");
+    SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
+
+    GfxDevice* device = InitializeGfxDeviceForRenderingAPI(4);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device, s_MadeDevice);
+    EXPECT_EQ(&GetGfxDevice(), device);
+    EXPECT_EQ(&GetRealGfxDevice(), device);
+    EXPECT_EQ(GetGfxThreadingMode(), 0);
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    EXPECT_GE(s_MadeDevice->CountCalls("OnThreadOwnerChanged"), 1);
+    EXPECT_EQ(s_CapsFinal, 1);
+    EXPECT_EQ(s_Created, 1);
+
+    DestroyGfxDevice();
+    EXPECT_FALSE(IsGfxDevice());
+    SetGfxBackendFactory(kGfxRendererMetal, nullptr);
+    GetBootConfig().Set("force-gfx-direct", "0");
+    GetGlobalCallbacks().graphicsCapsKnown.Unregister(capsFinal);
+    GetGlobalCallbacks().afterGfxDeviceCreated.Unregister(created);
+}
+
+TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    GetBootConfig().Set("force-gfx-mt", "1");
+    SetGfxBackendFactory(kGfxRendererMetal, FailBackend);
+    EXPECT_EQ(InitializeGfxDeviceForRenderingAPI(4), nullptr);
+    EXPECT_EQ(GetGfxThreadingMode(), 2);
+    EXPECT_FALSE(IsGfxDevice());
+
+    // No device exists for an unknown rendering API.
+    SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
+    EXPECT_EQ(InitializeGfxDeviceForRenderingAPI(9), nullptr);
+    EXPECT_FALSE(IsGfxDevice());
+
+    SetGfxBackendFactory(kGfxRendererMetal, nullptr);
+    GetBootConfig().Set("force-gfx-mt", "0");
+    SetGfxThreadingMode(0);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Containers/CoreString.h"
+
+enum
+{
+    kGraphicsFormatCount = 147,
+    kTextureFormatUsageTableSize = 66,
+    kRenderTextureFormatUsageTableSize = 28,
+    kDefaultFormatCount = 6,
+    kGraphicsFeatureFlagCount = 20,
+};
+
+// Usage bits of GraphicsCaps::formatUsage (bit n is usage n of IsFormatSupported).
+enum FormatUsageBits : uint32_t
+{
+    kFormatUsageSample = 1u << 0,
+    kFormatUsageLinear = 1u << 1,
+    kFormatUsageRender = 1u << 3,
+    kFormatUsageBlend = 1u << 4,
+    kFormatUsageDefault = 1u << 8,
+    kFormatUsageMSAA2x = 1u << 9,
+    kFormatUsageMSAA4x = 1u << 10,
+    kFormatUsageMSAA8x = 1u << 11,
+};
+
+// Shader feature bits of GraphicsCaps::shaderCapabilities.
+enum ShaderCapabilityBits : uint32_t
+{
+    kShaderCapabilityCompute = 0x40,
+    kShaderCapabilityLargeMemoryFormats = 0x80,
+};
+
+// The OpenGL ES tail of the capabilities, filled by the OpenGL ES device's detection.
+struct GraphicsCapsGLES
+{
+    int32_t glesLevel = 0;           // 1 ES 2.0, 2 ES 3.0, 3 and 4 ES 3.1 and later
+    int32_t glMajorVersion = 0;
+    int32_t glMinorVersion = 0;
+    uint8_t detection[204] = {};     // limits, vendor and feature flags of the detection
+};
+static_assert(sizeof(GraphicsCapsGLES) == 216);
+
+// What the graphics device can do. The back end fills it while it is created; everything else
+// only reads it, from any thread, through GetGraphicsCaps.
+struct GraphicsCaps
+{
+    GraphicsCaps();
+
+    core::string rendererString;
+    core::string vendorString;
+    core::string versionString1;
+    core::string versionString2;
+    core::string versionString;
+    uint64_t reservedWord0 = 0;
+    uint32_t shaderCapabilities = 1;
+    int32_t activeTier = 2;
+    float videoMemoryMB = 16.0f;
+    bool usesOpenGLDepthRange = false;   // clip-space depth is -1…1
+    bool usesReversedDepth = false;      // depth runs from 1 (near) to 0
+    uint32_t reservedWord1 = 0;
+    uint32_t reservedWord2 = 1;
+    int32_t maxTextureUnits = 8;
+    uint32_t reservedWord3 = 0;
+    int32_t maxTextureSize = 256;
+    int32_t maxCubeMapSize = 64;
+    int32_t maxRenderTextureSize = 128;
+    int32_t max3DTextureSize = 1;
+    int32_t maxRenderTargets = 1;
+    int32_t reservedLimit0 = 0;
+    // Feature flags 1 to 20; flag 10 allows memoryless surfaces, flag 17 32-bit indices.
+    bool featureFlags[kGraphicsFeatureFlagCount] = {};
+    uint32_t formatUsage[kGraphicsFormatCount];
+    int32_t defaultFormats[kDefaultFormatCount] = {4, 8, 48, 92, 90, 141};
+    bool supportsLinearRendering = false;
+    bool defaultVertexBuffersFixed = false;  // default vertex buffers never grow
+    bool supportsGPUFence = false;
+    bool hasLargeMemory = false;             // settled by ApplyMemoryLimits
+    bool hasLargeMemoryAndTargets = false;   // settled by ApplyMemoryLimits
+    GraphicsCapsGLES gles;
+    bool metal[16] = {};                     // Metal-only flags; [2] GPU family 2
+
+    bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
+    bool Supports32BitIndices() const { return featureFlags[16]; }
+    void SetSupports32BitIndices(bool supported) { featureFlags[16] = supported; }
+    int32_t GetDefaultLDRFormat() const { return defaultFormats[1]; }
+    int32_t GetDefaultHDRFormat() const { return defaultFormats[2]; }
+
+    // Bit `usage` of the format's usage word; when missing and fallbackMode is 1, whether the
+    // format's fallback chain has a format with it.
+    bool IsFormatSupported(int32_t format, int32_t usage, int32_t fallbackMode) const;
+    // The first format of the fallback chain, starting at the format, that has the usage bit; 0
+    // for format 0 and when the chain loops or ends without one.
+    int32_t FindSupportedCompatibleFormat(int32_t format, int32_t usage) const;
+    // Settles the two memory flags once the device exists and runs the caps-final callbacks.
+    static void ApplyMemoryLimits(GraphicsCaps& caps);
+    // The flag rules alone, for a given physical memory (0: not reported) and renderer id.
+    static void ApplyMemoryLimitsFor(GraphicsCaps& caps, int32_t physicalMemoryMB, int32_t renderer);
+    // Empties the five strings, freeing their memory.
+    void ReleaseStrings();
+};
+
+// The global record, created on first use.
+GraphicsCaps& GetGraphicsCaps();
+
+// The depth format to render with: kind 0 → 0; kind 1 the first of 90, 92, 94 that renders,
+// kind 2 the first of 92, 94; 94 when none does.
+int32_t FindFirstSupportedFormat(int32_t depthKind);
+
+// The shader level (20, 25, 30, 35, 40, 45, 46 or 50) that a shaderCapabilities word gives.
+int32_t GetShaderCapabilityLevel(uint32_t features);
+// Empty, or why the device cannot run the engine; renderer is the device's renderer id and
+// linearColorSpace whether the player renders in linear colour space.
+core::string CheckGraphicsRequirements(const GraphicsCaps& caps, int32_t renderer, bool linearColorSpace);
+
+// The graphics format that each format falls back to when a usage is missing; 0 ends a chain.
+// Back ends and tests may replace entries before the first query.
+int32_t GetGraphicsFormatFallback(int32_t format);
+void SetGraphicsFormatFallback(int32_t format, int32_t fallback);

@@ -1,0 +1,46 @@
+# Runs when CTest starts (see vorel_add_test_binary): lists the suites of one test binary and
+# writes a CTest file with one test per suite, labelled from the label table.
+#   VOREL_TEST_EXECUTABLE   the test binary
+#   VOREL_TEST_SUITES_FILE  the CTest file to write
+#   VOREL_TEST_LABELS       entries "Suite=label"
+execute_process(
+  COMMAND "${VOREL_TEST_EXECUTABLE}" --gtest_list_tests
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result
+  TIMEOUT 60)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Listing the tests of ${VOREL_TEST_EXECUTABLE} failed (${result}):\n${listing}${errors}")
+endif()
+
+set(content "")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  # Suite lines start in the first column and end with a dot; test lines are indented.
+  if(NOT line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+    continue()
+  endif()
+  set(suite "${CMAKE_MATCH_1}")
+  # Child tests run only inside a parent test's child process.
+  if(suite MATCHES "^DISABLED_")
+    continue()
+  endif()
+  set(labels "")
+  foreach(entry IN LISTS VOREL_TEST_LABELS)
+    if(entry MATCHES "^(.*)=(.*)$" AND "${CMAKE_MATCH_1}" STREQUAL "${suite}")
+      list(APPEND labels "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  string(APPEND content "add_test([==[${suite}]==] [==[${VOREL_TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
+  string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT 300")
+  if(labels)
+    list(JOIN labels "\\;" joined)
+    string(APPEND content " LABELS \"${joined}\"")
+  endif()
+  list(FIND labels window window_index)
+  if(window_index GREATER -1)
+    string(APPEND content " SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\"")
+  endif()
+  string(APPEND content ")\n")
+endforeach()
+file(WRITE "${VOREL_TEST_SUITES_FILE}" "${content}")
