@@ -18,10 +18,23 @@
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/SystemHeapBuild.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
-// Made by a static initialiser, before the engine chose its allocators.
-void* s_BlockFromBeforeStart = AllocateWithLabel(48, 16, kMemDefault, 0, "", __LINE__);
+// Made by a static initialiser, before the engine chose its allocators. Only its test frees it;
+// runs of other tests hold it to the end on purpose, which the leak sanitizer is told.
+void* AllocateBeforeStart()
+{
+    void* block = AllocateWithLabel(48, 16, kMemDefault, 0, "", __LINE__);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(block);
+#endif
+    return block;
+}
+void* s_BlockFromBeforeStart = AllocateBeforeStart();
 
 bool IsAligned(const void* pointer, uintptr_t alignment)
 {
