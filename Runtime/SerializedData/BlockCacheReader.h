@@ -52,7 +52,8 @@ struct BlockCacheReader
     template<class T>
     void Read(T& value)
     {
-        if (m_BlockEnd - m_Current >= static_cast<ptrdiff_t>(sizeof(T)))
+        // Compared as addresses, which costs what the pointer sum would and is defined for null.
+        if (reinterpret_cast<uintptr_t>(m_Current) + sizeof(T) <= reinterpret_cast<uintptr_t>(m_BlockEnd))
         {
             T copy;
             memcpy(&copy, m_Current, sizeof(T));
