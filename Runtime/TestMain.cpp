@@ -5,6 +5,15 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Tests ask for blocks no system could give, to see the refusal; under the address sanitizer such
+// a request is refused as the system would refuse it, rather than stopping the run.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
 // Every test binary runs inside a started engine runtime, as the player does.
 int main(int argc, char** argv)
 {

@@ -16,6 +16,7 @@ endfunction()
 #   window  the suite needs a display; its tests skip themselves (GTEST_SKIP) without one, and
 #           CTest then reports the suite as skipped, not failed
 #   slow    the suite takes over 5 s
+# (The fuzz targets' tests carry the label "fuzz", set where Fuzz/ registers them.)
 # `ctest -L <label>` runs one label, `ctest -LE <label>` everything else.
 function(vorel_test_labels label)
   if(NOT label MATCHES "^(gl|window|slow)$")

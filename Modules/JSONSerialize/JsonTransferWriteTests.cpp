@@ -20,6 +20,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 
 namespace
 {
@@ -215,6 +216,7 @@ TEST(JsonTransferWrite, StandardOutputPrintsNonFiniteNumbersAsNull)
 
 TEST(JsonTransferWrite, DocumentMemoryIsTemporaryAndReleased)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     BaseAllocator* temporary = GetMemoryManager().GetAllocator(kMemTempAlloc);
     const uint64_t before = temporary->GetAllocatedBytes();
     {

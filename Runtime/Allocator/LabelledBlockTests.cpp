@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/LabelledBlock.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 
 #include <vector>
 
@@ -26,6 +27,7 @@ bool IsOnThisStack(const void* pointer)
 
 TEST(ScratchMemory, SmallBuffersLieOnTheStackLargeOnesUseTempAlloc)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     uint64_t before = TempAllocatedBytes();
     {
         VOREL_SCRATCH(small, char, 1999);
@@ -69,6 +71,7 @@ TEST(ScratchMemory, HolderThatTookNothingFreesNothing)
 
 TEST(StlAllocator, ContainerMemoryComesFromItsLabel)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     std::vector<int, stl_allocator<int, kMemBaseObject, 16>> values;
     values.resize(100, 3);
     EXPECT_STREQ(GetMemoryManager().FindAllocatorContaining(values.data())->GetName(), "ALLOC_GAMEOBJECT");

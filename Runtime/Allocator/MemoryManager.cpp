@@ -244,6 +244,11 @@ void* MemoryManager::Allocate(uint64_t size, uint64_t alignment, MemLabelId labe
     }
     if constexpr (kMemoryManagerUsesSystemHeap)
     {
+        if (m_Ready && GetAllocator(label) == nullptr)
+        {
+            LogLabelWithoutAllocator(label);
+            return nullptr;
+        }
         void* pointer = SystemHeapAllocate(size, alignment);
         return pointer != nullptr ? pointer : ReportOutOfMemoryAndReturnNull(size, alignment, label, options, file, line);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <new>
 #include <thread>
@@ -15,11 +16,25 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
-// Made by a static initialiser, before the engine chose its allocators.
-void* s_BlockFromBeforeStart = AllocateWithLabel(48, 16, kMemDefault, 0, "", __LINE__);
+// Made by a static initialiser, before the engine chose its allocators. Only its test frees it;
+// runs of other tests hold it to the end on purpose, which the leak sanitizer is told.
+void* AllocateBeforeStart()
+{
+    void* block = AllocateWithLabel(48, 16, kMemDefault, 0, "", __LINE__);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(block);
+#endif
+    return block;
+}
+void* s_BlockFromBeforeStart = AllocateBeforeStart();
 
 bool IsAligned(const void* pointer, uintptr_t alignment)
 {
@@ -35,6 +50,7 @@ const char* OwnerName(const void* pointer)
 
 TEST(MemoryManager, SizeZeroGivesDistinctFreeableBlocks)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     void* first = AllocateWithLabel(0, 16, kMemDefault, 0, "", __LINE__);
     void* second = AllocateWithLabel(0, 16, kMemDefault, 0, "", __LINE__);
     ASSERT_NE(first, nullptr);
@@ -47,6 +63,7 @@ TEST(MemoryManager, SizeZeroGivesDistinctFreeableBlocks)
 
 TEST(MemoryManager, GlobalNewOfZeroBytesServesFourBytes)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     volatile size_t zero = 0;
     char* bytes = static_cast<char*>(::operator new(zero));
     ASSERT_NE(bytes, nullptr);
@@ -172,6 +189,7 @@ TEST(MemoryManager, LabelWithoutAllocatorIsRefusedWithAnError)
 
 TEST(MemoryManager, BlockFromBeforeStartIsFreedThroughOwnershipSearch)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     if (s_BlockFromBeforeStart == nullptr)
         GTEST_SKIP() << "the early block was freed by an earlier repetition";
     BaseAllocator* fallback = GetMemoryManager().GetFallbackAllocator();
@@ -186,6 +204,7 @@ TEST(MemoryManager, BlockFromBeforeStartIsFreedThroughOwnershipSearch)
 
 TEST(MemoryManager, JobBlockFreedUnderWrongLabelIsFound)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     void* block = AllocateWithLabel(64, 16, kMemTempJobAlloc, 0, "", __LINE__);
     ASSERT_NE(block, nullptr);
     EXPECT_STREQ(OwnerName(block), "ALLOC_TEMP_JOB");
@@ -196,6 +215,7 @@ TEST(MemoryManager, JobBlockFreedUnderWrongLabelIsFound)
 
 TEST(MemoryManager, UnattachedThreadGetsTempAllocFromOverflow)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     std::string owner;
     std::string freeOutput;
     std::thread worker([&] {
@@ -212,6 +232,7 @@ TEST(MemoryManager, UnattachedThreadGetsTempAllocFromOverflow)
 
 TEST(MemoryManager, ForeignPointerIsReportedNotFreed)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     alignas(16) static char notFromAnyAllocator[64];
     ConsoleCapture console;
     FreeWithLabel(notFromAnyAllocator + 16, kMemDefault);
@@ -242,6 +263,7 @@ TEST(MemoryManager, DISABLED_ChildAllocatesAfterCleanup)
 
 TEST(MemoryManager, AllocationWorksAfterMainThreadCleanup)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     ChildProcessResult child = RunTestInChildProcess("MemoryManager.DISABLED_ChildAllocatesAfterCleanup");
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("cleanup-ok"), std::string::npos) << child.output;
@@ -262,6 +284,7 @@ TEST(MemoryManager, DISABLED_ChildReportsDebugSet)
 
 TEST(MemoryManager, DebugAllocatorSwitchServesEveryLabel)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     const struct
     {
         std::initializer_list<const char*> arguments;
@@ -289,4 +312,26 @@ TEST(MemoryManager, GlobalNewThrowsAfterTheReportAndNothrowReturnsNull)
     EXPECT_TRUE(console.Contains("MemoryLabel: NewDelete"));
     EXPECT_TRUE(console.Contains("Allocation happened at: Line:0 in Overloaded New\n"));
     EXPECT_EQ(::operator new(tooMuch, std::nothrow), nullptr);
+}
+
+// Sanitizer and fuzz builds: every label's blocks come from the system heap, aligned as asked,
+// kept across a reallocation and unknown to the pools.
+TEST(MemoryManager, SystemHeapBuildServesEveryLabelFromTheSystemHeap)
+{
+    if (!kMemoryManagerUsesSystemHeap)
+        GTEST_SKIP() << "engine blocks come from the memory manager's pools in this build";
+    for (MemLabelId label : { kMemDefault, kMemTempAlloc, kMemTempJobAlloc, kMemNewDelete, kMemFile })
+    {
+        uint8_t* block = static_cast<uint8_t*>(AllocateWithLabel(40, 64, label, 0, "", __LINE__));
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(IsAligned(block, 64));
+        EXPECT_GE(malloc_usable_size(block), 40u);
+        EXPECT_STREQ(OwnerName(block), "none");
+        memset(block, 0x5A, 40);
+        block = static_cast<uint8_t*>(ReallocateWithLabel(block, 4000, 64, label, 0, "", __LINE__));
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(IsAligned(block, 64));
+        EXPECT_EQ(block[39], 0x5A);
+        FreeWithLabel(block, label);
+    }
 }

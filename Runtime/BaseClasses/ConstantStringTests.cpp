@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ConstantString.h"
 #include "Runtime/SerializedData/CommonString.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 
 namespace
 {
@@ -59,6 +60,7 @@ TEST(ConstantString, CommonNamePointsIntoTheBlockAndAllocatesNothing)
 
 TEST(ConstantString, SharedHeapTextIsCountedAndFreedOnceUnderItsLabel)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     const int32_t before = TextAllocator()->GetAllocationCount();
     ConstantString first;
     first.Set("Player Ship", kTextLabel);
@@ -83,6 +85,7 @@ TEST(ConstantString, SharedHeapTextIsCountedAndFreedOnceUnderItsLabel)
 
 TEST(ConstantString, ReplacingAndDestroyingHandlesDropTheirShare)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     const int32_t before = TextAllocator()->GetAllocationCount();
     {
         ConstantString name;
@@ -101,6 +104,7 @@ TEST(ConstantString, ReplacingAndDestroyingHandlesDropTheirShare)
 
 TEST(ConstantString, TakingItsOwnTextKeepsItIntact)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     const int32_t before = TextAllocator()->GetAllocationCount();
     {
         ConstantString name;

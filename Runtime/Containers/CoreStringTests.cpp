@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 
 static_assert(sizeof(core::string) == 40, "heap data, capacity or inline text, size, label");
 
@@ -28,6 +29,7 @@ std::string Text(const core::string& text)
 
 TEST(CoreString, ShortTextIsInlineAndSixteenthAppendedCharacterMovesItToTheHeap)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     core::string text(kMemTest);
     text.assign("abcdefghijklmno");
     EXPECT_TRUE(IsInsideRecord(text));

@@ -8,6 +8,7 @@
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 
 static_assert(sizeof(dynamic_array<int>) == 32, "data, label, size, capacity");
 
@@ -37,6 +38,7 @@ dynamic_array<int> MakeArray(std::initializer_list<int> values, MemLabelId label
 
 TEST(DynamicArray, PushBackDoublesCapacityFromOne)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     dynamic_array<int> array(kMemTest);
     EXPECT_EQ(array.capacity(), 0u);
     EXPECT_EQ(array.data(), nullptr);
@@ -64,6 +66,7 @@ TEST(DynamicArray, PushBackOfOwnElementSurvivesGrowth)
 
 TEST(DynamicArray, ExternalMemoryIsCopiedOnGrowthAndLeftAlone)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     int external[3] = { 1, 2, 3 };
     dynamic_array<int> array(kMemTest);
     array.assign_external(external, 3);

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Testing/ManagedStringLayout.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ bool IsHeldUnder(const UTF16String& string, MemLabelId label)
 
 TEST(UTF16String, BuildsAnOwnedBufferFromUtf8)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     UTF16String string("h\xC3\xA9llo \xF0\x9F\x98\x80", kMemTest);
     EXPECT_EQ(TextOf(string), u"h\u00e9llo \U0001F600");
     EXPECT_TRUE(string.IsOwned());
@@ -45,6 +47,7 @@ TEST(UTF16String, EmptyOrMalformedUtf8GivesAnEmptyStringWithoutABuffer)
 
 TEST(UTF16String, CopyAndAssignMakeOwnedCopies)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     UTF16String source("copy me", kMemTest);
 
     UTF16String copied(kMemUTF16String);

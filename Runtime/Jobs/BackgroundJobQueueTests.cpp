@@ -10,6 +10,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/JobTestHelpers.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadUtility.h"
@@ -120,6 +121,7 @@ TEST(BackgroundJobQueue, MainThreadCallbacksRunOldestFirstIncludingThoseQueuedDu
 // holds all its groups at once), and destroying a queue leaves them one group record more.
 TEST(BackgroundJobQueue, DestructionFreesPendingCallbacksWithoutCallingThem)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemThread);
     {
         std::atomic<int> warmCounter = 0;

@@ -178,9 +178,9 @@ Float4 QuaternionToEulerSimd(Float4 q, EulerOrder order)
     if (static_cast<unsigned>(order) > kEulerOrderZYX)
         return Float4{};
 
-    const Float4 w = __builtin_shuffle(q, Int4{3, 3, 3, 3});
+    const Float4 w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
     const Float4 timesW = SplatFloat4(2.0f) * q * w;                              // 2xw, 2yw, 2zw, 2ww
-    const Float4 pairs = SplatFloat4(2.0f) * q * __builtin_shuffle(q, Int4{1, 2, 0, 3}); // 2xy, 2yz, 2zx
+    const Float4 pairs = SplatFloat4(2.0f) * q * __builtin_shufflevector(q, q, 1, 2, 0, 3); // 2xy, 2yz, 2zx
     const Float4 squares = q * q;
     const float xw2 = timesW[0], yw2 = timesW[1], zw2 = timesW[2];
     const float xy2 = pairs[0], yz2 = pairs[1], zx2 = pairs[2];

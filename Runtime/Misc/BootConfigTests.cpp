@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/GrowthOfWork.h"
+#include "Runtime/Testing/LargeReaderInputs.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace
@@ -72,23 +72,9 @@ TEST(BootConfig, KeysIgnoreCaseAndKeepFirstAppearanceOrder)
     EXPECT_FALSE(config.HasKey("alpha"));
 }
 
-// Lines of new keys alternating with more values of one key, the worst case for a parse that
-// looks for each key in a list or walks a key's values to append one. 36,000 pairs make a megabyte.
-std::string KeysAndValues(int pairs)
-{
-    std::string text;
-    char line[64];
-    for (int pair = 0; pair < pairs; ++pair)
-    {
-        snprintf(line, sizeof(line), "Key_%07d = %d\nmany=v%d\n", pair, pair, pair);
-        text += line;
-    }
-    return text;
-}
-
 TEST(BootConfig, AMegabyteOfLinesParsesInLinearTime)
 {
-    const std::string megabyte = KeysAndValues(36000);
+    const std::string megabyte = BootConfigOfKeysAndValues(36000);
     ASSERT_GT(megabyte.size(), 1000000u);
     BootConfig config;
     config.ParseText(nullptr, 0, megabyte.c_str());
@@ -102,8 +88,8 @@ TEST(BootConfig, AMegabyteOfLinesParsesInLinearTime)
     // Sixteen times the lines cost about sixteen times the work; a search per line would cost 256.
     // The bound lies a factor four from both, so a loaded machine's cache misses cannot cross it.
     // The sizes stay small enough that the C heap keeps its pages between runs.
-    const std::string small = KeysAndValues(280);
-    const std::string large = KeysAndValues(4500);
+    const std::string small = BootConfigOfKeysAndValues(280);
+    const std::string large = BootConfigOfKeysAndValues(4500);
     const double growth = GrowthOfWork([&](int size) {
         BootConfig parsed;
         parsed.ParseText(nullptr, 0, (size == 1 ? small : large).c_str());

@@ -448,6 +448,56 @@ TEST_F(LoadSceneOperationTest, ReferencesToObjectsTheFilesDoNotHoldAreDroppedWit
     DestroyObjectImmediate(&loadedPrefab->GetGameObject());
 }
 
+// A scene whose stored transforms are each other's parent, and one its own: the checks after
+// loading make one transform of each loop a root, and the scene loads, awakes and unloads.
+TEST_F(LoadSceneOperationTest, StoredParentLoopsAreBrokenWithAnError)
+{
+    const std::string level = m_Writer.PathOf(DataFolderWriter::LevelName(0));
+    const StoredNode first = MakeStoredNode(level, 1, "LoopFirst", {});
+    const StoredNode second = MakeStoredNode(level, 3, "LoopSecond", { first.transform });
+    const StoredNode self = MakeStoredNode(level, 5, "LoopSelf", {});
+    for (const auto& [parent, child] : { std::pair { first.transform, second.transform }, std::pair { self.transform, self.transform } })
+    {
+        parent->m_Children.push_back(child);
+        child->m_Father = parent;
+    }
+    WriteFirstScene({ { 1, first.gameObject }, { 2, first.transform }, { 3, second.gameObject }, { 4, second.transform },
+        { 5, self.gameObject }, { 6, self.transform } });
+    for (const StoredNode& node : { first, second, self })
+    {
+        node.transform->m_Children.clear();
+        node.transform->m_Father = nullptr;
+    }
+    for (const StoredNode& node : { first, second, self })
+    {
+        Object::DestroySingleObject(node.transform);
+        Object::DestroySingleObject(node.gameObject);
+    }
+
+    ConsoleCapture console;
+    StartFirstScene();
+    IntegrateUntilIdle();
+    size_t broken = 0;
+    const std::string message = "CheckConsistency: Transform is its own ancestor; it becomes a root";
+    for (size_t at = console.Text().find(message); at != std::string::npos; at = console.Text().find(message, at + 1))
+        ++broken;
+    EXPECT_EQ(broken, 2u) << console.Text();
+
+    GameObject* loadedFirst = FindGameObjectNamed("LoopFirst");
+    GameObject* loadedSelf = FindGameObjectNamed("LoopSelf");
+    ASSERT_NE(loadedFirst, nullptr);
+    ASSERT_NE(loadedSelf, nullptr);
+    Transform& loopRoot = loadedFirst->QueryTransform()->GetRoot();
+    EXPECT_EQ(loopRoot.CountNodesDeep(), 2u);
+    EXPECT_TRUE(loopRoot.HasHierarchy());
+    EXPECT_EQ(loadedSelf->QueryTransform()->GetParent(), nullptr);
+    EXPECT_EQ(loadedSelf->QueryTransform()->GetChildCount(), 0u);
+    DestroyObjectImmediate(&loopRoot.GetGameObject());
+    DestroyObjectImmediate(loadedSelf);
+    EXPECT_EQ(FindGameObjectNamed("LoopFirst"), nullptr);
+    EXPECT_EQ(FindGameObjectNamed("LoopSecond"), nullptr);
+}
+
 TEST_F(LoadSceneOperationTest, MissingSceneFileCompletesSilentlyWithNoObjects)
 {
     WriteFirstScene();

@@ -26,9 +26,11 @@ struct BlockCacheReader
     // Reads [position, position + size) of source.
     void Init(CacheReaderBase& source, uint64_t position, uint64_t size);
 
+    // The held bytes are measured from the cursor, never by offsetting it: a reader over an empty
+    // source holds no block at all, and the cursor may stand past the block end before a refill.
     void Read(void* destination, size_t size)
     {
-        if (m_Current + size <= m_BlockEnd)
+        if (m_Current <= m_BlockEnd && size <= static_cast<size_t>(m_BlockEnd - m_Current))
         {
             memcpy(destination, m_Current, size);
             m_Current += size;
@@ -50,7 +52,8 @@ struct BlockCacheReader
     template<class T>
     void Read(T& value)
     {
-        if (m_Current + sizeof(T) <= m_BlockEnd)
+        // Compared as addresses, which costs what the pointer sum would and is defined for null.
+        if (reinterpret_cast<uintptr_t>(m_Current) + sizeof(T) <= reinterpret_cast<uintptr_t>(m_BlockEnd))
         {
             T copy;
             memcpy(&copy, m_Current, sizeof(T));

@@ -273,3 +273,19 @@ TEST(BlockCacheReaderSplit, EmptyMemorySourceReadsDirectAsZerosAndReports)
     EXPECT_TRUE(console.Contains("The file 'none' is corrupted! Remove it and launch vorel again!\n[Position out of bounds!]")) << console.Text();
     EXPECT_EQ(reader.End(), 0u);
 }
+
+TEST(BlockCacheReaderSplit, EmptyMemorySourceReadsValuesAndBytesAsZeros)
+{
+    ConsoleCapture console;
+    MemoryCacherReadBlocks source(nullptr, 0, BlockMemoryCacheWriter::kBlockSize);
+    BlockCacheReader reader;
+    reader.Init(source, 0, 0);
+    uint64_t value = ~0ull;
+    reader.Read(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(reader.IsOutOfRange());
+    std::vector<uint8_t> bytes(12, 0xFF);
+    reader.Read(bytes.data(), bytes.size());
+    EXPECT_EQ(bytes, std::vector<uint8_t>(12, 0));
+    EXPECT_EQ(reader.End(), 0u);
+}

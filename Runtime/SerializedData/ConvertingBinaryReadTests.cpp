@@ -7,6 +7,7 @@
 #include "Runtime/SerializedData/ConverterTable.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/LargeReaderInputs.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 
 namespace
@@ -309,20 +310,6 @@ struct SkippedThenValue
         transfer.Transfer(value, "value");
     }
 };
-
-struct ItemsThenValue
-{
-    dynamic_array<int32_t> items { kMemSerialization };
-    int32_t value = 5;
-
-    static const char* GetTypeString() { return "Single"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(items, "items");
-        transfer.Transfer(value, "value");
-    }
-};
 }
 
 TEST(ConvertingBinaryRead, StoredByteSizeBelowMinusOneCannotMoveAReadOutOfTheObject)
@@ -349,13 +336,13 @@ TEST(ConvertingBinaryRead, SkippingARunOfElementsThatTakeNoBytesIsOneStep)
 {
     ItemsThenValue source;
     source.items.resize_initialized(250000, 0);
+    source.value = 5;
     const dynamic_array<uint8_t> bytes = WriteBinaryBytes(source);
     TypeTree tree;
-    BuildTypeTree(source, tree);
-    // The stored element becomes a variable-size node with no fields: it takes no bytes.
+    TreeOfItemsThatTakeNoBytes(tree);
     const TypeTreeIterator element = tree.Root().Children().Children().Children().Next();
     ASSERT_STREQ("data", element.Name());
-    tree.GetNode(element).m_ByteSize = -1;
+    ASSERT_EQ(-1, element.GetNode().m_ByteSize);
 
     testing_serialization::ReadBlocks blocks(bytes);
     MemoryCacherReadBlocks reader(blocks.pointers.data(), static_cast<int64_t>(bytes.size()), testing_serialization::kReadBlockSize);

@@ -1,5 +1,6 @@
 #include "Runtime/SerializedData/TypeTree.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/BaseClasses/OpenHashMap.h"
@@ -150,7 +151,11 @@ void TypeTree::SetNodeString(uint32_t& offset, const char* text)
 uint32_t TypeTree::AppendString(const char* text, size_t length)
 {
     const size_t bufferSize = m_StringBuffer.size();
-    m_StringBuffer.resize_uninitialized(bufferSize + length + 1);
+    const size_t needed = bufferSize + length + 1;
+    // The buffer grows by doubling, so that storing name after name stays linear.
+    if (m_StringBuffer.capacity() < needed)
+        m_StringBuffer.reserve(std::max(needed, m_StringBuffer.capacity() * 2));
+    m_StringBuffer.resize_uninitialized(needed);
     memcpy(m_StringBuffer.data() + bufferSize, text, length);
     m_StringBuffer[bufferSize + length] = 0;
     return static_cast<uint32_t>(bufferSize);

@@ -8,6 +8,7 @@
 #include "Runtime/SerializedData/TypeTree.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/GrowthOfWork.h"
+#include "Runtime/Testing/LargeReaderInputs.h"
 
 namespace
 {
@@ -175,37 +176,10 @@ TEST(TypeTree, ByteSizesBelowMinusOneAreRejectedInTheNodeByNodeForm)
     }
 }
 
-// Groups of nodes whose names all have one length and are new but for the last group's, which
-// repeat the first group's: the worst case for a read that looks for each name among those
-// stored before it. 4,400 leaves per group make a megabyte.
-namespace
-{
-Metadata GroupsOfLeaves(int32_t leavesPerGroup)
-{
-    const int32_t groups = 4;
-    Metadata metadata;
-    metadata.NodeRecord("Root", "Base", -1);
-    metadata.Value(groups);
-    char name[64];
-    for (int32_t group = 0; group < groups; ++group)
-    {
-        snprintf(name, sizeof(name), "group_%d", group);
-        metadata.NodeRecord("Group", name, -1);
-        metadata.Value(leavesPerGroup);
-        for (int32_t leaf = 0; leaf < leavesPerGroup; ++leaf)
-        {
-            snprintf(name, sizeof(name), "shared_name_prefix_%010d", (group + 1 < groups ? group : 0) * leavesPerGroup + leaf);
-            metadata.NodeRecord("int", name, 4);
-            metadata.Value<int32_t>(0);
-        }
-    }
-    return metadata;
-}
-}
-
 TEST(TypeTree, NodeByNodeReadOfAMegabyteStoresEachNameOnceInLinearTime)
 {
-    const Metadata megabyte = GroupsOfLeaves(4400);
+    Metadata megabyte;
+    megabyte.bytes = NodeByNodeTreeOfGroups(4400);
     ASSERT_GT(megabyte.bytes.size(), 1000000u);
     TypeTree tree;
     ASSERT_TRUE(megabyte.Read(tree, 9));
@@ -221,10 +195,15 @@ TEST(TypeTree, NodeByNodeReadOfAMegabyteStoresEachNameOnceInLinearTime)
 
     // Sixteen times the nodes cost about sixteen times the work; a search per name would cost 256.
     // The bound lies a factor four from both, so a loaded machine's cache misses cannot cross it.
-    const Metadata sixteenth = GroupsOfLeaves(275);
+    // The sizes stay small enough that the C heap keeps its pages between runs: a tree whose
+    // blocks are mapped afresh for every read would time the page faults too.
+    Metadata small;
+    small.bytes = NodeByNodeTreeOfGroups(70);
+    Metadata large;
+    large.bytes = NodeByNodeTreeOfGroups(1120);
     const double growth = GrowthOfWork([&](int size) {
         TypeTree read;
-        EXPECT_TRUE((size == 1 ? sixteenth : megabyte).Read(read, 9));
+        EXPECT_TRUE((size == 1 ? small : large).Read(read, 9));
     }, 1, 16);
     EXPECT_LT(growth, 64.0);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -242,6 +243,7 @@ TEST(ThreadedStreamBuffer, CommandsStreamThroughASmallRingInOrder)
 
 TEST(ThreadedStreamBuffer, GrowableStreamStartsAt4096AndThenDoubles)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0, kMemThread);
     EXPECT_EQ(stream.GetBuffer(), nullptr);
     stream.Write<int64_t>(7);

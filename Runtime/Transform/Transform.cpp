@@ -1326,6 +1326,31 @@ void RepairFloat(float& value)
     if (!std::isfinite(value))
         value = 0.0f;
 }
+
+// Whether the parent chain above transform comes back to it. The chain may also end in a loop
+// that does not pass through transform: the walk keeps a mark that it moves up at powers of two
+// steps, and stops on meeting it again.
+bool IsOwnAncestor(const Transform& transform)
+{
+    const Transform* mark = &transform;
+    const Transform* walker = transform.GetParent();
+    size_t stepsSinceMark = 1;
+    size_t markInterval = 1;
+    while (walker != nullptr && walker != mark)
+    {
+        if (walker == &transform)
+            return true;
+        if (stepsSinceMark == markInterval)
+        {
+            mark = walker;
+            markInterval *= 2;
+            stepsSinceMark = 0;
+        }
+        walker = walker->GetParent();
+        ++stepsSinceMark;
+    }
+    return walker == &transform;
+}
 }
 
 template<class TransferFunction>
@@ -1383,6 +1408,13 @@ void Transform::CheckConsistency()
     else if (std::fabs(length - 1.0f) >= 1e-5f)
         m_LocalRotation = m_LocalRotation * (1.0f / length);
 
+    // A stored parent chain may lead back here; every walk up the tree would then never end.
+    if (m_Father != nullptr && IsOwnAncestor(*this))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "CheckConsistency: Transform is its own ancestor; it becomes a root");
+        m_Father->m_Children.erase(std::remove(m_Father->m_Children.begin(), m_Father->m_Children.end(), this), m_Father->m_Children.end());
+        m_Father = nullptr;
+    }
     if (m_Father != nullptr && std::find(m_Father->m_Children.begin(), m_Father->m_Children.end(), this) == m_Father->m_Children.end())
         m_Father->m_Children.push_back(this);
 

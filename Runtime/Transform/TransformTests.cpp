@@ -411,6 +411,47 @@ TEST_F(TransformTests, CheckConsistencyRepairsChildLists)
     other.EnsureHierarchy();
 }
 
+// Stored parents may form a loop: a transform its own parent, or two each other's. The check of a
+// transform on the loop makes it a root; one that only hangs below a loop is left where it is.
+TEST_F(TransformTests, CheckConsistencyBreaksParentLoops)
+{
+    Transform& a = Root("A");
+    Transform& b = Root("B");
+    Transform& below = Root("Below");
+    Transform& self = Root("Self");
+    for (Transform* transform : { &a, &b, &below, &self })
+        transform->DestroyHierarchy();
+    auto link = [](Transform& parent, Transform& child) {
+        parent.m_Children.push_back(&child);
+        child.m_Father = &parent;
+    };
+    link(a, b);
+    link(b, a);
+    link(a, below);
+    link(self, self);
+
+    ConsoleCapture console;
+    below.CheckConsistency();
+    EXPECT_EQ(&a, below.GetParent());
+    EXPECT_FALSE(console.Contains("ancestor"));
+    for (Transform* transform : { &a, &b, &self })
+        transform->CheckConsistency();
+    EXPECT_EQ(nullptr, a.GetParent());
+    EXPECT_EQ(&a, b.GetParent());
+    EXPECT_EQ(nullptr, self.GetParent());
+    EXPECT_TRUE(self.m_Children.empty());
+    EXPECT_TRUE(b.m_Children.empty());
+    EXPECT_TRUE(console.Contains("CheckConsistency: Transform is its own ancestor; it becomes a root"));
+
+    a.EnsureHierarchy();
+    self.EnsureHierarchy();
+    EXPECT_EQ(3u, a.CountNodesDeep());
+    EXPECT_EQ(&a, &below.GetRoot());
+    ExpectHierarchyValid(a);
+    // A is the root of B and Below now; the tear-down destroys them with it.
+    m_Roots = { a.GetGameObjectPtr(), self.GetGameObjectPtr() };
+}
+
 // Loaded transforms are checked one by one, and the first to awake builds the hierarchy of its
 // whole tree: a descendant's unresolved (null) children are left out until its own check.
 TEST_F(TransformTests, HierarchyIsBuiltAroundChildrenNotYetChecked)

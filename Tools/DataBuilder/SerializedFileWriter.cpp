@@ -64,7 +64,9 @@ struct TypeKey
     bool operator==(const TypeKey& other) const { return type == other.type && scriptTypeIndex == other.scriptTypeIndex; }
 };
 
-std::vector<uint8_t> ObjectBytes(Object& object)
+}
+
+std::vector<uint8_t> SerializedObjectBytes(Object& object)
 {
     BlockMemoryCacheWriter memory(kMemSerialization);
     BinaryStreamWrite write(memory, kTransferReadWriteFromSerializedFile, kSerializedFileTargetPlatform);
@@ -80,6 +82,8 @@ std::vector<uint8_t> ObjectBytes(Object& object)
     return bytes;
 }
 
+namespace
+{
 // While it lives, the persistent manager writes references relative to the file of path.
 class WriteFileScope
 {
@@ -124,6 +128,16 @@ void WriteTypeTreeBlob(LittleEndianWriter& out, const TypeTree& tree)
     out.Bytes(nodes.data(), nodes.size() * sizeof(TypeTreeNode));
     out.Bytes(strings.data(), strings.size());
 }
+}
+
+std::vector<uint8_t> SerializedTypeTreeBytes(Object& object)
+{
+    TypeTree tree(kMemTypeTree);
+    GenerateObjectTypeTree(object, tree, 0);
+    std::vector<uint8_t> bytes;
+    LittleEndianWriter out(bytes);
+    WriteTypeTreeBlob(out, tree);
+    return bytes;
 }
 
 SerializedFileWriter::SerializedFileWriter(bool writeTypeTrees)
@@ -185,7 +199,7 @@ std::vector<uint8_t> SerializedFileWriter::Build(const char* path) const
     {
         // Readers align relative to the file, and the data starts aligned.
         data.resize((data.size() + kObjectAlignment - 1) / kObjectAlignment * kObjectAlignment, 0);
-        const std::vector<uint8_t> bytes = ObjectBytes(*pending.object);
+        const std::vector<uint8_t> bytes = SerializedObjectBytes(*pending.object);
         starts.push_back(static_cast<uint32_t>(data.size()));
         sizes.push_back(static_cast<uint32_t>(bytes.size()));
         data.insert(data.end(), bytes.begin(), bytes.end());
@@ -209,9 +223,8 @@ std::vector<uint8_t> SerializedFileWriter::Build(const char* path) const
         out.Words(noHash);
         if (!m_WriteTypeTrees)
             continue;
-        TypeTree tree(kMemTypeTree);
-        GenerateObjectTypeTree(*typeSamples[i], tree, 0);
-        WriteTypeTreeBlob(out, tree);
+        const std::vector<uint8_t> tree = SerializedTypeTreeBytes(*typeSamples[i]);
+        out.Bytes(tree.data(), tree.size());
     }
     out.Value(static_cast<int32_t>(objects.size()));
     for (size_t i = 0; i < objects.size(); ++i)

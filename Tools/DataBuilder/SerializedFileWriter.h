@@ -8,6 +8,11 @@
 
 class Object;
 
+// An object's two stored forms as the writer stores them: its bytes (BinaryStreamWrite), and the
+// blob form of its type tree (TypeTreeBuild).
+std::vector<uint8_t> SerializedObjectBytes(Object& object);
+std::vector<uint8_t> SerializedTypeTreeBytes(Object& object);
+
 // Writes a serialized file of the current format version from objects in memory: each object's
 // bytes come from its BinaryStreamWrite transfer and, when type trees are written, its layout
 // from its TypeTreeBuild transfer. Objects are stored sorted by path id. Little-endian.

@@ -374,7 +374,9 @@ TEST(VorelDefaultAllocator, OwnershipAndTotalsHoldWhileThreadsChurn)
                 wrongAnswers += !heap.Contains(anchor) || heap.Contains(anchor + 16);
                 wrongAnswers += GetMemoryManager().FindAllocatorContaining(anchor) != nullptr;
             }
-            if (void* anchor = managerAnchors[index].load())
+            // Builds that serve engine blocks from the system heap have no pool to find them in.
+            void* anchor = managerAnchors[index].load();
+            if (anchor != nullptr && !kMemoryManagerUsesSystemHeap)
                 wrongAnswers += GetMemoryManager().FindAllocatorContaining(anchor) != managerHeap;
         }
         for (std::atomic<void*>& freed : justFreed)

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/Temporary/StackAllocator.h"
 #include "Runtime/Allocator/Temporary/TLSAllocator.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 
 namespace
 {
@@ -131,6 +132,7 @@ TEST(StackAllocator, ReallocationGrowsTheTopInPlaceAndMovesBlocksBelowIt)
 
 TEST(StackAllocator, MainThreadOverflowsIntoTempJobAlloc)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     StackAllocator* mainStack = TemporaryAllocator().GetCurrentAllocator();
     ASSERT_NE(mainStack, nullptr);
     EXPECT_EQ(mainStack->GetOverflowLabel(), MemLabelId(kMemTempJobAlloc));
@@ -147,6 +149,7 @@ TEST(StackAllocator, MainThreadOverflowsIntoTempJobAlloc)
 
 TEST(StackAllocator, OtherThreadsOverflowIntoTempOverflow)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     bool attached = false;
     MemLabelId overflowLabel;
     bool servedByOverflow = false;

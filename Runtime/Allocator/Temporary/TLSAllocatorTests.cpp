@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/Temporary/StackAllocator.h"
 #include "Runtime/Allocator/Temporary/TLSAllocator.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 
 namespace
 {
@@ -38,6 +39,7 @@ TEST(TLSAllocator, SecondInstanceIsReportedAsAnError)
 
 TEST(TLSAllocator, ThreadWithoutStackIsRefusedAndServedByTempOverflow)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     bool usable = true;
     void* direct = reinterpret_cast<void*>(1);
     bool freedDirectly = true;
@@ -64,6 +66,7 @@ TEST(TLSAllocator, ThreadWithoutStackIsRefusedAndServedByTempOverflow)
 
 TEST(TLSAllocator, AttachedThreadIsCountedInTheTotalsUntilItDetaches)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     Totals before{};
     Totals attached{};
     Totals withBlock{};

@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/Temporary/ThreadsafeLinearAllocator.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/SystemHeapBuild.h"
 
 namespace
 {
@@ -78,6 +79,7 @@ TEST(ThreadsafeLinearAllocator, RequestsAreAlignedAndTaggedInTheCurrentBlock)
 
 TEST(ThreadsafeLinearAllocator, RequestsThatCannotFitABlockOverflowToTempOverflow)
 {
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
     const struct { uint64_t size; uint64_t alignment; bool overflow; } cases[] = {
         { kBlockSize - 16 - 15, 16, true },
         { kBlockSize - 16 - 16, 16, false },

@@ -111,6 +111,7 @@ TEST_F(ArchiveStorageReaderTest, HeaderAndTableFaultsGiveTheirResultAndLogOnlyIn
         { "node past the stream", &good, [](auto& b) { PutU64(b, kFirstBlockOffset + 10 + 4, 1u << 30); }, -1, true },
         { "plain block longer than its bytes", &good, [](auto& b) { PutU32(b, kFirstBlockOffset, 0x3FFFFFFF); }, -1, true },
         { "streamed block beyond what its bytes decode to", &goodStreamed, [](auto& b) { PutU32(b, kFirstBlockOffset, 0xFFFFFFFF); }, -1, true },
+        { "empty compressed blocks info", &goodLz4Info, [](auto& b) { PutU32(b, kCompressedInfoOffset, 0); PutU32(b, kUncompressedInfoOffset, 0); }, 1, false },
         { "damaged compressed blocks info", &goodLz4Info, [](auto& b) { for (size_t i = kHeaderLength; i < kHeaderLength + 40; ++i) b[i] ^= 0x5A; }, 1, false },
         { "unsupported blocks-info kind", &goodLz4Info, [](auto& b) { b[kFlagsOffset + 3] = uint8_t((b[kFlagsOffset + 3] & ~0x3F) | 5); }, -1, true },
     };

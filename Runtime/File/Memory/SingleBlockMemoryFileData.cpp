@@ -61,7 +61,7 @@ void SingleBlockMemoryFileData::UnlockData(void*)
 uint64_t SingleBlockMemoryFileData::ReadData(uint64_t offset, uint64_t size, void* destination)
 {
     ScopedMutexLock lock(m_Mutex);
-    if (offset >= m_Size)
+    if (size == 0 || offset >= m_Size)
         return 0;
     uint64_t count = std::min(size, m_Size - offset);
     memcpy(destination, m_Bytes + offset, count);

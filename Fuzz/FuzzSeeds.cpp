@@ -1,0 +1,340 @@
+// Writes the fuzz targets' seed inputs with the project's own writers, one folder per target:
+//   vorel-fuzz-seeds <seed folder> <content folder>
+// The targets start from these well-formed inputs, so mutations reach deep into each reader.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Fuzz/FuzzSupport.h"
+#include "Modules/JSONSerialize/JsonSerializationTestClasses.h"
+#include "Modules/JSONSerialize/JsonUtility.h"
+#include "Platform/iOS/UserDefaults.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/File/Compression/Decompressor.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/SerializedData/SerializedFile.h"
+#include "Runtime/SerializedData/SwapEndianBytes.h"
+#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/ArchiveWriter.h"
+#include "Tools/DataBuilder/MetadataWriter.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+std::string s_SeedFolder;
+bool s_Failed = false;
+
+void WriteSeed(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const std::filesystem::path folder = std::filesystem::path(s_SeedFolder) / target;
+    std::filesystem::create_directories(folder);
+    std::ofstream file(folder / name, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!file)
+        s_Failed = true;
+}
+
+Bytes BytesOf(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+const TypeRecord* TypeNamed(const char* name)
+{
+    return FindTypeByName(name, 0);
+}
+
+Object* ProduceObject(const char* className, InstanceID id = 0)
+{
+    const TypeRecord* type = TypeNamed(className);
+    return type != nullptr ? Object::Produce(type, type, id, kMemBaseObject, kCreateObjectDefault) : nullptr;
+}
+
+// A scene of game objects with transforms, one the child of another, produced under the ids of
+// the path so that their references are stored within the file.
+struct Scene
+{
+    std::vector<Object*> objects;
+
+    explicit Scene(const std::string& path)
+    {
+        PersistentManager& persistent = GetPersistentManager();
+        auto bound = [&](const char* className) {
+            const int64_t localID = int64_t(objects.size() + 1);
+            Object* object = ProduceObject(className, persistent.GetInstanceIDFromPathAndLocalID(path.c_str(), localID));
+            objects.push_back(object);
+            return object;
+        };
+        GameObject* root = static_cast<GameObject*>(bound("GameObject"));
+        Transform* rootTransform = static_cast<Transform*>(bound("Transform"));
+        GameObject* child = static_cast<GameObject*>(bound("GameObject"));
+        Transform* childTransform = static_cast<Transform*>(bound("RectTransform"));
+        root->SetName("Root");
+        child->SetName("Child");
+        root->AddComponentInternal(rootTransform);
+        child->AddComponentInternal(childTransform);
+        childTransform->SetParent(rootTransform, false);
+        childTransform->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        bound("PreloadData");
+    }
+
+    Bytes Build(const std::string& path, bool typeTrees) const
+    {
+        SerializedFileWriter writer(typeTrees);
+        for (size_t index = 0; index < objects.size(); ++index)
+            writer.AddObject(int64_t(index + 1), *objects[index]);
+        return writer.Build(path.c_str());
+    }
+};
+
+Bytes ManagersFile(bool typeTrees)
+{
+    SerializedFileWriter writer(typeTrees);
+    int64_t localID = 1;
+    for (const char* className : { "PlayerSettings", "InputManager", "TimeManager", "BuildSettings", "QualitySettings", "TagManager" })
+    {
+        if (Object* manager = ProduceObject(className))
+            writer.AddObject(localID++, *manager);
+    }
+    return writer.Build();
+}
+
+void WriteSerializedFileSeeds(const Bytes& scene, const Bytes& sceneWithoutTrees)
+{
+    WriteSeed("SerializedFile", "scene", scene);
+    WriteSeed("SerializedFile", "scene-without-type-trees", sceneWithoutTrees);
+    WriteSeed("SerializedFile", "managers", ManagersFile(true));
+}
+
+void WriteArchiveSeeds(const Bytes& scene)
+{
+    std::vector<ArchiveWriterMember> members;
+    members.push_back({ "level0", scene, SerializedFileFlags("level0") });
+    members.push_back({ "folder/readme.txt", BytesOf("vorel archive member\nsecond line\n"), 0 });
+    struct Variant
+    {
+        const char* name;
+        uint32_t blockKind;
+        bool streamed;
+        uint32_t infoKind;
+        bool infoAtEnd;
+    };
+    const Variant variants[] = {
+        { "plain", kCompressionNone, false, kCompressionNone, false },
+        { "lz4", kCompressionLz4, false, kCompressionNone, false },
+        { "lz4-info-at-end", kCompressionLz4HC, false, kCompressionLz4, true },
+        { "lzma", kCompressionLzma, false, kCompressionLzma, false },
+        { "lzma-streamed", kCompressionLzma, true, kCompressionNone, false },
+    };
+    for (const Variant& variant : variants)
+    {
+        ArchiveWriter writer;
+        for (const ArchiveWriterMember& member : members)
+            writer.AddFile(member.path, member.bytes.data(), member.bytes.size(), member.flags);
+        ArchiveWriterSettings settings;
+        settings.blockSize = 1024;
+        settings.blockCompression = variant.blockKind;
+        settings.streamed = variant.streamed;
+        settings.blocksInfoCompression = variant.infoKind;
+        settings.blocksInfoAtEnd = variant.infoAtEnd;
+        Bytes archive;
+        if (!writer.Write(settings, archive))
+            s_Failed = true;
+        WriteSeed("Archive", variant.name, archive);
+    }
+    Bytes archive;
+    s_Failed |= !WriteOldStreamArchive(false, 3, members, archive);
+    WriteSeed("Archive", "old-raw", archive);
+    s_Failed |= !WriteOldStreamArchive(true, 4, members, archive);
+    WriteSeed("Archive", "old-web", archive);
+    s_Failed |= !WriteOldFormArchive(members, 1024, kCompressionLz4, archive);
+    WriteSeed("Archive", "old-form", archive);
+}
+
+// The node-by-node form the older file versions store, written from a tree in memory.
+class NodeFormWriter
+{
+public:
+    NodeFormWriter(int32_t version, bool bigEndian) : m_Version(version), m_BigEndian(bigEndian) {}
+
+    void Node(const TypeTreeIterator& node)
+    {
+        const TypeTreeNode& stored = node.GetNode();
+        Text(node.Type());
+        Text(node.Name());
+        Value(stored.m_ByteSize);
+        if (m_Version == 2)
+            Value<int32_t>(0);
+        if (m_Version != 3)
+            Value(stored.m_Index);
+        Value<int32_t>(stored.m_TypeFlags);
+        Value<int32_t>(stored.m_Version);
+        if (m_Version != 3)
+            Value(stored.m_MetaFlag);
+        uint32_t children = 0;
+        for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+            ++children;
+        Value(children);
+        for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+            Node(child);
+    }
+
+    Bytes bytes;
+
+private:
+    void Text(const char* text) { bytes.insert(bytes.end(), text, text + strlen(text) + 1); }
+    template<class T>
+    void Value(T value)
+    {
+        if (m_BigEndian)
+            SwapEndianBytes(value);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), raw, raw + sizeof(T));
+    }
+
+    int32_t m_Version;
+    bool m_BigEndian;
+};
+
+// The type-tree target's first byte: the index of the version, bit 3 for big-endian data.
+uint8_t VersionChoice(int32_t version, bool bigEndian)
+{
+    for (uint8_t index = 0; index < 8; ++index)
+    {
+        if (kFuzzTypeTreeVersions[index] == version)
+            return uint8_t(index | (bigEndian ? 8 : 0));
+    }
+    return 0;
+}
+
+void WriteTypeTreeAndConvertingSeeds()
+{
+    for (size_t index = 0; index < kFuzzConvertingClassCount; ++index)
+    {
+        Object* object = ProduceObject(kFuzzConvertingClasses[index]);
+        if (object == nullptr)
+            continue;
+        const Bytes tree = SerializedTypeTreeBytes(*object);
+        const Bytes data = SerializedObjectBytes(*object);
+        const std::string name = kFuzzConvertingClasses[index];
+
+        Bytes converting(1, uint8_t(index));
+        const uint32_t treeSize = uint32_t(tree.size());
+        converting.insert(converting.end(), reinterpret_cast<const uint8_t*>(&treeSize), reinterpret_cast<const uint8_t*>(&treeSize) + 4);
+        converting.insert(converting.end(), tree.begin(), tree.end());
+        converting.insert(converting.end(), data.begin(), data.end());
+        WriteSeed("ConvertingRead", name, converting);
+
+        Bytes blob(1, VersionChoice(kCurrentSerializeVersion, false));
+        blob.insert(blob.end(), tree.begin(), tree.end());
+        WriteSeed("TypeTree", name + "-blob", blob);
+        TypeTree built(kMemTypeTree);
+        GenerateObjectTypeTree(*object, built, 0);
+        for (int32_t version : { 9, 3, 2 })
+        {
+            const bool bigEndian = version == 3;
+            NodeFormWriter writer(version, bigEndian);
+            writer.Node(built.Root());
+            Bytes nodes(1, VersionChoice(version, bigEndian));
+            nodes.insert(nodes.end(), writer.bytes.begin(), writer.bytes.end());
+            WriteSeed("TypeTree", name + "-nodes-" + std::to_string(version), nodes);
+        }
+        Object::DestroySingleObject(object);
+    }
+}
+
+void WriteJsonSeeds()
+{
+    const char* const kFilled = "{\"i\":-7,\"b\":true,\"f\":0.25,\"s\":\"text\",\"ints\":[1,2,3],\"bytes\":[255,0],"
+        "\"strings\":[\"a\",\"\"],\"points\":[{\"x\":1,\"y\":2,\"z\":3}],\"list\":[4,5],\"items\":[{}],"
+        "\"structs\":[{\"x\":1,\"y\":2.5}],\"l\":-9007199254740993,\"ul\":18446744073709551615,\"ch\":65}";
+    int seed = 0;
+    for (const char* text : { "{}", kFilled })
+    {
+        ScriptingExceptionPtr exception = nullptr;
+        ScriptingObjectPtr object = JsonUtility::FromJsonInternal(core::string(text), nullptr, SerializationTestClass<JsonTests::Rows>(), &exception);
+        if (object == nullptr)
+        {
+            s_Failed = true;
+            continue;
+        }
+        for (bool pretty : { false, true })
+        {
+            const core::string json = JsonUtility::ToJsonInternal(object, pretty);
+            WriteSeed("Json", "rows-" + std::to_string(seed++), Bytes(json.c_str(), json.c_str() + json.size()));
+        }
+    }
+}
+
+void WriteBootConfigSeeds(const std::string& contentFolder)
+{
+    std::ifstream content(contentFolder + "/boot.config", std::ios::binary);
+    const std::string sample((std::istreambuf_iterator<char>(content)), std::istreambuf_iterator<char>());
+    WriteSeed("BootConfig", "content", BytesOf(sample));
+    WriteSeed("BootConfig", "keys", BytesOf("wait-for-native-debugger=1\n  Screen-Width = 640 \r\nbatchmode\nmany=1\nmany=2\n=empty key\n"));
+}
+
+void WriteMetadataSeeds()
+{
+    MetadataWriter writer;
+    for (const char* literal : { "", "Hello", "caf\xC3\xA9 \xE2\x9C\x93", "a longer literal that spans more than a few bytes of the payload" })
+        writer.AddStringLiteral(literal);
+    WriteSeed("Metadata", "literals", writer.Build());
+}
+
+void WritePreferencesSeeds()
+{
+    const std::filesystem::path folder = std::filesystem::path(s_SeedFolder) / "Preferences";
+    std::filesystem::create_directories(folder);
+    UserDefaults defaults((folder / "values").string());
+    defaults.SetInteger(kFuzzPreferenceKeys[0], 42);
+    defaults.SetInteger(kFuzzPreferenceKeys[1], -5000000000ll);
+    defaults.SetDouble(kFuzzPreferenceKeys[2], 0.75);
+    defaults.SetDouble(kFuzzPreferenceKeys[3], 1e300);
+    defaults.SetString(kFuzzPreferenceKeys[4], std::string("line\nwith bytes \0 inside", 25));
+    defaults.SetString(kFuzzPreferenceKeys[5], "");
+    s_Failed |= !defaults.Synchronize();
+}
+}
+
+int main(int argc, const char* argv[])
+{
+    if (argc != 3)
+    {
+        fprintf(stderr, "usage: vorel-fuzz-seeds <seed folder> <content folder>\n");
+        return 2;
+    }
+    s_SeedFolder = argv[1];
+    StartEngineForFuzzing(argv[0]);
+    StartManagedTestRuntime();
+    {
+        ScopedFixtureMonoManager manager;
+        const std::string scenePath = s_SeedFolder + "/scene.assets";
+        const Scene scene(scenePath);
+        const Bytes sceneFile = scene.Build(scenePath, true);
+        WriteSerializedFileSeeds(sceneFile, scene.Build(scenePath, false));
+        WriteArchiveSeeds(sceneFile);
+        WriteTypeTreeAndConvertingSeeds();
+        WriteJsonSeeds();
+        WriteBootConfigSeeds(argv[2]);
+        WriteMetadataSeeds();
+        WritePreferencesSeeds();
+    }
+    PlayerShutdownEngineWithoutData();
+    if (s_Failed)
+    {
+        fprintf(stderr, "vorel-fuzz-seeds: writing the seeds failed\n");
+        return 1;
+    }
+    return 0;
+}

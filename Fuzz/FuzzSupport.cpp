@@ -1,0 +1,66 @@
+#include "Fuzz/FuzzSupport.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+
+namespace
+{
+bool DropConsoleText(int32_t, const char*, va_list)
+{
+    return false;
+}
+}
+
+bool IsFuzzLogWanted()
+{
+    const char* value = getenv("VOREL_FUZZ_LOG");
+    return value != nullptr && value[0] == '1';
+}
+
+void StartEngineForFuzzing(const char* program)
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    if (!IsFuzzLogWanted())
+        SetConsoleOutputHook(DropConsoleText);
+    const char* arguments[] = { program };
+    StartEngineRuntime(1, arguments);
+    PlayerInitEngineWithoutData();
+}
+
+const std::string& FuzzScratchFolder()
+{
+    static TemporaryFolder folder;
+    return folder.Path();
+}
+
+std::string WriteFuzzFile(const std::string& relativePath, const uint8_t* data, size_t size)
+{
+    const std::string path = FuzzScratchFolder() + "/" + relativePath;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        abort();
+    if (size > 0 && fwrite(data, 1, size, file) != size)
+        abort();
+    fclose(file);
+    return path;
+}
+
+const char* const kFuzzConvertingClasses[] = {
+    "GameObject", "Transform", "RectTransform", "MonoBehaviour", "MonoScript", "TextAsset", "PreloadData", "BuildSettings",
+    "InputManager", "MonoManager", "PlayerSettings", "QualitySettings", "ResourceManager", "RuntimeInitializeOnLoadManager",
+    "TagManager", "TimeManager",
+};
+const size_t kFuzzConvertingClassCount = sizeof(kFuzzConvertingClasses) / sizeof(kFuzzConvertingClasses[0]);
+const int32_t kFuzzTypeTreeVersions[8] = { 2, 3, 5, 9, 10, 11, 12, 17 };
+const char* const kFuzzPreferenceKeys[6] = { "fuzz.integer", "fuzz.negative", "fuzz.real", "fuzz.large", "fuzz.text", "fuzz.empty" };
