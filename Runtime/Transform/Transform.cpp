@@ -248,7 +248,10 @@ void ForgetHierarchyDeep(Transform& transform)
         transform.WriteBackSerializedTRS();
     transform.m_TransformData = TransformAccess();
     for (Transform* child : transform.m_Children)
-        ForgetHierarchyDeep(*child);
+    {
+        if (child != nullptr)
+            ForgetHierarchyDeep(*child);
+    }
 }
 
 uint64_t HasChangedBit()
@@ -1262,7 +1265,7 @@ void Transform::CleanupBeforeDestroy()
     // Children outliving this transform become roots that keep their values.
     for (Transform* child : m_Children)
     {
-        if (child->m_Father != this)
+        if (child == nullptr || child->m_Father != this)
             continue;
         ForgetHierarchyDeep(*child);
         child->m_Father = nullptr;
@@ -1394,7 +1397,6 @@ IMPLEMENT_OBJECT_SERIALIZE(Transform)
 
 void Transform::CheckConsistency()
 {
-    Super::CheckConsistency();
     for (int i = 0; i < 4; ++i)
         RepairFloat(m_LocalRotation[i]);
     for (int i = 0; i < 3; ++i)
@@ -1439,6 +1441,10 @@ void Transform::CheckConsistency()
             LogFormatted(kLogModeError, child->GetInstanceID(), __LINE__, "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent");
         ++i;
     }
+
+    // Last, because attaching to the game object may awake this transform, which needs its tree
+    // links repaired to find its hierarchy.
+    Super::CheckConsistency();
 }
 
 int32_t Transform::GetHasChangedSystem()

@@ -411,6 +411,17 @@ TEST_F(TransformTests, CheckConsistencyRepairsChildLists)
     other.EnsureHierarchy();
 }
 
+// A file's child reference that resolves to nothing leaves a null entry; a transform read and then
+// destroyed before any consistency check skips it.
+TEST_F(TransformTests, DestroyingSkipsUnresolvedChildEntries)
+{
+    Object* object = Object::Produce(&Transform::s_TypeRecord, &Transform::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, object);
+    Transform& loaded = static_cast<Transform&>(*object);
+    loaded.m_Children.push_back(nullptr);
+    Object::DestroySingleObject(object);
+}
+
 // Stored parents may form a loop: a transform its own parent, or two each other's. The check of a
 // transform on the loop makes it a root; one that only hangs below a loop is left where it is.
 TEST_F(TransformTests, CheckConsistencyBreaksParentLoops)
