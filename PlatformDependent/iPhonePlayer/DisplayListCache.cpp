@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 
+#include "Platform/iOS/UIScreen.h"
+
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -71,6 +73,22 @@ const DisplayCacheEntry* DisplayCacheEntryAt(int32_t index)
     if (index < 0 || index >= s_Displays.count || s_Displays.entries[index].screen == nullptr)
         return nullptr;
     return &s_Displays.entries[index];
+}
+
+void VorelDisplayManager_DisplaySystemResolution(const void* display, int32_t* width, int32_t* height)
+{
+    // Only screens the shell reported are read; any other handle is not a screen.
+    const bool known = display != nullptr && FindEntry(display) >= 0;
+    const UIScreen* screen = static_cast<const UIScreen*>(display);
+    *width = known ? screen->PixelWidth() : 0;
+    *height = known ? screen->PixelHeight() : 0;
+}
+
+int32_t VorelDisplayManager_RelativeMouseAt(int32_t, int32_t, int32_t* relativeX, int32_t* relativeY)
+{
+    *relativeX = 0;
+    *relativeY = 0;
+    return 0;
 }
 
 void NotifyManagedDisplaysChanged()

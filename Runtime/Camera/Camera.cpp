@@ -2,8 +2,13 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderManager.h"
 
 TypeRecord Camera::s_TypeRecord {};
+
+void Camera::AddToManager() { GetRenderManager().AddCamera(this); }
+
+void Camera::RemoveFromManager() { GetRenderManager().RemoveCamera(this); }
 
 Camera* FindMainCamera()
 {

@@ -8,6 +8,10 @@ class Camera : public Behaviour
     DECLARE_OBJECT_CLASS(Camera, Behaviour)
 public:
     explicit Camera(MemLabelId label) : Behaviour(label) {}
+
+    // An enabled camera on an active game object is one of the render manager's cameras.
+    void AddToManager() override;
+    void RemoveFromManager() override;
 };
 
 // The built-in tag of the main camera's game object.

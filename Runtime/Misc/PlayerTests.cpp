@@ -14,14 +14,18 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/EngineRuntime.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
@@ -103,18 +107,30 @@ size_t CountOf(const std::string& text, const char* part)
 }
 
 // A Data folder with the managers the first stage needs and the assets file of the graphics
-// stage, written by the parent process.
-void WriteStartupDataFolder(const TemporaryFolder& folder)
+// stage, written by the parent process; with scripting, the script manager starts the managed
+// runtime too.
+void WriteStartupDataFolder(const TemporaryFolder& folder, bool withScripting = false)
 {
     DataFolderWriter writer(folder.Path());
-    const int32_t slots[] = { kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot, kQualitySettingsSlot,
+    std::vector<int32_t> slots = { kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot, kQualitySettingsSlot,
         kRuntimeInitializeOnLoadManagerSlot };
+    if (withScripting)
+        slots.push_back(kMonoManagerSlot);
     std::vector<Object*> managers;
     for (int32_t slot : slots)
     {
         const TypeRecord* type = GetManagerTable().types[slot];
         ASSERT_NE(type, nullptr) << slot;
         Object* manager = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+        if (slot == kMonoManagerSlot)
+        {
+            MonoManager& scripting = *static_cast<MonoManager*>(manager);
+            for (const char* assembly : { "VorelEngine.dll", "VorelEngine.CoreModule.dll" })
+            {
+                scripting.m_AssemblyNames.push_back(core::string(assembly));
+                scripting.m_AssemblyTypes.push_back(2);
+            }
+        }
         managers.push_back(manager);
         writer.AddGlobalManager(slot, *manager);
     }
@@ -208,6 +224,44 @@ TEST(PlayerStartup, FirstStageWithoutGlobalManagersNamesTheFolderAndFails)
     EXPECT_EQ(CountOf(child.output, message.c_str()), 1u) << child.output;
     // Without the wait asked for, no alert shows.
     EXPECT_EQ(CountOf(child.output, kNativeAlert), 0u) << child.output;
+}
+
+// Frames of a started player whose build uses mouse events: the managed dispatcher runs in each
+// and reaches the engine through its bindings.
+TEST(PlayerFrames, DISABLED_ChildFramesDispatchMouseEvents)
+{
+    if (!IsChildTestProcess())
+        return;
+    const std::string folder = DataFolderArgument();
+    ASSERT_TRUE(MonoManager::InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 0, nullptr));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder.c_str(), folder.c_str()));
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    EXPECT_EQ(PlayerLoadFirstScene(false), nullptr);
+    ASSERT_NE(GetScriptingDomain(), nullptr);
+    ASSERT_TRUE(GetBuildSettings()->usesOnMouseEvents);
+
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeSendMouseEvents(1, &exception);
+    EXPECT_EQ(exception, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+        PlayerLoop();
+    EXPECT_TRUE(PlayerQuit(true));
+    DestroyGfxDevice();
+    CleanupEngineRuntime();
+}
+
+TEST(PlayerFrames, FramesOfABuildThatUsesMouseEventsLogNoException)
+{
+    TemporaryFolder folder;
+    WriteStartupDataFolder(folder, true);
+    const ChildProcessResult child = RunTestInChildProcess("PlayerFrames.DISABLED_ChildFramesDispatchMouseEvents",
+        { "-runtime-only", "-test-data-folder", folder.Path().c_str() });
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+    // A logged managed exception names its class, or at least the file that managed code has none of.
+    EXPECT_EQ(child.output.find("MissingMethodException"), std::string::npos) << child.output;
+    EXPECT_EQ(child.output.find("currently not available on orvane"), std::string::npos) << child.output;
 }
 
 namespace

@@ -3,7 +3,10 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/DisplayBindings.h"
+#include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
@@ -51,4 +54,7 @@ void RegisterAllInternalCalls()
     RegisterComponentBindings();
     RegisterMonoBehaviourBindings();
     RegisterResourceBindings();
+    RegisterCameraBindings();
+    RegisterInputBindings();
+    RegisterDisplayBindings();
 }

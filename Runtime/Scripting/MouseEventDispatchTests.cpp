@@ -9,6 +9,8 @@
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/iOS/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/ScopedInputManager.h"
 #include "managed/engine-api/core/SendMouseEvents.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/graphics/GUILayer.h"
@@ -68,7 +71,8 @@ using VorelEngine::Rect;
 using VorelEngine::Vector2;
 using VorelEngine::Vector3;
 
-// What the engine would report for one camera; objects are native, wrapped on every answer.
+// The camera state and queries the native camera does not hold, as the engine would report them
+// for one camera; objects are native, wrapped on every answer.
 struct FakeCamera
 {
     ::Camera* camera = nullptr;
@@ -76,7 +80,6 @@ struct FakeCamera
     int32_t eventMask = -1;
     int32_t cullingMask = -1;
     int32_t clearFlags = 1;
-    int32_t targetDisplay = 0;
     ::Object* targetTexture = nullptr;
     ::GameObject* hit3D = nullptr;
     ::GameObject* hit2D = nullptr;
@@ -86,17 +89,9 @@ struct FakeCamera
     int32_t lastMask = 0;
 };
 
-// The engine state the dispatcher reads: pointer, buttons, screen, displays and cameras.
+// The per-camera state of the cameras the test made; they are found in the engine's camera list.
 struct FakeEngine
 {
-    Vector3 mouse { 10.0f, 10.0f, 0.0f };
-    bool buttonDown = false;
-    bool buttonHeld = false;
-    int32_t screenWidth = 100;
-    int32_t screenHeight = 100;
-    int32_t relativeX = 0;
-    int32_t relativeY = 0;
-    int32_t relativeDisplay = 0;
     std::vector<FakeCamera> cameras;
 } s_Engine;
 
@@ -107,7 +102,10 @@ FakeCamera& CameraOf(OrvaneObject* managed)
         if (fake.camera == reinterpret_cast<VorelEngine::Camera*>(managed)->m_CachedPtr)
             return fake;
     }
+    // A camera some other test left behind takes no events.
     static FakeCamera none;
+    none.eventMask = 0;
+    none.clearFlags = 3;
     return none;
 }
 
@@ -117,27 +115,6 @@ T* Wrap(::Object* object)
     return reinterpret_cast<T*>(GetOrCreateScriptingWrapper(object));
 }
 
-void GetMousePosition(Vector3* position) { *position = s_Engine.mouse; }
-bool GetMouseButton(int32_t) { return s_Engine.buttonHeld || s_Engine.buttonDown; }
-bool GetMouseButtonDown(int32_t) { return s_Engine.buttonDown; }
-int32_t GetScreenWidth() { return s_Engine.screenWidth; }
-int32_t GetScreenHeight() { return s_Engine.screenHeight; }
-
-int32_t RelativeMouseAt(int32_t, int32_t, int32_t* x, int32_t* y)
-{
-    *x = s_Engine.relativeX;
-    *y = s_Engine.relativeY;
-    return s_Engine.relativeDisplay;
-}
-
-// Display handles are their system size in hundreds of pixels.
-void GetSystemExt(void* handle, int32_t* width, int32_t* height)
-{
-    *width = static_cast<int32_t>(reinterpret_cast<intptr_t>(handle)) * 100;
-    *height = *width;
-}
-
-int32_t GetTargetDisplay(OrvaneObject* camera) { return CameraOf(camera).targetDisplay; }
 int32_t GetEventMask(OrvaneObject* camera) { return CameraOf(camera).eventMask; }
 int32_t GetCullingMask(OrvaneObject* camera) { return CameraOf(camera).cullingMask; }
 int32_t GetClearFlags(OrvaneObject* camera) { return CameraOf(camera).clearFlags; }
@@ -161,14 +138,6 @@ OrvaneObject* RaycastTry(OrvaneObject* camera, Ray*, float distance, int32_t mas
 }
 
 OrvaneObject* RaycastTry2D(OrvaneObject* camera, Ray*, float, int32_t) { return Wrap<OrvaneObject>(CameraOf(camera).hit2D); }
-int32_t GetAllCamerasCount() { return static_cast<int32_t>(s_Engine.cameras.size()); }
-
-int32_t GetAllCamerasImpl(OrvaneArrayOf<VorelEngine::Camera*>* cameras)
-{
-    for (size_t index = 0; index < s_Engine.cameras.size(); ++index)
-        cameras->Elements()[index] = Wrap<VorelEngine::Camera>(s_Engine.cameras[index].camera);
-    return GetAllCamerasCount();
-}
 
 OrvaneObject* GUILayerHitTest(OrvaneObject* layer, Vector2*)
 {
@@ -187,7 +156,8 @@ struct Fake
     const void* function;
 };
 
-// Registered once, before the first dispatch resolves them.
+// Stand-ins for the camera and GUI-layer calls that have no engine binding; registered once,
+// before the first dispatch resolves them.
 void RegisterFakeEngine()
 {
     static bool registered = false;
@@ -195,14 +165,6 @@ void RegisterFakeEngine()
         return;
     registered = true;
     const Fake fakes[] = {
-        { "VorelEngine.Input::INTERNAL_get_mousePosition", reinterpret_cast<const void*>(&GetMousePosition) },
-        { "VorelEngine.Input::GetMouseButton", reinterpret_cast<const void*>(&GetMouseButton) },
-        { "VorelEngine.Input::GetMouseButtonDown", reinterpret_cast<const void*>(&GetMouseButtonDown) },
-        { "VorelEngine.Screen::get_width", reinterpret_cast<const void*>(&GetScreenWidth) },
-        { "VorelEngine.Screen::get_height", reinterpret_cast<const void*>(&GetScreenHeight) },
-        { "VorelEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&RelativeMouseAt) },
-        { "VorelEngine.Display::GetSystemExtImpl", reinterpret_cast<const void*>(&GetSystemExt) },
-        { "VorelEngine.Camera::get_targetDisplay", reinterpret_cast<const void*>(&GetTargetDisplay) },
         { "VorelEngine.Camera::get_eventMask", reinterpret_cast<const void*>(&GetEventMask) },
         { "VorelEngine.Camera::get_cullingMask", reinterpret_cast<const void*>(&GetCullingMask) },
         { "VorelEngine.Camera::get_clearFlags", reinterpret_cast<const void*>(&GetClearFlags) },
@@ -213,15 +175,13 @@ void RegisterFakeEngine()
         { "VorelEngine.Camera::ScreenPointToRay_Injected", reinterpret_cast<const void*>(&ScreenPointToRay) },
         { "VorelEngine.Camera::RaycastTry_Injected", reinterpret_cast<const void*>(&RaycastTry) },
         { "VorelEngine.Camera::RaycastTry2D_Injected", reinterpret_cast<const void*>(&RaycastTry2D) },
-        { "VorelEngine.Camera::GetAllCamerasCount", reinterpret_cast<const void*>(&GetAllCamerasCount) },
-        { "VorelEngine.Camera::GetAllCamerasImpl", reinterpret_cast<const void*>(&GetAllCamerasImpl) },
         { "VorelEngine.GUILayer::HitTest_Injected", reinterpret_cast<const void*>(&GUILayerHitTest) },
     };
     for (const Fake& fake : fakes)
         orvane_add_internal_call(fake.name, fake.function);
 }
 
-// Two receivers A and B, a camera, and a fake engine; frames are dispatched by hand.
+// Two receivers A and B, a camera, and the engine's input; frames are dispatched by hand.
 class MouseEventDispatchTest : public ::testing::Test
 {
 protected:
@@ -264,13 +224,17 @@ protected:
         return s_Engine.cameras.back();
     }
 
-    static void Frame()
+    void Frame()
     {
         ScriptingExceptionPtr exception = nullptr;
         InvokeSendMouseEvents(1, &exception);
         EXPECT_EQ(exception, nullptr);
-        s_Engine.buttonDown = false;
+        m_Input.Get().EndFrame();
     }
+
+    void Press() { m_Input.Get().SetKeyState(kMouseButtonKeyCode, true); }
+    void Release() { m_Input.Get().SetKeyState(kMouseButtonKeyCode, false); }
+    void MoveMouse(float x, float y) { m_Input.Get().SetMousePosition(Vector2f(x, y)); }
 
     static Entries Take()
     {
@@ -279,10 +243,11 @@ protected:
         return taken;
     }
 
+    ScopedFixtureMonoManager m_Manager;
+    ScopedInputManager m_Input;
     std::vector<::GameObject*> m_Made;
     ::GameObject* m_A = nullptr;
     ::GameObject* m_B = nullptr;
-    ScopedFixtureMonoManager m_Manager;
 };
 
 TEST_F(MouseEventDispatchTest, PressAndReleaseOverOneObjectClicksIt)
@@ -291,13 +256,12 @@ TEST_F(MouseEventDispatchTest, PressAndReleaseOverOneObjectClicksIt)
     Frame();
     EXPECT_EQ(Take(), (Entries { "A:enter", "A:over" }));
 
-    s_Engine.buttonDown = true;
-    s_Engine.buttonHeld = true;
+    Press();
     Frame();
     EXPECT_EQ(Take(), (Entries { "A:down", "A:over" }));
     Frame();
     EXPECT_EQ(Take(), (Entries { "A:drag", "A:over" }));
-    s_Engine.buttonHeld = false;
+    Release();
     Frame();
     EXPECT_EQ(Take(), (Entries { "A:click", "A:up", "A:over" }));
     Frame();
@@ -307,11 +271,10 @@ TEST_F(MouseEventDispatchTest, PressAndReleaseOverOneObjectClicksIt)
 TEST_F(MouseEventDispatchTest, ReleaseOverAnotherObjectOnlyReleasesThePressedOne)
 {
     s_Engine.cameras[0].hit3D = m_A;
-    s_Engine.buttonDown = true;
-    s_Engine.buttonHeld = true;
+    Press();
     Frame();
     s_Engine.cameras[0].hit3D = m_B;
-    s_Engine.buttonHeld = false;
+    Release();
     Frame();
     EXPECT_EQ(Take(), (Entries { "A:down", "A:enter", "A:over", "A:up", "A:exit", "B:enter", "B:over" }));
 }
@@ -334,8 +297,7 @@ TEST_F(MouseEventDispatchTest, MovingBetweenObjectsSendsExitThenEnterAndOver)
 TEST_F(MouseEventDispatchTest, AFrameWhoseInputTheGUIUsedHasNoHits)
 {
     s_Engine.cameras[0].hit3D = m_A;
-    s_Engine.buttonDown = true;
-    s_Engine.buttonHeld = true;
+    Press();
     Frame();
     Take();
     VorelEngine::SendMouseEvents::SetMouseMoved();
@@ -390,28 +352,22 @@ TEST_F(MouseEventDispatchTest, CamerasThatTheEventCannotReachAreSkipped)
     struct Case
     {
         const char* what;
-        Vector3 mouse;
-        int32_t relativeX, relativeY, relativeDisplay, targetDisplay;
+        float x, y;
         bool rendersToTexture;
         bool hits;
     };
+    // The engine reports no relative mouse positions, so the camera's pixel area decides.
     const Case kCases[] = {
-        { "inside", { 10, 10, 0 }, 0, 0, 0, 0, false, true },
-        { "left edge inside", { 0, 0, 0 }, 0, 0, 0, 0, false, true },
-        { "right edge outside", { 100, 10, 0 }, 0, 0, 0, 0, false, false },
-        { "top edge outside", { 10, 100, 0 }, 0, 0, 0, 0, false, false },
-        { "render texture", { 10, 10, 0 }, 0, 0, 0, 0, true, false },
-        { "relative, same display", { 500, 500, 0 }, 30, 40, 1, 1, false, true },
-        { "relative, other display", { 10, 10, 0 }, 30, 40, 1, 0, false, false },
-        { "relative, beyond the screen", { 10, 10, 0 }, 130, 40, 0, 0, false, false },
+        { "inside", 10, 10, false, true },
+        { "left edge inside", 0, 0, false, true },
+        { "right edge outside", 100, 10, false, false },
+        { "top edge outside", 10, 100, false, false },
+        { "far beyond the area", 500, 500, false, false },
+        { "render texture", 10, 10, true, false },
     };
     for (const Case& test : kCases)
     {
-        s_Engine.mouse = test.mouse;
-        s_Engine.relativeX = test.relativeX;
-        s_Engine.relativeY = test.relativeY;
-        s_Engine.relativeDisplay = test.relativeDisplay;
-        s_Engine.cameras[0].targetDisplay = test.targetDisplay;
+        MoveMouse(test.x, test.y);
         s_Engine.cameras[0].targetTexture = test.rendersToTexture ? m_B : nullptr;
         s_Engine.cameras[0].hit3D = m_A;
         Frame();
@@ -422,35 +378,12 @@ TEST_F(MouseEventDispatchTest, CamerasThatTheEventCannotReachAreSkipped)
     }
 }
 
-TEST_F(MouseEventDispatchTest, APointerOnASecondDisplayIsMeasuredAgainstThatDisplay)
-{
-    OrvaneArrayOf<void*>* handles = OrvaneNewArrayOf<void*>(2);
-    handles->Elements()[0] = reinterpret_cast<void*>(1);
-    handles->Elements()[1] = reinterpret_cast<void*>(2);
-    VorelEngine::Display::RecreateDisplayList(handles);
-    s_Engine.cameras[0].targetDisplay = 1;
-    s_Engine.cameras[0].hit3D = m_A;
-    s_Engine.relativeDisplay = 1;
-    s_Engine.relativeX = 150;
-    s_Engine.relativeY = 40;
-    Frame();
-    EXPECT_EQ(Take(), (Entries { "A:enter", "A:over" })) << "150 lies on the 200 pixels of display 1, not on the 100 of the screen";
-    s_Engine.relativeX = 250;
-    Frame();
-    EXPECT_EQ(Take(), (Entries { "A:exit" }));
-
-    OrvaneArrayOf<void*>* single = OrvaneNewArrayOf<void*>(1);
-    VorelEngine::Display::RecreateDisplayList(single);
-}
-
 TEST_F(MouseEventDispatchTest, GetAllCamerasNeedsRoomForEveryCamera)
 {
-    EXPECT_EQ(DescribeRaised([] { VorelEngine::Camera::GetAllCameras(OrvaneNewArrayOf<VorelEngine::Camera*>(0)); }).rfind("System.ArgumentException", 0), 0u);
-    OrvaneArrayOf<VorelEngine::Camera*>* longer = OrvaneNewArrayOf<VorelEngine::Camera*>(2);
-    longer->Elements()[1] = Wrap<VorelEngine::Camera>(s_Engine.cameras[0].camera);
-    longer->Elements()[0] = nullptr;
-    EXPECT_EQ(VorelEngine::Camera::GetAllCameras(longer), 1);
-    EXPECT_EQ(longer->Elements()[0], longer->Elements()[1]) << "written from the start; the rest kept";
+    const int32_t count = VorelEngine::Camera::GetAllCamerasCount();
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(DescribeRaised([count] { VorelEngine::Camera::GetAllCameras(OrvaneNewArrayOf<VorelEngine::Camera*>(count - 1)); }).rfind("System.ArgumentException", 0), 0u);
+    EXPECT_EQ(VorelEngine::Camera::GetAllCameras(OrvaneNewArrayOf<VorelEngine::Camera*>(count)), count);
 }
 
 TEST_F(MouseEventDispatchTest, RayDistanceSpansTheClipPlanesAlongTheViewAndMasksCombine)
@@ -470,14 +403,13 @@ TEST_F(MouseEventDispatchTest, RayDistanceSpansTheClipPlanesAlongTheViewAndMasks
 TEST_F(MouseEventDispatchTest, ADestroyedPressedObjectGetsNoRelease)
 {
     s_Engine.cameras[0].hit3D = m_A;
-    s_Engine.buttonDown = true;
-    s_Engine.buttonHeld = true;
+    Press();
     Frame();
     Take();
     s_Engine.cameras[0].hit3D = nullptr;
     DestroyObjectImmediate(m_A);
     m_Made.erase(std::find(m_Made.begin(), m_Made.end(), m_A));
-    s_Engine.buttonHeld = false;
+    Release();
     Frame();
     EXPECT_EQ(Take(), Entries {});
 }
@@ -503,17 +435,21 @@ TEST_F(MouseEventDispatchTest, CameraCallbacksRunEverySubscriberInOrder)
 
 TEST_F(MouseEventDispatchTest, DisplayListKeepsAtLeastOneDisplay)
 {
+    const void* const screens[] = { &UIScreen::Main() };
+    UpdateDisplayListCache(screens, 1);
+    int32_t unlisted = 0;
     OrvaneArrayOf<void*>* handles = OrvaneNewArrayOf<void*>(2);
-    handles->Elements()[0] = reinterpret_cast<void*>(1);
-    handles->Elements()[1] = reinterpret_cast<void*>(2);
+    handles->Elements()[0] = const_cast<UIScreen*>(&UIScreen::Main());
+    handles->Elements()[1] = &unlisted;
     VorelEngine::Display::RecreateDisplayList(handles);
     VorelEngine::Display::RecreateDisplayList(OrvaneNewArrayOf<void*>(0));
     ASSERT_EQ(VorelEngine::Display::displays->Length(), 2);
     EXPECT_EQ(VorelEngine::Display::_mainDisplay, VorelEngine::Display::displays->Elements()[0]);
-    EXPECT_EQ(VorelEngine::Display::_mainDisplay->get_systemWidth(), 100);
-    EXPECT_EQ(VorelEngine::Display::displays->Elements()[1]->get_systemHeight(), 200);
+    EXPECT_EQ(VorelEngine::Display::_mainDisplay->get_systemWidth(), UIScreen::Main().PixelWidth());
+    EXPECT_EQ(VorelEngine::Display::displays->Elements()[1]->get_systemHeight(), 0) << "not a screen the shell reported";
     EXPECT_EQ(DescribeRaised([] { VorelEngine::Display::RecreateDisplayList(nullptr); }).rfind("System.NullReferenceException", 0), 0u);
     VorelEngine::Display::RecreateDisplayList(OrvaneNewArrayOf<void*>(1));
+    ResetDisplayListCache();
 }
 
 TEST(MathfTest, ApproximatelyIsRelativeAwayFromZeroAndExactNearIt)

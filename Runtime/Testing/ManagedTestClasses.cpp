@@ -5,7 +5,10 @@
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/DisplayBindings.h"
+#include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
@@ -34,6 +37,9 @@ OrvaneDomain* StartManagedTestRuntime()
         RegisterComponentBindings();
         RegisterMonoBehaviourBindings();
         RegisterResourceBindings();
+        RegisterCameraBindings();
+        RegisterInputBindings();
+        RegisterDisplayBindings();
         return orvane_init("ORVANE Root Domain");
     }();
     return domain;

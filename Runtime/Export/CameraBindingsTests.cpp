@@ -1,0 +1,101 @@
+#include "Runtime/Export/CameraBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+#include "managed/engine-api/graphics/Camera.h"
+
+namespace
+{
+using ManagedCamera = VorelEngine::Camera;
+
+class CameraBindingsTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (::GameObject* made : m_Made)
+            DestroyObjectImmediate(made);
+    }
+
+    ::Camera* MakeCamera(const char* name)
+    {
+        m_Made.push_back(CreateGameObject(name, "Transform", "Camera", nullptr));
+        return static_cast<::Camera*>(m_Made.back()->QueryComponentByType(&::Camera::s_TypeRecord));
+    }
+
+    static ManagedCamera* Wrap(::Camera* camera) { return reinterpret_cast<ManagedCamera*>(GetOrCreateScriptingWrapper(camera)); }
+
+    // The names of the cameras the managed enumeration reports, in its order.
+    static std::vector<std::string> AllCameraNames()
+    {
+        OrvaneArrayOf<ManagedCamera*>* cameras = OrvaneNewArrayOf<ManagedCamera*>(ManagedCamera::GetAllCamerasCount());
+        const int32_t count = ManagedCamera::GetAllCameras(cameras);
+        std::vector<std::string> names;
+        for (int32_t index = 0; index < count; ++index)
+            names.push_back(static_cast<::Camera*>(cameras->Elements()[index]->m_CachedPtr)->GetGameObject().GetName());
+        return names;
+    }
+
+    ScopedFixtureMonoManager m_Manager;
+    std::vector<::GameObject*> m_Made;
+};
+
+TEST_F(CameraBindingsTest, AllCamerasAreTheEnabledCamerasOnActiveObjectsInOrderOfJoining)
+{
+    const std::vector<std::string> before = AllCameraNames();
+    ::Camera* first = MakeCamera("First");
+    ::Camera* second = MakeCamera("Second");
+    ::Camera* third = MakeCamera("Third");
+    auto joined = [&] {
+        std::vector<std::string> names = AllCameraNames();
+        names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min(before.size(), names.size())));
+        return names;
+    };
+    EXPECT_EQ(joined(), (std::vector<std::string> { "First", "Second", "Third" }));
+
+    second->SetEnabled(false);
+    third->GetGameObject().SetActive(false);
+    EXPECT_EQ(joined(), (std::vector<std::string> { "First" }));
+    second->SetEnabled(true);
+    third->GetGameObject().SetActive(true);
+    EXPECT_EQ(joined(), (std::vector<std::string> { "First", "Second", "Third" })) << "re-enabled cameras join at the end";
+
+    DestroyObjectImmediate(&first->GetGameObject());
+    m_Made.erase(m_Made.begin());
+    EXPECT_EQ(joined(), (std::vector<std::string> { "Second", "Third" }));
+}
+
+TEST_F(CameraBindingsTest, AllCamerasNeedsAnArrayAndWritesOnlyTheCameras)
+{
+    EXPECT_EQ(DescribeRaised([] { ManagedCamera::GetAllCamerasImpl(nullptr); }).rfind("System.ArgumentNullException", 0), 0u);
+
+    ::Camera* camera = MakeCamera("Only");
+    const int32_t count = ManagedCamera::GetAllCamerasCount();
+    OrvaneArrayOf<ManagedCamera*>* longer = OrvaneNewArrayOf<ManagedCamera*>(count + 1);
+    longer->Elements()[count] = Wrap(camera);
+    EXPECT_EQ(ManagedCamera::GetAllCamerasImpl(longer), count);
+    EXPECT_EQ(longer->Elements()[count - 1], Wrap(camera)) << "the newest camera is last";
+    EXPECT_EQ(longer->Elements()[count], Wrap(camera)) << "elements past the cameras are kept";
+}
+
+TEST_F(CameraBindingsTest, TargetDisplayIsZeroForALiveCamera)
+{
+    ::Camera* camera = MakeCamera("Viewer");
+    ManagedCamera* managed = Wrap(camera);
+    EXPECT_EQ(managed->get_targetDisplay(), 0);
+    DestroyObjectImmediate(&camera->GetGameObject());
+    m_Made.clear();
+    EXPECT_EQ(DescribeRaised([&] { managed->get_targetDisplay(); }), "System.NullReferenceException: ");
+}
+}
