@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -100,6 +101,11 @@ void SetGfxBackendFactory(int32_t renderer, GfxBackendFactory factory)
         s_BackendFactories[renderer] = factory;
 }
 
+GfxBackendFactory GetGfxBackendFactory(int32_t renderer)
+{
+    return IsRendererInRange(renderer) ? s_BackendFactories[renderer] : nullptr;
+}
+
 bool IsRealGfxDeviceThreadOwner()
 {
     return GetCurrentThreadID() == s_RealDeviceOwner;
@@ -143,10 +149,10 @@ GfxDevice* CreateGfxDeviceWithThreadingMode(int32_t renderer, uint32_t flags)
     return device;
 }
 
-GfxDevice* InitializeGfxDeviceForRenderingAPI(int32_t renderingAPI)
+GfxDevice* InitializeGfxDevice()
 {
     s_GfxThreadingMode = GetGfxThreadingModeFromBootConfig();
-    const int32_t renderer = GetRendererForRenderingAPI(renderingAPI);
+    const int32_t renderer = GetRendererForRenderingAPI(GetShellRenderingAPI());
     GfxDevice* device = CreateGfxDeviceWithThreadingMode(renderer, 0);
     if (device == nullptr)
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -74,12 +75,9 @@ public:
     {
         s_GfxInited = 0;
         s_AfterPresentEntry = nullptr;
-        GfxShellInterface shell;
-        shell.afterPresentEntry = &s_AfterPresentEntry;
-        shell.notifyGfxInited = CountGfxInited;
-        SetGfxShellInterface(shell);
+        SetShellGraphicsCallbacks(&s_AfterPresentEntry, CountGfxInited);
     }
-    ~ScopedShellInterface() { SetGfxShellInterface(GfxShellInterface()); }
+    ~ScopedShellInterface() { SetShellGraphicsCallbacks(nullptr, nullptr); }
 };
 GfxDeviceNull* s_MadeDevice = nullptr;
 
@@ -92,6 +90,15 @@ GfxDevice* MakeNullBackend()
 GfxDevice* FailBackend()
 {
     return nullptr;
+}
+
+GfxDevice* InitializeGfxDeviceForShellAPI(int32_t api)
+{
+    const int32_t previous = GetShellRenderingAPI();
+    SetShellRenderingAPI(api);
+    GfxDevice* device = InitializeGfxDevice();
+    SetShellRenderingAPI(previous);
+    return device;
 }
 }
 
@@ -109,7 +116,7 @@ TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
     SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
     ScopedShellInterface shell;
 
-    GfxDevice* device = InitializeGfxDeviceForRenderingAPI(4);
+    GfxDevice* device = InitializeGfxDeviceForShellAPI(4);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device, s_MadeDevice);
     EXPECT_EQ(&GetGfxDevice(), device);
@@ -137,7 +144,7 @@ TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
     GetBootConfig().Set("force-gfx-mt", "1");
     SetGfxBackendFactory(kGfxRendererMetal, FailBackend);
     ScopedShellInterface shell;
-    EXPECT_EQ(InitializeGfxDeviceForRenderingAPI(4), nullptr);
+    EXPECT_EQ(InitializeGfxDeviceForShellAPI(4), nullptr);
     EXPECT_EQ(s_GfxInited, 0);
     EXPECT_EQ(s_AfterPresentEntry, nullptr);
     EXPECT_EQ(GetGfxThreadingMode(), 2);
@@ -145,7 +152,7 @@ TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
 
     // No device exists for an unknown rendering API.
     SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
-    EXPECT_EQ(InitializeGfxDeviceForRenderingAPI(9), nullptr);
+    EXPECT_EQ(InitializeGfxDeviceForShellAPI(9), nullptr);
     EXPECT_FALSE(IsGfxDevice());
 
     SetGfxBackendFactory(kGfxRendererMetal, nullptr);
