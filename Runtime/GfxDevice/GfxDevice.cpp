@@ -180,6 +180,11 @@ void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
     m_WorldMatrix.SetIdentity();
     MultiplyMatrices4x4(matrices[kBuiltinMatrixProjection], matrix, &matrices[kBuiltinMatrixViewProjection]);
     m_TransformChanged |= 1;
+    if (m_Stereo.GetMirrorMonoMatrices())
+    {
+        SetStereoMatrix(kStereoscopicEyeLeft, kBuiltinMatrixView, matrix);
+        SetStereoMatrix(kStereoscopicEyeRight, kBuiltinMatrixView, matrix);
+    }
 }
 
 void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -191,6 +196,11 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
     converter.CalculateDeviceProjectionMatrix(device, GetGraphicsCaps().usesOpenGLDepthRange, m_InvertProjection);
     m_ProjectionMatrix = matrix;
     m_TransformChanged |= 2;
+    if (m_Stereo.GetMirrorMonoMatrices())
+    {
+        SetStereoMatrix(kStereoscopicEyeLeft, kBuiltinMatrixProjection, matrix);
+        SetStereoMatrix(kStereoscopicEyeRight, kBuiltinMatrixProjection, matrix);
+    }
 }
 
 void GfxDevice::UpdateViewProjectionMatrix()

@@ -635,6 +635,7 @@ public:
     int32_t GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
     bool IsThreadable() const { return m_IsThreadable; }
     int32_t GetSinglePassStereoMode() const { return m_SinglePassStereoMode; }
+    StereoDeviceState& GetStereoDeviceState() { return m_Stereo; }
     const GfxDeviceStats& GetFrameStats() const { return m_FrameStats; }
     GfxDeviceStats& GetFrameStats() { return m_FrameStats; }
 

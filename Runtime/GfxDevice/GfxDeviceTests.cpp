@@ -915,6 +915,28 @@ TEST(GfxDevice, StereoMatricesKeepAViewProjectionPerEye)
     EXPECT_TRUE(device.GetStereoMatrix(2, kBuiltinMatrixView).ApproxEqual(Matrix4x4f::identity, 0.0f));
 }
 
+TEST(GfxDevice, MonoSettersSetBothEyesOnlyWhileMirroring)
+{
+    GfxDeviceNull device;
+    Matrix4x4f view, projection;
+    view.SetTranslate(Vector3f(0.0f, 3.0f, 0.0f));
+    projection.SetOrtho(0.0f, 4.0f, 0.0f, 4.0f, -1.0f, 1.0f);
+    device.SetViewMatrix(view);
+    EXPECT_TRUE(device.GetStereoMatrix(0, kBuiltinMatrixView).ApproxEqual(Matrix4x4f::identity, 0.0f));
+
+    device.GetStereoDeviceState().SetMirrorMonoMatrices(true);
+    device.SetViewMatrix(view);
+    device.SetProjectionMatrix(projection);
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(projection, view, &expected);
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        EXPECT_TRUE(device.GetStereoMatrix(eye, kBuiltinMatrixView).ApproxEqual(view, 0.0f)) << eye;
+        EXPECT_TRUE(device.GetStereoMatrix(eye, kBuiltinMatrixProjection).ApproxEqual(projection, 0.0f)) << eye;
+        EXPECT_TRUE(device.GetStereoMatrix(eye, kBuiltinMatrixViewProjection).ApproxEqual(expected, 0.0f)) << eye;
+    }
+}
+
 TEST(GfxDevice, LiveBuffersMoveToTheFrontOfTheirDevicesList)
 {
     GfxBuffer a, b, c;   // outlive the devices, which unlink what is left in their lists
