@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -152,6 +153,7 @@ GfxDevice* CreateGfxDeviceWithThreadingMode(int32_t renderer, uint32_t flags)
 GfxDevice* InitializeGfxDevice()
 {
     s_GfxThreadingMode = GetGfxThreadingModeFromBootConfig();
+    GetGlobalCallbacks().beforeGfxDeviceCreated.Invoke();
     const int32_t renderer = GetRendererForRenderingAPI(GetShellRenderingAPI());
     GfxDevice* device = CreateGfxDeviceWithThreadingMode(renderer, 0);
     if (device == nullptr)

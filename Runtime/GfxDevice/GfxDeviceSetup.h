@@ -69,7 +69,8 @@ void SetGfxShellInterface(const GfxShellInterface& shell);
 // frame of its dynamic geometry.
 void FinishPresentCallback();
 
-// The engine's graphics start-up for the rendering API the shell chose: picks the mode, creates
+// The engine's graphics start-up for the rendering API the shell chose: picks the mode, runs the
+// before-device-creation callbacks, creates
 // and publishes the current and real devices, settles the capabilities, fills the shell's
 // post-present entry and tells the shell once that graphics are initialised. Null when no device
 // could be created; the shell is then told nothing.

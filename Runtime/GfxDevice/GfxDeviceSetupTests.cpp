@@ -81,8 +81,12 @@ public:
 };
 GfxDeviceNull* s_MadeDevice = nullptr;
 
+int s_BeforeCreation = 0;
+int s_BeforeCreationSeenByBackend = -1;
+
 GfxDevice* MakeNullBackend()
 {
+    s_BeforeCreationSeenByBackend = s_BeforeCreation;
     s_MadeDevice = NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice);
     return s_MadeDevice;
 }
@@ -110,8 +114,11 @@ TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
     s_Created = 0;
     auto capsFinal = +[]() { ++s_CapsFinal; };
     auto created = +[]() { ++s_Created; };
+    auto beforeCreation = +[]() { ++s_BeforeCreation; };
+    s_BeforeCreation = 0;
     GetGlobalCallbacks().graphicsCapsKnown.Register(capsFinal);
     GetGlobalCallbacks().afterGfxDeviceCreated.Register(created);
+    GetGlobalCallbacks().beforeGfxDeviceCreated.Register(beforeCreation);
     GetBootConfig().Set("force-gfx-direct", "1");
     SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
     ScopedShellInterface shell;
@@ -126,6 +133,7 @@ TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
     EXPECT_GE(s_MadeDevice->CountCalls("OnThreadOwnerChanged"), 1);
     EXPECT_EQ(s_CapsFinal, 1);
     EXPECT_EQ(s_Created, 1);
+    EXPECT_EQ(s_BeforeCreationSeenByBackend, 1);
     EXPECT_EQ(s_GfxInited, 1);
     EXPECT_EQ(s_AfterPresentEntry, &FinishPresentCallback);
 
@@ -135,6 +143,7 @@ TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
     GetBootConfig().Set("force-gfx-direct", "0");
     GetGlobalCallbacks().graphicsCapsKnown.Unregister(capsFinal);
     GetGlobalCallbacks().afterGfxDeviceCreated.Unregister(created);
+    GetGlobalCallbacks().beforeGfxDeviceCreated.Unregister(beforeCreation);
 }
 
 TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
