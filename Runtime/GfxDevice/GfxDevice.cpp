@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Misc/FramePresentation.h"
@@ -1187,8 +1188,10 @@ void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
         data->Release();
 }
 
-void GfxDevice::ReleaseSharedTextureData(SharedTextureData*)
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
 {
+    if (data != nullptr)
+        data->Release();
 }
 
 void GfxDevice::ReleaseThreadSharedObject(GfxThreadSharedRecord* object)

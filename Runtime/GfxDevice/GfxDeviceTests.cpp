@@ -18,6 +18,7 @@
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/NativePluginList.h"
@@ -1211,6 +1212,14 @@ TEST(GfxDevice, SharedDataIsDestroyedByTheReleaseOfTheLastReference)
     mesh->indexBuffer.push_back(1);   // still alive after the first release
     device.ReleaseSharedMeshData(mesh);
     device.ReleaseSharedMeshData(nullptr);
+
+    SharedTextureData* texture = NewObjectWithLabel<SharedTextureData>(kMemTexture, MemLabelId(kMemTexture));
+    texture->pixels.resize_initialized(16);
+    texture->Retain();
+    device.ReleaseSharedTextureData(texture);
+    EXPECT_EQ(texture->GetRefCount(), 1);
+    device.ReleaseSharedTextureData(texture);
+    device.ReleaseSharedTextureData(nullptr);
 }
 
 namespace
