@@ -124,6 +124,7 @@ void DidFinishLaunching()
     std::printf("-> applicationDidFinishLaunching()\n");
     std::fflush(stdout);
     SetShellQuitCallback(QuitApplication);
+    SetShellGraphicsCallbacks(ShellAfterPresentEntry(), VorelNotifyGfxInited);
     s_Engine.prepareEngineData(SandboxBundlePath().c_str());
     SelectRenderingAPI();
     s_Engine.setShellRenderingAPI(VorelSelectedRenderingAPI());

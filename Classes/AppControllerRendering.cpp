@@ -26,9 +26,16 @@ struct RenderingState
     int32_t interfaceOrientation = 1;
     int32_t surfaceWidth = 0;   // the main surface's size as last made
     int32_t surfaceHeight = 0;
+    bool gfxInited = false;       // set by the engine's graphics-ready notification
 };
 
 RenderingState s_Rendering;
+void (*s_AfterPresentEntry)() = nullptr;
+
+void CallbackGfxInited()
+{
+    s_Rendering.gfxInited = true;
+}
 
 // The host's frameworks are all present; the device comes from the Metal layer when the program
 // has one, looked up by name as on the device.
@@ -237,8 +244,24 @@ CADisplayLink* GetAppControllerDisplayLink()
     return s_Rendering.displayLink.get();
 }
 
+void VorelNotifyGfxInited()
+{
+    CallbackGfxInited();
+}
+
+bool IsGfxInited()
+{
+    return s_Rendering.gfxInited;
+}
+
+void (**ShellAfterPresentEntry())()
+{
+    return &s_AfterPresentEntry;
+}
+
 void ResetAppControllerRendering()
 {
     s_Rendering = RenderingState();
+    s_AfterPresentEntry = nullptr;
     s_Probes = kPlatformProbes;
 }

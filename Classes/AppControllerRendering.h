@@ -28,6 +28,14 @@ void SelectRenderingAPI();
 // The chosen code; before the choice it is reported and answers 0.
 int32_t RenderingAPI();
 int32_t VorelSelectedRenderingAPI();
+// The engine's notification that its graphics device exists: the controller's graphics-ready
+// step marks graphics as initialised. The engine calls it once per device.
+void VorelNotifyGfxInited();
+bool IsGfxInited();
+// The shell's interface-table entry for what runs after it presents a frame; the engine fills it
+// during its graphics start-up. Null until then.
+void (**ShellAfterPresentEntry())();
+
 // The OpenGL ES context made by the choice, or null.
 std::shared_ptr<EAGLContext> VorelGetMainEAGLContext();
 

@@ -63,4 +63,15 @@ TEST(RenderingAPISelection, PlatformChoiceFollowsTheHostsMetalSwitchAndMakesReal
     }
     ResetAppController();
 }
+
+TEST(AppControllerRendering, GraphicsReadyNotificationMarksGraphicsInitialisedUntilReset)
+{
+    ResetAppController();
+    EXPECT_FALSE(IsGfxInited());
+    EXPECT_EQ(*ShellAfterPresentEntry(), nullptr);
+    VorelNotifyGfxInited();
+    EXPECT_TRUE(IsGfxInited());
+    ResetAppController();
+    EXPECT_FALSE(IsGfxInited());
+}
 }

@@ -14,6 +14,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/NativeInputSystem.h"
@@ -51,6 +52,11 @@ struct PlatformStartupState
 PlatformStartupState s_Startup = {};
 int32_t s_ShellRenderingAPI = 0;
 void (*s_QuitApplication)() = nullptr;
+
+GfxDevice* NewHostNullDevice()
+{
+    return NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false);
+}
 
 [[noreturn]] void FailStartup(const char* what)
 {
@@ -116,6 +122,19 @@ void SetShellRenderingAPI(int32_t api)
     s_ShellRenderingAPI = api;
 }
 
+int32_t GetShellRenderingAPI()
+{
+    return s_ShellRenderingAPI;
+}
+
+void SetShellGraphicsCallbacks(void (**afterPresentEntry)(), void (*notifyGfxInited)())
+{
+    GfxShellInterface shell;
+    shell.afterPresentEntry = afterPresentEntry;
+    shell.notifyGfxInited = notifyGfxInited;
+    SetGfxShellInterface(shell);
+}
+
 void StartEngineRuntime(int argc, const char* argv[])
 {
     NSLog("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'",
@@ -144,9 +163,12 @@ void StartEngineGraphics()
 {
     // No rendering back end exists on this host: for any API the shell could make, the null
     // device accepts every call and draws nothing.
-    if (s_ShellRenderingAPI != 0)
-        InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));
-    if (!IsGfxDevice())
+    for (int32_t renderer : { kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererMetal })
+    {
+        if (GetGfxBackendFactory(renderer) == nullptr)
+            SetGfxBackendFactory(renderer, NewHostNullDevice);
+    }
+    if (InitializeGfxDevice() == nullptr)
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");

@@ -16,6 +16,11 @@ void StartEngineRuntime(int argc, const char* argv[]);
 // The rendering API the shell chose at launch (0 none, 2 and 3 OpenGL ES, 4 Metal); the graphics
 // stage creates its device for it.
 void SetShellRenderingAPI(int32_t api);
+int32_t GetShellRenderingAPI();
+// What the shell hands the graphics start-up: the entry of its interface table that it calls after
+// presenting a frame (the engine fills it) and its notification that graphics are initialised,
+// which the engine calls once when its device exists. Either may be null.
+void SetShellGraphicsCallbacks(void (**afterPresentEntry)(), void (*notifyGfxInited)());
 
 // The three start-up stages. A failing stage prints why and ends the process with status 1.
 void PrepareEngineData(const char* bundlePath);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/AtomicQueue.h"
 
@@ -45,6 +47,22 @@ void ServeGpuProgramRequests(AtomicQueue* queue, CreateGpuProgramFunc create)
         *request->result = create != nullptr ? create(request->kind, request->bytes, request->argument) : nullptr;
         request->done.Signal();
     }
+}
+
+void ServeGpuProgramRequests(AtomicQueue* queue)
+{
+    ServeGpuProgramRequests(queue, CreateGpuProgramOnRealDevice);
+}
+
+GpuProgram* CreateGpuProgramOnRealDevice(int32_t kind, const dynamic_array<uint8_t>& bytes, uint64_t argument)
+{
+    if (!IsRealGfxDevice())
+        return nullptr;
+    GpuProgramCreationParams* requested = reinterpret_cast<GpuProgramCreationParams*>(static_cast<uintptr_t>(argument));
+    if (requested != nullptr)
+        return GetRealGfxDevice().CreateGpuProgram(kind, bytes, *requested);
+    GpuProgramCreationParams own;
+    return GetRealGfxDevice().CreateGpuProgram(kind, bytes, own);
 }
 
 void DeleteGpuProgramRequest(GpuProgramRequest* request)

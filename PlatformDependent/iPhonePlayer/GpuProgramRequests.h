@@ -35,4 +35,10 @@ GpuProgramRequest* QueueGpuProgramRequest(AtomicQueue* queue, int32_t kind, cons
 // Serves queued requests until the queue is empty: creates each program, stores it, signals
 // its waiter and frees the node. The graphics worker thread calls it.
 void ServeGpuProgramRequests(AtomicQueue* queue, CreateGpuProgramFunc create);
+// The same, creating each program on the real device (CreateGpuProgramOnRealDevice).
+void ServeGpuProgramRequests(AtomicQueue* queue);
+// The real device's program creation for a request: the argument is the address of the
+// requester's GpuProgramCreationParams, which the device fills; 0 gives the creation a record of
+// its own. Null without a real device.
+GpuProgram* CreateGpuProgramOnRealDevice(int32_t kind, const dynamic_array<uint8_t>& bytes, uint64_t argument);
 void DeleteGpuProgramRequest(GpuProgramRequest* request);

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Threads/AtomicQueue.h"
 
@@ -84,6 +86,64 @@ TEST(GpuProgramRequests, RequestWithoutResultAddressOrQueueIsRefused)
     EXPECT_EQ(QueueGpuProgramRequest(queue, 0, nullptr, 1, 0, &result), nullptr);
     EXPECT_TRUE(console.Contains("A GPU program request needs a queue"));
     EXPECT_TRUE(queue->IsEmpty());
+    DestroyAtomicQueue(queue, kMemThread);
+}
+
+// Records what the real device's program creation was given.
+class ProgramCreationDevice : public GfxDeviceNull
+{
+public:
+    GpuProgram* CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params) override
+    {
+        types.push_back(type);
+        firstBytes.push_back(source.size() > 0 ? source[0] : 0);
+        params.callerFlag = 7;
+        paramsSeen.push_back(&params);
+        return reinterpret_cast<GpuProgram*>(this);
+    }
+    std::vector<int32_t> types;
+    std::vector<uint8_t> firstBytes;
+    std::vector<const GpuProgramCreationParams*> paramsSeen;
+};
+
+TEST(GpuProgramRequests, ServingWithoutAFunctionCreatesOnTheRealDeviceWithTheRequestersRecord)
+{
+    GfxDevice* previousReal = IsRealGfxDevice() ? &GetRealGfxDevice() : nullptr;
+    AtomicQueue* queue = CreateAtomicQueue(kMemThread);
+    GpuProgram* results[2] = {};
+    const uint8_t bytes[2] = { 42, 43 };
+    GpuProgramCreationParams requesterRecord;
+    {
+        ProgramCreationDevice device;
+        SetRealGfxDevice(&device);
+        GpuProgramRequest* first = QueueGpuProgramRequest(queue, 24, bytes, 2, reinterpret_cast<uintptr_t>(&requesterRecord), &results[0]);
+        GpuProgramRequest* second = QueueGpuProgramRequest(queue, 23, bytes + 1, 1, 0, &results[1]);
+        ServeGpuProgramRequests(queue);
+        SetRealGfxDevice(previousReal);
+        first->done.Wait();
+        second->done.Wait();
+        DeleteGpuProgramRequest(first);
+        DeleteGpuProgramRequest(second);
+        EXPECT_EQ(device.types, (std::vector<int32_t>{ 24, 23 }));
+        EXPECT_EQ(device.firstBytes, (std::vector<uint8_t>{ 42, 43 }));
+        ASSERT_EQ(device.paramsSeen.size(), 2u);
+        EXPECT_EQ(device.paramsSeen[0], &requesterRecord);
+        EXPECT_NE(device.paramsSeen[1], &requesterRecord);
+        EXPECT_EQ(requesterRecord.callerFlag, 7);
+        EXPECT_EQ(results[0], reinterpret_cast<GpuProgram*>(&device));
+        EXPECT_EQ(results[1], reinterpret_cast<GpuProgram*>(&device));
+    }
+
+    // Without a real device every request is answered with null.
+    if (previousReal == nullptr)
+    {
+        results[0] = reinterpret_cast<GpuProgram*>(results);
+        GpuProgramRequest* request = QueueGpuProgramRequest(queue, 24, bytes, 1, 0, &results[0]);
+        ServeGpuProgramRequests(queue);
+        request->done.Wait();
+        DeleteGpuProgramRequest(request);
+        EXPECT_EQ(results[0], nullptr);
+    }
     DestroyAtomicQueue(queue, kMemThread);
 }
 }

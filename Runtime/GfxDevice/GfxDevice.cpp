@@ -6,16 +6,20 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/GfxThreadSharedRecord.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeState.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -118,7 +122,11 @@ GfxDevice::~GfxDevice()
     {
         if (slot.fence.group != nullptr)
             CompleteJobFence(slot.fence);
+        if (slot.fillMemory != nullptr)
+            FreeWithLabel(slot.fillMemory, kMemTempJobAlloc);
     }
+    if (m_DynamicVBOGeometryJob.fence.group != nullptr)
+        CompleteJobFence(m_DynamicVBOGeometryJob.fence);
     DeleteObjectWithLabel(m_Immediate, kMemGfxDevice);
     m_Immediate = nullptr;
     ForgetMeshVertexFormatDeclarations();
@@ -173,6 +181,11 @@ void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
     m_WorldMatrix.SetIdentity();
     MultiplyMatrices4x4(matrices[kBuiltinMatrixProjection], matrix, &matrices[kBuiltinMatrixViewProjection]);
     m_TransformChanged |= 1;
+    if (m_Stereo.GetMirrorMonoMatrices())
+    {
+        SetStereoMatrix(kStereoscopicEyeLeft, kBuiltinMatrixView, matrix);
+        SetStereoMatrix(kStereoscopicEyeRight, kBuiltinMatrixView, matrix);
+    }
 }
 
 void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -184,6 +197,11 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
     converter.CalculateDeviceProjectionMatrix(device, GetGraphicsCaps().usesOpenGLDepthRange, m_InvertProjection);
     m_ProjectionMatrix = matrix;
     m_TransformChanged |= 2;
+    if (m_Stereo.GetMirrorMonoMatrices())
+    {
+        SetStereoMatrix(kStereoscopicEyeLeft, kBuiltinMatrixProjection, matrix);
+        SetStereoMatrix(kStereoscopicEyeRight, kBuiltinMatrixProjection, matrix);
+    }
 }
 
 void GfxDevice::UpdateViewProjectionMatrix()
@@ -996,11 +1014,7 @@ void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc job, const GeometryJobIn
     for (int32_t i = 0; i < count; ++i)
     {
         const GeometryJobInstruction& instruction = instructions[i];
-        const uint32_t index = instruction.handle & VersionedIndexAllocator::kIndexMask;
-        const size_t wanted = index + 1 > 128 ? index + 1 : 128;
-        if (m_GeometryJobSlots.size() < wanted)
-            m_GeometryJobSlots.resize_initialized(wanted);
-        GeometryJobSlot& slot = m_GeometryJobSlots[index];
+        GeometryJobSlot& slot = GeometryJobSlotFor(instruction.handle);
         GeometryJobOutput& output = *instruction.output;
         output = GeometryJobOutput();
         output.vertexData = MapGeometryRange(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize, slot.vertexBuffer, slot.vertexBytes);
@@ -1035,16 +1049,112 @@ void GfxDevice::FinishGeometryJobSlot(uint32_t index)
         EndBufferWrite(slot.vertexBuffer, slot.vertexBytes);
     if (slot.indexBuffer != nullptr)
         EndBufferWrite(slot.indexBuffer, slot.indexBytes);
+    if (slot.fillMemory != nullptr)
+    {
+        SetComputeBufferData(slot.fillTarget, slot.fillMemory, slot.fillSize, 0);
+        FreeWithLabel(slot.fillMemory, kMemTempJobAlloc);
+    }
     slot = GeometryJobSlot();
 }
 
-void GfxDevice::ScheduleBufferFillJobs(GfxGeometryJobFunc, GfxBufferFillCompletion, const BufferFillJobInstruction*, int32_t)
+GfxDevice::GeometryJobSlot& GfxDevice::GeometryJobSlotFor(uint32_t handle)
 {
+    const uint32_t index = handle & VersionedIndexAllocator::kIndexMask;
+    const size_t wanted = index + 1 > 128 ? index + 1 : 128;
+    if (m_GeometryJobSlots.size() < wanted)
+        m_GeometryJobSlots.resize_initialized(wanted);
+    return m_GeometryJobSlots[index];
 }
 
-void GfxDevice::ScheduleDynamicVBOGeometryJobs(GfxGeometryJobFunc, GfxGeometryJobFunc, GfxBufferFillCompletion, DynamicVBOGeometryJobRecord*,
-    int32_t, int32_t, DynamicVBOChunkHandle*)
+void GfxDevice::ScheduleBufferFillJobs(GfxGeometryJobFunc job, GfxBufferFillCompletion completion, const BufferFillJobInstruction* instructions, int32_t count)
 {
+    JobBatch batch(kJobScheduleDefault, 64);
+    ScopedMutexLock lock(m_GeometryJobMutex);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const BufferFillJobInstruction& instruction = instructions[i];
+        GeometryJobSlot& slot = GeometryJobSlotFor(instruction.handle);
+        BufferFillJobOutput& output = *instruction.output;
+        output = BufferFillJobOutput();
+        if (instruction.target != nullptr && instruction.size > 0)
+        {
+            void* memory = AllocateWithLabel(instruction.size, 16, kMemTempJobAlloc, 0, __FILE__, __LINE__);
+            if (memory != nullptr)
+            {
+                slot.fillTarget = instruction.target;
+                slot.fillMemory = memory;
+                slot.fillSize = instruction.size;
+                output.data = memory;
+                output.size = instruction.size;
+            }
+        }
+        batch.AddJobAfter(slot.fence, job, &output, JobFence());
+        if (completion != nullptr)
+            completion(slot.fence);
+    }
+}
+
+void GfxDevice::ScheduleDynamicVBOGeometryJobs(JobForEachFunction job, JobCompletionFunction jobCompletion, GfxBufferFillCompletion fenceCallback,
+    DynamicVBOGeometryJobRecord* records, int32_t count, int32_t primitive, DynamicVBOChunkHandle* chunk)
+{
+    FinishDynamicVBOGeometryJob();
+    if (count <= 0 || records == nullptr || chunk == nullptr)
+        return;
+    // Each record's part starts at a multiple of its own stride within the chunk.
+    auto alignTo = [](uint64_t offset, uint32_t stride) { return stride > 1 ? (offset + stride - 1) / stride * stride : offset; };
+    dynamic_array<uint64_t> offsets(kMemTempAlloc);
+    offsets.resize_uninitialized(size_t(count) * 2);
+    uint64_t vertexBytes = 0;
+    uint64_t indexBytes = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const DynamicVBOGeometryJobRecord& record = records[i];
+        vertexBytes = alignTo(vertexBytes, record.vertexStride);
+        offsets[size_t(i) * 2] = vertexBytes;
+        vertexBytes += uint64_t(record.vertexCount) * record.vertexStride;
+        indexBytes = alignTo(indexBytes, record.indexStride);
+        offsets[size_t(i) * 2 + 1] = indexBytes;
+        indexBytes += uint64_t(record.indexCount) * record.indexStride;
+    }
+    const uint32_t vertexStride = records[0].vertexStride > 0 ? records[0].vertexStride : 1;
+    const uint32_t indexStride = records[0].indexStride > 0 ? records[0].indexStride : 2;
+    const uint64_t vertexCount = (vertexBytes + vertexStride - 1) / vertexStride;
+    const uint64_t indexCount = (indexBytes + indexStride - 1) / indexStride;
+    const bool fits = vertexCount <= 0xFFFFFFFFu && indexCount <= 0xFFFFFFFFu;
+    DynamicVBO* dynamicVBO = GetDynamicVBO();
+    const bool mapped = fits && dynamicVBO != nullptr && dynamicVBO->GetChunk(vertexStride, uint32_t(vertexCount), indexStride, uint32_t(indexCount), primitive, chunk);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        DynamicVBOGeometryJobRecord& record = records[i];
+        const bool hasVertices = mapped && chunk->vbPtr != nullptr && record.vertexCount > 0;
+        const bool hasIndices = mapped && chunk->ibPtr != nullptr && record.indexCount > 0;
+        record.vertexData = hasVertices ? static_cast<uint8_t*>(chunk->vbPtr) + offsets[size_t(i) * 2] : nullptr;
+        record.indexData = hasIndices ? static_cast<uint8_t*>(chunk->ibPtr) + offsets[size_t(i) * 2 + 1] : nullptr;
+    }
+    JobBatch batch(kJobScheduleDefault, 1);
+    JobFence fence;
+    batch.AddParallelJobAfter(fence, job, records, count, jobCompletion, JobFence());
+    batch.Flush();
+    if (fenceCallback != nullptr)
+        fenceCallback(fence);
+    m_DynamicVBOGeometryJob.fence = fence;
+    if (mapped)
+    {
+        m_DynamicVBOGeometryJob.chunk = chunk;
+        m_DynamicVBOGeometryJob.vertexCount = uint32_t(vertexCount);
+        m_DynamicVBOGeometryJob.indexCount = uint32_t(indexCount);
+    }
+}
+
+void GfxDevice::FinishDynamicVBOGeometryJob()
+{
+    DynamicVBOGeometryJob finished = m_DynamicVBOGeometryJob;
+    m_DynamicVBOGeometryJob = DynamicVBOGeometryJob();
+    if (finished.fence.group != nullptr)
+        CompleteJobFence(finished.fence);
+    DynamicVBO* dynamicVBO = finished.chunk != nullptr ? GetDynamicVBO() : nullptr;
+    if (dynamicVBO != nullptr)
+        dynamicVBO->ReleaseChunk(*finished.chunk, finished.vertexCount, finished.indexCount);
 }
 
 void GfxDevice::EndGeometryJob(uint32_t handle)
@@ -1061,6 +1171,7 @@ void GfxDevice::EndGeometryJobFrame()
     ScopedMutexLock lock(m_GeometryJobMutex);
     for (uint32_t index = 0; index < m_GeometryJobSlots.size(); ++index)
         FinishGeometryJobSlot(index);
+    FinishDynamicVBOGeometryJob();
     m_GeometryJobHandles.RebuildFreeList();
 }
 
@@ -1071,16 +1182,22 @@ void GfxDevice::SyncPendingGfxJobs()
     m_PendingJobFences.clear_dealloc();
 }
 
-void GfxDevice::ReleaseSharedMeshData(SharedMeshData*)
+void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 {
+    if (data != nullptr)
+        data->Release();
 }
 
-void GfxDevice::ReleaseSharedTextureData(SharedTextureData*)
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
 {
+    if (data != nullptr)
+        data->Release();
 }
 
-void GfxDevice::ReleaseThreadSharedObject(GfxThreadSharedRecord*)
+void GfxDevice::ReleaseThreadSharedObject(GfxThreadSharedRecord* object)
 {
+    if (object != nullptr)
+        object->Release();
 }
 
 GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer()
@@ -1339,8 +1456,21 @@ void GfxDevice::UpdateTextureFromPluginEvent(GfxPluginEventAndDataCallback callb
     ExecutePluginEventAndData(callback, 6, record, 0);
 }
 
-void GfxDevice::SendDeviceEventToPlugins(int32_t)
+void GfxDevice::SendDeviceEventToPlugins(int32_t eventType)
 {
+    if (!IsGfxDevice() || !IsRealGfxDevice())
+        return;
+    GfxDevice& real = GetRealGfxDevice();
+    const int32_t count = GetNativePluginCount();
+    for (int32_t index = 0; index < count; ++index)
+    {
+        const NativePluginRecord* record = GetNativePlugin(index);
+        if (record == nullptr || record->deviceEvent == nullptr)
+            continue;
+        real.BeginPluginEvent();
+        record->deviceEvent(real.GetNativeGfxDevicePointer(), real.GetRenderer(), eventType);
+        real.EndPluginEvent();
+    }
 }
 
 void GfxDevice::ExecutePluginEvent(GfxPluginEventCallback callback, int32_t eventId)
@@ -1437,9 +1567,19 @@ void GfxDevice::SyncAsyncResourceUpload(AsyncUploadRequest*, void*, int32_t)
 {
 }
 
-void GfxDevice::ExecuteRenderJobs(int32_t, GfxRenderJobCallback, GfxRenderJob*, void*, JobFence& dependency)
+void GfxDevice::ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, GfxRenderJob* jobs, void* userData, JobFence& dependency)
 {
     WaitJobFence(dependency);
+    if (callback == nullptr || jobs == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        GfxRenderJob& job = jobs[i];
+        job.device = this;
+        const int32_t result = callback(job, userData);
+        if (job.complete != nullptr)
+            job.complete(job, result);
+    }
 }
 
 void GfxThreadableDevice::SetShadersThreadable(const GfxStageTextureBindings*, const void*, const uint32_t*)

@@ -141,7 +141,7 @@ typedef void (*GfxPluginEventCallback)(int32_t eventId);
 typedef void (*GfxPluginEventAndDataCallback)(int32_t eventId, void* data);
 typedef void (*GfxGeometryJobFunc)(void* jobData);
 typedef void (*GfxBufferFillCompletion)(const JobFence& fence);
-typedef void (*GfxRenderJobCallback)(GfxRenderJob& job, void* userData);
+typedef int32_t (*GfxRenderJobCallback)(GfxRenderJob& job, void* userData);
 
 // The interface of a graphics back end, with the state every device shares: built-in matrices
 // and parameters, render-target and render-pass validation, surface records, texture ids and
@@ -280,8 +280,14 @@ public:
 
     // Geometry jobs: job threads fill GPU memory that the main thread mapped for them.
     virtual void ScheduleGeometryJobs(GfxGeometryJobFunc job, const GeometryJobInstruction* instructions, int32_t count);
+    // Each job gets its instruction's output record; the temporary memory it fills is copied into
+    // the target compute buffer when its handle ends. completion, when given, gets each job's fence.
     virtual void ScheduleBufferFillJobs(GfxGeometryJobFunc job, GfxBufferFillCompletion completion, const BufferFillJobInstruction* instructions, int32_t count);
-    virtual void ScheduleDynamicVBOGeometryJobs(GfxGeometryJobFunc job, GfxGeometryJobFunc jobCompletion, GfxBufferFillCompletion fenceCallback,
+    // One chunk of the dynamic geometry holds every record's vertices and indices; one parallel
+    // job runs job(records, i) for each record, then jobCompletion(records). The chunk (which the
+    // caller keeps alive) is released with the totals when the next such job is scheduled or the
+    // frame's geometry jobs end. fenceCallback, when given, gets the job's fence.
+    virtual void ScheduleDynamicVBOGeometryJobs(JobForEachFunction job, JobCompletionFunction jobCompletion, GfxBufferFillCompletion fenceCallback,
         DynamicVBOGeometryJobRecord* records, int32_t count, int32_t primitive, DynamicVBOChunkHandle* chunk);
     virtual void EndGeometryJob(uint32_t handle);
     virtual void EndGeometryJobFrame();
@@ -629,6 +635,7 @@ public:
     int32_t GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
     bool IsThreadable() const { return m_IsThreadable; }
     int32_t GetSinglePassStereoMode() const { return m_SinglePassStereoMode; }
+    StereoDeviceState& GetStereoDeviceState() { return m_Stereo; }
     const GfxDeviceStats& GetFrameStats() const { return m_FrameStats; }
     GfxDeviceStats& GetFrameStats() { return m_FrameStats; }
 
@@ -694,12 +701,27 @@ private:
         uint32_t vertexBytes = 0;
         uint32_t indexBytes = 0;
         JobFence fence;
+        GfxBuffer* fillTarget = nullptr;   // buffer-fill slots: the compute buffer the memory goes to
+        void* fillMemory = nullptr;
+        uint32_t fillSize = 0;
     };
+    // The one outstanding dynamic-geometry job: its chunk is released with these totals.
+    struct DynamicVBOGeometryJob
+    {
+        DynamicVBOChunkHandle* chunk = nullptr;
+        uint32_t vertexCount = 0;
+        uint32_t indexCount = 0;
+        JobFence fence;
+    };
+    void FinishDynamicVBOGeometryJob();
     // Maps the range for a job; a slot remembers only what was mapped. Null without a buffer.
     void* MapGeometryRange(GfxBuffer* buffer, uint32_t offset, uint32_t size, GfxBuffer*& mappedBuffer, uint32_t& mappedBytes);
     void FinishGeometryJobSlot(uint32_t index);
+    // The handle's slot; the slot array grows to at least 128 slots.
+    GeometryJobSlot& GeometryJobSlotFor(uint32_t handle);
     Mutex m_GeometryJobMutex;
     dynamic_array<GeometryJobSlot> m_GeometryJobSlots;
+    DynamicVBOGeometryJob m_DynamicVBOGeometryJob;
     VersionedIndexAllocator m_GeometryJobHandles;
     dynamic_array<TextureID> m_RegisteredTextureIDs;
     VertexDeclarationLRU m_VertexDeclarationLRUs[4];

@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -100,6 +102,11 @@ void SetGfxBackendFactory(int32_t renderer, GfxBackendFactory factory)
         s_BackendFactories[renderer] = factory;
 }
 
+GfxBackendFactory GetGfxBackendFactory(int32_t renderer)
+{
+    return IsRendererInRange(renderer) ? s_BackendFactories[renderer] : nullptr;
+}
+
 bool IsRealGfxDeviceThreadOwner()
 {
     return GetCurrentThreadID() == s_RealDeviceOwner;
@@ -143,10 +150,11 @@ GfxDevice* CreateGfxDeviceWithThreadingMode(int32_t renderer, uint32_t flags)
     return device;
 }
 
-GfxDevice* InitializeGfxDeviceForRenderingAPI(int32_t renderingAPI)
+GfxDevice* InitializeGfxDevice()
 {
     s_GfxThreadingMode = GetGfxThreadingModeFromBootConfig();
-    const int32_t renderer = GetRendererForRenderingAPI(renderingAPI);
+    GetGlobalCallbacks().beforeGfxDeviceCreated.Invoke();
+    const int32_t renderer = GetRendererForRenderingAPI(GetShellRenderingAPI());
     GfxDevice* device = CreateGfxDeviceWithThreadingMode(renderer, 0);
     if (device == nullptr)
         return nullptr;

@@ -38,6 +38,8 @@ int32_t GetRendererForRenderingAPI(int32_t api);
 // the Metal device); null unregisters.
 typedef GfxDevice* (*GfxBackendFactory)();
 void SetGfxBackendFactory(int32_t renderer, GfxBackendFactory factory);
+// The factory registered for the renderer, or null.
+GfxBackendFactory GetGfxBackendFactory(int32_t renderer);
 
 // The owner thread of the real device; the real device is told when it changes.
 bool IsRealGfxDeviceThreadOwner();
@@ -67,8 +69,9 @@ void SetGfxShellInterface(const GfxShellInterface& shell);
 // frame of its dynamic geometry.
 void FinishPresentCallback();
 
-// The engine's graphics start-up for the shell's rendering API: picks the mode, creates and
-// publishes the current and real devices, settles the capabilities, fills the shell's
-// post-present entry and tells the shell that graphics are initialised. Null when no device
+// The engine's graphics start-up for the rendering API the shell chose: picks the mode, runs the
+// before-device-creation callbacks, creates
+// and publishes the current and real devices, settles the capabilities, fills the shell's
+// post-present entry and tells the shell once that graphics are initialised. Null when no device
 // could be created; the shell is then told nothing.
-GfxDevice* InitializeGfxDeviceForRenderingAPI(int32_t renderingAPI);
+GfxDevice* InitializeGfxDevice();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -74,17 +75,18 @@ public:
     {
         s_GfxInited = 0;
         s_AfterPresentEntry = nullptr;
-        GfxShellInterface shell;
-        shell.afterPresentEntry = &s_AfterPresentEntry;
-        shell.notifyGfxInited = CountGfxInited;
-        SetGfxShellInterface(shell);
+        SetShellGraphicsCallbacks(&s_AfterPresentEntry, CountGfxInited);
     }
-    ~ScopedShellInterface() { SetGfxShellInterface(GfxShellInterface()); }
+    ~ScopedShellInterface() { SetShellGraphicsCallbacks(nullptr, nullptr); }
 };
 GfxDeviceNull* s_MadeDevice = nullptr;
 
+int s_BeforeCreation = 0;
+int s_BeforeCreationSeenByBackend = -1;
+
 GfxDevice* MakeNullBackend()
 {
+    s_BeforeCreationSeenByBackend = s_BeforeCreation;
     s_MadeDevice = NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice);
     return s_MadeDevice;
 }
@@ -92,6 +94,15 @@ GfxDevice* MakeNullBackend()
 GfxDevice* FailBackend()
 {
     return nullptr;
+}
+
+GfxDevice* InitializeGfxDeviceForShellAPI(int32_t api)
+{
+    const int32_t previous = GetShellRenderingAPI();
+    SetShellRenderingAPI(api);
+    GfxDevice* device = InitializeGfxDevice();
+    SetShellRenderingAPI(previous);
+    return device;
 }
 }
 
@@ -103,13 +114,16 @@ TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
     s_Created = 0;
     auto capsFinal = +[]() { ++s_CapsFinal; };
     auto created = +[]() { ++s_Created; };
+    auto beforeCreation = +[]() { ++s_BeforeCreation; };
+    s_BeforeCreation = 0;
     GetGlobalCallbacks().graphicsCapsKnown.Register(capsFinal);
     GetGlobalCallbacks().afterGfxDeviceCreated.Register(created);
+    GetGlobalCallbacks().beforeGfxDeviceCreated.Register(beforeCreation);
     GetBootConfig().Set("force-gfx-direct", "1");
     SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
     ScopedShellInterface shell;
 
-    GfxDevice* device = InitializeGfxDeviceForRenderingAPI(4);
+    GfxDevice* device = InitializeGfxDeviceForShellAPI(4);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device, s_MadeDevice);
     EXPECT_EQ(&GetGfxDevice(), device);
@@ -119,6 +133,7 @@ TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
     EXPECT_GE(s_MadeDevice->CountCalls("OnThreadOwnerChanged"), 1);
     EXPECT_EQ(s_CapsFinal, 1);
     EXPECT_EQ(s_Created, 1);
+    EXPECT_EQ(s_BeforeCreationSeenByBackend, 1);
     EXPECT_EQ(s_GfxInited, 1);
     EXPECT_EQ(s_AfterPresentEntry, &FinishPresentCallback);
 
@@ -128,6 +143,7 @@ TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
     GetBootConfig().Set("force-gfx-direct", "0");
     GetGlobalCallbacks().graphicsCapsKnown.Unregister(capsFinal);
     GetGlobalCallbacks().afterGfxDeviceCreated.Unregister(created);
+    GetGlobalCallbacks().beforeGfxDeviceCreated.Unregister(beforeCreation);
 }
 
 TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
@@ -137,7 +153,7 @@ TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
     GetBootConfig().Set("force-gfx-mt", "1");
     SetGfxBackendFactory(kGfxRendererMetal, FailBackend);
     ScopedShellInterface shell;
-    EXPECT_EQ(InitializeGfxDeviceForRenderingAPI(4), nullptr);
+    EXPECT_EQ(InitializeGfxDeviceForShellAPI(4), nullptr);
     EXPECT_EQ(s_GfxInited, 0);
     EXPECT_EQ(s_AfterPresentEntry, nullptr);
     EXPECT_EQ(GetGfxThreadingMode(), 2);
@@ -145,7 +161,7 @@ TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
 
     // No device exists for an unknown rendering API.
     SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
-    EXPECT_EQ(InitializeGfxDeviceForRenderingAPI(9), nullptr);
+    EXPECT_EQ(InitializeGfxDeviceForShellAPI(9), nullptr);
     EXPECT_FALSE(IsGfxDevice());
 
     SetGfxBackendFactory(kGfxRendererMetal, nullptr);

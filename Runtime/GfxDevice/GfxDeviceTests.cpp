@@ -4,18 +4,24 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxThreadSharedRecord.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
 
@@ -910,6 +916,28 @@ TEST(GfxDevice, StereoMatricesKeepAViewProjectionPerEye)
     EXPECT_TRUE(device.GetStereoMatrix(2, kBuiltinMatrixView).ApproxEqual(Matrix4x4f::identity, 0.0f));
 }
 
+TEST(GfxDevice, MonoSettersSetBothEyesOnlyWhileMirroring)
+{
+    GfxDeviceNull device;
+    Matrix4x4f view, projection;
+    view.SetTranslate(Vector3f(0.0f, 3.0f, 0.0f));
+    projection.SetOrtho(0.0f, 4.0f, 0.0f, 4.0f, -1.0f, 1.0f);
+    device.SetViewMatrix(view);
+    EXPECT_TRUE(device.GetStereoMatrix(0, kBuiltinMatrixView).ApproxEqual(Matrix4x4f::identity, 0.0f));
+
+    device.GetStereoDeviceState().SetMirrorMonoMatrices(true);
+    device.SetViewMatrix(view);
+    device.SetProjectionMatrix(projection);
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(projection, view, &expected);
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        EXPECT_TRUE(device.GetStereoMatrix(eye, kBuiltinMatrixView).ApproxEqual(view, 0.0f)) << eye;
+        EXPECT_TRUE(device.GetStereoMatrix(eye, kBuiltinMatrixProjection).ApproxEqual(projection, 0.0f)) << eye;
+        EXPECT_TRUE(device.GetStereoMatrix(eye, kBuiltinMatrixViewProjection).ApproxEqual(expected, 0.0f)) << eye;
+    }
+}
+
 TEST(GfxDevice, LiveBuffersMoveToTheFrontOfTheirDevicesList)
 {
     GfxBuffer a, b, c;   // outlive the devices, which unlink what is left in their lists
@@ -1001,6 +1029,231 @@ TEST(GfxDevice, GeometryJobsWriteIntoMappedBuffersUntilTheirHandleEnds)
     EXPECT_NE(next, instructions[1].handle);
     device.DeleteBuffer(vertices);
     device.DeleteBuffer(indices);
+}
+
+namespace
+{
+// Keeps what compute-buffer uploads were given.
+class ComputeUploadDevice : public GfxDeviceNull
+{
+public:
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        uploads.push_back({ buffer, offset, std::vector<uint8_t>(bytes, bytes + size) });
+    }
+
+    struct Upload
+    {
+        GfxBuffer* buffer;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Upload> uploads;
+};
+
+void FillBuffer(void* data)
+{
+    BufferFillJobOutput* output = static_cast<BufferFillJobOutput*>(data);
+    if (output->data != nullptr)
+        std::memset(output->data, static_cast<int>(output->size), output->size);
+}
+
+std::vector<JobFence> s_FillFences;
+void KeepFence(const JobFence& fence)
+{
+    s_FillFences.push_back(fence);
+}
+}
+
+TEST(GfxDevice, BufferFillJobsReachTheirTargetWhenTheHandleEnds)
+{
+    ComputeUploadDevice device;
+    GfxBuffer target;
+    BufferFillJobOutput outputs[2];
+    BufferFillJobInstruction instructions[2];
+    instructions[0].handle = device.AllocateGeometryJobHandle();
+    instructions[0].output = &outputs[0];
+    instructions[0].target = &target;
+    instructions[0].size = 24;
+    // Without a target the job runs with nothing to fill.
+    instructions[1].handle = device.AllocateGeometryJobHandle();
+    instructions[1].output = &outputs[1];
+    instructions[1].size = 8;
+    s_FillFences.clear();
+    device.ScheduleBufferFillJobs(FillBuffer, KeepFence, instructions, 2);
+    EXPECT_EQ(s_FillFences.size(), 2u);
+    EXPECT_EQ(outputs[1].data, nullptr);
+    EXPECT_TRUE(device.uploads.empty());
+
+    device.EndGeometryJob(instructions[0].handle);
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].buffer, &target);
+    EXPECT_EQ(device.uploads[0].offset, 0u);
+    EXPECT_EQ(device.uploads[0].bytes, std::vector<uint8_t>(24, 24));
+    device.EndGeometryJobFrame();
+    EXPECT_EQ(device.uploads.size(), 1u);
+}
+
+namespace
+{
+// Writes each record's index + 1 over its vertices and indices.
+void FillRecord(void* data, uint32_t index)
+{
+    DynamicVBOGeometryJobRecord& record = static_cast<DynamicVBOGeometryJobRecord*>(data)[index];
+    if (record.vertexData != nullptr)
+        std::memset(record.vertexData, static_cast<int>(index + 1), size_t(record.vertexCount) * record.vertexStride);
+    if (record.indexData != nullptr)
+        std::memset(record.indexData, 0, size_t(record.indexCount) * record.indexStride);
+}
+
+std::atomic<int> s_RecordCompletions{0};
+void CountCompletion(void*)
+{
+    s_RecordCompletions.fetch_add(1);
+}
+}
+
+TEST(GfxDevice, DynamicGeometryJobsShareOneChunkReleasedWithTheirTotals)
+{
+    DrawRecordingDevice device;
+    DynamicVBOGeometryJobRecord records[2];
+    records[0].vertexCount = 2;
+    records[0].vertexStride = 12;
+    records[0].indexCount = 3;
+    records[0].indexStride = 2;
+    // Its vertices start at 24, the next multiple of its stride of 8 after 24 bytes.
+    records[1].vertexCount = 1;
+    records[1].vertexStride = 8;
+    records[1].indexCount = 3;
+    records[1].indexStride = 2;
+    DynamicVBOChunkHandle chunk;
+    s_RecordCompletions = 0;
+    s_FillFences.clear();
+    device.ScheduleDynamicVBOGeometryJobs(FillRecord, CountCompletion, KeepFence, records, 2, kPrimitiveTriangles, &chunk);
+    ASSERT_NE(records[0].vertexData, nullptr);
+    EXPECT_EQ(static_cast<uint8_t*>(records[1].vertexData) - static_cast<uint8_t*>(records[0].vertexData), 24);
+    EXPECT_EQ(static_cast<uint8_t*>(records[1].indexData) - static_cast<uint8_t*>(records[0].indexData), 6);
+    EXPECT_EQ(s_FillFences.size(), 1u);
+
+    device.EndGeometryJobFrame();
+    EXPECT_EQ(s_RecordCompletions.load(), 1);
+    device.GetDynamicVBO()->DrawChunk(chunk, nullptr, nullptr, 0);
+    ASSERT_EQ(device.draws.size(), 1u);
+    const DrawRecordingDevice::Draw& draw = device.draws[0];
+    ASSERT_EQ(draw.ranges.size(), 1u);
+    EXPECT_EQ(draw.ranges[0].vertexCount, 3);   // 32 bytes in strides of 12
+    EXPECT_EQ(draw.ranges[0].indexCount, 6);
+    ASSERT_GE(draw.vertices.size(), 32u);
+    EXPECT_EQ(draw.vertices[23], 1);
+    EXPECT_EQ(draw.vertices[24], 2);
+    EXPECT_EQ(draw.vertices[31], 2);
+}
+
+namespace
+{
+int32_t RunRenderJob(GfxRenderJob& job, void* userData)
+{
+    static_cast<std::vector<GfxDevice*>*>(userData)->push_back(job.device);
+    return *static_cast<int32_t*>(job.data) * 10;
+}
+
+void CompleteRenderJob(GfxRenderJob& job, int32_t result)
+{
+    *static_cast<int32_t*>(job.data) = result;
+}
+}
+
+TEST(GfxDevice, RenderJobsRunInOrderOnTheDeviceAndCompleteWithTheirResult)
+{
+    GfxDeviceNull device;
+    int32_t values[3] = { 1, 2, 3 };
+    GfxRenderJob jobs[3];
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        jobs[i].data = &values[i];
+        jobs[i].complete = i == 1 ? nullptr : CompleteRenderJob;
+    }
+    std::vector<GfxDevice*> ran;
+    JobFence none;
+    device.ExecuteRenderJobs(3, RunRenderJob, jobs, &ran, none);
+    EXPECT_EQ(ran, (std::vector<GfxDevice*>{ &device, &device, &device }));
+    EXPECT_EQ(values[0], 10);
+    EXPECT_EQ(values[1], 2);
+    EXPECT_EQ(values[2], 30);
+}
+
+namespace
+{
+std::atomic<int> s_DestroyedRecords{0};
+struct CountedRecord : GfxThreadSharedRecord
+{
+    CountedRecord() : GfxThreadSharedRecord(kMemGfxDevice) {}
+    ~CountedRecord() override { s_DestroyedRecords.fetch_add(1); }
+};
+}
+
+TEST(GfxDevice, SharedDataIsDestroyedByTheReleaseOfTheLastReference)
+{
+    GfxDeviceNull device;
+    s_DestroyedRecords = 0;
+    CountedRecord* record = NewObjectWithLabel<CountedRecord>(kMemGfxDevice);
+    record->Retain();
+    std::thread other([&] { device.ReleaseThreadSharedObject(record); });
+    other.join();
+    EXPECT_EQ(s_DestroyedRecords.load(), 0);
+    device.ReleaseThreadSharedObject(record);
+    EXPECT_EQ(s_DestroyedRecords.load(), 1);
+    device.ReleaseThreadSharedObject(nullptr);
+
+    SharedMeshData* mesh = NewObjectWithLabel<SharedMeshData>(kMemGeometry);
+    mesh->AddRef();
+    device.ReleaseSharedMeshData(mesh);
+    mesh->indexBuffer.push_back(1);   // still alive after the first release
+    device.ReleaseSharedMeshData(mesh);
+    device.ReleaseSharedMeshData(nullptr);
+
+    SharedTextureData* texture = NewObjectWithLabel<SharedTextureData>(kMemTexture, MemLabelId(kMemTexture));
+    texture->pixels.resize_initialized(16);
+    texture->Retain();
+    device.ReleaseSharedTextureData(texture);
+    EXPECT_EQ(texture->GetRefCount(), 1);
+    device.ReleaseSharedTextureData(texture);
+    device.ReleaseSharedTextureData(nullptr);
+}
+
+namespace
+{
+class PluginEventDevice : public GfxDeviceNull
+{
+public:
+    void BeginPluginEvent() override { calls.push_back("begin"); }
+    void EndPluginEvent() override { calls.push_back("end"); }
+    std::vector<std::string> calls;
+};
+
+PluginEventDevice* s_PluginDevice = nullptr;
+void RecordDeviceEvent(void*, int32_t renderer, int32_t event)
+{
+    s_PluginDevice->calls.push_back("event " + std::to_string(renderer) + " " + std::to_string(event));
+}
+}
+
+TEST(GfxDevice, DeviceEventsReachEveryPluginBetweenPluginEventBrackets)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    ClearNativePlugins();
+    AddNativePlugin({ nullptr, RecordDeviceEvent, nullptr, nullptr });
+    AddNativePlugin({ nullptr, nullptr, nullptr, nullptr });
+    AddNativePlugin({ nullptr, RecordDeviceEvent, nullptr, nullptr });
+    s_PluginDevice = NewObjectWithLabel<PluginEventDevice>(kMemGfxDevice);
+    InitializeGfxDevice(s_PluginDevice);
+    s_PluginDevice->calls.clear();
+    GetGfxDevice().SendDeviceEventToPlugins(5);
+    EXPECT_EQ(s_PluginDevice->calls, (std::vector<std::string>{ "begin", "event 4 5", "end", "begin", "event 4 5", "end" }));
+    DestroyGfxDevice();
+    ClearNativePlugins();
 }
 
 TEST(GfxDevice, BaseReadbackDataReportsThatReadbackIsUnsupported)

@@ -276,6 +276,49 @@ struct GeometryJobInstruction
 };
 static_assert(sizeof(GeometryJobInstruction) == 48);
 
+// Where a buffer-fill job writes: job-temporary memory of the instruction's size (null when
+// there is no target or the memory could not be had), copied into the target when the job ends.
+struct BufferFillJobOutput
+{
+    void* data = nullptr;
+    uint32_t size = 0;
+};
+
+// One buffer-fill job to schedule; the low 24 bits of the handle pick its slot. 32 bytes.
+struct BufferFillJobInstruction
+{
+    uint32_t handle = 0;
+    BufferFillJobOutput* output = nullptr;
+    GfxBuffer* target = nullptr;    // the compute buffer filled; may be null
+    uint32_t size = 0;
+};
+static_assert(sizeof(BufferFillJobInstruction) == 32);
+
+// One producer of a dynamic-geometry job: what it writes and where. The device sets the two
+// pointers (null for an empty part) into one shared chunk, each part starting at a multiple of
+// its own stride. 32 bytes.
+struct DynamicVBOGeometryJobRecord
+{
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    uint32_t vertexStride = 0;
+    uint32_t indexStride = 0;
+};
+static_assert(sizeof(DynamicVBOGeometryJobRecord) == 32);
+
+class GfxDevice;
+
+// One render job run by ExecuteRenderJobs: the device is set to the device running it before
+// its callback, and complete (when given) receives the callback's result.
+struct GfxRenderJob
+{
+    GfxDevice* device = nullptr;
+    void* data = nullptr;
+    void (*complete)(GfxRenderJob& job, int32_t result) = nullptr;
+};
+
 // Primitive kinds of draws and of dynamic geometry.
 enum GfxPrimitiveType : int32_t
 {

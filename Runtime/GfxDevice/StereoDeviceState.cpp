@@ -25,6 +25,7 @@ void StereoDeviceState::Reset()
         viewports[eye] = RectInt(0, 0, 0, 0);
         scissors[eye] = RectInt(0, 0, 0, 0);
     }
+    mirrorMonoMatrices = false;
 }
 
 void StereoDeviceState::SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix)

@@ -14,6 +14,10 @@ struct StereoDeviceState
     Matrix4x4f matrices[kEyeCount][kMatrixKindCount];
     RectInt viewports[kEyeCount];
     RectInt scissors[kEyeCount];
+    bool mirrorMonoMatrices = false;   // the device's mono view and projection setters also set both eyes
+
+    void SetMirrorMonoMatrices(bool mirror) { mirrorMonoMatrices = mirror; }
+    bool GetMirrorMonoMatrices() const { return mirrorMonoMatrices; }
 
     void Reset();
     // Stores the matrix; a view or projection also refreshes the eye's view-projection. Eyes

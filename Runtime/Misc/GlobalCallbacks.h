@@ -35,7 +35,7 @@ struct GlobalCallbacks
     CallbackArray<> afterGraphicsInitialized;                      // 16
     CallbackArray<> afterGraphicsStartup;                          // 17
     CallbackArray<> graphicsCapsKnown;                             // 18
-    CallbackArray<> reserved19;                                    // 19
+    CallbackArray<> beforeGfxDeviceCreated;                        // 19
     CallbackArray<> beforeObjectsDestroyedAtShutdown;              // 20
     CallbackArray<> afterSceneObjectsDestroyedAtShutdown;          // 21
     CallbackArray<> afterAllObjectsDestroyedAtShutdown;            // 22

@@ -40,12 +40,17 @@ int32_t GetNativePluginCount()
     return records != nullptr ? static_cast<int32_t>(records->size()) : 0;
 }
 
-int32_t GetPluginAudioEffectDefinitions(int32_t index, void** definitions)
+const NativePluginRecord* GetNativePlugin(int32_t index)
 {
     if (index < 0 || index >= GetNativePluginCount())
-        return 0;
-    const NativePluginRecord& record = (*GetRecords())[index];
-    return record.audioEffectDefinitions != nullptr ? record.audioEffectDefinitions(definitions) : 0;
+        return nullptr;
+    return &(*GetRecords())[index];
+}
+
+int32_t GetPluginAudioEffectDefinitions(int32_t index, void** definitions)
+{
+    const NativePluginRecord* record = GetNativePlugin(index);
+    return record != nullptr && record->audioEffectDefinitions != nullptr ? record->audioEffectDefinitions(definitions) : 0;
 }
 
 void InvokeGfxDeviceEventCallbacks(void* deviceHandle, int32_t rendererCode, int32_t event)

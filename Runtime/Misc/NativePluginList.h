@@ -29,6 +29,8 @@ void AddNativePlugin(const NativePluginRecord& record);
 // Forgets every record, as when the loader unloads the plug-ins.
 void ClearNativePlugins();
 int32_t GetNativePluginCount();
+// The record at index in load order, or null outside the list.
+const NativePluginRecord* GetNativePlugin(int32_t index);
 // The record's getter result, or 0 for an index outside the list or a record without getter.
 int32_t GetPluginAudioEffectDefinitions(int32_t index, void** definitions);
 
