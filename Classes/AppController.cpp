@@ -123,7 +123,7 @@ void DidFinishLaunching()
 {
     std::printf("-> applicationDidFinishLaunching()\n");
     std::fflush(stdout);
-    SetShellQuitCallback(QuitApplication);
+    SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces });
     s_Engine.prepareEngineData(SandboxBundlePath().c_str());
     SelectRenderingAPI();
     s_Engine.setShellRenderingAPI(VorelSelectedRenderingAPI());

@@ -30,6 +30,7 @@ struct FakeEngine
     int32_t requestedOrientation = 0;  // 0: no request
     bool linkPausedInFrame = false;
     int quitAtFrame = 0;  // the engine quits inside this frame; 0: never
+    int touchAtFrame = 0; // a touch arrives while this frame runs; 0: never
     int frames = 0;
 };
 
@@ -56,6 +57,11 @@ const ShellEngineCalls kFakeCalls = {
         {
             Note("quit");
             QuitApplication();
+        }
+        if (s_Engine.frames == s_Engine.touchAtFrame)
+        {
+            const UITouch touch = { 42, 10.0f, 10.0f, UITouchPhaseBegan, 1, 0.0 };
+            SendTouches(&touch, 1);
         }
     },
     [] { Note("ui"); },
@@ -398,4 +404,72 @@ TEST_F(AppControllerTest, HostTouchesBecomeTouchRecordsWithStableFingers)
     ASSERT_TRUE(CopyTouchRecord(0, &record));
     EXPECT_EQ(record.fingerId, 0);
 }
+
+// Touches that arrive during a frame wait as run-loop input; at the screen's full rate on more
+// than one processor the pump after the frame hands them over before the next tick.
+TEST_F(AppControllerTest, TouchesArrivingDuringAFrameArePumpedAfterItOnlyAtTheFullRate)
+{
+    struct Case
+    {
+        int32_t target;
+        int32_t processors;
+        bool ignoringInteraction;
+        bool pumped;
+    };
+    const Case cases[] = {
+        { 60, 2, false, true },
+        { 0, 2, false, false },   // 30 on 60 Hz
+        { 60, 1, false, false },
+        { 60, 2, true, false },
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        s_Engine.targetFrameRate = c.target;
+        GetHostConfiguration().processorCount = c.processors;
+        StartEngine();
+        SetIgnoringInteractionEvents(c.ignoringInteraction);
+        CommitShellTouchFrame();
+        s_Engine.touchAtFrame = s_Engine.frames + 1;
+        ASSERT_EQ(RunDisplayLinkFrames(1), 1);
+        CommitShellTouchFrame();
+        EXPECT_EQ(TouchRecordCount(), c.pumped ? 1u : 0u) << c.target << " " << c.processors << " " << c.ignoringInteraction;
+        // Otherwise the touch waits for the run loop's next turn.
+        EXPECT_EQ(HasPendingMainRunLoopWork(), !c.pumped);
+        RunMainRunLoopTurn();
+        CommitShellTouchFrame();
+        EXPECT_EQ(TouchRecordCount(), c.pumped ? 0u : 1u);
+        SetIgnoringInteractionEvents(false);
+    }
 }
+
+// The engine's shutdown inside a frame, on either quit flag, and its display-surface step.
+TEST_F(AppControllerTest, EngineCallbacksQuitOrStopTheFrameClockAndReleaseTheMainSurface)
+{
+    StartEngine();
+    const ShellCallbacks& shell = GetShellCallbacks();
+    ASSERT_NE(shell.destroyDisplayLink, nullptr);
+    ASSERT_NE(shell.destroyDisplaySurfaces, nullptr);
+    ASSERT_NE(shell.quitApplication, nullptr);
+
+    // Released surface: the next frame makes the main surface again.
+    shell.destroyDisplaySurfaces();
+    Repaint();
+    EXPECT_EQ(s_Engine.journal, (Entries { "surface 750x1334", "ui", "poll", "frame" }));
+
+    shell.destroyDisplayLink();
+    EXPECT_EQ(GetAppControllerDisplayLink(), nullptr);
+    s_Engine.journal.clear();
+    EXPECT_EQ(RunDisplayLinkFrames(2), 0);
+    EXPECT_TRUE(s_Engine.journal.empty());
+    EXPECT_FALSE(HasApplicationEnded());
+
+    int handled = 0;
+    SetQuitHandler([&handled] { ++handled; });
+    shell.quitApplication();
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(IsResignedActive());
+}
+}
+

@@ -78,7 +78,12 @@ void SendEnterForeground();
 void SendMemoryWarning();
 void SendTerminate();
 
+// Touches reach the delegate at once, unless the main thread is busy with a display-link frame:
+// then they wait as run-loop input for the next turn or for a pump of the run loop's input.
 void SendTouches(const UITouch* touches, int count);
+// While the application ignores interaction events, the shell does not pump touches.
+void SetIgnoringInteractionEvents(bool ignoring);
+bool IsIgnoringInteractionEvents();
 void SendDeviceOrientation(int orientation);
 // Sets the main screen's pixel size and scale in the host configuration and tells the shell.
 void SendScreenSize(int32_t pixelWidth, int32_t pixelHeight, double scale);

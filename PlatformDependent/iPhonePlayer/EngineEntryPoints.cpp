@@ -50,7 +50,13 @@ struct PlatformStartupState
 
 PlatformStartupState s_Startup = {};
 int32_t s_ShellRenderingAPI = 0;
-void (*s_QuitApplication)() = nullptr;
+ShellCallbacks s_Shell = {};
+
+void CallShell(void (*callback)())
+{
+    if (callback != nullptr)
+        callback();
+}
 
 [[noreturn]] void FailStartup(const char* what)
 {
@@ -106,9 +112,14 @@ void AdvanceFirstSceneLoad()
 }
 }
 
-void SetShellQuitCallback(void (*quitApplication)())
+void SetShellCallbacks(const ShellCallbacks& callbacks)
 {
-    s_QuitApplication = quitApplication;
+    s_Shell = callbacks;
+}
+
+const ShellCallbacks& GetShellCallbacks()
+{
+    return s_Shell;
 }
 
 void SetShellRenderingAPI(int32_t api)
@@ -199,6 +210,7 @@ void ShutdownEngine()
     }
     UnmountAssetCatalog();
     PlayerQuit(true);
+    CallShell(s_Shell.destroyDisplaySurfaces);
     DestroyGfxDevice();
     CleanupEngineRuntime();
 }
@@ -230,12 +242,14 @@ void PlayerLoopStep(bool batchMode)
         PresentFrame(true);
     }
 
-    InputManager* input = GetInputManager();
-    if (input == nullptr || !input->ShouldQuit())
+    const InputManager* input = GetInputManager();
+    if (input == nullptr)
+        return;
+    const bool quit = input->GetQuitRequest();
+    if (!quit && !input->GetQuitRequestNextFrame())
         return;
     ShutdownEngine();
-    if (s_QuitApplication != nullptr)
-        s_QuitApplication();
+    CallShell(quit ? s_Shell.quitApplication : s_Shell.destroyDisplayLink);
 }
 
 void NotifyApplicationFocus(int focused)
