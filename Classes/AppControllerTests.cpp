@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
@@ -473,3 +475,38 @@ TEST_F(AppControllerTest, EngineCallbacksQuitOrStopTheFrameClockAndReleaseTheMai
 }
 }
 
+
+namespace
+{
+TEST_F(AppControllerTest, OpenURLPostsTheValuesItWasGivenToTheNotificationCentre)
+{
+    struct Case
+    {
+        const char* url;
+        const char* source;
+        const char* annotation;
+        std::map<std::string, std::string> userInfo;
+    };
+    const Case cases[] = {
+        { "vorel://chapter/2", "com.example.mail", nullptr, { { "url", "vorel://chapter/2" }, { "sourceApplication", "com.example.mail" } } },
+        { "vorel://", "a", "b", { { "url", "vorel://" }, { "sourceApplication", "a" }, { "annotation", "b" } } },
+        { "vorel://", nullptr, nullptr, { { "url", "vorel://" } } },
+    };
+    std::vector<NSNotification> posted;
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    const uint64_t token = center.AddObserver("kVorelOnOpenURL", [&posted](const NSNotification& notification) { posted.push_back(notification); });
+    StartEngine();
+    for (const Case& c : cases)
+    {
+        posted.clear();
+        EXPECT_TRUE(SendOpenURL(c.url, c.source, c.annotation));
+        ASSERT_EQ(posted.size(), 1u) << c.url;
+        EXPECT_EQ(posted[0].userInfo, c.userInfo);
+        EXPECT_EQ(posted[0].object, &GetAppControllerDelegate());
+    }
+    center.RemoveObserver(token);
+    posted.clear();
+    SendOpenURL("vorel://", nullptr, nullptr);
+    EXPECT_TRUE(posted.empty());
+}
+}

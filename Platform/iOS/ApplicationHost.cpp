@@ -156,6 +156,13 @@ void SendTouches(const UITouch* touches, int count)
     DeliverTouches(touches, count);
 }
 
+bool SendOpenURL(const char* url, const char* sourceApplication, const char* annotation)
+{
+    if (s_Host.delegate.openURL == nullptr || s_Host.ended || url == nullptr)
+        return false;
+    return s_Host.delegate.openURL(url, sourceApplication, annotation);
+}
+
 void SetIgnoringInteractionEvents(bool ignoring)
 {
     s_Host.ignoringInteraction = ignoring;
