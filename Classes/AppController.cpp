@@ -8,6 +8,7 @@
 #include "Classes/AppControllerRendering.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
+#include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/Sandbox.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
@@ -123,7 +124,7 @@ void DidFinishLaunching()
 {
     std::printf("-> applicationDidFinishLaunching()\n");
     std::fflush(stdout);
-    SetShellQuitCallback(QuitApplication);
+    SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces });
     SetShellGraphicsCallbacks(ShellAfterPresentEntry(), VorelNotifyGfxInited);
     s_Engine.prepareEngineData(SandboxBundlePath().c_str());
     SelectRenderingAPI();
@@ -198,9 +199,25 @@ void WillTerminate()
     s_Engine.shutdownEngine();
 }
 
+// Observers (plug-ins) learn of the request through the default notification centre; the keys
+// whose values are missing are left out.
+bool OpenURL(const char* url, const char* sourceApplication, const char* annotation)
+{
+    NSNotification notification = { "kVorelOnOpenURL", &GetAppControllerDelegate(), {} };
+    const std::pair<const char*, const char*> entries[] = { { "url", url }, { "sourceApplication", sourceApplication }, { "annotation", annotation } };
+    for (const auto& entry : entries)
+    {
+        if (entry.second != nullptr)
+            notification.userInfo[entry.first] = entry.second;
+    }
+    NSNotificationCenter::DefaultCenter().PostNotification(notification);
+    return true;
+}
+
 const UIApplicationDelegate kDelegate = {
     DidFinishLaunching, DidBecomeActive, WillResignActive, DidReceiveMemoryWarning, WillTerminate,
     DidEnterBackground, WillEnterForeground, HandleTouches, HandleDeviceOrientation, HandleScreenChanged,
+    OpenURL,
 };
 }
 

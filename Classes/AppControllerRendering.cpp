@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "Classes/AppController.h"
+#include "Classes/ProcessEntry.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
@@ -23,6 +25,9 @@ struct RenderingState
     std::unique_ptr<CADisplayLink> retiredLink;  // invalidated; may still be inside its last tick
     std::shared_ptr<EAGLContext> context;         // the OpenGL ES context of the last entry tried; may be null
     bool processTouchesEachFrame = false;
+    bool touchPumpUsed = false;       // the pump's mode and date are fixed at its first use
+    RunLoopMode touchPumpMode = kRunLoopDefaultMode;
+    double touchPumpDate = 0.0;       // always past after the first use, so the pump never waits
     int32_t interfaceOrientation = 1;
     int32_t surfaceWidth = 0;   // the main surface's size as last made
     int32_t surfaceHeight = 0;
@@ -91,9 +96,11 @@ void RepaintDisplayLink()
 {
     CADisplayLink* link = s_Rendering.displayLink.get();
     link->SetPaused(true);
-    // The hosts hand touches over as they arrive, so no input waits for a pump after the frame.
     if (!IsResignedActive())
+    {
         Repaint();
+        ProcessTouchEvents();
+    }
     // The frame may have destroyed the link.
     if (s_Rendering.displayLink.get() == link)
         link->SetPaused(false);
@@ -197,6 +204,19 @@ void Repaint()
     engine.runPlayerLoopFrame();
 }
 
+void ProcessTouchEvents()
+{
+    if (!s_Rendering.processTouchesEachFrame || IsIgnoringInteractionEvents())
+        return;
+    if (!s_Rendering.touchPumpUsed)
+    {
+        s_Rendering.touchPumpUsed = true;
+        s_Rendering.touchPumpMode = IsSystemVersionAtLeast(kSystemVersion9_0) ? kRunLoopDefaultMode : kRunLoopCommonModes;
+        s_Rendering.touchPumpDate = GetMainRunLoopTime();
+    }
+    AcceptMainRunLoopInput(s_Rendering.touchPumpMode, s_Rendering.touchPumpDate);
+}
+
 void CheckOrientationRequest()
 {
     const ShellEngineCalls& engine = GetShellEngineCalls();
@@ -237,6 +257,12 @@ void RecreateRenderingSurfaceIfNeeded()
     s_Rendering.surfaceWidth = width;
     s_Rendering.surfaceHeight = height;
     engine.setRenderingSize(width, height);
+}
+
+void VorelDestroyDisplaySurfaces()
+{
+    s_Rendering.surfaceWidth = 0;
+    s_Rendering.surfaceHeight = 0;
 }
 
 CADisplayLink* GetAppControllerDisplayLink()

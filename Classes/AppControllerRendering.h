@@ -50,6 +50,9 @@ bool ProcessesTouchesEachFrame();
 // One frame: orientation request, surface check, deferred UI actions, then the engine's frame
 // unless the engine is paused.
 void Repaint();
+// After a repainted frame at the screen's full rate: touches that arrived during the frame reach
+// the views before the next tick instead of after it.
+void ProcessTouchEvents();
 
 // A pending orientation request of the engine (1-4) becomes the interface orientation; the
 // request is cleared.
@@ -59,5 +62,8 @@ void ApplyInterfaceOrientation(int32_t orientation);
 int32_t InterfaceOrientation();
 // The main surface is made again when the screen's size in the interface orientation changed.
 void RecreateRenderingSurfaceIfNeeded();
+
+// Engine shutdown: the main display's surface is released; the next surface check makes it again.
+void VorelDestroyDisplaySurfaces();
 
 void ResetAppControllerRendering();

@@ -6,7 +6,7 @@
 
 #include "Classes/AppController.h"
 #include "Platform/EAGL/EAGLContext.h"
-#include "Platform/Metal/MTLDevice.h"
+#include "Platform/iOS/HostConfiguration.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace
@@ -46,9 +46,9 @@ TEST(RenderingAPISelection, PlatformChoiceFollowsTheHostsMetalSwitchAndMakesReal
         calls.filterRenderingAPIs = FilterAllowed;
         SetShellEngineCalls(calls);
         s_Allowed = c.allowed;
-        SetHostMetalAvailable(c.metal);
+        GetHostConfiguration().metalAvailable = c.metal;
         SelectRenderingAPI();
-        SetHostMetalAvailable(false);
+        ResetHostConfiguration();
         EXPECT_EQ(VorelSelectedRenderingAPI(), c.chosen) << c.allowed.size() << " " << c.metal;
         const std::shared_ptr<EAGLContext> context = VorelGetMainEAGLContext();
         if (c.chosen == 2 || c.chosen == 3)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
@@ -30,6 +32,7 @@ struct FakeEngine
     int32_t requestedOrientation = 0;  // 0: no request
     bool linkPausedInFrame = false;
     int quitAtFrame = 0;  // the engine quits inside this frame; 0: never
+    int touchAtFrame = 0; // a touch arrives while this frame runs; 0: never
     int frames = 0;
 };
 
@@ -56,6 +59,11 @@ const ShellEngineCalls kFakeCalls = {
         {
             Note("quit");
             QuitApplication();
+        }
+        if (s_Engine.frames == s_Engine.touchAtFrame)
+        {
+            const UITouch touch = { 42, 10.0f, 10.0f, UITouchPhaseBegan, 1, 0.0 };
+            SendTouches(&touch, 1);
         }
     },
     [] { Note("ui"); },
@@ -397,5 +405,108 @@ TEST_F(AppControllerTest, HostTouchesBecomeTouchRecordsWithStableFingers)
     TouchRecord record = {};
     ASSERT_TRUE(CopyTouchRecord(0, &record));
     EXPECT_EQ(record.fingerId, 0);
+}
+
+// Touches that arrive during a frame wait as run-loop input; at the screen's full rate on more
+// than one processor the pump after the frame hands them over before the next tick.
+TEST_F(AppControllerTest, TouchesArrivingDuringAFrameArePumpedAfterItOnlyAtTheFullRate)
+{
+    struct Case
+    {
+        int32_t target;
+        int32_t processors;
+        bool ignoringInteraction;
+        bool pumped;
+    };
+    const Case cases[] = {
+        { 60, 2, false, true },
+        { 0, 2, false, false },   // 30 on 60 Hz
+        { 60, 1, false, false },
+        { 60, 2, true, false },
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        s_Engine.targetFrameRate = c.target;
+        GetHostConfiguration().processorCount = c.processors;
+        StartEngine();
+        SetIgnoringInteractionEvents(c.ignoringInteraction);
+        CommitShellTouchFrame();
+        s_Engine.touchAtFrame = s_Engine.frames + 1;
+        ASSERT_EQ(RunDisplayLinkFrames(1), 1);
+        CommitShellTouchFrame();
+        EXPECT_EQ(TouchRecordCount(), c.pumped ? 1u : 0u) << c.target << " " << c.processors << " " << c.ignoringInteraction;
+        // Otherwise the touch waits for the run loop's next turn.
+        EXPECT_EQ(HasPendingMainRunLoopWork(), !c.pumped);
+        RunMainRunLoopTurn();
+        CommitShellTouchFrame();
+        EXPECT_EQ(TouchRecordCount(), c.pumped ? 0u : 1u);
+        SetIgnoringInteractionEvents(false);
+    }
+}
+
+// The engine's shutdown inside a frame, on either quit flag, and its display-surface step.
+TEST_F(AppControllerTest, EngineCallbacksQuitOrStopTheFrameClockAndReleaseTheMainSurface)
+{
+    StartEngine();
+    const ShellCallbacks& shell = GetShellCallbacks();
+    ASSERT_NE(shell.destroyDisplayLink, nullptr);
+    ASSERT_NE(shell.destroyDisplaySurfaces, nullptr);
+    ASSERT_NE(shell.quitApplication, nullptr);
+
+    // Released surface: the next frame makes the main surface again.
+    shell.destroyDisplaySurfaces();
+    Repaint();
+    EXPECT_EQ(s_Engine.journal, (Entries { "surface 750x1334", "ui", "poll", "frame" }));
+
+    shell.destroyDisplayLink();
+    EXPECT_EQ(GetAppControllerDisplayLink(), nullptr);
+    s_Engine.journal.clear();
+    EXPECT_EQ(RunDisplayLinkFrames(2), 0);
+    EXPECT_TRUE(s_Engine.journal.empty());
+    EXPECT_FALSE(HasApplicationEnded());
+
+    int handled = 0;
+    SetQuitHandler([&handled] { ++handled; });
+    shell.quitApplication();
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(IsResignedActive());
+}
+}
+
+
+namespace
+{
+TEST_F(AppControllerTest, OpenURLPostsTheValuesItWasGivenToTheNotificationCentre)
+{
+    struct Case
+    {
+        const char* url;
+        const char* source;
+        const char* annotation;
+        std::map<std::string, std::string> userInfo;
+    };
+    const Case cases[] = {
+        { "vorel://chapter/2", "com.example.mail", nullptr, { { "url", "vorel://chapter/2" }, { "sourceApplication", "com.example.mail" } } },
+        { "vorel://", "a", "b", { { "url", "vorel://" }, { "sourceApplication", "a" }, { "annotation", "b" } } },
+        { "vorel://", nullptr, nullptr, { { "url", "vorel://" } } },
+    };
+    std::vector<NSNotification> posted;
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    const uint64_t token = center.AddObserver("kVorelOnOpenURL", [&posted](const NSNotification& notification) { posted.push_back(notification); });
+    StartEngine();
+    for (const Case& c : cases)
+    {
+        posted.clear();
+        EXPECT_TRUE(SendOpenURL(c.url, c.source, c.annotation));
+        ASSERT_EQ(posted.size(), 1u) << c.url;
+        EXPECT_EQ(posted[0].userInfo, c.userInfo);
+        EXPECT_EQ(posted[0].object, &GetAppControllerDelegate());
+    }
+    center.RemoveObserver(token);
+    posted.clear();
+    SendOpenURL("vorel://", nullptr, nullptr);
+    EXPECT_TRUE(posted.empty());
 }
 }

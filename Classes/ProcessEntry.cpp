@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include "Classes/AppController.h"
@@ -24,6 +25,7 @@ const char* const kVersionNames[kSystemVersionCount] = {
 };
 
 bool s_SystemVersionFlags[kSystemVersionCount] = {};
+NSUncaughtExceptionHandler* s_KeptExceptionHandler = nullptr;
 bool s_ConsoleRouted = false;
 bool s_GyroscopeUpdates = false;
 bool s_PreciseStylusLocations = false;
@@ -74,6 +76,7 @@ int VorelMain(int argc, const char* argv[])
 
 void InitAppShell()
 {
+    InstallUncaughtExceptionHandler();
     const std::string& running = GetHostConfiguration().systemVersion;
     for (int version = 0; version < kSystemVersionCount; ++version)
         s_SystemVersionFlags[version] = CompareVersionsNumerically(running.c_str(), kVersionNames[version]) >= 0;
@@ -81,6 +84,24 @@ void InitAppShell()
     s_ConsoleRouted = !IsDebuggerAttachedToConsole();
     if (s_ConsoleRouted)
         InstallNSLogHandler(ConsoleToSystemLog);
+}
+
+void InstallUncaughtExceptionHandler()
+{
+    NSUncaughtExceptionHandler* current = NSGetUncaughtExceptionHandler();
+    if (current != LogUncaughtException)
+        s_KeptExceptionHandler = current;
+    NSSetUncaughtExceptionHandler(LogUncaughtException);
+}
+
+void LogUncaughtException(const NSException& exception)
+{
+    std::string symbols;
+    for (const std::string& symbol : exception.callStackSymbols)
+        symbols += (symbols.empty() ? "" : "\n") + symbol;
+    NSLog("Uncaught exception: %s: %s\n%s", exception.name.c_str(), exception.reason.c_str(), symbols.c_str());
+    if (s_KeptExceptionHandler != nullptr)
+        s_KeptExceptionHandler(exception);
 }
 
 bool IsSystemVersionAtLeast(SystemVersion version)

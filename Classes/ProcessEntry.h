@@ -7,9 +7,17 @@
 // application's life cycle under the host until it ends. Answers the exit status.
 int VorelMain(int argc, const char* argv[]);
 
-// One-time shell initialisation: system-version flags, fallbacks for platform methods the
-// system lacks, and the console route to the system log when no debugger is attached.
+// One-time shell initialisation: the uncaught-exception log, system-version flags, fallbacks for
+// platform methods the system lacks, and the console route to the system log when no debugger
+// is attached.
 void InitAppShell();
+
+struct NSException;
+// Keeps the platform's current uncaught-exception handler and installs LogUncaughtException in
+// its place; installing again keeps the handler kept the first time.
+void InstallUncaughtExceptionHandler();
+// Logs the exception's name, reason and call stack, then calls the kept handler, if any.
+void LogUncaughtException(const NSException& exception);
 
 // Whether the running system version is at least the named one.
 enum SystemVersion

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/DisplayLink.h"
+#include "Platform/iOS/Foundation.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Testing/ChildProcess.h"
@@ -79,6 +81,38 @@ TEST_F(ProcessEntryTest, ConsoleGoesToTheSystemLogOnlyWithoutATracer)
     InitAppShell();
     EXPECT_TRUE(IsConsoleRoutedToSystemLog());
     EXPECT_TRUE(GetAssertionReports().empty());
+}
+
+void EarlierExceptionHandler(const NSException& exception)
+{
+    std::fprintf(stderr, "earlier handler: %s\n", exception.name.c_str());
+}
+
+TEST_F(ProcessEntryTest, UncaughtExceptionIsLoggedThenTheEarlierHandlerRuns)
+{
+    struct Case
+    {
+        NSUncaughtExceptionHandler* earlier;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { EarlierExceptionHandler, "Uncaught exception: NSRangeException: index 3 beyond bounds\n0 main\n1 start\nearlier handler: NSRangeException\n" },
+        { nullptr, "Uncaught exception: NSRangeException: index 3 beyond bounds\n0 main\n1 start\n" },
+    };
+    const NSException exception = { "NSRangeException", "index 3 beyond bounds", { "0 main", "1 start" } };
+    for (const Case& c : cases)
+    {
+        NSSetUncaughtExceptionHandler(c.earlier);
+        InitAppShell();
+        // Initialising again keeps the earlier handler rather than the shell's own.
+        InitAppShell();
+        NSUncaughtExceptionHandler* installed = NSGetUncaughtExceptionHandler();
+        ASSERT_EQ(installed, LogUncaughtException);
+        testing::internal::CaptureStderr();
+        installed(exception);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.logged);
+    }
+    NSSetUncaughtExceptionHandler(nullptr);
 }
 
 TEST_F(ProcessEntryTest, FailingProcessQueryIsReportedAndCountsAsUntraced)

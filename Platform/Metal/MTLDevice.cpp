@@ -1,19 +1,9 @@
 #include "Platform/Metal/MTLDevice.h"
 
-#include <atomic>
-
-namespace
-{
-std::atomic<bool> s_HostMetalAvailable{ false };
-}
-
-void SetHostMetalAvailable(bool available)
-{
-    s_HostMetalAvailable.store(available, std::memory_order_relaxed);
-}
+#include "Platform/iOS/HostConfiguration.h"
 
 extern "C" MTLDevice* MTLCreateSystemDefaultDevice()
 {
     static MTLDevice s_SystemDevice;
-    return s_HostMetalAvailable.load(std::memory_order_relaxed) ? &s_SystemDevice : nullptr;
+    return GetHostConfiguration().metalAvailable ? &s_SystemDevice : nullptr;
 }

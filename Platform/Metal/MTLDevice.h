@@ -8,10 +8,7 @@ public:
     const char* Name() const { return "Vorel Metal Device"; }
 };
 
-// The host's Metal switch: off unless the host is asked for Metal, so that the shell falls back
-// to OpenGL ES as on a device without Metal.
-void SetHostMetalAvailable(bool available);
-
-// The system default device, the same one on every call, or null while the host's Metal switch
-// is off. C linkage: the shell looks it up by name in the running program.
+// The system default device, the same one on every call, or null while the host configuration's
+// Metal switch is off (the default, so that the shell falls back to OpenGL ES as on a device
+// without Metal). C linkage: the shell looks it up by name in the running program.
 extern "C" MTLDevice* MTLCreateSystemDefaultDevice();

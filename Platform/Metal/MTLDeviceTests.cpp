@@ -3,17 +3,18 @@
 #include <dlfcn.h>
 
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/iOS/HostConfiguration.h"
 
 namespace
 {
 TEST(MTLDevice, SystemDefaultDeviceExistsOnlyWhileTheHostSwitchIsOn)
 {
     EXPECT_EQ(MTLCreateSystemDefaultDevice(), nullptr);
-    SetHostMetalAvailable(true);
+    GetHostConfiguration().metalAvailable = true;
     MTLDevice* device = MTLCreateSystemDefaultDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(MTLCreateSystemDefaultDevice(), device);
-    SetHostMetalAvailable(false);
+    ResetHostConfiguration();
     EXPECT_EQ(MTLCreateSystemDefaultDevice(), nullptr);
 }
 

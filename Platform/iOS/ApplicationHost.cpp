@@ -21,6 +21,7 @@ struct HostState
     UIApplicationDelegate delegate = {};
     HostSensorValues sensors = {};
     bool ended = false;
+    bool ignoringInteraction = false;
     int exitStatus = 0;
 };
 
@@ -30,6 +31,12 @@ void Call(void (*event)())
 {
     if (event != nullptr && !s_Host.ended)
         event();
+}
+
+void DeliverTouches(const UITouch* touches, int count)
+{
+    if (s_Host.delegate.touchesChanged != nullptr && !s_Host.ended)
+        s_Host.delegate.touchesChanged(touches, count);
 }
 
 const char* FindArgument(int argc, const char* argv[], const char* name)
@@ -138,8 +145,32 @@ void SendTerminate()
 
 void SendTouches(const UITouch* touches, int count)
 {
-    if (s_Host.delegate.touchesChanged != nullptr && !s_Host.ended && touches != nullptr && count > 0)
-        s_Host.delegate.touchesChanged(touches, count);
+    if (touches == nullptr || count <= 0)
+        return;
+    if (IsInsideDisplayLinkTarget())
+    {
+        std::vector<UITouch> waiting(touches, touches + count);
+        PostMainRunLoopInput([waiting] { DeliverTouches(waiting.data(), static_cast<int>(waiting.size())); });
+        return;
+    }
+    DeliverTouches(touches, count);
+}
+
+bool SendOpenURL(const char* url, const char* sourceApplication, const char* annotation)
+{
+    if (s_Host.delegate.openURL == nullptr || s_Host.ended || url == nullptr)
+        return false;
+    return s_Host.delegate.openURL(url, sourceApplication, annotation);
+}
+
+void SetIgnoringInteractionEvents(bool ignoring)
+{
+    s_Host.ignoringInteraction = ignoring;
+}
+
+bool IsIgnoringInteractionEvents()
+{
+    return s_Host.ignoringInteraction;
 }
 
 void SendDeviceOrientation(int orientation)

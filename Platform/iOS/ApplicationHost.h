@@ -44,6 +44,8 @@ struct UIApplicationDelegate
     void (*deviceOrientationChanged)(int orientation);
     // The main screen's size or scale changed.
     void (*screenChanged)();
+    // Another application asks this one to open url; source and annotation may be null.
+    bool (*openURL)(const char* url, const char* sourceApplication, const char* annotation);
 };
 
 // The host screen's size in pixels, portrait, from the host configuration.
@@ -78,7 +80,14 @@ void SendEnterForeground();
 void SendMemoryWarning();
 void SendTerminate();
 
+// Touches reach the delegate at once, unless the main thread is busy with a display-link frame:
+// then they wait as run-loop input for the next turn or for a pump of the run loop's input.
 void SendTouches(const UITouch* touches, int count);
+// Answers the delegate's answer; false when it has none or the application ended.
+bool SendOpenURL(const char* url, const char* sourceApplication, const char* annotation);
+// While the application ignores interaction events, the shell does not pump touches.
+void SetIgnoringInteractionEvents(bool ignoring);
+bool IsIgnoringInteractionEvents();
 void SendDeviceOrientation(int orientation);
 // Sets the main screen's pixel size and scale in the host configuration and tells the shell.
 void SendScreenSize(int32_t pixelWidth, int32_t pixelHeight, double scale);

@@ -11,6 +11,7 @@
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/HostScript.h"
+#include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/RunLoop.h"
 
 namespace
@@ -193,6 +194,7 @@ const UIApplicationDelegate kRecordingDelegate = {
     },
     [](int orientation) { Note("orientation " + std::to_string(orientation)); },
     [] { Note("screen"); },
+    nullptr,
 };
 
 TEST_F(ApplicationHostTest, HeadlessRunPlaysFramesAndScriptEventsInOrder)
@@ -248,5 +250,28 @@ TEST(HostConfiguration, InfoPlistValuesAndProcessRecordComeFromTheConfiguration)
     GetHostConfiguration().processQueryFails = true;
     EXPECT_EQ(QueryProcessTraced(static_cast<int>(getpid()), &traced), -1);
     ResetHostConfiguration();
+}
+}
+
+namespace
+{
+TEST(NSNotificationCenter, PostReachesTheNamesObserversInOrderIncludingOnesRemovedDuringIt)
+{
+    NSNotificationCenter center;
+    Entries calls;
+    uint64_t second = 0;
+    center.AddObserver("a", [&](const NSNotification& notification) {
+        calls.push_back("first " + notification.userInfo.at("key"));
+        center.RemoveObserver(second);
+    });
+    center.AddObserver("b", [&](const NSNotification&) { calls.push_back("other name"); });
+    second = center.AddObserver("a", [&](const NSNotification&) { calls.push_back("second"); });
+    EXPECT_EQ(center.AddObserver(nullptr, [](const NSNotification&) {}), 0u);
+
+    center.PostNotification(NSNotification { "a", nullptr, { { "key", "value" } } });
+    EXPECT_EQ(calls, (Entries { "first value", "second" }));
+    calls.clear();
+    center.PostNotification(NSNotification { "a", nullptr, { { "key", "again" } } });
+    EXPECT_EQ(calls, (Entries { "first again" }));
 }
 }

@@ -12,6 +12,7 @@ namespace
 {
 std::vector<CADisplayLink*> s_Links;
 CADisplayLink::PreferredFramesPerSecondMethod s_PreferredFallback = nullptr;
+int s_TargetsRunning = 0;
 
 void RemoveLink(CADisplayLink* link)
 {
@@ -96,9 +97,16 @@ bool CADisplayLink::Refresh()
     if (m_Paused)
         return false;
     m_InTarget = true;
+    ++s_TargetsRunning;
     m_Target();
+    --s_TargetsRunning;
     m_InTarget = false;
     return true;
+}
+
+bool IsInsideDisplayLinkTarget()
+{
+    return s_TargetsRunning > 0;
 }
 
 int RefreshDisplayLinks()

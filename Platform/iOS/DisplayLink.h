@@ -57,3 +57,5 @@ private:
 // Links added to the run loop and still valid, in the order they were added; each gets the
 // refresh. Answers how many targets ran.
 int RefreshDisplayLinks();
+// Whether the main thread is inside a display link's target, busy with a frame.
+bool IsInsideDisplayLinkTarget();

@@ -3,6 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace
+{
+NSUncaughtExceptionHandler* s_UncaughtExceptionHandler = nullptr;
+}
+
 void NSLog(const char* format, ...)
 {
     va_list arguments;
@@ -16,4 +21,14 @@ void NSLogv(const char* format, va_list arguments)
     vfprintf(stderr, format, arguments);
     fputc('\n', stderr);
     fflush(stderr);
+}
+
+void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler)
+{
+    s_UncaughtExceptionHandler = handler;
+}
+
+NSUncaughtExceptionHandler* NSGetUncaughtExceptionHandler()
+{
+    return s_UncaughtExceptionHandler;
 }

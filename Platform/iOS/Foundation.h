@@ -1,8 +1,24 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
+#include <vector>
 
 // The platform log call: one formatted line on the standard error stream.
 void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same with an argument list.
 void NSLogv(const char* format, va_list arguments) __attribute__((format(printf, 1, 0)));
+
+// A platform exception: its name, its reason and the call-stack symbols where it was raised.
+struct NSException
+{
+    std::string name;
+    std::string reason;
+    std::vector<std::string> callStackSymbols;
+};
+
+// The handler the platform calls with an exception nothing caught, before the process ends;
+// none at process start.
+typedef void NSUncaughtExceptionHandler(const NSException& exception);
+void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler);
+NSUncaughtExceptionHandler* NSGetUncaughtExceptionHandler();

@@ -14,6 +14,7 @@ struct DelayedCall
 
 struct RunLoopState
 {
+    std::deque<MainThreadBlock> input;
     std::deque<MainThreadBlock> mainQueue;
     std::vector<DelayedCall> delayedCalls;  // in the order they were made
     double now = 0.0;
@@ -35,9 +36,29 @@ void PerformAfterDelay(MainThreadBlock block, double seconds)
     s_RunLoop.delayedCalls.push_back(DelayedCall { s_RunLoop.now + (seconds > 0.0 ? seconds : 0.0), std::move(block) });
 }
 
-bool RunMainRunLoopTurn()
+void PostMainRunLoopInput(MainThreadBlock input)
+{
+    if (input)
+        s_RunLoop.input.push_back(std::move(input));
+}
+
+// Only the input that was there when the handling began; input raised meanwhile waits.
+bool AcceptMainRunLoopInput(RunLoopMode, double)
 {
     bool ran = false;
+    for (size_t ready = s_RunLoop.input.size(); ready > 0 && !s_RunLoop.input.empty(); --ready)
+    {
+        MainThreadBlock input = std::move(s_RunLoop.input.front());
+        s_RunLoop.input.pop_front();
+        input();
+        ran = true;
+    }
+    return ran;
+}
+
+bool RunMainRunLoopTurn()
+{
+    bool ran = AcceptMainRunLoopInput(kRunLoopCommonModes, s_RunLoop.now);
     const size_t delayedBeforeTurn = s_RunLoop.delayedCalls.size();
     for (size_t queued = s_RunLoop.mainQueue.size(); queued > 0 && !s_RunLoop.mainQueue.empty(); --queued)
     {
@@ -66,7 +87,7 @@ bool RunMainRunLoopTurn()
 
 bool HasPendingMainRunLoopWork()
 {
-    return !s_RunLoop.mainQueue.empty() || !s_RunLoop.delayedCalls.empty();
+    return !s_RunLoop.input.empty() || !s_RunLoop.mainQueue.empty() || !s_RunLoop.delayedCalls.empty();
 }
 
 double GetMainRunLoopTime()

@@ -54,6 +54,7 @@ const UIApplicationDelegate kRecordingDelegate = {
     RecordTouches,
     [](int orientation) { Record("orientation " + std::to_string(orientation)); },
     nullptr,
+    nullptr,
 };
 
 SDL_Event Blank(uint32_t type)
@@ -303,7 +304,7 @@ const UIApplicationDelegate kSmokeDelegate = {
         delete s_SmokeLink;
         s_SmokeLink = nullptr;
     },
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 // Sets an environment variable for the life of one test.

@@ -51,7 +51,13 @@ struct PlatformStartupState
 
 PlatformStartupState s_Startup = {};
 int32_t s_ShellRenderingAPI = 0;
-void (*s_QuitApplication)() = nullptr;
+ShellCallbacks s_Shell = {};
+
+void CallShell(void (*callback)())
+{
+    if (callback != nullptr)
+        callback();
+}
 
 GfxDevice* NewHostNullDevice()
 {
@@ -112,9 +118,14 @@ void AdvanceFirstSceneLoad()
 }
 }
 
-void SetShellQuitCallback(void (*quitApplication)())
+void SetShellCallbacks(const ShellCallbacks& callbacks)
 {
-    s_QuitApplication = quitApplication;
+    s_Shell = callbacks;
+}
+
+const ShellCallbacks& GetShellCallbacks()
+{
+    return s_Shell;
 }
 
 void SetShellRenderingAPI(int32_t api)
@@ -221,6 +232,7 @@ void ShutdownEngine()
     }
     UnmountAssetCatalog();
     PlayerQuit(true);
+    CallShell(s_Shell.destroyDisplaySurfaces);
     DestroyGfxDevice();
     CleanupEngineRuntime();
 }
@@ -252,12 +264,14 @@ void PlayerLoopStep(bool batchMode)
         PresentFrame(true);
     }
 
-    InputManager* input = GetInputManager();
-    if (input == nullptr || !input->ShouldQuit())
+    const InputManager* input = GetInputManager();
+    if (input == nullptr)
+        return;
+    const bool quit = input->GetQuitRequest();
+    if (!quit && !input->GetQuitRequestNextFrame())
         return;
     ShutdownEngine();
-    if (s_QuitApplication != nullptr)
-        s_QuitApplication();
+    CallShell(quit ? s_Shell.quitApplication : s_Shell.destroyDisplayLink);
 }
 
 void NotifyApplicationFocus(int focused)

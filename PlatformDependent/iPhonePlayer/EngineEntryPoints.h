@@ -5,9 +5,16 @@
 
 // Plain entry points of the engine that the app shell calls, all on the main thread.
 
-// What the shell does after the engine quit from inside a frame and was shut down; handed over
-// before the first frame.
-void SetShellQuitCallback(void (*quitApplication)());
+// What the engine calls back in the shell; handed over before the first frame. Null members are
+// skipped.
+struct ShellCallbacks
+{
+    void (*quitApplication)();          // the engine quit inside a frame and has been shut down
+    void (*destroyDisplayLink)();       // the engine shut down on its second quit flag alone
+    void (*destroyDisplaySurfaces)();   // shutdown: the displays' engine surfaces go before the device
+};
+void SetShellCallbacks(const ShellCallbacks& callbacks);
+const ShellCallbacks& GetShellCallbacks();
 
 // Engine runtime start, before the application delegate exists: the build line, the boot
 // configuration, the command line, then the engine runtime itself.
@@ -28,12 +35,14 @@ void StartEngineGraphics();
 void FinishEngineStartup();
 // The display list cache's screens to managed code, as native pointers.
 void PassDisplaysToManagedCode();
-// Forced quit and the engine's whole shutdown; runs once.
+// Forced quit and the engine's whole shutdown, once: the asset catalog is unmounted, the player
+// quits, the display surfaces go, then the graphics device, then the engine runtime.
 void ShutdownEngine();
 
 void RunPlayerLoopFrame();
 // One frame: the player loop, or the splash screen while the first scene loads behind it; then
-// a quit requested during the frame shuts the engine down.
+// a quit requested during the frame shuts the engine down and the shell either quits (first
+// flag) or stops its frame clock (second flag alone).
 void PlayerLoopStep(bool batchMode);
 
 void NotifyApplicationFocus(int focused);

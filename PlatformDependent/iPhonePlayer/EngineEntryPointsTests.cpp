@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,8 +15,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineRuntime.h"
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -414,4 +419,58 @@ TEST(EngineEntryPoints, GraphicsStageWithoutRenderingAPIEndsTheProcessWithStatus
     const ChildProcessResult child = RunTestInChildProcess("EngineEntryPoints.DISABLED_ChildStartEngineGraphicsWithoutRenderingAPI", { "-runtime-only" });
     EXPECT_EQ(child.exitCode, 1) << child.output;
     EXPECT_NE(child.output.find("   gfx device intialization failed\n"), std::string::npos) << child.output;
+}
+
+// The engine quits inside a frame: both quit flags as a quit request sets them, or with
+// "-test-second-flag" the second alone. Prints what the shell was called for, and when.
+TEST(EngineEntryPoints, DISABLED_ChildQuitInsideAFrame)
+{
+    if (!IsChildTestProcess())
+        return;
+    static std::string s_Calls;
+    SetShellCallbacks(ShellCallbacks {
+        [] { s_Calls += IsEngineRuntimeInitialized() ? "quit-before-cleanup " : "quit "; },
+        [] { s_Calls += IsEngineRuntimeInitialized() ? "link-before-cleanup " : "link "; },
+        [] {
+            s_Calls += IsGfxDevice() && IsEngineRuntimeInitialized() ? "surfaces " : "surfaces-after-the-device ";
+        } });
+    GetGlobalCallbacks().applicationQuit.Register([] { s_Calls += "player-quit "; });
+    if (!IsGfxDevice())
+        InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));
+    if (GetInputManager() == nullptr)
+        SetManagerInContext(kInputManagerSlot, ProduceManager(kInputManagerSlot));
+    InputManager* input = GetInputManager();
+    ASSERT_NE(input, nullptr);
+    if (HasCommandLineArgument("test-second-flag"))
+        input->SetQuitRequestNextFrame(true);
+    else
+        input->SetShouldQuit(true);
+    RunPlayerLoopFrame();
+    // A later frame of a shut-down engine does nothing.
+    RunPlayerLoopFrame();
+    std::printf("shell calls: %s\n", s_Calls.c_str());
+    std::fflush(stdout);
+    // The engine is gone; the test binary's own shutdown has nothing left to do.
+    std::_Exit(IsGfxDevice() ? 3 : 0);
+}
+
+TEST(EngineEntryPoints, QuitInsideAFrameShutsDownThenQuitsOrStopsTheFrameClock)
+{
+    struct Case
+    {
+        bool secondFlagOnly;
+        const char* calls;
+    };
+    const Case cases[] = {
+        { false, "shell calls: player-quit surfaces quit \n" },
+        { true, "shell calls: player-quit surfaces link \n" },
+    };
+    for (const Case& c : cases)
+    {
+        const ChildProcessResult child = c.secondFlagOnly
+            ? RunTestInChildProcess("EngineEntryPoints.DISABLED_ChildQuitInsideAFrame", { "-test-second-flag" })
+            : RunTestInChildProcess("EngineEntryPoints.DISABLED_ChildQuitInsideAFrame");
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_NE(child.output.find(c.calls), std::string::npos) << child.output;
+    }
 }

@@ -134,6 +134,10 @@ public:
     // Set by a quit request, cleared when it is cancelled.
     bool ShouldQuit() const { return m_ShouldQuit || m_ShouldQuitNextFrame; }
     void SetShouldQuit(bool quit) { m_ShouldQuit = m_ShouldQuitNextFrame = quit; }
+    // The two quit-request flags one by one; a quit request sets both.
+    bool GetQuitRequest() const { return m_ShouldQuit; }
+    bool GetQuitRequestNextFrame() const { return m_ShouldQuitNextFrame; }
+    void SetQuitRequestNextFrame(bool quit) { m_ShouldQuitNextFrame = quit; }
     bool GetSimulateMouseWithTouches() const { return m_SimulateMouseWithTouches; }
     void SetSimulateMouseWithTouches(bool simulate) { m_SimulateMouseWithTouches = simulate; }
 

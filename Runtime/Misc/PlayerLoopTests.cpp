@@ -42,7 +42,8 @@ void CountRecursionErrors(void*, const LogEntry& entry, LogType, bool)
         ++s_ErrorCount;
 }
 
-// Every test starts from no loop and an empty step table, on a held clock, and leaves it so.
+// Every test starts from no loop and an empty step table, on a held clock. The process's own
+// steps go back in place at the end, so later suites' frames still run them.
 class PlayerLoopTest : public ::testing::Test
 {
 protected:
@@ -50,6 +51,7 @@ protected:
     {
         HoldUptime();
         ClearAllPlayerLoops();
+        m_SavedSteps = GetPlayerLoopStepTable();
         memset(&GetPlayerLoopStepTable(), 0, sizeof(PlayerLoopStepTable));
         s_Calls.clear();
         m_SavedTimeManager = GetManagerFromContext(kTimeManagerSlot);
@@ -59,7 +61,7 @@ protected:
     void TearDown() override
     {
         ClearAllPlayerLoops();
-        memset(&GetPlayerLoopStepTable(), 0, sizeof(PlayerLoopStepTable));
+        GetPlayerLoopStepTable() = m_SavedSteps;
         SetPlayerLoopDelegateInvoker(nullptr);
         SetManagerInContext(kTimeManagerSlot, m_SavedTimeManager);
         if (m_TimeManager != nullptr)
@@ -74,6 +76,7 @@ protected:
         return *m_TimeManager;
     }
 
+    PlayerLoopStepTable m_SavedSteps = {};
     Object* m_SavedTimeManager = nullptr;
     TimeManager* m_TimeManager = nullptr;
 };
