@@ -66,6 +66,9 @@ GLLayerFeatures DefaultFeatures(int32_t level, const GLEntryPoints& gl, const GL
     features.hasMultisampledRenderTargets = gl.glRenderbufferStorageMultisample != nullptr;
     features.hasObjectLabels = gl.glLabelObjectEXT != nullptr && layer.HasGLExtension("GL_EXT_debug_label");
     features.hasClearDepthf = gl.glClearDepthf != nullptr;
+    features.hasBufferRangeMapping = es3 && gl.glMapBufferRange != nullptr;
+    features.bufferCopyMode = features.hasCopyBuffers ? 2 : 1;
+    features.isMali = std::strstr(layer.GetString(1), "Mali") != nullptr;
     features.hasTessellation = gl.glPatchParameteri != nullptr && (level == 4 || level >= 7);
     features.hasClipDistances = features.isDesktop;
 
@@ -690,4 +693,121 @@ void GLApiLayer::Clear(GLbitfield flags, const float color[4], bool alphaOnly, f
     gl.glClear(flags);
     if (alphaOnly && gl.glColorMask)
         gl.glColorMask(1, 1, 1, 1);
+}
+
+GLuint GLApiLayer::GetBoundIndexedBuffer(int32_t target, uint32_t index) const
+{
+    if (target < 0 || target >= 4 || index >= uint32_t(kIndexedSlotCount[target]))
+        return 0;
+    return m_BufferBindings[kIndexedSlotStart[target] + index];
+}
+
+GLenum GLApiLayer::BindBufferForTarget(GLuint buffer, int32_t target)
+{
+    const int32_t slot = m_Features.isMali ? target : m_Features.bufferCopyMode;
+    BindBuffer(slot, buffer);
+    return GetGLBufferTarget(slot);
+}
+
+void GLApiLayer::UnbindBufferTarget(int32_t target)
+{
+    const int32_t slot = m_Features.isMali ? target : m_Features.bufferCopyMode;
+    if (slot < 0 || slot >= kGLBufferTargetSlots)
+        return;
+    m_BufferBindings[slot] = 0;
+    if (gl.glBindBuffer)
+        gl.glBindBuffer(GetGLBufferTarget(slot), 0);
+}
+
+GLuint GLApiLayer::CreateBuffer(int32_t target, uint64_t size, const void* data, GLenum usage)
+{
+    GLuint buffer = 0;
+    if (gl.glGenBuffers == nullptr)
+        return 0;
+    gl.glGenBuffers(1, &buffer);
+    BufferData(buffer, target, size, data, usage);
+    return buffer;
+}
+
+void GLApiLayer::BufferData(GLuint buffer, int32_t target, uint64_t size, const void* data, GLenum usage)
+{
+    const GLenum glTarget = BindBufferForTarget(buffer, target);
+    if (gl.glBufferData)
+        gl.glBufferData(glTarget, GLsizeiptr(size), data, usage);
+}
+
+void GLApiLayer::BufferSubData(GLuint buffer, int32_t target, uint64_t offset, uint64_t size, const void* data)
+{
+    const GLenum glTarget = BindBufferForTarget(buffer, target);
+    if (gl.glBufferSubData)
+        gl.glBufferSubData(glTarget, GLintptr(offset), GLsizeiptr(size), data);
+}
+
+void* GLApiLayer::MapBufferRange(GLuint buffer, int32_t target, uint64_t offset, uint64_t length, GLbitfield access)
+{
+    const GLenum glTarget = BindBufferForTarget(buffer, target);
+    return gl.glMapBufferRange ? gl.glMapBufferRange(glTarget, GLintptr(offset), GLsizeiptr(length), access) : nullptr;
+}
+
+void GLApiLayer::UnmapBuffer(GLuint buffer, int32_t target)
+{
+    const GLenum glTarget = BindBufferForTarget(buffer, target);
+    if (gl.glUnmapBuffer)
+        gl.glUnmapBuffer(glTarget);
+}
+
+void GLApiLayer::FlushMappedBufferRange(GLuint buffer, int32_t target, uint64_t offset, uint64_t length)
+{
+    const GLenum glTarget = BindBufferForTarget(buffer, target);
+    if (gl.glFlushMappedBufferRange)
+        gl.glFlushMappedBufferRange(glTarget, GLintptr(offset), GLsizeiptr(length));
+}
+
+void GLApiLayer::CopyBufferSubData(GLuint source, GLuint destination, uint64_t sourceOffset, uint64_t destinationOffset, uint64_t size)
+{
+    BindBufferForTarget(destination, 2);
+    BindBuffer(3, source);
+    if (gl.glCopyBufferSubData)
+        gl.glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, GLintptr(sourceOffset), GLintptr(destinationOffset), GLsizeiptr(size));
+}
+
+void GLApiLayer::ClearBuffer(GLuint buffer, int32_t target, uint64_t offset, uint64_t length)
+{
+    void* bytes = MapBufferRange(buffer, target, offset, length, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (bytes == nullptr)
+        return;
+    std::memset(bytes, 0, size_t(length));
+    UnmapBuffer(buffer, target);
+}
+
+void GLApiLayer::DeleteBuffer(GLuint& buffer)
+{
+    if (buffer == 0 || buffer == kGLUnknown)
+        return;
+    const bool slotInUse[kGLBufferTargetSlots] = {true, true, m_Features.hasCopyBuffers, m_Features.hasCopyBuffers,
+        m_Features.hasCompute, m_Features.hasIndirectDraws};
+    for (int32_t slot = 0; slot < kGLBufferTargetSlots; ++slot)
+    {
+        if (slotInUse[slot] && m_BufferBindings[slot] == buffer)
+        {
+            m_BufferBindings[slot] = 0;
+            if (gl.glBindBuffer)
+                gl.glBindBuffer(GetGLBufferTarget(slot), 0);
+        }
+    }
+    for (int32_t target = 0; target < 4; ++target)
+    {
+        for (int32_t index = 0; index < kIndexedSlotCount[target]; ++index)
+        {
+            GLuint& cached = m_BufferBindings[kIndexedSlotStart[target] + index];
+            if (cached != buffer)
+                continue;
+            cached = 0;
+            if (gl.glBindBufferBase)
+                gl.glBindBufferBase(GetGLIndexedBufferTarget(target), GLuint(index), 0);
+        }
+    }
+    if (gl.glDeleteBuffers)
+        gl.glDeleteBuffers(1, &buffer);
+    buffer = kGLUnknown;
 }

@@ -59,6 +59,9 @@ struct GLLayerFeatures
     bool hasKHRDebug = false;               // never set here: debug markers reach no driver
     bool hasObjectLabels = false;
     bool hasClearDepthf = false;
+    bool hasBufferRangeMapping = false;
+    bool isMali = false;
+    int32_t bufferCopyMode = 1;             // 2 when buffers copy on the GPU, else 1
     bool isDesktop = false;
     int32_t textureUnitCount = 8;
     int32_t vertexAttributeCount = 8;       // at most kGLMaxVertexAttributes
@@ -146,6 +149,23 @@ public:
     // target: 0 uniform, 1 transform feedback, 2 shader storage, 3 atomic counter.
     void BindBufferBase(int32_t target, uint32_t index, GLuint buffer);
     GLuint GetBoundBuffer(int32_t slot) const { return m_BufferBindings[slot]; }
+    GLuint GetBoundIndexedBuffer(int32_t target, uint32_t index) const;
+
+    // Buffer operations. target: a per-target slot as for BindBuffer; except on Mali the upload
+    // target is the copy-write slot when buffers copy on the GPU, else the array slot.
+    GLenum BindBufferForTarget(GLuint buffer, int32_t target);
+    void UnbindBufferTarget(int32_t target);
+    GLuint CreateBuffer(int32_t target, uint64_t size, const void* data, GLenum usage);
+    void BufferData(GLuint buffer, int32_t target, uint64_t size, const void* data, GLenum usage);
+    void BufferSubData(GLuint buffer, int32_t target, uint64_t offset, uint64_t size, const void* data);
+    void* MapBufferRange(GLuint buffer, int32_t target, uint64_t offset, uint64_t length, GLbitfield access);
+    void UnmapBuffer(GLuint buffer, int32_t target);
+    void FlushMappedBufferRange(GLuint buffer, int32_t target, uint64_t offset, uint64_t length);
+    void CopyBufferSubData(GLuint source, GLuint destination, uint64_t sourceOffset, uint64_t destinationOffset, uint64_t size);
+    void ClearBuffer(GLuint buffer, int32_t target, uint64_t offset, uint64_t length);
+    // Unbinds the buffer from every cached binding that holds it, deletes it and sets the name
+    // to 0xFFFFFFFF; names 0 and 0xFFFFFFFF are ignored.
+    void DeleteBuffer(GLuint& buffer);
     // index 0 draw, 1 read. A framebuffer of another context binds the name 0xFFFFFFFF, so GL
     // rejects it instead of binding a foreign object.
     void BindFramebuffer(int32_t index, GLContextObject framebuffer);

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLShaderOperations.h"
+#include "Runtime/GfxDevice/opengles/GLTestContext.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -83,31 +82,10 @@ int CountOccurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-class GLApiLayerTest : public testing::Test
+class GLApiLayerTest : public GLTestContext
 {
 protected:
-    void SetUp() override
-    {
-        m_Context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
-        ASSERT_NE(m_Context, nullptr);
-        ASSERT_TRUE(EAGLContext::SetCurrentContext(m_Context));
-        m_Layer = std::make_unique<GLApiLayer>();
-        int32_t level = kGLESContextLevelES30;
-        m_Layer->Init(level);
-        m_Layer->ResetState();
-        CheckGLErrors(*m_Layer, nullptr, __FILE__, __LINE__);
-    }
-
-    void TearDown() override
-    {
-        m_Layer.reset();
-        EAGLContext::SetCurrentContext(nullptr);
-    }
-
     GLint GetGLInteger(GLenum parameter) const { return m_Layer->GetInteger(parameter); }
-
-    std::shared_ptr<EAGLContext> m_Context;
-    std::unique_ptr<GLApiLayer> m_Layer;
 };
 
 TEST_F(GLApiLayerTest, EntryPointsOfTheLevelResolve)
@@ -119,8 +97,8 @@ TEST_F(GLApiLayerTest, EntryPointsOfTheLevelResolve)
     EXPECT_TRUE(gl.name != nullptr || optional.find(" " #name " ") != std::string::npos) << #name;
     VOREL_GL_TYPED_ENTRY_POINTS(VOREL_CHECK_LOADED)
 #undef VOREL_CHECK_LOADED
-    for (GLProc proc : {gl.glTexStorage2D, gl.glTexStorage3D, gl.glBlitFramebuffer, gl.glGenSamplers, gl.glMapBufferRange,
-             gl.glCopyImageSubData, gl.glDispatchCompute, gl.glFenceSync, gl.glProgramUniformMatrix4x3fv})
+    for (GLProc proc : {gl.glTexStorage2D, gl.glTexStorage3D, gl.glBlitFramebuffer, gl.glGenSamplers,
+             gl.glCopyImageSubData, gl.glDispatchCompute, gl.glProgramUniformMatrix4x3fv})
         EXPECT_NE(reinterpret_cast<void*>(proc), nullptr);
 
     EXPECT_EQ(GLApiLayer::Current(), m_Layer.get());

@@ -14,6 +14,7 @@ typedef char GLchar;
 typedef intptr_t GLintptr;
 typedef intptr_t GLsizeiptr;
 typedef void (*GLProc)();
+typedef void* GLsync;
 
 // Entry points the layer itself calls, with their signatures: X(name, return type, parameters).
 #define VOREL_GL_TYPED_ENTRY_POINTS(X) \
@@ -29,7 +30,15 @@ typedef void (*GLProc)();
     X(glBlendEquationSeparate, void, (GLenum, GLenum)) \
     X(glBlendFuncSeparate, void, (GLenum, GLenum, GLenum, GLenum)) \
     X(glBufferData, void, (GLenum, GLsizeiptr, const void*, GLenum)) \
+    X(glBufferSubData, void, (GLenum, GLintptr, GLsizeiptr, const void*)) \
     X(glClear, void, (GLbitfield)) \
+    X(glClientWaitSync, GLenum, (GLsync, GLbitfield, uint64_t)) \
+    X(glCopyBufferSubData, void, (GLenum, GLenum, GLintptr, GLintptr, GLsizeiptr)) \
+    X(glDeleteSync, void, (GLsync)) \
+    X(glFenceSync, GLsync, (GLenum, GLbitfield)) \
+    X(glFlushMappedBufferRange, void, (GLenum, GLintptr, GLsizeiptr)) \
+    X(glMapBufferRange, void*, (GLenum, GLintptr, GLsizeiptr, GLbitfield)) \
+    X(glUnmapBuffer, GLboolean, (GLenum)) \
     X(glClearColor, void, (GLfloat, GLfloat, GLfloat, GLfloat)) \
     X(glClearDepthf, void, (GLfloat)) \
     X(glClearStencil, void, (GLint)) \
@@ -90,7 +99,7 @@ typedef void (*GLProc)();
 
 // Entry points other parts of the back end call; the layer only loads them.
 #define VOREL_GL_OTHER_ENTRY_POINTS(X) \
-    X(glBindRenderbuffer) X(glBlendEquation) X(glBufferSubData) X(glCheckFramebufferStatus) \
+    X(glBindRenderbuffer) X(glBlendEquation) X(glCheckFramebufferStatus) \
     X(glCompressedTexImage2D) X(glCompressedTexImage3D) X(glCompressedTexSubImage2D) X(glCopyTexImage2D) \
     X(glCopyTexSubImage2D) X(glDeleteFramebuffers) X(glDeleteRenderbuffers) X(glDeleteTextures) \
     X(glFramebufferRenderbuffer) X(glGetRenderbufferParameteriv) X(glFramebufferTexture2D) X(glFramebufferTexture3D) \
@@ -106,12 +115,12 @@ typedef void (*GLProc)();
     X(glTransformFeedbackVaryings) X(glBindTransformFeedback) X(glDeleteTransformFeedbacks) \
     X(glGenTransformFeedbacks) X(glTexImage3D) X(glTexSubImage3D) X(glCompressedTexSubImage3D) X(glTexStorage2D) \
     X(glTexStorage3D) X(glBlitFramebuffer) X(glRenderbufferStorageMultisample) X(glGetIntegeri_v) \
-    X(glMapBufferRange) X(glUnmapBuffer) X(glFlushMappedBufferRange) X(glInvalidateFramebuffer) \
-    X(glCopyBufferSubData) X(glDrawBuffers) X(glReadBuffer) X(glFramebufferTextureLayer) X(glFramebufferTexture) \
+    X(glInvalidateFramebuffer) \
+    X(glDrawBuffers) X(glReadBuffer) X(glFramebufferTextureLayer) X(glFramebufferTexture) \
     X(glGetActiveUniformsiv) X(glGetUniformBlockIndex) X(glGetUniformIndices) X(glGetActiveUniformBlockiv) \
     X(glGetActiveUniformBlockName) X(glUniformBlockBinding) X(glGetProgramBinary) X(glProgramBinary) \
     X(glProgramParameteri) X(glGenSamplers) X(glDeleteSamplers) X(glSamplerParameteri) X(glGetInternalformativ) \
-    X(glFenceSync) X(glClientWaitSync) X(glDeleteSync) \
+    \
     X(glProgramUniform1fv) X(glProgramUniform2fv) X(glProgramUniform3fv) X(glProgramUniform4fv) \
     X(glProgramUniform1iv) X(glProgramUniform2iv) X(glProgramUniform3iv) X(glProgramUniform4iv) \
     X(glProgramUniform1uiv) X(glProgramUniform2uiv) X(glProgramUniform3uiv) X(glProgramUniform4uiv) \
