@@ -69,6 +69,16 @@ GLLayerFeatures DefaultFeatures(int32_t level, const GLEntryPoints& gl, const GL
     features.hasBufferRangeMapping = es3 && gl.glMapBufferRange != nullptr;
     features.bufferCopyMode = features.hasCopyBuffers ? 2 : 1;
     features.isMali = std::strstr(layer.GetString(1), "Mali") != nullptr;
+    features.hasImmutableStorage = es3 && gl.glTexStorage2D != nullptr;
+    features.hasTextureMaxLevel = es3;
+    features.has3DTextures = es3;
+    features.hasMirrorOnce = level >= 11 || layer.HasGLExtension("GL_EXT_texture_mirror_clamp_to_edge");
+    features.hasShadowSamplers = layer.HasGLExtension("GL_EXT_shadow_samplers");
+    features.hasSRGBDecode = layer.HasGLExtension("GL_EXT_texture_sRGB_decode");
+    features.hasCopyImage = gl.glCopyImageSubData != nullptr && (level == 4 || level >= 10 || layer.HasGLExtension("GL_EXT_copy_image")
+        || layer.HasGLExtension("GL_OES_copy_image"));
+    if (layer.HasGLExtension("GL_EXT_texture_filter_anisotropic"))
+        features.maxAnisotropy = layer.GetInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT);
     features.hasTessellation = gl.glPatchParameteri != nullptr && (level == 4 || level >= 7);
     features.hasClipDistances = features.isDesktop;
 

@@ -60,6 +60,14 @@ struct GLLayerFeatures
     bool hasObjectLabels = false;
     bool hasClearDepthf = false;
     bool hasBufferRangeMapping = false;
+    bool hasImmutableStorage = false;
+    bool hasTextureMaxLevel = false;
+    bool has3DTextures = false;
+    bool hasMirrorOnce = false;
+    bool hasShadowSamplers = false;
+    bool hasSRGBDecode = false;
+    bool hasCopyImage = false;              // the texture copy mask is non-zero
+    int32_t maxAnisotropy = 1;
     bool isMali = false;
     int32_t bufferCopyMode = 1;             // 2 when buffers copy on the GPU, else 1
     bool isDesktop = false;
@@ -184,6 +192,29 @@ public:
     void BindSampler(int32_t unit, GLuint sampler);
     void UnbindTextureEverywhere(GLuint texture);
     GLuint GetBoundTexture(int32_t unit) const { return m_UnitTextures[unit]; }
+    int32_t GetActiveTextureUnit() const { return m_ActiveUnit; }
+
+    // Textures, renderbuffers and samplers. Operations that need a texture bound bind it on the
+    // active unit and bind the unit's previous texture again afterwards. format: graphics format.
+    GLuint GenTexture();
+    GLuint CreateTexture(GLenum target, int32_t format, int32_t mipCount, int32_t samples, int32_t width, int32_t height, int32_t depth);
+    void DeleteTexture(GLuint& texture);
+    // Defines the storage; returns the mip count used, which for compressed formats leaves out
+    // the levels smaller than a block.
+    int32_t AllocateTexture(GLuint texture, GLenum target, int32_t format, int32_t mipCount, int32_t samples,
+        int32_t width, int32_t height, int32_t depth);
+    void UploadTextureImage(GLuint texture, GLenum target, int32_t faceOrSlice, int32_t format, int32_t level,
+        int32_t width, int32_t height, int32_t depth, uint64_t dataSize, const void* data);
+    void UploadTextureSubImage(GLuint texture, GLenum target, int32_t format, int32_t level, int32_t x, int32_t y, int32_t z,
+        int32_t width, int32_t height, int32_t depth, uint64_t dataSize, const void* data);
+    struct TextureRegion { GLuint texture; GLenum target; int32_t element, level, x, y, z; };
+    void CopyTextureRegion(const TextureRegion& source, const TextureRegion& destination, int32_t width, int32_t height,
+        int32_t depth, int32_t mipCount, int32_t sliceCount);
+    void GenerateMipmaps(GLuint texture, GLenum target);
+    GLuint CreateRenderbuffer(int32_t samples, int32_t format, int32_t width, int32_t height);
+    void DeleteRenderbuffer(GLuint& renderbuffer);
+    GLuint CreateSamplerObject(int32_t filter, int32_t wrapU, int32_t wrapV, int32_t wrapW, int32_t anisotropy);
+    void DeleteSampler(GLuint& sampler);
 
     // Draws. topology: 0 triangles, 1 triangle strip, 2 quads, 3 lines, 4 line strip, 5 points.
     void DrawArrays(int32_t topology, int32_t first, int32_t count, int32_t instances);
@@ -195,6 +226,9 @@ public:
     GLEntryPoints gl;
 
 private:
+    struct SavedBinding { GLuint texture; GLenum target; };
+    SavedBinding BindForEdit(GLuint texture, GLenum target);
+    void RestoreBinding(const SavedBinding& saved);
     GLenum DrawMode(int32_t topology) const;
     void SetEnabled(GLCapability capability, bool on);
     void CallEnable(GLenum capability, bool on);

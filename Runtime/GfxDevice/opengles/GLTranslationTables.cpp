@@ -308,6 +308,20 @@ int32_t GetSamplerTypeDimension(uint32_t samplerType)
 
 bool IsMultisampleSamplerType(uint32_t samplerType) { return samplerType == GL_SAMPLER_2D_MULTISAMPLE; }
 
+int32_t GetCompressedBlockEdge(int32_t format)
+{
+    // ASTC 4x4 to 12x12, as sRGB and linear pairs.
+    const int32_t astcEdges[6] = {4, 5, 6, 8, 10, 12};
+    if (format >= 129 && format <= 140)
+        return astcEdges[(format - 129) / 2];
+    // PVRTC at 2 bits per texel uses 8x4 blocks; at 4 bits 4x4.
+    if (format == 110 || format == 111 || format == 114 || format == 115)
+        return 8;
+    if (format >= kFirstCompressedFormat && format <= 128)
+        return 4;
+    return 1;
+}
+
 int32_t GetGraphicsFormatForGLInternalFormat(uint32_t internalFormat)
 {
     for (const ReverseFormatRow& row : kReverseFormats)

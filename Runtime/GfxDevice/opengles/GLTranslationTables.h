@@ -95,6 +95,9 @@ uint32_t GetGLMemoryBarrier(int32_t kind);
 int32_t GetSamplerTypeDimension(uint32_t samplerType);
 bool IsMultisampleSamplerType(uint32_t samplerType);
 
+// The largest block edge of a compressed graphics format in texels; 1 for other formats.
+int32_t GetCompressedBlockEdge(int32_t format);
+
 // Graphics format of a GL internal format; 8 for anything without a mapping.
 int32_t GetGraphicsFormatForGLInternalFormat(uint32_t internalFormat);
 
