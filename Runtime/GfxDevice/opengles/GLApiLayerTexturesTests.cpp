@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/opengles/GLBlitProgram.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLShaderOperations.h"
 #include "Runtime/GfxDevice/opengles/GLStateCache.h"
@@ -176,6 +177,45 @@ TEST_F(GLTexturesTest, RenderbuffersAndSamplersAreDeletedOnce)
     EXPECT_EQ(sampler, kGLUnknown);
     m_Layer->DeleteRenderbuffer(renderbuffer);
     m_Layer->DeleteSampler(sampler);
+    EXPECT_TRUE(CheckGLErrors(*m_Layer, nullptr, __FILE__, __LINE__));
+}
+
+TEST_F(GLTexturesTest, BlitProgramDrawsATextureOntoATarget)
+{
+    uint8_t texels[4 * 4 * 4];
+    for (size_t i = 0; i < sizeof(texels); ++i)
+        texels[i] = uint8_t(i * 13 + 5);
+    for (size_t i = 3; i < sizeof(texels); i += 4)
+        texels[i] = 255;
+    GLuint source = m_Layer->CreateTexture(GL_TEXTURE_2D, 8, 1, 1, 4, 4, 1);
+    GLuint target = m_Layer->CreateTexture(GL_TEXTURE_2D, 8, 1, 1, 4, 4, 1);
+    m_Layer->UploadTextureImage(source, GL_TEXTURE_2D, 0, 8, 0, 4, 4, 1, sizeof(texels), texels);
+
+    typedef void (*FramebufferTexture2DProc)(GLenum, GLenum, GLenum, GLuint, GLint);
+    typedef void (*ViewportProc)(GLint, GLint, GLsizei, GLsizei);
+    GLuint framebuffer = 0;
+    reinterpret_cast<void (*)(GLsizei, GLuint*)>(m_Layer->gl.glGenFramebuffers)(1, &framebuffer);
+    m_Layer->BindFramebuffer(0, {framebuffer, m_Layer->GetCurrentContext()});
+    reinterpret_cast<FramebufferTexture2DProc>(m_Layer->gl.glFramebufferTexture2D)(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    reinterpret_cast<ViewportProc>(m_Layer->gl.glViewport)(0, 0, 4, 4);
+
+    GLBlitProgram blit = {};
+    ASSERT_TRUE(EnsureBlitProgram(*m_Layer, blit, true, false));
+    const GLuint first = blit.program;
+    EXPECT_TRUE(EnsureBlitProgram(*m_Layer, blit, false, true));
+    EXPECT_EQ(blit.program, first);
+    BlitTexture(*m_Layer, blit, source, GL_TEXTURE_2D, nullptr);
+    m_Layer->BindFramebuffer(0, {0, m_Layer->GetCurrentContext()});
+
+    uint8_t drawn[sizeof(texels)] = {};
+    ReadTexels(target, 4, 4, drawn);
+    EXPECT_EQ(std::memcmp(drawn, texels, sizeof(texels)), 0);
+
+    DestroyBlitProgram(*m_Layer, blit);
+    EXPECT_EQ(blit.program, 0u);
+    m_Layer->DeleteTexture(source);
+    m_Layer->DeleteTexture(target);
+    reinterpret_cast<void (*)(GLsizei, const GLuint*)>(m_Layer->gl.glDeleteFramebuffers)(1, &framebuffer);
     EXPECT_TRUE(CheckGLErrors(*m_Layer, nullptr, __FILE__, __LINE__));
 }
 }
