@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLCapsDetection.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -128,9 +129,9 @@ void GLApiLayer::Init(int32_t& level)
     m_Context = QueryCurrentNativeContext();
     gCurrentLayer = this;
     m_Level = level;
-    GetGraphicsCaps().gles.glesLevel = level;
-
     LoadGLEntryPoints(gl, level, *this);
+    InitGLESGraphicsCaps(*this, GetGraphicsCaps(), level);
+    m_Level = level;
     m_Features = DefaultFeatures(level, gl, *this);
 
     GLFormatTableInputs inputs;

@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
+#include "Runtime/GfxDevice/opengles/GLCapsDetection.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLShaderOperations.h"
 #include "Runtime/GfxDevice/opengles/GLTestContext.h"
@@ -357,5 +358,56 @@ TEST_F(GLApiLayerTest, MissingEntryPointsAreNeverCalled)
     GLuint shader = CompileShader(*m_Layer, 0, "");
     EXPECT_EQ(shader, 0u);
     EXPECT_TRUE(CheckGLErrors(*m_Layer, nullptr, __FILE__, __LINE__));
+}
+}
+
+namespace
+{
+TEST(GLCapsDetection, LevelNeverExceedsTheRequestOrTheDriver)
+{
+    struct Case { int32_t requested, major, minor, expected; };
+    const Case cases[] =
+    {
+        {4, 3, 0, 2}, {2, 3, 2, 2}, {4, 3, 2, 4}, {3, 2, 0, 1}, {1, 3, 2, 1},
+        {12, 4, 1, 8}, {12, 4, 5, 12}, {12, 3, 3, 6}, {12, 3, 1, 5}, {7, 4, 5, 7}, {12, 5, 0, 12},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SettleGLContextLevel(c.requested, c.major, c.minor), c.expected) << c.requested << " " << c.major << "." << c.minor;
+}
+
+TEST(GLCapsDetection, VersionTextGivesTheESVersionAndDriver)
+{
+    struct Case { const char* text; int32_t version; const char* driver; };
+    const Case cases[] =
+    {
+        {"OpenGL ES 3.0 V@1.2 build 7", 3, "V@1.2"}, {"OpenGL ES 3.2", 3, "n/a"}, {"  OpenGL  ES  2.0  x", 2, "x"},
+        {"4.5 (Core Profile) Mesa", 0, "n/a"}, {"OpenGL 4.5", 0, "n/a"}, {"opengl es 3.0 x", 0, "n/a"}, {"", 0, "n/a"},
+    };
+    for (const Case& c : cases)
+    {
+        const GLVersionText parsed = ParseGLVersionText(c.text);
+        EXPECT_EQ(parsed.versionFromString, c.version) << c.text;
+        EXPECT_STREQ(parsed.driverVersion, c.driver) << c.text;
+    }
+}
+
+TEST_F(GLApiLayerTest, DetectionPrintsTheContextAndClampsLimits)
+{
+    ConsoleCapture console;
+    GLApiLayer layer;
+    int32_t level = kGLESContextLevelES31AEP;
+    layer.Init(level);
+    EXPECT_EQ(level, kGLESContextLevelES31AEP);
+    EXPECT_EQ(layer.GetLevel(), level);
+    EXPECT_TRUE(console.Contains("Renderer: "));
+    EXPECT_TRUE(console.Contains("Vendor:   "));
+    EXPECT_TRUE(console.Contains("Version:  OpenGL ES 3"));
+    EXPECT_TRUE(console.Contains("GLES:     3\n"));
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    EXPECT_STREQ(caps.versionString.c_str(), layer.GetString(2));
+    EXPECT_STRNE(caps.rendererString.c_str(), "");
+
+    ASSERT_GE(layer.GetInteger(GL_MAX_VERTEX_ATTRIBS), 16);
+    EXPECT_EQ(layer.GetFeatures().vertexAttributeCount, 15);
 }
 }
