@@ -557,13 +557,18 @@ void GLApiLayer::BindBufferBase(int32_t target, uint32_t index, GLuint buffer)
 
 void GLApiLayer::BindFramebuffer(int32_t index, GLContextObject framebuffer)
 {
+    // Framebuffer bindings are compared even while the cache is being rebuilt; ResetState marks
+    // them unknown first.
     GLContextObject& cached = m_Framebuffers[index & 1];
-    if (m_CacheValid && cached == framebuffer)
+    if ((framebuffer.name == 0 && cached.name == 0) || cached == framebuffer)
         return;
+    const GLenum target = m_Translation->GetFramebufferTarget(index);
     cached = framebuffer;
+    if (target == GL_FRAMEBUFFER)
+        m_Framebuffers[0] = m_Framebuffers[1] = framebuffer;
     const bool foreign = framebuffer.name != 0 && framebuffer.context != m_Context;
     if (gl.glBindFramebuffer)
-        gl.glBindFramebuffer(m_Translation->GetFramebufferTarget(index), foreign ? kGLUnknown : framebuffer.name);
+        gl.glBindFramebuffer(target, foreign ? kGLUnknown : framebuffer.name);
 }
 
 void GLApiLayer::InsertDebugMarker(const char* text)
@@ -821,4 +826,41 @@ void GLApiLayer::DeleteBuffer(GLuint& buffer)
     if (gl.glDeleteBuffers)
         gl.glDeleteBuffers(1, &buffer);
     buffer = kGLUnknown;
+}
+
+void GLApiLayer::DrawArraysIndirect(int32_t topology, GLuint indirectBuffer, uint64_t offset)
+{
+    BindBuffer(5, indirectBuffer);
+    if (gl.glDrawArraysIndirect)
+        gl.glDrawArraysIndirect(DrawMode(topology), reinterpret_cast<const void*>(uintptr_t(offset)));
+}
+
+void GLApiLayer::DrawElementsIndirect(int32_t topology, GLuint indirectBuffer, uint64_t offset, int32_t indexSize)
+{
+    BindBuffer(5, indirectBuffer);
+    if (gl.glDrawElementsIndirect)
+        gl.glDrawElementsIndirect(DrawMode(topology), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(uintptr_t(offset)));
+}
+
+void GLApiLayer::DrawTransformFeedback(int32_t topology, int32_t vertexCount)
+{
+    if (gl.glBeginTransformFeedback == nullptr || gl.glEndTransformFeedback == nullptr || gl.glDrawArrays == nullptr)
+        return;
+    gl.glBeginTransformFeedback(GetGLTopology(topology));
+    gl.glDrawArrays(DrawMode(topology), 0, vertexCount);
+    gl.glEndTransformFeedback();
+}
+
+void GLApiLayer::DispatchCompute(uint32_t x, uint32_t y, uint32_t z)
+{
+    if (gl.glDispatchCompute)
+        gl.glDispatchCompute(x, y, z);
+}
+
+void GLApiLayer::DispatchComputeIndirect(GLuint indirectBuffer, uint64_t offset)
+{
+    BindBuffer(4, indirectBuffer);
+    if (gl.glDispatchComputeIndirect)
+        gl.glDispatchComputeIndirect(GLintptr(offset));
 }

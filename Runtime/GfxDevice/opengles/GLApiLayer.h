@@ -220,6 +220,11 @@ public:
     void DrawArrays(int32_t topology, int32_t first, int32_t count, int32_t instances);
     void DrawElements(int32_t topology, uint64_t indexOffset, int32_t indexCount, int32_t baseVertex,
         int32_t instances, int32_t indexSize);
+    void DrawArraysIndirect(int32_t topology, GLuint indirectBuffer, uint64_t offset);
+    void DrawElementsIndirect(int32_t topology, GLuint indirectBuffer, uint64_t offset, int32_t indexSize);
+    void DrawTransformFeedback(int32_t topology, int32_t vertexCount);
+    void DispatchCompute(uint32_t x, uint32_t y, uint32_t z);
+    void DispatchComputeIndirect(GLuint indirectBuffer, uint64_t offset);
     // flags: GL clear bits; alphaOnly writes only the alpha channel.
     void Clear(GLbitfield flags, const float color[4], bool alphaOnly, float depth, int32_t stencil);
 

@@ -99,7 +99,7 @@ TEST_F(GLApiLayerTest, EntryPointsOfTheLevelResolve)
     VOREL_GL_TYPED_ENTRY_POINTS(VOREL_CHECK_LOADED)
 #undef VOREL_CHECK_LOADED
     for (GLProc proc : {gl.glTexStorage2D, gl.glTexStorage3D, gl.glBlitFramebuffer, gl.glGenSamplers,
-             gl.glCopyImageSubData, gl.glDispatchCompute, gl.glProgramUniformMatrix4x3fv})
+             gl.glCopyImageSubData, gl.glProgramUniformMatrix4x3fv})
         EXPECT_NE(reinterpret_cast<void*>(proc), nullptr);
 
     EXPECT_EQ(GLApiLayer::Current(), m_Layer.get());

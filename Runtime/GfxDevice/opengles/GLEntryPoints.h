@@ -57,11 +57,17 @@ typedef void* GLsync;
     X(glDisable, void, (GLenum)) \
     X(glDisableVertexAttribArray, void, (GLuint)) \
     X(glDrawArrays, void, (GLenum, GLint, GLsizei)) \
+    X(glDispatchCompute, void, (GLuint, GLuint, GLuint)) \
+    X(glDispatchComputeIndirect, void, (GLintptr)) \
+    X(glDrawArraysIndirect, void, (GLenum, const void*)) \
     X(glDrawArraysInstanced, void, (GLenum, GLint, GLsizei, GLsizei)) \
     X(glDrawElements, void, (GLenum, GLsizei, GLenum, const void*)) \
     X(glDrawElementsBaseVertex, void, (GLenum, GLsizei, GLenum, const void*, GLint)) \
     X(glDrawElementsInstanced, void, (GLenum, GLsizei, GLenum, const void*, GLsizei)) \
+    X(glDrawElementsIndirect, void, (GLenum, GLenum, const void*)) \
     X(glDrawElementsInstancedBaseVertex, void, (GLenum, GLsizei, GLenum, const void*, GLsizei, GLint)) \
+    X(glBeginTransformFeedback, void, (GLenum)) \
+    X(glEndTransformFeedback, void, ()) \
     X(glEnable, void, (GLenum)) \
     X(glEnableVertexAttribArray, void, (GLuint)) \
     X(glFinish, void, ()) \
@@ -111,7 +117,7 @@ typedef void* GLsync;
     X(glTexSubImage2D) X(glUniform1fv) X(glUniform1iv) X(glUniform1uiv) X(glUniform2fv) X(glUniform2iv) \
     X(glUniform2uiv) X(glUniform3fv) X(glUniform3iv) X(glUniform3uiv) X(glUniform4iv) X(glUniform4uiv) \
     X(glUniformMatrix3fv) X(glUniformMatrix4fv) X(glVertexAttrib4f) X(glViewport) X(glGenQueries) \
-    X(glDeleteQueries) X(glBeginQuery) X(glEndQuery) X(glBeginTransformFeedback) X(glEndTransformFeedback) \
+    X(glDeleteQueries) X(glBeginQuery) X(glEndQuery) \
     X(glTransformFeedbackVaryings) X(glBindTransformFeedback) X(glDeleteTransformFeedbacks) \
     X(glGenTransformFeedbacks) X(glTexImage3D) X(glTexSubImage3D) X(glCompressedTexSubImage3D) X(glTexStorage2D) \
     X(glTexStorage3D) X(glBlitFramebuffer) X(glRenderbufferStorageMultisample) X(glGetIntegeri_v) \
@@ -127,8 +133,8 @@ typedef void* GLsync;
     X(glProgramUniformMatrix2fv) X(glProgramUniformMatrix3fv) X(glProgramUniformMatrix4fv) \
     X(glProgramUniformMatrix2x3fv) X(glProgramUniformMatrix3x2fv) X(glProgramUniformMatrix2x4fv) \
     X(glProgramUniformMatrix4x2fv) X(glProgramUniformMatrix3x4fv) X(glProgramUniformMatrix4x3fv) \
-    X(glBindImageTexture) X(glDispatchCompute) X(glDispatchComputeIndirect) X(glGetProgramInterfaceiv) \
-    X(glGetProgramResourceName) X(glGetProgramResourceiv) X(glDrawArraysIndirect) X(glDrawElementsIndirect) \
+    X(glBindImageTexture) X(glGetProgramInterfaceiv) \
+    X(glGetProgramResourceName) X(glGetProgramResourceiv) \
     X(glMemoryBarrier) X(glCopyImageSubData) X(glTexStorage3DMultisample) X(glGetQueryObjectui64v) \
     X(glDrawBuffer) X(glClearDepth) X(glBlendFuncSeparatei) X(glBlendEquationi) X(glBlendEquationSeparatei) \
     X(glColorMaski) X(glGetTextureParameteriv) X(glGetTextureLevelParameteriv) \
