@@ -26,6 +26,28 @@ const char* GLErrorText(GLenum error)
     }
 }
 
+typedef void (*GetObjectivProc)(GLuint, GLenum, GLint*);
+typedef void (*GetInfoLogProc)(GLuint, GLsizei, GLsizei*, GLchar*);
+
+// The object's status and, when it is not 1, its info log (empty when GL gives none).
+bool ReadStatus(GetObjectivProc getiv, GetInfoLogProc getInfoLog, GLuint object, GLenum statusName, dynamic_array<char>& log)
+{
+    GLint status = 0;
+    if (getiv)
+        getiv(object, statusName, &status);
+    if (status == 1)
+        return true;
+    GLint logLength = 0;
+    if (getiv)
+        getiv(object, GL_INFO_LOG_LENGTH, &logLength);
+    if (logLength > 0 && getInfoLog)
+    {
+        log.resize_initialized(size_t(logLength) + 1, '\0');
+        getInfoLog(object, logLength, nullptr, log.data());
+    }
+    return false;
+}
+
 bool IsDeletableName(GLuint name)
 {
     return name != 0 && name != kGLUnknown;
@@ -70,23 +92,11 @@ GLuint CompileShader(GLApiLayer& layer, int32_t stage, const char* source)
 
 bool CheckShaderCompiled(GLApiLayer& layer, GLuint& shader)
 {
-    const GLEntryPoints& gl = layer.gl;
-    GLint status = 0;
-    if (gl.glGetShaderiv)
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status == 1)
+    dynamic_array<char> log;
+    if (ReadStatus(layer.gl.glGetShaderiv, layer.gl.glGetShaderInfoLog, shader, GL_COMPILE_STATUS, log))
         return true;
-
-    GLint logLength = 0;
-    if (gl.glGetShaderiv)
-        gl.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
-    if (logLength > 0 && gl.glGetShaderInfoLog)
-    {
-        dynamic_array<char> log;
-        log.resize_initialized(size_t(logLength) + 1, '\0');
-        gl.glGetShaderInfoLog(shader, logLength, nullptr, log.data());
+    if (!log.empty())
         PrintToConsole("%s\n", log.data());
-    }
     else
         LogFormatted(kLogModeError, 0, __LINE__, "GLSL compilation failed, no infolog provided");
     DeleteShader(layer, shader);
@@ -135,23 +145,11 @@ void LinkProgram(GLApiLayer& layer, GLuint program)
 
 bool CheckProgramLinked(GLApiLayer& layer, GLuint& program)
 {
-    const GLEntryPoints& gl = layer.gl;
-    GLint status = 0;
-    if (gl.glGetProgramiv)
-        gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status == 1)
+    dynamic_array<char> log;
+    if (ReadStatus(layer.gl.glGetProgramiv, layer.gl.glGetProgramInfoLog, program, GL_LINK_STATUS, log))
         return true;
-
-    GLint logLength = 0;
-    if (gl.glGetProgramiv)
-        gl.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
-    if (logLength > 0 && gl.glGetProgramInfoLog)
-    {
-        dynamic_array<char> log;
-        log.resize_initialized(size_t(logLength) + 1, '\0');
-        gl.glGetProgramInfoLog(program, logLength, nullptr, log.data());
+    if (!log.empty())
         LogFormatted(kLogModeError, 0, __LINE__, "-------- GLSL link error: %s\n\n", log.data());
-    }
     else
         LogFormatted(kLogModeError, 0, __LINE__, "-------- GLSL link failed, no info log provided.");
     DeleteProgram(layer, program);
