@@ -2,9 +2,12 @@
 
 #include <dlfcn.h>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
+#include "Runtime/Logging/LogSystem.h"
 
 namespace
 {
@@ -20,6 +23,44 @@ void* ProcessSymbols()
             dlopen("libGLESv2.so.2", RTLD_LAZY | RTLD_GLOBAL);
     });
     return handle;
+}
+
+// Slots that only the vendor and extension rules below fill.
+const char* const kFallbackOnly[] =
+{
+    "glLabelObjectEXT", "glGetObjectLabelEXT", "glDebugMessageInsert", "glFramebufferTexture2DMultisample",
+    "glResolveMultisampleFramebufferAPPLE", "glDebugMessageControl", "glDebugMessageCallback", "glObjectLabel",
+    "glGetObjectLabel", "glPushDebugGroup", "glPopDebugGroup", "glPushGroupMarkerEXT", "glPopGroupMarkerEXT",
+    "glTexBuffer", "glTextureView", "glMapBuffer", "glTexPageCommitment", "glBlendBarrier",
+    "glFramebufferTextureMultiviewOVR", "glFramebufferTextureMultisampleMultiviewOVR", "glTexStorage2DMultisample",
+};
+// Entry points that only desktop contexts have.
+const char* const kDesktopOnly[] =
+{
+    "glPolygonMode", "glDrawBuffer", "glClearDepth", "glTexImage2DMultisample", "glGetTextureParameteriv",
+    "glGetTextureLevelParameteriv", "glFramebufferTexture3D", "glGetQueryObjectui64v",
+};
+
+bool Contains(const char* const* names, size_t count, const char* name)
+{
+    for (size_t index = 0; index < count; ++index)
+    {
+        if (std::strcmp(names[index], name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Looks up an entry point every context of the level has; one the driver lacks is reported,
+// and the features that need it stay off.
+GLProc LoadUnconditional(const char* name, int32_t level)
+{
+    if (Contains(kFallbackOnly, std::size(kFallbackOnly), name))
+        return nullptr;
+    GLProc proc = LookUpGLEntryPoint(name);
+    if (proc == nullptr && (IsDesktopGLLevel(level) || !Contains(kDesktopOnly, std::size(kDesktopOnly), name)))
+        PrintConsoleLog("OpenGL: the driver has no %s; features that need it are off\n", name);
+    return proc;
 }
 
 template<typename Slot>
@@ -72,7 +113,7 @@ GLProc LookUpGLExtensionEntryPoint(const char* name)
 
 void LoadGLEntryPoints(GLEntryPoints& gl, int32_t level, const GLApiLayer& layer)
 {
-#define VOREL_GL_LOAD(name, ...) Assign(gl.name, LookUpGLEntryPoint(#name));
+#define VOREL_GL_LOAD(name, ...) Assign(gl.name, LoadUnconditional(#name, level));
     VOREL_GL_TYPED_ENTRY_POINTS(VOREL_GL_LOAD)
     VOREL_GL_OTHER_ENTRY_POINTS(VOREL_GL_LOAD)
 #undef VOREL_GL_LOAD
