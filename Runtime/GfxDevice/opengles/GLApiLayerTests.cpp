@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/GLCapsDetection.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLShaderOperations.h"
+#include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
 #include "Runtime/GfxDevice/opengles/GLTestContext.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Utilities/Argv.h"
@@ -16,12 +17,12 @@ namespace
 // GL calls seen through wrapped entry points; each wrapper counts and forwards to the driver.
 struct Calls
 {
-    static inline int cullFace, enable, disable, useProgram, drawElements, vertexAttrib4fv;
+    static inline int cullFace, enable, disable, useProgram, drawElements, vertexAttrib4fv, drawElementsBaseVertex;
     static inline GLuint lastBoundFramebuffer;
     static inline GLfloat lastAttribValue[4];
     static inline GLEntryPoints real;
 
-    static void Reset() { cullFace = enable = disable = useProgram = drawElements = vertexAttrib4fv = 0; lastBoundFramebuffer = 0; }
+    static void Reset() { cullFace = enable = disable = useProgram = drawElements = vertexAttrib4fv = drawElementsBaseVertex = 0; lastBoundFramebuffer = 0; }
 };
 
 void CountedCullFace(GLenum mode) { ++Calls::cullFace; Calls::real.glCullFace(mode); }
@@ -29,6 +30,11 @@ void CountedEnable(GLenum capability) { ++Calls::enable; Calls::real.glEnable(ca
 void CountedDisable(GLenum capability) { ++Calls::disable; Calls::real.glDisable(capability); }
 void CountedUseProgram(GLuint program) { ++Calls::useProgram; Calls::real.glUseProgram(program); }
 void CountedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset) { ++Calls::drawElements; Calls::real.glDrawElements(mode, count, type, offset); }
+void CountedDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, const void* offset, GLint baseVertex)
+{
+    ++Calls::drawElementsBaseVertex;
+    Calls::real.glDrawElementsBaseVertex(mode, count, type, offset, baseVertex);
+}
 void RecordedBindFramebuffer(GLenum target, GLuint name) { Calls::lastBoundFramebuffer = name; Calls::real.glBindFramebuffer(target, name); }
 void RecordedVertexAttrib4fv(GLuint index, const GLfloat* value)
 {
@@ -46,6 +52,7 @@ void WrapEntryPoints(GLEntryPoints& gl)
     gl.glDisable = CountedDisable;
     gl.glUseProgram = CountedUseProgram;
     gl.glDrawElements = CountedDrawElements;
+    gl.glDrawElementsBaseVertex = CountedDrawElementsBaseVertex;
     gl.glBindFramebuffer = RecordedBindFramebuffer;
     gl.glVertexAttrib4fv = RecordedVertexAttrib4fv;
 }
@@ -341,6 +348,56 @@ TEST_F(GLApiLayerTest, ThirtyTwoBitIndexDrawIsSkippedWithoutSupport)
     EXPECT_EQ(Calls::drawElements, 0);
     EXPECT_EQ(CountOccurrences(console.Text(), "OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call"), 1);
     caps.SetSupports32BitIndices(supported);
+}
+
+TEST_F(GLApiLayerTest, BaseVertexDrawsNeedTheirSupport)
+{
+    GLuint buffer = m_Layer->CreateBuffer(0, 64, nullptr, GL_STATIC_DRAW);
+    m_Layer->BindBuffer(0, buffer);
+    WrapEntryPoints(m_Layer->gl);
+    m_Layer->GetFeatures().hasBaseVertex = true;
+    m_Layer->DrawElements(0, 0, 3, 7, 1, 2);
+    EXPECT_EQ(Calls::drawElementsBaseVertex, 1);
+    EXPECT_EQ(Calls::drawElements, 0);
+
+    // Without support the draw still happens, without the base vertex.
+    m_Layer->GetFeatures().hasBaseVertex = false;
+    m_Layer->DrawElements(0, 0, 3, 7, 1, 2);
+    EXPECT_EQ(Calls::drawElementsBaseVertex, 1);
+    EXPECT_EQ(Calls::drawElements, 1);
+    m_Layer->DeleteBuffer(buffer);
+    // No framebuffer is bound on the surfaceless context, so GL refuses the draws themselves.
+    m_Layer->gl.glGetError = nullptr;
+}
+
+TEST_F(GLApiLayerTest, StencilStateIsComparedByObjectAndReference)
+{
+    StencilStateDesc desc;
+    desc.stencilEnable = 1;
+    desc.readMask = 0x0F;
+    desc.writeMask = 0xF0;
+    desc.front = {3, 2, 1, 7};
+    GLStencilStateGL state = {};
+    TranslateStencilState(desc, state);
+    WrapEntryPoints(m_Layer->gl);
+
+    m_Layer->SetStencilState(&state, 5);
+    EXPECT_EQ(Calls::enable, 1);
+    EXPECT_EQ(GetGLInteger(GL_STENCIL_FUNC), GL_EQUAL);
+    EXPECT_EQ(GetGLInteger(GL_STENCIL_VALUE_MASK), 0x0F);
+    EXPECT_EQ(GetGLInteger(GL_STENCIL_WRITEMASK), 0xF0);
+    EXPECT_EQ(GetGLInteger(GL_STENCIL_FAIL), GL_ZERO);
+    EXPECT_EQ(GetGLInteger(GL_STENCIL_PASS_DEPTH_FAIL), GL_DECR_WRAP);
+    EXPECT_EQ(GetGLInteger(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+
+    // The same object and reference again reach no GL call, even after a reset.
+    m_Layer->ResetState();
+    Calls::Reset();
+    m_Layer->SetStencilState(&state, 5);
+    EXPECT_EQ(Calls::enable + Calls::disable, 0);
+    m_Layer->SetStencilState(&state, 6);
+    EXPECT_EQ(GetGLInteger(GL_STENCIL_VALUE_MASK), 0x0F);
+    EXPECT_EQ(Calls::enable, 1);
 }
 
 TEST_F(GLApiLayerTest, MissingEntryPointsAreNeverCalled)
