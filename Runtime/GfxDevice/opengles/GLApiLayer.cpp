@@ -864,3 +864,44 @@ void GLApiLayer::DispatchComputeIndirect(GLuint indirectBuffer, uint64_t offset)
     if (gl.glDispatchComputeIndirect)
         gl.glDispatchComputeIndirect(GLintptr(offset));
 }
+
+GLContextObject GLApiLayer::GenFramebuffer()
+{
+    GLuint name = 0;
+    if (gl.glGenFramebuffers)
+        gl.glGenFramebuffers(1, &name);
+    return {name, m_Context};
+}
+
+void GLApiLayer::DeleteFramebuffer(GLContextObject& framebuffer, GLContextObject defaultFramebuffer)
+{
+    if (framebuffer.name == 0 || (framebuffer.name == kGLUnknown && framebuffer.context == kGLNoContext))
+        return;
+    const GLContextObject fallback = framebuffer == defaultFramebuffer ? GLContextObject{0, m_Context} : defaultFramebuffer;
+    for (int32_t index = 0; index < 2; ++index)
+    {
+        if (m_Framebuffers[index] == framebuffer)
+            BindFramebuffer(index, fallback);
+    }
+    const GLuint name = framebuffer.context == m_Context ? framebuffer.name : kGLUnknown;
+    if (gl.glDeleteFramebuffers)
+        gl.glDeleteFramebuffers(1, &name);
+    framebuffer = kUnknownContextObject;
+}
+
+void GLApiLayer::DrawBuffers(int32_t count, const GLenum* buffers)
+{
+    if (gl.glDrawBuffers && count > 0 && buffers != nullptr)
+        gl.glDrawBuffers(count, buffers);
+}
+
+bool GLApiLayer::CheckFramebufferComplete(const char* what)
+{
+    if (gl.glCheckFramebufferStatus == nullptr)
+        return true;
+    const GLenum status = gl.glCheckFramebufferStatus(m_Translation->GetFramebufferTarget(0));
+    if (status == GL_FRAMEBUFFER_COMPLETE)
+        return true;
+    LogFormatted(kLogModeError, 0, __LINE__, "OpenGL: %s framebuffer is incomplete (status 0x%04X)", what, unsigned(status));
+    return false;
+}

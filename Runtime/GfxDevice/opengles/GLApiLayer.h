@@ -178,6 +178,13 @@ public:
     // rejects it instead of binding a foreign object.
     void BindFramebuffer(int32_t index, GLContextObject framebuffer);
     GLContextObject GetBoundFramebuffer(int32_t index) const { return m_Framebuffers[index & 1]; }
+    GLContextObject GenFramebuffer();
+    // A target that has the framebuffer bound is bound to the default one first (to 0 when the
+    // default itself goes); the pair becomes {0xFFFFFFFF, no context}.
+    void DeleteFramebuffer(GLContextObject& framebuffer, GLContextObject defaultFramebuffer);
+    void DrawBuffers(int32_t count, const GLenum* buffers);
+    // Whether the bound draw framebuffer is complete; an incomplete one is logged with its status.
+    bool CheckFramebufferComplete(const char* what);
     void InsertDebugMarker(const char* text);
     // kind: 0 buffer, 1 shader, 2 program, 3 vertex array, 4 query, 5 transform feedback,
     // 6 sampler, 7 texture, 8 renderbuffer, 9 framebuffer.

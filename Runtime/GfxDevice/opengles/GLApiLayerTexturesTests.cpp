@@ -57,14 +57,11 @@ protected:
     {
         typedef void (*FramebufferTexture2DProc)(GLenum, GLenum, GLenum, GLuint, GLint);
         typedef void (*ReadPixelsProc)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
-        typedef void (*FramebufferNamesProc)(GLsizei, GLuint*);
-        GLuint framebuffer = 0;
-        reinterpret_cast<FramebufferNamesProc>(m_Layer->gl.glGenFramebuffers)(1, &framebuffer);
-        m_Layer->BindFramebuffer(1, {framebuffer, m_Layer->GetCurrentContext()});
+        GLContextObject framebuffer = m_Layer->GenFramebuffer();
+        m_Layer->BindFramebuffer(1, framebuffer);
         reinterpret_cast<FramebufferTexture2DProc>(m_Layer->gl.glFramebufferTexture2D)(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         reinterpret_cast<ReadPixelsProc>(m_Layer->gl.glReadPixels)(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-        m_Layer->BindFramebuffer(1, {0, m_Layer->GetCurrentContext()});
-        reinterpret_cast<void (*)(GLsizei, const GLuint*)>(m_Layer->gl.glDeleteFramebuffers)(1, &framebuffer);
+        m_Layer->DeleteFramebuffer(framebuffer, {0, m_Layer->GetCurrentContext()});
     }
 };
 
@@ -193,10 +190,11 @@ TEST_F(GLTexturesTest, BlitProgramDrawsATextureOntoATarget)
 
     typedef void (*FramebufferTexture2DProc)(GLenum, GLenum, GLenum, GLuint, GLint);
     typedef void (*ViewportProc)(GLint, GLint, GLsizei, GLsizei);
-    GLuint framebuffer = 0;
-    reinterpret_cast<void (*)(GLsizei, GLuint*)>(m_Layer->gl.glGenFramebuffers)(1, &framebuffer);
-    m_Layer->BindFramebuffer(0, {framebuffer, m_Layer->GetCurrentContext()});
+    GLContextObject framebuffer = m_Layer->GenFramebuffer();
+    m_Layer->BindFramebuffer(0, framebuffer);
+    EXPECT_FALSE(m_Layer->CheckFramebufferComplete("blit target"));
     reinterpret_cast<FramebufferTexture2DProc>(m_Layer->gl.glFramebufferTexture2D)(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    EXPECT_TRUE(m_Layer->CheckFramebufferComplete("blit target"));
     reinterpret_cast<ViewportProc>(m_Layer->gl.glViewport)(0, 0, 4, 4);
 
     GLBlitProgram blit = {};
@@ -205,7 +203,6 @@ TEST_F(GLTexturesTest, BlitProgramDrawsATextureOntoATarget)
     EXPECT_TRUE(EnsureBlitProgram(*m_Layer, blit, false, true));
     EXPECT_EQ(blit.program, first);
     BlitTexture(*m_Layer, blit, source, GL_TEXTURE_2D, nullptr);
-    m_Layer->BindFramebuffer(0, {0, m_Layer->GetCurrentContext()});
 
     uint8_t drawn[sizeof(texels)] = {};
     ReadTexels(target, 4, 4, drawn);
@@ -215,7 +212,11 @@ TEST_F(GLTexturesTest, BlitProgramDrawsATextureOntoATarget)
     EXPECT_EQ(blit.program, 0u);
     m_Layer->DeleteTexture(source);
     m_Layer->DeleteTexture(target);
-    reinterpret_cast<void (*)(GLsizei, const GLuint*)>(m_Layer->gl.glDeleteFramebuffers)(1, &framebuffer);
+    // Deleting the bound framebuffer binds the default one.
+    m_Layer->DeleteFramebuffer(framebuffer, {0, m_Layer->GetCurrentContext()});
+    EXPECT_EQ(framebuffer.name, kGLUnknown);
+    EXPECT_EQ(m_Layer->GetBoundFramebuffer(0).name, 0u);
+    EXPECT_EQ(m_Layer->GetInteger(GL_DRAW_FRAMEBUFFER_BINDING), 0);
     EXPECT_TRUE(CheckGLErrors(*m_Layer, nullptr, __FILE__, __LINE__));
 }
 }

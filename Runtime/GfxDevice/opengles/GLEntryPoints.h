@@ -68,7 +68,11 @@ typedef void* GLsync;
     X(glDrawElementsInstancedBaseVertex, void, (GLenum, GLsizei, GLenum, const void*, GLsizei, GLint)) \
     X(glBeginTransformFeedback, void, (GLenum)) \
     X(glEndTransformFeedback, void, ()) \
+    X(glCheckFramebufferStatus, GLenum, (GLenum)) \
+    X(glDeleteFramebuffers, void, (GLsizei, const GLuint*)) \
+    X(glDrawBuffers, void, (GLsizei, const GLenum*)) \
     X(glEnable, void, (GLenum)) \
+    X(glGenFramebuffers, void, (GLsizei, GLuint*)) \
     X(glEnableVertexAttribArray, void, (GLuint)) \
     X(glFinish, void, ()) \
     X(glFlush, void, ()) \
@@ -105,11 +109,11 @@ typedef void* GLsync;
 
 // Entry points other parts of the back end call; the layer only loads them.
 #define VOREL_GL_OTHER_ENTRY_POINTS(X) \
-    X(glBindRenderbuffer) X(glBlendEquation) X(glCheckFramebufferStatus) \
+    X(glBindRenderbuffer) X(glBlendEquation) \
     X(glCompressedTexImage2D) X(glCompressedTexImage3D) X(glCompressedTexSubImage2D) X(glCopyTexImage2D) \
-    X(glCopyTexSubImage2D) X(glDeleteFramebuffers) X(glDeleteRenderbuffers) X(glDeleteTextures) \
+    X(glCopyTexSubImage2D) X(glDeleteRenderbuffers) X(glDeleteTextures) \
     X(glFramebufferRenderbuffer) X(glGetRenderbufferParameteriv) X(glFramebufferTexture2D) X(glFramebufferTexture3D) \
-    X(glGenerateMipmap) X(glGenFramebuffers) X(glGenRenderbuffers) X(glGenTextures) X(glGetActiveAttrib) \
+    X(glGenerateMipmap) X(glGenRenderbuffers) X(glGenTextures) X(glGetActiveAttrib) \
     X(glGetActiveUniform) X(glGetAttribLocation) X(glGetFramebufferAttachmentParameteriv) X(glValidateProgram) \
     X(glGetShaderSource) X(glGetShaderPrecisionFormat) X(glGetTexParameteriv) X(glGetUniformiv) \
     X(glGetVertexAttribiv) X(glIsEnabled) X(glPolygonOffset) X(glReadPixels) X(glRenderbufferStorage) X(glScissor) \
@@ -122,7 +126,7 @@ typedef void* GLsync;
     X(glGenTransformFeedbacks) X(glTexImage3D) X(glTexSubImage3D) X(glCompressedTexSubImage3D) X(glTexStorage2D) \
     X(glTexStorage3D) X(glBlitFramebuffer) X(glRenderbufferStorageMultisample) X(glGetIntegeri_v) \
     X(glInvalidateFramebuffer) \
-    X(glDrawBuffers) X(glReadBuffer) X(glFramebufferTextureLayer) X(glFramebufferTexture) \
+    X(glReadBuffer) X(glFramebufferTextureLayer) X(glFramebufferTexture) \
     X(glGetActiveUniformsiv) X(glGetUniformBlockIndex) X(glGetUniformIndices) X(glGetActiveUniformBlockiv) \
     X(glGetActiveUniformBlockName) X(glUniformBlockBinding) X(glGetProgramBinary) X(glProgramBinary) \
     X(glProgramParameteri) X(glGenSamplers) X(glDeleteSamplers) X(glSamplerParameteri) X(glGetInternalformativ) \
