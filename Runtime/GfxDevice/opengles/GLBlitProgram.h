@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
+
+class GLApiLayer;
+
+// A built-in program that draws a texture over the current viewport, through a window of
+// texture coordinates. Zero when not created.
+struct GLBlitProgram
+{
+    GLuint program;
+    GLuint vertexBuffer;
+    GLuint indexBuffer;
+    GLint texLocation;
+    GLint uvOffsetAndScaleLocation;
+};
+
+// Creates the program on first use (the first call decides whether alpha is kept and whether
+// colours are converted from linear to sRGB); true when the record holds a program.
+bool EnsureBlitProgram(GLApiLayer& layer, GLBlitProgram& blit, bool keepAlpha, bool linearToSRGB);
+// Draws the texture with blending, depth, stencil and culling off. uvOffsetAndScale: x and y
+// offset, then x and y scale; null for the whole texture.
+void BlitTexture(GLApiLayer& layer, const GLBlitProgram& blit, GLuint texture, GLenum target, const float uvOffsetAndScale[4]);
+void DestroyBlitProgram(GLApiLayer& layer, GLBlitProgram& blit);
