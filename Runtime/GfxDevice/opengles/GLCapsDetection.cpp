@@ -67,9 +67,9 @@ void InitGLESGraphicsCaps(GLApiLayer& layer, GraphicsCaps& caps, int32_t& level)
         minor = layer.GetInteger(GL_MINOR_VERSION);
     }
     level = SettleGLContextLevel(level, major, minor);
-    caps.gles.glesLevel = level;
-    caps.gles.glMajorVersion = major;
-    caps.gles.glMinorVersion = minor;
+    caps.glesLevel = level;
+    caps.glMajorVersion = major;
+    caps.glMinorVersion = minor;
 
     caps.vendorString = layer.GetString(0);
     caps.rendererString = layer.GetString(1);
