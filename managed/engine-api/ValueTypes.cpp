@@ -50,24 +50,6 @@ ORVANE_CLASS(VorelEngine::Quaternion, "VorelEngine", "Quaternion", kCoreModule, 
     ORVANE_FIELD(w, kOrvaneFieldPublic);
 }
 
-ORVANE_CLASS(VorelEngine::Color, "VorelEngine", "Color", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(r, kOrvaneFieldPublic);
-    ORVANE_FIELD(g, kOrvaneFieldPublic);
-    ORVANE_FIELD(b, kOrvaneFieldPublic);
-    ORVANE_FIELD(a, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(VorelEngine::Color32, "VorelEngine", "Color32", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(r, kOrvaneFieldPublic);
-    ORVANE_FIELD(g, kOrvaneFieldPublic);
-    ORVANE_FIELD(b, kOrvaneFieldPublic);
-    ORVANE_FIELD(a, kOrvaneFieldPublic);
-}
-
 ORVANE_CLASS(VorelEngine::Rect, "VorelEngine", "Rect", kCoreModule, System::ValueType)
 {
     ORVANE_FIELD(m_XMin, kOrvaneFieldPrivate);

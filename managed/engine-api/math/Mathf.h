@@ -10,5 +10,7 @@ struct Mathf : OrvaneObject
 
     // Equal within a millionth of the larger magnitude; near zero, in practice exactly equal.
     static bool Approximately(float a, float b);
+    // Into 0-1; NaN stays NaN.
+    static float Clamp01(float value);
 };
 }

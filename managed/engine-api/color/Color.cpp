@@ -1,0 +1,78 @@
+#include "managed/engine-api/color/Color.h"
+
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/ClassLibrary/String.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/ValueTypes.h"
+#include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/math/Mathf.h"
+
+namespace
+{
+// The class library's float equality: NaN equals NaN.
+bool SingleEquals(float left, float right) { return left == right || (left != left && right != right); }
+}
+
+namespace VorelEngine
+{
+void Color::ctor(float red, float green, float blue, float alpha)
+{
+    r = red;
+    g = green;
+    b = blue;
+    a = alpha;
+}
+
+void Color::ctor(float red, float green, float blue) { ctor(red, green, blue, 1.0f); }
+
+Color Color::op_Multiply(Color color, float factor)
+{
+    return { color.r * factor, color.g * factor, color.b * factor, color.a * factor };
+}
+
+Color Color::Lerp(Color from, Color to, float t)
+{
+    t = Mathf::Clamp01(t);
+    return { from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t };
+}
+
+Vector4 Color::ToVector4(Color color) { return { color.r, color.g, color.b, color.a }; }
+Color Color::FromVector4(Vector4 vector) { return { vector.x, vector.y, vector.z, vector.w }; }
+
+bool Color::Equals(Color other) const
+{
+    return SingleEquals(r, other.r) && SingleEquals(g, other.g) && SingleEquals(b, other.b) && SingleEquals(a, other.a);
+}
+
+bool Color::EqualsObject(OrvaneObject* other) const
+{
+    return other != nullptr && other->klass == OrvaneClassOf<Color>() && Equals(OrvaneUnboxValue<Color>(other));
+}
+
+OrvaneString* Color::ToString() const
+{
+    OrvaneArrayOf<OrvaneObject*>* arguments = OrvaneNewArrayOf<OrvaneObject*>(4);
+    arguments->Elements()[0] = OrvaneBoxValue(r);
+    arguments->Elements()[1] = OrvaneBoxValue(g);
+    arguments->Elements()[2] = OrvaneBoxValue(b);
+    arguments->Elements()[3] = OrvaneBoxValue(a);
+    return System::String_Format(OrvaneNewString("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})"), arguments);
+}
+}
+
+ORVANE_CLASS(VorelEngine::Color, "VorelEngine", "Color", kCoreModule, System::ValueType)
+{
+    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
+    ORVANE_FIELD(r, kOrvaneFieldPublic);
+    ORVANE_FIELD(g, kOrvaneFieldPublic);
+    ORVANE_FIELD(b, kOrvaneFieldPublic);
+    ORVANE_FIELD(a, kOrvaneFieldPublic);
+    ORVANE_METHOD("get_white", &VorelEngine::Color::get_white, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_black", &VorelEngine::Color::get_black, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_yellow", &VorelEngine::Color::get_yellow, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_clear", &VorelEngine::Color::get_clear, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("op_Multiply", &VorelEngine::Color::op_Multiply, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("Lerp", &VorelEngine::Color::Lerp, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("op_Implicit", &VorelEngine::Color::ToVector4, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("op_Implicit", &VorelEngine::Color::FromVector4, kOrvaneStatic, kOrvaneNotVirtual);
+}
