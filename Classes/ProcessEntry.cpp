@@ -130,8 +130,3 @@ bool IsPreciseStylusLocationEnabled()
 {
     return s_PreciseStylusLocations;
 }
-
-void TrapProcess()
-{
-    __builtin_trap();
-}

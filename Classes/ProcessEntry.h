@@ -45,5 +45,3 @@ void MarkProcessStartTime();
 void ResetShellFeatureFlags();
 bool IsGyroscopeUpdateEnabled();
 bool IsPreciseStylusLocationEnabled();
-// Stops the process with a trap instruction.
-[[noreturn]] void TrapProcess();
