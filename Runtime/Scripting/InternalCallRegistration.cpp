@@ -8,6 +8,7 @@
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
+#include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 #include "Runtime/Shaders/MaterialScripting.h"
@@ -53,4 +54,5 @@ void RegisterAllInternalCalls()
     RegisterMonoBehaviourBindings();
     RegisterResourceBindings();
     RegisterDebugBindings();
+    RegisterTransformBindings();
 }

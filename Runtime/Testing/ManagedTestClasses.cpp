@@ -9,6 +9,7 @@
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
+#include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 
@@ -34,6 +35,7 @@ OrvaneDomain* StartManagedTestRuntime()
         RegisterComponentBindings();
         RegisterMonoBehaviourBindings();
         RegisterResourceBindings();
+        RegisterTransformBindings();
         return orvane_init("ORVANE Root Domain");
     }();
     return domain;

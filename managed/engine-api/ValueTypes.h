@@ -8,7 +8,12 @@
 namespace VorelEngine
 {
 struct Vector2 { float x, y; };
-struct Vector3 { float x, y, z; };
+struct Vector3
+{
+    float x, y, z;
+    static Vector3 get_up() { return { 0.0f, 1.0f, 0.0f }; }
+    static Vector3 op_Addition(Vector3 a, Vector3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
+};
 struct Vector4 { float x, y, z, w; };
 struct Vector2Int { int32_t m_X, m_Y; };
 struct Vector3Int { int32_t m_X, m_Y, m_Z; };
