@@ -9,9 +9,8 @@
 
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
@@ -26,34 +25,6 @@ Function Binding(const char* name)
     RegisterDebugBindings();
     return reinterpret_cast<Function>(const_cast<void*>(orvane_resolve_internal_call(name)));
 }
-
-struct RecordedEntry
-{
-    std::string message;
-    std::string file;
-    int32_t line;
-    int32_t mode;
-    int32_t instanceID;
-};
-
-// Every entry whose message starts with "managed:" logged while it lives.
-class ManagedEntries
-{
-public:
-    ManagedEntries() { GetGlobalCallbacks().logHandlers.Register(nullptr, Record, this); }
-    ~ManagedEntries() { GetGlobalCallbacks().logHandlers.Unregister(Record, this); }
-    ManagedEntries(const ManagedEntries&) = delete;
-    ManagedEntries& operator=(const ManagedEntries&) = delete;
-
-    std::vector<RecordedEntry> entries;
-
-private:
-    static void Record(void* userData, const LogEntry& entry, LogType, bool)
-    {
-        if (std::string(entry.message).rfind("managed:", 0) == 0)
-            static_cast<ManagedEntries*>(userData)->entries.push_back({ entry.message, entry.file, entry.line, entry.mode, entry.instanceID });
-    }
-};
 
 class DebugBindingsTest : public ::testing::Test
 {
@@ -70,13 +41,14 @@ TEST_F(DebugBindingsTest, InternalLogMapsEachTypeToItsModeAtTheBindingsFileAndLi
         int32_t type;
         int32_t mode;
     } cases[] = { { 0, 0x4100 }, { 1, 0x204000 }, { 2, 0x4200 }, { 3, 0x4400 }, { 4, 0x24000 }, { 7, 0x204000 }, { -1, 0x204000 } };
-    ManagedEntries recorded;
+    LogRecorder recorder;
     for (const auto& test : cases)
         log(test.type, OrvaneNewString(("managed:" + std::to_string(test.type)).c_str()), nullptr);
-    ASSERT_EQ(recorded.entries.size(), std::size(cases));
+    const std::vector<RecordedLogEntry> entries = recorder.WithPrefix("managed:");
+    ASSERT_EQ(entries.size(), std::size(cases));
     for (size_t index = 0; index < std::size(cases); ++index)
     {
-        const RecordedEntry& entry = recorded.entries[index];
+        const RecordedLogEntry& entry = entries[index];
         EXPECT_EQ(entry.message, "managed:" + std::to_string(cases[index].type));
         EXPECT_EQ(entry.mode, cases[index].mode) << cases[index].type;
         EXPECT_EQ(entry.file, "Runtime/Export/Debug.bindings");
@@ -90,14 +62,15 @@ TEST_F(DebugBindingsTest, InternalLogNamesTheContextOnlyOnTheMainThread)
     VorelEngine::GameObject* context = OrvaneNew<VorelEngine::GameObject>();
     context->ctor(OrvaneNewString("Context"));
     const int32_t id = static_cast<::Object*>(context->m_CachedPtr)->GetInstanceID();
-    ManagedEntries recorded;
+    LogRecorder recorder;
     log(3, OrvaneNewString("managed:main"), context);
     OnFinishedScriptingThread([&] { log(3, OrvaneNewString("managed:worker"), context); });
     log(3, OrvaneNewString("managed:no context"), nullptr);
-    ASSERT_EQ(recorded.entries.size(), 3u);
-    EXPECT_EQ(recorded.entries[0].instanceID, id);
-    EXPECT_EQ(recorded.entries[1].instanceID, 0);
-    EXPECT_EQ(recorded.entries[2].instanceID, 0);
+    const std::vector<RecordedLogEntry> entries = recorder.WithPrefix("managed:");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].instanceID, id);
+    EXPECT_EQ(entries[1].instanceID, 0);
+    EXPECT_EQ(entries[2].instanceID, 0);
 }
 
 TEST_F(DebugBindingsTest, UnhandledExceptionOffTheMainThreadReturnsAndKeepsNothing)

@@ -9,11 +9,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/TransformBindings.h"
-#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
-#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Transform/Transform.h"
@@ -65,25 +64,6 @@ void InstallCountingLayer()
     CountedCall<6, Ptr, Ptr>::Install("VorelEngine.Transform::GetParent", "VorelEngine.Transform::GetParent()");
     CountedCall<7, void, Ptr, Ptr>::Install("VorelEngine.RectTransform::get_pivot_Injected", "VorelEngine.RectTransform::get_pivot_Injected(VorelEngine.Vector2&)");
 }
-
-// Every warning logged while it lives.
-class Warnings
-{
-public:
-    Warnings() { GetGlobalCallbacks().logHandlers.Register(nullptr, Record, this); }
-    ~Warnings() { GetGlobalCallbacks().logHandlers.Unregister(Record, this); }
-    Warnings(const Warnings&) = delete;
-    Warnings& operator=(const Warnings&) = delete;
-
-    std::vector<int32_t> instanceIDs;
-
-private:
-    static void Record(void* userData, const LogEntry& entry, LogType type, bool)
-    {
-        if (type == kLogTypeWarning)
-            static_cast<Warnings*>(userData)->instanceIDs.push_back(entry.instanceID);
-    }
-};
 
 constexpr float kHalfSqrt2 = 0.70710678f;
 const Quaternion kYaw90 { 0.0f, kHalfSqrt2, 0.0f, kHalfSqrt2 };
@@ -232,17 +212,17 @@ TEST_F(ManagedTransformTest, SettingTheParentPropertyOfARectTransformWarnsOnceAn
     auto* rect = Make<VorelEngine::RectTransform>("Rect", "RectTransform");
     auto* other = Make<VorelEngine::RectTransform>("Other", "RectTransform");
     VorelEngine::Transform* plain = Make("Plain");
-    Warnings warnings;
+    LogRecorder recorder;
     rect->set_parent(parent);
     EXPECT_EQ(rect->get_parent(), parent);
-    ASSERT_EQ(warnings.instanceIDs.size(), 1u);
-    EXPECT_EQ(warnings.instanceIDs[0], static_cast<::Object*>(rect->m_CachedPtr)->GetInstanceID()) << "the receiver is the context";
+    ASSERT_EQ(recorder.OfType(kLogTypeWarning).size(), 1u);
+    EXPECT_EQ(recorder.OfType(kLogTypeWarning)[0].instanceID, static_cast<::Object*>(rect->m_CachedPtr)->GetInstanceID()) << "the receiver is the context";
 
     other->SetParent(parent);
     other->set_parentDirect(nullptr);
     plain->set_parent(parent);
     EXPECT_EQ(plain->get_parent(), parent);
-    EXPECT_EQ(warnings.instanceIDs.size(), 1u);
+    EXPECT_EQ(recorder.OfType(kLogTypeWarning).size(), 1u);
     m_Roots.push_back(static_cast<::Transform*>(other->m_CachedPtr)->GetGameObjectPtr());
 }
 
