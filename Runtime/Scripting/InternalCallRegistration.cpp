@@ -8,6 +8,7 @@
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
+#include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
@@ -55,4 +56,5 @@ void RegisterAllInternalCalls()
     RegisterResourceBindings();
     RegisterDebugBindings();
     RegisterTransformBindings();
+    RegisterTimeBindings();
 }
