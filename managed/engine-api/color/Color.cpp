@@ -1,11 +1,11 @@
 #include "managed/engine-api/color/Color.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/ValueTypes.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/Mathf.h"
+#include "managed/engine-api/services/TextFormat.h"
 
 namespace
 {
@@ -51,12 +51,7 @@ bool Color::EqualsObject(OrvaneObject* other) const
 
 OrvaneString* Color::ToString() const
 {
-    OrvaneArrayOf<OrvaneObject*>* arguments = OrvaneNewArrayOf<OrvaneObject*>(4);
-    arguments->Elements()[0] = OrvaneBoxValue(r);
-    arguments->Elements()[1] = OrvaneBoxValue(g);
-    arguments->Elements()[2] = OrvaneBoxValue(b);
-    arguments->Elements()[3] = OrvaneBoxValue(a);
-    return System::String_Format(OrvaneNewString("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})"), arguments);
+    return TextFormat::FormatValues("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", r, g, b, a);
 }
 }
 

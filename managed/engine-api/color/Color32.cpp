@@ -1,10 +1,10 @@
 #include "managed/engine-api/color/Color32.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/color/Color.h"
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/services/TextFormat.h"
 
 namespace
 {
@@ -41,12 +41,7 @@ Color Color32::ToColor(Color32 color)
 
 OrvaneString* Color32::ToString() const
 {
-    OrvaneArrayOf<OrvaneObject*>* arguments = OrvaneNewArrayOf<OrvaneObject*>(4);
-    arguments->Elements()[0] = OrvaneBoxValue(r);
-    arguments->Elements()[1] = OrvaneBoxValue(g);
-    arguments->Elements()[2] = OrvaneBoxValue(b);
-    arguments->Elements()[3] = OrvaneBoxValue(a);
-    return System::String_Format(OrvaneNewString("RGBA({0}, {1}, {2}, {3})"), arguments);
+    return TextFormat::FormatValues("RGBA({0}, {1}, {2}, {3})", r, g, b, a);
 }
 }
 
