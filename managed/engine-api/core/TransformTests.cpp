@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,12 +16,23 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2f.h"
 #include "Runtime/Transform/Transform.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/core/RectTransform.h"
 
 using VorelEngine::Quaternion;
 using VorelEngine::Vector3;
+
+// The transform bindings copy these records through the managed references as they stand.
+static_assert(sizeof(Vector3) == sizeof(Vector3f) && offsetof(Vector3, z) == offsetof(Vector3f, z));
+static_assert(sizeof(VorelEngine::Vector2) == sizeof(Vector2f) && offsetof(VorelEngine::Vector2, y) == offsetof(Vector2f, y));
+static_assert(sizeof(Quaternion) == sizeof(Quaternionf) && offsetof(Quaternion, w) == offsetof(Quaternionf, w));
+static_assert(sizeof(VorelEngine::Rect) == sizeof(Rectf) && offsetof(VorelEngine::Rect, m_Height) == offsetof(Rectf, height));
+static_assert(sizeof(VorelEngine::Matrix4x4) == sizeof(Matrix4x4f) && offsetof(VorelEngine::Matrix4x4, m10) == sizeof(float), "column-major");
 
 namespace
 {
@@ -226,7 +238,7 @@ TEST_F(ManagedTransformTest, SettingTheParentPropertyOfARectTransformWarnsOnceAn
     m_Roots.push_back(static_cast<::Transform*>(other->m_CachedPtr)->GetGameObjectPtr());
 }
 
-TEST_F(ManagedTransformTest, LookAtANullOrDestroyedTargetChangesNothing)
+TEST_F(ManagedTransformTest, LookAtWithoutATargetOrDirectionChangesNothing)
 {
     VorelEngine::Transform* looker = Make("Looker");
     looker->set_rotation(kYaw90);
@@ -238,6 +250,9 @@ TEST_F(ManagedTransformTest, LookAtANullOrDestroyedTargetChangesNothing)
     const Quaternion rotation = looker->get_rotation();
     EXPECT_NEAR(rotation.y, kHalfSqrt2, 1e-6f);
     EXPECT_NEAR(rotation.w, kHalfSqrt2, 1e-6f);
+
+    looker->LookAt(looker->get_position(), Vector3::get_up());
+    EXPECT_NEAR(looker->get_rotation().y, kHalfSqrt2, 1e-6f) << "a target at its own position turns nothing";
 
     VorelEngine::Transform* target = Make("Target");
     target->set_position({ 0.0f, 0.0f, 5.0f });
