@@ -4,6 +4,7 @@
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
@@ -51,4 +52,5 @@ void RegisterAllInternalCalls()
     RegisterComponentBindings();
     RegisterMonoBehaviourBindings();
     RegisterResourceBindings();
+    RegisterMathBindings();
 }

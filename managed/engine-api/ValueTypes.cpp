@@ -4,30 +4,6 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 
-ORVANE_CLASS(VorelEngine::Vector2, "VorelEngine", "Vector2", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(x, kOrvaneFieldPublic);
-    ORVANE_FIELD(y, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(VorelEngine::Vector3, "VorelEngine", "Vector3", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(x, kOrvaneFieldPublic);
-    ORVANE_FIELD(y, kOrvaneFieldPublic);
-    ORVANE_FIELD(z, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(VorelEngine::Vector4, "VorelEngine", "Vector4", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(x, kOrvaneFieldPublic);
-    ORVANE_FIELD(y, kOrvaneFieldPublic);
-    ORVANE_FIELD(z, kOrvaneFieldPublic);
-    ORVANE_FIELD(w, kOrvaneFieldPublic);
-}
-
 ORVANE_CLASS(VorelEngine::Vector2Int, "VorelEngine", "Vector2Int", kCoreModule, System::ValueType)
 {
     ORVANE_FIELD(m_X, kOrvaneFieldPrivate);
@@ -39,15 +15,6 @@ ORVANE_CLASS(VorelEngine::Vector3Int, "VorelEngine", "Vector3Int", kCoreModule, 
     ORVANE_FIELD(m_X, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Y, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Z, kOrvaneFieldPrivate);
-}
-
-ORVANE_CLASS(VorelEngine::Quaternion, "VorelEngine", "Quaternion", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(x, kOrvaneFieldPublic);
-    ORVANE_FIELD(y, kOrvaneFieldPublic);
-    ORVANE_FIELD(z, kOrvaneFieldPublic);
-    ORVANE_FIELD(w, kOrvaneFieldPublic);
 }
 
 ORVANE_CLASS(VorelEngine::Color, "VorelEngine", "Color", kCoreModule, System::ValueType)

@@ -2,14 +2,15 @@
 // The engine's managed value types, laid out bit for bit as native code reads them.
 #include <cstdint>
 
+#include "managed/engine-api/math/Quaternion.h"
+#include "managed/engine-api/math/Vector2.h"
+#include "managed/engine-api/math/Vector3.h"
+#include "managed/engine-api/math/Vector4.h"
+
 namespace VorelEngine
 {
-struct Vector2 { float x, y; };
-struct Vector3 { float x, y, z; };
-struct Vector4 { float x, y, z, w; };
 struct Vector2Int { int32_t m_X, m_Y; };
 struct Vector3Int { int32_t m_X, m_Y, m_Z; };
-struct Quaternion { float x, y, z, w; };
 struct Color { float r, g, b, a; };
 struct Color32 { uint8_t r, g, b, a; };
 struct Rect { float m_XMin, m_YMin, m_Width, m_Height; };
