@@ -35,14 +35,6 @@ ORVANE_CLASS(VorelEngine::Color32, "VorelEngine", "Color32", kCoreModule, System
     ORVANE_FIELD(a, kOrvaneFieldPublic);
 }
 
-ORVANE_CLASS(VorelEngine::Rect, "VorelEngine", "Rect", kCoreModule, System::ValueType)
-{
-    ORVANE_FIELD(m_XMin, kOrvaneFieldPrivate);
-    ORVANE_FIELD(m_YMin, kOrvaneFieldPrivate);
-    ORVANE_FIELD(m_Width, kOrvaneFieldPrivate);
-    ORVANE_FIELD(m_Height, kOrvaneFieldPrivate);
-}
-
 ORVANE_CLASS(VorelEngine::RectInt, "VorelEngine", "RectInt", kCoreModule, System::ValueType)
 {
     ORVANE_FIELD(m_XMin, kOrvaneFieldPrivate);
@@ -51,36 +43,10 @@ ORVANE_CLASS(VorelEngine::RectInt, "VorelEngine", "RectInt", kCoreModule, System
     ORVANE_FIELD(m_Height, kOrvaneFieldPrivate);
 }
 
-ORVANE_CLASS(VorelEngine::Bounds, "VorelEngine", "Bounds", kCoreModule, System::ValueType)
-{
-    ORVANE_FIELD(m_Center, kOrvaneFieldPrivate);
-    ORVANE_FIELD(m_Extents, kOrvaneFieldPrivate);
-}
-
 ORVANE_CLASS(VorelEngine::BoundsInt, "VorelEngine", "BoundsInt", kCoreModule, System::ValueType)
 {
     ORVANE_FIELD(m_Position, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Size, kOrvaneFieldPrivate);
-}
-
-ORVANE_CLASS(VorelEngine::Matrix4x4, "VorelEngine", "Matrix4x4", kCoreModule, System::ValueType)
-{
-    ORVANE_FIELD(m00, kOrvaneFieldPublic);
-    ORVANE_FIELD(m10, kOrvaneFieldPublic);
-    ORVANE_FIELD(m20, kOrvaneFieldPublic);
-    ORVANE_FIELD(m30, kOrvaneFieldPublic);
-    ORVANE_FIELD(m01, kOrvaneFieldPublic);
-    ORVANE_FIELD(m11, kOrvaneFieldPublic);
-    ORVANE_FIELD(m21, kOrvaneFieldPublic);
-    ORVANE_FIELD(m31, kOrvaneFieldPublic);
-    ORVANE_FIELD(m02, kOrvaneFieldPublic);
-    ORVANE_FIELD(m12, kOrvaneFieldPublic);
-    ORVANE_FIELD(m22, kOrvaneFieldPublic);
-    ORVANE_FIELD(m32, kOrvaneFieldPublic);
-    ORVANE_FIELD(m03, kOrvaneFieldPublic);
-    ORVANE_FIELD(m13, kOrvaneFieldPublic);
-    ORVANE_FIELD(m23, kOrvaneFieldPublic);
-    ORVANE_FIELD(m33, kOrvaneFieldPublic);
 }
 
 ORVANE_CLASS(VorelEngine::LayerMask, "VorelEngine", "LayerMask", kCoreModule, System::ValueType)
