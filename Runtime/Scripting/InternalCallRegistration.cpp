@@ -5,6 +5,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DebugBindings.h"
+#include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
@@ -57,4 +58,5 @@ void RegisterAllInternalCalls()
     RegisterDebugBindings();
     RegisterTransformBindings();
     RegisterTimeBindings();
+    RegisterMathBindings();
 }
