@@ -275,9 +275,24 @@ struct Transform : Component
     Vector3 TransformPoint(Vector3 position);
     Vector3 InverseTransformPoint(Vector3 position);
 
+    // Degrees, each component made positive.
+    Vector3 get_eulerAngles();
+    void set_eulerAngles(Vector3 value);
+    Vector3 get_localEulerAngles();
+    void set_localEulerAngles(Vector3 value);
+    // World directions of the local x and z axes.
+    Vector3 get_right();
+    Vector3 get_forward();
+
     // World space adds the translation as it is; any other space value turns it by the rotation.
     void Translate(Vector3 translation, Space relativeTo);
     void Translate(Vector3 translation) { Translate(translation, Space_Local); }
+
+    // Local space (exactly 1) turns about the local axes; every other value about the world axes.
+    void Rotate(Vector3 eulers, Space relativeTo);
+    void Rotate(Vector3 eulers) { Rotate(eulers, Space_Local); }
+    // Moves the position about the world point and turns by the same angle (degrees) about the axis.
+    void RotateAround(Vector3 point, Vector3 axis, float angle);
 
     // Turns towards a world position with the given up direction.
     void Internal_LookAt(Vector3 worldPosition, Vector3 worldUp);

@@ -4,14 +4,9 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/ValueTypes.h"
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/math/FloatBits.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/engine-api/services/TextFormat.h"
-
-namespace
-{
-// The class library's float equality: NaN equals NaN.
-bool SingleEquals(float left, float right) { return left == right || (left != left && right != right); }
-}
 
 namespace VorelEngine
 {
@@ -39,9 +34,12 @@ Color Color::Lerp(Color from, Color to, float t)
 Vector4 Color::ToVector4(Color color) { return { color.r, color.g, color.b, color.a }; }
 Color Color::FromVector4(Vector4 vector) { return { vector.x, vector.y, vector.z, vector.w }; }
 
+bool Color::op_Equality(Color a, Color b) { return Vector4::op_Equality(ToVector4(a), ToVector4(b)); }
+int32_t Color::GetHashCode() const { return ToVector4(*this).GetHashCode(); }
+
 bool Color::Equals(Color other) const
 {
-    return SingleEquals(r, other.r) && SingleEquals(g, other.g) && SingleEquals(b, other.b) && SingleEquals(a, other.a);
+    return FloatEqualsExactly(r, other.r) && FloatEqualsExactly(g, other.g) && FloatEqualsExactly(b, other.b) && FloatEqualsExactly(a, other.a);
 }
 
 bool Color::EqualsObject(OrvaneObject* other) const
@@ -68,6 +66,8 @@ ORVANE_CLASS(VorelEngine::Color, "VorelEngine", "Color", kCoreModule, System::Va
     ORVANE_METHOD("get_clear", &VorelEngine::Color::get_clear, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("op_Multiply", &VorelEngine::Color::op_Multiply, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("Lerp", &VorelEngine::Color::Lerp, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("op_Equality", &VorelEngine::Color::op_Equality, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("op_Inequality", &VorelEngine::Color::op_Inequality, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("op_Implicit", &VorelEngine::Color::ToVector4, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("op_Implicit", &VorelEngine::Color::FromVector4, kOrvaneStatic, kOrvaneNotVirtual);
 }

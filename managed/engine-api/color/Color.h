@@ -1,5 +1,7 @@
 #pragma once
 // A float colour with the memory image of the engine's colour record; channels are never clamped.
+#include <cstdint>
+
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine
@@ -27,6 +29,11 @@ struct Color
     static Vector4 ToVector4(Color color);
     static Color FromVector4(Vector4 vector);
 
+    // Tolerant, through Vector4: the squared length of the difference below 9.9999994e-11.
+    static bool op_Equality(Color a, Color b);
+    static bool op_Inequality(Color a, Color b) { return !op_Equality(a, b); }
+    // The Vector4 hash of the exact channels.
+    int32_t GetHashCode() const;
     // Exact per channel; NaN equals NaN, +0 equals -0.
     bool Equals(Color other) const;
     // True only for a boxed Color exactly equal.

@@ -86,7 +86,12 @@ TEST(ManagedColorTest, NamedColoursConstructorsAndArithmetic)
 TEST(ManagedColorTest, EqualsIsExactPerChannelWithNaNEqualToItself)
 {
     const Color base { 0.25f, 0.5f, 0.75f, 1.0f };
-    EXPECT_FALSE(base.Equals({ 0.25f, 0.5f, 0.750001f, 1.0f }));
+    const Color near { 0.25f, 0.5f, 0.750001f, 1.0f };
+    EXPECT_FALSE(base.Equals(near));
+    EXPECT_TRUE(Color::op_Equality(base, near)) << "the operator is tolerant";
+    EXPECT_FALSE(Color::op_Equality(base, { 0.25f, 0.5f, 0.76f, 1.0f }));
+    EXPECT_EQ(base.GetHashCode(), Color(base).GetHashCode());
+    EXPECT_NE(Color({ 0.0f, 0.0f, 0.0f, 0.0f }).GetHashCode(), Color({ -0.0f, 0.0f, 0.0f, 0.0f }).GetHashCode()) << "the hash follows the exact bits";
     EXPECT_TRUE(Color({ 0.0f, 0.0f, 0.0f, 0.0f }).Equals({ -0.0f, 0.0f, 0.0f, 0.0f }));
     const Color notANumber { kNaN, 0.0f, 0.0f, 1.0f };
     EXPECT_TRUE(notANumber.Equals(notANumber));

@@ -144,6 +144,37 @@ Vector3 Transform::InverseTransformPoint(Vector3 position)
     return result;
 }
 
+Vector3 Transform::get_eulerAngles() { return get_rotation().get_eulerAngles(); }
+void Transform::set_eulerAngles(Vector3 value) { set_rotation(Quaternion::Euler(value)); }
+Vector3 Transform::get_localEulerAngles() { return get_localRotation().get_eulerAngles(); }
+void Transform::set_localEulerAngles(Vector3 value) { set_localRotation(Quaternion::Euler(value)); }
+Vector3 Transform::get_right() { return get_rotation() * Vector3::get_right(); }
+Vector3 Transform::get_forward() { return get_rotation() * Vector3::get_forward(); }
+
+void Transform::Rotate(Vector3 eulers, Space relativeTo)
+{
+    const Quaternion turn = Quaternion::Euler(eulers.x, eulers.y, eulers.z);
+    if (relativeTo == Space_Local)
+    {
+        set_localRotation(get_localRotation() * turn);
+        return;
+    }
+    // Equal to turn * rotation while the three reads agree: the turn about the world axes.
+    const Quaternion first = get_rotation();
+    const Quaternion second = get_rotation();
+    const Quaternion third = get_rotation();
+    set_rotation(first * ((Quaternion::Inverse(second) * turn) * third));
+}
+
+void Transform::RotateAround(Vector3 point, Vector3 axis, float angle)
+{
+    const Vector3 position = get_position();
+    const Quaternion turn = Quaternion::AngleAxis(angle, axis);
+    const Vector3 offset = turn * (position - point);
+    set_position(point + offset);
+    RotateAroundInternal(axis, angle * Quaternion::kDegreesToRadians);
+}
+
 void Transform::Translate(Vector3 translation, Space relativeTo)
 {
     const Vector3 position = get_position();
@@ -242,6 +273,10 @@ ORVANE_CLASS(VorelEngine::Transform, "VorelEngine", "Transform", kCoreModule, Vo
     ORVANE_METHOD("set_localRotation", &Transform::set_localRotation, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_localScale", &Transform::get_localScale, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_localScale", &Transform::set_localScale, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_eulerAngles", &Transform::get_eulerAngles, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_eulerAngles", &Transform::set_eulerAngles, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_right", &Transform::get_right, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_forward", &Transform::get_forward, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_parent", &Transform::get_parent, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_parent", &Transform::set_parent, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_childCount", &Transform::get_childCount, kOrvaneInstance, kOrvaneNotVirtual);

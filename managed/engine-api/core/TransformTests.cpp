@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/DebugBindings.h"
+#include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -66,6 +67,7 @@ void InstallCountingLayer()
     s_Installed = true;
     RegisterTransformBindings();
     RegisterDebugBindings();
+    RegisterMathBindings();
     CountedCall<0, void, Ptr, Ptr>::Install("VorelEngine.Transform::get_position_Injected", "VorelEngine.Transform::get_position_Injected(VorelEngine.Vector3&)");
     CountedCall<1, void, Ptr, Ptr>::Install("VorelEngine.Transform::set_position_Injected", "VorelEngine.Transform::set_position_Injected(VorelEngine.Vector3&)");
     CountedCall<2, void, Ptr, Ptr>::Install("VorelEngine.Transform::get_localRotation_Injected", "VorelEngine.Transform::get_localRotation_Injected(VorelEngine.Quaternion&)");
@@ -75,6 +77,8 @@ void InstallCountingLayer()
     CountedCall<5, int32_t, Ptr>::Install("VorelEngine.Transform::get_childCount", "VorelEngine.Transform::get_childCount()");
     CountedCall<6, Ptr, Ptr>::Install("VorelEngine.Transform::GetParent", "VorelEngine.Transform::GetParent()");
     CountedCall<7, void, Ptr, Ptr>::Install("VorelEngine.RectTransform::get_pivot_Injected", "VorelEngine.RectTransform::get_pivot_Injected(VorelEngine.Vector2&)");
+    CountedCall<8, void, Ptr, Ptr>::Install("VorelEngine.Transform::get_rotation_Injected", "VorelEngine.Transform::get_rotation_Injected(VorelEngine.Quaternion&)");
+    CountedCall<9, void, Ptr, Ptr>::Install("VorelEngine.Transform::set_rotation_Injected", "VorelEngine.Transform::set_rotation_Injected(VorelEngine.Quaternion&)");
 }
 
 constexpr float kHalfSqrt2 = 0.70710678f;
@@ -141,6 +145,43 @@ TEST_F(ManagedTransformTest, EachPropertyAccessIsOneInternalCall)
     s_InternalCalls = 0;
     transform->Translate({ 1.0f, 0.0f, 0.0f });
     EXPECT_EQ(s_InternalCalls, 3) << "read, turn the direction, write";
+    const Vector3 noTurn { 0.0f, 0.0f, 0.0f };
+    transform->Rotate(noTurn, VorelEngine::Space_World);
+    s_InternalCalls = 0;
+    transform->Rotate(noTurn, VorelEngine::Space_World);
+    EXPECT_EQ(s_InternalCalls, 4) << "three reads and one write of the transform";
+}
+
+TEST_F(ManagedTransformTest, RotateTreatsOnlySpaceOneAsLocal)
+{
+    const Quaternion kRoll90 { 0.0f, 0.0f, kHalfSqrt2, kHalfSqrt2 };
+    const struct
+    {
+        int32_t space;
+        bool local;
+    } cases[] = { { VorelEngine::Space_World, false }, { VorelEngine::Space_Local, true }, { 5, false } };
+    for (const auto& test : cases)
+    {
+        VorelEngine::Transform* transform = Make("Turned");
+        transform->set_rotation(kRoll90);
+        transform->Rotate({ 0.0f, 90.0f, 0.0f }, static_cast<VorelEngine::Space>(test.space));
+        // Local: the turn about the rolled y axis, which points along world -x; world: about world y.
+        const Quaternion expected = test.local ? kRoll90 * kYaw90 : kYaw90 * kRoll90;
+        const Quaternion actual = transform->get_rotation();
+        EXPECT_NEAR(std::fabs(Quaternion::Dot(actual, expected)), 1.0f, 1e-5f) << test.space;
+    }
+}
+
+TEST_F(ManagedTransformTest, RotateAroundMovesThePositionAndAddsTheTurn)
+{
+    VorelEngine::Transform* transform = Make("Orbiting");
+    transform->set_position({ 1.0f, 0.0f, 0.0f });
+    transform->RotateAround({ 0.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, 90.0f);
+    ExpectNear(transform->get_position(), { 0.0f, 0.0f, -1.0f });
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(transform->get_rotation(), kYaw90)), 1.0f, 1e-5f);
+    ExpectNear(transform->get_eulerAngles(), { 0.0f, 90.0f, 0.0f });
+    ExpectNear(transform->get_forward(), { 1.0f, 0.0f, 0.0f });
+    ExpectNear(transform->get_right(), { 0.0f, 0.0f, -1.0f });
 }
 
 TEST_F(ManagedTransformTest, TranslateTreatsEverySpaceButWorldAsLocal)
