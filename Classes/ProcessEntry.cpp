@@ -151,8 +151,3 @@ bool IsPreciseStylusLocationEnabled()
 {
     return s_PreciseStylusLocations;
 }
-
-void TrapProcess()
-{
-    __builtin_trap();
-}

@@ -53,5 +53,3 @@ void MarkProcessStartTime();
 void ResetShellFeatureFlags();
 bool IsGyroscopeUpdateEnabled();
 bool IsPreciseStylusLocationEnabled();
-// Stops the process with a trap instruction.
-[[noreturn]] void TrapProcess();

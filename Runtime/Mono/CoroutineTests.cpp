@@ -11,6 +11,7 @@
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/DebugBindings.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/RecordingComponent.h"
 
@@ -621,34 +623,25 @@ TEST_F(ManagedBehaviourTest, InvokeMemberCallsInstanceMethodsByNameWithNoneOrOne
     EXPECT_EQ(Journal().size(), 3u);
 }
 
-struct LoggedEntry
-{
-    int32_t type;
-    std::string text;
-    OrvaneObject* context;
-};
-std::vector<LoggedEntry> s_Logged;
-
-void RecordLog(int32_t type, OrvaneString* text, OrvaneObject* context)
-{
-    s_Logged.push_back({ type, text != nullptr ? OrvaneStringToUTF8(text) : "<null>", context });
-}
-
 TEST_F(ManagedBehaviourTest, LogMessageWritesAnOrdinaryEntryWithoutContext)
 {
-    orvane_add_internal_call("VorelEngine.DebugLogHandler::Internal_Log", reinterpret_cast<const void*>(&RecordLog));
-    s_Logged.clear();
+    RegisterDebugBindings();
+    LogRecorder recorder;
     VorelEngine::MonoBehaviour::LogMessage(reinterpret_cast<OrvaneObject*>(Text("Hello")));
     VorelEngine::MonoBehaviour::LogMessage(nullptr);
     VorelEngine::MonoBehaviour::LogMessage(reinterpret_cast<OrvaneObject*>(Managed()));
-    ASSERT_EQ(s_Logged.size(), 3u);
-    EXPECT_EQ(s_Logged[0].text, "Hello");
-    EXPECT_EQ(s_Logged[1].text, "Null");
-    EXPECT_EQ(s_Logged[2].text, "Runner (CoroutineScripts.Runner)") << "the object's own text";
-    for (const LoggedEntry& entry : s_Logged)
+    std::vector<RecordedLogEntry> logged;
+    for (const RecordedLogEntry& entry : recorder.OfType(kLogTypeLog))
+        if (entry.file == "Runtime/Export/Debug.bindings")
+            logged.push_back(entry);
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_EQ(logged[0].message, "Hello");
+    EXPECT_EQ(logged[1].message, "Null");
+    EXPECT_EQ(logged[2].message, "Runner (CoroutineScripts.Runner)") << "the object's own text";
+    for (const RecordedLogEntry& entry : logged)
     {
-        EXPECT_EQ(entry.type, 3);
-        EXPECT_EQ(entry.context, nullptr);
+        EXPECT_EQ(entry.mode, kLogModeScriptingLog | kLogModeDontExtractStacktrace);
+        EXPECT_EQ(entry.instanceID, 0);
     }
 }
 

@@ -7,9 +7,13 @@
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/InputBindings.h"
+#include "Runtime/Export/DebugBindings.h"
+#include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
+#include "Runtime/Export/TimeBindings.h"
+#include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 #include "Runtime/Shaders/MaterialScripting.h"
@@ -57,4 +61,8 @@ void RegisterAllInternalCalls()
     RegisterCameraBindings();
     RegisterInputBindings();
     RegisterDisplayBindings();
+    RegisterDebugBindings();
+    RegisterTransformBindings();
+    RegisterTimeBindings();
+    RegisterMathBindings();
 }

@@ -48,12 +48,6 @@ void FixtureIsLightmapBakeTypeSupported(int32_t bakeType, void* answerAddress)
 
 void FixtureAudioSourcePlay(OrvaneObject* source) { s_Calls.lastAudioSource = source; }
 
-void FixtureReapplyDrivenProperties(OrvaneObject* rect)
-{
-    ++s_Calls.reapplyDrivenProperties;
-    s_Calls.lastReappliedRect = rect;
-}
-
 OrvaneString* FixtureExtractStackTrace()
 {
     return s_Calls.managedStackTrace.empty() ? nullptr : OrvaneNewString(s_Calls.managedStackTrace.c_str());
@@ -105,6 +99,7 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "GameObject" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Component" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Transform" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "RectTransform" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Behaviour" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "MonoBehaviour" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "ScriptableObject" },
@@ -237,8 +232,6 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureIsLightmapBakeTypeSupported>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioSourcePlay"))
         OrvaneAddMethod<&FixtureAudioSourcePlay>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("RectTransform", "SendReapplyDrivenProperties"))
-        OrvaneAddMethod<&FixtureReapplyDrivenProperties>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
         OrvaneAddMethod<&FixtureNoOp>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
 }

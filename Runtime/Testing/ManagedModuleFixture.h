@@ -26,8 +26,6 @@ struct ManagedModuleFixtureCalls
     std::string projectFolder;
     FixtureQuitAnswer quitAnswer = kFixtureQuitYes;
     void* lastAudioSource = nullptr;
-    int32_t reapplyDrivenProperties = 0;
-    void* lastReappliedRect = nullptr;
     std::string managedStackTrace;      // StackTraceUtility.ExtractStackTrace's answer; empty answers null
     bool exceptionTextThrows = false;   // StackTraceUtility.ExtractStringFromExceptionInternal raises
     int32_t exceptionTextCalls = 0;

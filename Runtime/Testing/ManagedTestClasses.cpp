@@ -12,6 +12,7 @@
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
+#include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 
@@ -40,6 +41,7 @@ OrvaneDomain* StartManagedTestRuntime()
         RegisterCameraBindings();
         RegisterInputBindings();
         RegisterDisplayBindings();
+        RegisterTransformBindings();
         return orvane_init("ORVANE Root Domain");
     }();
     return domain;

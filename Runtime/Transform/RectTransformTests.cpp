@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/Animation/IAnimationBinding.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "managed/engine-api/core/RectTransform.h"
 
 using UI::RectTransform;
 
@@ -416,21 +418,31 @@ TEST_F(RectTransformTest, RemovalBroadcastsOnlyInModeOne)
     EXPECT_EQ("parent:OnRectTransformRemoved child:OnRectTransformRemoved ", RecordingComponent::Journal());
 }
 
+int32_t s_ReappliedCount = 0;
+void* s_LastReapplied = nullptr;
+void RecordReapplied(VorelEngine::RectTransform* driven)
+{
+    ++s_ReappliedCount;
+    s_LastReapplied = driven;
+}
+
 TEST_F(RectTransformTest, DrivenPropertiesAreReappliedByManagedCodeOnlyWhileScriptingRuns)
 {
     RectTransform& rect = Rect("Rect");
-    GetManagedModuleFixtureCalls() = ManagedModuleFixtureCalls();
+    s_ReappliedCount = 0;
     rect.Deactivate(0);
-    EXPECT_EQ(0, GetManagedModuleFixtureCalls().reapplyDrivenProperties);
+    EXPECT_EQ(0, s_ReappliedCount);
 
     ScopedFixtureMonoManager manager;
     ASSERT_STREQ("SendReapplyDrivenProperties", GetScriptingMethodName(GetCoreScriptingClasses().Method(kCoreRectTransformSendReapplyDrivenProperties)));
-    ScriptingClassPtr transformClass = GetScriptingClassFromImage(reinterpret_cast<ScriptingImagePtr>(GetManagedTestImage(kTestCoreModuleImage)), "VorelEngine", "Transform");
-    ScriptingObjectPtr wrapper = CreateScriptingWrapperForObject(transformClass, &rect);
+    auto* listener = OrvaneNewDelegate<VorelEngine::RectTransform::ReapplyDrivenProperties>(nullptr, &RecordReapplied);
+    VorelEngine::RectTransform::add_reapplyDrivenProperties(listener);
+    ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(&rect);
     ASSERT_NE(nullptr, wrapper);
     rect.Deactivate(0);
-    EXPECT_EQ(1, GetManagedModuleFixtureCalls().reapplyDrivenProperties);
-    EXPECT_EQ(static_cast<void*>(wrapper), GetManagedModuleFixtureCalls().lastReappliedRect);
+    VorelEngine::RectTransform::remove_reapplyDrivenProperties(listener);
+    EXPECT_EQ(1, s_ReappliedCount);
+    EXPECT_EQ(static_cast<void*>(wrapper), s_LastReapplied);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -249,7 +249,92 @@ private:
     GameObject* RequireGameObject();
 };
 
-struct Transform : Component {};
+enum Space : int32_t
+{
+    Space_World = 0,
+    Space_Local = 1,
+};
+
+// Position, rotation, scale and hierarchy of a game object. Every property access is one internal
+// call; nothing is cached here, so a script that needs a value several times reads it once.
+struct Transform : Component
+{
+    Vector3 get_position();
+    void set_position(Vector3 value);
+    Vector3 get_localPosition();
+    void set_localPosition(Vector3 value);
+    Quaternion get_rotation();
+    void set_rotation(Quaternion value);
+    Quaternion get_localRotation();
+    void set_localRotation(Quaternion value);
+    Vector3 get_localScale();
+    void set_localScale(Vector3 value);
+    Matrix4x4 get_worldToLocalMatrix();
+    Matrix4x4 get_localToWorldMatrix();
+    Vector3 TransformDirection(Vector3 direction);
+    Vector3 TransformPoint(Vector3 position);
+    Vector3 InverseTransformPoint(Vector3 position);
+
+    // Degrees, each component made positive.
+    Vector3 get_eulerAngles();
+    void set_eulerAngles(Vector3 value);
+    Vector3 get_localEulerAngles();
+    void set_localEulerAngles(Vector3 value);
+    // World directions of the local x and z axes.
+    Vector3 get_right();
+    Vector3 get_forward();
+
+    // World space adds the translation as it is; any other space value turns it by the rotation.
+    void Translate(Vector3 translation, Space relativeTo);
+    void Translate(Vector3 translation) { Translate(translation, Space_Local); }
+
+    // Local space (exactly 1) turns about the local axes; every other value about the world axes.
+    void Rotate(Vector3 eulers, Space relativeTo);
+    void Rotate(Vector3 eulers) { Rotate(eulers, Space_Local); }
+    // Moves the position about the world point and turns by the same angle (degrees) about the axis.
+    void RotateAround(Vector3 point, Vector3 axis, float angle);
+
+    // Turns towards a world position with the given up direction.
+    void Internal_LookAt(Vector3 worldPosition, Vector3 worldUp);
+    void LookAt(Vector3 worldPosition, Vector3 worldUp) { Internal_LookAt(worldPosition, worldUp); }
+    // Nothing for a null or destroyed target.
+    void LookAt(Transform* target, Vector3 worldUp);
+    void LookAt(Transform* target);
+    // About a world axis, by radians.
+    void RotateAroundInternal(Vector3 axis, float radians);
+
+    // Null at a root.
+    Transform* GetParent();
+    Transform* get_parent() { return GetParent(); }
+    Transform* get_parentDirect() { return GetParent(); }
+    // Warns when the receiver is exactly a rect transform, which should use SetParent; re-parents
+    // in every case, keeping the world pose.
+    void set_parent(Transform* value);
+    void set_parentDirect(Transform* value) { SetParent(value, true); }
+    void SetParent(Transform* parent) { SetParent(parent, true); }
+    // A null or destroyed parent makes this a root; true keeps the world pose, false the local values.
+    void SetParent(Transform* parent, bool worldPositionStays);
+    int32_t get_childCount();
+    // VorelException "Transform child out of bounds" outside 0 .. childCount - 1.
+    Transform* GetChild(int32_t index);
+    void SetAsFirstSibling();
+    // True for this transform and its ancestors; ArgumentNullException "parent" for none.
+    bool IsChildOf(Transform* parent);
+    System::Collections::IEnumerator* GetEnumerator();
+};
+
+// Walks a transform's children, reading the child count at every step, so children added or
+// removed during the walk change where it stops.
+struct TransformChildEnumerator : OrvaneObject
+{
+    Transform* outer;
+    int32_t currentIndex;  // -1 before the first child
+
+    void ctor(Transform* outerTransform);
+    bool MoveNext();
+    OrvaneObject* get_Current();
+    void Reset() { currentIndex = -1; }
+};
 
 struct Behaviour : Component
 {

@@ -9,7 +9,7 @@ namespace
 {
 constexpr const char* kIMGUIModule = "VorelEngine.IMGUIModule.dll";
 
-void* (*s_AnimationCurveCreate)(void) = nullptr;
+void* (*s_AnimationCurveCreate)(OrvaneArrayOf<VorelEngine::Keyframe>*) = nullptr;
 void (*s_AnimationCurveDestroy)(void*) = nullptr;
 void* (*s_GradientInit)(void) = nullptr;
 void (*s_GradientCleanup)(OrvaneObject*) = nullptr;
@@ -21,7 +21,10 @@ void (*s_GUIStyleDestroy)(void*) = nullptr;
 
 namespace VorelEngine
 {
-void AnimationCurve::ctor() { m_Ptr = OrvaneInternalCall(s_AnimationCurveCreate, "VorelEngine.AnimationCurve::Internal_Create()")(); }
+void AnimationCurve::ctor(OrvaneArrayOf<Keyframe>* keys)
+{
+    m_Ptr = OrvaneInternalCall(s_AnimationCurveCreate, "VorelEngine.AnimationCurve::Internal_Create(VorelEngine.Keyframe[])")(keys);
+}
 void Gradient::ctor() { m_Ptr = OrvaneInternalCall(s_GradientInit, "VorelEngine.Gradient::Init()")(); }
 void RectOffset::ctor() { m_Ptr = OrvaneInternalCall(s_RectOffsetCreate, "VorelEngine.RectOffset::InternalCreate()")(); }
 void GUIStyle::ctor() { m_Ptr = OrvaneInternalCall(s_GUIStyleCreate, "VorelEngine.GUIStyle::Internal_Create()")(); }
@@ -56,11 +59,23 @@ void GUIStyle::Finalize()
 }
 }
 
+ORVANE_CLASS(VorelEngine::Keyframe, "VorelEngine", "Keyframe", kCoreModule, System::ValueType)
+{
+    ORVANE_FIELD(m_Time, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_Value, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_InTangent, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_OutTangent, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_WeightedMode, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_InWeight, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_OutWeight, kOrvaneFieldPrivate);
+}
+
 ORVANE_CLASS(VorelEngine::AnimationCurve, "VorelEngine", "AnimationCurve", kCoreModule, System::Object)
 {
     ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
     ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
-    ORVANE_METHOD(".ctor", &VorelEngine::AnimationCurve::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD(".ctor", static_cast<void (VorelEngine::AnimationCurve::*)()>(&VorelEngine::AnimationCurve::ctor), kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD(".ctor", static_cast<void (VorelEngine::AnimationCurve::*)(OrvaneArrayOf<VorelEngine::Keyframe>*)>(&VorelEngine::AnimationCurve::ctor), kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Finalize", &VorelEngine::AnimationCurve::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
 }
 

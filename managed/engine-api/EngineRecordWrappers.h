@@ -2,19 +2,36 @@
 // Managed wrappers of engine records: the first field points to the native record, which the
 // parameterless constructor creates through the engine's internal call and the finalizer frees
 // through another; the runtime runs the base finalizer after it.
+#include <cstdint>
+
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine
 {
+// One key of a float curve, as the engine's key record.
+struct Keyframe
+{
+    float m_Time;
+    float m_Value;
+    float m_InTangent;
+    float m_OutTangent;
+    int32_t m_WeightedMode;
+    float m_InWeight;
+    float m_OutWeight;
+};
+static_assert(sizeof(Keyframe) == 28, "seven 32-bit fields, copied into the native curve");
+
 struct AnimationCurve : OrvaneObject
 {
-    void* m_Ptr;
-    void ctor();
+    void* m_Ptr;  // the native curve; zero when its creation failed
+    // Keys in any order; null gives a curve without keys.
+    void ctor(OrvaneArrayOf<Keyframe>* keys);
+    void ctor() { ctor(nullptr); }
     void Finalize();
 };
 struct Gradient : OrvaneObject
 {
-    void* m_Ptr;
+    void* m_Ptr;  // the native gradient; zero when its creation failed
     void ctor();
     void Finalize();
 };

@@ -4,30 +4,6 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 
-ORVANE_CLASS(VorelEngine::Vector2, "VorelEngine", "Vector2", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(x, kOrvaneFieldPublic);
-    ORVANE_FIELD(y, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(VorelEngine::Vector3, "VorelEngine", "Vector3", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(x, kOrvaneFieldPublic);
-    ORVANE_FIELD(y, kOrvaneFieldPublic);
-    ORVANE_FIELD(z, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(VorelEngine::Vector4, "VorelEngine", "Vector4", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(x, kOrvaneFieldPublic);
-    ORVANE_FIELD(y, kOrvaneFieldPublic);
-    ORVANE_FIELD(z, kOrvaneFieldPublic);
-    ORVANE_FIELD(w, kOrvaneFieldPublic);
-}
-
 ORVANE_CLASS(VorelEngine::Vector2Int, "VorelEngine", "Vector2Int", kCoreModule, System::ValueType)
 {
     ORVANE_FIELD(m_X, kOrvaneFieldPrivate);
@@ -41,41 +17,6 @@ ORVANE_CLASS(VorelEngine::Vector3Int, "VorelEngine", "Vector3Int", kCoreModule, 
     ORVANE_FIELD(m_Z, kOrvaneFieldPrivate);
 }
 
-ORVANE_CLASS(VorelEngine::Quaternion, "VorelEngine", "Quaternion", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(x, kOrvaneFieldPublic);
-    ORVANE_FIELD(y, kOrvaneFieldPublic);
-    ORVANE_FIELD(z, kOrvaneFieldPublic);
-    ORVANE_FIELD(w, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(VorelEngine::Color, "VorelEngine", "Color", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(r, kOrvaneFieldPublic);
-    ORVANE_FIELD(g, kOrvaneFieldPublic);
-    ORVANE_FIELD(b, kOrvaneFieldPublic);
-    ORVANE_FIELD(a, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(VorelEngine::Color32, "VorelEngine", "Color32", kCoreModule, System::ValueType)
-{
-    ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
-    ORVANE_FIELD(r, kOrvaneFieldPublic);
-    ORVANE_FIELD(g, kOrvaneFieldPublic);
-    ORVANE_FIELD(b, kOrvaneFieldPublic);
-    ORVANE_FIELD(a, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(VorelEngine::Rect, "VorelEngine", "Rect", kCoreModule, System::ValueType)
-{
-    ORVANE_FIELD(m_XMin, kOrvaneFieldPrivate);
-    ORVANE_FIELD(m_YMin, kOrvaneFieldPrivate);
-    ORVANE_FIELD(m_Width, kOrvaneFieldPrivate);
-    ORVANE_FIELD(m_Height, kOrvaneFieldPrivate);
-}
-
 ORVANE_CLASS(VorelEngine::RectInt, "VorelEngine", "RectInt", kCoreModule, System::ValueType)
 {
     ORVANE_FIELD(m_XMin, kOrvaneFieldPrivate);
@@ -84,36 +25,10 @@ ORVANE_CLASS(VorelEngine::RectInt, "VorelEngine", "RectInt", kCoreModule, System
     ORVANE_FIELD(m_Height, kOrvaneFieldPrivate);
 }
 
-ORVANE_CLASS(VorelEngine::Bounds, "VorelEngine", "Bounds", kCoreModule, System::ValueType)
-{
-    ORVANE_FIELD(m_Center, kOrvaneFieldPrivate);
-    ORVANE_FIELD(m_Extents, kOrvaneFieldPrivate);
-}
-
 ORVANE_CLASS(VorelEngine::BoundsInt, "VorelEngine", "BoundsInt", kCoreModule, System::ValueType)
 {
     ORVANE_FIELD(m_Position, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Size, kOrvaneFieldPrivate);
-}
-
-ORVANE_CLASS(VorelEngine::Matrix4x4, "VorelEngine", "Matrix4x4", kCoreModule, System::ValueType)
-{
-    ORVANE_FIELD(m00, kOrvaneFieldPublic);
-    ORVANE_FIELD(m10, kOrvaneFieldPublic);
-    ORVANE_FIELD(m20, kOrvaneFieldPublic);
-    ORVANE_FIELD(m30, kOrvaneFieldPublic);
-    ORVANE_FIELD(m01, kOrvaneFieldPublic);
-    ORVANE_FIELD(m11, kOrvaneFieldPublic);
-    ORVANE_FIELD(m21, kOrvaneFieldPublic);
-    ORVANE_FIELD(m31, kOrvaneFieldPublic);
-    ORVANE_FIELD(m02, kOrvaneFieldPublic);
-    ORVANE_FIELD(m12, kOrvaneFieldPublic);
-    ORVANE_FIELD(m22, kOrvaneFieldPublic);
-    ORVANE_FIELD(m32, kOrvaneFieldPublic);
-    ORVANE_FIELD(m03, kOrvaneFieldPublic);
-    ORVANE_FIELD(m13, kOrvaneFieldPublic);
-    ORVANE_FIELD(m23, kOrvaneFieldPublic);
-    ORVANE_FIELD(m33, kOrvaneFieldPublic);
 }
 
 ORVANE_CLASS(VorelEngine::LayerMask, "VorelEngine", "LayerMask", kCoreModule, System::ValueType)

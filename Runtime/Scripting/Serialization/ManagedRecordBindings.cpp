@@ -15,26 +15,44 @@ namespace
 // the collector's finalizer thread.
 std::atomic<int32_t> s_LiveRecords[kManagedRecordKindCount];
 
-template<class Record>
-void* CreateRecord(ManagedRecordKind kind)
+// Counts a record the create call hands out; null (a failed creation) is not counted.
+void* TrackCreated(void* record, ManagedRecordKind kind)
 {
-    Record* record = NewObjectWithLabel<Record>(kMemScriptManager);
-    s_LiveRecords[kind].fetch_add(1, std::memory_order_relaxed);
+    if (record != nullptr)
+        s_LiveRecords[kind].fetch_add(1, std::memory_order_relaxed);
     return record;
 }
 
-// Null does nothing.
 template<class Record>
-void DestroyRecord(void* record, ManagedRecordKind kind)
+void* CreateRecord(ManagedRecordKind kind)
+{
+    return TrackCreated(NewObjectWithLabel<Record>(kMemScriptManager), kind);
+}
+
+// Null does nothing.
+template<class Record, void (*Free)(Record*)>
+void DestroyRecordWith(void* record, ManagedRecordKind kind)
 {
     if (record == nullptr)
         return;
-    DeleteObjectWithLabel(static_cast<Record*>(record), kMemScriptManager);
+    Free(static_cast<Record*>(record));
     s_LiveRecords[kind].fetch_sub(1, std::memory_order_relaxed);
 }
 
-void* AnimationCurve_Internal_Create() { return CreateRecord<AnimationCurve>(kManagedRecordCurve); }
-void AnimationCurve_Internal_Destroy(void* curve) { DestroyRecord<AnimationCurve>(curve, kManagedRecordCurve); }
+template<class Record>
+void DeleteScriptRecord(Record* record) { DeleteObjectWithLabel(record, kMemScriptManager); }
+
+template<class Record>
+void DestroyRecord(void* record, ManagedRecordKind kind) { DestroyRecordWith<Record, &DeleteScriptRecord<Record>>(record, kind); }
+
+// The managed keys are the engine's 28-byte key records; a null array gives a curve without keys.
+void* AnimationCurve_Internal_Create(ScriptingArrayPtr keys)
+{
+    ScriptingArrayView<Keyframe> view(keys);
+    return TrackCreated(AnimationCurve::CreateFromKeys(view.elements.data(), static_cast<int>(view.elements.size())), kManagedRecordCurve);
+}
+
+void AnimationCurve_Internal_Destroy(void* curve) { DestroyRecordWith<AnimationCurve, &AnimationCurve::Delete>(curve, kManagedRecordCurve); }
 void* Gradient_Init() { return CreateRecord<Gradient>(kManagedRecordGradient); }
 // A null gradient or one without a record raises ArgumentNullException "_vorel_self".
 void Gradient_Cleanup(ScriptingObjectPtr self) { DestroyRecord<Gradient>(GetPointerHolderSelfOrThrow<Gradient>(self), kManagedRecordGradient); }

@@ -55,7 +55,6 @@ ORVANE_CLASS(VorelEngine::Component, "VorelEngine", "Component", kCoreModule, Vo
     ORVANE_METHOD("get_transform", &VorelEngine::Component::get_transform, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_gameObject", &VorelEngine::Component::get_gameObject, kOrvaneInstance, kOrvaneNotVirtual);
 }
-ORVANE_CLASS(VorelEngine::Transform, "VorelEngine", "Transform", kCoreModule, VorelEngine::Component) {}
 ORVANE_CLASS(VorelEngine::Behaviour, "VorelEngine", "Behaviour", kCoreModule, VorelEngine::Component)
 {
     ORVANE_METHOD("get_enabled", &VorelEngine::Behaviour::get_enabled, kOrvaneInstance, kOrvaneNotVirtual);

@@ -1,25 +1,74 @@
 #include "managed/engine-api/math/Mathf.h"
 
-#include <cmath>
-
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 
-namespace
-{
-// The first operand only when it is strictly greater, so NaN falls through to the second.
-float Max(float a, float b) { return a > b ? a : b; }
-}
-
 namespace VorelEngine
 {
-const float Mathf::Epsilon = 1.17549435e-38f;
-
-bool Mathf::Approximately(float a, float b)
+float Mathf::InverseLerp(float a, float b, float value)
 {
-    return std::fabs(b - a) < Max(0.000001f * Max(std::fabs(a), std::fabs(b)), Epsilon * 8.0f);
+    if (a == b)
+        return 0.0f;
+    const float r = (value - a) / (b - a);
+    return Clamp01(r);
 }
+
+float Mathf::Repeat(float t, float length)
+{
+    const float r = t - std::floor(t / length) * length;
+    if (r < 0.0f)
+        return 0.0f;
+    return r > length ? length : r;
+}
+
+float Mathf::DeltaAngle(float current, float target)
+{
+    const float delta = Repeat(target - current, 360.0f);
+    return delta > 180.0f ? delta - 360.0f : delta;
+}
+
+float Mathf::LerpAngle(float a, float b, float t)
+{
+    float delta = Repeat(b - a, 360.0f);
+    if (delta > 180.0f)
+        delta -= 360.0f;
+    return a + delta * Clamp01(t);
+}
+
+float Mathf::SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
+{
+    smoothTime = Max(smoothTime, 0.0001f);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * deltaTime;
+    const float decay = 1.0f / (((1.0f + x) + x * (x * 0.48f)) + x * (x * (x * 0.235f)));
+    float change = current - target;
+    const float goal = target;
+    const float maxChange = maxSpeed * smoothTime;
+    change = change < -maxChange ? -maxChange : (change > maxChange ? maxChange : change);
+    target = current - change;
+    const float temp = (*currentVelocity + omega * change) * deltaTime;
+    float output = target + (change + temp) * decay;
+    float velocity;
+    if ((goal - current > 0.0f) == (output > goal))
+    {
+        output = goal;
+        velocity = (output - goal) / deltaTime;
+    }
+    else
+    {
+        velocity = (*currentVelocity - omega * temp) * decay;
+    }
+    *currentVelocity = velocity;
+    return output;
+}
+}
+
+ORVANE_CLASS(VorelEngine::FloatLimits, "VorelEngine", "FloatLimits", kCoreModule, System::Object)
+{
+    ORVANE_STATIC_FIELD(MinNormal, kOrvaneFieldPublic | kOrvaneFieldReadOnly);
+    ORVANE_STATIC_FIELD(MinDenormal, kOrvaneFieldPublic | kOrvaneFieldReadOnly);
+    ORVANE_STATIC_FIELD(FlushToZeroEnabled, kOrvaneFieldPublic | kOrvaneFieldReadOnly);
 }
 
 ORVANE_CLASS(VorelEngine::Mathf, "VorelEngine", "Mathf", kCoreModule, System::Object)

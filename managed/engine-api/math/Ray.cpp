@@ -1,8 +1,13 @@
 #include "managed/engine-api/math/Ray.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/math/ValueFormat.h"
+
+namespace VorelEngine
+{
+OrvaneString* Ray::ToString() const { return FormatBoxed("Origin: {0}, Dir: {1}", m_Origin, m_Direction); }
+}
 
 ORVANE_CLASS(VorelEngine::Ray, "VorelEngine", "Ray", kCoreModule, System::ValueType)
 {

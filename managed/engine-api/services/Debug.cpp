@@ -26,6 +26,7 @@ void DebugLogHandler::Internal_Log(LogType level, OrvaneString* message, Object*
 }
 
 void Debug::Log(OrvaneObject* message) { DebugLogHandler::Internal_Log(LogType_Log, MessageText(message), nullptr); }
+void Debug::LogWarning(OrvaneObject* message, Object* context) { DebugLogHandler::Internal_Log(LogType_Warning, MessageText(message), context); }
 }
 
 ORVANE_CLASS(VorelEngine::LogType, "VorelEngine", "LogType", kCoreModule, System::Enum) {}
@@ -33,4 +34,5 @@ ORVANE_CLASS(VorelEngine::DebugLogHandler, "VorelEngine", "DebugLogHandler", kCo
 ORVANE_CLASS(VorelEngine::Debug, "VorelEngine", "Debug", kCoreModule, System::Object)
 {
     ORVANE_METHOD("Log", &VorelEngine::Debug::Log, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogWarning", &VorelEngine::Debug::LogWarning, kOrvaneStatic, kOrvaneNotVirtual);
 }

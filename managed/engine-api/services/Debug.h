@@ -28,5 +28,7 @@ struct Debug : OrvaneObject
 {
     // An ordinary message: the object's text, or "Null".
     static void Log(OrvaneObject* message);
+    // A warning with the message's text and a context object (null allowed).
+    static void LogWarning(OrvaneObject* message, Object* context);
 };
 }

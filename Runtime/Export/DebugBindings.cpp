@@ -1,0 +1,59 @@
+#include "Runtime/Export/DebugBindings.h"
+
+#include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Threads/ThreadUtility.h"
+
+namespace
+{
+constexpr const char* kManagedLogFile = "Runtime/Export/Debug.bindings";
+constexpr int32_t kManagedLogLine = 43;
+
+// Managed entries come with their own stack trace, so the log call does not extract one; an
+// unknown type is logged as an assert.
+int32_t LogModeForManagedLogType(int32_t logType)
+{
+    switch (logType)
+    {
+        case 0: return kLogModeScriptingError | kLogModeDontExtractStacktrace;
+        case 2: return kLogModeScriptingWarning | kLogModeDontExtractStacktrace;
+        case 3: return kLogModeScriptingLog | kLogModeDontExtractStacktrace;
+        case 4: return kLogModeScriptingException | kLogModeDontExtractStacktrace;
+        default: return kLogModeScriptingAssertion | kLogModeDontExtractStacktrace;
+    }
+}
+
+void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, ScriptingObjectPtr context)
+{
+    const core::string text = ScriptingStringToEngineString(message);
+    LogEntry entry;
+    entry.message = text.c_str();
+    entry.file = kManagedLogFile;
+    entry.line = kManagedLogLine;
+    entry.mode = LogModeForManagedLogType(logType);
+    // Instance ids are read on the main thread only.
+    entry.instanceID = IsMainThread() ? GetInstanceIDFromScriptingWrapper(context) : 0;
+    LogMessage(entry);
+}
+
+// The managed side's last resort: on the main thread the process ends with the texts kept for the
+// crash report; other threads leave the exception to their own handling.
+void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ScriptingStringPtr exceptionType, ScriptingStringPtr message,
+    ScriptingStringPtr stackTrace)
+{
+    if (!IsMainThread())
+        return;
+    StorePlatformTexts(exceptionType, message, stackTrace);
+    TrapProcess();
+}
+}
+
+void RegisterDebugBindings()
+{
+    RegisterInternalCall("VorelEngine.DebugLogHandler::Internal_Log", reinterpret_cast<const void*>(&DebugLogHandler_Internal_Log));
+    RegisterInternalCall("VorelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+        reinterpret_cast<const void*>(&UnhandledExceptionHandler_NativeUnhandledExceptionHandler));
+}

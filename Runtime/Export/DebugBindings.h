@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the internal calls of the managed log sink (VorelEngine.DebugLogHandler) and of the
+// catcher of unhandled managed exceptions (VorelEngine.UnhandledExceptionHandler).
+void RegisterDebugBindings();
+

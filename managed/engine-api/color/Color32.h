@@ -1,0 +1,23 @@
+#pragma once
+// A colour of four bytes: one 32-bit word with r in the lowest byte.
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/OrvaneObject.h"
+
+namespace VorelEngine
+{
+struct Color;
+
+struct Color32
+{
+    uint8_t r, g, b, a;
+
+    void ctor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
+
+    // Each channel clamped to 0-1, times 255, truncated; NaN gives 0 and +inf 255.
+    static Color32 FromColor(Color color);
+    // Each byte divided by 255, exactly.
+    static Color ToColor(Color32 color);
+    OrvaneString* ToString() const;
+};
+}

@@ -1,0 +1,49 @@
+#include "managed/engine-api/core/DeclarativeAttributes.h"
+
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/core/CoreModule.h"
+
+namespace VorelEngine
+{
+void MenuPathAttribute::ctor(OrvaneString* menuPath, int32_t order)
+{
+    m_MenuPath = menuPath;
+    m_Order = order;
+}
+
+void ValueRangeAttribute::ctor(float min, float max)
+{
+    m_Min = min;
+    m_Max = max;
+}
+}
+
+using VorelEngine::FieldSpacingAttribute;
+using VorelEngine::MenuPathAttribute;
+
+ORVANE_CLASS(VorelEngine::MenuPathAttribute, "VorelEngine", "MenuPathAttribute", kCoreModule, System::Attribute)
+{
+    ORVANE_FIELD(m_MenuPath, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_Order, kOrvaneFieldPrivate);
+    ORVANE_METHOD(".ctor", static_cast<void (MenuPathAttribute::*)(OrvaneString*)>(&MenuPathAttribute::ctor), kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD(".ctor", static_cast<void (MenuPathAttribute::*)(OrvaneString*, int32_t)>(&MenuPathAttribute::ctor), kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(VorelEngine::FieldMarkerAttribute, "VorelEngine", "FieldMarkerAttribute", kCoreModule, System::Attribute)
+{
+    ORVANE_METHOD(".ctor", &VorelEngine::FieldMarkerAttribute::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(VorelEngine::ValueRangeAttribute, "VorelEngine", "ValueRangeAttribute", kCoreModule, System::Attribute)
+{
+    ORVANE_FIELD(m_Min, kOrvaneFieldPublic | kOrvaneFieldReadOnly);
+    ORVANE_FIELD(m_Max, kOrvaneFieldPublic | kOrvaneFieldReadOnly);
+    ORVANE_METHOD(".ctor", &VorelEngine::ValueRangeAttribute::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(VorelEngine::FieldSpacingAttribute, "VorelEngine", "FieldSpacingAttribute", kCoreModule, System::Attribute)
+{
+    ORVANE_FIELD(m_Spacing, kOrvaneFieldPublic | kOrvaneFieldReadOnly);
+    ORVANE_METHOD(".ctor", static_cast<void (FieldSpacingAttribute::*)()>(&FieldSpacingAttribute::ctor), kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD(".ctor", static_cast<void (FieldSpacingAttribute::*)(float)>(&FieldSpacingAttribute::ctor), kOrvaneInstance, kOrvaneNotVirtual);
+}

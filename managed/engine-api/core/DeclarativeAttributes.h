@@ -1,0 +1,37 @@
+#pragma once
+// Declarations other assemblies attach to their classes and fields for tools: plain data that the
+// runtime builds when a member's custom attributes are asked for; nothing in the engine reads them.
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+
+namespace VorelEngine
+{
+// The menu path ("UI/Button", levels separated by "/") under which a component is offered.
+struct MenuPathAttribute : System::Attribute
+{
+    OrvaneString* m_MenuPath;
+    int32_t m_Order;
+    void ctor(OrvaneString* menuPath) { ctor(menuPath, 0); }
+    void ctor(OrvaneString* menuPath, int32_t order);
+};
+// A marker without data.
+struct FieldMarkerAttribute : System::Attribute
+{
+    void ctor() {}
+};
+// The range a float field may take; min above max is not checked.
+struct ValueRangeAttribute : System::Attribute
+{
+    float m_Min;
+    float m_Max;
+    void ctor(float min, float max);
+};
+// Space left before a field, 8 by default; any value is kept.
+struct FieldSpacingAttribute : System::Attribute
+{
+    float m_Spacing;
+    void ctor() { ctor(8.0f); }
+    void ctor(float spacing) { m_Spacing = spacing; }
+};
+}

@@ -1,0 +1,112 @@
+#include "managed/engine-api/core/RectTransform.h"
+
+#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/core/CoreModule.h"
+
+namespace
+{
+using VorelEngine::Rect;
+using VorelEngine::RectTransform;
+using VorelEngine::Vector2;
+
+typedef void (*Vector2Call)(RectTransform*, Vector2*);
+
+void (*s_GetRect)(RectTransform*, Rect*) = nullptr;
+Vector2Call s_GetAnchorMin = nullptr;
+Vector2Call s_SetAnchorMin = nullptr;
+Vector2Call s_GetAnchorMax = nullptr;
+Vector2Call s_SetAnchorMax = nullptr;
+Vector2Call s_GetAnchoredPosition = nullptr;
+Vector2Call s_SetAnchoredPosition = nullptr;
+Vector2Call s_GetSizeDelta = nullptr;
+Vector2Call s_SetSizeDelta = nullptr;
+Vector2Call s_GetPivot = nullptr;
+Vector2Call s_SetPivot = nullptr;
+
+Vector2 Read(RectTransform* self, Vector2Call& slot, const char* signature)
+{
+    Vector2 value {};
+    OrvaneInternalCall(slot, signature)(self, &value);
+    return value;
+}
+
+void Write(RectTransform* self, Vector2 value, Vector2Call& slot, const char* signature) { OrvaneInternalCall(slot, signature)(self, &value); }
+}
+
+namespace VorelEngine
+{
+RectTransform::ReapplyDrivenProperties* RectTransform::reapplyDrivenProperties = nullptr;
+
+void RectTransform::ReapplyDrivenProperties::Invoke(RectTransform* driven) { OrvaneDelegateInvoke<void>(this, driven); }
+
+void RectTransform::add_reapplyDrivenProperties(ReapplyDrivenProperties* value)
+{
+    reapplyDrivenProperties = static_cast<ReapplyDrivenProperties*>(OrvaneDelegateCombine(reapplyDrivenProperties, value));
+}
+
+void RectTransform::remove_reapplyDrivenProperties(ReapplyDrivenProperties* value)
+{
+    reapplyDrivenProperties = static_cast<ReapplyDrivenProperties*>(OrvaneDelegateRemove(reapplyDrivenProperties, value));
+}
+
+void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)
+{
+    if (reapplyDrivenProperties != nullptr)
+        reapplyDrivenProperties->Invoke(driven);
+}
+
+Rect RectTransform::get_rect()
+{
+    Rect value {};
+    OrvaneInternalCall(s_GetRect, "VorelEngine.RectTransform::get_rect_Injected(VorelEngine.Rect&)")(this, &value);
+    return value;
+}
+
+Vector2 RectTransform::get_anchorMin() { return Read(this, s_GetAnchorMin, "VorelEngine.RectTransform::get_anchorMin_Injected(VorelEngine.Vector2&)"); }
+void RectTransform::set_anchorMin(Vector2 value) { Write(this, value, s_SetAnchorMin, "VorelEngine.RectTransform::set_anchorMin_Injected(VorelEngine.Vector2&)"); }
+Vector2 RectTransform::get_anchorMax() { return Read(this, s_GetAnchorMax, "VorelEngine.RectTransform::get_anchorMax_Injected(VorelEngine.Vector2&)"); }
+void RectTransform::set_anchorMax(Vector2 value) { Write(this, value, s_SetAnchorMax, "VorelEngine.RectTransform::set_anchorMax_Injected(VorelEngine.Vector2&)"); }
+
+Vector2 RectTransform::get_anchoredPosition()
+{
+    return Read(this, s_GetAnchoredPosition, "VorelEngine.RectTransform::get_anchoredPosition_Injected(VorelEngine.Vector2&)");
+}
+
+void RectTransform::set_anchoredPosition(Vector2 value)
+{
+    Write(this, value, s_SetAnchoredPosition, "VorelEngine.RectTransform::set_anchoredPosition_Injected(VorelEngine.Vector2&)");
+}
+
+Vector2 RectTransform::get_sizeDelta() { return Read(this, s_GetSizeDelta, "VorelEngine.RectTransform::get_sizeDelta_Injected(VorelEngine.Vector2&)"); }
+void RectTransform::set_sizeDelta(Vector2 value) { Write(this, value, s_SetSizeDelta, "VorelEngine.RectTransform::set_sizeDelta_Injected(VorelEngine.Vector2&)"); }
+Vector2 RectTransform::get_pivot() { return Read(this, s_GetPivot, "VorelEngine.RectTransform::get_pivot_Injected(VorelEngine.Vector2&)"); }
+void RectTransform::set_pivot(Vector2 value) { Write(this, value, s_SetPivot, "VorelEngine.RectTransform::set_pivot_Injected(VorelEngine.Vector2&)"); }
+}
+
+ORVANE_CLASS(RectTransform::ReapplyDrivenProperties, "", "ReapplyDrivenProperties", kCoreModule, System::MulticastDelegate)
+{
+    ORVANE_NESTED_IN(RectTransform);
+    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+    ORVANE_METHOD("Invoke", &RectTransform::ReapplyDrivenProperties::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(VorelEngine::RectTransform, "VorelEngine", "RectTransform", kCoreModule, VorelEngine::Transform)
+{
+    ORVANE_STATIC_FIELD(reapplyDrivenProperties, kOrvaneFieldPrivate);
+    ORVANE_METHOD("add_reapplyDrivenProperties", &RectTransform::add_reapplyDrivenProperties, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("remove_reapplyDrivenProperties", &RectTransform::remove_reapplyDrivenProperties, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_rect", &RectTransform::get_rect, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_anchorMin", &RectTransform::get_anchorMin, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_anchorMin", &RectTransform::set_anchorMin, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_anchorMax", &RectTransform::get_anchorMax, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_anchorMax", &RectTransform::set_anchorMax, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_anchoredPosition", &RectTransform::get_anchoredPosition, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_anchoredPosition", &RectTransform::set_anchoredPosition, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_sizeDelta", &RectTransform::get_sizeDelta, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_sizeDelta", &RectTransform::set_sizeDelta, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_pivot", &RectTransform::get_pivot, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_pivot", &RectTransform::set_pivot, kOrvaneInstance, kOrvaneNotVirtual);
+}

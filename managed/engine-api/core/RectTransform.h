@@ -1,0 +1,36 @@
+#pragma once
+// A transform with the UI layout fields: anchors, pivot, size and rectangle, each access one
+// internal call.
+#include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
+#include "managed/engine-api/EngineObjects.h"
+
+namespace VorelEngine
+{
+struct RectTransform : Transform
+{
+    // Lets layout code set again the values it drives on a rect transform.
+    struct ReapplyDrivenProperties : System::MulticastDelegate
+    {
+        void Invoke(RectTransform* driven);
+    };
+    static ReapplyDrivenProperties* reapplyDrivenProperties;  // subscribers, earliest first; may be null
+    static void add_reapplyDrivenProperties(ReapplyDrivenProperties* value);
+    static void remove_reapplyDrivenProperties(ReapplyDrivenProperties* value);
+    // Called by the engine when a rect transform was loaded or deactivated.
+    static void SendReapplyDrivenProperties(RectTransform* driven);
+
+    // Brought up to date by the engine first.
+    Rect get_rect();
+    Vector2 get_anchorMin();
+    void set_anchorMin(Vector2 value);
+    Vector2 get_anchorMax();
+    void set_anchorMax(Vector2 value);
+    // Brought up to date by the engine first.
+    Vector2 get_anchoredPosition();
+    void set_anchoredPosition(Vector2 value);
+    Vector2 get_sizeDelta();
+    void set_sizeDelta(Vector2 value);
+    Vector2 get_pivot();
+    void set_pivot(Vector2 value);
+};
+}
