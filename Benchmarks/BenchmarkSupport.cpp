@@ -4,7 +4,48 @@
 #include <cstdio>
 
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/Player.h"
+
+namespace
+{
+// Benchmarks whose loop moved the counters at least once.
+std::map<std::string, bool> s_CountersMoved;
+
+// Live allocations and bytes summed over every allocator.
+void ReadAllocatorCounters(int64_t* allocations, uint64_t* bytes)
+{
+    MemoryManager& manager = GetMemoryManager();
+    *allocations = 0;
+    *bytes = 0;
+    auto add = [&](const BaseAllocator* allocator) {
+        if (allocator == nullptr)
+            return;
+        *allocations += allocator->GetAllocationCount();
+        *bytes += allocator->GetAllocatedBytes();
+    };
+    for (int32_t index = 0; index < manager.GetRegisteredAllocatorCount(); ++index)
+        add(manager.GetRegisteredAllocator(index));
+    add(manager.GetFallbackAllocator());
+}
+}
+
+AllocatorCounterWatch::AllocatorCounterWatch(const char* name) : m_Name(name) { ReadAllocatorCounters(&m_Allocations, &m_Bytes); }
+
+AllocatorCounterWatch::~AllocatorCounterWatch()
+{
+    int64_t allocations;
+    uint64_t bytes;
+    ReadAllocatorCounters(&allocations, &bytes);
+    s_CountersMoved[m_Name] |= allocations != m_Allocations || bytes != m_Bytes;
+}
+
+bool AllocatorCountersMoved(const std::string& name)
+{
+    auto found = s_CountersMoved.find(name);
+    return found != s_CountersMoved.end() && found->second;
+}
 
 void MedianCollector::ReportRuns(const std::vector<Run>& runs)
 {

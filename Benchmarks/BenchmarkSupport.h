@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,25 @@ private:
     std::map<std::string, std::vector<double>> m_Runs;
     std::map<std::string, double> m_Medians;
 };
+
+// Watches the memory manager's counters over one benchmark loop: made before the loop, it notes
+// when it is destroyed whether any allocator's live count or bytes moved.
+class AllocatorCounterWatch
+{
+public:
+    explicit AllocatorCounterWatch(const char* name);
+    ~AllocatorCounterWatch();
+    AllocatorCounterWatch(const AllocatorCounterWatch&) = delete;
+    AllocatorCounterWatch& operator=(const AllocatorCounterWatch&) = delete;
+
+private:
+    const char* m_Name;
+    int64_t m_Allocations;
+    uint64_t m_Bytes;
+};
+
+// Whether the counters moved during any watched loop of the named benchmark.
+bool AllocatorCountersMoved(const std::string& name);
 
 struct BenchmarkProgram
 {

@@ -14,8 +14,6 @@
 #include "Benchmarks/ManagedBenchmarkSupport.h"
 #include "Benchmarks/VirtualCallBaseline.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -26,44 +24,6 @@ namespace
 {
 constexpr double kInvocationLimit = 40.0;
 constexpr double kInternalCallLimit = 4.0;
-
-struct AllocatorCounters
-{
-    int64_t allocations = 0;
-    uint64_t bytes = 0;
-
-    bool operator!=(const AllocatorCounters& other) const { return allocations != other.allocations || bytes != other.bytes; }
-};
-
-AllocatorCounters ReadCounters()
-{
-    MemoryManager& manager = GetMemoryManager();
-    AllocatorCounters counters;
-    auto add = [&](const BaseAllocator* allocator) {
-        if (allocator == nullptr)
-            return;
-        counters.allocations += allocator->GetAllocationCount();
-        counters.bytes += allocator->GetAllocatedBytes();
-    };
-    for (int32_t index = 0; index < manager.GetRegisteredAllocatorCount(); ++index)
-        add(manager.GetRegisteredAllocator(index));
-    add(manager.GetFallbackAllocator());
-    return counters;
-}
-
-// Benchmarks whose loop moved the counters at least once.
-std::map<std::string, bool> s_CountersMoved;
-
-class CounterWatch
-{
-public:
-    explicit CounterWatch(const char* name) : m_Name(name), m_Before(ReadCounters()) {}
-    ~CounterWatch() { s_CountersMoved[m_Name] |= ReadCounters() != m_Before; }
-
-private:
-    const char* m_Name;
-    AllocatorCounters m_Before;
-};
 
 ScriptingClassPtr TestClass(const char* image, const char* nameSpace, const char* name)
 {
@@ -76,7 +36,7 @@ void ScriptingInvocationNoOp(benchmark::State& state)
     ScriptingObjectPtr object = CreateScriptingObject(klass);
     ScriptingMethodPtr noOp = FindScriptingMethodInClass(klass, "NoOp", 0);
     benchmark::DoNotOptimize(object);
-    CounterWatch watch("ScriptingInvocationNoOp");
+    AllocatorCounterWatch watch("ScriptingInvocationNoOp");
     for (auto _ : state)
     {
         for (int i = 0; i < kVirtualCallBatch; ++i)
@@ -114,7 +74,7 @@ void InternalCallCheckingThis(benchmark::State& state)
     SetCachedPtrOnScriptingWrapper(wrapper, &native);
     OrvaneObject* self = reinterpret_cast<OrvaneObject*>(wrapper);
     benchmark::DoNotOptimize(self);
-    CounterWatch watch("InternalCallCheckingThis");
+    AllocatorCounterWatch watch("InternalCallCheckingThis");
     for (auto _ : state)
     {
         for (int i = 0; i < kVirtualCallBatch; ++i)
@@ -132,7 +92,7 @@ void BehaviourEnabled(benchmark::State& state)
 {
     VorelEngine::Behaviour* behaviour = s_Behaviour;
     benchmark::DoNotOptimize(behaviour);
-    CounterWatch watch("BehaviourEnabled");
+    AllocatorCounterWatch watch("BehaviourEnabled");
     for (auto _ : state)
     {
         for (int i = 0; i < kVirtualCallBatch; ++i)
@@ -145,7 +105,7 @@ void GetComponentGeneric(benchmark::State& state)
 {
     VorelEngine::GameObject* gameObject = s_GameObject;
     benchmark::DoNotOptimize(gameObject);
-    CounterWatch watch("GetComponentGeneric");
+    AllocatorCounterWatch watch("GetComponentGeneric");
     for (auto _ : state)
     {
         for (int i = 0; i < kVirtualCallBatch; ++i)
@@ -188,7 +148,7 @@ void PrintCost(const MedianCollector& times, const char* label, const char* name
     if (limit > 0.0)
         std::snprintf(verdict, sizeof(verdict), "limit %.0fx: %s", limit, ratio <= limit ? "met" : "MISSED");
     std::printf("  %-34s %14.1f ns %14.1f ns %8.2fx  %s; allocator counters %s\n", label, baseline, contender, ratio, verdict,
-        s_CountersMoved[name] ? "MOVED" : "unchanged");
+        AllocatorCountersMoved(name) ? "MOVED" : "unchanged");
 }
 
 void PrintSummary(const MedianCollector& times)

@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "managed/engine-api/math/Bounds.h"
+#include "managed/engine-api/math/IndexRange.h"
 #include "managed/engine-api/math/Matrix4x4.h"
 #include "managed/engine-api/math/Plane.h"
 #include "managed/engine-api/math/Rect.h"
@@ -86,6 +87,12 @@ TEST(RayTest, DirectionIsNormalisedOrZero)
     EXPECT_TRUE(ray.get_direction().Equals({ 0, 0, 1 }));
     EXPECT_TRUE(ray.GetPoint(2).Equals({ 1, 2, 5 }));
     EXPECT_TRUE(MakeRay({ 0, 0, 0 }, { 0, 0, 0.000001f }).get_direction().Equals({ 0, 0, 0 }));
+}
+
+TEST(IndexRangeTest, EndWrapsAroundOnOverflow)
+{
+    EXPECT_EQ((VorelEngine::IndexRange { 3, 4 }).get_end(), 7);
+    EXPECT_EQ((VorelEngine::IndexRange { INT32_MAX, 1 }).get_end(), INT32_MIN);
 }
 
 TEST(PlaneTest, RaycastWritesTheDistanceEvenWhenItMisses)

@@ -1,7 +1,9 @@
 #pragma once
-// Equality with a general object and text for the managed value types; for their .cpp files only.
+// Indexers, equality with a general object and text for the managed value types; for their .cpp
+// files only.
 #include <cstring>
 
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 
@@ -19,6 +21,15 @@ bool EqualsBoxed(const T& self, OrvaneObject* other)
     T value;
     std::memcpy(&value, reinterpret_cast<const unsigned char*>(other) + sizeof(OrvaneObject), sizeof(T));
     return self.Equals(value);
+}
+
+// The indexer of a vector of `count` float components: IndexOutOfRangeException with the type's
+// message for any other index.
+inline float& ComponentAt(float* first, int32_t index, int32_t count, const char* message)
+{
+    if (index < 0 || index >= count)
+        System::RaiseNew<System::IndexOutOfRangeException>(message);
+    return first[index];
 }
 
 // Composite formatting of the boxed values with the type's own format literal.

@@ -1,6 +1,5 @@
 #include "managed/engine-api/math/Vector2.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/ValueFormat.h"
@@ -12,19 +11,8 @@ const char kIndexMessage[] = "Invalid Vector2 index!";
 
 namespace VorelEngine
 {
-float Vector2::get_Item(int32_t index) const
-{
-    if (index != 0 && index != 1)
-        System::RaiseNew<System::IndexOutOfRangeException>(kIndexMessage);
-    return index == 0 ? x : y;
-}
-
-void Vector2::set_Item(int32_t index, float value)
-{
-    if (index != 0 && index != 1)
-        System::RaiseNew<System::IndexOutOfRangeException>(kIndexMessage);
-    (index == 0 ? x : y) = value;
-}
+float Vector2::get_Item(int32_t index) const { return ComponentAt(const_cast<float*>(&x), index, 2, kIndexMessage); }
+void Vector2::set_Item(int32_t index, float value) { ComponentAt(&x, index, 2, kIndexMessage) = value; }
 
 bool Vector2::Equals(OrvaneObject* other) const { return EqualsBoxed(*this, other); }
 OrvaneString* Vector2::ToString() const { return FormatBoxed("({0:F1}, {1:F1})", x, y); }

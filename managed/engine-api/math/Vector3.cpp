@@ -1,6 +1,5 @@
 #include "managed/engine-api/math/Vector3.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/ValueFormat.h"
@@ -12,19 +11,8 @@ const char kIndexMessage[] = "Invalid Vector3 index!";
 
 namespace VorelEngine
 {
-float Vector3::get_Item(int32_t index) const
-{
-    if (index < 0 || index > 2)
-        System::RaiseNew<System::IndexOutOfRangeException>(kIndexMessage);
-    return (&x)[index];
-}
-
-void Vector3::set_Item(int32_t index, float value)
-{
-    if (index < 0 || index > 2)
-        System::RaiseNew<System::IndexOutOfRangeException>(kIndexMessage);
-    (&x)[index] = value;
-}
+float Vector3::get_Item(int32_t index) const { return ComponentAt(const_cast<float*>(&x), index, 3, kIndexMessage); }
+void Vector3::set_Item(int32_t index, float value) { ComponentAt(&x, index, 3, kIndexMessage) = value; }
 
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta)
 {

@@ -1,6 +1,5 @@
 #include "managed/engine-api/math/Vector4.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/ValueFormat.h"
@@ -12,19 +11,8 @@ const char kIndexMessage[] = "Invalid Vector4 index!";
 
 namespace VorelEngine
 {
-float Vector4::get_Item(int32_t index) const
-{
-    if (index < 0 || index > 3)
-        System::RaiseNew<System::IndexOutOfRangeException>(kIndexMessage);
-    return (&x)[index];
-}
-
-void Vector4::set_Item(int32_t index, float value)
-{
-    if (index < 0 || index > 3)
-        System::RaiseNew<System::IndexOutOfRangeException>(kIndexMessage);
-    (&x)[index] = value;
-}
+float Vector4::get_Item(int32_t index) const { return ComponentAt(const_cast<float*>(&x), index, 4, kIndexMessage); }
+void Vector4::set_Item(int32_t index, float value) { ComponentAt(&x, index, 4, kIndexMessage) = value; }
 
 bool Vector4::Equals(OrvaneObject* other) const { return EqualsBoxed(*this, other); }
 OrvaneString* Vector4::ToString() const { return FormatBoxed(kFourFloatFormat, x, y, z, w); }
