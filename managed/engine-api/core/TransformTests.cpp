@@ -97,8 +97,15 @@ protected:
     void SetUp() override { InstallCountingLayer(); }
     void TearDown() override
     {
+        // By id, all read first: a root a test put under another goes with that one.
+        std::vector<InstanceID> ids;
         for (::GameObject* gameObject : m_Roots)
-            DestroyObjectImmediate(gameObject);
+            ids.push_back(gameObject->GetInstanceID());
+        for (InstanceID id : ids)
+        {
+            if (::Object* object = ::Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
     }
 
     // The managed wrapper of a new game object's transform; a root is destroyed after the test.
