@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ScopedStackTracePolicies.h"
 
 namespace
 {
@@ -51,8 +52,6 @@ class LogSystem : public testing::Test
 protected:
     void SetUp() override
     {
-        for (int32_t type = 0; type < kLogTypeCount; ++type)
-            m_SavedPolicies[type] = GetStackTraceLogType(static_cast<LogType>(type));
         s_StackTraceCalls = 0;
         GetGlobalCallbacks().logHandlers.Register(nullptr, RecordEntry, &m_Handled);
     }
@@ -61,11 +60,6 @@ protected:
     {
         GetGlobalCallbacks().logHandlers.Unregister(RecordEntry, &m_Handled);
         SetStackTraceCallback(nullptr);
-        for (int32_t type = 0; type < kLogTypeCount; ++type)
-        {
-            ForceStackTraceLogType(static_cast<LogType>(type), -1);
-            SetStackTraceLogType(static_cast<LogType>(type), m_SavedPolicies[type]);
-        }
     }
 
     static LogEntry MakeEntry(int32_t mode, const char* message = "msg")
@@ -80,7 +74,7 @@ protected:
     }
 
     std::vector<HandledEntry> m_Handled;
-    int32_t m_SavedPolicies[kLogTypeCount];
+    ScopedStackTracePolicies m_SavedPolicies;
 };
 
 TEST_F(LogSystem, ConsoleTextLevelAndTypeFollowModeAndPolicy)
@@ -142,7 +136,7 @@ TEST_F(LogSystem, ConsoleTextLevelAndTypeFollowModeAndPolicy)
         ASSERT_EQ(m_Handled.size(), 1u);
         EXPECT_EQ(m_Handled[0].type, row.expectedType);
         EXPECT_TRUE(m_Handled[0].isMainThread);
-        SetStackTraceLogType(row.policyType, m_SavedPolicies[row.policyType]);
+        SetStackTraceLogType(row.policyType, m_SavedPolicies.Saved(row.policyType));
     }
 }
 
@@ -206,6 +200,7 @@ bool LoggingHook(int32_t, const char* format, va_list arguments)
 
 TEST_F(LogSystem, LoggingFromInsideLoggingGoesOneLevelDeep)
 {
+    ScopedStackTracePolicies::SetAll(kStackTraceLogNone);
     std::string text;
     s_HookText = &text;
     s_HookCalls = 0;

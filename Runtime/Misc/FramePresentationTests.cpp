@@ -12,6 +12,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ScopedStackTracePolicies.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -123,6 +124,7 @@ TEST_F(FramePresentationTest, DisplayHooksAreCalledWithTheDisplayIndex)
 
 TEST_F(FramePresentationTest, LostDeviceSkipsTheFrameUnlessItRecovers)
 {
+    ScopedStackTracePolicies plainLog(kStackTraceLogNone);
     m_Device->SetValidState(false);
     {
         ConsoleCapture console;

@@ -16,6 +16,7 @@
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/ScopedStackTracePolicies.h"
 
 namespace
 {
@@ -165,25 +166,6 @@ protected:
     PlayerSettings* m_Settings = nullptr;
 };
 
-// Keeps the log's stack-trace policies across a test that changes them.
-class StackTracePolicies
-{
-public:
-    StackTracePolicies()
-    {
-        for (int32_t type = 0; type < kLogTypeCount; ++type)
-            m_Saved[type] = GetStackTraceLogType(static_cast<LogType>(type));
-    }
-    ~StackTracePolicies()
-    {
-        for (int32_t type = 0; type < kLogTypeCount; ++type)
-            SetStackTraceLogType(static_cast<LogType>(type), m_Saved[type]);
-    }
-
-private:
-    StackTraceLogType m_Saved[kLogTypeCount];
-};
-
 // Records every reference a remap visits, in order, and changes none.
 struct RecordingRemap : GenerateIDFunctor
 {
@@ -291,7 +273,7 @@ TEST_F(PlayerSettingsTest, LoadedStackTraceListIsCheckedToSixEntries)
 TEST_F(PlayerSettingsTest, AwakeAppliesStackTracePoliciesInEveryModeAndTheCursorOnlyWhenLoadingWithADevice)
 {
     ASSERT_FALSE(IsGfxDevice());
-    StackTracePolicies saved;
+    ScopedStackTracePolicies saved;
     Texture2D* textures[2];
     for (Texture2D*& texture : textures)
     {

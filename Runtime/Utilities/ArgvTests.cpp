@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Testing/ScopedStackTracePolicies.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -19,17 +20,10 @@ protected:
         m_OriginalCount = GetCommandLineArgumentCount();
         m_OriginalArguments = GetCommandLineArguments();
         m_OriginalBatchMode = IsBatchMode();
-        for (int type = 0; type < kLogTypeCount; ++type)
-            m_OriginalPolicies[type] = GetStackTraceLogType(static_cast<LogType>(type));
     }
 
     void TearDown() override
     {
-        for (int type = 0; type < kLogTypeCount; ++type)
-        {
-            ForceStackTraceLogType(static_cast<LogType>(type), -1);
-            SetStackTraceLogType(static_cast<LogType>(type), m_OriginalPolicies[type]);
-        }
         SetupCommandLine(m_OriginalCount, m_OriginalArguments);
         SetBatchMode(m_OriginalBatchMode);
     }
@@ -57,21 +51,14 @@ protected:
     }
 
     // A known starting point: every type at ScriptOnly, nothing forced.
-    static void ResetPolicies()
-    {
-        for (int type = 0; type < kLogTypeCount; ++type)
-        {
-            ForceStackTraceLogType(static_cast<LogType>(type), -1);
-            SetStackTraceLogType(static_cast<LogType>(type), kStackTraceLogScriptOnly);
-        }
-    }
+    static void ResetPolicies() { ScopedStackTracePolicies::SetAll(kStackTraceLogScriptOnly); }
 
 private:
     std::vector<const char*> m_Arguments;
     int m_OriginalCount = 0;
     const char* const* m_OriginalArguments = nullptr;
     bool m_OriginalBatchMode = false;
-    int m_OriginalPolicies[kLogTypeCount] = {};
+    ScopedStackTracePolicies m_OriginalPolicies;
 };
 }
 
