@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 namespace
 {
@@ -20,17 +21,6 @@ bool IsMultisampleTarget(GLenum target)
 bool IsLayeredDimension(int32_t dimension)
 {
     return dimension == 3 || dimension == 5 || dimension == 6;
-}
-
-int32_t FloorLog2(int32_t value)
-{
-    int32_t result = 0;
-    while (value > 1)
-    {
-        value >>= 1;
-        ++result;
-    }
-    return result;
 }
 }
 
@@ -82,7 +72,7 @@ int32_t GLApiLayer::AllocateTexture(GLuint texture, GLenum target, int32_t forma
 
     int32_t effectiveMips = mipCount;
     if (mipCount >= 2 && compressed)
-        effectiveMips = std::max(1, mipCount - FloorLog2(GetCompressedBlockEdge(format)));
+        effectiveMips = std::max(1, mipCount - FloorLog2(uint32_t(GetCompressedBlockEdge(format))));
     const int32_t storageMips = m_Features.hasTextureMaxLevel ? mipCount : effectiveMips;
 
     const SavedBinding saved = BindForEdit(texture, target);

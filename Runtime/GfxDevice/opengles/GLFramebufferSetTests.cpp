@@ -210,7 +210,10 @@ TEST_F(GLFramebufferSetTest, DestroyingThePendingTargetsSurfaceSwitchesToTheDefa
     EXPECT_EQ(Calls::lastBoundDraw, 0u);
     EXPECT_EQ(m_Set->GetCachedFramebufferCount(), cached - 1);
     EXPECT_EQ(GetGLTextureRecord(texture), nullptr);
+    // Framebuffers of other surfaces stay, even where they share the destroyed one's unused zero names.
+    const int made = Calls::genFramebuffers;
     EXPECT_EQ(m_Set->GetOrCreateFramebuffer(Targets(kept, nullptr)), keptFramebuffer);
+    EXPECT_EQ(Calls::genFramebuffers, made);
 
     EXPECT_EQ(other.GetCachedFramebufferCount(), otherCached);
     RenderSurfaceGLES* defaultColor = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 namespace
 {
@@ -35,21 +37,28 @@ bool IsDepthOrStencilFormat(int32_t format)
     return (GetGraphicsFormatDesc(format).flags & (kGraphicsFormatDepth | kGraphicsFormatStencil)) != 0;
 }
 
+bool IsIntegerFormat(int32_t format)
+{
+    return (GetGraphicsFormatDesc(format).flags & kGraphicsFormatInteger) != 0;
+}
+
+bool IsFloatFormat(int32_t format)
+{
+    return (GetGraphicsFormatDesc(format).flags & kGraphicsFormatFloat) != 0;
+}
+
+// Whether every colour and alpha component of the destination has one in the source.
+bool ComponentsCover(int32_t source, int32_t destination)
+{
+    const GraphicsFormatDesc& from = GetGraphicsFormatDesc(source);
+    const GraphicsFormatDesc& to = GetGraphicsFormatDesc(destination);
+    return from.colorComponents >= to.colorComponents && from.alphaComponents >= to.alphaComponents;
+}
+
 int32_t ComponentCount(int32_t format)
 {
     const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
     return desc.colorComponents + desc.alphaComponents;
-}
-
-int32_t MipChainLength(int32_t size)
-{
-    int32_t count = 1;
-    while (size > 1)
-    {
-        size >>= 1;
-        ++count;
-    }
-    return count;
 }
 
 // Bytes of one level of an image, whole blocks for compressed formats.
@@ -124,7 +133,7 @@ bool CreateSurfaceStorage(GLApiLayer& layer, RenderSurfaceGLES& surface, int32_t
         const bool mipmapped = (surface.flags & kSurfaceGLESMipmapped) != 0;
         const int32_t largest = std::max({surface.width, surface.height, surface.dimension == 3 ? surface.depth : 1});
         const int32_t layers = surface.dimension == 4 ? 6 : surface.depth;
-        record->mipCount = layer.AllocateTexture(record->name, record->target, format, mipmapped ? MipChainLength(largest) : 1,
+        record->mipCount = layer.AllocateTexture(record->name, record->target, format, mipmapped ? FloorLog2(uint32_t(largest)) + 1 : 1,
             surface.samples, surface.width, surface.height, surface.depth);
         record->width = surface.width;
         record->height = surface.height;
@@ -339,6 +348,89 @@ void CopyDepthSurfaceGLES(GLFramebufferSet& set, RenderSurfaceGLES& destination)
         return;
     BlitFramebufferSameSize(set.GetLayer(), set.GetFeatures(), set.GetCurrentFramebuffer(), 1, set.GetOrCreateDepthFramebuffer(&destination),
         destination.width, destination.height, 1);
+}
+
+void GrabIntoSurfaceGLES(GLFramebufferSet& set, RenderSurfaceGLES& destination, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (destination.backBuffer || width <= 0 || height <= 0)
+        return;
+    const GLTextureRecord* destinationTexture = GetGLTextureRecord(destination.textureID);
+    if (destinationTexture == nullptr || destinationTexture->name == 0)
+        return;
+    GLApiLayer& layer = set.GetLayer();
+    const GLFramebufferFeatures& features = set.GetFeatures();
+    set.BindPendingTarget(false);
+    const RenderSurfaceGLES* source = set.GetCurrentTargets().color[0];
+    if (source == nullptr)
+        return;
+    const int32_t sourceFormat = source->format != 0 ? source->format : 8;
+    const int32_t destinationFormat = destination.format != 0 ? destination.format : 8;
+    const bool sameFormat = sourceFormat == destinationFormat;
+    const GLContextObject previousRead = layer.GetBoundFramebuffer(1);
+    GLContextObject readFrom = set.GetCurrentFramebuffer();
+
+    RenderSurfaceGLES resolved;
+    if (source->samples > 1)
+    {
+        const bool wholeTarget = x == 0 && y == 0 && width == source->width && height == source->height;
+        const bool compatible = sameFormat || (!IsDepthOrStencilFormat(sourceFormat) && !IsDepthOrStencilFormat(destinationFormat)
+            && ComponentsCover(sourceFormat, destinationFormat));
+        if (wholeTarget && compatible)
+        {
+            BlitFramebufferSameSize(layer, features, readFrom, 3, set.GetOrCreateColorFramebuffer(&destination), width, height, 0);
+            return;
+        }
+        resolved.width = source->width;
+        resolved.height = source->height;
+        resolved.colorSurface = true;
+        CreateColorSurfaceStorageGLES(layer, resolved, sourceFormat);
+        const GLContextObject target = set.GetOrCreateColorFramebuffer(&resolved);
+        BlitFramebufferSameSize(layer, features, readFrom, 3, target, source->width, source->height, 0);
+        readFrom = target;
+    }
+
+    const GLTextureRecord* sourceTexture = GetGLTextureRecord(source->textureID);
+    const bool sourceIsTexture = source->samples <= 1 && source->colorRenderbuffer == 0 && sourceTexture != nullptr && sourceTexture->name != 0;
+    const bool sameIntegerness = IsIntegerFormat(sourceFormat) == IsIntegerFormat(destinationFormat);
+    layer.BindFramebuffer(1, readFrom);
+    if (!sourceIsTexture || IsIntegerFormat(sourceFormat))
+    {
+        const bool copyable = sameFormat || (sameIntegerness && IsDesktopGLLevel(layer.GetLevel()))
+            || (sameIntegerness && !IsFloatFormat(sourceFormat) && ComponentsCover(sourceFormat, destinationFormat));
+        if (copyable)
+        {
+            layer.BindTextureToUnit(0, destinationTexture->name, destinationTexture->target);
+            CallGL<CopyTexSubImage2DProc>(layer.gl.glCopyTexSubImage2D, destinationTexture->target, 0, 0, 0, x, y, width, height);
+        }
+        else if (features.hasBlit && sameIntegerness)
+            BlitFramebuffer(layer, features, readFrom, 3, set.GetOrCreateColorFramebuffer(&destination), {0, kGLNoContext},
+                RectInt(x, y, width, height), RectInt(0, 0, width, height), 0);
+        else
+        {
+            dynamic_array<uint8_t> pixels(kMemTempAlloc);
+            pixels.resize_uninitialized(size_t(width) * size_t(height) * 4);
+            CallGL<ReadPixelsProc>(layer.gl.glReadPixels, x, y, width, height, GLenum(GL_RGBA), GLenum(GL_UNSIGNED_BYTE), static_cast<void*>(pixels.data()));
+            layer.UploadTextureSubImage(destinationTexture->name, destinationTexture->target, 8, 0, 0, 0, 0, width, height, 1, pixels.size(), pixels.data());
+        }
+    }
+    else
+    {
+        // Draw the source's rectangle over the whole destination, then put the target's viewport back.
+        const GLContextObject previousDraw = layer.GetBoundFramebuffer(0);
+        layer.BindFramebuffer(0, set.GetOrCreateColorFramebuffer(&destination));
+        GLint viewport[4] = {};
+        if (layer.gl.glGetIntegerv)
+            layer.gl.glGetIntegerv(GL_VIEWPORT, viewport);
+        CallGL<RectProc>(layer.gl.glViewport, 0, 0, width, height);
+        const float window[4] = {float(x) / float(source->width), float(y) / float(source->height),
+            float(width) / float(source->width), float(height) / float(source->height)};
+        BlitTexture(layer, set.GetBlitProgram(), sourceTexture->name, sourceTexture->target, window);
+        CallGL<RectProc>(layer.gl.glViewport, viewport[0], viewport[1], viewport[2], viewport[3]);
+        layer.BindFramebuffer(0, previousDraw);
+    }
+    layer.BindFramebuffer(1, previousRead);
+    if (resolved.sharedCount != nullptr)
+        set.SurfaceDestroyed(resolved, nullptr, 0);
 }
 
 bool ReadPixelsGLES(GLFramebufferSet& set, void* image, int32_t imageFormat, int32_t rowPitch, int32_t x, int32_t y,

@@ -70,6 +70,9 @@ void DestroyRenderSurfaceRecordGLES(RenderSurfaceGLES* surface);
 void ResolveColorSurfaceGLES(GLFramebufferSet& set, RenderSurfaceGLES& destination, RenderSurfaceGLES& source);
 // Copies the depth of the current target into the surface; nothing without framebuffer blits.
 void CopyDepthSurfaceGLES(GLFramebufferSet& set, RenderSurfaceGLES& destination);
+// Copies a rectangle of the current target's first colour attachment to the origin of a texture
+// surface; back-buffer destinations are ignored.
+void GrabIntoSurfaceGLES(GLFramebufferSet& set, RenderSurfaceGLES& destination, int32_t x, int32_t y, int32_t width, int32_t height);
 // Reads a rectangle of the current target's first colour attachment into an image of the given
 // graphics format, rows rowPitch bytes apart, at (destinationX, destinationY) of the image.
 // False when the image format cannot be read directly.

@@ -148,6 +148,44 @@ TEST_F(RenderSurfaceGLESTest, TextureCopiedRegionByRegionReadsBackEqual)
     EXPECT_FALSE(ReadPixelsGLES(*m_Set, readBack.data(), 52, size * 16, 0, 0, 1, 1, 0, 0));
 }
 
+TEST_F(RenderSurfaceGLESTest, GrabCopiesARectangleOfTheTargetToTheTextureOrigin)
+{
+    const int32_t size = 16, part = 8, at = 4;
+    for (bool sourceIsTexture : {true, false})
+    {
+        SCOPED_TRACE(sourceIsTexture ? "texture source" : "renderbuffer source");
+        RenderSurfaceGLES* source = MakeColorSurface(size, 1, sourceIsTexture);
+        RenderSurfaceGLES* destination = MakeColorSurface(part, 1, true);
+        std::vector<uint8_t> image(size_t(size) * size * 4);
+        if (sourceIsTexture)
+        {
+            for (size_t byte = 0; byte < image.size(); ++byte)
+                image[byte] = uint8_t(byte * 5 + 1);
+            UploadTextureSubRectGLES(*m_Layer, source->textureID, image.data(), image.size(), 8, 0, 0, 0, size, size);
+            Target(source);
+        }
+        else
+        {
+            Target(source);
+            const float color[4] = {0.0f, 1.0f, 153 / 255.0f, 51 / 255.0f};
+            m_Set->Clear(1, color, 1.0f, 0);
+            for (size_t byte = 0; byte < image.size(); byte += 4)
+            {
+                image[byte + 0] = 0;
+                image[byte + 1] = 255;
+                image[byte + 2] = 153;
+                image[byte + 3] = 51;
+            }
+        }
+
+        GrabIntoSurfaceGLES(*m_Set, *destination, at, at, part, part);
+        std::vector<uint8_t> expected;
+        for (int32_t row = at; row < at + part; ++row)
+            expected.insert(expected.end(), image.begin() + (row * size + at) * 4, image.begin() + (row * size + at + part) * 4);
+        EXPECT_EQ(ReadAll(destination), expected);
+    }
+}
+
 TEST_F(RenderSurfaceGLESTest, WrappedExternalRenderbufferMapsItsTextureIdToTheGLName)
 {
     InitializeGfxDevice(new GfxDeviceNull());
