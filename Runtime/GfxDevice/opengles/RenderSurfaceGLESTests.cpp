@@ -48,6 +48,8 @@ protected:
             const TextureID texture = surface->textureID;
             if (surface->sharedCount != nullptr)
                 m_Set->SurfaceDestroyed(*surface, nullptr, 0);
+            else
+                DeleteGLTexture(*m_Layer, texture);
             GetTextureIDPool().Free(texture);
             delete surface;
         }
@@ -183,6 +185,55 @@ TEST_F(RenderSurfaceGLESTest, GrabCopiesARectangleOfTheTargetToTheTextureOrigin)
         for (int32_t row = at; row < at + part; ++row)
             expected.insert(expected.end(), image.begin() + (row * size + at) * 4, image.begin() + (row * size + at + part) * 4);
         EXPECT_EQ(ReadAll(destination), expected);
+    }
+}
+
+TEST_F(RenderSurfaceGLESTest, UploadedImagesReadBackPerMipAndFace)
+{
+    struct Case { int32_t dimension; int32_t faces; int32_t mips; int32_t readFace; int32_t readMip; };
+    const Case cases[] = {{2, 1, 3, 0, 0}, {2, 1, 3, 0, 1}, {4, 6, 1, 3, 0}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "dimension " << test.dimension << " face " << test.readFace << " mip " << test.readMip);
+        const int32_t size = 4;
+        std::vector<uint8_t> data;
+        std::vector<size_t> levelStart;  // per face and mip, face-major
+        for (int32_t face = 0; face < test.faces; ++face)
+        {
+            for (int32_t mip = 0; mip < test.mips; ++mip)
+            {
+                levelStart.push_back(data.size());
+                const int32_t edge = size >> mip;
+                for (int32_t byte = 0; byte < edge * edge * 4; ++byte)
+                    data.push_back(uint8_t(face * 40 + mip * 90 + byte * 3));
+            }
+        }
+        const uint64_t faceStride = data.size() / size_t(test.faces);
+        RenderSurfaceGLES* surface = new RenderSurfaceGLES();
+        m_Surfaces.push_back(surface);
+        surface->textureID = GetTextureIDPool().Create();
+        surface->width = surface->height = size;
+        surface->dimension = test.dimension;
+        surface->format = 8;
+        surface->colorSurface = true;
+        UploadTextureImageGLES(*m_Layer, surface->textureID, test.dimension, data.data(), faceStride, 8, size, size, 1, test.mips);
+        const GLTextureRecord* record = GetGLTextureRecord(surface->textureID);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->mipCount, test.mips);
+        EXPECT_EQ(record->layers, test.faces);
+
+        GLRenderTargetSet set;
+        set.color[0] = surface;
+        set.colorCount = 1;
+        set.mipLevel = test.readMip;
+        set.cubeFace = test.readFace;
+        set.layer = 0;
+        m_Set->SetRenderTargets(set);
+        const int32_t edge = size >> test.readMip;
+        std::vector<uint8_t> pixels(size_t(edge) * edge * 4);
+        ASSERT_TRUE(ReadPixelsGLES(*m_Set, pixels.data(), 8, edge * 4, 0, 0, edge, edge, 0, 0));
+        const size_t start = levelStart[size_t(test.readFace * test.mips + test.readMip)];
+        EXPECT_EQ(pixels, std::vector<uint8_t>(data.begin() + start, data.begin() + start + pixels.size()));
     }
 }
 
