@@ -15,14 +15,16 @@ namespace
 // GL calls seen through wrapped entry points; each wrapper records and forwards to the driver.
 struct Calls
 {
-    static inline int genFramebuffers, clear;
+    static inline int genFramebuffers, clear, attachTexture2D, attachLayered;
+    static inline GLint lastAttachLevel;
     static inline GLuint lastBoundDraw;
     static inline std::vector<GLenum> lastDrawBuffers, lastInvalidated;
     static inline GLEntryPoints real;
 
     static void Reset()
     {
-        genFramebuffers = clear = 0;
+        genFramebuffers = clear = attachTexture2D = attachLayered = 0;
+        lastAttachLevel = -1;
         lastBoundDraw = 0;
         lastDrawBuffers.clear();
         lastInvalidated.clear();
@@ -50,6 +52,18 @@ void RecordedInvalidateFramebuffer(GLenum target, GLsizei count, const GLenum* a
     Calls::lastInvalidated.assign(attachments, attachments + count);
     reinterpret_cast<void (*)(GLenum, GLsizei, const GLenum*)>(Calls::real.glInvalidateFramebuffer)(target, count, attachments);
 }
+void RecordedFramebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level)
+{
+    ++Calls::attachTexture2D;
+    Calls::lastAttachLevel = level;
+    reinterpret_cast<void (*)(GLenum, GLenum, GLenum, GLuint, GLint)>(Calls::real.glFramebufferTexture2D)(target, attachment, textureTarget, texture, level);
+}
+void RecordedFramebufferTexture(GLenum target, GLenum attachment, GLuint texture, GLint level)
+{
+    ++Calls::attachLayered;
+    Calls::lastAttachLevel = level;
+    reinterpret_cast<void (*)(GLenum, GLenum, GLuint, GLint)>(Calls::real.glFramebufferTexture)(target, attachment, texture, level);
+}
 void CountedClear(GLbitfield mask)
 {
     ++Calls::clear;
@@ -65,6 +79,8 @@ void WrapEntryPoints(GLEntryPoints& gl)
     gl.glDrawBuffers = RecordedDrawBuffers;
     gl.glInvalidateFramebuffer = reinterpret_cast<GLProc>(RecordedInvalidateFramebuffer);
     gl.glClear = CountedClear;
+    gl.glFramebufferTexture2D = reinterpret_cast<GLProc>(RecordedFramebufferTexture2D);
+    gl.glFramebufferTexture = reinterpret_cast<GLProc>(RecordedFramebufferTexture);
 }
 
 class GLFramebufferSetTest : public GLTestContext
@@ -275,5 +291,78 @@ TEST_F(GLFramebufferSetTest, LoadActionsFollowTheVendorRules)
     Calls::clear = 0;
     m_Set->Clear(1 | 2 | 4, color, 1.0f, 0);
     EXPECT_EQ(Calls::clear, 1);
+}
+
+TEST_F(GLFramebufferSetTest, TexturesAttachAtTheLevelAndFacesTheContextAllows)
+{
+    ASSERT_NE(m_Layer->gl.glFramebufferTexture, nullptr);
+    RenderSurfaceGLES* mipmapped = MakeSurface(true, 8, true, kSurfaceGLESMipmapped);
+    ASSERT_EQ(GetGLTextureRecord(mipmapped->textureID)->mipCount, 5);
+
+    GLRenderTargetSet set = Targets(mipmapped, nullptr);
+    set.mipLevel = 2;
+    m_Set->GetOrCreateFramebuffer(set);
+    EXPECT_EQ(Calls::lastAttachLevel, 2);
+    set.mipLevel = 9;  // past the chain: the last level
+    m_Set->GetOrCreateFramebuffer(set);
+    EXPECT_EQ(Calls::lastAttachLevel, 4);
+
+    ConsoleCapture console;
+    m_Set->GetFeatures().hasMipRendering = false;
+    set.mipLevel = 3;
+    m_Set->GetOrCreateFramebuffer(set);
+    EXPECT_EQ(Calls::lastAttachLevel, 0);
+    EXPECT_TRUE(console.Contains("Warning: Rendering to mipmap levels other than zero is not supported on this device"));
+
+    // A cube with every layer attaches all faces at once; with a layer, the face alone.
+    RenderSurfaceGLES* cube = new RenderSurfaceGLES();
+    cube->width = cube->height = 8;
+    cube->dimension = 4;
+    cube->colorSurface = true;
+    cube->textureID = GetTextureIDPool().Create();
+    m_Surfaces.push_back(cube);
+    CreateColorSurfaceStorageGLES(*m_Layer, *cube, 8);
+    ASSERT_EQ(GetGLTextureRecord(cube->textureID)->target, GLenum(GL_TEXTURE_CUBE_MAP));
+    Calls::Reset();
+    GLRenderTargetSet cubeSet = Targets(cube, nullptr);
+    m_Set->GetOrCreateFramebuffer(cubeSet);
+    EXPECT_EQ(Calls::attachLayered, 1);
+    cubeSet.layer = 0;
+    cubeSet.cubeFace = 2;
+    m_Set->GetOrCreateFramebuffer(cubeSet);
+    EXPECT_EQ(Calls::attachTexture2D, 1);
+}
+
+TEST_F(GLFramebufferSetTest, ScaledBlitOfAMultisampledSourceGoesThroughTheIntermediate)
+{
+    auto makeRenderbufferSurface = [this](int32_t size, int32_t samples) {
+        RenderSurfaceGLES* surface = new RenderSurfaceGLES();
+        surface->width = surface->height = size;
+        surface->samples = samples;
+        surface->colorSurface = true;
+        m_Surfaces.push_back(surface);
+        CreateColorSurfaceStorageGLES(*m_Layer, *surface, 8);
+        return surface;
+    };
+    RenderSurfaceGLES* source = makeRenderbufferSurface(8, 4);
+    RenderSurfaceGLES* intermediate = makeRenderbufferSurface(8, 1);
+    RenderSurfaceGLES* destination = makeRenderbufferSurface(16, 1);
+
+    m_Set->SetRenderTargets(Targets(source, nullptr));
+    const float color[4] = {1.0f, 51 / 255.0f, 0.0f, 1.0f};
+    m_Set->Clear(1, color, 1.0f, 0);
+    GLFramebufferFeatures& features = m_Set->GetFeatures();
+    features.resolvesAndScalesInOneBlit = false;
+    const GLContextObject destinationFramebuffer = m_Set->GetOrCreateColorFramebuffer(destination);
+    const GLContextObject drawBefore = m_Layer->GetBoundFramebuffer(0);
+    BlitFramebuffer(*m_Layer, features, m_Set->GetCurrentFramebuffer(), 3, destinationFramebuffer,
+        m_Set->GetOrCreateColorFramebuffer(intermediate), RectInt(0, 0, 8, 8), RectInt(0, 0, 16, 16), 0);
+    EXPECT_EQ(m_Layer->GetBoundFramebuffer(0), drawBefore);
+
+    m_Set->SetRenderTargets(Targets(destination, nullptr));
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    ASSERT_TRUE(ReadPixelsGLES(*m_Set, pixels.data(), 8, 16 * 4, 0, 0, 16, 16, 0, 0));
+    for (size_t pixel = 0; pixel < pixels.size(); pixel += 4)
+        ASSERT_EQ((std::vector<uint8_t>{pixels[pixel], pixels[pixel + 1], pixels[pixel + 2], pixels[pixel + 3]}), (std::vector<uint8_t>{255, 51, 0, 255})) << pixel / 4;
 }
 }
