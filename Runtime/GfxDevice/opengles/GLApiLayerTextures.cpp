@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/BitUtility.h"
 
 namespace
@@ -270,4 +271,29 @@ void GLApiLayer::DeleteSampler(GLuint& sampler)
         return;
     CallGL<DeleteNamesProc>(gl.glDeleteSamplers, 1, &sampler);
     sampler = kGLUnknown;
+}
+
+bool GLApiLayer::CreateSparseTexture(GLenum target, int32_t format, int32_t mipCount, int32_t width, int32_t height,
+    int32_t& tileWidth, int32_t& tileHeight, int32_t& firstTailLevel)
+{
+    const GLenum internal = m_Translation->GetFormatDesc(format).internalFormat;
+    GLint pageWidth = 0, pageHeight = 0;
+    CallGL<GetInternalformativProc>(gl.glGetInternalformativ, target, internal, GLenum(GL_VIRTUAL_PAGE_SIZE_X_ARB), 1, &pageWidth);
+    CallGL<GetInternalformativProc>(gl.glGetInternalformativ, target, internal, GLenum(GL_VIRTUAL_PAGE_SIZE_Y_ARB), 1, &pageHeight);
+    tileWidth = pageWidth;
+    tileHeight = pageHeight;
+    if (pageWidth <= 0 || pageHeight <= 0 || width % pageWidth != 0 || height % pageHeight != 0)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is %ix%i; "
+            "trying to create texture of size %ix%i", int(pageWidth), int(pageHeight), int(width), int(height));
+        return false;
+    }
+    CallGL<TexParameteriProc>(gl.glTexParameteri, target, GLenum(GL_TEXTURE_SPARSE_ARB), 1);
+    CallGL<TexStorage2DProc>(gl.glTexStorage2D, target, mipCount, internal, width, height);
+    GLint tail = mipCount;
+    CallGL<GetTexParameterivProc>(gl.glGetTexParameteriv, target, GLenum(GL_NUM_SPARSE_LEVELS_ARB), &tail);
+    firstTailLevel = tail;
+    if (tail < mipCount)
+        CallGL<TexPageCommitmentProc>(gl.glTexPageCommitment, target, tail, 0, 0, 0, std::max(1, width >> tail), std::max(1, height >> tail), 1, GLboolean(1));
+    return true;
 }

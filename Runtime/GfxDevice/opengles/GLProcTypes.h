@@ -41,6 +41,8 @@ typedef void (*ReadPixelsProc)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, v
 typedef void (*RectProc)(GLint, GLint, GLsizei, GLsizei);
 typedef void (*CopyTexSubImage2DProc)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei);
 typedef void (*ResolveMultisampleFramebufferProc)();
+typedef void (*GetInternalformativProc)(GLenum, GLenum, GLenum, GLsizei, GLint*);
+typedef void (*TexPageCommitmentProc)(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLboolean);
 
 // Calls an entry point that is loaded, with its signature; a missing one is skipped.
 template<typename Proc, typename... Args>

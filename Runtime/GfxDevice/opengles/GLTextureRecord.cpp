@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 
 GLTextureRecord* GetGLTextureRecord(TextureID id)
 {
@@ -46,6 +47,7 @@ void FreeGLTextureRecord(TextureID id)
 
 void DeleteGLTexture(GLApiLayer& layer, TextureID id)
 {
+    ForgetSparseTextureGLES(id);
     GLTextureRecord* record = GetGLTextureRecord(id);
     if (record == nullptr)
         return;

@@ -32,5 +32,5 @@ GLTextureRecord* GetOrCreateGLTextureRecord(TextureID id);
 bool StoreGLTextureRecordCopy(TextureID id, const GLTextureRecord& record);
 // Clears the id's entry and frees its record; the GL texture is left alone.
 void FreeGLTextureRecord(TextureID id);
-// Deletes the id's GL texture and view and frees its record.
+// Deletes the id's GL texture and view, frees its record and forgets any sparse storage of it.
 void DeleteGLTexture(GLApiLayer& layer, TextureID id);

@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 
 #include <algorithm>
+#include <map>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -158,6 +160,26 @@ bool CreateSurfaceStorage(GLApiLayer& layer, RenderSurfaceGLES& surface, int32_t
         CallGL<TexParameteriProc>(layer.gl.glTexParameteri, record->target, GLenum(GL_TEXTURE_COMPARE_FUNC), GLint(GL_LEQUAL));
     }
     return usableTexture || surface.colorRenderbuffer != 0;
+}
+
+struct SparseTexture
+{
+    uint32_t texture;
+    int32_t width;
+    int32_t height;
+    int32_t tileWidth;
+    int32_t tileHeight;
+    int32_t residentLevels;    // mip levels below the tail, committed tile by tile
+    int32_t format;
+};
+typedef std::map<uint32_t, SparseTexture, std::less<uint32_t>, stl_allocator<std::pair<const uint32_t, SparseTexture>, kMemGfxDevice> > SparseRegistry;
+SparseRegistry* gSparseTextures = nullptr;
+
+SparseRegistry& GetSparseRegistry()
+{
+    if (gSparseTextures == nullptr)
+        gSparseTextures = NewObjectWithLabel<SparseRegistry>(kMemGfxDevice);
+    return *gSparseTextures;
 }
 
 TextureID NewTextureID()
@@ -547,4 +569,57 @@ void UploadTextureSubRectGLES(GLApiLayer& layer, TextureID texture, const uint8_
     }
     layer.BindTextureToUnit(0, record->name, record->target);
     layer.UploadTextureSubImage(record->name, record->target, format, mip, x, y, 0, width, height, 1, dataSize, data);
+}
+
+GLSparseTileSize CreateSparseTextureGLES(GLApiLayer& layer, TextureID texture, int32_t width, int32_t height, int32_t format, int32_t mipCount)
+{
+    ForgetSparseTextureGLES(texture);
+    GLTextureRecord* record = GetOrCreateGLTextureRecord(texture);
+    if (record == nullptr)
+        return {1, 1};
+    if (record->name == 0)
+        record->name = layer.GenTexture();
+    record->target = GL_TEXTURE_2D;
+    record->format = format;
+    record->width = width;
+    record->height = height;
+    record->layers = 1;
+    record->mipCount = mipCount;
+    layer.BindTextureToUnit(0, record->name, record->target);
+
+    GLSparseTileSize tile = {1, 1};
+    int32_t firstTail = 0;
+    if (!layer.CreateSparseTexture(record->target, format, mipCount, width, height, tile.width, tile.height, firstTail))
+        return {1, 1};
+    GetSparseRegistry()[texture.m_ID] = {texture.m_ID, width, height, tile.width, tile.height, firstTail, format};
+    return tile;
+}
+
+void UpdateSparseTextureTileGLES(GLApiLayer& layer, TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data)
+{
+    if (gSparseTextures == nullptr)
+        return;
+    const auto found = gSparseTextures->find(texture.m_ID);
+    const GLTextureRecord* record = GetGLTextureRecord(texture);
+    if (found == gSparseTextures->end() || record == nullptr)
+        return;
+    const SparseTexture& sparse = found->second;
+    layer.BindTextureToUnit(0, record->name, record->target);
+    const int32_t x = tileX * sparse.tileWidth;
+    const int32_t y = tileY * sparse.tileHeight;
+    if (mip < sparse.residentLevels)
+        CallGL<TexPageCommitmentProc>(layer.gl.glTexPageCommitment, record->target, mip, x, y, 0, sparse.tileWidth, sparse.tileHeight, 1,
+            GLboolean(data != nullptr));
+    if (data == nullptr)
+        return;
+    const int32_t width = std::min(sparse.tileWidth, std::max(sparse.width >> mip, 1));
+    const int32_t height = std::min(sparse.tileHeight, std::max(sparse.height >> mip, 1));
+    layer.UploadTextureSubImage(record->name, record->target, sparse.format, mip, x, y, 0, width, height, 1,
+        LevelSize(sparse.format, width, height, 1), data);
+}
+
+void ForgetSparseTextureGLES(TextureID texture)
+{
+    if (gSparseTextures != nullptr)
+        gSparseTextures->erase(texture.m_ID);
 }

@@ -86,3 +86,15 @@ void UploadTextureImageGLES(GLApiLayer& layer, TextureID texture, int32_t dimens
 // Uploads a rectangle of one mip of a 2D texture.
 void UploadTextureSubRectGLES(GLApiLayer& layer, TextureID texture, const uint8_t* data, uint64_t dataSize, int32_t format,
     int32_t mip, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Sparse textures: the tile size of a new sparse 2D texture (1 x 1 when the context refuses it);
+// committing a tile uploads data into it, a tile without data is released; deleting the texture
+// forgets it.
+struct GLSparseTileSize
+{
+    int32_t width;
+    int32_t height;
+};
+GLSparseTileSize CreateSparseTextureGLES(GLApiLayer& layer, TextureID texture, int32_t width, int32_t height, int32_t format, int32_t mipCount);
+void UpdateSparseTextureTileGLES(GLApiLayer& layer, TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data);
+void ForgetSparseTextureGLES(TextureID texture);

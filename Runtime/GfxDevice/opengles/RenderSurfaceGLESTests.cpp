@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 #include "Runtime/GfxDevice/opengles/GLTestContext.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 
 namespace
 {
@@ -25,6 +26,35 @@ void CountedTexStorage2D(GLenum target, GLsizei levels, GLenum format, GLsizei w
 {
     ++Calls::texStorage2D;
     reinterpret_cast<void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei)>(Calls::real.glTexStorage2D)(target, levels, format, width, height);
+}
+
+// A driver with 256 x 256 sparse pages and two levels above the mip tail; commitments are recorded.
+struct Sparse
+{
+    struct Commit { GLint level, x, y; GLsizei width, height; GLboolean commit; };
+    static inline std::vector<Commit> commits;
+    static inline GLEntryPoints real;
+};
+
+void ScriptedGetInternalformativ(GLenum, GLenum, GLenum, GLsizei, GLint* value)
+{
+    *value = 256;
+}
+void ScriptedGetTexParameteriv(GLenum target, GLenum parameter, GLint* value)
+{
+    if (parameter == GL_NUM_SPARSE_LEVELS_ARB)
+        *value = 2;
+    else
+        reinterpret_cast<void (*)(GLenum, GLenum, GLint*)>(Sparse::real.glGetTexParameteriv)(target, parameter, value);
+}
+void ScriptedTexParameteri(GLenum target, GLenum parameter, GLint value)
+{
+    if (parameter != GL_TEXTURE_SPARSE_ARB)
+        reinterpret_cast<void (*)(GLenum, GLenum, GLint)>(Sparse::real.glTexParameteri)(target, parameter, value);
+}
+void RecordedTexPageCommitment(GLenum, GLint level, GLint x, GLint y, GLint, GLsizei width, GLsizei height, GLsizei, GLboolean commit)
+{
+    Sparse::commits.push_back({level, x, y, width, height, commit});
 }
 
 class RenderSurfaceGLESTest : public GLTestContext
@@ -235,6 +265,56 @@ TEST_F(RenderSurfaceGLESTest, UploadedImagesReadBackPerMipAndFace)
         const size_t start = levelStart[size_t(test.readFace * test.mips + test.readMip)];
         EXPECT_EQ(pixels, std::vector<uint8_t>(data.begin() + start, data.begin() + start + pixels.size()));
     }
+}
+
+TEST_F(RenderSurfaceGLESTest, SparseTexturesCommitWholeTilesBelowTheMipTail)
+{
+    GLEntryPoints& gl = m_Layer->gl;
+    Sparse::real = gl;
+    Sparse::commits.clear();
+    gl.glGetInternalformativ = reinterpret_cast<GLProc>(ScriptedGetInternalformativ);
+    gl.glGetTexParameteriv = reinterpret_cast<GLProc>(ScriptedGetTexParameteriv);
+    gl.glTexParameteri = reinterpret_cast<GLProc>(ScriptedTexParameteri);
+    gl.glTexPageCommitment = reinterpret_cast<GLProc>(RecordedTexPageCommitment);
+    const TextureID refused = GetTextureIDPool().Create();
+    const TextureID texture = GetTextureIDPool().Create();
+    const std::vector<uint8_t> tile(256 * 256 * 4, 0x5A);
+
+    {
+        ConsoleCapture console;
+        const GLSparseTileSize size = CreateSparseTextureGLES(*m_Layer, refused, 1000, 1024, 8, 10);
+        EXPECT_EQ(size.width, 1);
+        EXPECT_EQ(size.height, 1);
+        EXPECT_TRUE(console.Contains("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is 256x256; "
+                                     "trying to create texture of size 1000x1024"));
+        UpdateSparseTextureTileGLES(*m_Layer, refused, 0, 0, 0, tile.data());
+        EXPECT_TRUE(Sparse::commits.empty());
+    }
+
+    const GLSparseTileSize size = CreateSparseTextureGLES(*m_Layer, texture, 512, 512, 8, 10);
+    EXPECT_EQ(size.width, 256);
+    EXPECT_EQ(size.height, 256);
+    ASSERT_EQ(Sparse::commits.size(), 1u);  // the mip tail, from level 2
+    EXPECT_EQ(Sparse::commits[0].level, 2);
+    EXPECT_EQ(Sparse::commits[0].width, 128);
+
+    UpdateSparseTextureTileGLES(*m_Layer, texture, 1, 1, 0, tile.data());
+    UpdateSparseTextureTileGLES(*m_Layer, texture, 0, 0, 3, tile.data());   // in the tail: no commitment
+    UpdateSparseTextureTileGLES(*m_Layer, texture, 1, 0, 1, nullptr);       // released
+    ASSERT_EQ(Sparse::commits.size(), 3u);
+    const Sparse::Commit committed = Sparse::commits[1];
+    EXPECT_EQ((std::vector<GLint>{committed.level, committed.x, committed.y, committed.width, committed.height, committed.commit}),
+        (std::vector<GLint>{0, 256, 256, 256, 256, 1}));
+    const Sparse::Commit released = Sparse::commits[2];
+    EXPECT_EQ((std::vector<GLint>{released.level, released.x, released.y, released.commit}), (std::vector<GLint>{1, 256, 0, 0}));
+
+    DeleteGLTexture(*m_Layer, texture);
+    UpdateSparseTextureTileGLES(*m_Layer, texture, 0, 0, 0, tile.data());
+    EXPECT_EQ(Sparse::commits.size(), 3u);
+    DeleteGLTexture(*m_Layer, refused);
+    GetTextureIDPool().Free(texture);
+    GetTextureIDPool().Free(refused);
+    gl = Sparse::real;
 }
 
 TEST_F(RenderSurfaceGLESTest, WrappedExternalRenderbufferMapsItsTextureIdToTheGLName)
