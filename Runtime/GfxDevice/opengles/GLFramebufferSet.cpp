@@ -228,11 +228,23 @@ GLFramebufferSet::~GLFramebufferSet()
 void GLFramebufferSet::InitDefaultSurfaces(GLContextObject defaultFramebuffer)
 {
     m_DefaultColor = RenderSurfaceGLES();
+    m_DefaultDepth = RenderSurfaceGLES();
+    MarkDefaultSurfaces(defaultFramebuffer);
+}
+
+void GLFramebufferSet::InitDefaultSurfacesFrom(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth, GLContextObject framebuffer)
+{
+    m_DefaultColor = color;
+    m_DefaultDepth = depth;
+    MarkDefaultSurfaces(framebuffer);
+}
+
+void GLFramebufferSet::MarkDefaultSurfaces(GLContextObject framebuffer)
+{
     m_DefaultColor.samples = 1;
     m_DefaultColor.dimension = 2;
     m_DefaultColor.colorSurface = true;
     m_DefaultColor.backBuffer = true;
-    m_DefaultDepth = RenderSurfaceGLES();
     m_DefaultDepth.samples = 1;
     m_DefaultDepth.dimension = 2;
     m_DefaultDepth.colorSurface = false;
@@ -243,18 +255,8 @@ void GLFramebufferSet::InitDefaultSurfaces(GLContextObject defaultFramebuffer)
     m_Default.depth = &m_DefaultDepth;
     m_Default.colorCount = 1;
     m_Default.cubeFace = -1;
-    m_Cache[MakeKey(m_Default)] = defaultFramebuffer;
-    m_DefaultFramebuffer = defaultFramebuffer;
-}
-
-void GLFramebufferSet::InitDefaultSurfacesFrom(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth, GLContextObject framebuffer)
-{
-    const RenderSurfaceGLES colorCopy = color;
-    const RenderSurfaceGLES depthCopy = depth;
-    InitDefaultSurfaces(framebuffer);
-    m_DefaultColor = colorCopy;
-    m_DefaultDepth = depthCopy;
     m_Cache[MakeKey(m_Default)] = framebuffer;
+    m_DefaultFramebuffer = framebuffer;
 }
 
 void GLFramebufferSet::SetDefaultSurfaces(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth)

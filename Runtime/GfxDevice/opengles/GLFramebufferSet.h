@@ -97,7 +97,8 @@ public:
     GLFramebufferFeatures& GetFeatures() { return m_Features; }
     void* GetContextRecord() const { return m_ContextRecord; }
 
-    // The back buffer's surfaces are reset and marked; the cache maps them to the given framebuffer.
+    // The back buffer's surfaces are reset (or copied) and marked as the back buffer; the cache maps
+    // them to the given framebuffer, which becomes the default one.
     void InitDefaultSurfaces(GLContextObject defaultFramebuffer);
     void InitDefaultSurfacesFrom(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth, GLContextObject framebuffer);
     // The surfaces become the back buffer; their framebuffer, made or found through the cache,
@@ -149,6 +150,7 @@ private:
     typedef std::map<GLFramebufferKey, GLContextObject, std::less<GLFramebufferKey>,
         stl_allocator<std::pair<const GLFramebufferKey, GLContextObject>, kMemGfxDevice> > FramebufferCache;
 
+    void MarkDefaultSurfaces(GLContextObject framebuffer);
     GLFramebufferKey MakeKey(const GLRenderTargetSet& set) const;
     GLContextObject CreateFramebuffer(const GLRenderTargetSet& set);
     void AttachTexture(const GLRenderTargetSet& set, const RenderSurfaceGLES& surface, GLenum attachment,
