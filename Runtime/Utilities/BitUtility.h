@@ -2,6 +2,18 @@
 
 #include <cstdint>
 
+// The index of the highest set bit: floor(log2(value)), 0 for values 0 and 1.
+inline int32_t FloorLog2(uint32_t value)
+{
+    int32_t result = 0;
+    while (value > 1)
+    {
+        value >>= 1;
+        ++result;
+    }
+    return result;
+}
+
 // Bit sets stored as arrays of 32-bit words: bit i lives in word i / 32 at position i % 32
 // (bit 0 the least significant). A set of n bits occupies BitSetWordCount(n) words.
 

@@ -222,6 +222,10 @@ public:
     void DeleteRenderbuffer(GLuint& renderbuffer);
     GLuint CreateSamplerObject(int32_t filter, int32_t wrapU, int32_t wrapV, int32_t wrapW, int32_t anisotropy);
     void DeleteSampler(GLuint& sampler);
+    // Sparse storage of a bound 2D texture, its mip tail committed; false (with an error) when the
+    // size is not a whole number of tiles.
+    bool CreateSparseTexture(GLenum target, int32_t format, int32_t mipCount, int32_t width, int32_t height,
+        int32_t& tileWidth, int32_t& tileHeight, int32_t& firstTailLevel);
 
     // Draws. topology: 0 triangles, 1 triangle strip, 2 quads, 3 lines, 4 line strip, 5 points.
     void DrawArrays(int32_t topology, int32_t first, int32_t count, int32_t instances);
