@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Classes/AppControllerRendering.h"
+#include "Classes/Keyboard.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/NSNotificationCenter.h"
@@ -111,6 +112,7 @@ void DidFinishLaunching()
     std::fflush(stdout);
     SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces });
     SetShellGraphicsCallbacks(ShellAfterPresentEntry(), VorelNotifyGfxInited);
+    InstallShellKeyboard();
     s_Engine.prepareEngineData(SandboxBundlePath().c_str());
     SelectRenderingAPI();
     s_Engine.setShellRenderingAPI(VorelSelectedRenderingAPI());
