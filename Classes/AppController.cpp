@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Classes/AppControllerRendering.h"
+#include "Classes/Keyboard.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/NSNotificationCenter.h"
@@ -60,49 +61,34 @@ const ShellEngineCalls kEngineCalls = {
 
 ShellEngineCalls s_Engine = kEngineCalls;
 
-// Finger slots by host touch identity; 0 marks a free slot.
-uint64_t s_FingerIdentities[kMaxTouchCount] = {};
-
-int32_t FingerSlot(uint64_t identity)
-{
-    int32_t free = -1;
-    for (int32_t slot = 0; slot < kMaxTouchCount; ++slot)
-    {
-        if (s_FingerIdentities[slot] == identity)
-            return slot;
-        if (free < 0 && s_FingerIdentities[slot] == 0)
-            free = slot;
-    }
-    if (free >= 0)
-        s_FingerIdentities[free] = identity;
-    return free;
-}
-
-// Host touches become touch records of the next frame, in engine pixels from the bottom left.
-void HandleTouches(const UITouch* touches, int count)
+// Host touches reach the engine in points of the main view, which fills the main screen.
+void HandleTouches(const UITouch* touches, int count, const UIEvent& event)
 {
     const UIScreen& screen = UIScreen::Main();
     const float scale = static_cast<float>(screen.Scale());
-    for (int index = 0; index < count; ++index)
+    const TouchViewBounds view = { static_cast<float>(screen.Width()), static_cast<float>(screen.Height()) };
+    enum { kTouchesPerCall = 32 };
+    PlatformTouch converted[kTouchesPerCall];
+    const uint32_t allCount = event.allTouchCount > 0 ? static_cast<uint32_t>(event.allTouchCount) : 0u;
+    for (int first = 0; first < count; first += kTouchesPerCall)
     {
-        const UITouch& touch = touches[index];
-        const int32_t slot = touch.identity != 0 ? FingerSlot(touch.identity) : -1;
-        if (slot < 0)
-            continue;
-        TouchRecord record = {};
-        record.fingerId = slot;
-        record.positionX = touch.locationX;
-        record.positionY = static_cast<float>(screen.PixelHeight()) - touch.locationY;
-        record.rawPositionX = touch.locationX / scale;
-        record.rawPositionY = touch.locationY / scale;
-        record.tapCount = touch.tapCount;
-        record.phase = touch.phase;
-        record.type = kTouchTypeDirect;
-        record.force = 1.0f;
-        record.maximumPossibleForce = 1.0f;
-        QueueShellTouch(record);
-        if (touch.phase == UITouchPhaseEnded || touch.phase == UITouchPhaseCancelled)
-            s_FingerIdentities[slot] = 0;
+        const int batch = count - first < kTouchesPerCall ? count - first : kTouchesPerCall;
+        for (int index = 0; index < batch; ++index)
+        {
+            const UITouch& touch = touches[first + index];
+            PlatformTouch& platform = converted[index];
+            platform = PlatformTouch {};
+            platform.identity = touch.identity;
+            platform.locationX = touch.locationX / scale;
+            platform.locationY = touch.locationY / scale;
+            platform.previousLocationX = touch.previousLocationX / scale;
+            platform.previousLocationY = touch.previousLocationY / scale;
+            platform.timestamp = touch.timestamp;
+            platform.phase = touch.phase;
+            platform.tapCount = touch.tapCount;
+            platform.type = kTouchTypeDirect;
+        }
+        ProcessTouches(converted, static_cast<uint32_t>(batch), event.allTouches, allCount, view);
     }
 }
 
@@ -126,6 +112,7 @@ void DidFinishLaunching()
     std::fflush(stdout);
     SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces });
     SetShellGraphicsCallbacks(ShellAfterPresentEntry(), VorelNotifyGfxInited);
+    InstallShellKeyboard();
     s_Engine.prepareEngineData(SandboxBundlePath().c_str());
     SelectRenderingAPI();
     s_Engine.setShellRenderingAPI(VorelSelectedRenderingAPI());
@@ -296,6 +283,5 @@ void ResetAppController()
 {
     s_App = AppControllerState();
     s_Engine = kEngineCalls;
-    std::fill(std::begin(s_FingerIdentities), std::end(s_FingerIdentities), 0);
     ResetAppControllerRendering();
 }

@@ -16,6 +16,7 @@
 #include "Platform/iOS/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/Testing/ScopedScreenManager.h"
 
 namespace
 {
@@ -130,6 +131,7 @@ protected:
         SendBecomeActive();
         RunMainRunLoopTurn();
         ASSERT_TRUE(IsEngineStarted());
+        InitNativeInput();
         s_Engine.journal.clear();
     }
 };
@@ -365,6 +367,7 @@ TEST_F(AppControllerTest, RenderingAPIBeforeTheChoiceIsReported)
 
 TEST_F(AppControllerTest, HostTouchesBecomeTouchRecordsWithStableFingers)
 {
+    ScopedScreenManager screen(750, 1334);
     StartEngine();
     const UITouch touches[] = {
         { 500, 20.0f, 40.0f, UITouchPhaseBegan, 2, 0.0 },
@@ -372,8 +375,6 @@ TEST_F(AppControllerTest, HostTouchesBecomeTouchRecordsWithStableFingers)
         { 500, 24.0f, 44.0f, UITouchPhaseEnded, 2, 0.0 },
     };
     SendTouches(touches, 3);
-    CommitShellTouchFrame();
-    ASSERT_EQ(TouchRecordCount(), 3u);
     struct Expected
     {
         int32_t fingerId;
@@ -382,29 +383,37 @@ TEST_F(AppControllerTest, HostTouchesBecomeTouchRecordsWithStableFingers)
         float y;
         int32_t tapCount;
     };
-    // Positions in pixels from the bottom of the 1334-pixel screen.
-    const Expected expected[] = {
-        { 0, kTouchPhaseBegan, 20.0f, 1294.0f, 2 },
-        { 1, kTouchPhaseBegan, 60.0f, 1254.0f, 1 },
-        { 0, kTouchPhaseEnded, 24.0f, 1290.0f, 2 },
+    // Positions in pixels from the bottom of the 1334-pixel screen; the tap that ended within the
+    // frame it began in reports its end in the next one.
+    const Expected frames[2][2] = {
+        { { 0, kTouchPhaseBegan, 24.0f, 1290.0f, 2 }, { 1, kTouchPhaseBegan, 60.0f, 1254.0f, 1 } },
+        { { 0, kTouchPhaseEnded, 24.0f, 1290.0f, 2 }, { 1, kTouchPhaseStationary, 60.0f, 1254.0f, 1 } },
     };
-    for (uint32_t index = 0; index < 3; ++index)
+    for (const auto& expected : frames)
     {
-        TouchRecord record = {};
-        ASSERT_TRUE(CopyTouchRecord(index, &record));
-        EXPECT_EQ(record.fingerId, expected[index].fingerId) << index;
-        EXPECT_EQ(record.phase, expected[index].phase) << index;
-        EXPECT_EQ(record.positionX, expected[index].x) << index;
-        EXPECT_EQ(record.positionY, expected[index].y) << index;
-        EXPECT_EQ(record.tapCount, expected[index].tapCount) << index;
+        CommitTouchFrame();
+        ASSERT_EQ(TouchRecordCount(), 2u);
+        for (uint32_t index = 0; index < 2; ++index)
+        {
+            TouchRecord record = {};
+            ASSERT_TRUE(CopyTouchRecord(index, &record));
+            EXPECT_EQ(record.fingerId, expected[index].fingerId) << index;
+            EXPECT_EQ(record.phase, expected[index].phase) << index;
+            EXPECT_FLOAT_EQ(record.positionX, expected[index].x) << index;
+            EXPECT_FLOAT_EQ(record.positionY, expected[index].y) << index;
+            EXPECT_FLOAT_EQ(record.rawPositionX, expected[index].x / 2.0f) << "points of the view";
+            EXPECT_EQ(record.tapCount, expected[index].tapCount) << index;
+        }
     }
     // The ended touch's finger is free for the next one.
     const UITouch next = { 77, 1.0f, 1.0f, UITouchPhaseBegan, 1, 0.0 };
     SendTouches(&next, 1);
-    CommitShellTouchFrame();
+    CommitTouchFrame();
+    ASSERT_EQ(TouchRecordCount(), 2u);
     TouchRecord record = {};
     ASSERT_TRUE(CopyTouchRecord(0, &record));
     EXPECT_EQ(record.fingerId, 0);
+    EXPECT_EQ(record.phase, kTouchPhaseBegan);
 }
 
 // Touches that arrive during a frame wait as run-loop input; at the screen's full rate on more
@@ -432,16 +441,18 @@ TEST_F(AppControllerTest, TouchesArrivingDuringAFrameArePumpedAfterItOnlyAtTheFu
         GetHostConfiguration().processorCount = c.processors;
         StartEngine();
         SetIgnoringInteractionEvents(c.ignoringInteraction);
-        CommitShellTouchFrame();
+        CommitTouchFrame();
         s_Engine.touchAtFrame = s_Engine.frames + 1;
         ASSERT_EQ(RunDisplayLinkFrames(1), 1);
-        CommitShellTouchFrame();
+        CommitTouchFrame();
         EXPECT_EQ(TouchRecordCount(), c.pumped ? 1u : 0u) << c.target << " " << c.processors << " " << c.ignoringInteraction;
         // Otherwise the touch waits for the run loop's next turn.
         EXPECT_EQ(HasPendingMainRunLoopWork(), !c.pumped);
         RunMainRunLoopTurn();
-        CommitShellTouchFrame();
-        EXPECT_EQ(TouchRecordCount(), c.pumped ? 0u : 1u);
+        CommitTouchFrame();
+        TouchRecord record = {};
+        ASSERT_TRUE(CopyTouchRecord(0, &record));
+        EXPECT_EQ(record.phase, c.pumped ? kTouchPhaseStationary : kTouchPhaseBegan);
         SetIgnoringInteractionEvents(false);
     }
 }

@@ -22,6 +22,7 @@ std::atomic<bool> s_Running { false };
 
 // Trivially destructible, so the allocation fast path reads it without a TLS guard.
 thread_local bool t_Registered = false;
+thread_local constinit uint64_t t_Allocations = 0;
 
 // Unregisters a thread that this runtime registered when the thread exits.
 struct ThreadRegistration
@@ -147,6 +148,7 @@ bool OrvaneIsCurrentThreadRegistered() { return t_Registered; }
 
 void* OrvaneGCAllocate(size_t size)
 {
+    ++t_Allocations;
     if (!t_Registered)
     {
         OrvaneRegisterCurrentThread();
@@ -158,6 +160,7 @@ void* OrvaneGCAllocate(size_t size)
 
 void* OrvaneGCAllocateAtomic(size_t size)
 {
+    ++t_Allocations;
     if (!t_Registered)
     {
         OrvaneRegisterCurrentThread();
@@ -172,9 +175,12 @@ void* OrvaneGCAllocateAtomic(size_t size)
 
 void* OrvaneGCAllocateUncollectable(size_t size)
 {
+    ++t_Allocations;
     OrvaneRegisterCurrentThread();
     return OrvaneCollectorIsRunning() ? GC_MALLOC_UNCOLLECTABLE(size) : nullptr;
 }
+
+uint64_t OrvaneThreadAllocationCount() { return t_Allocations; }
 
 void OrvaneGCFree(void* memory)
 {

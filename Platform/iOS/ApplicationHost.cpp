@@ -16,9 +16,21 @@ namespace
 // A run without frames still stops: refreshes allowed per frame asked for.
 const int kRefreshesPerFrameLimit = 120;
 
+// A finger the host knows to be down, with where it was last.
+struct DownTouch
+{
+    uint64_t identity;
+    float locationX;
+    float locationY;
+};
+
+enum { kHostTouchLimit = 256 };
+
 struct HostState
 {
     UIApplicationDelegate delegate = {};
+    DownTouch downTouches[kHostTouchLimit] = {};
+    int downTouchCount = 0;
     HostSensorValues sensors = {};
     bool ended = false;
     bool ignoringInteraction = false;
@@ -33,10 +45,60 @@ void Call(void (*event)())
         event();
 }
 
+DownTouch* FindDownTouch(uint64_t identity)
+{
+    for (int index = 0; index < s_Host.downTouchCount; ++index)
+    {
+        if (s_Host.downTouches[index].identity == identity)
+            return &s_Host.downTouches[index];
+    }
+    if (s_Host.downTouchCount == kHostTouchLimit)
+        return nullptr;
+    DownTouch& added = s_Host.downTouches[s_Host.downTouchCount++];
+    added.identity = identity;
+    return &added;
+}
+
+void ForgetFinishedTouches(const UITouch* touches, int count)
+{
+    for (int index = 0; index < count; ++index)
+    {
+        if (touches[index].phase != UITouchPhaseEnded && touches[index].phase != UITouchPhaseCancelled)
+            continue;
+        for (int down = 0; down < s_Host.downTouchCount; ++down)
+        {
+            if (s_Host.downTouches[down].identity == touches[index].identity)
+            {
+                s_Host.downTouches[down] = s_Host.downTouches[--s_Host.downTouchCount];
+                break;
+            }
+        }
+    }
+}
+
+// Like UIKit, the delegate learns each touch's previous location and the event's whole set of
+// touches; a touch leaves the set after the event that ended it.
 void DeliverTouches(const UITouch* touches, int count)
 {
-    if (s_Host.delegate.touchesChanged != nullptr && !s_Host.ended)
-        s_Host.delegate.touchesChanged(touches, count);
+    if (s_Host.delegate.touchesChanged == nullptr || s_Host.ended)
+        return;
+    std::vector<UITouch> changed(touches, touches + count);
+    for (UITouch& touch : changed)
+    {
+        const bool began = touch.phase == UITouchPhaseBegan;
+        DownTouch* down = FindDownTouch(touch.identity);
+        touch.previousLocationX = down != nullptr && !began ? down->locationX : touch.locationX;
+        touch.previousLocationY = down != nullptr && !began ? down->locationY : touch.locationY;
+        if (down == nullptr)
+            continue;
+        down->locationX = touch.locationX;
+        down->locationY = touch.locationY;
+    }
+    uint64_t all[kHostTouchLimit];
+    for (int index = 0; index < s_Host.downTouchCount; ++index)
+        all[index] = s_Host.downTouches[index].identity;
+    s_Host.delegate.touchesChanged(changed.data(), count, UIEvent { all, s_Host.downTouchCount });
+    ForgetFinishedTouches(touches, count);
 }
 
 const char* FindArgument(int argc, const char* argv[], const char* name)
@@ -107,6 +169,7 @@ void SendLaunch(const UIApplicationDelegate& delegate)
 {
     // A launch begins the application's life afresh.
     s_Host.delegate = delegate;
+    s_Host.downTouchCount = 0;
     s_Host.ended = false;
     s_Host.exitStatus = 0;
     Call(s_Host.delegate.didFinishLaunching);

@@ -28,6 +28,15 @@ struct UITouch
     UITouchPhase phase;
     int32_t tapCount;
     double timestamp;   // seconds
+    float previousLocationX = 0.0f;  // where the touch was at its previous event; the host fills these
+    float previousLocationY = 0.0f;
+};
+
+// The event that carries changed touches: every touch still down, the changed ones included.
+struct UIEvent
+{
+    const uint64_t* allTouches;
+    int allTouchCount;
 };
 
 struct UIApplicationDelegate
@@ -39,7 +48,7 @@ struct UIApplicationDelegate
     void (*willTerminate)();
     void (*didEnterBackground)();
     void (*willEnterForeground)();
-    void (*touchesChanged)(const UITouch* touches, int count);
+    void (*touchesChanged)(const UITouch* touches, int count, const UIEvent& event);
     // UIKit's device orientations: 1 portrait, 2 upside down, 3 landscape left, 4 landscape right.
     void (*deviceOrientationChanged)(int orientation);
     // The main screen's size or scale changed.

@@ -188,7 +188,7 @@ const UIApplicationDelegate kRecordingDelegate = {
     [] { Note("terminate"); },
     [] { Note("background"); },
     [] { Note("foreground"); },
-    [](const UITouch* touches, int count) {
+    [](const UITouch* touches, int count, const UIEvent&) {
         for (int index = 0; index < count; ++index)
             Note("touch " + std::to_string(touches[index].identity) + " phase " + std::to_string(touches[index].phase));
     },
@@ -217,6 +217,40 @@ TEST_F(ApplicationHostTest, HeadlessRunPlaysFramesAndScriptEventsInOrder)
                               "memory", "screen", "frame", "background", "terminate" }));
     EXPECT_EQ(GetHostScreenSize().pixelWidth, 1334);
     EXPECT_TRUE(HasApplicationEnded());
+}
+
+TEST_F(ApplicationHostTest, TouchesCarryTheirPreviousLocationAndTheEventsWholeSet)
+{
+    UIApplicationDelegate delegate = {};
+    delegate.touchesChanged = [](const UITouch* touches, int count, const UIEvent& event) {
+        for (int index = 0; index < count; ++index)
+        {
+            std::string entry = "touch " + std::to_string(touches[index].identity) + " from " +
+                std::to_string(static_cast<int>(touches[index].previousLocationX)) + "," +
+                std::to_string(static_cast<int>(touches[index].previousLocationY)) + " all";
+            for (int touch = 0; touch < event.allTouchCount; ++touch)
+                entry += " " + std::to_string(event.allTouches[touch]);
+            Note(entry);
+        }
+    };
+    SendLaunch(delegate);
+    const UITouch steps[] = {
+        { 1, 10.0f, 20.0f, UITouchPhaseBegan, 1, 0.0 },
+        { 2, 50.0f, 60.0f, UITouchPhaseBegan, 1, 0.0 },
+        { 1, 15.0f, 25.0f, UITouchPhaseMoved, 1, 0.1 },
+        { 2, 55.0f, 65.0f, UITouchPhaseEnded, 1, 0.1 },
+        { 1, 18.0f, 28.0f, UITouchPhaseMoved, 1, 0.2 },
+    };
+    for (const UITouch& step : steps)
+        SendTouches(&step, 1);
+    const std::vector<std::string> expected = {
+        "touch 1 from 10,20 all 1",
+        "touch 2 from 50,60 all 1 2",
+        "touch 1 from 10,20 all 1 2",
+        "touch 2 from 50,60 all 1 2",
+        "touch 1 from 15,25 all 1",
+    };
+    EXPECT_EQ(s_Journal, expected);
 }
 
 TEST(HostConfiguration, VersionsCompareNumerically)

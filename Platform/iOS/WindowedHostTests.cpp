@@ -30,7 +30,7 @@ void Record(const std::string& entry)
     s_Journal.push_back(entry);
 }
 
-void RecordTouches(const UITouch* touches, int count)
+void RecordTouches(const UITouch* touches, int count, const UIEvent&)
 {
     static const char* const kPhases[] = { "began", "moved", "stationary", "ended", "cancelled" };
     for (int index = 0; index < count; ++index)

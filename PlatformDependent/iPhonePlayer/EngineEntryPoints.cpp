@@ -184,6 +184,7 @@ void StartEngineGraphics()
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
     NativeInputSystem::Initialize();
+    InitNativeInput();
     if (Splash::IsSplashEnabled())
         Splash::Start();
 }
@@ -232,6 +233,7 @@ void ShutdownEngine()
     }
     UnmountAssetCatalog();
     PlayerQuit(true);
+    ShutdownNativeInput();
     CallShell(s_Shell.destroyDisplaySurfaces);
     DestroyGfxDevice();
     CleanupEngineRuntime();
@@ -326,7 +328,7 @@ void PollFrameInput()
         ResetTouchesForFrame();
         s_Startup.firstInputFrameDone = true;
     }
-    CommitShellTouchFrame();
+    CommitTouchFrame();
 }
 
 void RunDeferredUIActionsEntry()

@@ -382,26 +382,43 @@ TEST(DisplayListCache, EntriesKeepTheirIndexAndNewScreensTakeTheFirstFreeOne)
 
 TEST_F(LifeCycleTest, FrameInputCommitsTheShellsTouchesOnlyWhileTheEngineRuns)
 {
-    TouchRecord touch = {};
-    touch.fingerId = 3;
+    InitNativeInput();
+    TouchRecord published = {};
+    published.fingerId = 3;
+    CommitTouchRecords(&published, 1);
+    PlatformTouch touch = {};
+    touch.identity = 3;
     touch.phase = kTouchPhaseBegan;
-    CommitTouchRecords(&touch, 1);
+    const uint64_t allTouches[] = { 3 };
+    const TouchViewBounds view = { 375.0f, 667.0f };
 
     // Paused: nothing is read, not even the first frame's reset.
     SetPlayerPause(kPlayerPausedByApplication, false);
-    QueueShellTouch(touch);
     PollFrameInput();
     EXPECT_EQ(TouchRecordCount(), 1u);
 
+    // The first running frame starts from no touches at all.
+    ProcessTouches(&touch, 1, allTouches, 1, view);
     SetPlayerPause(kPlayerRunning, false);
+    PollFrameInput();
+    EXPECT_EQ(TouchRecordCount(), 0u);
+
+    ProcessTouches(&touch, 1, allTouches, 1, view);
     PollFrameInput();
     ASSERT_EQ(TouchRecordCount(), 1u);
     TouchRecord read = {};
     ASSERT_TRUE(CopyTouchRecord(0, &read));
-    EXPECT_EQ(read.fingerId, 3);
-    // Nothing new since: an empty frame.
+    EXPECT_EQ(read.fingerId, 0);
+    EXPECT_EQ(read.phase, kTouchPhaseBegan);
+
+    touch.phase = kTouchPhaseEnded;
+    ProcessTouches(&touch, 1, allTouches, 1, view);
+    PollFrameInput();
+    ASSERT_TRUE(CopyTouchRecord(0, &read));
+    EXPECT_EQ(read.phase, kTouchPhaseEnded);
     PollFrameInput();
     EXPECT_EQ(TouchRecordCount(), 0u);
+    ResetTouchesForFrame();
 }
 
 // The graphics stage without a rendering API the shell could make.

@@ -43,8 +43,53 @@ enum TouchType : int32_t
 
 enum { kMaxTouchCount = 128 };
 
-// The frame table: the touches committed for the current frame, in finger-slot order. Main
-// thread only.
+// One platform touch as the view hands it over.
+struct PlatformTouch
+{
+    uint64_t identity;          // the platform's touch object, the same while the finger is down; 0 is none
+    float locationX;            // points in the reference view, origin top-left
+    float locationY;
+    float previousLocationX;    // where the touch was at its previous event
+    float previousLocationY;
+    double timestamp;           // seconds
+    int32_t phase;              // TouchPhase; others are refused
+    int32_t tapCount;
+    int32_t type;               // TouchType
+    float force;                // read for stylus touches only
+    float maximumPossibleForce;
+    float majorRadius;
+    float majorRadiusTolerance;
+};
+
+// The size in points of the view a touch is measured in.
+struct TouchViewBounds
+{
+    float width;
+    float height;
+};
+
+// Touch input of the platform layer: the view's touch events fold into a live table of 128
+// finger slots; once a frame CommitTouchFrame publishes it as the frame table, which the input
+// manager and the managed input bindings read. Fixed tables in static storage: processing and
+// committing allocate nothing. Main thread only.
+
+// Starts the legacy touch path unless the player settings disable the old input manager.
+void InitNativeInput();
+// Player quit: drops every touch.
+void ShutdownNativeInput();
+
+// Folds the changed touches of one platform event into the live table; allTouches lists every
+// touch the event still knows (a tracked touch missing from it is cancelled).
+void ProcessTouches(const PlatformTouch* touches, uint32_t count, const uint64_t* allTouches, uint32_t allCount,
+    const TouchViewBounds& view);
+// The per-frame commit: publishes the live table as the frame table, then lets the input manager
+// emulate the mouse with the new frame's touches.
+void CommitTouchFrame();
+// Drops every touch (first frame, focus change, scene integration).
+void ResetTouchesForFrame();
+
+// A point of a view (points, origin top-left) in screen pixels (origin bottom-left).
+void TouchPointToScreen(float x, float y, const TouchViewBounds& view, float* screenX, float* screenY);
 
 // Touches of the current frame.
 uint32_t TouchRecordCount();
@@ -53,14 +98,6 @@ uint32_t TouchRecordCount();
 bool CopyTouchRecord(uint32_t index, TouchRecord* destination);
 // Touches of the current frame that are neither ended nor cancelled, not counting indirect ones.
 uint32_t CountActiveTouches();
-// Drops every touch: the frame table is empty afterwards.
-void ResetTouchesForFrame();
-// Publishes count records as the current frame's touches; beyond kMaxTouchCount the rest are
-// dropped. Hosts that script touches, and tests, commit through this.
+// Publishes count records as the current frame's touches, bypassing the live table; beyond
+// kMaxTouchCount the rest are dropped. Tests of the frame table's readers set it through this.
 void CommitTouchRecords(const TouchRecord* records, uint32_t count);
-
-// Touches the shell reported since the last frame, committed together by CommitShellTouchFrame.
-// Beyond kMaxTouchCount pending touches the rest are dropped.
-void QueueShellTouch(const TouchRecord& record);
-// Publishes the pending touches as the current frame's (none: an empty frame) and clears them.
-void CommitShellTouchFrame();

@@ -35,6 +35,7 @@ constexpr size_t kArenaSize = Padded(sizeof(MemoryManager)) + Padded(sizeof(Dyna
 alignas(kArenaAlignment) char s_Arena[kArenaSize];
 size_t s_ArenaUsed = 0;
 MemoryManager* s_MemoryManager = nullptr;
+thread_local constinit uint64_t t_AllocationRequests = 0;
 
 void* TakeFromArena(size_t size)
 {
@@ -106,6 +107,11 @@ MemoryManager& GetMemoryManager()
     if (__builtin_expect(s_MemoryManager == nullptr, 0))
         s_MemoryManager = CreateMemoryManager();
     return *s_MemoryManager;
+}
+
+uint64_t GetThreadAllocationRequestCount()
+{
+    return t_AllocationRequests;
 }
 
 MemoryManager::MemoryManager()
@@ -233,6 +239,7 @@ MemLabelId MemoryManager::GetSubstituteLabel(MemLabelId label) const
 
 void* MemoryManager::Allocate(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
 {
+    ++t_AllocationRequests;
     if (size == 0)
         size = 1;
     uint64_t alignmentMask = NormalizedAlignmentMask(alignment);
@@ -306,6 +313,7 @@ void* MemoryManager::MoveToNewBlock(void* pointer, uint64_t size, uint64_t align
 
 void* MemoryManager::Reallocate(void* pointer, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
 {
+    ++t_AllocationRequests;
     if (pointer == nullptr)
         return Allocate(size, alignment, label, options, file, line);
     if (size == 0)

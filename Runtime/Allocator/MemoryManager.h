@@ -100,5 +100,9 @@ private:
 
 MemoryManager& GetMemoryManager();
 
+// Requests for new memory (allocations and reallocations) the calling thread has made through
+// the memory manager; a test measures what its own thread allocates without other threads' noise.
+uint64_t GetThreadAllocationRequestCount();
+
 // Out-of-memory report: printed on the console and logged as an error (mode 0x8011).
 void ReportOutOfMemory(uint64_t size, uint64_t alignment, MemLabelId label, int line, const char* file);

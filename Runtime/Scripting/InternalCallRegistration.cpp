@@ -13,6 +13,7 @@
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
 #include "Runtime/Export/TimeBindings.h"
+#include "Runtime/Export/TouchScreenKeyboardBindings.h"
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
@@ -65,4 +66,5 @@ void RegisterAllInternalCalls()
     RegisterTransformBindings();
     RegisterTimeBindings();
     RegisterMathBindings();
+    RegisterTouchScreenKeyboardBindings();
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
+#include "Runtime/Export/TouchScreenKeyboardBindings.h"
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
@@ -42,6 +43,7 @@ OrvaneDomain* StartManagedTestRuntime()
         RegisterInputBindings();
         RegisterDisplayBindings();
         RegisterTransformBindings();
+        RegisterTouchScreenKeyboardBindings();
         return orvane_init("ORVANE Root Domain");
     }();
     return domain;

@@ -15,18 +15,10 @@ namespace
 // the collector's finalizer thread.
 std::atomic<int32_t> s_LiveRecords[kManagedRecordKindCount];
 
-// Counts a record the create call hands out; null (a failed creation) is not counted.
-void* TrackCreated(void* record, ManagedRecordKind kind)
-{
-    if (record != nullptr)
-        s_LiveRecords[kind].fetch_add(1, std::memory_order_relaxed);
-    return record;
-}
-
 template<class Record>
 void* CreateRecord(ManagedRecordKind kind)
 {
-    return TrackCreated(NewObjectWithLabel<Record>(kMemScriptManager), kind);
+    return CountManagedRecordCreated(NewObjectWithLabel<Record>(kMemScriptManager), kind);
 }
 
 // Null does nothing.
@@ -36,7 +28,7 @@ void DestroyRecordWith(void* record, ManagedRecordKind kind)
     if (record == nullptr)
         return;
     Free(static_cast<Record*>(record));
-    s_LiveRecords[kind].fetch_sub(1, std::memory_order_relaxed);
+    CountManagedRecordFreed(kind);
 }
 
 template<class Record>
@@ -49,7 +41,7 @@ void DestroyRecord(void* record, ManagedRecordKind kind) { DestroyRecordWith<Rec
 void* AnimationCurve_Internal_Create(ScriptingArrayPtr keys)
 {
     ScriptingArrayView<Keyframe> view(keys);
-    return TrackCreated(AnimationCurve::CreateFromKeys(view.elements.data(), static_cast<int>(view.elements.size())), kManagedRecordCurve);
+    return CountManagedRecordCreated(AnimationCurve::CreateFromKeys(view.elements.data(), static_cast<int>(view.elements.size())), kManagedRecordCurve);
 }
 
 void AnimationCurve_Internal_Destroy(void* curve) { DestroyRecordWith<AnimationCurve, &AnimationCurve::Delete>(curve, kManagedRecordCurve); }
@@ -72,6 +64,18 @@ void RegisterManagedRecordBindings()
     RegisterInternalCall("VorelEngine.RectOffset::InternalDestroy", reinterpret_cast<const void*>(&RectOffset_InternalDestroy));
     RegisterInternalCall("VorelEngine.GUIStyle::Internal_Create", reinterpret_cast<const void*>(&GUIStyle_Internal_Create));
     RegisterInternalCall("VorelEngine.GUIStyle::Internal_Destroy", reinterpret_cast<const void*>(&GUIStyle_Internal_Destroy));
+}
+
+void* CountManagedRecordCreated(void* record, ManagedRecordKind kind)
+{
+    if (record != nullptr)
+        s_LiveRecords[kind].fetch_add(1, std::memory_order_relaxed);
+    return record;
+}
+
+void CountManagedRecordFreed(ManagedRecordKind kind)
+{
+    s_LiveRecords[kind].fetch_sub(1, std::memory_order_relaxed);
 }
 
 int32_t GetLiveManagedRecordCount(ManagedRecordKind kind)

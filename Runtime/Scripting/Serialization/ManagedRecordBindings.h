@@ -12,8 +12,13 @@ enum ManagedRecordKind : int32_t
     kManagedRecordGradient,
     kManagedRecordOffset,
     kManagedRecordStyle,
+    kManagedRecordKeyboard,
     kManagedRecordKindCount,
 };
 
 // Records of the kind made by the create calls and not yet freed by the matching destroy call.
 int32_t GetLiveManagedRecordCount(ManagedRecordKind kind);
+// For create and destroy calls elsewhere: counts a record handed out (null is not counted) and
+// returns it; counts one freed.
+void* CountManagedRecordCreated(void* record, ManagedRecordKind kind);
+void CountManagedRecordFreed(ManagedRecordKind kind);
