@@ -14,6 +14,7 @@ namespace
 // Each managed wrapper owns its record from its constructor to its finalizer, which may run on
 // the collector's finalizer thread.
 std::atomic<int32_t> s_LiveRecords[kManagedRecordKindCount];
+std::atomic<ManagedRecordDestroyHook> s_DestroyHook { nullptr };
 
 // Counts a record the create call hands out; null (a failed creation) is not counted.
 void* TrackCreated(void* record, ManagedRecordKind kind)
@@ -35,6 +36,8 @@ void DestroyRecordWith(void* record, ManagedRecordKind kind)
 {
     if (record == nullptr)
         return;
+    if (ManagedRecordDestroyHook hook = s_DestroyHook.load(std::memory_order_acquire))
+        hook(kind, record);
     Free(static_cast<Record*>(record));
     s_LiveRecords[kind].fetch_sub(1, std::memory_order_relaxed);
 }
@@ -78,3 +81,5 @@ int32_t GetLiveManagedRecordCount(ManagedRecordKind kind)
 {
     return s_LiveRecords[kind].load(std::memory_order_relaxed);
 }
+
+void SetManagedRecordDestroyHook(ManagedRecordDestroyHook hook) { s_DestroyHook.store(hook, std::memory_order_release); }

@@ -17,3 +17,8 @@ enum ManagedRecordKind : int32_t
 
 // Records of the kind made by the create calls and not yet freed by the matching destroy call.
 int32_t GetLiveManagedRecordCount(ManagedRecordKind kind);
+
+// Called with each record a destroy call frees, on the thread that frees it, before it is freed;
+// null for none. Lets tests follow where and how often records are freed.
+using ManagedRecordDestroyHook = void (*)(ManagedRecordKind kind, const void* record);
+void SetManagedRecordDestroyHook(ManagedRecordDestroyHook hook);
