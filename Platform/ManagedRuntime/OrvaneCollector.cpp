@@ -23,6 +23,7 @@ std::atomic<bool> s_Running { false };
 // Trivially destructible, so the allocation fast path reads it without a TLS guard.
 thread_local bool t_Registered = false;
 thread_local constinit uint64_t t_Allocations = 0;
+thread_local bool t_IsFinalizerThread = false;
 
 // Unregisters a thread that this runtime registered when the thread exits.
 struct ThreadRegistration
@@ -86,6 +87,7 @@ void FinalizeObject(void* memory, void*)
 
 void FinalizerLoop()
 {
+    t_IsFinalizerThread = true;
     OrvaneRegisterCurrentThread();
     FinalizerState& state = Finalizers();
     std::unique_lock<std::mutex> lock(state.mutex);
@@ -228,6 +230,8 @@ void OrvaneStartFinalizerThread()
     state.running = true;
     state.thread = std::thread(&FinalizerLoop);
 }
+
+bool OrvaneIsFinalizerThread() { return t_IsFinalizerThread; }
 
 // Runs what is still pending, then ends the thread.
 void OrvaneStopFinalizerThread()

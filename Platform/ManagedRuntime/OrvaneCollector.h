@@ -33,6 +33,8 @@ void OrvaneRegisterForFinalization(OrvaneObject* object);
 void OrvaneSuppressFinalize(OrvaneObject* object);
 void OrvaneStartFinalizerThread();
 void OrvaneStopFinalizerThread();
+// True on the finalizer thread only.
+bool OrvaneIsFinalizerThread();
 
 // Keeps the collector from running while the calculation reads the heap.
 void OrvaneDisableCollection();

@@ -14,6 +14,7 @@ namespace
 // Each managed wrapper owns its record from its constructor to its finalizer, which may run on
 // the collector's finalizer thread.
 std::atomic<int32_t> s_LiveRecords[kManagedRecordKindCount];
+std::atomic<ManagedRecordDestroyHook> s_DestroyHook { nullptr };
 
 template<class Record>
 void* CreateRecord(ManagedRecordKind kind)
@@ -27,6 +28,8 @@ void DestroyRecordWith(void* record, ManagedRecordKind kind)
 {
     if (record == nullptr)
         return;
+    if (ManagedRecordDestroyHook hook = s_DestroyHook.load(std::memory_order_acquire))
+        hook(kind, record);
     Free(static_cast<Record*>(record));
     CountManagedRecordFreed(kind);
 }
@@ -82,3 +85,5 @@ int32_t GetLiveManagedRecordCount(ManagedRecordKind kind)
 {
     return s_LiveRecords[kind].load(std::memory_order_relaxed);
 }
+
+void SetManagedRecordDestroyHook(ManagedRecordDestroyHook hook) { s_DestroyHook.store(hook, std::memory_order_release); }

@@ -22,3 +22,8 @@ int32_t GetLiveManagedRecordCount(ManagedRecordKind kind);
 // returns it; counts one freed.
 void* CountManagedRecordCreated(void* record, ManagedRecordKind kind);
 void CountManagedRecordFreed(ManagedRecordKind kind);
+
+// Called with each record a destroy call frees, on the thread that frees it, before it is freed;
+// null for none. Lets tests follow where and how often records are freed.
+using ManagedRecordDestroyHook = void (*)(ManagedRecordKind kind, const void* record);
+void SetManagedRecordDestroyHook(ManagedRecordDestroyHook hook);

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "Platform/ManagedRuntime/ClassLibrary/AppDomain.h"
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
@@ -91,24 +97,88 @@ TEST_F(ManagedRecordBindingsTest, NewGradientIsWhiteAndOpaqueWithTwoKeysOfEachKi
     EXPECT_EQ(native->m_AlphaTimes[1], kGradientKeyTimeEnd);
 }
 
+// What the destroy hook saw of each freed record. Kept for the whole run, since a finalizer may
+// still be freeing some other test's record as the hook is taken away.
+struct FreedRecords
+{
+    struct Free { int count = 0; int offFinalizerThread = 0; };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<const void*, Free> frees;
+};
+
+FreedRecords& Freed()
+{
+    static FreedRecords* freed = new FreedRecords();
+    return *freed;
+}
+
+void RecordFree(ManagedRecordKind, const void* record)
+{
+    FreedRecords& freed = Freed();
+    std::lock_guard<std::mutex> lock(freed.mutex);
+    FreedRecords::Free& free = freed.frees[record];
+    ++free.count;
+    if (!OrvaneIsFinalizerThread())
+        ++free.offFinalizerThread;
+    freed.changed.notify_all();
+}
+
 // Each unreachable wrapper frees its record once, on the collector's finalizer thread; wrappers
 // whose creation got no record free nothing and raise nothing there.
-TEST_F(ManagedRecordBindingsTest, UnreachableWrappersFreeTheirRecordsOnce)
+TEST_F(ManagedRecordBindingsTest, UnreachableWrappersFreeTheirRecordsOnceOnTheFinalizerThread)
 {
+    FreedRecords& freed = Freed();
+    {
+        std::lock_guard<std::mutex> lock(freed.mutex);
+        freed.frees.clear();
+    }
+    SetManagedRecordDestroyHook(&RecordFree);
     const int32_t curvesBefore = GetLiveManagedRecordCount(kManagedRecordCurve);
     const int32_t gradientsBefore = GetLiveManagedRecordCount(kManagedRecordGradient);
-    OnFinishedScriptingThread([] {
+    std::vector<const void*> records;
+    OnFinishedScriptingThread([&records] {
         for (int index = 0; index < 3; ++index)
         {
-            OrvaneNew<VorelEngine::AnimationCurve>()->ctor(MakeKeys({ 0.0f, 1.0f }));
-            OrvaneNew<VorelEngine::Gradient>()->ctor();
+            VorelEngine::AnimationCurve* curve = OrvaneNew<VorelEngine::AnimationCurve>();
+            curve->ctor(MakeKeys({ 0.0f, 1.0f }));
+            VorelEngine::Gradient* gradient = OrvaneNew<VorelEngine::Gradient>();
+            gradient->ctor();
+            records.push_back(curve->m_Ptr);
+            records.push_back(gradient->m_Ptr);
             OrvaneNew<VorelEngine::AnimationCurve>();
             OrvaneNew<VorelEngine::Gradient>();
         }
     });
     EXPECT_EQ(GetLiveManagedRecordCount(kManagedRecordCurve), curvesBefore + 3);
     EXPECT_EQ(GetLiveManagedRecordCount(kManagedRecordGradient), gradientsBefore + 3);
-    CollectAndRunFinalizers();
+
+    auto allFreed = [&] {
+        for (const void* record : records)
+        {
+            if (freed.frees.count(record) == 0)
+                return false;
+        }
+        return true;
+    };
+    // The collector is conservative, so a pass may still see a stale reference; collect again
+    // until every record is freed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::unique_lock<std::mutex> lock(freed.mutex);
+    while (!allFreed() && std::chrono::steady_clock::now() < deadline)
+    {
+        lock.unlock();
+        CollectAndRunFinalizers();
+        lock.lock();
+        freed.changed.wait_for(lock, std::chrono::milliseconds(200), allFreed);
+    }
+    for (const void* record : records)
+    {
+        EXPECT_EQ(freed.frees[record].count, 1) << record;
+        EXPECT_EQ(freed.frees[record].offFinalizerThread, 0) << record;
+    }
+    lock.unlock();
+    SetManagedRecordDestroyHook(nullptr);
     EXPECT_EQ(GetLiveManagedRecordCount(kManagedRecordCurve), curvesBefore);
     EXPECT_EQ(GetLiveManagedRecordCount(kManagedRecordGradient), gradientsBefore);
     EXPECT_EQ(s_UnhandledExceptions.load(), 0);

@@ -6,6 +6,7 @@
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/FloatBits.h"
 #include "managed/engine-api/math/Mathf.h"
+#include "managed/engine-api/math/ValueFormat.h"
 #include "managed/engine-api/services/TextFormat.h"
 
 namespace VorelEngine
@@ -44,7 +45,7 @@ bool Color::Equals(Color other) const
 
 bool Color::EqualsObject(OrvaneObject* other) const
 {
-    return other != nullptr && other->klass == OrvaneClassOf<Color>() && Equals(OrvaneUnboxValue<Color>(other));
+    return EqualsBoxed(*this, other);
 }
 
 OrvaneString* Color::ToString() const
@@ -55,6 +56,8 @@ OrvaneString* Color::ToString() const
 
 ORVANE_CLASS(VorelEngine::Color, "VorelEngine", "Color", kCoreModule, System::ValueType)
 {
+    VOREL_VALUE_TYPE_TO_STRING();
+    VOREL_VALUE_TYPE_EQUALITY();
     ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
     ORVANE_FIELD(r, kOrvaneFieldPublic);
     ORVANE_FIELD(g, kOrvaneFieldPublic);

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/color/Color.h"
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/math/ValueFormat.h"
 #include "managed/engine-api/services/TextFormat.h"
 
 namespace
@@ -39,6 +40,8 @@ Color Color32::ToColor(Color32 color)
     return { color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f };
 }
 
+bool Color32::Equals(OrvaneObject* other) const { return EqualsBoxed(*this, other); }
+
 OrvaneString* Color32::ToString() const
 {
     return TextFormat::FormatValues("RGBA({0}, {1}, {2}, {3})", r, g, b, a);
@@ -47,6 +50,8 @@ OrvaneString* Color32::ToString() const
 
 ORVANE_CLASS(VorelEngine::Color32, "VorelEngine", "Color32", kCoreModule, System::ValueType)
 {
+    VOREL_VALUE_TYPE_TO_STRING();
+    VOREL_VALUE_TYPE_EQUALITY();
     ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
     ORVANE_FIELD(r, kOrvaneFieldPublic);
     ORVANE_FIELD(g, kOrvaneFieldPublic);

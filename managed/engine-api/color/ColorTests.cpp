@@ -110,6 +110,45 @@ TEST(ManagedColorTest, VectorConversionsKeepTheChannelOrder)
     EXPECT_TRUE(Color::FromVector4(vector).Equals({ 1.0f, 2.0f, 3.0f, 4.0f }));
 }
 
+TEST(ManagedColorTest, Color32EqualsAllFourBytesAndHashesItsWord)
+{
+    const Color32 colour { 255, 0, 128, 7 };
+    EXPECT_TRUE(colour.Equals(Color32 { 255, 0, 128, 7 }));
+    const Color32 others[] = { { 254, 0, 128, 7 }, { 255, 1, 128, 7 }, { 255, 0, 127, 7 }, { 255, 0, 128, 8 } };
+    for (const Color32& other : others)
+        EXPECT_FALSE(colour.Equals(other)) << int(other.r) << " " << int(other.g) << " " << int(other.b) << " " << int(other.a);
+    EXPECT_EQ(colour.GetHashCode(), 0x078000FF) << "r in the lowest byte";
+    EXPECT_EQ(Color32({ 0, 0, 0, 255 }).GetHashCode(), INT32_MIN + 0x7F000000);
+
+    StartManagedTestRuntime();
+    EXPECT_TRUE(colour.Equals(OrvaneBoxValue(colour)));
+    EXPECT_FALSE(colour.Equals(OrvaneBoxValue(Color32 { 255, 0, 128, 8 })));
+    EXPECT_FALSE(colour.Equals(OrvaneBoxValue(Color32::ToColor(colour))));
+    EXPECT_FALSE(colour.Equals(static_cast<OrvaneObject*>(nullptr)));
+}
+
+// A boxed colour answers System.Object's virtual methods with its own, as composite formatting,
+// collections and Debug.Log call them.
+TEST(ManagedColorTest, BoxedColoursAnswerTheObjectVirtualMethodsWithTheirOwn)
+{
+    StartManagedTestRuntime();
+    const Color colour { 0.0f, 0.5f, kNaN, 1.0f };
+    OrvaneObject* boxed = OrvaneBoxValue(colour);
+    EXPECT_EQ(OrvaneStringToUTF8(OrvaneCallVirtual<OrvaneString*>(boxed, OrvaneObject::kSlotToString)), OrvaneStringToUTF8(colour.ToString()));
+    EXPECT_EQ(OrvaneCallVirtual<int32_t>(boxed, OrvaneObject::kSlotGetHashCode), colour.GetHashCode());
+    // -0 against +0 and NaN against itself: equal by the colour's own Equals, unlike comparing bytes.
+    const Color negativeZero { -0.0f, 0.5f, kNaN, 1.0f };
+    EXPECT_TRUE(OrvaneCallVirtual<bool>(boxed, OrvaneObject::kSlotEquals, OrvaneBoxValue(negativeZero)));
+    EXPECT_FALSE(OrvaneCallVirtual<bool>(boxed, OrvaneObject::kSlotEquals, OrvaneBoxValue(Color::ToVector4(colour))));
+
+    const Color32 bytes { 1, 2, 3, 4 };
+    OrvaneObject* boxedBytes = OrvaneBoxValue(bytes);
+    EXPECT_EQ(OrvaneStringToUTF8(OrvaneCallVirtual<OrvaneString*>(boxedBytes, OrvaneObject::kSlotToString)), "RGBA(1, 2, 3, 4)");
+    EXPECT_EQ(OrvaneCallVirtual<int32_t>(boxedBytes, OrvaneObject::kSlotGetHashCode), bytes.GetHashCode());
+    EXPECT_TRUE(OrvaneCallVirtual<bool>(boxedBytes, OrvaneObject::kSlotEquals, OrvaneBoxValue(bytes)));
+    EXPECT_FALSE(OrvaneCallVirtual<bool>(boxedBytes, OrvaneObject::kSlotEquals, static_cast<OrvaneObject*>(nullptr)));
+}
+
 TEST(ManagedColorTest, TextsListTheChannels)
 {
     StartManagedTestRuntime();

@@ -34,6 +34,21 @@ ORVANE_CLASS(VorelEngine::FieldMarkerAttribute, "VorelEngine", "FieldMarkerAttri
     ORVANE_METHOD(".ctor", &VorelEngine::FieldMarkerAttribute::ctor, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
+ORVANE_CLASS(VorelEngine::Events::EventTypeMarkerAttribute, "VorelEngine.Events", "EventTypeMarkerAttribute", kCoreModule, System::Attribute)
+{
+    ORVANE_METHOD(".ctor", &VorelEngine::Events::EventTypeMarkerAttribute::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(VorelEngine::Events::EventListenerMarkerAttribute, "VorelEngine.Events", "EventListenerMarkerAttribute", kCoreModule, System::Attribute)
+{
+    ORVANE_METHOD(".ctor", &VorelEngine::Events::EventListenerMarkerAttribute::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(VorelEngine::Events::EventFieldMarkerAttribute, "VorelEngine.Events", "EventFieldMarkerAttribute", kCoreModule, System::Attribute)
+{
+    ORVANE_METHOD(".ctor", &VorelEngine::Events::EventFieldMarkerAttribute::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
 ORVANE_CLASS(VorelEngine::ValueRangeAttribute, "VorelEngine", "ValueRangeAttribute", kCoreModule, System::Attribute)
 {
     ORVANE_FIELD(m_Min, kOrvaneFieldPublic | kOrvaneFieldReadOnly);

@@ -20,6 +20,23 @@ struct FieldMarkerAttribute : System::Attribute
 {
     void ctor() {}
 };
+// Markers without data that go with the engine's event types: on an event type, on a method that
+// listens to an event, and on a field that holds an event.
+namespace Events
+{
+struct EventTypeMarkerAttribute : System::Attribute
+{
+    void ctor() {}
+};
+struct EventListenerMarkerAttribute : System::Attribute
+{
+    void ctor() {}
+};
+struct EventFieldMarkerAttribute : System::Attribute
+{
+    void ctor() {}
+};
+}
 // The range a float field may take; min above max is not checked.
 struct ValueRangeAttribute : System::Attribute
 {

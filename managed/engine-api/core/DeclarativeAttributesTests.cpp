@@ -17,6 +17,13 @@ struct Slider : OrvaneObject
     float m_Margin;
     float m_Indent;
 };
+
+// An event type of another assembly with a listener and an event field, marked as such.
+struct ScoreChanged : OrvaneObject
+{
+    OrvaneObject* m_Listeners;
+    void OnScoreChanged() {}
+};
 }
 
 ORVANE_CLASS(DeclarativeAttributeTests::Slider, "DeclarativeAttributeTests", "Slider", kTestScriptImage, System::Object)
@@ -29,6 +36,15 @@ ORVANE_CLASS(DeclarativeAttributeTests::Slider, "DeclarativeAttributeTests", "Sl
     ORVANE_FIELD_ATTRIBUTE(m_Value, FieldMarkerAttribute);
     ORVANE_FIELD_ATTRIBUTE_WITH(m_Margin, FieldSpacingAttribute, [](OrvaneObject* attribute) { static_cast<FieldSpacingAttribute*>(attribute)->ctor(); });
     ORVANE_FIELD_ATTRIBUTE_WITH(m_Indent, FieldSpacingAttribute, [](OrvaneObject* attribute) { static_cast<FieldSpacingAttribute*>(attribute)->ctor(6.0f); });
+}
+
+ORVANE_CLASS(DeclarativeAttributeTests::ScoreChanged, "DeclarativeAttributeTests", "ScoreChanged", kTestScriptImage, System::Object)
+{
+    ORVANE_ATTRIBUTE(Events::EventTypeMarkerAttribute);
+    ORVANE_FIELD(m_Listeners, kOrvaneFieldPublic);
+    ORVANE_FIELD_ATTRIBUTE(m_Listeners, Events::EventFieldMarkerAttribute);
+    ORVANE_METHOD("OnScoreChanged", &DeclarativeAttributeTests::ScoreChanged::OnScoreChanged, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD_ATTRIBUTE("OnScoreChanged", Events::EventListenerMarkerAttribute);
 }
 
 namespace
@@ -69,6 +85,27 @@ TEST(DeclarativeAttributesTest, AttributesReadBackThroughReflectionWithTheirData
         FieldSpacingAttribute* spacing = OnlyAttribute<FieldSpacingAttribute>(System::Reflection::CustomAttributes_OfField(field, nullptr));
         ASSERT_NE(spacing, nullptr) << expected.field;
         EXPECT_EQ(spacing->m_Spacing, expected.spacing) << expected.field;
+    }
+}
+
+TEST(DeclarativeAttributesTest, EventMarkersReadBackFromTheirClassFieldAndMethod)
+{
+    StartManagedTestRuntime();
+    OrvaneClass* event = OrvaneClassOf<DeclarativeAttributeTests::ScoreChanged>();
+    EXPECT_NE(OnlyAttribute<Events::EventTypeMarkerAttribute>(System::Reflection::CustomAttributes_OfClass(event, nullptr, true)), nullptr);
+    OrvaneField* listeners = orvane_class_get_field_from_name(event, "m_Listeners");
+    EXPECT_NE(OnlyAttribute<Events::EventFieldMarkerAttribute>(System::Reflection::CustomAttributes_OfField(listeners, nullptr)), nullptr);
+    const OrvaneMethod* listener = OrvaneFindMethod(event, "OnScoreChanged", 0);
+    ASSERT_NE(listener, nullptr);
+    EXPECT_NE(OnlyAttribute<Events::EventListenerMarkerAttribute>(System::Reflection::CustomAttributes_OfMethod(listener, nullptr)), nullptr);
+
+    // Each marker is its own class of the core module, found by name like the engine's other types.
+    const char* names[] = { "EventTypeMarkerAttribute", "EventListenerMarkerAttribute", "EventFieldMarkerAttribute" };
+    for (const char* name : names)
+    {
+        OrvaneClass* marker = orvane_class_from_name(GetManagedTestImage("VorelEngine.CoreModule.dll"), "VorelEngine.Events", name);
+        ASSERT_NE(marker, nullptr) << name;
+        EXPECT_TRUE(OrvaneHasParent(marker, OrvaneClassOf<System::Attribute>())) << name;
     }
 }
 

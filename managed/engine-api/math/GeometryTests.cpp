@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/engine-api/math/Bounds.h"
 #include "managed/engine-api/math/IndexRange.h"
 #include "managed/engine-api/math/Matrix4x4.h"
@@ -114,6 +116,59 @@ TEST(PlaneTest, RaycastWritesTheDistanceEvenWhenItMisses)
         float enter = 99;
         EXPECT_EQ(plane.Raycast(MakeRay(c.origin, c.direction), &enter), c.hits) << c.direction.z;
         EXPECT_EQ(enter, c.enter) << c.direction.z;
+    }
+}
+
+TEST(PlaneTest, ToStringListsTheNormalAndTheDistance)
+{
+    StartManagedTestRuntime();
+    Plane plane;
+    plane.ctor({ 0, 0, -2 }, { 0, 0, 5 });
+    EXPECT_EQ(OrvaneStringToUTF8(plane.ToString()), "(normal:(0.0, 0.0, -1.0), distance:5.0)");
+}
+
+// Boxed value types answer System.Object's virtual methods with their own, which composite
+// formatting, collections and Debug.Log reach through the vtable.
+TEST(BoxedValueTypeTest, ObjectVirtualMethodsAreTheTypesOwn)
+{
+    StartManagedTestRuntime();
+    auto virtualText = [](OrvaneObject* boxed) { return OrvaneStringToUTF8(OrvaneCallVirtual<OrvaneString*>(boxed, OrvaneObject::kSlotToString)); };
+    // A ray and bounds format their vectors through the vectors' own text.
+    const Ray ray = MakeRay({ 1, 2, 3 }, { 0, 0, 10 });
+    EXPECT_EQ(OrvaneStringToUTF8(ray.ToString()), "Origin: (1.0, 2.0, 3.0), Dir: (0.0, 0.0, 1.0)");
+    EXPECT_EQ(virtualText(OrvaneBoxValue(ray)), OrvaneStringToUTF8(ray.ToString()));
+    const Bounds bounds { { 1, 0, 0 }, { 2, 1, 1 } };
+    EXPECT_EQ(OrvaneStringToUTF8(bounds.ToString()), "Center: (1.0, 0.0, 0.0), Extents: (2.0, 1.0, 1.0)");
+    Plane plane;
+    plane.ctor({ 0, 0, -2 }, { 0, 0, 5 });
+    EXPECT_EQ(virtualText(OrvaneBoxValue(plane)), OrvaneStringToUTF8(plane.ToString()));
+
+    // Each type's pair: two values equal by Equals (+0 and -0, NaN and NaN) whose bytes differ.
+    struct Case { const char* type; OrvaneObject* a; OrvaneObject* b; int32_t hash; std::string text; };
+    const Vector3 zero { 0, NAN, 0 }, negativeZero { -0.0f, NAN, 0 };
+    const VorelEngine::Vector2 zero2 { 0, 1 }, negativeZero2 { -0.0f, 1 };
+    const Vector4 zero4 { 0, 1, 2, 3 }, negativeZero4 { -0.0f, 1, 2, 3 };
+    const VorelEngine::Quaternion zeroQ { 0, 0, 0, 1 }, negativeZeroQ { -0.0f, 0, 0, 1 };
+    const Rect zeroRect { 0, 1, 2, 3 }, negativeZeroRect { -0.0f, 1, 2, 3 };
+    const Bounds zeroBounds { { 0, 0, 0 }, { 1, 1, 1 } }, negativeZeroBounds { { -0.0f, 0, 0 }, { 1, 1, 1 } };
+    Matrix4x4 matrix {}, negativeZeroMatrix {};
+    negativeZeroMatrix.m00 = -0.0f;
+    const Case cases[] = {
+        { "Vector2", OrvaneBoxValue(zero2), OrvaneBoxValue(negativeZero2), zero2.GetHashCode(), OrvaneStringToUTF8(zero2.ToString()) },
+        { "Vector3", OrvaneBoxValue(zero), OrvaneBoxValue(negativeZero), zero.GetHashCode(), OrvaneStringToUTF8(zero.ToString()) },
+        { "Vector4", OrvaneBoxValue(zero4), OrvaneBoxValue(negativeZero4), zero4.GetHashCode(), OrvaneStringToUTF8(zero4.ToString()) },
+        { "Quaternion", OrvaneBoxValue(zeroQ), OrvaneBoxValue(negativeZeroQ), zeroQ.GetHashCode(), OrvaneStringToUTF8(zeroQ.ToString()) },
+        { "Rect", OrvaneBoxValue(zeroRect), OrvaneBoxValue(negativeZeroRect), zeroRect.GetHashCode(), OrvaneStringToUTF8(zeroRect.ToString()) },
+        { "Bounds", OrvaneBoxValue(zeroBounds), OrvaneBoxValue(negativeZeroBounds), zeroBounds.GetHashCode(), OrvaneStringToUTF8(zeroBounds.ToString()) },
+        { "Matrix4x4", OrvaneBoxValue(matrix), OrvaneBoxValue(negativeZeroMatrix), matrix.GetHashCode(), OrvaneStringToUTF8(matrix.ToString()) },
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(virtualText(c.a), c.text) << c.type;
+        EXPECT_EQ(OrvaneCallVirtual<int32_t>(c.a, OrvaneObject::kSlotGetHashCode), c.hash) << c.type;
+        EXPECT_TRUE(OrvaneCallVirtual<bool>(c.a, OrvaneObject::kSlotEquals, c.b)) << c.type;
+        EXPECT_FALSE(OrvaneCallVirtual<bool>(c.a, OrvaneObject::kSlotEquals, OrvaneBoxValue(ray))) << c.type;
+        EXPECT_FALSE(OrvaneCallVirtual<bool>(c.a, OrvaneObject::kSlotEquals, static_cast<OrvaneObject*>(nullptr))) << c.type;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/services/Time.h"
 
 namespace VorelEngine
 {
@@ -61,6 +62,16 @@ float Mathf::SmoothDamp(float current, float target, float* currentVelocity, flo
     }
     *currentVelocity = velocity;
     return output;
+}
+
+float Mathf::SmoothDamp(float current, float target, float* currentVelocity, float smoothTime)
+{
+    return SmoothDamp(current, target, currentVelocity, smoothTime, INFINITY, Time::get_deltaTime());
+}
+
+float Mathf::SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime)
+{
+    return SmoothDampAngle(current, target, currentVelocity, smoothTime, INFINITY, Time::get_deltaTime());
 }
 }
 

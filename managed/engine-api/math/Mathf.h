@@ -51,6 +51,9 @@ struct Mathf : OrvaneObject
     {
         return SmoothDamp(current, current + DeltaAngle(current, target), currentVelocity, smoothTime, maxSpeed, deltaTime);
     }
+    // Without a speed limit, over the frame's delta time (Time.deltaTime, read at the call).
+    static float SmoothDamp(float current, float target, float* currentVelocity, float smoothTime);
+    static float SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime);
 
     static float Ceil(float f) { return std::ceil(f); }
     static float Floor(float f) { return std::floor(f); }

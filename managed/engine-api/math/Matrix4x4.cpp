@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/ValueFormat.h"
+#include "managed/engine-api/services/TextFormat.h"
 
 namespace VorelEngine
 {
@@ -41,13 +42,15 @@ int32_t Matrix4x4::GetHashCode() const
 
 OrvaneString* Matrix4x4::ToString() const
 {
-    return FormatBoxed("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n",
+    return TextFormat::FormatValues("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n",
         m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33);
 }
 }
 
 ORVANE_CLASS(VorelEngine::Matrix4x4, "VorelEngine", "Matrix4x4", kCoreModule, System::ValueType)
 {
+    VOREL_VALUE_TYPE_TO_STRING();
+    VOREL_VALUE_TYPE_EQUALITY();
     ORVANE_FIELD(m00, kOrvaneFieldPublic);
     ORVANE_FIELD(m10, kOrvaneFieldPublic);
     ORVANE_FIELD(m20, kOrvaneFieldPublic);

@@ -4,6 +4,7 @@
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/engine-api/math/ValueFormat.h"
+#include "managed/engine-api/services/TextFormat.h"
 
 namespace VorelEngine
 {
@@ -22,12 +23,13 @@ bool Plane::Raycast(Ray ray, float* enter) const
 
 OrvaneString* Plane::ToString() const
 {
-    return FormatBoxed("(normal:({0:F1}, {1:F1}, {2:F1}), distance:{3:F1})", m_UnitNormal.x, m_UnitNormal.y, m_UnitNormal.z, m_DistanceTerm);
+    return TextFormat::FormatValues("(normal:({0:F1}, {1:F1}, {2:F1}), distance:{3:F1})", m_UnitNormal.x, m_UnitNormal.y, m_UnitNormal.z, m_DistanceTerm);
 }
 }
 
 ORVANE_CLASS(VorelEngine::Plane, "VorelEngine", "Plane", kCoreModule, System::ValueType)
 {
+    VOREL_VALUE_TYPE_TO_STRING();
     ORVANE_FIELD(m_UnitNormal, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_DistanceTerm, kOrvaneFieldPrivate);
 }

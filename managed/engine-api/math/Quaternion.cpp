@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/ValueFormat.h"
+#include "managed/engine-api/services/TextFormat.h"
 
 namespace
 {
@@ -95,11 +96,13 @@ void Quaternion::AngleAxis_Injected(float angle, Vector3* axis, Quaternion* resu
 }
 
 bool Quaternion::Equals(OrvaneObject* other) const { return EqualsBoxed(*this, other); }
-OrvaneString* Quaternion::ToString() const { return FormatBoxed(kFourFloatFormat, x, y, z, w); }
+OrvaneString* Quaternion::ToString() const { return TextFormat::FormatValues(kFourFloatFormat, x, y, z, w); }
 }
 
 ORVANE_CLASS(VorelEngine::Quaternion, "VorelEngine", "Quaternion", kCoreModule, System::ValueType)
 {
+    VOREL_VALUE_TYPE_TO_STRING();
+    VOREL_VALUE_TYPE_EQUALITY();
     ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
     ORVANE_FIELD(x, kOrvaneFieldPublic);
     ORVANE_FIELD(y, kOrvaneFieldPublic);

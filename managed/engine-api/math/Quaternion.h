@@ -29,18 +29,28 @@ struct Quaternion
             ((a.w * b.w - a.x * b.x) - a.y * b.y) - a.z * b.z,
         };
     }
-    // The vector rotated by the quaternion, which need not be normalised; branch-free.
+    // The vector rotated by the quaternion, which need not be normalised; branch-free. Each
+    // component is ((m0 * v.x + m1 * v.y) + m2 * v.z) over the rotation matrix built from
+    // X = 2x, xx = x * X, xy = x * Y, wz = w * Z and so on, with diagonal 1 - (yy + zz) etc.;
+    // the matrix is built three lanes at a time, in the same operations and order as written
+    // per component, so the result is bit for bit the scalar one.
     static Vector3 op_Multiply(Quaternion q, Vector3 v)
     {
-        const float X = q.x * 2.0f, Y = q.y * 2.0f, Z = q.z * 2.0f;
-        const float xx = q.x * X, yy = q.y * Y, zz = q.z * Z;
-        const float xy = q.x * Y, xz = q.x * Z, yz = q.y * Z;
-        const float wx = q.w * X, wy = q.w * Y, wz = q.w * Z;
-        return {
-            ((1.0f - (yy + zz)) * v.x + (xy - wz) * v.y) + (xz + wy) * v.z,
-            ((xy + wz) * v.x + (1.0f - (xx + zz)) * v.y) + (yz - wx) * v.z,
-            ((xz - wy) * v.x + (yz + wx) * v.y) + (1.0f - (xx + yy)) * v.z,
-        };
+        using Lanes = float __attribute__((vector_size(16)));
+        const Lanes xyzw = { q.x, q.y, q.z, q.w };
+        const Lanes doubled = xyzw * 2.0f;                                                                 // X Y Z
+        const Lanes squares = xyzw * doubled;                                                              // xx yy zz
+        const Lanes products = __builtin_shufflevector(xyzw, xyzw, 0, 0, 1, 3) * __builtin_shufflevector(doubled, doubled, 1, 2, 2, 3); // xy xz yz
+        const Lanes byW = __builtin_shufflevector(xyzw, xyzw, 3, 3, 3, 3) * __builtin_shufflevector(doubled, doubled, 2, 1, 0, 3);     // wz wy wx
+        const Lanes diagonal = 1.0f - (__builtin_shufflevector(squares, squares, 1, 0, 0, 3) + __builtin_shufflevector(squares, squares, 2, 2, 1, 3));
+        const Lanes sums = products + byW;        // xy + wz, xz + wy, yz + wx
+        const Lanes differences = products - byW; // xy - wz, xz - wy, yz - wx
+        // The matrix columns: what v.x, v.y and v.z are multiplied by in each output component.
+        const Lanes column0 = __builtin_shufflevector(__builtin_shufflevector(diagonal, sums, 0, 4, 0, 4), differences, 0, 1, 5, 5);
+        const Lanes column1 = __builtin_shufflevector(__builtin_shufflevector(differences, diagonal, 0, 5, 0, 5), sums, 0, 1, 6, 6);
+        const Lanes column2 = __builtin_shufflevector(__builtin_shufflevector(sums, differences, 1, 6, 1, 6), diagonal, 0, 1, 6, 6);
+        const Lanes rotated = (column0 * v.x + column1 * v.y) + column2 * v.z;
+        return { rotated[0], rotated[1], rotated[2] };
     }
     static float Dot(Quaternion a, Quaternion b) { return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w; }
     static bool DotIndicatesEqual(float dot) { return dot > 0.999999f; }

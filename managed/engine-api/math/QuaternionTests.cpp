@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
 #include "Runtime/Export/MathBindings.h"
 
 namespace
@@ -39,6 +44,51 @@ TEST_F(QuaternionTest, RotationAppliesTheRightOperandFirst)
     ExpectNear(yaw * (pitch * Vector3 { 0, 0, 1 }), (yaw * pitch) * Vector3 { 0, 0, 1 });
     // A zero axis gives the identity.
     EXPECT_TRUE(Quaternion::AngleAxis(45, { 0, 0, 0 }).Equals(Quaternion::get_identity()));
+}
+
+// The rotation matrix written out per component, in the order the rotation must keep.
+Vector3 RotateComponentByComponent(Quaternion q, Vector3 v)
+{
+    const float X = q.x * 2.0f, Y = q.y * 2.0f, Z = q.z * 2.0f;
+    const float xx = q.x * X, yy = q.y * Y, zz = q.z * Z;
+    const float xy = q.x * Y, xz = q.x * Z, yz = q.y * Z;
+    const float wx = q.w * X, wy = q.w * Y, wz = q.w * Z;
+    return {
+        ((1.0f - (yy + zz)) * v.x + (xy - wz) * v.y) + (xz + wy) * v.z,
+        ((xy + wz) * v.x + (1.0f - (xx + zz)) * v.y) + (yz - wx) * v.z,
+        ((xz - wy) * v.x + (yz + wx) * v.y) + (1.0f - (xx + yy)) * v.z,
+    };
+}
+
+// The same bits, or both NaN: which NaN an operation passes on depends on the compiler's
+// operand order, which the arithmetic leaves free.
+bool SameFloat(float a, float b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+TEST_F(QuaternionTest, RotationIsBitForBitTheComponentFormula)
+{
+    // Wide magnitudes, so that any change of evaluation order would round differently somewhere;
+    // some components are zeros of either sign, infinities or NaN.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> mantissa(-2.0f, 2.0f);
+    std::uniform_int_distribution<int> exponent(-20, 20);
+    std::uniform_int_distribution<int> special(0, 40);
+    const float specials[] = { 0.0f, -0.0f, INFINITY, -INFINITY, NAN };
+    auto draw = [&] {
+        const int pick = special(random);
+        return pick < 5 ? specials[pick] : std::ldexp(mantissa(random), exponent(random));
+    };
+    for (int i = 0; i < 20000; ++i)
+    {
+        const Quaternion q { draw(), draw(), draw(), draw() };
+        const Vector3 v { draw(), draw(), draw() };
+        const Vector3 expected = RotateComponentByComponent(q, v);
+        const Vector3 actual = q * v;
+        ASSERT_TRUE(SameFloat(actual.x, expected.x) && SameFloat(actual.y, expected.y) && SameFloat(actual.z, expected.z))
+            << "case " << i;
+    }
 }
 
 TEST_F(QuaternionTest, EqualityOperatorComparesTheDotProduct)

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/ValueFormat.h"
+#include "managed/engine-api/services/TextFormat.h"
 
 namespace
 {
@@ -31,12 +32,14 @@ bool Rect::Equals(OrvaneObject* other) const { return EqualsBoxed(*this, other);
 
 OrvaneString* Rect::ToString() const
 {
-    return FormatBoxed("(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", m_XMin, m_YMin, m_Width, m_Height);
+    return TextFormat::FormatValues("(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", m_XMin, m_YMin, m_Width, m_Height);
 }
 }
 
 ORVANE_CLASS(VorelEngine::Rect, "VorelEngine", "Rect", kCoreModule, System::ValueType)
 {
+    VOREL_VALUE_TYPE_TO_STRING();
+    VOREL_VALUE_TYPE_EQUALITY();
     ORVANE_FIELD(m_XMin, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_YMin, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Width, kOrvaneFieldPrivate);

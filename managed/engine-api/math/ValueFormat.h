@@ -1,6 +1,6 @@
 #pragma once
-// Indexers, equality with a general object and text for the managed value types; for their .cpp
-// files only.
+// Indexers, equality with a general object and the text format that Vector4 and Quaternion share,
+// for the managed value types' .cpp files only.
 #include <cstring>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
@@ -23,6 +23,31 @@ bool EqualsBoxed(const T& self, OrvaneObject* other)
     return self.Equals(value);
 }
 
+// System.Object's virtual methods for a boxed T, where the vtable hands over the box: ToString,
+// and Equals and GetHashCode for the types that define them (exact, as T::Equals(T)).
+template<class T>
+OrvaneString* BoxedToString(OrvaneObject* self)
+{
+    return OrvaneUnboxValue<T>(self).ToString();
+}
+template<class T>
+bool BoxedEquals(OrvaneObject* self, OrvaneObject* other)
+{
+    return EqualsBoxed(OrvaneUnboxValue<T>(self), other);
+}
+template<class T>
+int32_t BoxedGetHashCode(OrvaneObject* self)
+{
+    return OrvaneUnboxValue<T>(self).GetHashCode();
+}
+
+// Inside the ORVANE_CLASS body of a value type.
+#define VOREL_VALUE_TYPE_TO_STRING() \
+    ORVANE_METHOD("ToString", &VorelEngine::BoxedToString<ORVANE_SELF>, kOrvaneInstance, OrvaneObject::kSlotToString)
+#define VOREL_VALUE_TYPE_EQUALITY()                                                                                 \
+    ORVANE_METHOD("Equals", &VorelEngine::BoxedEquals<ORVANE_SELF>, kOrvaneInstance, OrvaneObject::kSlotEquals);    \
+    ORVANE_METHOD("GetHashCode", &VorelEngine::BoxedGetHashCode<ORVANE_SELF>, kOrvaneInstance, OrvaneObject::kSlotGetHashCode)
+
 // The indexer of a vector of `count` float components: IndexOutOfRangeException with the type's
 // message for any other index.
 inline float& ComponentAt(float* first, int32_t index, int32_t count, const char* message)
@@ -30,15 +55,5 @@ inline float& ComponentAt(float* first, int32_t index, int32_t count, const char
     if (index < 0 || index >= count)
         System::RaiseNew<System::IndexOutOfRangeException>(message);
     return first[index];
-}
-
-// Composite formatting of the boxed values with the type's own format literal.
-template<class... A>
-OrvaneString* FormatBoxed(const char* format, const A&... values)
-{
-    OrvaneArrayOf<OrvaneObject*>* arguments = OrvaneNewArrayOf<OrvaneObject*>(static_cast<int64_t>(sizeof...(A)));
-    int64_t index = 0;
-    ((arguments->Elements()[index++] = OrvaneBoxValue(values)), ...);
-    return System::String_Format(OrvaneNewString(format), arguments);
 }
 }

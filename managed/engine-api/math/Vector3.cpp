@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/ValueFormat.h"
+#include "managed/engine-api/services/TextFormat.h"
 
 namespace
 {
@@ -24,11 +25,13 @@ Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceD
 }
 
 bool Vector3::Equals(OrvaneObject* other) const { return EqualsBoxed(*this, other); }
-OrvaneString* Vector3::ToString() const { return FormatBoxed("({0:F1}, {1:F1}, {2:F1})", x, y, z); }
+OrvaneString* Vector3::ToString() const { return TextFormat::FormatValues("({0:F1}, {1:F1}, {2:F1})", x, y, z); }
 }
 
 ORVANE_CLASS(VorelEngine::Vector3, "VorelEngine", "Vector3", kCoreModule, System::ValueType)
 {
+    VOREL_VALUE_TYPE_TO_STRING();
+    VOREL_VALUE_TYPE_EQUALITY();
     ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);
     ORVANE_FIELD(x, kOrvaneFieldPublic);
     ORVANE_FIELD(y, kOrvaneFieldPublic);
