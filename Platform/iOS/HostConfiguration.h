@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 // What the host says about the device it stands for: system version, Info.plist values, the main
 // screen, processors, the kernel's process record, and which platform methods the system has
@@ -11,6 +12,8 @@
 struct HostConfiguration
 {
     std::string systemVersion = "12.1";
+    std::string deviceModel = "iPhone10,4";   // the kernel's "hw.machine" value
+    std::vector<std::string> preferredLanguages = {"en-US"};  // the user defaults' "AppleLanguages"
     std::map<std::string, std::string> infoPlist;
 
     int32_t screenWidth = 750;        // main screen in pixels, portrait
