@@ -5,6 +5,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -301,6 +302,47 @@ float GetScreenDpi()
     return s_Dpi;
 }
 
+const char* DeviceName()
+{
+    static struct utsname s_Names;
+    if (s_Names.nodename[0] == '\0' && uname(&s_Names) != 0)
+        return nullptr;
+    return s_Names.nodename[0] != '\0' ? s_Names.nodename : nullptr;
+}
+
+const char* GetDeviceName()
+{
+    return DeviceName();
+}
+
+const char* DeviceVendorIdentifier()
+{
+    static std::string s_Identifier;
+    if (!s_Identifier.empty())
+        return s_Identifier.c_str();
+    // The machine identifier is 32 hexadecimal digits, written here in the UUID's grouping.
+    std::ifstream file("/etc/machine-id");
+    std::string digits;
+    if (!(file >> digits) || digits.size() != 32)
+        return nullptr;
+    for (size_t index = 0; index < digits.size(); ++index)
+    {
+        if (index == 8 || index == 12 || index == 16 || index == 20)
+            s_Identifier += '-';
+        s_Identifier += char(std::toupper(static_cast<unsigned char>(digits[index])));
+    }
+    return s_Identifier.c_str();
+}
+
+namespace systeminfo
+{
+core::string GetDeviceUniqueIdentifier()
+{
+    const char* identifier = DeviceVendorIdentifier();
+    return core::string(identifier != nullptr ? identifier : "");
+}
+}
+
 const char* DeviceSystemName()
 {
     return "iOS";
@@ -309,6 +351,16 @@ const char* DeviceSystemName()
 const char* DeviceSystemVersion()
 {
     return GetHostConfiguration().systemVersion.c_str();
+}
+
+const char* GetSystemName()
+{
+    return DeviceSystemName();
+}
+
+const char* GetSystemVersion()
+{
+    return DeviceSystemVersion();
 }
 
 core::string GetOperatingSystemString()
@@ -461,19 +513,64 @@ int32_t InstallModeFromProfileText(std::string_view text)
 
 int32_t InstallMode()
 {
-    static int32_t s_Mode = 0;
     static std::once_flag s_Read;
     std::call_once(s_Read, [] {
         const std::string bundle = SandboxBundlePath();
         const std::string profile = bundle.empty() ? std::string() : ReadFileBytes(bundle + "/embedded.mobileprovision");
-        s_Mode = InstallModeFromProfileText(profile);
+        GetApplicationInfo().installMode = InstallModeFromProfileText(profile);
     });
-    return s_Mode;
+    return GetApplicationInfo().installMode;
+}
+
+ApplicationInfo& GetApplicationInfo()
+{
+    static ApplicationInfo s_Info;
+    return s_Info;
+}
+
+core::string BundleIdentifier()
+{
+    core::string& identifier = GetApplicationInfo().bundleIdentifier;
+    if (identifier.empty())
+    {
+        const char* value = GetInfoPlistValue("CFBundleIdentifier");
+        identifier = core::string(value != nullptr ? value : "");
+    }
+    return identifier;
+}
+
+core::string BundleVersion()
+{
+    core::string& version = GetApplicationInfo().bundleVersion;
+    if (version.empty())
+    {
+        const char* value = GetInfoPlistValue("CFBundleShortVersionString");
+        if (value == nullptr)
+            value = GetInfoPlistValue("CFBundleVersion");
+        version = core::string(value != nullptr ? value : "");
+    }
+    return version;
+}
+
+const char* LaunchStoryboardName()
+{
+    static const char* const s_Name = GetInfoPlistValue("UILaunchStoryboardName");
+    return s_Name;
+}
+
+core::string ExecutablePath()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return length > 0 ? core::string(path, size_t(length)) : core::string();
 }
 
 core::string InstallerName()
 {
-    return core::string(InstallMode() == 1 ? "Apple Store" : "");
+    core::string& name = GetApplicationInfo().installerName;
+    if (name.empty() && InstallMode() == 1)
+        name = core::string("Apple Store");
+    return name;
 }
 
 bool SetNoBackupFlag(const char* path, uint32_t mask, uint32_t values)

@@ -36,9 +36,23 @@ float ScreenDpiFromGeneration(int32_t generation);
 // The screen density of this device's generation, kept after the first answer.
 float GetScreenDpi();
 
+// The device's user-visible name (the host's name); null when there is none.
+const char* DeviceName();
+const char* GetDeviceName();
+
+// The device's identifier for this vendor as UUID text, from the machine's identifier; null
+// while there is none.
+const char* DeviceVendorIdentifier();
+namespace systeminfo
+{
+core::string GetDeviceUniqueIdentifier();
+}
+
 // The operating system's name and version ("iOS", "12.1"); the string is "%s %s" of both.
 const char* DeviceSystemName();
 const char* DeviceSystemVersion();
+const char* GetSystemName();
+const char* GetSystemVersion();
 core::string GetOperatingSystemString();
 // major × 10000 + minor × 100 + patch of a version text ("11.4.1" → 110401); missing parts 0.
 int32_t OSVersionNumberFromText(const char* version);
@@ -72,6 +86,24 @@ FontInformation FindSystemFont(const char* familyName, bool bold, uint32_t trait
 // Names of the loaded shared objects in load order, the executable left out.
 std::vector<core::string> LoadedImageList();
 bool IsARKitAvailable();
+
+// The application's bundle facts, each filled on the first request that finds it empty.
+struct ApplicationInfo
+{
+    core::string bundleIdentifier;
+    core::string bundleVersion;
+    core::string installerName;
+    int32_t installMode = 0;     // 0 until read
+};
+ApplicationInfo& GetApplicationInfo();
+// The Info.plist "CFBundleIdentifier".
+core::string BundleIdentifier();
+// "CFBundleShortVersionString", else "CFBundleVersion".
+core::string BundleVersion();
+// The Info.plist "UILaunchStoryboardName", read once; null when absent.
+const char* LaunchStoryboardName();
+// The running executable's path.
+core::string ExecutablePath();
 
 // Install modes: 1 store, 2 development, 3 ad hoc, 4 all devices.
 // The mode a provisioning profile's bytes give (the property list between "<plist" and

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/Sandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
@@ -173,5 +174,48 @@ TEST(DeviceInfo, SystemFontsOfAFamily)
     EXPECT_FALSE(missing.bold);
     EXPECT_TRUE(FindSystemFont("", false, 0).fontName.empty());
     EXPECT_TRUE(FindSystemFont(nullptr, false, 0).fontName.empty());
+}
+
+TEST(DeviceInfo, ApplicationFactsComeFromTheBundle)
+{
+    HostConfiguration& host = GetHostConfiguration();
+    const auto savedPlist = host.infoPlist;
+    ApplicationInfo& info = GetApplicationInfo();
+    const ApplicationInfo saved = info;
+    info.bundleIdentifier = core::string();
+    info.bundleVersion = core::string();
+
+    host.infoPlist["CFBundleIdentifier"] = "com.vorel.test";
+    host.infoPlist["CFBundleVersion"] = "7";
+    host.infoPlist.erase("CFBundleShortVersionString");
+    EXPECT_STREQ(BundleIdentifier().c_str(), "com.vorel.test");
+    EXPECT_STREQ(BundleVersion().c_str(), "7");
+    // Kept once read.
+    host.infoPlist["CFBundleShortVersionString"] = "1.2";
+    EXPECT_STREQ(BundleVersion().c_str(), "7");
+    info.bundleVersion = core::string();
+    EXPECT_STREQ(BundleVersion().c_str(), "1.2");
+
+    // The test bundle has no provisioning profile: a store install.
+    EXPECT_EQ(InstallMode(), 1);
+    EXPECT_STREQ(InstallerName().c_str(), "Apple Store");
+
+    host.infoPlist = savedPlist;
+    info = saved;
+}
+
+TEST(DeviceInfo, NamesAndIdentifiers)
+{
+    EXPECT_NE(std::strstr(ExecutablePath().c_str(), VOREL_TEST_BINARY), nullptr);
+    EXPECT_STREQ(GetSystemName(), "iOS");
+    EXPECT_STREQ(GetOperatingSystemString().c_str(), (std::string("iOS ") + GetSystemVersion()).c_str());
+    ASSERT_NE(DeviceName(), nullptr);
+    EXPECT_STRNE(DeviceName(), "");
+    if (const char* identifier = DeviceVendorIdentifier())
+    {
+        EXPECT_EQ(std::strlen(identifier), 36u);
+        EXPECT_EQ(identifier[8], '-');
+        EXPECT_STREQ(systeminfo::GetDeviceUniqueIdentifier().c_str(), identifier);
+    }
 }
 }
