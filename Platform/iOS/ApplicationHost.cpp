@@ -22,6 +22,7 @@ struct HostState
     HostSensorValues sensors = {};
     bool ended = false;
     bool ignoringInteraction = false;
+    bool idleTimerDisabled = false;
     int exitStatus = 0;
 };
 
@@ -171,6 +172,16 @@ void SetIgnoringInteractionEvents(bool ignoring)
 bool IsIgnoringInteractionEvents()
 {
     return s_Host.ignoringInteraction;
+}
+
+void SetIdleTimerDisabled(bool disabled)
+{
+    s_Host.idleTimerDisabled = disabled;
+}
+
+bool IsIdleTimerDisabled()
+{
+    return s_Host.idleTimerDisabled;
 }
 
 void SendDeviceOrientation(int orientation)

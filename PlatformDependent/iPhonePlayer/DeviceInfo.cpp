@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/FontDescriptor.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/Sandbox.h"
@@ -341,6 +342,21 @@ core::string GetDeviceUniqueIdentifier()
     const char* identifier = DeviceVendorIdentifier();
     return core::string(identifier != nullptr ? identifier : "");
 }
+}
+
+bool IsWideColorGamut()
+{
+    return GetHostConfiguration().wideColorGamut;
+}
+
+bool IsIdleTimerEnabled()
+{
+    return !IsIdleTimerDisabled();
+}
+
+void SetIdleTimerEnabled(bool enabled)
+{
+    SetIdleTimerDisabled(!enabled);
 }
 
 const char* DeviceSystemName()

@@ -48,6 +48,12 @@ namespace systeminfo
 core::string GetDeviceUniqueIdentifier();
 }
 
+// Whether the main screen shows the wide (P3) colour gamut.
+bool IsWideColorGamut();
+// Whether the system may dim and lock the screen while the player runs; the player turns it off.
+bool IsIdleTimerEnabled();
+void SetIdleTimerEnabled(bool enabled);
+
 // The operating system's name and version ("iOS", "12.1"); the string is "%s %s" of both.
 const char* DeviceSystemName();
 const char* DeviceSystemVersion();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/Sandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
@@ -217,5 +218,21 @@ TEST(DeviceInfo, NamesAndIdentifiers)
         EXPECT_EQ(identifier[8], '-');
         EXPECT_STREQ(systeminfo::GetDeviceUniqueIdentifier().c_str(), identifier);
     }
+}
+
+TEST(DeviceInfo, ScreenAndIdleTimerFacts)
+{
+    HostConfiguration& host = GetHostConfiguration();
+    EXPECT_FALSE(IsWideColorGamut());
+    host.wideColorGamut = true;
+    EXPECT_TRUE(IsWideColorGamut());
+    host.wideColorGamut = false;
+
+    EXPECT_TRUE(IsIdleTimerEnabled());
+    SetIdleTimerEnabled(false);
+    EXPECT_FALSE(IsIdleTimerEnabled());
+    EXPECT_TRUE(IsIdleTimerDisabled());
+    SetIdleTimerEnabled(true);
+    EXPECT_TRUE(IsIdleTimerEnabled());
 }
 }
