@@ -220,7 +220,7 @@ void DetectTextureAndFramebufferFeatures(Detection& d)
     d.Set(kGLESFramebufferInvalidate, HasInvalidateFramebuffer(d.layer, level, d.clamped));
     bool blit = true;
     if (es20)
-        blit = !d.clamped && (d.Has("GL_NV_framebuffer_blit") ? d.Has("GL_NV_read_buffer") : d.Has("GL_ARB_framebuffer_blit"));
+        blit = !d.clamped && ((d.Has("GL_NV_framebuffer_blit") && d.Has("GL_NV_read_buffer")) || d.Has("GL_ARB_framebuffer_blit"));
     d.Set(kGLESFramebufferBlit, blit);
     d.Set(kGLESMultisampleResolve, blit || d.Has("GL_APPLE_framebuffer_multisample"));
     d.Set(kGLESScaledMultisampleBlit, d.Unclamped({"GL_EXT_framebuffer_multisample_blit_scaled"}));
@@ -273,9 +273,9 @@ void DetectProgramAndBufferFeatures(Detection& d)
     d.Set(kGLESTextureLodInFragment, !es20 || d.Has("GL_EXT_shader_texture_lod"));
     d.Set(kGLESLevel2OrAbove, level >= 2);
     caps.hasLayerFromVertexPrograms = d.Any({"GL_NV_viewport_array2", "GL_AMD_vertex_shader_layer", "GL_ARB_shader_viewport_layer_array"});
-    const bool multiview = d.Within(2, 4) && d.Unclamped({"GL_OVR_multiview"}) && d.Has("GL_OVR_multiview_multisampled_render_to_texture");
+    const bool multiview = d.Within(2, 4) && d.Unclamped({"GL_OVR_multiview"});
     d.Set(kGLESMultiview, multiview);
-    caps.hasMultiviewWithMSAA = multiview;
+    caps.hasMultiviewWithMSAA = multiview && d.Has("GL_OVR_multiview_multisampled_render_to_texture");
     caps.hasLayeredRendering = d.Within(4, 12) || caps.hasMultiviewWithMSAA;
     d.Set(kGLESVivante, d.gles.isVivante);
     d.Set(kGLESTextureMaxLevel, !es20 || d.Unclamped({"GL_APPLE_texture_max_level"}));

@@ -328,7 +328,15 @@ TEST(GLCapsDetection, ClampedContextKeepsOnlyItsCore)
     EXPECT_EQ(open.caps->gles.clamped, 0);
     EXPECT_TRUE(open.caps->gles.Has(kGLESRGTextures));
     EXPECT_TRUE(open.caps->gles.Has(kGLESMultiview));
+    EXPECT_TRUE(open.caps->hasMultiviewWithMSAA);
     EXPECT_EQ(open.caps->stereoKind, 3);
+
+    // Multiview alone, without its multisampled form.
+    script.extensions = {"GL_OVR_multiview"};
+    const Detected plain = Detect(script, kGLESContextLevelES30);
+    EXPECT_TRUE(plain.caps->gles.Has(kGLESMultiview));
+    EXPECT_FALSE(plain.caps->hasMultiviewWithMSAA);
+    EXPECT_FALSE(plain.caps->hasLayeredRendering);
     EXPECT_EQ(open.caps->formatUsage[97] & 0x1, 1u);
 }
 
