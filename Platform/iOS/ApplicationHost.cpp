@@ -34,6 +34,7 @@ struct HostState
     HostSensorValues sensors = {};
     bool ended = false;
     bool ignoringInteraction = false;
+    bool idleTimerDisabled = false;
     int exitStatus = 0;
 };
 
@@ -234,6 +235,16 @@ void SetIgnoringInteractionEvents(bool ignoring)
 bool IsIgnoringInteractionEvents()
 {
     return s_Host.ignoringInteraction;
+}
+
+void SetIdleTimerDisabled(bool disabled)
+{
+    s_Host.idleTimerDisabled = disabled;
+}
+
+bool IsIdleTimerDisabled()
+{
+    return s_Host.idleTimerDisabled;
 }
 
 void SendDeviceOrientation(int orientation)

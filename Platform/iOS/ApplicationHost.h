@@ -97,6 +97,9 @@ bool SendOpenURL(const char* url, const char* sourceApplication, const char* ann
 // While the application ignores interaction events, the shell does not pump touches.
 void SetIgnoringInteractionEvents(bool ignoring);
 bool IsIgnoringInteractionEvents();
+// While the idle timer is disabled the device does not dim or lock its screen.
+void SetIdleTimerDisabled(bool disabled);
+bool IsIdleTimerDisabled();
 void SendDeviceOrientation(int orientation);
 // Sets the main screen's pixel size and scale in the host configuration and tells the shell.
 void SendScreenSize(int32_t pixelWidth, int32_t pixelHeight, double scale);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 // What the host says about the device it stands for: system version, Info.plist values, the main
 // screen, processors, the kernel's process record, and which platform methods the system has
@@ -11,6 +12,8 @@
 struct HostConfiguration
 {
     std::string systemVersion = "12.1";
+    std::string deviceModel = "iPhone10,4";   // the kernel's "hw.machine" value
+    std::vector<std::string> preferredLanguages = {"en-US"};  // the user defaults' "AppleLanguages"
     std::map<std::string, std::string> infoPlist;
 
     int32_t screenWidth = 750;        // main screen in pixels, portrait
@@ -19,6 +22,7 @@ struct HostConfiguration
     int32_t refreshRate = 60;         // the screen's maximum frames per second
     int32_t processorCount = 0;       // 0: the machine's
     bool metalAvailable = false;      // the system has a Metal device; off, the shell falls back to OpenGL ES
+    bool wideColorGamut = false;      // the main screen's traits report the P3 display gamut
 
     bool processQueryFails = false;   // the kernel's process-record query answers an error
     int32_t processTraced = -1;       // -1: whether a tracer is attached really; 0 or 1: as given

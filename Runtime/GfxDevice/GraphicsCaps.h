@@ -33,6 +33,27 @@ enum ShaderCapabilityBits : uint32_t
     kShaderCapabilityDrawIndirect = 0x4000,
 };
 
+// Indices of GraphicsCapsGLES::featureFlags, in the order the OpenGL ES detection settles them.
+enum GLESFeature : int32_t
+{
+    kGLESFramebufferMipRendering, kGLESDebugLabels, kGLESNonLinearDepth, kGLESCoverageSampling,
+    kGLESDrawIndirect, kGLESBaseVertex, kGLESSRGBDecode, kGLESTextureViews, kGLESNotES20,
+    kGLESImmutableTextureStorage, kGLESTextureBuffers, kGLESES20TextureStorage, kGLESTextureSwizzle,
+    kGLESIsES, kGLESRGTextures, kGLESDirectStateAccess, kGLESDesktopContextForced, kGLESSamplerObjects,
+    kGLESInternalFormatQuery, kGLESNoDepthCubeMapsOnAdreno, kGLESPackedDepthStencil,
+    kGLESFramebufferInvalidate, kGLESFramebufferBlit, kGLESMultisampleResolve, kGLESScaledMultisampleBlit,
+    kGLESDesktopWithoutES2Compatibility, kGLESMultipleDrawBuffers, kGLESDepth24,
+    kGLESES2CompatibilityUsable, kGLESES2Compatibility, kGLESHalfFloatVertices, kGLESBufferMapping,
+    kGLESBufferRangeMapping, kGLESCopyBuffer, kGLESLevel3OrAbove, kGLESES3Compatibility,
+    kGLESES31Compatibility, kGLESFragmentHighPrecision, kGLESTextureLodInFragment, kGLESLevel2OrAbove,
+    kGLESMultiview, kGLESVivante, kGLESTextureMaxLevel, kGLESDesktop, kGLESUniformBuffers,
+    kGLESDesktopThird, kGLESDisjointTimerQuery, kGLESClipDistances, kGLESDepthClamp, kGLESLevel3To12,
+    kGLESLevel3To4Or10To12,
+    kGLESKHRDebug,                     // cleared and never set: debug output reaches no driver here
+    kGLESTransformFeedbackSkinning,    // never set on any level
+    kGLESFeatureCount
+};
+
 // The OpenGL ES tail of the capabilities, filled by the OpenGL ES device's detection; zero after
 // construction, and whatever the detection does not set stays zero. Counts are 32-bit, flags bytes.
 struct GraphicsCapsGLES
@@ -60,8 +81,11 @@ struct GraphicsCapsGLES
     uint8_t invalidateUnlessPowerVROrMali;
     uint8_t powerVROrMali;
     int32_t framebufferReadTarget;        // GL target a framebuffer is bound to for reading a copy
-    uint8_t featureFlags[kFeatureFlagCount];  // one byte per detected feature, in the detection's order
+    uint8_t featureFlags[kFeatureFlagCount];  // one byte per detected feature, indexed by GLESFeature
+
+    bool Has(GLESFeature feature) const { return featureFlags[feature] != 0; }
 };
+static_assert(int(kGLESFeatureCount) <= int(GraphicsCapsGLES::kFeatureFlagCount));
 static_assert(sizeof(GraphicsCapsGLES) == 216);
 
 // What the graphics device can do. The back end fills it while it is created; everything else
@@ -113,6 +137,14 @@ struct GraphicsCaps
     bool hasTimerQueries = false;
     bool hasLayeredRendering = false;
     bool hasLayerFromVertexPrograms = false;
+    bool isES20Level = false;                // context level 1
+    bool isESLevel = false;                  // context levels 1-4
+    bool hasMinMaxBlending = false;
+    bool hasAdvancedBlendEquations = false;
+    bool hasCoherentAdvancedBlending = false;
+    bool has3DAndArrayTextures = false;
+    int32_t maxUniformBlockSize = 0;         // bytes
+    int32_t defaultFormatByte = 0;           // 9, 15 or 63: the first of formats 21, 45 that samples
     uint32_t vertexFormatComponentMasks[13] = {};
     int32_t nonPowerOfTwoLevel[2] = {};      // 0 none, 1 restricted, 2 full; kept twice
     bool hasMirrorOnce = false;

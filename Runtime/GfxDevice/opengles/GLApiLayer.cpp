@@ -48,53 +48,47 @@ bool ListHasName(const char* list, const char* name)
     return false;
 }
 
-// Defaults for a context level and the entry points the driver offers, until capability
-// detection settles them.
-GLLayerFeatures DefaultFeatures(int32_t level, const GLEntryPoints& gl, const GLApiLayer& layer)
+// What the detected capabilities allow, limited to the entry points the driver offers: a feature
+// whose entry point is missing stays off (the loader has reported the missing name).
+GLLayerFeatures FeaturesFromCaps(int32_t level, const GLEntryPoints& gl, const GraphicsCaps& caps)
 {
+    const GraphicsCapsGLES& gles = caps.gles;
+    auto flag = [&caps](uint32_t bits) { return (caps.shaderCapabilities & bits) == bits; };
     GLLayerFeatures features;
-    const bool es3 = level >= 2;
-    const bool es31 = level == 3 || level == 4 || level >= 10;
     features.isDesktop = IsDesktopGLLevel(level);
-    features.hasInstancing = es3 && gl.glDrawArraysInstanced != nullptr && gl.glDrawElementsInstanced != nullptr;
-    features.hasBaseVertex = gl.glDrawElementsBaseVertex != nullptr && gl.glDrawElementsInstancedBaseVertex != nullptr;
-    features.hasSamplerObjects = es3 && gl.glBindSampler != nullptr;
-    features.hasUniformBuffers = es3 && gl.glBindBufferBase != nullptr;
-    features.hasCompute = es31 && gl.glDispatchCompute != nullptr;
-    features.hasIndirectDraws = es31 && gl.glDrawArraysIndirect != nullptr;
-    features.hasCopyBuffers = es3 && gl.glCopyBufferSubData != nullptr;
+    features.hasInstancing = flag(0x800) && gl.glDrawArraysInstanced != nullptr && gl.glDrawElementsInstanced != nullptr;
+    features.hasBaseVertex = gles.Has(kGLESBaseVertex) && gl.glDrawElementsBaseVertex != nullptr
+        && gl.glDrawElementsInstancedBaseVertex != nullptr;
+    features.hasSamplerObjects = gles.Has(kGLESSamplerObjects) && gl.glBindSampler != nullptr;
+    features.hasUniformBuffers = gles.Has(kGLESUniformBuffers) && gl.glBindBufferBase != nullptr;
+    features.hasCompute = flag(0x4000) && gl.glDispatchCompute != nullptr;
+    features.hasIndirectDraws = gles.Has(kGLESDrawIndirect) && gl.glDrawArraysIndirect != nullptr;
+    features.hasCopyBuffers = gles.bufferCopyMode == 2 && gl.glCopyBufferSubData != nullptr;
     features.hasVertexArrayObjects = gl.glBindVertexArray != nullptr && gl.glGenVertexArrays != nullptr;
-    features.hasMultisampledRenderTargets = gl.glRenderbufferStorageMultisample != nullptr;
-    features.hasObjectLabels = gl.glLabelObjectEXT != nullptr && layer.HasGLExtension("GL_EXT_debug_label");
+    features.hasMultisampledRenderTargets = caps.hasMultisampledRenderTargets && gl.glRenderbufferStorageMultisample != nullptr;
+    features.hasObjectLabels = gles.Has(kGLESDebugLabels) && gl.glLabelObjectEXT != nullptr;
     features.hasClearDepthf = gl.glClearDepthf != nullptr;
-    features.hasBufferRangeMapping = es3 && gl.glMapBufferRange != nullptr;
+    features.hasBufferRangeMapping = gles.Has(kGLESBufferRangeMapping) && gl.glMapBufferRange != nullptr;
     features.bufferCopyMode = features.hasCopyBuffers ? 2 : 1;
-    features.isMali = std::strstr(layer.GetString(1), "Mali") != nullptr;
-    features.hasImmutableStorage = es3 && gl.glTexStorage2D != nullptr;
-    features.hasTextureMaxLevel = es3;
-    features.has3DTextures = es3;
-    features.hasMirrorOnce = level >= 11 || layer.HasGLExtension("GL_EXT_texture_mirror_clamp_to_edge");
-    features.hasShadowSamplers = layer.HasGLExtension("GL_EXT_shadow_samplers");
-    features.hasSRGBDecode = layer.HasGLExtension("GL_EXT_texture_sRGB_decode");
-    features.hasCopyImage = gl.glCopyImageSubData != nullptr && (level == 4 || level >= 10 || layer.HasGLExtension("GL_EXT_copy_image")
-        || layer.HasGLExtension("GL_OES_copy_image"));
-    if (layer.HasGLExtension("GL_EXT_texture_filter_anisotropic"))
-        features.maxAnisotropy = layer.GetInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT);
-    features.hasTessellation = gl.glPatchParameteri != nullptr && (level == 4 || level >= 7);
-    features.hasClipDistances = features.isDesktop;
-
-    auto limit = [&layer](GLenum parameter, int32_t most) {
-        const int32_t value = layer.GetInteger(parameter);
-        return value < most ? value : most;
-    };
-    features.textureUnitCount = limit(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, kGLMaxTextureUnits);
-    features.vertexAttributeCount = limit(GL_MAX_VERTEX_ATTRIBS, kGLMaxVertexAttributes);
+    features.isMali = gles.isMali != 0;
+    features.hasImmutableStorage = gles.Has(kGLESImmutableTextureStorage) && gl.glTexStorage2D != nullptr;
+    features.hasTextureMaxLevel = caps.hasTextureMaxLevel;
+    features.has3DTextures = caps.has3DTextures;
+    features.hasMirrorOnce = caps.hasMirrorOnce;
+    features.hasShadowSamplers = caps.hasShadowSamplers[0];
+    features.hasSRGBDecode = gles.Has(kGLESSRGBDecode);
+    features.hasCopyImage = caps.textureCopyMask != 0 && gl.glCopyImageSubData != nullptr;
+    features.maxAnisotropy = caps.maxAnisotropy;
+    features.hasTessellation = flag(0x30000) && gl.glPatchParameteri != nullptr;
+    features.hasClipDistances = gles.Has(kGLESClipDistances);
+    features.textureUnitCount = caps.maxTextureUnits;
+    features.vertexAttributeCount = gles.maxVertexAttributes;
     if (features.hasUniformBuffers)
-        features.uniformBufferBindings = limit(GL_MAX_UNIFORM_BUFFER_BINDINGS, kGLUniformBufferSlots);
+        features.uniformBufferBindings = gles.maxUniformBufferBindings;
     if (features.hasCompute)
     {
-        features.storageBufferBindings = limit(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, kGLStorageBufferSlots);
-        features.atomicCounterBindings = limit(GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS, kGLAtomicCounterSlots);
+        features.storageBufferBindings = gles.maxStorageBufferBindings;
+        features.atomicCounterBindings = gles.maxAtomicCounterBufferBindings;
     }
     return features;
 }
@@ -132,17 +126,19 @@ void GLApiLayer::Init(int32_t& level)
     LoadGLEntryPoints(gl, level, *this);
     InitGLESGraphicsCaps(*this, GetGraphicsCaps(), level);
     m_Level = level;
-    m_Features = DefaultFeatures(level, gl, *this);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    m_Features = FeaturesFromCaps(level, gl, caps);
 
     GLFormatTableInputs inputs;
     inputs.level = level;
-    inputs.hasTextureStorage = gl.glTexStorage2D != nullptr;
-    inputs.hasTextureSwizzle = level >= 2;
+    inputs.hasTextureStorage = m_Features.hasImmutableStorage;
+    inputs.hasTextureSwizzle = caps.gles.Has(kGLESTextureSwizzle);
     inputs.hasSRGBExtension = HasGLExtension("GL_EXT_sRGB");
     inputs.hasTwoChannelTextures = level >= 2 || HasGLExtension("GL_EXT_texture_rg");
-    inputs.hasDepth24 = level >= 2 || HasGLExtension("GL_OES_depth24");
-    inputs.hasPackedDepthStencil = level >= 2 || HasGLExtension("GL_OES_packed_depth_stencil");
-    inputs.hasNonLinearDepthNV = HasGLExtension("GL_NV_depth_nonlinear");
+    inputs.hasDepth24 = caps.gles.Has(kGLESDepth24);
+    inputs.hasPackedDepthStencil = caps.gles.Has(kGLESPackedDepthStencil);
+    inputs.hasNonLinearDepthNV = caps.gles.Has(kGLESNonLinearDepth);
+    inputs.isVivante = caps.gles.isVivante != 0;
     inputs.hasSeparateReadDrawFramebuffers = level >= 2;
     m_Translation->Fill(inputs);
 
