@@ -19,6 +19,7 @@ struct HostConfiguration
     int32_t refreshRate = 60;         // the screen's maximum frames per second
     int32_t processorCount = 0;       // 0: the machine's
     bool metalAvailable = false;      // the system has a Metal device; off, the shell falls back to OpenGL ES
+    std::string vendorIdentifier = "6F9619FF-8B86-D011-B42D-00C04FC964FF";  // empty: the system gives none
 
     bool processQueryFails = false;   // the kernel's process-record query answers an error
     int32_t processTraced = -1;       // -1: whether a tracer is attached really; 0 or 1: as given

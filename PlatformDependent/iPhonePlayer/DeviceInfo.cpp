@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/HostConfiguration.h"
 
 int GetProcessorCount()
@@ -17,6 +18,17 @@ int GetPhysicalMemoryMB()
     if (pages <= 0 || pageSize <= 0)
         return 0;
     return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+}
+
+core::string systeminfo::GetDeviceUniqueIdentifier()
+{
+    const std::string& identifier = GetHostConfiguration().vendorIdentifier;
+    return core::string(identifier.data(), identifier.size(), kMemString);
+}
+
+void OpenURL(const core::string& url)
+{
+    UIApplicationOpenURL(url.c_str());
 }
 
 const char* EngineBranchString()

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -195,6 +198,28 @@ TEST_F(LifeCycleTest, ResignActivePathDeliversThePauseOnceInsideAFrameAndResumeO
     RunPlayerLoopFrame();
     RunPlayerLoopFrame();
     EXPECT_EQ(Journal(), (Entries { "pause false in frame" }));
+}
+
+TEST_F(LifeCycleTest, EveryPauseAndResumeWritesThePreferencesOut)
+{
+    TemporaryFolder sandbox;
+    const std::string previousRoot = GetSandboxRoot();
+    SetSandboxRoot(sandbox.Path());
+    ResetStandardUserDefaults();
+    auto written = [](const char* key) {
+        UserDefaults file(StandardUserDefaultsPath());
+        UserDefaultsValue value;
+        return file.ValueForKey(key, value) ? value.IntValue() : -1;
+    };
+    PrefsSetInt("progress", 1);
+    EXPECT_EQ(written("progress"), -1);
+    VorelPause(1);
+    EXPECT_EQ(written("progress"), 1);
+    PrefsSetInt("progress", 2);
+    VorelPause(0);
+    EXPECT_EQ(written("progress"), 2);
+    SetSandboxRoot(previousRoot);
+    ResetStandardUserDefaults();
 }
 
 TEST_F(LifeCycleTest, PauseWithoutPreparationSendsTheMessageAtOnce)

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
@@ -65,4 +66,5 @@ void RegisterAllInternalCalls()
     RegisterTransformBindings();
     RegisterTimeBindings();
     RegisterMathBindings();
+    RegisterApplicationBindings();
 }

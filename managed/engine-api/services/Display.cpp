@@ -11,6 +11,7 @@ namespace
 using VorelEngine::Display;
 
 void (*s_GetSystemExt)(void*, int32_t*, int32_t*) = nullptr;
+void (*s_GetRenderingExt)(void*, int32_t*, int32_t*) = nullptr;
 int32_t (*s_RelativeMouseAt)(int32_t, int32_t, int32_t*, int32_t*) = nullptr;
 
 Display* NewDisplay(void* handle)
@@ -42,6 +43,27 @@ void Display::DisplaysUpdatedListener::Invoke() { OrvaneDelegateInvoke<void>(thi
 void Display::GetSystemExtImpl(void* handle, int32_t* width, int32_t* height)
 {
     OrvaneInternalCall(s_GetSystemExt, "VorelEngine.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)")(handle, width, height);
+}
+
+void Display::GetRenderingExtImpl(void* handle, int32_t* width, int32_t* height)
+{
+    OrvaneInternalCall(s_GetRenderingExt, "VorelEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)")(handle, width, height);
+}
+
+int32_t Display::get_renderingWidth()
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    GetRenderingExtImpl(nativeDisplay, &width, &height);
+    return width;
+}
+
+int32_t Display::get_renderingHeight()
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    GetRenderingExtImpl(nativeDisplay, &width, &height);
+    return height;
 }
 
 int32_t Display::get_systemWidth()
@@ -111,6 +133,8 @@ ORVANE_CLASS(VorelEngine::Display, "VorelEngine", "Display", kCoreModule, System
     ORVANE_STATIC_FIELD(_mainDisplay, kOrvaneFieldPrivate);
     ORVANE_STATIC_FIELD(onDisplaysUpdated, kOrvaneFieldPrivate);
     ORVANE_STATIC_CONSTRUCTOR(&Display_cctor);
+    ORVANE_METHOD("get_renderingWidth", &VorelEngine::Display::get_renderingWidth, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_renderingHeight", &VorelEngine::Display::get_renderingHeight, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_systemWidth", &VorelEngine::Display::get_systemWidth, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_systemHeight", &VorelEngine::Display::get_systemHeight, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("RelativeMouseAt", &VorelEngine::Display::RelativeMouseAt, kOrvaneStatic, kOrvaneNotVirtual);
