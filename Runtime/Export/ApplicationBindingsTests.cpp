@@ -28,7 +28,7 @@ using VorelEngine::PlayerPrefs;
 OrvaneString* Text(const char* text) { return OrvaneNewString(text); }
 std::string Utf8(OrvaneString* text) { return text != nullptr ? OrvaneStringToUTF8(text) : "<null>"; }
 
-// The fixture's manager registers every binding; preferences live under a sandbox of their own.
+// Preferences live under a sandbox of their own.
 class ApplicationBindingsTest : public ::testing::Test
 {
 protected:

@@ -53,6 +53,7 @@ using SceneLoadTests::s_Events;
 namespace SceneLoadTests
 {
 int32_t s_LoadedHandle = 0;
+int32_t s_UnloadedHandle = 0;
 
 // Listeners of the engine API's scene events, added once for the test binary.
 void RecordSceneLoaded(VorelEngine::SceneManagement::Scene scene, VorelEngine::SceneManagement::LoadSceneMode mode)
@@ -63,7 +64,8 @@ void RecordSceneLoaded(VorelEngine::SceneManagement::Scene scene, VorelEngine::S
 
 void RecordSceneUnloaded(VorelEngine::SceneManagement::Scene scene)
 {
-    s_Events += "unloaded" + std::to_string(scene.m_Handle) + " ";
+    s_UnloadedHandle = scene.m_Handle;
+    s_Events += "unloaded ";
 }
 
 void ListenToSceneLoads()
@@ -706,7 +708,7 @@ TEST_F(LoadSceneOperationTest, FirstSceneTellsManagedCodeAndRunsInitializeOnLoad
 
     // The shared asset integrates first, on its own; the scene's objects awake between the
     // two lists, and managed code hears of the scene before the "after" list runs.
-    EXPECT_EQ(s_Events, "awake100 before awake10 awake20 loaded2 after ");
+    EXPECT_EQ(s_Events, "awake100 unloaded before awake10 awake20 loaded2 after ");
     EXPECT_EQ(s_LoadedHandle, GetSceneManager().GetActiveScene()->handle);
     EXPECT_EQ(RecordingComponent::Journal(), "");
 }
@@ -727,7 +729,8 @@ TEST_F(LoadSceneOperationTest, SingleLoadTellsManagedCodeAndRunsNoInitializeOnLo
     operation->Release();
     SetManagerInContext(kRuntimeInitializeOnLoadManagerSlot, previous);
     Object::DestroySingleObject(initialize);
-    EXPECT_EQ(s_Events, "awake30 unloaded" + std::to_string(emptyScene) + " loaded0 ");
+    EXPECT_EQ(s_Events, "unloaded awake30 loaded0 ");
+    EXPECT_EQ(SceneLoadTests::s_UnloadedHandle, emptyScene);
     EXPECT_EQ(s_LoadedHandle, GetSceneManager().GetActiveScene()->handle);
 }
 
@@ -804,7 +807,7 @@ protected:
         StartFirstScene();
         IntegrateUntilIdle();
 
-        EXPECT_EQ(s_Events, "awake100 before awake10 awake20 loaded2 after ");
+        EXPECT_EQ(s_Events, "awake100 unloaded before awake10 awake20 loaded2 after ");
         ExpectFirstSceneObjectsAwoken();
         VorelScene* active = GetSceneManager().GetActiveScene();
         ASSERT_NE(active, nullptr);

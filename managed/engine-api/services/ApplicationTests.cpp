@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Threading/Monitor.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
@@ -45,13 +46,13 @@ System::Func<bool>* QuitListeners(std::initializer_list<bool (*)()> answers)
     return chain;
 }
 
-// The fixture's manager registers the engine's bindings and gives Application listeners of its
-// own, which each test replaces.
+// The fixture's manager gives Application listeners of its own, which each test replaces.
 class ApplicationTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        RegisterDebugBindings();
         s_Calls.clear();
         Application::wantsToQuit = nullptr;
         Application::lowMemory = nullptr;
@@ -143,6 +144,7 @@ TEST_F(ApplicationTest, LowMemoryAndQuittingReachTheirListenersOnlyWhenThereAreA
 
 TEST_F(ApplicationTest, BeforeRenderRunsItsCallbacksInOrderAndSkipsNullOnes)
 {
+    OrvaneEnsureClassInitialized(OrvaneClassOf<BeforeRenderHelper>());
     BeforeRenderHelper::s_OrderBlocks->Clear();
     BeforeRenderHelper::RegisterCallback(5, OrvaneNewDelegate<System::Action>(nullptr, &Third));
     BeforeRenderHelper::RegisterCallback(-1, OrvaneNewDelegate<System::Action>(nullptr, &First));

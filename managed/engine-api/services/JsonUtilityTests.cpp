@@ -10,7 +10,7 @@ namespace
 {
 using VorelEngine::JsonUtility;
 
-TEST(JsonUtilityTest, ArgumentsAreCheckedBeforeTheEngineIsAsked)
+TEST(ManagedJsonUtilityTest, ArgumentsAreCheckedBeforeTheEngineIsAsked)
 {
     ScopedFixtureMonoManager manager;
     EXPECT_EQ(OrvaneStringToUTF8(JsonUtility::ToJson(nullptr)), "");
