@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Platform/iOS/Sandbox.h"
 #include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
@@ -35,6 +34,7 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Utilities/Argv.h"
 #include "managed/engine-api/services/Display.h"
@@ -202,10 +202,7 @@ TEST_F(LifeCycleTest, ResignActivePathDeliversThePauseOnceInsideAFrameAndResumeO
 
 TEST_F(LifeCycleTest, EveryPauseAndResumeWritesThePreferencesOut)
 {
-    TemporaryFolder sandbox;
-    const std::string previousRoot = GetSandboxRoot();
-    SetSandboxRoot(sandbox.Path());
-    ResetStandardUserDefaults();
+    ScopedPreferencesSandbox sandbox;
     auto written = [](const char* key) {
         UserDefaults file(StandardUserDefaultsPath());
         UserDefaultsValue value;
@@ -218,8 +215,6 @@ TEST_F(LifeCycleTest, EveryPauseAndResumeWritesThePreferencesOut)
     PrefsSetInt("progress", 2);
     VorelPause(0);
     EXPECT_EQ(written("progress"), 2);
-    SetSandboxRoot(previousRoot);
-    ResetStandardUserDefaults();
 }
 
 TEST_F(LifeCycleTest, PauseWithoutPreparationSendsTheMessageAtOnce)

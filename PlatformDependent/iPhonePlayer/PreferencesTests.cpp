@@ -18,6 +18,7 @@
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Testing/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace
@@ -26,21 +27,8 @@ namespace
 class PreferencesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_PreviousRoot = GetSandboxRoot();
-        SetSandboxRoot(m_Folder.Path());
-        ResetStandardUserDefaults();
-    }
-
-    void TearDown() override
-    {
-        SetSandboxRoot(m_PreviousRoot);
-        ResetStandardUserDefaults();
-    }
-
-    TemporaryFolder m_Folder;
-    std::string m_PreviousRoot;
+    ScopedPreferencesSandbox m_Sandbox;
+    const TemporaryFolder& m_Folder = m_Sandbox.Folder();
 };
 }
 

@@ -6,7 +6,6 @@
 
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/Sandbox.h"
 #include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -14,8 +13,9 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/ScopedPreferencesSandbox.h"
 #include "managed/engine-api/services/Application.h"
+#include "managed/engine-api/services/PlayerConnectionInternal.h"
 #include "managed/engine-api/services/PlayerPrefs.h"
 #include "managed/engine-api/services/QualitySettings.h"
 #include "managed/engine-api/services/SystemInfo.h"
@@ -32,22 +32,8 @@ std::string Utf8(OrvaneString* text) { return text != nullptr ? OrvaneStringToUT
 class ApplicationBindingsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_PreviousRoot = GetSandboxRoot();
-        SetSandboxRoot(m_Folder.Path());
-        ResetStandardUserDefaults();
-    }
-
-    void TearDown() override
-    {
-        SetSandboxRoot(m_PreviousRoot);
-        ResetStandardUserDefaults();
-    }
-
     ScopedFixtureMonoManager m_Manager;
-    TemporaryFolder m_Folder;
-    std::string m_PreviousRoot;
+    ScopedPreferencesSandbox m_Sandbox;
 };
 
 TEST_F(ApplicationBindingsTest, ApplicationFactsComeFromTheEngine)
@@ -102,6 +88,21 @@ TEST_F(ApplicationBindingsTest, FormatSupportIsTheDevicesUsageBitWithoutFallback
     EXPECT_FALSE(VorelEngine::SystemInfo::IsFormatSupported(GraphicsFormat(-1), FormatUsage(3))) << "no such format";
     EXPECT_FALSE(VorelEngine::SystemInfo::IsFormatSupported(GraphicsFormat(8), FormatUsage(40))) << "no such usage";
     caps.formatUsage[8] = saved;
+}
+
+TEST_F(ApplicationBindingsTest, PlayerConnectionIsNeverConnectedAndRefusesTheEmptyMessageId)
+{
+    using VorelEngine::PlayerConnectionInternal;
+    PlayerConnectionInternal::Initialize();
+    EXPECT_FALSE(PlayerConnectionInternal::IsConnected());
+    const System::Guid id = System::Guid::NewGuid();
+    PlayerConnectionInternal::Register(id);
+    PlayerConnectionInternal::SendMessage(id, OrvaneNewArrayOf<uint8_t>(3), 0);
+    PlayerConnectionInternal::Poll();
+    PlayerConnectionInternal::Unregister(id);
+    PlayerConnectionInternal::DisconnectAll();
+    EXPECT_EQ(DescribeRaised([] { PlayerConnectionInternal::SendMessage(System::Guid::Empty, nullptr, 0); }),
+        "System.ArgumentException: Cannot send message with an empty message id.");
 }
 
 TEST_F(ApplicationBindingsTest, PlayerPrefsRoundTripThroughTheStoreAndTheFile)

@@ -20,17 +20,28 @@ using VorelEngine::Display;
 class DisplayBindingsTest : public ::testing::Test
 {
 protected:
+    void TearDown() override
+    {
+        ResetDisplayListCache();
+        GetHostConfiguration() = m_SavedHost;
+    }
+
+    // A 640 by 1136 main screen, the one display in the list.
+    void ListMainScreen()
+    {
+        GetHostConfiguration().screenWidth = 640;
+        GetHostConfiguration().screenHeight = 1136;
+        const void* const screens[] = { &UIScreen::Main() };
+        UpdateDisplayListCache(screens, 1);
+    }
+
     ScopedFixtureMonoManager m_Manager;
+    const HostConfiguration m_SavedHost = GetHostConfiguration();
 };
 
 TEST_F(DisplayBindingsTest, SystemSizeIsReadOnlyFromScreensTheShellReported)
 {
-    HostConfiguration& host = GetHostConfiguration();
-    const HostConfiguration saved = host;
-    host.screenWidth = 640;
-    host.screenHeight = 1136;
-    const void* const screens[] = { &UIScreen::Main() };
-    UpdateDisplayListCache(screens, 1);
+    ListMainScreen();
     int32_t unlisted = 0;
 
     struct Case
@@ -52,8 +63,6 @@ TEST_F(DisplayBindingsTest, SystemSizeIsReadOnlyFromScreensTheShellReported)
         EXPECT_EQ(width, test.width) << test.what;
         EXPECT_EQ(height, test.height) << test.what;
     }
-    ResetDisplayListCache();
-    host = saved;
 }
 
 TEST_F(DisplayBindingsTest, RelativeMousePositionsAreNotSupported)
@@ -84,12 +93,7 @@ TEST_F(DisplayBindingsTest, ScreenSizeIsTheScreenManagersRenderingSize)
 
 TEST_F(DisplayBindingsTest, RenderingSizeIsTheEntrysOnceKnownElseTheScreens)
 {
-    HostConfiguration& host = GetHostConfiguration();
-    const HostConfiguration saved = host;
-    host.screenWidth = 640;
-    host.screenHeight = 1136;
-    const void* const screens[] = { &UIScreen::Main() };
-    UpdateDisplayListCache(screens, 1);
+    ListMainScreen();
     Display* main = OrvaneNew<Display>();
     main->ctor(const_cast<UIScreen*>(&UIScreen::Main()));
     EXPECT_EQ(main->get_renderingWidth(), 640);
@@ -107,8 +111,6 @@ TEST_F(DisplayBindingsTest, RenderingSizeIsTheEntrysOnceKnownElseTheScreens)
     Display* placeholder = OrvaneNew<Display>();
     placeholder->ctor();
     EXPECT_EQ(placeholder->get_renderingWidth(), 0);
-    ResetDisplayListCache();
-    host = saved;
 }
 
 TEST_F(DisplayBindingsTest, RecreatedListKeepsThePreviousOneWhenEmptyAndTheMainDisplayWrapsTheFirst)

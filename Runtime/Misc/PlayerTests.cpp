@@ -230,18 +230,28 @@ TEST(PlayerStartup, FirstStageWithoutGlobalManagersNamesTheFolderAndFails)
     EXPECT_EQ(CountOf(child.output, kNativeAlert), 0u) << child.output;
 }
 
+namespace
+{
+// A child's player over the Data folder: scripting, both start-up stages on the null device and
+// the first scene.
+void StartPlayerWithScripting(const std::string& folder)
+{
+    ASSERT_TRUE(MonoManager::InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 0, nullptr));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder.c_str(), folder.c_str()));
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    EXPECT_EQ(PlayerLoadFirstScene(false), nullptr);
+}
+}
+
 // Frames of a started player whose build uses mouse events: the managed dispatcher runs in each
 // and reaches the engine through its bindings.
 TEST(PlayerFrames, DISABLED_ChildFramesDispatchMouseEvents)
 {
     if (!IsChildTestProcess())
         return;
-    const std::string folder = DataFolderArgument();
-    ASSERT_TRUE(MonoManager::InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 0, nullptr));
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder.c_str(), folder.c_str()));
-    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
-    ASSERT_TRUE(PlayerInitEngineGraphics());
-    EXPECT_EQ(PlayerLoadFirstScene(false), nullptr);
+    StartPlayerWithScripting(DataFolderArgument());
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(GetScriptingDomain(), nullptr);
     ASSERT_TRUE(GetBuildSettings()->usesOnMouseEvents);
 
@@ -283,11 +293,8 @@ TEST(PlayerFrames, DISABLED_ChildFramesReachTheApplicationServicesAndTheQuitSave
     const std::string folder = DataFolderArgument();
     SetSandboxRoot(folder + "/sandbox");
     ResetStandardUserDefaults();
-    ASSERT_TRUE(MonoManager::InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 0, nullptr));
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder.c_str(), folder.c_str()));
-    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
-    ASSERT_TRUE(PlayerInitEngineGraphics());
-    EXPECT_EQ(PlayerLoadFirstScene(false), nullptr);
+    StartPlayerWithScripting(folder);
+    ASSERT_FALSE(HasFatalFailure());
 
     VorelEngine::BeforeRenderHelper::RegisterCallback(0, OrvaneNewDelegate<System::Action>(nullptr, &CountBeforeRender));
     for (int frame = 0; frame < 3; ++frame)

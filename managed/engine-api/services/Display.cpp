@@ -30,6 +30,14 @@ void Display_cctor()
 }
 
 void EnsureStatics() { OrvaneEnsureClassInitialized(OrvaneClassOf<Display>()); }
+
+// The width or height that one of the size calls reports for a display, from zeroed locals.
+int32_t SizeOf(void (*sizeCall)(void*, int32_t*, int32_t*), void* handle, bool height)
+{
+    int32_t size[2] = { 0, 0 };
+    sizeCall(handle, &size[0], &size[1]);
+    return size[height ? 1 : 0];
+}
 }
 
 namespace VorelEngine
@@ -50,37 +58,10 @@ void Display::GetRenderingExtImpl(void* handle, int32_t* width, int32_t* height)
     OrvaneInternalCall(s_GetRenderingExt, "VorelEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)")(handle, width, height);
 }
 
-int32_t Display::get_renderingWidth()
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    GetRenderingExtImpl(nativeDisplay, &width, &height);
-    return width;
-}
-
-int32_t Display::get_renderingHeight()
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    GetRenderingExtImpl(nativeDisplay, &width, &height);
-    return height;
-}
-
-int32_t Display::get_systemWidth()
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    GetSystemExtImpl(nativeDisplay, &width, &height);
-    return width;
-}
-
-int32_t Display::get_systemHeight()
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    GetSystemExtImpl(nativeDisplay, &width, &height);
-    return height;
-}
+int32_t Display::get_renderingWidth() { return SizeOf(&GetRenderingExtImpl, nativeDisplay, false); }
+int32_t Display::get_renderingHeight() { return SizeOf(&GetRenderingExtImpl, nativeDisplay, true); }
+int32_t Display::get_systemWidth() { return SizeOf(&GetSystemExtImpl, nativeDisplay, false); }
+int32_t Display::get_systemHeight() { return SizeOf(&GetSystemExtImpl, nativeDisplay, true); }
 
 int32_t Display::RelativeMouseAtImpl(int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY)
 {

@@ -57,5 +57,6 @@ ORVANE_CLASS(VorelEngine::JsonUtility, "VorelEngine", "JsonUtility", kCoreModule
 {
     ORVANE_METHOD("ToJsonInternal", &VorelEngine::JsonUtility::ToJsonInternal, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("FromJsonInternal", &VorelEngine::JsonUtility::FromJsonInternal, kOrvaneStatic, kOrvaneNotVirtual);
-    ORVANE_METHOD("FromJson", &VorelEngine::JsonUtility::FromJson, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("FromJson", static_cast<OrvaneObject* (*)(OrvaneString*, System::Type*)>(&VorelEngine::JsonUtility::FromJson), kOrvaneStatic,
+        kOrvaneNotVirtual);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // JSON text of script objects' serialized fields, and script objects made from it.
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
+#include "Platform/ManagedRuntime/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine
@@ -17,5 +18,12 @@ struct JsonUtility : OrvaneObject
     // Null for a null or empty text; ArgumentNullException for a null type; ArgumentException
     // for an abstract type or an engine object type.
     static OrvaneObject* FromJson(OrvaneString* json, System::Type* type);
+    // The typed form for a class: null stays null, an object of another class raises
+    // InvalidCastException.
+    template<class T>
+    static T* FromJson(OrvaneString* json)
+    {
+        return static_cast<T*>(OrvaneCastClass(FromJson(json, System::TypeOf<T>()), OrvaneClassOf<T>()));
+    }
 };
 }

@@ -20,6 +20,7 @@ TEST(ManagedJsonUtilityTest, ArgumentsAreCheckedBeforeTheEngineIsAsked)
 
     EXPECT_EQ(JsonUtility::FromJson(nullptr, nullptr), nullptr);
     EXPECT_EQ(JsonUtility::FromJson(OrvaneNewString(""), nullptr), nullptr) << "the type is not looked at";
+    EXPECT_EQ(JsonUtility::FromJson<ScriptingTests::Plain>(nullptr), nullptr);
     EXPECT_EQ(DescribeRaised([] { JsonUtility::FromJson(OrvaneNewString("{}"), nullptr); }).rfind("System.ArgumentNullException", 0), 0u);
     EXPECT_EQ(DescribeRaised([] { JsonUtility::FromJson(OrvaneNewString("{}"), System::TypeOf<VorelEngine::Transform>()); }),
         "System.ArgumentException: Cannot deserialize JSON to new instances of type 'Transform.'");
