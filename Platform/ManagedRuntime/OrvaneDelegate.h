@@ -20,6 +20,19 @@ OrvaneDelegate* OrvaneDelegateCombine(OrvaneDelegate* first, OrvaneDelegate* sec
 OrvaneDelegate* OrvaneDelegateRemove(OrvaneDelegate* source, OrvaneDelegate* value);
 bool OrvaneDelegateEquals(const OrvaneDelegate* first, const OrvaneDelegate* second);
 
+// An event's add and remove accessors over its delegate field.
+template<class D>
+inline void OrvaneEventAdd(D*& field, D* listener)
+{
+    field = static_cast<D*>(OrvaneDelegateCombine(field, listener));
+}
+
+template<class D>
+inline void OrvaneEventRemove(D*& field, D* listener)
+{
+    field = static_cast<D*>(OrvaneDelegateRemove(field, listener));
+}
+
 template<class D>
 inline D* OrvaneNewDelegate(OrvaneObject* target, const OrvaneMethod* method)
 {

@@ -227,6 +227,31 @@ bool SendOpenURL(const char* url, const char* sourceApplication, const char* ann
     return s_Host.delegate.openURL(url, sourceApplication, annotation);
 }
 
+namespace
+{
+std::vector<std::string>& OpenedURLs()
+{
+    static std::vector<std::string> s_OpenedURLs;
+    return s_OpenedURLs;
+}
+}
+
+void UIApplicationOpenURL(const char* url)
+{
+    if (url != nullptr)
+        OpenedURLs().push_back(url);
+}
+
+const std::vector<std::string>& GetOpenedURLs()
+{
+    return OpenedURLs();
+}
+
+void ClearOpenedURLs()
+{
+    OpenedURLs().clear();
+}
+
 void SetIgnoringInteractionEvents(bool ignoring)
 {
     s_Host.ignoringInteraction = ignoring;

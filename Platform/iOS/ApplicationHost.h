@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The host of the application life cycle: it plays what the platform does to the application
 // delegate (launch, activation, resigning, background, memory warnings, termination, touches,
@@ -94,6 +96,11 @@ void SendTerminate();
 void SendTouches(const UITouch* touches, int count);
 // Answers the delegate's answer; false when it has none or the application ended.
 bool SendOpenURL(const char* url, const char* sourceApplication, const char* annotation);
+// The application asks the system to open url. The headless host opens nothing and keeps the
+// addresses it was asked to open, oldest first, until ClearOpenedURLs.
+void UIApplicationOpenURL(const char* url);
+const std::vector<std::string>& GetOpenedURLs();
+void ClearOpenedURLs();
 // While the application ignores interaction events, the shell does not pump touches.
 void SetIgnoringInteractionEvents(bool ignoring);
 bool IsIgnoringInteractionEvents();

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <fstream>
 #include <unistd.h>
 
 namespace
@@ -94,4 +96,20 @@ int QueryProcessTraced(int pid, bool* traced)
         return 0;
     }
     return ReadTracerPid(pid, traced) ? 0 : -1;
+}
+
+std::string MachineVendorIdentifier()
+{
+    std::ifstream file("/etc/machine-id");
+    std::string digits;
+    if (!(file >> digits) || digits.size() != 32)
+        return std::string();
+    std::string identifier;
+    for (size_t index = 0; index < digits.size(); ++index)
+    {
+        if (index == 8 || index == 12 || index == 16 || index == 20)
+            identifier += '-';
+        identifier += char(std::toupper(static_cast<unsigned char>(digits[index])));
+    }
+    return identifier;
 }

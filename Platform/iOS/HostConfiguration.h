@@ -9,6 +9,10 @@
 // screen, processors, the kernel's process record, and which platform methods the system has
 // (the capability table: a method marked absent must be supplied by a fallback before use).
 // Set before the application starts; read on the main thread.
+
+// The machine's identifier (/etc/machine-id) in UUID grouping, upper case; empty when it has none.
+std::string MachineVendorIdentifier();
+
 struct HostConfiguration
 {
     std::string systemVersion = "12.1";
@@ -23,6 +27,7 @@ struct HostConfiguration
     int32_t processorCount = 0;       // 0: the machine's
     bool metalAvailable = false;      // the system has a Metal device; off, the shell falls back to OpenGL ES
     bool wideColorGamut = false;      // the main screen's traits report the P3 display gamut
+    std::string vendorIdentifier = MachineVendorIdentifier();  // UUID text; empty: the system gives none
 
     bool processQueryFails = false;   // the kernel's process-record query answers an error
     int32_t processTraced = -1;       // -1: whether a tracer is attached really; 0 or 1: as given

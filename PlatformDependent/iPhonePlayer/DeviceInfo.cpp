@@ -318,30 +318,14 @@ const char* GetDeviceName()
 
 const char* DeviceVendorIdentifier()
 {
-    static std::string s_Identifier;
-    if (!s_Identifier.empty())
-        return s_Identifier.c_str();
-    // The machine identifier is 32 hexadecimal digits, written here in the UUID's grouping.
-    std::ifstream file("/etc/machine-id");
-    std::string digits;
-    if (!(file >> digits) || digits.size() != 32)
-        return nullptr;
-    for (size_t index = 0; index < digits.size(); ++index)
-    {
-        if (index == 8 || index == 12 || index == 16 || index == 20)
-            s_Identifier += '-';
-        s_Identifier += char(std::toupper(static_cast<unsigned char>(digits[index])));
-    }
-    return s_Identifier.c_str();
+    const std::string& identifier = GetHostConfiguration().vendorIdentifier;
+    return identifier.empty() ? nullptr : identifier.c_str();
 }
 
-namespace systeminfo
+core::string systeminfo::GetDeviceUniqueIdentifier()
 {
-core::string GetDeviceUniqueIdentifier()
-{
-    const char* identifier = DeviceVendorIdentifier();
-    return core::string(identifier != nullptr ? identifier : "");
-}
+    const std::string& identifier = GetHostConfiguration().vendorIdentifier;
+    return core::string(identifier.data(), identifier.size(), kMemString);
 }
 
 bool IsWideColorGamut()
@@ -595,6 +579,11 @@ bool SetNoBackupFlag(const char* path, uint32_t mask, uint32_t values)
     if ((mask & backupBits) == 0 || ((values & backupBits) == 0 && (mask & 0x8) == 0))
         return true;
     return VorelExcludeFromBackup(path, (values & backupBits) != 0) > 0;
+}
+
+void OpenURL(const core::string& url)
+{
+    UIApplicationOpenURL(url.c_str());
 }
 
 const char* EngineBranchString()

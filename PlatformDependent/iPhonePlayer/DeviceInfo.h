@@ -40,13 +40,9 @@ float GetScreenDpi();
 const char* DeviceName();
 const char* GetDeviceName();
 
-// The device's identifier for this vendor as UUID text, from the machine's identifier; null
-// while there is none.
+// The device's identifier for this vendor as UUID text (the host's, by default the machine's
+// identifier); null while there is none.
 const char* DeviceVendorIdentifier();
-namespace systeminfo
-{
-core::string GetDeviceUniqueIdentifier();
-}
 
 // Whether the main screen shows the wide (P3) colour gamut.
 bool IsWideColorGamut();
@@ -123,6 +119,15 @@ core::string InstallerName();
 // Sets or clears the do-not-back-up mark as the file system's set-file-flags operation asks:
 // only a mask with bit 0 or 3 and values (or a mask bit 3) that name one of them act.
 bool SetNoBackupFlag(const char* path, uint32_t mask, uint32_t values);
+
+namespace systeminfo
+{
+// The device's vendor identifier text; empty when the platform gives none.
+core::string GetDeviceUniqueIdentifier();
+}
+
+// Asks the platform to open the address.
+void OpenURL(const core::string& url);
 
 // The engine's source branch and full version text, fixed at build time.
 const char* EngineBranchString();

@@ -84,6 +84,20 @@ void VorelDisplayManager_DisplaySystemResolution(const void* display, int32_t* w
     *height = known ? screen->PixelHeight() : 0;
 }
 
+void VorelDisplayManager_DisplayRenderingResolution(const void* display, int32_t* width, int32_t* height)
+{
+    VorelDisplayManager_DisplaySystemResolution(display, width, height);
+    const int32_t index = display != nullptr ? FindEntry(display) : -1;
+    if (index < 0)
+        return;
+    const DisplayCacheEntry& entry = s_Displays.entries[index];
+    if (entry.renderingWidth > 0 && entry.renderingHeight > 0)
+    {
+        *width = entry.renderingWidth;
+        *height = entry.renderingHeight;
+    }
+}
+
 int32_t VorelDisplayManager_RelativeMouseAt(int32_t, int32_t, int32_t* relativeX, int32_t* relativeY)
 {
     *relativeX = 0;

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -32,6 +34,7 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Utilities/Argv.h"
 #include "managed/engine-api/services/Display.h"
@@ -195,6 +198,23 @@ TEST_F(LifeCycleTest, ResignActivePathDeliversThePauseOnceInsideAFrameAndResumeO
     RunPlayerLoopFrame();
     RunPlayerLoopFrame();
     EXPECT_EQ(Journal(), (Entries { "pause false in frame" }));
+}
+
+TEST_F(LifeCycleTest, EveryPauseAndResumeWritesThePreferencesOut)
+{
+    ScopedPreferencesSandbox sandbox;
+    auto written = [](const char* key) {
+        UserDefaults file(StandardUserDefaultsPath());
+        UserDefaultsValue value;
+        return file.ValueForKey(key, value) ? value.IntValue() : -1;
+    };
+    PrefsSetInt("progress", 1);
+    EXPECT_EQ(written("progress"), -1);
+    VorelPause(1);
+    EXPECT_EQ(written("progress"), 1);
+    PrefsSetInt("progress", 2);
+    VorelPause(0);
+    EXPECT_EQ(written("progress"), 2);
 }
 
 TEST_F(LifeCycleTest, PauseWithoutPreparationSendsTheMessageAtOnce)

@@ -2,9 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
 #include "Platform/iOS/Sandbox.h"
 #include "Platform/iOS/UserDefaults.h"
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Testing/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace
@@ -13,21 +27,8 @@ namespace
 class PreferencesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_PreviousRoot = GetSandboxRoot();
-        SetSandboxRoot(m_Folder.Path());
-        ResetStandardUserDefaults();
-    }
-
-    void TearDown() override
-    {
-        SetSandboxRoot(m_PreviousRoot);
-        ResetStandardUserDefaults();
-    }
-
-    TemporaryFolder m_Folder;
-    std::string m_PreviousRoot;
+    ScopedPreferencesSandbox m_Sandbox;
+    const TemporaryFolder& m_Folder = m_Sandbox.Folder();
 };
 }
 
@@ -99,4 +100,69 @@ TEST_F(PreferencesTest, DamagedFileLogsAWarningAndStartsEmpty)
     PrefsSync();
     ResetStandardUserDefaults();
     EXPECT_EQ(PrefsGetInt("fresh", 0), 1);
+}
+
+namespace
+{
+// Enough entries that the store's file outgrows a pipe's buffer, so that a write into a pipe
+// blocks part-way.
+void SetManyEntries(const char* prefix, int32_t value)
+{
+    for (int32_t index = 0; index < 4000; ++index)
+        PrefsSetInt((std::string(prefix) + std::to_string(index)).c_str(), value);
+}
+}
+
+// Started by the test below with its sandbox: records its process id, then writes the store out
+// through a pipe laid where the store's temporary file goes, and blocks there until killed.
+TEST(PreferencesChild, DISABLED_ChildBlocksInsideSync)
+{
+    if (!IsChildTestProcess())
+        return;
+    SetSandboxRoot(GetCommandLineArgumentValue("test-data-folder").c_str());
+    ResetStandardUserDefaults();
+    SetManyEntries("entry", 2);
+    PrefsSetInt("added", 1);
+    const std::string pidPath = GetSandboxRoot() + "/child.pid";
+    {
+        std::ofstream(pidPath + ".part") << getpid();
+    }
+    std::rename((pidPath + ".part").c_str(), pidPath.c_str());
+    PrefsSync();
+}
+
+TEST_F(PreferencesTest, ProcessKilledInsideSyncLeavesThePreviousFileWholeAndReadable)
+{
+    SetManyEntries("entry", 1);
+    PrefsSync();
+    const std::string path = StandardUserDefaultsPath();
+    const std::string previous = m_Folder.ReadFile("Library/Preferences/vorel-player.userdefaults");
+    ASSERT_FALSE(previous.empty());
+    const std::string pipePath = path + ".tmp";
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    const int pipe = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipe, 0);
+
+    ChildProcessResult child;
+    std::thread runner([&] { child = RunTestInChildProcess("PreferencesChild.DISABLED_ChildBlocksInsideSync", { "-test-data-folder", m_Folder.Path().c_str() }); });
+    // The first bytes show the child inside the write; it cannot finish it while nothing reads.
+    pollfd ready { pipe, POLLIN, 0 };
+    char bytes[512];
+    const bool writing = poll(&ready, 1, 120000) == 1 && read(pipe, bytes, sizeof(bytes)) > 0;
+    std::ifstream pidFile(m_Folder.Child("child.pid"));
+    pid_t pid = 0;
+    pidFile >> pid;
+    if (pid > 0)
+        kill(pid, SIGKILL);
+    runner.join();
+    close(pipe);
+    std::remove(pipePath.c_str());
+    ASSERT_TRUE(writing) << child.output;
+    EXPECT_EQ(child.signal, SIGKILL) << child.output;
+
+    EXPECT_EQ(m_Folder.ReadFile("Library/Preferences/vorel-player.userdefaults"), previous);
+    ResetStandardUserDefaults();
+    EXPECT_FALSE(PrefsHasKey("added"));
+    EXPECT_EQ(PrefsGetInt("entry0", 0), 1);
+    EXPECT_EQ(PrefsGetInt("entry3999", 0), 1);
 }

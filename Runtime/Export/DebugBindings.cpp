@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Threads/ThreadUtility.h"
@@ -39,6 +40,13 @@ void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, S
     LogMessage(entry);
 }
 
+void DebugLogHandler_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjectPtr context)
+{
+    if (exception == nullptr)
+        return;
+    LogScriptingException(exception, IsMainThread() ? GetInstanceIDFromScriptingWrapper(context) : 0);
+}
+
 // The managed side's last resort: on the main thread the process ends with the texts kept for the
 // crash report; other threads leave the exception to their own handling.
 void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ScriptingStringPtr exceptionType, ScriptingStringPtr message,
@@ -54,6 +62,7 @@ void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ScriptingStringPt
 void RegisterDebugBindings()
 {
     RegisterInternalCall("VorelEngine.DebugLogHandler::Internal_Log", reinterpret_cast<const void*>(&DebugLogHandler_Internal_Log));
+    RegisterInternalCall("VorelEngine.DebugLogHandler::Internal_LogException", reinterpret_cast<const void*>(&DebugLogHandler_Internal_LogException));
     RegisterInternalCall("VorelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
         reinterpret_cast<const void*>(&UnhandledExceptionHandler_NativeUnhandledExceptionHandler));
 }

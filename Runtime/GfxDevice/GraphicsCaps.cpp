@@ -147,6 +147,11 @@ GraphicsCaps& GetGraphicsCaps()
     return s_Caps;
 }
 
+bool ScriptingGraphicsCaps::IsFormatSupported(int32_t format, int32_t usage)
+{
+    return GetGraphicsCaps().IsFormatSupported(format, usage, 0);
+}
+
 int32_t FindFirstSupportedFormat(int32_t depthKind)
 {
     static const int32_t kCandidates[2][3] = {{90, 92, 94}, {92, 94, 94}};

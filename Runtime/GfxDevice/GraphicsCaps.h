@@ -206,6 +206,12 @@ struct GraphicsCaps
 // The global record, created on first use.
 GraphicsCaps& GetGraphicsCaps();
 
+namespace ScriptingGraphicsCaps
+{
+// Whether the device supports the graphics format for the usage (no fallback format counts).
+bool IsFormatSupported(int32_t format, int32_t usage);
+}
+
 // The depth format to render with: kind 0 → 0; kind 1 the first of 90, 92, 94 that renders,
 // kind 2 the first of 92, 94; 94 when none does.
 int32_t FindFirstSupportedFormat(int32_t depthKind);

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/UserDefaults.h"
+#include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -36,6 +39,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
+#include "managed/engine-api/services/BeforeRenderHelper.h"
 
 namespace
 {
@@ -226,18 +230,28 @@ TEST(PlayerStartup, FirstStageWithoutGlobalManagersNamesTheFolderAndFails)
     EXPECT_EQ(CountOf(child.output, kNativeAlert), 0u) << child.output;
 }
 
+namespace
+{
+// A child's player over the Data folder: scripting, both start-up stages on the null device and
+// the first scene.
+void StartPlayerWithScripting(const std::string& folder)
+{
+    ASSERT_TRUE(MonoManager::InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 0, nullptr));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder.c_str(), folder.c_str()));
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    EXPECT_EQ(PlayerLoadFirstScene(false), nullptr);
+}
+}
+
 // Frames of a started player whose build uses mouse events: the managed dispatcher runs in each
 // and reaches the engine through its bindings.
 TEST(PlayerFrames, DISABLED_ChildFramesDispatchMouseEvents)
 {
     if (!IsChildTestProcess())
         return;
-    const std::string folder = DataFolderArgument();
-    ASSERT_TRUE(MonoManager::InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 0, nullptr));
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder.c_str(), folder.c_str()));
-    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
-    ASSERT_TRUE(PlayerInitEngineGraphics());
-    EXPECT_EQ(PlayerLoadFirstScene(false), nullptr);
+    StartPlayerWithScripting(DataFolderArgument());
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(GetScriptingDomain(), nullptr);
     ASSERT_TRUE(GetBuildSettings()->usesOnMouseEvents);
 
@@ -262,6 +276,51 @@ TEST(PlayerFrames, FramesOfABuildThatUsesMouseEventsLogNoException)
     // A logged managed exception names its class, or at least the file that managed code has none of.
     EXPECT_EQ(child.output.find("MissingMethodException"), std::string::npos) << child.output;
     EXPECT_EQ(child.output.find("currently not available on orvane"), std::string::npos) << child.output;
+}
+
+namespace
+{
+int32_t s_BeforeRenderCalls = 0;
+void CountBeforeRender() { ++s_BeforeRenderCalls; }
+}
+
+// A started player with scripting: the frames reach the engine API's before-render registry, and
+// the quit writes the preferences out.
+TEST(PlayerFrames, DISABLED_ChildFramesReachTheApplicationServicesAndTheQuitSavesPreferences)
+{
+    if (!IsChildTestProcess())
+        return;
+    const std::string folder = DataFolderArgument();
+    SetSandboxRoot(folder + "/sandbox");
+    ResetStandardUserDefaults();
+    StartPlayerWithScripting(folder);
+    ASSERT_FALSE(HasFatalFailure());
+
+    VorelEngine::BeforeRenderHelper::RegisterCallback(0, OrvaneNewDelegate<System::Action>(nullptr, &CountBeforeRender));
+    for (int frame = 0; frame < 3; ++frame)
+        PlayerLoop();
+    EXPECT_EQ(s_BeforeRenderCalls, 3);
+
+    PrefsSetInt("quit-check", 5);
+    EXPECT_TRUE(PlayerQuit(true));
+    UserDefaults written(StandardUserDefaultsPath());
+    UserDefaultsValue value;
+    ASSERT_TRUE(written.ValueForKey("quit-check", value));
+    EXPECT_EQ(value.IntValue(), 5);
+    DestroyGfxDevice();
+    CleanupEngineRuntime();
+}
+
+TEST(PlayerFrames, EngineCalledApplicationDisplayAndSceneMembersAreFound)
+{
+    TemporaryFolder folder;
+    WriteStartupDataFolder(folder, true);
+    const ChildProcessResult child = RunTestInChildProcess("PlayerFrames.DISABLED_ChildFramesReachTheApplicationServicesAndTheQuitSavesPreferences",
+        { "-runtime-only", "-test-data-folder", folder.Path().c_str() });
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+    for (const char* owner : { "VorelEngine.Application", "VorelEngine.Display", "VorelEngine.SceneManagement.SceneManager" })
+        EXPECT_EQ(child.output.find(std::string("]") + owner), std::string::npos) << owner << " reported missing\n" << child.output;
 }
 
 namespace

@@ -40,6 +40,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
+#include "managed/engine-api/scenes/SceneManager.h"
 
 namespace SceneLoadTests
 {
@@ -49,31 +50,36 @@ std::string s_Events;
 }
 using SceneLoadTests::s_Events;
 
-// Stand-ins for the managed scene types; the scene manager records what it is told.
-namespace VorelEngine::SceneManagement
+namespace SceneLoadTests
 {
-struct Scene
+int32_t s_LoadedHandle = 0;
+int32_t s_UnloadedHandle = 0;
+
+// Listeners of the engine API's scene events, added once for the test binary.
+void RecordSceneLoaded(VorelEngine::SceneManagement::Scene scene, VorelEngine::SceneManagement::LoadSceneMode mode)
 {
-    int32_t m_Handle;
-};
-enum class LoadSceneMode : int32_t
-{
-    Single,
-    Additive,
-};
-struct SceneManager : OrvaneObject
-{
-    static int32_t s_LoadedHandle;
-    static void Internal_SceneLoaded(Scene scene, LoadSceneMode mode)
-    {
-        s_LoadedHandle = scene.m_Handle;
-        s_Events += "loaded" + std::to_string(static_cast<int32_t>(mode)) + " ";
-    }
-    static void Internal_SceneUnloaded(Scene) {}
-    static void Internal_ActiveSceneChanged(Scene, Scene) {}
-};
-int32_t SceneManager::s_LoadedHandle = 0;
+    s_LoadedHandle = scene.m_Handle;
+    s_Events += "loaded" + std::to_string(static_cast<int32_t>(mode)) + " ";
 }
+
+void RecordSceneUnloaded(VorelEngine::SceneManagement::Scene scene)
+{
+    s_UnloadedHandle = scene.m_Handle;
+    s_Events += "unloaded ";
+}
+
+void ListenToSceneLoads()
+{
+    using VorelEngine::SceneManagement::SceneManager;
+    static const bool listening = [] {
+        SceneManager::add_sceneLoaded(OrvaneNewDelegate<SceneManager::SceneLoadedListener>(nullptr, &RecordSceneLoaded));
+        SceneManager::add_sceneUnloaded(OrvaneNewDelegate<SceneManager::SceneUnloadedListener>(nullptr, &RecordSceneUnloaded));
+        return true;
+    }();
+    (void)listening;
+}
+}
+using SceneLoadTests::s_LoadedHandle;
 
 namespace SceneLoadTests
 {
@@ -85,17 +91,6 @@ struct Hooks : OrvaneObject
 };
 }
 
-ORVANE_CLASS(VorelEngine::SceneManagement::Scene, "VorelEngine.SceneManagement", "Scene", kTestCoreModuleImage, System::ValueType)
-{
-    ORVANE_FIELD(m_Handle, kOrvaneFieldPrivate);
-}
-ORVANE_CLASS(VorelEngine::SceneManagement::LoadSceneMode, "VorelEngine.SceneManagement", "LoadSceneMode", kTestCoreModuleImage, System::Enum) {}
-ORVANE_CLASS(VorelEngine::SceneManagement::SceneManager, "VorelEngine.SceneManagement", "SceneManager", kTestCoreModuleImage, System::Object)
-{
-    ORVANE_METHOD("Internal_SceneLoaded", &VorelEngine::SceneManagement::SceneManager::Internal_SceneLoaded, kOrvaneStatic, kOrvaneNotVirtual);
-    ORVANE_METHOD("Internal_SceneUnloaded", &VorelEngine::SceneManagement::SceneManager::Internal_SceneUnloaded, kOrvaneStatic, kOrvaneNotVirtual);
-    ORVANE_METHOD("Internal_ActiveSceneChanged", &VorelEngine::SceneManagement::SceneManager::Internal_ActiveSceneChanged, kOrvaneStatic, kOrvaneNotVirtual);
-}
 ORVANE_CLASS(SceneLoadTests::Hooks, "SceneLoadTests", "Hooks", kTestScriptImage, System::Object)
 {
     ORVANE_METHOD("Before", &SceneLoadTests::Hooks::Before, kOrvaneStatic, kOrvaneNotVirtual);
@@ -224,6 +219,8 @@ protected:
         s_Awoken.clear();
         s_Events.clear();
         RecordingComponent::Journal().clear();
+        StartManagedTestRuntime();
+        SceneLoadTests::ListenToSceneLoads();
         m_PreviousBuild = GetManagerFromContext(kBuildSettingsSlot);
         m_Build = Produce<BuildSettings>();
         for (const char* path : { "Assets/First.scene", "Assets/Second.scene", "Assets/Third.scene" })
@@ -711,8 +708,8 @@ TEST_F(LoadSceneOperationTest, FirstSceneTellsManagedCodeAndRunsInitializeOnLoad
 
     // The shared asset integrates first, on its own; the scene's objects awake between the
     // two lists, and managed code hears of the scene before the "after" list runs.
-    EXPECT_EQ(s_Events, "awake100 before awake10 awake20 loaded2 after ");
-    EXPECT_EQ(VorelEngine::SceneManagement::SceneManager::s_LoadedHandle, GetSceneManager().GetActiveScene()->handle);
+    EXPECT_EQ(s_Events, "awake100 unloaded before awake10 awake20 loaded2 after ");
+    EXPECT_EQ(s_LoadedHandle, GetSceneManager().GetActiveScene()->handle);
     EXPECT_EQ(RecordingComponent::Journal(), "");
 }
 
@@ -725,13 +722,32 @@ TEST_F(LoadSceneOperationTest, SingleLoadTellsManagedCodeAndRunsNoInitializeOnLo
     RuntimeInitializeOnLoadManager* initialize = MakeInitializeOnLoadManager();
     SetManagerInContext(kRuntimeInitializeOnLoadManagerSlot, initialize);
 
+    const int32_t emptyScene = GetSceneManager().GetActiveScene()->handle;
     LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("Second", -1, kLoadSceneSingle, false);
     ASSERT_NE(operation, nullptr);
     IntegrateUntilIdle();
     operation->Release();
     SetManagerInContext(kRuntimeInitializeOnLoadManagerSlot, previous);
     Object::DestroySingleObject(initialize);
-    EXPECT_EQ(s_Events, "awake30 loaded0 ");
+    EXPECT_EQ(s_Events, "unloaded awake30 loaded0 ");
+    EXPECT_EQ(SceneLoadTests::s_UnloadedHandle, emptyScene);
+    EXPECT_EQ(s_LoadedHandle, GetSceneManager().GetActiveScene()->handle);
+}
+
+TEST_F(LoadSceneOperationTest, ScriptLoadOfASceneNotInTheBuildLogsAndTheSceneRunsOn)
+{
+    ScopedFixtureMonoManager scripting;
+    GetSceneManager().CreateAndActivateEmptyScene();
+    VorelScene* running = GetSceneManager().GetActiveScene();
+    ConsoleCapture console;
+    VorelEngine::SceneManagement::SceneManager::LoadScene(OrvaneNewString("Nope"));
+    EXPECT_EQ(VorelEngine::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal(OrvaneNewString("Nope"), -1, true, true), nullptr);
+    IntegrateUntilIdle();
+    EXPECT_TRUE(console.Contains(
+        "Scene 'Nope' couldn't be loaded because it has not been added to the build settings or the AssetBundle has not been loaded."))
+        << console.Text();
+    EXPECT_EQ(GetSceneManager().GetActiveScene(), running);
+    EXPECT_EQ(s_Events, "");
 }
 
 namespace
@@ -791,13 +807,13 @@ protected:
         StartFirstScene();
         IntegrateUntilIdle();
 
-        EXPECT_EQ(s_Events, "awake100 before awake10 awake20 loaded2 after ");
+        EXPECT_EQ(s_Events, "awake100 unloaded before awake10 awake20 loaded2 after ");
         ExpectFirstSceneObjectsAwoken();
         VorelScene* active = GetSceneManager().GetActiveScene();
         ASSERT_NE(active, nullptr);
         EXPECT_STREQ(active->name.c_str(), "First");
         EXPECT_STREQ(active->sharedAssetsPath.c_str(), "sharedassets0.assets");
-        EXPECT_EQ(VorelEngine::SceneManagement::SceneManager::s_LoadedHandle, active->handle);
+        EXPECT_EQ(s_LoadedHandle, active->handle);
         ExpectSceneManagersAreCurrent(*active);
         EXPECT_FALSE(console.Contains("build settings")) << console.Text();
     }

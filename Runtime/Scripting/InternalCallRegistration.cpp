@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
@@ -67,4 +68,5 @@ void RegisterAllInternalCalls()
     RegisterTimeBindings();
     RegisterMathBindings();
     RegisterTouchScreenKeyboardBindings();
+    RegisterApplicationBindings();
 }

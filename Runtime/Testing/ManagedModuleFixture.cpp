@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingProxies.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "managed/engine-api/services/Application.h"
 
 namespace
 {
@@ -19,10 +20,13 @@ ManagedModuleFixtureCalls s_Calls;
 
 void FixtureNoOp() {}
 
+// Listeners of the engine API's Application. An exception would be logged and passed over by
+// the quit request, so the throwing answer raises an object that is no exception, which escapes
+// to the engine.
 bool FixtureWantsToQuit()
 {
     if (s_Calls.quitAnswer == kFixtureQuitThrows)
-        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "quit refused"));
+        OrvaneRaise(OrvaneNew<System::Object>());
     return s_Calls.quitAnswer == kFixtureQuitYes;
 }
 
@@ -117,7 +121,7 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Camera" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Display" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "SendMouseEvents" },
-    // Registered by the scene-loading tests, which record its notifications.
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Application" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.SceneManagement", "SceneManager" },
 };
 
@@ -210,13 +214,7 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
     auto is = [&](const char* className, const char* methodName) {
         return owner.fullName == className && std::strcmp(name, methodName) == 0;
     };
-    if (is("Application", "Internal_ApplicationWantsToQuit"))
-        OrvaneAddMethod<&FixtureWantsToQuit>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("Application", "CallLowMemory"))
-        OrvaneAddMethod<&FixtureCallLowMemory>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("Application", "Internal_ApplicationQuit"))
-        OrvaneAddMethod<&FixtureApplicationQuit>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("VorelSynchronizationContext", "InitializeSynchronizationContext"))
+    if (is("VorelSynchronizationContext", "InitializeSynchronizationContext"))
         OrvaneAddMethod<&FixtureInitializeSynchronizationContext>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("VorelSynchronizationContext", "ExecuteTasks"))
         OrvaneAddMethod<&FixtureExecuteTasks>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
@@ -318,6 +316,10 @@ ScopedFixtureMonoManager::ScopedFixtureMonoManager()
 {
     s_Calls = ManagedModuleFixtureCalls {};
     m_Manager = ProduceMonoManager();
+    using VorelEngine::Application;
+    Application::wantsToQuit = OrvaneNewDelegate<System::Func<bool>>(nullptr, &FixtureWantsToQuit);
+    Application::lowMemory = OrvaneNewDelegate<Application::LowMemoryListener>(nullptr, &FixtureCallLowMemory);
+    Application::quitting = OrvaneNewDelegate<System::Action>(nullptr, &FixtureApplicationQuit);
     FillFixtureAssemblyList(*m_Manager);
     m_Manager->AwakeFromLoad(0);
 }
@@ -325,4 +327,7 @@ ScopedFixtureMonoManager::ScopedFixtureMonoManager()
 ScopedFixtureMonoManager::~ScopedFixtureMonoManager()
 {
     DestroyMonoManager(m_Manager);
+    VorelEngine::Application::wantsToQuit = nullptr;
+    VorelEngine::Application::lowMemory = nullptr;
+    VorelEngine::Application::quitting = nullptr;
 }

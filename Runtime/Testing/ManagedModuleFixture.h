@@ -10,11 +10,13 @@
 
 class MonoManager;
 
+// The answer of the quit-veto listener that every ScopedFixtureMonoManager gives the engine API's
+// Application, beside a low-memory and a quitting listener that count their calls.
 enum FixtureQuitAnswer
 {
     kFixtureQuitYes,
     kFixtureQuitNo,
-    kFixtureQuitThrows,
+    kFixtureQuitThrows,  // raises an object that is no exception, so it escapes the quit request
 };
 
 struct ManagedModuleFixtureCalls

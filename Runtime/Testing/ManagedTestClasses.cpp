@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
@@ -44,6 +45,7 @@ OrvaneDomain* StartManagedTestRuntime()
         RegisterDisplayBindings();
         RegisterTransformBindings();
         RegisterTouchScreenKeyboardBindings();
+        RegisterApplicationBindings();
         return orvane_init("ORVANE Root Domain");
     }();
     return domain;

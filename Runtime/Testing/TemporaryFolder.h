@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed with everything in it when the
@@ -37,6 +38,13 @@ public:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << contents;
         return path;
+    }
+
+    // The whole contents of a file below the folder; empty when it cannot be read.
+    std::string ReadFile(const std::string& relativePath) const
+    {
+        std::ifstream file(Child(relativePath), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
     std::string MakeFolder(const std::string& relativePath) const

@@ -12,6 +12,9 @@
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/engine-api/math/Vector4.h"
 
+struct OrvaneObject;
+struct OrvaneString;
+
 namespace VorelEngine
 {
 struct Vector2Int { int32_t m_X, m_Y; };
@@ -19,5 +22,19 @@ struct Vector3Int { int32_t m_X, m_Y, m_Z; };
 struct RectInt { int32_t m_XMin, m_YMin, m_Width, m_Height; };
 struct BoundsInt { Vector3Int m_Position; Vector3Int m_Size; };
 struct LayerMask { int32_t m_Mask; };
-struct PropertyName { int32_t id; };
+// An interned property name: equal texts give equal ids.
+struct PropertyName
+{
+    int32_t id;
+
+    static PropertyName FromString(OrvaneString* name);
+    static PropertyName FromId(int32_t id) { return PropertyName { id }; }
+    bool Equals(PropertyName other) const { return id == other.id; }
+    // True exactly for a boxed PropertyName with the same id.
+    bool EqualsObject(OrvaneObject* other) const;
+    int32_t GetHashCode() const { return id; }
+    OrvaneString* ToString() const;
+    friend bool operator==(PropertyName left, PropertyName right) { return left.id == right.id; }
+    friend bool operator!=(PropertyName left, PropertyName right) { return left.id != right.id; }
+};
 }

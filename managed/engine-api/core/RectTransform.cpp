@@ -43,12 +43,12 @@ void RectTransform::ReapplyDrivenProperties::Invoke(RectTransform* driven) { Orv
 
 void RectTransform::add_reapplyDrivenProperties(ReapplyDrivenProperties* value)
 {
-    reapplyDrivenProperties = static_cast<ReapplyDrivenProperties*>(OrvaneDelegateCombine(reapplyDrivenProperties, value));
+    OrvaneEventAdd(reapplyDrivenProperties, value);
 }
 
 void RectTransform::remove_reapplyDrivenProperties(ReapplyDrivenProperties* value)
 {
-    reapplyDrivenProperties = static_cast<ReapplyDrivenProperties*>(OrvaneDelegateRemove(reapplyDrivenProperties, value));
+    OrvaneEventRemove(reapplyDrivenProperties, value);
 }
 
 void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)

@@ -9,6 +9,7 @@
 namespace
 {
 void (*s_InternalLog)(VorelEngine::LogType, OrvaneString*, VorelEngine::Object*) = nullptr;
+void (*s_InternalLogException)(System::Exception*, VorelEngine::Object*) = nullptr;
 
 // The object's own text (its virtual ToString), or "Null".
 OrvaneString* MessageText(OrvaneObject* message)
@@ -25,6 +26,13 @@ void DebugLogHandler::Internal_Log(LogType level, OrvaneString* message, Object*
         level, message, context);
 }
 
+void DebugLogHandler::Internal_LogException(System::Exception* exception, Object* context)
+{
+    OrvaneInternalCall(s_InternalLogException, "VorelEngine.DebugLogHandler::Internal_LogException(System.Exception,VorelEngine.Object)")(
+        exception, context);
+}
+
+void Debug::LogException(System::Exception* exception) { DebugLogHandler::Internal_LogException(exception, nullptr); }
 void Debug::Log(OrvaneObject* message) { DebugLogHandler::Internal_Log(LogType_Log, MessageText(message), nullptr); }
 void Debug::LogWarning(OrvaneObject* message, Object* context) { DebugLogHandler::Internal_Log(LogType_Warning, MessageText(message), context); }
 }
@@ -35,4 +43,5 @@ ORVANE_CLASS(VorelEngine::Debug, "VorelEngine", "Debug", kCoreModule, System::Ob
 {
     ORVANE_METHOD("Log", &VorelEngine::Debug::Log, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("LogWarning", &VorelEngine::Debug::LogWarning, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogException", &VorelEngine::Debug::LogException, kOrvaneStatic, kOrvaneNotVirtual);
 }

@@ -2,6 +2,7 @@
 // Script log entries, passed to the engine log.
 #include <cstdint>
 
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine
@@ -22,6 +23,8 @@ struct DebugLogHandler : OrvaneObject
 {
     // The context may be null or destroyed; never raises.
     static void Internal_Log(LogType level, OrvaneString* message, Object* context);
+    // One exception entry with the exception's message and stack trace; the context may be null.
+    static void Internal_LogException(System::Exception* exception, Object* context);
 };
 
 struct Debug : OrvaneObject
@@ -30,5 +33,6 @@ struct Debug : OrvaneObject
     static void Log(OrvaneObject* message);
     // A warning with the message's text and a context object (null allowed).
     static void LogWarning(OrvaneObject* message, Object* context);
+    static void LogException(System::Exception* exception);
 };
 }

@@ -11,6 +11,7 @@ namespace
 using VorelEngine::Display;
 
 void (*s_GetSystemExt)(void*, int32_t*, int32_t*) = nullptr;
+void (*s_GetRenderingExt)(void*, int32_t*, int32_t*) = nullptr;
 int32_t (*s_RelativeMouseAt)(int32_t, int32_t, int32_t*, int32_t*) = nullptr;
 
 Display* NewDisplay(void* handle)
@@ -29,6 +30,14 @@ void Display_cctor()
 }
 
 void EnsureStatics() { OrvaneEnsureClassInitialized(OrvaneClassOf<Display>()); }
+
+// The width or height that one of the size calls reports for a display, from zeroed locals.
+int32_t SizeOf(void (*sizeCall)(void*, int32_t*, int32_t*), void* handle, bool height)
+{
+    int32_t size[2] = { 0, 0 };
+    sizeCall(handle, &size[0], &size[1]);
+    return size[height ? 1 : 0];
+}
 }
 
 namespace VorelEngine
@@ -44,21 +53,15 @@ void Display::GetSystemExtImpl(void* handle, int32_t* width, int32_t* height)
     OrvaneInternalCall(s_GetSystemExt, "VorelEngine.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)")(handle, width, height);
 }
 
-int32_t Display::get_systemWidth()
+void Display::GetRenderingExtImpl(void* handle, int32_t* width, int32_t* height)
 {
-    int32_t width = 0;
-    int32_t height = 0;
-    GetSystemExtImpl(nativeDisplay, &width, &height);
-    return width;
+    OrvaneInternalCall(s_GetRenderingExt, "VorelEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)")(handle, width, height);
 }
 
-int32_t Display::get_systemHeight()
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    GetSystemExtImpl(nativeDisplay, &width, &height);
-    return height;
-}
+int32_t Display::get_renderingWidth() { return SizeOf(&GetRenderingExtImpl, nativeDisplay, false); }
+int32_t Display::get_renderingHeight() { return SizeOf(&GetRenderingExtImpl, nativeDisplay, true); }
+int32_t Display::get_systemWidth() { return SizeOf(&GetSystemExtImpl, nativeDisplay, false); }
+int32_t Display::get_systemHeight() { return SizeOf(&GetSystemExtImpl, nativeDisplay, true); }
 
 int32_t Display::RelativeMouseAtImpl(int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY)
 {
@@ -111,6 +114,8 @@ ORVANE_CLASS(VorelEngine::Display, "VorelEngine", "Display", kCoreModule, System
     ORVANE_STATIC_FIELD(_mainDisplay, kOrvaneFieldPrivate);
     ORVANE_STATIC_FIELD(onDisplaysUpdated, kOrvaneFieldPrivate);
     ORVANE_STATIC_CONSTRUCTOR(&Display_cctor);
+    ORVANE_METHOD("get_renderingWidth", &VorelEngine::Display::get_renderingWidth, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_renderingHeight", &VorelEngine::Display::get_renderingHeight, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_systemWidth", &VorelEngine::Display::get_systemWidth, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_systemHeight", &VorelEngine::Display::get_systemHeight, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("RelativeMouseAt", &VorelEngine::Display::RelativeMouseAt, kOrvaneStatic, kOrvaneNotVirtual);

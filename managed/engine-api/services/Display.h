@@ -25,6 +25,10 @@ struct Display : OrvaneObject
     void ctor() { nativeDisplay = nullptr; }
     void ctor(void* handle) { nativeDisplay = handle; }
 
+    int32_t get_renderingWidth();
+    int32_t get_renderingHeight();
+    static void GetRenderingExtImpl(void* handle, int32_t* width, int32_t* height);
+
     int32_t get_systemWidth();
     int32_t get_systemHeight();
     static void GetSystemExtImpl(void* handle, int32_t* width, int32_t* height);

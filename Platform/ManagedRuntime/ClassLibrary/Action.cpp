@@ -1,0 +1,22 @@
+#include "Platform/ManagedRuntime/ClassLibrary/Action.h"
+
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+
+ORVANE_CLASS(System::Action, "System", "Action", "mscorlib.dll", System::MulticastDelegate)
+{
+    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+    ORVANE_METHOD("Invoke", &System::Action::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(System::Func<OrvaneGenericParameter<0>>, "System", "Func`1", "mscorlib.dll", System::MulticastDelegate)
+{
+    builder.GenericDefinition();
+    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+}
+
+ORVANE_CLASS(System::Func<bool>, "System", "Func`1", "mscorlib.dll", System::MulticastDelegate)
+{
+    ORVANE_INFLATED_FROM(System::Func<OrvaneGenericParameter<0>>, bool);
+    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+    ORVANE_METHOD("Invoke", &System::Func<bool>::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
+}

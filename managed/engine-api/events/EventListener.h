@@ -1,0 +1,20 @@
+#pragma once
+// The listener delegates of engine events, instantiated for the scene manager's notifications:
+// (Scene), (Scene, LoadSceneMode) and (Scene, Scene).
+#include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
+#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+
+namespace VorelEngine::Events
+{
+template<class... T>
+struct EventListener : System::MulticastDelegate
+{
+    void Invoke(T... arguments) { OrvaneDelegateInvoke<void>(this, arguments...); }
+    // Value arguments are boxed for the pool thread.
+    System::IAsyncResult* BeginInvoke(T... arguments, System::AsyncCallback* callback, OrvaneObject* state)
+    {
+        return OrvaneDelegateBeginInvoke<void>(this, callback, state, arguments...);
+    }
+    void EndInvoke(System::IAsyncResult* result) { OrvaneDelegateEndInvoke<void>(result); }
+};
+}

@@ -1,0 +1,30 @@
+#include "managed/engine-api/services/JsonUtility.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+#include "managed/engine-api/EngineObjects.h"
+
+namespace
+{
+using VorelEngine::JsonUtility;
+
+TEST(ManagedJsonUtilityTest, ArgumentsAreCheckedBeforeTheEngineIsAsked)
+{
+    ScopedFixtureMonoManager manager;
+    EXPECT_EQ(OrvaneStringToUTF8(JsonUtility::ToJson(nullptr)), "");
+    // A plain engine object: neither a script component nor a scriptable object.
+    VorelEngine::Object* plain = OrvaneNew<VorelEngine::Transform>();
+    EXPECT_EQ(DescribeRaised([&] { JsonUtility::ToJson(plain, true); }), "System.ArgumentException: JsonUtility.ToJson does not support engine types.");
+
+    EXPECT_EQ(JsonUtility::FromJson(nullptr, nullptr), nullptr);
+    EXPECT_EQ(JsonUtility::FromJson(OrvaneNewString(""), nullptr), nullptr) << "the type is not looked at";
+    EXPECT_EQ(JsonUtility::FromJson<ScriptingTests::Plain>(nullptr), nullptr);
+    EXPECT_EQ(DescribeRaised([] { JsonUtility::FromJson(OrvaneNewString("{}"), nullptr); }).rfind("System.ArgumentNullException", 0), 0u);
+    EXPECT_EQ(DescribeRaised([] { JsonUtility::FromJson(OrvaneNewString("{}"), System::TypeOf<VorelEngine::Transform>()); }),
+        "System.ArgumentException: Cannot deserialize JSON to new instances of type 'Transform.'");
+    EXPECT_EQ(DescribeRaised([] { JsonUtility::FromJson(OrvaneNewString("{}"), System::TypeOf<VorelEngine::Object>()); }),
+        "System.ArgumentException: Cannot deserialize JSON to new instances of type 'Object.'");
+}
+}
