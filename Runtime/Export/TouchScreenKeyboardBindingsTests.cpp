@@ -9,10 +9,12 @@
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "managed/engine-api/services/Application.h"
 #include "managed/engine-api/services/TouchScreenKeyboard.h"
 
 namespace
 {
+using VorelEngine::Application;
 using VorelEngine::TouchScreenKeyboard;
 
 // What the shell's keyboard was asked to do.
@@ -139,4 +141,10 @@ TEST(TouchScreenKeyboard, IsSupportedOnThePhoneAndTabletPlatformsOnly)
     } cases[] = { { 8, true }, { 11, true }, { 31, true }, { 32, true }, { 18, false }, { 19, false }, { 20, false }, { 0, false }, { 7, false } };
     for (const auto& c : cases)
         EXPECT_EQ(TouchScreenKeyboard::IsSupportedOnPlatform(c.platform), c.supported) << c.platform;
+}
+
+TEST_F(TouchScreenKeyboardBindingsTest, IsSupportedAsksTheRunningPlatform)
+{
+    EXPECT_EQ(Application::get_platform(), 8);
+    EXPECT_TRUE(TouchScreenKeyboard::get_isSupported());
 }

@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/services/Application.h"
 
 namespace
 {
@@ -21,7 +22,6 @@ int32_t (*s_GetStatus)(TouchScreenKeyboard*) = nullptr;
 void (*s_SetCharacterLimit)(TouchScreenKeyboard*, int32_t) = nullptr;
 void (*s_GetSelection)(int32_t*, int32_t*) = nullptr;
 void (*s_SetSelection)(int32_t, int32_t) = nullptr;
-int32_t (*s_GetPlatform)() = nullptr;
 }
 
 namespace VorelEngine
@@ -90,7 +90,7 @@ bool TouchScreenKeyboard::IsSupportedOnPlatform(int32_t platform)
 // The running platform's number, as VorelEngine.Application reports it.
 bool TouchScreenKeyboard::get_isSupported()
 {
-    return IsSupportedOnPlatform(OrvaneInternalCall(s_GetPlatform, "VorelEngine.Application::get_platform()")());
+    return IsSupportedOnPlatform(Application::get_platform());
 }
 
 OrvaneString* TouchScreenKeyboard::get_text() { return OrvaneInternalCall(s_GetText, "VorelEngine.TouchScreenKeyboard::get_text()")(this); }
