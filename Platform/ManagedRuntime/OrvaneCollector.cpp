@@ -145,6 +145,11 @@ void OrvaneRegisterCurrentThread()
 
 bool OrvaneIsCurrentThreadRegistered() { return t_Registered; }
 
+// Blocks handed out on this thread; a figure each thread owns, so a test can read its own.
+static thread_local uint64_t t_AllocationCount = 0;
+
+uint64_t OrvaneCurrentThreadAllocationCount() { return t_AllocationCount; }
+
 void* OrvaneGCAllocate(size_t size)
 {
     if (!t_Registered)
@@ -153,6 +158,7 @@ void* OrvaneGCAllocate(size_t size)
         if (!t_Registered)
             return nullptr;
     }
+    ++t_AllocationCount;
     return GC_MALLOC(size);
 }
 
@@ -164,6 +170,7 @@ void* OrvaneGCAllocateAtomic(size_t size)
         if (!t_Registered)
             return nullptr;
     }
+    ++t_AllocationCount;
     void* memory = GC_MALLOC_ATOMIC(size);
     if (memory != nullptr)
         std::memset(memory, 0, size);
@@ -173,6 +180,7 @@ void* OrvaneGCAllocateAtomic(size_t size)
 void* OrvaneGCAllocateUncollectable(size_t size)
 {
     OrvaneRegisterCurrentThread();
+    ++t_AllocationCount;
     return OrvaneCollectorIsRunning() ? GC_MALLOC_UNCOLLECTABLE(size) : nullptr;
 }
 

@@ -3,6 +3,7 @@
 // recognised. Managed references on the native heap must live in handles, registered statics or
 // memory from here (OrvaneGCAllocator); the engine's own heap is not scanned.
 #include <cstddef>
+#include <cstdint>
 
 struct OrvaneObject;
 struct OrvaneClass;
@@ -14,6 +15,8 @@ void* OrvaneGCAllocateAtomic(size_t size);
 // Memory that is scanned but never collected, until OrvaneGCFree.
 void* OrvaneGCAllocateUncollectable(size_t size);
 void OrvaneGCFree(void* memory);
+// How many blocks the calling thread has asked the collector for so far.
+uint64_t OrvaneCurrentThreadAllocationCount();
 
 // Starts the collector once; registers the calling thread. Later calls do nothing.
 void OrvaneCollectorInitialize();

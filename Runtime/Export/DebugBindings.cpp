@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Threads/ThreadUtility.h"
@@ -26,6 +27,9 @@ int32_t LogModeForManagedLogType(int32_t logType)
     }
 }
 
+// Instance ids are read on the main thread only.
+int32_t ContextInstanceID(ScriptingObjectPtr context) { return IsMainThread() ? GetInstanceIDFromScriptingWrapper(context) : 0; }
+
 void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, ScriptingObjectPtr context)
 {
     const core::string text = ScriptingStringToEngineString(message);
@@ -34,9 +38,20 @@ void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, S
     entry.file = kManagedLogFile;
     entry.line = kManagedLogLine;
     entry.mode = LogModeForManagedLogType(logType);
-    // Instance ids are read on the main thread only.
-    entry.instanceID = IsMainThread() ? GetInstanceIDFromScriptingWrapper(context) : 0;
+    entry.instanceID = ContextInstanceID(context);
     LogMessage(entry);
+}
+
+void DebugLogHandler_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjectPtr context)
+{
+    LogScriptingException(exception, ContextInstanceID(context));
+}
+
+// Console output of managed code, printed as it comes: no line break is added.
+void VorelLogWriter_WriteStringToVorelLogImpl(ScriptingStringPtr text)
+{
+    const core::string engineText = ScriptingStringToEngineString(text);
+    PrintToConsole("%s", engineText.c_str());
 }
 
 // The managed side's last resort: on the main thread the process ends with the texts kept for the
@@ -54,6 +69,9 @@ void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ScriptingStringPt
 void RegisterDebugBindings()
 {
     RegisterInternalCall("VorelEngine.DebugLogHandler::Internal_Log", reinterpret_cast<const void*>(&DebugLogHandler_Internal_Log));
+    RegisterInternalCall("VorelEngine.DebugLogHandler::Internal_LogException", reinterpret_cast<const void*>(&DebugLogHandler_Internal_LogException));
+    RegisterInternalCall("VorelEngine.VorelLogWriter::WriteStringToVorelLogImpl",
+        reinterpret_cast<const void*>(&VorelLogWriter_WriteStringToVorelLogImpl));
     RegisterInternalCall("VorelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
         reinterpret_cast<const void*>(&UnhandledExceptionHandler_NativeUnhandledExceptionHandler));
 }

@@ -36,4 +36,33 @@ TEST(TimeBindingsTest, DeltaTimeIsTheTimeManagersScaledFrameDeltaAndZeroWithoutO
     Object::DestroySingleObject(time);
     ReleaseUptime();
 }
+
+TEST(TimeBindingsTest, FrameClocksHoldWithinAFrameWhileRealTimeAdvances)
+{
+    StartManagedTestRuntime();
+    RegisterTimeBindings();
+    Object* previous = GetManagerFromContext(kTimeManagerSlot);
+    HoldUptime();
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(&TimeManager::s_TypeRecord, &TimeManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(time, nullptr);
+    SetManagerInContext(kTimeManagerSlot, time);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        AdvanceHeldUptime(0.25);
+        time->Update();
+    }
+    const float delta = VorelEngine::Time::get_deltaTime();
+    const float gameTime = VorelEngine::Time::get_time();
+    const float realtime = VorelEngine::Time::get_realtimeSinceStartup();
+    AdvanceHeldUptime(0.5);
+    EXPECT_EQ(VorelEngine::Time::get_deltaTime(), delta);
+    EXPECT_EQ(VorelEngine::Time::get_time(), gameTime);
+    EXPECT_EQ(VorelEngine::Time::get_unscaledDeltaTime(), time->GetUnscaledDeltaTime());
+    EXPECT_EQ(VorelEngine::Time::get_unscaledTime(), static_cast<float>(time->GetUnscaledTime()));
+    EXPECT_GT(VorelEngine::Time::get_realtimeSinceStartup(), realtime);
+
+    SetManagerInContext(kTimeManagerSlot, previous);
+    Object::DestroySingleObject(time);
+    ReleaseUptime();
+}
 }

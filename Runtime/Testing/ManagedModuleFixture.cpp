@@ -12,6 +12,8 @@
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingProxies.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "managed/engine-api/services/Application.h"
+#include "managed/engine-api/services/StackTraceUtility.h"
 
 namespace
 {
@@ -53,11 +55,13 @@ OrvaneString* FixtureExtractStackTrace()
     return s_Calls.managedStackTrace.empty() ? nullptr : OrvaneNewString(s_Calls.managedStackTrace.c_str());
 }
 
-void FixtureExtractStringFromException()
+// Counts the calls and raises when asked; otherwise the engine API's own extraction answers.
+void FixtureExtractStringFromException(OrvaneObject* exception, OrvaneString** message, OrvaneString** stackTrace)
 {
     ++s_Calls.exceptionTextCalls;
     if (s_Calls.exceptionTextThrows)
         OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "no text"));
+    VorelEngine::StackTraceUtility::ExtractStringFromExceptionInternal(exception, message, stackTrace);
 }
 
 // Entries the tests leave out on purpose.
@@ -212,6 +216,8 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
     };
     if (is("Application", "Internal_ApplicationWantsToQuit"))
         OrvaneAddMethod<&FixtureWantsToQuit>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("Application", "CallLogCallback"))
+        OrvaneAddMethod<&VorelEngine::Application::CallLogCallback>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Application", "CallLowMemory"))
         OrvaneAddMethod<&FixtureCallLowMemory>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Application", "Internal_ApplicationQuit"))
