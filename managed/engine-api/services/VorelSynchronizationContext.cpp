@@ -29,7 +29,7 @@ namespace VorelEngine
 {
 void VorelSynchronizationContext::WorkRequest::Invoke()
 {
-    m_DelagateCallback->Invoke(m_DelagateState);
+    m_DelegateCallback->Invoke(m_DelegateState);
     if (m_WaitHandle != nullptr)
         m_WaitHandle->Set();
 }
@@ -100,8 +100,8 @@ void VorelSynchronizationContext::ExecuteTasks()
 ORVANE_CLASS(WorkRequest, "", "WorkRequest", kCoreModule, System::ValueType)
 {
     ORVANE_NESTED_IN(VorelSynchronizationContext);
-    ORVANE_FIELD(m_DelagateCallback, kOrvaneFieldPrivate);
-    ORVANE_FIELD(m_DelagateState, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_DelegateCallback, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_DelegateState, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_WaitHandle, kOrvaneFieldPrivate);
     ORVANE_METHOD("Invoke", &WorkRequest::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
 }

@@ -16,8 +16,8 @@ struct VorelSynchronizationContext : System::Threading::SynchronizationContext
     // One queued call; the wait handle, when set, is signalled once the call ran.
     struct WorkRequest
     {
-        System::Threading::SendOrPostCallback* m_DelagateCallback;
-        OrvaneObject* m_DelagateState;
+        System::Threading::SendOrPostCallback* m_DelegateCallback;
+        OrvaneObject* m_DelegateState;
         System::Threading::ManualResetEvent* m_WaitHandle;   // null for posted work
 
         void Invoke();
