@@ -27,6 +27,9 @@ int32_t LogModeForManagedLogType(int32_t logType)
     }
 }
 
+// Instance ids are read on the main thread only.
+int32_t ContextInstanceID(ScriptingObjectPtr context) { return IsMainThread() ? GetInstanceIDFromScriptingWrapper(context) : 0; }
+
 void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, ScriptingObjectPtr context)
 {
     const core::string text = ScriptingStringToEngineString(message);
@@ -35,8 +38,7 @@ void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, S
     entry.file = kManagedLogFile;
     entry.line = kManagedLogLine;
     entry.mode = LogModeForManagedLogType(logType);
-    // Instance ids are read on the main thread only.
-    entry.instanceID = IsMainThread() ? GetInstanceIDFromScriptingWrapper(context) : 0;
+    entry.instanceID = ContextInstanceID(context);
     LogMessage(entry);
 }
 
@@ -44,7 +46,14 @@ void DebugLogHandler_Internal_LogException(ScriptingExceptionPtr exception, Scri
 {
     if (exception == nullptr)
         return;
-    LogScriptingException(exception, IsMainThread() ? GetInstanceIDFromScriptingWrapper(context) : 0);
+    LogScriptingException(exception, ContextInstanceID(context));
+}
+
+// Console output of managed code, printed as it comes: no line break is added.
+void VorelLogWriter_WriteStringToVorelLogImpl(ScriptingStringPtr text)
+{
+    const core::string engineText = ScriptingStringToEngineString(text);
+    PrintToConsole("%s", engineText.c_str());
 }
 
 // The managed side's last resort: on the main thread the process ends with the texts kept for the
@@ -63,6 +72,8 @@ void RegisterDebugBindings()
 {
     RegisterInternalCall("VorelEngine.DebugLogHandler::Internal_Log", reinterpret_cast<const void*>(&DebugLogHandler_Internal_Log));
     RegisterInternalCall("VorelEngine.DebugLogHandler::Internal_LogException", reinterpret_cast<const void*>(&DebugLogHandler_Internal_LogException));
+    RegisterInternalCall("VorelEngine.VorelLogWriter::WriteStringToVorelLogImpl",
+        reinterpret_cast<const void*>(&VorelLogWriter_WriteStringToVorelLogImpl));
     RegisterInternalCall("VorelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
         reinterpret_cast<const void*>(&UnhandledExceptionHandler_NativeUnhandledExceptionHandler));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Registers the internal calls of the managed log sink (VorelEngine.DebugLogHandler) and of the
-// catcher of unhandled managed exceptions (VorelEngine.UnhandledExceptionHandler).
+// Registers the internal calls of the managed log sink (VorelEngine.DebugLogHandler), of the
+// console writer (VorelEngine.VorelLogWriter) and of the catcher of unhandled managed exceptions
+// (VorelEngine.UnhandledExceptionHandler).
 void RegisterDebugBindings();
 

@@ -103,4 +103,20 @@ TEST_F(TimeBindingsTest, ShortSmoothDampFormsStepOverTheFramesDeltaTimeWithoutAS
     float shortVelocity = 0.0f, fullVelocity = 0.0f;
     EXPECT_EQ(Mathf::SmoothDamp(0.0f, 10.0f, &shortVelocity, 0.3f), Mathf::SmoothDamp(0.0f, 10.0f, &fullVelocity, 0.3f, INFINITY, time->GetDeltaTime()));
 }
+
+TEST_F(TimeBindingsTest, FrameClocksHoldWithinAFrameWhileRealTimeAdvances)
+{
+    TimeManager* time = InstallTimeManager();
+    ASSERT_NE(time, nullptr);
+    RunFrames(3, 0.25);
+    const float delta = VorelEngine::Time::get_deltaTime();
+    const float gameTime = VorelEngine::Time::get_time();
+    const float realtime = VorelEngine::Time::get_realtimeSinceStartup();
+    AdvanceHeldUptime(0.5);
+    EXPECT_EQ(VorelEngine::Time::get_deltaTime(), delta);
+    EXPECT_EQ(VorelEngine::Time::get_time(), gameTime);
+    EXPECT_EQ(VorelEngine::Time::get_unscaledDeltaTime(), time->GetUnscaledDeltaTime());
+    EXPECT_EQ(VorelEngine::Time::get_unscaledTime(), static_cast<float>(time->GetUnscaledTime()));
+    EXPECT_GT(VorelEngine::Time::get_realtimeSinceStartup(), realtime);
+}
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ManagedLogListeners.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -264,6 +265,7 @@ MonoManager::MonoManager(MemLabelId label)
 MonoManager::~MonoManager()
 {
     SetStackTraceCallback(nullptr);
+    RemoveManagedLogListeners();
     CleanupCommonScriptingClasses(m_CommonClasses);
 }
 
@@ -287,6 +289,7 @@ bool MonoManager::InitializeScriptingRuntime(const char* configFolder, const cha
 void MonoManager::ShutdownScriptingRuntime()
 {
     SetStackTraceCallback(nullptr);
+    RemoveManagedLogListeners();
     orvane_shutdown();
     orvane_set_log_callback(nullptr);
     if (s_ProfilingState != nullptr)
@@ -301,6 +304,7 @@ void MonoManager::AwakeFromLoad(int32_t mode)
     SetupScriptingClasses();
     BuildNativeTypeClassTable();
     SetStackTraceCallback(&ExtractManagedStackTrace);
+    InstallManagedLogListeners();
     RegisterBuiltinTransferKinds();
     GetGlobalCallbacks().afterAssembliesLoaded.Invoke();
 }
@@ -323,6 +327,8 @@ void MonoManager::LoadAssemblies()
         m_AssemblyIndex.push_back({ name, static_cast<int32_t>(index) });
         m_AssemblyIndex.push_back({ BareAssemblyName(name), static_cast<int32_t>(index) });
     }
+    // The class library's console output goes to the engine's console from here on.
+    InvokeStaticLogged(FindScriptingMethod("VorelEngine.CoreModule.dll", "VorelEngine", "ClassLibraryInitializer", "Init"), nullptr);
     VorelSynchronizationContextProxy::InitializeSynchronizationContext();
     // Managed code installs its own catcher of unhandled exceptions.
     InvokeStaticLogged(FindScriptingMethod(kEngineAssemblyFile, "VorelEngine", "UnhandledExceptionHandler", "RegisterUECatcher"), nullptr);

@@ -14,6 +14,7 @@ struct CoreScriptingClasses : ScriptingHandleTable<kCoreScriptingClassCount>
 enum CoreScriptingSlot : uint32_t
 {
     kCoreApplicationWantsToQuit = 19,
+    kCoreApplicationCallLogCallback = 20,
     kCoreApplicationCallLowMemory = 21,
     kCoreApplicationQuit = 22,
     kCoreApplicationInvokeOnBeforeRender = 23,

@@ -15,6 +15,7 @@ struct RecordedLogEntry
     int32_t mode;
     int32_t instanceID;
     LogType type;
+    std::string stacktrace;
 };
 
 class LogRecorder
@@ -49,6 +50,6 @@ public:
 private:
     static void Record(void* userData, const LogEntry& entry, LogType type, bool)
     {
-        static_cast<LogRecorder*>(userData)->entries.push_back({ entry.message, entry.file, entry.line, entry.mode, entry.instanceID, type });
+        static_cast<LogRecorder*>(userData)->entries.push_back({ entry.message, entry.file, entry.line, entry.mode, entry.instanceID, type, entry.stacktrace });
     }
 };

@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingProxies.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/engine-api/services/Application.h"
+#include "managed/engine-api/services/StackTraceUtility.h"
 
 namespace
 {
@@ -57,11 +58,13 @@ OrvaneString* FixtureExtractStackTrace()
     return s_Calls.managedStackTrace.empty() ? nullptr : OrvaneNewString(s_Calls.managedStackTrace.c_str());
 }
 
-void FixtureExtractStringFromException()
+// Counts the calls and raises when asked; otherwise the engine API's own extraction answers.
+void FixtureExtractStringFromException(OrvaneObject* exception, OrvaneString** message, OrvaneString** stackTrace)
 {
     ++s_Calls.exceptionTextCalls;
     if (s_Calls.exceptionTextThrows)
         OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "no text"));
+    VorelEngine::StackTraceUtility::ExtractStringFromExceptionInternal(exception, message, stackTrace);
 }
 
 // Entries the tests leave out on purpose.
@@ -90,6 +93,8 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Bounds" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "BoundsInt" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Matrix4x4" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Plane" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Keyframe" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "LayerMask" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "PropertyName" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "AnimationCurve" },

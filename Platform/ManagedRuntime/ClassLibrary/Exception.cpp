@@ -26,6 +26,8 @@ void DescribeConstructors(OrvaneClassBuilder& builder)
     ORVANE_METHOD(".ctor", &ConstructorWithMessage<HResult>, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
+OrvaneString* Exception_get_StackTrace(System::Exception* self) { return self->_stackTraceString; }
+
 OrvaneString* ArgumentException_get_Message(System::ArgumentException* self)
 {
     OrvaneString* message = System::Exception_get_Message(self);
@@ -78,6 +80,7 @@ ORVANE_CLASS(System::Exception, "System", "Exception", "mscorlib.dll", System::O
     ORVANE_FIELD(_HResult, kOrvaneFieldPrivate);
     DescribeConstructors<0x80131500>(builder);
     ORVANE_METHOD("get_Message", &System::Exception_get_Message, kOrvaneInstance, System::Exception::kSlotGetMessage);
+    ORVANE_METHOD("get_StackTrace", &Exception_get_StackTrace, kOrvaneInstance, System::Exception::kSlotGetStackTrace);
     ORVANE_METHOD("ToString", &System::Exception_ToString, kOrvaneInstance, OrvaneObject::kSlotToString);
     ORVANE_METHOD("get_InnerException", &System::Exception::get_InnerException, kOrvaneInstance, kOrvaneNotVirtual);
 }

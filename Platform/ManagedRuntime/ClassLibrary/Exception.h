@@ -6,7 +6,7 @@ namespace System
 {
 struct Exception : OrvaneObject
 {
-    enum : int32_t { kSlotGetMessage = OrvaneObject::kVirtualSlotCount, kVirtualSlotCount };
+    enum : int32_t { kSlotGetMessage = OrvaneObject::kVirtualSlotCount, kSlotGetStackTrace, kVirtualSlotCount };
 
     OrvaneString* _message;
     Exception* _innerException;
@@ -14,6 +14,8 @@ struct Exception : OrvaneObject
     int32_t _HResult;
 
     OrvaneString* get_Message() { return OrvaneCallVirtual<OrvaneString*>(this, kSlotGetMessage); }
+    // The stack text kept with the exception; null when none was recorded.
+    OrvaneString* get_StackTrace() { return OrvaneCallVirtual<OrvaneString*>(this, kSlotGetStackTrace); }
     Exception* get_InnerException() { return _innerException; }
 };
 

@@ -210,7 +210,7 @@ Transform* Transform::GetParent() { return OrvaneInternalCall(s_GetParent, "Vore
 void Transform::set_parent(Transform* value)
 {
     if (klass == OrvaneClassOf<RectTransform>())
-        Debug::LogWarning(reinterpret_cast<OrvaneObject*>(OrvaneNewString(kRectParentWarning)), this);
+        Debug::LogWarningContext(reinterpret_cast<OrvaneObject*>(OrvaneNewString(kRectParentWarning)), this);
     SetParent(value, true);
 }
 

@@ -71,6 +71,10 @@ void Application::add_wantsToQuit(System::Func<bool>* listener) { OrvaneEventAdd
 void Application::remove_wantsToQuit(System::Func<bool>* listener) { OrvaneEventRemove(wantsToQuit, listener); }
 void Application::add_quitting(System::Action* listener) { OrvaneEventAdd(quitting, listener); }
 void Application::remove_quitting(System::Action* listener) { OrvaneEventRemove(quitting, listener); }
+void Application::add_logMessageReceived(LogCallback* listener) { OrvaneEventAdd(s_LogCallbackHandler, listener); }
+void Application::remove_logMessageReceived(LogCallback* listener) { OrvaneEventRemove(s_LogCallbackHandler, listener); }
+void Application::add_logMessageReceivedThreaded(LogCallback* listener) { OrvaneEventAdd(s_LogCallbackHandlerThreaded, listener); }
+void Application::remove_logMessageReceivedThreaded(LogCallback* listener) { OrvaneEventRemove(s_LogCallbackHandlerThreaded, listener); }
 
 void Application::CallLowMemory()
 {
@@ -135,6 +139,10 @@ ORVANE_CLASS(VorelEngine::Application, "VorelEngine", "Application", kCoreModule
     ORVANE_METHOD("get_cloudProjectId", &VorelEngine::Application::get_cloudProjectId, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("OpenURL", &VorelEngine::Application::OpenURL, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("get_isEditor", &VorelEngine::Application::get_isEditor, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("add_logMessageReceived", &VorelEngine::Application::add_logMessageReceived, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("remove_logMessageReceived", &VorelEngine::Application::remove_logMessageReceived, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("add_logMessageReceivedThreaded", &VorelEngine::Application::add_logMessageReceivedThreaded, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("remove_logMessageReceivedThreaded", &VorelEngine::Application::remove_logMessageReceivedThreaded, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("CallLogCallback", &VorelEngine::Application::CallLogCallback, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("CallLowMemory", &VorelEngine::Application::CallLowMemory, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("Internal_ApplicationWantsToQuit", &VorelEngine::Application::Internal_ApplicationWantsToQuit, kOrvaneStatic, kOrvaneNotVirtual);

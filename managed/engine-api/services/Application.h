@@ -42,6 +42,10 @@ struct Application : OrvaneObject
     static void remove_wantsToQuit(System::Func<bool>* listener);
     static void add_quitting(System::Action* listener);
     static void remove_quitting(System::Action* listener);
+    static void add_logMessageReceived(LogCallback* listener);
+    static void remove_logMessageReceived(LogCallback* listener);
+    static void add_logMessageReceivedThreaded(LogCallback* listener);
+    static void remove_logMessageReceivedThreaded(LogCallback* listener);
 
     // Called by the engine.
     static void CallLowMemory();

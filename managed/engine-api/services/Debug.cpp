@@ -1,47 +1,84 @@
 #include "managed/engine-api/services/Debug.h"
 
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/services/DebugLogHandler.h"
+#include "managed/engine-api/services/ScriptLogger.h"
 
 namespace
 {
-void (*s_InternalLog)(VorelEngine::LogType, OrvaneString*, VorelEngine::Object*) = nullptr;
-void (*s_InternalLogException)(System::Exception*, VorelEngine::Object*) = nullptr;
+using VorelEngine::Debug;
+using VorelEngine::IScriptLogger;
+using VorelEngine::LogType;
 
-// The object's own text (its virtual ToString), or "Null".
-OrvaneString* MessageText(OrvaneObject* message)
+void Debug_cctor()
 {
-    return message != nullptr ? OrvaneCallVirtual<OrvaneString*>(message, OrvaneObject::kSlotToString) : OrvaneNewString("Null");
+    VorelEngine::DebugLogHandler* sink = OrvaneNew<VorelEngine::DebugLogHandler>();
+    VorelEngine::ScriptLogger* logger = OrvaneNew<VorelEngine::ScriptLogger>();
+    logger->ctor(reinterpret_cast<VorelEngine::ILogSink*>(sink));
+    Debug::s_Logger = reinterpret_cast<IScriptLogger*>(logger);
+}
+
+// The generated null check of a call through the logger.
+IScriptLogger* Logger()
+{
+    IScriptLogger* logger = Debug::get_logger();
+    if (logger == nullptr)
+        OrvaneRaiseNullReference();
+    return logger;
 }
 }
 
 namespace VorelEngine
 {
-void DebugLogHandler::Internal_Log(LogType level, OrvaneString* message, Object* context)
+IScriptLogger* Debug::s_Logger = nullptr;
+
+IScriptLogger* Debug::get_logger()
 {
-    OrvaneInternalCall(s_InternalLog, "VorelEngine.DebugLogHandler::Internal_Log(VorelEngine.LogType,System.String,VorelEngine.Object)")(
-        level, message, context);
+    OrvaneEnsureClassInitialized(OrvaneClassOf<Debug>());
+    return s_Logger;
 }
 
-void DebugLogHandler::Internal_LogException(System::Exception* exception, Object* context)
+void Debug::Log(OrvaneObject* message) { Logger()->Log(LogType_Log, message); }
+void Debug::LogFormat(OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments) { Logger()->LogFormat(LogType_Log, format, arguments); }
+void Debug::LogError(OrvaneObject* message) { Logger()->Log(LogType_Error, message); }
+void Debug::LogErrorContext(OrvaneObject* message, Object* context) { Logger()->LogContext(LogType_Error, message, context); }
+void Debug::LogErrorFormat(OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments) { Logger()->LogFormat(LogType_Error, format, arguments); }
+void Debug::LogErrorFormatContext(Object* context, OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments)
 {
-    OrvaneInternalCall(s_InternalLogException, "VorelEngine.DebugLogHandler::Internal_LogException(System.Exception,VorelEngine.Object)")(
-        exception, context);
+    Logger()->AsSink()->LogFormat(LogType_Error, context, format, arguments);
 }
-
-void Debug::LogException(System::Exception* exception) { DebugLogHandler::Internal_LogException(exception, nullptr); }
-void Debug::Log(OrvaneObject* message) { DebugLogHandler::Internal_Log(LogType_Log, MessageText(message), nullptr); }
-void Debug::LogWarning(OrvaneObject* message, Object* context) { DebugLogHandler::Internal_Log(LogType_Warning, MessageText(message), context); }
+void Debug::LogWarning(OrvaneObject* message) { Logger()->Log(LogType_Warning, message); }
+void Debug::LogWarningContext(OrvaneObject* message, Object* context) { Logger()->LogContext(LogType_Warning, message, context); }
+void Debug::LogWarningFormat(OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments) { Logger()->LogFormat(LogType_Warning, format, arguments); }
+void Debug::LogWarningFormatContext(Object* context, OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments)
+{
+    Logger()->AsSink()->LogFormat(LogType_Warning, context, format, arguments);
+}
+void Debug::LogException(System::Exception* exception) { Logger()->AsSink()->LogException(exception, nullptr); }
+void Debug::LogExceptionContext(System::Exception* exception, Object* context) { Logger()->AsSink()->LogException(exception, context); }
 }
 
 ORVANE_CLASS(VorelEngine::LogType, "VorelEngine", "LogType", kCoreModule, System::Enum) {}
-ORVANE_CLASS(VorelEngine::DebugLogHandler, "VorelEngine", "DebugLogHandler", kCoreModule, System::Object) {}
 ORVANE_CLASS(VorelEngine::Debug, "VorelEngine", "Debug", kCoreModule, System::Object)
 {
-    ORVANE_METHOD("Log", &VorelEngine::Debug::Log, kOrvaneStatic, kOrvaneNotVirtual);
-    ORVANE_METHOD("LogWarning", &VorelEngine::Debug::LogWarning, kOrvaneStatic, kOrvaneNotVirtual);
-    ORVANE_METHOD("LogException", &VorelEngine::Debug::LogException, kOrvaneStatic, kOrvaneNotVirtual);
+    using VorelEngine::Debug;
+    ORVANE_STATIC_FIELD(s_Logger, kOrvaneFieldPrivate);
+    ORVANE_STATIC_CONSTRUCTOR(&Debug_cctor);
+    ORVANE_METHOD("get_logger", &Debug::get_logger, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("Log", &Debug::Log, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogFormat", &Debug::LogFormat, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogError", &Debug::LogError, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogError", &Debug::LogErrorContext, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogErrorFormat", &Debug::LogErrorFormat, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogErrorFormat", &Debug::LogErrorFormatContext, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogWarning", &Debug::LogWarning, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogWarning", &Debug::LogWarningContext, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogWarningFormat", &Debug::LogWarningFormat, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogWarningFormat", &Debug::LogWarningFormatContext, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogException", &Debug::LogException, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("LogException", &Debug::LogExceptionContext, kOrvaneStatic, kOrvaneNotVirtual);
 }

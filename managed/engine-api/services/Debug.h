@@ -1,13 +1,19 @@
 #pragma once
-// Script log entries, passed to the engine log.
+// Script log entries: Debug's static forms go to one default logger, which filters them and hands
+// them to the engine log through DebugLogHandler.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
+
+namespace System
+{
+struct Exception;
+}
 
 namespace VorelEngine
 {
 struct Object;
+struct IScriptLogger;
 
 enum LogType : int32_t
 {
@@ -18,21 +24,24 @@ enum LogType : int32_t
     LogType_Exception = 4,
 };
 
-// The sink that hands formatted entries to the engine log.
-struct DebugLogHandler : OrvaneObject
-{
-    // The context may be null or destroyed; never raises.
-    static void Internal_Log(LogType level, OrvaneString* message, Object* context);
-    // One exception entry with the exception's message and stack trace; the context may be null.
-    static void Internal_LogException(System::Exception* exception, Object* context);
-};
-
 struct Debug : OrvaneObject
 {
-    // An ordinary message: the object's text, or "Null".
+    static IScriptLogger* s_Logger;     // the default logger, made by the static constructor
+
+    static IScriptLogger* get_logger();
+    // The message's text, or "Null", as a plain entry.
     static void Log(OrvaneObject* message);
+    static void LogFormat(OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments);
+    static void LogError(OrvaneObject* message);
+    static void LogErrorContext(OrvaneObject* message, Object* context);
+    static void LogErrorFormat(OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments);
+    static void LogErrorFormatContext(Object* context, OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments);
+    static void LogWarning(OrvaneObject* message);
     // A warning with the message's text and a context object (null allowed).
-    static void LogWarning(OrvaneObject* message, Object* context);
+    static void LogWarningContext(OrvaneObject* message, Object* context);
+    static void LogWarningFormat(OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments);
+    static void LogWarningFormatContext(Object* context, OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments);
     static void LogException(System::Exception* exception);
+    static void LogExceptionContext(System::Exception* exception, Object* context);
 };
 }
