@@ -483,6 +483,8 @@ void GlslGpuProgramGLES::Use(uint32_t stamp, const GpuProgramParameters& paramet
 void GlslGpuProgramGLES::ApplyParameters(uint32_t stamp, const uint8_t* values, const GpuProgramParameters& parameters, bool bindBuffers,
     const GlslParameterTargets& targets)
 {
+    if (values == nullptr)
+        return;
     const uint8_t* position = SetValueParamsFromBuffer(m_UniformCache, stamp, values, parameters.values);
     for (size_t at = 0; position != nullptr && at < parameters.constantBuffers.size(); ++at)
     {

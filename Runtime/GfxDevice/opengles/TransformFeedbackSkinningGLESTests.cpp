@@ -194,3 +194,39 @@ TEST_F(TransformFeedbackSkinningTest, APoseKeepsItsMethodWhileItHoldsTheNewBoneC
     EXPECT_EQ(m_Pose.roundedBoneCount, 48);
     EXPECT_EQ(m_Pose.method, first);
 }
+
+TEST_F(TransformFeedbackSkinningTest, SuccessivePosesNeverRewriteWhatTheGPUMayStillRead)
+{
+    // The texture method rotates through three textures; the fourth pose reuses the first.
+    TFMethod* textures = CreateTFMethod(*m_Layer, kTFMethodTexture);
+    GLuint bound[4] = {};
+    for (GLuint& texture : bound)
+    {
+        textures->Map(8 * 12);
+        textures->Commit();
+        textures->Bind(*m_Layer, 0);
+        texture = m_Layer->GetBoundTexture(0);
+        textures->AfterDraw(*m_Layer);
+    }
+    EXPECT_NE(bound[0], bound[1]);
+    EXPECT_NE(bound[1], bound[2]);
+    EXPECT_NE(bound[0], bound[2]);
+    EXPECT_EQ(bound[3], bound[0]);
+    delete textures;
+
+    // The uniform-block method takes a fresh buffer for each pose instead of waiting for the
+    // one a draw used.
+    TFMethod* blocks = CreateTFMethod(*m_Layer, kTFMethodUniformBuffer);
+    GLuint buffers[2] = {};
+    for (GLuint& buffer : buffers)
+    {
+        blocks->Map(8 * 12);
+        blocks->Commit();
+        blocks->Bind(*m_Layer, 0);
+        buffer = m_Layer->GetBoundIndexedBuffer(0, 0);
+        blocks->AfterDraw(*m_Layer);
+    }
+    EXPECT_NE(buffers[0], 0u);
+    EXPECT_NE(buffers[0], buffers[1]);
+    delete blocks;
+}
