@@ -356,3 +356,84 @@ TEST_F(GlslProgramTest, TooManyAttributesKeepTheWholeMask)
     EXPECT_EQ(program->channelMask, -1);
     EXPECT_TRUE(console.Contains("Shader uses too many vertex attributes for this platform (max is 1)"));
 }
+
+TEST_F(GlslProgramTest, StructArraysInBlocksBecomeStructRecordsWithTheirStride)
+{
+    const char* const structProgram =
+        "#ifdef VERTEX\n#version 300 es\n"
+        "in vec4 in_POSITION0;\n"
+        "struct Item { vec4 tint; mat4 warp; };\n"
+        "layout(std140) uniform VorelInstancingItems { Item items[2]; };\n"
+        "void main() { gl_Position = items[0].warp * in_POSITION0 + items[1].tint; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n#version 300 es\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n";
+    const auto program = Make(structProgram);
+    ASSERT_TRUE(program->IsSupported());
+    const GpuProgramParameters& parameters = *program->GetParameters();
+    ASSERT_EQ(parameters.constantBuffers.size(), 1u);
+    const ConstantBuffer& block = parameters.constantBuffers[0];
+    EXPECT_EQ(block.kind, kConstantBufferInstancing);
+    ASSERT_EQ(block.structs.size(), 1u);
+    const StructParameter& items = block.structs[0];
+    EXPECT_EQ(items.nameId, PropertyId("items"));
+    EXPECT_EQ(items.stride, 80);
+    EXPECT_EQ(items.arraySize, 2);
+    EXPECT_EQ(items.offset, 0);
+    ASSERT_EQ(items.members.size(), 2u);
+    for (const StructMember& member : items.members)
+    {
+        if (member.nameId == PropertyId("tint"))
+            EXPECT_EQ(member.index, 0);
+        else
+        {
+            EXPECT_EQ(member.nameId, PropertyId("warp"));
+            EXPECT_EQ(member.index, 16);
+            EXPECT_EQ(member.rowCount, 4);
+        }
+    }
+}
+
+TEST_F(GlslProgramTest, StorageBlocksPairWithTheirCountersAndImagesKeepTheirUnits)
+{
+    MakeContext(kGLESContextLevelES31);
+    ASSERT_TRUE(m_Layer->GetFeatures().hasCompute);
+    const char* const storageProgram =
+        "#ifdef VERTEX\n#version 310 es\n"
+        "in vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n#version 310 es\nprecision highp float;\n"
+        "layout(std430, binding = 2) buffer Data { uint values[]; };\n"
+        "layout(binding = 0, offset = 4) uniform atomic_uint Data_counter;\n"
+        "layout(binding = 1, offset = 0) uniform atomic_uint Loose_counter;\n"
+        "layout(rgba8, binding = 3) uniform readonly highp image2D _Image;\n"
+        "out vec4 color;\n"
+        "void main() { values[0] = atomicCounterIncrement(Data_counter) + atomicCounterIncrement(Loose_counter);"
+        " color = imageLoad(_Image, ivec2(0)); }\n"
+        "#endif\n";
+    const auto program = Make(storageProgram);
+    ASSERT_TRUE(program->IsSupported());
+    const GpuProgramParameters& parameters = *program->GetParameters();
+
+    ASSERT_EQ(parameters.buffers.size(), 4u);
+    for (int32_t gap = 0; gap < 2; ++gap)
+    {
+        EXPECT_EQ(parameters.buffers[size_t(gap)].index, 0);
+        EXPECT_EQ(parameters.buffers[size_t(gap)].words[0], -1);
+    }
+    const BufferParameter& data = parameters.buffers[2];
+    EXPECT_EQ(data.nameId, PropertyId("Data"));
+    EXPECT_EQ(data.index, 2);
+    EXPECT_EQ(data.words[0], 0);
+    EXPECT_EQ(data.words[1], 4);
+    const BufferParameter& loose = parameters.buffers[3];
+    EXPECT_EQ(loose.nameId, PropertyId("Loose"));
+    EXPECT_EQ(loose.index, -1);
+    EXPECT_EQ(loose.words[0], 1);
+    EXPECT_EQ(loose.words[1], 0);
+
+    ASSERT_EQ(parameters.imageUniforms.size(), 8u);
+    int32_t image[2] = {};
+    std::memcpy(image, parameters.imageUniforms.data(), sizeof(image));
+    EXPECT_EQ(image[0], PropertyId("_Image"));
+    EXPECT_EQ(image[1], 3);
+}
