@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestDevice.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
@@ -314,4 +315,42 @@ TEST_F(GfxDeviceGLESDrawTest, EqualLayoutsShareOneDeclaration)
     EXPECT_EQ(m_Device->GetVertexDeclaration(PositionLayout()), position);
     EXPECT_NE(m_Device->GetVertexDeclaration(other), position);
     EXPECT_EQ(static_cast<VertexDeclarationGLES*>(position)->GetChannels(), PositionLayout());
+}
+
+TEST_F(GfxDeviceGLESDrawTest, TexturesBindByIdAndUnknownIdsBindNothing)
+{
+    const TextureID texture = GetTextureIDPool().Create();
+    GfxTextureSamplingParams sampling;
+    sampling.filter = 0;
+    m_Device->SetTextureParams(texture, sampling);
+    const GLTextureRecord* record = GetGLTextureRecord(texture);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->name, 0u);
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(texture), reinterpret_cast<void*>(uintptr_t(record->name)));
+
+    struct Case { TextureID id; int32_t unit; GLuint bound; };
+    const Case cases[] = {
+        {texture, 3, record->name},
+        {TextureID{0}, 3, 0},
+        {TextureID{0x100000}, 4, 0},   // past the id table: reported there, the unit gets no texture
+    };
+    for (const Case& c : cases)
+    {
+        GfxTextureParam param;
+        param.textureIndex = c.unit;
+        param.textureID = c.id;
+        m_Device->SetTextures(0, 1, &param);
+        EXPECT_EQ(m_Device->GetApi().GetBoundTexture(c.unit), c.bound) << c.id.m_ID;
+    }
+    DeleteGLTexture(m_Device->GetApi(), texture);
+    GetTextureIDPool().Free(texture);
+}
+
+TEST_F(GfxDeviceGLESDrawTest, NativeBufferPointersAreGLNames)
+{
+    GfxBuffer* vertices = MakeBuffer(GfxBufferDesc::kTargetVertex, kTriangle, sizeof(kTriangle));
+    const GLuint name = static_cast<BufferGLES*>(vertices)->GetGLName();
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(m_Device->GetNativeBufferPointer(vertices), reinterpret_cast<void*>(uintptr_t(name)));
+    EXPECT_EQ(m_Device->GetNativeBufferPointer(nullptr), nullptr);
 }
