@@ -23,7 +23,11 @@ GfxDeviceGLES::GfxDeviceGLES(MemLabelId label)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    // Everything that frees buffers through this device's operations goes while they exist.
+    DestroyBuiltinParamValues();
     DeleteObjectWithLabel(m_ConstantBuffers, kMemGfxDevice);
+    m_ConstantBuffers = nullptr;
+    ReleaseDynamicVBO();
     m_VertexDeclarations.DestroyAll();
 }
 

@@ -304,7 +304,7 @@ TEST_F(GfxDeviceGLESDrawTest, DynamicGeometryDrawsABatchOfQuadsFromItsOwnBuffers
     const GenericDynamicVBO* generic = static_cast<const GenericDynamicVBO*>(dynamic);
     EXPECT_EQ(generic->GetVertexBufferCount(), 1u);
     EXPECT_EQ(generic->GetIndexBufferCount(), 1u);
-    m_Device->ReleaseDynamicVBO();
+    // The device releases the dynamic geometry, and its buffers, when it is destroyed.
 }
 
 TEST_F(GfxDeviceGLESDrawTest, EqualLayoutsShareOneDeclaration)
