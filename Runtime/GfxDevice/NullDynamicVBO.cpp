@@ -63,9 +63,7 @@ NullDynamicVBO::~NullDynamicVBO()
 
 NullDynamicVBO::Table& NullDynamicVBO::GetTable(const DynamicVBOChunkHandle& handle)
 {
-    if (handle.frameWord & DynamicVBOChunkHandle::kRenderThreadFrameBit)
-        return m_Tables[2];
-    return m_Tables[handle.frameWord & 1];
+    return m_Tables[GetDynamicVBOChunkTable(handle)];
 }
 
 NullDynamicVBO::Chunk* NullDynamicVBO::FindChunk(const DynamicVBOChunkHandle& handle)
@@ -93,11 +91,7 @@ void* NullDynamicVBO::Allocate(uint32_t bytes, const DynamicVBOChunkHandle& hand
     uint8_t* memory = GetTable(handle).arena.Allocate(bytes);
     (vertices ? chunk->vertices : chunk->indices) = memory;
     if (memory != nullptr)
-    {
-        GfxDeviceStats& stats = m_Device.GetFrameStats();
-        stats.dynamicGeometryBytes += bytes;
-        stats.dynamicGeometryChunks += 1;
-    }
+        m_Device.GetFrameStats().CountDynamicGeometry(bytes);
     return memory;
 }
 

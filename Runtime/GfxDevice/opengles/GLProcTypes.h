@@ -4,6 +4,7 @@
 
 // Signatures of the entry points that GLEntryPoints keeps untyped, for the back end's files that call them.
 typedef void (*TexParameteriProc)(GLenum, GLenum, GLint);
+typedef void (*TexParameterfProc)(GLenum, GLenum, GLfloat);
 typedef void (*GetTexParameterivProc)(GLenum, GLenum, GLint*);
 typedef void (*TexStorage2DProc)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
 typedef void (*TexStorage3DProc)(GLenum, GLsizei, GLenum, GLsizei, GLsizei, GLsizei);
