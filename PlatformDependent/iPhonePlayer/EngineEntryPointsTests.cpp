@@ -450,7 +450,8 @@ TEST(EngineEntryPoints, DISABLED_ChildQuitInsideAFrame)
         [] { s_Calls += IsEngineRuntimeInitialized() ? "link-before-cleanup " : "link "; },
         [] {
             s_Calls += IsGfxDevice() && IsEngineRuntimeInitialized() ? "surfaces " : "surfaces-after-the-device ";
-        } });
+        },
+        nullptr, nullptr });
     GetGlobalCallbacks().applicationQuit.Register([] { s_Calls += "player-quit "; });
     if (!IsGfxDevice())
         InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));
