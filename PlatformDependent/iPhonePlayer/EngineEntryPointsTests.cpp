@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/iOS/CoreMotion.h"
+#include "Platform/iOS/GameController.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/GameControllers.h"
+#include "PlatformDependent/iPhonePlayer/MotionInput.h"
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/SensorBridge.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -26,6 +32,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Testing/ChildProcess.h"
@@ -418,6 +425,40 @@ TEST_F(LifeCycleTest, FrameInputCommitsTheShellsTouchesOnlyWhileTheEngineRuns)
     EXPECT_EQ(read.phase, kTouchPhaseEnded);
     PollFrameInput();
     EXPECT_EQ(TouchRecordCount(), 0u);
+    ResetTouchesForFrame();
+}
+
+TEST_F(LifeCycleTest, FrameInputReadsTheAccelerometerOncePerFrameThenPollsTheControllers)
+{
+    static_cast<PlayerSettings*>(GetManagerFromContext(kPlayerSettingsSlot))->accelerometerFrequency = 60;
+    InitNativeInput();
+    ResetMotionInput();
+    ResetScriptedMotion();
+    ResetScriptedControllers();
+    ResetGameControllers();
+    StartMotionSensors();
+    SetPlayerPause(kPlayerRunning, false);
+    GCController* controller = ConnectScriptedController();
+    controller->hasExtendedGamepad = true;
+    controller->extendedGamepad.buttonA = GCControllerButtonInput { 1.0f, true };
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        ScriptAccelerometerData(CMAccelerometerData { { 0.25 * (frame + 1), 0.0, 0.0 }, 5.0 + frame });
+        PollFrameInput();
+        ASSERT_EQ(AccelerationEventCount(), 1u) << frame;
+        AccelerationEvent event = {};
+        ASSERT_TRUE(CopyAccelerationEvent(0, &event));
+        EXPECT_EQ(event.x, 0.25f * static_cast<float>(frame + 1)) << frame;
+    }
+    EXPECT_TRUE(GetInputManager()->GetKey(KeyCodeFromName("joystick 1 button 14")));
+    EXPECT_TRUE(GetInputManager()->GetKey(KeyCodeFromName("joystick button 14")));
+
+    ResetMotionSensors();
+    ResetScriptedMotion();
+    ResetScriptedControllers();
+    ResetGameControllers();
+    ResetMotionInput();
     ResetTouchesForFrame();
 }
 
