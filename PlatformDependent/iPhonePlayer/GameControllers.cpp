@@ -227,7 +227,10 @@ void ReportAggregatedJoystickButton(int32_t joystick, int32_t button, bool press
     }
     char name[48];
     std::snprintf(name, sizeof(name), "joystick %d button %d", static_cast<int>(joystick), static_cast<int>(button));
-    SetJoystickButton(KeyCodeFromName(name), pressed ? 1 : 0);
+    // Joysticks past the input manager's rows have no keys of their own.
+    const int32_t keyCode = KeyCodeFromName(name);
+    if (keyCode != 0)
+        SetJoystickButton(keyCode, pressed ? 1 : 0);
     if (pressed)
         s_Controllers.buttons[button].pressed = true;
 }

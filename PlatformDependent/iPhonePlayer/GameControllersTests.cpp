@@ -256,3 +256,15 @@ TEST_F(GameControllersTest, AButtonPast16IsLoggedAndIgnored)
     Poll();
     EXPECT_FALSE(Key("joystick button 16"));
 }
+
+TEST_F(GameControllersTest, AControllerPastTheSixteenthJoystickOnlyReachesTheKeysOfAnyJoystick)
+{
+    for (int index = 0; index < 17; ++index)
+        ConnectScriptedController()->hasExtendedGamepad = true;
+    GCController* last = ConnectScriptedController();
+    last->hasExtendedGamepad = true;
+    last->extendedGamepad.buttonB = GCControllerButtonInput { 1.0f, true };
+    Poll();
+    EXPECT_TRUE(Key("joystick button 13"));
+    EXPECT_FALSE(m_Input.Get().GetKey(0));
+}
