@@ -7,6 +7,7 @@
 
 #include "Classes/AppControllerRendering.h"
 #include "Classes/Keyboard.h"
+#include "Classes/ProcessEntry.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/NSNotificationCenter.h"
@@ -14,6 +15,7 @@
 #include "Platform/iOS/Sandbox.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Platform/iOS/UIScreen.h"
@@ -57,6 +59,7 @@ const ShellEngineCalls kEngineCalls = {
     ClearOrientationRequest,
     SetScreenSizeAndOrientation,
     SetRenderingSize,
+    StopMotionSensors,
 };
 
 ShellEngineCalls s_Engine = kEngineCalls;
@@ -110,7 +113,7 @@ void DidFinishLaunching()
 {
     std::printf("-> applicationDidFinishLaunching()\n");
     std::fflush(stdout);
-    SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces });
+    SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces, nullptr, IsGyroscopeUpdateEnabled });
     SetShellGraphicsCallbacks(ShellAfterPresentEntry(), VorelNotifyGfxInited);
     InstallShellKeyboard();
     s_Engine.prepareEngineData(SandboxBundlePath().c_str());
@@ -184,6 +187,7 @@ void WillTerminate()
     std::printf("-> applicationWillTerminate()\n");
     std::fflush(stdout);
     s_Engine.shutdownEngine();
+    s_Engine.stopMotionSensors();
 }
 
 // Observers (plug-ins) learn of the request through the default notification centre; the keys

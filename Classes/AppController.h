@@ -33,6 +33,7 @@ struct ShellEngineCalls
     void (*clearOrientationRequest)();
     int32_t (*setScreenOrientationState)(int32_t width, int32_t height, int32_t orientation);
     void (*setRenderingSize)(int32_t width, int32_t height);
+    void (*stopMotionSensors)();
 };
 
 const ShellEngineCalls& DefaultShellEngineCalls();

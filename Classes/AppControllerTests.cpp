@@ -99,6 +99,7 @@ const ShellEngineCalls kFakeCalls = {
         return orientation;
     },
     [](int32_t width, int32_t height) { Note("surface " + std::to_string(width) + "x" + std::to_string(height)); },
+    [] { Note("stop sensors"); },
 };
 
 // A launched host with the fake engine; OpenGL ES contexts can always be made.
@@ -303,7 +304,7 @@ TEST_F(AppControllerTest, TerminateAndMemoryWarningPrintBeforeTheirEngineCalls)
     const std::string terminate = testing::internal::GetCapturedStdout();
     EXPECT_EQ(warning, "WARNING -> applicationDidReceiveMemoryWarning()\n");
     EXPECT_EQ(terminate, "-> applicationWillTerminate()\n");
-    EXPECT_EQ(s_Engine.journal, (Entries { "low memory", "shutdown" }));
+    EXPECT_EQ(s_Engine.journal, (Entries { "low memory", "shutdown", "stop sensors" }));
 }
 
 TEST_F(AppControllerTest, RenderingAPISelectionTriesTheAllowedAPIsInOrder)

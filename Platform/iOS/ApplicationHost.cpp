@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/iOS/CoreMotion.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/HostScript.h"
@@ -297,6 +298,9 @@ void SendScreenSize(int32_t pixelWidth, int32_t pixelHeight, double scale)
 void SendSensorValues(const HostSensorValues& values)
 {
     s_Host.sensors = values;
+    const double now = GetMainRunLoopTime();
+    ScriptAccelerometerData(CMAccelerometerData { { values.acceleration[0], values.acceleration[1], values.acceleration[2] }, now });
+    ScriptGyroData(CMGyroData { { values.rotationRate[0], values.rotationRate[1], values.rotationRate[2] }, now });
 }
 
 const HostSensorValues& GetHostSensorValues()

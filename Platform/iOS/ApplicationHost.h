@@ -110,6 +110,8 @@ bool IsIdleTimerDisabled();
 void SendDeviceOrientation(int orientation);
 // Sets the main screen's pixel size and scale in the host configuration and tells the shell.
 void SendScreenSize(int32_t pixelWidth, int32_t pixelHeight, double scale);
+// Also the motion sensors' latest accelerometer and gyroscope readings, stamped with the run
+// loop's time.
 void SendSensorValues(const HostSensorValues& values);
 const HostSensorValues& GetHostSensorValues();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/iOS/CoreMotion.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/HostScript.h"
@@ -168,6 +169,39 @@ TEST_F(ApplicationHostTest, ScriptLinesParseIntoEventsAndBadLinesAreLoggedWithTh
     };
     for (const char* report : bad)
         EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;
+}
+
+TEST_F(ApplicationHostTest, SensorLinesReachTheMotionSensorsAndHalfARotationRateIsSkipped)
+{
+    testing::internal::CaptureStderr();
+    const std::vector<HostScriptEvent> events = ParseHostScript(
+        "1 sensors 0.5 -1 0.25\n"
+        "2 sensors 0 0 1 2\n"
+        "2 sensors 0 0 1 2 3\n"
+        "3 sensors 0 0 -1 0.1 0.2 0.3\n");
+    const std::string logged = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(events.size(), 2u);
+    for (const char* report : { "line 2: rotation rate needs three numbers", "line 3: rotation rate needs three numbers" })
+        EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;
+
+    ResetScriptedMotion();
+    CMMotionManager manager;
+    manager.StartAccelerometerUpdates();
+    manager.StartGyroUpdates();
+    EXPECT_EQ(manager.GetAccelerometerData(), nullptr);
+    for (const HostScriptEvent& event : events)
+        RaiseHostScriptEvent(event);
+    const CMAccelerometerData* acceleration = manager.GetAccelerometerData();
+    ASSERT_NE(acceleration, nullptr);
+    EXPECT_EQ(acceleration->acceleration.z, -1.0);
+    EXPECT_EQ(acceleration->timestamp, GetMainRunLoopTime());
+    const CMGyroData* gyro = manager.GetGyroData();
+    ASSERT_NE(gyro, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<float>(gyro->rotationRate.y), 0.2f);
+    // A stopped sensor answers nothing.
+    manager.StopGyroUpdates();
+    EXPECT_EQ(manager.GetGyroData(), nullptr);
+    ResetScriptedMotion();
 }
 
 // A delegate that starts a display link on activation, as the shell does, and notes events.

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Platform/iOS/Uptime.h"
+
 namespace
 {
 NSUncaughtExceptionHandler* s_UncaughtExceptionHandler = nullptr;
@@ -31,4 +33,12 @@ void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler)
 NSUncaughtExceptionHandler* NSGetUncaughtExceptionHandler()
 {
     return s_UncaughtExceptionHandler;
+}
+
+double NSDateTimeIntervalSinceReferenceDate()
+{
+    // 1 January 2001 in seconds since 1970.
+    const double kReferenceDateSince1970 = 978307200.0;
+    const TimeValue now = ReadTimeOfDay();
+    return static_cast<double>(now.seconds) - kReferenceDateSince1970 + static_cast<double>(now.microseconds) * 1e-6;
 }

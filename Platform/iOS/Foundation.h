@@ -22,3 +22,6 @@ struct NSException
 typedef void NSUncaughtExceptionHandler(const NSException& exception);
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler);
 NSUncaughtExceptionHandler* NSGetUncaughtExceptionHandler();
+
+// Seconds from the platform's reference date (1 January 2001, UTC) to now, by the wall clock.
+double NSDateTimeIntervalSinceReferenceDate();

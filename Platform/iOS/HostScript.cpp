@@ -130,6 +130,11 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
             good = event.values[0] >= 1.0 && event.values[0] == std::floor(event.values[0]);
         if (good && syntax->verb == HostScriptEvent::kRotate)
             good = event.values[0] >= 1.0 && event.values[0] <= 4.0 && event.values[0] == std::floor(event.values[0]);
+        if (good && syntax->verb == HostScriptEvent::kSensors && arguments != 3 && arguments != 6)
+        {
+            ReportBadLine(lineNumber, "rotation rate needs three numbers", line);
+            continue;
+        }
         if (good && syntax->verb == HostScriptEvent::kScreen)
             good = event.values[0] >= 1.0 && event.values[1] >= 1.0 && event.values[0] <= 16384.0 && event.values[1] <= 16384.0 && event.values[2] > 0.0;
         if (!good)

@@ -12,7 +12,8 @@
 //                                  X Y in screen pixels from the top left
 //   screen WIDTH HEIGHT [SCALE]    the main screen's pixel size
 //   rotate ORIENTATION             1-4
-//   sensors AX AY AZ [RX RY RZ]    acceleration in g, rotation rate in radians per second
+//   sensors AX AY AZ [RX RY RZ]    acceleration in g, rotation rate in radians per second (all
+//                                  three or none)
 // A bad line (unknown verb, bad number, a frame before the previous line's) is logged through
 // the platform log call with its line number and skipped.
 struct HostScriptEvent

@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/EngineData.h"
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
@@ -183,6 +184,9 @@ void StartEngineGraphics()
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    const PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr || !settings->disableOldInputManagerSupport)
+        StartMotionSensors();
     NativeInputSystem::Initialize();
     InitNativeInput();
     if (Splash::IsSplashEnabled())
@@ -328,6 +332,8 @@ void PollFrameInput()
         ResetTouchesForFrame();
         s_Startup.firstInputFrameDone = true;
     }
+    PollGyroscope();
+    PollAccelerometer();
     CommitTouchFrame();
 }
 
@@ -364,6 +370,53 @@ int32_t ResignPauseModeSetting()
 {
     const PlayerSettings* settings = GetPlayerSettings();
     return settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
+}
+
+bool AnimateRotationSetting()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->useOSAutorotation;
+}
+
+int32_t AccelerometerFrequencySetting()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->accelerometerFrequency : 0;
+}
+
+namespace
+{
+bool DefersSystemGestures(int32_t edgeBit)
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && (settings->deferSystemGesturesMode & edgeBit) != 0;
+}
+}
+
+bool DeferSystemGesturesTop()
+{
+    return DefersSystemGestures(1);
+}
+
+bool DeferSystemGesturesLeft()
+{
+    return DefersSystemGestures(2);
+}
+
+bool DeferSystemGesturesBottom()
+{
+    return DefersSystemGestures(4);
+}
+
+bool DeferSystemGesturesRight()
+{
+    return DefersSystemGestures(8);
+}
+
+bool HideHomeIndicatorSetting()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->hideHomeButton;
 }
 
 int32_t TargetFrameRate()

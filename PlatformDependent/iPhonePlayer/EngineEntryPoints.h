@@ -12,6 +12,8 @@ struct ShellCallbacks
     void (*quitApplication)();          // the engine quit inside a frame and has been shut down
     void (*destroyDisplayLink)();       // the engine shut down on its second quit flag alone
     void (*destroyDisplaySurfaces)();   // shutdown: the displays' engine surfaces go before the device
+    int32_t (*contentOrientation)();    // the main view's interface orientation 1-4; 1 when null
+    bool (*gyroscopeUpdatesEnabled)();  // the shell's gyroscope feature flag; off when null
 };
 void SetShellCallbacks(const ShellCallbacks& callbacks);
 const ShellCallbacks& GetShellCallbacks();
@@ -55,8 +57,8 @@ void PrepareEnginePause();
 void PrepareEngineResume();
 
 // Once per frame before the player loop: unless the engine is paused or the splash screen still
-// runs, the touch tables are reset on the first such frame, then the frame's touches are
-// committed.
+// runs, the touch tables are reset on the first such frame, then the gyroscope and the
+// accelerometer are read and the frame's touches committed.
 void PollFrameInput();
 // UI work the engine queued for the shell's repaint.
 void RunDeferredUIActionsEntry();
@@ -74,8 +76,20 @@ enum ShellRenderingAPI : int32_t
 // nothing maps. Answers the count written, at least 1 (0 only when count is 0 or apis null).
 int32_t FilterRenderingAPIs(int32_t count, int32_t* apis);
 
-// The player setting "iosAppInBackgroundBehavior".
+// The player settings the shell applies, read at each call; false or 0 without settings.
+// "iosAppInBackgroundBehavior".
 int32_t ResignPauseModeSetting();
+// "useOSAutorotation": whether interface rotations animate.
+bool AnimateRotationSetting();
+// "accelerometerFrequency", per second.
+int32_t AccelerometerFrequencySetting();
+// Bits 1, 2, 4 and 8 of "deferSystemGesturesMode": the edges whose system gestures wait.
+bool DeferSystemGesturesTop();
+bool DeferSystemGesturesLeft();
+bool DeferSystemGesturesBottom();
+bool DeferSystemGesturesRight();
+// "hideHomeButton": the home indicator hides itself.
+bool HideHomeIndicatorSetting();
 // The engine's target frame rate when it is at least 1, else 30.
 int32_t TargetFrameRate();
 

@@ -9,8 +9,14 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/iOS/CoreMotion.h"
+#include "Platform/iOS/GameController.h"
 #include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/GameControllers.h"
+#include "PlatformDependent/iPhonePlayer/MotionInput.h"
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/SensorBridge.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
@@ -28,6 +34,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Testing/ChildProcess.h"
@@ -441,6 +448,40 @@ TEST_F(LifeCycleTest, FrameInputCommitsTheShellsTouchesOnlyWhileTheEngineRuns)
     ResetTouchesForFrame();
 }
 
+TEST_F(LifeCycleTest, FrameInputReadsTheAccelerometerOncePerFrameThenPollsTheControllers)
+{
+    static_cast<PlayerSettings*>(GetManagerFromContext(kPlayerSettingsSlot))->accelerometerFrequency = 60;
+    InitNativeInput();
+    ResetMotionInput();
+    ResetScriptedMotion();
+    ResetScriptedControllers();
+    ResetGameControllers();
+    StartMotionSensors();
+    SetPlayerPause(kPlayerRunning, false);
+    GCController* controller = ConnectScriptedController();
+    controller->hasExtendedGamepad = true;
+    controller->extendedGamepad.buttonA = GCControllerButtonInput { 1.0f, true };
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        ScriptAccelerometerData(CMAccelerometerData { { 0.25 * (frame + 1), 0.0, 0.0 }, 5.0 + frame });
+        PollFrameInput();
+        ASSERT_EQ(AccelerationEventCount(), 1u) << frame;
+        AccelerationEvent event = {};
+        ASSERT_TRUE(CopyAccelerationEvent(0, &event));
+        EXPECT_EQ(event.x, 0.25f * static_cast<float>(frame + 1)) << frame;
+    }
+    EXPECT_TRUE(GetInputManager()->GetKey(KeyCodeFromName("joystick 1 button 14")));
+    EXPECT_TRUE(GetInputManager()->GetKey(KeyCodeFromName("joystick button 14")));
+
+    ResetMotionSensors();
+    ResetScriptedMotion();
+    ResetScriptedControllers();
+    ResetGameControllers();
+    ResetMotionInput();
+    ResetTouchesForFrame();
+}
+
 // The graphics stage without a rendering API the shell could make.
 TEST(EngineEntryPoints, DISABLED_ChildStartEngineGraphicsWithoutRenderingAPI)
 {
@@ -470,7 +511,8 @@ TEST(EngineEntryPoints, DISABLED_ChildQuitInsideAFrame)
         [] { s_Calls += IsEngineRuntimeInitialized() ? "link-before-cleanup " : "link "; },
         [] {
             s_Calls += IsGfxDevice() && IsEngineRuntimeInitialized() ? "surfaces " : "surfaces-after-the-device ";
-        } });
+        },
+        nullptr, nullptr });
     GetGlobalCallbacks().applicationQuit.Register([] { s_Calls += "player-quit "; });
     if (!IsGfxDevice())
         InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));

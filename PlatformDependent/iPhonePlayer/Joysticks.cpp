@@ -1,7 +1,15 @@
 #include "PlatformDependent/iPhonePlayer/Joysticks.h"
 
+#include "PlatformDependent/iPhonePlayer/GameControllers.h"
+
 void ListJoystickNames(dynamic_array<core::string>& names)
 {
-    // The platform layer has no game controller service: nothing is ever connected.
-    (void)names;
+    names.clear();
+    const int32_t count = CountGameControllers();
+    for (int32_t index = 0; index < count; ++index)
+    {
+        char name[128] = {};
+        GameControllerName(index, name, sizeof(name));
+        names.push_back(core::string(name));
+    }
 }

@@ -3,5 +3,5 @@
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 
-// Appends the names of the connected joysticks, in the platform's order.
+// The names of the connected game controllers, in the platform's order, replacing what names held.
 void ListJoystickNames(dynamic_array<core::string>& names);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "PlatformDependent/iPhonePlayer/GameControllers.h"
+#include "PlatformDependent/iPhonePlayer/MotionInput.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -227,12 +229,15 @@ void InitNativeInput()
         return;
     s_TouchFrame = 1;
     ResetTouchTables();
+    ClearAccelerationEvents();
 }
 
 void ShutdownNativeInput()
 {
-    if (s_LegacyInput)
-        ResetTouchTables();
+    if (!s_LegacyInput)
+        return;
+    ResetTouchTables();
+    ClearAccelerationEvents();
 }
 
 void ProcessTouches(const PlatformTouch* touches, uint32_t count, const uint64_t* allTouches, uint32_t allCount,
@@ -269,12 +274,19 @@ void CommitTouchFrame()
     }
     if (InputManager* input = GetInputManager())
         input->EmulateMouseWithTouches(0);
+    PollGameControllers();
 }
 
 void ResetTouchesForFrame()
 {
     s_TouchFrame = 1;
     ResetTouchTables();
+    ClearAccelerationEvents();
+}
+
+uint32_t CurrentTouchFrame()
+{
+    return s_TouchFrame;
 }
 
 void TouchPointToScreen(float x, float y, const TouchViewBounds& view, float* screenX, float* screenY)

@@ -82,11 +82,14 @@ void ShutdownNativeInput();
 // touch the event still knows (a tracked touch missing from it is cancelled).
 void ProcessTouches(const PlatformTouch* touches, uint32_t count, const uint64_t* allTouches, uint32_t allCount,
     const TouchViewBounds& view);
-// The per-frame commit: publishes the live table as the frame table, then lets the input manager
-// emulate the mouse with the new frame's touches.
+// The per-frame commit: publishes the live table as the frame table, lets the input manager
+// emulate the mouse with the new frame's touches, then polls the game controllers.
 void CommitTouchFrame();
-// Drops every touch (first frame, focus change, scene integration).
+// Drops every touch and the frame's acceleration samples (first frame, focus change, scene
+// integration).
 void ResetTouchesForFrame();
+// The touch frame counter: 1 after a reset, one more at every commit.
+uint32_t CurrentTouchFrame();
 
 // A point of a view (points, origin top-left) in screen pixels (origin bottom-left).
 void TouchPointToScreen(float x, float y, const TouchViewBounds& view, float* screenX, float* screenY);
