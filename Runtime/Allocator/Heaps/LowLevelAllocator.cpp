@@ -5,21 +5,6 @@
 
 #include "Runtime/Logging/LogSystem.h"
 
-void* LowLevelAllocator::Malloc(size_t size)
-{
-    return malloc(size);
-}
-
-void* LowLevelAllocator::Realloc(void* pointer, size_t size)
-{
-    return realloc(pointer, size);
-}
-
-void LowLevelAllocator::Free(void* pointer)
-{
-    free(pointer);
-}
-
 void* SystemCalloc(size_t count, size_t size)
 {
     size_t total = 0;

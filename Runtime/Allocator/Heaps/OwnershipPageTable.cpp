@@ -1,8 +1,7 @@
 #include "Runtime/Allocator/Heaps/OwnershipPageTable.h"
 
 #include <cstdlib>
-
-#include "Runtime/Allocator/Heaps/LowLevelAllocator.h"
+#include <cstring>
 
 namespace
 {
@@ -25,6 +24,33 @@ constexpr uint64_t kIncarnationMask = (uint64_t(1) << 31) - 1;
 // Idle leaves are swept when a leaf is to be made and the linked ones number twice those that
 // held something at the last sweep, plus this.
 constexpr uint64_t kSweepSlackLeaves = 512;
+
+// Nodes start on a cache line of their own: a leaf's state shares its line with the first words,
+// and no node shares a line with another node or a block that other threads write.
+constexpr size_t kNodeAlignment = 64;
+
+void* NewZeroedNode(size_t size)
+{
+    size_t padded = (size + kNodeAlignment - 1) & ~(kNodeAlignment - 1);
+    void* node = aligned_alloc(kNodeAlignment, padded);
+    if (node != nullptr)
+        memset(node, 0, padded);
+    return node;
+}
+
+// Table ids start at 1, so an empty cache entry names no table.
+std::atomic<uint64_t> s_NextTableId{1};
+
+// The second-level node a thread last found for a table: a node taken out of the tree and used
+// elsewhere leads to leaves of other stretches (or none), which the leaf's state shows.
+struct WindowCacheEntry
+{
+    uint64_t tableId;
+    uint64_t window;  // address bits 25-63
+    const void* second;
+};
+constexpr uint64_t kWindowCacheEntries = 4;
+thread_local constinit WindowCacheEntry t_WindowCache[kWindowCacheEntries] = {};
 
 inline bool Serves(uint64_t state, uint64_t serving)
 {
@@ -70,6 +96,7 @@ struct OwnershipPageTable::Path
     explicit Path(const void* pointer)
     {
         uint64_t address = reinterpret_cast<uintptr_t>(pointer);
+        window = address >> 25;
         upperHalf = static_cast<uint32_t>(address >> 32);
         serving = (address & kStretchBits) | kServing;
         second = static_cast<uint32_t>((address >> 25) & 127);
@@ -79,6 +106,7 @@ struct OwnershipPageTable::Path
         bit = uint64_t(1) << ((address >> 4) & 31);
     }
 
+    uint64_t window;  // the 32 MiB stretch a second-level node covers
     uint32_t upperHalf;
     uint64_t serving;  // the state of a leaf serving the stretch, without count and incarnation
     uint32_t second;  // index in the root
@@ -89,6 +117,7 @@ struct OwnershipPageTable::Path
 };
 
 OwnershipPageTable::OwnershipPageTable()
+    : m_Id(s_NextTableId.fetch_add(1, std::memory_order_relaxed))
 {
     static_assert(sizeof(LeafNode) == kLeafNodeBytes);
     static_assert(sizeof(ThirdNode) == kThirdNodeBytes);
@@ -150,7 +179,7 @@ Node* OwnershipPageTable::TakeNode(SpareNodes& spares)
         spares.nodes = grown;
         spares.capacity = capacity;
     }
-    Node* node = static_cast<Node*>(SystemCalloc(1, sizeof(Node)));
+    Node* node = static_cast<Node*>(NewZeroedNode(sizeof(Node)));
     if (node != nullptr)
         spares.made++;
     return node;
@@ -191,10 +220,7 @@ int OwnershipPageTable::ClaimRegion(uint32_t upperHalf)
     return -1;
 }
 
-// Without the lock, the leaf found may have been retired or serve another stretch by the time it
-// is read; its words and state tell. A block marked for the whole call is always found, because
-// the nodes on its path cannot leave the tree meanwhile.
-OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) const
+OwnershipPageTable::SecondNode* OwnershipPageTable::FindWindow(const Path& path) const
 {
     int region = FindRegion(path.upperHalf);
     if (region < 0)
@@ -202,13 +228,36 @@ OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) con
     RootNode* root = m_RegionRoot[region].load(std::memory_order_acquire);
     if (root == nullptr)
         return nullptr;
-    SecondNode* second = root->children[path.second].load(std::memory_order_acquire);
-    if (second == nullptr)
-        return nullptr;
+    return root->children[path.second].load(std::memory_order_acquire);
+}
+
+OwnershipPageTable::LeafNode* OwnershipPageTable::LeafUnder(const SecondNode* second, const Path& path)
+{
     ThirdNode* third = second->children[path.third].load(std::memory_order_acquire);
     if (third == nullptr)
         return nullptr;
     return third->children[path.leaf].load(std::memory_order_acquire);
+}
+
+// Without the lock, the leaf found may have been retired or serve another stretch by the time it
+// is read; its words and state tell. A block marked for the whole call is always found, because
+// the nodes on its path cannot leave the tree meanwhile. Nodes are never freed while the table
+// lives, so a remembered window is safe to read; when it leads to no leaf serving the stretch,
+// the tree is walked from its region.
+OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) const
+{
+    WindowCacheEntry& cached = t_WindowCache[m_Id % kWindowCacheEntries];
+    if (cached.tableId == m_Id && cached.window == path.window)
+    {
+        LeafNode* leaf = LeafUnder(static_cast<const SecondNode*>(cached.second), path);
+        if (leaf != nullptr && Serves(leaf->state.load(std::memory_order_acquire), path.serving))
+            return leaf;
+    }
+    SecondNode* second = FindWindow(path);
+    if (second == nullptr)
+        return nullptr;
+    cached = { m_Id, path.window, second };
+    return LeafUnder(second, path);
 }
 
 OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* pointer)

@@ -16,6 +16,8 @@
 // lock; only making or releasing a node, and so claiming or giving back a region, takes the
 // table's lock. Each mark word carries its leaf's incarnation, and the leaf's state word names the
 // stretch that incarnation serves, so an update that succeeds landed on a leaf serving its address.
+// Each thread remembers the last 32 MiB window it found for a few tables, so most updates walk
+// only the last two levels; the leaf's state tells when a remembered window went stale.
 //
 // A node is part of the tree, for the node bytes, exactly while it holds something (a leaf a mark
 // or a detached mark, an inner node such a leaf); the bytes are counted when read. An emptied leaf
@@ -82,6 +84,8 @@ private:
     int FindRegion(uint32_t upperHalf) const;
     int ClaimRegion(uint32_t upperHalf);
     LeafNode* FindLeaf(const Path& path) const;
+    SecondNode* FindWindow(const Path& path) const;
+    static LeafNode* LeafUnder(const SecondNode* second, const Path& path);
     MarkResult MarkLocked(const Path& path, bool maySweep = true);
     void ReleaseEmptyNodes(int region, const Path& path);
     void SweepIdleLeaves();
@@ -90,6 +94,9 @@ private:
     template<class Node> Node* TakeNode(SpareNodes& spares);
     template<class Node> void PutAside(Node* node, SpareNodes& spares);
     void FreeSpares(SpareNodes& spares);
+
+    // Names this table in the threads' window caches; never reused, unlike its address.
+    const uint64_t m_Id;
 
     // Read by every operation; written only when a region is claimed or given back.
     // Upper 32 bits served by each region; 0 marks a free region (region 0 always serves 0).

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -197,4 +198,51 @@ TEST(OwnershipPageTable, LeavesGoIdleAndComeBackWhileSweepsRun)
     EXPECT_EQ(table.GetNodeBytes(), 0u);
     table.Mark(At(0x2000'0000));
     EXPECT_EQ(table.GetNodeBytes(), kFullPathBytes);
+}
+
+// Each thread remembers the window it last found in a table. A table made where a destroyed one
+// lived, and a window node that a sweep recycled for another window, must not answer through it.
+TEST(OwnershipPageTable, RememberedWindowsNeverAnswerForAnotherTableOrWindow)
+{
+    const void* marked = At(0x4000'0000 + 0x12'3450);
+    alignas(OwnershipPageTable) unsigned char storage[sizeof(OwnershipPageTable)];
+    OwnershipPageTable* first = new (storage) OwnershipPageTable();
+    ASSERT_EQ(first->Mark(marked), OwnershipPageTable::kMarked);
+    ASSERT_TRUE(first->IsMarked(marked));
+    first->~OwnershipPageTable();
+    OwnershipPageTable* second = new (storage) OwnershipPageTable();
+    EXPECT_FALSE(second->IsMarked(marked));
+    EXPECT_FALSE(second->Clear(marked));
+    EXPECT_EQ(second->Mark(marked), OwnershipPageTable::kMarked);
+    EXPECT_TRUE(second->IsMarked(marked));
+    second->~OwnershipPageTable();
+
+    // Idle leaves across 4 MiB of one window, enough for the next new leaf to sweep them; the sweep
+    // puts the window's node aside and the next new window takes it. The same offset in that
+    // window reaches the same slot under the recycled node.
+    OwnershipPageTable table;
+    constexpr uint64_t kStretch = 8 * 1024;
+    constexpr uint64_t kOldWindow = 0x4000'0000;
+    constexpr uint64_t kSweepingWindow = 0x8000'0000;
+    constexpr uint64_t kNewWindow = 0xC000'0000;
+    for (uint64_t leaf = 0; leaf < 512; ++leaf)
+        ASSERT_EQ(table.Mark(At(kOldWindow + leaf * kStretch)), OwnershipPageTable::kMarked);
+    for (uint64_t leaf = 0; leaf < 512; ++leaf)
+        ASSERT_TRUE(table.Clear(At(kOldWindow + leaf * kStretch)));
+    ASSERT_EQ(table.Mark(At(kSweepingWindow)), OwnershipPageTable::kMarked);
+    ASSERT_EQ(table.Mark(At(kNewWindow)), OwnershipPageTable::kMarked);
+    const uint64_t pathBytes = OwnershipPageTable::kSecondNodeBytes + OwnershipPageTable::kThirdNodeBytes + OwnershipPageTable::kLeafNodeBytes;
+    EXPECT_EQ(table.GetNodeBytes(), OwnershipPageTable::kRootNodeBytes + 2 * pathBytes);
+
+    EXPECT_FALSE(table.IsMarked(At(kOldWindow)));
+    EXPECT_FALSE(table.Clear(At(kOldWindow)));
+    EXPECT_FALSE(table.Detach(At(kOldWindow)));
+    ASSERT_EQ(table.Mark(At(kOldWindow)), OwnershipPageTable::kMarked);
+    EXPECT_TRUE(table.IsMarked(At(kOldWindow)));
+    EXPECT_TRUE(table.IsMarked(At(kNewWindow)));
+    EXPECT_TRUE(table.Clear(At(kNewWindow)));
+    EXPECT_TRUE(table.IsMarked(At(kOldWindow)));
+    EXPECT_TRUE(table.Clear(At(kOldWindow)));
+    EXPECT_TRUE(table.Clear(At(kSweepingWindow)));
+    EXPECT_EQ(table.GetNodeBytes(), 0u);
 }

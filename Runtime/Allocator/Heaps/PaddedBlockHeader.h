@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -44,6 +45,22 @@ inline void* Write(void* systemBlock, uint64_t gap, uint64_t size)
     }
     memcpy(header, &word, sizeof(word));
     return header + 8;
+}
+
+// A system block from malloc is aligned for any type, so the gap is a multiple of 8 and at most
+// alignment - 8: size + alignment bytes always hold the header and the block. The default heap asks
+// for this rather than the padded size, which would push many requests into the system's next
+// size class.
+static_assert(alignof(std::max_align_t) >= 8);
+
+inline uint64_t AlignedSystemSizeFor(uint64_t size, uint64_t alignment)
+{
+    return size + alignment;
+}
+
+inline bool AlignedSystemSizeFits(uint64_t size, uint64_t alignment)
+{
+    return size <= UINT64_MAX - alignment;
 }
 
 inline void* LayOut(void* systemBlock, uint64_t size, uint64_t alignment)

@@ -30,9 +30,9 @@ VorelDefaultAllocator<LLAllocator>::~VorelDefaultAllocator() = default;
 template<class LLAllocator>
 void* VorelDefaultAllocator<LLAllocator>::Allocate(uint64_t size, uint64_t alignment)
 {
-    if (!PaddedBlockHeader::SystemSizeFits(size, alignment))
+    if (!PaddedBlockHeader::AlignedSystemSizeFits(size, alignment))
         return nullptr;
-    void* systemBlock = LLAllocator::Malloc(PaddedBlockHeader::SystemSizeFor(size, alignment));
+    void* systemBlock = LLAllocator::Malloc(PaddedBlockHeader::AlignedSystemSizeFor(size, alignment));
     if (systemBlock == nullptr)
         return nullptr;
     void* pointer = PaddedBlockHeader::LayOut(systemBlock, size, alignment);
@@ -64,6 +64,9 @@ bool VorelDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
 {
     if ((reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
         return false;
+    // The header is read once the mark is cleared; fetching it now overlaps the two misses. A
+    // prefetch never faults, so a foreign pointer is safe here.
+    __builtin_prefetch(static_cast<const char*>(pointer) - 8);
     if (!m_PageTable.Clear(pointer))
         return false;
     m_Statistics.RemoveBlock(PaddedBlockHeader::Size(pointer));
@@ -87,10 +90,10 @@ void* VorelDefaultAllocator<LLAllocator>::Reallocate(void* pointer, uint64_t siz
     uint64_t oldSize = PaddedBlockHeader::Size(pointer);
     uint64_t oldGap = PaddedBlockHeader::Gap(pointer);
     // The system keeps the data at its old gap, which a smaller new alignment may not cover.
-    uint64_t slack = alignment > oldGap ? alignment : oldGap + 1;
+    uint64_t room = alignment > oldGap + 8 ? alignment : oldGap + 8;
     char* systemBlock = nullptr;
-    if (PaddedBlockHeader::SystemSizeFits(size, slack))
-        systemBlock = static_cast<char*>(LLAllocator::Realloc(PaddedBlockHeader::SystemBlock(pointer), PaddedBlockHeader::SystemSizeFor(size, slack)));
+    if (PaddedBlockHeader::AlignedSystemSizeFits(size, room))
+        systemBlock = static_cast<char*>(LLAllocator::Realloc(PaddedBlockHeader::SystemBlock(pointer), PaddedBlockHeader::AlignedSystemSizeFor(size, room)));
     if (systemBlock == nullptr)
     {
         m_PageTable.Reattach(pointer);
