@@ -423,6 +423,7 @@ void Transform::RebuildHierarchy()
     TransformHierarchy* old = root.m_TransformData.hierarchy;
 
     // Other hierarchies rooted inside this tree are absorbed too; they go once filling is done.
+    // Each has one transform in its slot 0, so only the root's own can be met twice.
     dynamic_array<TransformHierarchy*> absorbed(kMemTempAlloc);
     if (old != nullptr)
         absorbed.push_back(old);
@@ -430,7 +431,7 @@ void Transform::RebuildHierarchy()
     VisitTree(root, [&](Transform& t) {
         ++count;
         TransformHierarchy* own = t.m_TransformData.hierarchy;
-        if (own != nullptr && t.m_TransformData.index == 0 && own->transforms[0] == &t && std::find(absorbed.begin(), absorbed.end(), own) == absorbed.end())
+        if (own != nullptr && own != old && t.m_TransformData.index == 0 && own->transforms[0] == &t)
             absorbed.push_back(own);
     });
 

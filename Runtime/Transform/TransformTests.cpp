@@ -434,7 +434,8 @@ TEST_F(TransformTests, HierarchyOfAVeryDeepChainIsBuiltAndForgotten)
         Object* object = Object::Produce(&Transform::s_TypeRecord, &Transform::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
         ASSERT_NE(nullptr, object);
         Transform& transform = static_cast<Transform&>(*object);
-        transform.SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        // Without a hierarchy the serialized copy is the live value, as a read leaves it.
+        transform.m_LocalPosition = Vector3f(1.0f, 0.0f, 0.0f);
         if (!chain.empty())
         {
             chain.back()->m_Children.push_back(&transform);
