@@ -2,9 +2,11 @@
 
 #define GC_THREADS
 #include <gc/gc.h>
+#include <gc/gc_mark.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -13,6 +15,18 @@
 #include "Platform/ManagedRuntime/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneLog.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__)
+#define ORVANE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define ORVANE_LEAK_CHECKED 1
+#endif
+#endif
+
+#if defined(ORVANE_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -85,6 +99,51 @@ void FinalizeObject(void* memory, void*)
     }
 }
 
+#if defined(ORVANE_LEAK_CHECKED)
+// The leak checker does not scan the collector's heap, where managed objects keep the native
+// blocks they own. Just before the end-of-process leak check, the objects the collector still
+// reaches become the checker's roots, each run of adjacent objects as one region; blocks that only
+// garbage referred to are still reported.
+struct ReachableRun
+{
+    char* start = nullptr;
+    char* end = nullptr;
+};
+
+void RegisterRun(const ReachableRun& run)
+{
+    if (run.start != run.end)
+        __lsan_register_root_region(run.start, static_cast<size_t>(run.end - run.start));
+}
+
+void AddReachableObject(void* object, size_t bytes, void* data)
+{
+    ReachableRun& run = *static_cast<ReachableRun*>(data);
+    char* start = static_cast<char*>(object);
+    if (start != run.end)
+    {
+        RegisterRun(run);
+        run.start = start;
+    }
+    run.end = start + bytes;
+}
+
+void* RegisterReachableObjectsLocked(void*)
+{
+    ReachableRun run;
+    GC_enumerate_reachable_objects_inner(&AddReachableObject, &run);
+    RegisterRun(run);
+    return nullptr;
+}
+
+void RegisterReachableObjectsWithLeakCheck()
+{
+    // The mark bits the walk reads are those of a collection finished just now.
+    OrvaneCollect();
+    GC_call_with_alloc_lock(&RegisterReachableObjectsLocked, nullptr);
+}
+#endif
+
 void FinalizerLoop()
 {
     t_IsFinalizerThread = true;
@@ -121,6 +180,10 @@ void OrvaneCollectorInitialize()
     // The initialising thread is registered by the collector itself and stays so.
     t_Registered = true;
     s_Running.store(true, std::memory_order_release);
+#if defined(ORVANE_LEAK_CHECKED)
+    // Registered after the sanitizer's own exit check, so it runs before it.
+    std::atexit(&RegisterReachableObjectsWithLeakCheck);
+#endif
 }
 
 bool OrvaneCollectorIsRunning() { return s_Running.load(std::memory_order_acquire); }

@@ -37,6 +37,7 @@ enum : uint32_t
 std::atomic<int64_t> s_InstanceIDCounter { -10 };
 Mutex* s_CreationMutex = nullptr;
 IDToPointerMap* s_IDToPointer = nullptr;
+std::atomic<uint64_t> s_RemovedFromMaps { 0 };
 ObjectSet* s_TypeSets = nullptr;  // kMaxRuntimeTypeCount sets, one per runtime type index
 FixedBlockPool* s_EventPool = nullptr;
 Mutex* s_EventPoolMutex = nullptr;
@@ -177,17 +178,19 @@ void Object::RegisterWithExistingID(Object* object)
     InsertIntoMaps(object);
 }
 
-void Object::InsertIntoMaps(Object* object)
+bool Object::InsertIntoMaps(Object* object)
 {
-    s_IDToPointer->insert(object->m_InstanceID, object);
+    const auto inserted = s_IDToPointer->insert(object->m_InstanceID, object);
+    const bool mapped = inserted.first != s_IDToPointer->end() && inserted.first->value == object;
     ObjectSet* set = TypeSetFor(object->GetRuntimeTypeIndex());
     if (set == nullptr)
     {
         LogFormatted(kLogModeError, object->m_InstanceID, __LINE__, "Object of type %s has no runtime type index and is not listed with its type.",
             object->GetTypeRecord()->className);
-        return;
+        return mapped;
     }
     set->insert(object);
+    return mapped;
 }
 
 void Object::RemoveFromMaps(Object* object)
@@ -195,9 +198,17 @@ void Object::RemoveFromMaps(Object* object)
     // An id that another object holds (a duplicate registration kept the first) stays with it.
     auto found = s_IDToPointer->find(object->m_InstanceID);
     if (found != s_IDToPointer->end() && found->value == object)
+    {
         s_IDToPointer->erase(object->m_InstanceID);
+        s_RemovedFromMaps.fetch_add(1, std::memory_order_release);
+    }
     if (ObjectSet* set = TypeSetFor(object->GetRuntimeTypeIndex()))
         set->erase(object);
+}
+
+uint64_t Object::GetRemovedFromMapsCount()
+{
+    return s_RemovedFromMaps.load(std::memory_order_acquire);
 }
 
 void Object::LockObjectCreation()

@@ -57,9 +57,13 @@ public:
     static InstanceID AllocateNextLowestInstanceID();
     // Registers an object whose id is already set; an id already present keeps its object.
     static void RegisterWithExistingID(Object* object);
-    // Caller holds the object-creation mutex.
-    static void InsertIntoMaps(Object* object);
+    // Caller holds the object-creation mutex. True when the object's id maps to it afterwards
+    // (false when the id already held another object, which keeps it).
+    static bool InsertIntoMaps(Object* object);
     static void RemoveFromMaps(Object* object);
+    // How many objects have left the id map so far: while it stays the same, every id keeps the
+    // object it mapped to, so a walk that saw its objects mapped need not look each up again.
+    static uint64_t GetRemovedFromMapsCount();
     static void LockObjectCreation();
     static void UnlockObjectCreation();
 

@@ -48,14 +48,6 @@ uint32_t BuiltInQueueIndex(const TypeRecord* type)
     return 7;
 }
 
-// The queued object, or null when an earlier awake or check destroyed it: its id then no longer
-// maps to it.
-Object* LiveObject(const AwakeQueueItem& item)
-{
-    Object* object = Object::IDToPointerThreadSafe(item.instanceID, kIDToPointerNoLoad);
-    return object == item.object ? object : nullptr;
-}
-
 void CheckConsistencyRestricted(Object& object)
 {
     const uint32_t previous = SetCallbackRestrictions(kRestrictDuringAwake);
@@ -92,6 +84,7 @@ void LoadedObjectAwakeQueue::Reserve(uint32_t count)
 
 void LoadedObjectAwakeQueue::Add(Object& object)
 {
+    m_AllRegistered = false;
     const TypeRecord* type = GetTypeByRuntimeTypeIndex(object.GetRuntimeTypeIndex());
     if (type == nullptr)
         type = object.GetTypeRecord();
@@ -102,12 +95,23 @@ void LoadedObjectAwakeQueue::RegisterObjects()
 {
     // Objects produced for a read already carry their id and runtime type index.
     Object::LockObjectCreation();
+    bool allRegistered = true;
     for (dynamic_array<AwakeQueueItem>& queue : m_Queues)
     {
         for (const AwakeQueueItem& item : queue)
-            Object::InsertIntoMaps(item.object);
+            allRegistered &= Object::InsertIntoMaps(item.object);
     }
+    m_AllRegistered = allRegistered;
+    m_RemovedCountAtRegistration = Object::GetRemovedFromMapsCount();
     Object::UnlockObjectCreation();
+}
+
+Object* LoadedObjectAwakeQueue::LiveObject(const AwakeQueueItem& item) const
+{
+    if (m_AllRegistered && Object::GetRemovedFromMapsCount() == m_RemovedCountAtRegistration)
+        return item.object;
+    Object* object = Object::IDToPointerThreadSafe(item.instanceID, kIDToPointerNoLoad);
+    return object == item.object ? object : nullptr;
 }
 
 void LoadedObjectAwakeQueue::AwakeQueue(uint32_t index, int32_t mode)
@@ -167,6 +171,7 @@ void LoadedObjectAwakeQueue::AwakeFromLoad(int32_t mode)
 
 void LoadedObjectAwakeQueue::Clear()
 {
+    m_AllRegistered = false;
     for (dynamic_array<AwakeQueueItem>& queue : m_Queues)
         queue.clear_dealloc();
 }

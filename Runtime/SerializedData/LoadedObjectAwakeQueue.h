@@ -49,12 +49,19 @@ public:
 
 private:
     void AwakeQueue(uint32_t index, int32_t mode);
+    // The queued object, or null when it no longer is what its id maps to (an earlier awake or
+    // check destroyed it).
+    Object* LiveObject(const AwakeQueueItem& item) const;
 
     // Constructed in place so that every queue carries the label given at construction.
     union
     {
         dynamic_array<AwakeQueueItem> m_Queues[kQueueCount];
     };
+    // Set by RegisterObjects when every queued id mapped to its object, with the map's removal
+    // count then: until that count moves, no queued object needs looking up to know it is live.
+    bool m_AllRegistered = false;
+    uint64_t m_RemovedCountAtRegistration = 0;
 };
 
 // Checks and awakes one object read from a file, as AwakeFromLoadSorted would.

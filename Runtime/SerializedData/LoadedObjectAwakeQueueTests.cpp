@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Modules/Audio/Public/AudioSource.h"
@@ -193,4 +194,32 @@ TEST_F(LoadedObjectAwakeQueueTest, RegistersObjectsAndSkipsOnesDestroyedByAnEarl
 
     queue.Clear();
     EXPECT_TRUE(queue.GetQueue(7).empty());
+}
+
+// The sorted awake of objects read from files skips a queued object that an earlier awake
+// destroyed, and one whose id already held another object when the queue registered.
+TEST_F(LoadedObjectAwakeQueueTest, SortedAwakeSkipsObjectsDestroyedEarlierOrWhoseIdHeldAnother)
+{
+    AwakeProbe* holder = static_cast<AwakeProbe*>(Object::Produce(&AwakeProbe::s_TypeRecord, &AwakeProbe::s_TypeRecord, kBaseID + 72, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(holder, nullptr);
+    m_Objects.push_back(holder);
+    AwakeProbe* first = MakeUnregistered(&AwakeProbe::s_TypeRecord, kBaseID + 70);
+    AwakeProbe* duplicate = MakeUnregistered(&AwakeProbe::s_TypeRecord, kBaseID + 72);
+    AwakeProbe* destroyed = MakeUnregistered(&AwakeProbe::s_TypeRecord, kBaseID + 74);
+    AwakeProbe* last = MakeUnregistered(&AwakeProbe::s_TypeRecord, kBaseID + 76);
+    first->destroyOnAwake = destroyed;
+
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    for (AwakeProbe* probe : { last, destroyed, duplicate, first })
+        queue.Add(*probe);
+    queue.RegisterObjects();
+    EXPECT_EQ(Object::IDToPointerThreadSafe(kBaseID + 72, kIDToPointerNoLoad), holder);
+
+    queue.AwakeFromLoadSorted();
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID> { 70, 76 }));
+
+    m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), destroyed), m_Objects.end());
+    m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), duplicate), m_Objects.end());
+    Object::DestroySingleObject(duplicate);
+    EXPECT_EQ(Object::IDToPointerThreadSafe(kBaseID + 72, kIDToPointerNoLoad), holder);
 }

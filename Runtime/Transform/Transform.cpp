@@ -30,6 +30,26 @@ void JoinSceneAsRoot(Transform& root, VorelScene* scene)
         VorelScene::AddRoot(*scene, root);
 }
 
+// Calls visit on every transform of the tree under root, root first, skipping unresolved (null)
+// children. It keeps its own stack: a tree read from a file may be deeper than the thread's stack.
+template<class Node, class Visit>
+void VisitTree(Node& root, Visit visit)
+{
+    dynamic_array<Node*> pending(kMemTempAlloc);
+    pending.push_back(&root);
+    while (!pending.empty())
+    {
+        Node* transform = pending.back();
+        pending.pop_back();
+        visit(*transform);
+        for (Node* child : transform->m_Children)
+        {
+            if (child != nullptr)
+                pending.push_back(child);
+        }
+    }
+}
+
 constexpr float kInverseScaleEpsilon = 1e-9f;
 constexpr float kRotationEpsilon = 1e-30f;
 constexpr uint32_t kMaxPathDepth = 2000;
@@ -242,16 +262,13 @@ bool IsLiveInHierarchy(const Transform& transform)
 }
 
 // Writes the live values back and forgets the hierarchy for the whole sub-tree.
-void ForgetHierarchyDeep(Transform& transform)
+void ForgetHierarchyDeep(Transform& root)
 {
-    if (IsLiveInHierarchy(transform))
-        transform.WriteBackSerializedTRS();
-    transform.m_TransformData = TransformAccess();
-    for (Transform* child : transform.m_Children)
-    {
-        if (child != nullptr)
-            ForgetHierarchyDeep(*child);
-    }
+    VisitTree(root, [](Transform& transform) {
+        if (IsLiveInHierarchy(transform))
+            transform.WriteBackSerializedTRS();
+        transform.m_TransformData = TransformAccess();
+    });
 }
 
 uint64_t HasChangedBit()
@@ -329,12 +346,8 @@ void Transform::EnsureHierarchy()
 
 uint32_t Transform::CountNodesDeep() const
 {
-    uint32_t count = 1;
-    for (const Transform* child : m_Children)
-    {
-        if (child != nullptr)
-            count += child->CountNodesDeep();
-    }
+    uint32_t count = 0;
+    VisitTree(*this, [&](const Transform&) { ++count; });
     return count;
 }
 
@@ -347,11 +360,11 @@ void Transform::RefreshSystemInterest()
     TransformChangeDispatch::RecomputePermanentInterest(h, m_TransformData.index);
 }
 
-void Transform::FillHierarchy(TransformHierarchy& hierarchy, int32_t parentSlot, uint32_t& counter)
+void Transform::FillSlot(TransformHierarchy& hierarchy, uint32_t slot, int32_t parentSlot)
 {
-    const uint32_t slot = counter++;
     hierarchy.parentIndices[slot] = parentSlot;
     hierarchy.transforms[slot] = this;
+    hierarchy.deepChildCount[slot] = 1;
     const TransformAccess old = m_TransformData;
     m_TransformData = TransformAccess{&hierarchy, slot};
     if (old.hierarchy != nullptr)
@@ -372,46 +385,61 @@ void Transform::FillHierarchy(TransformHierarchy& hierarchy, int32_t parentSlot,
     }
     hierarchy.combinedChangedMask |= hierarchy.hasChangedMask[slot];
     hierarchy.combinedInterestMask |= hierarchy.interestMask[slot];
-    for (Transform* child : m_Children)
+}
+
+void Transform::FillHierarchy(TransformHierarchy& hierarchy)
+{
+    // Depth first with a stack of its own, as VisitTree, but children are pushed last to first so
+    // that slots follow sibling order.
+    struct PendingNode
     {
-        if (child != nullptr)
-            child->FillHierarchy(hierarchy, static_cast<int32_t>(slot), counter);
+        Transform* transform;
+        int32_t parentSlot;
+    };
+    dynamic_array<PendingNode> pending(kMemTempAlloc);
+    pending.push_back(PendingNode{this, -1});
+    uint32_t filled = 0;
+    while (!pending.empty())
+    {
+        const PendingNode node = pending.back();
+        pending.pop_back();
+        const uint32_t slot = filled++;
+        node.transform->FillSlot(hierarchy, slot, node.parentSlot);
+        const dynamic_array<Transform*>& children = node.transform->m_Children;
+        for (size_t i = children.size(); i-- > 0;)
+        {
+            if (children[i] != nullptr)
+                pending.push_back(PendingNode{children[i], static_cast<int32_t>(slot)});
+        }
     }
-    hierarchy.deepChildCount[slot] = counter - slot;
+    // Slots are in depth-first order, so every sub-tree is complete before its parent's slot.
+    for (uint32_t slot = filled; slot-- > 1;)
+        hierarchy.deepChildCount[hierarchy.parentIndices[slot]] += hierarchy.deepChildCount[slot];
 }
 
 void Transform::RebuildHierarchy()
 {
     Transform& root = GetRoot();
     TransformHierarchy* old = root.m_TransformData.hierarchy;
-    const uint32_t count = root.CountNodesDeep();
+
+    // Other hierarchies rooted inside this tree are absorbed too; they go once filling is done.
+    // Each has one transform in its slot 0, so only the root's own can be met twice.
+    dynamic_array<TransformHierarchy*> absorbed(kMemTempAlloc);
+    if (old != nullptr)
+        absorbed.push_back(old);
+    uint32_t count = 0;
+    VisitTree(root, [&](Transform& t) {
+        ++count;
+        TransformHierarchy* own = t.m_TransformData.hierarchy;
+        if (own != nullptr && own != old && t.m_TransformData.index == 0 && own->transforms[0] == &t)
+            absorbed.push_back(own);
+    });
+
     TransformHierarchy* hierarchy = TransformHierarchy::Create(count, root.GetMemoryLabel());
     if (hierarchy == nullptr)
         return;
     TransformHierarchy::TakeFreeRun(*hierarchy, static_cast<int32_t>(count) - 1);
-
-    // Other hierarchies rooted inside this tree are absorbed too; they go once filling is done.
-    dynamic_array<TransformHierarchy*> absorbed(kMemTempAlloc);
-    if (old != nullptr)
-        absorbed.push_back(old);
-    dynamic_array<Transform*> stack(kMemTempAlloc);
-    stack.push_back(&root);
-    while (!stack.empty())
-    {
-        Transform* t = stack.back();
-        stack.pop_back();
-        TransformHierarchy* own = t->m_TransformData.hierarchy;
-        if (own != nullptr && t->m_TransformData.index == 0 && own->transforms[0] == t && std::find(absorbed.begin(), absorbed.end(), own) == absorbed.end())
-            absorbed.push_back(own);
-        for (Transform* child : t->m_Children)
-        {
-            if (child != nullptr)
-                stack.push_back(child);
-        }
-    }
-
-    uint32_t counter = 0;
-    root.FillHierarchy(*hierarchy, -1, counter);
+    root.FillHierarchy(*hierarchy);
     TransformChangeDispatch::QueueChangedHierarchy(*hierarchy);
     for (TransformHierarchy* gone : absorbed)
         TransformHierarchy::Destroy(gone);

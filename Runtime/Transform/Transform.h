@@ -142,7 +142,9 @@ private:
     Vector3f GetPositionAfterFence() const;
     // WriteLocalToWorldMatrix when the hierarchy is missing or has jobs in flight.
     void WriteLocalToWorldMatrixAfterFence(Matrix4x4f& matrix) const;
-    void FillHierarchy(TransformHierarchy& hierarchy, int32_t parentSlot, uint32_t& counter);
+    // Fills slots 0 .. n-1 of a fresh hierarchy with this tree of n transforms, depth first.
+    void FillHierarchy(TransformHierarchy& hierarchy);
+    void FillSlot(TransformHierarchy& hierarchy, uint32_t slot, int32_t parentSlot);
     void MoveToNewParent(Transform* newParent, uint32_t& events);
     void MarkAndQueue(uint64_t selfMask, uint64_t descendantMask, bool queue);
     bool WriteLocalPosition(const Vector3f& position);

@@ -422,6 +422,57 @@ TEST_F(TransformTests, DestroyingSkipsUnresolvedChildEntries)
     Object::DestroySingleObject(object);
 }
 
+// A file may hold a chain of transforms far deeper than a thread's stack could walk by recursion;
+// counting it, building its hierarchy and forgetting it keep their own stacks.
+TEST_F(TransformTests, HierarchyOfAVeryDeepChainIsBuiltAndForgotten)
+{
+    const uint32_t depth = 200000;
+    std::vector<Transform*> chain;
+    chain.reserve(depth);
+    for (uint32_t i = 0; i < depth; ++i)
+    {
+        Object* object = Object::Produce(&Transform::s_TypeRecord, &Transform::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(nullptr, object);
+        Transform& transform = static_cast<Transform&>(*object);
+        // Without a hierarchy the serialized copy is the live value, as a read leaves it.
+        transform.m_LocalPosition = Vector3f(1.0f, 0.0f, 0.0f);
+        if (!chain.empty())
+        {
+            chain.back()->m_Children.push_back(&transform);
+            transform.m_Father = chain.back();
+        }
+        chain.push_back(&transform);
+    }
+    Transform& root = *chain.front();
+    EXPECT_EQ(depth, root.CountNodesDeep());
+
+    root.RebuildHierarchy();
+    const TransformHierarchy* h = root.m_TransformData.hierarchy;
+    ASSERT_NE(nullptr, h);
+    uint32_t misplaced = 0;
+    for (uint32_t slot = 0; slot < depth; ++slot)
+    {
+        const bool placed = h->transforms[slot] == chain[slot] && chain[slot]->m_TransformData.index == slot
+            && h->parentIndices[slot] == static_cast<int32_t>(slot) - 1 && h->deepChildCount[slot] == depth - slot;
+        misplaced += placed ? 0 : 1;
+    }
+    EXPECT_EQ(0u, misplaced);
+    EXPECT_NEAR(static_cast<float>(depth), chain.back()->GetPosition().x, 1.0f);
+
+    // Destroying the root leaves the rest of the chain without a hierarchy, keeping its values.
+    Object::DestroySingleObject(&root);
+    EXPECT_EQ(nullptr, chain[1]->GetParent());
+    EXPECT_FALSE(chain.back()->HasHierarchy());
+    ExpectNear(Vector3f(1.0f, 0.0f, 0.0f), chain.back()->m_LocalPosition);
+
+    for (uint32_t i = 1; i < depth; ++i)
+    {
+        chain[i]->m_Children.clear();
+        chain[i]->m_Father = nullptr;
+        Object::DestroySingleObject(chain[i]);
+    }
+}
+
 // Stored parents may form a loop: a transform its own parent, or two each other's. The check of a
 // transform on the loop makes it a root; one that only hangs below a loop is left where it is.
 TEST_F(TransformTests, CheckConsistencyBreaksParentLoops)

@@ -98,6 +98,14 @@ bool EnterWithin(OrvaneObject* object, int32_t millisecondsTimeout)
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(millisecondsTimeout);
     std::unique_lock<std::mutex> guard(s_RecordsMutex);
     LockRecord* record = Acquire(object);
+    // The owner entering again was counted among the users by its first entry, and is released
+    // once, when its last exit frees the lock.
+    if (record->owner == std::this_thread::get_id())
+    {
+        --record->users;
+        ++record->depth;
+        return true;
+    }
     if (TakeLock(guard, record, 1, millisecondsTimeout < 0 ? nullptr : &deadline))
         return true;
     Release(object, record);

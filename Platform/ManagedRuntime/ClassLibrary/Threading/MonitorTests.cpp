@@ -75,6 +75,7 @@ TEST_F(ManagedMonitor, LocksAreReentrantExclusiveAndOwned)
     Monitor::Exit(gate);
     Monitor::Exit(gate);
     EXPECT_FALSE(Monitor::IsEntered(gate));
+    EXPECT_EQ(gate->monitor, 0u);       // a re-entered lock's record goes with its last exit
     std::thread([&] {
         otherGotIt = Monitor::TryEnter(gate);
         Monitor::Exit(gate);
