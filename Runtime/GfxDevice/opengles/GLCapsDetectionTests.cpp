@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -105,14 +106,23 @@ Detected Detect(const DriverScript& script, int32_t requestedLevel)
 }
 
 // Sets the command line for the life of the object.
+// Installs the arguments while it lives (the command line keeps pointers to them) and puts the
+// process's own back afterwards.
 struct CommandLine
 {
     explicit CommandLine(std::vector<const char*> arguments)
+        : m_Arguments(std::move(arguments))
+        , m_OriginalCount(GetCommandLineArgumentCount())
+        , m_OriginalArguments(GetCommandLineArguments())
     {
-        arguments.insert(arguments.begin(), "player");
-        SetupCommandLine(int(arguments.size()), arguments.data());
+        m_Arguments.insert(m_Arguments.begin(), "player");
+        SetupCommandLine(int(m_Arguments.size()), m_Arguments.data());
     }
-    ~CommandLine() { SetupCommandLine(0, nullptr); }
+    ~CommandLine() { SetupCommandLine(m_OriginalCount, m_OriginalArguments); }
+
+    std::vector<const char*> m_Arguments;
+    int m_OriginalCount;
+    const char* const* m_OriginalArguments;
 };
 
 // Every extension a rule of detection names.
