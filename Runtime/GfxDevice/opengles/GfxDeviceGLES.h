@@ -1,0 +1,274 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/opengles/GLApiLayer.h"
+#include "Runtime/GfxDevice/opengles/GLStateCache.h"
+#include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
+#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+
+class BufferGLES;
+class ConstantBuffersGLES;
+class DataBufferGLES;
+class GLContextMap;
+class GLFramebufferSet;
+class GlslGpuProgramGLES;
+class GpuProgramParameters;
+struct RenderSurfaceGLES;
+
+// State objects of the device. Each begins with its description, so equal descriptions find the
+// same stored object and pointer equality means equal state.
+struct DeviceDepthStateGLES : DeviceDepthState
+{
+    GLenum compareFunction;
+};
+
+struct DeviceStencilStateGLES : DeviceStencilState
+{
+    GLStencilStateGL gl;
+};
+
+struct DeviceBlendStateGLES : DeviceBlendState
+{
+    GLBlendStateGL gl;
+};
+
+// Orders state objects by the bytes of their descriptions.
+template<class State>
+struct StateDescLess
+{
+    bool operator()(const State& a, const State& b) const
+    {
+        return std::memcmp(&a.sourceState, &b.sourceState, sizeof(a.sourceState)) < 0;
+    }
+};
+
+template<class State>
+using GLStateObjectSet = std::set<State, StateDescLess<State>, stl_allocator<State, kMemGfxDevice> >;
+
+// A vertex layout as the draw path binds it: the channel layout it was made for. It holds no GL
+// object.
+class VertexDeclarationGLES : public VertexDeclaration
+{
+public:
+    explicit VertexDeclarationGLES(const VertexChannelsInfo& channels) : VertexDeclaration(channels), m_Channels(channels) {}
+
+    const VertexChannelsInfo& GetChannels() const { return m_Channels; }
+
+private:
+    VertexChannelsInfo m_Channels;
+};
+
+// The device's declarations, one per layout; it destroys them when cleared.
+class VertexDeclarationCacheGLES : public VertexDeclarationCache
+{
+public:
+    ~VertexDeclarationCacheGLES() override { DestroyAll(); }
+
+    // Forgets every layout and destroys its declaration.
+    void DestroyAll();
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
+
+private:
+    dynamic_array<VertexDeclaration*> m_Created{kMemGfxDevice};
+};
+
+// One built-in matrix uniform of the current program.
+struct BuiltinMatrixUniformGLES
+{
+    int32_t location = -1;           // -1 when the program lacks it
+    bool isVectorArray = false;      // declared as four vectors instead of a matrix
+};
+
+enum BuiltinMatrixUniformIndexGLES
+{
+    kBuiltinUniformObjectToWorld,
+    kBuiltinUniformWorldToObject,
+    kBuiltinUniformMatrixV,
+    kBuiltinUniformMatrixInvV,
+    kBuiltinUniformProjection,
+    kBuiltinUniformMatrixVP,
+    kBuiltinUniformCount
+};
+
+enum
+{
+    kRandomWriteTargetCountGLES = 8,
+    kMemoryBarrierKindCountGLES = 13,
+};
+
+// The OpenGL ES (and desktop OpenGL core) graphics device: turns device operations into GL calls
+// through its API layer, which filters calls whose value is already set. Owned by one thread at a
+// time; nothing here is locked.
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    explicit GfxDeviceGLES(MemLabelId label = kMemGfxDevice);
+    ~GfxDeviceGLES() override;
+
+    // State objects, viewport, scissor, clears and plug-in events.
+    void InvalidateState() override;
+    void BeginPluginEvent() override;
+    void EndPluginEvent() override;
+    int32_t GetDeviceLevel() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void SetInvertProjectionMatrix(bool enable) override { (void)enable; }
+    const DeviceBlendState* CreateBlendState(const BlendStateDesc& desc) override;
+    const DeviceDepthState* CreateDepthState(const DepthStateDesc& desc) override;
+    const DeviceStencilState* CreateStencilState(const StencilStateDesc& desc) override;
+    const DeviceRasterState* CreateRasterState(const RasterStateDesc& desc) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override { (void)enable; }
+    bool GetSRGBWrite() override { return false; }
+    void SetUserWindingFlip(bool flip) override;
+    void SetCullModeOverride(int32_t cullMode) override;
+    void SetWireframe(bool enable) override { (void)enable; }
+    bool GetWireframe() override { return false; }
+    void SetTransformWindingFlip(bool flip) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() override { return m_ScissorRect; }
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+
+    // Matrices, textures, programs and their parameters.
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
+    void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShadersThreadable(const GfxStageTextureBindings* textures, const void* parameterBlob, const uint32_t* stageFlags) override;
+    bool IsShaderActive(int32_t shaderStage) override;
+    void DestroySubProgram(ShaderSubProgram* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetConstantBufferData(uint64_t cbKey, const void* data, size_t size) override;
+    void RemapConstantBuffers(const uint64_t* fromKeys, const uint64_t* toKeys, size_t count, int32_t instanceCount) override;
+
+    // Buffers, vertex layouts and draws.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource* streams, int32_t streamCount,
+        const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, VertexDeclaration* declaration,
+        int32_t topology, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawNullGeometryIndirect(int32_t topology, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    void DrawNullGeometryIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t baseVertex) override;
+    void DrawNullGeometryIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    void BeforeDrawCall() override;
+    void AfterDrawCall() override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // GPU skinning through transform feedback.
+    GPUSkinPoseBuffer* AllocGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, GPUSkinningRecord* record) override;
+
+    // The stored object equal to the given one but for its write masks, depth writes or stencil
+    // write mask.
+    const DeviceBlendStateGLES* BlendStateWithWriteMask(const DeviceBlendStateGLES* state, uint8_t writeMask);
+    const DeviceDepthStateGLES* DepthStateWithWrite(const DeviceDepthStateGLES* state);
+    const DeviceStencilStateGLES* StencilStateWithWriteMask(const DeviceStencilStateGLES* state, uint8_t writeMask);
+    // Applies a blend object for that many active colour targets.
+    void ApplyBlendState(const DeviceBlendStateGLES* state, int32_t activeTargets);
+    void ApplyDepthState(const DeviceDepthStateGLES* state);
+    // The clear of the current framebuffer set; flags: 1 colour, 2 depth, 4 stencil.
+    void ClearImpl(uint32_t flags, const float color[4], float depth, int32_t stencil);
+    // The default objects and the cleared sampler, random-write and barrier tables.
+    void InitStateCache();
+    // One draw of every range; the stereo paths reach it too.
+    void DrawBuffersImpl(GfxBuffer* indexBuffer, int32_t indexSize, const DrawBuffersRange* ranges, int32_t rangeCount,
+        const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, int32_t instanceCount);
+
+    GLApiLayer& GetApi() { return m_Api; }
+    GLStateCache& GetTextureUnits() { return m_TextureUnits; }
+    // The framebuffers of the current context; null before a context is made current.
+    GLFramebufferSet* GetFramebufferSet() { return m_FramebufferSet; }
+    const DeviceDepthStateGLES* GetCurrentDepthState() const { return m_CurrentDepth; }
+    const DeviceBlendStateGLES* GetCurrentBlendState() const { return m_CurrentBlend; }
+    const DeviceStencilStateGLES* GetCurrentStencilState() const { return m_CurrentStencil; }
+    const DeviceRasterState* GetCurrentRasterState() const { return m_CurrentRaster; }
+    const DeviceDepthStateGLES* GetDefaultDepthState() const { return m_DefaultDepth; }
+    const DeviceBlendStateGLES* GetDefaultBlendState() const { return m_DefaultBlend; }
+    GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
+
+protected:
+    GLContextMap* m_ContextMap = nullptr;                   // owned; made by Init
+    GLApiLayer m_Api;
+    GLStateCache m_TextureUnits;                            // texture units and sampler objects
+    GLFramebufferSet* m_FramebufferSet = nullptr;           // the current context's; not owned
+
+    // The device's record of the GL state it set.
+    ConstantBuffersGLES* m_ConstantBuffers = nullptr;       // owned
+    const DeviceDepthStateGLES* m_CurrentDepth = nullptr;
+    const DeviceStencilStateGLES* m_CurrentStencil = nullptr;
+    const DeviceBlendStateGLES* m_CurrentBlend = nullptr;
+    const DeviceRasterState* m_CurrentRaster = nullptr;
+    int32_t m_CurrentStencilRef = 0;
+    bool m_OddNegativeScale = false;
+    bool m_ScissorEnabled = false;
+    bool m_WorldMatrixChanged = true;
+    RectInt m_Viewport;
+    RectInt m_ScissorRect;
+    GLStateObjectSet<DeviceDepthStateGLES> m_DepthStates;
+    GLStateObjectSet<DeviceStencilStateGLES> m_StencilStates;
+    GLStateObjectSet<DeviceBlendStateGLES> m_BlendStates;
+    GLStateObjectSet<DeviceRasterState> m_RasterStates;
+    const DeviceDepthStateGLES* m_DefaultDepth = nullptr;   // compares always, no writes
+    const DeviceBlendStateGLES* m_DefaultBlend = nullptr;   // writes no colour
+
+    // Random-write targets and memory barriers.
+    TextureID m_RandomWriteImages[kRandomWriteTargetCountGLES] = {};
+    BufferGLES* m_RandomWriteBuffers[kRandomWriteTargetCountGLES] = {};
+    int32_t m_RandomWriteHighestIndex = -1;                 // -1 when none is set
+    uint64_t m_LastBarrierStamps[kMemoryBarrierKindCountGLES] = {};
+    uint64_t m_BarrierCounter = 1;
+    GLbitfield m_PendingBarriers = 0;
+    GLbitfield m_NextOperationBarrierMask = 0;
+
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+
+    typedef std::map<uint32_t, BufferGLES*, std::less<uint32_t>, stl_allocator<std::pair<const uint32_t, BufferGLES*>, kMemGfxDevice> > BufferIdMap;
+    BufferIdMap m_BuffersById;                              // random-write buffers by buffer id
+    typedef std::map<uint32_t, DataBufferGLES*, std::less<uint32_t>, stl_allocator<std::pair<const uint32_t, DataBufferGLES*>, kMemGfxDevice> > KernelConstantBufferMap;
+    KernelConstantBufferMap m_KernelConstantBuffers;
+
+    dynamic_array<RenderSurfaceGLES*> m_PendingMipGeneration{kMemDynamicArray};
+
+    // Program binding.
+    GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    GpuProgramParameters* m_CurrentParameters = nullptr;
+    uint32_t m_ApplyCounter = 0;                            // passed to the program on each apply
+    BuiltinMatrixUniformGLES m_BuiltinUniforms[kBuiltinUniformCount];
+
+private:
+    // The stored object equal to the given one.
+    template<class State> static const State* Intern(GLStateObjectSet<State>& set, const State& state);
+};
