@@ -24,6 +24,7 @@
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 namespace
 {
@@ -709,9 +710,7 @@ GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount)
     if (stored != nullptr)
         DeleteBuffer(stored);
 
-    uint32_t vertices = 1;
-    while (vertices < wanted)
-        vertices *= 2;
+    const uint32_t vertices = NextPowerOfTwo(wanted);
     GfxBufferDesc desc;
     desc.target = GfxBufferDesc::kTargetVertex;
     desc.stride = stride;
@@ -1582,6 +1581,6 @@ void GfxDevice::ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, 
     }
 }
 
-void GfxThreadableDevice::SetShadersThreadable(const GfxStageTextureBindings*, const void*, const uint32_t*)
+void GfxThreadableDevice::SetShadersThreadable(GpuProgram*, GpuProgramParameters*, const uint8_t*)
 {
 }

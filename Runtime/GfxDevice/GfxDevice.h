@@ -22,6 +22,7 @@ struct ColorRGBAf;
 struct FastPropertyName;
 class DynamicVBO;
 class GpuProgram;
+class GpuProgramParameters;
 struct GpuProgramCreationParams;
 class ImmediateModeState;
 class ShaderPropertySheet;
@@ -44,7 +45,6 @@ struct GfxAsyncReadbackRequestDesc;
 struct GfxGPUFenceRecord;
 struct GfxInstancedBatch;
 struct GfxRenderJob;
-struct GfxStageTextureBindings;
 struct GfxTextureUpdateRecord;
 struct GPUSkinningRecord;
 struct GPUSkinPoseBuffer;
@@ -740,8 +740,9 @@ public:
     // Called with false by device creation while the main thread owns the device, and with
     // true by the render thread when it starts.
     virtual void AfterDeviceCreated(bool onRenderThread) { (void)onRenderThread; }
-    // The render-thread form of SetShadersMainThread: the values arrive gathered into a blob.
-    virtual void SetShadersThreadable(const GfxStageTextureBindings* textures, const void* parameterBlob, const uint32_t* stageFlags);
+    // The render-thread form of SetShadersMainThread: the program with its reflected parameters
+    // and the values gathered for them into a blob (GpuProgramParameters::PrepareValuesForStage).
+    virtual void SetShadersThreadable(GpuProgram* program, GpuProgramParameters* parameters, const uint8_t* preparedValues);
 
     // Puts the buffer first in the device's list of live buffers, taking it out of any list it
     // is in; nothing when it is first already.

@@ -232,10 +232,22 @@ struct GfxBufferDesc
         kTargetIndex = 1,
     };
 
+    // Bits of flags: what shaders may write (0x10 append, 0x20 counter), and 0x40 arguments read
+    // by indirect draws and dispatches.
+    enum Flags : uint32_t
+    {
+        kFlagRandomWriteMask = 0x7C,
+        kFlagAppend = 0x10,
+        kFlagCounter = 0x20,
+        kFlagIndirectArguments = 0x40,
+    };
+
     uint32_t size = 0;
     uint32_t stride = 0;
     int32_t target = kTargetVertex;
     uint32_t flags = 0;
+    uint32_t mode = 0;           // 0 static, 1 dynamic, 2 stream, 3 written by the GPU
+    uint32_t bufferID = 0;       // the compute-buffer id of a random-write buffer, 0 for none
 };
 
 // A link of a device's intrusive list of live buffers; both null while in no list.

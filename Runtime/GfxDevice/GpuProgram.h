@@ -13,6 +13,7 @@ enum GpuProgramKind : int32_t
 {
     kGpuProgramKindBase = 1,
     kGpuProgramKindMetal = 2,
+    kGpuProgramKindGLSL = 6,
 };
 
 // One shader stage program as a back end built it. Made by CreateGpuProgramForType and deleted

@@ -63,9 +63,7 @@ NullDynamicVBO::~NullDynamicVBO()
 
 NullDynamicVBO::Table& NullDynamicVBO::GetTable(const DynamicVBOChunkHandle& handle)
 {
-    if (handle.frameWord & DynamicVBOChunkHandle::kRenderThreadFrameBit)
-        return m_Tables[2];
-    return m_Tables[handle.frameWord & 1];
+    return m_Tables[GetDynamicVBOChunkTable(handle)];
 }
 
 NullDynamicVBO::Chunk* NullDynamicVBO::FindChunk(const DynamicVBOChunkHandle& handle)

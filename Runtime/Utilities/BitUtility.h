@@ -25,6 +25,15 @@ void BitSetAndNot(const uint32_t* mask, uint32_t bitCount, uint32_t* target);
 // Sets every bit of wordCount words.
 void FillWordsWithOnes(uint32_t* words, uint32_t wordCount);
 
+// The smallest power of two not below the value; 1 for 0.
+inline uint32_t NextPowerOfTwo(uint32_t value)
+{
+    uint32_t result = 1;
+    while (result < value)
+        result *= 2;
+    return result;
+}
+
 inline bool BitSetTest(const uint32_t* words, uint32_t bit)
 {
     return (words[bit >> 5] >> (bit & 31u)) & 1u;

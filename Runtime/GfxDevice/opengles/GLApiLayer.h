@@ -8,6 +8,7 @@
 class GLTranslationTables;
 struct StencilStateDesc;
 struct GLStencilStateGL;
+struct GfxTextureSamplingParams;
 
 // Context levels: 1-4 OpenGL ES 2.0, 3.0, 3.1, 3.1 AEP; 5-12 desktop OpenGL 3.2 to 4.5.
 enum GLESContextLevel : int32_t
@@ -222,6 +223,9 @@ public:
     void DeleteRenderbuffer(GLuint& renderbuffer);
     GLuint CreateSamplerObject(int32_t filter, int32_t wrapU, int32_t wrapV, int32_t wrapW, int32_t anisotropy);
     void DeleteSampler(GLuint& sampler);
+    // Sets the sampling of the texture bound to the target on the active unit. sRGBDecode: 0
+    // skips decoding, 1 decodes.
+    void ApplySamplerSettings(GLenum target, const GfxTextureSamplingParams& params, int32_t sRGBDecode);
     // Sparse storage of a bound 2D texture, its mip tail committed; false (with an error) when the
     // size is not a whole number of tiles.
     bool CreateSparseTexture(GLenum target, int32_t format, int32_t mipCount, int32_t width, int32_t height,

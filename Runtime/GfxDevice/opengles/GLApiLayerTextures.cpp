@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
@@ -263,6 +264,32 @@ GLuint GLApiLayer::CreateSamplerObject(int32_t filter, int32_t wrapU, int32_t wr
     if (anisotropy > 0 && m_Features.maxAnisotropy > 1)
         set(GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy, m_Features.maxAnisotropy));
     return sampler;
+}
+
+void GLApiLayer::ApplySamplerSettings(GLenum target, const GfxTextureSamplingParams& params, int32_t sRGBDecode)
+{
+    if (target == GL_TEXTURE_2D_MULTISAMPLE || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY)
+        return;
+    auto set = [this, target](GLenum parameter, GLint value) { CallGL<TexParameteriProc>(gl.glTexParameteri, target, parameter, value); };
+    set(GL_TEXTURE_WRAP_S, GLint(GetGLWrapMode(params.wrapU, m_Features.hasMirrorOnce)));
+    set(GL_TEXTURE_WRAP_T, GLint(GetGLWrapMode(params.wrapV, m_Features.hasMirrorOnce)));
+    if (m_Features.has3DTextures)
+        set(GL_TEXTURE_WRAP_R, GLint(GetGLWrapMode(params.wrapW, m_Features.hasMirrorOnce)));
+    set(GL_TEXTURE_MAG_FILTER, GLint(GetGLMagFilter(params.filter)));
+    set(GL_TEXTURE_MIN_FILTER, GLint(GetGLMinFilter(params.filter, params.hasMipMaps != 0)));
+    if (params.anisotropy >= 1 && m_Features.maxAnisotropy > 1)
+        set(GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(params.anisotropy, m_Features.maxAnisotropy));
+    if (IsDesktopGLLevel(m_Level))
+        CallGL<TexParameterfProc>(gl.glTexParameterf, target, GLenum(GL_TEXTURE_LOD_BIAS), params.mipBias);
+    if (m_Features.hasShadowSamplers && params.compareMode == 1)
+        set(GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    else if (m_Features.hasShadowSamplers && params.compareMode == 0)
+    {
+        set(GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        set(GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+    if (m_Features.hasSRGBDecode)
+        set(GL_TEXTURE_SRGB_DECODE_EXT, sRGBDecode == 0 ? GL_SKIP_DECODE_EXT : GL_DECODE_EXT);
 }
 
 void GLApiLayer::DeleteSampler(GLuint& sampler)

@@ -4,6 +4,7 @@
 
 // Signatures of the entry points that GLEntryPoints keeps untyped, for the back end's files that call them.
 typedef void (*TexParameteriProc)(GLenum, GLenum, GLint);
+typedef void (*TexParameterfProc)(GLenum, GLenum, GLfloat);
 typedef void (*GetTexParameterivProc)(GLenum, GLenum, GLint*);
 typedef void (*TexStorage2DProc)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
 typedef void (*TexStorage3DProc)(GLenum, GLsizei, GLenum, GLsizei, GLsizei, GLsizei);
@@ -43,6 +44,22 @@ typedef void (*CopyTexSubImage2DProc)(GLenum, GLint, GLint, GLint, GLint, GLint,
 typedef void (*ResolveMultisampleFramebufferProc)();
 typedef void (*GetInternalformativProc)(GLenum, GLenum, GLenum, GLsizei, GLint*);
 typedef void (*TexPageCommitmentProc)(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLboolean);
+
+typedef void (*GetActiveUniformProc)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*);
+typedef void (*GetActiveUniformsivProc)(GLuint, GLsizei, const GLuint*, GLenum, GLint*);
+typedef void (*GetUniformIndicesProc)(GLuint, GLsizei, const GLchar* const*, GLuint*);
+typedef void (*GetActiveUniformBlockivProc)(GLuint, GLuint, GLenum, GLint*);
+typedef void (*GetActiveUniformBlockNameProc)(GLuint, GLuint, GLsizei, GLsizei*, GLchar*);
+typedef void (*UniformBlockBindingProc)(GLuint, GLuint, GLuint);
+typedef void (*GetUniformivProc)(GLuint, GLint, GLint*);
+typedef void (*GetProgramInterfaceivProc)(GLuint, GLenum, GLenum, GLint*);
+typedef void (*GetProgramResourceNameProc)(GLuint, GLenum, GLuint, GLsizei, GLsizei*, GLchar*);
+typedef void (*GetProgramResourceivProc)(GLuint, GLenum, GLuint, GLsizei, const GLenum*, GLsizei, GLsizei*, GLint*);
+typedef void (*UniformFloatsProc)(GLint, GLsizei, const GLfloat*);
+typedef void (*UniformIntsProc)(GLint, GLsizei, const GLint*);
+typedef void (*UniformUIntsProc)(GLint, GLsizei, const GLuint*);
+typedef void (*UniformMatrixProc)(GLint, GLsizei, GLboolean, const GLfloat*);
+typedef void (*TransformFeedbackVaryingsProc)(GLuint, GLsizei, const GLchar* const*, GLenum);
 
 // Calls an entry point that is loaded, with its signature; a missing one is skipped.
 template<typename Proc, typename... Args>

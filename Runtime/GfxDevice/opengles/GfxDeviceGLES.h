@@ -21,6 +21,7 @@ class GLContextMap;
 class GLFramebufferSet;
 class GlslGpuProgramGLES;
 class GpuProgramParameters;
+struct GlslParameterTargets;
 struct RenderSurfaceGLES;
 
 // State objects of the device. Each begins with its description, so equal descriptions find the
@@ -105,6 +106,17 @@ enum
 {
     kRandomWriteTargetCountGLES = 8,
     kMemoryBarrierKindCountGLES = 13,
+    kMaxVertexStreamsGLES = 8,
+};
+
+// What the state objects may use on the context.
+struct GLStateFeaturesGLES
+{
+    bool hasMinMaxBlending = false;
+    bool hasAdvancedBlending = false;
+    bool hasCoherentAdvancedBlending = false;
+    bool hasDepthClamp = false;
+    bool hasCoverageBufferBit = false;
 };
 
 // The OpenGL ES (and desktop OpenGL core) graphics device: turns device operations into GL calls
@@ -154,12 +166,10 @@ public:
     // Matrices, textures, programs and their parameters.
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void UpdateViewProjectionMatrix() override;
     void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
-    void SetShadersThreadable(const GfxStageTextureBindings* textures, const void* parameterBlob, const uint32_t* stageFlags) override;
+    void SetShadersThreadable(GpuProgram* program, GpuProgramParameters* parameters, const uint8_t* preparedValues) override;
     bool IsShaderActive(int32_t shaderStage) override;
     void DestroySubProgram(ShaderSubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
@@ -185,11 +195,6 @@ public:
     void BeforeDrawCall() override;
     void AfterDrawCall() override;
     DynamicVBO* CreateDynamicVBO() override;
-
-    // GPU skinning through transform feedback.
-    GPUSkinPoseBuffer* AllocGPUSkinPoseBuffer() override;
-    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
-    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, GPUSkinningRecord* record) override;
 
     // The stored object equal to the given one but for its write masks, depth writes or stencil
     // write mask.
@@ -218,6 +223,11 @@ public:
     const DeviceDepthStateGLES* GetDefaultDepthState() const { return m_DefaultDepth; }
     const DeviceBlendStateGLES* GetDefaultBlendState() const { return m_DefaultBlend; }
     GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
+    // Uploads of buffer contents since the device was made: [0] vertex and other data, [1] indices.
+    struct BufferUploadCount { uint32_t count; uint64_t bytes; };
+    const BufferUploadCount& GetBufferUploads(int32_t kind) const { return m_BufferUploads[kind & 1]; }
+    // The random-write buffer registered under the id; null for 0 and unknown ids.
+    BufferGLES* FindBufferById(uint32_t bufferID) const;
 
 protected:
     GLContextMap* m_ContextMap = nullptr;                   // owned; made by Init
@@ -271,4 +281,26 @@ protected:
 private:
     // The stored object equal to the given one.
     template<class State> static const State* Intern(GLStateObjectSet<State>& set, const State& state);
+    void DetectStateFeatures();
+    // Forgets the current objects and applies the defaults of the descriptions.
+    void TakeDefaultStateObjects();
+    void SendBlendTarget(int32_t target, const DeviceBlendStateGLES& next, const DeviceBlendStateGLES* previous, bool resendAll, bool perTarget);
+    void SendColorMask(int32_t target, uint8_t mask, bool perTarget);
+    void ApplyFrontFace();
+    GlslParameterTargets ParameterTargets();
+    void UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix);
+    // Points the attributes the current program reads at the streams.
+    void BindAttributesForDraw(const VertexChannelsInfo& channels, const VertexStreamSource* streams, int32_t streamCount,
+        int32_t firstVertex, int32_t defaultStreamVertexCount);
+    void CheckGeometryTopology(int32_t topology);
+    void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount);
+    void CountBufferUpload(const BufferGLES& buffer, uint64_t bytes);
+    // Drops the buffer from the id map and the random-write targets.
+    void ForgetRandomWriteBuffer(BufferGLES& buffer);
+
+    GLStateFeaturesGLES m_StateFeatures;
+    dynamic_array<uint8_t> m_PropertyStaging{kMemGfxDevice};
+    BufferUploadCount m_BufferUploads[2] = {};
+    int32_t m_ConstantBufferCount = 0;
+    bool m_ReportedTopologyMismatch = false;
 };

@@ -89,6 +89,15 @@ private:
     bool m_RenderThread;
 };
 
+// Which of a back end's three chunk tables holds the handle's chunk: 0 and 1 the main thread's by
+// frame parity, 2 the render thread's.
+inline int32_t GetDynamicVBOChunkTable(const DynamicVBOChunkHandle& handle)
+{
+    if (handle.frameWord & DynamicVBOChunkHandle::kRenderThreadFrameBit)
+        return 2;
+    return int32_t(handle.frameWord & 1);
+}
+
 // Starts the main thread's next dynamic-geometry frame and returns its number; handles made
 // before it become stale.
 uint32_t DynamicVBOAdvanceFrame();

@@ -1,0 +1,198 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include <algorithm>
+
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/GLProcTypes.h"
+#include "Runtime/GfxDevice/opengles/GLVertexAttributes.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Logging/LogSystem.h"
+
+namespace
+{
+typedef void (*UniformMatrix4fvProc)(GLint, GLsizei, GLboolean, const GLfloat*);
+
+GlslGpuProgramGLES* AsUsableGlslProgram(GpuProgram* program)
+{
+    if (program == nullptr || program->kind != kGpuProgramKindGLSL || !program->IsSupported())
+        return nullptr;
+    return static_cast<GlslGpuProgramGLES*>(program);
+}
+}
+
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* program, GpuProgramParameters* parameters, const uint8_t* preparedValues)
+{
+    GlslGpuProgramGLES* glsl = AsUsableGlslProgram(program);
+    if (program != nullptr && program->kind == kGpuProgramKindGLSL && glsl == nullptr)
+        LogFormatted(kLogModeError, 0, __LINE__, "GLES: the shader program could not be built; its draws are skipped");
+    if (glsl != nullptr && parameters != nullptr)
+    {
+        m_CurrentProgram = glsl;
+        m_CurrentParameters = parameters;
+        m_ConstantBuffers->ClearBindings();
+        if (preparedValues != nullptr)
+            glsl->ApplyParameters(m_ApplyCounter, preparedValues, *parameters, true, ParameterTargets());
+        ++m_ApplyCounter;
+    }
+    else
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentParameters = nullptr;
+    }
+    for (int32_t slot = 0; slot < kBuiltinUniformCount; ++slot)
+    {
+        BuiltinMatrixUniformGLES& uniform = m_BuiltinUniforms[slot];
+        const BuiltinMatrixSlot* reflected = m_CurrentParameters != nullptr ? &m_CurrentParameters->builtinMatrixSlots[slot] : nullptr;
+        uniform.location = reflected != nullptr ? reflected->index : -1;
+        uniform.isVectorArray = reflected != nullptr && reflected->vectorized != 0;
+    }
+}
+
+void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr)
+        return;
+    m_PropertyStaging.resize_uninitialized(0);
+    m_CurrentParameters->PrepareValues(properties, m_PropertyStaging);
+    if (m_PropertyStaging.empty())
+        return;
+    m_CurrentProgram->ApplyParameters(m_ApplyCounter, m_PropertyStaging.data(), *m_CurrentParameters, false, ParameterTargets());
+    ++m_ApplyCounter;
+}
+
+GlslParameterTargets GfxDeviceGLES::ParameterTargets()
+{
+    GlslParameterTargets targets;
+    targets.constantBuffers = m_ConstantBuffers;
+    targets.device = this;
+    return targets;
+}
+
+bool GfxDeviceGLES::IsShaderActive(int32_t shaderStage)
+{
+    if (m_CurrentProgram == nullptr)
+        return false;
+    switch (shaderStage)
+    {
+        case 1: return m_CurrentProgram->HasStage(kGlslVertex);
+        case 2: return m_CurrentProgram->HasStage(kGlslFragment);
+        case 3: return m_CurrentProgram->HasStage(kGlslHull);
+        case 4: return m_CurrentProgram->HasStage(kGlslDomain);
+        case 5: return m_CurrentProgram->HasStage(kGlslGeometry);
+        default: return false;
+    }
+}
+
+void GfxDeviceGLES::DestroySubProgram(ShaderSubProgram* subProgram)
+{
+    (void)subProgram;
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program != nullptr && program == m_CurrentProgram)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentParameters = nullptr;
+    }
+    GfxThreadableDevice::DestroyGpuProgram(program);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    GlslGpuProgramGLES* glsl = AsUsableGlslProgram(program);
+    if (glsl != nullptr && m_Api.GetFeatures().hasObjectLabels)
+        glsl->SetDebugName(name);
+}
+
+void GfxDeviceGLES::UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix)
+{
+    const BuiltinMatrixUniformGLES& uniform = m_BuiltinUniforms[slot];
+    if (uniform.location < 0)
+        return;
+    const GlslProgramVariant* variant = m_CurrentProgram->GetCurrentVariant();
+    const GLint location = variant != nullptr ? variant->builtinLocations[slot] : uniform.location;
+    if (location < 0)
+        return;
+    if (uniform.isVectorArray)
+    {
+        if (m_Api.gl.glUniform4fv)
+            m_Api.gl.glUniform4fv(location, 4, matrix.m_Data);
+    }
+    else
+        CallGL<UniformMatrix4fvProc>(m_Api.gl.glUniformMatrix4fv, location, 1, GLboolean(0), matrix.m_Data);
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    if (m_FramebufferSet != nullptr)
+        m_FramebufferSet->BindPendingTarget(false);
+    GetWorldViewMatrix();
+    if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr)
+        return;
+    m_CurrentProgram->Use(m_ApplyCounter, *m_CurrentParameters, 0);
+
+    const Matrix4x4f* matrices = m_BuiltinParams.matrices;
+    if (m_WorldMatrixChanged)
+    {
+        UploadBuiltinMatrix(kBuiltinUniformObjectToWorld, m_WorldMatrix);
+        if (m_BuiltinUniforms[kBuiltinUniformWorldToObject].location >= 0)
+        {
+            Matrix4x4f inverse;
+            m_WorldMatrix.InvertAffine(&inverse);
+            UploadBuiltinMatrix(kBuiltinUniformWorldToObject, inverse);
+        }
+    }
+    if (m_TransformChanged != 0)
+    {
+        if (m_TransformChanged & 1)
+        {
+            UploadBuiltinMatrix(kBuiltinUniformMatrixV, matrices[kBuiltinMatrixView]);
+            UploadBuiltinMatrix(kBuiltinUniformMatrixInvV, matrices[kBuiltinMatrixInverseView]);
+        }
+        if (m_TransformChanged & 2)
+            UploadBuiltinMatrix(kBuiltinUniformProjection, matrices[kBuiltinMatrixProjection]);
+        UploadBuiltinMatrix(kBuiltinUniformMatrixVP, matrices[kBuiltinMatrixViewProjection]);
+        ClearTransformChanged();
+    }
+    m_WorldMatrixChanged = false;
+    m_ConstantBuffers->UploadAndBind(2, false);
+}
+
+void GfxDeviceGLES::AfterDrawCall()
+{
+}
+
+void GfxDeviceGLES::BindAttributesForDraw(const VertexChannelsInfo& channels, const VertexStreamSource* streams, int32_t streamCount,
+    int32_t firstVertex, int32_t defaultStreamVertexCount)
+{
+    if (m_CurrentProgram == nullptr)
+        return;
+    GLVertexStream glStreams[kMaxVertexStreamsGLES] = {};
+    const int32_t count = std::min<int32_t>(streamCount, kMaxVertexStreamsGLES);
+    for (int32_t index = 0; index < count; ++index)
+    {
+        glStreams[index].buffer = streams[index].buffer != nullptr ? static_cast<BufferGLES*>(streams[index].buffer)->GetGLName() : 0;
+        glStreams[index].stride = streams[index].stride;
+    }
+    GLVertexStream defaults = {0, 0};
+    if (defaultStreamVertexCount != 0)
+    {
+        GfxBuffer* buffer = GetDefaultVertexBuffer(0, defaultStreamVertexCount);
+        if (buffer != nullptr)
+            defaults = {static_cast<BufferGLES*>(buffer)->GetGLName(), buffer->desc.stride};
+    }
+    BindVertexAttributes(m_Api, uint32_t(m_CurrentProgram->channelMask), channels.channels, glStreams, count, firstVertex, defaults);
+}
+
+void GfxDeviceGLES::CheckGeometryTopology(int32_t topology)
+{
+    if (m_CurrentProgram == nullptr || !m_CurrentProgram->HasStage(kGlslGeometry) || m_CurrentProgram->GetGeometryInputTopology() == topology)
+        return;
+    if (m_ReportedTopologyMismatch)
+        return;
+    m_ReportedTopologyMismatch = true;
+    LogFormatted(kLogModeError, 0, __LINE__, "The given primitive topology does not match with the topology expected by the geometry shader");
+}
