@@ -23,8 +23,12 @@ GfxDeviceGLES::GfxDeviceGLES(MemLabelId label)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    BeginShutdown();
+    DestroyBuiltinParamValues();
     DeleteObjectWithLabel(m_ConstantBuffers, kMemGfxDevice);
+    ReleaseDynamicVBO();
     m_VertexDeclarations.DestroyAll();
+    EndShutdown();
 }
 
 template<class State>
