@@ -518,7 +518,10 @@ void DestroyTFSkinPose(TFSkinPose& pose)
 void SkinOnGPUTransformFeedback(GLApiLayer& layer, const GLVertexStream* streams, int32_t streamCount, TFSkinPose& pose, TFSkinOutput& output,
     int32_t vertexCount, int32_t bonesPerVertex, const ChannelInfo* skinLayout, uint32_t flags, bool runNow)
 {
-    if (pose.method != nullptr && streamCount >= 0 && streamCount <= kMaxJobStreams)
+    const bool supportedBones = bonesPerVertex == 1 || bonesPerVertex == 2 || bonesPerVertex == 4;
+    if (!supportedBones)
+        LogFormatted(kLogModeError, 0, __LINE__, "GPU skinning: %d bones per vertex are not supported", int(bonesPerVertex));
+    if (supportedBones && pose.method != nullptr && streamCount >= 0 && streamCount <= kMaxJobStreams)
     {
         const uint64_t key = ProgramKey(flags, bonesPerVertex, pose.method->GetKind(), pose.roundedBoneCount);
         ProgramCache& programs = Programs();
