@@ -45,6 +45,12 @@ struct GfxDeviceStats
     int32_t counter4 = 0;     // copied with the counters
     bool active = false;
 
+    // One chunk of dynamic geometry handed out.
+    void CountDynamicGeometry(uint64_t bytes)
+    {
+        dynamicGeometryBytes += bytes;
+        dynamicGeometryChunks += 1;
+    }
     // The memory record's initial values.
     void InitMemoryStats();
     void BeginTiming();

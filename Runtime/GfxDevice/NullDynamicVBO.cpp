@@ -91,11 +91,7 @@ void* NullDynamicVBO::Allocate(uint32_t bytes, const DynamicVBOChunkHandle& hand
     uint8_t* memory = GetTable(handle).arena.Allocate(bytes);
     (vertices ? chunk->vertices : chunk->indices) = memory;
     if (memory != nullptr)
-    {
-        GfxDeviceStats& stats = m_Device.GetFrameStats();
-        stats.dynamicGeometryBytes += bytes;
-        stats.dynamicGeometryChunks += 1;
-    }
+        m_Device.GetFrameStats().CountDynamicGeometry(bytes);
     return memory;
 }
 

@@ -143,16 +143,18 @@ void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t s
 
     if (m_Api.GetFeatures().hasBufferRangeMapping)
     {
+        // The buffer's mode decides: dynamic buffers map the range, stream buffers orphan their
+        // storage when rewritten from the start.
         const uint32_t usage = glBuffer->GetUsage();
         DataBufferGLES* storage = nullptr;
         GLbitfield access = 0;
-        if (usage == 1)
+        if (glBuffer->desc.mode == 1)
         {
             storage = glBuffer->EnsureDataBuffer(glBuffer->Primary(), glBuffer->desc.size, usage);
             storage->EnsureStorage(offset + size);
             access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
         }
-        else if (usage == 2)
+        else if (glBuffer->desc.mode == 2)
         {
             if (offset == 0 && glBuffer->Primary() != nullptr)
             {
@@ -193,7 +195,7 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
         storage = glBuffer->EnsureDataBuffer(glBuffer->Primary(), glBuffer->desc.size, glBuffer->GetUsage());
         storage->EnsureStorage(glBuffer->writeOffset + bytesWritten);
         storage->Upload(glBuffer->writeOffset, bytesWritten, glBuffer->staging.data() + glBuffer->writeOffset);
-        if (glBuffer->GetUsage() == 0)
+        if (glBuffer->desc.mode == 0)
             glBuffer->staging.clear_dealloc();
     }
     CountBufferUpload(*glBuffer, bytesWritten);
@@ -243,12 +245,12 @@ VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsInfo&
     return m_VertexDeclarations.GetVertexDecl(channels);
 }
 
-// Draws.
+// Draws. Without a usable program (none set, or one that failed to build) nothing is drawn.
 
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource* streams, int32_t streamCount,
     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
 {
-    if (declaration == nullptr || rangeCount <= 0)
+    if (declaration == nullptr || rangeCount <= 0 || m_CurrentProgram == nullptr)
         return;
     const VertexChannelsInfo& channels = static_cast<VertexDeclarationGLES*>(declaration)->GetChannels();
     const bool baseVertexDraws = m_Api.GetFeatures().hasBaseVertex;
@@ -322,7 +324,7 @@ void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStre
     int32_t topology, uint32_t argumentsBufferID, uint32_t argumentsOffset)
 {
     BufferGLES* arguments = FindBufferById(argumentsBufferID);
-    if (declaration == nullptr || arguments == nullptr)
+    if (declaration == nullptr || arguments == nullptr || m_CurrentProgram == nullptr)
         return;
     m_NextOperationBarrierMask = kIndirectDrawBarrierMask;
     BindAttributesForDraw(static_cast<VertexDeclarationGLES*>(declaration)->GetChannels(), streams, streamCount, 0, 0);
@@ -341,6 +343,8 @@ void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStre
 
 void GfxDeviceGLES::DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount)
 {
+    if (m_CurrentProgram == nullptr)
+        return;
     BeforeDrawCall();
     m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
 }
@@ -348,7 +352,7 @@ void GfxDeviceGLES::DrawNullGeometry(int32_t topology, int32_t vertexCount, int3
 void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, uint32_t argumentsBufferID, uint32_t argumentsOffset)
 {
     BufferGLES* arguments = FindBufferById(argumentsBufferID);
-    if (arguments == nullptr)
+    if (arguments == nullptr || m_CurrentProgram == nullptr)
         return;
     m_NextOperationBarrierMask = kIndirectDrawBarrierMask;
     BeforeDrawCall();
@@ -357,7 +361,7 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, uint32_t argument
 
 void GfxDeviceGLES::DrawNullGeometryIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t firstIndex)
 {
-    if (indexBuffer == nullptr)
+    if (indexBuffer == nullptr || m_CurrentProgram == nullptr)
         return;
     BeforeDrawCall();
     const int32_t indexSize = indexBuffer->desc.stride == 4 ? 4 : 2;
@@ -368,7 +372,7 @@ void GfxDeviceGLES::DrawNullGeometryIndexed(int32_t topology, GfxBuffer* indexBu
 void GfxDeviceGLES::DrawNullGeometryIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentsBufferID, uint32_t argumentsOffset)
 {
     BufferGLES* arguments = FindBufferById(argumentsBufferID);
-    if (arguments == nullptr || indexBuffer == nullptr)
+    if (arguments == nullptr || indexBuffer == nullptr || m_CurrentProgram == nullptr)
         return;
     m_NextOperationBarrierMask = kIndirectDrawBarrierMask;
     BeforeDrawCall();

@@ -3,7 +3,6 @@
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestDevice.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
-#include "Runtime/Testing/ConsoleCapture.h"
 
 namespace
 {
@@ -267,4 +266,55 @@ TEST_F(GfxDeviceGLESStateTest, ClearWritesThroughMasksThatForbidWriting)
     m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
     EXPECT_EQ(ReadPixel(1, 1), 0xFF00FFFFu);
     EXPECT_EQ(m_Device->GetCurrentDepthState()->sourceState.depthWrite, 1);
+}
+
+namespace
+{
+class GfxDeviceGLESDefaultsTest : public GfxDeviceGLESTest
+{
+};
+
+struct PluginEvent
+{
+    static inline int32_t eventId;
+    static inline void* data;
+    static void Record(int32_t id, void* value) { eventId = id; data = value; }
+};
+}
+
+TEST_F(GfxDeviceGLESDefaultsTest, OperationsTheDeviceKeepsAnswerTheBaseResults)
+{
+    RenderSurfaceGLES* color = MakeSurface(true, 8);
+    Target(color, nullptr);
+    m_Device->SetViewport(RectInt(1, 2, 3, 4));
+    EXPECT_TRUE(SameRect(m_Device->GetMonoViewport(), RectInt(1, 2, 3, 4)));
+    EXPECT_EQ(m_Device->GetActiveRenderTargetWidth(), 8);
+    EXPECT_EQ(m_Device->GetActiveRenderTargetHeight(), 8);
+    EXPECT_FALSE(m_Device->IsActiveRenderTargetBackBuffer());
+
+    // No pose buffers for skinning through the generic path.
+    EXPECT_EQ(m_Device->CreateGPUSkinPoseBuffer(), nullptr);
+    m_Device->DeleteGPUSkinPoseBuffer(nullptr);
+
+    float bias = 0.0f, slope = 0.0f;
+    m_Device->SetGlobalDepthBias(2.0f, 0.5f);
+    m_Device->GetGlobalDepthBias(&bias, &slope);
+    EXPECT_EQ(bias, 2.0f);
+    EXPECT_EQ(slope, 0.5f);
+
+    int value = 0;
+    m_Device->ExecutePluginEventAndData(PluginEvent::Record, 3, &value, 0);
+    EXPECT_EQ(PluginEvent::eventId, 3);
+    EXPECT_EQ(PluginEvent::data, &value);
+    m_Device->UpdateTextureFromPluginEvent(PluginEvent::Record, nullptr);
+    EXPECT_EQ(PluginEvent::eventId, 6);
+
+    EXPECT_FALSE(m_Device->GetSRGBWrite());
+    EXPECT_FALSE(m_Device->GetWireframe());
+    m_Device->SetShaderPropertiesShared(nullptr);
+
+    m_Console->Clear();
+    m_Device->SetShadersMainThread(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(m_Console->Contains("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
+    EXPECT_EQ(m_Device->GetCurrentProgram(), nullptr);
 }

@@ -16,19 +16,19 @@ GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int32_t mode, uint32_t m
     : m_Device(device)
     , m_Mode(mode == 2 ? 2 : 1)
 {
-    m_Vertices.minBytes = minVertexBytes;
-    m_Vertices.target = GfxBufferDesc::kTargetVertex;
-    m_Indices.minBytes = minIndexBytes;
-    m_Indices.target = GfxBufferDesc::kTargetIndex;
+    m_Streams[0].minBytes = minVertexBytes;
+    m_Streams[0].target = GfxBufferDesc::kTargetVertex;
+    m_Streams[1].minBytes = minIndexBytes;
+    m_Streams[1].target = GfxBufferDesc::kTargetIndex;
 }
 
 GenericDynamicVBO::~GenericDynamicVBO()
 {
-    for (Stream* stream : {&m_Vertices, &m_Indices})
+    for (Stream& stream : m_Streams)
     {
-        for (GfxBuffer* buffer : stream->buffers)
+        for (GfxBuffer* buffer : stream.buffers)
             m_Device.DeleteBuffer(buffer);
-        stream->buffers.clear_dealloc();
+        stream.buffers.clear_dealloc();
     }
 }
 
@@ -37,11 +37,11 @@ void GenericDynamicVBO::NewFrame(uint32_t frame)
     DynamicVBO::NewFrame(frame);
     m_Tables[frame & 1].resize_uninitialized(0);
     m_Tables[2].resize_uninitialized(0);
-    for (Stream* stream : {&m_Vertices, &m_Indices})
+    for (Stream& stream : m_Streams)
     {
         // The frame's first chunk starts again at buffer 0.
-        stream->current = -1;
-        stream->offset = 0;
+        stream.current = -1;
+        stream.offset = 0;
     }
 }
 
@@ -88,8 +88,15 @@ GfxBuffer* GenericDynamicVBO::EnsureBuffer(Stream& stream, uint32_t bytes)
     return buffer;
 }
 
-void* GenericDynamicVBO::Allocate(Stream& stream, uint32_t bytes, uint32_t stride, GfxBuffer*& buffer, uint32_t& offset)
+void* GenericDynamicVBO::AllocatePart(const DynamicVBOChunkHandle& handle, int32_t partIndex, uint32_t bytes)
 {
+    Chunk* chunk = FindChunk(handle);
+    if (chunk == nullptr)
+        return nullptr;
+    ChunkPart& part = chunk->parts[partIndex];
+    Stream& stream = m_Streams[partIndex];
+    // Mode 2 starts each chunk at a multiple of its vertex stride, indices included.
+    const uint32_t stride = chunk->info.vertexStride;
     if (m_Mode == 1 || stream.current < 0)
     {
         stream.current += 1;
@@ -106,38 +113,38 @@ void* GenericDynamicVBO::Allocate(Stream& stream, uint32_t bytes, uint32_t strid
             stream.offset = 0;
         }
     }
-    buffer = EnsureBuffer(stream, bytes);
-    offset = stream.offset;
-    if (buffer == nullptr)
+    part.buffer = EnsureBuffer(stream, bytes);
+    part.offset = stream.offset;
+    part.bytes = 0;
+    if (part.buffer == nullptr)
         return nullptr;
-    void* memory = m_Device.BeginBufferWrite(buffer, offset, bytes);
+    void* memory = m_Device.BeginBufferWrite(part.buffer, part.offset, bytes);
     if (memory != nullptr)
     {
-        GfxDeviceStats& stats = m_Device.GetFrameStats();
-        stats.dynamicGeometryBytes += bytes;
-        stats.dynamicGeometryChunks += 1;
+        part.bytes = bytes;
+        m_Device.GetFrameStats().CountDynamicGeometry(bytes);
     }
     return memory;
 }
 
 void* GenericDynamicVBO::AllocateVB(uint32_t bytes, const DynamicVBOChunkHandle& handle)
 {
-    Chunk* chunk = FindChunk(handle);
-    if (chunk == nullptr)
-        return nullptr;
-    void* memory = Allocate(m_Vertices, bytes, chunk->info.vertexStride, chunk->vertexBuffer, chunk->vertexOffset);
-    chunk->vertexBytes = memory != nullptr ? bytes : 0;
-    return memory;
+    return AllocatePart(handle, 0, bytes);
 }
 
 void* GenericDynamicVBO::AllocateIB(uint32_t bytes, const DynamicVBOChunkHandle& handle)
 {
-    Chunk* chunk = FindChunk(handle);
-    if (chunk == nullptr)
-        return nullptr;
-    void* memory = Allocate(m_Indices, bytes, chunk->info.vertexStride, chunk->indexBuffer, chunk->indexOffset);
-    chunk->indexBytes = memory != nullptr ? bytes : 0;
-    return memory;
+    return AllocatePart(handle, 1, bytes);
+}
+
+void GenericDynamicVBO::FinishPart(ChunkPart& part, Stream& stream, uint32_t bytesWritten)
+{
+    if (part.bytes == 0)
+        return;
+    bytesWritten = std::min(bytesWritten, part.bytes);
+    stream.offset = part.offset + bytesWritten;
+    m_Device.EndBufferWrite(part.buffer, bytesWritten);
+    part.bytes = 0;
 }
 
 void GenericDynamicVBO::ReleaseChunkInternal(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount)
@@ -145,20 +152,8 @@ void GenericDynamicVBO::ReleaseChunkInternal(const DynamicVBOChunkHandle& handle
     Chunk* chunk = FindChunk(handle);
     if (chunk == nullptr)
         return;
-    const uint32_t vertexBytes = std::min(vertexCount * chunk->info.vertexStride, chunk->vertexBytes);
-    const uint32_t indexBytes = std::min(indexCount * chunk->info.indexSize, chunk->indexBytes);
-    if (chunk->vertexBytes != 0)
-    {
-        m_Vertices.offset = chunk->vertexOffset + vertexBytes;
-        m_Device.EndBufferWrite(chunk->vertexBuffer, vertexBytes);
-    }
-    if (chunk->indexBytes != 0)
-    {
-        m_Indices.offset = chunk->indexOffset + indexBytes;
-        m_Device.EndBufferWrite(chunk->indexBuffer, indexBytes);
-    }
-    chunk->vertexBytes = 0;
-    chunk->indexBytes = 0;
+    FinishPart(chunk->parts[0], m_Streams[0], vertexCount * chunk->info.vertexStride);
+    FinishPart(chunk->parts[1], m_Streams[1], indexCount * chunk->info.indexSize);
 }
 
 void GenericDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount,
@@ -166,9 +161,9 @@ void GenericDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, V
 {
     (void)topology;
     const Chunk* chunk = FindChunk(handle);
-    if (chunk == nullptr || chunk->vertexBuffer == nullptr)
+    if (chunk == nullptr || chunk->parts[0].buffer == nullptr)
         return;
-    const int32_t vertexShift = vertexStride != 0 ? int32_t((chunk->vertexOffset + vertexStride - 1) / vertexStride) : 0;
+    const int32_t vertexShift = vertexStride != 0 ? int32_t((chunk->parts[0].offset + vertexStride - 1) / vertexStride) : 0;
 
     DrawBuffersRange stackRecords[kStackRanges];
     dynamic_array<DrawBuffersRange> heapRecords(kMemTempAlloc);
@@ -182,7 +177,7 @@ void GenericDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, V
     for (int32_t index = 0; index < rangeCount; ++index)
     {
         DrawBuffersRange record = ranges[index];
-        record.firstIndexByte += int32_t(chunk->indexOffset);
+        record.firstIndexByte += int32_t(chunk->parts[1].offset);
         if (chunk->info.hasIndices)
             record.baseVertex += vertexShift;
         else
@@ -192,7 +187,7 @@ void GenericDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, V
     }
 
     VertexStreamSource streams[2];
-    streams[0].buffer = chunk->vertexBuffer;
+    streams[0].buffer = chunk->parts[0].buffer;
     streams[0].stride = vertexStride;
     int32_t streamCount = 1;
     if (declaration != nullptr && declaration->streamUsed[1])
@@ -201,6 +196,6 @@ void GenericDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, V
         streams[1].stride = streams[1].buffer != nullptr ? streams[1].buffer->desc.stride : 0;
         streamCount = 2;
     }
-    GfxBuffer* indexBuffer = chunk->info.hasIndices ? chunk->indexBuffer : nullptr;
+    GfxBuffer* indexBuffer = chunk->info.hasIndices ? chunk->parts[1].buffer : nullptr;
     m_Device.DrawBuffers(indexBuffer, int32_t(chunk->info.indexSize), streams, streamCount, records, rangeCount, declaration);
 }

@@ -21,8 +21,8 @@ public:
     // buffers.
     void NewFrame(uint32_t frame) override;
 
-    size_t GetVertexBufferCount() const { return m_Vertices.buffers.size(); }
-    size_t GetIndexBufferCount() const { return m_Indices.buffers.size(); }
+    size_t GetVertexBufferCount() const { return m_Streams[0].buffers.size(); }
+    size_t GetIndexBufferCount() const { return m_Streams[1].buffers.size(); }
 
 protected:
     DynamicVBOChunkInfo* GetChunkInfo(const DynamicVBOChunkHandle& handle, bool create) override;
@@ -33,15 +33,18 @@ protected:
         uint32_t vertexStride, int32_t topology) override;
 
 private:
+    // Where one kind of a chunk's memory lives.
+    struct ChunkPart
+    {
+        GfxBuffer* buffer = nullptr;
+        uint32_t offset = 0;
+        uint32_t bytes = 0;                  // bytes of an open write, 0 when none is open
+    };
+
     struct Chunk
     {
         DynamicVBOChunkInfo info;
-        uint32_t vertexOffset = 0;
-        uint32_t indexOffset = 0;
-        GfxBuffer* vertexBuffer = nullptr;   // while a write is open, the buffer it maps
-        GfxBuffer* indexBuffer = nullptr;
-        uint32_t vertexBytes = 0;            // bytes mapped
-        uint32_t indexBytes = 0;
+        ChunkPart parts[2];                  // vertices, indices
     };
 
     // One kind of memory: its buffers and where the next write goes.
@@ -56,12 +59,13 @@ private:
     };
 
     Chunk* FindChunk(const DynamicVBOChunkHandle& handle);
-    void* Allocate(Stream& stream, uint32_t bytes, uint32_t stride, GfxBuffer*& buffer, uint32_t& offset);
+    // Write memory for one part of the handle's chunk (0 vertices, 1 indices).
+    void* AllocatePart(const DynamicVBOChunkHandle& handle, int32_t part, uint32_t bytes);
+    void FinishPart(ChunkPart& part, Stream& stream, uint32_t bytesWritten);
     GfxBuffer* EnsureBuffer(Stream& stream, uint32_t bytes);
 
     GfxDevice& m_Device;
     int32_t m_Mode;
-    Stream m_Vertices;
-    Stream m_Indices;
+    Stream m_Streams[2];                     // vertices, indices
     dynamic_array<Chunk> m_Tables[3];
 };
