@@ -1,12 +1,75 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/opengles/GLContextMap.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+// Every GL call of a draw that sets state, counted through wrapped entry points.
+struct StateCalls
+{
+    static inline GLEntryPoints real;
+    static inline int32_t count = 0;
+};
+
+void CountedUseProgram(GLuint program) { ++StateCalls::count; StateCalls::real.glUseProgram(program); }
+void CountedBindBuffer(GLenum target, GLuint buffer) { ++StateCalls::count; StateCalls::real.glBindBuffer(target, buffer); }
+void CountedBindFramebuffer(GLenum target, GLuint framebuffer) { ++StateCalls::count; StateCalls::real.glBindFramebuffer(target, framebuffer); }
+void CountedEnable(GLenum capability) { ++StateCalls::count; StateCalls::real.glEnable(capability); }
+void CountedDisable(GLenum capability) { ++StateCalls::count; StateCalls::real.glDisable(capability); }
+void CountedDepthFunc(GLenum function) { ++StateCalls::count; StateCalls::real.glDepthFunc(function); }
+void CountedColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) { ++StateCalls::count; StateCalls::real.glColorMask(r, g, b, a); }
+void CountedEnableAttrib(GLuint index) { ++StateCalls::count; StateCalls::real.glEnableVertexAttribArray(index); }
+void CountedAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* offset)
+{
+    ++StateCalls::count;
+    StateCalls::real.glVertexAttribPointer(index, size, type, normalized, stride, offset);
+}
+void CountedUniform4fv(GLint location, GLsizei count, const GLfloat* values) { ++StateCalls::count; StateCalls::real.glUniform4fv(location, count, values); }
+
+void WrapStateCalls(GLEntryPoints& gl)
+{
+    StateCalls::real = gl;
+    gl.glUseProgram = CountedUseProgram;
+    gl.glBindBuffer = CountedBindBuffer;
+    gl.glBindFramebuffer = CountedBindFramebuffer;
+    gl.glEnable = CountedEnable;
+    gl.glDisable = CountedDisable;
+    gl.glDepthFunc = CountedDepthFunc;
+    gl.glColorMask = CountedColorMask;
+    gl.glEnableVertexAttribArray = CountedEnableAttrib;
+    gl.glVertexAttribPointer = CountedAttribPointer;
+    gl.glUniform4fv = CountedUniform4fv;
+}
+
+// The engine's combined program text: positions straight through, the colour from a property.
+const char kFlatColorProgram[] =
+    "#ifdef VERTEX\n#version 300 es\n"
+    "in vec4 in_POSITION0;\n"
+    "void main() { gl_Position = in_POSITION0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\n"
+    "precision highp float;\n"
+    "uniform vec4 _Color;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = _Color; }\n"
+    "#endif\n";
+
+// The lower-left half of clip space.
+const float kTriangle[6] = {-1, -1, -1, 1, 1, -1};
+const uint32_t kRed = 0xFF0000FFu, kBlue = 0x0000FFFFu;
+}
 
 class GfxDeviceGLESFrameTest : public GfxDeviceGLESFixture
 {
@@ -133,4 +196,69 @@ TEST_F(GfxDeviceGLESFrameTest, ResolvesCheckTheirSurfaces)
     RenderSurfaceBase* withoutTexture = Color(8, 4);
     m_Device->ResolveColorSurface(color, withoutTexture);
     EXPECT_TRUE(m_Console->Contains("RenderTexture: Resolving NULL buffers."));
+}
+
+TEST_F(GfxDeviceGLESFrameTest, ATriangleRendersIntoItsTargetAndThroughAMultisampleResolve)
+{
+    dynamic_array<uint8_t> source(kMemTempAlloc);
+    source.resize_initialized(sizeof(kFlatColorProgram) - 1);
+    std::memcpy(source.data(), kFlatColorProgram, source.size());
+    GpuProgramCreationParams params;
+    std::unique_ptr<GlslGpuProgramGLES> program(static_cast<GlslGpuProgramGLES*>(CreateGpuProgramForRenderer(kGfxRendererOpenGLES3x, 4, source, params)));
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+
+    ShaderPropertySheet sheet;
+    FastPropertyName color;
+    color.Init("_Color");
+    const float red[4] = {1, 0, 0, 1};
+    sheet.SetVector(color.index, red, 0);
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    program->GetParameters()->PrepareValues(sheet, values);
+
+    GfxBufferDesc desc;
+    desc.size = sizeof(kTriangle);
+    desc.stride = 8;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    m_Device->InitializeBuffer(vertices, kTriangle, 0);
+    VertexChannelsInfo layout;
+    std::memset(&layout, 0, sizeof(layout));
+    layout.channels[0] = {0, 0, 0, 2};
+    const VertexStreamSource stream{vertices, 8, 0};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+
+    DepthStateDesc always;
+    always.depthFunc = 8;
+    auto drawTriangle = [&] {
+        m_Device->SetDepthState(m_Device->CreateDepthState(always));
+        m_Device->SetShadersThreadable(program.get(), program->GetParameters(), values.data());
+        m_Device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, m_Device->GetVertexDeclaration(layout));
+    };
+
+    RenderSurfaceBase* resolved = Color(64);
+    struct Case { int32_t samples; };
+    for (const Case c : {Case{1}, Case{4}})
+    {
+        RenderSurfaceBase* target = c.samples == 1 ? resolved : Color(64, c.samples);
+        Target(target, Depth(64, c.samples));
+        m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        drawTriangle();
+        if (c.samples > 1)
+        {
+            m_Device->ResolveColorSurface(target, resolved);
+            Target(resolved, nullptr);
+        }
+        EXPECT_EQ(Pixel(4, 4), kRed) << c.samples;
+        EXPECT_EQ(Pixel(60, 60), kBlue) << c.samples;
+    }
+
+    WrapStateCalls(m_Device->GetApi().gl);
+    drawTriangle();
+    StateCalls::count = 0;
+    drawTriangle();
+    EXPECT_EQ(StateCalls::count, 0);
+
+    m_Device->SetShadersThreadable(nullptr, nullptr, nullptr);
+    m_Device->DeleteBuffer(vertices);
 }
