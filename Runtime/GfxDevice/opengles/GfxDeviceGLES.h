@@ -283,6 +283,9 @@ public:
     void SetRandomWriteTargetBuffer(int32_t index, uint32_t computeBufferID) override;
     void ClearRandomWriteTargets() override;
     bool HasRandomWriteTargets() override { return m_RandomWriteHighestIndex != -1; }
+    // Random-write buffer contents from and to the CPU; size 0 is the whole buffer.
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override;
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size, const char* name) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
     void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include <cstring>
 #include <string>
 
 #include "Runtime/Allocator/Memory.h"
@@ -22,6 +23,7 @@ enum
     kBarrierTextureFetch = 3,
     kBarrierImageAccess = 4,
     kBarrierCommand = 5,
+    kBarrierBufferUpdate = 8,
     kBarrierShaderStorage = 12,
 };
 const GLbitfield kDrawBarrierMask = 0x3C2F;
@@ -172,6 +174,44 @@ void GfxDeviceGLES::BindRandomWriteTargets()
         else if (m_RandomWriteBuffers[index] != nullptr)
             BindRandomWriteBuffer(m_RandomWriteBuffers[index], uint32_t(index), false, true);
     }
+}
+
+// Compute buffer contents.
+
+void GfxDeviceGLES::SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset)
+{
+    BufferGLES* glBuffer = static_cast<BufferGLES*>(buffer);
+    if (glBuffer == nullptr || glBuffer->randomWrite == nullptr || data == nullptr)
+        return;
+    BufferRandomWriteGLES& record = *glBuffer->randomWrite;
+    EnsureMemoryBarrier(record.lastWriteStamp, kBarrierBufferUpdate);
+    const uint64_t bytes = size != 0 ? uint64_t(size) : glBuffer->desc.size;
+    if (offset + bytes > glBuffer->desc.size)
+        return;
+    DataBufferGLES* storage = glBuffer->Primary();
+    if (storage == nullptr)
+        storage = glBuffer->EnsureDataBuffer(glBuffer->Primary(), glBuffer->desc.size, glBuffer->GetUsage());
+    storage->Upload(offset, bytes, data);
+    record.lastWriteStamp = m_BarrierCounter;
+    if (m_LastBarrierStamps[kBarrierBufferUpdate] < record.lastWriteStamp)
+        m_PendingBarriers |= GL_BUFFER_UPDATE_BARRIER_BIT;
+}
+
+void GfxDeviceGLES::GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset)
+{
+    BufferGLES* glBuffer = static_cast<BufferGLES*>(buffer);
+    if (glBuffer == nullptr || glBuffer->randomWrite == nullptr || destination == nullptr || glBuffer->Primary() == nullptr)
+        return;
+    const uint64_t bytes = size != 0 ? uint64_t(size) : glBuffer->desc.size;
+    if (offset + bytes > glBuffer->desc.size)
+        return;
+    EnsureMemoryBarrier(glBuffer->randomWrite->lastWriteStamp, kBarrierBufferUpdate);
+    DataBufferGLES* storage = glBuffer->Primary();
+    const void* mapped = storage->Map(offset, bytes, GL_MAP_READ_BIT);
+    if (mapped == nullptr)
+        return;
+    std::memcpy(destination, mapped, bytes);
+    storage->Unmap();
 }
 
 // Compute programs and dispatches.

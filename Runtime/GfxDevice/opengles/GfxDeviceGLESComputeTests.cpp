@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -105,6 +108,15 @@ TEST_F(GfxDeviceGLESComputeTest, ADrawAfterADispatchWaitsForItsStorageWritesOnce
 
     RenderSurfaceBase* color = Color(4);
     Target(color, nullptr);
+    dynamic_array<uint8_t> source(kMemTempAlloc);
+    source.resize_initialized(sizeof(kGLESFlatColorProgram) - 1);
+    std::memcpy(source.data(), kGLESFlatColorProgram, source.size());
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES drawProgram(source, params);
+    ShaderPropertySheet noProperties;
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    drawProgram.GetParameters()->PrepareValues(noProperties, values);
+    m_Device->SetShadersThreadable(&drawProgram, drawProgram.GetParameters(), values.data());
     for (int32_t draw = 0; draw < 2; ++draw)
     {
         // The draw's program reads the buffer at binding 0.
@@ -114,14 +126,12 @@ TEST_F(GfxDeviceGLESComputeTest, ADrawAfterADispatchWaitsForItsStorageWritesOnce
     EXPECT_EQ(BarrierCalls::count, 1);
     EXPECT_NE(BarrierCalls::lastBits & GL_SHADER_STORAGE_BARRIER_BIT, 0u);
 
-    GLApiLayer& layer = m_Device->GetApi();
-    const void* mapped = layer.MapBufferRange(glBuffer->GetGLName(), 2, 0, 4, GL_MAP_READ_BIT);
-    ASSERT_NE(mapped, nullptr);
+    // Reading back waits for the dispatch's writes.
     uint32_t value = 0;
-    std::memcpy(&value, mapped, 4);
-    layer.UnmapBuffer(glBuffer->GetGLName(), 2);
+    m_Device->GetComputeBufferData(buffer, &value, 4, 0);
     EXPECT_EQ(value, 42u);
 
+    m_Device->SetShadersThreadable(nullptr, nullptr, nullptr);
     m_Device->DeleteBuffer(buffer);
     m_Device->DestroyComputeProgram(program);
     EXPECT_EQ(program, nullptr);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestDevice.h"
@@ -67,19 +68,6 @@ void WrapEntryPoints(GLEntryPoints& gl)
     gl.glFinish = CountedFinish;
 }
 
-// Positions straight through; the colour from a property.
-const char* const kFlatColorProgram =
-    "#ifdef VERTEX\n#version 300 es\n"
-    "in vec4 in_POSITION0;\n"
-    "void main() { gl_Position = in_POSITION0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n#version 300 es\n"
-    "precision highp float;\n"
-    "uniform vec4 _Color;\n"
-    "out vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
-
 dynamic_array<uint8_t> Bytes(const char* text)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -104,7 +92,7 @@ protected:
     void SetUp() override
     {
         GfxDeviceGLESTest::SetUp();
-        m_Program = std::make_unique<GlslGpuProgramGLES>(Bytes(kFlatColorProgram), m_Params);
+        m_Program = std::make_unique<GlslGpuProgramGLES>(Bytes(kGLESFlatColorProgram), m_Params);
         ASSERT_TRUE(m_Program->IsSupported());
         WrapEntryPoints(m_Device->GetApi().gl);
     }

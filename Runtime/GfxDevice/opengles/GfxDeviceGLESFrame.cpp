@@ -18,7 +18,7 @@
 namespace
 {
 // Barrier kinds (indices of the last-barrier stamps) used here.
-enum { kBarrierTextureUpdate = 7, kBarrierFramebuffer = 9 };
+enum { kBarrierPixelBuffer = 6, kBarrierTextureUpdate = 7, kBarrierFramebuffer = 9 };
 
 const uint32_t kSurfaceFlagSRGB = 0x4;
 
@@ -384,16 +384,12 @@ void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
 void GfxDeviceGLES::CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceMipCount,
     TextureID destination, int32_t destinationElement, int32_t destinationMip, int32_t destinationMipCount)
 {
-    (void)sourceMipCount;
-    (void)destinationMipCount;
+    // The whole mip level: the source's size at that level, each side at least 1.
     const GLTextureRecord* from = GetGLTextureRecord(source);
-    const GLTextureRecord* to = GetGLTextureRecord(destination);
-    if (!CheckCopyTextureFormats(from, to))
-        return;
-    const int32_t width = std::max(from->width >> sourceMip, 1);
-    const int32_t height = std::max(from->height >> sourceMip, 1);
-    m_Api.CopyTextureRegion(Region(*from, sourceElement, sourceMip, 0, 0), Region(*to, destinationElement, destinationMip, 0, 0),
-        width, height, 1, 1, 1);
+    const int32_t width = from != nullptr ? std::max(from->width >> sourceMip, 1) : 1;
+    const int32_t height = from != nullptr ? std::max(from->height >> sourceMip, 1) : 1;
+    CopyTextureRegion(source, sourceElement, sourceMip, sourceMipCount, 0, 0, width, height, destination, destinationElement,
+        destinationMip, destinationMipCount, 0, 0);
 }
 
 void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceMipCount, int32_t x,
@@ -443,6 +439,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
     {
         EnsureMemoryBarrier(texture->lastWriteStamp, kBarrierFramebuffer);
         EnsureMemoryBarrier(texture->lastWriteStamp, kBarrierTextureUpdate);
+        EnsureMemoryBarrier(texture->lastWriteStamp, kBarrierPixelBuffer);
     }
     GrabIntoSurfaceGLES(*m_FramebufferSet, *AsGLES(color), x, y, width, height);
 }

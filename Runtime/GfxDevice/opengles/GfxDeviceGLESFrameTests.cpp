@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/opengles/GLContextMap.h"
+#include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
@@ -52,19 +53,6 @@ void WrapStateCalls(GLEntryPoints& gl)
     gl.glVertexAttribPointer = CountedAttribPointer;
     gl.glUniform4fv = CountedUniform4fv;
 }
-
-// The engine's combined program text: positions straight through, the colour from a property.
-const char kFlatColorProgram[] =
-    "#ifdef VERTEX\n#version 300 es\n"
-    "in vec4 in_POSITION0;\n"
-    "void main() { gl_Position = in_POSITION0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n#version 300 es\n"
-    "precision highp float;\n"
-    "uniform vec4 _Color;\n"
-    "out vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
 
 // The lower-left half of clip space.
 const float kTriangle[6] = {-1, -1, -1, 1, 1, -1};
@@ -201,8 +189,8 @@ TEST_F(GfxDeviceGLESFrameTest, ResolvesCheckTheirSurfaces)
 TEST_F(GfxDeviceGLESFrameTest, ATriangleRendersIntoItsTargetAndThroughAMultisampleResolve)
 {
     dynamic_array<uint8_t> source(kMemTempAlloc);
-    source.resize_initialized(sizeof(kFlatColorProgram) - 1);
-    std::memcpy(source.data(), kFlatColorProgram, source.size());
+    source.resize_initialized(sizeof(kGLESFlatColorProgram) - 1);
+    std::memcpy(source.data(), kGLESFlatColorProgram, source.size());
     GpuProgramCreationParams params;
     std::unique_ptr<GlslGpuProgramGLES> program(static_cast<GlslGpuProgramGLES*>(CreateGpuProgramForRenderer(kGfxRendererOpenGLES3x, 4, source, params)));
     ASSERT_NE(program, nullptr);
