@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
-#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -108,15 +104,10 @@ TEST_F(GfxDeviceGLESComputeTest, ADrawAfterADispatchWaitsForItsStorageWritesOnce
 
     RenderSurfaceBase* color = Color(4);
     Target(color, nullptr);
-    dynamic_array<uint8_t> source(kMemTempAlloc);
-    source.resize_initialized(sizeof(kGLESFlatColorProgram) - 1);
-    std::memcpy(source.data(), kGLESFlatColorProgram, source.size());
     GpuProgramCreationParams params;
-    GlslGpuProgramGLES drawProgram(source, params);
-    ShaderPropertySheet noProperties;
-    dynamic_array<uint8_t> values(kMemTempAlloc);
-    drawProgram.GetParameters()->PrepareValues(noProperties, values);
-    m_Device->SetShadersThreadable(&drawProgram, drawProgram.GetParameters(), values.data());
+    GlslGpuProgramGLES drawProgram(GLESProgramBytes(kGLESFlatColorProgram), params);
+    const float black[4] = {0, 0, 0, 1};
+    UseGLESProgramWithColor(*m_Device, drawProgram, black);
     for (int32_t draw = 0; draw < 2; ++draw)
     {
         // The draw's program reads the buffer at binding 0.

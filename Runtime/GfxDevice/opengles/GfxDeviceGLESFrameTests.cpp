@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/opengles/GLContextMap.h"
 #include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
@@ -9,11 +10,7 @@
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
-#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -188,21 +185,12 @@ TEST_F(GfxDeviceGLESFrameTest, ResolvesCheckTheirSurfaces)
 
 TEST_F(GfxDeviceGLESFrameTest, ATriangleRendersIntoItsTargetAndThroughAMultisampleResolve)
 {
-    dynamic_array<uint8_t> source(kMemTempAlloc);
-    source.resize_initialized(sizeof(kGLESFlatColorProgram) - 1);
-    std::memcpy(source.data(), kGLESFlatColorProgram, source.size());
     GpuProgramCreationParams params;
-    std::unique_ptr<GlslGpuProgramGLES> program(static_cast<GlslGpuProgramGLES*>(CreateGpuProgramForRenderer(kGfxRendererOpenGLES3x, 4, source, params)));
+    std::unique_ptr<GlslGpuProgramGLES> program(static_cast<GlslGpuProgramGLES*>(
+        CreateGpuProgramForRenderer(kGfxRendererOpenGLES3x, 4, GLESProgramBytes(kGLESFlatColorProgram), params)));
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(program->IsSupported());
-
-    ShaderPropertySheet sheet;
-    FastPropertyName color;
-    color.Init("_Color");
     const float red[4] = {1, 0, 0, 1};
-    sheet.SetVector(color.index, red, 0);
-    dynamic_array<uint8_t> values(kMemTempAlloc);
-    program->GetParameters()->PrepareValues(sheet, values);
 
     GfxBufferDesc desc;
     desc.size = sizeof(kTriangle);
@@ -220,7 +208,7 @@ TEST_F(GfxDeviceGLESFrameTest, ATriangleRendersIntoItsTargetAndThroughAMultisamp
     always.depthFunc = 8;
     auto drawTriangle = [&] {
         m_Device->SetDepthState(m_Device->CreateDepthState(always));
-        m_Device->SetShadersThreadable(program.get(), program->GetParameters(), values.data());
+        UseGLESProgramWithColor(*m_Device, *program, red);
         m_Device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, m_Device->GetVertexDeclaration(layout));
     };
 
