@@ -288,6 +288,11 @@ public:
     void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override;
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size, const char* name) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // Kernel constant buffers; the handles carry compute-buffer ids (null without compute).
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferHandle* out) override;
+    void DestroyComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers) override;
+    void UpdateComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers, uint32_t dirtyMask, const void* data,
+        const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
     void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle& program, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
     // Issues the kind's barrier when something was written (stamp) after its last one.

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferPoolGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
 #include "Runtime/GfxDevice/opengles/GLShaderOperations.h"
@@ -212,6 +213,74 @@ void GfxDeviceGLES::GetComputeBufferData(GfxBuffer* buffer, void* destination, s
         return;
     std::memcpy(destination, mapped, bytes);
     storage->Unmap();
+}
+
+// Kernel constant buffers: pooled uniform buffers under compute-buffer ids, handed out as handles.
+
+namespace
+{
+const uint32_t kKernelConstantBufferUsage = 8;
+
+uint32_t KernelBufferId(ComputeBufferHandle handle)
+{
+    return uint32_t(reinterpret_cast<uintptr_t>(handle));
+}
+}
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferHandle* out)
+{
+    if (out == nullptr)
+        return;
+    for (int32_t index = 0; index < count; ++index)
+    {
+        out[index] = nullptr;
+        if (!m_Api.GetFeatures().hasCompute || sizes == nullptr)
+            continue;
+        const uint32_t id = CreateComputeBufferID();
+        m_KernelConstantBuffers[id] = DataBufferPoolGLES::Get().Acquire(sizes[index], kKernelConstantBufferUsage, false);
+        out[index] = reinterpret_cast<ComputeBufferHandle>(uintptr_t(id));
+    }
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers)
+{
+    if (buffers == nullptr)
+        return;
+    for (int32_t index = 0; index < count; ++index)
+    {
+        auto found = m_KernelConstantBuffers.find(KernelBufferId(buffers[index]));
+        if (found == m_KernelConstantBuffers.end())
+            continue;
+        found->second->Release();
+        m_KernelConstantBuffers.erase(found);
+        buffers[index] = nullptr;
+    }
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers, uint32_t dirtyMask, const void* data,
+    const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints)
+{
+    if (buffers == nullptr || sizes == nullptr || offsets == nullptr || bindPoints == nullptr)
+        return;
+    for (int32_t index = 0; index < count && index < 32; ++index)
+    {
+        auto found = m_KernelConstantBuffers.find(KernelBufferId(buffers[index]));
+        if (bindPoints[index] < 0 || found == m_KernelConstantBuffers.end())
+            continue;
+        DataBufferGLES*& buffer = found->second;
+        if ((dirtyMask & (1u << index)) != 0 && data != nullptr)
+        {
+            // A buffer the GPU may still read is replaced, not waited on.
+            if (buffer->IsInFlight())
+            {
+                buffer->Release();
+                buffer = DataBufferPoolGLES::Get().Acquire(sizes[index], kKernelConstantBufferUsage, false);
+            }
+            buffer->Upload(0, sizes[index], static_cast<const uint8_t*>(data) + offsets[index]);
+        }
+        m_Api.BindBufferBase(0, uint32_t(bindPoints[index]), buffer->GetBuffer());
+        buffer->MarkUsed();
+    }
 }
 
 // Compute programs and dispatches.

@@ -133,3 +133,30 @@ TEST_F(GfxDeviceGLESComputeTest, AComputeProgramThatFailsToCompileIsNull)
     const char broken[] = "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() { undefined(); }\n";
     EXPECT_EQ(m_Device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(broken), sizeof(broken) - 1, "broken"), nullptr);
 }
+
+TEST_F(GfxDeviceGLESComputeTest, KernelConstantBuffersUploadWhenDirtyAndBindAtTheirPoints)
+{
+    const uint32_t sizes[2] = {16, 32};
+    ComputeBufferHandle buffers[2] = {};
+    m_Device->CreateComputeConstantBuffers(2, sizes, buffers);
+    ASSERT_NE(buffers[0], nullptr);
+    ASSERT_NE(buffers[1], nullptr);
+    EXPECT_NE(buffers[0], buffers[1]);
+
+    float data[12] = {};
+    data[0] = 1.5f;
+    data[4] = 2.5f;
+    const uint32_t offsets[2] = {0, 16};
+    const int32_t bindPoints[2] = {3, -1};
+    m_Device->UpdateComputeConstantBuffers(2, buffers, 0x3, data, sizes, offsets, bindPoints);
+    GLApiLayer& layer = m_Device->GetApi();
+    const GLuint bound = layer.GetBoundIndexedBuffer(0, 3);
+    EXPECT_NE(bound, 0u);
+    EXPECT_EQ(layer.GetBoundIndexedBuffer(0, 0), 0u);
+
+    m_Device->DestroyComputeConstantBuffers(2, buffers);
+    EXPECT_EQ(buffers[0], nullptr);
+    EXPECT_EQ(buffers[1], nullptr);
+    // Unknown handles are skipped.
+    m_Device->UpdateComputeConstantBuffers(2, buffers, 0x3, data, sizes, offsets, bindPoints);
+}
