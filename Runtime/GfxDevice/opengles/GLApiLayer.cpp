@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLCapsDetection.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
@@ -148,10 +149,7 @@ void GLApiLayer::Init(int32_t& level)
 
 void* GLApiLayer::QueryCurrentNativeContext() const
 {
-    typedef void* (*GetCurrentContextProc)();
-    static const GetCurrentContextProc getCurrent = reinterpret_cast<GetCurrentContextProc>(LookUpGLEntryPoint("eglGetCurrentContext"));
-    void* context = getCurrent != nullptr ? getCurrent() : nullptr;
-    return context != nullptr ? context : kGLNoContext;
+    return GetCurrentGLContextEntry();
 }
 
 bool GLApiLayer::SetCurrentContext(void* context)

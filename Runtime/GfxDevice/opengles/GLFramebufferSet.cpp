@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -118,32 +119,59 @@ bool GLFramebufferKey::operator<(const GLFramebufferKey& other) const
 
 GLFramebufferFeatures DetectGLFramebufferFeatures(GLApiLayer& layer)
 {
+    // The capabilities decide what the context offers; an entry point the driver lacks still
+    // leaves its feature off, so nothing here calls a null pointer.
     const GLEntryPoints& gl = layer.gl;
-    const int32_t level = layer.GetLevel();
-    const bool es3 = level >= 2;
-    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCapsGLES& gles = caps.gles;
 
     GLFramebufferFeatures features;
-    features.hasMultipleDrawBuffers = es3 && gl.glDrawBuffers != nullptr;
-    features.hasInvalidate = es3 && gl.glInvalidateFramebuffer != nullptr;
-    features.hasBlit = es3 && gl.glBlitFramebuffer != nullptr && gl.glReadBuffer != nullptr;
-    features.hasMipRendering = es3;
-    features.hasMultiview = gl.glFramebufferTextureMultiviewOVR != nullptr && layer.HasGLExtension("GL_OVR_multiview");
-    features.hasMultiviewMSAA = gl.glFramebufferTextureMultisampleMultiviewOVR != nullptr
-        && layer.HasGLExtension("GL_OVR_multiview_multisampled_render_to_texture");
+    features.hasMultipleDrawBuffers = gles.Has(kGLESMultipleDrawBuffers) && gl.glDrawBuffers != nullptr;
+    features.hasInvalidate = gles.Has(kGLESFramebufferInvalidate) && gl.glInvalidateFramebuffer != nullptr;
+    features.hasBlit = gles.Has(kGLESFramebufferBlit) && gl.glBlitFramebuffer != nullptr && gl.glReadBuffer != nullptr;
+    features.hasMipRendering = gles.Has(kGLESFramebufferMipRendering);
+    features.hasMultiview = gles.Has(kGLESMultiview) && gl.glFramebufferTextureMultiviewOVR != nullptr;
+    features.hasMultiviewMSAA = caps.hasMultiviewWithMSAA && gl.glFramebufferTextureMultisampleMultiviewOVR != nullptr;
     features.hasMultisampledRenderTargets = layer.GetFeatures().hasMultisampledRenderTargets;
-    features.hasMultisampledRenderToTexture = gl.glFramebufferTexture2DMultisample != nullptr
-        && layer.HasGLExtension("GL_EXT_multisampled_render_to_texture");
-    features.hasPackedDepthStencil = es3 || layer.HasGLExtension("GL_OES_packed_depth_stencil");
-    features.resolvesAndScalesInOneBlit = layer.HasGLExtension("GL_EXT_framebuffer_multisample_blit_scaled");
-    features.desktopWithoutES2Compatibility = IsDesktopGLLevel(level) && !layer.HasGLExtension("GL_ARB_ES2_compatibility");
+    features.hasMultisampledRenderToTexture = caps.hasMultisampledRenderToTexture && gl.glFramebufferTexture2DMultisample != nullptr;
+    features.hasPackedDepthStencil = gles.Has(kGLESPackedDepthStencil);
+    features.resolvesAndScalesInOneBlit = gles.Has(kGLESScaledMultisampleBlit);
+    features.desktopWithoutES2Compatibility = gles.Has(kGLESDesktopWithoutES2Compatibility);
+    features.adrenoWithoutDepthCubeMaps = gles.Has(kGLESNoDepthCubeMapsOnAdreno);
     features.powerVROrMali = gles.powerVROrMali != 0;
     features.invalidateUnlessPowerVROrMali = gles.invalidateUnlessPowerVROrMali != 0;
     features.attachTarget = gles.framebufferReadTarget != 0 ? GLenum(gles.framebufferReadTarget) : layer.GetTranslation().GetFramebufferTarget(0);
-    features.maxSamples = gles.maxSamples > 0 ? gles.maxSamples : (es3 ? layer.GetInteger(GL_MAX_SAMPLES) : 1);
-    if (features.maxSamples < 1)
-        features.maxSamples = 1;
+    features.maxSamples = gles.maxSamples > 0 ? gles.maxSamples : 1;
     return features;
+}
+
+void QueueMipGeneration(GLMipGenerationQueue& queue, const GLRenderTargetSet& set)
+{
+    const uint32_t wanted = kSurfaceGLESGenerateMips | kSurfaceGLESMipmapped;
+    for (uint32_t index = 0; index < set.colorCount && index < kMaxColorRenderTargets; ++index)
+    {
+        RenderSurfaceGLES* surface = set.color[index];
+        if (surface == nullptr || (surface->flags & wanted) != wanted)
+            continue;
+        if (std::find(queue.begin(), queue.end(), surface) == queue.end())
+            queue.push_back(surface);
+    }
+}
+
+void FlushPendingMipGeneration(GLApiLayer& layer, GLMipGenerationQueue& queue)
+{
+    for (RenderSurfaceGLES* surface : queue)
+    {
+        const GLTextureRecord* texture = GetGLTextureRecord(surface->textureID);
+        if (texture != nullptr && texture->name != 0)
+            layer.GenerateMipmaps(texture->name, texture->target);
+    }
+    queue.clear();
+}
+
+void RemoveFromMipGeneration(GLMipGenerationQueue& queue, const RenderSurfaceGLES* surface)
+{
+    queue.erase(std::remove(queue.begin(), queue.end(), surface), queue.end());
 }
 
 void BlitFramebuffer(GLApiLayer& layer, const GLFramebufferFeatures& features, GLContextObject source, int32_t readBuffer,
@@ -579,6 +607,11 @@ void GLFramebufferSet::BindPendingTarget(bool skipLoadHandling)
     }
     const bool depthNotNeeded = m_Pending.depth != nullptr && m_AttachmentActions[8] == kGfxLoadActionDontCare;
 
+    if (m_MipGenerationQueue != nullptr)
+    {
+        FlushPendingMipGeneration(*m_Layer, *m_MipGenerationQueue);
+        QueueMipGeneration(*m_MipGenerationQueue, m_Pending);
+    }
     BindCurrent(1);
     for (int32_t index = 0; index < kMaxColorRenderTargets; ++index)
         m_AttachmentActions[9 + index] = m_Current.colorStoreActions[index];

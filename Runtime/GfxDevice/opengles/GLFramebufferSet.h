@@ -70,6 +70,15 @@ struct GLFramebufferFeatures
 };
 GLFramebufferFeatures DetectGLFramebufferFeatures(GLApiLayer& layer);
 
+// Render surfaces whose mipmaps are regenerated once rendering into them is over.
+typedef dynamic_array<RenderSurfaceGLES*> GLMipGenerationQueue;
+// Queues the colour surfaces of the set that ask for mip regeneration (flags 0x80 and 0x2), each once.
+void QueueMipGeneration(GLMipGenerationQueue& queue, const GLRenderTargetSet& set);
+// Generates the mipmaps of every queued surface's texture and empties the queue.
+void FlushPendingMipGeneration(GLApiLayer& layer, GLMipGenerationQueue& queue);
+// Removes every occurrence of the surface.
+void RemoveFromMipGeneration(GLMipGenerationQueue& queue, const RenderSurfaceGLES* surface);
+
 // Copies a rectangle between framebuffers, resolving multisampled sources; through the
 // intermediate framebuffer when a multisampled source must also be scaled and the context cannot
 // do both in one blit. readBuffer: 0 none, 1 keep, 2 back, 3-10 colour attachments 0-7. mask: 0
@@ -118,7 +127,11 @@ public:
 
     // Makes the set pending; it is bound by the first draw, clear or read (BindPendingTarget).
     void SetRenderTargets(const GLRenderTargetSet& set);
+    // Binds the pending target; the surfaces queued for mip generation (rendered into by the
+    // previous target) get their mipmaps first, and the new target's are queued.
     void BindPendingTarget(bool skipLoadHandling);
+    // The device's queue; null leaves mipmaps alone.
+    void SetMipGenerationQueue(GLMipGenerationQueue* queue) { m_MipGenerationQueue = queue; }
     // which: 0 the default target, 1 the pending one.
     void BindCurrent(int32_t which);
     const GLRenderTargetSet& GetCurrentTargets() const { return m_Current; }
@@ -188,4 +201,5 @@ private:
     dynamic_array<uint32_t> m_PendingRenderbufferRemovals{kMemDynamicArray};
     GLContextObject m_ResolveFramebuffer;
     GLFramebufferFeatures m_Features;
+    GLMipGenerationQueue* m_MipGenerationQueue = nullptr;  // the device's; not owned
 };

@@ -60,6 +60,9 @@ typedef void (*UniformIntsProc)(GLint, GLsizei, const GLint*);
 typedef void (*UniformUIntsProc)(GLint, GLsizei, const GLuint*);
 typedef void (*UniformMatrixProc)(GLint, GLsizei, GLboolean, const GLfloat*);
 typedef void (*TransformFeedbackVaryingsProc)(GLuint, GLsizei, const GLchar* const*, GLenum);
+typedef void (*MemoryBarrierProc)(GLbitfield);
+typedef void (*BindImageTextureProc)(GLuint, GLuint, GLint, GLboolean, GLint, GLenum, GLenum);
+typedef void (*TextureViewProc)(GLuint, GLenum, GLuint, GLenum, GLuint, GLuint, GLuint, GLuint);
 
 // Calls an entry point that is loaded, with its signature; a missing one is skipped.
 template<typename Proc, typename... Args>

@@ -21,6 +21,15 @@ void GLStateCache::Reset()
     m_UnitsInUse = 0;
 }
 
+void GLStateCache::ForgetTexture(GLuint texture)
+{
+    for (Unit& unit : m_Units)
+    {
+        if (unit.texture == texture)
+            unit = {kGLUnknown, kGLUnknown, 0};
+    }
+}
+
 void GLStateCache::DestroySamplers()
 {
     for (GLuint& sampler : m_Samplers)

@@ -25,6 +25,8 @@ public:
     // Binds the texture with its sampling state to the unit; a unit past the device's count is
     // refused with an error.
     void SetTexture(GLuint texture, GLenum target, int32_t unit, uint32_t samplerState);
+    // Forgets the units that hold the texture, so the next bind there is sent.
+    void ForgetTexture(GLuint texture);
     // Forgets every unit record; sampler objects are kept.
     void Reset();
     // Deletes the sampler objects.

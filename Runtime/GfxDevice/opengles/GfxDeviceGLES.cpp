@@ -23,12 +23,14 @@ GfxDeviceGLES::GfxDeviceGLES(MemLabelId label)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    BeginShutdown();
     // Everything that frees buffers through this device's operations goes while they exist.
     DestroyBuiltinParamValues();
     DeleteObjectWithLabel(m_ConstantBuffers, kMemGfxDevice);
     m_ConstantBuffers = nullptr;
     ReleaseDynamicVBO();
     m_VertexDeclarations.DestroyAll();
+    EndShutdown();
 }
 
 template<class State>

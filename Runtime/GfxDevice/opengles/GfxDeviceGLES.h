@@ -19,6 +19,8 @@ class ConstantBuffersGLES;
 class DataBufferGLES;
 class GLContextMap;
 class GLFramebufferSet;
+struct GLTextureRecord;
+class ImageReference;
 class GlslGpuProgramGLES;
 class GpuProgramParameters;
 struct GlslParameterTargets;
@@ -212,6 +214,106 @@ public:
     void DrawBuffersImpl(GfxBuffer* indexBuffer, int32_t indexSize, const DrawBuffersRange* ranges, int32_t rangeCount,
         const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, int32_t instanceCount);
 
+    // Creation, native contexts and thread ownership.
+    bool Init(int32_t level);
+    // Makes a native context current for the device (1: the master context).
+    void SetActiveContext(void* context) override;
+    bool HandleInvalidState() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    GLContextMap* GetContextMap() { return m_ContextMap; }
+
+    // Render surfaces, render targets, textures, read-back and frame control.
+    int32_t GetRenderSurfaceRecordSize(bool color) override;
+    void EnsureResolveTextureID(RenderSurfaceBase* surface) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previous) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
+    int32_t GetActiveRenderTargetCount() override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width, int32_t height,
+        int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t storeValue) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mip, int32_t x, int32_t y,
+        int32_t width, int32_t height, int32_t format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceDataSize, int32_t faceSize,
+        int32_t format, int32_t mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t depth,
+        int32_t format, int32_t mipCount, uint32_t flags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t height,
+        int32_t elementCount, int32_t format, int32_t mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t cubeCount,
+        int32_t format, int32_t mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID texture) override;
+    void GenerateRenderSurfaceMips(RenderSurfaceBase* surface) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceMipCount,
+        TextureID destination, int32_t destinationElement, int32_t destinationMip, int32_t destinationMipCount) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceMipCount, int32_t x, int32_t y,
+        int32_t width, int32_t height, TextureID destination, int32_t destinationElement, int32_t destinationMip,
+        int32_t destinationMipCount, int32_t destinationX, int32_t destinationY) override;
+    bool ReadScreenPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
+    bool ReadPixels(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX, int32_t destinationY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    bool IsReadyForFrame() override { return true; }
+    bool IsValidState() override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    void FlushCommands() override;
+    void FinishRendering() override;
+    // The stored record of the id, or a new empty one stored under it; null for id 0 and for an
+    // id out of range, which is reported by both the look-up and the store.
+    GLTextureRecord* GetOrCreateTextureRecord(TextureID texture);
+    // Mipmaps regenerated after rendering into a surface (flags 0x80 and 0x2).
+    void FlushPendingMipGeneration();
+    void RemoveFromMipGeneration(RenderSurfaceBase* surface);
+    int32_t GetPendingMipGenerationCount() const { return int32_t(m_PendingMipGeneration.size()); }
+
+    // Compute, random-write targets and memory barriers.
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, uint32_t computeBufferID) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() override { return m_RandomWriteHighestIndex != -1; }
+    // Random-write buffer contents from and to the CPU; size 0 is the whole buffer.
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // Kernel constant buffers; the handles carry compute-buffer ids (null without compute).
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferHandle* out) override;
+    void DestroyComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers) override;
+    void UpdateComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers, uint32_t dirtyMask, const void* data,
+        const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
+    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    // Issues the kind's barrier when something was written (stamp) after its last one.
+    void EnsureMemoryBarrier(uint64_t stamp, int32_t kind);
+    // Issues the pending barriers the next operation depends on, in one call; before every draw
+    // and dispatch.
+    void FlushPendingBarriers();
+    void SetNextOperationBarrierMask(GLbitfield mask) { m_NextOperationBarrierMask = mask; }
+    void AddPendingBarriers(GLbitfield bits) { m_PendingBarriers |= bits; }
+    // Binds the texture on the image unit for writing; an sRGB texture through its linear view.
+    void BindImageTexture(TextureID texture, int32_t unit);
+    // Binds a buffer shaders read or write at the storage binding; willWrite stamps it as written
+    // by the coming operation.
+    void BindRandomWriteBuffer(BufferGLES* buffer, uint32_t binding, bool markUsed, bool willWrite);
+    // Binds every random-write target up to the highest index; before each draw and dispatch.
+    void BindRandomWriteTargets();
+    GLbitfield GetPendingBarriers() const { return m_PendingBarriers; }
+    uint64_t GetBarrierCounter() const { return m_BarrierCounter; }
+    uint64_t GetLastBarrierStamp(int32_t kind) const { return m_LastBarrierStamps[kind]; }
+    int32_t GetRandomWriteHighestIndex() const { return m_RandomWriteHighestIndex; }
+
     GLApiLayer& GetApi() { return m_Api; }
     GLStateCache& GetTextureUnits() { return m_TextureUnits; }
     // The framebuffers of the current context; null before a context is made current.
@@ -278,7 +380,11 @@ protected:
     uint32_t m_ApplyCounter = 0;                            // passed to the program on each apply
     BuiltinMatrixUniformGLES m_BuiltinUniforms[kBuiltinUniformCount];
 
+    int32_t m_ContextLevel = 0;                             // the level in force after detection
+
 private:
+    void BeginShutdown();
+    void EndShutdown();
     // The stored object equal to the given one.
     template<class State> static const State* Intern(GLStateObjectSet<State>& set, const State& state);
     void DetectStateFeatures();
@@ -304,3 +410,11 @@ private:
     int32_t m_ConstantBufferCount = 0;
     bool m_ReportedTopologyMismatch = false;
 };
+
+// The device for a renderer code (8, 11, 17), or null.
+GfxDevice* CreateGfxDeviceGLES(int32_t renderer);
+// The context level a renderer code asks for; renderer 11 follows the shell's API code.
+int32_t ChooseGLESContextLevel(int32_t renderer, int32_t shellAPI);
+// The level requested of the device that exists, and its state cache; set by Init.
+int32_t GetCurrentGLESContextLevel();
+GLStateCache* GetCurrentGLStateCache();

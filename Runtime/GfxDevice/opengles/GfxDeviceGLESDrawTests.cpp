@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestDevice.h"
@@ -67,27 +68,6 @@ void WrapEntryPoints(GLEntryPoints& gl)
     gl.glFinish = CountedFinish;
 }
 
-// Positions straight through; the colour from a property.
-const char* const kFlatColorProgram =
-    "#ifdef VERTEX\n#version 300 es\n"
-    "in vec4 in_POSITION0;\n"
-    "void main() { gl_Position = in_POSITION0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n#version 300 es\n"
-    "precision highp float;\n"
-    "uniform vec4 _Color;\n"
-    "out vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
-
-dynamic_array<uint8_t> Bytes(const char* text)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.resize_initialized(std::strlen(text));
-    std::memcpy(bytes.data(), text, bytes.size());
-    return bytes;
-}
-
 VertexChannelsInfo PositionLayout()
 {
     VertexChannelsInfo layout;
@@ -104,7 +84,7 @@ protected:
     void SetUp() override
     {
         GfxDeviceGLESTest::SetUp();
-        m_Program = std::make_unique<GlslGpuProgramGLES>(Bytes(kFlatColorProgram), m_Params);
+        m_Program = std::make_unique<GlslGpuProgramGLES>(GLESProgramBytes(kGLESFlatColorProgram), m_Params);
         ASSERT_TRUE(m_Program->IsSupported());
         WrapEntryPoints(m_Device->GetApi().gl);
     }
@@ -121,14 +101,8 @@ protected:
     // The red program, its colour from a property sheet.
     void UseRedProgram()
     {
-        ShaderPropertySheet sheet;
-        FastPropertyName color;
-        color.Init("_Color");
         const float red[4] = {1, 0, 0, 1};
-        sheet.SetVector(color.index, red, 0);
-        dynamic_array<uint8_t> blob(kMemTempAlloc);
-        m_Program->GetParameters()->PrepareValues(sheet, blob);
-        m_Device->SetShadersThreadable(m_Program.get(), m_Program->GetParameters(), blob.data());
+        UseGLESProgramWithColor(*m_Device, *m_Program, red);
     }
 
     GfxBuffer* MakeBuffer(int32_t target, const void* data, uint32_t size, uint32_t mode = 0)
@@ -242,7 +216,7 @@ TEST_F(GfxDeviceGLESDrawTest, DrawsWithoutLayoutArgumentsOrProgramIssueNothing)
 
     // A program that failed to build leaves the draws skipped.
     GpuProgramCreationParams params;
-    GlslGpuProgramGLES broken(Bytes("#ifdef VERTEX\nvoid main() { gl_Position = nothing; }\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n"), params);
+    GlslGpuProgramGLES broken(GLESProgramBytes("#ifdef VERTEX\nvoid main() { gl_Position = nothing; }\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n"), params);
     ASSERT_FALSE(broken.IsSupported());
     m_Device->SetShadersThreadable(&broken, params.parameters, nullptr);
     m_Device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, layout);

@@ -129,6 +129,8 @@ void GfxDeviceGLES::BeforeDrawCall()
 {
     if (m_FramebufferSet != nullptr)
         m_FramebufferSet->BindPendingTarget(false);
+    BindRandomWriteTargets();
+    FlushPendingBarriers();
     GetWorldViewMatrix();
     if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr)
         return;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class EAGLContext;
+
+// The OpenGL ES hooks of the platform layer that the OpenGL ES device calls: the main display's
+// context, the blit program kept for presenting, and the frame statistics handed to the app
+// controller when a frame is presented. The device's owner thread only.
+
+// The frame statistics the app controller receives with each present.
+struct VorelFrameStats
+{
+    uint32_t drawCalls;
+    uint32_t batches;
+    uint64_t triangles;
+    uint64_t vertices;
+};
+
+// The shell's main display context; without one (no display), InitGLESPlatform makes an
+// OpenGL ES 3 context of its own.
+void SetMainGLESContext(std::shared_ptr<EAGLContext> context);
+std::shared_ptr<EAGLContext> GetMainGLESContext();
+
+// Starts OpenGL ES rendering: takes the main display's context (or makes one without a display),
+// makes it current on the calling thread and clears the present blit program record. False when
+// no context can be had.
+bool InitGLESPlatform();
+// Makes the main context current on the calling thread; true.
+bool MakeMainGLContextCurrent();
+// Destroys the blit program kept for presenting, on the current context.
+void ReleaseGLESBlitProgram();
+// The calling thread's current native GL context, or the no-context marker 0xDEADDEADDEADDEAD.
+void* GetCurrentGLContextEntry();
+
+// Hands the statistics of the presented frame to the app controller's receiver, if any.
+typedef void (*PresentFrameStatsReceiver)(const VorelFrameStats& stats);
+void SetPresentFrameStatsReceiver(PresentFrameStatsReceiver receiver);
+void NotifyPresentFrameStats(const VorelFrameStats& stats);

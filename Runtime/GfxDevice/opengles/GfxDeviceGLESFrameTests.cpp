@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/NativeObjectTable.h"
+#include "Runtime/GfxDevice/opengles/GLContextMap.h"
+#include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
+#include "Runtime/GfxDevice/opengles/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/GLProcTypes.h"
+#include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+
+namespace
+{
+// Every GL call of a draw that sets state, counted through wrapped entry points.
+struct StateCalls
+{
+    static inline GLEntryPoints real;
+    static inline int32_t count = 0;
+};
+
+void CountedUseProgram(GLuint program) { ++StateCalls::count; StateCalls::real.glUseProgram(program); }
+void CountedBindBuffer(GLenum target, GLuint buffer) { ++StateCalls::count; StateCalls::real.glBindBuffer(target, buffer); }
+void CountedBindFramebuffer(GLenum target, GLuint framebuffer) { ++StateCalls::count; StateCalls::real.glBindFramebuffer(target, framebuffer); }
+void CountedEnable(GLenum capability) { ++StateCalls::count; StateCalls::real.glEnable(capability); }
+void CountedDisable(GLenum capability) { ++StateCalls::count; StateCalls::real.glDisable(capability); }
+void CountedDepthFunc(GLenum function) { ++StateCalls::count; StateCalls::real.glDepthFunc(function); }
+void CountedColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) { ++StateCalls::count; StateCalls::real.glColorMask(r, g, b, a); }
+void CountedEnableAttrib(GLuint index) { ++StateCalls::count; StateCalls::real.glEnableVertexAttribArray(index); }
+void CountedAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* offset)
+{
+    ++StateCalls::count;
+    StateCalls::real.glVertexAttribPointer(index, size, type, normalized, stride, offset);
+}
+void CountedUniform4fv(GLint location, GLsizei count, const GLfloat* values) { ++StateCalls::count; StateCalls::real.glUniform4fv(location, count, values); }
+
+void WrapStateCalls(GLEntryPoints& gl)
+{
+    StateCalls::real = gl;
+    gl.glUseProgram = CountedUseProgram;
+    gl.glBindBuffer = CountedBindBuffer;
+    gl.glBindFramebuffer = CountedBindFramebuffer;
+    gl.glEnable = CountedEnable;
+    gl.glDisable = CountedDisable;
+    gl.glDepthFunc = CountedDepthFunc;
+    gl.glColorMask = CountedColorMask;
+    gl.glEnableVertexAttribArray = CountedEnableAttrib;
+    gl.glVertexAttribPointer = CountedAttribPointer;
+    gl.glUniform4fv = CountedUniform4fv;
+}
+
+// The lower-left half of clip space.
+const float kTriangle[6] = {-1, -1, -1, 1, 1, -1};
+const uint32_t kRed = 0xFF0000FFu, kBlue = 0x0000FFFFu;
+}
+
+class GfxDeviceGLESFrameTest : public GfxDeviceGLESFixture
+{
+protected:
+    // A 4 x 4 texture of the graphics format filled with one byte value.
+    TextureID Texture(int32_t format)
+    {
+        const TextureID texture = m_Device->CreateTextureID();
+        std::vector<uint8_t> pixels(4 * 4 * 8, 0x40);
+        m_Device->UploadTexture2D(texture, 2, pixels.data(), pixels.size(), 4, 4, format, 1, 0, 0);
+        m_Textures.push_back(texture);
+        return texture;
+    }
+
+    void TearDown() override
+    {
+        for (TextureID texture : m_Textures)
+            m_Device->DeleteTexture(texture);
+        GfxDeviceGLESFixture::TearDown();
+    }
+
+    std::vector<TextureID> m_Textures;
+};
+
+TEST_F(GfxDeviceGLESFrameTest, AnUnchangedTargetIsNotSetAgainAndRendersWhereItPoints)
+{
+    RenderSurfaceBase* color = Color(8);
+    RenderSurfaceBase* depth = Depth(8);
+    const uint32_t changes = m_Device->GetFrameStats().renderTargetChanges;
+    Target(color, depth);
+    ClearColor(0, 0, 1);
+    Target(color, depth);
+    EXPECT_EQ(m_Device->GetFrameStats().renderTargetChanges, changes + 1);
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(m_Device->GetActiveRenderDepthSurface(), depth);
+    EXPECT_EQ(m_Device->GetActiveRenderTargetCount(), 1);
+    EXPECT_EQ(Pixel(3, 3), 0x0000FFFFu);
+
+    // Flag 0x10 binds at once even when nothing changed.
+    Target(color, depth, 0x10);
+    EXPECT_EQ(m_Device->GetFrameStats().renderTargetChanges, changes + 2);
+    EXPECT_FALSE(m_Device->GetFramebufferSet()->IsPassPending());
+}
+
+TEST_F(GfxDeviceGLESFrameTest, MipsOfARenderedTargetAreRegeneratedWhenTheNextTargetIsBound)
+{
+    RenderSurfaceBase* mipped = Color(8, 1, kSurfaceGLESMipmapped | kSurfaceGLESGenerateMips);
+    RenderSurfaceBase* other = Color(8);
+    Target(mipped, nullptr);
+    ClearColor(1, 0, 0);
+    EXPECT_EQ(m_Device->GetPendingMipGenerationCount(), 1);
+
+    Target(other, nullptr);
+    ClearColor(0, 1, 0);
+    EXPECT_EQ(m_Device->GetPendingMipGenerationCount(), 0);
+
+    // Level 2 (2 x 2) of the mipped texture now holds the red the target was cleared to.
+    const GLTextureRecord* texture = GetGLTextureRecord(mipped->textureID);
+    ASSERT_NE(texture, nullptr);
+    GLApiLayer& layer = m_Device->GetApi();
+    GLContextObject framebuffer = layer.GenFramebuffer();
+    layer.BindFramebuffer(0, framebuffer);
+    layer.BindFramebuffer(1, framebuffer);
+    CallGL<FramebufferTexture2DProc>(layer.gl.glFramebufferTexture2D, GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D), texture->name, 2);
+    uint8_t rgba[4] = {};
+    CallGL<ReadPixelsProc>(layer.gl.glReadPixels, 0, 0, 1, 1, GLenum(GL_RGBA), GLenum(GL_UNSIGNED_BYTE), static_cast<void*>(rgba));
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[1], 0);
+    layer.DeleteFramebuffer(framebuffer, m_Device->GetContextMap()->GetDefaultFramebuffer());
+
+    // A destroyed surface leaves the queue.
+    Target(mipped, nullptr);
+    ClearColor(1, 0, 0);
+    Target(other, nullptr);
+    m_Device->DestroyRenderSurface(m_Surfaces[0]);
+    EXPECT_EQ(m_Device->GetPendingMipGenerationCount(), 0);
+}
+
+TEST_F(GfxDeviceGLESFrameTest, CopiesNeedTheSameFormatGroup)
+{
+    const TextureID rgba8 = Texture(8);
+    struct Case { int32_t format; bool copies; };
+    const Case cases[] = {{4, true}, {48, false}};
+    for (const Case& c : cases)
+    {
+        m_Console->Clear();
+        m_Device->CopyTexture(rgba8, Texture(c.format));
+        EXPECT_EQ(m_Console->Contains("can only copy between same texture format groups"), !c.copies) << c.format << m_Console->Text();
+    }
+    m_Console->Clear();
+    m_Device->CopyTexture(TextureID{9999}, rgba8);
+    EXPECT_TRUE(m_Console->Contains("Graphics.CopyTexture could not find source GL texture object."));
+}
+
+TEST_F(GfxDeviceGLESFrameTest, DeletingATextureClearsTheUnitsThatHoldIt)
+{
+    const TextureID texture = Texture(8);
+    const GLuint name = GetGLTextureRecord(texture)->name;
+    m_Device->GetTextureUnits().SetTexture(name, GL_TEXTURE_2D, 0, 0);
+    m_Device->GetTextureUnits().SetTexture(name, GL_TEXTURE_2D, 3, 0);
+    m_Device->DeleteTexture(texture);
+    EXPECT_EQ(GetGLTextureRecord(texture), nullptr);
+    EXPECT_EQ(m_Device->GetApi().GetBoundTexture(0), 0u);
+    EXPECT_EQ(m_Device->GetApi().GetBoundTexture(3), 0u);
+}
+
+TEST_F(GfxDeviceGLESFrameTest, OutOfRangeTextureIdsAreReportedAndKeepNothing)
+{
+    const TextureID outOfRange{NativeObjectTable::kMaxID + 1};
+    const uint8_t pixels[16] = {};
+    m_Device->UploadTexture2D(outOfRange, 2, pixels, sizeof(pixels), 2, 2, 8, 1, 0, 0);
+    EXPECT_TRUE(m_Console->Contains("Resource ID out of range in GetResource"));
+    EXPECT_TRUE(m_Console->Contains("Resource ID out of range in UpdateResource"));
+    EXPECT_EQ(m_Device->GetOrCreateTextureRecord(TextureID()), nullptr);
+    m_Device->DeleteTexture(outOfRange);
+}
+
+TEST_F(GfxDeviceGLESFrameTest, ResolvesCheckTheirSurfaces)
+{
+    RenderSurfaceBase* depth = Depth(8);
+    RenderSurfaceBase* color = Color(8);
+    m_Device->ResolveColorSurface(depth, color);
+    EXPECT_TRUE(m_Console->Contains("RenderTexture: Resolving non-color surfaces."));
+    RenderSurfaceBase* withoutTexture = Color(8, 4);
+    m_Device->ResolveColorSurface(color, withoutTexture);
+    EXPECT_TRUE(m_Console->Contains("RenderTexture: Resolving NULL buffers."));
+}
+
+TEST_F(GfxDeviceGLESFrameTest, ATriangleRendersIntoItsTargetAndThroughAMultisampleResolve)
+{
+    GpuProgramCreationParams params;
+    std::unique_ptr<GlslGpuProgramGLES> program(static_cast<GlslGpuProgramGLES*>(
+        CreateGpuProgramForRenderer(kGfxRendererOpenGLES3x, 4, GLESProgramBytes(kGLESFlatColorProgram), params)));
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    const float red[4] = {1, 0, 0, 1};
+
+    GfxBufferDesc desc;
+    desc.size = sizeof(kTriangle);
+    desc.stride = 8;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    m_Device->InitializeBuffer(vertices, kTriangle, 0);
+    VertexChannelsInfo layout;
+    std::memset(&layout, 0, sizeof(layout));
+    layout.channels[0] = {0, 0, 0, 2};
+    const VertexStreamSource stream{vertices, 8, 0};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+
+    DepthStateDesc always;
+    always.depthFunc = 8;
+    auto drawTriangle = [&] {
+        m_Device->SetDepthState(m_Device->CreateDepthState(always));
+        UseGLESProgramWithColor(*m_Device, *program, red);
+        m_Device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, m_Device->GetVertexDeclaration(layout));
+    };
+
+    RenderSurfaceBase* resolved = Color(64);
+    struct Case { int32_t samples; };
+    for (const Case c : {Case{1}, Case{4}})
+    {
+        RenderSurfaceBase* target = c.samples == 1 ? resolved : Color(64, c.samples);
+        Target(target, Depth(64, c.samples));
+        m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        drawTriangle();
+        if (c.samples > 1)
+        {
+            m_Device->ResolveColorSurface(target, resolved);
+            Target(resolved, nullptr);
+        }
+        EXPECT_EQ(Pixel(4, 4), kRed) << c.samples;
+        EXPECT_EQ(Pixel(60, 60), kBlue) << c.samples;
+    }
+
+    WrapStateCalls(m_Device->GetApi().gl);
+    drawTriangle();
+    StateCalls::count = 0;
+    drawTriangle();
+    EXPECT_EQ(StateCalls::count, 0);
+
+    m_Device->SetShadersThreadable(nullptr, nullptr, nullptr);
+    m_Device->DeleteBuffer(vertices);
+}
