@@ -14,8 +14,7 @@
 #include "Runtime/Testing/ConsoleCapture.h"
 
 // The device's state, buffer and draw operations on a real ES 3 context: the context, API layer
-// and framebuffer set are brought up here, and the render-target and texture operations answer
-// neutrally, so that these tests see only what the state and draw paths do.
+// and framebuffer set are brought up here rather than by the device's own start-up.
 class GfxDeviceGLESTestDevice : public GfxDeviceGLES
 {
 public:
@@ -31,30 +30,6 @@ public:
     }
 
     void ReleaseFramebuffers() { m_FramebufferSet = nullptr; m_Framebuffers.reset(); }
-
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
-    void DiscardContents(RenderSurfaceBase*&) override {}
-    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override { return m_FramebufferSet->GetCurrentTargets().color[index]; }
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_FramebufferSet->GetCurrentTargets().depth; }
-    int32_t GetActiveRenderTargetCount() override { return int32_t(m_FramebufferSet->GetCurrentTargets().colorCount); }
-    int32_t GetRenderSurfaceRecordSize(bool) override { return int32_t(sizeof(RenderSurfaceGLES)); }
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
-    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
-    void UploadTexture2D(TextureID, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void UploadTextureCube(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
-    void DeleteTexture(TextureID) override {}
-    bool IsReadyForFrame() override { return true; }
-    void BeginFrame() override {}
-    void EndFrame() override {}
-    void PresentFrame() override {}
-    void FinishRendering() override {}
-    bool ReadScreenPixels(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
-    bool ReadPixels(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
-    void SetRenderTargetsImpl(const GfxRenderTargetSetup&) override {}
 
 private:
     std::unique_ptr<GLFramebufferSet> m_Framebuffers;
