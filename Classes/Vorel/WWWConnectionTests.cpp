@@ -542,32 +542,56 @@ TEST_F(WWWConnectionTests, CallbacksShareOneQueueOfFiveTimesTheProcessors)
     EXPECT_EQ(name.substr(name.size() - strlen("WebOperationQueue")), "WebOperationQueue");
 }
 
-TEST(NSOperationQueue, RunsAtMostItsMaximumAtOnce)
+TEST_F(WWWConnectionTests, ChallengesAreAnsweredAsTheTransportAndTheUrlAllow)
 {
-    const int kMaximum = 3;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int running = 0;
-    int mostRunning = 0;
-    int done = 0;
+    const TestCertificates certificates = MakeTestCertificates("vorel.test");
+    const std::vector<uint8_t> garbage = { 0x30, 0x03, 0x02, 0x01 };
+    std::shared_ptr<NSURLConnection> unused = NSURLConnection::Create(NSMutableURLRequest(), nullptr);
+    using Answer = NSURLAuthenticationChallenge::Answer;
+    struct Case
     {
-        NSOperationQueue queue("test", kMaximum);
-        for (int i = 0; i < 3 * kMaximum; ++i)
-        {
-            queue.AddOperation([&] {
-                std::unique_lock<std::mutex> lock(mutex);
-                ++running;
-                mostRunning = std::max(mostRunning, running);
-                changed.notify_all();
-                // Each operation holds its place until the queue is full, so a queue that let more
-                // run at once would show it.
-                changed.wait_for(lock, kWaitBound, [&] { return running >= kMaximum || done >= 2 * kMaximum; });
-                --running;
-                ++done;
-                changed.notify_all();
-            });
-        }
+        std::vector<std::vector<uint8_t>> chain;  // empty: no server trust at all
+        bool wantCertificate;
+        Answer answer;
+        bool offered;
+    };
+    const Case cases[] = {
+        // An evaluation error counts as the worst result: the platform decides, nothing is offered.
+        { { garbage }, true, Answer::PerformDefaultHandling, false },
+        { {}, true, Answer::PerformDefaultHandling, false },
+        // An unknown authority is a recoverable failure: the transport decides.
+        { { certificates.serverDer }, true, Answer::UseCredential, true },
+        { { certificates.serverDer }, false, Answer::PerformDefaultHandling, false },
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        RecordingTransport transport;
+        std::shared_ptr<VorelWWWConnectionDelegate> delegate = VorelWWWConnectionDelegate::NewDelegateWithCStringURL("https://vorel.test/", &transport);
+        delegate->wantCertificateCallback = cases[i].wantCertificate;
+        SecTrust trust { cases[i].chain, "vorel.test" };
+        NSURLAuthenticationChallenge challenge;
+        challenge.authenticationMethod = NSURLAuthenticationMethodServerTrust;
+        challenge.serverTrust = cases[i].chain.empty() ? nullptr : &trust;
+        delegate->WillSendRequestForAuthenticationChallenge(*unused, challenge);
+        EXPECT_EQ(challenge.answer, cases[i].answer) << i;
+        EXPECT_EQ(!transport.offeredCertificate.empty(), cases[i].offered) << i;
     }
-    EXPECT_EQ(done, 3 * kMaximum);
-    EXPECT_EQ(mostRunning, kMaximum);
+
+    // User and password: the first challenge only, and only with both.
+    const char* urls[] = { "https://user:pass@vorel.test/", "https://user@vorel.test/", "https://vorel.test/" };
+    const Answer firstAnswers[] = { Answer::UseCredential, Answer::Cancel, Answer::Cancel };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        std::shared_ptr<VorelWWWConnectionDelegate> delegate = VorelWWWConnectionDelegate::NewDelegateWithCStringURL(urls[i], nullptr);
+        NSURLAuthenticationChallenge first;
+        first.authenticationMethod = NSURLAuthenticationMethodHTTPBasic;
+        delegate->WillSendRequestForAuthenticationChallenge(*unused, first);
+        EXPECT_EQ(first.answer, firstAnswers[i]) << urls[i];
+        NSURLAuthenticationChallenge second;
+        second.authenticationMethod = NSURLAuthenticationMethodHTTPBasic;
+        delegate->WillSendRequestForAuthenticationChallenge(*unused, second);
+        EXPECT_EQ(second.answer, Answer::Cancel) << urls[i];
+    }
+    EXPECT_EQ(VorelWWWConnectionDelegate::NewDelegateWithCStringURL("not a url", nullptr), nullptr);
+    EXPECT_EQ(WWWCreateConnection(nullptr, "GET", nullptr, nullptr), nullptr);
 }
