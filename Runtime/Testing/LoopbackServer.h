@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A certificate authority and a server certificate it signed, made in memory for TLS tests.
+struct TestCertificates
+{
+    std::vector<uint8_t> authorityDer;
+    std::vector<uint8_t> serverDer;
+    std::string serverKeyPem;
+};
+// The server certificate names `hostName`; both are valid from 2020 to 2099.
+TestCertificates MakeTestCertificates(const char* hostName);
+
+// An HTTP/1.1 server on 127.0.0.1 at an ephemeral port, for connection tests: it serves one
+// connection at a time on its own thread, reading the request (a fixed-length or chunked body)
+// and sending what the handler answers, then closing. Every wait is bounded, so a broken client
+// cannot hang a test.
+class LoopbackServer
+{
+public:
+    struct Request
+    {
+        std::string requestLine;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        std::vector<size_t> chunkSizes;  // of a chunked body, in order
+
+        // The first header of the name (compared ignoring case); empty when absent.
+        std::string Header(const char* name) const;
+    };
+    typedef std::function<std::string(const Request&)> Handler;
+
+    // With certificates, it speaks TLS.
+    explicit LoopbackServer(Handler handler, const TestCertificates* certificates = nullptr);
+    ~LoopbackServer();
+
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    uint16_t Port() const { return m_Port; }
+    // "http://127.0.0.1:PORT" followed by the path (https with certificates).
+    std::string Url(const char* path) const;
+    std::vector<Request> Requests() const;
+    int32_t Connections() const { return m_Connections; }
+
+private:
+    void Serve();
+    void ServeConnection(int socket);
+
+    Handler m_Handler;
+    const TestCertificates* m_Certificates;
+    int m_Listener = -1;
+    int m_Wake = -1;
+    uint16_t m_Port = 0;
+    std::atomic<int32_t> m_Connections { 0 };
+    mutable std::mutex m_Mutex;
+    std::vector<Request> m_Requests;
+    std::thread m_Thread;
+};
