@@ -104,11 +104,12 @@ TEST_F(PreferencesTest, DamagedFileLogsAWarningAndStartsEmpty)
 
 namespace
 {
-// Enough entries that the store's file outgrows a pipe's buffer, so that a write into a pipe
-// blocks part-way.
+// Enough entries that the store's file is several times a pipe's buffer (64 KiB), so that a
+// write into a pipe always blocks part-way.
+const int32_t kManyEntries = 20000;
 void SetManyEntries(const char* prefix, int32_t value)
 {
-    for (int32_t index = 0; index < 4000; ++index)
+    for (int32_t index = 0; index < kManyEntries; ++index)
         PrefsSetInt((std::string(prefix) + std::to_string(index)).c_str(), value);
 }
 }
@@ -137,7 +138,7 @@ TEST_F(PreferencesTest, ProcessKilledInsideSyncLeavesThePreviousFileWholeAndRead
     PrefsSync();
     const std::string path = StandardUserDefaultsPath();
     const std::string previous = m_Folder.ReadFile("Library/Preferences/vorel-player.userdefaults");
-    ASSERT_FALSE(previous.empty());
+    ASSERT_GT(previous.size(), 4u * 65536u) << "the write must not fit in the pipe";
     const std::string pipePath = path + ".tmp";
     ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
     const int pipe = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK);
