@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Modules/VorelWebRequest/WWWTransportCallbacks.h"
+#include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/BoundStreamPair.h"
 #include "Platform/iOS/Foundation.h"

@@ -16,7 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "Modules/VorelWebRequest/WWWTransportCallbacks.h"
+#include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/NSOperationQueue.h"

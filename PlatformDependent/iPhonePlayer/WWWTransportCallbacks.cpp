@@ -1,4 +1,4 @@
-#include "Modules/VorelWebRequest/WWWTransportCallbacks.h"
+#include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
 
 namespace
 {
