@@ -67,8 +67,9 @@ struct Vector3
     // t clamped to [0, 1]; NaN passes through.
     static Vector3 Lerp(Vector3 a, Vector3 b, float t)
     {
-        t = Mathf::Clamp01(t);
-        return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t };
+        // a + (b - a) * t per component; written through the operators, whose shape the
+        // compiler packs two lanes at a time.
+        return op_Addition(a, op_Multiply(op_Subtraction(b, a), Mathf::Clamp01(t)));
     }
     // Steps at most maxDistanceDelta toward target; a negative step moves away.
     static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta);
