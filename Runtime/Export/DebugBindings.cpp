@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -66,6 +67,16 @@ void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ScriptingStringPt
     StorePlatformTexts(exceptionType, message, stackTrace);
     TrapProcess();
 }
+
+// False before the build settings are loaded.
+bool Debug_get_isDebugBuild()
+{
+    const BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr && settings->isDebugBuild;
+}
+
+// This host draws no debug lines.
+void Debug_DrawLine_Injected(const void*, const void*, const void*, float, bool) {}
 }
 
 void RegisterDebugBindings()
@@ -76,4 +87,6 @@ void RegisterDebugBindings()
         reinterpret_cast<const void*>(&VorelLogWriter_WriteStringToVorelLogImpl));
     RegisterInternalCall("VorelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
         reinterpret_cast<const void*>(&UnhandledExceptionHandler_NativeUnhandledExceptionHandler));
+    RegisterInternalCall("VorelEngine.Debug::get_isDebugBuild", reinterpret_cast<const void*>(&Debug_get_isDebugBuild));
+    RegisterInternalCall("VorelEngine.Debug::DrawLine_Injected", reinterpret_cast<const void*>(&Debug_DrawLine_Injected));
 }

@@ -9,10 +9,13 @@
 
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/ScopedManager.h"
+#include "managed/engine-api/services/Debug.h"
 
 namespace
 {
@@ -105,5 +108,32 @@ TEST(DebugBindingsDeathTest, UnhandledExceptionOnTheMainThreadEndsTheProcessWith
     UnhandledExceptionFunction handler = Binding<UnhandledExceptionFunction>("VorelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler");
     ASSERT_NE(handler, nullptr);
     EXPECT_EXIT(handler(OrvaneNewString("System.Exception"), OrvaneNewString("main"), OrvaneNewString("at Main()")), EndedByTrap, "");
+}
+
+TEST_F(DebugBindingsTest, IsDebugBuildReadsTheBuildSettingsFlagAndIsFalseWithoutThem)
+{
+    RegisterDebugBindings();
+    {
+        ScopedManager<BuildSettings, kBuildSettingsSlot> settings;
+        for (bool flag : { true, false })
+        {
+            settings.Get().isDebugBuild = flag;
+            EXPECT_EQ(VorelEngine::Debug::get_isDebugBuild(), flag);
+        }
+    }
+    Object* loaded = GetManagerFromContext(kBuildSettingsSlot);
+    SetManagerInContext(kBuildSettingsSlot, nullptr);
+    EXPECT_FALSE(VorelEngine::Debug::get_isDebugBuild());
+    SetManagerInContext(kBuildSettingsSlot, loaded);
+}
+
+TEST_F(DebugBindingsTest, DebugLinesAndRaysReachTheEngineAndDrawNothing)
+{
+    RegisterDebugBindings();
+    const VorelEngine::Vector3 start { 1, 2, 3 };
+    const VorelEngine::Vector3 direction { 0, 1, 0 };
+    const VorelEngine::Color red { 1, 0, 0, 1 };
+    EXPECT_NO_THROW(VorelEngine::Debug::DrawLine(start, direction, red, 2.0f, false));
+    EXPECT_NO_THROW(VorelEngine::Debug::DrawRay(start, direction, red));
 }
 }

@@ -97,6 +97,8 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Keyframe" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "LayerMask" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "PropertyName" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "TrackedReference" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Serialization", "FormerlySerializedAsAttribute" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "AnimationCurve" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Gradient" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "RectOffset" },

@@ -33,7 +33,10 @@ ORVANE_CLASS(VorelEngine::BoundsInt, "VorelEngine", "BoundsInt", kCoreModule, Sy
 
 ORVANE_CLASS(VorelEngine::LayerMask, "VorelEngine", "LayerMask", kCoreModule, System::ValueType)
 {
+    using VorelEngine::LayerMask;
     ORVANE_FIELD(m_Mask, kOrvaneFieldPrivate);
+    ORVANE_METHOD("op_Implicit", static_cast<int32_t (*)(LayerMask)>(&LayerMask::op_Implicit), kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("op_Implicit", static_cast<LayerMask (*)(int32_t)>(&LayerMask::op_Implicit), kOrvaneStatic, kOrvaneNotVirtual);
 }
 
 ORVANE_CLASS(VorelEngine::PropertyName, "VorelEngine", "PropertyName", kCoreModule, System::ValueType)

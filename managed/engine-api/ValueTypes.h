@@ -21,7 +21,13 @@ struct Vector2Int { int32_t m_X, m_Y; };
 struct Vector3Int { int32_t m_X, m_Y, m_Z; };
 struct RectInt { int32_t m_XMin, m_YMin, m_Width, m_Height; };
 struct BoundsInt { Vector3Int m_Position; Vector3Int m_Size; };
-struct LayerMask { int32_t m_Mask; };
+struct LayerMask
+{
+    int32_t m_Mask;
+
+    static int32_t op_Implicit(LayerMask mask) { return mask.m_Mask; }
+    static LayerMask op_Implicit(int32_t value) { return { value }; }
+};
 // An interned property name: equal texts give equal ids.
 struct PropertyName
 {

@@ -13,6 +13,7 @@ constexpr const char* kHeaderParameter = "header";
 constexpr const char* kHeaderMessage = "The header path of a binding must not be empty.";
 constexpr const char* kNameParameter = "name";
 constexpr const char* kNameMessage = "The native name of a binding must not be empty.";
+constexpr const char* kDeclarationPrefix = "struct ";
 
 OrvaneString* Checked(OrvaneString* value, const char* message, const char* parameter)
 {
@@ -60,6 +61,12 @@ void BindingTypeAttribute::ctorKindStructure(int32_t kind, OrvaneString* structu
 {
     targetKind = kind;
     intermediateStructureName = structureName;
+}
+
+void BindingDeclarationAttribute::ctorName(OrvaneString* value)
+{
+    name = value;
+    declaration = System::String_Concat(OrvaneNewString(kDeclarationPrefix), value);
 }
 }
 
@@ -124,4 +131,51 @@ ORVANE_CLASS(BindingTypeAttribute, "VorelEngine.Bindings", "BindingTypeAttribute
     ORVANE_METHOD(".ctor", &BindingTypeAttribute::ctorKind, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD(".ctor", &BindingTypeAttribute::ctorHeader, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD(".ctor", &BindingTypeAttribute::ctorKindStructure, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(BindingDeclarationAttribute, "VorelEngine.Bindings", "BindingDeclarationAttribute", kSharedInternalsModule, System::Attribute)
+{
+    ORVANE_FIELD(name, kOrvaneFieldPrivate);
+    ORVANE_FIELD(declaration, kOrvaneFieldPrivate);
+    ORVANE_METHOD(".ctor", &BindingDeclarationAttribute::ctorName, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD(".ctor", &BindingDeclarationAttribute::ctorNameDeclaration, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_Name", &BindingDeclarationAttribute::set_Name, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_Declaration", &BindingDeclarationAttribute::set_Declaration, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(BindingAccessorAttribute, "VorelEngine.Bindings", "BindingAccessorAttribute", kSharedInternalsModule, System::Attribute)
+{
+    ORVANE_FIELD(name, kOrvaneFieldPrivate);
+    ORVANE_FIELD(kind, kOrvaneFieldPrivate);
+    ORVANE_METHOD(".ctor", &BindingAccessorAttribute::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_Name", &BindingAccessorAttribute::set_Name, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_Kind", &BindingAccessorAttribute::set_Kind, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(BindingUsageAttribute, "VorelEngine.Bindings", "BindingUsageAttribute", kSharedInternalsModule, System::Attribute)
+{
+    ORVANE_FIELD(name, kOrvaneFieldPrivate);
+    ORVANE_FIELD(optionE, kOrvaneFieldPrivate);
+    ORVANE_FIELD(optionF, kOrvaneFieldPrivate);
+    ORVANE_METHOD(".ctor", &BindingUsageAttribute::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD(".ctor", &BindingUsageAttribute::ctorName, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_Name", &BindingUsageAttribute::set_Name, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_OptionE", &BindingUsageAttribute::set_OptionE, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_OptionF", &BindingUsageAttribute::set_OptionF, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(BindingConditionAttribute, "VorelEngine.Bindings", "BindingConditionAttribute", kSharedInternalsModule, System::Attribute)
+{
+    ORVANE_FIELD(condition, kOrvaneFieldPrivate);
+    ORVANE_FIELD(enabled, kOrvaneFieldPrivate);
+    ORVANE_METHOD(".ctor", &BindingConditionAttribute::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_Condition", &BindingConditionAttribute::set_Condition, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_Enabled", &BindingConditionAttribute::set_Enabled, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(BindingArgumentsAttribute, "VorelEngine.Bindings", "BindingArgumentsAttribute", kSharedInternalsModule, System::Attribute)
+{
+    ORVANE_FIELD(name, kOrvaneFieldPrivate);
+    ORVANE_FIELD(types, kOrvaneFieldPrivate);
+    ORVANE_METHOD(".ctor", &BindingArgumentsAttribute::ctor, kOrvaneInstance, kOrvaneNotVirtual);
 }

@@ -3,6 +3,7 @@
 // names and call options. Nothing reads them back at run time; their constructors reject a null
 // or empty name.
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Type.h"
 
 constexpr const char* kSharedInternalsModule = "VorelEngine.SharedInternalsModule.dll";
 
@@ -65,5 +66,75 @@ struct BindingTypeAttribute : System::Attribute
     void ctorKind(int32_t kind) { targetKind = kind; }
     void ctorHeader(OrvaneString* value);
     void ctorKindStructure(int32_t kind, OrvaneString* structureName);
+};
+
+// The attributes below store their texts unchecked.
+struct BindingDeclarationAttribute : System::Attribute
+{
+    OrvaneString* name;
+    OrvaneString* declaration;
+
+    // The declaration is the forward declaration of the named structure.
+    void ctorName(OrvaneString* value);
+    void ctorNameDeclaration(OrvaneString* value, OrvaneString* text)
+    {
+        name = value;
+        declaration = text;
+    }
+    void set_Name(OrvaneString* value) { name = value; }
+    void set_Declaration(OrvaneString* value) { declaration = value; }
+};
+
+struct BindingAccessorAttribute : System::Attribute
+{
+    OrvaneString* name;
+    int32_t kind;
+
+    void ctor(OrvaneString* value, int32_t accessorKind)
+    {
+        name = value;
+        kind = accessorKind;
+    }
+    void set_Name(OrvaneString* value) { name = value; }
+    void set_Kind(int32_t value) { kind = value; }
+};
+
+struct BindingUsageAttribute : System::Attribute
+{
+    OrvaneString* name;
+    bool optionE;
+    bool optionF;
+
+    void ctor() {}
+    void ctorName(OrvaneString* value) { name = value; }
+    void set_Name(OrvaneString* value) { name = value; }
+    void set_OptionE(bool value) { optionE = value; }
+    void set_OptionF(bool value) { optionF = value; }
+};
+
+struct BindingConditionAttribute : System::Attribute
+{
+    OrvaneString* condition;
+    bool enabled;
+
+    void ctor(OrvaneString* value)
+    {
+        condition = value;
+        enabled = true;
+    }
+    void set_Condition(OrvaneString* value) { condition = value; }
+    void set_Enabled(bool value) { enabled = value; }
+};
+
+struct BindingArgumentsAttribute : System::Attribute
+{
+    OrvaneString* name;
+    OrvaneArrayOf<System::Type*>* types;
+
+    void ctor(OrvaneString* value, OrvaneArrayOf<System::Type*>* argumentTypes)
+    {
+        name = value;
+        types = argumentTypes;
+    }
 };
 }

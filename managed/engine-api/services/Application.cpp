@@ -45,10 +45,22 @@ System::Func<bool>* Application::wantsToQuit = nullptr;
 System::Action* Application::quitting = nullptr;
 
 void Application::LowMemoryListener::Invoke() { OrvaneDelegateInvoke<void>(this); }
+System::IAsyncResult* Application::LowMemoryListener::BeginInvoke(System::AsyncCallback* callback, OrvaneObject* state)
+{
+    return OrvaneDelegateBeginInvoke<void>(this, callback, state);
+}
+void Application::LowMemoryListener::EndInvoke(System::IAsyncResult* result) { OrvaneDelegateEndInvoke<void>(result); }
+
 void Application::LogCallback::Invoke(OrvaneString* condition, OrvaneString* stackTrace, LogType type)
 {
     OrvaneDelegateInvoke<void>(this, condition, stackTrace, type);
 }
+System::IAsyncResult* Application::LogCallback::BeginInvoke(OrvaneString* condition, OrvaneString* stackTrace, LogType type,
+    System::AsyncCallback* callback, OrvaneObject* state)
+{
+    return OrvaneDelegateBeginInvoke<void>(this, callback, state, condition, stackTrace, type);
+}
+void Application::LogCallback::EndInvoke(System::IAsyncResult* result) { OrvaneDelegateEndInvoke<void>(result); }
 
 bool Application::get_isPlaying() { return OrvaneInternalCall(s_GetIsPlaying, "VorelEngine.Application::get_isPlaying()")(); }
 int32_t Application::get_platform() { return OrvaneInternalCall(s_GetPlatform, "VorelEngine.Application::get_platform()")(); }
@@ -119,12 +131,16 @@ ORVANE_CLASS(VorelEngine::Application::LowMemoryListener, "", "LowMemoryListener
     ORVANE_NESTED_IN(VorelEngine::Application);
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
     ORVANE_METHOD("Invoke", &VorelEngine::Application::LowMemoryListener::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("BeginInvoke", &VorelEngine::Application::LowMemoryListener::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("EndInvoke", &VorelEngine::Application::LowMemoryListener::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(VorelEngine::Application::LogCallback, "", "LogCallback", kCoreModule, System::MulticastDelegate)
 {
     ORVANE_NESTED_IN(VorelEngine::Application);
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
     ORVANE_METHOD("Invoke", &VorelEngine::Application::LogCallback::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("BeginInvoke", &VorelEngine::Application::LogCallback::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("EndInvoke", &VorelEngine::Application::LogCallback::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(VorelEngine::Application, "VorelEngine", "Application", kCoreModule, System::Object)
 {

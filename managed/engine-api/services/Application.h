@@ -15,11 +15,17 @@ struct Application : OrvaneObject
     struct LowMemoryListener : System::MulticastDelegate
     {
         void Invoke();
+        System::IAsyncResult* BeginInvoke(System::AsyncCallback* callback, OrvaneObject* state);
+        void EndInvoke(System::IAsyncResult* result);
     };
     // (condition, stack trace, type) of one log entry.
     struct LogCallback : System::MulticastDelegate
     {
         void Invoke(OrvaneString* condition, OrvaneString* stackTrace, LogType type);
+        // The type travels to the pool thread boxed as a LogType.
+        System::IAsyncResult* BeginInvoke(OrvaneString* condition, OrvaneString* stackTrace, LogType type, System::AsyncCallback* callback,
+            OrvaneObject* state);
+        void EndInvoke(System::IAsyncResult* result);
     };
 
     // Listener lists, null while empty; only scripts change them.

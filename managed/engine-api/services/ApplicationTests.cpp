@@ -142,6 +142,26 @@ TEST_F(ApplicationTest, LowMemoryAndQuittingReachTheirListenersOnlyWhenThereAreA
     EXPECT_EQ(s_Calls, "third ");
 }
 
+void HearLog(OrvaneString* condition, OrvaneString* stackTrace, VorelEngine::LogType type)
+{
+    s_Calls += OrvaneStringToUTF8(condition) + "|" + OrvaneStringToUTF8(stackTrace) + "|" + std::to_string(type) + " ";
+}
+
+TEST_F(ApplicationTest, ListenerDelegatesRunAsynchronouslyAndEndInvokeWaitsForThem)
+{
+    auto* log = OrvaneNewDelegate<Application::LogCallback>(nullptr, &HearLog);
+    System::IAsyncResult* pending = log->BeginInvoke(OrvaneNewString("lost"), OrvaneNewString("at A"), VorelEngine::LogType_Warning, nullptr, nullptr);
+    auto* call = reinterpret_cast<OrvaneAsyncResult*>(pending);
+    EXPECT_EQ(call->_arguments->Elements()[2]->klass, OrvaneClassOf<VorelEngine::LogType>());
+    log->EndInvoke(pending);
+    EXPECT_EQ(s_Calls, "lost|at A|2 ");
+
+    s_Calls.clear();
+    auto* lowMemory = OrvaneNewDelegate<Application::LowMemoryListener>(nullptr, &First);
+    lowMemory->EndInvoke(lowMemory->BeginInvoke(nullptr, nullptr));
+    EXPECT_EQ(s_Calls, "first ");
+}
+
 TEST_F(ApplicationTest, BeforeRenderRunsItsCallbacksInOrderAndSkipsNullOnes)
 {
     OrvaneEnsureClassInitialized(OrvaneClassOf<BeforeRenderHelper>());

@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/core/CoreModule.h"
@@ -30,6 +31,9 @@ IScriptLogger* Logger()
         OrvaneRaiseNullReference();
     return logger;
 }
+
+bool (*s_GetIsDebugBuild)() = nullptr;
+void (*s_DrawLineInjected)(VorelEngine::Vector3*, VorelEngine::Vector3*, VorelEngine::Color*, float, bool) = nullptr;
 }
 
 namespace VorelEngine
@@ -60,6 +64,20 @@ void Debug::LogWarningFormatContext(Object* context, OrvaneString* format, Orvan
 }
 void Debug::LogException(System::Exception* exception) { Logger()->AsSink()->LogException(exception, nullptr); }
 void Debug::LogExceptionContext(System::Exception* exception, Object* context) { Logger()->AsSink()->LogException(exception, context); }
+
+bool Debug::get_isDebugBuild() { return OrvaneInternalCall(s_GetIsDebugBuild, "VorelEngine.Debug::get_isDebugBuild()")(); }
+
+void Debug::DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
+{
+    OrvaneInternalCall(s_DrawLineInjected,
+        "VorelEngine.Debug::DrawLine_Injected(VorelEngine.Vector3&,VorelEngine.Vector3&,VorelEngine.Color&,System.Single,System.Boolean)")(
+        &start, &end, &color, duration, depthTest);
+}
+
+void Debug::DrawRay(Vector3 start, Vector3 direction, Color color, float duration, bool depthTest)
+{
+    DrawLine(start, start + direction, color, duration, depthTest);
+}
 }
 
 ORVANE_CLASS(VorelEngine::LogType, "VorelEngine", "LogType", kCoreModule, System::Enum) {}
@@ -69,6 +87,12 @@ ORVANE_CLASS(VorelEngine::Debug, "VorelEngine", "Debug", kCoreModule, System::Ob
     ORVANE_STATIC_FIELD(s_Logger, kOrvaneFieldPrivate);
     ORVANE_STATIC_CONSTRUCTOR(&Debug_cctor);
     ORVANE_METHOD("get_logger", &Debug::get_logger, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_isDebugBuild", &Debug::get_isDebugBuild, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("DrawLine", &Debug::DrawLine, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("DrawRay", static_cast<void (*)(VorelEngine::Vector3, VorelEngine::Vector3, VorelEngine::Color, float, bool)>(&Debug::DrawRay),
+        kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("DrawRay", static_cast<void (*)(VorelEngine::Vector3, VorelEngine::Vector3, VorelEngine::Color)>(&Debug::DrawRay),
+        kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("Log", &Debug::Log, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("LogFormat", &Debug::LogFormat, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("LogError", &Debug::LogError, kOrvaneStatic, kOrvaneNotVirtual);

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/OrvaneObject.h"
+#include "managed/engine-api/color/Color.h"
+#include "managed/engine-api/math/Vector3.h"
 
 namespace System
 {
@@ -43,5 +45,12 @@ struct Debug : OrvaneObject
     static void LogWarningFormatContext(Object* context, OrvaneString* format, OrvaneArrayOf<OrvaneObject*>* arguments);
     static void LogException(System::Exception* exception);
     static void LogExceptionContext(System::Exception* exception, Object* context);
+
+    // The build settings' debug-build flag.
+    static bool get_isDebugBuild();
+    // Debug lines are drawn by nothing on this host; the engine accepts and drops them.
+    static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest);
+    static void DrawRay(Vector3 start, Vector3 direction, Color color, float duration, bool depthTest);
+    static void DrawRay(Vector3 start, Vector3 direction, Color color) { DrawRay(start, direction, color, 0.0f, true); }
 };
 }

@@ -47,6 +47,11 @@ Display* Display::_mainDisplay = nullptr;
 Display::DisplaysUpdatedListener* Display::onDisplaysUpdated = nullptr;
 
 void Display::DisplaysUpdatedListener::Invoke() { OrvaneDelegateInvoke<void>(this); }
+System::IAsyncResult* Display::DisplaysUpdatedListener::BeginInvoke(System::AsyncCallback* callback, OrvaneObject* state)
+{
+    return OrvaneDelegateBeginInvoke<void>(this, callback, state);
+}
+void Display::DisplaysUpdatedListener::EndInvoke(System::IAsyncResult* result) { OrvaneDelegateEndInvoke<void>(result); }
 
 void Display::GetSystemExtImpl(void* handle, int32_t* width, int32_t* height)
 {
@@ -106,6 +111,8 @@ ORVANE_CLASS(VorelEngine::Display::DisplaysUpdatedListener, "", "DisplaysUpdated
     ORVANE_NESTED_IN(VorelEngine::Display);
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
     ORVANE_METHOD("Invoke", &VorelEngine::Display::DisplaysUpdatedListener::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("BeginInvoke", &VorelEngine::Display::DisplaysUpdatedListener::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("EndInvoke", &VorelEngine::Display::DisplaysUpdatedListener::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(VorelEngine::Display, "VorelEngine", "Display", kCoreModule, System::Object)
 {

@@ -14,6 +14,8 @@ struct Display : OrvaneObject
     struct DisplaysUpdatedListener : System::MulticastDelegate
     {
         void Invoke();
+        System::IAsyncResult* BeginInvoke(System::AsyncCallback* callback, OrvaneObject* state);
+        void EndInvoke(System::IAsyncResult* result);
     };
 
     void* nativeDisplay;  // the engine's display handle; zero for the placeholder

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
 #include "Platform/ManagedRuntime/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 
 namespace VorelEngine
 {
@@ -18,12 +19,17 @@ struct JsonUtility : OrvaneObject
     // Null for a null or empty text; ArgumentNullException for a null type; ArgumentException
     // for an abstract type or an engine object type.
     static OrvaneObject* FromJson(OrvaneString* json, System::Type* type);
-    // The typed form for a class: null stays null, an object of another class raises
-    // InvalidCastException.
+    // The typed form. A class answers T*: null stays null, an object of another class raises
+    // InvalidCastException. A value type answers T, unboxed with the type test, so a null result
+    // (a null or empty text) raises NullReferenceException.
     template<class T>
-    static T* FromJson(OrvaneString* json)
+    static auto FromJson(OrvaneString* json)
     {
-        return static_cast<T*>(OrvaneCastClass(FromJson(json, System::TypeOf<T>()), OrvaneClassOf<T>()));
+        OrvaneObject* result = FromJson(json, System::TypeOf<T>());
+        if constexpr (std::is_base_of_v<OrvaneObject, T>)
+            return static_cast<T*>(OrvaneCastClass(result, OrvaneClassOf<T>()));
+        else
+            return OrvaneUnboxValue<T>(result);
     }
 };
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "managed/engine-api/math/Vector3.h"
 #include "managed/engine-api/EngineObjects.h"
 
 namespace
@@ -21,6 +22,8 @@ TEST(ManagedJsonUtilityTest, ArgumentsAreCheckedBeforeTheEngineIsAsked)
     EXPECT_EQ(JsonUtility::FromJson(nullptr, nullptr), nullptr);
     EXPECT_EQ(JsonUtility::FromJson(OrvaneNewString(""), nullptr), nullptr) << "the type is not looked at";
     EXPECT_EQ(JsonUtility::FromJson<ScriptingTests::Plain>(nullptr), nullptr);
+    // The value-type form unboxes with the type test: no object cannot become a value.
+    EXPECT_EQ(DescribeRaised([] { JsonUtility::FromJson<VorelEngine::Vector3>(OrvaneNewString("")); }).rfind("System.NullReferenceException", 0), 0u);
     EXPECT_EQ(DescribeRaised([] { JsonUtility::FromJson(OrvaneNewString("{}"), nullptr); }).rfind("System.ArgumentNullException", 0), 0u);
     EXPECT_EQ(DescribeRaised([] { JsonUtility::FromJson(OrvaneNewString("{}"), System::TypeOf<VorelEngine::Transform>()); }),
         "System.ArgumentException: Cannot deserialize JSON to new instances of type 'Transform.'");

@@ -112,4 +112,25 @@ TEST(BindingAttributesTest, NamesAreCheckedForNullAndEmpty)
         EXPECT_EQ(DescribeRaised([&] { test.construct(OrvaneNewString("Runtime/Camera/Camera.h")); }), "") << test.what;
     }
 }
+
+TEST(BindingAttributesTest, DescriptiveAttributesStoreTheirTextsUnchecked)
+{
+    StartManagedTestRuntime();
+    using namespace VorelEngine::Bindings;
+    auto* derived = OrvaneNew<BindingDeclarationAttribute>();
+    derived->ctorName(OrvaneNewString("AABB"));
+    EXPECT_EQ(OrvaneStringToUTF8(derived->name), "AABB");
+    EXPECT_EQ(OrvaneStringToUTF8(derived->declaration), "struct AABB");
+    auto* given = OrvaneNew<BindingDeclarationAttribute>();
+    given->ctorNameDeclaration(OrvaneNewString("BitField"), OrvaneNewString("struct BitField;"));
+    EXPECT_EQ(OrvaneStringToUTF8(given->declaration), "struct BitField;");
+
+    EXPECT_EQ(DescribeRaised([] { OrvaneNew<BindingAccessorAttribute>()->ctor(OrvaneNewString(""), 1); }), "");
+    EXPECT_EQ(DescribeRaised([] { OrvaneNew<BindingUsageAttribute>()->ctorName(nullptr); }), "");
+    EXPECT_EQ(DescribeRaised([] { OrvaneNew<BindingArgumentsAttribute>()->ctor(nullptr, nullptr); }), "");
+    auto* condition = OrvaneNew<BindingConditionAttribute>();
+    condition->ctor(OrvaneNewString("PLATFORM_IPHONE"));
+    EXPECT_TRUE(condition->enabled);
+    EXPECT_EQ(OrvaneStringToUTF8(condition->condition), "PLATFORM_IPHONE");
+}
 }
