@@ -30,7 +30,13 @@ struct Mathf : OrvaneObject
     static float Clamp(float value, float min, float max) { return value < min ? min : (value > max ? max : value); }
     static int32_t Clamp(int32_t value, int32_t min, int32_t max) { return value < min ? min : (value > max ? max : value); }
     // NaN stays NaN.
-    static float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+    // Upper bound first, then lower; NaN passes through. In this shape the compiler tests both
+    // bounds with branches, so a value already in range reaches its user without a min on the way.
+    static float Clamp01(float value)
+    {
+        const float belowOne = 1.0f < value ? 1.0f : value;
+        return 0.0f > belowOne ? 0.0f : belowOne;
+    }
     static float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
     // 0 when a equals b.
     static float InverseLerp(float a, float b, float value);
