@@ -1,5 +1,12 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Logging/LogSystem.h"
+
 namespace
 {
 const GraphicsFormatDesc kGraphicsFormatDescs[kGraphicsFormatCount] = {
@@ -186,7 +193,221 @@ const FormatPairTables& GetFormatPairTables()
 
 const GraphicsFormatDesc& GetGraphicsFormatDesc(int32_t format)
 {
+    if (format < 0 || format >= kGraphicsFormatCount)
+        return kGraphicsFormatDescs[0];
     return kGraphicsFormatDescs[format];
+}
+
+namespace
+{
+// Bytes per component of a float format; 0 when it has no components.
+uint32_t BytesPerComponent(const GraphicsFormatDesc& desc)
+{
+    const uint32_t components = uint32_t(desc.colorComponents) + desc.alphaComponents;
+    return components == 0 ? 0 : desc.blockSize / components;
+}
+}
+
+bool IsHalfFormat(int32_t format)
+{
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+    return (desc.flags & kGraphicsFormatFloat) != 0 && BytesPerComponent(desc) == 2;
+}
+
+bool IsFloat32Format(int32_t format)
+{
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+    return (desc.flags & kGraphicsFormatFloat) != 0 && BytesPerComponent(desc) == 4;
+}
+
+bool IsPacked16BitColorFormat(int32_t format)
+{
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+    return desc.colorComponents >= 3 && desc.blockSize == 2 && format >= 0 && format < 141;
+}
+
+int64_t GetRowSize(int32_t width, int32_t format)
+{
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+    if (desc.blockWidth == 0)
+        return 0;
+    return int64_t(width * int32_t(desc.blockSize) / int32_t(desc.blockWidth));
+}
+
+uint32_t GetMinimumImageDimension(int32_t format)
+{
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+    if ((desc.flags & kGraphicsFormatBlockPadded) == 0)
+        return 1;
+    return std::max(std::max(desc.blockWidth, desc.blockHeight), desc.blockDepth);
+}
+
+uint64_t ComputeImageSize(int32_t width, int32_t height, int32_t format)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+    const uint64_t minimum = GetMinimumImageDimension(format);
+    const uint64_t w = std::max<uint64_t>(uint64_t(width), minimum);
+    const uint64_t h = std::max<uint64_t>(uint64_t(height), minimum);
+    if ((desc.flags & kGraphicsFormatCompressed) == 0)
+        return w * h * desc.blockSize;
+    if (desc.blockWidth == 0 || desc.blockHeight == 0)
+        return 0;
+    if (format >= 110 && format <= 128)
+    {
+        const uint64_t bitsPerTexel = (uint64_t(desc.blockSize) * 8 / desc.blockWidth) / desc.blockHeight;
+        return (bitsPerTexel * std::max<uint64_t>(w, desc.blockWidth) * std::max<uint64_t>(h, desc.blockHeight) + 7) / 8;
+    }
+    return ((w + desc.blockWidth - 1) / desc.blockWidth) * ((h + desc.blockHeight - 1) / desc.blockHeight) * desc.blockSize;
+}
+
+void ConvertImageFormat(int32_t srcFormat, const void* src, int32_t dstFormat, void* dst, int64_t dstRowBytes, int32_t width, int32_t height, int32_t count)
+{
+    const TextureFormat srcTextureFormat = TextureFormat(GetTextureFormat(srcFormat));
+    const TextureFormat dstTextureFormat = TextureFormat(GetTextureFormat(dstFormat));
+    if (IsCompressedFormat(srcFormat))
+    {
+        DecompressNativeTextureFormat(srcTextureFormat, dstTextureFormat, width, height, static_cast<const uint8_t*>(src), width, height, static_cast<uint8_t*>(dst));
+        return;
+    }
+    const uint8_t* source = static_cast<const uint8_t*>(src);
+    uint8_t* destination = static_cast<uint8_t*>(dst);
+    for (int32_t image = 0; image < count; ++image)
+    {
+        const ImageReference sourceView(width, height, int32_t(GetRowSize(width, srcFormat)), srcTextureFormat, const_cast<uint8_t*>(source));
+        ImageReference destinationView(width, height, int32_t(dstRowBytes), dstTextureFormat, destination);
+        BlitImageSimple(destinationView, sourceView, kImageBlitCopy);
+        source += ComputeImageSize(width, height, srcFormat);
+        destination += ComputeImageSize(width, height, dstFormat);
+    }
+}
+
+void ConvertImageFormatDefaultPitch(int32_t srcFormat, const void* src, int32_t dstFormat, void* dst, int32_t width, int32_t height, int32_t count)
+{
+    ConvertImageFormat(srcFormat, src, dstFormat, dst, GetRowSize(width, dstFormat), width, height, count);
+}
+
+namespace
+{
+// Appends to a fixed buffer, truncating at its end.
+struct NameBuilder
+{
+    char text[kGraphicsFormatNameCapacity];
+    size_t length = 0;
+
+    void Append(const char* part)
+    {
+        while (*part != '\0' && length + 1 < sizeof(text))
+            text[length++] = *part++;
+        text[length] = '\0';
+    }
+    void AppendNumber(uint32_t value)
+    {
+        char digits[12];
+        int count = 0;
+        do
+        {
+            digits[count++] = char('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        char reversed[12];
+        for (int i = 0; i < count; ++i)
+            reversed[i] = digits[count - 1 - i];
+        reversed[count] = '\0';
+        Append(reversed);
+    }
+};
+
+const char* GetSuffix(uint32_t flags)
+{
+    const struct { uint32_t bits; const char* text; } suffixes[] = {
+        {kGraphicsFormatSRGB, " sRGB"},
+        {kGraphicsFormatFloat | kGraphicsFormatUnsigned, " UFloat"},
+        {kGraphicsFormatFloat | kGraphicsFormatSigned, " SFloat"},
+        {kGraphicsFormatNormalized | kGraphicsFormatUnsigned, " UNorm"},
+        {kGraphicsFormatNormalized | kGraphicsFormatSigned, " SNorm"},
+        {kGraphicsFormatInteger | kGraphicsFormatUnsigned, " UInt"},
+        {kGraphicsFormatInteger | kGraphicsFormatSigned, " SInt"},
+    };
+    for (const auto& suffix : suffixes)
+        if ((flags & suffix.bits) == suffix.bits)
+            return suffix.text;
+    return "";
+}
+}
+
+const char* BuildGraphicsFormatName(int32_t format, char (&buffer)[kGraphicsFormatNameCapacity])
+{
+    NameBuilder name;
+    name.text[0] = '\0';
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+    if (format <= 0 || format >= kGraphicsFormatCount)
+        name.Append("None");
+    else if (format == 53)
+        name.Append("Luminance8 UNorm");
+    else if (format == 141 || format == 146)
+        name.Append("YUV");
+    else
+    {
+        if ((desc.flags & kGraphicsFormatPacked) != 0)
+            name.Append(desc.name);
+        else if (desc.alphaComponents == 1 && desc.colorComponents == 0)
+            name.Append("Alpha");
+        else
+        {
+            static const char* const kChannelLetters[] = {"R", "G", "B", "A", "", ""};
+            for (uint32_t source : desc.channelSource)
+                name.Append(source < 6 ? kChannelLetters[source] : "");
+        }
+        if ((desc.flags & kGraphicsFormatCompressed) != 0)
+        {
+            name.Append(" Compressed ");
+            name.Append(desc.name);
+        }
+        else if ((desc.flags & kGraphicsFormatPacked) == 0)
+        {
+            const uint32_t components = uint32_t(desc.colorComponents) + desc.alphaComponents;
+            name.AppendNumber(components == 0 ? 0 : desc.blockSize * 8 / components);
+        }
+        if ((desc.flags & (kGraphicsFormatDepth | kGraphicsFormatStencil)) == 0)
+            name.Append(GetSuffix(desc.flags));
+    }
+    memcpy(buffer, name.text, name.length + 1);
+    return buffer;
+}
+
+core::string GetGraphicsFormatString(int32_t format)
+{
+    char buffer[kGraphicsFormatNameCapacity];
+    const char* name = BuildGraphicsFormatName(format, buffer);
+    return core::string(name, strlen(name), kMemString);
+}
+
+void WarnDecompressingFormat(int32_t format)
+{
+    char buffer[kGraphicsFormatNameCapacity];
+    PrintToConsole("WARNING: %s format is not supported, decompressing texture\n", BuildGraphicsFormatName(format, buffer));
+}
+
+namespace
+{
+const SampleCountUsage kSampleCountUsages[kSampleCountUsageCount] = {{3, 1}, {9, 2}, {10, 4}, {11, 8}};
+}
+
+SampleCountUsage GetSampleCountUsage(int32_t index)
+{
+    if (index < 0 || index >= kSampleCountUsageCount)
+        return kSampleCountUsages[0];
+    return kSampleCountUsages[index];
+}
+
+int32_t FindSampleCountIndex(int32_t samples)
+{
+    for (int32_t index = 0; index < kSampleCountUsageCount; ++index)
+        if (kSampleCountUsages[index].samples == samples)
+            return index;
+    return 0;
 }
 
 GraphicsFormatPair GetGraphicsFormatsForTextureFormat(int32_t textureFormat)

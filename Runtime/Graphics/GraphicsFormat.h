@@ -78,8 +78,10 @@ void ConvertImageFormat(int32_t srcFormat, const void* src, int32_t dstFormat, v
 void ConvertImageFormatDefaultPitch(int32_t srcFormat, const void* src, int32_t dstFormat, void* dst, int32_t width, int32_t height, int32_t count);
 
 // The readable name ("RGBA8 sRGB", "RGBA Compressed DXT5 UNorm", "D24 UNorm S8 UInt") under the
-// string label.
+// string label; BuildGraphicsFormatName writes it into a caller's buffer without allocating.
 core::string GetGraphicsFormatString(int32_t format);
+enum { kGraphicsFormatNameCapacity = 64 };
+const char* BuildGraphicsFormatName(int32_t format, char (&buffer)[kGraphicsFormatNameCapacity]);
 // Prints "WARNING: <name> format is not supported, decompressing texture" on the console.
 void WarnDecompressingFormat(int32_t format);
 

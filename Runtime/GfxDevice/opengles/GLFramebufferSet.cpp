@@ -22,12 +22,12 @@ bool IsPlaceholder(const RenderSurfaceGLES* surface)
 
 bool FormatHasStencil(int32_t format)
 {
-    return (GetGraphicsFormatDesc(format).flags & kGraphicsFormatStencil) != 0;
+    return IsStencilFormat(format);
 }
 
 bool FormatHasDepth(int32_t format)
 {
-    return (GetGraphicsFormatDesc(format).flags & kGraphicsFormatDepth) != 0;
+    return IsDepthFormat(format);
 }
 
 // A back-buffer depth surface always counts as having stencil.

@@ -36,17 +36,7 @@ void FreeSharedCount(std::atomic<int32_t>* count)
 
 bool IsDepthOrStencilFormat(int32_t format)
 {
-    return (GetGraphicsFormatDesc(format).flags & (kGraphicsFormatDepth | kGraphicsFormatStencil)) != 0;
-}
-
-bool IsIntegerFormat(int32_t format)
-{
-    return (GetGraphicsFormatDesc(format).flags & kGraphicsFormatInteger) != 0;
-}
-
-bool IsFloatFormat(int32_t format)
-{
-    return (GetGraphicsFormatDesc(format).flags & kGraphicsFormatFloat) != 0;
+    return IsDepthFormat(format) || IsStencilFormat(format);
 }
 
 // Whether every colour and alpha component of the destination has one in the source.
