@@ -101,6 +101,22 @@ TEST(TextureDecompression, PVRTCMixesTheBlockColoursByModulation)
     }
 }
 
+TEST(TextureDecompression, PVRTCTwoBitModesSelectColourB)
+{
+    // 16 x 8 at 2 bits: 2 x 2 blocks of 8 x 4. Direct mode: one bit per texel; interpolated mode:
+    // stored 2-bit values on the checkerboard, the others averaged from their neighbours.
+    for (bool interpolated : {false, true})
+    {
+        uint8_t blocks[32];
+        for (int32_t i = 0; i < 4; ++i)
+            StorePVRTCBlock(blocks + 8 * i, kOpaqueBlackA, kOpaqueWhiteB, 3, interpolated);
+        uint8_t rgba[16 * 8 * 4];
+        ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatPVRTC2RGB, kTexFormatRGBA32, 16, 8, blocks, 16, 8, rgba));
+        for (int32_t i = 0; i < 16 * 8; ++i)
+            ASSERT_EQ(rgba[i * 4], 255) << interpolated << " " << i;
+    }
+}
+
 TEST(TextureDecompression, PVRTCBlendsNeighbouringBlocksBetweenTheirCentres)
 {
     // Left blocks black, right blocks white, colour A only: a texel mixes the blocks whose centres
