@@ -162,3 +162,52 @@ TEST(BlockDecompression, EACValuesAndTheirOutputLayouts)
     DecodeETC2RGBA8ToRGBA4444(reinterpret_cast<uint8_t*>(packed), rgbaBlock, 4, 4, 4, 4);
     EXPECT_EQ(packed[0], ((70 >> 4) << 12) | ((70 >> 4) << 8) | ((70 >> 4) << 4) | (0x7b >> 4));
 }
+
+namespace
+{
+uint64_t WithBits(uint64_t word, int32_t high, int32_t count, uint64_t value)
+{
+    const int32_t low = high - count + 1;
+    const uint64_t mask = ((uint64_t(1) << count) - 1) << low;
+    return (word & ~mask) | ((value << low) & mask);
+}
+}
+
+TEST(BlockDecompression, HAndPlanarModesReadTheirColourFields)
+{
+    // H mode (green overflows: G 31 + 1): colour 1 = (0, 1, 10) and colour 2 = 0 in 4 bits,
+    // distance index from the set bits and colour 1 above colour 2: distance 6; index 0 = colour 1 + 6.
+    uint64_t h = uint64_t(1) << 33;
+    h = WithBits(h, 55, 3, 7);  // unused bits of H mode that make up G
+    h = WithBits(h, 52, 1, 1);  // G1 low bit
+    h = WithBits(h, 51, 1, 1);  // B1 high bit
+    h = WithBits(h, 49, 3, 2);  // B1 low bits; also dG = +1
+    uint8_t block[8];
+    StoreBlock(h, block);
+    uint8_t rgba[64];
+    DecodeETC2RGBToRGBA32(rgba, block, 4, 4, 4, 4);
+    EXPECT_EQ(rgba[0], 6);
+    EXPECT_EQ(rgba[1], 17 + 6);
+    EXPECT_EQ(rgba[2], 170 + 6);
+
+    // Planar mode (blue overflows: B 31 + 1): origin (32, 0, 26), horizontal red 48, vertical the
+    // origin, in 6/7/6 bits.
+    uint64_t planar = uint64_t(1) << 33;
+    planar = WithBits(planar, 62, 6, 32);     // RO
+    planar = WithBits(planar, 47, 3, 7);      // unused bits that make up B
+    planar = WithBits(planar, 44, 2, 3);      // BO middle bits
+    planar = WithBits(planar, 41, 3, 2);      // BO low bits; also dB = +1
+    planar = WithBits(planar, 38, 5, 48 >> 1);  // RH
+    planar = WithBits(planar, 24, 6, 26);     // BH
+    planar = WithBits(planar, 18, 6, 32);     // RV
+    planar = WithBits(planar, 5, 6, 26);      // BV
+    StoreBlock(planar, block);
+    DecodeETC2RGBToRGBA32(rgba, block, 4, 4, 4, 4);
+    EXPECT_EQ(rgba[0], 130);
+    EXPECT_EQ(rgba[1], 0);
+    EXPECT_EQ(rgba[2], 105);
+    EXPECT_EQ(rgba[1 * 4], 146);   // texel (1, 0): a quarter of the way to 195
+    EXPECT_EQ(rgba[3 * 4], 179);
+    EXPECT_EQ(rgba[12 * 4], 130);  // texel (0, 3): no vertical change
+    EXPECT_EQ(rgba[12 * 4 + 2], 105);
+}
