@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "Runtime/GfxDevice/metal/MetalFrame.h"
+
 struct RenderSurfaceBase;
 class MTLTexture;
 struct VorelDisplaySurfaceMTL;

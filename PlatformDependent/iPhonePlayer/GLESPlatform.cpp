@@ -87,6 +87,12 @@ void NotifyPresentFrameStats(const VorelFrameStats& stats)
         s_StatsReceiver(stats);
 }
 
+bool HasGLESExtension(const char* name)
+{
+    const GLApiLayer* layer = GLApiLayer::Current();
+    return layer != nullptr && layer->HasGLExtension(name);
+}
+
 void GLESBindFramebuffer(int32_t index, uint32_t framebuffer)
 {
     if (GLApiLayer* layer = GLApiLayer::Current())

@@ -40,6 +40,9 @@ void ReleaseGLESBlitProgram();
 // The calling thread's current native GL context, or the no-context marker 0xDEADDEADDEADDEAD.
 void* GetCurrentGLContextEntry();
 
+// Whether the engine's OpenGL ES context offers the extension; false without an OpenGL ES device.
+bool HasGLESExtension(const char* name);
+
 // The shell's GL state changes, through the OpenGL ES device's state cache so that it stays true;
 // straight to GL while no device exists. index 0 draw framebuffer, 1 read framebuffer.
 void GLESBindFramebuffer(int32_t index, uint32_t framebuffer);

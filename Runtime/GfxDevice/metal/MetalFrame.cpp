@@ -1,9 +1,11 @@
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 
 #include "Platform/Metal/MTLCommandQueue.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 
 namespace
 {
+MetalDrawableSource s_DrawableSource = nullptr;
 std::shared_ptr<MTLCommandQueue> s_Queue;
 std::shared_ptr<MTLCommandBuffer> s_CommandBuffer;
 RenderSurfaceBase* s_BackBufferColor = nullptr;
@@ -51,4 +53,24 @@ RenderSurfaceBase* GetMetalBackBufferDepth()
 std::shared_ptr<MTLCommandBuffer> VorelCurrentMTLCommandBuffer()
 {
     return s_CommandBuffer;
+}
+
+void SetMetalDrawableSource(MetalDrawableSource source)
+{
+    s_DrawableSource = source;
+}
+
+bool AcquireDisplayDrawable(RenderSurfaceMetal& color)
+{
+    if (color.drawable == nullptr)
+        return true;
+    std::shared_ptr<MTLTexture> drawableTexture = s_DrawableSource != nullptr ? s_DrawableSource(color.drawable) : nullptr;
+    if (drawableTexture == nullptr)
+        return false;
+    if (color.secondTexture != nullptr)
+        color.secondTexture = std::move(drawableTexture);
+    else
+        color.texture = std::move(drawableTexture);
+    color.drawable = nullptr;
+    return true;
 }

@@ -3,11 +3,22 @@
 #include <memory>
 
 struct RenderSurfaceBase;
+struct RenderSurfaceMetal;
 class MTLCommandBuffer;
 class MTLCommandQueue;
+class MTLTexture;
 
 // The Metal frame as far as the display code needs it: the queue frames are recorded on, the
 // command buffer of the frame being recorded, and the back-buffer surfaces it renders into.
+
+// Where a pass on a surface linked to a display gets the display's drawable texture; the shell
+// installs it. Null: linked surfaces keep their proxy texture.
+typedef std::shared_ptr<MTLTexture> (*MetalDrawableSource)(void* display);
+void SetMetalDrawableSource(MetalDrawableSource source);
+// Before a pass renders into colour: a surface linked to a display takes the drawable's texture
+// (in place of its resolve texture when it has one) and drops the link, so one frame acquires
+// the drawable once. False when the display gave no drawable.
+bool AcquireDisplayDrawable(RenderSurfaceMetal& color);
 
 // The queue the engine's frames come from; null: frames record nothing.
 void SetMetalFrameQueue(std::shared_ptr<MTLCommandQueue> queue);

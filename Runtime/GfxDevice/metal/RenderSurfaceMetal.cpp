@@ -9,8 +9,6 @@
 
 namespace
 {
-MetalDrawableSource s_DrawableSource = nullptr;
-
 int32_t SupportedSampleCount(int32_t samples)
 {
     const int32_t clamped = std::clamp(samples, 1, 4);
@@ -75,24 +73,4 @@ void DestroyDisplaySurfaceMetal(RenderSurfaceMetal* surface)
         return;
     TexturesMetal::DeleteTexture(surface->textureID);
     DeleteObjectWithLabel(surface, kMemGfxDevice);
-}
-
-void SetMetalDrawableSource(MetalDrawableSource source)
-{
-    s_DrawableSource = source;
-}
-
-bool AcquireDisplayDrawable(RenderSurfaceMetal& color)
-{
-    if (color.drawable == nullptr)
-        return true;
-    std::shared_ptr<MTLTexture> drawableTexture = s_DrawableSource != nullptr ? s_DrawableSource(color.drawable) : nullptr;
-    if (drawableTexture == nullptr)
-        return false;
-    if (color.secondTexture != nullptr)
-        color.secondTexture = std::move(drawableTexture);
-    else
-        color.texture = std::move(drawableTexture);
-    color.drawable = nullptr;
-    return true;
 }

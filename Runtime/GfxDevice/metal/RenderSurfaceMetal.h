@@ -44,12 +44,3 @@ RenderSurfaceMetal* CreateDisplaySurface(RenderSurfaceMetal* surface, bool color
 RenderSurfaceMetal* CreatePlaceholderDisplaySurface(bool colorSurface, const MetalSurfaceDescription& description);
 // Forgets the surface's texture id and frees the record made above.
 void DestroyDisplaySurfaceMetal(RenderSurfaceMetal* surface);
-
-// Where a pass on a surface linked to a display gets the display's drawable texture; the shell
-// installs it. Null: linked surfaces keep their proxy texture.
-typedef std::shared_ptr<MTLTexture> (*MetalDrawableSource)(void* display);
-void SetMetalDrawableSource(MetalDrawableSource source);
-// Before a pass renders into colour: a surface linked to a display takes the drawable's texture
-// (in place of its resolve texture when it has one) and drops the link, so one frame acquires
-// the drawable once. False when the display gave no drawable.
-bool AcquireDisplayDrawable(RenderSurfaceMetal& color);
