@@ -7,13 +7,21 @@
 
 #include "Classes/AppControllerRendering.h"
 #include "Classes/Keyboard.h"
+#include "Classes/UI/AppControllerViewHandling.h"
+#include "Classes/UI/VorelView.h"
+#include "Classes/UI/VorelViewControllerBase.h"
+#include "Classes/Vorel/DisplayManager.h"
 #include "Classes/ProcessEntry.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/UIView.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
+#include "PlatformDependent/iPhonePlayer/Displays.h"
+#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -58,8 +66,18 @@ const ShellEngineCalls kEngineCalls = {
     CurrentRequestedOrientation,
     ClearOrientationRequest,
     SetScreenSizeAndOrientation,
-    SetRenderingSize,
+    UpdateDisplaySurface,
     StopMotionSensors,
+    StoreSafeArea,
+    IsAutorotationRequested,
+    IsOrientationEnabled,
+    RequestedRenderingResolution,
+    FinishGpuWork,
+    VorelQualityAntiAliasing,
+    VorelUseSRGBBackbuffer,
+    VorelUseWideColor,
+    VorelMetalFramebufferOnly,
+    VorelDisableDepthAndStencilBuffers,
 };
 
 ShellEngineCalls s_Engine = kEngineCalls;
@@ -69,7 +87,8 @@ void HandleTouches(const UITouch* touches, int count, const UIEvent& event)
 {
     const UIScreen& screen = UIScreen::Main();
     const float scale = static_cast<float>(screen.Scale());
-    const TouchViewBounds view = { static_cast<float>(screen.Width()), static_cast<float>(screen.Height()) };
+    const CGRect bounds = MainVorelView() != nullptr ? MainVorelView()->Bounds() : screen.Bounds();
+    const TouchViewBounds view = { static_cast<float>(bounds.size.width), static_cast<float>(bounds.size.height) };
     enum { kTouchesPerCall = 32 };
     PlatformTouch converted[kTouchesPerCall];
     const uint32_t allCount = event.allTouchCount > 0 ? static_cast<uint32_t>(event.allTouchCount) : 0u;
@@ -95,30 +114,50 @@ void HandleTouches(const UITouch* touches, int count, const UIEvent& event)
     }
 }
 
-void HandleDeviceOrientation(int orientation)
+int32_t ContentOrientation()
 {
-    if (!s_App.engineStarted)
-        return;
-    ApplyInterfaceOrientation(orientation);
+    return MainVorelView() != nullptr ? MainVorelView()->ContentOrientation() : 1;
 }
 
+// The host's screen changed size: the window and the root view take the new bounds and lay out.
 void HandleScreenChanged()
 {
-    if (s_App.engineStarted)
-        RecreateRenderingSurfaceIfNeeded();
+    UIWindow* window = MainWindow();
+    if (window == nullptr)
+        return;
+    const CGRect bounds = UIScreen::Main().Bounds();
+    window->SetBounds(bounds);
+    window->SetCenter(CGPoint { bounds.size.width / 2.0, bounds.size.height / 2.0 });
+    if (UIViewController* root = window->RootViewController().get(); root != nullptr && root->View() != nullptr)
+    {
+        root->View()->SetBounds(bounds);
+        root->View()->SetCenter(window->Center());
+    }
+    window->LayoutSubviews();
+    if (s_App.engineStarted && MainVorelView() != nullptr)
+        MainVorelView()->RecreateRenderingSurfaceIfNeeded();
 }
+
+const DisplayShellCalls kDisplayCalls = { VorelShellDisplayCount, VorelShellDisplaySize, VorelShellDisplayRenderingSize, VorelShellStartFrameRendering };
 
 
 void DidFinishLaunching()
 {
     std::printf("-> applicationDidFinishLaunching()\n");
     std::fflush(stdout);
-    SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces, nullptr, IsGyroscopeUpdateEnabled });
+    SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces, ContentOrientation, IsGyroscopeUpdateEnabled });
     SetShellGraphicsCallbacks(ShellAfterPresentEntry(), VorelNotifyGfxInited);
+    SetDisplayShellCalls(kDisplayCalls);
+    SetPresentFrameStatsReceiver(VorelNotifyPresent);
     InstallShellKeyboard();
     s_Engine.prepareEngineData(SandboxBundlePath().c_str());
     SelectRenderingAPI();
     s_Engine.setShellRenderingAPI(VorelSelectedRenderingAPI());
+    VorelRenderingView::InitializeForAPI(VorelSelectedRenderingAPI());
+    CreateWindowAndVorelView();
+    DisplayManager::Initialize();
+    DisplayManager::Instance().MainDisplay()->CreateWithWindowAndView(MainWindowReference(), MainVorelViewReference());
+    CreateUI();
 }
 
 void DidBecomeActive()
@@ -171,8 +210,8 @@ void WillEnterForeground()
 {
     std::printf("-> applicationWillEnterForeground()\n");
     std::fflush(stdout);
-    if (s_App.engineStarted)
-        RecreateRenderingSurfaceIfNeeded();
+    if (s_App.engineStarted && MainVorelView() != nullptr)
+        MainVorelView()->RecreateRenderingSurfaceIfNeeded();
 }
 
 void DidReceiveMemoryWarning()
@@ -207,7 +246,7 @@ bool OpenURL(const char* url, const char* sourceApplication, const char* annotat
 
 const UIApplicationDelegate kDelegate = {
     DidFinishLaunching, DidBecomeActive, WillResignActive, DidReceiveMemoryWarning, WillTerminate,
-    DidEnterBackground, WillEnterForeground, HandleTouches, HandleDeviceOrientation, HandleScreenChanged,
+    DidEnterBackground, WillEnterForeground, HandleTouches, nullptr, HandleScreenChanged,
     OpenURL,
 };
 }
@@ -220,14 +259,9 @@ void StartVorel()
         return;
     }
     s_Engine.startEngineGraphics();
-    // The main screen is the only display here.
-    const void* const screens[] = { &UIScreen::Main() };
-    s_Engine.updateDisplayListCache(screens, 1);
+    DisplayManager::Instance().UpdateDisplayListCacheInVorel();
     s_Engine.finishEngineStartup();
-    // The game UI's first frame.
-    RecreateRenderingSurfaceIfNeeded();
-    s_Engine.runPlayerLoopFrame();
-    s_App.engineStarted = true;
+    ShowGameUI();
     CreateDisplayLink();
     s_Engine.notifyApplicationFocus(1);
 }
@@ -278,6 +312,11 @@ bool IsEngineStarted()
     return s_App.engineStarted;
 }
 
+void SetEngineStarted()
+{
+    s_App.engineStarted = true;
+}
+
 bool IsResignedActive()
 {
     return s_App.resignedActive;
@@ -288,4 +327,7 @@ void ResetAppController()
     s_App = AppControllerState();
     s_Engine = kEngineCalls;
     ResetAppControllerRendering();
+    ResetAppControllerViewHandling();
+    DisplayManager::Destroy();
+    ResetViewControllerSettings();
 }

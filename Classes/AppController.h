@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+struct RenderSurfaceBase;
 struct UIApplicationDelegate;
 class CADisplayLink;
 
@@ -32,8 +33,19 @@ struct ShellEngineCalls
     int32_t (*requestedOrientation)();
     void (*clearOrientationRequest)();
     int32_t (*setScreenOrientationState)(int32_t width, int32_t height, int32_t orientation);
-    void (*setRenderingSize)(int32_t width, int32_t height);
+    void (*updateDisplaySurface)(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     void (*stopMotionSensors)();
+    void (*setSafeArea)(float x, float y, float width, float height);
+    bool (*isAutorotationRequested)();
+    bool (*isOrientationEnabled)(int32_t orientation);
+    void (*requestedRenderingResolution)(int32_t* width, int32_t* height);
+    void (*finishGpuWork)();
+    // The settings the display surfaces are built from.
+    int32_t (*qualityAntiAliasing)(int32_t defaultValue);
+    int32_t (*useSRGBBackbuffer)();
+    int32_t (*useWideColor)();
+    int32_t (*metalFramebufferOnly)();
+    int32_t (*disableDepthAndStencilBuffers)();
 };
 
 const ShellEngineCalls& DefaultShellEngineCalls();
@@ -58,6 +70,8 @@ void VorelDestroyDisplayLink();
 
 // Controller state read by the frame clock.
 bool IsEngineStarted();
+// The game UI is up: frames run from now on.
+void SetEngineStarted();
 bool IsResignedActive();
 CADisplayLink* GetAppControllerDisplayLink();
 

@@ -5,6 +5,12 @@
 
 #include "Classes/AppController.h"
 #include "Classes/ProcessEntry.h"
+#include "Classes/UI/AppControllerViewHandling.h"
+#include "Classes/UI/VorelView.h"
+#include "Classes/Vorel/DisplayManager.h"
+#include "Classes/Vorel/GlesHelper.h"
+#include "Classes/Vorel/MetalHelper.h"
+#include "Platform/Metal/MTLDevice.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
@@ -28,18 +34,25 @@ struct RenderingState
     bool touchPumpUsed = false;       // the pump's mode and date are fixed at its first use
     RunLoopMode touchPumpMode = kRunLoopDefaultMode;
     double touchPumpDate = 0.0;       // always past after the first use, so the pump never waits
-    int32_t interfaceOrientation = 1;
-    int32_t surfaceWidth = 0;   // the main surface's size as last made
-    int32_t surfaceHeight = 0;
     bool gfxInited = false;       // set by the engine's graphics-ready notification
+    bool suppressPresent = false;
 };
 
 RenderingState s_Rendering;
 void (*s_AfterPresentEntry)() = nullptr;
 
+// The display surfaces can now be built: the capability flags are read once and the main
+// surface learns that the engine's device is up.
 void CallbackGfxInited()
 {
     s_Rendering.gfxInited = true;
+    if (s_Rendering.api == kShellRenderingAPIMetal)
+        InitRenderingMTL();
+    else if (s_Rendering.api == kShellRenderingAPIOpenGLES2 || s_Rendering.api == kShellRenderingAPIOpenGLES3)
+        InitRenderingGLES();
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main != nullptr && main->Surface() != nullptr)
+        main->Surface()->graphicsReady = 1;
 }
 
 // The host's frameworks are all present; the device comes from the Metal layer when the program
@@ -106,16 +119,6 @@ void RepaintDisplayLink()
         link->SetPaused(false);
 }
 
-// The main surface's size in pixels for the screen orientation.
-void OrientedScreenSize(int32_t orientation, int32_t* width, int32_t* height)
-{
-    const UIScreen& screen = UIScreen::Main();
-    const int32_t shortSide = screen.PixelWidth() < screen.PixelHeight() ? screen.PixelWidth() : screen.PixelHeight();
-    const int32_t longSide = screen.PixelWidth() < screen.PixelHeight() ? screen.PixelHeight() : screen.PixelWidth();
-    const bool landscape = orientation == 3 || orientation == 4;
-    *width = landscape ? longSide : shortSide;
-    *height = landscape ? shortSide : longSide;
-}
 }
 
 const RenderingAPIProbes& DefaultRenderingAPIProbes()
@@ -196,12 +199,49 @@ void Repaint()
 {
     const ShellEngineCalls& engine = GetShellEngineCalls();
     CheckOrientationRequest();
-    RecreateRenderingSurfaceIfNeeded();
+    if (VorelView* view = MainVorelView())
+        view->RecreateRenderingSurfaceIfNeeded();
     engine.runDeferredUIActions();
     if (engine.isEnginePaused())
         return;
+    RunEngineFrame();
+}
+
+void RunEngineFrame()
+{
+    const ShellEngineCalls& engine = GetShellEngineCalls();
     engine.pollFrameInput();
     engine.runPlayerLoopFrame();
+}
+
+void SetSuppressPresent(bool suppress)
+{
+    s_Rendering.suppressPresent = suppress;
+}
+
+bool IsPresentSuppressed()
+{
+    return s_Rendering.suppressPresent;
+}
+
+void VorelNotifyPresent(const VorelFrameStats&)
+{
+    if (s_Rendering.suppressPresent || IsResignedActive())
+        return;
+    DisplayManager& displays = DisplayManager::Instance();
+    if (s_Rendering.api != kShellRenderingAPIMetal)
+    {
+        displays.Present();
+        return;
+    }
+    if (DisplayConnection* main = displays.MainDisplay())
+        main->Present();
+    displays.EnumerateNonMainDisplays([](DisplayConnection& connection) { PresentExtraDisplayMTL(connection.SurfaceMTL()); });
+}
+
+MTLDevice* VorelGetMetalDevice()
+{
+    return s_Rendering.api == kShellRenderingAPIMetal ? MTLCreateSystemDefaultDevice() : nullptr;
 }
 
 void ProcessTouchEvents()
@@ -215,54 +255,6 @@ void ProcessTouchEvents()
         s_Rendering.touchPumpDate = GetMainRunLoopTime();
     }
     AcceptMainRunLoopInput(s_Rendering.touchPumpMode, s_Rendering.touchPumpDate);
-}
-
-void CheckOrientationRequest()
-{
-    const ShellEngineCalls& engine = GetShellEngineCalls();
-    if (!engine.hasOrientationRequest())
-        return;
-    const int32_t requested = engine.requestedOrientation();
-    engine.clearOrientationRequest();
-    // 5 asks for auto-rotation: the device's orientation changes drive it.
-    if (requested >= 1 && requested <= 4)
-        ApplyInterfaceOrientation(requested);
-}
-
-void ApplyInterfaceOrientation(int32_t orientation)
-{
-    if (orientation < 1 || orientation > 4)
-        return;
-    s_Rendering.interfaceOrientation = orientation;
-    int32_t width = 0;
-    int32_t height = 0;
-    OrientedScreenSize(orientation, &width, &height);
-    GetShellEngineCalls().setScreenOrientationState(width, height, orientation);
-    RecreateRenderingSurfaceIfNeeded();
-}
-
-int32_t InterfaceOrientation()
-{
-    return s_Rendering.interfaceOrientation;
-}
-
-void RecreateRenderingSurfaceIfNeeded()
-{
-    const ShellEngineCalls& engine = GetShellEngineCalls();
-    int32_t width = 0;
-    int32_t height = 0;
-    OrientedScreenSize(s_Rendering.interfaceOrientation, &width, &height);
-    if (width == s_Rendering.surfaceWidth && height == s_Rendering.surfaceHeight)
-        return;
-    s_Rendering.surfaceWidth = width;
-    s_Rendering.surfaceHeight = height;
-    engine.setRenderingSize(width, height);
-}
-
-void VorelDestroyDisplaySurfaces()
-{
-    s_Rendering.surfaceWidth = 0;
-    s_Rendering.surfaceHeight = 0;
 }
 
 CADisplayLink* GetAppControllerDisplayLink()

@@ -4,6 +4,8 @@
 #include <memory>
 
 class EAGLContext;
+class MTLDevice;
+struct VorelFrameStats;
 
 // The rendering half of the application controller: the rendering API chosen at launch and the
 // display link that runs one frame per tick. Main thread only.
@@ -47,23 +49,22 @@ void DestroyDisplayLink();
 void CallbackFramerateChange(int32_t framesPerSecond);
 bool ProcessesTouchesEachFrame();
 
-// One frame: orientation request, surface check, deferred UI actions, then the engine's frame
-// unless the engine is paused.
+// One frame: orientation request, main surface check, deferred UI actions, then the engine's
+// frame unless the engine is paused.
 void Repaint();
 // After a repainted frame at the screen's full rate: touches that arrived during the frame reach
 // the views before the next tick instead of after it.
 void ProcessTouchEvents();
 
-// A pending orientation request of the engine (1-4) becomes the interface orientation; the
-// request is cleared.
-void CheckOrientationRequest();
-// The interface orientation (1-4) and the screen state the engine sees; the main surface follows.
-void ApplyInterfaceOrientation(int32_t orientation);
-int32_t InterfaceOrientation();
-// The main surface is made again when the screen's size in the interface orientation changed.
-void RecreateRenderingSurfaceIfNeeded();
-
-// Engine shutdown: the main display's surface is released; the next surface check makes it again.
-void VorelDestroyDisplaySurfaces();
+// The engine's frame: input poll, then the player loop.
+void RunEngineFrame();
+// While set, frames render without being presented.
+void SetSuppressPresent(bool suppress);
+bool IsPresentSuppressed();
+// The engine's present of a frame: unless presents are suppressed or the application resigned,
+// every display presents (OpenGL ES), or the main one and then the others' drawables (Metal).
+void VorelNotifyPresent(const VorelFrameStats& stats);
+// The Metal device chosen at launch, or null.
+MTLDevice* VorelGetMetalDevice();
 
 void ResetAppControllerRendering();

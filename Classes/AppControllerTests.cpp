@@ -8,14 +8,19 @@
 
 #include "Classes/AppControllerRendering.h"
 #include "Classes/ProcessEntry.h"
+#include "Classes/UI/AppControllerViewHandling.h"
+#include "Classes/UI/VorelView.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/UIView.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
 
 namespace
@@ -31,6 +36,13 @@ struct FakeEngine
     int32_t targetFrameRate = 0;
     std::vector<int32_t> apis { kShellRenderingAPIOpenGLES3 };
     int32_t requestedOrientation = 0;  // 0: no request
+    int32_t screenOrientation = 1;     // what the engine answers without a request
+    bool autorotation = false;
+    uint32_t enabledMask = 0x1e;       // bits 1-4
+    int32_t antiAliasing = 0;
+    int32_t srgb = 0;
+    int32_t renderingWidth = -1;       // the engine's rendering size, from the last surface update
+    int32_t renderingHeight = -1;
     bool linkPausedInFrame = false;
     int quitAtFrame = 0;  // the engine quits inside this frame; 0: never
     int touchAtFrame = 0; // a touch arrives while this frame runs; 0: never
@@ -89,17 +101,40 @@ const ShellEngineCalls kFakeCalls = {
         return written;
     },
     [] { return s_Engine.requestedOrientation != 0; },
-    [] { return s_Engine.requestedOrientation; },
+    [] { return s_Engine.requestedOrientation != 0 ? s_Engine.requestedOrientation : s_Engine.screenOrientation; },
     [] {
         Note("clear request");
         s_Engine.requestedOrientation = 0;
     },
+    // The screen manager's answer: the orientation made to agree with the size's shape.
     [](int32_t width, int32_t height, int32_t orientation) {
-        Note("orientation " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(orientation));
+        if (orientation != 0)
+            orientation = (width > height) == (orientation == 3 || orientation == 4) ? orientation : (orientation == 1 ? 3 : orientation == 2 ? 4 : orientation == 3 ? 2 : 1);
+        s_Engine.screenOrientation = orientation != 0 ? orientation : s_Engine.screenOrientation;
         return orientation;
     },
-    [](int32_t width, int32_t height) { Note("surface " + std::to_string(width) + "x" + std::to_string(height)); },
+    [](RenderSurfaceBase* color, RenderSurfaceBase*) {
+        Note(color != nullptr ? "surface " + std::to_string(color->width) + "x" + std::to_string(color->height) : "surface none");
+        if (color != nullptr)
+        {
+            s_Engine.renderingWidth = color->width;
+            s_Engine.renderingHeight = color->height;
+        }
+    },
     [] { Note("stop sensors"); },
+    [](float, float, float, float) {},
+    [] { return s_Engine.autorotation; },
+    [](int32_t orientation) { return (s_Engine.enabledMask & (1u << orientation)) != 0; },
+    [](int32_t* width, int32_t* height) {
+        *width = s_Engine.renderingWidth;
+        *height = s_Engine.renderingHeight;
+    },
+    [] { Note("finish gpu"); },
+    [](int32_t) { return s_Engine.antiAliasing; },
+    [] { return s_Engine.srgb; },
+    [] { return 0; },
+    [] { return 0; },
+    [] { return 0; },
 };
 
 // A launched host with the fake engine; OpenGL ES contexts can always be made.
@@ -111,6 +146,7 @@ protected:
         ResetHostConfiguration();
         ResetApplicationHost();
         ResetAppController();
+        ResetUIKit();
         ClearAssertionReports();
         s_Engine = FakeEngine();
         SetShellEngineCalls(kFakeCalls);
@@ -120,6 +156,7 @@ protected:
     void TearDown() override
     {
         ResetAppController();
+        ResetUIKit();
         ResetApplicationHost();
         ResetHostConfiguration();
         ClearAssertionReports();
@@ -152,7 +189,8 @@ TEST_F(AppControllerTest, StartRunsOnceOnALaterTurnAfterTheActivationsQueuedWork
     RunMainRunLoopTurn();
     RunMainRunLoopTurn();
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(s_Engine.journal, (Entries { "data", "api 3", "main queue block", "graphics", "displays 1", "finish", "surface 750x1334", "frame", "focus 1" }));
+    // The game UI's first frame renders unpresented; the repaint after it is the first presented.
+    EXPECT_EQ(s_Engine.journal, (Entries { "data", "api 3", "main queue block", "graphics", "displays 1", "finish", "poll", "frame", "ui", "poll", "frame", "focus 1" }));
     EXPECT_EQ(printed,
         "-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n"
         "-> applicationWillResignActive()\n-> applicationDidBecomeActive()\n");
@@ -225,7 +263,14 @@ TEST_F(AppControllerTest, PausedEngineFrameAppliesOrientationSurfaceAndUIButNoEn
     s_Engine.paused = true;
     s_Engine.requestedOrientation = 3;
     Repaint();
-    EXPECT_EQ(s_Engine.journal, (Entries { "clear request", "orientation 1334x750 3", "surface 1334x750", "ui" }));
+    // The landscape-right controller takes over after the device finished its work.
+    EXPECT_EQ(s_Engine.journal, (Entries { "finish gpu", "clear request", "ui" }));
+    EXPECT_EQ(AppOrientation(), 3);
+    EXPECT_EQ(RootViewController(), ViewControllerForOrientation(3));
+    EXPECT_EQ(UIScreen::Main().InterfaceOrientation(), 3);
+    EXPECT_EQ(MainVorelView()->ContentOrientation(), 3);
+    EXPECT_EQ(MainVorelView()->Bounds().size, (CGSize { 667.0, 375.0 }));
+    EXPECT_EQ(StatusBarOrientation(), 3);
     // The request is applied once.
     s_Engine.journal.clear();
     Repaint();
@@ -467,10 +512,10 @@ TEST_F(AppControllerTest, EngineCallbacksQuitOrStopTheFrameClockAndReleaseTheMai
     ASSERT_NE(shell.destroyDisplaySurfaces, nullptr);
     ASSERT_NE(shell.quitApplication, nullptr);
 
-    // Released surface: the next frame makes the main surface again.
+    // The engine surfaces go; the surface records stay, so the next frame makes nothing again.
     shell.destroyDisplaySurfaces();
     Repaint();
-    EXPECT_EQ(s_Engine.journal, (Entries { "surface 750x1334", "ui", "poll", "frame" }));
+    EXPECT_EQ(s_Engine.journal, (Entries { "ui", "poll", "frame" }));
 
     shell.destroyDisplayLink();
     EXPECT_EQ(GetAppControllerDisplayLink(), nullptr);

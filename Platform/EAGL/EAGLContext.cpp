@@ -2,10 +2,16 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES3/gl3.h>
 
+#include <cmath>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
+#include "Platform/EAGL/CAEAGLLayer.h"
 #include "Platform/iOS/Foundation.h"
+#include "Platform/iOS/PresentedFrame.h"
 
 namespace
 {
@@ -138,4 +144,113 @@ bool EAGLContext::SetCurrentContext(std::shared_ptr<EAGLContext> context)
 std::shared_ptr<EAGLContext> EAGLContext::CurrentContext()
 {
     return t_Current.context;
+}
+
+namespace
+{
+bool IsCurrent(const EAGLContext* context)
+{
+    return t_Current.context.get() == context;
+}
+
+GLuint BoundRenderbuffer()
+{
+    GLint name = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &name);
+    return static_cast<GLuint>(name);
+}
+}
+
+bool EAGLContext::RenderbufferStorageFromDrawable(uint32_t target, const std::shared_ptr<CAEAGLLayer>& layer)
+{
+    if (!IsCurrent(this) || target != GL_RENDERBUFFER)
+    {
+        NSLog("EAGLContext: renderbufferStorage:fromDrawable: needs the context current and GL_RENDERBUFFER");
+        return false;
+    }
+    const GLuint renderbuffer = BoundRenderbuffer();
+    if (renderbuffer == 0)
+    {
+        NSLog("EAGLContext: renderbufferStorage:fromDrawable: without a bound renderbuffer");
+        return false;
+    }
+    std::map<uint32_t, std::weak_ptr<CAEAGLLayer>>& storage = m_Sharegroup->m_LayerStorage;
+    if (layer == nullptr)
+    {
+        auto found = storage.find(renderbuffer);
+        if (found != storage.end())
+        {
+            if (std::shared_ptr<CAEAGLLayer> previous = found->second.lock())
+                previous->m_StorageWidth = previous->m_StorageHeight = 0;
+            storage.erase(found);
+        }
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 0, 0);
+        return true;
+    }
+    const int32_t width = static_cast<int32_t>(std::lround(layer->bounds.size.width * layer->contentsScale));
+    const int32_t height = static_cast<int32_t>(std::lround(layer->bounds.size.height * layer->contentsScale));
+    if (width <= 0 || height <= 0)
+    {
+        NSLog("EAGLContext: renderbufferStorage:fromDrawable: the layer has no pixels (%d x %d)", width, height);
+        return false;
+    }
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    layer->m_StorageWidth = width;
+    layer->m_StorageHeight = height;
+    storage[renderbuffer] = layer;
+    return true;
+}
+
+bool EAGLContext::PresentRenderbuffer(uint32_t target)
+{
+    if (!IsCurrent(this) || target != GL_RENDERBUFFER)
+    {
+        NSLog("EAGLContext: presentRenderbuffer: needs the context current and GL_RENDERBUFFER");
+        return false;
+    }
+    const GLuint renderbuffer = BoundRenderbuffer();
+    auto found = m_Sharegroup->m_LayerStorage.find(renderbuffer);
+    std::shared_ptr<CAEAGLLayer> layer = found != m_Sharegroup->m_LayerStorage.end() ? found->second.lock() : nullptr;
+    if (layer == nullptr || layer->m_StorageWidth <= 0 || layer->m_StorageHeight <= 0)
+    {
+        NSLog("EAGLContext: presentRenderbuffer: renderbuffer %u has no layer storage", renderbuffer);
+        return false;
+    }
+    const int32_t width = layer->m_StorageWidth;
+    const int32_t height = layer->m_StorageHeight;
+
+    GLint drawFramebuffer = 0;
+    GLint readFramebuffer = 0;
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    GLuint readBack = 0;
+    glGenFramebuffers(1, &readBack);
+    glBindFramebuffer(GL_FRAMEBUFFER, readBack);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+    {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    glDeleteFramebuffers(1, &readBack);
+    if (!complete)
+    {
+        NSLog("EAGLContext: presentRenderbuffer: renderbuffer %u cannot be read back", renderbuffer);
+        return false;
+    }
+
+    // GL's rows run bottom up; the host's image runs top down.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> topDown(bottomUp.size());
+    for (int32_t row = 0; row < height; ++row)
+        std::memcpy(topDown.data() + static_cast<size_t>(row) * rowBytes, bottomUp.data() + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
+    PresentHostFrame(width, height, std::move(topDown));
+    return true;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+
+class CAEAGLLayer;
 
 // OpenGL ES contexts as the shell and the engine's OpenGL ES back end use them, over EGL's
 // surfaceless platform on Mesa: each context is a real OpenGL ES context of its API (rendered on
@@ -28,6 +32,7 @@ private:
     explicit EAGLSharegroup(void* anchorContext) : m_AnchorContext(anchorContext) {}
 
     void* m_AnchorContext;  // the EGLContext every member shares with; never null
+    std::map<uint32_t, std::weak_ptr<CAEAGLLayer>> m_LayerStorage;  // renderbuffer name to the layer giving its storage
 };
 
 class EAGLContext
@@ -52,6 +57,16 @@ public:
     static bool SetCurrentContext(std::shared_ptr<EAGLContext> context);
     // The calling thread's current context, or null.
     static std::shared_ptr<EAGLContext> CurrentContext();
+
+    // With this context current: gives the renderbuffer bound to target (GL_RENDERBUFFER) RGBA8
+    // storage of the layer's pixel size, or, with a null layer, takes the layer's storage away.
+    // False, logged, when the context is not current, no renderbuffer is bound or the layer
+    // has no pixels.
+    bool RenderbufferStorageFromDrawable(uint32_t target, const std::shared_ptr<CAEAGLLayer>& layer);
+    // With this context current: reads the bound renderbuffer whose storage is a layer's back into
+    // the host's presented frame, top row first; the GL bindings stay as they were. False, logged,
+    // when the bound renderbuffer has no layer storage.
+    bool PresentRenderbuffer(uint32_t target);
 
 private:
     EAGLContext(EAGLRenderingAPI api, void* eglContext, std::shared_ptr<EAGLSharegroup> sharegroup)

@@ -8,8 +8,10 @@
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/HostScript.h"
+#include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/UIView.h"
 #include "Platform/iOS/WindowedHost.h"
 
 namespace
@@ -158,9 +160,15 @@ int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate&
     SendBecomeActive();
     RunMainRunLoopTurn();
     if (windowed)
+    {
         PlayHostWindow();
+    }
     else
+    {
         RunHeadless(ParseFrameCount(argc, argv), script);
+        if (const char* screenshotPath = FindArgument(argc, argv, "-screenshot"))
+            WritePresentedFramePNG(screenshotPath);
+    }
     SendTerminate();
     if (windowed)
         CloseHostWindow();
@@ -275,6 +283,12 @@ bool IsIdleTimerDisabled()
 
 void SendDeviceOrientation(int orientation)
 {
+    if (s_Host.ended)
+        return;
+    // UIKit turns the key window's interface where its root view controller allows.
+    SetDeviceOrientation(orientation);
+    if (UIWindow* window = UIWindow::KeyWindow())
+        window->RotateToDeviceOrientation();
     if (s_Host.delegate.deviceOrientationChanged != nullptr && !s_Host.ended)
         s_Host.delegate.deviceOrientationChanged(orientation);
 }

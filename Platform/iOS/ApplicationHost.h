@@ -76,7 +76,8 @@ struct HostSensorValues
 
 // Launches and activates the application, then refreshes the screen until the display link has
 // run the number of frames "-frames N" asks (none without it), raising the events of the script
-// file "-script PATH" at their frames; then terminates the application. With "-windowed" (and no
+// file "-script PATH" at their frames, writes the last presented frame to "-screenshot PATH" as
+// PNG when asked; then terminates the application. With "-windowed" (and no
 // "-headless") the application plays in a window until it is closed instead, or headless when no
 // window opens. Answers the exit status.
 int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate);
@@ -107,6 +108,8 @@ bool IsIgnoringInteractionEvents();
 // While the idle timer is disabled the device does not dim or lock its screen.
 void SetIdleTimerDisabled(bool disabled);
 bool IsIdleTimerDisabled();
+// The device turns: the key window follows where its root view controller allows, then the
+// delegate hears of it.
 void SendDeviceOrientation(int orientation);
 // Sets the main screen's pixel size and scale in the host configuration and tells the shell.
 void SendScreenSize(int32_t pixelWidth, int32_t pixelHeight, double scale);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/HostScript.h"
 #include "Platform/iOS/NSNotificationCenter.h"
+#include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
 
 namespace
@@ -251,6 +254,69 @@ TEST_F(ApplicationHostTest, HeadlessRunPlaysFramesAndScriptEventsInOrder)
                               "memory", "screen", "frame", "background", "terminate" }));
     EXPECT_EQ(GetHostScreenSize().pixelWidth, 1334);
     EXPECT_TRUE(HasApplicationEnded());
+}
+
+// Each frame presents a 2 by 1 image whose bytes all hold the frame's number.
+int s_PresentedFrames = 0;
+CADisplayLink* s_PresentingLink = nullptr;
+
+const UIApplicationDelegate kPresentingDelegate = {
+    nullptr,
+    [] {
+        s_PresentingLink = new CADisplayLink([] {
+            ++s_PresentedFrames;
+            PresentHostFrame(2, 1, std::vector<uint8_t>(8, static_cast<uint8_t>(s_PresentedFrames)));
+        });
+        s_PresentingLink->AddToRunLoop();
+    },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+// The decoded RGBA bytes of a PNG file; empty when it cannot be read.
+std::vector<uint8_t> DecodePNG(const std::string& path)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0)
+        return {};
+    return pixels;
+}
+
+TEST_F(ApplicationHostTest, ScreenshotsWriteThePresentedFrameAtTheirFrameAndAtTheEnd)
+{
+    ResetPresentedHostFrame();
+    s_PresentedFrames = 0;
+    const std::string folder = "/tmp/vorel-screenshot-" + std::to_string(getpid());
+    const std::string atFrame = folder + "-at2.png";
+    const std::string atEnd = folder + "-end.png";
+    char path[] = "/tmp/vorel-host-script-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    const std::string script = "2 screenshot " + atFrame + "\n3 screenshot /nonexistent-vorel-folder/frame.png\n3 screenshot\n";
+    ASSERT_EQ(write(descriptor, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(descriptor);
+
+    const char* argv[] = { "vorel-player", "-frames", "4", "-script", path, "-screenshot", atEnd.c_str() };
+    testing::internal::CaptureStderr();
+    const int status = UIApplicationMain(7, argv, kPresentingDelegate);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    std::remove(path);
+    delete s_PresentingLink;
+    s_PresentingLink = nullptr;
+
+    // The unwritable path is logged and the run goes on to its last frame.
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(s_PresentedFrames, 4);
+    EXPECT_NE(logged.find("line 3: wrong number of arguments"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("/nonexistent-vorel-folder/frame.png cannot be written"), std::string::npos) << logged;
+    EXPECT_EQ(DecodePNG(atFrame), std::vector<uint8_t>(8, 2));
+    EXPECT_EQ(DecodePNG(atEnd), std::vector<uint8_t>(8, 4));
+    std::remove(atFrame.c_str());
+    std::remove(atEnd.c_str());
 }
 
 TEST_F(ApplicationHostTest, TouchesCarryTheirPreviousLocationAndTheEventsWholeSet)

@@ -10,6 +10,7 @@
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/Foundation.h"
 #include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
 
 namespace
@@ -33,6 +34,7 @@ const VerbSyntax kVerbs[] = {
     { "screen", HostScriptEvent::kScreen, 2, 1 },
     { "rotate", HostScriptEvent::kRotate, 1, 0 },
     { "sensors", HostScriptEvent::kSensors, 3, 3 },
+    { "screenshot", HostScriptEvent::kScreenshot, 1, 0 },  // its argument is a path
 };
 
 const char* const kTouchPhases[] = { "began", "moved", "stationary", "ended", "cancelled" };
@@ -115,6 +117,13 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
         HostScriptEvent event = {};
         event.frame = static_cast<int32_t>(frame);
         event.verb = syntax->verb;
+        if (syntax->verb == HostScriptEvent::kScreenshot)
+        {
+            event.text = parts[2];
+            lastFrame = event.frame;
+            events.push_back(event);
+            continue;
+        }
         bool good = true;
         for (int index = 0; index < arguments && good; ++index)
         {
@@ -181,6 +190,7 @@ void RaiseHostScriptEvent(const HostScriptEvent& event)
     }
     case HostScriptEvent::kScreen: SendScreenSize(static_cast<int32_t>(values[0]), static_cast<int32_t>(values[1]), values[2]); break;
     case HostScriptEvent::kRotate: SendDeviceOrientation(static_cast<int32_t>(values[0])); break;
+    case HostScriptEvent::kScreenshot: WritePresentedFramePNG(event.text.c_str()); break;
     case HostScriptEvent::kSensors:
         SendSensorValues(HostSensorValues { { static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]) },
             { static_cast<float>(values[3]), static_cast<float>(values[4]), static_cast<float>(values[5]) } });

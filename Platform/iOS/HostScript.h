@@ -14,6 +14,7 @@
 //   rotate ORIENTATION             1-4
 //   sensors AX AY AZ [RX RY RZ]    acceleration in g, rotation rate in radians per second (all
 //                                  three or none)
+//   screenshot PATH                the last presented frame as a PNG file (a path without spaces)
 // A bad line (unknown verb, bad number, a frame before the previous line's) is logged through
 // the platform log call with its line number and skipped.
 struct HostScriptEvent
@@ -30,11 +31,13 @@ struct HostScriptEvent
         kScreen,
         kRotate,
         kSensors,
+        kScreenshot,
     };
 
     int32_t frame;
     Verb verb;
     double values[6];  // the numeric arguments in order; phase as 0-4
+    std::string text;  // the path of a screenshot
 };
 
 std::vector<HostScriptEvent> ParseHostScript(const std::string& text);

@@ -7,16 +7,55 @@
 
 #include "Platform/iOS/Foundation.h"
 #include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/PresentedFrame.h"
 
 namespace
 {
 struct WindowState
 {
     SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;   // null when SDL has no renderer for the window
+    SDL_Texture* frameTexture = nullptr;
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
     uint64_t refreshes = 0;
+    uint64_t shownFrames = 0;
 };
 
 WindowState s_Window;
+
+void DestroyFrameTexture()
+{
+    if (s_Window.frameTexture != nullptr)
+        SDL_DestroyTexture(s_Window.frameTexture);
+    s_Window.frameTexture = nullptr;
+    s_Window.textureWidth = 0;
+    s_Window.textureHeight = 0;
+}
+
+// Each presented frame fills the window, through a texture of the frame's size.
+void ShowPresentedFrame(const HostFrameImage& frame)
+{
+    if (s_Window.renderer == nullptr)
+        return;
+    if (frame.width != s_Window.textureWidth || frame.height != s_Window.textureHeight)
+    {
+        DestroyFrameTexture();
+        s_Window.frameTexture = SDL_CreateTexture(s_Window.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        if (s_Window.frameTexture == nullptr)
+        {
+            NSLog("-windowed: no texture of %d x %d for the presented frame (%s)", frame.width, frame.height, SDL_GetError());
+            return;
+        }
+        s_Window.textureWidth = frame.width;
+        s_Window.textureHeight = frame.height;
+    }
+    SDL_UpdateTexture(s_Window.frameTexture, nullptr, frame.rgba.data(), frame.width * 4);
+    SDL_RenderClear(s_Window.renderer);
+    SDL_RenderCopy(s_Window.renderer, s_Window.frameTexture, nullptr, nullptr);
+    SDL_RenderPresent(s_Window.renderer);
+    ++s_Window.shownFrames;
+}
 
 bool HasArgument(int argc, const char* argv[], const char* name)
 {
@@ -79,6 +118,11 @@ bool OpenHostWindow()
         return false;
     }
     s_Window.refreshes = 0;
+    s_Window.shownFrames = 0;
+    s_Window.renderer = SDL_CreateRenderer(s_Window.window, -1, 0);
+    if (s_Window.renderer == nullptr)
+        NSLog("-windowed: presented frames cannot be shown (%s)", SDL_GetError());
+    SetPresentedFrameListener(ShowPresentedFrame);
     return true;
 }
 
@@ -110,6 +154,11 @@ void CloseHostWindow()
 {
     if (s_Window.window == nullptr)
         return;
+    SetPresentedFrameListener(nullptr);
+    DestroyFrameTexture();
+    if (s_Window.renderer != nullptr)
+        SDL_DestroyRenderer(s_Window.renderer);
+    s_Window.renderer = nullptr;
     SDL_DestroyWindow(s_Window.window);
     s_Window.window = nullptr;
     SDL_Quit();
@@ -118,6 +167,11 @@ void CloseHostWindow()
 SDL_Window* GetHostWindow()
 {
     return s_Window.window;
+}
+
+uint64_t HostWindowShownFrameCount()
+{
+    return s_Window.shownFrames;
 }
 
 uint64_t HostWindowRefreshCount()

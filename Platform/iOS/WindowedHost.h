@@ -14,7 +14,7 @@ struct SDL_Window;
 // activates the application, minimising and restoring send it to the background and back,
 // closing the window terminates it; the R key rotates the device and P resigns or activates.
 // The display link ticks at the display's refresh rate, or on every n-th refresh for a lower
-// preferred rate. Main thread only.
+// preferred rate. Every frame a layer presents is drawn into the window. Main thread only.
 
 // "-windowed" is on the command line and "-headless" is not.
 bool WantsWindowedHost(int argc, const char* argv[]);
@@ -27,6 +27,8 @@ void CloseHostWindow();
 SDL_Window* GetHostWindow();
 // The refreshes played since the window opened.
 uint64_t HostWindowRefreshCount();
+// The presented frames the window has shown since it opened; each fills the window.
+uint64_t HostWindowShownFrameCount();
 
 // Turns the window's SDL events into the host's events.
 class WindowedHostEvents

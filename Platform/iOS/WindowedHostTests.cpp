@@ -16,6 +16,7 @@
 
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/DisplayLink.h"
+#include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/WindowedHost.h"
 
@@ -273,6 +274,7 @@ SmokeRun s_Smoke;
 void SmokeTick()
 {
     ++s_Smoke.frames;
+    PresentHostFrame(4, 2, std::vector<uint8_t>(4 * 2 * 4, static_cast<uint8_t>(s_Smoke.frames)));
     if (!s_Smoke.quitPushed && std::chrono::steady_clock::now() - s_Smoke.start >= std::chrono::seconds(2))
     {
         s_Smoke.quitPushed = true;
@@ -352,6 +354,8 @@ TEST(WindowedHostSmoke, PlaysTwoSecondsAtThirtyFramesPerSecondInAWindowUntilClos
     const uint64_t refreshes = HostWindowRefreshCount();
     EXPECT_GE(s_Smoke.frames, 1);
     EXPECT_LE(static_cast<uint64_t>(s_Smoke.frames) * 2, refreshes + 1);
+    // Every presented frame was drawn into the window.
+    EXPECT_EQ(HostWindowShownFrameCount(), static_cast<uint64_t>(s_Smoke.frames));
     std::printf("played %d frames over %llu refreshes\n", s_Smoke.frames, static_cast<unsigned long long>(refreshes));
 }
 }

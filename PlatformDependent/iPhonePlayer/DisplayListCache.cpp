@@ -2,6 +2,7 @@
 
 #include "Platform/iOS/UIScreen.h"
 
+#include "PlatformDependent/iPhonePlayer/Displays.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -77,11 +78,15 @@ const DisplayCacheEntry* DisplayCacheEntryAt(int32_t index)
 
 void VorelDisplayManager_DisplaySystemResolution(const void* display, int32_t* width, int32_t* height)
 {
-    // Only screens the shell reported are read; any other handle is not a screen.
-    const bool known = display != nullptr && FindEntry(display) >= 0;
+    // Only screens the shell reported are asked; any other handle is not a screen.
+    *width = 0;
+    *height = 0;
+    if (display == nullptr || FindEntry(display) < 0)
+        return;
     const UIScreen* screen = static_cast<const UIScreen*>(display);
-    *width = known ? screen->PixelWidth() : 0;
-    *height = known ? screen->PixelHeight() : 0;
+    *width = screen->PixelWidth();
+    *height = screen->PixelHeight();
+    VorelDisplaySize(display, width, height);
 }
 
 void VorelDisplayManager_DisplayRenderingResolution(const void* display, int32_t* width, int32_t* height)
@@ -90,6 +95,7 @@ void VorelDisplayManager_DisplayRenderingResolution(const void* display, int32_t
     const int32_t index = display != nullptr ? FindEntry(display) : -1;
     if (index < 0)
         return;
+    VorelDisplayRenderingSize(display, width, height);
     const DisplayCacheEntry& entry = s_Displays.entries[index];
     if (entry.renderingWidth > 0 && entry.renderingHeight > 0)
     {

@@ -11,6 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -428,4 +429,19 @@ int32_t TargetFrameRate()
 void InstallNSLogHandler(bool (*hook)(int32_t level, const char* format, va_list arguments))
 {
     SetConsoleOutputHook(hook);
+}
+
+void UpdateDisplaySurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (color != nullptr && color->width > 0 && color->height > 0)
+        SetRenderingSize(color->width, color->height);
+    if (!IsGfxDevice() || color == nullptr || depth == nullptr)
+        return;
+    GetGfxDevice().SetBackBufferColorDepthSurface(color, depth);
+}
+
+void FinishGpuWork()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
 }

@@ -63,6 +63,13 @@ void PollFrameInput();
 // UI work the engine queued for the shell's repaint.
 void RunDeferredUIActionsEntry();
 
+struct RenderSurfaceBase;
+// After every re-creation of the main display surface: the colour surface's size becomes the
+// engine's screen size, and the pair the device's back buffer when a device exists.
+void UpdateDisplaySurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// The graphics device finishes the work recorded so far; nothing without a device.
+void FinishGpuWork();
+
 // Rendering API codes of the shell.
 enum ShellRenderingAPI : int32_t
 {

@@ -1,15 +1,30 @@
 #include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 
 #include "Platform/EAGL/EAGLContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
 #include "Runtime/GfxDevice/opengles/GLBlitProgram.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Misc/FramePresentation.h"
 
 namespace
 {
 std::shared_ptr<EAGLContext> s_MainContext;
 GLBlitProgram s_PresentBlit = {};
 PresentFrameStatsReceiver s_StatsReceiver = nullptr;
+
+GfxDeviceGLES* RealGLESDevice()
+{
+    if (!IsRealGfxDevice())
+        return nullptr;
+    GfxDevice& device = GetRealGfxDevice();
+    const int32_t renderer = device.GetRenderer();
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ? static_cast<GfxDeviceGLES*>(&device) : nullptr;
+}
 }
 
 void SetMainGLESContext(std::shared_ptr<EAGLContext> context)
@@ -37,6 +52,15 @@ bool MakeMainGLContextCurrent()
     return true;
 }
 
+const GLBlitProgram* GetGLESBlitProgram()
+{
+    GLApiLayer* layer = GLApiLayer::Current();
+    if (layer == nullptr)
+        return nullptr;
+    const bool linearToSRGB = IsLinearColorSpaceActive() && GetGraphicsCaps().hasSRGB;
+    return EnsureBlitProgram(*layer, s_PresentBlit, true, linearToSRGB) ? &s_PresentBlit : nullptr;
+}
+
 void ReleaseGLESBlitProgram()
 {
     if (GLApiLayer* layer = GLApiLayer::Current())
@@ -61,4 +85,47 @@ void NotifyPresentFrameStats(const VorelFrameStats& stats)
 {
     if (s_StatsReceiver != nullptr)
         s_StatsReceiver(stats);
+}
+
+bool HasGLESExtension(const char* name)
+{
+    const GLApiLayer* layer = GLApiLayer::Current();
+    return layer != nullptr && layer->HasGLExtension(name);
+}
+
+void GLESBindFramebuffer(int32_t index, uint32_t framebuffer)
+{
+    if (GLApiLayer* layer = GLApiLayer::Current())
+    {
+        layer->BindFramebuffer(index, {framebuffer, layer->GetCurrentContext()});
+        return;
+    }
+    typedef void (*BindFramebufferProc)(GLenum, GLuint);
+    static const BindFramebufferProc bind = reinterpret_cast<BindFramebufferProc>(LookUpGLEntryPoint("glBindFramebuffer"));
+    if (bind != nullptr)
+        bind(index == 1 ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, framebuffer);
+}
+
+void GLESSetCurrentContext(void* context)
+{
+    if (GLApiLayer* layer = GLApiLayer::Current())
+        layer->SetCurrentContext(context);
+}
+
+void GLESUnbindTexture(uint32_t texture)
+{
+    if (GLApiLayer* layer = GLApiLayer::Current())
+        layer->UnbindTextureEverywhere(texture);
+}
+
+void RegisterGLESFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    GfxDeviceGLES* device = RealGLESDevice();
+    if (device == nullptr || device->GetFramebufferSet() == nullptr || color == nullptr)
+        return;
+    GLRenderTargetSet set;
+    set.color[0] = static_cast<RenderSurfaceGLES*>(color);
+    set.colorCount = 1;
+    set.depth = static_cast<RenderSurfaceGLES*>(depth);
+    device->GetFramebufferSet()->RegisterFramebuffer(set, {framebuffer, GetCurrentGLContextEntry()});
 }

@@ -93,6 +93,25 @@ void ClearOrientationRequest()
     g_Screen.requestedOrientation = 0;
 }
 
+bool IsAutorotationRequested()
+{
+    return g_Screen.autorotation;
+}
+
+bool IsOrientationEnabled(int32_t orientation)
+{
+    const ScreenManager* screen = GetScreenManager();
+    if (screen == nullptr || orientation < 1 || orientation > 4)
+        return false;
+    return (screen->GetAllowedAutorotation() & (1 << (orientation - 1))) != 0;
+}
+
+void RequestedRenderingResolution(int32_t* width, int32_t* height)
+{
+    *width = g_Screen.requestedWidth > 0 ? g_Screen.requestedWidth : g_Screen.currentWidth;
+    *height = g_Screen.requestedHeight > 0 ? g_Screen.requestedHeight : g_Screen.currentHeight;
+}
+
 void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t fullscreenMode, int32_t refreshRate)
 {
     ScreenManager::RequestResolution(width, height, fullscreenMode, refreshRate);

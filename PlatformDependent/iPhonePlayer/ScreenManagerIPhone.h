@@ -21,6 +21,13 @@ int32_t CurrentRequestedOrientation();
 // An orientation request the shell has not applied yet; clearing it sets the request to 0.
 bool HasOrientationRequest();
 void ClearOrientationRequest();
+// The last orientation request was 5: the interface follows the device where allowed.
+bool IsAutorotationRequested();
+// Whether auto-rotation may turn to orientation 1-4 (bit o - 1 of the allowed mask); false
+// without a screen manager.
+bool IsOrientationEnabled(int32_t orientation);
+// The requested rendering size, each side the current one where it is 0 or less.
+void RequestedRenderingResolution(int32_t* width, int32_t* height);
 
 // The iOS screen manager: sizes, safe area and orientation from the shell's screen state.
 class ScreenManagerIPhone : public ScreenManager

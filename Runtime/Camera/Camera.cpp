@@ -3,12 +3,30 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 TypeRecord Camera::s_TypeRecord {};
 
 void Camera::AddToManager() { GetRenderManager().AddCamera(this); }
 
 void Camera::RemoveFromManager() { GetRenderManager().RemoveCamera(this); }
+
+void Camera::SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    m_TargetColorBuffer = color;
+    m_TargetDepthBuffer = depth;
+}
+
+void Camera::SetupRenderTarget()
+{
+    if (!IsGfxDevice())
+    {
+        SetTargetBuffers(nullptr, nullptr);
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    SetTargetBuffers(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+}
 
 Camera* FindMainCamera()
 {

@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 
+struct RenderSurfaceBase;
+
 // Renders the scene from a point of view into a target.
 class Camera : public Behaviour
 {
@@ -12,6 +14,17 @@ public:
     // An enabled camera on an active game object is one of the render manager's cameras.
     void AddToManager() override;
     void RemoveFromManager() override;
+
+    // The surfaces the camera renders into; the device's back buffers unless a target was given.
+    RenderSurfaceBase* GetTargetColorBuffer() const { return m_TargetColorBuffer; }
+    RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    void SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // Renders into the device's back buffers (none without a device).
+    void SetupRenderTarget();
+
+private:
+    RenderSurfaceBase* m_TargetColorBuffer = nullptr;
+    RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
 };
 
 // The built-in tag of the main camera's game object.

@@ -163,7 +163,7 @@ struct GraphicsCaps
     int32_t glesLevel = 0;                   // 1 ES 2.0, 2 ES 3.0, 3 and 4 ES 3.1 and later
     int32_t glMajorVersion = 0;
     int32_t glMinorVersion = 0;
-    bool metal[16] = {};                     // Metal-only flags; [2] GPU family 2
+    bool metal[16] = {};                     // Metal-only flags; [2] GPU family 2, [7] feature set 7 (extended-range wide colour)
     GraphicsCapsGLES gles = {};
     bool hasNativeQuads = false;             // quads are drawn as they are, not as triangle pairs
 

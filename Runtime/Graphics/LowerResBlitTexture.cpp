@@ -1,9 +1,25 @@
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 
 TypeRecord LowerResBlitTexture::s_TypeRecord {};
+
+TextureID LowerResBlitTexture::GetTextureID()
+{
+    if (!m_TextureID.IsValid() && IsGfxDevice())
+        m_TextureID = GetGfxDevice().CreateTextureIDAndRegister();
+    return m_TextureID;
+}
+
+void LowerResBlitTexture::SetSize(int32_t width, int32_t height, float texelWidth, float texelHeight)
+{
+    m_Width = width;
+    m_Height = height;
+    m_TexelWidth = texelWidth;
+    m_TexelHeight = texelHeight;
+}
 
 void RegisterLowerResBlitTextureType()
 {

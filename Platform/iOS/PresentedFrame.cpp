@@ -1,0 +1,129 @@
+#include "Platform/iOS/PresentedFrame.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "Platform/iOS/Foundation.h"
+
+namespace
+{
+struct PresentedFrameState
+{
+    HostFrameImage frame;
+    uint64_t count = 0;
+    PresentedFrameListener listener = nullptr;
+};
+
+PresentedFrameState s_Presented;
+
+void ReportPNGError(png_structp png, png_const_charp message)
+{
+    NSLog("screenshot: libpng: %s", message);
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+void IgnorePNGWarning(png_structp, png_const_charp)
+{
+}
+
+// Writes rows to an open file; false on any libpng failure.
+bool WritePNGRows(std::FILE* file, const HostFrameImage& frame)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportPNGError, IgnorePNGWarning);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const size_t rowBytes = static_cast<size_t>(frame.width) * 4;
+    for (size_t row = 0; row < rows.size(); ++row)
+        rows[row] = const_cast<png_bytep>(frame.rgba.data() + row * rowBytes);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+}
+
+void PresentHostFrame(int32_t width, int32_t height, std::vector<uint8_t> rgbaTopRowFirst)
+{
+    if (width <= 0 || height <= 0 || rgbaTopRowFirst.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    {
+        NSLog("presented frame of %d x %d with %zu bytes ignored", width, height, rgbaTopRowFirst.size());
+        return;
+    }
+    s_Presented.frame.width = width;
+    s_Presented.frame.height = height;
+    s_Presented.frame.rgba = std::move(rgbaTopRowFirst);
+    ++s_Presented.count;
+    if (s_Presented.listener != nullptr)
+        s_Presented.listener(s_Presented.frame);
+}
+
+const HostFrameImage& GetPresentedHostFrame()
+{
+    return s_Presented.frame;
+}
+
+uint64_t PresentedHostFrameCount()
+{
+    return s_Presented.count;
+}
+
+void SetPresentedFrameListener(PresentedFrameListener listener)
+{
+    s_Presented.listener = listener;
+}
+
+bool WritePresentedFramePNG(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+    {
+        NSLog("screenshot: no file name given");
+        return false;
+    }
+    const HostFrameImage& frame = s_Presented.frame;
+    if (frame.width <= 0 || frame.height <= 0)
+    {
+        NSLog("screenshot: no frame has been presented; %s not written", path);
+        return false;
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr)
+    {
+        NSLog("screenshot: %s cannot be written (%s)", path, std::strerror(errno));
+        return false;
+    }
+    const bool written = WritePNGRows(file, frame);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+    {
+        NSLog("screenshot: %s could not be written completely", path);
+        std::remove(path);
+        return false;
+    }
+    return true;
+}
+
+void ResetPresentedHostFrame()
+{
+    s_Presented.frame = HostFrameImage();
+    s_Presented.count = 0;
+}

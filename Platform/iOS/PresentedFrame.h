@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The frame the application last presented on the main screen, as the host shows it: 8-bit RGBA,
+// top row first. The headless host can write it as a PNG file; the windowed host draws each one
+// into its window. Main thread only.
+struct HostFrameImage
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;  // width × height × 4 bytes
+};
+
+// A layer presented a frame; the listener, if any, hears of it.
+void PresentHostFrame(int32_t width, int32_t height, std::vector<uint8_t> rgbaTopRowFirst);
+const HostFrameImage& GetPresentedHostFrame();
+// Frames presented since the last reset.
+uint64_t PresentedHostFrameCount();
+typedef void (*PresentedFrameListener)(const HostFrameImage& frame);
+void SetPresentedFrameListener(PresentedFrameListener listener);
+
+// Writes the last presented frame as an 8-bit RGBA PNG file. Without a frame, or when the file
+// cannot be written, the failure is logged through the platform log call and false answered; the
+// run goes on.
+bool WritePresentedFramePNG(const char* path);
+
+// No frame presented, for tests.
+void ResetPresentedHostFrame();
