@@ -58,8 +58,75 @@ void CopyMaskedRange(const T* source, T* destination, const uint8_t* mask, Range
 
 // --- accumulation
 
+// Flags are 0 or 1; eight at a time decide whether a block of values takes the plain path.
+const uint64_t kEightSet = 0x0101010101010101ull;
+const uint32_t kFlagBlock = 8;
+
+uint64_t LoadFlags(const uint8_t* flags)
+{
+    uint64_t block;
+    memcpy(&block, flags, sizeof(block));
+    return block;
+}
+
+// The values' blocks of eight: whole(first) for a block whose source flags are all set and whose
+// written flags are all set (sum) or all clear (first write), each(range) for any other block and
+// the tail. Mixed blocks are rare: inputs flag whole kinds.
+template<class Whole, class Each>
+void ForFlagBlocks(const uint8_t* sourceMask, const uint8_t* written, Range range, Whole whole, Each each)
+{
+    uint32_t i = range.begin;
+    for (; i + kFlagBlock <= range.end; i += kFlagBlock)
+    {
+        const uint64_t take = sourceMask != nullptr ? LoadFlags(sourceMask + i) : kEightSet;
+        const uint64_t kept = LoadFlags(written + i);
+        if (take == kEightSet && (kept == kEightSet || kept == 0))
+            whole(i, kept != 0);
+        else
+            each(Range { i, i + kFlagBlock });
+    }
+    each(Range { i, range.end });
+}
+
+// Four floats at any 4-aligned address as one lane vector.
+Float4 LoadLanes(const float* floats)
+{
+    Float4 lanes;
+    memcpy(&lanes, floats, sizeof(lanes));
+    return lanes;
+}
+
+void StoreLanes(float* floats, Float4 lanes)
+{
+    memcpy(floats, &lanes, sizeof(lanes));
+}
+
+// The weights of a block of eight: += weight when summing, else = weight.
+void AccumulateBlockWeights(float* weights, float weight, bool summing)
+{
+    const Float4 added = SplatFloat4(weight);
+    for (uint32_t lane = 0; lane < kFlagBlock; lane += 4)
+        StoreLanes(weights + lane, summing ? LoadLanes(weights + lane) + added : added);
+}
+
+// out (+)= weight * source over a block of eight values.
+void AccumulateBlockValues(const Float4* source, Float4* out, float weight, bool summing)
+{
+    for (uint32_t i = 0; i < kFlagBlock; ++i)
+        out[i] = summing ? out[i] + weight * source[i] : weight * source[i];
+}
+
+void AccumulateBlockValues(const float* source, float* out, float weight, bool summing)
+{
+    for (uint32_t lane = 0; lane < kFlagBlock; lane += 4)
+    {
+        const Float4 added = weight * LoadLanes(source + lane);
+        StoreLanes(out + lane, summing ? LoadLanes(out + lane) + added : added);
+    }
+}
+
 template<class T>
-void AccumulateLinear(const T* source, const uint8_t* sourceMask, T* out, uint8_t* written, float* weights, float weight, Range range)
+void AccumulateLinearEach(const T* source, const uint8_t* sourceMask, T* out, uint8_t* written, float* weights, float weight, Range range)
 {
     for (uint32_t i = range.begin; i < range.end; ++i)
     {
@@ -72,7 +139,18 @@ void AccumulateLinear(const T* source, const uint8_t* sourceMask, T* out, uint8_
     }
 }
 
-void AccumulateRotations(const Float4* source, const uint8_t* sourceMask, Float4* out, uint8_t* written, float* weights, float weight, Range range)
+template<class T>
+void AccumulateLinear(const T* source, const uint8_t* sourceMask, T* out, uint8_t* written, float* weights, float weight, Range range)
+{
+    ForFlagBlocks(sourceMask, written, range, [=](uint32_t first, bool summing) {
+        AccumulateBlockWeights(weights + first, weight, summing);
+        AccumulateBlockValues(source + first, out + first, weight, summing);
+        if (!summing)
+            memcpy(written + first, &kEightSet, kFlagBlock);
+    }, [=](Range each) { AccumulateLinearEach(source, sourceMask, out, written, weights, weight, each); });
+}
+
+void AccumulateRotationsEach(const Float4* source, const uint8_t* sourceMask, Float4* out, uint8_t* written, float* weights, float weight, Range range)
 {
     for (uint32_t i = range.begin; i < range.end; ++i)
     {
@@ -84,6 +162,18 @@ void AccumulateRotations(const Float4* source, const uint8_t* sourceMask, Float4
         out[i] = sum + weight * QuaternionAlignFloat4(sum, source[i]);
         written[i] = 1;
     }
+}
+
+void AccumulateRotations(const Float4* source, const uint8_t* sourceMask, Float4* out, uint8_t* written, float* weights, float weight, Range range)
+{
+    ForFlagBlocks(sourceMask, written, range, [=](uint32_t first, bool summing) {
+        AccumulateBlockWeights(weights + first, weight, summing);
+        // A zero sum never flips its first addend.
+        for (uint32_t i = first; i < first + kFlagBlock; ++i)
+            out[i] = summing ? out[i] + weight * QuaternionAlignFloat4(out[i], source[i]) : weight * source[i];
+        if (!summing)
+            memcpy(written + first, &kEightSet, kFlagBlock);
+    }, [=](Range each) { AccumulateRotationsEach(source, sourceMask, out, written, weights, weight, each); });
 }
 
 void AccumulateInts(const int32_t* source, const uint8_t* sourceMask, int32_t* out, uint8_t* written, float* weights, float weight, Range range)
@@ -120,11 +210,15 @@ void AccumulateTransforms(Range t, Range q, Range s, const ValueArray& source, c
 
 // --- completion
 
-template<class T>
-void FillDefaultLinear(const T* defaults, const uint8_t* written, const float* weights, T* out, Range range)
+// The share of the default that completes a weight: 1 - weight below 1, else nothing.
+float MissingWeight(float weight)
 {
-    if (defaults == nullptr)
-        return;
+    return weight < 1.0f ? 1.0f - weight : 0.0f;
+}
+
+template<class T>
+void FillDefaultLinearEach(const T* defaults, const uint8_t* written, const float* weights, T* out, Range range)
+{
     for (uint32_t i = range.begin; i < range.end; ++i)
     {
         if (written[i] && weights[i] < 1.0f)
@@ -132,17 +226,54 @@ void FillDefaultLinear(const T* defaults, const uint8_t* written, const float* w
     }
 }
 
+void FillDefaultBlock(const Float4* defaults, const float* weights, Float4* out)
+{
+    for (uint32_t i = 0; i < kFlagBlock; ++i)
+        out[i] += MissingWeight(weights[i]) * defaults[i];
+}
+
+void FillDefaultBlock(const float* defaults, const float* weights, float* out)
+{
+    const Float4 zero = SplatFloat4(0.0f);
+    for (uint32_t lane = 0; lane < kFlagBlock; lane += 4)
+    {
+        const Float4 missing = 1.0f - LoadLanes(weights + lane);
+        StoreLanes(out + lane, LoadLanes(out + lane) + (missing > zero ? missing : zero) * LoadLanes(defaults + lane));
+    }
+}
+
+template<class T>
+void FillDefaultLinear(const T* defaults, const uint8_t* written, const float* weights, T* out, Range range)
+{
+    if (defaults == nullptr)
+        return;
+    ForFlagBlocks(nullptr, written, range, [=](uint32_t first, bool allWritten) {
+        if (allWritten)
+            FillDefaultBlock(defaults + first, weights + first, out + first);
+    }, [=](Range each) { FillDefaultLinearEach(defaults, written, weights, out, each); });
+}
+
+Float4 CompleteRotation(const Float4* defaults, float weight, Float4 sum)
+{
+    if (defaults != nullptr)
+        sum += MissingWeight(weight) * QuaternionAlignFloat4(sum, *defaults);
+    return NormalizeRotationSum(sum);
+}
+
 void FillDefaultRotations(const Float4* defaults, const uint8_t* written, const float* weights, Float4* out, Range range)
 {
-    for (uint32_t i = range.begin; i < range.end; ++i)
-    {
-        if (!written[i])
-            continue;
-        Float4 sum = out[i];
-        if (defaults != nullptr && weights[i] < 1.0f)
-            sum += (1.0f - weights[i]) * QuaternionAlignFloat4(sum, defaults[i]);
-        out[i] = NormalizeRotationSum(sum);
-    }
+    ForFlagBlocks(nullptr, written, range, [=](uint32_t first, bool allWritten) {
+        if (!allWritten)
+            return;
+        for (uint32_t i = first; i < first + kFlagBlock; ++i)
+            out[i] = CompleteRotation(defaults != nullptr ? defaults + i : nullptr, weights[i], out[i]);
+    }, [=](Range each) {
+        for (uint32_t i = each.begin; i < each.end; ++i)
+        {
+            if (written[i])
+                out[i] = CompleteRotation(defaults != nullptr ? defaults + i : nullptr, weights[i], out[i]);
+        }
+    });
 }
 
 template<class T>

@@ -285,3 +285,59 @@ TEST_F(ValueArrayKernels, CopyByMapCopiesOnlyMatchingTypes)
     EXPECT_EQ(4.5f, destination->m_FloatValues[0]);
     EXPECT_EQ(0, destination->m_IntValues[0]);
 }
+
+TEST(ValueArrayKernelBlocks, WholeAndMixedBlocksFollowTheSameRules)
+{
+    // 20 values per kind: blocks of eight take a plain path only when their flags agree.
+    const uint32_t kCount = 20;
+    ChainedAllocator allocator(8192, kMemAnimation);
+    ValueArrayConstant* constant = CreateValueArrayConstant(kLastType, 3 * kCount, allocator);
+    const uint32_t types[3] = {kPositionType, kQuaternionType, kFloatType};
+    for (uint32_t i = 0; i < 3 * kCount; ++i)
+        constant->m_ValueArray[i] = ValueConstant { i, types[i / kCount], i % kCount };
+    ValueArray* inputs[2] = {CreateValueArray(constant, allocator), CreateValueArray(constant, allocator)};
+    ValueArrayMask* masks[2] = {CreateValueArrayMask(constant, allocator), CreateValueArrayMask(constant, allocator)};
+    for (int input = 0; input < 2; ++input)
+    {
+        for (uint32_t i = 0; i < kCount; ++i)
+        {
+            const float v = float(i + 1) * (input == 0 ? 1.0f : -0.5f);
+            inputs[input]->m_PositionValues[i] = Float4{v, 1, 0, 0};
+            const Float4 rotation = NormalizeFloat4(Float4{0.1f * i, 0, 0, 1.0f});
+            inputs[input]->m_QuaternionValues[i] = input == 0 ? rotation : -rotation;
+            inputs[input]->m_FloatValues[i] = v;
+            // Input 0 flags everything; input 1 every value of the first block and odd ones after.
+            const uint8_t flag = input == 0 || i < 8 || (i % 2) == 1 ? 1 : 0;
+            masks[input]->m_PositionValues[i] = flag;
+            masks[input]->m_QuaternionValues[i] = flag;
+            masks[input]->m_FloatValues[i] = flag;
+        }
+    }
+    ValueArray* out = CreateValueArray(constant, allocator);
+    ValueArray* defaults = CreateValueArray(constant, allocator);
+    ValueArrayMask* written = CreateValueArrayMask(constant, allocator);
+    ValueArrayWeight* weights = CreateValueArrayWeight(constant, allocator);
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        defaults->m_FloatValues[i] = 100.0f;
+        defaults->m_QuaternionValues[i] = inputs[0]->m_QuaternionValues[i];
+    }
+    ValueArrayAccumulate(*inputs[0], *masks[0], *out, *written, *weights, 0.25f);
+    ValueArrayAccumulate(*inputs[1], *masks[1], *out, *written, *weights, 0.5f);
+    ValueArrayBlendDefault(defaults, *written, *weights, *out);
+
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        const bool second = masks[1]->m_FloatValues[i] != 0;
+        const float weight = second ? 0.75f : 0.25f;
+        const float sum = 0.25f * inputs[0]->m_FloatValues[i] + (second ? 0.5f * inputs[1]->m_FloatValues[i] : 0.0f);
+        EXPECT_NEAR(sum + (1.0f - weight) * 100.0f, out->m_FloatValues[i], 1e-4f) << i;
+        EXPECT_NEAR(sum, out->m_PositionValues[i][0], 1e-5f) << i;
+        EXPECT_EQ(weight, weights->m_FloatValues[i]) << i;
+        // Input 1's rotation and the default are input 0's, one negated: aligned, the sum keeps it.
+        const Float4 expected = inputs[0]->m_QuaternionValues[i];
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_NEAR(expected[lane], out->m_QuaternionValues[i][lane], 1e-6f) << i;
+        EXPECT_EQ(1, written->m_QuaternionValues[i]);
+    }
+}
