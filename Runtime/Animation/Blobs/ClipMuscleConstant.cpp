@@ -1,8 +1,6 @@
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
 
 #include <algorithm>
-#include <cstring>
-#include <new>
 
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 
@@ -13,20 +11,18 @@ ClipMuscleConstant::ClipMuscleConstant()
 
 ClipMuscleConstant* CreateClipMuscleConstant(Clip* clip, RuntimeBaseAllocator& allocator)
 {
-    void* memory = allocator.Allocate(sizeof(ClipMuscleConstant), 16);
-    if (memory == nullptr)
+    ClipMuscleConstant* constant = NewRuntimeRecord<ClipMuscleConstant>(allocator, 16);
+    if (constant == nullptr)
         return nullptr;
-    ClipMuscleConstant* constant = new (memory) ClipMuscleConstant();
     constant->m_Clip.Set(clip);
     if (clip == nullptr)
         return constant;
     const uint32_t curveCount = clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount + clip->m_ConstantClip.curveCount;
     if (curveCount == 0)
         return constant;
-    ValueDelta* deltas = static_cast<ValueDelta*>(allocator.Allocate(sizeof(ValueDelta) * curveCount, 4));
+    ValueDelta* deltas = NewRuntimeArray(allocator, curveCount, 4, ValueDelta());
     if (deltas == nullptr)
         return constant;
-    std::fill(deltas, deltas + curveCount, ValueDelta());
     constant->m_ValueArrayCount = curveCount;
     constant->m_ValueArrayDelta.Set(deltas);
     return constant;

@@ -18,30 +18,11 @@ namespace
 const Float4 kZero4 = {0.0f, 0.0f, 0.0f, 0.0f};
 const Float4 kIdentityRotation = {0.0f, 0.0f, 0.0f, 1.0f};
 
-// count elements carved from allocator and set to fill; null for count 0.
-template<class T>
-T* CarveArray(anvora::memory::InPlaceAllocator& allocator, uint32_t count, size_t alignment, const T& fill)
-{
-    if (count == 0)
-        return nullptr;
-    T* elements = static_cast<T*>(allocator.Allocate(sizeof(T) * count, alignment));
-    if (elements != nullptr)
-        std::fill(elements, elements + count, fill);
-    return elements;
-}
-
-template<class Header>
-Header* NewHeader(RuntimeBaseAllocator& allocator)
-{
-    void* memory = allocator.Allocate(sizeof(Header), 8);
-    return memory != nullptr ? new (memory) Header() : nullptr;
-}
-
 // A header and one zeroed block of elementSize bytes per value, in the block order given.
 template<class Record, class Element>
 Record* CreateFlagBlock(uint32_t Record::* const countFields[5], OffsetPtr<Element> Record::* const arrayFields[5], const uint32_t blockCounts[5], RuntimeBaseAllocator& allocator)
 {
-    Record* record = NewHeader<Record>(allocator);
+    Record* record = NewRuntimeRecord<Record>(allocator, 8);
     if (record == nullptr)
         return nullptr;
     uint32_t total = 0;
@@ -156,11 +137,7 @@ T* AllocateStoredArray(TransferBase& transfer, uint32_t count, const T& fresh)
         LogFormatted(kLogModeError, 0, __LINE__, "Cannot read animation values: the serializer carries no blob allocator.");
         return nullptr;
     }
-    const size_t alignment = alignof(T) > 4 ? alignof(T) : 4;
-    T* elements = static_cast<T*>(allocator->Allocate(sizeof(T) * count, alignment));
-    if (elements != nullptr)
-        std::fill(elements, elements + count, fresh);
-    return elements;
+    return NewRuntimeArray(*allocator, count, alignof(T) > 4 ? alignof(T) : 4, fresh);
 }
 
 // One counted array of a value record in each serializer's form: a "vector" of Stored elements.
@@ -286,19 +263,19 @@ ValueArray* CarveValueArray(const ValueCounts& counts, RuntimeBaseAllocator& all
     if (block == nullptr)
         return nullptr;
     anvora::memory::InPlaceAllocator carver(block, size);
-    ValueArray* values = new (carver.Allocate(sizeof(ValueArray), 8)) ValueArray();
+    ValueArray* values = NewRuntimeRecord<ValueArray>(carver, 8);
     values->m_PositionCount = counts.positions;
-    values->m_PositionValues.Set(CarveArray(carver, counts.positions, 16, kZero4));
+    values->m_PositionValues.Set(NewRuntimeArray(carver, counts.positions, 16, kZero4));
     values->m_QuaternionCount = counts.quaternions;
-    values->m_QuaternionValues.Set(CarveArray(carver, counts.quaternions, 16, kIdentityRotation));
+    values->m_QuaternionValues.Set(NewRuntimeArray(carver, counts.quaternions, 16, kIdentityRotation));
     values->m_ScaleCount = counts.scales;
-    values->m_ScaleValues.Set(CarveArray(carver, counts.scales, 16, Float4{1.0f, 1.0f, 1.0f, 0.0f}));
+    values->m_ScaleValues.Set(NewRuntimeArray(carver, counts.scales, 16, Float4{1.0f, 1.0f, 1.0f, 0.0f}));
     values->m_FloatCount = counts.floats;
-    values->m_FloatValues.Set(CarveArray(carver, counts.floats, 4, 0.0f));
+    values->m_FloatValues.Set(NewRuntimeArray(carver, counts.floats, 4, 0.0f));
     values->m_IntCount = counts.ints;
-    values->m_IntValues.Set(CarveArray(carver, counts.ints, 4, int32_t(0)));
+    values->m_IntValues.Set(NewRuntimeArray(carver, counts.ints, 4, int32_t(0)));
     values->m_BoolCount = counts.bools;
-    values->m_BoolValues.Set(CarveArray(carver, counts.bools, 1, uint8_t(0)));
+    values->m_BoolValues.Set(NewRuntimeArray(carver, counts.bools, 1, uint8_t(0)));
     return values;
 }
 }
@@ -377,7 +354,7 @@ void ValueArrayWeightClear(ValueArrayWeight& weight)
 
 ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, RuntimeBaseAllocator& allocator)
 {
-    ValueArrayConstant* constant = NewHeader<ValueArrayConstant>(allocator);
+    ValueArrayConstant* constant = NewRuntimeRecord<ValueArrayConstant>(allocator, 8);
     if (constant == nullptr || count == 0)
         return constant;
     ValueConstant* entries = static_cast<ValueConstant*>(allocator.Allocate(sizeof(ValueConstant) * count, 4));
@@ -392,7 +369,7 @@ ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, Runt
 
 ValueArrayConstant* CopyValueArrayConstant(const ValueArrayConstant& source, uint32_t count, RuntimeBaseAllocator& allocator)
 {
-    ValueArrayConstant* constant = NewHeader<ValueArrayConstant>(allocator);
+    ValueArrayConstant* constant = NewRuntimeRecord<ValueArrayConstant>(allocator, 8);
     count = std::min(count, source.m_Count);
     if (constant == nullptr || count == 0)
         return constant;
@@ -407,11 +384,7 @@ ValueArrayConstant* CopyValueArrayConstant(const ValueArrayConstant& source, uin
 
 void DestroyValueArrayConstant(ValueArrayConstant* constant, RuntimeBaseAllocator& allocator)
 {
-    if (constant == nullptr)
-        return;
-    if (!constant->m_ValueArray.IsNull())
-        allocator.Deallocate(constant->m_ValueArray.Get());
-    allocator.Deallocate(constant);
+    DeleteRuntimeArrayRecord(constant, &ValueArrayConstant::m_ValueArray, allocator);
 }
 
 int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id)

@@ -1,7 +1,5 @@
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
 
-#include <new>
-
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/Blobs/ValueArrayKernels.h"
@@ -10,13 +8,6 @@
 
 namespace
 {
-template<class T>
-T* NewRecord(RuntimeBaseAllocator& allocator, size_t alignment)
-{
-    void* memory = allocator.Allocate(sizeof(T), alignment);
-    return memory != nullptr ? new (memory) T() : nullptr;
-}
-
 void FreeRecord(void* record, RuntimeBaseAllocator& allocator)
 {
     if (record != nullptr)
@@ -26,18 +17,18 @@ void FreeRecord(void* record, RuntimeBaseAllocator& allocator)
 
 EvaluationBuffer* CreateEvaluationBuffer(const ValueArrayConstant* layout, bool rootMotion, bool humanoid, bool singlePose, RuntimeBaseAllocator& allocator)
 {
-    EvaluationBuffer* buffer = NewRecord<EvaluationBuffer>(allocator, 8);
+    EvaluationBuffer* buffer = NewRuntimeRecord<EvaluationBuffer>(allocator, 8);
     if (buffer == nullptr)
         return nullptr;
     buffer->m_Values = CreateValueArray(layout, allocator);
     buffer->m_Mask = CreateValueArrayMask(layout, allocator);
     if (rootMotion || humanoid)
-        buffer->m_Motion = NewRecord<ClipMotionResult>(allocator, 16);
+        buffer->m_Motion = NewRuntimeRecord<ClipMotionResult>(allocator, 16);
     if (humanoid)
     {
-        buffer->m_HumanPose = NewRecord<HumanPose>(allocator, 16);
+        buffer->m_HumanPose = NewRuntimeRecord<HumanPose>(allocator, 16);
         if (!singlePose)
-            buffer->m_SecondHumanPose = NewRecord<HumanPose>(allocator, 16);
+            buffer->m_SecondHumanPose = NewRuntimeRecord<HumanPose>(allocator, 16);
     }
     return buffer;
 }

@@ -4,43 +4,12 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
-// A header record constructed in memory from the allocator; null when the allocator has none.
-template<class Header>
-Header* NewHeader(RuntimeBaseAllocator& allocator)
-{
-    void* memory = allocator.Allocate(sizeof(Header), 8);
-    return memory != nullptr ? new (memory) Header() : nullptr;
-}
-
-// count elements from the allocator, each set to fill; null for count 0.
-template<class Element>
-Element* NewArray(RuntimeBaseAllocator& allocator, uint32_t count, size_t alignment, const Element& fill)
-{
-    if (count == 0)
-        return nullptr;
-    Element* elements = static_cast<Element*>(allocator.Allocate(sizeof(Element) * count, alignment));
-    if (elements != nullptr)
-        std::fill(elements, elements + count, fill);
-    return elements;
-}
-
-template<class Header, class Element>
-void DestroyArrayRecord(Header* header, OffsetPtr<Element> Header::*array, RuntimeBaseAllocator& allocator)
-{
-    if (header == nullptr)
-        return;
-    if (!(header->*array).IsNull())
-        allocator.Deallocate((header->*array).Get());
-    allocator.Deallocate(header);
-}
-
 int32_t ParentOf(const Skeleton& skeleton, int32_t node)
 {
     assert(node >= 0 && static_cast<uint32_t>(node) < skeleton.m_Count);
@@ -65,17 +34,17 @@ const Float4 kIdentityColumns[4] = {
 
 Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, RuntimeBaseAllocator& allocator)
 {
-    Skeleton* skeleton = NewHeader<Skeleton>(allocator);
+    Skeleton* skeleton = NewRuntimeRecord<Skeleton>(allocator, 8);
     if (skeleton == nullptr)
         return nullptr;
     skeleton->m_Count = nodeCount;
-    skeleton->m_Node.Set(NewArray(allocator, nodeCount, 4, SkeletonNode { -1, -1 }));
-    skeleton->m_ID.Set(NewArray(allocator, nodeCount, 4, 0u));
+    skeleton->m_Node.Set(NewRuntimeArray(allocator, nodeCount, 4, SkeletonNode { -1, -1 }));
+    skeleton->m_ID.Set(NewRuntimeArray(allocator, nodeCount, 4, 0u));
     skeleton->m_AxesCount = axesCount;
     const SkeletonAxes freshAxes = {
         kIdentityQuaternion, kIdentityQuaternion, kUnitScale, kUnitScale, -kUnitScale, 1.0f, 3u,
     };
-    skeleton->m_AxesArray.Set(NewArray(allocator, axesCount, 16, freshAxes));
+    skeleton->m_AxesArray.Set(NewRuntimeArray(allocator, axesCount, 16, freshAxes));
     return skeleton;
 }
 
@@ -133,17 +102,17 @@ void SkeletonBuildReverseIndexArray(int32_t* output, const int32_t* index, const
 
 SkeletonPose* CreateSkeletonPose(const Skeleton& skeleton, RuntimeBaseAllocator& allocator)
 {
-    SkeletonPose* pose = NewHeader<SkeletonPose>(allocator);
+    SkeletonPose* pose = NewRuntimeRecord<SkeletonPose>(allocator, 8);
     if (pose == nullptr)
         return nullptr;
     pose->m_Count = skeleton.m_Count;
-    pose->m_X.Set(NewArray(allocator, skeleton.m_Count, 16, xform()));
+    pose->m_X.Set(NewRuntimeArray(allocator, skeleton.m_Count, 16, xform()));
     return pose;
 }
 
 void DestroySkeletonPose(SkeletonPose* pose, RuntimeBaseAllocator& allocator)
 {
-    DestroyArrayRecord(pose, &SkeletonPose::m_X, allocator);
+    DeleteRuntimeArrayRecord(pose, &SkeletonPose::m_X, allocator);
 }
 
 void SkeletonPoseCopy(const SkeletonPose& source, SkeletonPose& destination)
@@ -258,19 +227,19 @@ Float4 SkeletonNodeGlobalRotation(const Skeleton& skeleton, const SkeletonPose& 
 
 SkeletonMatrixPose* CreateSkeletonMatrixPose(const Skeleton& skeleton, RuntimeBaseAllocator& allocator)
 {
-    SkeletonMatrixPose* pose = NewHeader<SkeletonMatrixPose>(allocator);
+    SkeletonMatrixPose* pose = NewRuntimeRecord<SkeletonMatrixPose>(allocator, 8);
     if (pose == nullptr)
         return nullptr;
     pose->m_Count = skeleton.m_Count;
     SkeletonMatrix identity;
     std::copy(kIdentityColumns, kIdentityColumns + 4, identity.m_Column);
-    pose->m_X.Set(NewArray(allocator, skeleton.m_Count, 16, identity));
+    pose->m_X.Set(NewRuntimeArray(allocator, skeleton.m_Count, 16, identity));
     return pose;
 }
 
 void DestroySkeletonMatrixPose(SkeletonMatrixPose* pose, RuntimeBaseAllocator& allocator)
 {
-    DestroyArrayRecord(pose, &SkeletonMatrixPose::m_X, allocator);
+    DeleteRuntimeArrayRecord(pose, &SkeletonMatrixPose::m_X, allocator);
 }
 
 void SkeletonPoseToMatrices(const SkeletonPose& pose, SkeletonMatrixPose& matrices)
@@ -308,11 +277,11 @@ void SkeletonMatrixPoseComputeGlobal(const Skeleton& skeleton, const SkeletonMat
 
 SkeletonMask* CreateSkeletonMask(uint32_t count, const SkeletonMaskElement* elements, RuntimeBaseAllocator& allocator)
 {
-    SkeletonMask* mask = NewHeader<SkeletonMask>(allocator);
+    SkeletonMask* mask = NewRuntimeRecord<SkeletonMask>(allocator, 8);
     if (mask == nullptr)
         return nullptr;
     mask->m_Count = count;
-    SkeletonMaskElement* copy = NewArray(allocator, count, 4, SkeletonMaskElement { 0, 0.0f });
+    SkeletonMaskElement* copy = NewRuntimeArray(allocator, count, 4, SkeletonMaskElement { 0, 0.0f });
     if (copy != nullptr && elements != nullptr)
         std::copy(elements, elements + count, copy);
     mask->m_Data.Set(copy);
@@ -321,5 +290,5 @@ SkeletonMask* CreateSkeletonMask(uint32_t count, const SkeletonMaskElement* elem
 
 void DestroySkeletonMask(SkeletonMask* mask, RuntimeBaseAllocator& allocator)
 {
-    DestroyArrayRecord(mask, &SkeletonMask::m_Data, allocator);
+    DeleteRuntimeArrayRecord(mask, &SkeletonMask::m_Data, allocator);
 }
