@@ -322,3 +322,33 @@ TEST(ValueArrayStream, TypeTreeMarksVectorsAndAlignsAfterTheBools)
     ASSERT_NE(nullptr, FindNode(tree, "w", "float"));
     EXPECT_NE(nullptr, FindNode(tree, "m_IntValues", "vector"));
 }
+
+TEST(ValueArray, FloatOnlyArraysAndBlobCopiesKeepTheirValues)
+{
+    HeapAllocator heap(kMemAnimation);
+    ValueArrayConstant* constant = MakeConstant({{1, kPositionType, 0}, {2, kFloatType, 0}, {3, kFloatType, 1}, {4, kBoolType, 0}}, heap);
+    ValueArray* floats = CreateFloatValueArray(constant, heap);
+    EXPECT_EQ(2u, floats->m_FloatCount);
+    EXPECT_EQ(0u, floats->m_PositionCount + floats->m_BoolCount);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(floats) + 96, reinterpret_cast<uint8_t*>(floats->m_FloatValues.Get()));
+    DestroyValueArray(floats, heap);
+
+    ValueArray* values = CreateValueArray(constant, heap);
+    values->m_PositionValues[0] = Float4{1, 2, 3, 0};
+    values->m_FloatValues[1] = 6.5f;
+    values->m_BoolValues[0] = 1;
+    dynamic_array<uint8_t> blob(kMemDynamicArray);
+    BuildBlob(*values, blob);
+    // The record, the position (16-aligned), the floats, the bool.
+    ASSERT_EQ(96u + 16u + 8u + 1u, blob.size());
+    void* copy = heap.Allocate(blob.size(), 16);
+    memcpy(copy, blob.data(), blob.size());
+    const ValueArray* copied = static_cast<const ValueArray*>(copy);
+    ExpectFloat4(Float4{1, 2, 3, 0}, copied->m_PositionValues[0]);
+    EXPECT_EQ(6.5f, copied->m_FloatValues[1]);
+    EXPECT_EQ(1, copied->m_BoolValues[0]);
+    EXPECT_TRUE(copied->m_IntValues.IsNull());
+    heap.Deallocate(copy);
+    DestroyValueArray(values, heap);
+    DestroyValueArrayConstant(constant, heap);
+}

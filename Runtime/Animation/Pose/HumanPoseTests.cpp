@@ -197,3 +197,35 @@ TEST(HumanPose, ResetKeepsGoalWeightsAndInitClearsThem)
     HumanPoseInit(pose);
     EXPECT_EQ(0.0f, pose.m_GoalArray[1].m_WeightR);
 }
+
+TEST(HumanPose, MaskedAdditionAndWeightingWorkOnTheSelectedChannels)
+{
+    const HumanPose base = MakePose(0.5f);
+    const HumanPose layer = MakePose(-0.25f);
+    HumanPoseMask mask;
+    mask.word0 = 1u | (1u << 3);   // the root and muscle 2
+    HumanPose added = base;
+    HumanPoseAddMasked(added, layer, mask, 0.5f);
+    EXPECT_NEAR(base.m_DoFArray[2] + 0.5f * layer.m_DoFArray[2], added.m_DoFArray[2], 1e-6f);
+    EXPECT_EQ(base.m_DoFArray[3], added.m_DoFArray[3]);
+    ExpectNear(base.m_GoalArray[0].m_X, added.m_GoalArray[0].m_X, "unselected goal");
+    ExpectNear(QuaternionMultiplyFloat4(base.m_RootX.q, QuaternionWeightFloat4(layer.m_RootX.q, 0.5f)), added.m_RootX.q, "root");
+    HumanPose unchanged = base;
+    HumanPoseAddMasked(unchanged, layer, mask, 0.0f);
+    ExpectSameChannels(base, unchanged);
+
+    HumanPose applied = base;
+    HumanPoseApplyMask(applied, mask);
+    EXPECT_EQ(base.m_DoFArray[2], applied.m_DoFArray[2]);
+    EXPECT_EQ(0.0f, applied.m_DoFArray[3]);
+    ExpectNear(xform(), applied.m_GoalArray[1].m_X, "goal");
+    ExpectNear(base.m_RootX, applied.m_RootX, "root");
+
+    HumanPose weighted;
+    HumanPoseWeight(weighted, base, 0.0f);
+    ExpectNear(Float4{0, 0, 0, 1}, weighted.m_RootX.q, "no weight");
+    EXPECT_EQ(0.0f, weighted.m_DoFArray[9]);
+    HumanPoseWeight(weighted, base, 1.0f);
+    ExpectNear(base.m_RootX.q, weighted.m_RootX.q, "full weight");
+    ExpectNear(kUnitScale, weighted.m_RootX.s, "scale");
+}

@@ -160,3 +160,34 @@ TEST(Skeleton, MaskHoldsACopyOfItsElements)
     DestroySkeletonMask(mask, heap);
     DestroySkeletonMask(nullptr, heap);
 }
+
+TEST(Skeleton, CopiesByIndexAndRotationChainsFollowTheHierarchy)
+{
+    ChainedAllocator allocator(4096, kMemAnimation);
+    Skeleton* skeleton = MakeChain(allocator);
+    skeleton->m_AxesArray[0].m_Length = 2.0f;
+    Skeleton* copy = CreateSkeleton(3, 1, allocator);
+    SkeletonCopy(*skeleton, *copy);
+    EXPECT_EQ(1, copy->m_Node[2].m_ParentId);
+    EXPECT_EQ(30u, copy->m_ID[2]);
+    EXPECT_EQ(2.0f, copy->m_AxesArray[0].m_Length);
+
+    SkeletonPose* local = CreateSkeletonPose(*skeleton, allocator);
+    local->m_X[0].q = NormalizeFloat4(Float4{0, 0.3f, 0, 1});
+    local->m_X[1].q = NormalizeFloat4(Float4{0.2f, 0, 0, 1});
+    local->m_X[2].q = NormalizeFloat4(Float4{0, 0, 0.4f, 1});
+    SkeletonPose* global = CreateSkeletonPose(*skeleton, allocator);
+    SkeletonPoseComputeGlobalRotationChain(*skeleton, *local, *global, 2, 0);
+    ExpectNear(NormalizeFloat4(QuaternionMultiplyFloat4(QuaternionMultiplyFloat4(local->m_X[0].q, local->m_X[1].q), local->m_X[2].q)), global->m_X[2].q, "global");
+    SkeletonPose* back = CreateSkeletonPose(*skeleton, allocator);
+    SkeletonPoseComputeLocalRotationChain(*skeleton, *global, *back, 2, 0);
+    for (uint32_t i = 0; i < 3; ++i)
+        ExpectNear(local->m_X[i].q, back->m_X[i].q, "local");
+
+    SkeletonPose* reordered = CreateSkeletonPose(*skeleton, allocator);
+    const int32_t index[3] = {2, -1, 0};
+    SkeletonPoseCopyByIndex(*local, *reordered, 3, index);
+    ExpectNear(local->m_X[0].q, reordered->m_X[2].q, "moved");
+    ExpectNear(local->m_X[2].q, reordered->m_X[0].q, "moved");
+    ExpectNear(Float4{0, 0, 0, 1}, reordered->m_X[1].q, "skipped");
+}
