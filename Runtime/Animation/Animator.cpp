@@ -1,10 +1,24 @@
 #include "Runtime/Animation/Animator.h"
 
+#include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
 TypeRecord Animator::s_TypeRecord {};
 
+void Animator::InitializeClass()
+{
+    BuildGenericBindingNames();
+}
+
+void Animator::CleanupClass()
+{
+    DestroyGenericBindingNames();
+}
+
 void RegisterAnimatorType()
 {
-    RegisterObjectClass<Animator>({ "Animator", "", "Animation", 95, kConcreteClass });
+    ClassCallbacks callbacks;
+    callbacks.initialize = Animator::InitializeClass;
+    callbacks.cleanup = Animator::CleanupClass;
+    RegisterObjectClass<Animator>({ "Animator", "", "Animation", 95, kConcreteClass }, callbacks);
 }

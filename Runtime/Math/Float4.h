@@ -29,3 +29,48 @@ inline Float4 RotateFloat4(Float4 q, Float4 v)
     const Float4 t = CrossFloat4(q, v) * 2.0f;
     return v + t * q[3] + CrossFloat4(q, t);
 }
+
+// The dot product of all four lanes, in every lane.
+inline Float4 DotFloat4(Float4 a, Float4 b)
+{
+    const Float4 p = a * b;
+    const Float4 pairs = p + __builtin_shufflevector(p, p, 1, 0, 3, 2);
+    return pairs + __builtin_shufflevector(pairs, pairs, 2, 3, 0, 1);
+}
+
+// 1 / sqrt(x) per lane: the processor's estimate refined by two Newton-Raphson steps. An exact 0
+// keeps the unrefined estimate (+infinity), so normalising a zero vector gives non-numbers.
+inline Float4 RsqrtFloat4(Float4 x)
+{
+    const Float4 estimate = (Float4)__builtin_ia32_rsqrtps(x);
+    Float4 refined = estimate * (1.5f - 0.5f * x * estimate * estimate);
+    refined = refined * (1.5f - 0.5f * x * refined * refined);
+    return x == 0.0f ? estimate : refined;
+}
+
+// v scaled to unit length over all four lanes.
+inline Float4 NormalizeFloat4(Float4 v)
+{
+    return v * RsqrtFloat4(DotFloat4(v, v));
+}
+
+// The Hamilton product a * b of quaternions (x, y, z, w).
+inline Float4 QuaternionMultiplyFloat4(Float4 a, Float4 b)
+{
+    const Float4 bX = __builtin_shufflevector(b, b, 3, 2, 1, 0) * Float4{1.0f, -1.0f, 1.0f, -1.0f};
+    const Float4 bY = __builtin_shufflevector(b, b, 2, 3, 0, 1) * Float4{1.0f, 1.0f, -1.0f, -1.0f};
+    const Float4 bZ = __builtin_shufflevector(b, b, 1, 0, 3, 2) * Float4{-1.0f, 1.0f, 1.0f, -1.0f};
+    return a[3] * b + a[0] * bX + a[1] * bY + a[2] * bZ;
+}
+
+// (-x, -y, -z, w).
+inline Float4 QuaternionConjugateFloat4(Float4 q)
+{
+    return q * Float4{-1.0f, -1.0f, -1.0f, 1.0f};
+}
+
+// b negated when its dot product with a is negative, so that adding it to a takes the short way.
+inline Float4 QuaternionAlignFloat4(Float4 a, Float4 b)
+{
+    return DotFloat4(a, b) < 0.0f ? -b : b;
+}

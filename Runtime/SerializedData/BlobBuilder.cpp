@@ -43,6 +43,14 @@ void BlobBuilder::Pop()
         m_Structures.pop_back();
 }
 
+void BlobBuilder::AlignCursor(size_t alignment)
+{
+    if (m_Structures.empty())
+        return;
+    OpenStructure& structure = m_Structures.back();
+    structure.written = RoundUp(structure.start + structure.written, alignment) - structure.start;
+}
+
 void BlobBuilder::WriteValue(const void* data, size_t size, size_t alignment)
 {
     OpenStructure& structure = m_Structures.back();

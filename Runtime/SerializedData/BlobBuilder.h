@@ -39,6 +39,12 @@ public:
     template<class T>
     void Transfer(T& data, const char* name, int32_t metaFlags = 0);
 
+    // Moves the innermost structure's cursor up so that the next value starts at a position that
+    // is a multiple of alignment.
+    void AlignCursor(size_t alignment);
+    // True until the next value or pointer opens a structure of its own.
+    bool IsRootPending() const { return m_RootPending != 0; }
+
     void Align() {}
     int32_t GetAuxFlag() const { return 0; }
     void SetReduceCopy(bool reduce) { m_ReduceCopy = reduce ? 1 : 0; }
