@@ -235,6 +235,7 @@ void FindNearestPoly_NavMeshQuery(benchmark::State& state)
     }
     const NavMeshQuery query(&meshes.vorelMesh);
     const QueryFilter filter;
+    AllocatorCounterWatch watch("FindNearestPoly_NavMeshQuery");
     for (auto _ : state)
     {
         for (const Vector3f& point : meshes.points)
@@ -344,6 +345,7 @@ void PrintAgreement()
 void PrintLimits(const MedianCollector& times)
 {
     PrintAgreement();
+    printf("Allocator counters over the NavMeshQuery loops: %s\n", AllocatorCountersMoved("FindNearestPoly_NavMeshQuery") ? "MOVED" : "unchanged");
     times.PrintRatioWithinLimit("10000 FindNearestPoly calls, 4x4 tiles of 64x64 quads, NavMeshQuery vs Detour", "FindNearestPoly_Detour", "FindNearestPoly_NavMeshQuery", 1.3);
 }
 }

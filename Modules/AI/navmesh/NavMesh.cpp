@@ -477,7 +477,8 @@ int NavMesh::GetPolyGeometry(NavMeshPolyRef ref, Vector3f* vertices, NavMeshPoly
     if (neighbours && entriesPerEdge > 0)
     {
         memset(neighbours, 0, sizeof(NavMeshPolyRef) * size_t(vertexCount) * size_t(entriesPerEdge));
-        for (uint32_t linkIndex = tile.polyLinks[polyIndex]; linkIndex != kNavMeshNullIndex; linkIndex = m_Links.items[linkIndex].next)
+        const uint32_t firstLink = tile.polyLinks != nullptr ? tile.polyLinks[polyIndex] : kNavMeshNullIndex;
+        for (uint32_t linkIndex = firstLink; linkIndex != kNavMeshNullIndex; linkIndex = m_Links.items[linkIndex].next)
         {
             const NavMeshLink& link = m_Links.items[linkIndex];
             if (DecodePolyKind(link.ref) != kPolyKindGround || link.edge >= vertexCount)

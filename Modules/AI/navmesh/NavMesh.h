@@ -174,7 +174,6 @@ public:
     NavMeshStatus GetUpAxis(NavMeshPolyRef ref, Vector3f* up) const;
     NavMeshPolyRef GetTileRef(const NavMeshTile* tile) const;
     uint32_t GetTileCapacity() const { return m_Tiles.capacity; }
-    const NavMeshTile* GetTile(uint32_t slot) const { return slot < m_Tiles.capacity ? &m_Tiles.items[slot] : nullptr; }
 
     // Links.
     const NavMeshLink* GetFirstLink(NavMeshPolyRef ref) const;
@@ -196,7 +195,6 @@ public:
     void UnconnectOffMeshLinksToTile(NavMeshPolyRef tileRef);
     const OffMeshConnection* GetOffMeshConnection(NavMeshPolyRef ref) const;
     const OffMeshConnection* GetFirstOffMeshConnection() const;
-    const OffMeshConnection* GetNextOffMeshConnection(const OffMeshConnection* connection) const;
     NavMeshStatus SetOffMeshConnectionCostModifier(NavMeshPolyRef ref, float costModifier);
     NavMeshStatus SetOffMeshConnectionFlags(NavMeshPolyRef ref, uint32_t flags);
     NavMeshStatus GetOffMeshConnectionUserID(NavMeshPolyRef ref, int32_t* userID) const;

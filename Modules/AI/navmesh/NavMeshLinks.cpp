@@ -139,7 +139,7 @@ const NavMeshLink* NavMesh::GetFirstLink(NavMeshPolyRef ref) const
         if (const OffMeshConnection* connection = GetOffMeshConnection(ref))
             head = connection->firstLink;
     }
-    else if (IsValidPolyRef(ref))
+    else if (IsValidPolyRef(ref) && m_Tiles.items[DecodeTileSlot(ref)].polyLinks != nullptr)
     {
         head = m_Tiles.items[DecodeTileSlot(ref)].polyLinks[DecodePolyIndex(ref)];
     }

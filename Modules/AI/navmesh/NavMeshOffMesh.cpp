@@ -56,11 +56,6 @@ const OffMeshConnection* NavMesh::GetFirstOffMeshConnection() const
     return m_FirstOffMesh == kNavMeshNullIndex ? nullptr : &m_OffMesh.items[m_FirstOffMesh];
 }
 
-const OffMeshConnection* NavMesh::GetNextOffMeshConnection(const OffMeshConnection* connection) const
-{
-    return connection == nullptr || connection->next == kNavMeshNullIndex ? nullptr : &m_OffMesh.items[connection->next];
-}
-
 NavMeshPolyRef NavMesh::AddOffMeshConnection(const OffMeshConnectionParams& params, float agentRadius, float agentClimb)
 {
     SyncFences();

@@ -176,7 +176,11 @@ void NavMesh::QueryPolygons(int32_t agentTypeID, const Vector3f& center, const V
         {
             if (tiles[index].y < minY || tiles[index].y > maxY)
                 continue;
-            QueryPolygonsInTile(&m_Tiles.items[tiles[index].slot], local.m_Center, local.m_Extent, callback);
+            // A cell left behind by a removal under another surface id names nothing of this one.
+            const NavMeshTile& tile = m_Tiles.items[tiles[index].slot];
+            if (tile.header == nullptr || int32_t(tile.surfaceID) != entry.id)
+                continue;
+            QueryPolygonsInTile(&tile, local.m_Center, local.m_Extent, callback);
         }
     }
 }

@@ -135,6 +135,30 @@ TEST(NavMeshTests, SecondTileAtOneCell_IsTheOneLookedUpAndBothStayUsable)
     EXPECT_EQ(fixture.LinkTargets(high), (std::vector<NavMeshPolyRef>{high | 2, high | 1}));
 }
 
+TEST(NavMeshTests, TileOfASurfaceNeverAdded_IsPlacedAsItsVerticesSay)
+{
+    NavMeshFixture fixture;
+    // The record made for it has the default settings and the all-zero rotation, which turns
+    // nothing.
+    const NavMeshPolyRef tile = fixture.AddTile(MakeQuadGridTile(0, 0, 2, 1.0f, 0.5f), 77);
+    ASSERT_NE(tile, 0u);
+    Vector3f nearest;
+    EXPECT_EQ(fixture.mesh.FindNearestPoly(0, Vector3f(1.5f, 1, 0.5f), Vector3f(0.1f, 1, 0.1f), &nearest), tile | 1);
+    EXPECT_EQ(nearest, Vector3f(1.5f, 0.5f, 0.5f));
+}
+
+TEST(NavMeshTests, RemovalUnderAnotherSurfaceID_LeavesNoCellNamingAReusedSlot)
+{
+    NavMeshFixture fixture;
+    const int32_t first = fixture.AddSurface(1.0f, 2);
+    const int32_t second = fixture.AddSurface(1.0f, 2);
+    const NavMeshPolyRef removed = fixture.AddTile(MakeQuadGridTile(0, 0, 2, 1.0f, 0.0f), first);
+    ASSERT_EQ(fixture.mesh.RemoveTile(removed, second, nullptr, nullptr), kNavMeshSuccess);
+    const NavMeshPolyRef reused = fixture.AddTile(MakeQuadGridTile(5, 5, 2, 1.0f, 0.0f), second);
+    ASSERT_EQ(DecodeTileSlot(reused), DecodeTileSlot(removed));
+    EXPECT_EQ(fixture.mesh.FindNearestPoly(-1, Vector3f(0.5f, 0, 0.5f), Vector3f(0.2f, 0.2f, 0.2f), nullptr), 0u);
+}
+
 TEST(NavMeshTests, PolyGeometry_ReportsTheFirstLinksOfEachEdgeUpToTheEntriesPerEdge)
 {
     // One 3x3 quad faces three unit quads of the tile on its +x side.
@@ -204,6 +228,13 @@ TEST(NavMeshTests, ChangingOperations_CompleteReaderFencesAndNoSyncLookupsNeverW
     std::vector<uint8_t> blob = WriteNavMeshTile(MakeQuadGridTile(1, 0, 2, 1.0f, 0.0f));
     EXPECT_EQ(fixture.mesh.AddTile(blob.data(), int32_t(blob.size()), 0, surface, nullptr), kNavMeshSuccess);
     EXPECT_EQ(counter.load(), 1);
+    EXPECT_EQ(fixture.mesh.GetFenceCount(), 0);
+
+    JobFence beforeRemoval;
+    ScheduleJob(beforeRemoval, Increment, &counter);
+    fixture.mesh.AddFence(beforeRemoval);
+    EXPECT_EQ(fixture.mesh.RemoveTile(tile, surface, nullptr, nullptr), kNavMeshSuccess);
+    EXPECT_EQ(counter.load(), 2);
     EXPECT_EQ(fixture.mesh.GetFenceCount(), 0);
 
     JobFence done;
