@@ -303,12 +303,15 @@ NavMeshStatus NavMesh::AddTile(unsigned char* data, int32_t dataSize, uint32_t f
 
     ConnectIntLinks(&tile);
 
-    const int32_t neighbourX[4] = {header->x + 1, header->x, header->x - 1, header->x};
-    const int32_t neighbourY[4] = {header->y, header->y + 1, header->y, header->y - 1};
+    // Cells past the int range at the grid's far edges have no tile.
+    const int64_t neighbourX[4] = {int64_t(header->x) + 1, header->x, int64_t(header->x) - 1, header->x};
+    const int64_t neighbourY[4] = {header->y, int64_t(header->y) + 1, header->y, int64_t(header->y) - 1};
     const float tolerance = surface.settings.cellSize;
     for (int direction = 0; direction < 4; ++direction)
     {
-        const uint32_t neighbourSlot = FindCellSlot(surface, neighbourX[direction], neighbourY[direction]);
+        if (neighbourX[direction] != int32_t(neighbourX[direction]) || neighbourY[direction] != int32_t(neighbourY[direction]))
+            continue;
+        const uint32_t neighbourSlot = FindCellSlot(surface, int32_t(neighbourX[direction]), int32_t(neighbourY[direction]));
         if (neighbourSlot == kNavMeshNullIndex || neighbourSlot == slot)
             continue;
         NavMeshTile* neighbour = &m_Tiles.items[neighbourSlot];
