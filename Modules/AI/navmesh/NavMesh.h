@@ -175,22 +175,34 @@ public:
     NavMeshPolyRef GetTileRef(const NavMeshTile* tile) const;
     uint32_t GetTileCapacity() const { return m_Tiles.capacity; }
 
-    // Links.
+    // Links. A list is walked from GetFirstLink through GetLink(link->next); null ends it.
     const NavMeshLink* GetFirstLink(NavMeshPolyRef ref) const;
     const NavMeshLink* GetLink(uint32_t index) const { return index < m_Links.capacity ? &m_Links.items[index] : nullptr; }
+    // Allocates the tile's list heads and links polygons across their internal neighbour codes.
     void ConnectIntLinks(NavMeshTile* tile);
+    // Links the tile's border edges of one side (-1: every side) to the target tile's polygons
+    // whose edges meet them within the vertical tolerance; tiles of other surfaces are ignored.
     void ConnectExtLinks(NavMeshTile* tile, const NavMeshTile* target, int side, float verticalTolerance);
+    // Up to capacity target polygons whose side edges meet the profile; ranges get (start, end)
+    // along the side per polygon. The count found.
     int FindConnectingPolys(const Vector3f* profile, int pointCount, const NavMeshTile* target, int targetSide,
         NavMeshPolyRef* refs, float* ranges, int capacity, float verticalTolerance) const;
+    // The edge's height profile from its first vertex to its second: the ends and the detail
+    // vertices lying on it, simplified to at most capacity points (at least 2).
     NavMeshStatus GetEdgeProfile(const NavMeshTile* tile, int polyIndex, int edge, Vector3f* points, int* count, int capacity) const;
+    // Removes every link of the tile's polygons and the links pointing back at them.
     void UnconnectLinks(NavMeshTile* tile);
+    // Removes the first link from one polygon or connection to the other; nothing when absent.
     void RemoveLink(NavMeshPolyRef from, NavMeshPolyRef to);
 
-    // Off-mesh connections.
+    // Off-mesh connections. Ends connect to the polygons under them within the agent radius and
+    // climb; only the start is entered unless the connection is bidirectional. 0 when no slot.
     NavMeshPolyRef AddOffMeshConnection(const OffMeshConnectionParams& params, float agentRadius, float agentClimb);
     NavMeshStatus RemoveOffMeshConnection(NavMeshPolyRef ref);
     void ConnectOffMeshConnection(uint32_t index, float agentRadius, float agentClimb);
     void UnconnectOffMeshConnection(uint32_t index);
+    // Reconnects the connections of the tile's agent type over its bounds; drops the links of
+    // every connection into the tile's slot.
     void ConnectOffMeshLinksToTile(const NavMeshTile* tile);
     void UnconnectOffMeshLinksToTile(NavMeshPolyRef tileRef);
     const OffMeshConnection* GetOffMeshConnection(NavMeshPolyRef ref) const;
@@ -198,20 +210,27 @@ public:
     NavMeshStatus SetOffMeshConnectionCostModifier(NavMeshPolyRef ref, float costModifier);
     NavMeshStatus SetOffMeshConnectionFlags(NavMeshPolyRef ref, uint32_t flags);
     NavMeshStatus GetOffMeshConnectionUserID(NavMeshPolyRef ref, int32_t* userID) const;
+    // Start and end in travel order when entered from previousRef.
     NavMeshStatus GetOffMeshConnectionEndPoints(NavMeshPolyRef previousRef, NavMeshPolyRef connectionRef, Vector3f* startPos, Vector3f* endPos) const;
+    // The same for wide connections, placed along the end segments nearest to position within
+    // the entry and exit links' ranges.
     NavMeshStatus GetNearestOffMeshConnectionEndPoints(NavMeshPolyRef previousRef, NavMeshPolyRef connectionRef, NavMeshPolyRef nextRef,
         const Vector3f& position, Vector3f* startPos, Vector3f* endPos) const;
     // Steps on every connection change, from -1 to 1 so that 0 never recurs.
     int32_t GetOffMeshConnectionChangeCount() const { return m_OffMeshChangeCount; }
 
-    // Spatial walks (world positions unless stated).
+    // Spatial walks (world positions unless stated). QueryPolygons hands every polygon of the
+    // agent type's surfaces (-1: all) whose bounds touch the box to the callback.
     void QueryPolygons(int32_t agentTypeID, const Vector3f& center, const Vector3f& extents, NavMeshProcessCallback* callback) const;
     void QueryPolygonsInTile(const NavMeshTile* tile, const Vector3f& localCenter, const Vector3f& localExtents, NavMeshProcessCallback* callback) const;
+    // The polygon whose detail mesh comes nearest in 3-D, without a filter; 0 when none.
     NavMeshPolyRef FindNearestPoly(int32_t agentTypeID, const Vector3f& center, const Vector3f& extents, Vector3f* nearestPoint) const;
+    // Polygons the segment crosses in x-z within the vertical tolerance, with the segment's
+    // (entry, exit) parameters; the first capacity in walk order.
     void FindPolygonsOverlappingSegment(int32_t agentTypeID, const Vector3f& start, const Vector3f& end, float verticalTolerance,
         NavMeshPolyRef* refs, float* ranges, int* count, int capacity) const;
 
-    // Fences of jobs reading the mesh.
+    // Fences of jobs reading the mesh: completed and dropped before every change.
     void AddFence(const JobFence& fence);
     void PurgeCompletedFences();
     int GetFenceCount() const { return int(m_Fences.size()); }
