@@ -25,6 +25,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
+#include "Tools/DataBuilder/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace
@@ -307,6 +308,33 @@ void WritePreferencesSeeds()
 }
 }
 
+// Tiles at the cell beside the target's neighbour: a grid with a BV tree and detail meshes, the
+// same in the other byte order, and a quad whose border edge carries detail vertices.
+void WriteNavMeshTileSeeds()
+{
+    NavMeshTileSource grid = MakeQuadGridTile(0, 0, 2, 1.0f, 0.0f);
+    grid.buildBVTree = true;
+    WriteSeed("NavMeshTile", "grid", WriteNavMeshTile(grid));
+    grid.bigEndian = true;
+    WriteSeed("NavMeshTile", "grid-big-endian", WriteNavMeshTile(grid));
+
+    NavMeshTileSource border = MakeQuadGridTile(0, 0, 1, 2.0f, 0.0f);
+    for (int k = 1; k < 6; ++k)
+        border.detailVertices.push_back(Vector3f(2.0f, 0.05f * float(k % 2), 2.0f - 0.33f * float(k)));
+    NavMeshTileDetail detail;
+    detail.vertCount = uint16_t(border.detailVertices.size());
+    detail.triCount = 2;
+    border.detailMeshes.push_back(detail);
+    border.detailTriangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    WriteSeed("NavMeshTile", "border-detail", WriteNavMeshTile(border));
+
+    // The grid's far corner: the neighbour cells lie past the int range.
+    NavMeshTileSource corner = MakeQuadGridTile(0, 0, 1, 1.0f, 0.0f);
+    corner.x = -2147483647 - 1;
+    corner.y = 2147483647;
+    WriteSeed("NavMeshTile", "far-corner", WriteNavMeshTile(corner));
+}
+
 int main(int argc, const char* argv[])
 {
     if (argc != 3)
@@ -329,6 +357,7 @@ int main(int argc, const char* argv[])
         WriteBootConfigSeeds(argv[2]);
         WriteMetadataSeeds();
         WritePreferencesSeeds();
+        WriteNavMeshTileSeeds();
     }
     PlayerShutdownEngineWithoutData();
     if (s_Failed)

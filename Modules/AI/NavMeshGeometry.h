@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Modules/AI/navmesh/NavMeshTypes.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Vector3f.h"
+
+// Small geometric helpers of the navigation mesh, its queries, the crowd and carving. y is up; the
+// "XZ" forms ignore y.
+
+// Squared x-z distance from p to segment a-b; t receives the closest point's parameter (0 for a
+// degenerate segment).
+float SegmentDistanceSqrXZ(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t);
+// The same in three dimensions.
+float SegmentDistanceSqr(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t);
+
+// Whether p lies over triangle a-b-c in x-z (with a 1e-4 margin in barycentric terms); height gets
+// the triangle's height there only when it does.
+bool TriangleHeightAt(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& height);
+
+// Clips segment p0-p1 by a convex polygon in x-z. tmin and tmax bound the part inside; the edges
+// (index of their first vertex) where it enters and leaves, -1 when it starts or ends inside.
+bool ClipSegmentByPolygonXZ(const Vector3f& p0, const Vector3f& p1, const Vector3f* vertices, int vertexCount,
+    float& tmin, float& tmax, int& entryEdge, int& exitEdge);
+
+// Replaces the start of path up to the last polygon it shares with visited (searched from the end
+// of both) by visited's entries before that polygon. Whether the path changed.
+bool SplicePathShortcut(dynamic_array<NavMeshPolyRef>& path, const NavMeshPolyRef* visited, int visitedCount);
+// After a move along visited: the path starts with visited reversed from its end back to the
+// shared polygon, then goes on after that polygon. Whether the path changed.
+bool SplicePathAfterMove(dynamic_array<NavMeshPolyRef>& path, const NavMeshPolyRef* visited, int visitedCount);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Runtime/Math/AABB.h"
+
+struct Matrix4x4f;
+struct Quaternionf;
+
+// Box kernels shared by culling, navigation and the other users of bounds. Pure functions; none
+// allocates.
+
+// Rotates the box's centre and adds the position; the extent becomes |R| times the extent.
+AABB TransformAABBByQuaternion(const AABB& box, const Vector3f& position, const Quaternionf& rotation);
+// The same into the frame of the rotation and position.
+AABB InverseTransformAABBByQuaternion(const AABB& box, const Vector3f& position, const Quaternionf& rotation);
+// The min-max box of the eight transformed corners.
+MinMaxAABB TransformAABBSlow(const MinMaxAABB& box, const Matrix4x4f& matrix);
+
+// Inclusive on every axis: touching boxes intersect, a point on a face is inside.
+bool IntersectMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b);
+bool IntersectionMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b, MinMaxAABB& out);
+bool IsPointInAABB(const AABB& box, const Vector3f& point);
