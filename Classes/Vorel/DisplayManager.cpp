@@ -167,6 +167,7 @@ void DisplayConnection::InitRendering()
         m_Surface = surface;
     }
     m_Surface->api = api;
+    m_Surface->graphicsReady = IsGfxInited() ? 1 : 0;
 }
 
 void DisplayConnection::RecreateSurface(RenderingSurfaceParams params)
