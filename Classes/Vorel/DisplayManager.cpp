@@ -80,6 +80,16 @@ bool MultisamplingSupported()
 {
     return GLESSupportsMSAA();
 }
+
+// The surface of the screen's connection, activated first; null for a handle without connection.
+const VorelDisplaySurfaceBase* ActivatedSurface(const void* screen)
+{
+    DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance().Display(screen) : nullptr;
+    if (connection == nullptr)
+        return nullptr;
+    VorelActivateDisplay(connection);
+    return connection->Surface();
+}
 }
 
 DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)
@@ -439,26 +449,20 @@ uint64_t VorelShellDisplayCount()
 
 void VorelShellDisplaySize(const void* screen, int32_t* width, int32_t* height)
 {
-    DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance().Display(screen) : nullptr;
-    if (connection == nullptr)
-        return;
-    VorelActivateDisplay(connection);
-    if (connection->Surface() == nullptr)
-        return;
-    *width = static_cast<int32_t>(connection->Surface()->systemWidth);
-    *height = static_cast<int32_t>(connection->Surface()->systemHeight);
+    if (const VorelDisplaySurfaceBase* surface = ActivatedSurface(screen))
+    {
+        *width = static_cast<int32_t>(surface->systemWidth);
+        *height = static_cast<int32_t>(surface->systemHeight);
+    }
 }
 
 void VorelShellDisplayRenderingSize(const void* screen, int32_t* width, int32_t* height)
 {
-    DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance().Display(screen) : nullptr;
-    if (connection == nullptr)
-        return;
-    VorelActivateDisplay(connection);
-    if (connection->Surface() == nullptr)
-        return;
-    *width = static_cast<int32_t>(connection->Surface()->targetWidth);
-    *height = static_cast<int32_t>(connection->Surface()->targetHeight);
+    if (const VorelDisplaySurfaceBase* surface = ActivatedSurface(screen))
+    {
+        *width = static_cast<int32_t>(surface->targetWidth);
+        *height = static_cast<int32_t>(surface->targetHeight);
+    }
 }
 
 void VorelActivateDisplay(DisplayConnection* connection)

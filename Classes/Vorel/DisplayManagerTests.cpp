@@ -11,6 +11,8 @@
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/GlesHelperGL.h"
 #include "Platform/EAGL/EAGLContext.h"
+#include "Platform/Metal/CAMetalLayer.h"
+#include "Platform/Metal/MTLDevice.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/HostConfiguration.h"
@@ -23,6 +25,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 namespace
@@ -305,5 +308,38 @@ TEST_F(DisplayManagerTest, RenderingResolutionRequestsApplyAfterTheNextPresent)
     main.RecreateSurface(params);
     EXPECT_EQ(s_Engine.glObjectsMade, 0);
     EXPECT_EQ(main.Surface()->srgb, 1);
+}
+}
+
+namespace
+{
+TEST_F(DisplayManagerTest, UnderMetalTheMainSurfaceTakesTheViewsMetalLayerAndTwoQueues)
+{
+    GetHostConfiguration().metalAvailable = true;
+    ShellEngineCalls calls = GetShellEngineCalls();
+    calls.filterRenderingAPIs = [](int32_t count, int32_t* apis) {
+        if (count < 1)
+            return 0;
+        apis[0] = kShellRenderingAPIMetal;
+        return 1;
+    };
+    // The Metal back end stands on the null device until it is built.
+    calls.startEngineGraphics = [] {
+        InitializeGfxDevice(new GfxDeviceNull(false));
+        VorelNotifyGfxInited();
+    };
+    SetShellEngineCalls(calls);
+    Start();
+    ASSERT_EQ(VorelSelectedRenderingAPI(), kShellRenderingAPIMetal);
+    VorelDisplaySurfaceMTL* surface = Main().SurfaceMTL();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->layer, MainVorelView()->MetalLayer());
+    EXPECT_EQ(surface->device, MTLCreateSystemDefaultDevice());
+    EXPECT_NE(surface->commandQueue, nullptr);
+    EXPECT_NE(surface->drawableCommandQueue, nullptr);
+    EXPECT_NE(surface->commandQueue, surface->drawableCommandQueue);
+    EXPECT_EQ(surface->systemWidth, 750u);
+    EXPECT_EQ(surface->layer->drawableWidth, 750u);
+    EXPECT_FALSE(surface->layer->framebufferOnly);
 }
 }
