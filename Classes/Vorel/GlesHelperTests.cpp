@@ -7,11 +7,14 @@
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
+#include "Classes/UI/VorelView.h"
+#include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelperGL.h"
 #include "Platform/EAGL/CAEAGLLayer.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/PresentedFrame.h"
+#include "Platform/iOS/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
@@ -304,5 +307,37 @@ TEST_F(GlesHelperTest, RebuildingEngineSurfacesMakesNoGLObjectAndKeepsTheSurface
     EXPECT_EQ(s_Counts.framebuffers + s_Counts.renderbuffers + s_Counts.textures, 0);
     EXPECT_EQ(surface.colorBuffer, color);
     EXPECT_EQ(color->textureID, texture);
+}
+
+TEST_F(GlesHelperTest, DisplayConnectionRebuildsOnlyWhatTheNewParametersNeed)
+{
+    VorelRenderingView::InitializeForAPI(kShellRenderingAPIOpenGLES3);
+    std::shared_ptr<VorelRenderingView> view = std::make_shared<VorelRenderingView>(CGRectMake(0.0, 0.0, 4.0, 4.0));
+    view->SetContentScaleFactor(2.0);
+    DisplayConnection connection(&UIScreen::Main());
+    connection.CreateWithWindowAndView(nullptr, view);
+    RenderingSurfaceParams params = {0, -1, -1, 0, 0, 0, 0, 0};
+    connection.RecreateSurface(params);
+    VorelDisplaySurfaceGLES* surface = connection.SurfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->systemWidth, 8u);
+    EXPECT_EQ(surface->targetWidth, 8u);
+    EXPECT_EQ(surface->targetFB, 0u);
+
+    s_Counts = GLCounts();
+    params.srgb = 1;
+    connection.RecreateSurface(params);
+    EXPECT_EQ(s_Counts.framebuffers + s_Counts.renderbuffers + s_Counts.textures, 0);
+    EXPECT_EQ(surface->srgb, 1);
+
+    params.renderW = 4;
+    params.renderH = 0;
+    connection.RecreateSurface(params);
+    EXPECT_EQ(surface->targetWidth, 4u);
+    EXPECT_EQ(surface->targetHeight, 8u);
+    EXPECT_EQ(s_Counts.textures, 1);
+    EXPECT_EQ(s_Counts.framebuffers, 1);
+    EXPECT_EQ(s_Counts.renderbuffers, 1);
+    EXPECT_NE(surface->targetFB, 0u);
 }
 }

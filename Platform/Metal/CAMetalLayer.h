@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Platform/Metal/MTLTexture.h"
+#include "Platform/iOS/QuartzCore.h"
 
 class CAMetalLayer;
 class MTLDevice;
@@ -30,7 +31,7 @@ private:
 // The layer a Metal view draws through: its settings and the drawables it hands out. Drawables
 // are handed out under the layer's lock, which callers may take to change what the layer's
 // drawables stand in for.
-class CAMetalLayer
+class CAMetalLayer : public CALayer
 {
 public:
     CAMetalLayer() = default;
@@ -42,7 +43,7 @@ public:
     MTLDevice* device = nullptr;
     uint32_t pixelFormat = MTLPixelFormatBGRA8Unorm;
     bool framebufferOnly = true;
-    uint64_t drawableWidth = 0;   // set by the view from its bounds and scale
+    uint64_t drawableWidth = 0;   // 0 by 0: the bounds times the contents scale, rounded
     uint64_t drawableHeight = 0;
 
     std::recursive_mutex& Lock() { return m_Lock; }

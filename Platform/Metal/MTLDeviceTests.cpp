@@ -134,12 +134,18 @@ TEST(MTLCommandBuffer, RecordsInOrderAndPresentsItsDrawablesAtCommit)
     EXPECT_EQ(layer.DrawablesPresented(), 1u);
 }
 
-TEST(CAMetalLayer, HandsOutNoDrawableWhileWithheldOrWithoutSize)
+TEST(CAMetalLayer, DrawablesTakeTheLayerSizeAndAreWithheldOnDemand)
 {
     MTLDevice device;
     CAMetalLayer layer;
     layer.device = &device;
     EXPECT_EQ(layer.NextDrawable(), nullptr);
+    layer.bounds = CGRectMake(0.0, 0.0, 3.0, 2.0);
+    layer.contentsScale = 2.0;
+    std::shared_ptr<CAMetalDrawable> fromBounds = layer.NextDrawable();
+    ASSERT_NE(fromBounds, nullptr);
+    EXPECT_EQ(fromBounds->Texture()->Width(), 6u);
+    EXPECT_EQ(fromBounds->Texture()->Height(), 4u);
     layer.drawableWidth = layer.drawableHeight = 2;
     layer.SetDrawablesAvailable(false);
     EXPECT_EQ(layer.NextDrawable(), nullptr);
@@ -148,6 +154,6 @@ TEST(CAMetalLayer, HandsOutNoDrawableWhileWithheldOrWithoutSize)
         std::lock_guard<std::recursive_mutex> hold(layer.Lock());
         EXPECT_NE(layer.NextDrawable(), nullptr);
     }
-    EXPECT_EQ(layer.DrawablesHandedOut(), 1u);
+    EXPECT_EQ(layer.DrawablesHandedOut(), 2u);
 }
 }

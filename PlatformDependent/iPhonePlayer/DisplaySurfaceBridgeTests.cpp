@@ -287,6 +287,19 @@ protected:
         return surface;
     }
 
+    // A 4 x 4 green screen buffer with the engine surfaces over it, registered with the device;
+    // answers its framebuffer.
+    uint32_t GreenScreen(RenderSurfaceBase*& color, RenderSurfaceBase*& depth)
+    {
+        uint32_t framebuffer = 0;
+        uint32_t renderbuffer = 0;
+        m_Objects.ScreenBuffer(4, 0, 1, 0, framebuffer, renderbuffer);
+        color = Keep(CreateRenderSurfaceGLES(nullptr, true, 0, renderbuffer, GL_RGBA8, kFourByFour));
+        depth = Keep(CreatePlaceholderRenderSurface(nullptr, false, kFourByFour));
+        RegisterGLESFramebuffer(color, depth, framebuffer);
+        return framebuffer;
+    }
+
     std::unique_ptr<ConsoleCapture> m_Console;
     std::shared_ptr<EAGLContext> m_Context;
     std::vector<RenderSurfaceBase*> m_Surfaces;
@@ -333,12 +346,9 @@ TEST_F(DisplaySurfaceBridgeGL, PlaceholderOverATexturedSurfaceForgetsTheTexture)
 TEST_F(DisplaySurfaceBridgeGL, BlitDrawsTheSourceOverTheSystemBuffer)
 {
     RenderSurfaceBase* source = Keep(CreateRenderSurfaceGLES(nullptr, true, m_Objects.FilledTexture(2, 0xFF0000FFu), 0, GL_RGBA8, {2, 2, 1, 1, 1}));
-    uint32_t framebuffer = 0;
-    uint32_t renderbuffer = 0;
-    m_Objects.ScreenBuffer(4, 0, 1, 0, framebuffer, renderbuffer);
-    RenderSurfaceBase* color = Keep(CreateRenderSurfaceGLES(nullptr, true, 0, renderbuffer, GL_RGBA8, kFourByFour));
-    RenderSurfaceBase* depth = Keep(CreatePlaceholderRenderSurface(nullptr, false, kFourByFour));
-    RegisterGLESFramebuffer(color, depth, framebuffer);
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    const uint32_t framebuffer = GreenScreen(color, depth);
 
     BlitToSystemBackbuffer(source, color, depth);
     EXPECT_EQ(GLTestObjects::Pixels(framebuffer, 4, 4), std::vector<uint32_t>(16, 0xFF0000FFu));
@@ -349,12 +359,9 @@ TEST_F(DisplaySurfaceBridgeGL, BlitDrawsTheSourceOverTheSystemBuffer)
 
 TEST_F(DisplaySurfaceBridgeGL, BlitFromASourceWithoutTextureIsLoggedAndSkipped)
 {
-    uint32_t framebuffer = 0;
-    uint32_t renderbuffer = 0;
-    m_Objects.ScreenBuffer(4, 0, 1, 0, framebuffer, renderbuffer);
-    RenderSurfaceBase* color = Keep(CreateRenderSurfaceGLES(nullptr, true, 0, renderbuffer, GL_RGBA8, kFourByFour));
-    RenderSurfaceBase* depth = Keep(CreatePlaceholderRenderSurface(nullptr, false, kFourByFour));
-    RegisterGLESFramebuffer(color, depth, framebuffer);
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    const uint32_t framebuffer = GreenScreen(color, depth);
     RenderSurfaceGLES stray;
     stray.colorSurface = true;
     stray.textureID.m_ID = 4000;
