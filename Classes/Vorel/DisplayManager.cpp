@@ -227,20 +227,23 @@ void DisplayConnection::RecreateSurface(RenderingSurfaceParams params)
             CreateDepthBufferMTL(metal);
         if (renderingChanged || systemRecreated)
             CreateEngineSurfacesMTL(metal);
-        return;
     }
-    VorelDisplaySurfaceGLES* gles = static_cast<VorelDisplaySurfaceGLES*>(&surface);
-    if (systemSizeChanged || gles->systemFB == 0)
+    else
     {
-        CreateSystemBuffersGLES(gles);
-        systemRecreated = true;
+        VorelDisplaySurfaceGLES* gles = static_cast<VorelDisplaySurfaceGLES*>(&surface);
+        if (systemSizeChanged || gles->systemFB == 0)
+        {
+            CreateSystemBuffersGLES(gles);
+            systemRecreated = true;
+        }
+        if (renderingChanged)
+            CreateRenderingBuffersGLES(gles);
+        if (depthNeeded)
+            CreateDepthBufferGLES(gles);
+        if (renderingChanged || systemRecreated)
+            CreateEngineSurfacesGLES(gles);
     }
-    if (renderingChanged)
-        CreateRenderingBuffersGLES(gles);
-    if (depthNeeded)
-        CreateDepthBufferGLES(gles);
-    if (renderingChanged || systemRecreated)
-        CreateEngineSurfacesGLES(gles);
+    GetShellEngineCalls().invalidateDisplayEntry(m_Screen);
 }
 
 void DisplayConnection::Present()

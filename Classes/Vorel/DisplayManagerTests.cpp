@@ -42,6 +42,7 @@ struct EngineRecord
     int32_t glObjectsMade = 0;
     int32_t renderingWidth = -1;  // the engine's rendering size, from the last surface update
     int32_t renderingHeight = -1;
+    std::vector<const void*> invalidated;  // screens whose cached sizes went stale
 };
 
 EngineRecord s_Engine;
@@ -98,6 +99,7 @@ protected:
             s_Engine.renderingHeight = color->height;
             UpdateDisplaySurface(color, depth);
         };
+        calls.invalidateDisplayEntry = [](const void* screen) { s_Engine.invalidated.push_back(screen); };
         calls.requestedRenderingResolution = [](int32_t* width, int32_t* height) {
             *width = s_Engine.renderingWidth;
             *height = s_Engine.renderingHeight;
@@ -292,7 +294,9 @@ TEST_F(DisplayManagerTest, RenderingResolutionRequestsApplyAfterTheNextPresent)
     main.RequestRenderingResolution(300.0, 500.0);
     main.RequestRenderingResolution(375.0, 667.0);
     EXPECT_EQ(main.Surface()->targetWidth, 750u);
+    s_Engine.invalidated.clear();
     main.Present();
+    EXPECT_EQ(s_Engine.invalidated, (std::vector<const void*> { &UIScreen::Main() }));
     EXPECT_FALSE(main.NeedsRecreateSurface());
     EXPECT_EQ(main.Surface()->targetWidth, 375u);
     EXPECT_EQ(main.Surface()->targetHeight, 667u);
