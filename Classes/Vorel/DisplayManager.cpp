@@ -81,6 +81,31 @@ bool MultisamplingSupported()
     return GLESSupportsMSAA();
 }
 
+// One API's buffer builders.
+template <typename Surface>
+struct SurfaceBuilders
+{
+    void (*systemBuffers)(Surface*);
+    void (*renderingBuffers)(Surface*);
+    void (*depthBuffer)(Surface*);
+    void (*engineSurfaces)(Surface*);
+};
+
+// Builds what the change needs in the order system buffers, rendering buffers, depth buffer; the
+// engine surfaces follow when the system or rendering buffers were made.
+template <typename Surface>
+void RebuildBuffers(Surface* surface, bool system, bool rendering, bool depth, const SurfaceBuilders<Surface>& builders)
+{
+    if (system)
+        builders.systemBuffers(surface);
+    if (rendering)
+        builders.renderingBuffers(surface);
+    if (depth)
+        builders.depthBuffer(surface);
+    if (rendering || system)
+        builders.engineSurfaces(surface);
+}
+
 // The surface of the screen's connection, activated first; null for a handle without connection.
 const VorelDisplaySurfaceBase* ActivatedSurface(const void* screen)
 {
@@ -211,37 +236,18 @@ void DisplayConnection::RecreateSurface(RenderingSurfaceParams params)
 
     const bool renderingChanged = msaaChanged || cvChanged || systemSizeChanged || targetSizeChanged;
     const bool depthNeeded = msaaChanged || depthChanged || systemSizeChanged || targetSizeChanged;
-    bool systemRecreated = false;
     if (IsMetal(&surface))
     {
         VorelDisplaySurfaceMTL* metal = static_cast<VorelDisplaySurfaceMTL*>(&surface);
         metal->framebufferOnly = params.metalFramebufferOnly;
-        if (systemSizeChanged || metal->systemColorRB == nullptr)
-        {
-            CreateSystemBuffersMTL(metal);
-            systemRecreated = true;
-        }
-        if (renderingChanged)
-            CreateRenderingBuffersMTL(metal);
-        if (depthNeeded)
-            CreateDepthBufferMTL(metal);
-        if (renderingChanged || systemRecreated)
-            CreateEngineSurfacesMTL(metal);
+        RebuildBuffers(metal, systemSizeChanged || metal->systemColorRB == nullptr, renderingChanged, depthNeeded,
+            SurfaceBuilders<VorelDisplaySurfaceMTL> { CreateSystemBuffersMTL, CreateRenderingBuffersMTL, CreateDepthBufferMTL, CreateEngineSurfacesMTL });
     }
     else
     {
         VorelDisplaySurfaceGLES* gles = static_cast<VorelDisplaySurfaceGLES*>(&surface);
-        if (systemSizeChanged || gles->systemFB == 0)
-        {
-            CreateSystemBuffersGLES(gles);
-            systemRecreated = true;
-        }
-        if (renderingChanged)
-            CreateRenderingBuffersGLES(gles);
-        if (depthNeeded)
-            CreateDepthBufferGLES(gles);
-        if (renderingChanged || systemRecreated)
-            CreateEngineSurfacesGLES(gles);
+        RebuildBuffers(gles, systemSizeChanged || gles->systemFB == 0, renderingChanged, depthNeeded,
+            SurfaceBuilders<VorelDisplaySurfaceGLES> { CreateSystemBuffersGLES, CreateRenderingBuffersGLES, CreateDepthBufferGLES, CreateEngineSurfacesGLES });
     }
     GetShellEngineCalls().invalidateDisplayEntry(m_Screen);
 }
