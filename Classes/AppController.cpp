@@ -78,6 +78,7 @@ const ShellEngineCalls kEngineCalls = {
     VorelUseWideColor,
     VorelMetalFramebufferOnly,
     VorelDisableDepthAndStencilBuffers,
+    InvalidateDisplayEntry,
 };
 
 ShellEngineCalls s_Engine = kEngineCalls;

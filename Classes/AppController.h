@@ -46,6 +46,8 @@ struct ShellEngineCalls
     int32_t (*useWideColor)();
     int32_t (*metalFramebufferOnly)();
     int32_t (*disableDepthAndStencilBuffers)();
+    // A display's surface was made again: the engine's cached sizes of that screen are stale.
+    void (*invalidateDisplayEntry)(const void* screen);
 };
 
 const ShellEngineCalls& DefaultShellEngineCalls();

@@ -41,8 +41,8 @@ struct RenderingState
 RenderingState s_Rendering;
 void (*s_AfterPresentEntry)() = nullptr;
 
-// The display surfaces can now be built: the capability flags are read once and the main
-// surface learns that the engine's device is up.
+// The display surfaces can now be built: the capability flags are read once and every surface
+// learns that the engine's device is up.
 void CallbackGfxInited()
 {
     s_Rendering.gfxInited = true;
@@ -50,9 +50,7 @@ void CallbackGfxInited()
         InitRenderingMTL();
     else if (s_Rendering.api == kShellRenderingAPIOpenGLES2 || s_Rendering.api == kShellRenderingAPIOpenGLES3)
         InitRenderingGLES();
-    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
-    if (main != nullptr && main->Surface() != nullptr)
-        main->Surface()->graphicsReady = 1;
+    DisplayManager::Instance().EnumerateDisplays([](DisplayConnection& connection) { connection.Surface()->graphicsReady = 1; });
 }
 
 // The host's frameworks are all present; the device comes from the Metal layer when the program

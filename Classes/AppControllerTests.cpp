@@ -135,6 +135,7 @@ const ShellEngineCalls kFakeCalls = {
     [] { return 0; },
     [] { return 0; },
     [] { return 0; },
+    [](const void*) {},
 };
 
 // A launched host with the fake engine; OpenGL ES contexts can always be made.

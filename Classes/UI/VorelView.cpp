@@ -38,14 +38,14 @@ std::shared_ptr<CALayer> VorelRenderingView::MakeLayer()
 {
     if (s_LayerClassAPI == kShellRenderingAPIOpenGLES2 || s_LayerClassAPI == kShellRenderingAPIOpenGLES3)
         return std::make_shared<CAEAGLLayer>();
+    if (s_LayerClassAPI == kShellRenderingAPIMetal)
+        return std::make_shared<CAMetalLayer>();
     return UIView::MakeLayer();
 }
 
-const std::shared_ptr<CAMetalLayer>& VorelRenderingView::MetalLayer()
+std::shared_ptr<CAMetalLayer> VorelRenderingView::MetalLayer()
 {
-    if (m_MetalLayer == nullptr && s_LayerClassAPI == kShellRenderingAPIMetal)
-        m_MetalLayer = std::make_shared<CAMetalLayer>();
-    return m_MetalLayer;
+    return std::dynamic_pointer_cast<CAMetalLayer>(Layer());
 }
 
 std::shared_ptr<VorelView> VorelView::InitFromMainScreen()
@@ -62,8 +62,8 @@ VorelView::VorelView(const CGRect& frame, double scaleFactor) : VorelRenderingVi
     isAccessibilityElement = true;
     accessibilityTraits = UIAccessibilityTraitAllowsDirectInteraction;
     OnUpdateSurfaceSize(frame.size);
-    if (s_LayerClassAPI == kShellRenderingAPIMetal)
-        MetalLayer()->framebufferOnly = false;
+    if (std::shared_ptr<CAMetalLayer> metal = MetalLayer())
+        metal->framebufferOnly = false;
 }
 
 void VorelView::OnUpdateSurfaceSize(CGSize size)
@@ -74,10 +74,10 @@ void VorelView::OnUpdateSurfaceSize(CGSize size)
     const uint32_t height = static_cast<uint32_t>(size.height * scale);
     m_CurOrientation = GetShellEngineCalls().setScreenOrientationState(static_cast<int32_t>(width), static_cast<int32_t>(height), m_CurOrientation);
     ReportSafeArea(*this);
-    if (s_LayerClassAPI == kShellRenderingAPIMetal)
+    if (std::shared_ptr<CAMetalLayer> metal = MetalLayer())
     {
-        MetalLayer()->drawableWidth = static_cast<uint64_t>(size.width * scale);
-        MetalLayer()->drawableHeight = static_cast<uint64_t>(size.height * scale);
+        metal->drawableWidth = static_cast<uint64_t>(size.width * scale);
+        metal->drawableHeight = static_cast<uint64_t>(size.height * scale);
     }
 }
 

@@ -9,7 +9,7 @@
 class CAMetalLayer;
 
 // A view whose layer is that of the rendering API chosen at launch: an OpenGL ES layer for API 2
-// and 3; under Metal a plain layer with the Metal layer beside it. Main thread only.
+// and 3, a Metal layer for API 4. Main thread only.
 class VorelRenderingView : public UIView
 {
 public:
@@ -21,14 +21,11 @@ public:
     // The API whose layer class is set; 0 when none.
     static int32_t LayerClassAPI();
 
-    // The Metal layer, made on first use; null unless the layer class is Metal's.
-    const std::shared_ptr<CAMetalLayer>& MetalLayer();
+    // The layer as a Metal layer; null unless the layer class is Metal's.
+    std::shared_ptr<CAMetalLayer> MetalLayer();
 
 protected:
     std::shared_ptr<CALayer> MakeLayer() override;
-
-private:
-    std::shared_ptr<CAMetalLayer> m_MetalLayer;
 };
 
 // The main view the engine renders into on the main screen: it tells the engine its size in

@@ -80,6 +80,41 @@ bool MultisamplingSupported()
 {
     return GLESSupportsMSAA();
 }
+
+// One API's buffer builders.
+template <typename Surface>
+struct SurfaceBuilders
+{
+    void (*systemBuffers)(Surface*);
+    void (*renderingBuffers)(Surface*);
+    void (*depthBuffer)(Surface*);
+    void (*engineSurfaces)(Surface*);
+};
+
+// Builds what the change needs in the order system buffers, rendering buffers, depth buffer; the
+// engine surfaces follow when the system or rendering buffers were made.
+template <typename Surface>
+void RebuildBuffers(Surface* surface, bool system, bool rendering, bool depth, const SurfaceBuilders<Surface>& builders)
+{
+    if (system)
+        builders.systemBuffers(surface);
+    if (rendering)
+        builders.renderingBuffers(surface);
+    if (depth)
+        builders.depthBuffer(surface);
+    if (rendering || system)
+        builders.engineSurfaces(surface);
+}
+
+// The surface of the screen's connection, activated first; null for a handle without connection.
+const VorelDisplaySurfaceBase* ActivatedSurface(const void* screen)
+{
+    DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance().Display(screen) : nullptr;
+    if (connection == nullptr)
+        return nullptr;
+    VorelActivateDisplay(connection);
+    return connection->Surface();
+}
 }
 
 DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)
@@ -167,6 +202,7 @@ void DisplayConnection::InitRendering()
         m_Surface = surface;
     }
     m_Surface->api = api;
+    m_Surface->graphicsReady = IsGfxInited() ? 1 : 0;
 }
 
 void DisplayConnection::RecreateSurface(RenderingSurfaceParams params)
@@ -200,36 +236,20 @@ void DisplayConnection::RecreateSurface(RenderingSurfaceParams params)
 
     const bool renderingChanged = msaaChanged || cvChanged || systemSizeChanged || targetSizeChanged;
     const bool depthNeeded = msaaChanged || depthChanged || systemSizeChanged || targetSizeChanged;
-    bool systemRecreated = false;
     if (IsMetal(&surface))
     {
         VorelDisplaySurfaceMTL* metal = static_cast<VorelDisplaySurfaceMTL*>(&surface);
         metal->framebufferOnly = params.metalFramebufferOnly;
-        if (systemSizeChanged || metal->systemColorRB == nullptr)
-        {
-            CreateSystemBuffersMTL(metal);
-            systemRecreated = true;
-        }
-        if (renderingChanged)
-            CreateRenderingBuffersMTL(metal);
-        if (depthNeeded)
-            CreateDepthBufferMTL(metal);
-        if (renderingChanged || systemRecreated)
-            CreateEngineSurfacesMTL(metal);
-        return;
+        RebuildBuffers(metal, systemSizeChanged || metal->systemColorRB == nullptr, renderingChanged, depthNeeded,
+            SurfaceBuilders<VorelDisplaySurfaceMTL> { CreateSystemBuffersMTL, CreateRenderingBuffersMTL, CreateDepthBufferMTL, CreateEngineSurfacesMTL });
     }
-    VorelDisplaySurfaceGLES* gles = static_cast<VorelDisplaySurfaceGLES*>(&surface);
-    if (systemSizeChanged || gles->systemFB == 0)
+    else
     {
-        CreateSystemBuffersGLES(gles);
-        systemRecreated = true;
+        VorelDisplaySurfaceGLES* gles = static_cast<VorelDisplaySurfaceGLES*>(&surface);
+        RebuildBuffers(gles, systemSizeChanged || gles->systemFB == 0, renderingChanged, depthNeeded,
+            SurfaceBuilders<VorelDisplaySurfaceGLES> { CreateSystemBuffersGLES, CreateRenderingBuffersGLES, CreateDepthBufferGLES, CreateEngineSurfacesGLES });
     }
-    if (renderingChanged)
-        CreateRenderingBuffersGLES(gles);
-    if (depthNeeded)
-        CreateDepthBufferGLES(gles);
-    if (renderingChanged || systemRecreated)
-        CreateEngineSurfacesGLES(gles);
+    GetShellEngineCalls().invalidateDisplayEntry(m_Screen);
 }
 
 void DisplayConnection::Present()
@@ -438,26 +458,20 @@ uint64_t VorelShellDisplayCount()
 
 void VorelShellDisplaySize(const void* screen, int32_t* width, int32_t* height)
 {
-    DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance().Display(screen) : nullptr;
-    if (connection == nullptr)
-        return;
-    VorelActivateDisplay(connection);
-    if (connection->Surface() == nullptr)
-        return;
-    *width = static_cast<int32_t>(connection->Surface()->systemWidth);
-    *height = static_cast<int32_t>(connection->Surface()->systemHeight);
+    if (const VorelDisplaySurfaceBase* surface = ActivatedSurface(screen))
+    {
+        *width = static_cast<int32_t>(surface->systemWidth);
+        *height = static_cast<int32_t>(surface->systemHeight);
+    }
 }
 
 void VorelShellDisplayRenderingSize(const void* screen, int32_t* width, int32_t* height)
 {
-    DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance().Display(screen) : nullptr;
-    if (connection == nullptr)
-        return;
-    VorelActivateDisplay(connection);
-    if (connection->Surface() == nullptr)
-        return;
-    *width = static_cast<int32_t>(connection->Surface()->targetWidth);
-    *height = static_cast<int32_t>(connection->Surface()->targetHeight);
+    if (const VorelDisplaySurfaceBase* surface = ActivatedSurface(screen))
+    {
+        *width = static_cast<int32_t>(surface->targetWidth);
+        *height = static_cast<int32_t>(surface->targetHeight);
+    }
 }
 
 void VorelActivateDisplay(DisplayConnection* connection)

@@ -64,6 +64,16 @@ void UpdateDisplayListCache(const void* const* screens, int32_t count)
     MarkDisplayListChanged();
 }
 
+void InvalidateDisplayEntry(const void* screen)
+{
+    const int32_t index = screen != nullptr ? FindEntry(screen) : -1;
+    if (index < 0)
+        return;
+    s_Displays.activated[index] = false;
+    s_Displays.entries[index].renderingWidth = 0;
+    s_Displays.entries[index].renderingHeight = 0;
+}
+
 int32_t DisplayCacheCount()
 {
     return s_Displays.count;

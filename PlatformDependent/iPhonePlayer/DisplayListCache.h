@@ -17,6 +17,9 @@ struct DisplayCacheEntry
 // The connected screens, the main one first; screens past the eighth are left out. Every entry
 // is to refresh its size, and managed code hears of the new list at the next frame.
 void UpdateDisplayListCache(const void* const* screens, int32_t count);
+// The display's surface was made again: its entry's cached rendering size is forgotten and the
+// entry counts as not activated. A screen not in the list is ignored.
+void InvalidateDisplayEntry(const void* screen);
 // Entries in use, empty ones between them included.
 int32_t DisplayCacheCount();
 // The entry at index, or null when the index is outside the entries in use or the entry is empty.

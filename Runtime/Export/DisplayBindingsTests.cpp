@@ -107,6 +107,9 @@ TEST_F(DisplayBindingsTest, RenderingSizeIsTheEntrysOnceKnownElseTheScreens)
     EXPECT_EQ(main->get_renderingWidth(), 320);
     EXPECT_EQ(main->get_renderingHeight(), 568);
     EXPECT_EQ(main->get_systemHeight(), 1136) << "the system size stays the screen's";
+    // A remade surface makes the cached size stale.
+    InvalidateDisplayEntry(&UIScreen::Main());
+    EXPECT_EQ(main->get_renderingWidth(), 640);
 
     Display* placeholder = OrvaneNew<Display>();
     placeholder->ctor();
