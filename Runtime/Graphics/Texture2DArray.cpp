@@ -1,9 +1,215 @@
 #include "Runtime/Graphics/Texture2DArray.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TexturePixelBuffer.h"
+#include "Runtime/Graphics/TextureSize.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord Texture2DArray::s_TypeRecord {};
+
+Texture2DArray::~Texture2DArray()
+{
+    FreeTexturePixels(m_Data);
+}
+
+void Texture2DArray::FreeData()
+{
+    FreeTexturePixels(m_Data);
+    m_DataSize = 0;
+}
+
+void Texture2DArray::CleanupBeforeDestroy()
+{
+    UnloadFromGPU(true);
+    Super::CleanupBeforeDestroy();
+}
+
+void Texture2DArray::AwakeFromLoad(int32_t mode)
+{
+    Super::AwakeFromLoad(mode);
+    if ((mode != 0 && mode != 4) || m_Data != nullptr)
+    {
+        if (!CompleteStreamedData())
+            UploadTexture();
+    }
+}
+
+void Texture2DArray::Reset()
+{
+    Super::Reset();
+    m_TextureSettings = GLTextureSettings();
+}
+
+bool Texture2DArray::CanReloadData() const
+{
+    return m_Data != nullptr || HasPersistentBacking();
+}
+
+bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipChain)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.has3DAndArrayTextures)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2DArray is not supported on this platform/GPU");
+        return false;
+    }
+    if (!IsValidTextureFormat(format))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Invalid texture format (%i) for Texture2DArray", format);
+        return false;
+    }
+    if (width < 1 || width > caps.maxTextureSize)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2DArray has out of range width (got %i max supported %i)", width, caps.maxTextureSize);
+        return false;
+    }
+    if (height < 1 || height > caps.maxTextureSize)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2DArray has out of range height (got %i max supported %i)", height, caps.maxTextureSize);
+        return false;
+    }
+    if (depth < 1 || depth > caps.maxTextureArraySlices)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2DArray has out of range depth (got %i max supported %i)", depth, caps.maxTextureArraySlices);
+        return false;
+    }
+    const int32_t mipCount = mipChain ? CalculateFullMipCount(width, height) : 1;
+    const uint64_t sliceSize = CalculateMipChainSize(width, height, format, mipCount);
+    const uint64_t total = sliceSize * uint64_t(depth);
+    if (total >= (1ull << 31))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2DArray is too large; only support up to 2GB sizes");
+        return false;
+    }
+    m_Width = width;
+    m_Height = height;
+    m_Depth = depth;
+    m_Format = format;
+    m_MipCount = mipCount;
+    uint8_t* pixels = AllocateTexturePixels(total, 0xFF);
+    FreeData();
+    UnloadFromGPU(true);
+    m_Data = pixels;
+    m_DataSize = total;
+    m_SliceSize = sliceSize;
+    SetTexelSize(1.0f / width, 1.0f / height);
+    return true;
+}
+
+void Texture2DArray::UploadTexture()
+{
+    if (!IsGfxDevice() || !GetGraphicsCaps().has3DAndArrayTextures || m_Data == nullptr || m_SliceSize == 0)
+        return;
+    const bool sRGB = GetActiveColorSpace() == 1 && m_ColorSpace != 0;
+    int32_t graphicsFormat = GetGraphicsFormatForTextureFormat(m_Format, sRGB);
+    GfxDevice& device = GetGfxDevice();
+    device.UploadTexture2DArray(m_TexID, m_Data, size_t(m_SliceSize), m_Width, m_Height, m_Depth, graphicsFormat, m_MipCount, 0);
+    TextureIdMapInsert(m_TexID, this);
+    ApplySettings();
+    device.SetTextureName(m_TexID, GetName());
+    m_Uploaded = true;
+    if (!m_IsReadable)
+        FreeData();
+}
+
+void Texture2DArray::ApplyPixelChanges(bool updateMipMaps)
+{
+    if (updateMipMaps)
+        RebuildMipMap();
+    UploadTexture();
+}
+
+void Texture2DArray::RebuildMipMap()
+{
+    if (m_MipCount == 1 || m_Data == nullptr)
+        return;
+    if (IsCompressedTextureFormat(m_Format))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Rebuilding mipmaps of compressed 2DArray textures is not supported");
+        return;
+    }
+    for (int32_t slice = 0; slice < m_Depth; ++slice)
+        CreateMipMap(m_Data + uint64_t(slice) * m_SliceSize, m_Width, m_Height, 1, m_Format);
+}
+
+void Texture2DArray::UnloadFromGPU(bool force)
+{
+    if ((m_DataDiscarded && !force) || !IsGfxDevice())
+        return;
+    if (m_Uploaded)
+        GetGfxDevice().DeleteTexture(m_TexID);
+    m_Uploaded = false;
+}
+
+void Texture2DArray::ReloadToGPU()
+{
+    if (!m_DataDiscarded)
+        UploadTexture();
+}
+
+template<class TransferFunction>
+void Texture2DArray::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    int32_t mipCount = m_MipCount;
+    uint32_t dataSize = uint32_t(m_DataSize);
+    transfer.Transfer(m_Width, "m_Width");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_Depth, "m_Depth");
+    transfer.Transfer(m_Format, "m_Format");
+    transfer.Transfer(mipCount, "m_MipCount");
+    transfer.Transfer(dataSize, "m_DataSize");
+    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Align();
+    uint32_t byteCount = dataSize;
+    transfer.TransferTypeless(&byteCount, "image data", 1);
+    if constexpr (TransferFunction::IsReading())
+    {
+        FreeData();
+        UnloadFromGPU(true);
+        m_MipCount = std::max(mipCount, 1);
+        const bool validSizes = m_Width > 0 && m_Height > 0 && m_Depth > 0 && IsValidTextureFormat(m_Format);
+        const uint64_t sliceSize = validSizes ? CalculateMipChainSize(m_Width, m_Height, m_Format, m_MipCount) : 0;
+        m_SliceSize = m_Depth > 0 ? dataSize / uint32_t(m_Depth) : 0;
+        // The bytes must be what the sizes, format, mips and slices need; anything else is refused.
+        if (byteCount != 0 && (!validSizes || byteCount != dataSize || uint64_t(byteCount) != sliceSize * uint64_t(m_Depth)))
+        {
+            LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
+                "Texture2DArray '%s' image data of %u bytes does not match its size %dx%dx%d, format %d and %d mips", GetName(), byteCount, m_Width,
+                m_Height, m_Depth, m_Format, m_MipCount);
+            transfer.TransferTypelessData(byteCount, nullptr);
+            m_SliceSize = 0;
+        }
+        else
+        {
+            if (byteCount != 0)
+            {
+                m_Data = AllocateTexturePixels(byteCount, -1);
+                m_DataSize = byteCount;
+            }
+            transfer.TransferTypelessData(byteCount, m_Data);
+        }
+        if (m_Width > 0 && m_Height > 0)
+            SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
+    }
+    else
+    {
+        transfer.TransferTypelessData(byteCount, m_Data);
+    }
+    transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Texture2DArray)
 
 void RegisterTexture2DArrayType()
 {
