@@ -88,14 +88,14 @@ std::vector<uint8_t> EncodeJpeg(int32_t width, int32_t height)
     return bytes;
 }
 
-class LoadImageTest : public testing::Test
+class LoadImageTest : public TextureDeviceTest
 {
 protected:
     void SetUp() override
     {
-        if (IsGfxDevice())
-            GTEST_SKIP() << "the engine runtime owns the device";
-        m_Device = std::make_unique<ScopedTextureTestDevice>();
+        TextureDeviceTest::SetUp();
+        if (!m_Device)
+            return;
         GetGraphicsCaps().nonPowerOfTwoLevel[0] = 2;
         GetGraphicsCaps().maxTextureSize = 4096;
     }
@@ -106,8 +106,6 @@ protected:
         EXPECT_TRUE(texture.GetPixelsRaw(view, 0, 0));
         return view.GetRowPtr(y) + x * GetBytesPerPixel(view.GetFormat());
     }
-
-    std::unique_ptr<ScopedTextureTestDevice> m_Device;
 };
 }
 

@@ -9,14 +9,14 @@
 
 namespace
 {
-class RenderTextureTest : public testing::Test
+class RenderTextureTest : public TextureDeviceTest
 {
 protected:
     void SetUp() override
     {
-        if (IsGfxDevice())
-            GTEST_SKIP() << "the engine runtime owns the device";
-        m_Device = std::make_unique<ScopedTextureTestDevice>();
+        TextureDeviceTest::SetUp();
+        if (!m_Device)
+            return;
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.maxRenderTextureSize = 1024;
         caps.nonPowerOfTwoLevel[0] = caps.nonPowerOfTwoLevel[1] = 2;
@@ -24,10 +24,6 @@ protected:
         for (uint32_t& usage : caps.formatUsage)
             usage |= kFormatUsageSample | kFormatUsageRender | kFormatUsageMSAA2x | kFormatUsageMSAA4x;
     }
-
-    TextureTestDevice& Device() { return *m_Device->device; }
-
-    std::unique_ptr<ScopedTextureTestDevice> m_Device;
 };
 
 void Describe(RenderTexture& texture, int32_t width, int32_t height, int32_t samples = 1, int32_t depthFormat = 2)

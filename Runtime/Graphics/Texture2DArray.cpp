@@ -6,7 +6,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TexturePixelBuffer.h"
 #include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -14,17 +13,6 @@
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord Texture2DArray::s_TypeRecord {};
-
-Texture2DArray::~Texture2DArray()
-{
-    FreeTexturePixels(m_Data);
-}
-
-void Texture2DArray::FreeData()
-{
-    FreeTexturePixels(m_Data);
-    m_DataSize = 0;
-}
 
 void Texture2DArray::CleanupBeforeDestroy()
 {
@@ -35,7 +23,7 @@ void Texture2DArray::CleanupBeforeDestroy()
 void Texture2DArray::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
-    if ((mode != 0 && mode != 4) || m_Data != nullptr)
+    if ((mode != 0 && mode != 4) || m_Storage.data != nullptr)
     {
         if (!CompleteStreamedData())
             UploadTexture();
@@ -50,7 +38,7 @@ void Texture2DArray::Reset()
 
 bool Texture2DArray::CanReloadData() const
 {
-    return m_Data != nullptr || HasPersistentBacking();
+    return m_Storage.data != nullptr || HasPersistentBacking();
 }
 
 bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipChain)
@@ -94,11 +82,8 @@ bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, T
     m_Depth = depth;
     m_Format = format;
     m_MipCount = mipCount;
-    uint8_t* pixels = AllocateTexturePixels(total, 0xFF);
-    FreeData();
+    m_Storage.Allocate(total, 0xFF);
     UnloadFromGPU(true);
-    m_Data = pixels;
-    m_DataSize = total;
     m_SliceSize = sliceSize;
     SetTexelSize(1.0f / width, 1.0f / height);
     return true;
@@ -106,18 +91,12 @@ bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, T
 
 void Texture2DArray::UploadTexture()
 {
-    if (!IsGfxDevice() || !GetGraphicsCaps().has3DAndArrayTextures || m_Data == nullptr || m_SliceSize == 0)
+    if (!IsGfxDevice() || !GetGraphicsCaps().has3DAndArrayTextures || m_Storage.data == nullptr || m_SliceSize == 0)
         return;
     const bool sRGB = GetActiveColorSpace() == 1 && m_ColorSpace != 0;
-    int32_t graphicsFormat = GetGraphicsFormatForTextureFormat(m_Format, sRGB);
-    GfxDevice& device = GetGfxDevice();
-    device.UploadTexture2DArray(m_TexID, m_Data, size_t(m_SliceSize), m_Width, m_Height, m_Depth, graphicsFormat, m_MipCount, 0);
-    TextureIdMapInsert(m_TexID, this);
-    ApplySettings();
-    device.SetTextureName(m_TexID, GetName());
-    m_Uploaded = true;
-    if (!m_IsReadable)
-        FreeData();
+    const int32_t graphicsFormat = GetGraphicsFormatForTextureFormat(m_Format, sRGB);
+    GetGfxDevice().UploadTexture2DArray(m_TexID, m_Storage.data, size_t(m_SliceSize), m_Width, m_Height, m_Depth, graphicsFormat, m_MipCount, 0);
+    m_Storage.FinishUpload(*this);
 }
 
 void Texture2DArray::ApplyPixelChanges(bool updateMipMaps)
@@ -129,7 +108,7 @@ void Texture2DArray::ApplyPixelChanges(bool updateMipMaps)
 
 void Texture2DArray::RebuildMipMap()
 {
-    if (m_MipCount == 1 || m_Data == nullptr)
+    if (m_MipCount == 1 || m_Storage.data == nullptr)
         return;
     if (IsCompressedTextureFormat(m_Format))
     {
@@ -137,21 +116,17 @@ void Texture2DArray::RebuildMipMap()
         return;
     }
     for (int32_t slice = 0; slice < m_Depth; ++slice)
-        CreateMipMap(m_Data + uint64_t(slice) * m_SliceSize, m_Width, m_Height, 1, m_Format);
+        CreateMipMap(m_Storage.data + uint64_t(slice) * m_SliceSize, m_Width, m_Height, 1, m_Format);
 }
 
 void Texture2DArray::UnloadFromGPU(bool force)
 {
-    if ((m_DataDiscarded && !force) || !IsGfxDevice())
-        return;
-    if (m_Uploaded)
-        GetGfxDevice().DeleteTexture(m_TexID);
-    m_Uploaded = false;
+    m_Storage.Unload(m_TexID, force);
 }
 
 void Texture2DArray::ReloadToGPU()
 {
-    if (!m_DataDiscarded)
+    if (!m_Storage.discarded)
         UploadTexture();
 }
 
@@ -160,7 +135,7 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     int32_t mipCount = m_MipCount;
-    uint32_t dataSize = uint32_t(m_DataSize);
+    uint32_t dataSize = uint32_t(m_Storage.size);
     transfer.Transfer(m_Width, "m_Width");
     transfer.Transfer(m_Height, "m_Height");
     transfer.Transfer(m_Depth, "m_Depth");
@@ -169,13 +144,13 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
     transfer.Transfer(dataSize, "m_DataSize");
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
-    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Transfer(m_Storage.readable, "m_Storage.readable");
     transfer.Align();
     uint32_t byteCount = dataSize;
     transfer.TransferTypeless(&byteCount, "image data", 1);
     if constexpr (TransferFunction::IsReading())
     {
-        FreeData();
+        m_Storage.Free();
         UnloadFromGPU(true);
         m_MipCount = std::max(mipCount, 1);
         const bool validSizes = m_Width > 0 && m_Height > 0 && m_Depth > 0 && IsValidTextureFormat(m_Format);
@@ -194,17 +169,16 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
         {
             if (byteCount != 0)
             {
-                m_Data = AllocateTexturePixels(byteCount, -1);
-                m_DataSize = byteCount;
+                m_Storage.Allocate(byteCount, -1);
             }
-            transfer.TransferTypelessData(byteCount, m_Data);
+            transfer.TransferTypelessData(byteCount, m_Storage.data);
         }
         if (m_Width > 0 && m_Height > 0)
             SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
     }
     else
     {
-        transfer.TransferTypelessData(byteCount, m_Data);
+        transfer.TransferTypelessData(byteCount, m_Storage.data);
     }
     transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TexturePixelStorage.h"
 
 // A stack of equally sized 2D slices in one plain byte buffer: slice i, with its mip chain,
 // starts at i × slice size. Callers write the buffer and then ApplyPixelChanges. Main thread only.
@@ -10,7 +11,6 @@ class Texture2DArray : public Texture
     DECLARE_OBJECT_CLASS(Texture2DArray, Texture)
 public:
     explicit Texture2DArray(MemLabelId label) : Texture(label) {}
-    ~Texture2DArray() override;
 
     DECLARE_OBJECT_SERIALIZE()
 
@@ -21,7 +21,7 @@ public:
     int32_t GetDataWidth() const override { return m_Width; }
     int32_t GetDataHeight() const override { return m_Height; }
     int32_t GetDimension() const override { return 5; }
-    bool IsReadable() const override { return m_IsReadable; }
+    bool IsReadable() const override { return m_Storage.readable; }
     void UnloadFromGPU(bool force) override;
     void ReloadToGPU() override;
 
@@ -33,25 +33,20 @@ public:
 
     int32_t GetDepth() const { return m_Depth; }
     TextureFormat GetTextureFormat() const { return m_Format; }
-    uint8_t* GetPixelData() { return m_Data; }
-    uint64_t GetDataSize() const { return m_DataSize; }
+    uint8_t* GetPixelData() { return m_Storage.data; }
+    uint64_t GetDataSize() const { return m_Storage.size; }
     uint64_t GetSliceSize() const { return m_SliceSize; }
-    bool IsUploaded() const { return m_Uploaded; }
+    bool IsUploaded() const { return m_Storage.uploaded; }
 
 private:
     void UploadTexture();
-    void FreeData();
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     int32_t m_Depth = 0;
     TextureFormat m_Format = kTexFormatARGB32;
-    uint8_t* m_Data = nullptr;    // 32-byte aligned, texture label
-    uint64_t m_DataSize = 0;
     uint64_t m_SliceSize = 0;     // one slice with its mip chain
-    bool m_Uploaded = false;
-    bool m_IsReadable = true;
-    bool m_DataDiscarded = false;
+    TexturePixelStorage m_Storage;
 };
 
 void RegisterTexture2DArrayType();

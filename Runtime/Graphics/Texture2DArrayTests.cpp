@@ -10,20 +10,18 @@
 
 namespace
 {
-class Texture2DArrayTest : public testing::Test
+class Texture2DArrayTest : public TextureDeviceTest
 {
 protected:
     void SetUp() override
     {
-        if (IsGfxDevice())
-            GTEST_SKIP() << "the engine runtime owns the device";
-        m_Device = std::make_unique<ScopedTextureTestDevice>();
+        TextureDeviceTest::SetUp();
+        if (!m_Device)
+            return;
         GetGraphicsCaps().has3DAndArrayTextures = true;
         GetGraphicsCaps().maxTextureSize = 2048;
         GetGraphicsCaps().maxTextureArraySlices = 256;
     }
-
-    std::unique_ptr<ScopedTextureTestDevice> m_Device;
 };
 }
 

@@ -14,14 +14,14 @@
 
 namespace
 {
-class Texture2DTest : public testing::Test
+class Texture2DTest : public TextureDeviceTest
 {
 protected:
     void SetUp() override
     {
-        if (IsGfxDevice())
-            GTEST_SKIP() << "the engine runtime owns the device";
-        m_Device = std::make_unique<ScopedTextureTestDevice>();
+        TextureDeviceTest::SetUp();
+        if (!m_Device)
+            return;
         GetGraphicsCaps().maxTextureSize = 16384;
         GetGraphicsCaps().nonPowerOfTwoLevel[0] = 2;
         m_SavedLimit = Texture::GetMasterTextureLimit();
@@ -32,12 +32,9 @@ protected:
         if (!m_Device)
             return;
         Texture::SetMasterTextureLimit(m_SavedLimit, false);
-        m_Device.reset();
+        TextureDeviceTest::TearDown();
     }
 
-    TextureTestDevice& Device() { return *m_Device->device; }
-
-    std::unique_ptr<ScopedTextureTestDevice> m_Device;
     int32_t m_SavedLimit = 0;
 };
 

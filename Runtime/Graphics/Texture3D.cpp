@@ -6,7 +6,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TexturePixelBuffer.h"
 #include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
@@ -33,17 +32,6 @@ uint64_t CalculateVolumeChainSize(int32_t width, int32_t height, int32_t depth, 
     return size;
 }
 
-Texture3D::~Texture3D()
-{
-    FreeTexturePixels(m_Data);
-}
-
-void Texture3D::FreeData()
-{
-    FreeTexturePixels(m_Data);
-    m_DataSize = 0;
-}
-
 void Texture3D::CleanupBeforeDestroy()
 {
     UnloadFromGPU(true);
@@ -53,7 +41,7 @@ void Texture3D::CleanupBeforeDestroy()
 void Texture3D::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
-    if ((mode != 0 && mode != 4) || m_Data != nullptr)
+    if ((mode != 0 && mode != 4) || m_Storage.data != nullptr)
     {
         if (!CompleteStreamedData())
             UploadTexture();
@@ -68,7 +56,7 @@ void Texture3D::Reset()
 
 bool Texture3D::CanReloadData() const
 {
-    return m_Data != nullptr || HasPersistentBacking();
+    return m_Storage.data != nullptr || HasPersistentBacking();
 }
 
 bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipChain)
@@ -111,11 +99,8 @@ bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, Textur
     m_Format = format;
     m_MipCount = std::max(mipCount, 1);
     const uint64_t allocated = size + uint64_t(GetBytesPerPixel(format));
-    uint8_t* pixels = AllocateTexturePixels(allocated, 0xCD);
-    FreeData();
+    m_Storage.Allocate(allocated, 0xCD);
     UnloadFromGPU(true);
-    m_Data = pixels;
-    m_DataSize = allocated;
     if (width > 0 && height > 0)
         SetTexelSize(1.0f / width, 1.0f / height);
     return true;
@@ -123,16 +108,11 @@ bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, Textur
 
 void Texture3D::UploadTexture()
 {
-    if (!IsGfxDevice() || !GetGraphicsCaps().has3DTextures || m_Data == nullptr)
+    if (!IsGfxDevice() || !GetGraphicsCaps().has3DTextures || m_Storage.data == nullptr)
         return;
-    GfxDevice& device = GetGfxDevice();
-    device.UploadTexture3D(m_TexID, m_Data, size_t(m_DataSize), m_Width, m_Height, m_Depth, GetGraphicsFormatForTextureFormat(m_Format, false), m_MipCount, 0);
-    TextureIdMapInsert(m_TexID, this);
-    ApplySettings();
-    device.SetTextureName(m_TexID, GetName());
-    m_Uploaded = true;
-    if (!m_IsReadable)
-        FreeData();
+    const int32_t graphicsFormat = GetGraphicsFormatForTextureFormat(m_Format, false);
+    GetGfxDevice().UploadTexture3D(m_TexID, m_Storage.data, size_t(m_Storage.size), m_Width, m_Height, m_Depth, graphicsFormat, m_MipCount, 0);
+    m_Storage.FinishUpload(*this);
 }
 
 void Texture3D::ApplyPixelChanges(bool updateMipMaps)
@@ -144,28 +124,24 @@ void Texture3D::ApplyPixelChanges(bool updateMipMaps)
 
 void Texture3D::RebuildMipMap()
 {
-    if (m_MipCount == 1 || m_Data == nullptr)
+    if (m_MipCount == 1 || m_Storage.data == nullptr)
         return;
     if (IsCompressedTextureFormat(m_Format))
     {
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Rebuilding mipmaps of compressed textures is not supported");
         return;
     }
-    CreateMipMap(m_Data, m_Width, m_Height, m_Depth, m_Format);
+    CreateMipMap(m_Storage.data, m_Width, m_Height, m_Depth, m_Format);
 }
 
 void Texture3D::UnloadFromGPU(bool force)
 {
-    if ((m_DataDiscarded && !force) || !IsGfxDevice())
-        return;
-    if (m_Uploaded)
-        GetGfxDevice().DeleteTexture(m_TexID);
-    m_Uploaded = false;
+    m_Storage.Unload(m_TexID, force);
 }
 
 void Texture3D::ReloadToGPU()
 {
-    if (!m_DataDiscarded)
+    if (!m_Storage.discarded)
         UploadTexture();
 }
 
@@ -175,7 +151,7 @@ void Texture3D::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(2);
     int32_t mipCount = m_MipCount;
-    uint32_t dataSize = uint32_t(m_DataSize);
+    uint32_t dataSize = uint32_t(m_Storage.size);
     transfer.Transfer(m_Width, "m_Width");
     transfer.Transfer(m_Height, "m_Height");
     transfer.Transfer(m_Depth, "m_Depth");
@@ -192,13 +168,13 @@ void Texture3D::Transfer(TransferFunction& transfer)
     }
     transfer.Transfer(dataSize, "m_DataSize");
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
-    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Transfer(m_Storage.readable, "m_Storage.readable");
     transfer.Align();
     uint32_t byteCount = dataSize;
     transfer.TransferTypeless(&byteCount, "image data", 1);
     if constexpr (TransferFunction::IsReading())
     {
-        FreeData();
+        m_Storage.Free();
         UnloadFromGPU(true);
         m_MipCount = std::max(mipCount, 1);
         const bool validSizes = m_Width > 0 && m_Height > 0 && m_Depth > 0 && IsValidTextureFormat(m_Format) && !IsCompressedTextureFormat(m_Format);
@@ -215,17 +191,16 @@ void Texture3D::Transfer(TransferFunction& transfer)
         {
             if (byteCount != 0)
             {
-                m_DataSize = needed + slack;
-                m_Data = AllocateTexturePixels(m_DataSize, 0);
+                m_Storage.Allocate(needed + slack, 0);
             }
-            transfer.TransferTypelessData(byteCount, m_Data);
+            transfer.TransferTypelessData(byteCount, m_Storage.data);
         }
         if (m_Width > 0 && m_Height > 0)
             SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
     }
     else
     {
-        transfer.TransferTypelessData(byteCount, m_Data);
+        transfer.TransferTypelessData(byteCount, m_Storage.data);
     }
     transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
 }

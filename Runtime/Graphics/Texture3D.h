@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TexturePixelStorage.h"
 
 // A volume texture in one plain byte buffer; level i holds max(1, w >> i) × max(1, h >> i) ×
 // max(1, d >> i) texels, levels one after another. Main thread only.
@@ -10,7 +11,6 @@ class Texture3D : public Texture
     DECLARE_OBJECT_CLASS(Texture3D, Texture)
 public:
     explicit Texture3D(MemLabelId label) : Texture(label) {}
-    ~Texture3D() override;
 
     DECLARE_OBJECT_SERIALIZE()
 
@@ -21,7 +21,7 @@ public:
     int32_t GetDataWidth() const override { return m_Width; }
     int32_t GetDataHeight() const override { return m_Height; }
     int32_t GetDimension() const override { return 3; }
-    bool IsReadable() const override { return m_IsReadable; }
+    bool IsReadable() const override { return m_Storage.readable; }
     void UnloadFromGPU(bool force) override;
     void ReloadToGPU() override;
 
@@ -33,23 +33,18 @@ public:
 
     int32_t GetDepth() const { return m_Depth; }
     TextureFormat GetTextureFormat() const { return m_Format; }
-    uint8_t* GetPixelData() { return m_Data; }
-    uint64_t GetDataSize() const { return m_DataSize; }
-    bool IsUploaded() const { return m_Uploaded; }
+    uint8_t* GetPixelData() { return m_Storage.data; }
+    uint64_t GetDataSize() const { return m_Storage.size; }
+    bool IsUploaded() const { return m_Storage.uploaded; }
 
 private:
     void UploadTexture();
-    void FreeData();
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     int32_t m_Depth = 0;
     TextureFormat m_Format = kTexFormatARGB32;
-    uint8_t* m_Data = nullptr;    // 32-byte aligned, texture label; one pixel of slack
-    uint64_t m_DataSize = 0;
-    bool m_Uploaded = false;
-    bool m_IsReadable = true;
-    bool m_DataDiscarded = false;
+    TexturePixelStorage m_Storage;
 };
 
 // Bytes of a volume's level chain.

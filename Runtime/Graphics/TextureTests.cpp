@@ -9,14 +9,14 @@
 
 namespace
 {
-class TextureSettings : public testing::Test
+class TextureSettings : public TextureDeviceTest
 {
 protected:
     void SetUp() override
     {
-        if (IsGfxDevice())
-            GTEST_SKIP() << "the engine runtime owns the device";
-        m_Device = std::make_unique<ScopedTextureTestDevice>();
+        TextureDeviceTest::SetUp();
+        if (!m_Device)
+            return;
         Texture::GetGlobalAnisoLimits(m_SavedMinAniso, m_SavedMaxAniso);
         m_SavedMode = Texture::GetAnisotropicFilteringMode();
     }
@@ -26,12 +26,9 @@ protected:
             return;
         Texture::SetAnisotropicFilteringMode(m_SavedMode, true);
         Texture::SetGlobalAnisoLimits(m_SavedMinAniso, m_SavedMaxAniso);
-        m_Device.reset();
+        TextureDeviceTest::TearDown();
     }
 
-    TextureTestDevice& Device() { return *m_Device->device; }
-
-    std::unique_ptr<ScopedTextureTestDevice> m_Device;
     int32_t m_SavedMinAniso = 1, m_SavedMaxAniso = 16, m_SavedMode = 1;
 };
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -138,4 +141,22 @@ public:
     T& operator*() const { return *texture; }
 
     T* texture;
+};
+
+// Tests of texture code against a TextureTestDevice; skipped where the engine runtime owns the
+// device. Fixtures that extend SetUp return early when m_Device stayed null.
+class TextureDeviceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (IsGfxDevice())
+            GTEST_SKIP() << "the engine runtime owns the device";
+        m_Device = std::make_unique<ScopedTextureTestDevice>();
+    }
+    void TearDown() override { m_Device.reset(); }
+
+    TextureTestDevice& Device() { return *m_Device->device; }
+
+    std::unique_ptr<ScopedTextureTestDevice> m_Device;
 };
