@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureSize.h"
@@ -519,6 +520,152 @@ bool Texture2D::GetPixelsRaw(ImageReference& view, int32_t imageIndex, int32_t m
     UnshareTextureData();
     ++m_PixelAccessCount;
     return m_TexData->GetImageReference(view, imageIndex, mip);
+}
+
+uint8_t* Texture2D::GetLevelPixels(int32_t imageIndex, int32_t mip) const
+{
+    return LevelPixels(*m_TexData, imageIndex, mip);
+}
+
+bool Texture2D::CheckPixelOperation(int32_t mip, int32_t imageIndex, const char* operation)
+{
+    if (!CheckPixelAccess())
+        return false;
+    if (mip < 0 || mip >= std::max(m_TexData->mipCount, 1))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Invalid mip level");
+        return false;
+    }
+    if (imageIndex < 0 || imageIndex >= m_TexData->imageCount)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "%s called on an undefined image (valid values are 0 - %d", operation, m_TexData->imageCount - 1);
+        return false;
+    }
+    return true;
+}
+
+bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, ColorRGBAf* colors, int32_t imageIndex)
+{
+    if (width == 0 || height == 0)
+        return true;
+    if (!CheckPixelOperation(mip, imageIndex, "GetPixels"))
+        return false;
+    return GetImagePixels(GetLevelPixels(imageIndex, mip), std::max(1, m_TexData->width >> mip), std::max(1, m_TexData->height >> mip), m_TexData->format, x, y,
+        width, height, colors);
+}
+
+bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, PackedColorRGBA* colors, int32_t imageIndex)
+{
+    if (width == 0 || height == 0)
+        return true;
+    if (!CheckPixelOperation(mip, imageIndex, "GetPixels"))
+        return false;
+    return GetImagePixels32(GetLevelPixels(imageIndex, mip), std::max(1, m_TexData->width >> mip), std::max(1, m_TexData->height >> mip), m_TexData->format, x,
+        y, width, height, colors);
+}
+
+void Texture2D::SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t colorCount, const ColorRGBAf* colors, int32_t mip, int32_t imageIndex)
+{
+    if (width == 0 || height == 0 || !CheckPixelOperation(mip, imageIndex, "SetPixels"))
+        return;
+    UnshareTextureData();
+    SetImagePixels(GetLevelPixels(imageIndex, mip), std::max(1, m_TexData->width >> mip), std::max(1, m_TexData->height >> mip), m_TexData->format, x, y, width,
+        height, colors, colorCount);
+    ++m_PixelAccessCount;
+}
+
+bool Texture2D::GetPixels32(int32_t mip, PackedColorRGBA* colors, int32_t capacity)
+{
+    if (m_TexData == nullptr)
+        return false;
+    if (m_TexData->width == 0 || m_TexData->height == 0)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "GetPixels32 called on a degenerate image (dimensions %dx%d)", m_TexData->width,
+            m_TexData->height);
+        return false;
+    }
+    if (mip < 0 || mip >= std::max(m_TexData->mipCount, 1))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Invalid mip level");
+        return false;
+    }
+    const TextureFormat format = m_TexData->format;
+    int32_t width = std::max(1, m_TexData->width >> mip);
+    int32_t height = std::max(1, m_TexData->height >> mip);
+    if (!IsCompressedTextureFormat(format))
+    {
+        if (int64_t(width) * height > capacity)
+        {
+            LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d", capacity,
+                width, height);
+            return false;
+        }
+        ImageReference output(width, height, width * 4, kTexFormatRGBA32, colors);
+        ImageReference level = LevelView(*m_TexData, 0, mip);
+        BlitImageSimple(output, level, kImageBlitCopy);
+        return true;
+    }
+    const int32_t minimum = std::max(GetMinimumDecodeDimension(format), 1);
+    width = std::max(minimum, m_TexData->width >> mip);
+    height = std::max(minimum, m_TexData->height >> mip);
+    if (int64_t(width) * height > capacity)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d", capacity, width,
+            height);
+        return false;
+    }
+    // Block formats without a software decoder never report success over undecoded data.
+    const int32_t decodeWidth = (width + minimum - 1) / minimum * minimum;
+    const int32_t decodeHeight = (height + minimum - 1) / minimum * minimum;
+    Image decoded(decodeWidth, decodeHeight, kTexFormatRGBA32);
+    if (!DecompressNativeTextureFormat(format, kTexFormatRGBA32, decodeWidth, decodeHeight, GetLevelPixels(0, mip), decodeWidth, decodeHeight,
+            decoded.GetImageData()))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
+            "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, RGBAFloat, RGBAHalf or one of supported compressed formats.");
+        return false;
+    }
+    ImageReference output(width, height, width * 4, kTexFormatRGBA32, colors);
+    BlitImageSimple(output, decoded.ClipImage(0, 0, width, height), kImageBlitCopy);
+    return true;
+}
+
+void Texture2D::SetPixels32(int32_t mip, const PackedColorRGBA* colors, int32_t count)
+{
+    const TextureFormat format = m_TexData != nullptr ? m_TexData->format : m_Format;
+    if (format != kTexFormatAlpha8 && format != kTexFormatRGB24 && format != kTexFormatRGBA32 && format != kTexFormatARGB32 && format != kTexFormatBGR24)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "SetPixels32 can only be called on a RGBA32 or BGRA32 texture but is being called on TextureFormat(%d)",
+            format);
+        return;
+    }
+    ImageReference view;
+    if (!GetPixelsRaw(view, 0, mip))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Invalid texture format (%d) for Texture2D::SetPixels32", format);
+        return;
+    }
+    if (int64_t(view.GetWidth()) * view.GetHeight() != count)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "SetPixels32 called with invalid number of pixels in the array");
+        return;
+    }
+    const ImageReference source(view.GetWidth(), view.GetHeight(), view.GetWidth() * 4, kTexFormatRGBA32, const_cast<PackedColorRGBA*>(colors));
+    BlitImageSimple(view, source, kImageBlitCopy);
+}
+
+ColorRGBAf Texture2D::GetPixelBilinear(int32_t imageIndex, float u, float v)
+{
+    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!CheckPixelAccess())
+        return white;
+    if (imageIndex < 0 || imageIndex >= m_TexData->imageCount)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "GetPixelBilinear called on an undefined image (valid values are 0 - %d", m_TexData->imageCount - 1);
+        return white;
+    }
+    return GetImagePixelBilinear(GetLevelPixels(imageIndex, 0), m_TexData->width, m_TexData->height, m_TexData->format, m_TextureSettings.m_WrapU != 0,
+        m_TextureSettings.m_WrapV != 0, u, v);
 }
 
 void Texture2D::ReadPixels(int32_t imageIndex, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX, int32_t destinationY, bool flip,

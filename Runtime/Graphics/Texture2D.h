@@ -5,6 +5,8 @@
 
 class ImageReference;
 class SharedTextureData;
+struct ColorRGBAf;
+struct PackedColorRGBA;
 
 // A two-dimensional texture with CPU-side pixels in a SharedTextureData, shared by reference with
 // the device uploads and copied before it is written while others hold it. Decides the device
@@ -77,6 +79,17 @@ public:
     bool GetPixelsRaw(ImageReference& view, int32_t imageIndex, int32_t mip);
     // Logged once per texture: no data, not readable, or a zero dimension.
     bool CheckPixelAccess() const;
+    // Rectangle reads and writes of one mip level of one image through the per-format kernels;
+    // an empty rectangle reads as success and writes nothing.
+    bool GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, ColorRGBAf* colors, int32_t imageIndex = 0);
+    bool GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, PackedColorRGBA* colors, int32_t imageIndex = 0);
+    void SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t colorCount, const ColorRGBAf* colors, int32_t mip, int32_t imageIndex = 0);
+    // A whole level of image 0 as 32-bit colours; block formats are decoded, and false (with the
+    // unsupported-format error) where they cannot be.
+    bool GetPixels32(int32_t mip, PackedColorRGBA* colors, int32_t capacity);
+    void SetPixels32(int32_t mip, const PackedColorRGBA* colors, int32_t count);
+    // White on failure.
+    ColorRGBAf GetPixelBilinear(int32_t imageIndex, float u, float v);
     // Copies the rectangle of the active render target into level 0 of the image.
     void ReadPixels(int32_t imageIndex, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX, int32_t destinationY, bool flip,
         bool rebuildMipMaps);
@@ -86,6 +99,10 @@ public:
 
 private:
     bool IsCrunchedData() const;
+    // Checks of a pixel operation: access, mip and image; logs and answers false.
+    bool CheckPixelOperation(int32_t mip, int32_t imageIndex, const char* operation);
+    // The pixels of one mip level of one image, any format.
+    uint8_t* GetLevelPixels(int32_t imageIndex, int32_t mip) const;
     void Allocate(int32_t width, int32_t height, TextureFormat format, uint64_t imageSize, int32_t flags, int32_t imageCount, int32_t mipCount);
     void DropTextureData();
     SharedTextureData* MakePaddedCopy(bool scaled) const;

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -270,4 +272,67 @@ TEST_F(Texture2DTest, ImageDataOfTheWrongSizeIsRefused)
     ReadBinaryBytes(*read, bytes);
     EXPECT_EQ(log.OfType(kLogTypeError).size(), 1u);
     EXPECT_EQ(read->GetSharedTextureData(), nullptr);
+}
+
+TEST_F(Texture2DTest, PixelReadsNeverReportUndecodedBlocks)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t format;
+        bool whole;
+        bool succeeds;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"plain level", kTexFormatRGBA32, true, true, nullptr},
+        {"DXT level", kTexFormatDXT1, true, false, "Unsupported texture format"},
+        {"ETC2 level", kTexFormatETC2RGB, true, true, nullptr},
+        {"partial PVRTC", kTexFormatPVRTC4RGB, false, false, "Cannot access pixel data of compressed texture formats which cannot be partially decompressed (such as Crunch)."},
+    };
+    for (const Case& test : cases)
+    {
+        ScopedTexture<Texture2D> texture;
+        ASSERT_TRUE(texture->InitTexture(8, 8, test.format)) << test.name;
+        std::vector<PackedColorRGBA> pixels(64, PackedColorRGBA(1, 2, 3, 4));
+        LogRecorder log;
+        const bool read = test.whole ? texture->GetPixels32(0, pixels.data(), 64) : texture->GetPixels(0, 0, 2, 2, 0, pixels.data());
+        EXPECT_EQ(read, test.succeeds) << test.name;
+        if (test.error != nullptr)
+        {
+            EXPECT_EQ(log.WithPrefix(test.error).size(), 1u) << test.name;
+        }
+    }
+}
+
+TEST_F(Texture2DTest, PixelWritesCheckFormatLevelAndAccess)
+{
+    ScopedTexture<Texture2D> bgra;
+    ASSERT_TRUE(bgra->InitTexture(2, 2, kTexFormatBGRA32));
+    const PackedColorRGBA colors[4] = {};
+    LogRecorder log;
+    bgra->SetPixels32(0, colors, 4);
+    EXPECT_EQ(log.WithPrefix("SetPixels32 can only be called on a RGBA32 or BGRA32 texture but is being called on TextureFormat(14)").size(), 1u);
+
+    ScopedTexture<Texture2D> rgb;
+    ASSERT_TRUE(rgb->InitTexture(2, 2, kTexFormatRGB24));
+    const PackedColorRGBA red[4] = {{255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}};
+    rgb->SetPixels32(0, red, 4);
+    ImageReference view;
+    ASSERT_TRUE(rgb->GetPixelsRaw(view, 0, 0));
+    EXPECT_EQ(view.GetRowPtr(1)[3], 255);
+    EXPECT_EQ(view.GetRowPtr(1)[4], 0);
+    const ColorRGBAf blue(0, 0, 1, 1);
+    rgb->SetPixels(0, 0, 1, 1, 1, &blue, -1);
+    rgb->SetPixels(0, 0, 1, 1, 1, &blue, 0, 1);
+    EXPECT_EQ(log.WithPrefix("Invalid mip level").size(), 1u);
+    EXPECT_EQ(log.WithPrefix("SetPixels called on an undefined image (valid values are 0 - 0").size(), 1u);
+
+    rgb->SetIsReadable(false);
+    rgb->UploadTexture();
+    ColorRGBAf read[1];
+    EXPECT_FALSE(rgb->GetPixels(0, 0, 1, 1, 0, read));
+    EXPECT_FALSE(rgb->GetPixels(0, 0, 1, 1, 0, read));
+    EXPECT_EQ(log.WithPrefix("Texture '' is not readable").size(), 1u);
+    EXPECT_TRUE(rgb->GetPixels(0, 0, 0, 10, 0, read));
 }
