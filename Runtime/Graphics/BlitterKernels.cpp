@@ -175,10 +175,9 @@ void ConvertRowToRGBAFloat(TextureFormat format, const uint8_t* source, float* r
         memcpy(rgba, source, size_t(count) * 16);
         return;
     }
-    const PixelFormatLayout& layout = GetPixelFormatLayout(format);
-    for (int32_t i = 0; i < count; ++i, source += layout.bytesPerPixel, rgba += 4)
+    if (format == kTexFormatRGB9E5)
     {
-        if (format == kTexFormatRGB9E5)
+        for (int32_t i = 0; i < count; ++i, source += 4, rgba += 4)
         {
             uint32_t packed;
             memcpy(&packed, source, sizeof(packed));
@@ -187,8 +186,12 @@ void ConvertRowToRGBAFloat(TextureFormat format, const uint8_t* source, float* r
             rgba[1] = color.g;
             rgba[2] = color.b;
             rgba[3] = 1.0f;
-            continue;
         }
+        return;
+    }
+    const PixelFormatLayout& layout = GetPixelFormatLayout(format);
+    for (int32_t i = 0; i < count; ++i, source += layout.bytesPerPixel, rgba += 4)
+    {
         rgba[0] = ReadFloatComponent(source, layout, layout.red);
         rgba[1] = ReadFloatComponent(source, layout, layout.green);
         rgba[2] = ReadFloatComponent(source, layout, layout.blue);
@@ -203,15 +206,18 @@ void ConvertRowFromRGBAFloat(TextureFormat format, const float* rgba, uint8_t* d
         memcpy(destination, rgba, size_t(count) * 16);
         return;
     }
-    const PixelFormatLayout& layout = GetPixelFormatLayout(format);
-    for (int32_t i = 0; i < count; ++i, destination += layout.bytesPerPixel, rgba += 4)
+    if (format == kTexFormatRGB9E5)
     {
-        if (format == kTexFormatRGB9E5)
+        for (int32_t i = 0; i < count; ++i, destination += 4, rgba += 4)
         {
             const uint32_t packed = PackRGB9E5(rgba[0], rgba[1], rgba[2]);
             memcpy(destination, &packed, sizeof(packed));
-            continue;
         }
+        return;
+    }
+    const PixelFormatLayout& layout = GetPixelFormatLayout(format);
+    for (int32_t i = 0; i < count; ++i, destination += layout.bytesPerPixel, rgba += 4)
+    {
         WriteFloatComponent(destination, layout, layout.red, rgba[0]);
         WriteFloatComponent(destination, layout, layout.green, rgba[1]);
         WriteFloatComponent(destination, layout, layout.blue, rgba[2]);

@@ -296,6 +296,16 @@ void WriteChannel(const uint8_t values[16], const BlockTarget& target, int32_t t
     }
 }
 
+// ETC2 RGBA: the first half is the EAC alpha, the second the ETC2 colour.
+void DecodeETC2RGBA8Block(const uint8_t* block, BlockScratch& scratch)
+{
+    uint8_t alpha[16];
+    DecodeEACBlock(ReadBigEndian64(block), alpha);
+    DecodeETC2Block(ReadBigEndian64(block + 8), false, scratch);
+    for (int32_t i = 0; i < 16; ++i)
+        scratch[i * 4 + 3] = alpha[i];
+}
+
 void FillOpaqueBlack(const BlockTarget& target)
 {
     static const uint8_t kOpaqueBlack[4] = {0, 0, 0, 255};
@@ -345,11 +355,7 @@ void DecodeETC2RGBA8ToRGBA4444(uint8_t* destination, const uint8_t* source, int3
 {
     ForEachBlock(destination, source, width, height, destinationWidth, destinationHeight, 16, 2, [](const uint8_t* block, const BlockTarget& target) {
         BlockScratch scratch;
-        uint8_t alpha[16];
-        DecodeEACBlock(ReadBigEndian64(block), alpha);
-        DecodeETC2Block(ReadBigEndian64(block + 8), false, scratch);
-        for (int32_t i = 0; i < 16; ++i)
-            scratch[i * 4 + 3] = alpha[i];
+        DecodeETC2RGBA8Block(block, scratch);
         WriteRGBA4444(scratch, target, true);
     });
 }
@@ -358,11 +364,7 @@ void DecodeETC2RGBA8ToRGBA32(uint8_t* destination, const uint8_t* source, int32_
 {
     ForEachBlock(destination, source, width, height, destinationWidth, destinationHeight, 16, 4, [](const uint8_t* block, const BlockTarget& target) {
         BlockScratch scratch;
-        uint8_t alpha[16];
-        DecodeEACBlock(ReadBigEndian64(block), alpha);
-        DecodeETC2Block(ReadBigEndian64(block + 8), false, scratch);
-        for (int32_t i = 0; i < 16; ++i)
-            scratch[i * 4 + 3] = alpha[i];
+        DecodeETC2RGBA8Block(block, scratch);
         WriteRGBA32(scratch, target, true);
     });
 }
@@ -386,27 +388,31 @@ void DecodeEACRToRGBA32(uint8_t* destination, const uint8_t* source, int32_t wid
     });
 }
 
+namespace
+{
+// Decodes both EAC halves of an RG block into bytes 0 and 1 of texels `texelBytes` apart.
+void DecodeEACRGBlock(const uint8_t* block, const BlockTarget& target, int32_t texelBytes)
+{
+    uint8_t red[16];
+    uint8_t green[16];
+    DecodeEACBlock(ReadBigEndian64(block), red);
+    DecodeEACBlock(ReadBigEndian64(block + 8), green);
+    WriteChannel(red, target, texelBytes, 0);
+    WriteChannel(green, target, texelBytes, 1);
+}
+}
+
 void DecodeEACRGToRG16(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t destinationWidth, int32_t destinationHeight)
 {
     ForEachBlock(destination, source, width, height, destinationWidth, destinationHeight, 16, 2, [](const uint8_t* block, const BlockTarget& target) {
-        uint8_t red[16];
-        uint8_t green[16];
-        DecodeEACBlock(ReadBigEndian64(block), red);
-        DecodeEACBlock(ReadBigEndian64(block + 8), green);
-        WriteChannel(red, target, 2, 0);
-        WriteChannel(green, target, 2, 1);
+        DecodeEACRGBlock(block, target, 2);
     });
 }
 
 void DecodeEACRGToRGBA32(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t destinationWidth, int32_t destinationHeight)
 {
     ForEachBlock(destination, source, width, height, destinationWidth, destinationHeight, 16, 4, [](const uint8_t* block, const BlockTarget& target) {
-        uint8_t red[16];
-        uint8_t green[16];
-        DecodeEACBlock(ReadBigEndian64(block), red);
-        DecodeEACBlock(ReadBigEndian64(block + 8), green);
         FillOpaqueBlack(target);
-        WriteChannel(red, target, 4, 0);
-        WriteChannel(green, target, 4, 1);
+        DecodeEACRGBlock(block, target, 4);
     });
 }

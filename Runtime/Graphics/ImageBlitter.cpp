@@ -46,8 +46,8 @@ void LogRemappingError(TextureFormat source, TextureFormat destination)
     LogFormatted(kLogModeError, 0, __LINE__, "Remapping between formats %d -> %d is not supported", source, destination);
 }
 
-// Converts one row of `count` pixels through the hubs; `scratch` holds count + 1 hub pixels of 16
-// bytes. Formats 21 convert only to themselves.
+// Converts one row of `count` pixels through the hubs; `scratch` holds count + 1 RGBA float pixels
+// followed by count ARGB32 pixels (20 bytes a pixel).
 void ConvertRow(TextureFormat sourceFormat, const uint8_t* source, TextureFormat destinationFormat, uint8_t* destination, int32_t count, uint8_t* scratch)
 {
     const bool sourceFloat = IsFloatFamilyFormat(sourceFormat);
@@ -68,7 +68,7 @@ void ConvertRow(TextureFormat sourceFormat, const uint8_t* source, TextureFormat
     else if (destinationFloat)
     {
         float* rgba = reinterpret_cast<float*>(scratch);
-        uint8_t* argb = scratch + size_t(count + 1) * 12;
+        uint8_t* argb = scratch + size_t(count + 1) * 16;
         ConvertRowToARGB32(sourceFormat, source, argb, count);
         ConvertARGB32RowToRGBAFloat(argb, rgba, count);
         ConvertRowFromRGBAFloat(destinationFormat, rgba, destination, count);

@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Graphics/SharedExponentColor.h"
+#include "Runtime/Graphics/BlitterKernels.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/Half.h"
 
 namespace
 {
@@ -257,6 +256,16 @@ uint32_t Quantise(float value, float levels)
     return uint32_t(clamped * levels + 0.5f);
 }
 
+// Writes the named channels of the colour ('r', 'g', 'b', 'a'), in order, as quantised bytes.
+void WriteByteChannels(uint8_t* pixel, const ColorRGBAf& color, const char* order)
+{
+    for (; *order != '\0'; ++order, ++pixel)
+    {
+        const float value = *order == 'r' ? color.r : (*order == 'g' ? color.g : (*order == 'b' ? color.b : color.a));
+        *pixel = uint8_t(Quantise(value, 255.0f));
+    }
+}
+
 bool IsWritableFormat(TextureFormat format)
 {
     switch (format)
@@ -339,24 +348,16 @@ void PackPixelRGBAf(uint8_t* pixel, const ColorRGBAf& color, TextureFormat forma
     switch (format)
     {
         case kTexFormatAlpha8:
-            pixel[0] = uint8_t(Quantise(color.a, 255.0f));
+            WriteByteChannels(pixel, color, "a");
             break;
         case kTexFormatRGB24:
-            pixel[0] = uint8_t(Quantise(color.r, 255.0f));
-            pixel[1] = uint8_t(Quantise(color.g, 255.0f));
-            pixel[2] = uint8_t(Quantise(color.b, 255.0f));
+            WriteByteChannels(pixel, color, "rgb");
             break;
         case kTexFormatRGBA32:
-            pixel[0] = uint8_t(Quantise(color.r, 255.0f));
-            pixel[1] = uint8_t(Quantise(color.g, 255.0f));
-            pixel[2] = uint8_t(Quantise(color.b, 255.0f));
-            pixel[3] = uint8_t(Quantise(color.a, 255.0f));
+            WriteByteChannels(pixel, color, "rgba");
             break;
         case kTexFormatARGB32:
-            pixel[0] = uint8_t(Quantise(color.a, 255.0f));
-            pixel[1] = uint8_t(Quantise(color.r, 255.0f));
-            pixel[2] = uint8_t(Quantise(color.g, 255.0f));
-            pixel[3] = uint8_t(Quantise(color.b, 255.0f));
+            WriteByteChannels(pixel, color, "argb");
             break;
         case kTexFormatRGB565:
         {
@@ -367,29 +368,13 @@ void PackPixelRGBAf(uint8_t* pixel, const ColorRGBAf& color, TextureFormat forma
         case kTexFormatRHalf:
         case kTexFormatRGHalf:
         case kTexFormatRGBAHalf:
-        {
-            const float components[4] = {color.r, color.g, color.b, color.a};
-            const int32_t count = format == kTexFormatRHalf ? 1 : (format == kTexFormatRGHalf ? 2 : 4);
-            for (int32_t i = 0; i < count; ++i)
-            {
-                const uint16_t half = FloatToHalf(components[i]);
-                memcpy(pixel + i * 2, &half, sizeof(half));
-            }
-            break;
-        }
         case kTexFormatRFloat:
         case kTexFormatRGFloat:
         case kTexFormatRGBAFloat:
-        {
-            const float components[4] = {color.r, color.g, color.b, color.a};
-            const int32_t count = format == kTexFormatRFloat ? 1 : (format == kTexFormatRGFloat ? 2 : 4);
-            memcpy(pixel, components, size_t(count) * sizeof(float));
-            break;
-        }
         case kTexFormatRGB9E5:
         {
-            const uint32_t packed = PackRGB9E5(color.r, color.g, color.b);
-            memcpy(pixel, &packed, sizeof(packed));
+            const float components[4] = {color.r, color.g, color.b, color.a};
+            ConvertRowFromRGBAFloat(format, components, pixel, 1);
             break;
         }
         default:
@@ -399,7 +384,6 @@ void PackPixelRGBAf(uint8_t* pixel, const ColorRGBAf& color, TextureFormat forma
 
 ColorRGBAf UnpackPixelRGBAf(const uint8_t* pixel, TextureFormat format)
 {
-    float f[4];
     switch (format)
     {
         case kTexFormatAlpha8: return ColorRGBAf(1.0f, 1.0f, 1.0f, pixel[0] / 255.0f);
@@ -414,9 +398,6 @@ ColorRGBAf UnpackPixelRGBAf(const uint8_t* pixel, TextureFormat format)
         case kTexFormatARGB32: return ColorRGBAf(pixel[1] / 255.0f, pixel[2] / 255.0f, pixel[3] / 255.0f, pixel[0] / 255.0f);
         case kTexFormatBGRA32: return ColorRGBAf(pixel[2] / 255.0f, pixel[1] / 255.0f, pixel[0] / 255.0f, pixel[3] / 255.0f);
         case kTexFormatABGR32: return ColorRGBAf(pixel[3] / 255.0f, pixel[2] / 255.0f, pixel[1] / 255.0f, pixel[0] / 255.0f);
-        case kTexFormatARGBFloat:
-            memcpy(f, pixel, sizeof(f));
-            return ColorRGBAf(f[1], f[2], f[3], f[0]);
         case kTexFormatRGB565:
         {
             const uint16_t w = ReadWord16(pixel);
@@ -427,31 +408,19 @@ ColorRGBAf UnpackPixelRGBAf(const uint8_t* pixel, TextureFormat format)
             const uint16_t w = ReadWord16(pixel);
             return ColorRGBAf((w >> 12) * k4BitToFloat, ((w >> 8) & 15) * k4BitToFloat, ((w >> 4) & 15) * k4BitToFloat, (w & 15) * k4BitToFloat);
         }
+        case kTexFormatARGBFloat:
         case kTexFormatRHalf:
         case kTexFormatRGHalf:
         case kTexFormatRGBAHalf:
-        {
-            const int32_t count = format == kTexFormatRHalf ? 1 : (format == kTexFormatRGHalf ? 2 : 4);
-            float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-            for (int32_t i = 0; i < count; ++i)
-                c[i] = HalfToFloat(ReadWord16(pixel + i * 2));
-            return ColorRGBAf(c[0], c[1], c[2], c[3]);
-        }
         case kTexFormatRFloat:
         case kTexFormatRGFloat:
         case kTexFormatRGBAFloat:
         case kTexFormatRGBFloat:
-        {
-            const int32_t count = format == kTexFormatRFloat ? 1 : (format == kTexFormatRGFloat ? 2 : (format == kTexFormatRGBFloat ? 3 : 4));
-            float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-            memcpy(c, pixel, size_t(count) * sizeof(float));
-            return ColorRGBAf(c[0], c[1], c[2], c[3]);
-        }
         case kTexFormatRGB9E5:
         {
-            uint32_t packed;
-            memcpy(&packed, pixel, sizeof(packed));
-            return UnpackRGB9E5(packed);
+            float c[4];
+            ConvertRowToRGBAFloat(format, pixel, c, 1);
+            return ColorRGBAf(c[0], c[1], c[2], c[3]);
         }
         case kTexFormatRG16: return ColorRGBAf(pixel[0] / 255.0f, pixel[1] / 255.0f, 1.0f, 1.0f);
         case kTexFormatR8: return ColorRGBAf(pixel[0] / 255.0f, 1.0f, 1.0f, 1.0f);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "Platform/TextureCodecs/ASTCCodec.h"
 #include "Runtime/Graphics/BlockDecompression.h"
+#include "Runtime/Logging/LogSystem.h"
 
 namespace
 {
@@ -256,11 +258,21 @@ void DecodePVRTC(const uint8_t* source, int32_t width, int32_t height, bool twoB
     }
 }
 
+namespace
+{
+void ASTCErrorHandler(const char* file, int32_t line)
+{
+    PrintToConsole("ASTCenc: Internal error: File=%s Line=%d\n", file, line);
+}
+}
+
 bool DecodeASTCImage(const uint8_t* source, int32_t width, int32_t height, int32_t destinationPitch, int32_t destinationRows,
     uint8_t* destination, int32_t blockWidth, int32_t blockHeight)
 {
     if (source == nullptr || destination == nullptr || width <= 0 || height <= 0 || blockWidth <= 0 || blockHeight <= 0)
         return false;
+    static std::once_flag s_ErrorHandlerInstalled;
+    std::call_once(s_ErrorHandlerInstalled, []() { ASTCSetErrorCallback(ASTCErrorHandler); });
     const int32_t blocksX = (width + blockWidth - 1) / blockWidth;
     const int32_t blocksY = (height + blockHeight - 1) / blockHeight;
     const int32_t rows = std::min(height, destinationRows);
