@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstring>
 #include <sstream>
 
 #include "Runtime/Graphics/Image.h"
@@ -12,7 +13,10 @@
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/TextureTestDevice.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace
 {
@@ -335,4 +339,30 @@ TEST_F(Texture2DTest, PixelWritesCheckFormatLevelAndAccess)
     EXPECT_FALSE(rgb->GetPixels(0, 0, 1, 1, 0, read));
     EXPECT_EQ(log.WithPrefix("Texture '' is not readable").size(), 1u);
     EXPECT_TRUE(rgb->GetPixels(0, 0, 0, 10, 0, read));
+}
+
+TEST_F(Texture2DTest, ATextureFileFromTheDataBuilderReadsBackByteEqual)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(8, 4, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    texture->SetName("stored");
+    FillGradient(*texture);
+    TemporaryFolder folder;
+    const std::string path = folder.Child("texture.assets");
+    SerializedFileWriter writer;
+    writer.AddObject(1, *texture);
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+
+    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1);
+    Texture2D* read = dynamic_cast<Texture2D*>(GetPersistentManager().ReadObject(id));
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->GetName(), "stored");
+    EXPECT_EQ(read->GetMipmapCount(), texture->GetMipmapCount());
+    const SharedTextureData* original = texture->GetSharedTextureData();
+    const SharedTextureData* loaded = read->GetSharedTextureData();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->imageSize, original->imageSize);
+    EXPECT_EQ(std::memcmp(loaded->pixels.data(), original->pixels.data(), size_t(original->imageSize)), 0);
+    EXPECT_TRUE(read->IsUploaded());
+    Object::DestroySingleObject(read);
 }
