@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 
 namespace
@@ -167,4 +169,34 @@ TEST_F(RenderTextureTest, PendingLoadActionsAreUsedOnce)
     EXPECT_EQ(Device().GetBoundRenderTargets().back().colorLoadAction[0], kGfxLoadActionDontCare);
     RenderTexture::SetActive(texture.texture);
     EXPECT_EQ(Device().GetBoundRenderTargets().back().colorLoadAction[0], kGfxLoadActionLoad);
+}
+
+TEST_F(RenderTextureTest, StoredFlagBoolsLeaveTheOtherFlagBitsAlone)
+{
+    ScopedTexture<RenderTexture> texture;
+    RenderTextureDescriptor desc = texture->GetDescriptor();
+    desc.width = 320;
+    desc.colorFormat = 2;
+    desc.flags = RenderTextureDescriptor::kFlagSRGB | RenderTextureDescriptor::kFlagBindMS;
+    texture->SetRenderTextureDesc(desc);
+    auto make = []() {
+        RenderTexture* read = static_cast<RenderTexture*>(Object::Produce(&RenderTexture::s_TypeRecord, &RenderTexture::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+        RenderTextureDescriptor fresh = read->GetDescriptor();
+        fresh.flags |= RenderTextureDescriptor::kFlagDepthBoundMultisampled;
+        read->SetRenderTextureDesc(fresh);
+        return read;
+    };
+    // Only flag bits 0, 1, 2, 10 and 11 are stored.
+    auto describe = [](RenderTexture& read) {
+        const RenderTextureDescriptor& stored = read.GetDescriptor();
+        return std::to_string(stored.width) + " " + std::to_string(stored.colorFormat) + " " + std::to_string(stored.flags & 0xC07u);
+    };
+    CheckObjectThroughEverySerializer(*texture, make, describe);
+    RenderTexture* read = make();
+    ReadBinaryBytes(*read, WriteBinaryBytes(*texture));
+    EXPECT_NE(read->GetDescriptor().flags & RenderTextureDescriptor::kFlagDepthBoundMultisampled, 0u);
+    EXPECT_NE(read->GetDescriptor().flags & RenderTextureDescriptor::kFlagAllowVerticalFlip, 0u);
+    EXPECT_NE(read->GetDescriptor().flags & RenderTextureDescriptor::kFlagSRGB, 0u);
+    EXPECT_EQ(read->GetDescriptor().flags & RenderTextureDescriptor::kFlagAutoGenerateMips, 0u);
+    Object::DestroySingleObject(read);
 }

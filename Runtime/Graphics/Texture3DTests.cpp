@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 
 TEST(Texture3D, AllocatesTheVolumeChainWithOnePixelOfSlack)
@@ -46,4 +47,35 @@ TEST(Texture3D, RefusesOversizedAndCompressedVolumes)
         EXPECT_EQ(log.OfType(kLogTypeError)[0].message, test.message);
         EXPECT_EQ(texture->GetPixelData(), nullptr);
     }
+}
+
+TEST(Texture3D, ImageDataThatDisagreesWithTheSizesIsRefused)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    ScopedTextureTestDevice device;
+    ScopedTexture<Texture3D> texture;
+    ASSERT_TRUE(texture->InitTexture(4, 4, 4, kTexFormatRGBA32, false));
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(*texture);
+    ScopedTexture<Texture3D> good;
+    ASSERT_TRUE(ReadBinaryBytes(*good, bytes));
+    EXPECT_EQ(good->GetDataSize(), texture->GetDataSize());
+
+    // A depth of 8 claimed over the bytes of depth 4.
+    ScopedTexture<Texture3D> probe;
+    ASSERT_TRUE(probe->InitTexture(4, 4, 8, kTexFormatRGBA32, false));
+    const dynamic_array<uint8_t> probeBytes = WriteBinaryBytes(*probe);
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] == 4 && probeBytes[i] == 8)
+        {
+            bytes[i] = 8;
+            break;
+        }
+    }
+    ScopedTexture<Texture3D> read;
+    LogRecorder log;
+    ReadBinaryBytes(*read, bytes);
+    EXPECT_EQ(log.OfType(kLogTypeError).size(), 1u);
+    EXPECT_EQ(read->GetPixelData(), nullptr);
 }

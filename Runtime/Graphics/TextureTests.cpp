@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 
 namespace
@@ -127,4 +128,51 @@ TEST(SharedTextureData, AllocatesOnePixelOfSlackFilledWhenAsked)
     EXPECT_FALSE(plain->IsCompatible(*blocks));
     plain->Release();
     blocks->Release();
+}
+
+namespace
+{
+// The stored form of the sampling settings before the three wrap fields.
+struct VersionOneSettings
+{
+    int32_t filter = 2;
+    int32_t aniso = 3;
+    float bias = 0.5f;
+    int32_t wrapMode = 1;
+
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(filter, "m_FilterMode");
+        transfer.Transfer(aniso, "m_Aniso");
+        transfer.Transfer(bias, "m_MipBias");
+        transfer.Transfer(wrapMode, "m_WrapMode");
+    }
+};
+}
+
+TEST(GLTextureSettings, VersionOneWrapModeAppliesToUAndV)
+{
+    VersionOneSettings stored;
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    GLTextureSettings settings;
+    settings.m_WrapW = 3;
+    ASSERT_TRUE(ReadConvertingBytes(settings, bytes, tree));
+    EXPECT_EQ(settings.m_FilterMode, 2);
+    EXPECT_EQ(settings.m_Aniso, 3);
+    EXPECT_FLOAT_EQ(settings.m_MipBias, 0.5f);
+    EXPECT_EQ(settings.m_WrapU, 1);
+    EXPECT_EQ(settings.m_WrapV, 1);
+    EXPECT_EQ(settings.m_WrapW, 3);
+
+    GLTextureSettings current;
+    current.m_WrapW = 2;
+    CheckThroughEverySerializer(current, [](const GLTextureSettings& expected, const GLTextureSettings& read) {
+        EXPECT_EQ(read.m_WrapW, expected.m_WrapW);
+        EXPECT_EQ(read.m_FilterMode, expected.m_FilterMode);
+    });
 }
