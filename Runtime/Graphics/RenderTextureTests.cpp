@@ -24,7 +24,7 @@ protected:
         caps.nonPowerOfTwoLevel[0] = caps.nonPowerOfTwoLevel[1] = 2;
         caps.hasMultisampledRenderTargets = true;
         for (uint32_t& usage : caps.formatUsage)
-            usage |= kFormatUsageSample | kFormatUsageRender | kFormatUsageMSAA2x | kFormatUsageMSAA4x;
+            usage = (usage | kFormatUsageSample | kFormatUsageRender | kFormatUsageMSAA2x | kFormatUsageMSAA4x) & ~uint32_t(kFormatUsageMSAA8x);
     }
 };
 

@@ -14,33 +14,6 @@
 
 TypeRecord Texture2DArray::s_TypeRecord {};
 
-void Texture2DArray::CleanupBeforeDestroy()
-{
-    UnloadFromGPU(true);
-    Super::CleanupBeforeDestroy();
-}
-
-void Texture2DArray::AwakeFromLoad(int32_t mode)
-{
-    Super::AwakeFromLoad(mode);
-    if ((mode != 0 && mode != 4) || m_Storage.data != nullptr)
-    {
-        if (!CompleteStreamedData())
-            UploadTexture();
-    }
-}
-
-void Texture2DArray::Reset()
-{
-    Super::Reset();
-    m_TextureSettings = GLTextureSettings();
-}
-
-bool Texture2DArray::CanReloadData() const
-{
-    return m_Storage.data != nullptr || HasPersistentBacking();
-}
-
 bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipChain)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -99,13 +72,6 @@ void Texture2DArray::UploadTexture()
     m_Storage.FinishUpload(*this);
 }
 
-void Texture2DArray::ApplyPixelChanges(bool updateMipMaps)
-{
-    if (updateMipMaps)
-        RebuildMipMap();
-    UploadTexture();
-}
-
 void Texture2DArray::RebuildMipMap()
 {
     if (m_MipCount == 1 || m_Storage.data == nullptr)
@@ -117,17 +83,6 @@ void Texture2DArray::RebuildMipMap()
     }
     for (int32_t slice = 0; slice < m_Depth; ++slice)
         CreateMipMap(m_Storage.data + uint64_t(slice) * m_SliceSize, m_Width, m_Height, 1, m_Format);
-}
-
-void Texture2DArray::UnloadFromGPU(bool force)
-{
-    m_Storage.Unload(m_TexID, force);
-}
-
-void Texture2DArray::ReloadToGPU()
-{
-    if (!m_Storage.discarded)
-        UploadTexture();
 }
 
 template<class TransferFunction>

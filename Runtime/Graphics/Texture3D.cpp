@@ -32,33 +32,6 @@ uint64_t CalculateVolumeChainSize(int32_t width, int32_t height, int32_t depth, 
     return size;
 }
 
-void Texture3D::CleanupBeforeDestroy()
-{
-    UnloadFromGPU(true);
-    Super::CleanupBeforeDestroy();
-}
-
-void Texture3D::AwakeFromLoad(int32_t mode)
-{
-    Super::AwakeFromLoad(mode);
-    if ((mode != 0 && mode != 4) || m_Storage.data != nullptr)
-    {
-        if (!CompleteStreamedData())
-            UploadTexture();
-    }
-}
-
-void Texture3D::Reset()
-{
-    Super::Reset();
-    m_TextureSettings = GLTextureSettings();
-}
-
-bool Texture3D::CanReloadData() const
-{
-    return m_Storage.data != nullptr || HasPersistentBacking();
-}
-
 bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipChain)
 {
     if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height) || !IsPowerOfTwo(depth))
@@ -115,13 +88,6 @@ void Texture3D::UploadTexture()
     m_Storage.FinishUpload(*this);
 }
 
-void Texture3D::ApplyPixelChanges(bool updateMipMaps)
-{
-    if (updateMipMaps)
-        RebuildMipMap();
-    UploadTexture();
-}
-
 void Texture3D::RebuildMipMap()
 {
     if (m_MipCount == 1 || m_Storage.data == nullptr)
@@ -132,17 +98,6 @@ void Texture3D::RebuildMipMap()
         return;
     }
     CreateMipMap(m_Storage.data, m_Width, m_Height, m_Depth, m_Format);
-}
-
-void Texture3D::UnloadFromGPU(bool force)
-{
-    m_Storage.Unload(m_TexID, force);
-}
-
-void Texture3D::ReloadToGPU()
-{
-    if (!m_Storage.discarded)
-        UploadTexture();
 }
 
 template<class TransferFunction>

@@ -1,50 +1,34 @@
 #pragma once
 
-#include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Graphics/TexturePixelStorage.h"
+#include "Runtime/Graphics/PlainPixelTexture.h"
 
 // A volume texture in one plain byte buffer; level i holds max(1, w >> i) × max(1, h >> i) ×
 // max(1, d >> i) texels, levels one after another. Main thread only.
-class Texture3D : public Texture
+class Texture3D : public PlainPixelTexture
 {
     DECLARE_OBJECT_CLASS(Texture3D, Texture)
 public:
-    explicit Texture3D(MemLabelId label) : Texture(label) {}
+    explicit Texture3D(MemLabelId label) : PlainPixelTexture(label) {}
 
     DECLARE_OBJECT_SERIALIZE()
 
-    void CleanupBeforeDestroy() override;
-    void AwakeFromLoad(int32_t mode) override;
-    void Reset() override;
-    bool CanReloadData() const override;
     int32_t GetDataWidth() const override { return m_Width; }
     int32_t GetDataHeight() const override { return m_Height; }
     int32_t GetDimension() const override { return 3; }
-    bool IsReadable() const override { return m_Storage.readable; }
-    void UnloadFromGPU(bool force) override;
-    void ReloadToGPU() override;
 
     // False with an error, the texture unchanged, for unsupported non-power-of-two sizes, invalid
     // or block formats, sizes above 2048 or 2 GB or more; else a buffer filled with 0xCD.
     bool InitTexture(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipChain);
-    void ApplyPixelChanges(bool updateMipMaps);
-    void RebuildMipMap();
+    void RebuildMipMap() override;
 
     int32_t GetDepth() const { return m_Depth; }
-    TextureFormat GetTextureFormat() const { return m_Format; }
-    uint8_t* GetPixelData() { return m_Storage.data; }
-    uint64_t GetDataSize() const { return m_Storage.size; }
-    bool IsUploaded() const { return m_Storage.uploaded; }
 
 private:
-    void UploadTexture();
+    void UploadTexture() override;
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     int32_t m_Depth = 0;
-    TextureFormat m_Format = kTexFormatARGB32;
-    TexturePixelStorage m_Storage;
 };
 
 // Bytes of a volume's level chain.
