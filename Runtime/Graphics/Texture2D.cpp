@@ -318,7 +318,11 @@ SharedTextureData* Texture2D::MakePaddedCopy(bool scaled) const
 
 void Texture2D::UploadTexture()
 {
-    if (m_TexData == nullptr)
+    // A block without the bytes its sizes promise (an unread, non-readable copy) is no data: the
+    // device would read past it.
+    const bool hasPixels = m_TexData != nullptr
+        && (IsCrunchedData() ? !m_TexData->pixels.empty() : m_TexData->pixels.size() >= m_TexData->imageSize * uint64_t(std::max(m_TexData->imageCount, 0)));
+    if (!hasPixels)
     {
         if ((m_CreationFlags & kExternalTexture) != 0)
             LogFormatted(kLogModeAssert, GetInstanceID(), __LINE__, "You are trying to upload data for texture created with external texture pointer");

@@ -366,3 +366,19 @@ TEST_F(Texture2DTest, ATextureFileFromTheDataBuilderReadsBackByteEqual)
     EXPECT_TRUE(read->IsUploaded());
     Object::DestroySingleObject(read);
 }
+
+TEST_F(Texture2DTest, ANonReadableCopyWithoutBytesUploadsNothing)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32));
+    texture->SetIsReadable(false);
+    SharedTextureData* empty = NewObjectWithLabel<SharedTextureData>(kMemTexture, kMemTexture, 4, 4, kTexFormatRGBA32, 64, 1, 1, false, false);
+    texture->ReleaseTextureData();
+    ASSERT_TRUE(texture->SetSharedTextureData(empty));
+    empty->Release();
+    LogRecorder log;
+    texture->AwakeFromLoad(0);
+    EXPECT_EQ(log.WithPrefix("No texture data available to upload").size(), 1u);
+    EXPECT_TRUE(Device().uploads.empty());
+    EXPECT_FALSE(texture->IsUploaded());
+}
