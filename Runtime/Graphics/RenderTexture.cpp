@@ -805,7 +805,7 @@ bool RenderTexture::ApplyRenderTargetSetup(const GfxRenderTargetSetup& setup, Re
     const bool backBuffer = first == nullptr || first->backBuffer;
     if ((bindFlags & 1) == 0)
     {
-        RectInt viewport;
+        RectInt viewport(0, 0, 0, 0);
         if (!backBuffer && first != nullptr)
         {
             int32_t width = std::max(first->width >> setup.mipLevel, 1);
@@ -820,6 +820,11 @@ bool RenderTexture::ApplyRenderTargetSetup(const GfxRenderTargetSetup& setup, Re
         else if (ScreenManager* screen = GetScreenManager())
         {
             viewport = RectInt(0, 0, screen->GetWidth(), screen->GetHeight());
+        }
+        else if (first != nullptr)
+        {
+            // Without a screen the back buffer's own size is the screen's.
+            viewport = RectInt(0, 0, first->width, first->height);
         }
         device.SetViewport(viewport);
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/TextureTestDevice.h"
@@ -199,4 +200,13 @@ TEST_F(RenderTextureTest, StoredFlagBoolsLeaveTheOtherFlagBitsAlone)
     EXPECT_NE(read->GetDescriptor().flags & RenderTextureDescriptor::kFlagSRGB, 0u);
     EXPECT_EQ(read->GetDescriptor().flags & RenderTextureDescriptor::kFlagAutoGenerateMips, 0u);
     Object::DestroySingleObject(read);
+}
+
+TEST_F(RenderTextureTest, TheBackBufferGetsTheWholeScreenViewport)
+{
+    RenderTexture::SetActive(nullptr);
+    const RectInt viewport = Device().viewports.back();
+    const ScreenManager* screen = GetScreenManager();
+    EXPECT_EQ(viewport.width, screen != nullptr ? screen->GetWidth() : 640);
+    EXPECT_EQ(viewport.height, screen != nullptr ? screen->GetHeight() : 480);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -78,7 +79,7 @@ void Texture::Reset()
 
 void Texture::SetName(const char* name)
 {
-    if (m_TexID.IsValid() && IsGfxDevice() && std::string_view(name) != GetName())
+    if (name != nullptr && m_TexID.IsValid() && IsGfxDevice() && std::string_view(name) != GetName())
         GetGfxDevice().SetTextureName(m_TexID, name);
     Super::SetName(name);
 }
