@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 
@@ -43,6 +45,8 @@ Object* ProduceInstance(MemLabelId label, ObjectCreationMode)
 template<class T>
 void RegisterObjectClass(const ClassDescription& description, const ClassCallbacks& callbacks = {}, const ClassAttributes& attributes = {})
 {
-    const TypeFactory factory = description.kind == kAbstractClass ? ProduceNothing : ProduceInstance<T>;
+    TypeFactory factory = ProduceNothing;
+    if constexpr (!std::is_abstract_v<T>)
+        factory = description.kind == kAbstractClass ? ProduceNothing : ProduceInstance<T>;
     RegisterClassType(description, &T::s_TypeRecord, &T::Super::s_TypeRecord, factory, static_cast<int32_t>(sizeof(T)), callbacks, attributes);
 }

@@ -222,8 +222,8 @@ void QualitySettings::AwakeFromLoad(int32_t mode)
 void QualitySettings::ApplyCurrentLevel()
 {
     const QualitySetting& level = GetCurrent();
-    Texture::ApplyQualityAnisotropy(level.anisotropicTextures);
-    Texture::ApplyQualityMipmapLimit(level.textureQuality, true);
+    Texture::SetAnisotropicFilteringMode(level.anisotropicTextures, false);
+    Texture::SetMasterTextureLimit(level.textureQuality, true);
 
     LODGroupManager* lodManager = GetLODGroupManager();
     if (lodManager != nullptr)

@@ -375,7 +375,7 @@ TEST_F(QualitySettingsTest, ApplyingALevelPushesItIntoItsOwners)
 
     // Without a LOD group manager the rest still applies.
     m_Settings->ApplyCurrentLevel();
-    EXPECT_EQ(Texture::GetGlobalMipmapLimit(), 3);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 3);
     EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 1);
     TextureStreamingManager& streaming = GetTextureStreamingManager();
     EXPECT_TRUE(streaming.IsActive());

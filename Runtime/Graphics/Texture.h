@@ -1,22 +1,112 @@
 #pragma once
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/GLTextureSettings.h"
+#include "Runtime/Math/Vector2f.h"
+#include "Runtime/SerializedData/StreamingInfo.h"
 
-// Base of every texture asset.
+// Base of every texture asset: the device texture id, the sampling settings and the colour-space,
+// usage and fallback fields that decide how the device samples it, and the process-wide texture
+// services (id map, anisotropy limits, global mip limit). Main thread only.
 class Texture : public NamedObject
 {
     DECLARE_OBJECT_CLASS(Texture, NamedObject)
 public:
-    explicit Texture(MemLabelId label) : NamedObject(label) {}
+    explicit Texture(MemLabelId label);
 
-    // The global texture quality limit: mip levels every texture drops. No effect when unchanged;
-    // with reload, loaded textures that can re-upload their data do so under the new limit.
-    static void ApplyQualityMipmapLimit(int32_t limit, bool reload);
-    static int32_t GetGlobalMipmapLimit();
-    // The global anisotropic filtering mode: 0 off, 1 each texture's own setting, 2 forced on.
-    // No effect when unchanged.
-    static void ApplyQualityAnisotropy(int32_t mode);
+    DECLARE_OBJECT_SERIALIZE()
+
+    void CleanupBeforeDestroy() override;
+    void CheckConsistency() override { m_TextureSettings.CheckConsistency(); }
+    void Reset() override;
+    void SetName(const char* name) override;
+
+    // Sends the sampling record for the texture id to the device.
+    virtual void ApplySettings();
+    virtual TextureID GetTextureID() const { return m_TexID; }
+    virtual int32_t GetGPUWidth() const { return GetDataWidth(); }
+    virtual int32_t GetGPUHeight() const { return GetDataHeight(); }
+    virtual Vector2f GetTexelSize() const { return Vector2f(m_TexelSizeX, m_TexelSizeY); }
+    virtual bool HasMipMap() const { return m_MipCount > 1; }
+    virtual int32_t GetMipmapCount() const { return m_MipCount; }
+    virtual int32_t GetShadowSamplingMode() const { return 2; }
+    virtual bool IsDepthSampled() const { return false; }
+    virtual bool CanUseDataSizeOnGPU() const { return false; }
+    virtual bool CanReloadData() const { return true; }
+    virtual bool GetBindMultisampled() const { return false; }
+    virtual bool IsRandomWriteEnabled() const { return false; }
+    virtual int32_t GetDataWidth() const = 0;
+    virtual int32_t GetDataHeight() const = 0;
+    virtual int32_t GetImageCount() const { return 1; }
+    // 2 2D, 3 3D, 4 cube, 5 2D array, 6 cube array.
+    virtual int32_t GetDimension() const = 0;
+    virtual int32_t GetStereoUsage() const { return 0; }
+    // Finishes an upload of data kept outside the object; false when there is none.
+    virtual bool CompleteStreamedData();
+    virtual bool IsReadable() const { return true; }
+    virtual void UnloadFromGPU(bool force) = 0;
+    virtual void ReloadToGPU() = 0;
+
+    // Each setter stores the value and reapplies the settings only when something changed.
+    void SetFilterMode(int32_t mode);
+    void SetWrapMode(int32_t mode);
+    void SetAnisoLevel(int32_t level);
+    void SetColorSpaceFlag(int32_t value);
+    void SetLightmapFormat(int32_t value);
+    void SetColorSpaceRaw(int32_t value) { m_ColorSpace = value; }
+    const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
+    GLTextureSettings& GetSettingsForEdit() { return m_TextureSettings; }
+    int32_t GetLightmapFormat() const { return m_LightmapFormat; }
+    int32_t GetColorSpace() const { return m_ColorSpace; }
+    // m_ColorSpace while the project renders in linear space, else 0.
+    int32_t GetActiveTextureColorSpace() const;
+    int32_t GetPixelAccessCount() const { return m_PixelAccessCount; }
+    StreamingInfo& GetStreamData() { return m_StreamData; }
+
+    // Re-reads a texture that dropped its CPU pixels from its file, keeping run-time setting
+    // changes; false when it still has pixels or is readable (the caller uploads those).
+    bool ReloadFromDisk(bool hasPixelData, bool readable);
+    bool HasPersistentBacking() const;
+
+    // The global mip limit: top mip levels every upload skips. With reload, textures that can
+    // reload their data are unloaded and uploaded again under the new limit.
+    static void SetMasterTextureLimit(int32_t limit, bool reload);
+    static int32_t GetMasterTextureLimit();
+    // 0 off, 1 each texture's own level, 2 forced on; reapplies every texture's settings when
+    // the mode changes or force is set.
+    static void SetAnisotropicFilteringMode(int32_t mode, bool force);
     static int32_t GetAnisotropicFilteringMode();
+    static void SetGlobalAnisoLimits(int32_t minimum, int32_t maximum);
+    static void GetGlobalAnisoLimits(int32_t& minimum, int32_t& maximum);
+    // UnloadFromGPU (when unload) then ReloadToGPU (when reload) on every live texture.
+    static void ReloadAllTextures(bool unload, bool reload, bool argument);
+
+    // The texture-id map: which texture owns a device texture id.
+    static void TextureIdMapInsert(TextureID id, Texture* texture);
+    static void TextureIdMapRemove(TextureID id);
+    static Texture* FindTextureByID(TextureID id);
+
+protected:
+    void SetTexelSize(float x, float y) { m_TexelSizeX = x; m_TexelSizeY = y; }
+
+    GLTextureSettings m_TextureSettings;
+    TextureID m_TexID;
+    int32_t m_LightmapFormat = 0;
+    int32_t m_ColorSpace = 0;
+    int32_t m_ForcedFallbackFormat = 4;
+    bool m_DownscaleFallback = false;
+    float m_TexelSizeX = 1.0f;
+    float m_TexelSizeY = 1.0f;
+    int32_t m_MipCount = 1;
+    StreamingInfo m_StreamData;
+    int32_t m_PixelAccessCount = 0;
 };
+
+// The sampler record for one texture id: wraps clamped (all clamp for a non-power-of-two 2D
+// texture on a device without full support, mirror once as mirror where unsupported),
+// trilinear without mips as bilinear, anisotropy within the global limits.
+void ApplyTextureSettings(const GLTextureSettings& settings, TextureID id, int32_t dimension, bool hasMips, int32_t colorSpace,
+    int32_t shadowSamplingMode, bool nonPowerOfTwo);
 
 void RegisterTextureType();

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
@@ -269,11 +270,21 @@ GLTextureRecord* PrepareUpload(GfxDeviceGLES& device, TextureID texture)
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width,
     int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t storeValue)
 {
-    (void)size;
     (void)uploadFlags;
     (void)storeValue;
     if (PrepareUpload(*this, texture) == nullptr)
         return;
+    // A block format the device cannot sample is decoded in software and sent as RGBA32.
+    if (format > 0 && format < kGraphicsFormatCount && IsCompressedFormat(format) && !GetGraphicsCaps().IsFormatSupported(format, 0, 0))
+    {
+        dynamic_array<uint8_t> decoded(kMemTempAlloc);
+        if (DecompressUnsupportedTextureLevels(TextureFormat(GetTextureFormat(format)), width, height, mipCount, data, size, decoded))
+        {
+            const int32_t rgba = GetGraphicsFormatForTextureFormat(kTexFormatRGBA32, IsSRGBFormat(format));
+            UploadTextureImageGLES(m_Api, texture, dimension, decoded.data(), 0, rgba, width, height, 1, mipCount);
+            return;
+        }
+    }
     UploadTextureImageGLES(m_Api, texture, dimension, data, 0, format, width, height, 1, mipCount);
 }
 

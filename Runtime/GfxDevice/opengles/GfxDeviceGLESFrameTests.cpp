@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 
 namespace
 {
@@ -237,4 +239,21 @@ TEST_F(GfxDeviceGLESFrameTest, ATriangleRendersIntoItsTargetAndThroughAMultisamp
 
     m_Device->SetShadersThreadable(nullptr, nullptr, nullptr);
     m_Device->DeleteBuffer(vertices);
+}
+
+TEST_F(GfxDeviceGLESFrameTest, UnsupportedBlockFormatsAreDecodedAndUploadedAsRgba32)
+{
+    // ETC2 RGB, linear graphics format 120, made unsupported for sampling.
+    const uint32_t savedUsage = GetGraphicsCaps().formatUsage[120];
+    GetGraphicsCaps().formatUsage[120] &= ~uint32_t(kFormatUsageSample);
+    const TextureID texture = m_Device->CreateTextureID();
+    m_Textures.push_back(texture);
+    const uint8_t block[8] = {0x80, 0x40, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00};
+    ConsoleCapture console;
+    m_Device->UploadTexture2D(texture, 2, block, sizeof(block), 4, 4, 120, 1, 0, 0);
+    GetGraphicsCaps().formatUsage[120] = savedUsage;
+    EXPECT_TRUE(console.Contains("WARNING: ETC2 texture format is not supported, decompressing texture\n"));
+    const GLTextureRecord* record = GetGLTextureRecord(texture);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->format, 8);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/TriangleStripToList.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 
 TypeRecord Mesh::s_TypeRecord {};
@@ -104,18 +105,8 @@ void AppendTriangulated(dynamic_array<uint8_t>& bytes, SubMesh& subMesh)
     }
     else
     {
-        for (uint32_t i = 0; i + 2 < subMesh.indexCount; ++i)
-        {
-            // Odd positions swap their first two indices, so every triangle keeps the winding
-            // of the first; the parity is the strip position's, so skipped degenerates keep it.
-            const bool odd = (i & 1) != 0;
-            const Index a = source[odd ? i + 1 : i], b = source[odd ? i : i + 1], c = source[i + 2];
-            if (a == b || b == c || a == c)
-                continue;
-            triangles.push_back(a);
-            triangles.push_back(b);
-            triangles.push_back(c);
-        }
+        triangles.resize_uninitialized(size_t(CountStripTriangles(source, subMesh.indexCount)) * 3);
+        ConvertStripToTriangles(source, subMesh.indexCount, triangles.data());
     }
     subMesh.triangulatedFirstByte = static_cast<uint32_t>(bytes.size());
     subMesh.triangulatedIndexCount = static_cast<uint32_t>(triangles.size());

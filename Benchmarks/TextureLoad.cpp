@@ -1,0 +1,155 @@
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "Benchmarks/BenchmarkSupport.h"
+#include "Modules/ImageConversion/ImageConversion.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Texture2D.h"
+
+namespace
+{
+const int32_t kImageSize = 1024;
+
+void AppendPngBytes(png_structp png, png_bytep data, size_t size)
+{
+    std::vector<uint8_t>& bytes = *static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes.insert(bytes.end(), data, data + size);
+}
+
+// A 1024 x 1024 RGBA PNG of gradients with noise, so neither decoder meets trivial data.
+std::vector<uint8_t> EncodeTestImage()
+{
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, AppendPngBytes, nullptr);
+    png_set_IHDR(png, info, kImageSize, kImageSize, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::mt19937 random(7);
+    std::vector<uint8_t> row(size_t(kImageSize) * 4);
+    for (int32_t y = 0; y < kImageSize; ++y)
+    {
+        for (int32_t x = 0; x < kImageSize; ++x)
+        {
+            uint8_t* pixel = row.data() + size_t(x) * 4;
+            pixel[0] = uint8_t(x + (random() & 7));
+            pixel[1] = uint8_t(y + (random() & 7));
+            pixel[2] = uint8_t((x ^ y) & 0xFF);
+            pixel[3] = uint8_t(255 - (random() & 15));
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+const std::vector<uint8_t>& TestImage()
+{
+    static const std::vector<uint8_t> bytes = EncodeTestImage();
+    return bytes;
+}
+
+struct PngMemorySource
+{
+    const uint8_t* next;
+    size_t remaining;
+};
+
+void ReadFromMemory(png_structp png, png_bytep destination, size_t size)
+{
+    PngMemorySource& source = *static_cast<PngMemorySource*>(png_get_io_ptr(png));
+    if (size > source.remaining)
+        png_error(png, "Read Error");
+    memcpy(destination, source.next, size);
+    source.next += size;
+    source.remaining -= size;
+}
+
+// The baseline: libpng alone decoding the same bytes into an RGBA buffer.
+void DecodeWithLibpng(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = TestImage();
+    std::vector<uint8_t> pixels(size_t(kImageSize) * kImageSize * 4);
+    std::vector<png_bytep> rows(kImageSize);
+    for (int32_t y = 0; y < kImageSize; ++y)
+        rows[y] = pixels.data() + size_t(y) * kImageSize * 4;
+    for (auto _ : state)
+    {
+        PngMemorySource source = {bytes.data(), bytes.size()};
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png)))
+        {
+            png_destroy_read_struct(&png, &info, nullptr);
+            state.SkipWithError("libpng failed");
+            return;
+        }
+        png_set_read_fn(png, &source, ReadFromMemory);
+        png_read_info(png, info);
+        png_read_update_info(png, info);
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+// LoadImage into a texture without mips: decode, then the upload to the (null) device.
+void LoadImageIntoTexture(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = TestImage();
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+    texture->Reset();
+    texture->InitTexture(kImageSize, kImageSize, kTexFormatARGB32, Texture2D::kNoFill);
+    for (auto _ : state)
+    {
+        if (!ImageConversion::LoadImage(*texture, bytes.data(), bytes.size(), false, false))
+        {
+            state.SkipWithError("LoadImage failed");
+            break;
+        }
+        benchmark::DoNotOptimize(texture);
+    }
+    Object::DestroySingleObject(texture);
+}
+
+BENCHMARK(DecodeWithLibpng)->Name("PNG1024_libpng")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadImageIntoTexture)->Name("PNG1024_LoadImage")->Unit(benchmark::kMillisecond);
+
+bool s_OwnsDevice = false;
+
+void MakeNullDevice()
+{
+    TestImage();
+    if (IsGfxDevice())
+        return;
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));
+    s_OwnsDevice = true;
+}
+
+void DestroyNullDevice()
+{
+    if (s_OwnsDevice)
+        DestroyGfxDevice();
+}
+
+void PrintLimits(const MedianCollector& times)
+{
+    times.PrintRatioWithinLimit("LoadImage of a 1024x1024 RGBA PNG vs libpng decoding it", "PNG1024_libpng", "PNG1024_LoadImage", 1.2);
+}
+}
+
+int main(int argc, char** argv)
+{
+    BenchmarkProgram program;
+    program.afterStart = MakeNullDevice;
+    program.beforeStop = DestroyNullDevice;
+    program.limits = PrintLimits;
+    return RunBenchmarks(argc, argv, program);
+}

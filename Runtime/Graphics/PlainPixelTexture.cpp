@@ -1,0 +1,46 @@
+#include "Runtime/Graphics/PlainPixelTexture.h"
+
+void PlainPixelTexture::CleanupBeforeDestroy()
+{
+    UnloadFromGPU(true);
+    Texture::CleanupBeforeDestroy();
+}
+
+void PlainPixelTexture::AwakeFromLoad(int32_t mode)
+{
+    Texture::AwakeFromLoad(mode);
+    if ((mode != 0 && mode != 4) || m_Storage.data != nullptr)
+    {
+        if (!CompleteStreamedData())
+            UploadTexture();
+    }
+}
+
+void PlainPixelTexture::Reset()
+{
+    Texture::Reset();
+    m_TextureSettings = GLTextureSettings();
+}
+
+bool PlainPixelTexture::CanReloadData() const
+{
+    return m_Storage.data != nullptr || HasPersistentBacking();
+}
+
+void PlainPixelTexture::UnloadFromGPU(bool force)
+{
+    m_Storage.Unload(m_TexID, force);
+}
+
+void PlainPixelTexture::ReloadToGPU()
+{
+    if (!m_Storage.discarded)
+        UploadTexture();
+}
+
+void PlainPixelTexture::ApplyPixelChanges(bool updateMipMaps)
+{
+    if (updateMipMaps)
+        RebuildMipMap();
+    UploadTexture();
+}

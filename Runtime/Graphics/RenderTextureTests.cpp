@@ -1,0 +1,212 @@
+#include "Runtime/Graphics/RenderTexture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/TextureTestDevice.h"
+
+namespace
+{
+class RenderTextureTest : public TextureDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureDeviceTest::SetUp();
+        if (!m_Device)
+            return;
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.maxRenderTextureSize = 1024;
+        caps.nonPowerOfTwoLevel[0] = caps.nonPowerOfTwoLevel[1] = 2;
+        caps.hasMultisampledRenderTargets = true;
+        for (uint32_t& usage : caps.formatUsage)
+            usage = (usage | kFormatUsageSample | kFormatUsageRender | kFormatUsageMSAA2x | kFormatUsageMSAA4x) & ~uint32_t(kFormatUsageMSAA8x);
+    }
+};
+
+void Describe(RenderTexture& texture, int32_t width, int32_t height, int32_t samples = 1, int32_t depthFormat = 2)
+{
+    RenderTextureDescriptor desc = texture.GetDescriptor();
+    desc.width = width;
+    desc.height = height;
+    desc.samples = samples;
+    desc.depthFormat = depthFormat;
+    texture.SetRenderTextureDesc(desc);
+}
+}
+
+TEST_F(RenderTextureTest, CreationFitsTheSizeToTheDeviceOrFails)
+{
+    struct Case
+    {
+        int32_t size;
+        bool created;
+        int32_t createdSize;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2048, true, 1024, nullptr},
+        {3000, false, 0, "RenderTexture.Create failed: requested size is too large."},
+        {0, false, 0, "RenderTexture.Create failed: width & height must be larger than 0"},
+    };
+    for (const Case& test : cases)
+    {
+        ScopedTexture<RenderTexture> texture;
+        Describe(*texture, test.size, test.size);
+        LogRecorder log;
+        EXPECT_EQ(texture->Create(), test.created) << test.size;
+        EXPECT_EQ(texture->IsCreated(), test.created);
+        if (test.created)
+            EXPECT_EQ(texture->GetDescriptor().width, test.createdSize);
+        else
+            EXPECT_EQ(log.WithPrefix(test.message).size(), 1u) << test.size;
+    }
+}
+
+TEST_F(RenderTextureTest, SamplesDropToWhatTheFormatsAllowWithADepthBuffer)
+{
+    for (int32_t depthFormat : {2, 0})
+    {
+        ScopedTexture<RenderTexture> texture;
+        Describe(*texture, 256, 256, 8, depthFormat);
+        ASSERT_TRUE(texture->Create());
+        EXPECT_EQ(texture->GetColorSurface()->samples, depthFormat != 0 ? 4 : 8) << depthFormat;
+        ASSERT_NE(texture->GetResolveSurface(), nullptr);
+        EXPECT_EQ(texture->GetResolveSurface()->textureID, texture->GetTextureID());
+    }
+}
+
+TEST_F(RenderTextureTest, MemorySizeCountsColourMipsAndDepth)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 512, 512);
+    texture->SetMipMap(true);
+    EXPECT_EQ(texture->GetRuntimeMemorySize(), 2446677u);
+}
+
+TEST_F(RenderTextureTest, SettersRefuseOnceCreated)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 64, 64);
+    ASSERT_TRUE(texture->Create());
+    LogRecorder log;
+    texture->SetSRGB(false);
+    EXPECT_TRUE(log.entries.empty());
+    texture->SetSRGB(true);
+    texture->SetWidth(32);
+    EXPECT_EQ(log.WithPrefix("Setting sRGB mode of already created render texture is not supported!").size(), 1u);
+    EXPECT_EQ(log.WithPrefix("Setting width of already created render texture is not supported!").size(), 1u);
+    EXPECT_EQ(texture->GetDescriptor().width, 64);
+}
+
+TEST_F(RenderTextureTest, ReleasingTheActiveTextureBindsTheBackBuffer)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 64, 64);
+    RenderTexture::SetActive(texture.texture);
+    EXPECT_EQ(RenderTexture::GetActive(0), texture.texture);
+    LogRecorder log;
+    texture->Release();
+    EXPECT_EQ(log.WithPrefix("Releasing render texture that is set to be RenderTexture.active!").size(), 1u);
+    EXPECT_TRUE(Device().GetActiveRenderColorSurface(0)->backBuffer);
+    EXPECT_FALSE(texture->IsCreated());
+}
+
+TEST_F(RenderTextureTest, BindingClampsMipsSetsTheViewportAndFlipsProjection)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 1024, 512);
+    texture->SetMipMap(true);
+    ASSERT_TRUE(texture->Create());
+    ASSERT_EQ(texture->GetMipmapCount(), 11);
+
+    RenderTexture::SetActive(texture.texture, 1);
+    EXPECT_EQ(Device().GetActiveMipLevel(), 1);
+    const RectInt viewport = Device().viewports.back();
+    EXPECT_EQ(viewport.x, 0);
+    EXPECT_EQ(viewport.y, 0);
+    EXPECT_EQ(viewport.width, 512);
+    EXPECT_EQ(viewport.height, 256);
+    EXPECT_TRUE(Device().GetInvertProjectionMatrix());
+    RenderTexture::SetActive(texture.texture, 50);
+    EXPECT_EQ(Device().GetActiveMipLevel(), 10);
+    RenderTexture::SetActive(texture.texture, -1);
+    EXPECT_EQ(Device().GetActiveMipLevel(), 0);
+
+    RenderTexture::SetActive(nullptr);
+    EXPECT_TRUE(Device().GetActiveRenderColorSurface(0)->backBuffer);
+    EXPECT_EQ(Device().GetActiveMipLevel(), 0);
+    EXPECT_FALSE(Device().GetInvertProjectionMatrix());
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr);
+}
+
+TEST_F(RenderTextureTest, LeavingAMultisampledTargetResolvesItOnce)
+{
+    ScopedTexture<RenderTexture> multisampled;
+    Describe(*multisampled, 64, 64, 4);
+    ScopedTexture<RenderTexture> other;
+    Describe(*other, 64, 64);
+    for (uint32_t bindFlags : {0u, 32u})
+    {
+        RenderTexture::SetActive(multisampled.texture);
+        Device().resolves.clear();
+        RenderTexture::SetActive(other.texture, 0, 0, 0, bindFlags);
+        RenderTexture::SetActive(nullptr, 0, 0, 0, bindFlags);
+        EXPECT_EQ(Device().resolves.size(), bindFlags == 0 ? 1u : 0u) << bindFlags;
+    }
+}
+
+TEST_F(RenderTextureTest, PendingLoadActionsAreUsedOnce)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 64, 64);
+    ASSERT_TRUE(texture->Create());
+    RenderTexture::SetActive(texture.texture);
+    EXPECT_EQ(Device().GetBoundRenderTargets().back().colorLoadAction[0], kGfxLoadActionDontCare);
+    RenderTexture::SetActive(texture.texture);
+    EXPECT_EQ(Device().GetBoundRenderTargets().back().colorLoadAction[0], kGfxLoadActionLoad);
+}
+
+TEST_F(RenderTextureTest, StoredFlagBoolsLeaveTheOtherFlagBitsAlone)
+{
+    ScopedTexture<RenderTexture> texture;
+    RenderTextureDescriptor desc = texture->GetDescriptor();
+    desc.width = 320;
+    desc.colorFormat = 2;
+    desc.flags = RenderTextureDescriptor::kFlagSRGB | RenderTextureDescriptor::kFlagBindMS;
+    texture->SetRenderTextureDesc(desc);
+    auto make = []() {
+        RenderTexture* read = static_cast<RenderTexture*>(Object::Produce(&RenderTexture::s_TypeRecord, &RenderTexture::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+        RenderTextureDescriptor fresh = read->GetDescriptor();
+        fresh.flags |= RenderTextureDescriptor::kFlagDepthBoundMultisampled;
+        read->SetRenderTextureDesc(fresh);
+        return read;
+    };
+    // Only flag bits 0, 1, 2, 10 and 11 are stored.
+    auto describe = [](RenderTexture& read) {
+        const RenderTextureDescriptor& stored = read.GetDescriptor();
+        return std::to_string(stored.width) + " " + std::to_string(stored.colorFormat) + " " + std::to_string(stored.flags & 0xC07u);
+    };
+    CheckObjectThroughEverySerializer(*texture, make, describe);
+    RenderTexture* read = make();
+    ReadBinaryBytes(*read, WriteBinaryBytes(*texture));
+    EXPECT_NE(read->GetDescriptor().flags & RenderTextureDescriptor::kFlagDepthBoundMultisampled, 0u);
+    EXPECT_NE(read->GetDescriptor().flags & RenderTextureDescriptor::kFlagAllowVerticalFlip, 0u);
+    EXPECT_NE(read->GetDescriptor().flags & RenderTextureDescriptor::kFlagSRGB, 0u);
+    EXPECT_EQ(read->GetDescriptor().flags & RenderTextureDescriptor::kFlagAutoGenerateMips, 0u);
+    Object::DestroySingleObject(read);
+}
+
+TEST_F(RenderTextureTest, TheBackBufferGetsTheWholeScreenViewport)
+{
+    RenderTexture::SetActive(nullptr);
+    const RectInt viewport = Device().viewports.back();
+    const ScreenManager* screen = GetScreenManager();
+    EXPECT_EQ(viewport.width, screen != nullptr ? screen->GetWidth() : 640);
+    EXPECT_EQ(viewport.height, screen != nullptr ? screen->GetHeight() : 480);
+}
