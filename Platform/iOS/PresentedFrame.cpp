@@ -31,8 +31,9 @@ void IgnorePNGWarning(png_structp, png_const_charp)
 {
 }
 
-// Writes rows to an open file; false on any libpng failure.
-bool WritePNGRows(std::FILE* file, const HostFrameImage& frame)
+// The libpng calls, with nothing between setjmp and a libpng error that a long jump could leave
+// half built; false on any libpng failure.
+bool WritePNGRows(std::FILE* file, int32_t width, int32_t height, png_bytep* rows)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportPNGError, IgnorePNGWarning);
     if (png == nullptr)
@@ -43,22 +44,28 @@ bool WritePNGRows(std::FILE* file, const HostFrameImage& frame)
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
     if (setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const size_t rowBytes = static_cast<size_t>(frame.width) * 4;
-    for (size_t row = 0; row < rows.size(); ++row)
-        rows[row] = const_cast<png_bytep>(frame.rgba.data() + row * rowBytes);
-    png_set_rows(png, info, rows.data());
+    png_set_rows(png, info, rows);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+// Writes the frame's rows to an open file, top row first.
+bool WritePNGRows(std::FILE* file, const HostFrameImage& frame)
+{
+    std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
+    const size_t rowBytes = static_cast<size_t>(frame.width) * 4;
+    for (size_t row = 0; row < rows.size(); ++row)
+        rows[row] = const_cast<png_bytep>(frame.rgba.data() + row * rowBytes);
+    return WritePNGRows(file, frame.width, frame.height, rows.data());
 }
 }
 

@@ -18,11 +18,13 @@ public:
     {
         if (m_Offset == 0)
             return nullptr;
-        return reinterpret_cast<T*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(this)) + m_Offset);
+        // Through the address as an integer: the target lies outside this field, where pointer
+        // arithmetic on the field (and the compiler's object-size checks) would not reach.
+        return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(this) + static_cast<uintptr_t>(m_Offset));
     }
     void Set(T* target)
     {
-        m_Offset = target == nullptr ? 0 : reinterpret_cast<const uint8_t*>(target) - reinterpret_cast<const uint8_t*>(this);
+        m_Offset = target == nullptr ? 0 : static_cast<int64_t>(reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(this));
     }
     bool IsNull() const { return m_Offset == 0; }
     int64_t GetOffset() const { return m_Offset; }
