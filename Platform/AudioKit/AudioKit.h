@@ -220,7 +220,7 @@ struct DriverInfo
     uint8_t guid[16];
     int32_t speakerMode;              // 1 mono, 2 stereo, 3 quad, 4 surround, 5 5.1, 6 7.1
     int32_t controlPanelRate;
-    int32_t refusedRate;              // a software rate this driver refuses (0: none)
+    int32_t refusedRates[2];          // software rates this driver refuses (0: none)
     Result selectResult;              // what selecting it answers (0 for success)
 };
 

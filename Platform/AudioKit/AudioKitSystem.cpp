@@ -120,10 +120,10 @@ Result Debug_GetLevel(uint32_t* level)
     return kOK;
 }
 
-Result Debug_SetLevel(uint32_t)
+Result Debug_SetLevel(uint32_t level)
 {
-    // The kit has no debug output of its own.
-    return kErrUnsupported;
+    s_DebugLevel = level;
+    return kOK;
 }
 
 Result System_Create(System** system)
@@ -1026,7 +1026,7 @@ Result System::setSoftwareFormat(int32_t rate, SoundFormat, int32_t, int32_t, in
     if (system->initialised || rate < 8000 || rate > 192000)
         return kErrInvalidParam;
     const HostAudioDevices& devices = GetHostAudioDevices();
-    if (system->driver < devices.driverCount && devices.drivers[system->driver].refusedRate == rate)
+    if (system->driver < devices.driverCount && (devices.drivers[system->driver].refusedRates[0] == rate || devices.drivers[system->driver].refusedRates[1] == rate))
         return kErrFormat;
     system->rate = rate;
     return kOK;

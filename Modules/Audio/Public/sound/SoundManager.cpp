@@ -1,0 +1,7 @@
+#include "Modules/Audio/Public/sound/SoundManager.h"
+
+SoundManager::SoundManager() {}
+
+SoundManager::~SoundManager() {}
+
+void SoundManager::Update() {}

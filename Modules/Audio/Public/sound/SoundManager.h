@@ -1,0 +1,11 @@
+#pragma once
+
+// Owns every kit sound that clips play.
+class SoundManager
+{
+public:
+    SoundManager();
+    ~SoundManager();
+
+    void Update();
+};
