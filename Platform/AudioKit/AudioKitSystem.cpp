@@ -1254,6 +1254,44 @@ namespace
 inline float SampleAt(const int16_t* data, uint32_t index) { return data[index] * (1.0f / 32768.0f); }
 inline float SampleAt(const float* data, uint32_t index) { return data[index]; }
 
+// The common case of MixSource, a mono source into stereo, kept free of per-frame layout tests.
+template<class T>
+bool MixMonoToStereo(const T* data, bool loop, uint32_t loopStart, uint32_t last, uint64_t& channelPosition, uint64_t step,
+    float gainLeft, float gainRight, float* out, uint32_t begin, uint32_t end)
+{
+    // A local position stays in a register; the channel's is written back once.
+    uint64_t position = channelPosition;
+    const uint64_t span = static_cast<uint64_t>(last - loopStart + 1) << 32;
+    for (uint32_t frame = begin; frame < end; ++frame)
+    {
+        uint32_t index = static_cast<uint32_t>(position >> 32);
+        if (index > last)
+        {
+            if (!loop)
+            {
+                channelPosition = position;
+                return false;
+            }
+            while (index > last)
+            {
+                position -= span;
+                index = static_cast<uint32_t>(position >> 32);
+            }
+        }
+        const bool atEnd = index >= last;
+        const uint32_t next = atEnd ? loopStart : index + 1;
+        const float fraction = static_cast<float>(static_cast<uint32_t>(position)) * (1.0f / 4294967296.0f);
+        const float a = SampleAt(data, index);
+        const float b = atEnd && !loop ? 0.0f : SampleAt(data, next);
+        const float sample = a + (b - a) * fraction;
+        out[frame * 2] += sample * gainLeft;
+        out[frame * 2 + 1] += sample * gainRight;
+        position += step;
+    }
+    channelPosition = position;
+    return true;
+}
+
 // Mixes frames [begin, end) of one mono or stereo source into an interleaved output, resampling
 // linearly from a 32.32 position; answers false when a one-shot source ran out.
 template<class T>
@@ -1261,6 +1299,8 @@ bool MixSource(const T* data, int32_t sourceChannels, uint32_t frames, bool loop
     uint64_t& position, uint64_t step, float gainLeft, float gainRight, float* out, int32_t outChannels, uint32_t begin, uint32_t end)
 {
     const uint32_t last = loop ? loopEnd : frames - 1;
+    if (sourceChannels == 1 && outChannels == 2)
+        return MixMonoToStereo(data, loop, loopStart, last, position, step, gainLeft, gainRight, out, begin, end);
     for (uint32_t frame = begin; frame < end; ++frame)
     {
         uint32_t index = static_cast<uint32_t>(position >> 32);
