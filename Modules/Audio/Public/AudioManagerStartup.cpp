@@ -252,7 +252,7 @@ bool AudioManager::InitFMOD(OutputType requested)
     m_ActiveRealVoiceCount = m_RealVoiceCount;
     m_ActiveSpeakerMode = m_SpeakerMode;
 
-    m_SoundManager = NewObjectWithLabel<SoundManager>(kMemAudio);
+    m_SoundManager = NewObjectWithLabel<SoundManager>(kMemAudio, m_FMODSystem);
     return true;
 }
 
