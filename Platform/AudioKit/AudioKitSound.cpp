@@ -7,6 +7,8 @@
 
 #include "Platform/AudioKit/SoundBankLayout.h"
 
+#include <sndfile.h>
+
 namespace AudioKit
 {
 namespace
@@ -161,6 +163,77 @@ Result DecodeBank(SoundImpl* sound, const std::vector<uint8_t>& bytes)
     return kOK;
 }
 
+// libsndfile's virtual I/O over the bytes the file callbacks (or the caller's memory) gave.
+struct ByteSource
+{
+    const std::vector<uint8_t>* bytes;
+    sf_count_t position;
+};
+
+sf_count_t SourceLength(void* user) { return static_cast<sf_count_t>(static_cast<ByteSource*>(user)->bytes->size()); }
+
+sf_count_t SourceSeek(sf_count_t offset, int whence, void* user)
+{
+    ByteSource* source = static_cast<ByteSource*>(user);
+    const sf_count_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? source->position : SourceLength(user));
+    const sf_count_t target = base + offset;
+    if (target < 0 || target > SourceLength(user))
+        return -1;
+    source->position = target;
+    return target;
+}
+
+sf_count_t SourceRead(void* data, sf_count_t count, void* user)
+{
+    ByteSource* source = static_cast<ByteSource*>(user);
+    const sf_count_t available = std::max<sf_count_t>(0, SourceLength(user) - source->position);
+    const sf_count_t taken = std::min(count, available);
+    std::memcpy(data, source->bytes->data() + source->position, static_cast<size_t>(taken));
+    source->position += taken;
+    return taken;
+}
+
+sf_count_t SourceWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t SourceTell(void* user) { return static_cast<ByteSource*>(user)->position; }
+
+// Ogg Vorbis and MPEG audio, decoded whole to float PCM.
+Result DecodeCompressed(SoundImpl* sound, const std::vector<uint8_t>& bytes)
+{
+    SF_VIRTUAL_IO io { SourceLength, SourceSeek, SourceRead, SourceWrite, SourceTell };
+    ByteSource source { &bytes, 0 };
+    SF_INFO info {};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &source);
+    if (file == nullptr)
+        return kErrFormat;
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const bool known = major == SF_FORMAT_OGG || major == SF_FORMAT_MPEG;
+    if (!known || info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.frames > 0x7fffffff)
+    {
+        sf_close(file);
+        return kErrFormat;
+    }
+    Result result = FillPCM(sound, kFormatPCMFloat, info.channels, static_cast<float>(info.samplerate), nullptr, static_cast<uint32_t>(info.frames));
+    if (result == kOK)
+    {
+        const sf_count_t read = sf_readf_float(file, static_cast<float*>(sound->data), info.frames);
+        if (read <= 0)
+            result = kErrFileBad;
+        else
+            sound->frames = static_cast<uint32_t>(read);
+        sound->loopEnd = sound->frames - 1;
+        sound->type = major == SF_FORMAT_OGG ? kSoundTypeOggVorbis : kSoundTypeMPEG;
+    }
+    sf_close(file);
+    return result;
+}
+
+bool LooksLikeMPEG(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "ID3", 3) == 0)
+        return true;
+    return bytes.size() >= 2 && bytes[0] == 0xff && (bytes[1] & 0xe0) == 0xe0;
+}
+
 bool IsTrackerType(SoundType type)
 {
     return type == kSoundTypeIT || type == kSoundTypeMOD || type == kSoundTypeS3M || type == kSoundTypeXM;
@@ -174,10 +247,14 @@ Result Decode(SoundImpl* sound, const std::vector<uint8_t>& bytes, SoundType sug
         return DecodeBank(sound, bytes);
     if (suggested == kSoundTypeWAV)
         return DecodeWAV(sound, bytes);
+    if (suggested == kSoundTypeOggVorbis || suggested == kSoundTypeMPEG)
+        return DecodeCompressed(sound, bytes);
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), kSoundBankMagic, 4) == 0)
         return DecodeBank(sound, bytes);
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
         return DecodeWAV(sound, bytes);
+    if ((bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) || LooksLikeMPEG(bytes))
+        return DecodeCompressed(sound, bytes);
     return kErrFormat;
 }
 

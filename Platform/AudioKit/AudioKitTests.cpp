@@ -1,11 +1,13 @@
 #include "Platform/AudioKit/AudioKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include "Platform/AudioKit/SoundBankLayout.h"
 
@@ -341,4 +343,101 @@ TEST_F(AudioKitTest, ResultTextsCoverEveryCode)
     EXPECT_STRNE("Unknown error.", ResultText(kErrNotReady));
     EXPECT_STREQ("Unknown error.", ResultText(96));
     EXPECT_STREQ("Unknown error.", ResultText(-1));
+}
+
+namespace
+{
+// A growing in-memory file for libsndfile's writer.
+struct MemoryFile
+{
+    std::vector<uint8_t> bytes;
+    sf_count_t position = 0;
+};
+
+SF_VIRTUAL_IO MemoryIO()
+{
+    SF_VIRTUAL_IO io {};
+    io.get_filelen = [](void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); };
+    io.seek = [](sf_count_t offset, int whence, void* user) {
+        MemoryFile* file = static_cast<MemoryFile*>(user);
+        const sf_count_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? file->position : static_cast<sf_count_t>(file->bytes.size()));
+        file->position = base + offset;
+        return file->position;
+    };
+    io.read = [](void* data, sf_count_t count, void* user) {
+        MemoryFile* file = static_cast<MemoryFile*>(user);
+        const sf_count_t taken = std::max<sf_count_t>(0, std::min<sf_count_t>(count, static_cast<sf_count_t>(file->bytes.size()) - file->position));
+        std::memcpy(data, file->bytes.data() + file->position, static_cast<size_t>(taken));
+        file->position += taken;
+        return taken;
+    };
+    io.write = [](const void* data, sf_count_t count, void* user) {
+        MemoryFile* file = static_cast<MemoryFile*>(user);
+        if (file->position + count > static_cast<sf_count_t>(file->bytes.size()))
+            file->bytes.resize(static_cast<size_t>(file->position + count));
+        std::memcpy(file->bytes.data() + file->position, data, static_cast<size_t>(count));
+        file->position += count;
+        return count;
+    };
+    io.tell = [](void* user) { return static_cast<MemoryFile*>(user)->position; };
+    return io;
+}
+
+// One second of a 441 Hz sine at 44.1 kHz, encoded in the given format; empty when this libsndfile
+// cannot write it.
+std::vector<uint8_t> Encode(int format)
+{
+    MemoryFile file;
+    SF_VIRTUAL_IO io = MemoryIO();
+    SF_INFO info {};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* writer = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+    if (writer == nullptr)
+        return {};
+    std::vector<float> samples(44100);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * std::sin(6.28318530718f * static_cast<float>(i) / 100.0f);
+    sf_writef_float(writer, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(writer);
+    return file.bytes;
+}
+}
+
+TEST_F(AudioKitTest, OggVorbisAndMPEGAreDecodedThroughLibsndfile)
+{
+    const struct
+    {
+        int format;
+        SoundType type;
+    } cases[] = { { SF_FORMAT_OGG | SF_FORMAT_VORBIS, kSoundTypeOggVorbis }, { SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kSoundTypeMPEG } };
+    for (const auto& item : cases)
+    {
+        const std::vector<uint8_t> encoded = Encode(item.format);
+        ASSERT_FALSE(encoded.empty()) << item.type;
+        CreateSoundExInfo info {};
+        info.length = static_cast<uint32_t>(encoded.size());
+        // A container type suggested for them answers 25, as the engine's retry expects.
+        info.suggestedSoundType = kSoundTypeBank;
+        Sound* sound = nullptr;
+        EXPECT_EQ(kErrFormat, system->createSound(reinterpret_cast<const char*>(encoded.data()), kModeOpenMemory, &info, &sound));
+        info.suggestedSoundType = kSoundTypeUnknown;
+        ASSERT_EQ(kOK, system->createSound(reinterpret_cast<const char*>(encoded.data()), kModeOpenMemory, &info, &sound)) << item.type;
+        SoundType type = kSoundTypeUnknown;
+        int32_t channels = 0;
+        sound->getFormat(&type, nullptr, &channels, nullptr);
+        EXPECT_EQ(item.type, type);
+        EXPECT_EQ(1, channels);
+        uint32_t length = 0;
+        sound->getLength(&length, kTimeUnitPCM);
+        EXPECT_NEAR(44100.0, length, 2000.0) << item.type;
+        Channel* channel = nullptr;
+        ASSERT_EQ(kOK, system->playSound(-1, sound, false, &channel));
+        float peak = 0.0f;
+        for (float sample : Pump(16))
+            peak = std::max(peak, std::fabs(sample));
+        EXPECT_NEAR(0.5f * std::sqrt(0.5f), peak, 0.05f) << item.type;
+        sound->release();
+    }
 }
