@@ -6,6 +6,7 @@
 #include "Modules/Audio/Public/AudioHostState.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
+#include "Modules/Audio/Public/ScriptingPCMBuffers.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -91,6 +92,7 @@ AudioManager::AudioManager(MemLabelId label)
     , m_NotificationDepth(0)
     , m_RunningOnFallback(false)
     , m_EffectPlugins(nullptr)
+    , m_ScriptingPCMBuffers(nullptr)
     , m_SpatializerBlock(static_cast<SpatializerBlock*>(NewWithLabel(sizeof(SpatializerBlock), kMemAudio, 16, __FILE__, __LINE__)))
 {
     InitSpatializerBlock(*m_SpatializerBlock);
@@ -312,6 +314,22 @@ dynamic_array<EffectPluginHolder*>& AudioManager::GetEffectPluginList()
     return *m_EffectPlugins;
 }
 
+ScriptingPCMBuffers* AudioManager::GetScriptingPCMBuffers()
+{
+    if (m_DisableAudio)
+        return nullptr;
+    if (m_ScriptingPCMBuffers == nullptr)
+    {
+        int32_t outputChannels = 2;
+        int32_t maxInputChannels = 8;
+        if (m_FMODSystem != nullptr)
+            m_FMODSystem->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr);
+        const uint32_t blockLength = static_cast<uint32_t>(GetDSPBufferSize());
+        m_ScriptingPCMBuffers = NewObjectWithLabel<ScriptingPCMBuffers>(kMemAudio, blockLength * static_cast<uint32_t>(std::max(outputChannels, maxInputChannels)));
+    }
+    return m_ScriptingPCMBuffers;
+}
+
 void AudioManager::CleanupBeforeDestroy()
 {
     if (m_FMODSystem != nullptr)
@@ -319,6 +337,11 @@ void AudioManager::CleanupBeforeDestroy()
         ShutdownFMOD();
         AUDIO_KIT_CHECK(m_FMODSystem->release(), "m_FMODSystem->release()");
         m_FMODSystem = nullptr;
+    }
+    if (m_ScriptingPCMBuffers != nullptr)
+    {
+        DeleteObjectWithLabel(m_ScriptingPCMBuffers, kMemAudio);
+        m_ScriptingPCMBuffers = nullptr;
     }
     if (m_EffectPlugins != nullptr)
     {

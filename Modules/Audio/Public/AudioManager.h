@@ -8,6 +8,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
+class ScriptingPCMBuffers;
 class SoundManager;
 struct EffectPluginHolder;
 struct SpatializerBlock;
@@ -73,6 +74,9 @@ public:
     // The effect plug-in list (created on first use) and the spatializer block.
     dynamic_array<EffectPluginHolder*>& GetEffectPluginList();
     SpatializerBlock* GetSpatializerBlock() { return m_SpatializerBlock; }
+    // The managed arrays of script PCM readers and filters, created on first use; null while audio
+    // is disabled.
+    ScriptingPCMBuffers* GetScriptingPCMBuffers();
     const core::string& GetSpatializerPluginSetting() const { return m_SpatializerPlugin; }
     const core::string& GetAmbisonicDecoderPluginSetting() const { return m_AmbisonicDecoderPlugin; }
 
@@ -152,6 +156,7 @@ private:
     bool m_RunningOnFallback;
 
     dynamic_array<EffectPluginHolder*>* m_EffectPlugins;
+    ScriptingPCMBuffers* m_ScriptingPCMBuffers;
     SpatializerBlock* m_SpatializerBlock;
 };
 
