@@ -29,21 +29,6 @@ const uint32_t kEffectPluginListCapacity = 1024;
 
 AudioHostState s_HostState {};
 
-template<class T>
-T Clamp(T value, T low, T high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
-
-void InitSpatializerBlock(SpatializerBlock& block)
-{
-    std::memset(&block, 0, sizeof(block));
-    for (int32_t i = 0; i < 4; ++i)
-    {
-        block.listenerMatrix[i * 5] = 1.0f;
-        block.sourceMatrix[i * 5] = 1.0f;
-    }
-}
 }
 
 AudioHostState& GetAudioHostState()
@@ -125,14 +110,14 @@ void AudioManager::Reset()
 void AudioManager::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Volume = Clamp(m_Volume, 0.0f, 1.0f);
-    m_RolloffScale = Clamp(m_RolloffScale, 0.0f, 10.0f);
-    m_DopplerFactor = Clamp(m_DopplerFactor, 0.0f, 10.0f);
-    m_SpeakerMode = Clamp(m_SpeakerMode, 1, kNeverReducedSpeakerMode);
-    m_SampleRate = Clamp(m_SampleRate, 0, 96000);
-    m_DSPBufferSize = Clamp(m_DSPBufferSize, 0, 8192);
-    m_VirtualVoiceCount = Clamp(m_VirtualVoiceCount, 1, 4095);
-    m_RealVoiceCount = Clamp(m_RealVoiceCount, 1, 255);
+    m_Volume = std::clamp(m_Volume, 0.0f, 1.0f);
+    m_RolloffScale = std::clamp(m_RolloffScale, 0.0f, 10.0f);
+    m_DopplerFactor = std::clamp(m_DopplerFactor, 0.0f, 10.0f);
+    m_SpeakerMode = std::clamp(m_SpeakerMode, 1, kNeverReducedSpeakerMode);
+    m_SampleRate = std::clamp(m_SampleRate, 0, 96000);
+    m_DSPBufferSize = std::clamp(m_DSPBufferSize, 0, 8192);
+    m_VirtualVoiceCount = std::clamp(m_VirtualVoiceCount, 1, 4095);
+    m_RealVoiceCount = std::clamp(m_RealVoiceCount, 1, 255);
 }
 
 void AudioManager::AwakeFromLoad(int32_t mode)

@@ -54,12 +54,7 @@ Result Answer(int32_t pluginResult)
 SpatializerBlock* NewSpatializerBlock()
 {
     SpatializerBlock* block = static_cast<SpatializerBlock*>(NewWithLabel(sizeof(SpatializerBlock), kMemAudio, 16, __FILE__, __LINE__));
-    std::memset(block, 0, sizeof(*block));
-    for (int32_t i = 0; i < 4; ++i)
-    {
-        block->listenerMatrix[i * 5] = 1.0f;
-        block->sourceMatrix[i * 5] = 1.0f;
-    }
+    InitSpatializerBlock(*block);
     return block;
 }
 
@@ -212,6 +207,16 @@ bool SameName(const char* a, const char* b)
 {
     return std::strncmp(a, b, 32) == 0;
 }
+}
+
+void InitSpatializerBlock(SpatializerBlock& block)
+{
+    std::memset(&block, 0, sizeof(block));
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        block.listenerMatrix[i * 5] = 1.0f;
+        block.sourceMatrix[i * 5] = 1.0f;
+    }
 }
 
 void RetainEffectPluginWrapper(EffectPluginWrapper* wrapper)

@@ -92,6 +92,9 @@ struct EffectPluginInstanceState
     AudioKit::DSP* dsp;
 };
 
+// Two identity matrices and zeros.
+void InitSpatializerBlock(SpatializerBlock& block);
+
 static_assert(sizeof(EffectPluginParameter) == 64, "parameter definitions are 64 bytes");
 static_assert(sizeof(EffectPluginDescriptor) == 136, "descriptors are 136 bytes");
 static_assert(sizeof(SpatializerBlock) == 160, "the spatializer block is 160 bytes");

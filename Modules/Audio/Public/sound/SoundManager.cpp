@@ -210,15 +210,7 @@ SoundHandle::Instance::Instance(uint32_t mode, AudioClip* clip)
 
 SoundHandle::Instance::~Instance()
 {
-    // Stopping a channel destroys its instance, which leaves this list.
-    while (!m_Channels.empty())
-    {
-        SoundChannelInstance* channel = m_Channels.back();
-        const size_t before = m_Channels.size();
-        channel->Stop();
-        if (m_Channels.size() == before)
-            Erase(m_Channels, channel);
-    }
+    StopChannels();
     m_Pending.clear();
     if (m_WeakData != nullptr)
     {
@@ -232,6 +224,19 @@ SoundHandle::Instance::~Instance()
         AUDIO_KIT_CHECK(m_FSB->release(), "m_FSB->release()");
     else if (m_Sound != nullptr)
         AUDIO_KIT_CHECK(m_Sound->release(), "m_Sound->release()");
+}
+
+void SoundHandle::Instance::StopChannels()
+{
+    // Stopping a channel destroys its instance, which leaves this list.
+    while (!m_Channels.empty())
+    {
+        SoundChannelInstance* channel = m_Channels.back();
+        const size_t before = m_Channels.size();
+        channel->Stop();
+        if (m_Channels.size() == before)
+            Erase(m_Channels, channel);
+    }
 }
 
 AudioClip* SoundHandle::Instance::GetClip() const
@@ -364,14 +369,7 @@ void SoundHandle::Instance::ReleaseIfNotReferenced()
 void SoundHandle::Instance::Dispose()
 {
     SoundHandle keep(m_WeakData);
-    while (!m_Channels.empty())
-    {
-        SoundChannelInstance* channel = m_Channels.back();
-        const size_t before = m_Channels.size();
-        channel->Stop();
-        if (m_Channels.size() == before)
-            Erase(m_Channels, channel);
-    }
+    StopChannels();
     m_PreviousSibling->m_NextSibling = m_NextSibling;
     m_NextSibling->m_PreviousSibling = m_PreviousSibling;
     m_PreviousSibling = m_NextSibling = this;

@@ -52,6 +52,7 @@ public:
 
     SoundChannel CreateChannel(SoundHandle& handle, bool paused);
     void Dispose();
+    void StopChannels();
     void ReleaseIfNotReferenced();
     void UpdateLoadState();
     // Starts the pending channels on a loaded sound; answers false while any stays pending.
