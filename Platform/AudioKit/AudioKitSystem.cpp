@@ -1068,8 +1068,13 @@ Result System::init(int32_t maxChannels, uint32_t, void*)
     OutputType type = system->output;
     if (type == kOutputAutoDetect)
         type = s_AutomaticUsesDevice ? kOutputSDL : kOutputNoSound;
-    if (GetHostAudioDevices().failingOutputs & (1u << type))
-        return kErrOutputInit;
+    const uint32_t failing = GetHostAudioDevices().failingOutputs;
+    if (failing & (1u << type))
+    {
+        if (system->output != kOutputAutoDetect || (failing & (1u << kOutputNoSound)))
+            return kErrOutputInit;
+        type = kOutputNoSound;
+    }
     system->runningOutput = type;
     system->outputChannels = SpeakerModeChannels(system->speakerMode);
     system->channelSlots.assign(maxChannels, ChannelImpl());
@@ -1087,6 +1092,12 @@ Result System::init(int32_t maxChannels, uint32_t, void*)
     system->clock = 0;
     if ((type == kOutputSDL || type == kOutputWavWriter) && !StartOutputDevice(system, type))
     {
+        // Detection settles for the no-sound output when the host has no device to open.
+        if (system->output == kOutputAutoDetect && !(GetHostAudioDevices().failingOutputs & (1u << kOutputNoSound)))
+        {
+            system->runningOutput = kOutputNoSound;
+            return kOK;
+        }
         close();
         return kErrOutputInit;
     }

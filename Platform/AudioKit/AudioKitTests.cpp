@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -440,4 +446,44 @@ TEST_F(AudioKitTest, OggVorbisAndMPEGAreDecodedThroughLibsndfile)
         EXPECT_NEAR(0.5f * std::sqrt(0.5f), peak, 0.05f) << item.type;
         sound->release();
     }
+}
+
+TEST_F(AudioKitTest, TheWavOutputWritesEveryPumpedBlockAtClose)
+{
+    system->release();
+    const std::string path = (std::filesystem::temp_directory_path() / ("audiokit-" + std::to_string(::getpid()) + ".wav")).string();
+    GetHostAudioDevices().wavPath = path.c_str();
+    ASSERT_EQ(kOK, System_Create(&system));
+    ASSERT_EQ(kOK, system->setOutput(kOutputWavWriter));
+    ASSERT_EQ(kOK, system->setDSPBufferSize(kBlock, 4));
+    ASSERT_EQ(kOK, system->init(4, 0, nullptr));
+    Sound* bank = MemorySound(Bank({ std::vector<float>(4096, 0.5f) }, {}, 48000));
+    Channel* channel = nullptr;
+    ASSERT_EQ(kOK, system->playSound(-1, SubSound(bank, 0), false, &channel));
+    const std::vector<float> heard = Pump(2);
+    system->close();
+
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    ASSERT_EQ(44u + heard.size() * sizeof(float), bytes.size());
+    EXPECT_EQ(0, std::memcmp(bytes.data(), "RIFF", 4));
+    EXPECT_EQ(0, std::memcmp(bytes.data() + 44, heard.data(), heard.size() * sizeof(float)));
+    GetHostAudioDevices().wavPath = nullptr;
+}
+
+TEST_F(AudioKitTest, AutomaticOutputWithoutADeviceSettlesForNoSound)
+{
+    system->release();
+    SetAutomaticOutputUsesDevice(true);
+    GetHostAudioDevices().failingOutputs = 1u << kOutputSDL;
+    ASSERT_EQ(kOK, System_Create(&system));
+    EXPECT_EQ(kErrOutputInit, system->setOutput(kOutputSDL));
+    ASSERT_EQ(kOK, system->setDSPBufferSize(kBlock, 4));
+    EXPECT_EQ(kOK, system->init(4, 0, nullptr));
+    OutputType output = kOutputUnknown;
+    system->getOutput(&output);
+    EXPECT_EQ(kOutputAutoDetect, output);
+    SetAutomaticOutputUsesDevice(false);
+    Pump(1);
 }
