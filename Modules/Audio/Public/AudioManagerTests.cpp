@@ -10,8 +10,10 @@
 #include "Modules/Audio/Public/AudioPluginBridge.h"
 #include "Modules/Audio/Public/IAudio.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/NativePluginList.h"
+#include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ScopedManager.h"
@@ -304,6 +306,16 @@ TEST_F(AudioManagerTest, ARefusedDriverSelectionKeepsThePreviousDriver)
     Manager().GetFMODSystem()->getDriver(&driver);
     EXPECT_EQ(0, driver);
     EXPECT_TRUE(Manager().SetOutputDeviceByGUID(nullptr));
+}
+
+TEST_F(AudioManagerTest, ThePlayerPauseReachesTheManagerThroughTheModule)
+{
+    Start();
+    ScopedManager<BuildSettings, kBuildSettingsSlot> build;
+    SetPlayerPause(kPlayerPausedByApplication, false);
+    EXPECT_TRUE(Manager().GetPlayerPause());
+    SetPlayerPause(kPlayerRunning, false);
+    EXPECT_FALSE(Manager().GetPlayerPause());
 }
 
 TEST(AudioModule, AnswersNeutrallyBeforeTheManagersLoad)
