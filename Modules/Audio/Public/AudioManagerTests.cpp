@@ -16,6 +16,7 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/ScopedManager.h"
 
 using namespace AudioKit;
@@ -185,6 +186,37 @@ TEST_F(AudioManagerTest, StoredSettingsAreKeptInRange)
         EXPECT_EQ(item.keptRate, Manager().GetSampleRateSetting());
         EXPECT_EQ(item.keptVoices, Manager().GetRealVoiceCountSetting());
     }
+}
+
+TEST_F(AudioManagerTest, SettingsGoThroughEverySerializerInTheirStoredLayout)
+{
+    Manager().Reset();
+    Manager().SetVolume(0.5f);
+    Manager().SetSpeakerMode(5);
+    Manager().SetSampleRate(44100);
+    Manager().SetRealVoiceCount(12);
+    Manager().SetSpatializerPlugin("Spat");
+    Manager().SetDisableAudio(true);
+    auto describe = [](AudioManager& m) {
+        return std::to_string(m.GetVolume()) + " " + std::to_string(m.GetSpeakerModeSetting()) + " " + std::to_string(m.GetSampleRateSetting()) + " "
+            + std::to_string(m.GetRealVoiceCountSetting()) + " " + m.GetSpatializerPluginSetting().c_str() + " " + std::to_string(m.IsAudioDisabled());
+    };
+    auto make = [] { return static_cast<AudioManager*>(Object::Produce(&AudioManager::s_TypeRecord, &AudioManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault)); };
+    CheckObjectThroughEverySerializer(Manager(), make, describe);
+
+    // Eight 32-bit settings, two strings each padded to 4 bytes, the two bools padded to 4.
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(Manager());
+    ASSERT_GE(bytes.size(), 48u);
+    const uint8_t* settings = bytes.data() + bytes.size() - 48;
+    int32_t speakerMode = 0, nameLength = 0;
+    std::memcpy(&speakerMode, settings + 12, 4);
+    std::memcpy(&nameLength, settings + 32, 4);
+    EXPECT_EQ(5, speakerMode);
+    EXPECT_EQ(4, nameLength);
+    EXPECT_EQ(0, std::memcmp(settings + 36, "Spat", 4));
+    EXPECT_EQ(1, settings[44]);
+    EXPECT_EQ(1, settings[45]);
+    EXPECT_EQ(0, settings[46]);
 }
 
 TEST_F(AudioManagerTest, DisabledAudioNeverStartsTheKit)
