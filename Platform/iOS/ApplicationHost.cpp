@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/iOS/CoreMotion.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
@@ -156,6 +157,8 @@ int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate&
     const char* scriptPath = FindArgument(argc, argv, "-script");
     const std::vector<HostScriptEvent> script = scriptPath != nullptr ? LoadHostScript(scriptPath) : std::vector<HostScriptEvent>();
     const bool windowed = WantsWindowedHost(argc, argv) && OpenHostWindow();
+    // A windowed host plays its sound through SDL2's audio device.
+    AudioKit::SetAutomaticOutputUsesDevice(windowed);
     SendLaunch(delegate);
     SendBecomeActive();
     RunMainRunLoopTurn();

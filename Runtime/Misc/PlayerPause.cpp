@@ -1,9 +1,11 @@
 #include "Runtime/Misc/PlayerPause.h"
 
+#include "Modules/Audio/Public/IAudio.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -61,6 +63,8 @@ void SetPlayerPause(int32_t state, bool invokeCallbacks)
     if (GetBuildSettings() == nullptr)
         return;
     const bool paused = state != kPlayerRunning;
+    if (IAudio* audio = GetIAudio())
+        audio->SetPlayerPause(paused);
     if (TimeManager* time = GetTimeManager())
         time->OnPauseChanged(paused);
     if (state == kPlayerPausedByApplication)

@@ -244,6 +244,13 @@ const ScriptingClassTableDesc& GetModuleScriptingClassesDesc(uint32_t index)
     return kModuleTables[index < GetModuleScriptingClassesDescCount() ? index : 0]->desc;
 }
 
+void InvokeAudioSettingsOnAudioConfigurationChanged(bool deviceWasChanged, ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(GetAudioScriptingClasses().Method(5));
+    invocation.arguments.AddBoolean(deviceWasChanged);
+    InvokeScriptingTableMethod(invocation, exception);
+}
+
 void InvokeAudioSettingsOnAudioManagerUpdate(ScriptingExceptionPtr* exception)
 {
     InvokeTableMethod(GetAudioScriptingClasses().Method(6), exception);

@@ -112,6 +112,7 @@ const ScriptingClassTableDesc& GetModuleScriptingClassesDesc(uint32_t index);
 
 // Static managed methods that module code calls. With an exception slot the exception lands there
 // unlogged; without one it is logged. A method whose look-up failed is not called.
+void InvokeAudioSettingsOnAudioConfigurationChanged(bool deviceWasChanged, ScriptingExceptionPtr* exception = nullptr);
 void InvokeAudioSettingsOnAudioManagerUpdate(ScriptingExceptionPtr* exception = nullptr);
 void InvokeAudioSettingsOnAudioSourcePlay(ScriptingObjectPtr audioSource, ScriptingExceptionPtr* exception = nullptr);
 void InvokeEventMakeMasterEventCurrent(int32_t displayIndex, ScriptingExceptionPtr* exception = nullptr);

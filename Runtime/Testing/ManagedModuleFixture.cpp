@@ -53,6 +53,14 @@ void FixtureIsLightmapBakeTypeSupported(int32_t bakeType, void* answerAddress)
 
 void FixtureAudioSourcePlay(OrvaneObject* source) { s_Calls.lastAudioSource = source; }
 
+void FixtureAudioConfigurationChanged(bool deviceWasChanged)
+{
+    ++s_Calls.audioConfigurationChanged;
+    s_Calls.lastDeviceWasChanged = deviceWasChanged;
+}
+
+void FixtureAudioManagerUpdate() { ++s_Calls.audioManagerUpdate; }
+
 OrvaneString* FixtureExtractStackTrace()
 {
     return s_Calls.managedStackTrace.empty() ? nullptr : OrvaneNewString(s_Calls.managedStackTrace.c_str());
@@ -237,6 +245,10 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureIsLightmapBakeTypeSupported>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioSourcePlay"))
         OrvaneAddMethod<&FixtureAudioSourcePlay>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("AudioSettings", "InvokeOnAudioConfigurationChanged"))
+        OrvaneAddMethod<&FixtureAudioConfigurationChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("AudioSettings", "InvokeOnAudioManagerUpdate"))
+        OrvaneAddMethod<&FixtureAudioManagerUpdate>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
         OrvaneAddMethod<&FixtureNoOp>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
 }

@@ -29,6 +29,9 @@ struct ManagedModuleFixtureCalls
     std::string projectFolder;
     FixtureQuitAnswer quitAnswer = kFixtureQuitYes;
     void* lastAudioSource = nullptr;
+    int32_t audioConfigurationChanged = 0;   // AudioSettings.InvokeOnAudioConfigurationChanged
+    bool lastDeviceWasChanged = false;
+    int32_t audioManagerUpdate = 0;          // AudioSettings.InvokeOnAudioManagerUpdate
     std::string managedStackTrace;      // StackTraceUtility.ExtractStackTrace's answer; empty answers null
     bool exceptionTextThrows = false;   // StackTraceUtility.ExtractStringFromExceptionInternal raises
     int32_t exceptionTextCalls = 0;

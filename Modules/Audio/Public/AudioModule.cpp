@@ -1,12 +1,132 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 
-#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/IAudio.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
 {
+enum : uint32_t
+{
+    kStepAudioFixedUpdate = 41,      // "FixedUpdate/AudioFixedUpdate"
+    kStepUpdateAudio = 80,           // "PostLateUpdate/UpdateAudio"
+    kStepUpdateVideoTextures = 89,   // "PostLateUpdate/UpdateVideoTextures"
+};
+
+class AudioModule : public IAudio
+{
+public:
+    void SetPause(bool paused) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetPause(paused);
+    }
+    void SetPlayerPause(bool paused) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetPlayerPause(paused);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->FixedUpdate();
+    }
+    void Update() override
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        if (manager == nullptr)
+            return;
+        manager->Update();
+        if (SoundManager* sounds = manager->GetSoundManager())
+            sounds->Update();
+    }
+    uint64_t GetDSPClock() override { return GetAudioManagerPtr() != nullptr ? GetAudioManagerPtr()->GetDSPClock() : 0; }
+    int32_t GetOutputSampleRate() override { return GetAudioManagerPtr() != nullptr ? GetAudioManagerPtr()->GetOutputSampleRate() : 0; }
+    int32_t GetMixerBlockLength() override { return GetAudioManagerPtr() != nullptr ? GetAudioManagerPtr()->GetDSPBufferSize() : 0; }
+    void UpdateVideoTextures() override {}
+    void DestroyScriptFilter(AudioCustomFilter* filter) override
+    {
+        if (filter == nullptr)
+            return;
+    }
+    void SetBypass(AudioKit::DSP* dsp, bool bypass) override
+    {
+        if (dsp != nullptr)
+            AUDIO_KIT_CHECK(dsp->setBypass(bypass), "dsp->setBypass(bypass)");
+    }
+    void AwakeManager(int32_t mode) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->AwakeFromLoad(mode);
+    }
+    bool SetOutputDeviceByGUID(const uint8_t* guid) override
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager != nullptr && manager->SetOutputDeviceByGUID(guid);
+    }
+    void SetRequestedDeviceGUID(const uint8_t* guid) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetRequestedDeviceGUID(guid);
+    }
+    int32_t GetNumDrivers() override { return GetAudioManagerPtr() != nullptr ? GetAudioManagerPtr()->GetNumDrivers() : 0; }
+    bool IsAudioDisabled() override
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager == nullptr || manager->IsAudioDisabled();
+    }
+};
+
+AudioModule* s_AudioModule = nullptr;
+
+void AudioFixedUpdateStep()
+{
+    if (IsWorldPlayingThisFrame() && s_AudioModule != nullptr)
+        s_AudioModule->FixedUpdate();
+}
+
+void UpdateAudioStep()
+{
+    if (s_AudioModule != nullptr)
+        s_AudioModule->Update();
+}
+
+void UpdateVideoTexturesStep()
+{
+    if (IsGraphicsActive() && s_AudioModule != nullptr)
+        s_AudioModule->UpdateVideoTextures();
+}
+
+void InitializeAudioModule()
+{
+    s_AudioModule = NewObjectWithLabel<AudioModule>(kMemAudio);
+    SetIAudio(s_AudioModule);
+    PlayerLoopStepTable& table = GetPlayerLoopStepTable();
+    table.nativeSteps[kStepAudioFixedUpdate] = AudioFixedUpdateStep;
+    table.nativeSteps[kStepUpdateAudio] = UpdateAudioStep;
+    table.nativeSteps[kStepUpdateVideoTextures] = UpdateVideoTexturesStep;
+}
+
+void CleanupAudioModule()
+{
+    PlayerLoopStepTable& table = GetPlayerLoopStepTable();
+    table.nativeSteps[kStepAudioFixedUpdate] = nullptr;
+    table.nativeSteps[kStepUpdateAudio] = nullptr;
+    table.nativeSteps[kStepUpdateVideoTextures] = nullptr;
+    if (GetIAudio() == s_AudioModule)
+        SetIAudio(nullptr);
+    DeleteObjectWithLabel(s_AudioModule, kMemAudio);
+    s_AudioModule = nullptr;
+}
+
 const ComponentDependency kDependencies[] = {
     { &AudioListener::s_TypeRecord, &Transform::s_TypeRecord },
     { &AudioSource::s_TypeRecord, &Transform::s_TypeRecord },
@@ -17,5 +137,5 @@ const ModuleSpec kAudioModuleSpec = { "Audio", kDependencies, sizeof(kDependenci
 
 void RegisterModule_Audio()
 {
-    GetModuleRegistry().AddModule(kAudioModuleSpec, nullptr, nullptr);
+    GetModuleRegistry().AddModule(kAudioModuleSpec, &InitializeAudioModule, &CleanupAudioModule);
 }

@@ -1,0 +1,509 @@
+#include "Modules/Audio/Public/AudioManager.h"
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Modules/Audio/Public/AudioHostState.h"
+#include "Modules/Audio/Public/AudioPluginBridge.h"
+#include "Modules/Audio/Public/IAudio.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/NativePluginList.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/ScopedManager.h"
+
+using namespace AudioKit;
+
+namespace
+{
+// An audio manager in its slot over the fixture's scripting, on the kit's no-sound output with
+// the host's devices as each test sets them.
+class AudioManagerTest : public ::testing::Test
+{
+protected:
+    AudioManagerTest() { ResetHostAudioDevices(); }
+    ~AudioManagerTest() override
+    {
+        manager.Get().CleanupBeforeDestroy();
+        ResetHostAudioDevices();
+    }
+
+    AudioManager& Manager() { return manager.Get(); }
+    void Start()
+    {
+        Manager().Reset();
+        Manager().AwakeFromLoad(0);
+    }
+    // Pumps blocks of the running mix on a thread of its own, as the device would.
+    std::vector<float> Pump(uint32_t blocks)
+    {
+        System* system = Manager().GetFMODSystem();
+        const size_t block = static_cast<size_t>(Manager().GetDSPBufferSize()) * system->GetOutputChannels();
+        std::vector<float> out(block * blocks);
+        std::thread pump([&] {
+            for (uint32_t i = 0; i < blocks; ++i)
+                system->MixBlock(out.data() + i * block);
+        });
+        pump.join();
+        return out;
+    }
+    ManagedModuleFixtureCalls& Calls() { return GetManagedModuleFixtureCalls(); }
+
+    ScopedFixtureMonoManager scripting;
+    ScopedManager<AudioManager, kAudioManagerSlot> manager;
+};
+
+bool HasMessage(const LogRecorder& log, const char* prefix)
+{
+    return !log.WithPrefix(prefix).empty();
+}
+
+DSP* OutputOf(DSP* unit)
+{
+    DSP* output = nullptr;
+    return unit->getOutput(0, &output, nullptr) == kOK ? output : nullptr;
+}
+
+DSP* HeadOf(ChannelGroup* group)
+{
+    DSP* head = nullptr;
+    group->getDSPHead(&head);
+    return head;
+}
+}
+
+TEST_F(AudioManagerTest, StartUpHangsTheFourGroupsUnderTheMasterDSP)
+{
+    Start();
+    ASSERT_NE(nullptr, Manager().GetFMODSystem());
+    DSP* master = HeadOf(Manager().GetChannelGroup_FMODMaster());
+    EXPECT_EQ(Manager().GetMasterDSP(), master);
+    DSP* masterMix = nullptr;
+    master->getInput(0, &masterMix, nullptr);
+    EXPECT_EQ(HeadOf(Manager().GetChannelGroup_FX_IgnoreVolume()), OutputOf(HeadOf(Manager().GetChannelGroup_FX_UseVolume())));
+    EXPECT_EQ(HeadOf(Manager().GetChannelGroup_NoFX_IgnoreVolume()), OutputOf(HeadOf(Manager().GetChannelGroup_NoFX_UseVolume())));
+    EXPECT_EQ(masterMix, OutputOf(HeadOf(Manager().GetChannelGroup_FX_IgnoreVolume())));
+    EXPECT_EQ(masterMix, OutputOf(HeadOf(Manager().GetChannelGroup_NoFX_IgnoreVolume())));
+    char name[32];
+    Manager().GetChannelGroup_FX_UseVolume()->getName(name, sizeof(name));
+    EXPECT_STREQ("FX_UseVol", name);
+    Manager().GetChannelGroup_NoFX_IgnoreVolume()->getName(name, sizeof(name));
+    EXPECT_STREQ("NoFX_IgnoreVol", name);
+    float volume = 0.0f;
+    Manager().GetChannelGroup_NoFX_UseVolume()->getVolume(&volume);
+    EXPECT_EQ(1.0f, volume);
+}
+
+TEST_F(AudioManagerTest, SpeakerModeIsReducedToTheDriversUnlessItIsSeven)
+{
+    const struct
+    {
+        int32_t requested;
+        int32_t active;
+    } cases[] = { { 6, 2 }, { 7, 7 }, { 1, 1 } };
+    for (const auto& item : cases)
+    {
+        Manager().CleanupBeforeDestroy();
+        Manager().Reset();
+        Manager().SetSpeakerMode(item.requested);
+        Manager().AwakeFromLoad(0);
+        int32_t started = 0;
+        Manager().GetFMODSystem()->getSpeakerMode(&started);
+        EXPECT_EQ(item.active, started) << item.requested;
+        EXPECT_EQ(item.requested == 1 ? 1 : 2, Manager().GetFMODSystem()->GetOutputChannels()) << item.requested;
+    }
+}
+
+TEST_F(AudioManagerTest, ARefusedRateFallsBackToTheKitsThenTheControlPanelRate)
+{
+    DriverInfo& driver = GetHostAudioDevices().drivers[0];
+    driver.refusedRates[0] = 44100;
+    driver.refusedRates[1] = 48000;
+    driver.controlPanelRate = 32000;
+    LogRecorder log;
+    Manager().Reset();
+    Manager().SetSampleRate(44100);
+    Manager().AwakeFromLoad(0);
+    EXPECT_TRUE(HasMessage(log, "FMOD failed to set the software format to the custom sample rate 44100, trying software fallback rate 48000"));
+    EXPECT_TRUE(HasMessage(log, "FMOD failed to set the software format to the previously acquired software sample rate 48000, trying device driver's system output rate 32000"));
+    EXPECT_TRUE(HasMessage(log, "Forced to initialize FMOD to to the device driver's system output rate 32000"));
+    EXPECT_EQ(3u, log.OfType(kLogTypeWarning).size());
+    EXPECT_EQ(32000, Manager().GetOutputSampleRate());
+}
+
+TEST_F(AudioManagerTest, TheStartedBlockLengthIsKeptSoASecondAwakeDoesNotReset)
+{
+    GetHostAudioDevices().defaultBlockLength = 512;
+    Start();
+    EXPECT_EQ(512, Manager().GetDSPBufferSizeSetting());
+    System* running = Manager().GetFMODSystem();
+    Pump(2);
+    Manager().AwakeFromLoad(0);
+    EXPECT_EQ(0, Calls().audioConfigurationChanged);
+    EXPECT_EQ(running, Manager().GetFMODSystem());
+    EXPECT_EQ(1024u, Manager().GetDSPClock());
+
+    // A changed rate resets the kit and tells scripts once, device unchanged.
+    Manager().SetSampleRate(44100);
+    Manager().AwakeFromLoad(0);
+    EXPECT_EQ(1, Calls().audioConfigurationChanged);
+    EXPECT_FALSE(Calls().lastDeviceWasChanged);
+    EXPECT_EQ(44100, Manager().GetOutputSampleRate());
+    EXPECT_EQ(0u, Manager().GetDSPClock());
+}
+
+TEST_F(AudioManagerTest, WhenEveryOutputFailsAudioIsDisabled)
+{
+    GetHostAudioDevices().failingOutputs = ~0u;
+    LogRecorder log;
+    Start();
+    EXPECT_TRUE(HasMessage(log, "Unable to initalize any audio device (even FMOD nosound device)"));
+    EXPECT_EQ(nullptr, Manager().GetFMODSystem());
+    EXPECT_TRUE(Manager().IsAudioDisabled());
+}
+
+TEST_F(AudioManagerTest, StoredSettingsAreKeptInRange)
+{
+    const struct
+    {
+        int32_t speakerMode, sampleRate, realVoices;
+        int32_t keptMode, keptRate, keptVoices;
+    } cases[] = { { 0, 200000, 0, 1, 96000, 1 }, { 9, 22050, 300, 7, 22050, 255 } };
+    for (const auto& item : cases)
+    {
+        Manager().SetSpeakerMode(item.speakerMode);
+        Manager().SetSampleRate(item.sampleRate);
+        Manager().SetRealVoiceCount(item.realVoices);
+        Manager().CheckConsistency();
+        EXPECT_EQ(item.keptMode, Manager().GetSpeakerModeSetting());
+        EXPECT_EQ(item.keptRate, Manager().GetSampleRateSetting());
+        EXPECT_EQ(item.keptVoices, Manager().GetRealVoiceCountSetting());
+    }
+}
+
+TEST_F(AudioManagerTest, SettingsGoThroughEverySerializerInTheirStoredLayout)
+{
+    Manager().Reset();
+    Manager().SetVolume(0.5f);
+    Manager().SetSpeakerMode(5);
+    Manager().SetSampleRate(44100);
+    Manager().SetRealVoiceCount(12);
+    Manager().SetSpatializerPlugin("Spat");
+    Manager().SetDisableAudio(true);
+    auto describe = [](AudioManager& m) {
+        return std::to_string(m.GetVolume()) + " " + std::to_string(m.GetSpeakerModeSetting()) + " " + std::to_string(m.GetSampleRateSetting()) + " "
+            + std::to_string(m.GetRealVoiceCountSetting()) + " " + m.GetSpatializerPluginSetting().c_str() + " " + std::to_string(m.IsAudioDisabled());
+    };
+    auto make = [] { return static_cast<AudioManager*>(Object::Produce(&AudioManager::s_TypeRecord, &AudioManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault)); };
+    CheckObjectThroughEverySerializer(Manager(), make, describe);
+
+    // Eight 32-bit settings, two strings each padded to 4 bytes, the two bools padded to 4.
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(Manager());
+    ASSERT_GE(bytes.size(), 48u);
+    const uint8_t* settings = bytes.data() + bytes.size() - 48;
+    int32_t speakerMode = 0, nameLength = 0;
+    std::memcpy(&speakerMode, settings + 12, 4);
+    std::memcpy(&nameLength, settings + 32, 4);
+    EXPECT_EQ(5, speakerMode);
+    EXPECT_EQ(4, nameLength);
+    EXPECT_EQ(0, std::memcmp(settings + 36, "Spat", 4));
+    EXPECT_EQ(1, settings[44]);
+    EXPECT_EQ(1, settings[45]);
+    EXPECT_EQ(0, settings[46]);
+}
+
+TEST_F(AudioManagerTest, DisabledAudioNeverStartsTheKit)
+{
+    Manager().Reset();
+    Manager().SetDisableAudio(true);
+    Manager().AwakeFromLoad(0);
+    Manager().Update();
+    EXPECT_EQ(nullptr, Manager().GetFMODSystem());
+    EXPECT_EQ(0u, Manager().GetDSPClock());
+    EXPECT_EQ(0, Manager().GetOutputSampleRate());
+    EXPECT_EQ(0, Manager().GetDSPBufferSize());
+    EXPECT_EQ(0, Manager().GetNumDrivers());
+    EXPECT_EQ(2, Manager().GetSpeakerModeChannelCount());
+    EXPECT_EQ(0, Calls().audioManagerUpdate);
+}
+
+namespace
+{
+int s_NativeNotifications = 0;
+void ReconfigureAgain(void* userData)
+{
+    ++s_NativeNotifications;
+    AudioManager* manager = static_cast<AudioManager*>(userData);
+    manager->SetSampleRate(manager->GetSampleRateSetting() == 44100 ? 22050 : 44100);
+    manager->AwakeFromLoad(0);
+}
+}
+
+TEST_F(AudioManagerTest, AThirdNestedNotificationIsRefused)
+{
+    Start();
+    s_NativeNotifications = 0;
+    GetGlobalCallbacks().audioConfigurationChanged.Register(nullptr, ReconfigureAgain, &Manager());
+    LogRecorder log;
+    Manager().SetSampleRate(32000);
+    Manager().AwakeFromLoad(0);
+    GetGlobalCallbacks().audioConfigurationChanged.Unregister(ReconfigureAgain, &Manager());
+    EXPECT_EQ(2, s_NativeNotifications);
+    EXPECT_EQ(2, Calls().audioConfigurationChanged);
+    EXPECT_EQ(1u, log.WithPrefix("It appears that OnAudioConfigurationChanged is being called recursively").size());
+}
+
+TEST_F(AudioManagerTest, PausedTicksRunFromTheFirstFlagSetToTheLastCleared)
+{
+    GetHostAudioDevices().defaultBlockLength = 1024;
+    Start();
+    Pump(1);
+    Manager().SetPause(true);
+    Pump(2);
+    Manager().SetPlayerPause(true);
+    Pump(1);
+    Manager().SetPause(false);
+    Pump(3);
+    Manager().SetPlayerPause(false);
+    Pump(1);
+    EXPECT_EQ(6u * 1024u, Manager().GetPausedTicks());
+}
+
+TEST_F(AudioManagerTest, TenBlocksAdvanceTheDSPClockAndTheHostState)
+{
+    GetHostAudioDevices().defaultBlockLength = 1024;
+    Start();
+    const uint64_t before = GetAudioHostState().dspClock.load();
+    Pump(10);
+    EXPECT_EQ(10240u, Manager().GetDSPClock());
+    EXPECT_EQ(before + 10240u, GetAudioHostState().dspClock.load());
+    Manager().SetPlayerPause(true);
+    Manager().Update();
+    EXPECT_EQ(kAudioHostUpdated | kAudioHostPlayerPaused, GetAudioHostState().flags.load());
+    EXPECT_EQ(1024u, GetAudioHostState().mixerBlockLength);
+    EXPECT_EQ(1, Calls().audioManagerUpdate);
+}
+
+namespace
+{
+void TwoDrivers()
+{
+    HostAudioDevices& devices = GetHostAudioDevices();
+    devices.drivers[1] = devices.drivers[0];
+    std::strcpy(devices.drivers[1].name, "Headphones");
+    devices.drivers[1].guid[0] = 0x11;
+    devices.driverCount = 2;
+}
+}
+
+TEST_F(AudioManagerTest, ADeviceListChangeFollowsTheCurrentDevice)
+{
+    TwoDrivers();
+    Start();
+    const uint8_t* headphones = GetHostAudioDevices().drivers[1].guid;
+    ASSERT_TRUE(Manager().SetOutputDeviceByGUID(headphones));
+    Manager().Update();
+    EXPECT_EQ(1, Calls().audioConfigurationChanged);
+    EXPECT_TRUE(Calls().lastDeviceWasChanged);
+
+    NotifyDeviceListChanged();
+    Manager().Update();
+    EXPECT_EQ(2, Calls().audioConfigurationChanged);
+    EXPECT_TRUE(Calls().lastDeviceWasChanged);
+
+    // The headphones leave: the warning, then a reset in the same update, told as no device change.
+    GetHostAudioDevices().driverCount = 1;
+    LogRecorder log;
+    NotifyDeviceListChanged();
+    Manager().Update();
+    EXPECT_TRUE(HasMessage(log, "Default audio device was changed, but the audio system failed to initialize it."));
+    EXPECT_EQ(3, Calls().audioConfigurationChanged);
+    EXPECT_FALSE(Calls().lastDeviceWasChanged);
+}
+
+TEST_F(AudioManagerTest, ARefusedDriverSelectionKeepsThePreviousDriver)
+{
+    TwoDrivers();
+    GetHostAudioDevices().drivers[1].selectResult = kErrOutputDriverCall;
+    Start();
+    EXPECT_FALSE(Manager().SetOutputDeviceByGUID(GetHostAudioDevices().drivers[1].guid));
+    int32_t driver = -1;
+    Manager().GetFMODSystem()->getDriver(&driver);
+    EXPECT_EQ(0, driver);
+    EXPECT_TRUE(Manager().SetOutputDeviceByGUID(nullptr));
+}
+
+TEST_F(AudioManagerTest, ThePlayerPauseReachesTheManagerThroughTheModule)
+{
+    Start();
+    ScopedManager<BuildSettings, kBuildSettingsSlot> build;
+    SetPlayerPause(kPlayerPausedByApplication, false);
+    EXPECT_TRUE(Manager().GetPlayerPause());
+    SetPlayerPause(kPlayerRunning, false);
+    EXPECT_FALSE(Manager().GetPlayerPause());
+}
+
+TEST(AudioModule, AnswersNeutrallyBeforeTheManagersLoad)
+{
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(nullptr, audio);
+    ASSERT_EQ(nullptr, GetAudioManagerPtr());
+    const uint8_t guid[16] = { 1 };
+    EXPECT_FALSE(audio->SetOutputDeviceByGUID(guid));
+    EXPECT_EQ(0, audio->GetNumDrivers());
+    EXPECT_TRUE(audio->IsAudioDisabled());
+    EXPECT_EQ(0u, audio->GetDSPClock());
+    audio->DestroyScriptFilter(nullptr);
+    audio->Update();
+}
+
+// --- effect plug-ins ---
+
+namespace
+{
+struct PluginProbe
+{
+    uint32_t stateSize = 0, version = 0, rate = 0, blockLength = 0;
+    uint64_t clock = 0;
+    float sideChainSeen = -1.0f;
+    int processCalls = 0;
+};
+PluginProbe s_Probe;
+
+int32_t ProbeCreate(EffectPluginInstanceState* state)
+{
+    s_Probe.stateSize = state->stateSize;
+    s_Probe.version = state->hostVersion;
+    s_Probe.rate = state->sampleRate;
+    s_Probe.blockLength = state->blockLength;
+    s_Probe.clock = state->currentClock;
+    return 0;
+}
+
+int32_t ProbeProcess(EffectPluginInstanceState* state, float* in, float* out, uint32_t length, int32_t channels, int32_t)
+{
+    ++s_Probe.processCalls;
+    s_Probe.sideChainSeen = state->sideChainBuffer[0];
+    std::memcpy(out, in, sizeof(float) * length * channels);
+    return 0;
+}
+
+int32_t Failing(EffectPluginInstanceState*, int32_t, float) { return 1; }
+
+EffectPluginDescriptor Descriptor(const char* name, uint32_t flags)
+{
+    EffectPluginDescriptor descriptor {};
+    descriptor.descriptorSize = sizeof(EffectPluginDescriptor);
+    descriptor.parameterSize = sizeof(EffectPluginParameter);
+    descriptor.flags = flags;
+    std::strncpy(descriptor.name, name, sizeof(descriptor.name) - 1);
+    return descriptor;
+}
+
+EffectPluginDescriptor s_LibraryA[2] = { Descriptor("Echo", 0), Descriptor("Spatial", kEffectPluginSpatializer) };
+EffectPluginDescriptor s_LibraryB[1] = { Descriptor("Echo", 0) };
+EffectPluginDescriptor* s_PointersA[2] = { &s_LibraryA[0], &s_LibraryA[1] };
+EffectPluginDescriptor* s_PointersB[1] = { &s_LibraryB[0] };
+int32_t LibraryA(void** definitions)
+{
+    *definitions = s_PointersA;
+    return 2;
+}
+int32_t LibraryB(void** definitions)
+{
+    *definitions = s_PointersB;
+    return 1;
+}
+}
+
+TEST_F(AudioManagerTest, APluginDescriptorBecomesAKitDSPWithAFilledState)
+{
+    GetHostAudioDevices().defaultBlockLength = 256;
+    Start();
+    Pump(2);
+    EffectPluginParameter parameter {};
+    std::strcpy(parameter.name, "Gain");
+    parameter.max = 1.0f;
+    EffectPluginDescriptor descriptor = Descriptor("Probe", kEffectPluginSideChainTarget);
+    descriptor.create = ProbeCreate;
+    descriptor.process = ProbeProcess;
+    descriptor.parameterCount = 1;
+    descriptor.parameters = &parameter;
+    descriptor.setFloatParameter = Failing;
+    EffectPluginHolder* holder = BuildEffectPluginHolder(descriptor);
+    std::vector<float> sideChain(256 * 2, 1.0f);
+    s_Probe = PluginProbe();
+    DSP* dsp = CreateEffectPluginDSP(holder, Manager().GetFMODSystem(), nullptr, sideChain.data(), nullptr, nullptr);
+    ASSERT_NE(nullptr, dsp);
+    EXPECT_EQ(80u, s_Probe.stateSize);
+    EXPECT_EQ(0x10402u, s_Probe.version);
+    EXPECT_EQ(48000u, s_Probe.rate);
+    EXPECT_EQ(256u, s_Probe.blockLength);
+    EXPECT_EQ(512u, s_Probe.clock);
+    EXPECT_EQ(kErrUnsupported, dsp->setParameter(0, 0.5f));
+
+    // Processed every block, the side chain is cleared after each call; first or after a pause, before.
+    Manager().GetChannelGroup_FX_UseVolume()->addDSP(dsp, nullptr);
+    Pump(1);
+    EXPECT_EQ(0.0f, s_Probe.sideChainSeen);
+    sideChain.assign(sideChain.size(), 1.0f);
+    Pump(1);
+    EXPECT_EQ(1.0f, s_Probe.sideChainSeen);
+    dsp->setActive(false);
+    Pump(3);
+    dsp->setActive(true);
+    sideChain.assign(sideChain.size(), 1.0f);
+    Pump(1);
+    EXPECT_EQ(0.0f, s_Probe.sideChainSeen);
+    EXPECT_EQ(3, s_Probe.processCalls);
+    EXPECT_EQ(0.0f, sideChain[0]);
+
+    dsp->release();
+    ReleaseEffectPluginHolder(holder);
+}
+
+TEST_F(AudioManagerTest, APluginWithoutProcessPassesItsInputAndAnswersZero)
+{
+    Start();
+    EffectPluginHolder* holder = BuildEffectPluginHolder(Descriptor("Silent", 0));
+    DSP* dsp = CreateEffectPluginDSP(holder, Manager().GetFMODSystem(), nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, dsp);
+    Manager().GetChannelGroup_FMODMaster()->addDSP(dsp, nullptr);
+    const uint64_t before = Manager().GetDSPClock();
+    Pump(1);
+    EXPECT_EQ(before + static_cast<uint64_t>(Manager().GetDSPBufferSize()), Manager().GetDSPClock());
+    dsp->release();
+    ReleaseEffectPluginHolder(holder);
+}
+
+TEST_F(AudioManagerTest, PluginListingFollowsTheLibraries)
+{
+    Start();
+    ClearNativePlugins();
+    AddNativePlugin({ nullptr, nullptr, nullptr, LibraryA });
+    AddNativePlugin({ nullptr, nullptr, nullptr, LibraryB });
+    int32_t count = 0;
+    EffectPluginHolder** holders = ListEffectPlugins(&count);
+    ASSERT_EQ(2, count);
+    EXPECT_STREQ("Echo", holders[0]->wrapper->descriptor.name);
+    EXPECT_STREQ("Spatial", holders[1]->wrapper->descriptor.name);
+
+    Manager().SetSpatializerPlugin("Spatial");
+    EXPECT_EQ(holders[1], FindSpatializerPlugin());
+    Manager().SetSpatializerPlugin("Echo");
+    EXPECT_EQ(nullptr, FindSpatializerPlugin());
+
+    ClearNativePlugins();
+    AddNativePlugin({ nullptr, nullptr, nullptr, LibraryB });
+    holders = ListEffectPlugins(&count);
+    ASSERT_EQ(1, count);
+    EXPECT_STREQ("Echo", holders[0]->wrapper->descriptor.name);
+    ClearNativePlugins();
+}

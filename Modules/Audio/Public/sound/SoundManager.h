@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Modules/Audio/Public/sound/SoundHandle.h"
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Containers/CoreString.h"
+
+class AudioClip;
+class SoundChannelInstance;
+
+// Where a sound's data lies: a file, and the byte range of the sound in it.
+struct StreamedResource
+{
+    core::string m_Source;
+    uint64_t m_Offset = 0;
+    uint64_t m_Size = 0;
+
+    bool operator==(const StreamedResource& other) const
+    {
+        return m_Offset == other.m_Offset && m_Size == other.m_Size && m_Source == other.m_Source;
+    }
+};
+
+// The record given to kit sounds and channels as their user pointer; tag is the CRC-32 of typeText
+// so that callbacks accept only records of their own kind.
+struct SoundUserDataGeneric
+{
+    uint32_t tag;
+    void* owner;
+    const char* typeText;
+};
+
+uint32_t GetSoundInstanceUserDataTag();
+uint32_t GetChannelInstanceUserDataTag();
+
+// Reports a call made off the main thread and answers false; the call must then do nothing.
+bool CheckSoundMainThread(const char* signature);
+
+enum : uint32_t
+{
+    kSoundFlagChannelPerInstance = 1u << 0,  // the sound plays on one channel at a time (a stream)
+};
+
+// One kit sound and everything playing or waiting to play it.
+class SoundHandle::Instance
+{
+public:
+    Instance(uint32_t mode, AudioClip* clip);
+    ~Instance();
+
+    SoundChannel CreateChannel(SoundHandle& handle, bool paused);
+    void Dispose();
+    void StopChannels();
+    void ReleaseIfNotReferenced();
+    void UpdateLoadState();
+    // Starts the pending channels on a loaded sound; answers false while any stays pending.
+    void StartPendingChannels();
+    AudioClip* GetClip() const;
+    void RemoveChannel(SoundChannelInstance* channel);
+
+    SoundUserDataGeneric m_UserData;
+    int32_t m_SubSoundIndex;
+    std::vector<SoundChannelInstance*> m_Channels;
+    std::vector<SoundChannelInstance*> m_Pending;
+    AudioKit::Sound* m_FSB;                 // the container while its sub-sound is not taken
+    AudioKit::Sound* m_Sound;               // the sound that plays
+    LoadState m_LoadState;
+    uint32_t m_Mode;
+    int32_t m_ClipID;                       // 0 when none; the clip may be gone
+    uint32_t m_Flags;
+    StreamedResource m_Resource;
+    Instance* m_PreviousSibling;            // ring of instances of one resource
+    Instance* m_NextSibling;
+    bool m_Disposed;
+    SharedData* m_WeakData;                 // target is this instance while it lives
+};
+
+// Owns every kit sound that clips play: shares sounds among clips, drives their asynchronous loads,
+// starts channels requested before their sound was ready, and releases sounds from a disposal queue
+// once the kit no longer holds them. Main thread only.
+class SoundManager
+{
+public:
+    explicit SoundManager(AudioKit::System* system);
+    ~SoundManager();
+
+    AudioKit::System* GetSystem() const { return m_System; }
+
+    SoundHandle GetHandle(const StreamedResource& resource, int32_t subSoundIndex, uint32_t mode, uint32_t flags, AudioClip* clip, bool unique);
+    AudioKit::Result CreateSoundInternal(const char* nameOrData, uint32_t mode, AudioKit::CreateSoundExInfo* exInfo, SoundHandle& handle,
+        uint32_t flags, AudioClip* clip);
+    SoundHandle IntegrateFMODSound(SoundHandle::Instance* instance, const StreamedResource& resource, uint32_t flags, int32_t subSoundIndex,
+        SoundHandle::LoadState state);
+    void DisposeSound(SoundHandle::Instance* instance);
+    void Update();
+    void UpdateChannels();
+    // Updates until the disposal queue is empty; gives up with an error after five seconds.
+    void FlushDisposedSounds();
+
+    void AddChannel(SoundChannelInstance* channel);
+    void RemoveChannel(SoundChannelInstance* channel);
+
+    const std::vector<SoundHandle::Instance*>& GetLoading() const { return m_Loading; }
+    const std::vector<SoundHandle::Instance*>& GetLoaded() const { return m_Loaded; }
+    const std::vector<SoundHandle::Instance*>& GetDisposalQueue() const { return m_Disposal; }
+    size_t GetChannelCount() const { return m_Channels.size(); }
+
+private:
+    SoundHandle::Instance* CreateInstance(const char* name, uint32_t mode, AudioClip* clip, uint64_t length, uint64_t offset,
+        AudioKit::CreateSoundExInfo* exInfo, AudioKit::Result& result);
+    void Unlink(SoundHandle::Instance* instance);
+    void DestroyInstance(SoundHandle::Instance* instance);
+
+    AudioKit::System* m_System;
+    std::vector<SoundChannelInstance*> m_Channels;
+    std::vector<SoundHandle::Instance*> m_Loading;
+    std::vector<SoundHandle::Instance*> m_Loaded;
+    std::vector<SoundHandle::Instance*> m_Disposal;
+};
+
+// The running manager's sound manager, or null.
+SoundManager* GetSoundManager();
