@@ -395,7 +395,7 @@ NavMeshStatus NavMesh::GetTileAndPolyByRefNoSync(NavMeshPolyRef ref, const NavMe
         return kNavMeshFailure;
     if (DecodePolyKind(ref) == kPolyKindOffMesh)
     {
-        if (GetOffMeshConnection(ref) == nullptr)
+        if (GetOffMeshConnectionNoSync(ref) == nullptr)
             return kNavMeshFailure | kNavMeshInvalidParam;
         *tile = nullptr;
         *poly = nullptr;
@@ -415,7 +415,7 @@ bool NavMesh::IsValidPolyRef(NavMeshPolyRef ref) const
         return false;
     const uint32_t kind = DecodePolyKind(ref);
     if (kind == kPolyKindOffMesh)
-        return GetOffMeshConnection(ref) != nullptr;
+        return GetOffMeshConnectionNoSync(ref) != nullptr;
     if (kind != kPolyKindGround)
         return false;
     const uint32_t slot = DecodeTileSlot(ref);
@@ -430,7 +430,7 @@ NavMeshStatus NavMesh::GetPolyFlagsAndArea(NavMeshPolyRef ref, uint32_t* flags, 
     uint32_t foundFlags = 0;
     uint8_t foundArea = 0;
     NavMeshStatus status = kNavMeshFailure | kNavMeshInvalidParam;
-    if (const OffMeshConnection* connection = DecodePolyKind(ref) == kPolyKindOffMesh ? GetOffMeshConnection(ref) : nullptr)
+    if (const OffMeshConnection* connection = DecodePolyKind(ref) == kPolyKindOffMesh ? GetOffMeshConnectionNoSync(ref) : nullptr)
     {
         foundFlags = connection->flags;
         foundArea = connection->area;
@@ -504,7 +504,7 @@ NavMeshStatus NavMesh::GetUpAxis(NavMeshPolyRef ref, Vector3f* up) const
 {
     if (DecodePolyKind(ref) == kPolyKindOffMesh)
     {
-        const OffMeshConnection* connection = GetOffMeshConnection(ref);
+        const OffMeshConnection* connection = GetOffMeshConnectionNoSync(ref);
         if (connection == nullptr)
             return kNavMeshFailure | kNavMeshInvalidParam;
         *up = connection->axisY;

@@ -205,7 +205,10 @@ public:
     // every connection into the tile's slot.
     void ConnectOffMeshLinksToTile(const NavMeshTile* tile);
     void UnconnectOffMeshLinksToTile(NavMeshPolyRef tileRef);
-    const OffMeshConnection* GetOffMeshConnection(NavMeshPolyRef ref) const;
+    // The record of an off-mesh reference, null for any other; the plain form first completes the
+    // reader fences, as the changing operations do.
+    const OffMeshConnection* GetOffMeshConnection(NavMeshPolyRef ref);
+    const OffMeshConnection* GetOffMeshConnectionNoSync(NavMeshPolyRef ref) const;
     const OffMeshConnection* GetFirstOffMeshConnection() const;
     NavMeshStatus SetOffMeshConnectionCostModifier(NavMeshPolyRef ref, float costModifier);
     NavMeshStatus SetOffMeshConnectionFlags(NavMeshPolyRef ref, uint32_t flags);

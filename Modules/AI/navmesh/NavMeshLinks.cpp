@@ -136,7 +136,7 @@ const NavMeshLink* NavMesh::GetFirstLink(NavMeshPolyRef ref) const
     uint32_t head = kNavMeshNullIndex;
     if (DecodePolyKind(ref) == kPolyKindOffMesh)
     {
-        if (const OffMeshConnection* connection = GetOffMeshConnection(ref))
+        if (const OffMeshConnection* connection = GetOffMeshConnectionNoSync(ref))
             head = connection->firstLink;
     }
     else if (IsValidPolyRef(ref) && m_Tiles.items[DecodeTileSlot(ref)].polyLinks != nullptr)

@@ -36,7 +36,13 @@ void NavMesh::StepOffMeshChangeCount()
     m_OffMeshChangeCount = NextNavMeshChangeCount(m_OffMeshChangeCount);
 }
 
-const OffMeshConnection* NavMesh::GetOffMeshConnection(NavMeshPolyRef ref) const
+const OffMeshConnection* NavMesh::GetOffMeshConnection(NavMeshPolyRef ref)
+{
+    SyncFences();
+    return GetOffMeshConnectionNoSync(ref);
+}
+
+const OffMeshConnection* NavMesh::GetOffMeshConnectionNoSync(NavMeshPolyRef ref) const
 {
     if (DecodePolyKind(ref) != kPolyKindOffMesh || DecodeTileSlot(ref) != kOffMeshTileSlot)
         return nullptr;
@@ -48,7 +54,7 @@ const OffMeshConnection* NavMesh::GetOffMeshConnection(NavMeshPolyRef ref) const
 
 OffMeshConnection* NavMesh::GetOffMeshConnectionSlot(NavMeshPolyRef ref)
 {
-    return const_cast<OffMeshConnection*>(GetOffMeshConnection(ref));
+    return const_cast<OffMeshConnection*>(GetOffMeshConnectionNoSync(ref));
 }
 
 const OffMeshConnection* NavMesh::GetFirstOffMeshConnection() const
@@ -108,7 +114,7 @@ NavMeshPolyRef NavMesh::AddOffMeshConnection(const OffMeshConnectionParams& para
 
 NavMeshStatus NavMesh::RemoveOffMeshConnection(NavMeshPolyRef ref)
 {
-    if (GetOffMeshConnection(ref) == nullptr)
+    if (GetOffMeshConnectionNoSync(ref) == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
     SyncFences();
     const uint32_t index = DecodePolyIndex(ref);
@@ -271,7 +277,7 @@ void NavMesh::UnconnectOffMeshLinksToTile(NavMeshPolyRef tileRef)
 
 NavMeshStatus NavMesh::SetOffMeshConnectionCostModifier(NavMeshPolyRef ref, float costModifier)
 {
-    if (GetOffMeshConnection(ref) == nullptr)
+    if (GetOffMeshConnectionNoSync(ref) == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
     SyncFences();
     GetOffMeshConnectionSlot(ref)->costModifier = costModifier >= 0.0f ? costModifier : -1.0f;
@@ -281,7 +287,7 @@ NavMeshStatus NavMesh::SetOffMeshConnectionCostModifier(NavMeshPolyRef ref, floa
 
 NavMeshStatus NavMesh::SetOffMeshConnectionFlags(NavMeshPolyRef ref, uint32_t flags)
 {
-    if (GetOffMeshConnection(ref) == nullptr)
+    if (GetOffMeshConnectionNoSync(ref) == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
     SyncFences();
     GetOffMeshConnectionSlot(ref)->flags = flags;
@@ -291,7 +297,7 @@ NavMeshStatus NavMesh::SetOffMeshConnectionFlags(NavMeshPolyRef ref, uint32_t fl
 
 NavMeshStatus NavMesh::GetOffMeshConnectionUserID(NavMeshPolyRef ref, int32_t* userID) const
 {
-    const OffMeshConnection* connection = GetOffMeshConnection(ref);
+    const OffMeshConnection* connection = GetOffMeshConnectionNoSync(ref);
     if (connection == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
     *userID = connection->userID;
@@ -300,7 +306,7 @@ NavMeshStatus NavMesh::GetOffMeshConnectionUserID(NavMeshPolyRef ref, int32_t* u
 
 NavMeshStatus NavMesh::GetOffMeshConnectionEndPoints(NavMeshPolyRef previousRef, NavMeshPolyRef connectionRef, Vector3f* startPos, Vector3f* endPos) const
 {
-    const OffMeshConnection* connection = GetOffMeshConnection(connectionRef);
+    const OffMeshConnection* connection = GetOffMeshConnectionNoSync(connectionRef);
     if (connection == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
     for (uint32_t index = connection->firstLink; index != kNavMeshNullIndex; index = m_Links.items[index].next)
@@ -320,7 +326,7 @@ NavMeshStatus NavMesh::GetOffMeshConnectionEndPoints(NavMeshPolyRef previousRef,
 NavMeshStatus NavMesh::GetNearestOffMeshConnectionEndPoints(NavMeshPolyRef previousRef, NavMeshPolyRef connectionRef, NavMeshPolyRef nextRef,
     const Vector3f& position, Vector3f* startPos, Vector3f* endPos) const
 {
-    const OffMeshConnection* connection = GetOffMeshConnection(connectionRef);
+    const OffMeshConnection* connection = GetOffMeshConnectionNoSync(connectionRef);
     if (connection == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
     const NavMeshLink* entry = nullptr;

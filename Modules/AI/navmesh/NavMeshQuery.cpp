@@ -67,7 +67,7 @@ NavMeshStatus NavMeshQuery::ClosestPointOnPolyBoundary(NavMeshPolyRef ref, const
 {
     if (DecodePolyKind(ref) == kPolyKindOffMesh)
     {
-        const OffMeshConnection* connection = m_Mesh->GetOffMeshConnection(ref);
+        const OffMeshConnection* connection = m_Mesh->GetOffMeshConnectionNoSync(ref);
         if (connection == nullptr)
             return kNavMeshFailure | kNavMeshInvalidParam;
         if (connection->ends[0].connectedRef == 0 || connection->ends[1].connectedRef == 0)
@@ -136,7 +136,7 @@ NavMeshStatus NavMeshQuery::ProjectToPoly(Vector3f* projected, NavMeshPolyRef re
 
 NavMeshStatus NavMeshQuery::InterpolateAcrossConnection(NavMeshPolyRef ref, const Vector3f& position, bool fromMiddles, Vector3f* result) const
 {
-    const OffMeshConnection* connection = m_Mesh->GetOffMeshConnection(ref);
+    const OffMeshConnection* connection = m_Mesh->GetOffMeshConnectionNoSync(ref);
     if (connection == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
     const OffMeshConnectionEnd& end0 = connection->ends[0];
@@ -155,7 +155,7 @@ float NavMeshQuery::GetCost(const NavMesh& mesh, const QueryFilter& filter, NavM
     float cost = 0.0f;
     if (DecodePolyKind(ref) == kPolyKindOffMesh)
     {
-        const OffMeshConnection* connection = mesh.GetOffMeshConnection(ref);
+        const OffMeshConnection* connection = mesh.GetOffMeshConnectionNoSync(ref);
         if (connection == nullptr)
             return 0.0f;
         cost = connection->costModifier != -1.0f ? connection->costModifier : filter.GetAreaCost(connection->area);

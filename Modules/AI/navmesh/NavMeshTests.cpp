@@ -237,6 +237,13 @@ TEST(NavMeshTests, ChangingOperations_CompleteReaderFencesAndNoSyncLookupsNeverW
     EXPECT_EQ(counter.load(), 2);
     EXPECT_EQ(fixture.mesh.GetFenceCount(), 0);
 
+    JobFence beforeLookup;
+    ScheduleJob(beforeLookup, Increment, &counter);
+    fixture.mesh.AddFence(beforeLookup);
+    EXPECT_EQ(fixture.mesh.GetOffMeshConnection(0), nullptr);
+    EXPECT_EQ(counter.load(), 3);
+    EXPECT_EQ(fixture.mesh.GetFenceCount(), 0);
+
     JobFence done;
     ScheduleJob(done, Increment, &counter);
     fixture.mesh.AddFence(done);
