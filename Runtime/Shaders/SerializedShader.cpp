@@ -108,30 +108,41 @@ ParameterTarget FindParameterTarget(SerializedSubProgram& program, const char* n
     return { &buffer.m_VectorParams, &buffer.m_MatrixParams, name };
 }
 
-void AssignIndex(dynamic_array<ShaderNameIndex>& table, const core::string& name, int32_t& index)
+// Calls visit(list) for every list of named records of a variant, in the order in which their
+// names enter a pass's name table.
+template<class Visit>
+void VisitNamedRecords(SerializedSubProgram& program, Visit&& visit)
 {
-    index = SerializedPass::GetOrAddNameIndex(table, name);
-}
-
-template<class Parameter>
-void AssignIndices(dynamic_array<ShaderNameIndex>& table, dynamic_array<Parameter>& list)
-{
-    for (Parameter& parameter : list)
-        AssignIndex(table, parameter.m_Name, parameter.m_NameIndex);
-}
-
-typedef std::unordered_map<int32_t, const core::string*> NameByIndex;
-
-template<class Parameter>
-void ResolveNames(const NameByIndex& names, dynamic_array<Parameter>& list)
-{
-    for (Parameter& parameter : list)
+    visit(program.m_VectorParams);
+    visit(program.m_MatrixParams);
+    visit(program.m_TextureParams);
+    visit(program.m_UAVParams);
+    visit(program.m_ConstantBuffers);
+    for (SerializedSubProgram::ConstantBuffer& buffer : program.m_ConstantBuffers)
     {
-        if (parameter.m_NameIndex == -1)
+        visit(buffer.m_VectorParams);
+        visit(buffer.m_MatrixParams);
+        visit(buffer.m_StructParams);
+        for (SerializedSubProgram::StructParameter& member : buffer.m_StructParams)
+        {
+            visit(member.m_VectorMembers);
+            visit(member.m_MatrixMembers);
+        }
+    }
+    visit(program.m_ConstantBufferBindings);
+    visit(program.m_BufferParams);
+}
+
+// Every variant of the stages whose bit is set, in stage order.
+template<class Visit>
+void ForEachPresentSubProgram(SerializedPass& pass, Visit&& visit)
+{
+    for (int stage = 0; stage < kSerializedProgramSlotCount; ++stage)
+    {
+        if ((pass.m_ProgramMask & (1u << stage)) == 0)
             continue;
-        const auto found = names.find(parameter.m_NameIndex);
-        if (found != names.end())
-            parameter.m_Name = *found->second;
+        for (SerializedSubProgram& program : pass.m_Programs[stage].m_SubPrograms)
+            visit(program);
     }
 }
 
@@ -534,83 +545,45 @@ void SerializedPass::RebuildNameIndices()
 {
     m_NameIndices.clear();
     dynamic_array<ShaderNameIndex>& table = m_NameIndices;
-    for (int stage = 0; stage < kSerializedProgramSlotCount; ++stage)
-    {
-        if ((m_ProgramMask & (1u << stage)) == 0)
-            continue;
-        for (SerializedSubProgram& program : m_Programs[stage].m_SubPrograms)
+    ForEachPresentSubProgram(*this, [&table](SerializedSubProgram& program) {
+        VisitNamedRecords(program, [&table](auto& list) {
+            for (auto& record : list)
+                record.m_NameIndex = SerializedPass::GetOrAddNameIndex(table, record.m_Name);
+        });
+        program.m_KeywordIndices.clear();
+        for (int32_t keyword = 0; keyword < kMaxShaderKeywords; ++keyword)
         {
-            AssignIndices(table, program.m_VectorParams);
-            AssignIndices(table, program.m_MatrixParams);
-            AssignIndices(table, program.m_TextureParams);
-            AssignIndices(table, program.m_UAVParams);
-            AssignIndices(table, program.m_ConstantBuffers);
-            for (SerializedSubProgram::ConstantBuffer& buffer : program.m_ConstantBuffers)
-            {
-                AssignIndices(table, buffer.m_VectorParams);
-                AssignIndices(table, buffer.m_MatrixParams);
-                AssignIndices(table, buffer.m_StructParams);
-                for (SerializedSubProgram::StructParameter& member : buffer.m_StructParams)
-                {
-                    AssignIndices(table, member.m_VectorMembers);
-                    AssignIndices(table, member.m_MatrixMembers);
-                }
-            }
-            AssignIndices(table, program.m_ConstantBufferBindings);
-            AssignIndices(table, program.m_BufferParams);
-
-            program.m_KeywordIndices.clear();
-            for (int32_t keyword = 0; keyword < kMaxShaderKeywords; ++keyword)
-            {
-                if (!program.m_KeywordSet.IsEnabled(keyword))
-                    continue;
-                const char* keywordName = ShaderKeyword::GetName(keyword);
-                const core::string text(keywordName, strlen(keywordName), kMemTempAlloc);
-                program.m_KeywordIndices.push_back(static_cast<uint16_t>(GetOrAddNameIndex(table, text)));
-            }
+            if (!program.m_KeywordSet.IsEnabled(keyword))
+                continue;
+            const char* keywordName = ShaderKeyword::GetName(keyword);
+            const core::string text(keywordName, strlen(keywordName), kMemTempAlloc);
+            program.m_KeywordIndices.push_back(static_cast<uint16_t>(GetOrAddNameIndex(table, text)));
         }
-    }
+    });
 }
 
 void SerializedPass::ResolveNameIndices()
 {
-    NameByIndex names;
+    std::unordered_map<int32_t, const core::string*> names;
     for (const ShaderNameIndex& entry : m_NameIndices)
         names.emplace(entry.index, &entry.name);
-    for (int stage = 0; stage < kSerializedProgramSlotCount; ++stage)
-    {
-        if ((m_ProgramMask & (1u << stage)) == 0)
-            continue;
-        for (SerializedSubProgram& program : m_Programs[stage].m_SubPrograms)
-        {
-            ResolveNames(names, program.m_VectorParams);
-            ResolveNames(names, program.m_MatrixParams);
-            ResolveNames(names, program.m_TextureParams);
-            ResolveNames(names, program.m_UAVParams);
-            ResolveNames(names, program.m_ConstantBuffers);
-            for (SerializedSubProgram::ConstantBuffer& buffer : program.m_ConstantBuffers)
+    ForEachPresentSubProgram(*this, [&names](SerializedSubProgram& program) {
+        VisitNamedRecords(program, [&names](auto& list) {
+            for (auto& record : list)
             {
-                ResolveNames(names, buffer.m_VectorParams);
-                ResolveNames(names, buffer.m_MatrixParams);
-                ResolveNames(names, buffer.m_StructParams);
-                for (SerializedSubProgram::StructParameter& member : buffer.m_StructParams)
-                {
-                    ResolveNames(names, member.m_VectorMembers);
-                    ResolveNames(names, member.m_MatrixMembers);
-                }
-            }
-            ResolveNames(names, program.m_ConstantBufferBindings);
-            ResolveNames(names, program.m_BufferParams);
-
-            program.m_KeywordSet.Reset();
-            for (uint16_t index : program.m_KeywordIndices)
-            {
-                const auto found = names.find(index);
+                const auto found = record.m_NameIndex == -1 ? names.end() : names.find(record.m_NameIndex);
                 if (found != names.end())
-                    program.m_KeywordSet.Enable(ShaderKeyword::Create(found->second->c_str()));
+                    record.m_Name = *found->second;
             }
+        });
+        program.m_KeywordSet.Reset();
+        for (uint16_t index : program.m_KeywordIndices)
+        {
+            const auto found = names.find(index);
+            if (found != names.end())
+                program.m_KeywordSet.Enable(ShaderKeyword::Create(found->second->c_str()));
         }
-    }
+    });
 }
 
 template<class TransferFunction>
