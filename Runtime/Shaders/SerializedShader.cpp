@@ -14,8 +14,6 @@ static_assert(static_cast<int>(kSerializedProgramSlotCount) == static_cast<int>(
 
 namespace
 {
-const char kNullPropertyName[] = "<noninit>";
-
 std::string_view View(const core::string& text)
 {
     return std::string_view(text.data(), text.size());
@@ -32,8 +30,7 @@ void TransferPropertyName(TransferFunction& transfer, int32_t& id, const char* f
     if constexpr (TransferFunction::IsReading())
     {
         FastPropertyName interned;
-        if (strcmp(text.c_str(), kNullPropertyName) != 0)
-            interned.Init(text.c_str());
+        interned.Init(text.c_str());
         id = interned.index;
     }
 }

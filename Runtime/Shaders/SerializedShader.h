@@ -4,8 +4,9 @@
 
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderTagID.h"
 
 // The stored parsed form of a shader: what the shader asset keeps of its source once compiled,
 // down to the pass states and every program variant's parameters. Names of state values and tags

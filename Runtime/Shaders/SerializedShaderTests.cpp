@@ -212,13 +212,13 @@ TEST(SerializedShader, TagMapKeepsTheFirstValueOfARepeatedName)
     SerializedTagMap tags;
     ASSERT_TRUE(ReadBinaryBytes(tags, WriteBinaryBytes(stored)));
     EXPECT_EQ(tags.tags.size(), 2u);
-    EXPECT_STREQ(ShaderTagID::GetName(tags.Find(ShaderTagID::Intern("Queue"))), "Transparent");
-    EXPECT_STREQ(ShaderTagID::GetName(tags.Find(ShaderTagID::Intern("RenderType"))), "Opaque");
+    EXPECT_STREQ(ShaderTagID::GetName(tags.Find(ShaderTagID::Intern("Queue"))).c_str(), "Transparent");
+    EXPECT_STREQ(ShaderTagID::GetName(tags.Find(ShaderTagID::Intern("RenderType"))).c_str(), "Opaque");
 
     // Written back in name order, as texts.
     SerializedTagMap reread;
     ASSERT_TRUE(ReadBinaryBytes(reread, WriteBinaryBytes(tags)));
-    EXPECT_STREQ(ShaderTagID::GetName(reread.Find(ShaderTagID::Intern("queue"))), "Transparent");
+    EXPECT_STREQ(ShaderTagID::GetName(reread.Find(ShaderTagID::Intern("queue"))).c_str(), "Transparent");
 }
 
 TEST(SerializedShader, NarrowFieldsAreSignExtendedAndWrittenBack)
@@ -370,7 +370,7 @@ TEST(SerializedShader, PassRoundTripKeepsEveryNameAndKeywordSet)
             }
         }
         text += source.m_Name.c_str();
-        text += std::string(" ") + ShaderTagID::GetName(source.m_Tags.Find(ShaderTagID::Intern("LightMode")));
+        text += std::string(" ") + ShaderTagID::GetName(source.m_Tags.Find(ShaderTagID::Intern("LightMode"))).c_str();
         text += " cull " + std::to_string(source.m_State.culling.name);
         return text;
     };

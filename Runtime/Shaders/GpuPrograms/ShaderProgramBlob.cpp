@@ -7,7 +7,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Shaders/SerializedShader.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
 
 namespace
 {
