@@ -9,7 +9,10 @@
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
 #include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Tools/DataBuilder/ShaderWriter.h"
 
@@ -79,6 +82,70 @@ dynamic_array<uint8_t> StoredBytes(ShaderSource& source)
     return stored;
 }
 
+// A parsed form that fills every kind of record: properties, tags, named state values, a pass
+// with variants of two stages and a use pass.
+void FillParsedForm(SerializedShader& parsed)
+{
+    parsed.m_Name = "Test/Everything";
+    parsed.m_CustomEditorName = "Editor";
+    SerializedProperty property;
+    property.m_Name = "_Color";
+    property.m_Attributes.push_back(core::string("HDR"));
+    property.m_Flags = 0x20;
+    property.m_DefValue[0] = 0.5f;
+    property.m_DefTexture.m_DefaultName = "white";
+    parsed.m_PropInfo.m_Props.push_back(property);
+    SerializedShaderDependency dependency;
+    dependency.from = "BaseMapShader";
+    dependency.to = "Test/Base";
+    parsed.m_Dependencies.push_back(dependency);
+
+    SerializedPass pass;
+    pass.m_Name = "FORWARD";
+    pass.m_State.m_Name = "FORWARD";
+    FastPropertyName cull;
+    cull.Init("_Cull");
+    pass.m_State.culling.name = cull.index;
+    pass.m_State.rtBlend[3].blendOp.val = 4.0f;
+    pass.m_State.fogColor.y.val = 0.25f;
+    pass.m_State.m_Tags.Add(ShaderTagID::Intern("LightMode"), ShaderTagID::Intern("ForwardBase"));
+    pass.m_ProgramMask = (1u << 1) | (1u << 2);
+    SerializedSubProgram vertex;
+    vertex.m_BlobIndex = 0;
+    vertex.m_ShaderHardwareTier = -1;
+    vertex.m_Channels.AddChannel(0, 1);
+    vertex.AddVectorParam("_Color", 0, 0, 0x80, 4);
+    vertex.AddTextureParam("_MainTex", 0, 1, true, 2);
+    vertex.AddConstantBuffer("PerDraw", 64);
+    vertex.AddStructParam("Light", 0, 2, 32);
+    vertex.AddMatrixParam("Light.transform", 0, 0, 0, 4);
+    vertex.AddConstantBufferBinding("PerDraw", 1);
+    vertex.AddUAVParam("_Target", 2, 3);
+    vertex.AddSampler(7, 1);
+    vertex.m_KeywordSet.Enable(ShaderKeyword::Create("EVERYTHING_ON"));
+    pass.m_Programs[1].m_SubPrograms.push_back(vertex);
+    SerializedSubProgram fragment;
+    fragment.AddTextureParam("_MainTex", 3, 0, false, 3);
+    pass.m_Programs[2].m_SubPrograms.push_back(fragment);
+
+    SerializedPass usePass;
+    usePass.m_Type = kSerializedPassUse;
+    usePass.m_UseName = "Test/Base/SHADOWCASTER";
+    SerializedSubShader subShader;
+    subShader.m_Passes.push_back(pass);
+    subShader.m_Passes.push_back(usePass);
+    subShader.m_Tags.Add(ShaderTagID::Intern("Queue"), ShaderTagID::Intern("Geometry+1"));
+    subShader.m_LOD = 300;
+    parsed.m_SubShaders.push_back(subShader);
+}
+
+// The bytes a shader writes, as text: equal texts mean every stored field read back alike.
+std::string WrittenBytes(Shader& shader)
+{
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(shader);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 int32_t ProgramTypeOfEntry0(const Shader& shader)
 {
     const uint8_t* data = nullptr;
@@ -142,6 +209,15 @@ TEST(Shader, ReadKeepsTheDevicePlatformsBlobAndTheFieldsAfterIt)
 
     for (Object* object : { static_cast<Object*>(shader), static_cast<Object*>(converted), static_cast<Object*>(dependency) })
         Object::DestroySingleObject(object);
+}
+
+TEST(Shader, ParsedFormSurvivesEverySerializer)
+{
+    Shader* shader = NewShader();
+    shader->SetName("Test/Everything");
+    FillParsedForm(*shader->GetParsedForm());
+    CheckObjectThroughEverySerializer(*shader, NewShader, WrittenBytes);
+    Object::DestroySingleObject(shader);
 }
 
 TEST(Shader, NullDeviceTakesTheFirstPlatformSilently)
