@@ -7,13 +7,16 @@
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Threads/SpinLock.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Threads/ReadWriteSpinLock.h"
+#include "Runtime/Utilities/Crc32.h"
 
 namespace
 {
 const char kNullName[] = "<noninit>";
 
-// Names by id; each name is an owned copy that the id map's keys point at too.
+// Ordinary names by text and by id; the map's keys and the list's entries are the same owned
+// copies. Built-in names are never stored: their ids come from the built-in sets.
 struct PropertyNameTable
 {
     PropertyNameTable() : ids(kMemShader), names(kMemShader) {}
@@ -24,60 +27,111 @@ struct PropertyNameTable
     }
 
     OpenHashMap<const char*, int32_t> ids;
-    dynamic_array<char*> names;
+    dynamic_array<char*> names;  // by id; its size is the next id
 };
 
-SpinLock s_Lock;
+// Names interned during static construction, before the table exists.
+struct PendingName
+{
+    FastPropertyName* property;
+    const char* name;
+};
+const int32_t kPendingCapacity = 512;
+PendingName s_Pending[kPendingCapacity];
+int32_t s_PendingCount = 0;
+int32_t s_PendingDropped = 0;
+
+ReadWriteSpinLock s_Lock;
 PropertyNameTable* s_Table = nullptr;
 
-void DestroyTable(void*)
+// The built-in id of the name, or -1.
+int32_t FindBuiltinName(const char* name)
 {
-    SpinLock::ScopedLock lock(s_Lock);
-    DeleteObjectWithLabel(s_Table, kMemShader);
-    s_Table = nullptr;
+    int32_t index = 0;
+    uint32_t kind = 0;
+    if (FindBuiltinVector(name, &index))
+        kind = kBuiltinPropertyVector;
+    else if (FindBuiltinMatrix(name, &index))
+        kind = kBuiltinPropertyMatrix;
+    else if (FindBuiltinTexture(name, &index))
+        kind = kBuiltinPropertyTexture;
+    else
+        return -1;
+    return static_cast<int32_t>(kind | static_cast<uint32_t>(index));
 }
 
-StaticInitRegistration s_TableCleanup(nullptr, DestroyTable, 0);
-
-int32_t Intern(PropertyNameTable& table, const char* name)
+int32_t FindInTable(const char* name)
 {
-    const int32_t known = table.ids.Get(name, -1);
-    if (known >= 0)
-        return known;
-    const size_t size = strlen(name) + 1;
-    char* copy = static_cast<char*>(AllocateWithLabel(size, 1, kMemShader, 0, __FILE__, __LINE__));
-    if (copy == nullptr)
+    ReadWriteSpinLock::AutoReadLock lock(s_Lock);
+    if (s_Table == nullptr)
         return -1;
+    return s_Table->ids.Get(name, -1);
+}
+
+int32_t AddToTable(const char* name)
+{
+    // The copy is made outside the lock; a thread that lost the race frees its copy.
+    const size_t size = strlen(name) + 1;
+    char* copy = static_cast<char*>(AllocateWithLabel(size, 16, kMemShader, 0, __FILE__, __LINE__));
     memcpy(copy, name, size);
-    const int32_t id = static_cast<int32_t>(table.names.size());
-    table.names.push_back(copy);
-    table.ids.insert(copy, id);
+    int32_t id = -1;
+    bool added = false;
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(s_Lock);
+        if (s_Table != nullptr)
+        {
+            id = s_Table->ids.Get(copy, -1);
+            if (id < 0)
+            {
+                id = static_cast<int32_t>(s_Table->names.size());
+                s_Table->names.push_back(copy);
+                s_Table->ids.insert(copy, id);
+                added = true;
+            }
+        }
+    }
+    if (!added)
+        FreeWithLabel(copy, kMemShader);
     return id;
 }
 
-PropertyNameTable& GetTable()
+int32_t Intern(const char* name)
 {
-    if (s_Table == nullptr)
-    {
-        s_Table = NewObjectWithLabel<PropertyNameTable>(kMemShader);
-        Intern(*s_Table, "");
-    }
-    return *s_Table;
+    if (strcmp(name, kNullName) == 0)
+        return -1;
+    const int32_t builtin = FindBuiltinName(name);
+    if (builtin != -1)
+        return builtin;
+    const int32_t known = FindInTable(name);
+    if (known >= 0)
+        return known;
+    return AddToTable(name);
 }
 
-bool FindBuiltinName(const char* name, int32_t& id)
+// Keeps the match that comes last in byte order.
+void ConsiderForHash(const char* name, int32_t id, uint32_t hash, const char*& bestName, int32_t& bestId)
 {
-    int32_t index = 0;
-    if (FindBuiltinVector(name, &index))
-        id = static_cast<int32_t>(kBuiltinPropertyVector | static_cast<uint32_t>(index));
-    else if (FindBuiltinMatrix(name, &index))
-        id = static_cast<int32_t>(kBuiltinPropertyMatrix | static_cast<uint32_t>(index));
-    else if (FindBuiltinTexture(name, &index))
-        id = static_cast<int32_t>(kBuiltinPropertyTexture | static_cast<uint32_t>(index));
-    else
-        return false;
-    return true;
+    if (ShaderPropertyNameHash(name) != hash)
+        return;
+    if (bestName == nullptr || strcmp(name, bestName) > 0)
+    {
+        bestName = name;
+        bestId = id;
+    }
 }
+
+void InitializeTable(void*)
+{
+    FastPropertyName::StaticInitialize();
+}
+
+void CleanupTable(void*)
+{
+    FastPropertyName::StaticCleanup();
+}
+
+// Before every unit whose initialiser interns names.
+StaticInitRegistration s_TableRegistration(InitializeTable, CleanupTable, -5);
 }
 
 void FastPropertyName::Init(const char* name)
@@ -87,10 +141,49 @@ void FastPropertyName::Init(const char* name)
         index = -1;
         return;
     }
-    if (FindBuiltinName(name, index))
+    if (s_Table == nullptr)
+    {
+        if (s_PendingCount < kPendingCapacity)
+            s_Pending[s_PendingCount++] = PendingName { this, name };
+        else
+            ++s_PendingDropped;
         return;
-    SpinLock::ScopedLock lock(s_Lock);
-    index = Intern(GetTable(), name);
+    }
+    index = Intern(name);
+}
+
+void FastPropertyName::FindByNameHash(uint32_t hash)
+{
+    const char* bestName = nullptr;
+    int32_t bestId = -1;
+    const struct
+    {
+        const char* (*getName)(int32_t);
+        uint32_t kind;
+    } builtinSets[] = {
+        { GetBuiltinVectorName, kBuiltinPropertyVector },
+        { GetBuiltinMatrixName, kBuiltinPropertyMatrix },
+        { GetBuiltinTextureName, kBuiltinPropertyTexture },
+    };
+    for (const auto& set : builtinSets)
+    {
+        for (int32_t i = 0;; ++i)
+        {
+            const char* name = set.getName(i);
+            if (strcmp(name, kNullName) == 0)
+                break;
+            ConsiderForHash(name, static_cast<int32_t>(set.kind | static_cast<uint32_t>(i)), hash, bestName, bestId);
+        }
+    }
+    {
+        ReadWriteSpinLock::AutoReadLock lock(s_Lock);
+        if (s_Table != nullptr)
+        {
+            for (size_t id = 0; id < s_Table->names.size(); ++id)
+                ConsiderForHash(s_Table->names[id], static_cast<int32_t>(id), hash, bestName, bestId);
+        }
+    }
+    index = bestId;
 }
 
 const char* FastPropertyName::GetName(int32_t id)
@@ -105,8 +198,46 @@ const char* FastPropertyName::GetName(int32_t id)
         default: return GetBuiltinTextureName(builtin);
         }
     }
-    SpinLock::ScopedLock lock(s_Lock);
+    ReadWriteSpinLock::AutoReadLock lock(s_Lock);
     if (id < 0 || s_Table == nullptr || static_cast<size_t>(id) >= s_Table->names.size())
         return kNullName;
     return s_Table->names[static_cast<size_t>(id)];
+}
+
+void FastPropertyName::StaticInitialize()
+{
+    if (s_Table != nullptr)
+        return;
+    // Builds the sorted built-in sets before any thread can race for them.
+    FindBuiltinName("");
+    PropertyNameTable* table = NewObjectWithLabel<PropertyNameTable>(kMemShader);
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(s_Lock);
+        s_Table = table;
+    }
+    AddToTable("");
+    for (int32_t i = 0; i < s_PendingCount; ++i)
+        s_Pending[i].property->index = Intern(s_Pending[i].name);
+    if (s_PendingDropped > 0)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "%d shader property names were interned before start-up beyond the %d that can be kept; they stay uninitialised",
+            s_PendingDropped, kPendingCapacity);
+        s_PendingDropped = 0;
+    }
+}
+
+void FastPropertyName::StaticCleanup()
+{
+    PropertyNameTable* table = nullptr;
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(s_Lock);
+        table = s_Table;
+        s_Table = nullptr;
+    }
+    DeleteObjectWithLabel(table, kMemShader);
+}
+
+uint32_t ShaderPropertyNameHash(const char* name)
+{
+    return Crc32End(Crc32Update(Crc32Begin(), name, strlen(name))) & 0x0FFFFFFFu;
 }

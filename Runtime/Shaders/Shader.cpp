@@ -1,8 +1,17 @@
 #include "Runtime/Shaders/Shader.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/SerializedData/TransferMap.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
+#include "Runtime/Shaders/SerializedShader.h"
 
 namespace
 {
@@ -30,6 +39,106 @@ Shader* LoadOrCreateErrorShader()
 }
 
 TypeRecord Shader::s_TypeRecord {};
+
+template<class TransferFunction>
+void ShaderNonModifiableTexture::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(first, "first");
+    transfer.Transfer(second, "second");
+}
+
+template void ShaderNonModifiableTexture::Transfer<BinaryStreamWrite>(BinaryStreamWrite&);
+
+namespace
+{
+bool TextureNameLess(const ShaderNonModifiableTexture& a, const ShaderNonModifiableTexture& b)
+{
+    return std::string_view(a.first.data(), a.first.size()) < std::string_view(b.first.data(), b.first.size());
+}
+
+bool TextureNameEqual(const ShaderNonModifiableTexture& a, const ShaderNonModifiableTexture& b)
+{
+    return std::string_view(a.first.data(), a.first.size()) == std::string_view(b.first.data(), b.first.size());
+}
+
+int32_t GetDeviceRenderer()
+{
+    return IsRealGfxDevice() ? GetRealGfxDevice().GetRenderer() : static_cast<int32_t>(kGfxRendererNull);
+}
+}
+
+Shader::Shader(MemLabelId label)
+    : NamedObject(label)
+    , m_ParsedForm(NewObjectWithLabel<SerializedShader>(kMemShader))
+    , m_ProgramBlob(kMemDynamicArray)
+    , m_Dependencies(kMemShader)
+    , m_NonModifiableTextures(kMemShader)
+    , m_ShaderIsBaked(false)
+{
+}
+
+Shader::~Shader()
+{
+    DeleteObjectWithLabel(m_ParsedForm, kMemShader);
+}
+
+bool Shader::GetSubProgramData(uint32_t index, const uint8_t*& data, uint32_t& size) const
+{
+    return GetProgramBlobEntry(m_ProgramBlob, index, data, size);
+}
+
+void Shader::ReleaseSourceData()
+{
+    DeleteObjectWithLabel(m_ParsedForm, kMemShader);
+    m_ParsedForm = nullptr;
+    m_ProgramBlob.clear_dealloc();
+}
+
+template<class TransferFunction>
+void Shader::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+    {
+        if (m_ParsedForm == nullptr)
+        {
+            if constexpr (TransferFunction::IsWriting())
+            {
+                LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
+                    "Trying to clone shader (%s) at runtime.\nAs we unload shader source data after loading it, we cannot create a copy, so error shader will be used instead.",
+                    GetName());
+            }
+            m_ParsedForm = NewObjectWithLabel<SerializedShader>(kMemShader);
+        }
+        transfer.Transfer(*m_ParsedForm, "m_ParsedForm");
+    }
+
+    // Compiled programs are kept only as the device platform's decompressed blob, so a written
+    // shader carries none.
+    ShaderCompressedBlobs stored(kMemTempAlloc);
+    stored.TransferFields(transfer);
+    if constexpr (TransferFunction::IsReading())
+        DecompressDevicePlatformBlob(GetDeviceRenderer(), stored, m_ProgramBlob);
+
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
+    transfer.Align();
+    TransferMap(transfer, m_NonModifiableTextures, "m_NonModifiableTextures");
+    if constexpr (TransferFunction::IsReading())
+    {
+        // Kept in name order; a repeated name keeps its first texture.
+        std::stable_sort(m_NonModifiableTextures.begin(), m_NonModifiableTextures.end(), TextureNameLess);
+        auto last = std::unique(m_NonModifiableTextures.begin(), m_NonModifiableTextures.end(), TextureNameEqual);
+        m_NonModifiableTextures.erase(last, m_NonModifiableTextures.end());
+    }
+
+    bool baked = TransferFunction::IsWriting() ? true : m_ShaderIsBaked;
+    transfer.Transfer(baked, "m_ShaderIsBaked");
+    transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+        m_ShaderIsBaked = baked;
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Shader)
 
 void RegisterShaderType()
 {

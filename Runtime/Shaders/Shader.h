@@ -1,13 +1,60 @@
 #pragma once
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/CoreString.h"
+#include "Runtime/Containers/DynamicArray.h"
 
-// A shader asset with its programs.
+struct SerializedShader;
+class Texture;
+
+// A texture bound to a shader by property name; stored as a "pair" of "first" and "second".
+struct ShaderNonModifiableTexture
+{
+    enum : uint64_t { kStoredSize = 4 + 12 };  // name length word and the reference
+
+    core::string first { kMemString };
+    PPtr<Texture> second;
+
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// A shader asset with its programs: the parsed form it was written with and the running
+// platform's decompressed program blob, both kept until the run-time shader is built from them.
 class Shader : public NamedObject
 {
     DECLARE_OBJECT_CLASS(Shader, NamedObject)
 public:
-    explicit Shader(MemLabelId label) : NamedObject(label) {}
+    explicit Shader(MemLabelId label);
+    ~Shader() override;
+
+    // Null once the source data has been released.
+    SerializedShader* GetParsedForm() { return m_ParsedForm; }
+    const dynamic_array<uint8_t>& GetProgramBlob() const { return m_ProgramBlob; }
+    const dynamic_array<PPtr<Shader> >& GetDependencies() const { return m_Dependencies; }
+    // Sorted by name.
+    const dynamic_array<ShaderNonModifiableTexture>& GetNonModifiableTextures() const { return m_NonModifiableTextures; }
+    bool IsBaked() const { return m_ShaderIsBaked; }
+
+    // Entry index of the program blob; false, with null and 0, when there is no such entry.
+    bool GetSubProgramData(uint32_t index, const uint8_t*& data, uint32_t& size) const;
+
+    // Frees the parsed form and the program blob once the run-time shader has been built from
+    // them; a later write then has nothing to copy.
+    void ReleaseSourceData();
+
+    // Reading fills the parsed form and decompresses the device platform's blob; writing (used to
+    // copy a shader) stores no compiled programs and marks the copy baked.
+    DECLARE_OBJECT_SERIALIZE()
+
+private:
+    SerializedShader* m_ParsedForm;  // owned, kMemShader; null after ReleaseSourceData
+    dynamic_array<uint8_t> m_ProgramBlob;
+    dynamic_array<PPtr<Shader> > m_Dependencies;
+    dynamic_array<ShaderNonModifiableTexture> m_NonModifiableTextures;
+    bool m_ShaderIsBaked;
 };
 
 void RegisterShaderType();

@@ -68,9 +68,14 @@ struct TypeKey
 
 std::vector<uint8_t> SerializedObjectBytes(Object& object)
 {
+    return SerializedBytes(kTransferReadWriteFromSerializedFile, [&object](BinaryStreamWrite& write) { object.VirtualRedirectTransfer(write); });
+}
+
+std::vector<uint8_t> SerializedBytes(uint32_t flags, const std::function<void(BinaryStreamWrite&)>& transfer)
+{
     BlockMemoryCacheWriter memory(kMemSerialization);
-    BinaryStreamWrite write(memory, kTransferReadWriteFromSerializedFile, kSerializedFileTargetPlatform);
-    object.VirtualRedirectTransfer(write);
+    BinaryStreamWrite write(memory, flags, kSerializedFileTargetPlatform);
+    transfer(write);
     const uint64_t size = write.GetPosition();
     write.Finish();
     std::vector<uint8_t> bytes(size);
@@ -153,11 +158,21 @@ void SerializedFileWriter::AddObject(int64_t pathID, Object& object, int16_t scr
     {
         if (pending.pathID == pathID)
         {
-            pending = PendingObject { pathID, &object, scriptTypeIndex };
+            pending = PendingObject { pathID, &object, scriptTypeIndex, {} };
             return;
         }
     }
-    m_Objects.push_back(PendingObject { pathID, &object, scriptTypeIndex });
+    m_Objects.push_back(PendingObject { pathID, &object, scriptTypeIndex, {} });
+}
+
+void SerializedFileWriter::AddObject(int64_t pathID, Object& object, std::function<void(BinaryStreamWrite&)> transfer)
+{
+    AddObject(pathID, object);
+    for (PendingObject& pending : m_Objects)
+    {
+        if (pending.pathID == pathID)
+            pending.transfer = std::move(transfer);
+    }
 }
 
 int16_t SerializedFileWriter::AddScriptType(const ScriptTypeReference& script)
@@ -199,7 +214,9 @@ std::vector<uint8_t> SerializedFileWriter::Build(const char* path) const
     {
         // Readers align relative to the file, and the data starts aligned.
         data.resize((data.size() + kObjectAlignment - 1) / kObjectAlignment * kObjectAlignment, 0);
-        const std::vector<uint8_t> bytes = SerializedObjectBytes(*pending.object);
+        const std::vector<uint8_t> bytes = pending.transfer
+            ? SerializedBytes(kTransferReadWriteFromSerializedFile, pending.transfer)
+            : SerializedObjectBytes(*pending.object);
         starts.push_back(static_cast<uint32_t>(data.size()));
         sizes.push_back(static_cast<uint32_t>(bytes.size()));
         data.insert(data.end(), bytes.begin(), bytes.end());

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Runtime/SerializedData/SerializedFile.h"
 
+class BinaryStreamWrite;
 class Object;
 
 // An object's two stored forms as the writer stores them: its bytes (BinaryStreamWrite), and the
 // blob form of its type tree (TypeTreeBuild).
 std::vector<uint8_t> SerializedObjectBytes(Object& object);
+// The bytes a BinaryStreamWrite with these flags produces when transfer runs on it.
+std::vector<uint8_t> SerializedBytes(uint32_t flags, const std::function<void(BinaryStreamWrite&)>& transfer);
 std::vector<uint8_t> SerializedTypeTreeBytes(Object& object);
 
 // Writes a serialized file of the current format version from objects in memory: each object's
@@ -26,6 +30,10 @@ public:
 
     // The object must live until the file is written. A path id already added is replaced.
     void AddObject(int64_t pathID, Object& object, int16_t scriptTypeIndex = -1);
+    // As AddObject, with the object's bytes written by transfer instead of the object's own
+    // transfer; for objects whose stored form holds more than they keep in memory (a shader's
+    // compiled programs). The object still gives the class and the type tree.
+    void AddObject(int64_t pathID, Object& object, std::function<void(BinaryStreamWrite&)> transfer);
     // Returns the index to give AddObject.
     int16_t AddScriptType(const ScriptTypeReference& script);
     void AddExternal(const FileIdentifier& external);
@@ -44,6 +52,7 @@ private:
         int64_t pathID;
         Object* object;
         int16_t scriptTypeIndex;
+        std::function<void(BinaryStreamWrite&)> transfer;  // empty: the object's own transfer
     };
 
     bool m_WriteTypeTrees;
