@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioHostState.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
@@ -617,4 +618,39 @@ TEST_F(AudioListsTest, TheFixedStepRunsTheFixedPassWhenTheWorldPlays)
     step();
     const std::vector<std::string> expected = IsWorldPlayingThisFrame() ? std::vector<std::string> { "l:fixed" } : std::vector<std::string> {};
     EXPECT_EQ(RecordingBehaviour::Journal(), expected);
+}
+
+TEST(AudioModule, ClipAndScriptFilterOperationsAnswerNeutrally)
+{
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(nullptr, audio);
+    EXPECT_EQ(nullptr, audio->CreateWebStreamClip(nullptr, "http://host/a.ogg", true, false, 0));
+    EXPECT_EQ(nullptr, audio->CreateScriptFilter(nullptr));
+    EXPECT_EQ(nullptr, audio->GetScriptFilterDSP(nullptr));
+    EXPECT_EQ(nullptr, audio->GetScriptFilterDSPNoCreate(nullptr));
+
+    const struct
+    {
+        const char* url;
+        int32_t type;
+        bool supported;
+    } kCases[] = {
+        { "http://host/music/theme.ogg", 14, true },
+        { "http://host/v1.2/Theme.WAV", 20, true },
+        { "file:///a/b.mp3", 13, false },
+        { "song.mp2", 13, false },
+        { "loop.it", 10, true },
+        { "loop.xm", 21, true },
+        { "loop.s3m", 17, true },
+        { "loop.mod", 12, true },
+        { "http://host.ogg/stream", 0, false },
+        { "noextension", 0, false },
+        { "", 0, false },
+    };
+    for (const auto& test : kCases)
+    {
+        EXPECT_EQ(test.type, GetAudioTypeFromURL(test.url)) << test.url;
+        EXPECT_EQ(test.supported, audio->IsURLTypeSupported(test.url)) << test.url;
+    }
+    EXPECT_FALSE(audio->IsURLTypeSupported(nullptr));
 }
