@@ -6,7 +6,7 @@ namespace AudioKit { class DSP; }
 class AudioClip;
 class AudioCustomFilter;
 class MonoBehaviour;
-class ScriptingObject;
+struct ScriptingObject;
 
 // What the rest of the engine reaches of audio without knowing its classes. The slot holds the
 // module's one instance while the module is initialised (ModuleInterfaceSlots.h).
