@@ -7,6 +7,11 @@
 
 TypeRecord AudioClip::s_TypeRecord {};
 
+void AudioClip::Unload()
+{
+    m_Sound.Release();
+}
+
 // The clip keeps no audio data and no script reader of its own yet.
 bool AudioClip::UnloadAudioData()
 {

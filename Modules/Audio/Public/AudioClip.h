@@ -29,6 +29,8 @@ public:
     AudioClipListNode& GetModifiedClipNode() { return m_ModifiedClipNode; }
     // Whether the clip loads its audio data with the clip ("m_PreloadAudioData").
     bool GetPreloadAudioData() const { return m_PreloadAudioData; }
+    // Releases the clip's sound (kit shutdown).
+    void Unload();
     // Frees the clip's audio data; answers true.
     bool UnloadAudioData();
     // Drops what the clip holds of the managed domain before it unloads.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioHostState.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioListener.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord AudioManager::s_TypeRecord {};
@@ -367,6 +369,15 @@ void AudioManager::ResetSoundSystem(AudioKit::OutputType* previous)
         AUDIO_KIT_CHECK(m_FMODSystem->getOutput(previous), "m_FMODSystem->getOutput(previous)");
     ShutdownFMOD();
     InitFMOD(AudioKit::kOutputAutoDetect);
+    dynamic_array<Object*> clips(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&AudioClip::s_TypeRecord, clips, false);
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    for (Object* clip : clips)
+    {
+        static_cast<AudioClip*>(clip)->GetModifiedClipNode().RemoveFromList();
+        if (clip->IsPersistent() && persistent != nullptr)
+            persistent->ReloadFromDisk(clip);
+    }
     for (SafeIterator it(m_Sources); ListNode* node = it.Next();)
         node->data->AwakeFromLoad(0);
     for (SafeIterator it(m_Listeners); ListNode* node = it.Next();)

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioHostState.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioListener.h"
@@ -430,6 +431,10 @@ void AudioManager::ShutdownFMOD()
         ReleaseEffectPluginHolder(m_MasterDSPHolder);
     m_MasterDSPHolder = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    dynamic_array<Object*> clips(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&AudioClip::s_TypeRecord, clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->Unload();
     if (m_SoundManager != nullptr)
         DeleteObjectWithLabel(m_SoundManager, kMemAudio);
     m_SoundManager = nullptr;

@@ -343,3 +343,17 @@ TEST_F(SoundManagerTest, ModifiedClipsAreListedNewestFirstAndLeaveOnUnloadOrExit
     Object::DestroySingleObject(clips[0]);
     Object::DestroySingleObject(clips[1]);
 }
+
+TEST_F(SoundManagerTest, AKitResetReleasesEveryClipsSoundAndForgetsModifiedClips)
+{
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(&AudioClip::s_TypeRecord, &AudioClip::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->GetSoundHandle() = Sounds().GetHandle(bankResource, 0, kModeLoopOff, 0, clip, false);
+    ASSERT_TRUE(clip->GetSoundHandle().IsValid());
+    Sounds().RegisterModifiedClip(*clip);
+    Manager().ResetSoundSystem();
+    ASSERT_NE(nullptr, Manager().GetSoundManager());
+    EXPECT_FALSE(clip->GetSoundHandle().IsValid());
+    EXPECT_FALSE(clip->GetModifiedClipNode().IsInList());
+    EXPECT_TRUE(Sounds().GetLoaded().empty());
+    Object::DestroySingleObject(clip);
+}
