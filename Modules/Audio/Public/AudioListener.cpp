@@ -4,6 +4,15 @@
 
 TypeRecord AudioListener::s_TypeRecord {};
 
+// Script filters are not built yet, so a listener has none to hang or release.
+void AudioListener::ApplyFilters()
+{
+}
+
+void AudioListener::ReleaseFilters()
+{
+}
+
 void RegisterAudioListenerType()
 {
     RegisterObjectClass<AudioListener>({ "AudioListener", "", "Audio", 81, kConcreteClass });

@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioHostState.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
 #include "Modules/Audio/Public/ScriptingPCMBuffers.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord AudioManager::s_TypeRecord {};
@@ -28,6 +34,13 @@ const int32_t kNeverReducedSpeakerMode = 7;
 const uint32_t kEffectPluginListCapacity = 1024;
 
 AudioHostState s_HostState {};
+
+// Unlinks every entry of the list headed by head.
+void UnlinkAll(ListElement& head)
+{
+    while (!head.IsEmptyHead())
+        head.next->RemoveFromList();
+}
 
 }
 
@@ -80,11 +93,16 @@ AudioManager::AudioManager(MemLabelId label)
     , m_ScriptingPCMBuffers(nullptr)
     , m_SpatializerBlock(static_cast<SpatializerBlock*>(NewWithLabel(sizeof(SpatializerBlock), kMemAudio, 16, __FILE__, __LINE__)))
 {
+    m_Sources.InitializeAsHead();
+    m_ScheduledSources.InitializeAsHead();
+    m_Listeners.InitializeAsHead();
+    m_Mixers.InitializeAsHead();
     InitSpatializerBlock(*m_SpatializerBlock);
 }
 
 AudioManager::~AudioManager()
 {
+    UnlinkAllEntries();
     DeleteWithLabel(m_SpatializerBlock, kMemAudio);
 }
 
@@ -149,6 +167,12 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    UpdateMixers();
+    ProcessScheduledSources();
+    for (SafeIterator it(m_Listeners); ListNode* node = it.Next();)
+        node->data->Update();
+    for (SafeIterator it(m_Sources); ListNode* node = it.Next();)
+        node->data->Update();
     AudioHostState& host = GetAudioHostState();
     host.outputSampleRate = static_cast<uint32_t>(GetOutputSampleRate());
     uint32_t flags = kAudioHostUpdated;
@@ -167,7 +191,48 @@ void AudioManager::Update()
 
 void AudioManager::FixedUpdate()
 {
-    // Listeners and sources run their fixed steps here once they exist.
+    if (m_FMODSystem == nullptr)
+        return;
+    for (SafeIterator it(m_Listeners); ListNode* node = it.Next();)
+        node->data->FixedUpdate();
+    for (SafeIterator it(m_Sources); ListNode* node = it.Next();)
+        node->data->FixedUpdate();
+}
+
+void AudioManager::UpdateMixers()
+{
+    TimeManager* time = GetTimeManager();
+    const float scaledDelta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    const float realDelta = time != nullptr ? time->GetFrameUnscaledDeltaTime() : 0.0f;
+    // A mixer's update may release mixers that route into it; those stay listed, so a plain walk holds.
+    for (ListElement* element = m_Mixers.next; element != &m_Mixers;)
+    {
+        ListElement* next = element->next;
+        AudioMixer* mixer = static_cast<AudioMixerListNode*>(element)->mixer;
+        mixer->Update(mixer->GetUpdateMode() == 0 ? scaledDelta : realDelta);
+        element = next;
+    }
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    while (!m_ScheduledSources.IsEmptyHead())
+    {
+        ListNode* node = static_cast<ListNode*>(m_ScheduledSources.next);
+        node->RemoveFromList();
+        AudioSource* source = static_cast<AudioSource*>(node->data);
+        AudioKit::Channel* channel = source->GetChannel();
+        const double time = source->GetScheduledTime();
+        if (channel == nullptr || time == 0.0)
+            continue;
+        const double rate = static_cast<double>(GetOutputSampleRate());
+        const uint64_t start = time > 0.0 ? static_cast<uint64_t>(time * rate) + m_PausedTicks : static_cast<uint64_t>(-time * rate) + GetDSPClock();
+        AUDIO_KIT_CHECK(channel->setDelay(AudioKit::kDelayDSPClockStart, static_cast<uint32_t>(start >> 32), static_cast<uint32_t>(start)),
+            "m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, hi, lo)");
+        source->MarkStartScheduled();
+        m_Sources.PushBack(*node);
+        source->ApplyPauseState();
+    }
 }
 
 void AudioManager::SetPause(bool paused)
@@ -204,6 +269,48 @@ void AudioManager::ApplyPauseState()
         m_PausedTicks += clock - m_PauseStartTicks;
         m_PauseStartTicks = 0;
     }
+    for (SafeIterator it(m_Sources); ListNode* node = it.Next();)
+        static_cast<AudioSource*>(node->data)->ApplyPauseState();
+}
+
+void AudioManager::AddAudioSource(ListNode& node)
+{
+    node.RemoveFromList();
+    m_Sources.PushBack(node);
+}
+
+void AudioManager::AddAudioListener(ListNode& node)
+{
+    node.RemoveFromList();
+    m_Listeners.PushBack(node);
+}
+
+void AudioManager::AddAudioMixer(AudioMixerListNode& node)
+{
+    node.RemoveFromList();
+    m_Mixers.PushBack(node);
+}
+
+void AudioManager::ScheduleSource(AudioSource& source, ListNode& scheduledNode, double time)
+{
+    scheduledNode.RemoveFromList();
+    source.SetScheduledTime(time);
+    m_ScheduledSources.PushBack(scheduledNode);
+}
+
+Behaviour* AudioManager::GetCurrentListener() const
+{
+    if (m_Listeners.IsEmptyHead())
+        return nullptr;
+    return static_cast<ListNode*>(m_Listeners.prev)->data;
+}
+
+void AudioManager::UnlinkAllEntries()
+{
+    UnlinkAll(m_Listeners);
+    UnlinkAll(m_Sources);
+    UnlinkAll(m_ScheduledSources);
+    UnlinkAll(m_Mixers);
 }
 
 uint64_t AudioManager::GetDSPClock() const
@@ -262,6 +369,19 @@ void AudioManager::ResetSoundSystem(AudioKit::OutputType* previous)
         AUDIO_KIT_CHECK(m_FMODSystem->getOutput(previous), "m_FMODSystem->getOutput(previous)");
     ShutdownFMOD();
     InitFMOD(AudioKit::kOutputAutoDetect);
+    dynamic_array<Object*> clips(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&AudioClip::s_TypeRecord, clips, false);
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    for (Object* clip : clips)
+    {
+        static_cast<AudioClip*>(clip)->GetModifiedClipNode().RemoveFromList();
+        if (clip->IsPersistent() && persistent != nullptr)
+            persistent->ReloadFromDisk(clip);
+    }
+    for (SafeIterator it(m_Sources); ListNode* node = it.Next();)
+        node->data->AwakeFromLoad(0);
+    for (SafeIterator it(m_Listeners); ListNode* node = it.Next();)
+        static_cast<AudioListener*>(node->data)->ApplyFilters();
     m_ConfigurationChanged = true;
     NotifyConfigurationChanged();
 }
@@ -317,6 +437,7 @@ ScriptingPCMBuffers* AudioManager::GetScriptingPCMBuffers()
 
 void AudioManager::CleanupBeforeDestroy()
 {
+    UnlinkAllEntries();
     if (m_FMODSystem != nullptr)
     {
         ShutdownFMOD();

@@ -3,15 +3,25 @@
 #include <cstdint>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
+class AudioMixer;
+class AudioSource;
 class ScriptingPCMBuffers;
 class SoundManager;
 struct EffectPluginHolder;
 struct SpatializerBlock;
+
+// A mixer's membership in the audio manager's mixer list.
+struct AudioMixerListNode : ListElement
+{
+    explicit AudioMixerListNode(AudioMixer* owner = nullptr) : mixer(owner) {}
+    AudioMixer* mixer;
+};
 
 // The project's audio settings and the audio system: the kit's system object, its master group,
 // the four groups that separate volume and effects, the master DSP and the sound manager. Applies
@@ -62,6 +72,18 @@ public:
     // The kit's device-list change: follow the current device, or reset at the next update.
     void OnDeviceListChanged();
 
+    // Live sources, sources waiting for a scheduled start, listeners and mixers. Each entry is
+    // appended at the end, first leaving any list it is in; entries leave by unlinking their node.
+    void AddAudioSource(ListNode& node);
+    void AddAudioListener(ListNode& node);
+    void AddAudioMixer(AudioMixerListNode& node);
+    // Queues the source for a start at time (seconds; positive: DSP time, negative: from now).
+    void ScheduleSource(AudioSource& source, ListNode& scheduledNode, double time);
+    // The most recently enabled listener, or null.
+    Behaviour* GetCurrentListener() const;
+    // Whether a source counts as paused, given whether it ignores the audio pause.
+    bool IsSourcePaused(bool ignoresAudioPause) const { return m_PlayerPaused || (m_AudioPaused && !ignoresAudioPause); }
+
     AudioKit::System* GetFMODSystem() const { return m_FMODSystem; }
     AudioKit::ChannelGroup* GetChannelGroup_FMODMaster() const { return m_ChannelGroup_FMODMaster; }
     AudioKit::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
@@ -103,6 +125,9 @@ public:
 
 private:
     void ApplyPauseState();
+    void UpdateMixers();
+    void ProcessScheduledSources();
+    void UnlinkAllEntries();
     bool ReportKitError(AudioKit::Result result, const char* message);
 
     // Settings.
@@ -154,6 +179,12 @@ private:
     bool m_ResetPending;
     int32_t m_NotificationDepth;
     bool m_RunningOnFallback;
+
+    // Heads of the intrusive lists; sources and listeners link their own ListNode.
+    ListElement m_Sources;
+    ListElement m_ScheduledSources;
+    ListElement m_Listeners;
+    ListElement m_Mixers;
 
     dynamic_array<EffectPluginHolder*>* m_EffectPlugins;
     ScriptingPCMBuffers* m_ScriptingPCMBuffers;

@@ -1,10 +1,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioHostState.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
+#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/File/FileAccessor.h"
@@ -406,6 +410,12 @@ void AudioManager::ShutdownFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    for (SafeIterator it(m_Sources); ListNode* node = it.Next();)
+        static_cast<AudioSource*>(node->data)->Cleanup();
+    for (SafeIterator it(m_Listeners); ListNode* node = it.Next();)
+        static_cast<AudioListener*>(node->data)->ReleaseFilters();
+    for (ListElement* element = m_Mixers.next; element != &m_Mixers; element = element->next)
+        static_cast<AudioMixerListNode*>(element)->mixer->ReleaseRuntime();
     AudioKit::ChannelGroup** groups[] = { &m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
         &m_ChannelGroup_NoFX_UseVolume };
     for (AudioKit::ChannelGroup** group : groups)
@@ -421,6 +431,10 @@ void AudioManager::ShutdownFMOD()
         ReleaseEffectPluginHolder(m_MasterDSPHolder);
     m_MasterDSPHolder = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    dynamic_array<Object*> clips(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&AudioClip::s_TypeRecord, clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->Unload();
     if (m_SoundManager != nullptr)
         DeleteObjectWithLabel(m_SoundManager, kMemAudio);
     m_SoundManager = nullptr;

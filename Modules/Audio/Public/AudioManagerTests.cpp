@@ -1,22 +1,29 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
 #include <cstring>
+#include <deque>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioHostState.h"
+#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/IAudio.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/NativePluginList.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/RecordingBehaviour.h"
 #include "Runtime/Testing/ScopedManager.h"
 
 using namespace AudioKit;
@@ -506,4 +513,144 @@ TEST_F(AudioManagerTest, PluginListingFollowsTheLibraries)
     ASSERT_EQ(1, count);
     EXPECT_STREQ("Echo", holders[0]->wrapper->descriptor.name);
     ClearNativePlugins();
+}
+
+// --- lists of sources, listeners and mixers ---
+
+namespace
+{
+// Behaviours that write "<label>:update" and "<label>:fixed" into one journal, linked into the
+// manager's lists through nodes the test owns.
+class AudioListsTest : public AudioManagerTest
+{
+protected:
+    ~AudioListsTest() override
+    {
+        for (ListNode& node : nodes)
+            node.RemoveFromList();
+        for (Object* object : objects)
+            Object::DestroySingleObject(object);
+    }
+    ListNode& Entry(const char* label)
+    {
+        RecordingBehaviour* behaviour = static_cast<RecordingBehaviour*>(
+            Object::Produce(&RecordingBehaviour::s_TypeRecord, &RecordingBehaviour::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->m_Label = label;
+        objects.push_back(behaviour);
+        nodes.emplace_back(behaviour);
+        return nodes.back();
+    }
+    template<class T>
+    T& Produce()
+    {
+        T* object = static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        objects.push_back(object);
+        return *object;
+    }
+
+    std::deque<ListNode> nodes;
+    std::vector<Object*> objects;
+};
+}
+
+TEST_F(AudioListsTest, UpdateAndFixedUpdateVisitListenersThenSourcesInListOrder)
+{
+    RecordingBehaviour::Journal().clear();
+    Manager().AddAudioSource(Entry("s1"));
+    Manager().AddAudioListener(Entry("l1"));
+    Manager().AddAudioSource(Entry("s2"));
+    ListNode& l2 = Entry("l2");
+    Manager().AddAudioListener(l2);
+    Manager().Update();
+    Manager().FixedUpdate();
+    EXPECT_TRUE(RecordingBehaviour::Journal().empty()) << "no kit running: no pass";
+
+    Start();
+    Manager().AddAudioListener(nodes[0]);   // s1 moves from the sources to the end of the listeners
+    Manager().Update();
+    Manager().FixedUpdate();
+    const std::vector<std::string> expected = { "l1:update", "l2:update", "s1:update", "s2:update", "l1:fixed", "l2:fixed", "s1:fixed", "s2:fixed" };
+    EXPECT_EQ(RecordingBehaviour::Journal(), expected);
+    EXPECT_EQ(Manager().GetCurrentListener(), nodes[0].data) << "the last listed listener is current";
+}
+
+TEST_F(AudioListsTest, ScheduledSourcesLeaveTheQueueAtTheNextUpdate)
+{
+    Start();
+    AudioSource& source = Produce<AudioSource>();
+    ListNode active(&source), scheduled(&source);
+    Manager().AddAudioSource(active);
+    Manager().ScheduleSource(source, scheduled, -0.5);
+    Manager().ScheduleSource(source, scheduled, 2.0);
+    EXPECT_EQ(2.0, source.GetScheduledTime()) << "a second schedule replaces the first";
+    EXPECT_TRUE(scheduled.IsInList());
+    Manager().Update();
+    // Without a kit channel the source has nothing to start; it only leaves the queue.
+    EXPECT_FALSE(scheduled.IsInList());
+    EXPECT_TRUE(active.IsInList());
+    active.RemoveFromList();
+}
+
+TEST_F(AudioListsTest, CleanupAndResetKeepTheListsConsistent)
+{
+    Start();
+    ListNode& listener = nodes.emplace_back(&Produce<AudioListener>());
+    ListNode& source = nodes.emplace_back(&Produce<AudioSource>());
+    Manager().AddAudioListener(listener);
+    Manager().AddAudioSource(source);
+    Manager().ResetSoundSystem();
+    ASSERT_NE(nullptr, Manager().GetFMODSystem());
+    EXPECT_TRUE(listener.IsInList() && source.IsInList()) << "a reset keeps every entry listed";
+    EXPECT_EQ(Manager().GetCurrentListener(), listener.data);
+    Manager().CleanupBeforeDestroy();
+    EXPECT_FALSE(listener.IsInList());
+    EXPECT_FALSE(source.IsInList());
+    EXPECT_EQ(nullptr, Manager().GetCurrentListener());
+}
+
+TEST_F(AudioListsTest, TheFixedStepRunsTheFixedPassWhenTheWorldPlays)
+{
+    Start();
+    RecordingBehaviour::Journal().clear();
+    Manager().AddAudioListener(Entry("l"));
+    PlayerLoopNativeFunction step = GetPlayerLoopStepTable().nativeSteps[41];
+    ASSERT_NE(nullptr, step);
+    step();
+    const std::vector<std::string> expected = IsWorldPlayingThisFrame() ? std::vector<std::string> { "l:fixed" } : std::vector<std::string> {};
+    EXPECT_EQ(RecordingBehaviour::Journal(), expected);
+}
+
+TEST(AudioModule, ClipAndScriptFilterOperationsAnswerNeutrally)
+{
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(nullptr, audio);
+    EXPECT_EQ(nullptr, audio->CreateWebStreamClip(nullptr, "http://host/a.ogg", true, false, 0));
+    EXPECT_EQ(nullptr, audio->CreateScriptFilter(nullptr));
+    EXPECT_EQ(nullptr, audio->GetScriptFilterDSP(nullptr));
+    EXPECT_EQ(nullptr, audio->GetScriptFilterDSPNoCreate(nullptr));
+
+    const struct
+    {
+        const char* url;
+        int32_t type;
+        bool supported;
+    } kCases[] = {
+        { "http://host/music/theme.ogg", 14, true },
+        { "http://host/v1.2/Theme.WAV", 20, true },
+        { "file:///a/b.mp3", 13, false },
+        { "song.mp2", 13, false },
+        { "loop.it", 10, true },
+        { "loop.xm", 21, true },
+        { "loop.s3m", 17, true },
+        { "loop.mod", 12, true },
+        { "http://host.ogg/stream", 0, false },
+        { "noextension", 0, false },
+        { "", 0, false },
+    };
+    for (const auto& test : kCases)
+    {
+        EXPECT_EQ(test.type, GetAudioTypeFromURL(test.url)) << test.url;
+        EXPECT_EQ(test.supported, audio->IsURLTypeSupported(test.url)) << test.url;
+    }
+    EXPECT_FALSE(audio->IsURLTypeSupported(nullptr));
 }

@@ -4,6 +4,15 @@
 
 TypeRecord AudioMixer::s_TypeRecord {};
 
+// No graph is built yet, so there is nothing to advance or release.
+void AudioMixer::Update(float)
+{
+}
+
+void AudioMixer::ReleaseRuntime()
+{
+}
+
 void RegisterAudioMixerType()
 {
     RegisterObjectClass<AudioMixer>({ "AudioMixer", "", "Audio", 240, kConcreteClass });

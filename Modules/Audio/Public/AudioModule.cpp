@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -20,6 +21,8 @@ enum : uint32_t
     kStepUpdateAudio = 80,           // "PostLateUpdate/UpdateAudio"
     kStepUpdateVideoTextures = 89,   // "PostLateUpdate/UpdateVideoTextures"
 };
+
+const int32_t kAudioTypeMPEG = 13;
 
 class AudioModule : public IAudio
 {
@@ -52,11 +55,21 @@ public:
     int32_t GetOutputSampleRate() override { return GetAudioManagerPtr() != nullptr ? GetAudioManagerPtr()->GetOutputSampleRate() : 0; }
     int32_t GetMixerBlockLength() override { return GetAudioManagerPtr() != nullptr ? GetAudioManagerPtr()->GetDSPBufferSize() : 0; }
     void UpdateVideoTextures() override {}
+    // Web streams and script filters are not built yet: no clip, no filter, no DSP.
+    AudioClip* CreateWebStreamClip(ScriptingObject*, const char*, bool, bool, int32_t) override { return nullptr; }
+    bool IsURLTypeSupported(const char* url) override
+    {
+        const int32_t type = GetAudioTypeFromURL(url);
+        return type != 0 && type != kAudioTypeMPEG;
+    }
+    AudioKit::DSP* GetScriptFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateScriptFilter(MonoBehaviour*) override { return nullptr; }
     void DestroyScriptFilter(AudioCustomFilter* filter) override
     {
         if (filter == nullptr)
             return;
     }
+    AudioKit::DSP* GetScriptFilterDSPNoCreate(AudioCustomFilter*) override { return nullptr; }
     void SetBypass(AudioKit::DSP* dsp, bool bypass) override
     {
         if (dsp != nullptr)

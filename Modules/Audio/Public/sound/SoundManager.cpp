@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 
 #include "Modules/Audio/Public/AudioClip.h"
@@ -12,6 +13,8 @@
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/Crc32.h"
 
@@ -386,10 +389,17 @@ void SoundHandle::Instance::Dispose()
 SoundManager::SoundManager(System* system)
     : m_System(system)
 {
+    m_Clips.InitializeAsHead();
+    GetGlobalCallbacks().exitingPlayMode.Register(OnExitPlayModeStatic);
+    GetGlobalCallbacks().beforeDomainUnload.Register(OnBeforeDomainUnloadStatic);
 }
 
 SoundManager::~SoundManager()
 {
+    GetGlobalCallbacks().exitingPlayMode.Unregister(OnExitPlayModeStatic);
+    GetGlobalCallbacks().beforeDomainUnload.Unregister(OnBeforeDomainUnloadStatic);
+    while (!m_Clips.IsEmptyHead())
+        m_Clips.next->RemoveFromList();
     for (int32_t round = 0; !m_Loading.empty() && round < kFlushRounds; ++round)
     {
         Update();
@@ -595,4 +605,73 @@ void SoundHandle::Instance::RemoveChannel(SoundChannelInstance* channel)
 {
     Erase(m_Channels, channel);
     Erase(m_Pending, channel);
+}
+
+void SoundManager::RegisterModifiedClip(AudioClip& clip)
+{
+    ListElement& node = clip.GetModifiedClipNode();
+    node.RemoveFromList();
+    node.prev = &m_Clips;
+    node.next = m_Clips.next;
+    m_Clips.next->prev = &node;
+    m_Clips.next = &node;
+}
+
+bool SoundManager::IsModifiedClip(AudioClip& clip) const
+{
+    for (const ListElement* element = m_Clips.next; element != &m_Clips; element = element->next)
+    {
+        if (element == &clip.GetModifiedClipNode())
+            return true;
+    }
+    return false;
+}
+
+void SoundManager::UnloadClip(AudioClip& clip)
+{
+    for (std::vector<SoundHandle::Instance*>* list : { &m_Loading, &m_Loaded })
+    {
+        for (SoundHandle::Instance* instance : std::vector<SoundHandle::Instance*>(*list))
+        {
+            if (instance->GetClip() == &clip)
+                DisposeSound(instance);
+        }
+    }
+    FlushDisposedSounds();
+    clip.GetModifiedClipNode().RemoveFromList();
+}
+
+void SoundManager::OnExitPlayModeStatic()
+{
+    SoundManager* manager = GetSoundManager();
+    if (manager == nullptr)
+        return;
+    ListElement& clips = manager->m_Clips;
+    for (ListElement* element = clips.next; element != &clips;)
+    {
+        ListElement* next = element->next;
+        AudioClip* clip = static_cast<AudioClipListNode*>(element)->clip;
+        if (clip->GetPreloadAudioData())
+        {
+            element->RemoveFromList();
+            PersistentManager* persistent = GetPersistentManagerPtr();
+            if (clip->IsPersistent() && persistent != nullptr)
+                persistent->ReloadFromDisk(clip);
+        }
+        else
+            clip->UnloadAudioData();
+        element = next;
+    }
+}
+
+void SoundManager::OnBeforeDomainUnloadStatic()
+{
+    SoundManager* manager = GetSoundManager();
+    if (manager == nullptr)
+        return;
+    for (SoundHandle::Instance* instance : manager->m_Loaded)
+    {
+        if (AudioClip* clip = instance->GetClip())
+            clip->OnBeforeDomainUnload();
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "Modules/Audio/Public/sound/SoundHandle.h"
 #include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/Containers/CoreString.h"
 
 class AudioClip;
@@ -102,6 +103,15 @@ public:
     void AddChannel(SoundChannelInstance* channel);
     void RemoveChannel(SoundChannelInstance* channel);
 
+    // Links the clip at the front of the modified-clip list, first unlinking it.
+    void RegisterModifiedClip(AudioClip& clip);
+    // Disposes every sound of the clip, flushes the disposal queue and unlinks the clip.
+    void UnloadClip(AudioClip& clip);
+    // Leaving play mode: clips that preload are reloaded from disk, the others drop their data.
+    static void OnExitPlayModeStatic();
+    static void OnBeforeDomainUnloadStatic();
+    bool IsModifiedClip(AudioClip& clip) const;
+
     const std::vector<SoundHandle::Instance*>& GetLoading() const { return m_Loading; }
     const std::vector<SoundHandle::Instance*>& GetLoaded() const { return m_Loaded; }
     const std::vector<SoundHandle::Instance*>& GetDisposalQueue() const { return m_Disposal; }
@@ -118,6 +128,7 @@ private:
     std::vector<SoundHandle::Instance*> m_Loading;
     std::vector<SoundHandle::Instance*> m_Loaded;
     std::vector<SoundHandle::Instance*> m_Disposal;
+    ListElement m_Clips;   // AudioClipListNode entries, most recently registered first
 };
 
 // The running manager's sound manager, or null.

@@ -313,3 +313,47 @@ TEST_F(SoundManagerTest, CallsOffTheMainThreadAreLoggedAndRefused)
     EXPECT_EQ(2u, log.WithPrefix("Function ").size());
     EXPECT_TRUE(handle.IsValid());
 }
+
+TEST_F(SoundManagerTest, ModifiedClipsAreListedNewestFirstAndLeaveOnUnloadOrExitPlayMode)
+{
+    AudioClip* clips[2];
+    for (AudioClip*& clip : clips)
+        clip = static_cast<AudioClip*>(Object::Produce(&AudioClip::s_TypeRecord, &AudioClip::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    SoundHandle handle = Sounds().GetHandle(bankResource, 0, kModeLoopOff, 0, clips[0], false);
+    SoundHandle other = Sounds().GetHandle(bankResource, 1, kModeLoopOff, 0, clips[1], false);
+    Sounds().RegisterModifiedClip(*clips[0]);
+    Sounds().RegisterModifiedClip(*clips[1]);
+    Sounds().RegisterModifiedClip(*clips[0]);
+    EXPECT_TRUE(Sounds().IsModifiedClip(*clips[0]) && Sounds().IsModifiedClip(*clips[1]));
+
+    // Unloading a clip disposes its sounds at once and leaves the other clip's.
+    Sounds().UnloadClip(*clips[0]);
+    EXPECT_FALSE(Sounds().IsModifiedClip(*clips[0]));
+    EXPECT_TRUE(Sounds().IsModifiedClip(*clips[1]));
+    ASSERT_EQ(1u, Sounds().GetLoaded().size());
+    EXPECT_EQ(clips[1], Sounds().GetLoaded()[0]->GetClip());
+    EXPECT_TRUE(Sounds().GetDisposalQueue().empty());
+
+    // A clip that preloads its data leaves the list when play mode ends.
+    SoundManager::OnExitPlayModeStatic();
+    EXPECT_FALSE(Sounds().IsModifiedClip(*clips[1]));
+
+    // The list no longer holds a destroyed clip.
+    Sounds().RegisterModifiedClip(*clips[0]);
+    Object::DestroySingleObject(clips[0]);
+    Object::DestroySingleObject(clips[1]);
+}
+
+TEST_F(SoundManagerTest, AKitResetReleasesEveryClipsSoundAndForgetsModifiedClips)
+{
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(&AudioClip::s_TypeRecord, &AudioClip::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->GetSoundHandle() = Sounds().GetHandle(bankResource, 0, kModeLoopOff, 0, clip, false);
+    ASSERT_TRUE(clip->GetSoundHandle().IsValid());
+    Sounds().RegisterModifiedClip(*clip);
+    Manager().ResetSoundSystem();
+    ASSERT_NE(nullptr, Manager().GetSoundManager());
+    EXPECT_FALSE(clip->GetSoundHandle().IsValid());
+    EXPECT_FALSE(clip->GetModifiedClipNode().IsInList());
+    EXPECT_TRUE(Sounds().GetLoaded().empty());
+    Object::DestroySingleObject(clip);
+}
