@@ -388,9 +388,9 @@ protected:
 private:
     void BeginShutdown();
     void EndShutdown();
-    // The framebuffer sets of the contexts other than the current one, at most kMaxOtherSets.
-    enum { kMaxOtherSets = 16 };
-    size_t CollectOtherFramebufferSets(GLFramebufferSet* (&others)[kMaxOtherSets]);
+    // No framebuffer or target of any context keeps the surface; releaseObjects deletes its GL
+    // objects too.
+    void DropRenderSurface(RenderSurfaceBase* surface, bool releaseObjects);
     // The stored object equal to the given one.
     template<class State> static const State* Intern(GLStateObjectSet<State>& set, const State& state);
     void DetectStateFeatures();

@@ -84,37 +84,34 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface,
     return true;
 }
 
-size_t GfxDeviceGLES::CollectOtherFramebufferSets(GLFramebufferSet* (&others)[kMaxOtherSets])
-{
-    size_t otherCount = 0;
-    if (m_ContextMap != nullptr)
-    {
-        m_ContextMap->ForEachOtherContext([&](GLContextRecord& record) {
-            if (otherCount < kMaxOtherSets)
-                others[otherCount++] = record.framebuffers;
-        });
-    }
-    return otherCount;
-}
-
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
-    if (surface == nullptr || m_FramebufferSet == nullptr)
-        return;
-    RemoveFromMipGeneration(surface);
-    GLFramebufferSet* others[kMaxOtherSets];
-    const size_t otherCount = CollectOtherFramebufferSets(others);
-    m_FramebufferSet->SurfaceDestroyed(*AsGLES(surface), others, otherCount);
+    DropRenderSurface(surface, true);
 }
 
 void GfxDeviceGLES::ForgetRenderSurface(RenderSurfaceBase* surface)
 {
+    DropRenderSurface(surface, false);
+}
+
+void GfxDeviceGLES::DropRenderSurface(RenderSurfaceBase* surface, bool releaseObjects)
+{
     if (surface == nullptr || m_FramebufferSet == nullptr)
         return;
     RemoveFromMipGeneration(surface);
-    GLFramebufferSet* others[kMaxOtherSets];
-    const size_t otherCount = CollectOtherFramebufferSets(others);
-    m_FramebufferSet->ForgetSurface(*AsGLES(surface), others, otherCount);
+    GLFramebufferSet* others[16];
+    size_t otherCount = 0;
+    if (m_ContextMap != nullptr)
+    {
+        m_ContextMap->ForEachOtherContext([&](GLContextRecord& record) {
+            if (otherCount < 16)
+                others[otherCount++] = record.framebuffers;
+        });
+    }
+    if (releaseObjects)
+        m_FramebufferSet->SurfaceDestroyed(*AsGLES(surface), others, otherCount);
+    else
+        m_FramebufferSet->ForgetSurface(*AsGLES(surface), others, otherCount);
 }
 
 void GfxDeviceGLES::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previous)
