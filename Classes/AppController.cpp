@@ -259,6 +259,7 @@ void StartVorel()
         HandleAssertionFailure(kControllerSource, "[VorelAppController startVorel:] called after Vorel has been initialized");
         return;
     }
+    VorelInitMainDisplayRendering();
     s_Engine.startEngineGraphics();
     DisplayManager::Instance().UpdateDisplayListCacheInVorel();
     s_Engine.finishEngineStartup();

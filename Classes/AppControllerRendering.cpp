@@ -19,6 +19,7 @@
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 
 namespace
 {
@@ -163,6 +164,16 @@ std::shared_ptr<EAGLContext> VorelGetMainEAGLContext()
     return s_Rendering.context;
 }
 
+void VorelInitMainDisplayRendering()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main == nullptr)
+        return;
+    main->InitRendering();
+    if (s_Rendering.api == kShellRenderingAPIOpenGLES2 || s_Rendering.api == kShellRenderingAPIOpenGLES3)
+        SetMainGLESContext(VorelMainDisplayGLContext());
+}
+
 void CreateDisplayLink()
 {
     s_Rendering.displayLink = std::make_unique<CADisplayLink>(RepaintDisplayLink);
@@ -277,6 +288,8 @@ void (**ShellAfterPresentEntry())()
 
 void ResetAppControllerRendering()
 {
+    if (s_Rendering.api == kShellRenderingAPIOpenGLES2 || s_Rendering.api == kShellRenderingAPIOpenGLES3)
+        SetMainGLESContext(nullptr);
     s_Rendering = RenderingState();
     s_AfterPresentEntry = nullptr;
     s_Probes = kPlatformProbes;

@@ -40,6 +40,10 @@ void (**ShellAfterPresentEntry())();
 
 // The OpenGL ES context made by the choice, or null.
 std::shared_ptr<EAGLContext> VorelGetMainEAGLContext();
+// The main display connection makes its surface record (and, under OpenGL ES, its own context in
+// the launch context's sharegroup); under OpenGL ES that context becomes the one the engine's
+// device renders in, so the display's framebuffers are the device's.
+void VorelInitMainDisplayRendering();
 
 // Creates the display link at the engine's frame rate and adds it to the run loop.
 void CreateDisplayLink();

@@ -4,9 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
+#include "Modules/ImageConversion/PngDecoder.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/Foundation.h"
@@ -160,5 +166,50 @@ TEST(ProcessEntry, MainPrintsTheBuildLineAndRegistrationBeforeLaunchingAndEndsWh
         at = found;
     }
     EXPECT_EQ(child.output.find("-> applicationDidBecomeActive()"), std::string::npos) << child.output;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The player on the sample game's data, headless, renders its default frames through the OpenGL ES
+// device into the main display's buffer; the frame it presented last is the PNG that -screenshot
+// writes. The engine draws nothing over the display's cleared buffer yet (no camera renders), so
+// every pixel is transparent black.
+TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
+{
+    TemporaryFolder bundle;
+    ASSERT_FALSE(bundle.Path().empty());
+    std::filesystem::create_directories(bundle.Child("Data"));
+    const std::string build = std::string("'") + VOREL_DATABUILDER_PATH + "' '" + VOREL_CONTENT_FOLDER + "' '" + bundle.Child("Data") + "' > /dev/null";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+
+    const std::string png = bundle.Child("frame.png");
+    const std::string log = bundle.Child("player.log");
+    const std::string run = "VOREL_SANDBOX_ROOT='" + bundle.Path() + "' '" + VOREL_PLAYER_PATH + "' -headless -frames 3 -screenshot '" + png + "' > '" + log +
+        "' 2>&1 < /dev/null";
+    const int status = std::system(run.c_str());
+    const std::string output = ReadWholeFile(log);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("OPENGL LOG: Creating OpenGL ES"), std::string::npos) << output;
+    EXPECT_EQ(output.find("rendering through the null device"), std::string::npos) << output;
+
+    const std::string bytes = ReadWholeFile(png);
+    ASSERT_FALSE(bytes.empty()) << output;
+    MemoryReadSource source = { reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() };
+    PngDecoder decoder;
+    ASSERT_TRUE(decoder.Open(MemoryReadSource::Read, &source)) << decoder.GetError().c_str();
+    EXPECT_EQ(decoder.GetWidth(), 750u);
+    EXPECT_EQ(decoder.GetHeight(), 1334u);
+    std::vector<uint8_t> rgba(size_t(decoder.GetWidth()) * decoder.GetHeight() * 4, 0xAB);
+    decoder.Decode(rgba.data(), int32_t(decoder.GetWidth() * 4), false, kTexFormatRGBA32);
+    ASSERT_FALSE(decoder.HasFailed()) << decoder.GetError().c_str();
+    const std::vector<uint8_t> clearColor = { 0, 0, 0, 0 };
+    size_t mismatched = 0;
+    for (size_t pixel = 0; pixel < rgba.size(); pixel += 4)
+        mismatched += std::equal(clearColor.begin(), clearColor.end(), rgba.begin() + std::ptrdiff_t(pixel)) ? 0 : 1;
+    EXPECT_EQ(mismatched, 0u);
 }
 }

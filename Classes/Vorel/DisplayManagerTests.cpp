@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Testing/ScopedScreenManager.h"
 
 namespace
 {
@@ -72,7 +73,6 @@ protected:
         };
         calls.startEngineGraphics = [] {
             SetShellRenderingAPI(kShellRenderingAPIOpenGLES3);
-            SetMainGLESContext(VorelGetMainEAGLContext());
             InitializeGfxDevice(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
             VorelNotifyGfxInited();
         };
@@ -146,6 +146,8 @@ protected:
     }
 
     static DisplayConnection& Main() { return *DisplayManager::Instance().MainDisplay(); }
+
+    ScopedBlitTextureSize m_BlitSize;  // the presents' blits leave the screen manager as found
 };
 
 TEST_F(DisplayManagerTest, GameUIFramesAndRecreationFramesAreNotPresented)

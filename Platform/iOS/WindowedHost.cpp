@@ -103,6 +103,9 @@ bool OpenHostWindow()
 {
     if (s_Window.window != nullptr)
         return true;
+    // On X11, SDL would otherwise load GLX, and the GL dispatch then refuses to make the engine's
+    // EGL contexts current on this thread.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         NSLog("-windowed: no window can be opened (%s); playing headless", SDL_GetError());
@@ -119,7 +122,9 @@ bool OpenHostWindow()
     }
     s_Window.refreshes = 0;
     s_Window.shownFrames = 0;
-    s_Window.renderer = SDL_CreateRenderer(s_Window.window, -1, 0);
+    // The software renderer: a GL-backed one would make a GL context of its own current on this
+    // thread whenever it draws, in place of the engine's.
+    s_Window.renderer = SDL_CreateRenderer(s_Window.window, -1, SDL_RENDERER_SOFTWARE);
     if (s_Window.renderer == nullptr)
         NSLog("-windowed: presented frames cannot be shown (%s)", SDL_GetError());
     SetPresentedFrameListener(ShowPresentedFrame);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/PresentedFrame.h"
@@ -267,7 +269,18 @@ struct SmokeRun
     bool quitPushed = false;
     int windowWidth = 0;
     int windowHeight = 0;
+    bool glContextCurrent = false;  // an OpenGL ES context could be made current with the window open
 };
+
+// What the shell does at launch with the window open: an OpenGL ES context made current on the
+// main thread, as the engine's device needs.
+bool MakeGLContextCurrentOnThisThread()
+{
+    std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
+    const bool current = context != nullptr && EAGLContext::SetCurrentContext(context);
+    EAGLContext::SetCurrentContext(nullptr);
+    return current;
+}
 
 SmokeRun s_Smoke;
 
@@ -289,6 +302,7 @@ const UIApplicationDelegate kSmokeDelegate = {
     [] {
         Record("launched");
         SDL_GetWindowSize(GetHostWindow(), &s_Smoke.windowWidth, &s_Smoke.windowHeight);
+        s_Smoke.glContextCurrent = MakeGLContextCurrentOnThisThread();
     },
     [] {
         Record("active");
@@ -350,6 +364,7 @@ TEST(WindowedHostSmoke, PlaysTwoSecondsAtThirtyFramesPerSecondInAWindowUntilClos
     const HostScreenSize screen = GetHostScreenSize();
     EXPECT_EQ(s_Smoke.windowWidth, screen.pixelWidth);
     EXPECT_EQ(s_Smoke.windowHeight, screen.pixelHeight);
+    EXPECT_TRUE(s_Smoke.glContextCurrent);
     // At 30 frames per second the link fires at most on every second refresh.
     const uint64_t refreshes = HostWindowRefreshCount();
     EXPECT_GE(s_Smoke.frames, 1);

@@ -264,6 +264,9 @@ void DestroyRenderSurface(RenderSurfaceBase* surface)
     if (surface == nullptr)
         return;
     const int32_t api = GetShellRenderingAPI();
+    // The device drops its framebuffers over the surface while the texture id still names them.
+    if (IsGLES(api))
+        ForgetGLESRenderSurface(surface);
     ForgetDisplayTexture(*surface, api);
     if (IsGLES(api))
         DestroyRenderSurfaceRecordGLES(static_cast<RenderSurfaceGLES*>(surface));

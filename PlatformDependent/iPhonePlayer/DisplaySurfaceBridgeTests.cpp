@@ -33,6 +33,7 @@
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 
 namespace
 {
@@ -369,5 +370,61 @@ TEST_F(DisplaySurfaceBridgeGL, BlitFromASourceWithoutTextureIsLoggedAndSkipped)
     BlitToSystemBackbuffer(&stray, color, depth);
     EXPECT_TRUE(m_Console->Contains("BlitToSystemBackbuffer: source texture id 4000 has no OpenGL ES texture"));
     EXPECT_EQ(GLTestObjects::Pixels(framebuffer, 4, 4), std::vector<uint32_t>(16, 0xFF00FF00u));
+}
+
+// The shell frees the engine surfaces of a display it rebuilds while the device still renders into
+// them: the device keeps no framebuffer or target over the freed records, and the shell's GL objects
+// (a screen renderbuffer with its registered framebuffer, or an offscreen texture) stay.
+TEST_F(DisplaySurfaceBridgeGL, DestroyingADisplaySurfaceLetsTheDeviceForgetItButKeepsTheShellsObjects)
+{
+    for (const bool screen : {true, false})
+    {
+        SCOPED_TRACE(screen ? "screen renderbuffer" : "offscreen texture");
+        GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+        GLFramebufferSet& framebuffers = *device.GetFramebufferSet();
+        const size_t cachedBefore = framebuffers.GetCachedFramebufferCount();
+        uint32_t framebuffer = 0;
+        uint32_t renderbuffer = 0;
+        uint32_t texture = 0;
+        RenderSurfaceBase* color = nullptr;
+        RenderSurfaceBase* depth = CreatePlaceholderRenderSurface(nullptr, false, kFourByFour);
+        if (screen)
+        {
+            m_Objects.ScreenBuffer(4, 0, 1, 0, framebuffer, renderbuffer);
+            color = CreateRenderSurfaceGLES(nullptr, true, 0, renderbuffer, GL_RGBA8, kFourByFour);
+            RegisterGLESFramebuffer(color, depth, framebuffer);
+        }
+        else
+        {
+            texture = m_Objects.FilledTexture(4, 0xFF00FF00u);
+            color = CreateRenderSurfaceGLES(nullptr, true, texture, 0, GL_RGBA8, kFourByFour);
+        }
+        UpdateDisplaySurface(color, depth);
+        SetBackbufferSurfaces(color, depth);
+        device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        ASSERT_TRUE(framebuffers.GetCurrentTargets().Uses(static_cast<RenderSurfaceGLES*>(color)));
+
+        const RenderSurfaceGLES* freedColor = static_cast<RenderSurfaceGLES*>(color);
+        const RenderSurfaceGLES* freedDepth = static_cast<RenderSurfaceGLES*>(depth);
+        DestroyRenderSurface(color);
+        DestroyRenderSurface(depth);
+
+        EXPECT_FALSE(framebuffers.GetCurrentTargets().Uses(freedColor));
+        EXPECT_FALSE(framebuffers.GetCurrentTargets().Uses(freedDepth));
+        EXPECT_EQ(framebuffers.GetCachedFramebufferCount(), cachedBefore);
+        EXPECT_FALSE(m_Console->Contains("Destroying active render texture"));
+        if (screen)
+        {
+            EXPECT_TRUE(GLTestObjects::IsFramebuffer(framebuffer));
+            EXPECT_TRUE(GLTestObjects::IsRenderbuffer(renderbuffer));
+            EXPECT_EQ(GLTestObjects::Pixels(framebuffer, 4, 4), std::vector<uint32_t>(16, 0xFFFF0000u));
+        }
+        else
+        {
+            EXPECT_TRUE(GLTestObjects::IsTexture(texture));
+        }
+        // The next frame renders into the default target again without touching the freed records.
+        device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    }
 }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "Platform/iOS/Foundation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
@@ -17,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/NativeInputSystem.h"
@@ -64,6 +66,26 @@ void CallShell(void (*callback)())
 GfxDevice* NewHostNullDevice()
 {
     return NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false);
+}
+
+// The OpenGL ES device on the main display's context; where no OpenGL ES context can be had the
+// player still runs, drawing nothing, on the null device.
+GfxDevice* NewHostGLESDevice(int32_t renderer)
+{
+    if (GfxDevice* device = CreateGfxDeviceGLES(renderer))
+        return device;
+    PrintConsoleError("No OpenGL ES device could be created; rendering through the null device\n");
+    return NewHostNullDevice();
+}
+
+GfxDevice* NewHostGLES20Device()
+{
+    return NewHostGLESDevice(kGfxRendererOpenGLES20);
+}
+
+GfxDevice* NewHostGLES3xDevice()
+{
+    return NewHostGLESDevice(kGfxRendererOpenGLES3x);
 }
 
 [[noreturn]] void FailStartup(const char* what)
@@ -174,12 +196,17 @@ void PrepareEngineData(const char* bundlePath)
 
 void StartEngineGraphics()
 {
-    // No rendering back end exists on this host: for any API the shell could make, the null
-    // device accepts every call and draws nothing.
-    for (int32_t renderer : { kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererMetal })
+    // The OpenGL ES renderers get the real device; the Metal stand-in draws nothing, so Metal
+    // renders through the null device.
+    const std::pair<int32_t, GfxBackendFactory> factories[] = {
+        { kGfxRendererOpenGLES20, NewHostGLES20Device },
+        { kGfxRendererOpenGLES3x, NewHostGLES3xDevice },
+        { kGfxRendererMetal, NewHostNullDevice },
+    };
+    for (const auto& [renderer, factory] : factories)
     {
         if (GetGfxBackendFactory(renderer) == nullptr)
-            SetGfxBackendFactory(renderer, NewHostNullDevice);
+            SetGfxBackendFactory(renderer, factory);
     }
     if (InitializeGfxDevice() == nullptr)
         FailStartup("gfx device intialization failed");

@@ -129,3 +129,9 @@ void RegisterGLESFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
     set.depth = static_cast<RenderSurfaceGLES*>(depth);
     device->GetFramebufferSet()->RegisterFramebuffer(set, {framebuffer, GetCurrentGLContextEntry()});
 }
+
+void ForgetGLESRenderSurface(RenderSurfaceBase* surface)
+{
+    if (GfxDeviceGLES* device = RealGLESDevice())
+        device->ForgetRenderSurface(surface);
+}

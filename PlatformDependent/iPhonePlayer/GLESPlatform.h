@@ -53,6 +53,9 @@ void GLESUnbindTexture(uint32_t texture);
 // Records with the OpenGL ES device that the framebuffer of the current context renders into the
 // colour and depth pair, so binding the pair binds it.
 void RegisterGLESFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+// The shell's surface record is about to be freed: the OpenGL ES device, if any, lets go of it
+// (cached framebuffers and targets) without deleting the shell's GL objects.
+void ForgetGLESRenderSurface(RenderSurfaceBase* surface);
 
 // Hands the statistics of the presented frame to the app controller's receiver, if any.
 typedef void (*PresentFrameStatsReceiver)(const VorelFrameStats& stats);

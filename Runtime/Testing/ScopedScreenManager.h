@@ -1,10 +1,48 @@
 #pragma once
 
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
+// Puts the screen manager's blit texture size back as the scope found it (zero when there was no
+// screen manager), so what one test blits leaves no trace for the next.
+class ScopedBlitTextureSize
+{
+public:
+    ScopedBlitTextureSize()
+    {
+        if (const LowerResBlitTexture* texture = BlitTexture())
+            m_Size = { texture->GetWidth(), texture->GetHeight(), texture->GetTexelWidth(), texture->GetTexelHeight() };
+    }
+    ~ScopedBlitTextureSize()
+    {
+        if (LowerResBlitTexture* texture = BlitTexture())
+            texture->SetSize(m_Size.width, m_Size.height, m_Size.texelWidth, m_Size.texelHeight);
+    }
+
+    ScopedBlitTextureSize(const ScopedBlitTextureSize&) = delete;
+    ScopedBlitTextureSize& operator=(const ScopedBlitTextureSize&) = delete;
+
+private:
+    struct Size
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        float texelWidth = 0.0f;
+        float texelHeight = 0.0f;
+    };
+
+    static LowerResBlitTexture* BlitTexture()
+    {
+        ScreenManager* screen = GetScreenManager();
+        return screen != nullptr ? screen->GetLowerResBlitTexture() : nullptr;
+    }
+
+    Size m_Size;
+};
+
 // The platform's screen manager at a given pixel size for the extent of a scope; one made here is
-// released afterwards, one that existed before stays.
+// released afterwards, one that existed before stays, with its blit texture size as it was.
 class ScopedScreenManager
 {
 public:
@@ -24,5 +62,6 @@ public:
     ScopedScreenManager& operator=(const ScopedScreenManager&) = delete;
 
 private:
+    ScopedBlitTextureSize m_BlitSize;  // put back when the manager outlives the scope
     bool m_Owned;
 };

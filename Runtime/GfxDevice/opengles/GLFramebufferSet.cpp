@@ -244,7 +244,8 @@ GLFramebufferSet::~GLFramebufferSet()
 {
     for (auto& entry : m_Cache)
     {
-        if (entry.second.name != 0 && entry.second.context == m_Layer->GetCurrentContext())
+        const bool external = std::find(m_ExternalFramebuffers.begin(), m_ExternalFramebuffers.end(), entry.second) != m_ExternalFramebuffers.end();
+        if (!external && entry.second.name != 0 && entry.second.context == m_Layer->GetCurrentContext())
             m_Layer->DeleteFramebuffer(entry.second, m_DefaultFramebuffer);
     }
     m_Cache.clear();
@@ -355,6 +356,8 @@ GLContextObject GLFramebufferSet::GetOrCreateDepthFramebuffer(RenderSurfaceGLES*
 void GLFramebufferSet::RegisterFramebuffer(const GLRenderTargetSet& set, GLContextObject framebuffer)
 {
     m_Cache[MakeKey(set)] = framebuffer;
+    if (framebuffer.name != 0 && std::find(m_ExternalFramebuffers.begin(), m_ExternalFramebuffers.end(), framebuffer) == m_ExternalFramebuffers.end())
+        m_ExternalFramebuffers.push_back(framebuffer);
 }
 
 GLContextObject GLFramebufferSet::CreateFramebuffer(const GLRenderTargetSet& set)
@@ -744,21 +747,31 @@ void GLFramebufferSet::DropFramebuffer(FramebufferCache::iterator entry)
     GLApiLayer& layer = *m_Layer;
     const GLEntryPoints& gl = layer.gl;
     GLContextObject framebuffer = entry->second;
+    const GLFramebufferKey key = entry->first;
+    m_Cache.erase(entry);
+    // A registered framebuffer stays while another cache entry still names it; its maker deletes it.
+    auto external = std::find(m_ExternalFramebuffers.begin(), m_ExternalFramebuffers.end(), framebuffer);
+    if (external != m_ExternalFramebuffers.end())
+    {
+        const bool stillCached = std::any_of(m_Cache.begin(), m_Cache.end(), [&](const auto& cached) { return cached.second == framebuffer; });
+        if (!stillCached)
+            m_ExternalFramebuffers.erase(external);
+        return;
+    }
     // A name of 0 is the window system's framebuffer: nothing to detach or delete.
     if (framebuffer.name != 0 && framebuffer.context == layer.GetCurrentContext())
     {
         const GLenum target = m_Features.attachTarget;
         layer.BindFramebuffer(0, framebuffer);
-        for (uint32_t index = 0; index < entry->first.colorCount && index < kMaxColorRenderTargets; ++index)
+        for (uint32_t index = 0; index < key.colorCount && index < kMaxColorRenderTargets; ++index)
             CallGL<FramebufferTexture2DProc>(gl.glFramebufferTexture2D, target, GLenum(GL_COLOR_ATTACHMENT0 + index), GLenum(GL_TEXTURE_2D), GLuint(0), 0);
-        if (entry->first.hasDepth)
+        if (key.hasDepth)
         {
             CallGL<FramebufferRenderbufferProc>(gl.glFramebufferRenderbuffer, target, GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_RENDERBUFFER), GLuint(0));
             CallGL<FramebufferRenderbufferProc>(gl.glFramebufferRenderbuffer, target, GLenum(GL_STENCIL_ATTACHMENT), GLenum(GL_RENDERBUFFER), GLuint(0));
         }
         layer.DeleteFramebuffer(framebuffer, m_DefaultFramebuffer);
     }
-    m_Cache.erase(entry);
 }
 
 template<class Predicate>
@@ -795,6 +808,25 @@ void GLFramebufferSet::RecoverTargets()
 
 void GLFramebufferSet::SurfaceDestroyed(RenderSurfaceGLES& surface, GLFramebufferSet* const* otherSets, size_t otherCount)
 {
+    if (!DropSurface(surface, otherSets, otherCount))
+        LogFormatted(kLogModeError, 0, __LINE__, "RenderTexture warning: Destroying active render texture. Switching to main context.");
+    RecoverTargets();
+    ReleaseRenderSurfaceGLES(*m_Layer, surface);
+}
+
+void GLFramebufferSet::ForgetSurface(const RenderSurfaceGLES& surface, GLFramebufferSet* const* otherSets, size_t otherCount)
+{
+    const bool wasBackBuffer = KeyUsesSurface(MakeKey(m_Default), surface);
+    DropSurface(surface, otherSets, otherCount);
+    // The back buffer's copies would name the owner's objects after it frees them: the context's
+    // own framebuffer stands in until the owner hands over new back-buffer surfaces.
+    if (wasBackBuffer)
+        InitDefaultSurfaces(GLContextObject{0, m_Layer->GetCurrentContext()});
+    RecoverTargets();
+}
+
+bool GLFramebufferSet::DropSurface(const RenderSurfaceGLES& surface, GLFramebufferSet* const* otherSets, size_t otherCount)
+{
     if (m_ResolveFramebuffer.name != 0)
     {
         m_Layer->DeleteFramebuffer(m_ResolveFramebuffer, m_DefaultFramebuffer);
@@ -811,10 +843,7 @@ void GLFramebufferSet::SurfaceDestroyed(RenderSurfaceGLES& surface, GLFramebuffe
     m_CurrentFramebuffer = m_Layer->GetBoundFramebuffer(0);
     m_PendingValid = !m_Pending.Uses(&surface);
     m_CurrentValid = !m_Current.Uses(&surface);
-    if (!m_PendingValid)
-        LogFormatted(kLogModeError, 0, __LINE__, "RenderTexture warning: Destroying active render texture. Switching to main context.");
-    RecoverTargets();
-    ReleaseRenderSurfaceGLES(*m_Layer, surface);
+    return m_PendingValid != 0;
 }
 
 void GLFramebufferSet::QueueSurfaceRemoval(const RenderSurfaceGLES& surface)

@@ -121,7 +121,8 @@ public:
     GLContextObject GetOrCreateFramebuffer(const GLRenderTargetSet& set);
     GLContextObject GetOrCreateColorFramebuffer(RenderSurfaceGLES* color, int32_t mipLevel = 0);
     GLContextObject GetOrCreateDepthFramebuffer(RenderSurfaceGLES* depth);
-    // Caches a framebuffer made outside the engine under the set's attachments.
+    // Caches a framebuffer made outside the engine under the set's attachments. Its maker owns it:
+    // dropping it from the cache never deletes it.
     void RegisterFramebuffer(const GLRenderTargetSet& set, GLContextObject framebuffer);
     size_t GetCachedFramebufferCount() const { return m_Cache.size(); }
 
@@ -149,6 +150,10 @@ public:
     // Drops every framebuffer that uses the surface, here and (queued) in the other sets, recovers
     // a valid target and releases the surface's GL objects.
     void SurfaceDestroyed(RenderSurfaceGLES& surface, GLFramebufferSet* const* otherSets, size_t otherCount);
+    // The same for a surface whose GL objects belong to someone else (a display's buffers): the
+    // framebuffers over it are dropped and no target keeps pointing at it, its GL objects stay.
+    // When it was the back buffer, the context's own framebuffer becomes the default.
+    void ForgetSurface(const RenderSurfaceGLES& surface, GLFramebufferSet* const* otherSets, size_t otherCount);
     void QueueSurfaceRemoval(const RenderSurfaceGLES& surface);
     void ProcessPendingRemovals();
     // Runs when the context becomes current again; answers the default surfaces.
@@ -173,6 +178,9 @@ private:
     void DropFramebuffer(FramebufferCache::iterator entry);
     template<class Predicate> void DropFramebuffersWhere(Predicate uses);
     void RecoverTargets();
+    // Drops the surface's framebuffers and marks the targets that used it; answers whether the
+    // pending target is still valid.
+    bool DropSurface(const RenderSurfaceGLES& surface, GLFramebufferSet* const* otherSets, size_t otherCount);
     void ApplyViewportAndScissor();
 
     FramebufferCache m_Cache;
@@ -197,6 +205,7 @@ private:
     GLContextObject m_DefaultFramebuffer;
     RenderSurfaceGLES m_DefaultColor;
     RenderSurfaceGLES m_DefaultDepth;
+    dynamic_array<GLContextObject> m_ExternalFramebuffers{kMemDynamicArray};  // registered, not ours to delete
     dynamic_array<uint32_t> m_PendingTextureRemovals{kMemDynamicArray};
     dynamic_array<uint32_t> m_PendingRenderbufferRemovals{kMemDynamicArray};
     GLContextObject m_ResolveFramebuffer;

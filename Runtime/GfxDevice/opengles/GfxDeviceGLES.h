@@ -318,6 +318,9 @@ public:
     GLStateCache& GetTextureUnits() { return m_TextureUnits; }
     // The framebuffers of the current context; null before a context is made current.
     GLFramebufferSet* GetFramebufferSet() { return m_FramebufferSet; }
+    // A surface record over GL objects the device does not own is about to be freed: no cached
+    // framebuffer or target of any context keeps it; its GL objects stay.
+    void ForgetRenderSurface(RenderSurfaceBase* surface);
     const DeviceDepthStateGLES* GetCurrentDepthState() const { return m_CurrentDepth; }
     const DeviceBlendStateGLES* GetCurrentBlendState() const { return m_CurrentBlend; }
     const DeviceStencilStateGLES* GetCurrentStencilState() const { return m_CurrentStencil; }
@@ -385,6 +388,9 @@ protected:
 private:
     void BeginShutdown();
     void EndShutdown();
+    // No framebuffer or target of any context keeps the surface; releaseObjects deletes its GL
+    // objects too.
+    void DropRenderSurface(RenderSurfaceBase* surface, bool releaseObjects);
     // The stored object equal to the given one.
     template<class State> static const State* Intern(GLStateObjectSet<State>& set, const State& state);
     void DetectStateFeatures();

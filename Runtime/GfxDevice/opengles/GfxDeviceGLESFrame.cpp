@@ -86,6 +86,16 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface,
 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
+    DropRenderSurface(surface, true);
+}
+
+void GfxDeviceGLES::ForgetRenderSurface(RenderSurfaceBase* surface)
+{
+    DropRenderSurface(surface, false);
+}
+
+void GfxDeviceGLES::DropRenderSurface(RenderSurfaceBase* surface, bool releaseObjects)
+{
     if (surface == nullptr || m_FramebufferSet == nullptr)
         return;
     RemoveFromMipGeneration(surface);
@@ -98,7 +108,10 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
                 others[otherCount++] = record.framebuffers;
         });
     }
-    m_FramebufferSet->SurfaceDestroyed(*AsGLES(surface), others, otherCount);
+    if (releaseObjects)
+        m_FramebufferSet->SurfaceDestroyed(*AsGLES(surface), others, otherCount);
+    else
+        m_FramebufferSet->ForgetSurface(*AsGLES(surface), others, otherCount);
 }
 
 void GfxDeviceGLES::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previous)

@@ -65,8 +65,11 @@ GfxDevice* CreateGfxDeviceGLES(int32_t renderer)
 bool GfxDeviceGLES::Init(int32_t level)
 {
     s_ContextLevel = level;
-    // The platform start is not checked: without a context the layer below reports what fails.
-    InitGLESPlatform();
+    if (!InitGLESPlatform())
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "OPENGL LOG: no OpenGL ES context could be made current; the OpenGL ES device is not created\n");
+        return false;
+    }
     s_StateCache = &m_TextureUnits;
     m_Renderer = RendererForLevel(level, m_Renderer);
     m_ContextMap = NewObjectWithLabel<GLContextMap>(kMemGfxDevice);
