@@ -8,12 +8,20 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Hash/XXHash32.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Utilities/Crc32.h"
 
 namespace
 {
 const char kNullName[] = "<noninit>";
+
+// Known names are looked up on every intern, so texts are hashed four bytes at a step.
+struct PropertyNameHasher
+{
+    uint32_t operator()(const char* key) const { return XXHash32(key, strlen(key), 0); }
+    bool Equal(const char* a, const char* b) const { return strcmp(a, b) == 0; }
+};
 
 // Every interned text by text, and the ordinary names by id; the map's keys and the list's
 // entries are the same owned copies. Built-in texts are keys with their built-in ids.
@@ -26,7 +34,7 @@ struct PropertyNameTable
             FreeWithLabel(name, kMemShader);
     }
 
-    OpenHashMap<const char*, int32_t> ids;
+    OpenHashMap<const char*, int32_t, PropertyNameHasher> ids;
     dynamic_array<char*> names;  // by id; its size is the next id
 };
 
@@ -105,7 +113,7 @@ int32_t AddToTable(const char* name, int32_t builtin)
 // searched, without the lock, only the first time a built-in text is seen.
 int32_t Intern(const char* name)
 {
-    if (strcmp(name, kNullName) == 0)
+    if (name[0] == '<' && strcmp(name, kNullName) == 0)
         return -1;
     const int32_t known = FindInTable(name);
     if (known != -1)

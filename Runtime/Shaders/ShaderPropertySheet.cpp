@@ -116,23 +116,6 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)
     m_Flag = source.m_Flag;
 }
 
-int32_t ShaderPropertySheet::FindPropertyIndex(int32_t name, ShaderPropertyKind kind) const
-{
-    const int32_t end = GetKindEnd(kind);
-    for (int32_t index = GetKindBegin(kind); index < end; ++index)
-    {
-        if (m_Names[static_cast<size_t>(index)] == name)
-            return index;
-    }
-    return -1;
-}
-
-int32_t ShaderPropertySheet::FindValueOffset(int32_t name, ShaderPropertyKind kind) const
-{
-    const int32_t index = FindPropertyIndex(name, kind);
-    return index < 0 ? -1 : static_cast<int32_t>(GetValueOffset(index));
-}
-
 bool ShaderPropertySheet::HasProperty(int32_t name) const
 {
     for (int32_t id : m_Names)
@@ -207,18 +190,18 @@ void ShaderPropertySheet::SetFloat(int32_t name, float value, uint32_t flags)
     memcpy(ValueAt(GetValueOffset(index)), &value, sizeof(value));
 }
 
-void ShaderPropertySheet::SetVector(int32_t name, const float value[4], uint32_t flags)
+void ShaderPropertySheet::SetVectorConverted(int32_t name, Vector4f value, uint32_t flags)
 {
     const int32_t index = FindOrAddProperty(name, kShaderPropertyVector, 1, flags);
     if (index < 0)
         return;
-    float stored[4] = { value[0], value[1], value[2], value[3] };
     if ((m_Descriptors[static_cast<size_t>(index)] & kShaderPropertyGammaBit) && IsLinear())
     {
-        for (int i = 0; i < 3; ++i)
-            stored[i] = GammaToLinearSpace(stored[i]);
+        value.x = GammaToLinearSpace(value.x);
+        value.y = GammaToLinearSpace(value.y);
+        value.z = GammaToLinearSpace(value.z);
     }
-    memcpy(ValueAt(GetValueOffset(index)), stored, sizeof(stored));
+    memcpy(ValueAt(GetValueOffset(index)), &value, sizeof(value));
 }
 
 void ShaderPropertySheet::SetVectorComponent(int32_t name, int32_t component, float value, const float defaultValue[4], uint32_t flags)
@@ -382,7 +365,7 @@ void ShaderPropertySheet::SetTextureFromObject(int32_t offset, const ShaderTextu
         texelSize[1] = texel.y;
         texelSize[2] = static_cast<float>(mode == kTextureModeGPU ? texture->GetGPUWidth() : texture->GetDataWidth());
         texelSize[3] = static_cast<float>(mode == kTextureModeGPU ? texture->GetGPUHeight() : texture->GetDataHeight());
-        GetTextureHDRDecodeValues(texture->GetLightmapFormat(), IsLinear() && texture->GetColorSpace() != 0, hdr);
+        GetTextureHDRDecodeValues(texture->GetLightmapFormat(), texture->GetActiveTextureColorSpace() != 0, hdr);
         SetTexturePropertyChecked(record, static_cast<int32_t>(texture->GetTextureID().m_ID), texture->GetDimension(), 0,
             texture->GetBindMultisampled() ? 1 : 0, name.texture);
     }
@@ -391,36 +374,34 @@ void ShaderPropertySheet::SetTextureFromObject(int32_t offset, const ShaderTextu
     SetTextureCompanion(offset, name, kTextureCompanionHDRDecode, hdr);
 }
 
+void ShaderPropertySheet::SetTextureInMode(const ShaderTexturePropertyName& name, Texture* texture, TextureMode mode, const float* scale, const float* offset)
+{
+    const int32_t textureOffset = FindOrAddTextureProperty(name);
+    if (textureOffset < 0)
+        return;
+    SetTextureFromObject(textureOffset, name, texture, mode);
+    if (scale != nullptr)
+        SetTextureScaleOffsetAt(textureOffset, name, scale, offset);
+}
+
 void ShaderPropertySheet::SetTexture(const ShaderTexturePropertyName& name, Texture* texture)
 {
-    const int32_t offset = FindOrAddTextureProperty(name);
-    if (offset >= 0)
-        SetTextureFromObject(offset, name, texture, kTextureModeGPU);
+    SetTextureInMode(name, texture, kTextureModeGPU, nullptr, nullptr);
 }
 
 void ShaderPropertySheet::SetTextureByDataSize(const ShaderTexturePropertyName& name, Texture* texture)
 {
-    const int32_t offset = FindOrAddTextureProperty(name);
-    if (offset >= 0)
-        SetTextureFromObject(offset, name, texture, kTextureModeData);
+    SetTextureInMode(name, texture, kTextureModeData, nullptr, nullptr);
 }
 
 void ShaderPropertySheet::SetTextureWithTexelSize(const ShaderTexturePropertyName& name, Texture* texture, const float scale[2], const float offset[2])
 {
-    const int32_t textureOffset = FindOrAddTextureProperty(name);
-    if (textureOffset < 0)
-        return;
-    SetTextureFromObject(textureOffset, name, texture, kTextureModeGPU);
-    SetTextureScaleOffsetAt(textureOffset, name, scale, offset);
+    SetTextureInMode(name, texture, kTextureModeGPU, scale, offset);
 }
 
 void ShaderPropertySheet::SetTextureWithScaleOffsetByDataSize(const ShaderTexturePropertyName& name, Texture* texture, const float scale[2], const float offset[2])
 {
-    const int32_t textureOffset = FindOrAddTextureProperty(name);
-    if (textureOffset < 0)
-        return;
-    SetTextureFromObject(textureOffset, name, texture, kTextureModeData);
-    SetTextureScaleOffsetAt(textureOffset, name, scale, offset);
+    SetTextureInMode(name, texture, kTextureModeData, scale, offset);
 }
 
 void ShaderPropertySheet::SetTextureScaleOffset(const ShaderTexturePropertyName& name, const float scale[2], const float offset[2])

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Vector4f.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 
 class Texture;
@@ -118,8 +120,17 @@ public:
     size_t GetValueBufferSize() const { return m_Values.size(); }
     int32_t GetPropertyCount() const { return m_KindRangeStarts[kShaderPropertyKindCount]; }
 
-    // Index of the property of the kind, or -1.
-    int32_t FindPropertyIndex(int32_t name, ShaderPropertyKind kind) const;
+    // Index of the first property of the name in the kind's range, or -1.
+    int32_t FindPropertyIndex(int32_t name, ShaderPropertyKind kind) const
+    {
+        const int32_t end = m_KindRangeStarts[kind + 1];
+        for (int32_t index = m_KindRangeStarts[kind]; index < end; ++index)
+        {
+            if (m_Names[static_cast<size_t>(index)] == name)
+                return index;
+        }
+        return -1;
+    }
     // Value offset of the property of that kind, or -1.
     int32_t FindFloatProperty(int32_t name) const { return FindValueOffset(name, kShaderPropertyFloat); }
     int32_t FindVectorProperty(int32_t name) const { return FindValueOffset(name, kShaderPropertyVector); }
@@ -137,7 +148,16 @@ public:
     // property holds a colour: from then on its sets convert floats and r, g, b (never alpha) to
     // linear while the project renders in linear space.
     void SetFloat(int32_t name, float value, uint32_t flags);
-    void SetVector(int32_t name, const float value[4], uint32_t flags);
+    void SetVector(int32_t name, Vector4f value, uint32_t flags)
+    {
+        // Overwriting a plain vector is the common case and needs no call.
+        const int32_t index = flags == 0 ? FindPropertyIndex(name, kShaderPropertyVector) : -1;
+        if (index >= 0 && (m_Descriptors[static_cast<size_t>(index)] & kShaderPropertyGammaBit) == 0)
+            memcpy(m_Values.data() + GetValueOffset(index), &value, sizeof(value));
+        else
+            SetVectorConverted(name, value, flags);
+    }
+    void SetVector(int32_t name, const float value[4], uint32_t flags) { SetVector(name, Vector4f(value[0], value[1], value[2], value[3]), flags); }
     // One component; a new property takes the rest from the default.
     void SetVectorComponent(int32_t name, int32_t component, float value, const float defaultValue[4], uint32_t flags);
     // Sixteen floats, column-major.
@@ -211,13 +231,20 @@ protected:
 private:
     enum TextureMode { kTextureModeGPU, kTextureModeData };
 
-    int32_t FindValueOffset(int32_t name, ShaderPropertyKind kind) const;
+    int32_t FindValueOffset(int32_t name, ShaderPropertyKind kind) const
+    {
+        const int32_t index = FindPropertyIndex(name, kind);
+        return index < 0 ? -1 : static_cast<int32_t>(GetValueOffset(index));
+    }
     int32_t FindOrAddProperty(int32_t name, ShaderPropertyKind kind, int32_t count, uint32_t flags);
+    void SetVectorConverted(int32_t name, Vector4f value, uint32_t flags);
     int32_t AddProperty(int32_t name, ShaderPropertyKind kind, int32_t count);
     uint8_t* ValueAt(uint32_t offset) { return m_Values.data() + offset; }
     ShaderTextureRecord LoadTexture(int32_t offset) const;
     void StoreTexture(int32_t offset, const ShaderTextureRecord& record);
     void SetTextureFromObject(int32_t offset, const ShaderTexturePropertyName& name, Texture* texture, TextureMode mode);
+    // The texture, then its "_ST" when scale is not null.
+    void SetTextureInMode(const ShaderTexturePropertyName& name, Texture* texture, TextureMode mode, const float* scale, const float* offset);
     void SetTextureCompanion(int32_t textureOffset, const ShaderTexturePropertyName& name, ShaderTextureCompanion companion, const float value[4]);
     void SetTextureScaleOffsetAt(int32_t textureOffset, const ShaderTexturePropertyName& name, const float scale[2], const float offset[2]);
     void CopyVectorPropertyFrom(const ShaderPropertySheet& source, int32_t sourceIndex);
