@@ -11,3 +11,10 @@ public:
 };
 
 void RegisterRenderSettingsType();
+
+struct ShaderTextureRecord;
+
+// Fills a texture binding: the texture and its dimension, then the second handle and the flag
+// (set when flag is 1). A texture whose dimension does not suit the record's declared one (1
+// accepts any) is reported with the property's name and stored all the same.
+void SetTexturePropertyChecked(ShaderTextureRecord& record, int32_t textureID, int32_t dimension, int32_t secondHandle, int32_t flag, int32_t propertyName);

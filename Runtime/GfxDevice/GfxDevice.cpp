@@ -25,6 +25,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/BitUtility.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -878,6 +879,7 @@ void PublishGfxDevice(GfxDevice* current, GfxDevice* real)
 
 void DestroyGfxDevice()
 {
+    CleanupGlobalShaderPassContext();
     DeleteCurrentDevice();
     GetGraphicsCaps().ReleaseStrings();
     GetNativeObjectTable().FreePages();

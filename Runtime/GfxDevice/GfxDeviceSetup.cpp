@@ -10,6 +10,7 @@
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -159,6 +160,7 @@ GfxDevice* InitializeGfxDevice()
     if (device == nullptr)
         return nullptr;
     PublishGfxDevice(device, device);
+    InitializeGlobalShaderPassContext();
     if (s_GfxThreadingMode == kGfxThreadingModeDirect)
         SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
     GraphicsCaps::ApplyMemoryLimits(GetGraphicsCaps());

@@ -298,8 +298,8 @@ TEST(GpuProgramParameters, StageBlobLayoutAndPatches)
     local.SetFloat(Id("_Gloss"), 0.5f, 0);
     const float tint[4] = { 1, 2, 3, 4 };
     global.SetVector(Id("_Tint"), tint, 0);
-    local.SetTextureByID(Id("_MainTex"), TextureID{ 42 }, 2, false);
-    global.SetTextureByID(Id("_Ramp"), TextureID{ 43 }, 2, false);
+    local.SetTextureHandle(Id("_MainTex"), TextureID{ 42 }, 2, 0);
+    global.SetTextureHandle(Id("_Ramp"), TextureID{ 43 }, 2, 0);
     global.SetBuffer(Id("_Bones"), 77, 0);
 
     GpuProgramParameters params;
@@ -397,9 +397,9 @@ TEST(GpuProgramParameters, SheetBlobHoldsOnlyWhatTheSheetHas)
     ShaderPropertySheet sheet;
     const float tint[4] = { 4, 3, 2, 1 };
     sheet.SetVector(Id("_Tint"), tint, 0);
-    sheet.SetTextureByID(Id("_Flat"), TextureID{ 50 }, 2, false);
-    sheet.SetTextureByID(Id("_Cube"), TextureID{ 51 }, 2, false);   // wrong dimension for its parameter
-    sheet.SetTextureByID(Id("_Unset"), TextureID{}, 2, false);
+    sheet.SetTextureHandle(Id("_Flat"), TextureID{ 50 }, 2, 0);
+    sheet.SetTextureHandle(Id("_Cube"), TextureID{ 51 }, 2, 0);   // wrong dimension for its parameter
+    sheet.SetTextureHandle(Id("_Unset"), TextureID{}, 2, 0);
     sheet.SetBuffer(Id("_Bones"), 9, 0);
 
     GpuProgramParameters params;
@@ -435,8 +435,8 @@ TEST(GpuProgramParameters, SheetBlobHoldsOnlyWhatTheSheetHas)
 TEST(GpuProgramParameters, BindersHandTheSectionsToTheDevice)
 {
     ShaderPropertySheet sheet;
-    sheet.SetTextureByID(Id("_A"), TextureID{ 61 }, 2, false);
-    sheet.SetTextureByID(Id("_B"), TextureID{ 62 }, 3, false);
+    sheet.SetTextureHandle(Id("_A"), TextureID{ 61 }, 2, 0);
+    sheet.SetTextureHandle(Id("_B"), TextureID{ 62 }, 3, 0);
     GpuProgramParameters params;
     params.AddVectorParam("_F", 0, 0, kShaderParamFloat, 1, -1, -1, nullptr);
     params.AddTextureParam("_A", 4, 0, false, 2, nullptr);

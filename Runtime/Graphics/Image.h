@@ -75,3 +75,7 @@ inline void BlitImageSimple(ImageReference& destination, const ImageReference& s
 // pixels, dimensions halved and at least 1) from the level above, by bilinear halving; volume
 // levels average pairs of scaled slices. Block formats are left alone.
 void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, TextureFormat format);
+
+// How a shader decodes an HDR-encoded texture (x, y, z, w), by the texture's lightmap encoding;
+// sRGBInLinear is the texture's colour space while the project renders in linear space.
+void GetTextureHDRDecodeValues(int32_t encoding, bool sRGBInLinear, float values[4]);

@@ -218,3 +218,24 @@ TEST(Image, MipMapsHalveEachLevelFromTheOneAbove)
     CreateMipMap(chain.data(), 0, 4, 1, kTexFormatAlpha8);
     EXPECT_EQ(log.WithPrefix("Invalid width (0) or height (4) used for creating mipmaps.").size(), 1u);
 }
+
+TEST(Image, TextureHDRDecodeValuesByEncoding)
+{
+    struct Case
+    {
+        int32_t encoding;
+        bool sRGBInLinear;
+        float values[4];
+    };
+    const Case cases[] = {
+        { 2, true, { 34.493244f, 2.2f, 0, 1 } }, { 5, false, { 5, 1, 0, 1 } }, { 7, false, { 2, 1, 0, 0 } },
+        { 1, true, { 4.5947938f, 1, 0, 0 } }, { 4, true, { 2, 1, -1, 0 } }, { 12, false, { 1, 1, 0, 0 } }, { 0, true, { 1, 1, 0, 0 } },
+    };
+    for (const Case& c : cases)
+    {
+        float values[4];
+        GetTextureHDRDecodeValues(c.encoding, c.sRGBInLinear, values);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(values[i], c.values[i]) << c.encoding << " component " << i;
+    }
+}

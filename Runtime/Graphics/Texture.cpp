@@ -12,6 +12,7 @@
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 TypeRecord Texture::s_TypeRecord {};
 
@@ -63,6 +64,8 @@ IMPLEMENT_OBJECT_SERIALIZE(Texture)
 
 void Texture::CleanupBeforeDestroy()
 {
+    if (ShaderPassContext* globals = GetGlobalShaderPassContext())
+        globals->properties.RemoveTextureReferences(m_TexID);
     TextureIdMapRemove(m_TexID);
     if (IsGfxDevice())
         GetGfxDevice().FreeTextureID(m_TexID);

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/FramePresentation.h"
@@ -137,22 +138,11 @@ void CreateMaterialOnce()
     s_Material = Material::CreateMaterial(ScriptMapper::FindShader(kSplashShaderName), kSplashMaterialHideFlags);
 }
 
-float SRGBToLinear(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
-
 ColorRGBAf ToActiveColorSpace(const ColorRGBAf& color)
 {
     if (!IsLinearColorSpaceActive())
         return color;
-    return ColorRGBAf(SRGBToLinear(color.r), SRGBToLinear(color.g), SRGBToLinear(color.b), color.a);
+    return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
 }
 
 ColorRGBAf BackgroundColor(const SplashScreenSettings& settings, bool hasImage)

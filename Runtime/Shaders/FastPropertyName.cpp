@@ -8,6 +8,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Hash/XXHash32.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Utilities/Crc32.h"
 
@@ -15,8 +16,15 @@ namespace
 {
 const char kNullName[] = "<noninit>";
 
-// Ordinary names by text and by id; the map's keys and the list's entries are the same owned
-// copies. Built-in names are never stored: their ids come from the built-in sets.
+// Known names are looked up on every intern, so texts are hashed four bytes at a step.
+struct PropertyNameHasher
+{
+    uint32_t operator()(const char* key) const { return XXHash32(key, strlen(key), 0); }
+    bool Equal(const char* a, const char* b) const { return strcmp(a, b) == 0; }
+};
+
+// Every interned text by text, and the ordinary names by id; the map's keys and the list's
+// entries are the same owned copies. Built-in texts are keys with their built-in ids.
 struct PropertyNameTable
 {
     PropertyNameTable() : ids(kMemShader), names(kMemShader) {}
@@ -26,7 +34,7 @@ struct PropertyNameTable
             FreeWithLabel(name, kMemShader);
     }
 
-    OpenHashMap<const char*, int32_t> ids;
+    OpenHashMap<const char*, int32_t, PropertyNameHasher> ids;
     dynamic_array<char*> names;  // by id; its size is the next id
 };
 
@@ -68,23 +76,29 @@ int32_t FindInTable(const char* name)
     return s_Table->ids.Get(name, -1);
 }
 
-int32_t AddToTable(const char* name)
+// Adds the text with the built-in id, or with the next ordinary id when builtin is -1.
+int32_t AddToTable(const char* name, int32_t builtin)
 {
     // The copy is made outside the lock; a thread that lost the race frees its copy.
     const size_t size = strlen(name) + 1;
     char* copy = static_cast<char*>(AllocateWithLabel(size, 16, kMemShader, 0, __FILE__, __LINE__));
     memcpy(copy, name, size);
-    int32_t id = -1;
+    int32_t id = builtin;
     bool added = false;
     {
         ReadWriteSpinLock::AutoWriteLock lock(s_Lock);
         if (s_Table != nullptr)
         {
-            id = s_Table->ids.Get(copy, -1);
-            if (id < 0)
+            const int32_t known = s_Table->ids.Get(copy, -1);
+            if (known != -1)
+                id = known;
+            else
             {
-                id = static_cast<int32_t>(s_Table->names.size());
-                s_Table->names.push_back(copy);
+                if (builtin == -1)
+                {
+                    id = static_cast<int32_t>(s_Table->names.size());
+                    s_Table->names.push_back(copy);
+                }
                 s_Table->ids.insert(copy, id);
                 added = true;
             }
@@ -95,17 +109,16 @@ int32_t AddToTable(const char* name)
     return id;
 }
 
+// Known texts, built-in ones included, cost one shared hold of the lock; the built-in sets are
+// searched, without the lock, only the first time a built-in text is seen.
 int32_t Intern(const char* name)
 {
-    if (strcmp(name, kNullName) == 0)
+    if (name[0] == '<' && strcmp(name, kNullName) == 0)
         return -1;
-    const int32_t builtin = FindBuiltinName(name);
-    if (builtin != -1)
-        return builtin;
     const int32_t known = FindInTable(name);
-    if (known >= 0)
+    if (known != -1)
         return known;
-    return AddToTable(name);
+    return AddToTable(name, FindBuiltinName(name));
 }
 
 // Keeps the match that comes last in byte order.
@@ -156,32 +169,11 @@ void FastPropertyName::FindByNameHash(uint32_t hash)
 {
     const char* bestName = nullptr;
     int32_t bestId = -1;
-    const struct
+    ReadWriteSpinLock::AutoReadLock lock(s_Lock);
+    if (s_Table != nullptr)
     {
-        const char* (*getName)(int32_t);
-        uint32_t kind;
-    } builtinSets[] = {
-        { GetBuiltinVectorName, kBuiltinPropertyVector },
-        { GetBuiltinMatrixName, kBuiltinPropertyMatrix },
-        { GetBuiltinTextureName, kBuiltinPropertyTexture },
-    };
-    for (const auto& set : builtinSets)
-    {
-        for (int32_t i = 0;; ++i)
-        {
-            const char* name = set.getName(i);
-            if (strcmp(name, kNullName) == 0)
-                break;
-            ConsiderForHash(name, static_cast<int32_t>(set.kind | static_cast<uint32_t>(i)), hash, bestName, bestId);
-        }
-    }
-    {
-        ReadWriteSpinLock::AutoReadLock lock(s_Lock);
-        if (s_Table != nullptr)
-        {
-            for (size_t id = 0; id < s_Table->names.size(); ++id)
-                ConsiderForHash(s_Table->names[id], static_cast<int32_t>(id), hash, bestName, bestId);
-        }
+        for (auto it = s_Table->ids.begin(); it != s_Table->ids.end(); ++it)
+            ConsiderForHash(it->key, it->value, hash, bestName, bestId);
     }
     index = bestId;
 }
@@ -215,7 +207,7 @@ void FastPropertyName::StaticInitialize()
         ReadWriteSpinLock::AutoWriteLock lock(s_Lock);
         s_Table = table;
     }
-    AddToTable("");
+    AddToTable("", -1);
     for (int32_t i = 0; i < s_PendingCount; ++i)
         s_Pending[i].property->index = Intern(s_Pending[i].name);
     if (s_PendingDropped > 0)

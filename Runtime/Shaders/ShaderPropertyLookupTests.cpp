@@ -83,8 +83,8 @@ TEST(ShaderPropertyLookup, ValuesComeFromLocalThenGlobalThenDefaults)
 TEST(ShaderPropertyLookup, TexturesMustSuitTheDimension)
 {
     Sheets sheets;
-    sheets.local.SetTextureByID(Id("_Tex"), TextureID{ 20 }, 3, false);
-    sheets.global.SetTextureByID(Id("_Tex"), TextureID{ 21 }, 2, false);
+    sheets.local.SetTextureHandle(Id("_Tex"), TextureID{ 20 }, 3, 0);
+    sheets.global.SetTextureHandle(Id("_Tex"), TextureID{ 21 }, 2, 0);
     sheets.builtins.textures[1].words[0] = 5;
     sheets.builtins.textures[1].words[1] = 2;
     struct Case
