@@ -34,7 +34,9 @@ void PlainPixelTexture::UnloadFromGPU(bool force)
 
 void PlainPixelTexture::ReloadToGPU()
 {
-    if (!m_Storage.discarded)
+    if (m_Storage.discarded)
+        return;
+    if (!ReloadFromDisk(m_Storage.data != nullptr, m_Storage.readable))
         UploadTexture();
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/GLTextureSettings.h"
 #include "Runtime/Math/Vector2f.h"
+#include "Runtime/Math/Vector4f.h"
 #include "Runtime/SerializedData/StreamingInfo.h"
 
 // Base of every texture asset: the device texture id, the sampling settings and the colour-space,
@@ -62,6 +63,8 @@ public:
     // m_ColorSpace while the project renders in linear space, else 0.
     int32_t GetActiveTextureColorSpace() const;
     int32_t GetPixelAccessCount() const { return m_PixelAccessCount; }
+    // The texture id field itself, whatever copy GetTextureID answers.
+    TextureID GetRawTextureID() const { return m_TexID; }
     StreamingInfo& GetStreamData() { return m_StreamData; }
 
     // Re-reads a texture that dropped its CPU pixels from its file, keeping run-time setting
@@ -88,6 +91,7 @@ public:
     static Texture* FindTextureByID(TextureID id);
 
 protected:
+    friend struct TextureBindInfo;
     void SetTexelSize(float x, float y) { m_TexelSizeX = x; m_TexelSizeY = y; }
 
     GLTextureSettings m_TextureSettings;
@@ -102,6 +106,27 @@ protected:
     StreamingInfo m_StreamData;
     int32_t m_PixelAccessCount = 0;
 };
+
+// What a render loop binds for one texture.
+struct TextureBindInfo
+{
+    TextureID texture;              // 0 for no texture
+    int32_t dimension = 0;
+    int32_t stereoUsage = 0;
+    bool bindMultisampled = false;
+    float texelSizeX = 0.0f;
+    float texelSizeY = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    Vector4f hdrDecode {0.0f, 0.0f, 0.0f, 0.0f};
+
+    // With a null texture only the id is set (to 0). rawID takes the texture's own id and its
+    // device size instead of GetTextureID and the data size.
+    static void Fill(TextureBindInfo& info, const Texture* texture, bool rawID);
+};
+
+// The HDR decode values of a usage mode (m_LightmapFormat) in gamma or linear space.
+Vector4f GetTextureHDRDecodeValues(int32_t usageMode, bool linear);
 
 // The sampler record for one texture id: wraps clamped (all clamp for a non-power-of-two 2D
 // texture on a device without full support, mirror once as mirror where unsupported),

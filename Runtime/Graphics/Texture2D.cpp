@@ -498,7 +498,7 @@ void Texture2D::ReloadToGPU()
 {
     if (m_DataDiscarded)
         return;
-    if (m_TexData != nullptr)
+    if (!ReloadFromDisk(m_TexData != nullptr, m_IsReadable))
         UploadTexture();
 }
 

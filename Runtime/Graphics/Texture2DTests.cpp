@@ -382,3 +382,70 @@ TEST_F(Texture2DTest, ANonReadableCopyWithoutBytesUploadsNothing)
     EXPECT_TRUE(Device().uploads.empty());
     EXPECT_FALSE(texture->IsUploaded());
 }
+
+TEST_F(Texture2DTest, ANonReadableTextureReloadsFromItsFileKeepingRunTimeSettings)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32));
+    texture->SetIsReadable(false);
+    FillGradient(*texture);
+    TemporaryFolder folder;
+    const std::string path = folder.Child("texture.assets");
+    SerializedFileWriter writer;
+    writer.AddObject(1, *texture);
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+
+    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1);
+    Texture2D* read = dynamic_cast<Texture2D*>(GetPersistentManager().ReadObject(id));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetSharedTextureData(), nullptr);
+    EXPECT_TRUE(read->CanReloadData());
+    read->SetFilterMode(0);
+    const size_t uploadsBefore = Device().uploads.size();
+    read->UnloadFromGPU(false);
+    read->ReloadToGPU();
+    ASSERT_EQ(Device().uploads.size(), uploadsBefore + 1);
+    EXPECT_EQ(Device().uploads.back().bytes[4 * 3], 3);
+    EXPECT_TRUE(read->IsUploaded());
+    EXPECT_EQ(read->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(Device().LastSampler(read->GetMainTextureID())->filter, 0);
+    EXPECT_EQ(read->GetSharedTextureData(), nullptr);
+    Object::DestroySingleObject(read);
+
+    // A texture that still holds its pixels uploads them without touching its file.
+    LogRecorder log;
+    ScopedTexture<Texture2D> inMemory;
+    ASSERT_TRUE(inMemory->InitTexture(4, 4, kTexFormatRGBA32));
+    inMemory->ReloadToGPU();
+    EXPECT_TRUE(inMemory->IsUploaded());
+    EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(Texture2DTest, BindInfoNamesTheBoundCopyOrTheRawTexture)
+{
+    GetGraphicsCaps().nonPowerOfTwoLevel[0] = 1;
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    texture->SetLightmapFormat(2);
+    texture->UploadTexture();
+    ASSERT_TRUE(texture->HasPaddedCopy());
+
+    TextureBindInfo bound;
+    TextureBindInfo::Fill(bound, texture.texture, false);
+    EXPECT_EQ(bound.texture, texture->GetTextureID());
+    EXPECT_NE(bound.texture, texture->GetMainTextureID());
+    EXPECT_EQ(bound.dimension, 2);
+    EXPECT_FLOAT_EQ(bound.width, 100.0f);
+    EXPECT_FLOAT_EQ(bound.height, 100.0f);
+    EXPECT_FLOAT_EQ(bound.hdrDecode.x, 5.0f);
+    EXPECT_FLOAT_EQ(bound.hdrDecode.w, 1.0f);
+
+    TextureBindInfo raw;
+    TextureBindInfo::Fill(raw, texture.texture, true);
+    EXPECT_EQ(raw.texture, texture->GetMainTextureID());
+    EXPECT_FLOAT_EQ(raw.width, 128.0f);
+
+    TextureBindInfo none = bound;
+    TextureBindInfo::Fill(none, nullptr, false);
+    EXPECT_FALSE(none.texture.IsValid());
+}
