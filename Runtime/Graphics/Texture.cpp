@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string_view>
 
@@ -142,6 +143,13 @@ void Texture::SetLightmapFormat(int32_t value)
         return;
     m_LightmapFormat = value;
     ApplySettings();
+}
+
+void Texture::FlipTexelSizeY(bool upright)
+{
+    if (GetGraphicsCaps().usesTopTextureOrigin)
+        return;
+    m_TexelSizeY = upright ? std::fabs(m_TexelSizeY) : -std::fabs(m_TexelSizeY);
 }
 
 bool Texture::ReloadFromDisk(bool hasPixelData, bool readable)

@@ -67,6 +67,10 @@ public:
     TextureID GetRawTextureID() const { return m_TexID; }
     StreamingInfo& GetStreamData() { return m_StreamData; }
 
+    // Gives the texel size's y the sign of the way rows run: positive when upright, negative when
+    // not. Nothing where the device's texture origin is at the top.
+    void FlipTexelSizeY(bool upright);
+
     // Re-reads a texture that dropped its CPU pixels from its file, keeping run-time setting
     // changes; false when it still has pixels or is readable (the caller uploads those).
     bool ReloadFromDisk(bool hasPixelData, bool readable);

@@ -125,6 +125,8 @@ int32_t Texture2D::GetGPUSize(int32_t size, bool hasMips, TextureFormat format)
     const int32_t block = GetTextureSizeRoundingBlock(format);
     size = (size + block - 1) / block * block;
     const int32_t support = NonPowerOfTwoSupport();
+    if (IsCompressedTextureFormat(format) && support <= 1 && GetGraphicsCaps().requiresPowerOfTwoCompressedTextures)
+        size = int32_t(NextPowerOfTwo(uint32_t(std::max(size, 0))));
     if (hasMips ? support == 2 : support >= 1)
         return size;
     return int32_t(NextPowerOfTwo(uint32_t(std::max(size, 0))));
@@ -133,6 +135,11 @@ int32_t Texture2D::GetGPUSize(int32_t size, bool hasMips, TextureFormat format)
 bool Texture2D::CanUseDataSizeOnGPU() const
 {
     const int32_t support = NonPowerOfTwoSupport();
+    if (support == 0)
+        return false;
+    const TextureFormat format = m_TexData != nullptr ? m_TexData->format : (m_Format == -1 ? kTexFormatARGB32 : m_Format);
+    if (support == 1 && GetGraphicsCaps().requiresPowerOfTwoCompressedTextures && IsCompressedTextureFormat(format))
+        return false;
     return HasMipMap() ? support == 2 : support >= 1;
 }
 
