@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/PlainPixelTexture.h"
 
+#include "Runtime/Graphics/Image.h"
+
 void PlainPixelTexture::CleanupBeforeDestroy()
 {
     UnloadFromGPU(true);
@@ -45,4 +47,13 @@ void PlainPixelTexture::ApplyPixelChanges(bool updateMipMaps)
     if (updateMipMaps)
         RebuildMipMap();
     UploadTexture();
+}
+
+bool PlainPixelTexture::ExtractImage(ImageReference& destination, int32_t blitMode, bool, int32_t) const
+{
+    if (m_Storage.data == nullptr || IsCompressedTextureFormat(m_Format))
+        return false;
+    const ImageReference slice(GetDataWidth(), GetDataHeight(), GetDataWidth() * GetBytesPerPixel(m_Format), m_Format, m_Storage.data);
+    BlitImageSimple(destination, slice, blitMode);
+    return true;
 }

@@ -19,6 +19,8 @@ public:
     bool IsReadable() const override { return m_Storage.readable; }
     void UnloadFromGPU(bool force) override;
     void ReloadToGPU() override;
+    // Level 0 of the first slice; false without a buffer or for block formats.
+    bool ExtractImage(ImageReference& destination, int32_t blitMode = 0, bool pickBestMip = false, int32_t imageIndex = 0) const override;
 
     // RebuildMipMap when asked, then upload.
     void ApplyPixelChanges(bool updateMipMaps);

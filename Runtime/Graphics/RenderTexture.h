@@ -64,6 +64,8 @@ public:
     int32_t GetStereoUsage() const override { return m_Desc.stereoUsage; }
     void UnloadFromGPU(bool) override {}
     void ReloadToGPU() override {}
+    // Render textures keep no CPU pixels.
+    bool ExtractImage(ImageReference&, int32_t = 0, bool = false, int32_t = 0) const override { return false; }
 
     // Setters refuse with their own error once the texture is created.
     void SetWidth(int32_t width);

@@ -7,6 +7,8 @@
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/SerializedData/StreamingInfo.h"
 
+class ImageReference;
+
 // Base of every texture asset: the device texture id, the sampling settings and the colour-space,
 // usage and fallback fields that decide how the device samples it, and the process-wide texture
 // services (id map, anisotropy limits, global mip limit). Main thread only.
@@ -48,6 +50,9 @@ public:
     virtual bool IsReadable() const { return true; }
     virtual void UnloadFromGPU(bool force) = 0;
     virtual void ReloadToGPU() = 0;
+    // One image of the CPU pixels into `destination` (blit modes of BlitImage); false where there
+    // are none or they cannot be decoded.
+    virtual bool ExtractImage(ImageReference& destination, int32_t blitMode = 0, bool pickBestMip = false, int32_t imageIndex = 0) const = 0;
 
     // Each setter stores the value and reapplies the settings only when something changed.
     void SetFilterMode(int32_t mode);

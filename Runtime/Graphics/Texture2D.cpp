@@ -41,19 +41,6 @@ bool CanSampleFormat(TextureFormat format)
     return GetGraphicsCaps().IsFormatSupported(GetGraphicsFormatForTextureFormat(format, false), 0, 0);
 }
 
-// The level of a chain whose size is the smallest one still covering the target.
-int32_t BestFittingMip(int32_t width, int32_t height, int32_t mipCount, int32_t targetWidth, int32_t targetHeight)
-{
-    int32_t best = 0;
-    for (int32_t level = 1; level < mipCount; ++level)
-    {
-        if (std::max(1, width >> level) < targetWidth || std::max(1, height >> level) < targetHeight)
-            break;
-        best = level;
-    }
-    return best;
-}
-
 // A view of one level of one image of a block of plain pixels.
 ImageReference LevelView(const SharedTextureData& data, int32_t image, int32_t mip)
 {
@@ -292,7 +279,7 @@ SharedTextureData* Texture2D::MakePaddedCopy(bool scaled) const
             if (scaled)
             {
                 ImageReference target = LevelView(*copy, image, mip);
-                const int32_t sourceMip = BestFittingMip(source.width, source.height, source.mipCount, targetWidth, targetHeight);
+                const int32_t sourceMip = FindBestFittingMip(source.width, source.height, source.mipCount, targetWidth, targetHeight);
                 if (!compressed)
                 {
                     BlitImageSimple(target, LevelView(source, image, sourceMip), kImageBlitBilinearScale);
@@ -507,6 +494,16 @@ void Texture2D::ReloadToGPU()
         return;
     if (!ReloadFromDisk(m_TexData != nullptr, m_IsReadable))
         UploadTexture();
+}
+
+bool Texture2D::ExtractImage(ImageReference& destination, int32_t blitMode, bool pickBestMip, int32_t imageIndex) const
+{
+    if (m_TexData == nullptr)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture is not accessible.");
+        return false;
+    }
+    return SharedTextureData::ExtractImage(*m_TexData, destination, blitMode, pickBestMip, imageIndex);
 }
 
 bool Texture2D::CheckPixelAccess() const

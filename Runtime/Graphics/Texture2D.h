@@ -49,6 +49,8 @@ public:
     bool IsReadable() const override { return m_IsReadable; }
     void UnloadFromGPU(bool force) override;
     void ReloadToGPU() override;
+    // "Texture is not accessible." without CPU pixels.
+    bool ExtractImage(ImageReference& destination, int32_t blitMode = 0, bool pickBestMip = false, int32_t imageIndex = 0) const override;
 
     // Sizes above 16384 or a format invalid for 2D textures fail with an error, leaving the
     // texture as it was. mipCount -1 means 1, or the full chain with kMipmapMask.

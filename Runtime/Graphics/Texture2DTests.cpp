@@ -449,3 +449,62 @@ TEST_F(Texture2DTest, BindInfoNamesTheBoundCopyOrTheRawTexture)
     TextureBindInfo::Fill(none, nullptr, false);
     EXPECT_FALSE(none.texture.IsValid());
 }
+
+TEST_F(Texture2DTest, ExtractImageCopiesRepeatsEdgesPicksMipsAndDecodes)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    FillGradient(*texture);
+    Image larger(8, 8, kTexFormatRGBA32);
+    ASSERT_TRUE(texture->ExtractImage(larger, kImageBlitCopy));
+    EXPECT_EQ(larger.GetRowPtr(2)[4 * 1 + 0], 1);
+    EXPECT_EQ(larger.GetRowPtr(2)[4 * 7 + 0], 3);
+    EXPECT_EQ(larger.GetRowPtr(7)[4 * 1 + 1], 3);
+    EXPECT_EQ(larger.GetRowPtr(7)[4 * 7 + 3], 255);
+
+    // With the best-mip flag a 1 × 1 destination takes the last level, not a corner of level 0.
+    ImageReference lastLevel;
+    ASSERT_TRUE(texture->GetPixelsRaw(lastLevel, 0, 2));
+    const uint8_t marker[4] = {9, 8, 7, 6};
+    lastLevel.ClearImage(marker);
+    Image single(1, 1, kTexFormatRGBA32);
+    ASSERT_TRUE(texture->ExtractImage(single, kImageBlitCopy, true));
+    EXPECT_EQ(single.GetImageData()[0], 9);
+    ASSERT_TRUE(texture->ExtractImage(single, kImageBlitCopy, false));
+    EXPECT_EQ(single.GetImageData()[0], 0);
+
+    struct Case
+    {
+        TextureFormat format;
+        bool extracted;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kTexFormatETCRGB, true, nullptr},
+        {kTexFormatDXT1, false, nullptr},
+        {kTexFormatDXT1Crunched, false, "Decrunching failed."},
+    };
+    for (const Case& test : cases)
+    {
+        ScopedTexture<Texture2D> compressed;
+        ASSERT_TRUE(compressed->InitTexture(6, 6, test.format));
+        if (!IsCrunchedTextureFormat(test.format))
+            std::memset(compressed->GetSharedTextureData()->pixels.data(), 0, compressed->GetSharedTextureData()->pixels.size());
+        else
+            compressed->GetSharedTextureData()->pixels.resize_uninitialized(16);
+        Image decoded(6, 6, kTexFormatRGBA32);
+        LogRecorder log;
+        EXPECT_EQ(compressed->ExtractImage(decoded, kImageBlitCopy), test.extracted) << test.format;
+        if (test.extracted)
+            EXPECT_EQ(decoded.GetRowPtr(5)[4 * 5 + 3], 255);
+        if (test.message != nullptr)
+            EXPECT_EQ(log.WithPrefix(test.message).size(), 1u);
+    }
+
+    ScopedTexture<Texture2D> empty;
+    ASSERT_TRUE(empty->InitTexture(4, 4, kTexFormatRGBA32));
+    empty->ReleaseTextureData();
+    LogRecorder log;
+    EXPECT_FALSE(empty->ExtractImage(single));
+    EXPECT_EQ(log.WithPrefix("Texture is not accessible.").size(), 1u);
+}
