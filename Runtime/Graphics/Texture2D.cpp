@@ -259,6 +259,16 @@ bool Texture2D::SetSharedTextureData(SharedTextureData* data)
     return true;
 }
 
+bool Texture2D::NeedsCompleteMipChain(const GfxDevice& device) const
+{
+    // OpenGL ES devices without a maximum-level control sample only complete chains, so a
+    // mipmapped texture with a partial chain uploads a scaled copy with every level.
+    const int32_t renderer = device.GetRenderer();
+    if ((renderer != 8 && renderer != 11 && renderer != 17) || GetGraphicsCaps().hasTextureMaxLevel)
+        return false;
+    return HasMipMap() && m_MipCount < CalculateFullMipCount(m_GPUWidth, m_GPUHeight);
+}
+
 SharedTextureData* Texture2D::MakePaddedCopy(bool scaled) const
 {
     const SharedTextureData& source = *m_TexData;
@@ -333,7 +343,7 @@ void Texture2D::UploadTexture()
     const int32_t block = GetTextureSizeRoundingBlock(m_TexData->format);
     SharedTextureData* main = nullptr;
     SharedTextureData* padded = nullptr;
-    if (m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || CanUseDataSizeOnGPU()))
+    if (m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || CanUseDataSizeOnGPU()) && !NeedsCompleteMipChain(device))
     {
         // The device gets the texture's own pixels by reference, never a copy.
         main = padded = m_TexData;

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+class GfxDevice;
 class ImageReference;
 class SharedTextureData;
 struct ColorRGBAf;
@@ -108,6 +109,7 @@ private:
     void Allocate(int32_t width, int32_t height, TextureFormat format, uint64_t imageSize, int32_t flags, int32_t imageCount, int32_t mipCount);
     void DropTextureData();
     SharedTextureData* MakePaddedCopy(bool scaled) const;
+    bool NeedsCompleteMipChain(const GfxDevice& device) const;
     void SetPowerOfTwoFlag();
 
     SharedTextureData* m_TexData = nullptr;   // owned reference, null without CPU pixels

@@ -10,6 +10,7 @@
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
@@ -507,4 +508,33 @@ TEST_F(Texture2DTest, ExtractImageCopiesRepeatsEdgesPicksMipsAndDecodes)
     LogRecorder log;
     EXPECT_FALSE(empty->ExtractImage(single));
     EXPECT_EQ(log.WithPrefix("Texture is not accessible.").size(), 1u);
+}
+
+TEST_F(Texture2DTest, OpenGLESWithoutMaxLevelUploadsAPartialChainComplete)
+{
+    struct Case
+    {
+        int32_t renderer;
+        bool hasMaxLevel;
+        int32_t uploadedLevels;
+    };
+    const Case cases[] = {{8, false, 6}, {17, false, 6}, {8, true, 3}, {16, false, 3}};
+    for (const Case& test : cases)
+    {
+        Device().SetRendererID(test.renderer);
+        GetGraphicsCaps().hasTextureMaxLevel = test.hasMaxLevel;
+        Device().uploads.clear();
+        ScopedTexture<Texture2D> texture;
+        ASSERT_TRUE(texture->InitTexture(32, 32, kTexFormatRGBA32, Texture2D::kMipmapMask, 1, 3));
+        FillGradient(*texture);
+        texture->UploadTexture();
+        ASSERT_EQ(Device().uploads.size(), 1u) << test.renderer;
+        const TextureTestDevice::Upload& upload = Device().uploads[0];
+        EXPECT_EQ(upload.mipCount, test.uploadedLevels) << test.renderer;
+        EXPECT_EQ(upload.width, 32);
+        EXPECT_EQ(upload.bytes.size(), size_t(CalculateMipChainSize(32, 32, kTexFormatRGBA32, test.uploadedLevels))) << test.renderer;
+        EXPECT_EQ(Pixel(upload, 5, 9)[0], 5);
+        EXPECT_EQ(Pixel(upload, 5, 9)[1], 9);
+        EXPECT_FALSE(texture->HasPaddedCopy());
+    }
 }

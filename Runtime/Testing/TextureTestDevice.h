@@ -92,6 +92,8 @@ public:
         return true;
     }
 
+    void SetRendererID(int32_t renderer) { m_Renderer = renderer; }
+
     const GfxTextureSamplingParams* LastSampler(TextureID texture) const
     {
         for (auto it = samplers.rbegin(); it != samplers.rend(); ++it)
