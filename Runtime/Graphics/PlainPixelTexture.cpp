@@ -57,3 +57,19 @@ bool PlainPixelTexture::ExtractImage(ImageReference& destination, int32_t blitMo
     BlitImageSimple(destination, slice, blitMode);
     return true;
 }
+
+void PlainPixelTexture::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument)
+{
+    request.format = m_Format;
+    request.path = m_StreamData.path;
+    request.streamOffset = m_StreamData.offset;
+    request.sliceSize = GetStreamedSliceSize();
+    request.readWidth = request.uploadWidth;
+    request.readHeight = request.uploadHeight;
+    request.sliceCount = GetSliceCount();
+    request.dataSize = IsCrunchedTextureFormat(m_Format) ? uint64_t(m_StreamData.size) : GetStreamedDataSize(m_MipCount);
+    request.mipArgument = mipArgument;
+    if (HasMipMap())
+        request.flags |= AsyncTextureUploadRequest::kHasMips;
+    m_Storage.uploaded = true;
+}

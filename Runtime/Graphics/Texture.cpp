@@ -145,6 +145,25 @@ void Texture::SetLightmapFormat(int32_t value)
     ApplySettings();
 }
 
+void Texture::FillAsyncUploadRequest(AsyncTextureUploadRequest& request, int32_t mipArgument)
+{
+    request = AsyncTextureUploadRequest();
+    request.texture = m_TexID;
+    request.name = GetName();
+    request.forcedFallbackFormat = m_ForcedFallbackFormat;
+    request.imageCount = 1;
+    request.uploadWidth = GetDataWidth();
+    request.uploadHeight = GetDataHeight();
+    request.mipBias = m_TextureSettings.m_MipBias;
+    request.samplerWord = (uint32_t(GetMipmapCount()) & 0xFFu) | ((uint32_t(m_TextureSettings.m_Aniso) & 0x3Fu) << 8)
+        | ((uint32_t(GetDimension()) & 0xFu) << 14) | ((uint32_t(m_LightmapFormat) & 0xFu) << 18) | ((uint32_t(m_TextureSettings.m_FilterMode) & 0x7u) << 22)
+        | ((uint32_t(m_TextureSettings.m_WrapU) & 0x3u) << 25) | ((uint32_t(m_TextureSettings.m_WrapV) & 0x3u) << 27)
+        | ((uint32_t(m_TextureSettings.m_WrapW) & 0x3u) << 29);
+    request.flags = uint8_t(GetActiveTextureColorSpace() & AsyncTextureUploadRequest::kColorSpaceMask);
+    request.flags |= m_DownscaleFallback ? uint8_t(AsyncTextureUploadRequest::kDownscaleFallback) : uint8_t(0);
+    FillAsyncUploadDescription(request, mipArgument);
+}
+
 void Texture::FlipTexelSizeY(bool upright)
 {
     if (GetGraphicsCaps().usesTopTextureOrigin)

@@ -259,6 +259,74 @@ bool Texture2D::SetSharedTextureData(SharedTextureData* data)
     return true;
 }
 
+void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument)
+{
+    int32_t mipCount = m_MipCount;
+    int32_t width = m_Width;
+    int32_t height = m_Height;
+    uint64_t offset = m_StreamData.offset;
+    if (mipArgument != 0 && m_TextureDimension != 4)
+    {
+        const int32_t skipped = CalculateSkippedMipLevels(width, height, mipCount, mipArgument, false);
+        offset += CalculateMipMapOffset(width, height, m_Format, skipped);
+        mipCount -= skipped;
+        width = std::max(1, width >> skipped);
+        height = std::max(1, height >> skipped);
+    }
+    request.format = m_Format;
+    request.sourceFormat.format = request.uploadFormat.format = m_Format;
+    request.path = m_StreamData.path;
+    request.streamOffset = offset;
+    request.uploadWidth = width;
+    request.uploadHeight = height;
+    request.mipArgument = mipArgument;
+    const bool hasMips = HasMipMap();
+    if (IsCrunchedData())
+        request.dataSize = m_StreamData.size;
+    else
+        request.dataSize = hasMips ? CalculateMipChainSize(width, height, m_Format, mipCount) : CalculateImageSize(width, height, m_Format);
+    request.imageCount = m_ImageCount;
+    request.readWidth = width;
+    request.readHeight = height;
+    if (hasMips)
+        request.flags |= AsyncTextureUploadRequest::kHasMips;
+
+    const int32_t block = GetTextureSizeRoundingBlock(m_Format);
+    const bool convert = width % block != 0 || height % block != 0 || (!m_PowerOfTwo && !CanUseDataSizeOnGPU());
+    if (!convert)
+        SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
+    else
+    {
+        request.flags |= AsyncTextureUploadRequest::kConvert;
+        request.uploadFormat.format = IsCompressedTextureFormat(m_Format) ? kTexFormatRGBA32 : m_Format;
+        for (AsyncTextureUploadFormat* record : {&request.sourceFormat, &request.uploadFormat})
+        {
+            record->width = GetGPUSize(width, hasMips, record->format);
+            record->height = GetGPUSize(height, hasMips, record->format);
+            record->size = hasMips ? CalculateMipChainSize(record->width, record->height, record->format, mipCount)
+                                   : CalculateImageSize(record->width, record->height, record->format);
+            record->imageCount = m_ImageCount;
+        }
+        if (m_LightmapFormat == 6)
+        {
+            m_GPUWidth = request.uploadFormat.width;
+            m_GPUHeight = request.uploadFormat.height;
+        }
+    }
+    request.sourceFormat.mipCount = request.uploadFormat.mipCount = mipCount;
+    request.SetSamplerMipCount(mipCount);
+
+    if ((GetGPUSize(width, hasMips, m_Format) != width || GetGPUSize(height, hasMips, m_Format) != height) && m_LightmapFormat != 6)
+    {
+        request.flags |= AsyncTextureUploadRequest::kPaddedCopy;
+        m_HasPaddedCopy = true;
+        request.paddedTexture = GetTextureID();
+    }
+    if (m_LightmapFormat == 6)
+        SetTexelSize(1.0f / m_GPUWidth, 1.0f / m_GPUHeight);
+    m_Uploaded = true;
+}
+
 bool Texture2D::NeedsCompleteMipChain(const GfxDevice& device) const
 {
     // OpenGL ES devices without a maximum-level control sample only complete chains, so a

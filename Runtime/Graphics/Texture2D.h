@@ -48,6 +48,9 @@ public:
     int32_t GetImageCount() const override { return m_ImageCount; }
     int32_t GetDimension() const override { return m_TextureDimension; }
     bool IsReadable() const override { return m_IsReadable; }
+    // Level skipping by the mip argument (not for cubes), sizes, and whether the data is
+    // converted or needs a padded copy; marks the texture uploaded.
+    void FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument) override;
     void UnloadFromGPU(bool force) override;
     void ReloadToGPU() override;
     // "Texture is not accessible." without CPU pixels.

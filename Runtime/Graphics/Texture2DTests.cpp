@@ -538,3 +538,41 @@ TEST_F(Texture2DTest, OpenGLESWithoutMaxLevelUploadsAPartialChainComplete)
         EXPECT_FALSE(texture->HasPaddedCopy());
     }
 }
+
+TEST_F(Texture2DTest, AsyncUploadRequestsSkipLevelsAndDecideConversion)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(64, 32, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    texture->SetName("streamed");
+    texture->GetSettingsForEdit().m_WrapV = 2;
+    texture->GetStreamData().path = "archive:/data.resS";
+    texture->GetStreamData().offset = 100;
+    AsyncTextureUploadRequest request;
+    texture->FillAsyncUploadRequest(request, 2);
+    EXPECT_EQ(request.texture, texture->GetMainTextureID());
+    EXPECT_EQ(request.name, "streamed");
+    EXPECT_EQ(request.path, "archive:/data.resS");
+    EXPECT_EQ(request.uploadWidth, 16);
+    EXPECT_EQ(request.uploadHeight, 8);
+    EXPECT_EQ(request.streamOffset, 100u + 64u * 32u * 4u + 32u * 16u * 4u);
+    EXPECT_EQ(request.dataSize, CalculateMipChainSize(16, 8, kTexFormatRGBA32, 5));
+    EXPECT_EQ(request.samplerWord & 0xFFu, 5u);
+    EXPECT_EQ((request.samplerWord >> 14) & 0xFu, 2u);
+    EXPECT_EQ((request.samplerWord >> 27) & 0x3u, 2u);
+    EXPECT_EQ(request.flags & (AsyncTextureUploadRequest::kHasMips | AsyncTextureUploadRequest::kConvert | AsyncTextureUploadRequest::kPaddedCopy),
+        AsyncTextureUploadRequest::kHasMips);
+    EXPECT_TRUE(texture->IsUploaded());
+
+    // Restricted non-power-of-two support: a mipmapped 100 × 100 texture is converted and padded.
+    GetGraphicsCaps().nonPowerOfTwoLevel[0] = 1;
+    ScopedTexture<Texture2D> padded;
+    ASSERT_TRUE(padded->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    padded->GetStreamData().path = "archive:/data.resS";
+    padded->FillAsyncUploadRequest(request, 0);
+    EXPECT_NE(request.flags & AsyncTextureUploadRequest::kConvert, 0u);
+    EXPECT_NE(request.flags & AsyncTextureUploadRequest::kPaddedCopy, 0u);
+    EXPECT_EQ(request.uploadFormat.width, 128);
+    EXPECT_EQ(request.uploadFormat.mipCount, padded->GetMipmapCount());
+    EXPECT_TRUE(padded->HasPaddedCopy());
+    EXPECT_EQ(request.paddedTexture, padded->GetTextureID());
+}
