@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
@@ -662,16 +663,7 @@ void RenderTexture::DiscardContentsIfCreated(RenderTexture* texture, bool color,
 
 void ClipRectToRenderTexture(const RenderTexture& texture, int32_t& x, int32_t& y, int32_t& width, int32_t& height)
 {
-    if (x < 0)
-    {
-        width += x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        height += y;
-        y = 0;
-    }
+    ClipRectOriginToZero(x, y, width, height);
     width = std::min(width, texture.GetDataWidth());
     height = std::min(height, texture.GetDataHeight());
 }

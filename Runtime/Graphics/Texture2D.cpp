@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -792,16 +793,7 @@ void Texture2D::ReadPixels(int32_t imageIndex, int32_t x, int32_t y, int32_t wid
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Unable to retrieve image reference");
         return;
     }
-    if (x < 0)
-    {
-        width += x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        height += y;
-        y = 0;
-    }
+    ClipRectOriginToZero(x, y, width, height);
     width = std::min(width, m_Width - destinationX);
     height = std::min(height, m_Height - destinationY);
     device.ReadPixels(view, x, y, width, height, destinationX, destinationY);

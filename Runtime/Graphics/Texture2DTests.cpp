@@ -61,6 +61,19 @@ void FillGradient(Texture2D& texture)
         }
 }
 
+// The texture written by the data builder into the folder and read back through the persistent
+// manager; null when either step fails.
+Texture2D* WriteAndReadBack(Texture2D& texture, const TemporaryFolder& folder)
+{
+    const std::string path = folder.Child("texture.assets");
+    SerializedFileWriter writer;
+    writer.AddObject(1, texture);
+    if (!writer.WriteToFile(path.c_str()))
+        return nullptr;
+    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1);
+    return dynamic_cast<Texture2D*>(GetPersistentManager().ReadObject(id));
+}
+
 const uint8_t* Pixel(const TextureTestDevice::Upload& upload, int32_t x, int32_t y)
 {
     return upload.bytes.data() + (size_t(y) * size_t(upload.width) + size_t(x)) * 4;
@@ -349,13 +362,7 @@ TEST_F(Texture2DTest, ATextureFileFromTheDataBuilderReadsBackByteEqual)
     texture->SetName("stored");
     FillGradient(*texture);
     TemporaryFolder folder;
-    const std::string path = folder.Child("texture.assets");
-    SerializedFileWriter writer;
-    writer.AddObject(1, *texture);
-    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
-
-    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1);
-    Texture2D* read = dynamic_cast<Texture2D*>(GetPersistentManager().ReadObject(id));
+    Texture2D* read = WriteAndReadBack(*texture, folder);
     ASSERT_NE(read, nullptr);
     EXPECT_STREQ(read->GetName(), "stored");
     EXPECT_EQ(read->GetMipmapCount(), texture->GetMipmapCount());
@@ -391,13 +398,7 @@ TEST_F(Texture2DTest, ANonReadableTextureReloadsFromItsFileKeepingRunTimeSetting
     texture->SetIsReadable(false);
     FillGradient(*texture);
     TemporaryFolder folder;
-    const std::string path = folder.Child("texture.assets");
-    SerializedFileWriter writer;
-    writer.AddObject(1, *texture);
-    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
-
-    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1);
-    Texture2D* read = dynamic_cast<Texture2D*>(GetPersistentManager().ReadObject(id));
+    Texture2D* read = WriteAndReadBack(*texture, folder);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetSharedTextureData(), nullptr);
     EXPECT_TRUE(read->CanReloadData());
