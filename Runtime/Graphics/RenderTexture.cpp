@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -556,9 +557,11 @@ void RenderTexture::DestroySurfaces()
     GetRenderSurfaceOwnerMap().erase(m_ColorSurface);
     GetRenderSurfaceOwnerMap().erase(m_DepthSurface);
     m_MemorySize = 0;
-    device.DestroyRenderSurface(m_ColorSurface);
-    device.DestroyRenderSurface(m_ResolveSurface);
-    device.DestroyRenderSurface(m_DepthSurface);
+    for (RenderSurfaceBase** surface : {&m_ColorSurface, &m_ResolveSurface, &m_DepthSurface})
+    {
+        Camera::OnRenderSurfaceReleased(*surface, this);
+        device.DestroyRenderSurface(*surface);
+    }
     m_ColorSurface = m_ResolveSurface = m_DepthSurface = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
@@ -332,4 +333,25 @@ TEST_F(RenderTextureTest, GrabsAreClippedCountedAndGoToTheResolveSurface)
     multisampled->GrabPixels(0, 0, 64, 64);
     ASSERT_EQ(Device().grabs.size(), 2u);
     EXPECT_EQ(Device().grabs[1].first, multisampled->GetResolveSurface());
+}
+
+TEST_F(RenderTextureTest, ReleasingSurfacesACameraRendersIntoDropsItsTargetBuffers)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 64, 64);
+    ASSERT_TRUE(texture->Create());
+    Camera* camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(camera, nullptr);
+    camera->SetTargetBuffers(texture->GetColorSurface(), texture->GetDepthSurface());
+    Camera* elsewhere = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    elsewhere->SetupRenderTarget();
+
+    LogRecorder log;
+    texture->Release();
+    EXPECT_EQ(camera->GetTargetColorBuffer(), nullptr);
+    EXPECT_EQ(camera->GetTargetDepthBuffer(), nullptr);
+    EXPECT_EQ(log.WithPrefix("Releasing a render texture which is being used as a camera target (via Camera.SetTargetBuffers) for camera with name").size(), 1u);
+    EXPECT_EQ(elsewhere->GetTargetColorBuffer(), Device().GetBackBufferColorSurface());
+    Object::DestroySingleObject(camera);
+    Object::DestroySingleObject(elsewhere);
 }
