@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/LogSystem.h"
 
 TypeRecord Camera::s_TypeRecord {};
 
@@ -26,6 +27,24 @@ void Camera::SetupRenderTarget()
     }
     GfxDevice& device = GetGfxDevice();
     SetTargetBuffers(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+}
+
+void Camera::OnRenderSurfaceReleased(const RenderSurfaceBase* surface, const RenderTexture*)
+{
+    if (surface == nullptr)
+        return;
+    dynamic_array<Object*> cameras(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&Camera::s_TypeRecord, cameras, false);
+    for (Object* object : cameras)
+    {
+        Camera* camera = static_cast<Camera*>(object);
+        if (camera->m_TargetColorBuffer != surface && camera->m_TargetDepthBuffer != surface)
+            continue;
+        camera->SetTargetBuffers(nullptr, nullptr);
+        if (camera->GetEnabled())
+            LogFormatted(kLogModeScriptingWarning, camera->GetInstanceID(), __LINE__,
+                "Releasing a render texture which is being used as a camera target (via Camera.SetTargetBuffers) for camera with name '%s'.", camera->GetName());
+    }
 }
 
 Camera* FindMainCamera()

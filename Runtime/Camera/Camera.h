@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 
+class RenderTexture;
 struct RenderSurfaceBase;
 
 // Renders the scene from a point of view into a target.
@@ -21,6 +22,10 @@ public:
     void SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // Renders into the device's back buffers (none without a device).
     void SetupRenderTarget();
+
+    // A render texture's surface is about to be destroyed: every camera rendering into it drops
+    // its target buffers, with a warning when enabled.
+    static void OnRenderSurfaceReleased(const RenderSurfaceBase* surface, const RenderTexture* texture);
 
 private:
     RenderSurfaceBase* m_TargetColorBuffer = nullptr;

@@ -28,7 +28,8 @@ struct GfxDeviceStats
     uint64_t dynamicBatchedPrimitives = 0;
     uint64_t dynamicBatchedVertices = 0;
 
-    uint8_t otherCounters0[48] = {};
+    uint32_t grabs = 0;       // grab passes copying the current target
+    uint8_t otherCounters0[44] = {};
     uint32_t setPassCalls = 0;
     uint8_t otherCounters1[12] = {};
     uint64_t dynamicBatchingTicks = 0;

@@ -166,6 +166,15 @@ struct GraphicsCaps
     bool metal[16] = {};                     // Metal-only flags; [2] GPU family 2, [7] feature set 7 (extended-range wide colour)
     GraphicsCapsGLES gles = {};
     bool hasNativeQuads = false;             // quads are drawn as they are, not as triangle pairs
+    // Texture and render-texture abilities. The values are those of the OpenGL ES 3 and Metal
+    // devices the player runs on; a back end that differs overwrites them in its fill.
+    bool requiresPowerOfTwoCompressedTextures = false;  // block formats need power-of-two sizes
+    bool hasRenderTextureMips = true;
+    bool hasCubeRenderTextures = true;
+    bool hasDepthCubeRenderTextures = true;   // cube render textures in the depth-only formats
+    bool has3DRenderTextures = true;
+    bool hasDynamicResolution = false;       // surfaces may follow the dynamic-resolution factors
+    bool usesTopTextureOrigin = false;       // row 0 is the top: render textures need no projection flip
 
     bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
     bool Supports32BitIndices() const { return featureFlags[16]; }

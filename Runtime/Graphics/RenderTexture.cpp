@@ -5,12 +5,14 @@
 #include <unordered_map>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
@@ -265,7 +267,8 @@ void RenderTexture::SetMipMap(bool mipMap)
 {
     if (RefuseOnceCreated("Setting mipmap mode of already created render texture is not supported!"))
         return;
-    m_Desc.flags = mipMap ? (m_Desc.flags | Desc::kFlagMipMap) : (m_Desc.flags & ~Desc::kFlagMipMap);
+    const bool kept = mipMap && GetGraphicsCaps().hasRenderTextureMips;
+    m_Desc.flags = kept ? (m_Desc.flags | Desc::kFlagMipMap) : (m_Desc.flags & ~Desc::kFlagMipMap);
     UpdateTexelSizeAndMipCount();
 }
 
@@ -381,12 +384,17 @@ bool RenderTexture::ValidateCreate(RenderTextureDescriptor& desc, RenderTexture*
         LogRenderTextureError(texture, "RenderTexture.Create failed: non-power-of-two sizes not supported.");
         return false;
     }
+    if (desc.dimension == 4 && (!caps.hasCubeRenderTextures || (IsDepthOnlyFormat(desc.colorFormat) && !caps.hasDepthCubeRenderTextures)))
+    {
+        LogRenderTextureError(texture, "RenderTexture.Create failed: cubemap not supported.");
+        return false;
+    }
     if ((desc.dimension == 5 || desc.dimension == 6) && !caps.has3DAndArrayTextures)
     {
         LogRenderTextureError(texture, desc.dimension == 6 ? "RenderTexture.Create failed: CubeArray textures are not supported." : "RenderTexture.Create failed: 2DArray textures are not supported.");
         return false;
     }
-    if (desc.dimension == 3 && !caps.has3DTextures)
+    if (desc.dimension == 3 && (!caps.has3DRenderTextures || (!caps.has3DTextures && (desc.flags & Desc::kFlagRandomWrite) == 0)))
     {
         LogRenderTextureError(texture, "RenderTexture.Create failed: volume texture not supported.");
         return false;
@@ -428,7 +436,7 @@ bool RenderTexture::Create(uint32_t options)
     GfxDevice& device = GetGfxDevice();
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool depthOnly = IsNativeDepthOnlyFormat(m_Desc.colorFormat);
-    bool mipMapped = IsMipMapped();
+    bool mipMapped = IsMipMapped() && caps.hasRenderTextureMips;
     if (mipMapped && (!IsPowerOfTwo(m_Desc.width) || !IsPowerOfTwo(m_Desc.height)))
         mipMapped = caps.nonPowerOfTwoLevel[1] == 2;
     int32_t samples = ClampSamples(m_Desc.samples);
@@ -488,6 +496,7 @@ bool RenderTexture::Create(uint32_t options)
     colorFlags |= depthOnly ? kSurfaceFlagPlaceholder : 0u;
     colorFlags |= m_Desc.stereoUsage != 0 ? kSurfaceFlagStereo : 0u;
     colorFlags |= (m_Desc.flags & Desc::kFlagBindMS) != 0 ? kSurfaceFlagBindMS : 0u;
+    colorFlags |= UsesDynamicScaleOnDevice() ? kSurfaceDynamicScale : 0u;
     m_ColorSurface = device.CreateRenderColorSurface(colorID, m_Desc.width, m_Desc.height, samples, m_Desc.volumeDepth, m_Desc.dimension,
         m_ResolvedColorFormat, colorFlags);
     if (multisampled && !resolvesInPlace && (m_Desc.flags & (Desc::kFlagNoResolve | Desc::kFlagBindMS)) == 0)
@@ -506,6 +515,7 @@ bool RenderTexture::Create(uint32_t options)
     if (m_Desc.depthFormat == 0)
         depthFlags |= kSurfaceFlagNoDepth | (depthID.IsValid() ? 0u : kSurfaceFlagPlaceholder);
     depthFlags |= m_Desc.stereoUsage != 0 ? kSurfaceFlagStereo : 0u;
+    depthFlags |= UsesDynamicScaleOnDevice() ? kSurfaceDynamicScale : 0u;
     m_DepthBoundMultisampled = (m_Desc.flags & Desc::kFlagBindMS) != 0 || (multisampled && (m_Desc.flags & Desc::kFlagSampleDepth) != 0);
     depthFlags |= m_DepthBoundMultisampled ? kSurfaceFlagBindMS : 0u;
     m_DepthSurface = device.CreateRenderDepthSurface(depthID, m_Desc.width, m_Desc.height, samples, m_Desc.volumeDepth, m_Desc.dimension,
@@ -547,9 +557,11 @@ void RenderTexture::DestroySurfaces()
     GetRenderSurfaceOwnerMap().erase(m_ColorSurface);
     GetRenderSurfaceOwnerMap().erase(m_DepthSurface);
     m_MemorySize = 0;
-    device.DestroyRenderSurface(m_ColorSurface);
-    device.DestroyRenderSurface(m_ResolveSurface);
-    device.DestroyRenderSurface(m_DepthSurface);
+    for (RenderSurfaceBase** surface : {&m_ColorSurface, &m_ResolveSurface, &m_DepthSurface})
+    {
+        Camera::OnRenderSurfaceReleased(*surface, this);
+        device.DestroyRenderSurface(*surface);
+    }
     m_ColorSurface = m_ResolveSurface = m_DepthSurface = nullptr;
 }
 
@@ -598,7 +610,83 @@ void RenderTexture::GenerateMips()
 
 bool RenderTexture::RequiresProjectionFlip() const
 {
-    return (m_Desc.flags & Desc::kFlagAllowVerticalFlip) != 0;
+    return (m_Desc.flags & Desc::kFlagAllowVerticalFlip) != 0 && !GetGraphicsCaps().usesTopTextureOrigin;
+}
+
+bool RenderTexture::UsesDynamicScaleOnDevice() const
+{
+    return (m_Desc.flags & Desc::kFlagDynamicScale) != 0 && GetGraphicsCaps().hasDynamicResolution;
+}
+
+int32_t RenderTexture::GetScaledWidth() const
+{
+    if (!UsesDynamicScaleOnDevice())
+        return m_Desc.width;
+    return int32_t(std::ceil(m_Desc.width * GetDynamicScaleSurfaceRegistry().GetWidthScale()));
+}
+
+int32_t RenderTexture::GetScaledHeight() const
+{
+    if (!UsesDynamicScaleOnDevice())
+        return m_Desc.height;
+    return int32_t(std::ceil(m_Desc.height * GetDynamicScaleSurfaceRegistry().GetHeightScale()));
+}
+
+void RenderTexture::DiscardContents(RenderTexture* texture, bool color, bool depth)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (texture == nullptr)
+    {
+        RenderSurfaceBase* backColor = device.GetBackBufferColorSurface();
+        RenderSurfaceBase* backDepth = device.GetBackBufferDepthSurface();
+        if (color && backColor != nullptr)
+            device.DiscardContents(backColor);
+        if (depth && backDepth != nullptr)
+            device.DiscardContents(backDepth);
+        return;
+    }
+    if (color)
+    {
+        if (texture->m_ColorSurface != nullptr)
+            device.DiscardContents(texture->m_ColorSurface);
+        if (texture->m_ResolveSurface != nullptr)
+            device.DiscardContents(texture->m_ResolveSurface);
+    }
+    if (depth && texture->m_DepthSurface != nullptr)
+        device.DiscardContents(texture->m_DepthSurface);
+}
+
+void RenderTexture::DiscardContentsIfCreated(RenderTexture* texture, bool color, bool depth)
+{
+    if (texture != nullptr && texture->IsCreated())
+        DiscardContents(texture, color, depth);
+}
+
+void ClipRectToRenderTexture(const RenderTexture& texture, int32_t& x, int32_t& y, int32_t& width, int32_t& height)
+{
+    ClipRectOriginToZero(x, y, width, height);
+    width = std::min(width, texture.GetDataWidth());
+    height = std::min(height, texture.GetDataHeight());
+}
+
+void GrabIntoRenderSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.GrabIntoRenderTexture(color, depth, x, y, width, height);
+    device.GetFrameStats().grabs += 1;
+}
+
+void RenderTexture::GrabPixels(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (CreateIfNeeded(this) == nullptr)
+        return;
+    RenderSurfaceBase* target = m_Desc.samples > 1 && m_ResolveSurface != nullptr ? m_ResolveSurface : m_ColorSurface;
+    if (target == nullptr)
+        return;
+    ClipRectToRenderTexture(*this, x, y, width, height);
+    GrabIntoRenderSurface(target, m_DepthSurface, x, y, width, height);
 }
 
 uint64_t CalculateRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat, int32_t depthFormat,
@@ -614,7 +702,7 @@ uint64_t CalculateRenderTextureMemorySize(int32_t width, int32_t height, int32_t
         color *= uint64_t(std::max(volumeDepth, 0));
     else if (dimension == 4)
         color *= 6;
-    if (mipMapped)
+    if (mipMapped && caps.hasRenderTextureMips)
         color += color / 3;
     const uint64_t depthBytes = depthFormat == 1 ? 2 : depthFormat == 2 ? 4 : 0;
     return color + pixels * depthBytes;

@@ -64,6 +64,8 @@ public:
     int32_t GetStereoUsage() const override { return m_Desc.stereoUsage; }
     void UnloadFromGPU(bool) override {}
     void ReloadToGPU() override {}
+    // Render textures keep no CPU pixels.
+    bool ExtractImage(ImageReference&, int32_t = 0, bool = false, int32_t = 0) const override { return false; }
 
     // Setters refuse with their own error once the texture is created.
     void SetWidth(int32_t width);
@@ -94,7 +96,20 @@ public:
     // Destroys the surfaces, binding the back buffer (with a warning) when they are still bound.
     void Release();
     void GenerateMips();
+    // Flag bit 7, unless the device's texture origin is at the top.
     bool RequiresProjectionFlip() const;
+    // Flag bit 10 on a device with dynamic resolution.
+    bool UsesDynamicScaleOnDevice() const;
+    // The descriptor size, scaled up by the dynamic-resolution factors when it follows them.
+    int32_t GetScaledWidth() const;
+    int32_t GetScaledHeight() const;
+    // Tells the device that the colour (with the resolve surface) and the depth contents need not
+    // be kept; null means the back buffer.
+    static void DiscardContents(RenderTexture* texture, bool color, bool depth);
+    static void DiscardContentsIfCreated(RenderTexture* texture, bool color, bool depth);
+    // Copies the clipped rectangle of the current target into the texture (its resolve surface
+    // when multisampled), creating it first.
+    void GrabPixels(int32_t x, int32_t y, int32_t width, int32_t height);
 
     RenderSurfaceBase* GetColorSurface() const { return m_ColorSurface; }
     RenderSurfaceBase* GetResolveSurface() const { return m_ResolveSurface; }
@@ -146,5 +161,10 @@ private:
 // Bytes of a render texture's colour (with a third for mips) and depth, before multisampling.
 uint64_t CalculateRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat, int32_t depthFormat,
     int32_t dimension, bool mipMapped);
+
+// Moves a negative corner to 0, shortening the size by as much, and cuts the size to the texture's.
+void ClipRectToRenderTexture(const RenderTexture& texture, int32_t& x, int32_t& y, int32_t& width, int32_t& height);
+// The device's grab into the surfaces, counted in the frame statistics.
+void GrabIntoRenderSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height);
 
 void RegisterRenderTextureType();

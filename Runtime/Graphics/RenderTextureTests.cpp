@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
@@ -209,4 +210,148 @@ TEST_F(RenderTextureTest, TheBackBufferGetsTheWholeScreenViewport)
     const ScreenManager* screen = GetScreenManager();
     EXPECT_EQ(viewport.width, screen != nullptr ? screen->GetWidth() : 640);
     EXPECT_EQ(viewport.height, screen != nullptr ? screen->GetHeight() : 480);
+}
+
+TEST_F(RenderTextureTest, CapabilitiesDecideMipsCubesVolumesAndTheProjectionFlip)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderTextureMips = false;
+    ScopedTexture<RenderTexture> noMips;
+    Describe(*noMips, 256, 256);
+    noMips->SetMipMap(true);
+    EXPECT_EQ(noMips->GetDescriptor().flags & RenderTextureDescriptor::kFlagMipMap, 0u);
+    EXPECT_EQ(CalculateRenderTextureMemorySize(512, 512, 1, 0, 2, 2, true), 2097152u);
+    caps.hasRenderTextureMips = true;
+
+    struct Case
+    {
+        int32_t dimension;
+        int32_t colorFormat;
+        bool GraphicsCaps::*missing;
+        const char* message;
+    };
+    const Case cases[] = {
+        {4, 0, &GraphicsCaps::hasCubeRenderTextures, "RenderTexture.Create failed: cubemap not supported."},
+        {4, 1, &GraphicsCaps::hasDepthCubeRenderTextures, "RenderTexture.Create failed: cubemap not supported."},
+        {3, 0, &GraphicsCaps::has3DRenderTextures, "RenderTexture.Create failed: volume texture not supported."},
+    };
+    caps.has3DTextures = caps.hasDepthTextures = true;
+    for (const Case& test : cases)
+    {
+        const bool saved = caps.*test.missing;
+        caps.*test.missing = false;
+        ScopedTexture<RenderTexture> texture;
+        Describe(*texture, 64, 64, 1, 0);
+        texture->SetColorFormat(test.colorFormat);
+        texture->SetDimension(test.dimension);
+        LogRecorder log;
+        EXPECT_FALSE(texture->Create()) << test.dimension;
+        EXPECT_EQ(log.WithPrefix(test.message).size(), 1u) << test.dimension;
+        caps.*test.missing = saved;
+    }
+
+    ScopedTexture<RenderTexture> flipped;
+    Describe(*flipped, 64, 64);
+    ASSERT_TRUE(flipped->Create());
+    flipped->FlipTexelSizeY(false);
+    EXPECT_FLOAT_EQ(flipped->GetTexelSize().y, -1.0f / 64);
+    flipped->FlipTexelSizeY(true);
+    EXPECT_FLOAT_EQ(flipped->GetTexelSize().y, 1.0f / 64);
+    caps.usesTopTextureOrigin = true;
+    EXPECT_FALSE(flipped->RequiresProjectionFlip());
+    flipped->FlipTexelSizeY(false);
+    EXPECT_FLOAT_EQ(flipped->GetTexelSize().y, 1.0f / 64);
+    RenderTexture::SetActive(flipped.texture);
+    EXPECT_FALSE(Device().GetInvertProjectionMatrix());
+    RenderTexture::SetActive(nullptr);
+}
+
+TEST_F(RenderTextureTest, DynamicScaleNeedsTheFlagAndTheDevice)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 100, 50);
+    texture->SetUseDynamicScale(true);
+    EXPECT_FALSE(texture->UsesDynamicScaleOnDevice());
+    EXPECT_EQ(texture->GetScaledWidth(), 100);
+    GetGraphicsCaps().hasDynamicResolution = true;
+    EXPECT_TRUE(texture->UsesDynamicScaleOnDevice());
+    // The factors stay 1 here, so the scaled size is the descriptor's.
+    EXPECT_EQ(texture->GetScaledWidth(), 100);
+    EXPECT_EQ(texture->GetScaledHeight(), 50);
+    ASSERT_TRUE(texture->Create());
+    EXPECT_NE(texture->GetColorSurface()->flags & kSurfaceDynamicScale, 0u);
+    EXPECT_NE(texture->GetDepthSurface()->flags & kSurfaceDynamicScale, 0u);
+}
+
+TEST_F(RenderTextureTest, DiscardNamesTheSurfacesAskedFor)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 64, 64, 2);
+    RenderTexture::DiscardContentsIfCreated(texture.texture, true, true);
+    EXPECT_TRUE(Device().discards.empty());
+    ASSERT_TRUE(texture->Create());
+    ASSERT_NE(texture->GetResolveSurface(), nullptr);
+
+    RenderTexture::DiscardContents(texture.texture, true, false);
+    ASSERT_EQ(Device().discards.size(), 2u);
+    EXPECT_EQ(Device().discards[0], texture->GetColorSurface());
+    EXPECT_EQ(Device().discards[1], texture->GetResolveSurface());
+    Device().discards.clear();
+    RenderTexture::DiscardContentsIfCreated(texture.texture, false, true);
+    ASSERT_EQ(Device().discards.size(), 1u);
+    EXPECT_EQ(Device().discards[0], texture->GetDepthSurface());
+    Device().discards.clear();
+    RenderTexture::DiscardContents(nullptr, true, true);
+    ASSERT_EQ(Device().discards.size(), 2u);
+    EXPECT_EQ(Device().discards[0], Device().GetBackBufferColorSurface());
+    EXPECT_EQ(Device().discards[1], Device().GetBackBufferDepthSurface());
+}
+
+TEST_F(RenderTextureTest, GrabsAreClippedCountedAndGoToTheResolveSurface)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 64, 32);
+    int32_t x = -10, y = 5, width = 100, height = 100;
+    ClipRectToRenderTexture(*texture, x, y, width, height);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 5);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 32);
+
+    const uint32_t grabsBefore = Device().GetFrameStats().grabs;
+    texture->GrabPixels(-4, -2, 20, 10);
+    ASSERT_TRUE(texture->IsCreated());
+    ASSERT_EQ(Device().grabs.size(), 1u);
+    EXPECT_EQ(Device().grabs[0].first, texture->GetColorSurface());
+    EXPECT_EQ(Device().grabs[0].second.x, 0);
+    EXPECT_EQ(Device().grabs[0].second.width, 16);
+    EXPECT_EQ(Device().grabs[0].second.height, 8);
+    EXPECT_EQ(Device().GetFrameStats().grabs, grabsBefore + 1);
+
+    ScopedTexture<RenderTexture> multisampled;
+    Describe(*multisampled, 64, 64, 2);
+    multisampled->GrabPixels(0, 0, 64, 64);
+    ASSERT_EQ(Device().grabs.size(), 2u);
+    EXPECT_EQ(Device().grabs[1].first, multisampled->GetResolveSurface());
+}
+
+TEST_F(RenderTextureTest, ReleasingSurfacesACameraRendersIntoDropsItsTargetBuffers)
+{
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 64, 64);
+    ASSERT_TRUE(texture->Create());
+    Camera* camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(camera, nullptr);
+    camera->SetTargetBuffers(texture->GetColorSurface(), texture->GetDepthSurface());
+    Camera* elsewhere = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    elsewhere->SetupRenderTarget();
+
+    LogRecorder log;
+    texture->Release();
+    EXPECT_EQ(camera->GetTargetColorBuffer(), nullptr);
+    EXPECT_EQ(camera->GetTargetDepthBuffer(), nullptr);
+    EXPECT_EQ(log.WithPrefix("Releasing a render texture which is being used as a camera target (via Camera.SetTargetBuffers) for camera with name").size(), 1u);
+    EXPECT_EQ(elsewhere->GetTargetColorBuffer(), Device().GetBackBufferColorSurface());
+    Object::DestroySingleObject(camera);
+    Object::DestroySingleObject(elsewhere);
 }

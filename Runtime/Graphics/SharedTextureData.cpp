@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureSize.h"
+#include "Runtime/Logging/LogSystem.h"
 
 SharedTextureData::SharedTextureData(MemLabelId label, int32_t width_, int32_t height_, TextureFormat format_, uint64_t imageSize_, int32_t imageCount_,
     int32_t mipCount_, bool allocate, bool fill)
@@ -55,4 +58,64 @@ SharedTextureData* SharedTextureData::Clone(MemLabelId label) const
     copy->imageCount = imageCount;
     copy->mipCount = mipCount;
     return copy;
+}
+
+bool SharedTextureData::DecompressCrunched(SharedTextureData& destination, const SharedTextureData& source)
+{
+    destination.width = source.width;
+    destination.height = source.height;
+    destination.mipCount = source.mipCount;
+    destination.imageCount = source.imageCount;
+    uint64_t size = source.pixels.size();
+    TextureFormat format = source.format;
+    uint8_t* unpacked = source.pixels.empty() ? nullptr
+        : DecompressCrunchTexture(source.pixels.data(), size, format, source.mipCount, source.width, source.height, std::max(source.imageCount, 1),
+              kMemTempAlloc);
+    if (unpacked == nullptr)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Decrunching failed.");
+        return false;
+    }
+    destination.pixels.resize_uninitialized(size_t(size));
+    std::memcpy(destination.pixels.data(), unpacked, size_t(size));
+    FreeWithLabel(unpacked, kMemTempAlloc);
+    destination.format = format;
+    destination.imageSize = size / uint64_t(std::max(source.imageCount, 1));
+    return true;
+}
+
+bool SharedTextureData::ExtractImage(const SharedTextureData& data, ImageReference& destination, int32_t blitMode, bool pickBestMip, int32_t imageIndex)
+{
+    if (IsCrunchedTextureFormat(data.format))
+    {
+        SharedTextureData unpacked(kMemTempAlloc);
+        return DecompressCrunched(unpacked, data) && ExtractImage(unpacked, destination, blitMode, pickBestMip, imageIndex);
+    }
+    if (imageIndex < 0 || imageIndex >= data.imageCount || data.pixels.empty())
+        return false;
+    const int32_t mip = pickBestMip
+        ? FindBestFittingMip(data.width, data.height, std::max(data.mipCount, 1), destination.GetWidth(), destination.GetHeight())
+        : 0;
+    const int32_t width = std::max(1, data.width >> mip);
+    const int32_t height = std::max(1, data.height >> mip);
+    if (!IsCompressedTextureFormat(data.format))
+    {
+        ImageReference level;
+        if (!data.GetImageReference(level, imageIndex, mip))
+            return false;
+        BlitImageSimple(destination, level, blitMode);
+        if (blitMode == kImageBlitCopy)
+            PadImageEdges(destination, std::min(width, destination.GetWidth()), std::min(height, destination.GetHeight()));
+        return true;
+    }
+    const uint64_t offset = uint64_t(imageIndex) * data.imageSize + CalculateMipMapOffset(data.width, data.height, data.format, mip);
+    if (offset + CalculateImageSize(width, height, data.format) > data.pixels.size())
+        return false;
+    // Decoders work on whole 4 × 4 blocks.
+    Image decoded((width + 3) / 4 * 4, (height + 3) / 4 * 4, kTexFormatRGBA32);
+    if (!DecompressNativeTextureFormat(data.format, kTexFormatRGBA32, decoded.GetWidth(), decoded.GetHeight(), data.pixels.data() + offset,
+            decoded.GetWidth(), decoded.GetHeight(), decoded.GetImageData()))
+        return false;
+    BlitImageSimple(destination, decoded.ClipImage(0, 0, width, height), blitMode);
+    return true;
 }

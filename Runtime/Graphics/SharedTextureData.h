@@ -28,6 +28,15 @@ public:
     // A copy of the pixels and every size field under `label`.
     SharedTextureData* Clone(MemLabelId label) const;
 
+    // One image into `destination`: level 0, or with pickBestMip the level that best fits it.
+    // Plain levels are blitted with the blit mode (mode 0 then repeats the edge texels into the
+    // rest of the destination); block levels are decoded first and crunched data unpacked. False
+    // when the data cannot be read or decoded.
+    static bool ExtractImage(const SharedTextureData& data, ImageReference& destination, int32_t blitMode, bool pickBestMip, int32_t imageIndex);
+    // Unpacks crunched `source` into `destination` (sizes, format and pixels); false after the
+    // logged error.
+    static bool DecompressCrunched(SharedTextureData& destination, const SharedTextureData& source);
+
     dynamic_array<uint8_t> pixels;
     int32_t width = 0;
     int32_t height = 0;

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string_view>
 
@@ -147,6 +148,45 @@ void Texture::SetLightmapFormat(int32_t value)
     ApplySettings();
 }
 
+void Texture::FillAsyncUploadRequest(AsyncTextureUploadRequest& request, int32_t mipArgument)
+{
+    request = AsyncTextureUploadRequest();
+    request.texture = m_TexID;
+    request.name = GetName();
+    request.forcedFallbackFormat = m_ForcedFallbackFormat;
+    request.imageCount = 1;
+    request.uploadWidth = GetDataWidth();
+    request.uploadHeight = GetDataHeight();
+    request.mipBias = m_TextureSettings.m_MipBias;
+    request.samplerWord = (uint32_t(GetMipmapCount()) & 0xFFu) | ((uint32_t(m_TextureSettings.m_Aniso) & 0x3Fu) << 8)
+        | ((uint32_t(GetDimension()) & 0xFu) << 14) | ((uint32_t(m_LightmapFormat) & 0xFu) << 18) | ((uint32_t(m_TextureSettings.m_FilterMode) & 0x7u) << 22)
+        | ((uint32_t(m_TextureSettings.m_WrapU) & 0x3u) << 25) | ((uint32_t(m_TextureSettings.m_WrapV) & 0x3u) << 27)
+        | ((uint32_t(m_TextureSettings.m_WrapW) & 0x3u) << 29);
+    request.flags = uint8_t(GetActiveTextureColorSpace() & AsyncTextureUploadRequest::kColorSpaceMask);
+    request.flags |= m_DownscaleFallback ? uint8_t(AsyncTextureUploadRequest::kDownscaleFallback) : uint8_t(0);
+    FillAsyncUploadDescription(request, mipArgument);
+}
+
+void Texture::FlipTexelSizeY(bool upright)
+{
+    if (GetGraphicsCaps().usesTopTextureOrigin)
+        return;
+    m_TexelSizeY = upright ? std::fabs(m_TexelSizeY) : -std::fabs(m_TexelSizeY);
+}
+
+bool Texture::ReloadFromDisk(bool hasPixelData, bool readable)
+{
+    if (hasPixelData || readable)
+        return false;
+    // Run-time setting changes survive the re-read.
+    const GLTextureSettings saved = m_TextureSettings;
+    if (HasPersistentBacking())
+        GetPersistentManager().ReloadFromDisk(this);
+    m_TextureSettings = saved;
+    ApplySettings();
+    return true;
+}
+
 bool Texture::HasPersistentBacking() const
 {
     return IsPersistent() && GetPersistentManager().IsObjectAvailable(GetInstanceID());
@@ -242,6 +282,38 @@ Texture* Texture::FindTextureByID(TextureID id)
     const std::map<uint32_t, Texture*>& map = GetTextureIdMap();
     const auto found = map.find(id.m_ID);
     return found == map.end() ? nullptr : found->second;
+}
+
+void TextureBindInfo::Fill(TextureBindInfo& info, const Texture* texture, bool rawID)
+{
+    if (texture == nullptr)
+    {
+        info.texture = TextureID();
+        return;
+    }
+    info.texture = rawID ? texture->GetRawTextureID() : texture->GetTextureID();
+    info.dimension = texture->GetDimension();
+    info.stereoUsage = texture->GetStereoUsage();
+    info.bindMultisampled = texture->GetBindMultisampled();
+    info.texelSizeX = texture->m_TexelSizeX;
+    info.texelSizeY = texture->m_TexelSizeY;
+    info.width = float(rawID ? texture->GetGPUWidth() : texture->GetDataWidth());
+    info.height = float(rawID ? texture->GetGPUHeight() : texture->GetDataHeight());
+    info.hdrDecode = GetTextureHDRDecodeValues(texture->GetLightmapFormat(), texture->GetActiveTextureColorSpace() != 0);
+}
+
+Vector4f GetTextureHDRDecodeValues(int32_t usageMode, bool linear)
+{
+    switch (usageMode)
+    {
+    case 2:
+    case 5:
+    case 9: return linear ? Vector4f(34.493244f, 2.2f, 0.0f, 1.0f) : Vector4f(5.0f, 1.0f, 0.0f, 1.0f);
+    case 1:
+    case 7: return linear ? Vector4f(4.5947938f, 1.0f, 0.0f, 0.0f) : Vector4f(2.0f, 1.0f, 0.0f, 0.0f);
+    case 4: return Vector4f(2.0f, 1.0f, -1.0f, 0.0f);
+    default: return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    }
 }
 
 void ApplyTextureSettings(const GLTextureSettings& settings, TextureID id, int32_t dimension, bool hasMips, int32_t colorSpace,

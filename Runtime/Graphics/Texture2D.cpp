@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -39,19 +40,6 @@ int32_t NonPowerOfTwoSupport()
 bool CanSampleFormat(TextureFormat format)
 {
     return GetGraphicsCaps().IsFormatSupported(GetGraphicsFormatForTextureFormat(format, false), 0, 0);
-}
-
-// The level of a chain whose size is the smallest one still covering the target.
-int32_t BestFittingMip(int32_t width, int32_t height, int32_t mipCount, int32_t targetWidth, int32_t targetHeight)
-{
-    int32_t best = 0;
-    for (int32_t level = 1; level < mipCount; ++level)
-    {
-        if (std::max(1, width >> level) < targetWidth || std::max(1, height >> level) < targetHeight)
-            break;
-        best = level;
-    }
-    return best;
 }
 
 // A view of one level of one image of a block of plain pixels.
@@ -125,6 +113,8 @@ int32_t Texture2D::GetGPUSize(int32_t size, bool hasMips, TextureFormat format)
     const int32_t block = GetTextureSizeRoundingBlock(format);
     size = (size + block - 1) / block * block;
     const int32_t support = NonPowerOfTwoSupport();
+    if (IsCompressedTextureFormat(format) && support <= 1 && GetGraphicsCaps().requiresPowerOfTwoCompressedTextures)
+        size = int32_t(NextPowerOfTwo(uint32_t(std::max(size, 0))));
     if (hasMips ? support == 2 : support >= 1)
         return size;
     return int32_t(NextPowerOfTwo(uint32_t(std::max(size, 0))));
@@ -133,6 +123,11 @@ int32_t Texture2D::GetGPUSize(int32_t size, bool hasMips, TextureFormat format)
 bool Texture2D::CanUseDataSizeOnGPU() const
 {
     const int32_t support = NonPowerOfTwoSupport();
+    if (support == 0)
+        return false;
+    const TextureFormat format = m_TexData != nullptr ? m_TexData->format : (m_Format == -1 ? kTexFormatARGB32 : m_Format);
+    if (support == 1 && GetGraphicsCaps().requiresPowerOfTwoCompressedTextures && IsCompressedTextureFormat(format))
+        return false;
     return HasMipMap() ? support == 2 : support >= 1;
 }
 
@@ -265,6 +260,84 @@ bool Texture2D::SetSharedTextureData(SharedTextureData* data)
     return true;
 }
 
+void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument)
+{
+    int32_t mipCount = m_MipCount;
+    int32_t width = m_Width;
+    int32_t height = m_Height;
+    uint64_t offset = m_StreamData.offset;
+    if (mipArgument != 0 && m_TextureDimension != 4)
+    {
+        const int32_t skipped = CalculateSkippedMipLevels(width, height, mipCount, mipArgument, false);
+        offset += CalculateMipMapOffset(width, height, m_Format, skipped);
+        mipCount -= skipped;
+        width = std::max(1, width >> skipped);
+        height = std::max(1, height >> skipped);
+    }
+    request.format = m_Format;
+    request.sourceFormat.format = request.uploadFormat.format = m_Format;
+    request.path = m_StreamData.path;
+    request.streamOffset = offset;
+    request.uploadWidth = width;
+    request.uploadHeight = height;
+    request.mipArgument = mipArgument;
+    const bool hasMips = HasMipMap();
+    if (IsCrunchedData())
+        request.dataSize = m_StreamData.size;
+    else
+        request.dataSize = hasMips ? CalculateMipChainSize(width, height, m_Format, mipCount) : CalculateImageSize(width, height, m_Format);
+    request.imageCount = m_ImageCount;
+    request.readWidth = width;
+    request.readHeight = height;
+    if (hasMips)
+        request.flags |= AsyncTextureUploadRequest::kHasMips;
+
+    const int32_t block = GetTextureSizeRoundingBlock(m_Format);
+    const bool convert = width % block != 0 || height % block != 0 || (!m_PowerOfTwo && !CanUseDataSizeOnGPU());
+    if (!convert)
+        SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
+    else
+    {
+        request.flags |= AsyncTextureUploadRequest::kConvert;
+        request.uploadFormat.format = IsCompressedTextureFormat(m_Format) ? kTexFormatRGBA32 : m_Format;
+        for (AsyncTextureUploadFormat* record : {&request.sourceFormat, &request.uploadFormat})
+        {
+            record->width = GetGPUSize(width, hasMips, record->format);
+            record->height = GetGPUSize(height, hasMips, record->format);
+            record->size = hasMips ? CalculateMipChainSize(record->width, record->height, record->format, mipCount)
+                                   : CalculateImageSize(record->width, record->height, record->format);
+            record->imageCount = m_ImageCount;
+        }
+        if (m_LightmapFormat == 6)
+        {
+            m_GPUWidth = request.uploadFormat.width;
+            m_GPUHeight = request.uploadFormat.height;
+        }
+    }
+    request.sourceFormat.mipCount = request.uploadFormat.mipCount = mipCount;
+    request.SetSamplerMipCount(mipCount);
+
+    if ((GetGPUSize(width, hasMips, m_Format) != width || GetGPUSize(height, hasMips, m_Format) != height) && m_LightmapFormat != 6)
+    {
+        request.flags |= AsyncTextureUploadRequest::kPaddedCopy;
+        m_HasPaddedCopy = true;
+        request.paddedTexture = GetTextureID();
+    }
+    if (m_LightmapFormat == 6)
+        SetTexelSize(1.0f / m_GPUWidth, 1.0f / m_GPUHeight);
+    m_Uploaded = true;
+}
+
+bool Texture2D::NeedsCompleteMipChain(const GfxDevice& device) const
+{
+    // OpenGL ES devices without a maximum-level control sample only complete chains, so a
+    // mipmapped texture with a partial chain uploads a scaled copy with every level.
+    const int32_t renderer = device.GetRenderer();
+    if ((renderer != 8 && renderer != 11 && renderer != 17) || GetGraphicsCaps().hasTextureMaxLevel)
+        return false;
+    return HasMipMap() && m_MipCount < CalculateFullMipCount(m_GPUWidth, m_GPUHeight);
+}
+
 SharedTextureData* Texture2D::MakePaddedCopy(bool scaled) const
 {
     const SharedTextureData& source = *m_TexData;
@@ -285,7 +358,7 @@ SharedTextureData* Texture2D::MakePaddedCopy(bool scaled) const
             if (scaled)
             {
                 ImageReference target = LevelView(*copy, image, mip);
-                const int32_t sourceMip = BestFittingMip(source.width, source.height, source.mipCount, targetWidth, targetHeight);
+                const int32_t sourceMip = FindBestFittingMip(source.width, source.height, source.mipCount, targetWidth, targetHeight);
                 if (!compressed)
                 {
                     BlitImageSimple(target, LevelView(source, image, sourceMip), kImageBlitBilinearScale);
@@ -339,7 +412,7 @@ void Texture2D::UploadTexture()
     const int32_t block = GetTextureSizeRoundingBlock(m_TexData->format);
     SharedTextureData* main = nullptr;
     SharedTextureData* padded = nullptr;
-    if (m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || CanUseDataSizeOnGPU()))
+    if (m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || CanUseDataSizeOnGPU()) && !NeedsCompleteMipChain(device))
     {
         // The device gets the texture's own pixels by reference, never a copy.
         main = padded = m_TexData;
@@ -498,8 +571,18 @@ void Texture2D::ReloadToGPU()
 {
     if (m_DataDiscarded)
         return;
-    if (m_TexData != nullptr)
+    if (!ReloadFromDisk(m_TexData != nullptr, m_IsReadable))
         UploadTexture();
+}
+
+bool Texture2D::ExtractImage(ImageReference& destination, int32_t blitMode, bool pickBestMip, int32_t imageIndex) const
+{
+    if (m_TexData == nullptr)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture is not accessible.");
+        return false;
+    }
+    return SharedTextureData::ExtractImage(*m_TexData, destination, blitMode, pickBestMip, imageIndex);
 }
 
 bool Texture2D::CheckPixelAccess() const
@@ -710,16 +793,7 @@ void Texture2D::ReadPixels(int32_t imageIndex, int32_t x, int32_t y, int32_t wid
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Unable to retrieve image reference");
         return;
     }
-    if (x < 0)
-    {
-        width += x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        height += y;
-        y = 0;
-    }
+    ClipRectOriginToZero(x, y, width, height);
     width = std::min(width, m_Width - destinationX);
     height = std::min(height, m_Height - destinationY);
     device.ReadPixels(view, x, y, width, height, destinationX, destinationY);

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+class GfxDevice;
 class ImageReference;
 class SharedTextureData;
 struct ColorRGBAf;
@@ -47,8 +48,13 @@ public:
     int32_t GetImageCount() const override { return m_ImageCount; }
     int32_t GetDimension() const override { return m_TextureDimension; }
     bool IsReadable() const override { return m_IsReadable; }
+    // Level skipping by the mip argument (not for cubes), sizes, and whether the data is
+    // converted or needs a padded copy; marks the texture uploaded.
+    void FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument) override;
     void UnloadFromGPU(bool force) override;
     void ReloadToGPU() override;
+    // "Texture is not accessible." without CPU pixels.
+    bool ExtractImage(ImageReference& destination, int32_t blitMode = 0, bool pickBestMip = false, int32_t imageIndex = 0) const override;
 
     // Sizes above 16384 or a format invalid for 2D textures fail with an error, leaving the
     // texture as it was. mipCount -1 means 1, or the full chain with kMipmapMask.
@@ -106,6 +112,7 @@ private:
     void Allocate(int32_t width, int32_t height, TextureFormat format, uint64_t imageSize, int32_t flags, int32_t imageCount, int32_t mipCount);
     void DropTextureData();
     SharedTextureData* MakePaddedCopy(bool scaled) const;
+    bool NeedsCompleteMipChain(const GfxDevice& device) const;
     void SetPowerOfTwoFlag();
 
     SharedTextureData* m_TexData = nullptr;   // owned reference, null without CPU pixels

@@ -144,3 +144,8 @@ void RegisterTexture2DArrayType()
 {
     RegisterObjectClass<Texture2DArray>({ "Texture2DArray", "", "Core", 187, kConcreteClass }, {}, kNoVisitClassAttributes);
 }
+
+uint64_t Texture2DArray::GetStreamedDataSize(int32_t mipCount) const
+{
+    return CalculateMipChainSize(m_Width, m_Height, m_Format, mipCount) * uint64_t(std::max(m_Depth, 0));
+}

@@ -25,6 +25,9 @@ public:
     uint64_t GetSliceSize() const { return m_SliceSize; }
 
 private:
+    uint64_t GetStreamedDataSize(int32_t mipCount) const override;
+    uint64_t GetStreamedSliceSize() const override { return m_SliceSize; }
+    int32_t GetSliceCount() const override { return m_Depth; }
     void UploadTexture() override;
 
     int32_t m_Width = 0;

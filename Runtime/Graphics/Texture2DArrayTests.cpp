@@ -89,3 +89,24 @@ TEST_F(Texture2DArrayTest, ImageDataThatDisagreesWithTheSizesIsRefused)
     EXPECT_EQ(log.OfType(kLogTypeError).size(), 1u);
     EXPECT_EQ(read->GetPixelData(), nullptr);
 }
+
+TEST(Texture2DArray, AsyncUploadRequestsCarryTheSlices)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    ScopedTextureTestDevice device;
+    GetGraphicsCaps().has3DAndArrayTextures = true;
+    GetGraphicsCaps().maxTextureSize = 64;
+    GetGraphicsCaps().maxTextureArraySlices = 8;
+    ScopedTexture<Texture2DArray> texture;
+    ASSERT_TRUE(texture->InitTexture(8, 8, 3, kTexFormatRGBA32, true));
+    texture->GetStreamData().path = "archive:/data.resS";
+    AsyncTextureUploadRequest request;
+    texture->FillAsyncUploadRequest(request, 0);
+    EXPECT_EQ(request.sliceCount, 3);
+    EXPECT_EQ(request.sliceSize, texture->GetSliceSize());
+    EXPECT_EQ(request.dataSize, texture->GetSliceSize() * 3);
+    EXPECT_EQ((request.samplerWord >> 14) & 0xFu, 5u);
+    EXPECT_NE(request.flags & AsyncTextureUploadRequest::kHasMips, 0u);
+    EXPECT_TRUE(texture->IsUploaded());
+}

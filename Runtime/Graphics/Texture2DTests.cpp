@@ -10,6 +10,7 @@
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
@@ -58,6 +59,19 @@ void FillGradient(Texture2D& texture)
             pixel[2] = 7;
             pixel[3] = 255;
         }
+}
+
+// The texture written by the data builder into the folder and read back through the persistent
+// manager; null when either step fails.
+Texture2D* WriteAndReadBack(Texture2D& texture, const TemporaryFolder& folder)
+{
+    const std::string path = folder.Child("texture.assets");
+    SerializedFileWriter writer;
+    writer.AddObject(1, texture);
+    if (!writer.WriteToFile(path.c_str()))
+        return nullptr;
+    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1);
+    return dynamic_cast<Texture2D*>(GetPersistentManager().ReadObject(id));
 }
 
 const uint8_t* Pixel(const TextureTestDevice::Upload& upload, int32_t x, int32_t y)
@@ -348,13 +362,7 @@ TEST_F(Texture2DTest, ATextureFileFromTheDataBuilderReadsBackByteEqual)
     texture->SetName("stored");
     FillGradient(*texture);
     TemporaryFolder folder;
-    const std::string path = folder.Child("texture.assets");
-    SerializedFileWriter writer;
-    writer.AddObject(1, *texture);
-    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
-
-    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1);
-    Texture2D* read = dynamic_cast<Texture2D*>(GetPersistentManager().ReadObject(id));
+    Texture2D* read = WriteAndReadBack(*texture, folder);
     ASSERT_NE(read, nullptr);
     EXPECT_STREQ(read->GetName(), "stored");
     EXPECT_EQ(read->GetMipmapCount(), texture->GetMipmapCount());
@@ -381,4 +389,191 @@ TEST_F(Texture2DTest, ANonReadableCopyWithoutBytesUploadsNothing)
     EXPECT_EQ(log.WithPrefix("No texture data available to upload").size(), 1u);
     EXPECT_TRUE(Device().uploads.empty());
     EXPECT_FALSE(texture->IsUploaded());
+}
+
+TEST_F(Texture2DTest, ANonReadableTextureReloadsFromItsFileKeepingRunTimeSettings)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32));
+    texture->SetIsReadable(false);
+    FillGradient(*texture);
+    TemporaryFolder folder;
+    Texture2D* read = WriteAndReadBack(*texture, folder);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetSharedTextureData(), nullptr);
+    EXPECT_TRUE(read->CanReloadData());
+    read->SetFilterMode(0);
+    const size_t uploadsBefore = Device().uploads.size();
+    read->UnloadFromGPU(false);
+    read->ReloadToGPU();
+    ASSERT_EQ(Device().uploads.size(), uploadsBefore + 1);
+    EXPECT_EQ(Device().uploads.back().bytes[4 * 3], 3);
+    EXPECT_TRUE(read->IsUploaded());
+    EXPECT_EQ(read->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(Device().LastSampler(read->GetMainTextureID())->filter, 0);
+    EXPECT_EQ(read->GetSharedTextureData(), nullptr);
+    Object::DestroySingleObject(read);
+
+    // A texture that still holds its pixels uploads them without touching its file.
+    LogRecorder log;
+    ScopedTexture<Texture2D> inMemory;
+    ASSERT_TRUE(inMemory->InitTexture(4, 4, kTexFormatRGBA32));
+    inMemory->ReloadToGPU();
+    EXPECT_TRUE(inMemory->IsUploaded());
+    EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(Texture2DTest, BindInfoNamesTheBoundCopyOrTheRawTexture)
+{
+    GetGraphicsCaps().nonPowerOfTwoLevel[0] = 1;
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    texture->SetLightmapFormat(2);
+    texture->UploadTexture();
+    ASSERT_TRUE(texture->HasPaddedCopy());
+
+    TextureBindInfo bound;
+    TextureBindInfo::Fill(bound, texture.texture, false);
+    EXPECT_EQ(bound.texture, texture->GetTextureID());
+    EXPECT_NE(bound.texture, texture->GetMainTextureID());
+    EXPECT_EQ(bound.dimension, 2);
+    EXPECT_FLOAT_EQ(bound.width, 100.0f);
+    EXPECT_FLOAT_EQ(bound.height, 100.0f);
+    EXPECT_FLOAT_EQ(bound.hdrDecode.x, 5.0f);
+    EXPECT_FLOAT_EQ(bound.hdrDecode.w, 1.0f);
+
+    TextureBindInfo raw;
+    TextureBindInfo::Fill(raw, texture.texture, true);
+    EXPECT_EQ(raw.texture, texture->GetMainTextureID());
+    EXPECT_FLOAT_EQ(raw.width, 128.0f);
+
+    TextureBindInfo none = bound;
+    TextureBindInfo::Fill(none, nullptr, false);
+    EXPECT_FALSE(none.texture.IsValid());
+}
+
+TEST_F(Texture2DTest, ExtractImageCopiesRepeatsEdgesPicksMipsAndDecodes)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    FillGradient(*texture);
+    Image larger(8, 8, kTexFormatRGBA32);
+    ASSERT_TRUE(texture->ExtractImage(larger, kImageBlitCopy));
+    EXPECT_EQ(larger.GetRowPtr(2)[4 * 1 + 0], 1);
+    EXPECT_EQ(larger.GetRowPtr(2)[4 * 7 + 0], 3);
+    EXPECT_EQ(larger.GetRowPtr(7)[4 * 1 + 1], 3);
+    EXPECT_EQ(larger.GetRowPtr(7)[4 * 7 + 3], 255);
+
+    // With the best-mip flag a 1 × 1 destination takes the last level, not a corner of level 0.
+    ImageReference lastLevel;
+    ASSERT_TRUE(texture->GetPixelsRaw(lastLevel, 0, 2));
+    const uint8_t marker[4] = {9, 8, 7, 6};
+    lastLevel.ClearImage(marker);
+    Image single(1, 1, kTexFormatRGBA32);
+    ASSERT_TRUE(texture->ExtractImage(single, kImageBlitCopy, true));
+    EXPECT_EQ(single.GetImageData()[0], 9);
+    ASSERT_TRUE(texture->ExtractImage(single, kImageBlitCopy, false));
+    EXPECT_EQ(single.GetImageData()[0], 0);
+
+    struct Case
+    {
+        TextureFormat format;
+        bool extracted;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kTexFormatETCRGB, true, nullptr},
+        {kTexFormatDXT1, false, nullptr},
+        {kTexFormatDXT1Crunched, false, "Decrunching failed."},
+    };
+    for (const Case& test : cases)
+    {
+        ScopedTexture<Texture2D> compressed;
+        ASSERT_TRUE(compressed->InitTexture(6, 6, test.format));
+        if (!IsCrunchedTextureFormat(test.format))
+            std::memset(compressed->GetSharedTextureData()->pixels.data(), 0, compressed->GetSharedTextureData()->pixels.size());
+        else
+            compressed->GetSharedTextureData()->pixels.resize_uninitialized(16);
+        Image decoded(6, 6, kTexFormatRGBA32);
+        LogRecorder log;
+        EXPECT_EQ(compressed->ExtractImage(decoded, kImageBlitCopy), test.extracted) << test.format;
+        if (test.extracted)
+            EXPECT_EQ(decoded.GetRowPtr(5)[4 * 5 + 3], 255);
+        if (test.message != nullptr)
+            EXPECT_EQ(log.WithPrefix(test.message).size(), 1u);
+    }
+
+    ScopedTexture<Texture2D> empty;
+    ASSERT_TRUE(empty->InitTexture(4, 4, kTexFormatRGBA32));
+    empty->ReleaseTextureData();
+    LogRecorder log;
+    EXPECT_FALSE(empty->ExtractImage(single));
+    EXPECT_EQ(log.WithPrefix("Texture is not accessible.").size(), 1u);
+}
+
+TEST_F(Texture2DTest, OpenGLESWithoutMaxLevelUploadsAPartialChainComplete)
+{
+    struct Case
+    {
+        int32_t renderer;
+        bool hasMaxLevel;
+        int32_t uploadedLevels;
+    };
+    const Case cases[] = {{8, false, 6}, {17, false, 6}, {8, true, 3}, {16, false, 3}};
+    for (const Case& test : cases)
+    {
+        Device().SetRendererID(test.renderer);
+        GetGraphicsCaps().hasTextureMaxLevel = test.hasMaxLevel;
+        Device().uploads.clear();
+        ScopedTexture<Texture2D> texture;
+        ASSERT_TRUE(texture->InitTexture(32, 32, kTexFormatRGBA32, Texture2D::kMipmapMask, 1, 3));
+        FillGradient(*texture);
+        texture->UploadTexture();
+        ASSERT_EQ(Device().uploads.size(), 1u) << test.renderer;
+        const TextureTestDevice::Upload& upload = Device().uploads[0];
+        EXPECT_EQ(upload.mipCount, test.uploadedLevels) << test.renderer;
+        EXPECT_EQ(upload.width, 32);
+        EXPECT_EQ(upload.bytes.size(), size_t(CalculateMipChainSize(32, 32, kTexFormatRGBA32, test.uploadedLevels))) << test.renderer;
+        EXPECT_EQ(Pixel(upload, 5, 9)[0], 5);
+        EXPECT_EQ(Pixel(upload, 5, 9)[1], 9);
+        EXPECT_FALSE(texture->HasPaddedCopy());
+    }
+}
+
+TEST_F(Texture2DTest, AsyncUploadRequestsSkipLevelsAndDecideConversion)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(64, 32, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    texture->SetName("streamed");
+    texture->GetSettingsForEdit().m_WrapV = 2;
+    texture->GetStreamData().path = "archive:/data.resS";
+    texture->GetStreamData().offset = 100;
+    AsyncTextureUploadRequest request;
+    texture->FillAsyncUploadRequest(request, 2);
+    EXPECT_EQ(request.texture, texture->GetMainTextureID());
+    EXPECT_EQ(request.name, "streamed");
+    EXPECT_EQ(request.path, "archive:/data.resS");
+    EXPECT_EQ(request.uploadWidth, 16);
+    EXPECT_EQ(request.uploadHeight, 8);
+    EXPECT_EQ(request.streamOffset, 100u + 64u * 32u * 4u + 32u * 16u * 4u);
+    EXPECT_EQ(request.dataSize, CalculateMipChainSize(16, 8, kTexFormatRGBA32, 5));
+    EXPECT_EQ(request.samplerWord & 0xFFu, 5u);
+    EXPECT_EQ((request.samplerWord >> 14) & 0xFu, 2u);
+    EXPECT_EQ((request.samplerWord >> 27) & 0x3u, 2u);
+    EXPECT_EQ(request.flags & (AsyncTextureUploadRequest::kHasMips | AsyncTextureUploadRequest::kConvert | AsyncTextureUploadRequest::kPaddedCopy),
+        AsyncTextureUploadRequest::kHasMips);
+    EXPECT_TRUE(texture->IsUploaded());
+
+    // Restricted non-power-of-two support: a mipmapped 100 × 100 texture is converted and padded.
+    GetGraphicsCaps().nonPowerOfTwoLevel[0] = 1;
+    ScopedTexture<Texture2D> padded;
+    ASSERT_TRUE(padded->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    padded->GetStreamData().path = "archive:/data.resS";
+    padded->FillAsyncUploadRequest(request, 0);
+    EXPECT_NE(request.flags & AsyncTextureUploadRequest::kConvert, 0u);
+    EXPECT_NE(request.flags & AsyncTextureUploadRequest::kPaddedCopy, 0u);
+    EXPECT_EQ(request.uploadFormat.width, 128);
+    EXPECT_EQ(request.uploadFormat.mipCount, padded->GetMipmapCount());
+    EXPECT_TRUE(padded->HasPaddedCopy());
+    EXPECT_EQ(request.paddedTexture, padded->GetTextureID());
 }

@@ -166,3 +166,8 @@ void RegisterTexture3DType()
 {
     RegisterObjectClass<Texture3D>({ "Texture3D", "", "Core", 117, kConcreteClass }, {}, kNoVisitClassAttributes);
 }
+
+uint64_t Texture3D::GetStreamedDataSize(int32_t mipCount) const
+{
+    return CalculateVolumeChainSize(m_Width, m_Height, m_Depth, m_Format, mipCount);
+}

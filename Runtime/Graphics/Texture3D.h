@@ -24,6 +24,8 @@ public:
     int32_t GetDepth() const { return m_Depth; }
 
 private:
+    uint64_t GetStreamedDataSize(int32_t mipCount) const override;
+    int32_t GetSliceCount() const override { return m_Depth; }
     void UploadTexture() override;
 
     int32_t m_Width = 0;

@@ -79,3 +79,17 @@ TEST(Texture3D, ImageDataThatDisagreesWithTheSizesIsRefused)
     EXPECT_EQ(log.OfType(kLogTypeError).size(), 1u);
     EXPECT_EQ(read->GetPixelData(), nullptr);
 }
+
+TEST(Texture3D, ExtractImageGivesTheFirstSliceOfLevelZero)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    ScopedTextureTestDevice device;
+    ScopedTexture<Texture3D> texture;
+    ASSERT_TRUE(texture->InitTexture(2, 2, 2, kTexFormatRGBA32, false));
+    for (uint64_t i = 0; i < 16; ++i)
+        texture->GetPixelData()[i] = uint8_t(i);
+    Image slice(2, 2, kTexFormatRGBA32);
+    ASSERT_TRUE(texture->ExtractImage(slice));
+    EXPECT_EQ(slice.GetRowPtr(1)[4 + 3], 15);
+}

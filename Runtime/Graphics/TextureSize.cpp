@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Graphics/Image.h"
+
 namespace
 {
 uint64_t BlockCount(int32_t extent, int32_t blockExtent)
@@ -100,12 +102,12 @@ void CopyCompressedImageRows(TextureFormat format, const uint8_t* source, int32_
         memset(destination + sourceRows * destinationPitch, 0, (destinationRows - sourceRows) * destinationPitch);
 }
 
-void PadImageEdges(uint8_t* pixels, int32_t width, int32_t height, TextureFormat format, int32_t validWidth, int32_t validHeight)
+namespace
 {
-    const int32_t pixelBytes = GetBytesPerPixel(format);
+void PadEdges(uint8_t* pixels, int32_t width, int32_t height, int64_t rowBytes, int32_t pixelBytes, int32_t validWidth, int32_t validHeight)
+{
     if (pixels == nullptr || pixelBytes == 0 || validWidth <= 0 || validHeight <= 0 || validWidth > width || validHeight > height)
         return;
-    const int64_t rowBytes = int64_t(width) * pixelBytes;
     for (int32_t y = 0; y < validHeight; ++y)
     {
         uint8_t* row = pixels + y * rowBytes;
@@ -115,5 +117,29 @@ void PadImageEdges(uint8_t* pixels, int32_t width, int32_t height, TextureFormat
     }
     const uint8_t* lastRow = pixels + int64_t(validHeight - 1) * rowBytes;
     for (int32_t y = validHeight; y < height; ++y)
-        memcpy(pixels + y * rowBytes, lastRow, rowBytes);
+        memcpy(pixels + y * rowBytes, lastRow, size_t(int64_t(width) * pixelBytes));
+}
+}
+
+void PadImageEdges(uint8_t* pixels, int32_t width, int32_t height, TextureFormat format, int32_t validWidth, int32_t validHeight)
+{
+    const int32_t pixelBytes = GetBytesPerPixel(format);
+    PadEdges(pixels, width, height, int64_t(width) * pixelBytes, pixelBytes, validWidth, validHeight);
+}
+
+void PadImageEdges(const ImageReference& image, int32_t validWidth, int32_t validHeight)
+{
+    PadEdges(image.GetImageData(), image.GetWidth(), image.GetHeight(), image.GetRowBytes(), GetBytesPerPixel(image.GetFormat()), validWidth, validHeight);
+}
+
+int32_t FindBestFittingMip(int32_t width, int32_t height, int32_t mipCount, int32_t targetWidth, int32_t targetHeight)
+{
+    int32_t best = 0;
+    for (int32_t level = 1; level < mipCount; ++level)
+    {
+        if (std::max(1, width >> level) < targetWidth || std::max(1, height >> level) < targetHeight)
+            break;
+        best = level;
+    }
+    return best;
 }

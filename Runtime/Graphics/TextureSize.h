@@ -4,6 +4,8 @@
 
 #include "Runtime/Graphics/TextureFormat.h"
 
+class ImageReference;
+
 // Byte sizes of texture images and mip chains by texture format. Invalid extents give 0; the
 // crunched formats 28, 29, 64 and 65 give 0 (their size comes from their data).
 uint64_t CalculateImageSize(int32_t width, int32_t height, TextureFormat format);
@@ -25,3 +27,7 @@ void CopyCompressedImageRows(TextureFormat format, const uint8_t* source, int32_
     uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight, bool zeroFill);
 // Repeats the last valid column and row of an image enlarged to a padded size into the rest of it.
 void PadImageEdges(uint8_t* pixels, int32_t width, int32_t height, TextureFormat format, int32_t validWidth, int32_t validHeight);
+void PadImageEdges(const ImageReference& image, int32_t validWidth, int32_t validHeight);
+// The level of a chain of `mipCount` levels whose size is the smallest one still covering the
+// target; 0 when even level 1 is too small.
+int32_t FindBestFittingMip(int32_t width, int32_t height, int32_t mipCount, int32_t targetWidth, int32_t targetHeight);

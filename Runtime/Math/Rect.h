@@ -14,3 +14,18 @@ struct RectT
 
 typedef RectT<float> Rectf;
 typedef RectT<int32_t> RectInt;
+
+// Moves a negative x or y to 0, shortening the width or height by as much.
+inline void ClipRectOriginToZero(int32_t& x, int32_t& y, int32_t& width, int32_t& height)
+{
+    if (x < 0)
+    {
+        width += x;
+        x = 0;
+    }
+    if (y < 0)
+    {
+        height += y;
+        y = 0;
+    }
+}

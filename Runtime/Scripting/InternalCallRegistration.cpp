@@ -18,6 +18,7 @@
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
+#include "Runtime/Graphics/TextureScripting.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
 
@@ -55,6 +56,7 @@ void RegisterAllInternalCalls()
     RegisterManagedRecordBindings();
     RegisterShaderScriptingBindings();
     RegisterMaterialScriptingBindings();
+    RegisterTextureScriptingBindings();
     RegisterYieldInstructionBindings();
     RegisterObjectBindings();
     RegisterComponentBindings();

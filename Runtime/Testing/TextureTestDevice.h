@@ -12,8 +12,8 @@
 #include "Runtime/Graphics/Image.h"
 
 // A null device that keeps what texture code gave it: every 2D, array and volume upload (with a
-// copy of the bytes and the pointer it was handed), sampler record, deleted texture, resolve
-// and viewport. Back-buffer surfaces exist from the start.
+// copy of the bytes and the pointer it was handed), sampler record, deleted texture, resolve,
+// viewport, discard and grab. Back-buffer surfaces exist from the start.
 class TextureTestDevice : public GfxDeviceNull
 {
 public:
@@ -76,6 +76,12 @@ public:
         viewports.push_back(rect);
         GfxDeviceNull::SetViewport(rect);
     }
+    void DiscardContents(RenderSurfaceBase*& surface) override { discards.push_back(surface); }
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height) override
+    {
+        grabs.push_back({color, RectInt(x, y, width, height)});
+        (void)depth;
+    }
     // Fills the rectangle of the view with 0x11 bytes, as a read of the target would.
     bool ReadPixels(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX, int32_t destinationY) override
     {
@@ -85,6 +91,8 @@ public:
         target.ClearImage(fill);
         return true;
     }
+
+    void SetRendererID(int32_t renderer) { m_Renderer = renderer; }
 
     const GfxTextureSamplingParams* LastSampler(TextureID texture) const
     {
@@ -100,6 +108,8 @@ public:
     std::vector<RenderSurfaceBase*> resolves;
     std::vector<RectInt> viewports;
     std::vector<RectInt> readRectangles;
+    std::vector<RenderSurfaceBase*> discards;
+    std::vector<std::pair<RenderSurfaceBase*, RectInt>> grabs;
 };
 
 // Makes a TextureTestDevice current for a test's life, with capabilities restored afterwards.
