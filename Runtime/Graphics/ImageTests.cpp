@@ -230,6 +230,7 @@ TEST(Image, TextureHDRDecodeValuesByEncoding)
     const Case cases[] = {
         { 2, true, { 34.493244f, 2.2f, 0, 1 } }, { 5, false, { 5, 1, 0, 1 } }, { 7, false, { 2, 1, 0, 0 } },
         { 1, true, { 4.5947938f, 1, 0, 0 } }, { 4, true, { 2, 1, -1, 0 } }, { 12, false, { 1, 1, 0, 0 } }, { 0, true, { 1, 1, 0, 0 } },
+        { 9, true, { 34.493244f, 2.2f, 0, 1 } }, { 6, false, { 1, 1, 0, 0 } },
     };
     for (const Case& c : cases)
     {

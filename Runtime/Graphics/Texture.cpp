@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
@@ -299,21 +300,9 @@ void TextureBindInfo::Fill(TextureBindInfo& info, const Texture* texture, bool r
     info.texelSizeY = texture->m_TexelSizeY;
     info.width = float(rawID ? texture->GetGPUWidth() : texture->GetDataWidth());
     info.height = float(rawID ? texture->GetGPUHeight() : texture->GetDataHeight());
-    info.hdrDecode = GetTextureHDRDecodeValues(texture->GetLightmapFormat(), texture->GetActiveTextureColorSpace() != 0);
-}
-
-Vector4f GetTextureHDRDecodeValues(int32_t usageMode, bool linear)
-{
-    switch (usageMode)
-    {
-    case 2:
-    case 5:
-    case 9: return linear ? Vector4f(34.493244f, 2.2f, 0.0f, 1.0f) : Vector4f(5.0f, 1.0f, 0.0f, 1.0f);
-    case 1:
-    case 7: return linear ? Vector4f(4.5947938f, 1.0f, 0.0f, 0.0f) : Vector4f(2.0f, 1.0f, 0.0f, 0.0f);
-    case 4: return Vector4f(2.0f, 1.0f, -1.0f, 0.0f);
-    default: return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
-    }
+    float hdr[4];
+    GetTextureHDRDecodeValues(texture->GetLightmapFormat(), texture->GetActiveTextureColorSpace() != 0, hdr);
+    info.hdrDecode = Vector4f(hdr[0], hdr[1], hdr[2], hdr[3]);
 }
 
 void ApplyTextureSettings(const GLTextureSettings& settings, TextureID id, int32_t dimension, bool hasMips, int32_t colorSpace,

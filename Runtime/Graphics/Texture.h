@@ -193,9 +193,6 @@ struct TextureBindInfo
     static void Fill(TextureBindInfo& info, const Texture* texture, bool rawID);
 };
 
-// The HDR decode values of a usage mode (m_LightmapFormat) in gamma or linear space.
-Vector4f GetTextureHDRDecodeValues(int32_t usageMode, bool linear);
-
 // The sampler record for one texture id: wraps clamped (all clamp for a non-power-of-two 2D
 // texture on a device without full support, mirror once as mirror where unsupported),
 // trilinear without mips as bilinear, anisotropy within the global limits.

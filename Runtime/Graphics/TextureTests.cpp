@@ -177,23 +177,3 @@ TEST(GLTextureSettings, VersionOneWrapModeAppliesToUAndV)
     });
 }
 
-TEST(TextureHDRDecode, EachUsageModeHasItsGammaAndLinearValues)
-{
-    struct Case
-    {
-        int32_t mode;
-        bool linear;
-        Vector4f expected;
-    };
-    const Case cases[] = {
-        {2, false, {5.0f, 1.0f, 0.0f, 1.0f}}, {5, true, {34.493244f, 2.2f, 0.0f, 1.0f}}, {9, true, {34.493244f, 2.2f, 0.0f, 1.0f}},
-        {1, false, {2.0f, 1.0f, 0.0f, 0.0f}}, {7, true, {4.5947938f, 1.0f, 0.0f, 0.0f}}, {4, true, {2.0f, 1.0f, -1.0f, 0.0f}},
-        {0, true, {1.0f, 1.0f, 0.0f, 0.0f}}, {6, false, {1.0f, 1.0f, 0.0f, 0.0f}},
-    };
-    for (const Case& c : cases)
-    {
-        const Vector4f values = GetTextureHDRDecodeValues(c.mode, c.linear);
-        for (int32_t i = 0; i < 4; ++i)
-            EXPECT_FLOAT_EQ(values[i], c.expected[i]) << "mode " << c.mode << " component " << i;
-    }
-}
