@@ -25,6 +25,8 @@ enum TransferFlagBits : uint32_t
     kTransferThreadedLoad = 0x800000,
     // The data comes from a built-in resource file.
     kTransferBuiltinResourceFile = 0x1000000,
+    // The script mapper's shader registry is left out unless the mapper preloads its shaders.
+    kTransferSkipShaderRegistry = 0x2000000,
 };
 
 // Meta flags of a field, given by the transfer function and kept in its type-tree node.

@@ -1,10 +1,12 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/SerializedData/TransferMap.h"
 #include "Runtime/Shaders/Shader.h"
 
 TypeRecord ScriptMapper::s_TypeRecord {};
@@ -106,20 +108,23 @@ const LegacyShaderName kLegacyShaderNames[] = {
     { "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass" },
 };
 
-// The loaded shaders of that name in the order they were created.
-Shader* FindLoadedShader(const char* name)
+// One registry entry as stored.
+struct StoredShaderName
 {
-    dynamic_array<Object*> shaders(kMemTempAlloc);
-    Object::FindAllDerivedObjects(&Shader::s_TypeRecord, shaders, true);
-    dynamic_array<PPtr<Shader> > named(kMemTempAlloc);
-    for (Object* shader : shaders)
+    // The reference's 4 + 8 bytes and the name's length word.
+    enum : uint64_t { kStoredSize = 12 + 4 };
+
+    PPtr<Shader> first;
+    core::string second { kMemShader };
+
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        if (strcmp(shader->GetName(), name) == 0)
-            named.push_back(PPtr<Shader>(static_cast<Shader*>(shader)));
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
     }
-    std::sort(named.begin(), named.end(), [](const PPtr<Shader>& a, const PPtr<Shader>& b) { return a.GetInstanceID() < b.GetInstanceID(); });
-    return ChooseShaderOfName(named);
-}
+};
 }
 
 Shader* ChooseShaderOfName(const dynamic_array<PPtr<Shader> >& candidates)
@@ -136,14 +141,118 @@ Shader* ChooseShaderOfName(const dynamic_array<PPtr<Shader> >& candidates)
     return choice;
 }
 
-Shader* ScriptMapper::FindShader(const char* name)
+void NameToObjectMap::Add(InstanceID shader, const core::string& name)
+{
+    if (m_ObjectToName.emplace(shader, name).second)
+        m_NameToObject.emplace(name, PPtr<Shader>(shader));
+}
+
+bool NameToObjectMap::Remove(InstanceID shader)
+{
+    ObjectToName::iterator entry = m_ObjectToName.find(shader);
+    if (entry == m_ObjectToName.end())
+        return false;
+    auto [first, last] = m_NameToObject.equal_range(entry->second);
+    for (NameToObject::iterator named = first; named != last; ++named)
+    {
+        if (named->second.GetInstanceID() == shader)
+        {
+            m_NameToObject.erase(named);
+            break;
+        }
+    }
+    m_ObjectToName.erase(entry);
+    return true;
+}
+
+void NameToObjectMap::Clear()
+{
+    m_ObjectToName.clear();
+    m_NameToObject.clear();
+}
+
+Shader* NameToObjectMap::FindShader(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    if (Shader* shader = FindLoadedShader(name))
+    auto [first, last] = m_NameToObject.equal_range(core::string(name, strlen(name), kMemTempAlloc));
+    dynamic_array<PPtr<Shader> > candidates(kMemTempAlloc);
+    for (NameToObject::const_iterator named = first; named != last; ++named)
+        candidates.push_back(named->second);
+    return ChooseShaderOfName(candidates);
+}
+
+void NameToObjectMap::RebuildNameIndex()
+{
+    m_NameToObject.clear();
+    for (const auto& [shader, name] : m_ObjectToName)
+        m_NameToObject.emplace(name, PPtr<Shader>(shader));
+}
+
+template<class TransferFunction>
+void NameToObjectMap::Transfer(TransferFunction& transfer)
+{
+    dynamic_array<StoredShaderName> pairs(kMemTempAlloc);
+    if constexpr (!TransferFunction::IsReading())
+    {
+        pairs.reserve(m_ObjectToName.size());
+        for (const auto& [shader, name] : m_ObjectToName)
+            pairs.push_back(StoredShaderName { PPtr<Shader>(shader), name });
+    }
+    TransferMap(transfer, pairs, "m_ObjectToName");
+    if constexpr (TransferFunction::IsReading())
+    {
+        m_ObjectToName.clear();
+        for (StoredShaderName& pair : pairs)
+            m_ObjectToName.emplace(pair.first.GetInstanceID(), std::move(pair.second));
+        RebuildNameIndex();
+    }
+    else if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        ObjectToName remapped;
+        for (StoredShaderName& pair : pairs)
+            remapped.emplace(pair.first.GetInstanceID(), std::move(pair.second));
+        m_ObjectToName.swap(remapped);
+    }
+}
+
+template<class TransferFunction>
+void ScriptMapper::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if ((transfer.GetFlags() & kTransferSkipShaderRegistry) == 0 || m_PreloadShaders)
+        transfer.Transfer(m_Shaders, "m_Shaders");
+    transfer.Transfer(m_PreloadShaders, "m_PreloadShaders");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(ScriptMapper)
+
+ScriptMapper* GetScriptMapper()
+{
+    return static_cast<ScriptMapper*>(GetManagerFromContext(kScriptMapperSlot));
+}
+
+void ScriptMapper::AddShader(Shader& shader)
+{
+    const char* name = shader.GetName();
+    m_Shaders.Add(shader.GetInstanceID(), core::string(name, strlen(name), kMemShader));
+}
+
+void ScriptMapper::RemoveShader(InstanceID shader)
+{
+    if (ScriptMapper* mapper = GetScriptMapper())
+        mapper->m_Shaders.Remove(shader);
+}
+
+Shader* ScriptMapper::FindShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapper();
+    if (mapper == nullptr || name == nullptr)
+        return nullptr;
+    if (Shader* shader = mapper->m_Shaders.FindShader(name))
         return shader;
     const char* newName = GetLegacyShaderName(name);
-    return newName != nullptr ? FindLoadedShader(newName) : nullptr;
+    return newName != nullptr ? mapper->m_Shaders.FindShader(newName) : nullptr;
 }
 
 const char* ScriptMapper::GetLegacyShaderName(const char* name)

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TransferMap.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
 #include "Runtime/Shaders/SerializedShader.h"
 
@@ -80,6 +81,12 @@ Shader::Shader(MemLabelId label)
 Shader::~Shader()
 {
     DeleteObjectWithLabel(m_ParsedForm, kMemShader);
+}
+
+void Shader::CleanupBeforeDestroy()
+{
+    ScriptMapper::RemoveShader(GetInstanceID());
+    Super::CleanupBeforeDestroy();
 }
 
 bool Shader::GetSubProgramData(uint32_t index, const uint8_t*& data, uint32_t& size) const

@@ -30,6 +30,9 @@ public:
     explicit Shader(MemLabelId label);
     ~Shader() override;
 
+    // Leaves the shader registry, so a destroyed shader is never found by name.
+    void CleanupBeforeDestroy() override;
+
     // Null once the source data has been released.
     SerializedShader* GetParsedForm() { return m_ParsedForm; }
     const dynamic_array<uint8_t>& GetProgramBlob() const { return m_ProgramBlob; }
