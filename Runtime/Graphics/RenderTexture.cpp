@@ -43,6 +43,12 @@ constexpr uint32_t kSurfaceFlagMemoryless = kSurfaceMemoryless;
 
 RenderTexture* g_RenderTextureListHead = nullptr;
 
+// A template is shared only when it has storage of its own.
+bool IsAdoptableTemplate(const RenderSurfaceBase* surface)
+{
+    return surface != nullptr && (surface->flags & kSurfaceFlagPlaceholder) == 0;
+}
+
 std::unordered_map<const RenderSurfaceBase*, RenderTexture*>& GetRenderSurfaceOwnerMap()
 {
     static std::unordered_map<const RenderSurfaceBase*, RenderTexture*> map;
@@ -426,6 +432,11 @@ bool RenderTexture::ValidateCreate(RenderTextureDescriptor& desc, RenderTexture*
 
 bool RenderTexture::Create(uint32_t options)
 {
+    return Create(nullptr, nullptr, options);
+}
+
+bool RenderTexture::Create(RenderSurfaceBase* colorTemplate, RenderSurfaceBase* depthTemplate, uint32_t options)
+{
     if (IsCreated())
         return true;
     if (!IsGfxDevice())
@@ -486,6 +497,16 @@ bool RenderTexture::Create(uint32_t options)
         }
     }
 
+    // A shared template without a texture of its own (a renderbuffer) cannot be sampled, so the
+    // surface made over it takes no texture id.
+    if (IsAdoptableTemplate(colorTemplate) && !colorTemplate->textureID.IsValid())
+        colorID = TextureID();
+    if (IsAdoptableTemplate(depthTemplate) && !depthTemplate->textureID.IsValid())
+    {
+        depthID = TextureID();
+        m_DepthHasOwnTextureID = false;
+    }
+
     uint32_t colorFlags = 0;
     colorFlags |= mipMapped ? kSurfaceFlagMipMapped : 0u;
     colorFlags |= sRGB ? kSurfaceFlagSRGB : 0u;
@@ -497,8 +518,11 @@ bool RenderTexture::Create(uint32_t options)
     colorFlags |= m_Desc.stereoUsage != 0 ? kSurfaceFlagStereo : 0u;
     colorFlags |= (m_Desc.flags & Desc::kFlagBindMS) != 0 ? kSurfaceFlagBindMS : 0u;
     colorFlags |= UsesDynamicScaleOnDevice() ? kSurfaceDynamicScale : 0u;
-    m_ColorSurface = device.CreateRenderColorSurface(colorID, m_Desc.width, m_Desc.height, samples, m_Desc.volumeDepth, m_Desc.dimension,
-        m_ResolvedColorFormat, colorFlags);
+    if (IsAdoptableTemplate(colorTemplate))
+        m_ColorSurface = device.CreateRenderSurfaceAlias(colorID, colorTemplate);
+    else
+        m_ColorSurface = device.CreateRenderColorSurface(colorID, m_Desc.width, m_Desc.height, samples, m_Desc.volumeDepth, m_Desc.dimension,
+            m_ResolvedColorFormat, colorFlags);
     if (multisampled && !resolvesInPlace && (m_Desc.flags & (Desc::kFlagNoResolve | Desc::kFlagBindMS)) == 0)
     {
         m_ResolveSurface = device.CreateRenderColorSurface(resolveID, m_Desc.width, m_Desc.height, 1, m_Desc.volumeDepth, m_Desc.dimension,
@@ -518,8 +542,11 @@ bool RenderTexture::Create(uint32_t options)
     depthFlags |= UsesDynamicScaleOnDevice() ? kSurfaceDynamicScale : 0u;
     m_DepthBoundMultisampled = (m_Desc.flags & Desc::kFlagBindMS) != 0 || (multisampled && (m_Desc.flags & Desc::kFlagSampleDepth) != 0);
     depthFlags |= m_DepthBoundMultisampled ? kSurfaceFlagBindMS : 0u;
-    m_DepthSurface = device.CreateRenderDepthSurface(depthID, m_Desc.width, m_Desc.height, samples, m_Desc.volumeDepth, m_Desc.dimension,
-        m_Desc.depthFormat, depthFlags);
+    if (IsAdoptableTemplate(depthTemplate))
+        m_DepthSurface = device.CreateRenderSurfaceAlias(depthID, depthTemplate);
+    else
+        m_DepthSurface = device.CreateRenderDepthSurface(depthID, m_Desc.width, m_Desc.height, samples, m_Desc.volumeDepth, m_Desc.dimension,
+            m_Desc.depthFormat, depthFlags);
 
     if (m_ColorSurface == nullptr || m_DepthSurface == nullptr)
     {

@@ -90,6 +90,10 @@ public:
     static bool ValidateCreate(RenderTextureDescriptor& desc, RenderTexture* texture);
     // Makes the surfaces; option bit 0 skips validation. A created texture is left alone.
     bool Create(uint32_t options = 0);
+    // As Create, but a given template that has storage (not a placeholder) is shared rather than
+    // made anew: the texture gets its own surface record over the template's native resource,
+    // which stays the template's to destroy.
+    bool Create(RenderSurfaceBase* colorTemplate, RenderSurfaceBase* depthTemplate, uint32_t options = 0);
     bool IsCreated() const { return m_ColorSurface != nullptr || m_DepthSurface != nullptr; }
     // Null for null; else the texture, created if needed, or null when it has no surface.
     static RenderTexture* CreateIfNeeded(RenderTexture* texture);

@@ -355,3 +355,54 @@ TEST_F(RenderTextureTest, ReleasingSurfacesACameraRendersIntoDropsItsTargetBuffe
     Object::DestroySingleObject(camera);
     Object::DestroySingleObject(elsewhere);
 }
+
+TEST_F(RenderTextureTest, TemplatesWithStorageAreSharedAndOutliveTheTexture)
+{
+    ScopedTexture<RenderTexture> source;
+    Describe(*source, 64, 64);
+    ASSERT_TRUE(source->Create());
+    RenderSurfaceBase* color = source->GetColorSurface();
+    RenderSurfaceBase* depth = source->GetDepthSurface();
+
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 64, 64);
+    ASSERT_TRUE(texture->Create(color, depth));
+    for (const RenderSurfaceBase* surface : {texture->GetColorSurface(), texture->GetDepthSurface()})
+    {
+        ASSERT_NE(surface, nullptr);
+        EXPECT_NE(surface, color);
+        EXPECT_NE(surface, depth);
+        EXPECT_EQ(surface->width, 64);
+        EXPECT_EQ(RenderTexture::FindBySurface(surface), texture.texture);
+    }
+    EXPECT_TRUE(texture->GetColorSurface()->colorSurface);
+    EXPECT_FALSE(texture->GetDepthSurface()->colorSurface);
+    EXPECT_EQ(texture->GetColorSurface()->textureID, texture->GetTextureID());
+    EXPECT_EQ(RenderTexture::FindBySurface(color), source.texture);
+
+    texture->Release();
+    EXPECT_FALSE(texture->IsCreated());
+    EXPECT_EQ(source->GetColorSurface(), color);
+    EXPECT_EQ(source->GetDepthSurface(), depth);
+    EXPECT_EQ(RenderTexture::FindBySurface(color), source.texture);
+    EXPECT_EQ(RenderTexture::FindBySurface(depth), source.texture);
+    EXPECT_EQ(color->textureID, source->GetTextureID());
+}
+
+TEST_F(RenderTextureTest, PlaceholderOrMissingTemplatesGetSurfacesOfTheirOwn)
+{
+    // Without a depth buffer the depth surface is a placeholder (flag 0x40).
+    ScopedTexture<RenderTexture> source;
+    Describe(*source, 32, 32, 1, 0);
+    ASSERT_TRUE(source->Create());
+    RenderSurfaceBase* placeholder = source->GetDepthSurface();
+    ASSERT_NE(placeholder->flags & 0x40u, 0u);
+
+    ScopedTexture<RenderTexture> texture;
+    Describe(*texture, 16, 16);
+    ASSERT_TRUE(texture->Create(nullptr, placeholder));
+    EXPECT_EQ(texture->GetColorSurface()->width, 16);
+    EXPECT_EQ(texture->GetDepthSurface()->width, 16);
+    EXPECT_EQ(texture->GetDepthSurface()->flags & 0x40u, 0u);
+    EXPECT_EQ(source->GetDepthSurface(), placeholder);
+}

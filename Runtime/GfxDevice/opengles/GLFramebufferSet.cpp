@@ -47,8 +47,24 @@ bool MatchesObject(uint32_t value, uint32_t first, uint32_t second, uint32_t thi
     return value != 0 && (value == first || value == second || value == third);
 }
 
+// True while another surface still holds the surface's renderbuffers; framebuffers over them
+// stay valid when this one goes.
+bool SharesRenderbuffers(const RenderSurfaceGLES& surface)
+{
+    return surface.sharedCount != nullptr && surface.sharedCount->load() > 1;
+}
+
+// Whether the framebuffer of the key stops being valid when the surface goes: it names the
+// surface's own texture id, or renderbuffers that no other surface keeps alive.
 bool KeyUsesSurface(const GLFramebufferKey& key, const RenderSurfaceGLES& surface)
 {
+    if (SharesRenderbuffers(surface))
+    {
+        RenderSurfaceGLES ownObjects = surface;
+        ownObjects.sharedCount = nullptr;
+        ownObjects.colorRenderbuffer = ownObjects.stencilRenderbuffer = 0;
+        return KeyUsesSurface(key, ownObjects);
+    }
     const uint32_t texture = surface.textureID.m_ID;
     for (uint32_t index = 0; index < key.colorCount && index < kMaxColorRenderTargets; ++index)
     {
@@ -870,6 +886,8 @@ void GLFramebufferSet::QueueSurfaceRemoval(const RenderSurfaceGLES& surface)
     }
     if (surface.textureID.IsValid())
         m_PendingTextureRemovals.push_back(surface.textureID.m_ID);
+    if (SharesRenderbuffers(surface))
+        return;
     if (surface.colorRenderbuffer != 0)
         m_PendingRenderbufferRemovals.push_back(surface.colorRenderbuffer);
     if (surface.stencilRenderbuffer != 0)
