@@ -45,7 +45,6 @@ struct GfxAsyncReadbackRequestDesc;
 struct GfxGPUFenceRecord;
 struct GfxInstancedBatch;
 struct GfxRenderJob;
-struct GfxTextureUpdateRecord;
 struct GPUSkinningRecord;
 struct GPUSkinPoseBuffer;
 struct ShaderSubProgram;
@@ -139,6 +138,25 @@ struct GfxDeviceState
 // Operation callbacks and records that only pass through the device layer.
 typedef void (*GfxPluginEventCallback)(int32_t eventId);
 typedef void (*GfxPluginEventAndDataCallback)(int32_t eventId, void* data);
+
+// What a plug-in is told of a texture it updates, and where it hands back pixels.
+struct GfxTextureUpdateRecord
+{
+    void* textureData;    // set by the plug-in to level 0's pixels; null for none
+    uint32_t reserved;
+    uint32_t textureID;
+    uint32_t format;      // graphics format
+    uint32_t width;
+    uint32_t height;
+    uint32_t rowBytes;
+};
+
+// Events a texture-update callback receives: before it may supply pixels, and after they are used.
+enum
+{
+    kGfxPluginTextureUpdateBegin = 7,
+    kGfxPluginTextureUpdateEnd = 8,
+};
 typedef void (*GfxGeometryJobFunc)(void* jobData);
 typedef void (*GfxBufferFillCompletion)(const JobFence& fence);
 typedef int32_t (*GfxRenderJobCallback)(GfxRenderJob& job, void* userData);

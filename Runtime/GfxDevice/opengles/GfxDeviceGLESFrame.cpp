@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Logging/LogSystem.h"
 
@@ -434,23 +435,25 @@ void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, i
 
 bool GfxDeviceGLES::ReadScreenPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32)
 {
-    if (m_FramebufferSet == nullptr || rgba32 == nullptr || width <= 0 || height <= 0)
-        return false;
-    m_FramebufferSet->BindPendingTarget(false);
-    return ReadPixelsGLES(*m_FramebufferSet, rgba32, 8, width * 4, x, y, width, height, 0, 0);
+    ImageReference image(width, height, width * 4, kTexFormatRGBA32, rgba32);
+    return ReadPixels(image, x, y, width, height, 0, 0);
 }
 
 bool GfxDeviceGLES::ReadPixels(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX, int32_t destinationY)
 {
-    // Images reach the device only as RGBA32 memory (ReadScreenPixels) here.
-    (void)image;
-    (void)x;
-    (void)y;
-    (void)width;
-    (void)height;
-    (void)destinationX;
-    (void)destinationY;
-    return false;
+    if (m_FramebufferSet == nullptr || !image.IsValidImage() || width <= 0 || height <= 0)
+        return false;
+    // GL writes the whole rectangle: it must lie inside the image.
+    if (destinationX < 0 || destinationY < 0 || image.GetRowBytes() <= 0 || width > image.GetWidth() - destinationX ||
+        height > image.GetHeight() - destinationY)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "OpenGL: a %dx%d read at (%d, %d) does not fit a %dx%d image", int(width), int(height),
+            int(destinationX), int(destinationY), int(image.GetWidth()), int(image.GetHeight()));
+        return false;
+    }
+    m_FramebufferSet->BindPendingTarget(false);
+    return ReadPixelsGLES(*m_FramebufferSet, image.GetImageData(), GetGraphicsFormatForTextureFormat(image.GetFormat(), false),
+        image.GetRowBytes(), x, y, width, height, destinationX, destinationY);
 }
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height)
@@ -466,6 +469,33 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
         EnsureMemoryBarrier(texture->lastWriteStamp, kBarrierPixelBuffer);
     }
     GrabIntoSurfaceGLES(*m_FramebufferSet, *AsGLES(color), x, y, width, height);
+}
+
+// Plug-in texture access: the plug-in sees the texture's description and may hand back pixels for
+// level 0.
+
+void GfxDeviceGLES::UpdateTextureFromPluginCallback(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record)
+{
+    if (callback == nullptr || record == nullptr)
+        return;
+    const GLTextureRecord* texture = GetGLTextureRecord(TextureID{record->textureID});
+    if (texture == nullptr)
+        return;
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(texture->format);
+    const uint32_t blocksAcross = desc.blockWidth > 1 ? (uint32_t(texture->width) + desc.blockWidth - 1) / desc.blockWidth : uint32_t(texture->width);
+    record->format = uint32_t(texture->format);
+    record->width = uint32_t(texture->width);
+    record->height = uint32_t(texture->height);
+    record->rowBytes = blocksAcross * desc.blockSize;
+    record->textureData = nullptr;
+    callback(kGfxPluginTextureUpdateBegin, record);
+    if (record->textureData != nullptr)
+    {
+        const uint32_t blocksDown = desc.blockHeight > 1 ? (uint32_t(texture->height) + desc.blockHeight - 1) / desc.blockHeight : uint32_t(texture->height);
+        m_Api.UploadTextureImage(texture->name, texture->target, 0, texture->format, 0, texture->width, texture->height, 1,
+            uint64_t(record->rowBytes) * blocksDown, record->textureData);
+    }
+    callback(kGfxPluginTextureUpdateEnd, record);
 }
 
 // Frame control.

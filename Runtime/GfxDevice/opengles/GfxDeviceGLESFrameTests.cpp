@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace
@@ -71,6 +72,18 @@ protected:
         return texture;
     }
 
+    // The RGBA8 texels of a level of a 2D texture, read through a framebuffer of its own.
+    void ReadTexels(GLuint texture, int32_t level, int32_t width, int32_t height, uint8_t* texels)
+    {
+        GLApiLayer& layer = m_Device->GetApi();
+        GLContextObject framebuffer = layer.GenFramebuffer();
+        layer.BindFramebuffer(0, framebuffer);
+        layer.BindFramebuffer(1, framebuffer);
+        CallGL<FramebufferTexture2DProc>(layer.gl.glFramebufferTexture2D, GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D), texture, level);
+        CallGL<ReadPixelsProc>(layer.gl.glReadPixels, 0, 0, width, height, GLenum(GL_RGBA), GLenum(GL_UNSIGNED_BYTE), static_cast<void*>(texels));
+        layer.DeleteFramebuffer(framebuffer, m_Device->GetContextMap()->GetDefaultFramebuffer());
+    }
+
     void TearDown() override
     {
         for (TextureID texture : m_Textures)
@@ -116,16 +129,10 @@ TEST_F(GfxDeviceGLESFrameTest, MipsOfARenderedTargetAreRegeneratedWhenTheNextTar
     // Level 2 (2 x 2) of the mipped texture now holds the red the target was cleared to.
     const GLTextureRecord* texture = GetGLTextureRecord(mipped->textureID);
     ASSERT_NE(texture, nullptr);
-    GLApiLayer& layer = m_Device->GetApi();
-    GLContextObject framebuffer = layer.GenFramebuffer();
-    layer.BindFramebuffer(0, framebuffer);
-    layer.BindFramebuffer(1, framebuffer);
-    CallGL<FramebufferTexture2DProc>(layer.gl.glFramebufferTexture2D, GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D), texture->name, 2);
     uint8_t rgba[4] = {};
-    CallGL<ReadPixelsProc>(layer.gl.glReadPixels, 0, 0, 1, 1, GLenum(GL_RGBA), GLenum(GL_UNSIGNED_BYTE), static_cast<void*>(rgba));
+    ReadTexels(texture->name, 2, 1, 1, rgba);
     EXPECT_EQ(rgba[0], 255);
     EXPECT_EQ(rgba[1], 0);
-    layer.DeleteFramebuffer(framebuffer, m_Device->GetContextMap()->GetDefaultFramebuffer());
 
     // A destroyed surface leaves the queue.
     Target(mipped, nullptr);
@@ -256,4 +263,115 @@ TEST_F(GfxDeviceGLESFrameTest, UnsupportedBlockFormatsAreDecodedAndUploadedAsRgb
     const GLTextureRecord* record = GetGLTextureRecord(texture);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->format, 8);
+}
+
+TEST_F(GfxDeviceGLESFrameTest, ReadsLandInTheImageAtTheirDestination)
+{
+    // Left half red, right half blue: read the 2 x 1 strip across the middle of row 1.
+    RenderSurfaceBase* color = Color(4);
+    Target(color, nullptr);
+    ClearColor(0, 0, 1);
+    m_Device->SetScissorRect(RectInt(0, 0, 2, 4));
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    m_Device->DisableScissor();
+
+    Image image(4, 3, kTexFormatRGBA32);
+    const uint8_t grey[4] = {9, 9, 9, 9};
+    image.ClearImage(grey);
+    EXPECT_TRUE(m_Device->ReadPixels(image, 1, 1, 2, 1, 2, 1));
+    const uint8_t expected[3][4][4] = {
+        {{9, 9, 9, 9}, {9, 9, 9, 9}, {9, 9, 9, 9}, {9, 9, 9, 9}},
+        {{9, 9, 9, 9}, {9, 9, 9, 9}, {255, 0, 0, 255}, {0, 0, 255, 255}},
+        {{9, 9, 9, 9}, {9, 9, 9, 9}, {9, 9, 9, 9}, {9, 9, 9, 9}},
+    };
+    for (int32_t row = 0; row < 3; ++row)
+        EXPECT_EQ(std::memcmp(image.GetRowPtr(row), expected[row], 16), 0) << row;
+
+    // RGBA32 memory reads go the same way.
+    uint8_t rgba[8] = {};
+    EXPECT_TRUE(m_Device->ReadScreenPixels(1, 0, 2, 1, rgba));
+    const uint8_t strip[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    EXPECT_EQ(std::memcmp(rgba, strip, 8), 0);
+
+    // A rectangle that does not fit the image is refused before GL writes anything.
+    struct Case { int32_t width, height, destinationX, destinationY; };
+    const Case misfits[] = {{2, 1, 3, 0}, {1, 4, 0, 0}, {1, 1, -1, 0}, {1, 1, 0, 3}};
+    for (const Case& c : misfits)
+    {
+        m_Console->Clear();
+        EXPECT_FALSE(m_Device->ReadPixels(image, 0, 0, c.width, c.height, c.destinationX, c.destinationY)) << c.destinationX;
+        EXPECT_TRUE(m_Console->Contains("does not fit")) << m_Console->Text();
+    }
+    ImageReference empty;
+    EXPECT_FALSE(m_Device->ReadPixels(empty, 0, 0, 1, 1, 0, 0));
+}
+
+namespace
+{
+// A plug-in that records what it was told and, when given pixels, hands them back at event 7.
+struct TexturePlugin
+{
+    static inline std::vector<int32_t> events;
+    static inline GfxTextureUpdateRecord seen{};
+    static inline const uint8_t* pixels = nullptr;
+
+    static void Callback(int32_t eventId, void* data)
+    {
+        events.push_back(eventId);
+        GfxTextureUpdateRecord* record = static_cast<GfxTextureUpdateRecord*>(data);
+        if (eventId == kGfxPluginTextureUpdateBegin)
+        {
+            seen = *record;
+            record->textureData = const_cast<uint8_t*>(pixels);
+        }
+    }
+};
+}
+
+TEST_F(GfxDeviceGLESFrameTest, PluginPixelsReplaceLevelZeroOfAKnownTexture)
+{
+    const TextureID texture = Texture(8);
+    uint8_t pixels[4 * 4 * 4];
+    for (size_t i = 0; i < sizeof(pixels); ++i)
+        pixels[i] = uint8_t(i * 3);
+    TexturePlugin::events.clear();
+    TexturePlugin::pixels = pixels;
+    GfxTextureUpdateRecord record{};
+    record.textureData = &record;
+    record.textureID = texture.m_ID;
+    m_Device->UpdateTextureFromPluginCallback(TexturePlugin::Callback, &record);
+
+    EXPECT_EQ(TexturePlugin::events, (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(TexturePlugin::seen.textureData, nullptr);
+    EXPECT_EQ(TexturePlugin::seen.format, 8u);
+    EXPECT_EQ(TexturePlugin::seen.width, 4u);
+    EXPECT_EQ(TexturePlugin::seen.height, 4u);
+    EXPECT_EQ(TexturePlugin::seen.rowBytes, 16u);
+    uint8_t texels[sizeof(pixels)] = {};
+    ReadTexels(GetGLTextureRecord(texture)->name, 0, 4, 4, texels);
+    EXPECT_EQ(std::memcmp(texels, pixels, sizeof(pixels)), 0);
+
+    // Without pixels from the plug-in the texture keeps what it had.
+    TexturePlugin::events.clear();
+    TexturePlugin::pixels = nullptr;
+    m_Device->UpdateTextureFromPluginCallback(TexturePlugin::Callback, &record);
+    EXPECT_EQ(TexturePlugin::events, (std::vector<int32_t>{7, 8}));
+    ReadTexels(GetGLTextureRecord(texture)->name, 0, 4, 4, texels);
+    EXPECT_EQ(std::memcmp(texels, pixels, sizeof(pixels)), 0);
+}
+
+TEST_F(GfxDeviceGLESFrameTest, PluginUpdatesOfUnknownTexturesCallNothing)
+{
+    struct Case { uint32_t id; bool reported; };
+    const Case cases[] = {{m_Device->CreateTextureID().m_ID, false}, {0, false}, {NativeObjectTable::kMaxID + 1, true}};
+    for (const Case& c : cases)
+    {
+        TexturePlugin::events.clear();
+        m_Console->Clear();
+        GfxTextureUpdateRecord record{};
+        record.textureID = c.id;
+        m_Device->UpdateTextureFromPluginCallback(TexturePlugin::Callback, &record);
+        EXPECT_TRUE(TexturePlugin::events.empty()) << c.id;
+        EXPECT_EQ(m_Console->Contains("Resource ID out of range in GetResource"), c.reported) << c.id;
+    }
 }
