@@ -41,6 +41,26 @@ protected:
     // The device upload; nothing where the device lacks the texture kind.
     virtual void UploadTexture() = 0;
 
+    // The stored "image data" after the other fields. Reading keeps it in a buffer of
+    // bufferBytes (filled with fill) when accepted, else skips it (the caller has logged why),
+    // then sets the texel size from the sizes read; writing stores the buffer as it is.
+    template<class TransferFunction>
+    void TransferImageData(TransferFunction& transfer, uint32_t byteCount, bool accepted, uint64_t bufferBytes, int32_t fill)
+    {
+        if constexpr (TransferFunction::IsReading())
+        {
+            if (accepted && byteCount != 0)
+                m_Storage.Allocate(bufferBytes, fill);
+            transfer.TransferTypelessData(byteCount, accepted ? m_Storage.data : nullptr);
+            if (GetDataWidth() > 0 && GetDataHeight() > 0)
+                SetTexelSize(1.0f / GetDataWidth(), 1.0f / GetDataHeight());
+        }
+        else
+        {
+            transfer.TransferTypelessData(byteCount, m_Storage.data);
+        }
+    }
+
     TextureFormat m_Format = kTexFormatARGB32;
     TexturePixelStorage m_Storage;
 };

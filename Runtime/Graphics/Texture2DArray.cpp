@@ -112,28 +112,19 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
         const uint64_t sliceSize = validSizes ? CalculateMipChainSize(m_Width, m_Height, m_Format, m_MipCount) : 0;
         m_SliceSize = m_Depth > 0 ? dataSize / uint32_t(m_Depth) : 0;
         // The bytes must be what the sizes, format, mips and slices need; anything else is refused.
-        if (byteCount != 0 && (!validSizes || byteCount != dataSize || uint64_t(byteCount) != sliceSize * uint64_t(m_Depth)))
+        const bool accepted = byteCount == 0 || (validSizes && byteCount == dataSize && uint64_t(byteCount) == sliceSize * uint64_t(m_Depth));
+        if (!accepted)
         {
             LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
                 "Texture2DArray '%s' image data of %u bytes does not match its size %dx%dx%d, format %d and %d mips", GetName(), byteCount, m_Width,
                 m_Height, m_Depth, m_Format, m_MipCount);
-            transfer.TransferTypelessData(byteCount, nullptr);
             m_SliceSize = 0;
         }
-        else
-        {
-            if (byteCount != 0)
-            {
-                m_Storage.Allocate(byteCount, -1);
-            }
-            transfer.TransferTypelessData(byteCount, m_Storage.data);
-        }
-        if (m_Width > 0 && m_Height > 0)
-            SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
+        TransferImageData(transfer, byteCount, accepted, byteCount, -1);
     }
     else
     {
-        transfer.TransferTypelessData(byteCount, m_Storage.data);
+        TransferImageData(transfer, byteCount, true, 0, 0);
     }
     transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
 }

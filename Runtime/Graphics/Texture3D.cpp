@@ -136,26 +136,17 @@ void Texture3D::Transfer(TransferFunction& transfer)
         const uint64_t needed = validSizes ? CalculateVolumeChainSize(m_Width, m_Height, m_Depth, m_Format, m_MipCount) : 0;
         // The bytes must be what the sizes, format and mips need (the slack pixel may be stored).
         const uint64_t slack = uint64_t(GetBytesPerPixel(m_Format));
-        if (byteCount != 0 && (!validSizes || byteCount != dataSize || (byteCount != needed && byteCount != needed + slack)))
+        const bool accepted = byteCount == 0 || (validSizes && byteCount == dataSize && (byteCount == needed || byteCount == needed + slack));
+        if (!accepted)
         {
             LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture3D '%s' image data of %u bytes does not match its size %dx%dx%d, format %d and %d mips",
                 GetName(), byteCount, m_Width, m_Height, m_Depth, m_Format, m_MipCount);
-            transfer.TransferTypelessData(byteCount, nullptr);
         }
-        else
-        {
-            if (byteCount != 0)
-            {
-                m_Storage.Allocate(needed + slack, 0);
-            }
-            transfer.TransferTypelessData(byteCount, m_Storage.data);
-        }
-        if (m_Width > 0 && m_Height > 0)
-            SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
+        TransferImageData(transfer, byteCount, accepted, needed + slack, 0);
     }
     else
     {
-        transfer.TransferTypelessData(byteCount, m_Storage.data);
+        TransferImageData(transfer, byteCount, true, 0, 0);
     }
     transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
 }
