@@ -98,8 +98,6 @@ void BinaryStreamRead::TransferArray(dynamic_array<T, Alignment>& data)
     }
     else
     {
-        data.resize_initialized(static_cast<size_t>(count));
-        for (T& element : data)
-            Transfer(element, "data");
+        ReadArrayElementsAsStored(*this, data, static_cast<size_t>(count));
     }
 }

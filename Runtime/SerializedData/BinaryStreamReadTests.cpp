@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/SerializedData/BinaryStreamRead.h"
@@ -111,6 +112,21 @@ struct ByteThenInt
         transfer.Align();
         transfer.Transfer(value, "value");
     }
+};
+
+// Stored as one i32, held in a far larger record: a corrupt count must not make the reader
+// hold count records.
+struct WideRecord
+{
+    static inline size_t s_Made = 0;
+    int32_t value = 0;
+    char padding[252] = {};
+
+    WideRecord() { ++s_Made; }
+    WideRecord(const WideRecord& other) : value(other.value) { ++s_Made; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(value, "value"); }
 };
 
 struct StringThenArray
@@ -261,4 +277,25 @@ TEST(BinaryStream, ImpossibleCountsReadAsEmptyAndReportCorruption)
         EXPECT_TRUE(data.values.empty()) << c.what;
         EXPECT_TRUE(console.Contains("[Position out of bounds!]")) << c.what;
     }
+}
+
+TEST(BinaryStream, CorruptRecordCountHoldsOnlyTheRecordsTheDataHolds)
+{
+    // 40,000 claimed records of which the 40,000 bytes after the count hold 10,000.
+    constexpr int32_t kClaimed = 40000;
+    std::vector<uint8_t> bytes(4 + kClaimed, 0);
+    std::memcpy(bytes.data(), &kClaimed, 4);
+    bytes[4] = 9;
+
+    ConsoleCapture console;
+    Stream stream;
+    stream.WriteBytes(bytes);
+    dynamic_array<WideRecord> records { kMemSerialization };
+    WideRecord::s_Made = 0;
+    EXPECT_FALSE(stream.Read(records));
+    EXPECT_LE(WideRecord::s_Made, 10001u);
+    EXPECT_LE(records.capacity(), 2 * 10001u);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(9, records[0].value);
+    EXPECT_TRUE(console.Contains("[Position out of bounds!]"));
 }

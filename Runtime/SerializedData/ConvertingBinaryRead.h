@@ -221,9 +221,7 @@ template<class T, size_t Alignment>
 bool ConvertingBinaryRead::ReadArrayElements(dynamic_array<T, Alignment>& list, uint64_t minimumElementSize)
 {
     return ReadCheckedArray(minimumElementSize, [&](int32_t count) {
-        list.resize_initialized(static_cast<size_t>(count));
-        for (T& element : list)
-            Transfer(element, "data");
+        ReadArrayElementsAsStored(*this, list, static_cast<size_t>(count));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <type_traits>
 
 #include "Runtime/Containers/CoreString.h"
@@ -45,3 +46,31 @@ template<class T>
 struct IsDynamicArrayTransferType : std::false_type {};
 template<class T, size_t Alignment>
 struct IsDynamicArrayTransferType<dynamic_array<T, Alignment> > : std::true_type {};
+
+// Reads count elements into data one by one. A corrupt count can still claim one element per
+// remaining byte, and an element in memory is often far larger than its smallest stored form,
+// so elements are added as they are read, from a bounded first block, and reading stops once
+// the reader finds the data out of range; data then holds what was read. Elements already in
+// data are read into in place.
+template<class Reader, class T, size_t Alignment>
+void ReadArrayElementsAsStored(Reader& reader, dynamic_array<T, Alignment>& data, size_t count)
+{
+    constexpr size_t kFirstBlockBytes = 64 * 1024;
+    if (count < data.size())
+        data.resize_initialized(count);
+    else
+        data.reserve(std::min(count, std::max<size_t>(data.size(), kFirstBlockBytes / sizeof(T))));
+    size_t index = 0;
+    for (; index < count && !reader.IsOutOfRange(); ++index)
+    {
+        if (index == data.size())
+        {
+            data.emplace_back();
+            if (index == data.size())
+                break;
+        }
+        reader.Transfer(data[index], "data");
+    }
+    if (index < data.size())
+        data.resize_initialized(index);
+}

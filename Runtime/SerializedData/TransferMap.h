@@ -37,9 +37,7 @@ void TransferMap(TransferFunction& transfer, dynamic_array<Pair>& pairs, const c
         pairs.clear();
         if (!transfer.ReadArrayCount(count, Pair::kStoredSize))
             return;
-        pairs.resize_initialized(static_cast<size_t>(count));
-        for (Pair& pair : pairs)
-            transfer.Transfer(pair, "data");
+        ReadArrayElementsAsStored(transfer, pairs, static_cast<size_t>(count));
     }
     else if constexpr (TransferFunction::IsWriting())
     {
