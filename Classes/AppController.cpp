@@ -83,13 +83,17 @@ const ShellEngineCalls kEngineCalls = {
 
 ShellEngineCalls s_Engine = kEngineCalls;
 
-// Host touches reach the engine in points of the main view, which fills the main screen.
+// Host touches reach the engine in points of the view they lie in: the window finds it; the
+// main view fills the main screen.
 void HandleTouches(const UITouch* touches, int count, const UIEvent& event)
 {
     const UIScreen& screen = UIScreen::Main();
     const float scale = static_cast<float>(screen.Scale());
-    const CGRect bounds = MainVorelView() != nullptr ? MainVorelView()->Bounds() : screen.Bounds();
+    UIView* mainView = MainVorelView();
+    const CGRect bounds = mainView != nullptr ? mainView->Bounds() : screen.Bounds();
     const TouchViewBounds view = { static_cast<float>(bounds.size.width), static_cast<float>(bounds.size.height) };
+    UIWindow* window = MainWindow();
+    const CGPoint mainOrigin = mainView != nullptr ? mainView->ConvertPointToWindow(CGPoint { 0.0, 0.0 }) : CGPoint { 0.0, 0.0 };
     enum { kTouchesPerCall = 32 };
     PlatformTouch converted[kTouchesPerCall];
     const uint32_t allCount = event.allTouchCount > 0 ? static_cast<uint32_t>(event.allTouchCount) : 0u;
@@ -110,6 +114,21 @@ void HandleTouches(const UITouch* touches, int count, const UIEvent& event)
             platform.phase = touch.phase;
             platform.tapCount = touch.tapCount;
             platform.type = kTouchTypeDirect;
+            // A touch on another view than the main one is measured there, unless registered.
+            UIView* hit = window != nullptr ? window->HitTest(CGPoint { platform.locationX, platform.locationY }) : nullptr;
+            if (hit != nullptr && hit != mainView && hit != window)
+            {
+                const CGPoint origin = hit->ConvertPointToWindow(CGPoint { 0.0, 0.0 });
+                const CGRect hitBounds = hit->Bounds();
+                platform.view = hit;
+                platform.viewBounds = { static_cast<float>(hitBounds.size.width), static_cast<float>(hitBounds.size.height) };
+                platform.viewOriginX = static_cast<float>(origin.x - mainOrigin.x);
+                platform.viewOriginY = static_cast<float>(origin.y - mainOrigin.y);
+                platform.locationX -= platform.viewOriginX;
+                platform.locationY -= platform.viewOriginY;
+                platform.previousLocationX -= platform.viewOriginX;
+                platform.previousLocationY -= platform.viewOriginY;
+            }
         }
         ProcessTouches(converted, static_cast<uint32_t>(batch), event.allTouches, allCount, view);
     }

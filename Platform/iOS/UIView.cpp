@@ -107,6 +107,34 @@ void UIView::AddSubview(const std::shared_ptr<UIView>& view)
     m_Subviews.push_back(kept);
 }
 
+UIView* UIView::HitTest(CGPoint point)
+{
+    const bool inside = point.x >= m_Bounds.origin.x && point.y >= m_Bounds.origin.y
+        && point.x < m_Bounds.origin.x + m_Bounds.size.width && point.y < m_Bounds.origin.y + m_Bounds.size.height;
+    if (!inside)
+        return nullptr;
+    for (auto subview = m_Subviews.rbegin(); subview != m_Subviews.rend(); ++subview)
+    {
+        const CGRect frame = (*subview)->Frame();
+        const CGPoint local { point.x - frame.origin.x + (*subview)->m_Bounds.origin.x,
+            point.y - frame.origin.y + (*subview)->m_Bounds.origin.y };
+        if (UIView* hit = (*subview)->HitTest(local))
+            return hit;
+    }
+    return this;
+}
+
+CGPoint UIView::ConvertPointToWindow(CGPoint point) const
+{
+    for (const UIView* view = this; view->m_Superview != nullptr; view = view->m_Superview)
+    {
+        const CGRect frame = view->Frame();
+        point.x += frame.origin.x - view->m_Bounds.origin.x;
+        point.y += frame.origin.y - view->m_Bounds.origin.y;
+    }
+    return point;
+}
+
 void UIView::RemoveFromSuperview()
 {
     UIView* superview = m_Superview;

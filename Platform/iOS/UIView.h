@@ -61,6 +61,11 @@ public:
     UIView* Superview() const { return m_Superview; }
     // The window the view is in, or null.
     UIWindow* Window();
+    // The deepest view under point (this view's coordinates, points), front-most subviews first;
+    // null when the point lies outside this view. Transforms are not applied.
+    UIView* HitTest(CGPoint point);
+    // A point of this view in the coordinates of its top-most superview (transforms aside).
+    CGPoint ConvertPointToWindow(CGPoint point) const;
 
     void SetNeedsLayout() { m_NeedsLayout = true; }
     bool NeedsLayout() const { return m_NeedsLayout; }

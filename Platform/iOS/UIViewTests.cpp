@@ -116,3 +116,23 @@ TEST_F(UIViewTest, ExternalScreensAreListedAfterTheMainOneAndAnnounced)
     centre.RemoveObserver(disconnect);
 }
 }
+
+TEST_F(UIViewTest, HitTestingFindsTheFrontMostDeepestViewAndItsWindowPosition)
+{
+    auto root = std::make_shared<UIView>(CGRectMake(0, 0, 300, 300));
+    auto back = std::make_shared<UIView>(CGRectMake(10, 10, 100, 100));
+    auto front = std::make_shared<UIView>(CGRectMake(50, 50, 100, 100));
+    auto inner = std::make_shared<UIView>(CGRectMake(5, 5, 20, 20));
+    root->AddSubview(back);
+    root->AddSubview(front);
+    front->AddSubview(inner);
+
+    EXPECT_EQ(root->HitTest(CGPoint { 20, 20 }), back.get());
+    EXPECT_EQ(root->HitTest(CGPoint { 60, 60 }), inner.get());  // front and inside its child
+    EXPECT_EQ(root->HitTest(CGPoint { 100, 100 }), front.get());
+    EXPECT_EQ(root->HitTest(CGPoint { 250, 250 }), root.get());
+    EXPECT_EQ(root->HitTest(CGPoint { 301, 5 }), nullptr);
+    const CGPoint origin = inner->ConvertPointToWindow(CGPoint { 1, 2 });
+    EXPECT_EQ(origin.x, 56);
+    EXPECT_EQ(origin.y, 57);
+}

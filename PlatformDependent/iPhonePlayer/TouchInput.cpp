@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 
 #include <cstring>
+#include <map>
 
 #include "PlatformDependent/iPhonePlayer/GameControllers.h"
 #include "PlatformDependent/iPhonePlayer/MotionInput.h"
@@ -31,6 +32,11 @@ TouchTable s_LiveTouches {};
 TouchTable s_FrameTouches {};
 uint32_t s_TouchFrame = 1;
 bool s_LegacyInput = false;
+
+// Views whose touches are measured in the main view, and views whose touches are skipped.
+using ViewSet = std::map<const void*, std::shared_ptr<const void>>;
+ViewSet s_MainViewViews;
+ViewSet s_IgnoredViews;
 
 bool IsFinished(int32_t phase)
 {
@@ -108,9 +114,11 @@ void MergePhase(TouchSlot& slot, int32_t phase)
     }
 }
 
-void ProcessTouch(const PlatformTouch& touch, const TouchViewBounds& view)
+void ProcessTouch(const PlatformTouch& touch, const TouchViewBounds& mainView)
 {
     const uint32_t frame = s_TouchFrame;
+    if (touch.view != nullptr && s_IgnoredViews.count(touch.view) != 0)
+        return;
     TouchSlot* slot = FindTouchSlot(touch.identity, frame);
     if (slot == nullptr)
     {
@@ -131,14 +139,19 @@ void ProcessTouch(const PlatformTouch& touch, const TouchViewBounds& view)
         MergePhase(*slot, touch.phase);
     }
 
+    // Measured in the touch's own view unless that view asked for the main view.
+    const bool inMainView = touch.view == nullptr || s_MainViewViews.count(touch.view) != 0;
+    const TouchViewBounds& view = inMainView ? mainView : touch.viewBounds;
+    const float offsetX = inMainView && touch.view != nullptr ? touch.viewOriginX : 0.0f;
+    const float offsetY = inMainView && touch.view != nullptr ? touch.viewOriginY : 0.0f;
     TouchRecord& record = slot->record;
     record.type = touch.type;
-    record.rawPositionX = touch.locationX;
-    record.rawPositionY = touch.locationY;
-    TouchPointToScreen(touch.locationX, touch.locationY, view, &record.positionX, &record.positionY);
+    record.rawPositionX = touch.locationX + offsetX;
+    record.rawPositionY = touch.locationY + offsetY;
+    TouchPointToScreen(record.rawPositionX, record.rawPositionY, view, &record.positionX, &record.positionY);
     float previousX = 0.0f;
     float previousY = 0.0f;
-    TouchPointToScreen(touch.previousLocationX, touch.previousLocationY, view, &previousX, &previousY);
+    TouchPointToScreen(touch.previousLocationX + offsetX, touch.previousLocationY + offsetY, view, &previousX, &previousY);
     record.deltaX += record.positionX - previousX;
     record.deltaY += record.positionY - previousY;
     record.radius = touch.majorRadius;
@@ -241,7 +254,7 @@ void ShutdownNativeInput()
 }
 
 void ProcessTouches(const PlatformTouch* touches, uint32_t count, const uint64_t* allTouches, uint32_t allCount,
-    const TouchViewBounds& view)
+    const TouchViewBounds& mainView)
 {
     if (!s_LegacyInput)
         return;
@@ -251,9 +264,21 @@ void ProcessTouches(const PlatformTouch* touches, uint32_t count, const uint64_t
         if (touch.phase < kTouchPhaseBegan || touch.phase > kTouchPhaseCancelled)
             LogFormatted(kLogModeError, 0, __LINE__, "Touch with phase %d skipped", static_cast<int>(touch.phase));
         else if (touch.identity != 0)
-            ProcessTouch(touch, view);
+            ProcessTouch(touch, mainView);
     }
     CancelLostTouches(allTouches, allCount);
+}
+
+void SetViewTouchMode(const std::shared_ptr<const void>& view, int32_t mode)
+{
+    if (view == nullptr)
+        return;
+    s_MainViewViews.erase(view.get());
+    s_IgnoredViews.erase(view.get());
+    if (mode == kViewTouchInMainView)
+        s_MainViewViews.emplace(view.get(), view);
+    else if (mode == kViewTouchIgnored)
+        s_IgnoredViews.emplace(view.get(), view);
 }
 
 void CommitTouchFrame()

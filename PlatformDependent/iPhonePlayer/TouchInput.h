@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // One touch as the engine hands it out: the managed VorelEngine.Touch value, byte for byte.
 struct TouchRecord
@@ -43,11 +44,18 @@ enum TouchType : int32_t
 
 enum { kMaxTouchCount = 128 };
 
+// The size in points of the view a touch is measured in.
+struct TouchViewBounds
+{
+    float width;
+    float height;
+};
+
 // One platform touch as the view hands it over.
 struct PlatformTouch
 {
     uint64_t identity;          // the platform's touch object, the same while the finger is down; 0 is none
-    float locationX;            // points in the reference view, origin top-left
+    float locationX;            // points in the touch's own view, origin top-left
     float locationY;
     float previousLocationX;    // where the touch was at its previous event
     float previousLocationY;
@@ -59,13 +67,12 @@ struct PlatformTouch
     float maximumPossibleForce;
     float majorRadius;
     float majorRadiusTolerance;
-};
-
-// The size in points of the view a touch is measured in.
-struct TouchViewBounds
-{
-    float width;
-    float height;
+    // The view the touch lies in, its size and where its origin sits in the main view, in
+    // points; a null view is the main view itself.
+    const void* view;
+    TouchViewBounds viewBounds;
+    float viewOriginX;
+    float viewOriginY;
 };
 
 // Touch input of the platform layer: the view's touch events fold into a live table of 128
@@ -79,9 +86,20 @@ void InitNativeInput();
 void ShutdownNativeInput();
 
 // Folds the changed touches of one platform event into the live table; allTouches lists every
-// touch the event still knows (a tracked touch missing from it is cancelled).
+// touch the event still knows (a tracked touch missing from it is cancelled). mainView is the
+// size of the main view, in which touches of views registered with mode 1 are measured; touches
+// of views registered with mode 0 are skipped.
 void ProcessTouches(const PlatformTouch* touches, uint32_t count, const uint64_t* allTouches, uint32_t allCount,
-    const TouchViewBounds& view);
+    const TouchViewBounds& mainView);
+
+enum ViewTouchMode : int32_t
+{
+    kViewTouchIgnored = 0,      // the view's touches are not processed
+    kViewTouchInMainView = 1,   // the view's touches are measured in the main view
+};
+// Registers view (held alive while registered) for mode, replacing an earlier registration;
+// any other mode only removes it.
+void SetViewTouchMode(const std::shared_ptr<const void>& view, int32_t mode);
 // The per-frame commit: publishes the live table as the frame table, lets the input manager
 // emulate the mouse with the new frame's touches, then polls the game controllers.
 void CommitTouchFrame();

@@ -283,3 +283,39 @@ TEST_F(TouchInputTest, WithoutTheOldInputManagerNoTouchIsTracked)
     Object::DestroySingleObject(settings);
     InitNativeInput();
 }
+
+TEST_F(TouchInputTest, RegisteredViewsAreSkippedOrMeasuredInTheMainView)
+{
+    // A 100 x 50 point view whose origin sits at (20, 600) of the main view; the touch lies at
+    // (10, 25) of it.
+    auto toolbar = std::make_shared<int>(0);
+    PlatformTouch touch = MakePlatformTouch(7, kTouchPhaseBegan, 10.0f, 25.0f, 1.0);
+    touch.view = toolbar.get();
+    touch.viewBounds = { 100.0f, 50.0f };
+    touch.viewOriginX = 20.0f;
+    touch.viewOriginY = 600.0f;
+
+    struct Case { int32_t mode; bool seen; float x; float y; };
+    const Case cases[] = {
+        { kViewTouchIgnored, false, 0.0f, 0.0f },
+        { 2, true, 750.0f * 10.0f / 100.0f, 1334.0f * 0.5f },                       // its own view
+        { kViewTouchInMainView, true, 750.0f * 30.0f / 375.0f, 1334.0f * (1.0f - 625.0f / 667.0f) },
+    };
+    for (const Case& c : cases)
+    {
+        SetViewTouchMode(toolbar, kViewTouchIgnored);  // replaced by the case's mode
+        SetViewTouchMode(toolbar, c.mode);
+        Send({ touch });
+        CommitTouchFrame();
+        const std::vector<TouchRecord> frame = Frame();
+        ASSERT_EQ(frame.size(), c.seen ? 1u : 0u) << c.mode;
+        if (c.seen)
+        {
+            EXPECT_FLOAT_EQ(frame[0].positionX, c.x) << c.mode;
+            EXPECT_FLOAT_EQ(frame[0].positionY, c.y) << c.mode;
+        }
+        ResetTouchesForFrame();
+    }
+    SetViewTouchMode(toolbar, 2);
+    EXPECT_EQ(toolbar.use_count(), 1);
+}
