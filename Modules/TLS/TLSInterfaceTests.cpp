@@ -19,6 +19,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/iOS/SecTrust.h"
 #include "Runtime/Testing/LoopbackServer.h"
+#include "Runtime/Testing/TLSTestStreams.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
@@ -245,21 +246,6 @@ struct SocketPair
     }
 };
 
-size_t SocketWrite(void* userData, uint8_t* buffer, size_t length, TLSErrorState* state)
-{
-    const ssize_t sent = send(*static_cast<int*>(userData), buffer, length, MSG_NOSIGNAL);
-    if (sent < 0)
-        TLSErrorStateRaise(state, kTLSErrorStreamClosed);
-    return sent < 0 ? 0 : static_cast<size_t>(sent);
-}
-
-size_t SocketRead(void* userData, uint8_t* buffer, size_t length, TLSErrorState* state)
-{
-    const ssize_t received = recv(*static_cast<int*>(userData), buffer, length, 0);
-    if (received < 0)
-        TLSErrorStateRaise(state, kTLSErrorStreamClosed);
-    return received < 0 ? 0 : static_cast<size_t>(received);
-}
 
 struct ServerSide
 {
@@ -272,7 +258,7 @@ struct ServerSide
         TLSErrorState state = TLSErrorStateCreate();
         chain = ChainOf(certificates.serverDer);
         key = TLSParsePrivateKeyPem(certificates.serverKeyPem.c_str(), certificates.serverKeyPem.size(), nullptr, 0, &state);
-        const TLSStreamCallbacks callbacks = { SocketRead, SocketWrite, socket };
+        const TLSStreamCallbacks callbacks = { TLSTestSocketRead, TLSTestSocketWrite, socket };
         context = TLSNewServerContext(GetTLSInterface()->defaultProtocolRange, &callbacks, TLSRefFromCertChain(chain, &state), TLSRefFromKey(key, &state), &state);
     }
     ~ServerSide()
@@ -286,7 +272,7 @@ struct ServerSide
 TLSContext* NewClient(int* socket, const char* name)
 {
     TLSErrorState state = TLSErrorStateCreate();
-    const TLSStreamCallbacks callbacks = { SocketRead, SocketWrite, socket };
+    const TLSStreamCallbacks callbacks = { TLSTestSocketRead, TLSTestSocketWrite, socket };
     return TLSNewClientContext(GetTLSInterface()->defaultProtocolRange, &callbacks, name, std::strlen(name), &state);
 }
 

@@ -92,8 +92,7 @@ TEST_F(WebRequestOverURLConnection, GetCollectsTheBodyAndCompletesOnceOnTheMainT
 {
     LoopbackServer server([](const LoopbackServer::Request&) { return Reply("200 OK", "Content-Type: text/plain\r\n", "hello world"); });
     VorelWebRequest* request = NewRequest(server.Url("/hello"));
-    CountingAsyncOperation* operation = NewObjectWithLabel<CountingAsyncOperation>(kMemWebRequest, request);
-    request->SetAsyncOperation(operation);
+    AttachCountingOperation(*request);
     const int32_t completionsBefore = CountingAsyncOperation::s_Completions.load();
     ASSERT_TRUE(RunToCompletion(*request));
 
@@ -104,7 +103,6 @@ TEST_F(WebRequestOverURLConnection, GetCollectsTheBodyAndCompletesOnceOnTheMainT
     EXPECT_STREQ(Download(request).GetContentType().c_str(), "text/plain");
     EXPECT_EQ(CountingAsyncOperation::s_Completions.load() - completionsBefore, 1);
     EXPECT_EQ(CountingAsyncOperation::s_CompletionsOffMainThread.load(), 0);
-    operation->Release();
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_FALSE(server.Requests()[0].Header("X-Vorel-Version").empty());
 }
@@ -269,9 +267,7 @@ TEST_F(WebRequestOverURLConnection, RequestsAbortedAtRandomPointsFinishOnceAndAr
     {
         VorelWebRequest* request = VorelWebRequest::Create();
         request->SetUrl(server.Url("/r").c_str());
-        CountingAsyncOperation* operation = NewObjectWithLabel<CountingAsyncOperation>(kMemWebRequest, request);
-        request->SetAsyncOperation(operation);
-        operation->Release();
+        AttachCountingOperation(*request);
         const uint32_t point = random() % 3;
         if (point == 0)
             request->Abort();

@@ -40,6 +40,13 @@ void CountingAsyncOperation::InvokeCompletionEvent()
     VorelWebRequestAsyncOperation::InvokeCompletionEvent();
 }
 
+void AttachCountingOperation(VorelWebRequest& request)
+{
+    CountingAsyncOperation* operation = NewObjectWithLabel<CountingAsyncOperation>(kMemWebRequest, &request);
+    request.SetAsyncOperation(operation);
+    operation->Release();
+}
+
 bool WaitForFinish(VorelWebRequest& request)
 {
     return WaitUntil([&] {

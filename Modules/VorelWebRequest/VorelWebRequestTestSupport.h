@@ -37,6 +37,9 @@ public:
     static std::atomic<int32_t> s_CompletionsOffMainThread;
 };
 
+// A counting operation held by the request, as the managed send makes one.
+void AttachCountingOperation(VorelWebRequest& request);
+
 // Begins the request and waits until it has finished and its pipeline has let go of it, draining
 // main-thread jobs meanwhile; false when that did not happen within the wait bound.
 bool RunToCompletion(VorelWebRequest& request);

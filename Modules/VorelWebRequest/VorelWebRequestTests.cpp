@@ -115,8 +115,7 @@ TEST(WebRequestLocalFile, GetDeliversTheFileInBoundedBlocksAndCompletesOnceOnThe
     request->SetUrl(("file://localhost" + path).c_str());
     RecordingDownloadHandler* handler = CreateRecordingDownloadHandler();
     request->SetDownloadHandler(handler);
-    CountingAsyncOperation* operation = NewObjectWithLabel<CountingAsyncOperation>(kMemWebRequest, request);
-    request->SetAsyncOperation(operation);
+    AttachCountingOperation(*request);
     const int32_t completionsBefore = CountingAsyncOperation::s_Completions.load();
     ASSERT_TRUE(RunToCompletion(*request));
 
@@ -130,10 +129,7 @@ TEST(WebRequestLocalFile, GetDeliversTheFileInBoundedBlocksAndCompletesOnceOnThe
     EXPECT_TRUE(handler->IsDone());
     EXPECT_EQ(CountingAsyncOperation::s_Completions.load() - completionsBefore, 1);
     EXPECT_EQ(CountingAsyncOperation::s_CompletionsOffMainThread.load(), 0);
-    EXPECT_TRUE(operation->IsDone());
-    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
     EXPECT_FLOAT_EQ(request->GetDownloadProgress(), 1.0f);
-    operation->Release();
     handler->Release();
     request->Release();
 }
@@ -219,6 +215,23 @@ TEST(WebRequestCore, UploadGetsTheDefaultContentTypeUnlessOneIsSet)
         upload->Release();
         request->Release();
     }
+}
+
+TEST(WebRequestCore, OperationProgressWithoutHandlersIsZeroUntilDone)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.WriteFile("a.txt", "abc");
+    VorelWebRequest* request = VorelWebRequest::Create();
+    request->SetUrl(FileURL(path).c_str());
+    VorelWebRequestAsyncOperation* operation = NewObjectWithLabel<VorelWebRequestAsyncOperation>(kMemWebRequest, request);
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 0.0f);
+    request->Begin();
+    ASSERT_TRUE(WaitForFinish(*request));
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+    operation->Release();
+    request->Release();
 }
 
 TEST(WebRequestCore, ReleasedRequestsLeaveTheManager)

@@ -25,35 +25,6 @@ uint64_t ParseContentLength(const char* text)
 }
 }
 
-DownloadHandler::DownloadHandler()
-    : m_ContentType(kMemWebRequest)
-{
-}
-
-DownloadHandler::~DownloadHandler()
-{
-    BindScriptingObject(nullptr);
-}
-
-void DownloadHandler::Release()
-{
-    if (m_RefCount.fetch_sub(1) == 1)
-        DeleteObjectWithLabel(this, kMemWebRequest);
-}
-
-void DownloadHandler::BindScriptingObject(ScriptingObjectPtr wrapper)
-{
-    if (m_Wrapper.handle != -1)
-    {
-        OnUnbindScriptingObject();
-        GCHandle::Release(m_Wrapper);
-    }
-    if (wrapper == nullptr)
-        return;
-    GCHandle::AcquireWeak(m_Wrapper, wrapper);
-    OnBindScriptingObject();
-}
-
 int32_t DownloadHandler::OnStart()
 {
     m_StartTime = GetSecondsSinceStart();
@@ -63,7 +34,7 @@ int32_t DownloadHandler::OnStart()
 void DownloadHandler::OnHeadersReceived(const HeaderHelper& headers)
 {
     if (const core::string* contentType = FindHeader(headers, "Content-Type"))
-        m_ContentType = *contentType;
+        SetContentType(contentType->c_str());
     if (const core::string* contentLength = FindHeader(headers, "Content-Length"))
     {
         m_ExpectedLength = ParseContentLength(contentLength->c_str());

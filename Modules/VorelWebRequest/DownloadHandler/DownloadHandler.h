@@ -3,27 +3,16 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/Containers/CoreString.h"
+#include "Modules/VorelWebRequest/WebRequestHandler.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
 
 struct HeaderHelper;
 
-// Where a request's response body goes. Reference counted: the managed wrapper holds one
-// reference from creation and every request using the handler one more; the last release
-// destroys it on whatever thread that happens. The transport feeds it on its own threads
-// without the request's lock.
-class DownloadHandler
+// Where a request's response body goes. The transport feeds it on its own threads without the
+// request's lock.
+class DownloadHandler : public WebRequestHandler
 {
 public:
-    DownloadHandler();
-    virtual ~DownloadHandler();
-
-    DownloadHandler(const DownloadHandler&) = delete;
-    DownloadHandler& operator=(const DownloadHandler&) = delete;
-
-    virtual void OnUnbindScriptingObject() {}
-    virtual void OnBindScriptingObject() {}
     // Bytes accepted; fewer than given aborts a local-file transfer.
     virtual uint32_t OnReceiveData(const void* bytes, uint32_t length) = 0;
     virtual void OnReceiveContentLength(uint64_t length) = 0;
@@ -48,16 +37,9 @@ public:
     virtual bool IsBusy() const { return false; }
     virtual double EstimateRemainingSeconds() const;
 
-    void Retain() { m_RefCount.fetch_add(1); }
-    // The handler may be gone when this returns.
-    void Release();
-    // Drops the handle to the previous wrapper and takes a weak one to the new (null: none).
-    void BindScriptingObject(ScriptingObjectPtr wrapper);
-
     uint64_t GetReceivedBytes() const { return m_ReceivedBytes.load(std::memory_order_relaxed); }
     uint64_t GetExpectedLength() const { return m_ExpectedLength; }
     bool IsContentLengthKnown() const { return m_ContentLengthKnown.load(std::memory_order_acquire) != 0; }
-    const core::string& GetContentType() const { return m_ContentType; }
     void SetResponseReceived() { m_ResponseReceived = 1; }
     bool HasResponse() const { return m_ResponseReceived != 0; }
 
@@ -65,15 +47,12 @@ protected:
     void AddReceivedBytes(uint64_t count) { m_ReceivedBytes.fetch_add(count, std::memory_order_relaxed); }
 
 private:
-    ScriptingGCHandle m_Wrapper;             // weak; none until bound
     uint8_t m_ResponseReceived = 0;          // set by the URL transport when headers arrive
     uint8_t m_Done = 0;
     std::atomic<uint64_t> m_ContentLengthKnown { 0 };
-    std::atomic<int32_t> m_RefCount { 1 };
     std::atomic<uint64_t> m_ReceivedBytes { 0 };
     uint64_t m_ExpectedLength = 0;           // from "Content-Length"
     double m_StartTime = 0.0;                // seconds since start
-    core::string m_ContentType;
 };
 
 // Collects the response body in memory.

@@ -4,35 +4,6 @@
 
 #include "Runtime/Allocator/Memory.h"
 
-UploadHandler::UploadHandler()
-    : m_ContentType(kMemWebRequest)
-{
-}
-
-UploadHandler::~UploadHandler()
-{
-    BindScriptingObject(nullptr);
-}
-
-void UploadHandler::Release()
-{
-    if (m_RefCount.fetch_sub(1) == 1)
-        DeleteObjectWithLabel(this, kMemWebRequest);
-}
-
-void UploadHandler::BindScriptingObject(ScriptingObjectPtr wrapper)
-{
-    if (m_Wrapper.handle != -1)
-    {
-        OnUnbindScriptingObject();
-        GCHandle::Release(m_Wrapper);
-    }
-    if (wrapper == nullptr)
-        return;
-    GCHandle::AcquireWeak(m_Wrapper, wrapper);
-    OnBindScriptingObject();
-}
-
 UploadHandlerRaw::UploadHandlerRaw(const void* bytes, size_t length)
     : m_Body(kMemWebRequest)
 {

@@ -3,23 +3,14 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/Containers/CoreString.h"
+#include "Modules/VorelWebRequest/WebRequestHandler.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
 
-// Where a request's body comes from. Reference counted like the download handler; the URL
-// transport reads it on its own threads without the request's lock.
-class UploadHandler
+// Where a request's body comes from; the URL transport reads it on its own threads without the
+// request's lock.
+class UploadHandler : public WebRequestHandler
 {
 public:
-    UploadHandler();
-    virtual ~UploadHandler();
-
-    UploadHandler(const UploadHandler&) = delete;
-    UploadHandler& operator=(const UploadHandler&) = delete;
-
-    virtual void OnUnbindScriptingObject() {}
-    virtual void OnBindScriptingObject() {}
     // Back to the start of the body.
     virtual void Rewind() = 0;
     // Bytes copied; 0 at the end; kNoBody when the handler has no body at all.
@@ -35,20 +26,7 @@ public:
     virtual float GetProgress() const = 0;
     virtual void OnBytesSent(int64_t totalBytesWritten) { (void)totalBytesWritten; }
 
-    void Retain() { m_RefCount.fetch_add(1); }
-    // The handler may be gone when this returns.
-    void Release();
-    void BindScriptingObject(ScriptingObjectPtr wrapper);
-
-    const core::string& GetContentType() const { return m_ContentType; }
-    void SetContentType(const char* contentType) { m_ContentType.assign(contentType != nullptr ? contentType : ""); }
-
     enum : uint32_t { kNoBody = 0xFFFFFFFF };
-
-private:
-    std::atomic<int32_t> m_RefCount { 1 };
-    ScriptingGCHandle m_Wrapper;  // weak; none until bound
-    core::string m_ContentType;
 };
 
 // Sends a copy of a byte array.
