@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -58,8 +59,9 @@ Servers& GetServers()
     return servers;
 }
 
-// One request to its end; the main thread only polls, as the player's frame would.
-bool EngineGet(const std::string& url, size_t expectedSize)
+// One request to its end; the main thread only polls, as the player's frame would, and sleeps
+// between polls so that the request's threads get the processor.
+bool EngineGet(const std::string& url, const std::string& expected)
 {
     VorelWebRequest* request = VorelWebRequest::Create();
     request->SetUrl(url.c_str());
@@ -67,8 +69,9 @@ bool EngineGet(const std::string& url, size_t expectedSize)
     request->SetDownloadHandler(handler);
     request->Begin();
     while (!request->IsDone())
-        std::this_thread::yield();
-    const bool good = request->GetState() == kWebRequestStateDone && handler->GetDataSize() == expectedSize;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    const bool good = request->GetState() == kWebRequestStateDone && handler->GetDataSize() == expected.size()
+        && std::memcmp(handler->GetData(), expected.data(), expected.size()) == 0;
     handler->Release();
     request->Release();
     return good;
@@ -100,7 +103,7 @@ void WebRequest_Large_Engine(benchmark::State& state)
     {
         for (int index = 0; index < kLargeCount; ++index)
         {
-            if (!EngineGet(url, kLargeBody))
+            if (!EngineGet(url, servers.large))
                 state.SkipWithError("body differs");
         }
     }
@@ -130,7 +133,7 @@ void WebRequest_Small_Engine(benchmark::State& state)
     {
         for (int index = 0; index < kSmallCount; ++index)
         {
-            if (!EngineGet(url, kSmallBody))
+            if (!EngineGet(url, servers.small))
                 state.SkipWithError("body differs");
         }
     }
