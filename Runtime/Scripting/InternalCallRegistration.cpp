@@ -18,6 +18,7 @@
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
+#include "Modules/VorelWebRequest/VorelWebRequestBindings.h"
 #include "Runtime/Graphics/TextureScripting.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
@@ -71,4 +72,5 @@ void RegisterAllInternalCalls()
     RegisterMathBindings();
     RegisterTouchScreenKeyboardBindings();
     RegisterApplicationBindings();
+    RegisterVorelWebRequestBindings();
 }

@@ -351,6 +351,14 @@ void InvokeRemoteSettingsUpdated(bool wasLastUpdatedFromServer, ScriptingExcepti
     InvokeScriptingTableMethod(invocation, exception);
 }
 
+ScriptingStringPtr InvokeWebRequestUtilsRedirectTo(const char* url, const char* location, ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(GetVorelWebRequestScriptingClasses().Method(6));
+    invocation.arguments.AddString(url);
+    invocation.arguments.AddString(location);
+    return static_cast<ScriptingStringPtr>(InvokeScriptingTableMethod(invocation, exception));
+}
+
 void InvokeClearManagedDescriptors(ScriptingExceptionPtr* exception)
 {
     InvokeTableMethod(GetXRScriptingClasses().Method(0), exception);

@@ -130,5 +130,7 @@ void InvokeRemoteSettingsBeforeFetchFromServer(ScriptingExceptionPtr* exception 
 void InvokeRemoteSettingsUpdateCompleted(bool wasUpdatedFromServer, bool settingsChanged, int32_t serverResponse,
     ScriptingExceptionPtr* exception = nullptr);
 void InvokeRemoteSettingsUpdated(bool wasLastUpdatedFromServer, ScriptingExceptionPtr* exception = nullptr);
+// The managed resolution of a redirect's "Location" against the request's URL.
+ScriptingStringPtr InvokeWebRequestUtilsRedirectTo(const char* url, const char* location, ScriptingExceptionPtr* exception = nullptr);
 void InvokeClearManagedDescriptors(ScriptingExceptionPtr* exception = nullptr);
 void InvokeClearManagedInstances(ScriptingExceptionPtr* exception = nullptr);
