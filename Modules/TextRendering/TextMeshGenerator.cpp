@@ -33,8 +33,11 @@ TextMeshGenerator::TextMeshGenerator(const char16_t* text, int32_t length, TextR
 
 float TextMeshGenerator::Round(float value) const
 {
+    if (!m_Settings.pixelRounding)
+        return value;
     const float grid = m_Settings.pixelGrid;
-    return m_Settings.pixelRounding ? std::floor(value * grid + 0.5f) / grid : value;
+    // A grid of 1 (the common case) needs no division.
+    return grid == 1.0f ? std::floor(value + 0.5f) : std::floor(value * grid + 0.5f) / grid;
 }
 
 float TextMeshGenerator::ScaledTo(float value, int32_t size) const
@@ -89,8 +92,8 @@ bool TextMeshGenerator::Prepare()
     m_CursorPositions.resize_initialized(slots, Vector2f(0, 0));
     m_CharacterWidths.resize_initialized(slots, 0.0f);
     m_CharacterSizes.resize_initialized(slots, 0.0f);
-    for (dynamic_array<uint16_t>& indices : m_SubMeshIndices)
-        indices.reserve(slots * 6);
+    for (int32_t material = 0; material < m_MaterialCount; ++material)
+        m_SubMeshIndices[material].reserve(slots * 6);
     m_VertexCursor = 0;
     return true;
 }
@@ -112,8 +115,15 @@ void TextMeshGenerator::WriteQuad(float left, float top, float right, float bott
         vertex[i].color = format.color;
     const uint16_t base = static_cast<uint16_t>(m_VertexCursor);
     dynamic_array<uint16_t>& indices = m_SubMeshIndices[std::clamp(format.material, 0, int32_t(kMaxMaterials) - 1)];
-    for (uint16_t offset : { 1, 2, 0, 2, 3, 0 })
-        indices.push_back(static_cast<uint16_t>(base + offset));
+    const size_t at = indices.size();
+    indices.resize_uninitialized(at + 6);
+    uint16_t* triangles = indices.data() + at;
+    triangles[0] = static_cast<uint16_t>(base + 1);
+    triangles[1] = static_cast<uint16_t>(base + 2);
+    triangles[2] = base;
+    triangles[3] = static_cast<uint16_t>(base + 2);
+    triangles[4] = static_cast<uint16_t>(base + 3);
+    triangles[5] = base;
     m_VertexCursor += 4;
 }
 
@@ -179,8 +189,13 @@ bool TextMeshGenerator::Generate()
         if (!ApplyFormatTags())
             return false;
         const uint32_t character = m_Index < m_MaxCharacters ? m_Text[m_Index] : 10;
-        const float ascent = Round(ScaledTo(m_Font.GetCore().ascent, m_FormatStack.back().size));
-        m_CursorPositions[m_Index] = Vector2f(m_Cursor.x, m_Cursor.y - ascent);
+        const int32_t size = m_FormatStack.back().size;
+        if (size != m_AscentSize)
+        {
+            m_AscentSize = size;
+            m_Ascent = Round(ScaledTo(m_Font.GetCore().ascent, size));
+        }
+        m_CursorPositions[m_Index] = Vector2f(m_Cursor.x, m_Cursor.y - m_Ascent);
         bool succeeded = true;
         switch (character)
         {
@@ -195,20 +210,54 @@ bool TextMeshGenerator::Generate()
     return m_Fits;
 }
 
+void TextMeshGenerator::MakeGlyphQuad(uint32_t character, const FormatState& format, GlyphQuad& quad)
+{
+    const CharacterInfo* glyph = m_Font.FindGlyph(character, format.size, static_cast<int32_t>(format.style), &m_ErrorWord, m_Settings.pixelGrid);
+    Rectf vert = glyph != nullptr ? glyph->vert : Rectf(0, 0, 0, 0);
+    quad.uv = glyph != nullptr ? glyph->uv : Rectf(0, 0, 0, 0);
+    quad.flipped = glyph != nullptr && glyph->flipped;
+    quad.advance = Round(glyph != nullptr ? glyph->advance * m_Font.GetCore().tracking : 0.0f);
+    if (vert.width == 0.0f)
+        vert = Rectf(vert.x, vert.y, quad.advance, 0.0f);
+    quad.left = Round(vert.x);
+    quad.right = Round(vert.x + vert.width);
+    quad.top = Round(-vert.y);
+    quad.bottom = Round(-(vert.y + vert.height));
+    quad.known = true;
+}
+
+const TextMeshGenerator::GlyphQuad& TextMeshGenerator::LookupGlyph(uint32_t character, const FormatState& format)
+{
+    if (character >= 128)
+    {
+        MakeGlyphQuad(character, format, m_OtherGlyph);
+        return m_OtherGlyph;
+    }
+    const int32_t style = static_cast<int32_t>(format.style);
+    if (format.size != m_CommonSize || style != m_CommonStyle)
+    {
+        for (GlyphQuad& quad : m_CommonGlyphs)
+            quad.known = false;
+        m_CommonSize = format.size;
+        m_CommonStyle = style;
+    }
+    // The first look-up of a size and style adds the font's refusals to the error word.
+    GlyphQuad& quad = m_CommonGlyphs[character];
+    if (!quad.known)
+        MakeGlyphQuad(character, format, quad);
+    return quad;
+}
+
 bool TextMeshGenerator::Character(uint32_t character)
 {
     const FormatState& format = m_FormatStack.back();
-    const int32_t style = static_cast<int32_t>(format.style);
     const float grid = m_Settings.pixelGrid;
-    Rectf vert, uv;
-    bool flipped = false;
-    m_Font.GetGlyph(character, format.size, style, &m_ErrorWord, grid, vert, uv, flipped);
-    const float advance = Round(m_Font.GetAdvance(character, format.size, style, &m_ErrorWord, grid));
+    const GlyphQuad& glyph = LookupGlyph(character, format);
+    const float advance = glyph.advance;
     m_CharacterWidths[m_Index] = advance;
-    if (vert.width == 0.0f)
-        vert = Rectf(vert.x, vert.y, advance, 0.0f);
-    float left = Round(vert.x), right = Round(vert.x + vert.width);
-    float top = Round(-vert.y), bottom = Round(-(vert.y + vert.height));
+    float left = glyph.left, right = glyph.right, top = glyph.top, bottom = glyph.bottom;
+    Rectf uv = glyph.uv;
+    const bool flipped = glyph.flipped;
 
     const TextRendering::FontCore& core = m_Font.GetCore();
     if (!core.kerningValues.empty() && m_PreviousCharacter != -1)
@@ -263,8 +312,7 @@ bool TextMeshGenerator::Character(uint32_t character)
 
 void TextMeshGenerator::Space()
 {
-    const FormatState& format = m_FormatStack.back();
-    const float advance = Round(m_Font.GetAdvance(' ', format.size, static_cast<int32_t>(format.style), &m_ErrorWord, m_Settings.pixelGrid));
+    const float advance = LookupGlyph(' ', m_FormatStack.back()).advance;
     WriteHiddenVertices(m_Cursor.x, m_Cursor.x + advance);
     m_CharacterWidths[m_Index] = advance;
     if (m_BlankCount == 0)
@@ -335,6 +383,8 @@ bool TextMeshGenerator::Wrap()
 
 void TextMeshGenerator::MoveCharacters(int32_t first, int32_t last, float dx, float dy)
 {
+    if (dx == 0.0f && dy == 0.0f)
+        return;
     const int32_t written = m_VertexCursor / 4;
     for (int32_t i = std::max(first, 0); i <= last && i < static_cast<int32_t>(m_CursorPositions.size()); ++i)
     {

@@ -12,6 +12,7 @@
 namespace TextRendering
 {
 class Font;
+struct CharacterInfo;
 }
 
 // One laid-out line, shared bit for bit with the managed UILineInfo.
@@ -80,7 +81,19 @@ public:
     uint32_t GetErrorWord() const { return m_ErrorWord; }
 
 private:
+    // A glyph as laid out: grid-rounded quad edges relative to the pen, uvs and advance.
+    struct GlyphQuad
+    {
+        bool known = false;
+        bool flipped = false;
+        float left = 0, right = 0, top = 0, bottom = 0;
+        float advance = 0;
+        Rectf uv = Rectf(0, 0, 0, 0);
+    };
+
     float Round(float value) const;
+    const GlyphQuad& LookupGlyph(uint32_t character, const FormatState& format);
+    void MakeGlyphQuad(uint32_t character, const FormatState& format, GlyphQuad& quad);
     float ScaledTo(float value, int32_t size) const;
     bool ApplyFormatTags();
     void WriteQuad(float left, float top, float right, float bottom, const Rectf& uv, bool flipped, const FormatState& format);
@@ -128,4 +141,12 @@ private:
     dynamic_array<float> m_CharacterSizes;
     dynamic_array<UILineInfo> m_Lines;
     int32_t m_VertexCursor = 0;   // index of the next four vertices to write
+    // Glyphs of codes below 128 at one size and style, worked out once per generation.
+    GlyphQuad m_CommonGlyphs[128];
+    GlyphQuad m_OtherGlyph;
+    int32_t m_CommonSize = -1;
+    int32_t m_CommonStyle = -1;
+    // The grid-rounded ascent at the last size met.
+    int32_t m_AscentSize = -1;
+    float m_Ascent = 0.0f;
 };

@@ -49,6 +49,8 @@ public:
 
     // Glyph look-ups; size 0 stands for the font's size, sizes above 500 for 500.
     int32_t CharacterToIndex(uint32_t character) const;
+    // The glyph record of a request, or null; valid until glyphs are next added or cleared.
+    const CharacterInfo* FindGlyph(uint32_t character, int32_t size, int32_t style, uint32_t* errorWord, float scale) const;
     void NormalizeSizeAndStyle(int32_t& size, int32_t& style, uint32_t* errorWord) const;
     bool GetGlyph(uint32_t character, int32_t size, int32_t style, uint32_t* errorWord, float scale, Rectf& vert, Rectf& uv, bool& flipped) const;
     float GetAdvance(uint32_t character, int32_t size, int32_t style, uint32_t* errorWord, float scale) const;
@@ -88,7 +90,6 @@ public:
     const FontCore& GetCore() const { return *m_Core; }
 
 private:
-    const CharacterInfo* FindGlyph(uint32_t character, int32_t size, int32_t style, uint32_t* errorWord, float scale) const;
     Texture2D* ResolveGlyphTexture() const;
     void WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height);
     bool SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& y);

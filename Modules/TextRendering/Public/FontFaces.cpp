@@ -42,6 +42,10 @@ bool s_LibraryInitialized = false;
 FT_Bitmap s_ConversionBitmap;
 bool s_ConversionBitmapInitialized = false;
 SystemFaceTable* s_SystemFaces = nullptr;
+// The face whose character size was set last, and that size: setting it again recomputes the
+// face's size metrics for nothing.
+FT_Face s_SizedFace = nullptr;
+FT_F26Dot6 s_SizedHeight = 0;
 dynamic_array<core::string>* s_FallbackNames = nullptr;
 
 void* AllocateFontMemory(FT_Memory, long size)
@@ -129,6 +133,7 @@ void ShutdownFontLibrary()
     s_Library = nullptr;
     s_Memory = nullptr;
     s_LibraryInitialized = false;
+    s_SizedFace = nullptr;
     if (s_SystemFaces != nullptr)
         DeleteObjectWithLabel(s_SystemFaces, kMemFont);
     s_SystemFaces = nullptr;
@@ -307,6 +312,7 @@ bool ComputeFaceMetrics(FontFaceTable& faces, const dynamic_array<core::string>&
         if (face == nullptr)
             continue;
         FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(pixelSize), 0);
+        s_SizedFace = nullptr;
         const float unitsPerEM = face->units_per_EM != 0 ? static_cast<float>(face->units_per_EM) : 1.0f;
         const float pixelsPerEM = static_cast<float>(face->size->metrics.y_ppem);
         ascent = face->ascender * pixelsPerEM / unitsPerEM;
@@ -320,6 +326,8 @@ void CloseFontFaces(FontFaceTable& faces)
 {
     for (auto& entry : faces)
     {
+        if (entry.second == s_SizedFace)
+            s_SizedFace = nullptr;
         if (entry.second != nullptr)
             FT_Done_Face(entry.second);
         entry.second = nullptr;
@@ -358,6 +366,8 @@ void Font::LoadEmbeddedFaces()
             if (style != 0 && FT_New_Memory_Face(s_Library, bytes, byteCount, 0, &plain) == 0)
             {
                 FontFace& slot = core.faces[FontFaceKey { family, 0 }];
+                if (slot == s_SizedFace)
+                    s_SizedFace = nullptr;
                 if (slot != nullptr)
                     FT_Done_Face(slot);
                 slot = plain;
@@ -402,7 +412,13 @@ GlyphBitmap Font::RenderGlyphBitmap(uint32_t code, int32_t size, float scale, ui
     matrix.yx = 0;
     matrix.yy = 0x10000;
     FT_Set_Transform(face, &matrix, nullptr);
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * scale * 64.0f), 72, 72);
+    const FT_F26Dot6 height = static_cast<FT_F26Dot6>(size * scale * 64.0f);
+    if (face != s_SizedFace || height != s_SizedHeight)
+    {
+        FT_Set_Char_Size(face, 0, height, 72, 72);
+        s_SizedFace = face;
+        s_SizedHeight = height;
+    }
     const FT_UInt glyphIndex = FT_Get_Char_Index(face, code);
     if (glyphIndex == 0)
         return result;

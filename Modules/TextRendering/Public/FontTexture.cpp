@@ -113,10 +113,22 @@ bool Font::SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& 
             continue;
         x = candidate->x;
         y = candidate->y;
-        while (CellFits(x - 1, y, width, height))
-            --x;
-        while (CellFits(x, y - 1, width, height))
-            --y;
+        // Slides left, then up, as far as the cell still fits: to the nearest edge of a placed
+        // rectangle in the way, or to the block's edge.
+        int32_t leftmost = 0;
+        for (const RectInt& placed : core.placedRects)
+        {
+            if (placed.y < y + height && placed.y + placed.height > y && placed.x + placed.width <= x)
+                leftmost = std::max(leftmost, placed.x + placed.width);
+        }
+        x = leftmost;
+        int32_t topmost = 0;
+        for (const RectInt& placed : core.placedRects)
+        {
+            if (placed.x < x + width && placed.x + placed.width > x && placed.y + placed.height <= y)
+                topmost = std::max(topmost, placed.y + placed.height);
+        }
+        y = topmost;
         core.placedRects.push_back(RectInt(x, y, width, height));
         core.candidateCursor = core.candidates.erase(candidate);
         if (uint32_t(x + width) < core.blockSize)
@@ -252,33 +264,68 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
     if (ResolveGlyphTexture() == nullptr && !ClearGlyphTexture())
         return false;
 
+    // Visits the glyph key of every character, with the format tags applied, until visit says stop.
+    const auto forEachKey = [&](auto visit) {
+        dynamic_array<FormatState> stack(kMemTempAlloc);
+        stack.push_back(FormatState { static_cast<uint32_t>(style), PackedColorRGBA(255, 255, 255, 255), size, 0 });
+        int32_t nextTag = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            while (nextTag < tagCount && i >= tags[nextTag].start)
+            {
+                ApplyFormatTag(tags[nextTag], stack);
+                i += tags[nextTag].length;
+                ++nextTag;
+            }
+            if (i >= count)
+                return;
+            CharacterInfo key;
+            key.index = CharacterToIndex(text[i]);
+            key.size = std::min(stack.back().size != 0 ? stack.back().size : m_FontSize, kLargestGlyphSize);
+            key.style = static_cast<int32_t>(stack.back().style);
+            key.scale = scale;
+            if (!visit(key))
+                return;
+        }
+    };
+
+    // Text whose glyphs are all cached (the common case of a text laid out again) needs no
+    // request set: the lookups stamp the glyphs as used, as the packing pass would.
+    const TimeManager* time = GetTimeManager();
+    const int32_t frame = time != nullptr ? time->GetFrameCount() : 0;
+    // Codes below 128 at the requested size and style are looked up once.
+    bool stamped[128] = {};
+    const int32_t baseSize = std::min(size != 0 ? size : m_FontSize, kLargestGlyphSize);
+    bool allCached = true;
+    forEachKey([&](const CharacterInfo& key) {
+        const uint32_t code = static_cast<uint16_t>(key.index + core.asciiStartOffset);
+        if (code < 32)
+            return true;
+        const bool common = code < 128 && key.size == baseSize && key.style == style;
+        if (common && stamped[code])
+            return true;
+        CharacterInfo* glyph = const_cast<CharacterInfo*>(FindGlyph(code, key.size, key.style, nullptr, key.scale));
+        allCached = glyph != nullptr;
+        if (allCached)
+            glyph->lastUsedFrame = frame;
+        if (common)
+            stamped[code] = allCached;
+        return allCached;
+    });
+    if (allCached)
+        return true;
+
     GlyphRequestSet requests;
-    dynamic_array<FormatState> stack(kMemTempAlloc);
-    stack.push_back(FormatState { static_cast<uint32_t>(style), PackedColorRGBA(255, 255, 255, 255), size, 0 });
     int64_t requestedArea = 0;
     int32_t largestSize = 0;
-    int32_t nextTag = 0;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        while (nextTag < tagCount && i >= tags[nextTag].start)
-        {
-            ApplyFormatTag(tags[nextTag], stack);
-            i += tags[nextTag].length;
-            ++nextTag;
-        }
-        if (i >= count)
-            break;
-        CharacterInfo key;
-        key.index = CharacterToIndex(text[i]);
-        key.size = std::min(stack.back().size != 0 ? stack.back().size : m_FontSize, kLargestGlyphSize);
-        key.style = static_cast<int32_t>(stack.back().style);
-        key.scale = scale;
+    forEachKey([&](const CharacterInfo& key) {
         if (requests.insert(key).second)
         {
             requestedArea += int64_t(key.size) * key.size;
             largestSize = std::max(largestSize, key.size);
         }
-    }
+        return true;
+    });
 
     bool rebuilt = false, added = false;
     for (;;)
@@ -300,8 +347,6 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
             break;
         if (!rebuilt)
         {
-            const TimeManager* time = GetTimeManager();
-            const int32_t frame = time != nullptr ? time->GetFrameCount() : 0;
             int64_t cachedArea = 0;
             for (const CharacterInfo& glyph : core.glyphIndex)
             {
