@@ -38,7 +38,6 @@ int32_t CurrentFrameCount()
 
 void InitializeFontClass()
 {
-    GetFallbackFontNames();
     if (InitializeFontLibrary() != 0)
         LogFormatted(kLogModeError, 0, __LINE__, "Could not initialize FreeType");
     RegisterRenamedField("CharacterInfo", "width", "advance");
