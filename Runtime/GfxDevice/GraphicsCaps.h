@@ -175,6 +175,8 @@ struct GraphicsCaps
     bool has3DRenderTextures = true;
     bool hasDynamicResolution = false;       // surfaces may follow the dynamic-resolution factors
     bool usesTopTextureOrigin = false;       // row 0 is the top: render textures need no projection flip
+    // Texture content changes go into the texture's image followed by an apply, not straight to the device.
+    bool updatesTexturesThroughImage = false;
 
     bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
     bool Supports32BitIndices() const { return featureFlags[16]; }
