@@ -159,3 +159,29 @@ bool SplicePathAfterMove(dynamic_array<NavMeshPolyRef>& path, const NavMeshPolyR
         path[k] = visited[visitedCount - 1 - k];
     return true;
 }
+
+int ClipPolygonByPlane(const Vector3f* input, int count, Vector3f* output, const Vector3f& normal, float offset)
+{
+    constexpr int kMaxVertices = 6;
+    // More vertices than the distance buffer holds is refused rather than overrun.
+    if (count <= 0 || count > kMaxVertices)
+        return 0;
+    float distance[kMaxVertices];
+    for (int k = 0; k < count; ++k)
+        distance[k] = Dot(input[k], normal) + offset;
+
+    int written = 0;
+    for (int k = 0, previous = count - 1; k < count; previous = k++)
+    {
+        const bool previousInside = distance[previous] >= 0.0f;
+        const bool currentInside = distance[k] >= 0.0f;
+        if (previousInside != currentInside)
+        {
+            const float t = distance[previous] / (distance[previous] - distance[k]);
+            output[written++] = input[previous] + (input[k] - input[previous]) * t;
+        }
+        if (currentInside)
+            output[written++] = input[k];
+    }
+    return written;
+}

@@ -22,6 +22,11 @@ bool TriangleHeightAt(const Vector3f& p, const Vector3f& a, const Vector3f& b, c
 bool ClipSegmentByPolygonXZ(const Vector3f& p0, const Vector3f& p1, const Vector3f* vertices, int vertexCount,
     float& tmin, float& tmax, int& entryEdge, int& exitEdge);
 
+// Keeps the part of a convex polygon of at most 6 vertices on the side where dot(p, normal) +
+// offset >= 0 (a NaN distance counts as outside); output needs room for count + 1 vertices. The
+// number written; 0 for a count of 0 or less.
+int ClipPolygonByPlane(const Vector3f* input, int count, Vector3f* output, const Vector3f& normal, float offset);
+
 // Replaces the start of path up to the last polygon it shares with visited (searched from the end
 // of both) by visited's entries before that polygon. Whether the path changed.
 bool SplicePathShortcut(dynamic_array<NavMeshPolyRef>& path, const NavMeshPolyRef* visited, int visitedCount);
