@@ -63,6 +63,20 @@ float NavMeshProjectSettings::GetAreaCost(int index) const
     return m_Areas[index].cost;
 }
 
+void NavMeshProjectSettings::SetArea(int index, const char* name, float cost)
+{
+    if (uint32_t(index) >= uint32_t(kAreaCount))
+        return;
+    m_Areas[index].name = name;
+    m_Areas[index].cost = cost;
+}
+
+void NavMeshProjectSettings::AddSettings(const NavMeshBuildSettings& settings, const char* name)
+{
+    m_Settings.push_back(settings);
+    m_SettingNames.push_back(core::string(name));
+}
+
 // The table goes through a temporary array; a read copies back as many entries as it found, up
 // to 32, and leaves the rest of the table as it was.
 template<class TransferFunction>

@@ -44,6 +44,10 @@ public:
     const core::string& GetSettingsName(int index) const { return m_SettingNames[index]; }
     int32_t GetLastAgentTypeID() const { return m_LastAgentTypeID; }
 
+    // For the data builder. Indices outside 0-31 are ignored.
+    void SetArea(int index, const char* name, float cost);
+    void AddSettings(const NavMeshBuildSettings& settings, const char* name);
+
     // Class version 2. Reads put area 0's old name "Default" right and keep agent type 0 first.
     DECLARE_OBJECT_SERIALIZE()
 
