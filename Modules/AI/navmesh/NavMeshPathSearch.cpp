@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "Modules/AI/navmesh/NavMesh.h"
+#include "Modules/AI/navmesh/NavMeshPolyGeometry.h"
 
 namespace
 {
@@ -21,6 +22,23 @@ int NextPowerOfTwo(int value)
 NavMeshStatus KeepDetail(NavMeshStatus status, NavMeshStatus top)
 {
     return (status & 0xFFFFFF) | top;
+}
+
+// The part of the owner's edge that a ground link covers, in world space.
+void GroundPortal(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshLink& link, Vector3f* left, Vector3f* right)
+{
+    const Vector3f a = tile.verts[poly.verts[link.edge]];
+    const Vector3f b = tile.verts[poly.verts[(link.edge + 1) % poly.vertCount]];
+    Vector3f localLeft = a;
+    Vector3f localRight = b;
+    if (link.side != 0xFF && (link.bmin != 0 || link.bmax < 255))
+    {
+        const float tmax = link.bmax / 255.0f;
+        localLeft = a + (b - a) * (link.bmin / 255.0f);
+        localRight = a + (b - a) * (tmax < 1.0f ? tmax : 1.0f);
+    }
+    *left = NavMeshTileToWorld(tile, localLeft);
+    *right = NavMeshTileToWorld(tile, localRight);
 }
 }
 
@@ -148,10 +166,31 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
 {
     const QueryFilter& filter = m_Search.filter;
     const float currentCost = GetCost(*m_Mesh, filter, current->id);
+    const NavMeshTile* currentTile = nullptr;
+    const NavMeshPoly* currentPoly = nullptr;
+    if (DecodePolyKind(current->id) == kPolyKindGround)
+        m_Mesh->GetTileAndPolyByRefNoSync(current->id, &currentTile, &currentPoly);
+
     for (const NavMeshLink* link = m_Mesh->GetFirstLink(current->id); link != nullptr; link = m_Mesh->GetLink(link->next))
     {
         const NavMeshPolyRef neighbourRef = link->ref;
-        if (neighbourRef == 0 || neighbourRef == parentRef || !filter.PassFilter(m_Mesh->GetPolyFlags(neighbourRef)))
+        if (neighbourRef == 0 || neighbourRef == parentRef)
+            continue;
+        // Ground neighbours are looked up once for their flags and their outline.
+        const NavMeshTile* neighbourTile = nullptr;
+        const NavMeshPoly* neighbourPoly = nullptr;
+        uint32_t neighbourFlags = 0;
+        if (DecodePolyKind(neighbourRef) == kPolyKindGround)
+        {
+            if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRefNoSync(neighbourRef, &neighbourTile, &neighbourPoly)))
+                continue;
+            neighbourFlags = neighbourPoly->flags;
+        }
+        else
+        {
+            neighbourFlags = m_Mesh->GetPolyFlags(neighbourRef);
+        }
+        if (!filter.PassFilter(neighbourFlags))
             continue;
         NavMeshNode* neighbour = m_NodePool.GetNode(neighbourRef);
         if (neighbour == nullptr)
@@ -159,10 +198,13 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
             m_Search.status |= kNavMeshOutOfNodes;
             continue;
         }
-        if ((neighbour->flags & (kNavMeshNodeOpen | kNavMeshNodeClosed)) == 0)
+        const bool visited = (neighbour->flags & (kNavMeshNodeOpen | kNavMeshNodeClosed)) != 0;
+        if (!visited)
         {
             Vector3f left, right;
-            if (NavMeshStatusFailed(GetPortalPoints(current->id, neighbourRef, &left, &right)))
+            if (currentPoly != nullptr && neighbourPoly != nullptr)
+                GroundPortal(*currentTile, *currentPoly, *link, &left, &right);
+            else if (NavMeshStatusFailed(GetPortalPoints(current->id, neighbourRef, &left, &right)))
                 continue;
             const Vector3f edge = right - left;
             const float edgeLengthSqr = SqrMagnitude(edge);
@@ -184,11 +226,23 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
         {
             cost += Magnitude(m_Search.endPos - neighbour->pos) * GetCost(*m_Mesh, filter, neighbourRef);
         }
+        else if (visited)
+        {
+            // A polygon's heuristic never changes during a search: reuse the one its total holds.
+            heuristic = neighbour->total - neighbour->cost;
+        }
         else
         {
             Vector3f closest;
-            if (NavMeshStatusFailed(ClosestPointOnPolyBoundary(neighbourRef, m_Search.endPos, &closest)))
+            if (neighbourPoly != nullptr)
+            {
+                ClosestPointOnPolyOutline(*neighbourTile, *neighbourPoly, NavMeshTileToLocal(*neighbourTile, m_Search.endPos), closest);
+                closest = NavMeshTileToWorld(*neighbourTile, closest);
+            }
+            else if (NavMeshStatusFailed(ClosestPointOnPolyBoundary(neighbourRef, m_Search.endPos, &closest)))
+            {
                 continue;
+            }
             heuristic = Magnitude(m_Search.endPos - closest) * kHeuristicScale;
         }
         if (heuristic < m_Search.lastBestNodeCost)
@@ -198,7 +252,7 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
         }
 
         const float total = cost + heuristic;
-        if ((neighbour->flags & (kNavMeshNodeOpen | kNavMeshNodeClosed)) != 0 && total >= neighbour->total)
+        if (visited && total >= neighbour->total)
             continue;
 
         const bool wasOpen = (neighbour->flags & kNavMeshNodeOpen) != 0;
@@ -363,17 +417,6 @@ NavMeshStatus NavMeshQuery::GetPortalPoints(NavMeshPolyRef from, NavMeshPolyRef 
     }
     if (found == nullptr || found->edge >= fromPoly->vertCount)
         return kNavMeshFailure | kNavMeshInvalidParam;
-    const Vector3f a = fromTile->verts[fromPoly->verts[found->edge]];
-    const Vector3f b = fromTile->verts[fromPoly->verts[(found->edge + 1) % fromPoly->vertCount]];
-    Vector3f localLeft = a;
-    Vector3f localRight = b;
-    if (found->side != 0xFF && (found->bmin != 0 || found->bmax < 255))
-    {
-        const float tmax = found->bmax / 255.0f;
-        localLeft = a + (b - a) * (found->bmin / 255.0f);
-        localRight = a + (b - a) * (tmax < 1.0f ? tmax : 1.0f);
-    }
-    *left = NavMeshTileToWorld(*fromTile, localLeft);
-    *right = NavMeshTileToWorld(*fromTile, localRight);
+    GroundPortal(*fromTile, *fromPoly, *found, left, right);
     return kNavMeshSuccess;
 }
