@@ -104,6 +104,40 @@ std::vector<uint8_t> MakeVorelTile(int tileX, int tileZ, const TilePolygons& pol
     return WriteNavMeshTile(source);
 }
 
+// Detour's tile from the polygons in params, built for the benchmark's agent and added to mesh.
+bool CreateDetourTile(dtNavMesh& mesh, dtNavMeshCreateParams& params)
+{
+    params.walkableHeight = 2.0f;
+    params.walkableRadius = 0.5f;
+    params.walkableClimb = 0.4f;
+    params.cs = kCellSize;
+    params.ch = kCellHeight;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size))
+        return false;
+    return dtStatusSucceed(mesh.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr));
+}
+
+// An empty Detour mesh of square tiles of quadsPerSide unit quads.
+dtNavMesh* CreateDetourMesh(int tilesPerSide, int quadsPerSide)
+{
+    dtNavMesh* mesh = dtAllocNavMesh();
+    dtNavMeshParams params;
+    memset(&params, 0, sizeof(params));
+    params.tileWidth = float(quadsPerSide);
+    params.tileHeight = float(quadsPerSide);
+    params.maxTiles = tilesPerSide * tilesPerSide;
+    params.maxPolys = quadsPerSide * quadsPerSide;
+    if (mesh != nullptr && !dtStatusSucceed(mesh->init(&params)))
+    {
+        dtFreeNavMesh(mesh);
+        return nullptr;
+    }
+    return mesh;
+}
+
 bool AddDetourTile(dtNavMesh& mesh, int tileX, int tileZ, const TilePolygons& polygons)
 {
     const int nvp = 6;
@@ -153,17 +187,7 @@ bool AddDetourTile(dtNavMesh& mesh, int tileX, int tileZ, const TilePolygons& po
     params.tileY = tileZ;
     memcpy(params.bmin, &polygons.bmin.x, sizeof(params.bmin));
     memcpy(params.bmax, &polygons.bmax.x, sizeof(params.bmax));
-    params.walkableHeight = 2.0f;
-    params.walkableRadius = 0.5f;
-    params.walkableClimb = 0.4f;
-    params.cs = kCellSize;
-    params.ch = kCellHeight;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size))
-        return false;
-    return dtStatusSucceed(mesh.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr));
+    return CreateDetourTile(mesh, params);
 }
 
 struct Meshes
@@ -175,14 +199,8 @@ struct Meshes
         settings.tileSize = int(kQuadsPerSide / kCellSize);
         const int32_t surface = vorelMesh.AddSurface(kTilesPerSide * kTilesPerSide, settings, Vector3f::zero, Quaternionf::identity);
 
-        detourMesh = dtAllocNavMesh();
-        dtNavMeshParams params;
-        memset(&params, 0, sizeof(params));
-        params.tileWidth = float(kQuadsPerSide);
-        params.tileHeight = float(kQuadsPerSide);
-        params.maxTiles = kTilesPerSide * kTilesPerSide;
-        params.maxPolys = kQuadsPerSide * kQuadsPerSide;
-        ready = dtStatusSucceed(detourMesh->init(&params));
+        detourMesh = CreateDetourMesh(kTilesPerSide, kQuadsPerSide);
+        ready = detourMesh != nullptr;
 
         for (int tileZ = 0; tileZ < kTilesPerSide; ++tileZ)
         {
@@ -487,17 +505,7 @@ bool AddDetourMazeTile(dtNavMesh& mesh, const NavMeshTileSource& source)
     params.bmax[0] = params.bmin[0] + float(kMazeQuads);
     params.bmax[1] = 1.0f;
     params.bmax[2] = params.bmin[2] + float(kMazeQuads);
-    params.walkableHeight = 2.0f;
-    params.walkableRadius = 0.5f;
-    params.walkableClimb = 0.4f;
-    params.cs = kCellSize;
-    params.ch = kCellHeight;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size))
-        return false;
-    return dtStatusSucceed(mesh.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr));
+    return CreateDetourTile(mesh, params);
 }
 
 struct MazePair
@@ -516,14 +524,8 @@ struct MazeMeshes
         settings.cellSize = kCellSize;
         settings.tileSize = int(kMazeQuads / kCellSize);
         const int32_t surface = vorelMesh.AddSurface(kMazeTiles * kMazeTiles, settings, Vector3f::zero, Quaternionf::identity);
-        detourMesh = dtAllocNavMesh();
-        dtNavMeshParams params;
-        memset(&params, 0, sizeof(params));
-        params.tileWidth = float(kMazeQuads);
-        params.tileHeight = float(kMazeQuads);
-        params.maxTiles = kMazeTiles * kMazeTiles;
-        params.maxPolys = kMazeQuads * kMazeQuads;
-        ready = dtStatusSucceed(detourMesh->init(&params));
+        detourMesh = CreateDetourMesh(kMazeTiles, kMazeQuads);
+        ready = detourMesh != nullptr;
         for (int tileZ = 0; tileZ < kMazeTiles; ++tileZ)
         {
             for (int tileX = 0; tileX < kMazeTiles; ++tileX)
