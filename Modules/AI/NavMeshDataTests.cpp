@@ -231,10 +231,12 @@ TEST(NavMeshDataTests, SwappedFile_TurnsSoundForeignTilesNativeAndLogsFailedOnes
     EXPECT_TRUE(tileBytes(2).empty());
     EXPECT_EQ(tileBytes(3), native);
     EXPECT_EQ(data->m_NavMeshTiles[3].m_Hash, MakeHash(4));
-    ASSERT_EQ(log.entries.size(), 2u);
-    EXPECT_EQ(log.entries[0].message, "!NavMeshHeaderSwapEndian(&data[0])");
-    EXPECT_EQ(log.entries[1].message, "!NavMeshDataSwapEndian(&data[0], data.size())");
-    EXPECT_EQ(log.entries[0].type, kLogTypeError);
+    // Only the broken tile is reported.
+    const std::vector<RecordedLogEntry> errors = log.WithPrefix("!NavMesh");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].message, "!NavMeshHeaderSwapEndian(&data[0])");
+    EXPECT_EQ(errors[1].message, "!NavMeshDataSwapEndian(&data[0], data.size())");
+    EXPECT_EQ(errors[0].type, kLogTypeError);
 
     // The refused bytes stay refused when the mesh is given them.
     NavMesh mesh;

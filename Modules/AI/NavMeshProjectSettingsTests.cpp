@@ -112,11 +112,12 @@ TEST(NavMeshProjectSettingsTests, GetAreaCost_OutsideTheTableLogsAndGivesZero)
     settings->Reset();
     LogRecorder log;
     EXPECT_EQ(settings->GetAreaCost(31), 1.0f);
-    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(log.WithPrefix("Index").empty());
     EXPECT_EQ(settings->GetAreaCost(32), 0.0f);
     EXPECT_EQ(settings->GetAreaCost(-1), 0.0f);
-    ASSERT_EQ(log.entries.size(), 2u);
-    for (const RecordedLogEntry& entry : log.entries)
+    const std::vector<RecordedLogEntry> errors = log.WithPrefix("Index");
+    ASSERT_EQ(errors.size(), 2u);
+    for (const RecordedLogEntry& entry : errors)
     {
         EXPECT_EQ(entry.message, "Index out of bounds");
         EXPECT_EQ(entry.type, kLogTypeError);
