@@ -47,17 +47,6 @@ bool ReplacePathHead(dynamic_array<NavMeshPolyRef>& path, int keepFrom, int newH
 }
 }
 
-float SegmentDistanceSqrXZ(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
-{
-    const float dx = b.x - a.x;
-    const float dz = b.z - a.z;
-    const float lengthSqr = dx * dx + dz * dz;
-    t = lengthSqr != 0.0f ? Clamp01((dx * (p.x - a.x) + dz * (p.z - a.z)) / lengthSqr) : 0.0f;
-    const float ex = a.x + t * dx - p.x;
-    const float ez = a.z + t * dz - p.z;
-    return ex * ex + ez * ez;
-}
-
 float SegmentDistanceSqr(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
 {
     const Vector3f d = b - a;

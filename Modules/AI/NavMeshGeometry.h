@@ -8,8 +8,18 @@
 // "XZ" forms ignore y.
 
 // Squared x-z distance from p to segment a-b; t receives the closest point's parameter (0 for a
-// degenerate segment).
-float SegmentDistanceSqrXZ(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t);
+// degenerate segment). Inline: the path search's heuristic calls it for every outline edge.
+inline float SegmentDistanceSqrXZ(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
+{
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    const float lengthSqr = dx * dx + dz * dz;
+    t = lengthSqr != 0.0f ? (dx * (p.x - a.x) + dz * (p.z - a.z)) / lengthSqr : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float ex = a.x + t * dx - p.x;
+    const float ez = a.z + t * dz - p.z;
+    return ex * ex + ez * ez;
+}
 // The same in three dimensions.
 float SegmentDistanceSqr(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t);
 

@@ -165,11 +165,13 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIte
 void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
 {
     const QueryFilter& filter = m_Search.filter;
-    const float currentCost = GetCost(*m_Mesh, filter, current->id);
     const NavMeshTile* currentTile = nullptr;
     const NavMeshPoly* currentPoly = nullptr;
     if (DecodePolyKind(current->id) == kPolyKindGround)
         m_Mesh->GetTileAndPolyByRefNoSync(current->id, &currentTile, &currentPoly);
+    // The cost of a ground polygon is its area's, never below 0.
+    const float areaCost = currentPoly ? filter.GetAreaCost(currentPoly->area) : 0.0f;
+    const float currentCost = currentPoly ? (areaCost > 0.0f ? areaCost : 0.0f) : GetCost(*m_Mesh, filter, current->id);
 
     for (const NavMeshLink* link = m_Mesh->GetFirstLink(current->id); link != nullptr; link = m_Mesh->GetLink(link->next))
     {
