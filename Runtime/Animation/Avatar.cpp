@@ -11,15 +11,6 @@ TypeRecord Avatar::s_TypeRecord {};
 namespace
 {
 const size_t kAvatarBlockSize = 4096;
-
-template<class TransferFunction>
-uint64_t BytesLeftToRead(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::IsConvertingRead())
-        return transfer.GetBytesLeft(transfer.GetStoredPosition());
-    else
-        return transfer.GetBytesLeft();
-}
 }
 
 Avatar::Avatar(MemLabelId label) : NamedObject(label), m_Allocator(kAvatarBlockSize, label), m_Users(this)
@@ -30,13 +21,6 @@ Avatar::~Avatar()
 {
     m_Users.Clear();
     m_Allocator.Release();
-}
-
-AvatarConstant* Avatar::CreateDefaultConstant(uint32_t reserveSize, bool reserve)
-{
-    if (reserve)
-        m_Allocator.Reserve(reserveSize);
-    return NewRuntimeRecord<AvatarConstant>(m_Allocator, 16);
 }
 
 bool Avatar::IsHuman() const
@@ -85,38 +69,9 @@ void Avatar::Transfer(TransferFunction& transfer)
         return;
     else
     {
-        transfer.SetUserData(static_cast<RuntimeBaseAllocator*>(&m_Allocator));
         transfer.Transfer(m_AvatarSize, "m_AvatarSize");
-        if constexpr (TransferFunction::IsTypeTreeBuild())
-        {
-            AvatarConstant fresh;
-            transfer.Transfer(fresh, "m_Avatar");
-        }
-        else
-        {
-            if (m_Avatar == nullptr)
-            {
-                bool reserve = true;
-                if constexpr (TransferFunction::IsReading())
-                    reserve = IsReasonableBlobReservation(m_AvatarSize, BytesLeftToRead(transfer));
-                m_Avatar = CreateDefaultConstant(m_AvatarSize, reserve);
-            }
-            if (m_Avatar != nullptr)
-                transfer.Transfer(*m_Avatar, "m_Avatar");
-            else
-            {
-                AvatarConstant unkept;
-                transfer.Transfer(unkept, "m_Avatar");
-            }
-            if constexpr (TransferFunction::IsReading())
-            {
-                if (m_Avatar != nullptr && (transfer.IsOutOfRange() || !IsAvatarConstantValid(*m_Avatar)))
-                {
-                    LogFormatted(kLogModeError, 0, __LINE__, "Avatar '%s' has a corrupt constant or one whose indices do not hold; it keeps an empty constant.", GetName());
-                    m_Avatar = CreateDefaultConstant(0, false);
-                }
-            }
-        }
+        TransferBlobRoot(transfer, m_Avatar, m_AvatarSize, "m_Avatar", m_Allocator, [](RuntimeBaseAllocator& blob) { return NewRuntimeRecord<AvatarConstant>(blob, 16); },
+            IsAvatarConstantValid, "An avatar constant");
         TransferTOS(transfer, m_TOS);
     }
 }

@@ -41,9 +41,6 @@ public:
     anvora::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }
 
 private:
-    // A default constant after reserving size bytes; null when the allocator has no room.
-    AvatarConstant* CreateDefaultConstant(uint32_t reserveSize, bool reserve);
-
     anvora::memory::ChainedAllocator m_Allocator;
     AvatarConstant* m_Avatar = nullptr;
     TOSMap m_TOS;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Animation/Pose/Xform.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -405,7 +406,65 @@ void TransferStaticValues(TransferFunction& transfer, T* values, uint32_t capaci
     TransferStaticVector(transfer, values, capacity, name, sizeof(T), [&](T& value) { transfer.Transfer(value, "data"); }, readCount);
 }
 
-// The size field of a blob kept by its owner and the reservation it drives: a recorded size is a
-// hint for one block, honoured only when it is in proportion to the bytes the object has left,
-// so a corrupt size cannot demand memory the data could never fill.
-bool IsReasonableBlobReservation(uint64_t recordedSize, uint64_t bytesLeft);
+// A recorded blob size is a hint for one block, honoured only when it is in proportion to the
+// bytes the object has left (blob records are larger than their stored forms, but not by more
+// than this), so a corrupt size cannot demand memory the data could never fill.
+inline bool IsReasonableBlobReservation(uint64_t recordedSize, uint64_t bytesLeft)
+{
+    const uint64_t kBlobBytesPerStoredByte = 8;
+    const uint64_t kBlobReservationSlack = 4096;
+    return recordedSize <= bytesLeft * kBlobBytesPerStoredByte + kBlobReservationSlack;
+}
+
+template<class TransferFunction>
+uint64_t BytesLeftToRead(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsConvertingRead())
+        return transfer.GetBytesLeft(transfer.GetStoredPosition());
+    else
+        return transfer.GetBytesLeft();
+}
+
+// The root record of a blob its owner keeps in allocator, stored under name. A missing root is
+// made by create(allocator) (on read and on write) after reserving recordedSize bytes in one
+// block when the size is reasonable. A read that finds corrupt data or a root that isValid
+// refuses is reported as an error naming what, and leaves a fresh root. The type tree describes a
+// default root.
+template<class T, class TransferFunction, class Create, class IsValid>
+void TransferBlobRoot(TransferFunction& transfer, T*& root, uint32_t recordedSize, const char* name, anvora::memory::ChainedAllocator& allocator, Create&& create, IsValid&& isValid,
+    const char* what)
+{
+    if constexpr (TransferFunction::IsTypeTreeBuild())
+    {
+        T fresh;
+        transfer.Transfer(fresh, name);
+    }
+    else if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+    {
+        transfer.SetUserData(static_cast<RuntimeBaseAllocator*>(&allocator));
+        if (root == nullptr)
+        {
+            bool reserve = true;
+            if constexpr (TransferFunction::IsReading())
+                reserve = IsReasonableBlobReservation(recordedSize, BytesLeftToRead(transfer));
+            if (reserve)
+                allocator.Reserve(recordedSize);
+            root = create(allocator);
+        }
+        if (root == nullptr)
+        {
+            T unkept;
+            transfer.Transfer(unkept, name);
+            return;
+        }
+        transfer.Transfer(*root, name);
+        if constexpr (TransferFunction::IsReading())
+        {
+            if (transfer.IsOutOfRange() || !isValid(*root))
+            {
+                LogFormatted(kLogModeError, 0, __LINE__, "%s is corrupt or indexes outside its records; it is replaced by an empty one.", what);
+                root = create(allocator);
+            }
+        }
+    }
+}

@@ -55,11 +55,6 @@ bool IsClipMuscleConstantValid(const ClipMuscleConstant& constant)
 
 namespace
 {
-// Where the recorded blob size may be honoured: at most this many blob bytes per stored byte
-// left, plus one ordinary block. Blob records are larger than their stored forms, but not by more.
-const uint64_t kBlobBytesPerStoredByte = 8;
-const uint64_t kBlobReservationSlack = 4096;
-
 template<class TransferFunction>
 void TransferHumanGoalStream(TransferFunction& transfer, HumanGoal& goal)
 {
@@ -149,19 +144,6 @@ void UpgradeIndexArray(ClipMuscleConstant& constant)
         constant.m_IndexArray[i] = constant.m_IndexArray[i - 3];
 }
 
-template<class TransferFunction>
-uint64_t BytesLeftToRead(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::IsConvertingRead())
-        return transfer.GetBytesLeft(transfer.GetStoredPosition());
-    else
-        return transfer.GetBytesLeft();
-}
-}
-
-bool IsReasonableBlobReservation(uint64_t recordedSize, uint64_t bytesLeft)
-{
-    return recordedSize <= bytesLeft * kBlobBytesPerStoredByte + kBlobReservationSlack;
 }
 
 template<class TransferFunction>
@@ -218,40 +200,9 @@ void TransferClipMuscleConstantStream(TransferFunction& transfer, ClipMuscleCons
 template<class TransferFunction>
 void TransferMuscleClip(TransferFunction& transfer, uint32_t& size, ClipMuscleConstant*& constant, ChainedAllocator& allocator)
 {
-    transfer.SetUserData(static_cast<RuntimeBaseAllocator*>(&allocator));
     transfer.Transfer(size, "m_MuscleClipSize");
-    if constexpr (TransferFunction::IsTypeTreeBuild())
-    {
-        ClipMuscleConstant fresh;
-        transfer.Transfer(fresh, "m_MuscleClip");
-    }
-    else if constexpr (!TransferFunction::IsRemapPPtrTransfer())
-    {
-        if (constant == nullptr)
-        {
-            bool reserve = true;
-            if constexpr (TransferFunction::IsReading())
-                reserve = IsReasonableBlobReservation(size, BytesLeftToRead(transfer));
-            if (reserve)
-                allocator.Reserve(size);
-            constant = CreateClipMuscleConstant(nullptr, allocator);
-        }
-        if (constant == nullptr)
-        {
-            ClipMuscleConstant unkept;
-            transfer.Transfer(unkept, "m_MuscleClip");
-            return;
-        }
-        transfer.Transfer(*constant, "m_MuscleClip");
-        if constexpr (TransferFunction::IsReading())
-        {
-            if (transfer.IsOutOfRange() || !IsClipMuscleConstantValid(*constant))
-            {
-                LogFormatted(kLogModeError, 0, __LINE__, "The clip's muscle constant is corrupt or indexes outside its curves; the clip keeps an empty constant.");
-                constant = CreateClipMuscleConstant(nullptr, allocator);
-            }
-        }
-    }
+    TransferBlobRoot(transfer, constant, size, "m_MuscleClip", allocator, [](RuntimeBaseAllocator& blob) { return CreateClipMuscleConstant(nullptr, blob); },
+        IsClipMuscleConstantValid, "A clip's muscle constant");
 }
 
 #define INSTANTIATE_CLIP_MUSCLE_CONSTANT_STREAM(TransferFunction) \
