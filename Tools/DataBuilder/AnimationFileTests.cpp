@@ -25,7 +25,7 @@ public:
     static Object* Create(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<AnimationBlobHolder>(label, label); }
     static void RegisterType()
     {
-        RegisterTestType(&s_TypeRecord, "AnimationBlobHolder", 31056, &Object::s_TypeRecord, Create);
+        RegisterTestType(&s_TypeRecord, "AnimationBlobHolder", 990881, &Object::s_TypeRecord, Create);
         s_TypeRecord.size = sizeof(AnimationBlobHolder);
     }
     inline static const TestTypesAtStartUp s_Registration { RegisterType };

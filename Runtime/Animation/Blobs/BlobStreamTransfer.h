@@ -271,9 +271,13 @@ void TransferStreamArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<
         elements.Set(nullptr);
         if (!fits)
             return;
-        Element* read = AllocateStreamArray<Element>(transfer, static_cast<uint32_t>(storedCount), alignment, init);
+        Element* read = nullptr;
         if constexpr (std::is_arithmetic_v<Element> && sizeof(Element) == 4)
         {
+            // The count fits the bytes left, so one direct read fills every element: no set-up.
+            RuntimeBaseAllocator* allocator = storedCount != 0 ? GetStreamBlobAllocator(transfer) : nullptr;
+            if (allocator != nullptr)
+                read = static_cast<Element*>(allocator->Allocate(sizeof(Element) * static_cast<size_t>(storedCount), alignment));
             if (read != nullptr)
                 transfer.ReadDirect(read, sizeof(Element) * static_cast<size_t>(storedCount));
             else
@@ -285,6 +289,7 @@ void TransferStreamArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<
         }
         else
         {
+            read = AllocateStreamArray<Element>(transfer, static_cast<uint32_t>(storedCount), alignment, init);
             for (int32_t i = 0; i < storedCount; ++i)
             {
                 if (read != nullptr)
