@@ -214,10 +214,15 @@ TEST(AvatarConstantStream, ConvertingReadUpgradesOlderConstants)
         TypeTree tree;
         BuildTypeTree(source, tree);
         StoredNode(tree, "m_Constant").m_Version = 2;
+        // Older data also stored the avatar skeleton and its pose under their former names.
+        tree.SetName(FindTypeTreeNode(tree, "m_AvatarSkeleton"), "m_Skeleton");
+        tree.SetName(FindTypeTreeNode(tree, "m_AvatarSkeletonPose"), "m_SkeletonPose");
         AvatarConstantHolder upgraded;
         ASSERT_TRUE(ReadConvertingBytes(upgraded, bytes, tree));
         const AvatarConstant& read = *upgraded.constant;
         EXPECT_EQ(std::vector<int32_t>({2, -1, -1, 0, -1}), Entries(read.m_HumanSkeletonReverseIndexArray.Get(), read.m_HumanSkeletonReverseIndexCount));
+        EXPECT_EQ(104u, read.m_AvatarSkeleton->m_ID[4]);
+        EXPECT_EQ(4.0f, read.m_AvatarSkeletonPose->m_X[4].t[0]);
         EXPECT_TRUE(read.m_RootMotionSkeleton->m_Count == 0);
     }
     for (int32_t rootBone : { -1, 4 })
