@@ -415,7 +415,7 @@ void AudioManager::ShutdownFMOD()
     for (SafeIterator it(m_Listeners); ListNode* node = it.Next();)
         static_cast<AudioListener*>(node->data)->ReleaseFilters();
     for (ListElement* element = m_Mixers.next; element != &m_Mixers; element = element->next)
-        static_cast<AudioMixerListNode*>(element)->mixer->ReleaseRuntime();
+        static_cast<AudioMixerListNode*>(element)->mixer->ReleaseGraph();
     AudioKit::ChannelGroup** groups[] = { &m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
         &m_ChannelGroup_NoFX_UseVolume };
     for (AudioKit::ChannelGroup** group : groups)

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
+#include "Runtime/Animation/Blobs/StoredArrayTransfer.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/BinaryStreamRead.h"
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
@@ -69,6 +70,7 @@ struct StoredFloat3
 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 
+    static constexpr uint64_t kMinimumStoredSize = 12;
     static const char* GetTypeString() { return "float3"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -85,6 +87,7 @@ struct StoredFloat4
 {
     float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
 
+    static constexpr uint64_t kMinimumStoredSize = 16;
     static const char* GetTypeString() { return "float4"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -97,137 +100,6 @@ struct StoredFloat4
     static StoredFloat4 From(Float4 v) { return StoredFloat4 { v[0], v[1], v[2], v[3] }; }
     void To(Float4& v) const { v = Float4{x, y, z, w}; }
 };
-
-template<class Stored, class T>
-Stored ToStored(const T& value)
-{
-    if constexpr (std::is_same_v<Stored, T>)
-        return value;
-    else if constexpr (std::is_arithmetic_v<Stored>)
-        return static_cast<Stored>(value);
-    else
-        return Stored::From(value);
-}
-
-template<class Stored, class T>
-void FromStored(const Stored& stored, T& value)
-{
-    if constexpr (std::is_same_v<Stored, T>)
-        value = stored;
-    else if constexpr (std::is_arithmetic_v<Stored>)
-        value = static_cast<T>(stored);
-    else
-        stored.To(value);
-}
-
-// Bytes one stored element takes in the binary stream.
-template<class Stored>
-constexpr uint64_t kStoredSize = std::is_same_v<Stored, StoredFloat3> ? 12 : std::is_same_v<Stored, StoredFloat4> ? 16 : sizeof(Stored);
-
-// count fresh elements from the serializer's blob allocator, or null (with an error when there
-// is no allocator).
-template<class T>
-T* AllocateStoredArray(TransferBase& transfer, uint32_t count, const T& fresh)
-{
-    if (count == 0)
-        return nullptr;
-    RuntimeBaseAllocator* allocator = static_cast<RuntimeBaseAllocator*>(transfer.GetUserData());
-    if (allocator == nullptr)
-    {
-        LogFormatted(kLogModeError, 0, __LINE__, "Cannot read animation values: the serializer carries no blob allocator.");
-        return nullptr;
-    }
-    return NewRuntimeArray(*allocator, count, alignof(T) > 4 ? alignof(T) : 4, fresh);
-}
-
-// One counted array of a value record in each serializer's form: a "vector" of Stored elements.
-template<class Stored, class TransferFunction, class T>
-void TransferStoredArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<T>& values, const char* name, int32_t elementFlags, const T& fresh, bool alignAfterArray = false)
-{
-    if constexpr (TransferFunction::IsTypeTreeBuild())
-    {
-        transfer.BeginTransfer(name, "vector", &values, 0);
-        transfer.BeginArrayTransfer("Array", "Array", 0);
-        Stored element {};
-        transfer.Transfer(element, "data", elementFlags);
-        transfer.EndArrayTransfer();
-        if (alignAfterArray)
-            transfer.Align();
-        transfer.EndTransfer();
-    }
-    else if constexpr (TransferFunction::IsWriting())
-    {
-        int32_t storedCount = static_cast<int32_t>(count);
-        transfer.Transfer(storedCount, "size");
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            Stored element = ToStored<Stored>(values[i]);
-            transfer.Transfer(element, "data");
-        }
-        if (alignAfterArray)
-            transfer.Align();
-    }
-    else if constexpr (std::is_same_v<TransferFunction, BinaryStreamRead>)
-    {
-        int32_t storedCount = 0;
-        const bool fits = transfer.ReadArrayCount(storedCount, kStoredSize<Stored>);
-        count = 0;
-        values.Set(nullptr);
-        if (!fits)
-            return;
-        T* elements = AllocateStoredArray(transfer, static_cast<uint32_t>(storedCount), fresh);
-        if constexpr (std::is_arithmetic_v<Stored> && sizeof(Stored) == sizeof(T))
-        {
-            if (elements != nullptr)
-                transfer.ReadDirect(elements, sizeof(T) * static_cast<size_t>(storedCount));
-            else
-            {
-                for (int32_t i = 0; i < storedCount; ++i)
-                {
-                    Stored skipped {};
-                    transfer.Transfer(skipped, "data");
-                }
-            }
-        }
-        else
-        {
-            for (int32_t i = 0; i < storedCount; ++i)
-            {
-                Stored element {};
-                transfer.Transfer(element, "data");
-                if (elements != nullptr)
-                    FromStored(element, elements[i]);
-            }
-        }
-        if (alignAfterArray)
-            transfer.Align();
-        if (elements != nullptr)
-        {
-            count = static_cast<uint32_t>(storedCount);
-            values.Set(elements);
-        }
-    }
-    else if constexpr (TransferFunction::IsConvertingRead())
-    {
-        ConversionFunction converter = nullptr;
-        if (transfer.BeginTransfer(name, "vector", &converter) == kConvertingFieldAbsent)
-            return;
-        transfer.ReadCheckedArray(kStoredSize<Stored>, [&](int32_t storedCount) {
-            T* elements = AllocateStoredArray(transfer, static_cast<uint32_t>(storedCount), fresh);
-            if (elements == nullptr)
-                return;
-            for (int32_t i = 0; i < storedCount; ++i)
-            {
-                Stored element = ToStored<Stored>(fresh);
-                transfer.Transfer(element, "data");
-                FromStored(element, elements[i]);
-            }
-            count = static_cast<uint32_t>(storedCount);
-            values.Set(elements);
-        });
-        transfer.EndTransfer();
-    }
-}
 
 const int32_t kVectorElementFlags = 0x200000;
 }
