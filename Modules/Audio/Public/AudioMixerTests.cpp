@@ -249,3 +249,65 @@ TEST_F(AudioMixerTest, AConstantThatFailsItsCheckLeavesTheMixerUninitialised)
     EXPECT_TRUE(Logged(log, "Mixer is not initialized"));
     EXPECT_EQ(nullptr, objects.mixer->GetRuntime());
 }
+
+namespace
+{
+// The game mixer with a duck on Music side-chained from a send on Effects.
+AudioMixerDescription DuckingMixer()
+{
+    AudioMixerDescription mixer = GameMixer("Ducking");
+    MixerEffectDescription duck;
+    duck.type = kMixerEffectDuckVolume;
+    duck.group = 1;
+    duck.parameters = { -30.0f, 4.0f, 0.01f, 0.3f, 0.0f, 0.0f, 1.0f };
+    MixerEffectDescription send;
+    send.type = kMixerEffectSend;
+    send.group = 2;
+    send.sendTarget = 0;
+    send.hasWetLevel = true;
+    mixer.effects = { duck, send };
+    return mixer;
+}
+}
+
+TEST_F(AudioMixerTest, ASineIsHeardThroughTheMixAtTheLevelsTheMixerSets)
+{
+    AudioMixerObjects& objects = Make(DuckingMixer());
+    AudioMixer& mixer = *objects.mixer;
+    ASSERT_TRUE(mixer.PrepareRuntime());
+    const GUID* guids = mixer.GetConstant()->groupGUIDs.Get();
+    PlaySine(mixer.FindGroupChannel(guids[1]));
+    mixer.Update(0.0f);
+    const float full = LastBlockPeak(Pump(4));
+    ASSERT_GT(full, 0.3f);
+
+    ASSERT_TRUE(mixer.SetFloat("musicVolume", -6.0f));
+    mixer.Update(0.0f);
+    EXPECT_NEAR(0.5f, LastBlockPeak(Pump(3)) / full, 0.005f);
+    mixer.ClearFloatOverride("musicVolume");
+    mixer.Update(0.0f);
+    EXPECT_NEAR(1.0f, LastBlockPeak(Pump(3)) / full, 0.01f);
+
+    // A one-second transition to Night follows the snapshot curve (linear in decibels).
+    objects.snapshots[1]->TransitionTo(&mixer, 1.0f);
+    for (int step = 1; step <= 4; ++step)
+    {
+        mixer.Update(0.25f);
+        const float expected = MixerDecibelsToGain(-10.0f * 0.25f * static_cast<float>(step));
+        EXPECT_NEAR(expected, LastBlockPeak(Pump(2)) / full, 0.01f * expected) << step;
+    }
+
+    // While an effect plays, the duck on Music lowers it; the effect itself is not heard.
+    objects.snapshots[0]->TransitionTo(&mixer, 0.0f);
+    ASSERT_TRUE(mixer.SetFloat("effectsVolume", -80.0f));
+    mixer.Update(0.0f);
+    EXPECT_NEAR(1.0f, LastBlockPeak(Pump(4)) / full, 0.01f);
+    Channel* effect = PlaySine(mixer.FindGroupChannel(guids[2]));
+    mixer.Update(0.0f);
+    const float ducked = LastBlockPeak(Pump(12)) / full;
+    EXPECT_LT(ducked, 0.5f);
+    EXPECT_GT(ducked, 0.05f);
+    effect->stop();
+    mixer.Update(0.0f);
+    EXPECT_GT(LastBlockPeak(Pump(60)) / full, 0.9f);
+}
