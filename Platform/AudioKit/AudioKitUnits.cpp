@@ -59,22 +59,6 @@ Result ReadLowPass(DSP* dsp, float* in, float* out, uint32_t length, int32_t inC
     return kOK;
 }
 
-Result SetLowPassParameter(DSP* dsp, int32_t index, float value)
-{
-    if (!std::isfinite(value))
-        return kErrInvalidParam;
-    LowPassState& state = LowPassOf(dsp);
-    state.parameters[index] = value;
-    UpdateLowPass(state);
-    return kOK;
-}
-
-Result GetLowPassParameter(DSP* dsp, int32_t index, float* value, char*)
-{
-    if (value != nullptr)
-        *value = LowPassOf(dsp).parameters[index];
-    return kOK;
-}
 
 const int32_t kCombCount = 4;
 const int32_t kAllPassCount = 2;
@@ -147,20 +131,23 @@ Result ReadReverb(DSP* dsp, float* in, float* out, uint32_t length, int32_t inCh
     return kOK;
 }
 
-Result SetReverbParameter(DSP* dsp, int32_t index, float value)
+// Both units keep their parameters in a float array and recompute their coefficients on a change.
+template<class State, void (*Update)(State&)>
+Result SetUnitParameter(DSP* dsp, int32_t index, float value)
 {
     if (!std::isfinite(value))
         return kErrInvalidParam;
-    ReverbState& state = ReverbOf(dsp);
+    State& state = *static_cast<State*>(static_cast<DSPImpl*>(dsp)->state);
     state.parameters[index] = value;
-    UpdateReverb(state);
+    Update(state);
     return kOK;
 }
 
-Result GetReverbParameter(DSP* dsp, int32_t index, float* value, char*)
+template<class State>
+Result GetUnitParameter(DSP* dsp, int32_t index, float* value, char*)
 {
     if (value != nullptr)
-        *value = ReverbOf(dsp).parameters[index];
+        *value = static_cast<State*>(static_cast<DSPImpl*>(dsp)->state)->parameters[index];
     return kOK;
 }
 
@@ -198,8 +185,8 @@ bool SetUpBuiltinUnit(DSPImpl* unit, DSPType type, int32_t rate)
         description.read = ReadLowPass;
         description.numParameters = 2;
         description.parameterDescriptions = s_LowPassParameters;
-        description.setParameter = SetLowPassParameter;
-        description.getParameter = GetLowPassParameter;
+        description.setParameter = SetUnitParameter<LowPassState, UpdateLowPass>;
+        description.getParameter = GetUnitParameter<LowPassState>;
         return true;
     }
     if (type == kDSPTypeReverb)
@@ -222,8 +209,8 @@ bool SetUpBuiltinUnit(DSPImpl* unit, DSPType type, int32_t rate)
         description.read = ReadReverb;
         description.numParameters = 2;
         description.parameterDescriptions = s_ReverbParameters;
-        description.setParameter = SetReverbParameter;
-        description.getParameter = GetReverbParameter;
+        description.setParameter = SetUnitParameter<ReverbState, UpdateReverb>;
+        description.getParameter = GetUnitParameter<ReverbState>;
         return true;
     }
     return false;

@@ -5,12 +5,12 @@
 // of the test's own, as a device would.
 #include <cmath>
 #include <deque>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioTestSupport.h"
 #include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioMixerConstant.h"
 #include "Modules/Audio/Public/AudioMixerGroup.h"
@@ -76,19 +76,7 @@ protected:
         return channel;
     }
 
-    // Mixes blocks on a thread of the test's own and returns them.
-    std::vector<float> Pump(uint32_t blocks)
-    {
-        AudioKit::System* system = Kit();
-        const size_t block = static_cast<size_t>(Manager().GetDSPBufferSize()) * system->GetOutputChannels();
-        std::vector<float> out(block * blocks);
-        std::thread pump([&] {
-            for (uint32_t i = 0; i < blocks; ++i)
-                system->MixBlock(out.data() + i * block);
-        });
-        pump.join();
-        return out;
-    }
+    std::vector<float> Pump(uint32_t blocks) { return PumpKitBlocks(Kit(), static_cast<uint32_t>(Manager().GetDSPBufferSize()), blocks); }
 
     // The peak of the last block of what Pump returned.
     float LastBlockPeak(const std::vector<float>& mixed)

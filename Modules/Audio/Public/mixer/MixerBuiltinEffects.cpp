@@ -162,7 +162,7 @@ int32_t ProcessMixerFader(EffectPluginInstanceState* state, float* input, float*
     else
     {
         std::memcpy(output, input, samples * sizeof(float));
-        // A pass-through at unity still moves the ramp there, so the next ramp starts from 1.
+        // A pass-through at full gain still moves the ramp there, so the next ramp starts from 1.
         if (flags & kMixerFaderApplyGain)
             fader.currentGain = target;
     }

@@ -70,7 +70,7 @@ TEST(MixerFastMath, DecibelsBecomeGainsAndMinusEightyIsExactSilence)
     EXPECT_EQ(1.0f, MixerSmoothingCoefficient(0.5f, 0.0f));
 }
 
-TEST(MixerFader, UnityPassesUnchangedARampTakesOneBlockAndUnityReturnsAtOnce)
+TEST(MixerFader, FullGainPassesUnchangedARampTakesOneBlockAndFullGainReturnsAtOnce)
 {
     MixerFaderState fader {};
     fader.flags.store(kMixerFaderApplyGain);
@@ -92,7 +92,7 @@ TEST(MixerFader, UnityPassesUnchangedARampTakesOneBlockAndUnityReturnsAtOnce)
 
     fader.targetGain.store(1.0f);
     EXPECT_EQ(input, Process(ProcessMixerFader, unit.state, input, 2));
-    // The pass-through moved the ramp to unity, so the next ramp starts there.
+    // The pass-through moved the ramp to full gain, so the next ramp starts there.
     fader.targetGain.store(0.0f);
     const std::vector<float> next = Process(ProcessMixerFader, unit.state, Constant(1.0f, kFrames, 2), 2);
     EXPECT_GT(next[0], 0.99f);
