@@ -18,7 +18,7 @@ class AudioSampleProvider : public ThreadSharedObject<AudioSampleProvider>
 {
 public:
     typedef uint32_t ProviderId;
-    static const uint32_t kFadeFrames = 64;
+    static constexpr uint32_t kFadeFrames = 64;
 
     // A new provider in the registry; its id, never 0.
     static ProviderId Create(uint16_t channelCount, uint32_t sampleRate);
