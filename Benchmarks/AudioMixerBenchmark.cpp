@@ -91,11 +91,13 @@ struct MixerChain
 struct PlainChain
 {
     std::vector<float> slice = std::vector<float>(kSamples, 0.0f);
+    std::vector<float> ducked = std::vector<float>(kSamples);
     std::vector<float> out = std::vector<float>(kSamples);
     float faderGain = 1.0f;
     float sendGain = 1.0f;
     float level = 0.0f;
     float duckGain = 0.0f;
+    float duckStep = 0.0f;
     int block = 0;
 
     void Process(Signals& signals)
@@ -133,11 +135,15 @@ struct PlainChain
             }
             else if (v >= kneeFactor)
                 targetGain = makeUp * std::pow(v, e);
-            duckGain += (targetGain - duckGain) * 0.125f;
+            // The gain approaches the curve in eight equal steps, re-aimed every eighth frame.
+            if (frame % 8 == 0)
+                duckStep = (targetGain - duckGain) * 0.125f;
+            duckGain += duckStep;
             for (int32_t c = 0; c < kChannels; ++c)
             {
                 const size_t i = frame * kChannels + c;
-                out[i] = x[c] * duckGain + slice[i];
+                ducked[i] = x[c] * duckGain;
+                out[i] = ducked[i] + slice[i];
             }
         }
         std::fill(slice.begin(), slice.end(), 0.0f);
@@ -178,7 +184,8 @@ void BM_PlainPowLog10(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPowLog10);
 
-// Both chains settle on the same signal; their block levels are compared once, before timing.
+// Both chains settle on the same signal; the levels of their ducked music are compared block by
+// block, once, before timing.
 void BM_LevelDifference(benchmark::State& state)
 {
     Signals signals;
@@ -190,7 +197,7 @@ void BM_LevelDifference(benchmark::State& state)
         mixer.Process(signals);
         plain.Process(signals);
         if (block >= 32)
-            worst = std::max(worst, std::fabs(LevelDecibels(mixer.out) - LevelDecibels(plain.out)));
+            worst = std::max(worst, std::fabs(LevelDecibels(mixer.ducked) - LevelDecibels(plain.ducked)));
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(worst);

@@ -108,6 +108,38 @@ void TrackLevel(MixerFaderState& fader, const float* output, uint32_t frames, in
         fader.suspendHold.store(std::max(hold - static_cast<int32_t>(frames), 0), kRelaxed);
 }
 
+// The common stereo case of a fader ramp, written so that it vectorises.
+void RampStereo(const float* __restrict input, float* __restrict output, uint32_t frames, float start, float step)
+{
+    for (uint32_t frame = 0; frame < frames; ++frame)
+    {
+        const float gain = start + step * static_cast<float>(frame + 1);
+        output[2 * frame] = input[2 * frame] * gain;
+        output[2 * frame + 1] = input[2 * frame + 1] * gain;
+    }
+}
+
+// The detector's input of each stereo frame: the larger square of the blended channels.
+void DetectStereo(const float* __restrict input, const float* __restrict key, float sourceWeight, float keyWeight, float* __restrict detected,
+    uint32_t frames)
+{
+    for (uint32_t frame = 0; frame < frames; ++frame)
+    {
+        const float left = input[2 * frame] * sourceWeight + key[2 * frame] * keyWeight;
+        const float right = input[2 * frame + 1] * sourceWeight + key[2 * frame + 1] * keyWeight;
+        detected[frame] = std::max(std::max(left * left, right * right), 1e-11f);
+    }
+}
+
+void ScaleStereo(const float* __restrict input, float* __restrict output, const float* __restrict gains, uint32_t frames)
+{
+    for (uint32_t frame = 0; frame < frames; ++frame)
+    {
+        output[2 * frame] = input[2 * frame] * gains[frame];
+        output[2 * frame + 1] = input[2 * frame + 1] * gains[frame];
+    }
+}
+
 // The duck's gain for detector level v (mean square) after the threshold.
 float DuckCurve(float v, float makeUp, float kneeFactor, float knee, float e, float q)
 {
@@ -148,14 +180,20 @@ int32_t ProcessMixerFader(EffectPluginInstanceState* state, float* input, float*
     const size_t samples = static_cast<size_t>(length) * inChannels;
     if ((flags & kMixerFaderApplyGain) && std::fabs(target - 1.0f) >= 0.001f)
     {
-        float gain = fader.currentGain;
-        const float step = length != 0 ? (target - gain) / static_cast<float>(length) : 0.0f;
-        for (uint32_t frame = 0; frame < length; ++frame)
+        // Each frame's gain comes from its index, so frames do not wait on one another.
+        const float start = fader.currentGain;
+        const float step = length != 0 ? (target - start) / static_cast<float>(length) : 0.0f;
+        if (inChannels == 2)
+            RampStereo(input, output, length, start, step);
+        else
         {
-            gain += step;
-            const size_t first = static_cast<size_t>(frame) * inChannels;
-            for (int32_t c = 0; c < inChannels; ++c)
-                output[first + c] = input[first + c] * gain;
+            for (uint32_t frame = 0; frame < length; ++frame)
+            {
+                const float gain = start + step * static_cast<float>(frame + 1);
+                const size_t first = static_cast<size_t>(frame) * inChannels;
+                for (int32_t c = 0; c < inChannels; ++c)
+                    output[first + c] = input[first + c] * gain;
+            }
         }
         fader.currentGain = target;
     }
@@ -216,41 +254,77 @@ int32_t ProcessMixerDuck(EffectPluginInstanceState* state, float* input, float* 
     const float rateTimesChannels = static_cast<float>(state->sampleRate) * static_cast<float>(inChannels);
     const float attack = DetectorCoefficient(p[kDuckAttackTime] * rateTimesChannels);
     const float release = DetectorCoefficient(p[kDuckReleaseTime] * rateTimesChannels);
-    const float makeUp = MixerFastPow10(p[kDuckMakeUpGain] * 0.05f);
-    const float thresholdFactor = MixerFastPow10(-0.1f * p[kDuckThreshold]);
-    const float kneeFactor = MixerFastPow10(-0.1f * p[kDuckKnee]);
+    // Once-per-block factors are exact; the curve between them uses the fast approximations.
+    const float makeUp = std::exp2(3.3219281f * p[kDuckMakeUpGain] * 0.05f);
+    const float thresholdFactor = std::exp2(3.3219281f * -0.1f * p[kDuckThreshold]);
+    const float kneeFactor = std::exp2(3.3219281f * -0.1f * p[kDuckKnee]);
     const float kneeWidth = p[kDuckKnee] > 0.0f ? p[kDuckKnee] : 1.0f;
     const float e = (1.0f / p[kDuckRatio] - 1.0f) * 0.5f;
     const float q = e * 0.025f / kneeWidth;
     const float mix = p[kDuckSidechainMix];
-    const float* sideChain = state->sideChainBuffer;
+    // Without a side-chain the detector hears only the source's share.
+    const float* key = state->sideChainBuffer != nullptr ? state->sideChainBuffer : input;
+    const float keyWeight = state->sideChainBuffer != nullptr ? mix : 0.0f;
+    const float sourceWeight = 1.0f - mix;
 
     float level = duck.level;
     float gain = duck.currentGain;
     float step = duck.gainStep;
     int32_t counter = duck.counter;
-    for (uint32_t frame = 0; frame < length; ++frame)
+    // In chunks: detection and the output multiply are flat passes; only the detector and the
+    // gain steps run frame after frame.
+    const uint32_t kChunk = 256;
+    float detected[kChunk];
+    float gains[kChunk];
+    for (uint32_t chunkStart = 0; chunkStart < length; chunkStart += kChunk)
     {
-        const size_t first = static_cast<size_t>(frame) * inChannels;
-        float detected = 1e-11f;
-        for (int32_t c = 0; c < inChannels; ++c)
+        const uint32_t frames = std::min(kChunk, length - chunkStart);
+        const size_t first = static_cast<size_t>(chunkStart) * inChannels;
+        if (inChannels == 2)
+            DetectStereo(input + first, key + first, sourceWeight, keyWeight, detected, frames);
+        else
         {
-            const float x = input[first + c];
-            const float s = sideChain != nullptr ? sideChain[first + c] : 0.0f;
-            const float blended = x + (s - x) * mix;
-            detected = std::max(detected, blended * blended);
+            for (uint32_t frame = 0; frame < frames; ++frame)
+            {
+                float loudest = 1e-11f;
+                for (int32_t c = 0; c < inChannels; ++c)
+                {
+                    const size_t i = first + static_cast<size_t>(frame) * inChannels + c;
+                    const float blended = input[i] * sourceWeight + key[i] * keyWeight;
+                    loudest = std::max(loudest, blended * blended);
+                }
+                detected[frame] = loudest;
+            }
         }
-        level += (detected - level) * (detected > level ? attack : release) + 1e-16f;
-        if (counter <= 0)
+        for (uint32_t frame = 0; frame < frames; ++frame)
         {
-            const float target = DuckCurve(thresholdFactor * level, makeUp, kneeFactor, p[kDuckKnee], e, q);
-            step = (target - gain) * 0.125f;
-            counter = 8;
+            // level += (d - level) c + 1e-16, arranged so the chain through level is one multiply-add.
+            const float d = detected[frame];
+            const float coefficient = d > level ? attack : release;
+            level = level * (1.0f - coefficient) + (d * coefficient + 1e-16f);
+            if (counter <= 0)
+            {
+                const float target = DuckCurve(thresholdFactor * level, makeUp, kneeFactor, p[kDuckKnee], e, q);
+                step = (target - gain) * 0.125f;
+                counter = 8;
+            }
+            --counter;
+            gain += step;
+            gains[frame] = gain;
         }
-        --counter;
-        gain += step;
-        for (int32_t c = 0; c < inChannels; ++c)
-            output[first + c] = input[first + c] * gain;
+        if (inChannels == 2)
+            ScaleStereo(input + first, output + first, gains, frames);
+        else
+        {
+            for (uint32_t frame = 0; frame < frames; ++frame)
+            {
+                for (int32_t c = 0; c < inChannels; ++c)
+                {
+                    const size_t i = first + static_cast<size_t>(frame) * inChannels + c;
+                    output[i] = input[i] * gains[frame];
+                }
+            }
+        }
     }
     duck.level = level;
     duck.currentGain = gain;
@@ -271,10 +345,7 @@ int32_t ProcessMixerSend(EffectPluginInstanceState* state, float* input, float* 
     {
         const float step = (target - gain) / static_cast<float>(samples);
         for (size_t i = 0; i < samples; ++i)
-        {
-            gain += step;
-            sideChain[i] += input[i] * gain;
-        }
+            sideChain[i] += input[i] * (gain + step * static_cast<float>(i + 1));
     }
     effect.sendGain = target;
     return 0;

@@ -146,7 +146,7 @@ TEST(MixerDuck, AttackZeroFollowsTheInputAtOnceAndRatioOneAppliesOnlyTheMakeUpGa
         Duck duck(parameters, sideChain.data());
         Process(ProcessMixerDuck, duck.unit.state, Constant(0.9f, kFrames, 2), 2);
         const std::vector<float> out = Process(ProcessMixerDuck, duck.unit.state, Constant(1.0f, kFrames, 2), 2);
-        EXPECT_NEAR(MixerFastPow10(6.0f * 0.05f), out.back(), 1e-4f);
+        EXPECT_NEAR(std::pow(10.0f, 6.0f * 0.05f), out.back(), 1e-4f);
     }
 }
 
