@@ -111,12 +111,19 @@ void TrackLevel(MixerFaderState& fader, const float* output, uint32_t frames, in
 // The common stereo case of a fader ramp, written so that it vectorises.
 void RampStereo(const float* __restrict input, float* __restrict output, uint32_t frames, float start, float step)
 {
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    for (int32_t frame = 0; frame < static_cast<int32_t>(frames); ++frame)
     {
         const float gain = start + step * static_cast<float>(frame + 1);
         output[2 * frame] = input[2 * frame] * gain;
         output[2 * frame + 1] = input[2 * frame + 1] * gain;
     }
+}
+
+// A send's ramp added into its slice; each sample's gain comes from its index.
+void AddRamp(const float* __restrict input, float* __restrict sideChain, uint32_t samples, float start, float step)
+{
+    for (int32_t i = 0; i < static_cast<int32_t>(samples); ++i)
+        sideChain[i] += input[i] * (start + step * static_cast<float>(i + 1));
 }
 
 // The detector's input of each stereo frame: the larger square of the blended channels.
@@ -266,6 +273,8 @@ int32_t ProcessMixerDuck(EffectPluginInstanceState* state, float* input, float* 
     const float* key = state->sideChainBuffer != nullptr ? state->sideChainBuffer : input;
     const float keyWeight = state->sideChainBuffer != nullptr ? mix : 0.0f;
     const float sourceWeight = 1.0f - mix;
+    const float keepAttack = 1.0f - attack;
+    const float keepRelease = 1.0f - release;
 
     float level = duck.level;
     float gain = duck.currentGain;
@@ -300,8 +309,8 @@ int32_t ProcessMixerDuck(EffectPluginInstanceState* state, float* input, float* 
         {
             // level += (d - level) c + 1e-16, arranged so the chain through level is one multiply-add.
             const float d = detected[frame];
-            const float coefficient = d > level ? attack : release;
-            level = level * (1.0f - coefficient) + (d * coefficient + 1e-16f);
+            const bool rising = d > level;
+            level = level * (rising ? keepAttack : keepRelease) + (d * (rising ? attack : release) + 1e-16f);
             if (counter <= 0)
             {
                 const float target = DuckCurve(thresholdFactor * level, makeUp, kneeFactor, p[kDuckKnee], e, q);
@@ -344,8 +353,7 @@ int32_t ProcessMixerSend(EffectPluginInstanceState* state, float* input, float* 
     if (sideChain != nullptr && samples != 0 && (gain != 0.0f || target != 0.0f))
     {
         const float step = (target - gain) / static_cast<float>(samples);
-        for (size_t i = 0; i < samples; ++i)
-            sideChain[i] += input[i] * (gain + step * static_cast<float>(i + 1));
+        AddRamp(input, sideChain, static_cast<uint32_t>(samples), gain, step);
     }
     effect.sendGain = target;
     return 0;
