@@ -307,10 +307,12 @@ int32_t ProcessMixerDuck(EffectPluginInstanceState* state, float* input, float* 
         }
         for (uint32_t frame = 0; frame < frames; ++frame)
         {
-            // level += (d - level) c + 1e-16, arranged so the chain through level is one multiply-add.
+            // level += (d - level) c + 1e-16, with c the attack or release coefficient.
             const float d = detected[frame];
-            const bool rising = d > level;
-            level = level * (rising ? keepAttack : keepRelease) + (d * (rising ? attack : release) + 1e-16f);
+            // Both candidates are formed while the comparison runs; one is kept.
+            const float risen = level * keepAttack + (d * attack + 1e-16f);
+            const float fallen = level * keepRelease + (d * release + 1e-16f);
+            level = d > level ? risen : fallen;
             if (counter <= 0)
             {
                 const float target = DuckCurve(thresholdFactor * level, makeUp, kneeFactor, p[kDuckKnee], e, q);
