@@ -29,7 +29,7 @@ inline RuntimeBaseAllocator* GetStreamBlobAllocator(TransferBase& transfer)
 {
     RuntimeBaseAllocator* allocator = static_cast<RuntimeBaseAllocator*>(transfer.GetUserData());
     if (allocator == nullptr)
-        LogFormatted(kLogModeError, 0, __LINE__, "Cannot transfer animation data: the serializer carries no blob allocator.");
+        LogFormatted(kLogModeError, 0, __LINE__, "Cannot transfer blob data: the serializer carries no blob allocator.");
     return allocator;
 }
 
@@ -90,9 +90,27 @@ void FromStored(const Stored& stored, T& value)
         stored.To(value);
 }
 
-// Bytes one stored element takes in the binary stream.
+template<class Stored, class = void>
+struct StoredSizeOf
+{
+    static constexpr uint64_t value = std::is_same_v<Stored, StoredFloat3> ? 12 : std::is_same_v<Stored, StoredFloat4> ? 16 : sizeof(Stored);
+};
+// Records whose stored form is smaller than their memory (offset pointers, padding) state the
+// fewest bytes one of them takes.
 template<class Stored>
-constexpr uint64_t kStoredSize = std::is_same_v<Stored, StoredFloat3> ? 12 : std::is_same_v<Stored, StoredFloat4> ? 16 : sizeof(Stored);
+struct StoredSizeOf<Stored, std::void_t<decltype(Stored::kMinimumStoredSize)> >
+{
+    static constexpr uint64_t value = Stored::kMinimumStoredSize;
+};
+
+// Bytes one stored element takes at least in the binary stream.
+template<class Stored>
+constexpr uint64_t kStoredSize = StoredSizeOf<Stored>::value;
+
+// Records stored as themselves are transferred in place: those holding offset pointers cannot be
+// copied.
+template<class Stored, class T>
+inline constexpr bool kStoredInPlace = std::is_same_v<Stored, T> && !std::is_arithmetic_v<T>;
 
 // A value kept in memory as T and stored as Stored; the converting read starts from the value in
 // memory, so lanes that are not stored keep theirs.
@@ -101,6 +119,8 @@ void TransferStoredValue(TransferFunction& transfer, T& value, const char* name,
 {
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
         return;
+    else if constexpr (kStoredInPlace<Stored, T>)
+        transfer.Transfer(value, name, metaFlags);
     else
     {
         Stored stored = ToStored<Stored>(value);
@@ -339,7 +359,11 @@ void TransferStreamArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<
 template<class Stored, class TransferFunction, class T>
 void TransferStoredArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<T>& values, const char* name, int32_t elementFlags, const T& fresh, bool alignAfterArray = false)
 {
-    TransferStreamArray(transfer, count, values, name, kStoredSize<Stored>, alignof(T) > 4 ? alignof(T) : 4, [&](T& element) { element = fresh; },
+    TransferStreamArray(transfer, count, values, name, kStoredSize<Stored>, alignof(T) > 4 ? alignof(T) : 4,
+        [&](T& element) {
+            if constexpr (std::is_copy_assignable_v<T>)
+                element = fresh;
+        },
         [&](T& element) { TransferStoredValue<Stored>(transfer, element, "data", elementFlags); }, alignAfterArray);
 }
 
