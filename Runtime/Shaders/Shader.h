@@ -6,7 +6,9 @@
 #include "Runtime/Containers/DynamicArray.h"
 
 struct SerializedShader;
+struct SerializedSubProgram;
 class Texture;
+namespace Tintrix { class SubProgram; }
 
 // A texture bound to a shader by property name; stored as a "pair" of "first" and "second".
 struct ShaderNonModifiableTexture
@@ -47,6 +49,10 @@ public:
     // Frees the parsed form and the program blob once the run-time shader has been built from
     // them; a later write then has nothing to copy.
     void ReleaseSourceData();
+
+    // The run-time variant of a stored sub-program, or null when the device cannot use it. The
+    // shader may be null; properties receives the names of ordinary properties it reads.
+    static Tintrix::SubProgram* CreateGpuProgramsFromBlob(const SerializedSubProgram& record, dynamic_array<int32_t>* properties, Shader* shader);
 
     // Reading fills the parsed form and decompresses the device platform's blob; writing (used to
     // copy a shader) stores no compiled programs and marks the copy baked.
