@@ -563,7 +563,6 @@ public:
     void SetTextureParams(TextureID, const GfxTextureSamplingParams&) override {}
     void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
     bool IsShaderActive(int32_t) override { return false; }
-    void DestroySubProgram(ShaderSubProgram*) override {}
     GfxBuffer* CreateBuffer(const GfxBufferDesc&) override { return nullptr; }
     void InitializeBuffer(GfxBuffer*, const void*, uint32_t) override {}
     void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
