@@ -644,6 +644,15 @@ public:
     int32_t GetActiveStereoEyes() const { return m_ActiveStereoEyes; }
     bool GetBuiltinParamsChanged() const { return m_BuiltinParams.changed != 0; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParams; }
+    // Stores one built-in vector and marks the built-in values changed; indices outside the
+    // table are ignored.
+    void SetBuiltinVector(int32_t index, const Vector4f& value)
+    {
+        if (index < 0 || index >= kBuiltinVectorCount)
+            return;
+        m_BuiltinParams.vectors[index] = value;
+        m_BuiltinParams.changed = 1;
+    }
     uint32_t GetTransformChanged() const { return m_TransformChanged; }
     void ClearTransformChanged() { m_TransformChanged = 0; }
     bool GetStateChanged() const { return m_StateChanged; }

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ProgramTestDevice.h"
+#include "Runtime/Shaders/Tintrix/PassState.h"
+#include "Runtime/Shaders/Tintrix/Program.h"
 
 namespace
 {
@@ -64,6 +68,20 @@ protected:
         pass.m_Name = name;
         if (lightMode != nullptr)
             pass.m_Tags.Add(ShaderTag::LIGHTMODE, Tag(lightMode));
+        return pass;
+    }
+
+    // A pass with one vertex and one fragment variant that the null device accepts.
+    static SerializedPass NormalPassRecord(const char* name, const char* lightMode)
+    {
+        SerializedPass pass;
+        pass.m_Type = kSerializedPassNormal;
+        pass.m_State.m_Name = name;
+        if (lightMode != nullptr)
+            pass.m_State.m_Tags.Add(ShaderTag::LIGHTMODE, Tag(lightMode));
+        pass.m_ProgramMask = (1u << 1) | (1u << 2);
+        pass.m_Programs[1].m_SubPrograms.push_back(SerializedSubProgram());
+        pass.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
         return pass;
     }
 
@@ -460,5 +478,73 @@ TEST_F(RuntimeShaderTest, ScriptNameComesFromTheParsedFormUnlessItIsEmpty)
     shader->CreateRuntimeShader();
     EXPECT_STREQ(shader->GetName(), "Test/Kept");
     EXPECT_TRUE(shader->HasOwnRuntime());
+}
+
+TEST_F(RuntimeShaderTest, NormalPassesTakeTheirStateTagsAndPrograms)
+{
+    ScopedProgramTestDevice device(kGfxRendererNull);
+    SerializedPass lit = NormalPassRecord("LIT", nullptr);
+    lit.m_State.lighting = true;
+    SerializedPass forwardAdd = NormalPassRecord("ADD", "ForwardAdd");
+    forwardAdd.m_State.lighting = true;
+    SerializedPass caster = NormalPassRecord("CASTER", "ShadowCaster");
+    caster.m_State.offsetUnits.val = 1.0f;
+    caster.m_State.offsetFactor.val = 1.0f;
+    FastPropertyName stencilRef;
+    stencilRef.Init("_StencilRef");
+    caster.m_State.stencilRef.name = stencilRef.index;
+    SerializedPass otherCaster = NormalPassRecord("CASTER2", "ShadowCaster");
+    otherCaster.m_State.offsetUnits.val = 2.0f;
+    otherCaster.m_State.offsetFactor.val = 1.0f;
+    SerializedShader parsed;
+    parsed.m_Name = "Test/Normal";
+    parsed.m_SubShaders.push_back(SubShaderRecord({ lit, forwardAdd, caster, otherCaster }));
+    parsed.m_SubShaders.push_back(SubShaderRecord({ NormalPassRecord("DEFERRED", "Deferred"), NormalPassRecord("BASE", "ForwardBase") }));
+
+    dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
+    ConsoleCapture console;
+    RuntimeShader* runtime = RuntimeShader::CreateFromSerialized(parsed, dependencies, true, nullptr);
+    EXPECT_TRUE(console.Text().empty()) << console.Text();
+    ASSERT_EQ(runtime->GetSubShaderCount(), 2);
+    const SubShader& subShader = runtime->GetSubShader(0);
+    ASSERT_EQ(subShader.GetPassCount(), 4);
+    EXPECT_EQ(subShader.GetPass(0)->m_LightMode, kShaderLightModeVertex);
+    EXPECT_EQ(subShader.GetPass(1)->m_LightMode, kShaderLightModeForwardAdd);
+    EXPECT_STREQ(subShader.GetPass(1)->m_Name.c_str(), "ADD");
+    const PassState& casterState = *subShader.GetPass(2)->m_State;
+    EXPECT_EQ(casterState.offsetUnits.value, 0.0f);
+    EXPECT_EQ(casterState.offsetFactor.value, 0.0f);
+    const dynamic_array<int32_t>& properties = subShader.GetPass(2)->m_ProgramProperties;
+    EXPECT_NE(std::find(properties.begin(), properties.end(), stencilRef.index), properties.end());
+    EXPECT_EQ(subShader.GetPass(3)->m_State->offsetUnits.value, 2.0f);
+    EXPECT_EQ(subShader.GetPass(3)->m_State->offsetFactor.value, 1.0f);
+    ASSERT_NE(subShader.GetPass(0)->m_State->GetStageProgram(1), nullptr);
+    EXPECT_TRUE(subShader.GetPass(0)->m_State->GetStageProgram(1)->HasSubPrograms());
+    // Without deferred shading the deferred pass is never made; its sub-shader keeps the rest.
+    ASSERT_EQ(runtime->GetSubShader(1).GetPassCount(), 1);
+    EXPECT_STREQ(runtime->GetSubShader(1).GetPass(0)->m_Name.c_str(), "BASE");
+    DeleteObjectWithLabel(runtime, kMemShader);
+}
+
+TEST_F(RuntimeShaderTest, PassesMissingAStageAreUnsupportedWithAWarning)
+{
+    ScopedProgramTestDevice device(kGfxRendererNull);
+    SerializedPass noFragment = NormalPassRecord("NOFRAG", "ForwardBase");
+    noFragment.m_ProgramMask = 1u << 1;
+    SerializedPass noVertex = NormalPassRecord("NOVERT", "Meta");
+    noVertex.m_ProgramMask = 1u << 2;
+    SerializedShader parsed;
+    parsed.m_Name = "Test/Halves";
+    parsed.m_SubShaders.push_back(SubShaderRecord({ noFragment, noVertex, NormalPassRecord("KEPT", "ShadowCaster") }));
+
+    dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
+    ConsoleCapture console;
+    RuntimeShader* runtime = RuntimeShader::CreateFromSerialized(parsed, dependencies, true, nullptr);
+    EXPECT_EQ(console.Text(), "WARNING: Shader Unsupported: 'Test/Halves' - Pass 'NOFRAG' has no fragment shader\n"
+                              "WARNING: Shader Unsupported: 'Test/Halves' - Pass 'NOVERT' has no vertex shader\n");
+    ASSERT_EQ(runtime->GetSubShaderCount(), 1);
+    ASSERT_EQ(runtime->GetSubShader(0).GetPassCount(), 1);
+    EXPECT_STREQ(runtime->GetSubShader(0).GetPass(0)->m_Name.c_str(), "KEPT");
+    DeleteObjectWithLabel(runtime, kMemShader);
 }
 }
