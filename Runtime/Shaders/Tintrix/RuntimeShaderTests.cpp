@@ -12,6 +12,13 @@
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ProgramTestDevice.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/ShaderWriter.h"
 #include "Runtime/Shaders/Tintrix/PassState.h"
 #include "Runtime/Shaders/Tintrix/Program.h"
 
@@ -546,5 +553,85 @@ TEST_F(RuntimeShaderTest, PassesMissingAStageAreUnsupportedWithAWarning)
     ASSERT_EQ(runtime->GetSubShader(0).GetPassCount(), 1);
     EXPECT_STREQ(runtime->GetSubShader(0).GetPass(0)->m_Name.c_str(), "KEPT");
     DeleteObjectWithLabel(runtime, kMemShader);
+}
+
+// Default resources holding an error shader of two grab passes, registered with the engine's
+// own registry; the error shader's run-time shader becomes the default when it is first asked for.
+class ErrorShaderTest : public RuntimeShaderTest
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeShaderTest::SetUp();
+        SerializedShader parsed = TwoGrabPassShader("Hidden/InternalErrorShader");
+        ShaderSource source;
+        source.name = "Hidden/InternalErrorShader";
+        source.parsedForm = &parsed;
+        Shader* written = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+        SerializedFileWriter writer;
+        AddShaderToFile(writer, 17, *written, source);
+        m_Folder.MakeFolder("Data");
+        ASSERT_TRUE(writer.WriteToFile(m_Folder.Child("Data/vorel default resources").c_str()));
+        Object::DestroySingleObject(written);
+        GetDefaultResourcesPaths(m_Folder.Path().c_str());
+        GetBuiltinResourceManager().RegisterBuiltinResources();
+    }
+
+    void TearDown() override
+    {
+        Shader::ReleaseDefaultShaders();
+        RuntimeShaderTest::TearDown();
+        const core::string path = GetBuiltinResourceManager().GetPath();
+        GetBuiltinResourceManager().DestroyAllResources();
+        GetPersistentManager().UnloadStream(path.c_str(), true);
+        GetDefaultResourcesPaths(GetFileSystem().GetCurrentDirectory());
+    }
+
+    TemporaryFolder m_Folder;
+};
+
+TEST_F(ErrorShaderTest, TheErrorShadersRuntimeIsTheDefaultThatNothingButShutdownDestroys)
+{
+    EXPECT_EQ(GetErrorShaderIfLoaded(), nullptr);
+    Shader* errorShader = GetErrorShader();
+    ASSERT_NE(errorShader, nullptr);
+    EXPECT_EQ(GetErrorShaderIfLoaded(), errorShader);
+    RuntimeShader* defaultRuntime = GetDefaultRuntimeShader();
+    ASSERT_NE(defaultRuntime, nullptr);
+    EXPECT_EQ(errorShader->GetRuntime(), defaultRuntime);
+    EXPECT_FALSE(errorShader->HasOwnRuntime());
+    ASSERT_EQ(defaultRuntime->GetSubShaderCount(), 1);
+
+    // A shader that cannot run draws with the default, and so does one falling back to it.
+    SerializedShader nothing;
+    nothing.m_Name = "Test/Nothing";
+    nothing.m_DisableNoSubshadersMessage = true;
+    ConsoleCapture console;
+    Shader* unsupported = MakeShader(nothing);
+    EXPECT_EQ(unsupported->GetRuntime(), defaultRuntime);
+    SerializedShader user = TwoGrabPassShader("Test/User");
+    user.m_FallbackName = "Test/Nothing";
+    dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
+    dependencies.push_back(PPtr<Shader>(unsupported));
+    RuntimeShader* runtime = RuntimeShader::CreateFromSerialized(user, dependencies, true, nullptr);
+    ASSERT_EQ(runtime->GetSubShaderCount(), 2);
+    EXPECT_TRUE(runtime->GetSubShader(1).m_FromFallback);
+    EXPECT_EQ(runtime->GetSubShader(1).GetPass(0), defaultRuntime->GetSubShader(0).GetPass(0));
+    DeleteObjectWithLabel(runtime, kMemShader);
+
+    // Resetting, rebuilding or destroying shaders that hold the default leaves it alone.
+    Shader::ScheduleReset(unsupported);
+    Shader::ScheduleRecheck(errorShader);
+    Shader::ProcessPendingShaders();
+    unsupported->CreateRuntimeShader();
+    m_Shaders.erase(std::find(m_Shaders.begin(), m_Shaders.end(), unsupported));
+    Object::DestroySingleObject(unsupported);
+    EXPECT_EQ(GetDefaultRuntimeShader(), defaultRuntime);
+    EXPECT_EQ(defaultRuntime->GetSubShaderCount(), 1);
+    EXPECT_EQ(errorShader->GetRuntime(), defaultRuntime);
+
+    Shader::ReleaseDefaultShaders();
+    EXPECT_EQ(GetDefaultRuntimeShader(), nullptr);
+    EXPECT_EQ(errorShader->GetRuntime(), nullptr);
 }
 }
