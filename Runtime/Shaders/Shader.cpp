@@ -78,7 +78,7 @@ int32_t GetDeviceRenderer()
 
 Shader::Shader(MemLabelId label)
     : NamedObject(label)
-    , m_Runtime(s_DefaultRuntime)
+    , m_Runtime(nullptr)
     , m_ShadowCasterPass(nullptr)
     , m_ShadowCasterPassIndex(0)
     , m_NeedsRuntime(false)
@@ -88,22 +88,20 @@ Shader::Shader(MemLabelId label)
     , m_NonModifiableTextures(kMemShader)
     , m_ShaderIsBaked(false)
 {
-    m_ShadowCasterPass = FindShadowCasterPass(m_Runtime, m_ShadowCasterPassIndex);
+    m_ShadowCasterPass = FindShadowCasterPass(GetRuntime(), m_ShadowCasterPassIndex);
 }
 
 Shader::~Shader()
 {
     if (s_ErrorShader.GetInstanceID() == GetInstanceID())
         s_ErrorShader = PPtr<Shader>();
-    if (m_Runtime != s_DefaultRuntime)
-        DeleteObjectWithLabel(m_Runtime, kMemShader);
+    DeleteObjectWithLabel(m_Runtime, kMemShader);
     DeleteObjectWithLabel(m_ParsedForm, kMemShader);
 }
 
 void Shader::CleanupBeforeDestroy()
 {
-    if (m_Runtime != s_DefaultRuntime)
-        DeleteObjectWithLabel(m_Runtime, kMemShader);
+    DeleteObjectWithLabel(m_Runtime, kMemShader);
     m_Runtime = nullptr;
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
@@ -116,7 +114,7 @@ void Shader::CleanupBeforeDestroy()
 void Shader::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
-    if (!m_NeedsRuntime && m_Runtime != nullptr)
+    if (!m_NeedsRuntime && GetRuntime() != nullptr)
         return;
     CreateRuntimeShader();
     PostLoadSetup();
@@ -137,8 +135,7 @@ const char* Shader::GetScriptName() const
 void Shader::CreateRuntimeShader()
 {
     m_NeedsRuntime = false;
-    if (m_Runtime != s_DefaultRuntime)
-        DeleteObjectWithLabel(m_Runtime, kMemShader);
+    DeleteObjectWithLabel(m_Runtime, kMemShader);
     m_Runtime = nullptr;
     if (m_ParsedForm == nullptr)
         m_ParsedForm = NewObjectWithLabel<SerializedShader>(kMemShader);
@@ -165,19 +162,24 @@ void Shader::CreateRuntimeShader()
         return;
     PrintToConsole("WARNING: Shader ");
     PrintToConsole("Unsupported: '%s' - Setting to default shader.\n", m_ScriptName.c_str());
-    m_Runtime = s_DefaultRuntime;
 }
 
 void Shader::PostLoadSetup()
 {
-    if (m_Runtime == nullptr)
+    Tintrix::RuntimeShader* runtime = GetRuntime();
+    if (runtime == nullptr)
     {
         m_ShadowCasterPass = nullptr;
         m_ShadowCasterPassIndex = 0;
         return;
     }
-    m_Runtime->PostLoad(this);
-    m_ShadowCasterPass = FindShadowCasterPass(m_Runtime, m_ShadowCasterPassIndex);
+    runtime->PostLoad(this);
+    m_ShadowCasterPass = FindShadowCasterPass(runtime, m_ShadowCasterPassIndex);
+}
+
+Tintrix::RuntimeShader* Shader::GetRuntime() const
+{
+    return m_Runtime != nullptr ? m_Runtime : s_DefaultRuntime;
 }
 
 Tintrix::Pass* Shader::FindShadowCasterPass(const Tintrix::RuntimeShader* runtime, int32_t& index)
@@ -200,9 +202,10 @@ Tintrix::Pass* Shader::FindShadowCasterPass(const Tintrix::RuntimeShader* runtim
 Tintrix::Pass* Shader::GetShadowCasterPass(int32_t subShaderIndex, int32_t& index) const
 {
     index = 0;
-    if (m_Runtime == nullptr || subShaderIndex < 0 || subShaderIndex >= m_Runtime->GetSubShaderCount())
+    const Tintrix::RuntimeShader* runtime = GetRuntime();
+    if (runtime == nullptr || subShaderIndex < 0 || subShaderIndex >= runtime->GetSubShaderCount())
         return nullptr;
-    const Tintrix::SubShader& subShader = m_Runtime->GetSubShader(subShaderIndex);
+    const Tintrix::SubShader& subShader = runtime->GetSubShader(subShaderIndex);
     if (!subShader.m_CastsShadows)
         return nullptr;
     if (subShader.m_ShadowCasterPass >= 0)
@@ -216,21 +219,23 @@ Tintrix::Pass* Shader::GetShadowCasterPass(int32_t subShaderIndex, int32_t& inde
 
 bool Shader::HasOwnRuntime() const
 {
-    return m_Runtime != s_DefaultRuntime;
+    return m_Runtime != nullptr;
 }
 
 int32_t Shader::GetActiveSubShaderIndex() const
 {
-    return m_Runtime != nullptr ? m_Runtime->m_ActiveSubShader : 0;
+    const Tintrix::RuntimeShader* runtime = GetRuntime();
+    return runtime != nullptr ? runtime->m_ActiveSubShader : 0;
 }
 
 int32_t Shader::FindSubShaderWithTagValue(ShaderTagID tag, ShaderTagID value) const
 {
-    if (m_Runtime == nullptr)
+    const Tintrix::RuntimeShader* runtime = GetRuntime();
+    if (runtime == nullptr)
         return -1;
-    for (int32_t index = 0; index < m_Runtime->GetSubShaderCount(); ++index)
+    for (int32_t index = 0; index < runtime->GetSubShaderCount(); ++index)
     {
-        if (m_Runtime->GetSubShader(index).m_Tags.Find(tag) == value)
+        if (runtime->GetSubShader(index).m_Tags.Find(tag) == value)
             return index;
     }
     return -1;
@@ -238,10 +243,10 @@ int32_t Shader::FindSubShaderWithTagValue(ShaderTagID tag, ShaderTagID value) co
 
 void Shader::ResetToDefaultRuntime()
 {
-    if (m_Runtime == s_DefaultRuntime)
+    if (m_Runtime == nullptr)
         return;
     DeleteObjectWithLabel(m_Runtime, kMemShader);
-    m_Runtime = s_DefaultRuntime;
+    m_Runtime = nullptr;
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
 }
@@ -263,7 +268,7 @@ void Shader::ProcessPendingShaders()
     for (InstanceID id : s_PendingRecheck)
     {
         Shader* shader = id != 0 ? static_cast<Shader*>(PPtr<Shader>(id)) : nullptr;
-        if (shader == nullptr || !shader->HasOwnRuntime() || shader->m_Runtime == nullptr)
+        if (shader == nullptr || !shader->HasOwnRuntime())
             continue;
         shader->m_Runtime->RemoveUnsupportedSubShaders();
         if (shader->m_Runtime->GetSubShaderCount() == 0)
@@ -288,10 +293,8 @@ void Shader::ReleaseDefaultShaders()
 {
     Tintrix::RuntimeShader* defaultRuntime = s_DefaultRuntime;
     s_DefaultRuntime = nullptr;
-    if (Shader* errorShader = s_ErrorShader.GetInstanceID() != 0 ? static_cast<Shader*>(s_ErrorShader) : nullptr)
+    if (Shader* errorShader = GetErrorShaderIfLoaded())
     {
-        if (errorShader->m_Runtime == defaultRuntime)
-            errorShader->m_Runtime = nullptr;
         errorShader->m_ShadowCasterPass = nullptr;
         errorShader->m_ShadowCasterPassIndex = 0;
     }
@@ -332,9 +335,8 @@ void Shader::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsReading())
     {
         // Loaded data waits for AwakeFromLoad to become a run-time shader of its own.
-        if (m_Runtime == s_DefaultRuntime)
+        if (m_Runtime == nullptr)
         {
-            m_Runtime = nullptr;
             m_ShadowCasterPass = nullptr;
             m_ShadowCasterPassIndex = 0;
         }
@@ -382,10 +384,15 @@ Shader* GetErrorShader()
     s_ErrorShader = shader;
     if (shader == nullptr)
         return nullptr;
-    // The error shader loads before any default exists, so it builds its own.
+    // The error shader loads before any default exists, so it builds its own, which becomes the
+    // default: owned by the process from then on, never by a shader.
     if (shader->NeedsRuntime())
         shader->AwakeFromLoad(0);
-    s_DefaultRuntime = shader->GetRuntime();
+    if (s_DefaultRuntime == nullptr)
+    {
+        s_DefaultRuntime = shader->m_Runtime;
+        shader->m_Runtime = nullptr;
+    }
     return shader;
 }
 

@@ -37,6 +37,7 @@ struct ShaderNonModifiableTexture
 class Shader : public NamedObject
 {
     DECLARE_OBJECT_CLASS(Shader, NamedObject)
+    friend Shader* GetErrorShader();
 public:
     explicit Shader(MemLabelId label);
     ~Shader() override;
@@ -58,8 +59,8 @@ public:
     // The run-time shader's sub-shader and queue choice, and the shadow-caster pass.
     void PostLoadSetup();
     bool NeedsRuntime() const { return m_NeedsRuntime; }
-    // Never null once the error shader exists.
-    Tintrix::RuntimeShader* GetRuntime() const { return m_Runtime; }
+    // Its own run-time shader, else the default; never null once the error shader exists.
+    Tintrix::RuntimeShader* GetRuntime() const;
     bool HasOwnRuntime() const;
     int32_t GetActiveSubShaderIndex() const;
     // The first sub-shader whose tag has the value, -1 when none.
@@ -107,8 +108,10 @@ private:
     // Drops an own run-time shader for the default.
     void ResetToDefaultRuntime();
 
-    Tintrix::RuntimeShader* m_Runtime;   // owned unless it is the default run-time shader
-    Tintrix::Pass* m_ShadowCasterPass;   // inside m_Runtime, may be null
+    // Owned; null while the shader draws with the default run-time shader, which the process
+    // owns, so releasing the default at shutdown leaves no shader pointing at it.
+    Tintrix::RuntimeShader* m_Runtime;
+    Tintrix::Pass* m_ShadowCasterPass;   // inside GetRuntime(), may be null
     int32_t m_ShadowCasterPassIndex;
     core::string m_ScriptName { kMemString };
     bool m_NeedsRuntime;

@@ -630,8 +630,12 @@ TEST_F(ErrorShaderTest, TheErrorShadersRuntimeIsTheDefaultThatNothingButShutdown
     EXPECT_EQ(defaultRuntime->GetSubShaderCount(), 1);
     EXPECT_EQ(errorShader->GetRuntime(), defaultRuntime);
 
+    // Shaders still drawing with the default let go of it at shutdown (the fixture destroys
+    // this one afterwards).
+    Shader* stillUsingDefault = MakeShader(nothing);
     Shader::ReleaseDefaultShaders();
     EXPECT_EQ(GetDefaultRuntimeShader(), nullptr);
     EXPECT_EQ(errorShader->GetRuntime(), nullptr);
+    EXPECT_EQ(stillUsingDefault->GetRuntime(), nullptr);
 }
 }
