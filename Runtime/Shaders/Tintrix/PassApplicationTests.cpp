@@ -8,7 +8,10 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tintrix/PassState.h"
 #include "Runtime/Shaders/Tintrix/Program.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
 #include "Runtime/Testing/ProgramTestDevice.h"
 
@@ -98,5 +101,52 @@ TEST(PassApplication, NormalPassBindsTheChosenVariantOfEachStage)
     EXPECT_NE(programs[1]->GetGpuProgram(), nullptr);
     EXPECT_NE(programs[2]->GetGpuProgram(), nullptr);
     DeleteObjectWithLabel(runtime, kMemShader);
+}
+
+SerializedSubProgram VariantRecord(int32_t programType, int32_t keyword)
+{
+    SerializedSubProgram record;
+    record.m_GpuProgramType = programType;
+    record.m_KeywordSet.Enable(keyword);
+    return record;
+}
+
+TEST(PassApplication, ARefusedVariantLeavingAStageEmptyDrawsTheErrorShaderAndQueuesARecheck)
+{
+    enum { kAccepted = 23, kRefused = 24, kKeywordA = 200, kKeywordB = 201 };
+    ScopedProgramTestDevice device(kGfxRendererMetal);
+    device->refusedTypes.insert(kRefused);
+    // The vertex stage's {B} variant gets its program while the shader is built; its {A} variant
+    // only when drawn, and the device refuses it. {A} is then refused in every stage, which
+    // empties the fragment stage.
+    SerializedPass record;
+    record.m_State.m_Name = "MAIN";
+    record.m_ProgramMask = (1u << 1) | (1u << 2);
+    record.m_Programs[1].m_SubPrograms.push_back(VariantRecord(kAccepted, kKeywordB));
+    record.m_Programs[1].m_SubPrograms.push_back(VariantRecord(kRefused, kKeywordA));
+    record.m_Programs[2].m_SubPrograms.push_back(VariantRecord(kAccepted, kKeywordA));
+    SerializedSubShader subShader;
+    subShader.m_Passes.push_back(record);
+    Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+    shader->GetParsedForm()->m_Name = "Test/Refused";
+    shader->GetParsedForm()->m_SubShaders.push_back(subShader);
+    shader->CreateRuntimeShader();
+    shader->PostLoadSetup();
+    ASSERT_TRUE(shader->HasOwnRuntime());
+
+    ShaderPassContext context;
+    context.keywords.Enable(kKeywordA);
+    SubProgram* programs[kPassStageCount];
+    PassState& state = *shader->GetRuntime()->GetSubShader(0).GetPass(0)->m_State;
+    EXPECT_FALSE(SelectPrograms(state, shader, context, programs));
+    EXPECT_TRUE(state.HasEmptyProgram());
+    for (SubProgram* program : programs)
+        EXPECT_EQ(program, nullptr);  // the error shader made at run time has no pass to lend
+
+    // The recheck finds the pass unusable, and the shader, left without sub-shaders, is reset.
+    ConsoleCapture console;
+    Shader::ProcessPendingShaders();
+    EXPECT_FALSE(shader->HasOwnRuntime());
+    Object::DestroySingleObject(shader);
 }
 }
