@@ -70,6 +70,16 @@ void InsertParameterNames(const GpuProgramParameters& parameters, GpuProgramPara
     }
 }
 
+// Bits set in four words: a carry-save adder folds the first three into ones and twos, so three
+// population counts do the work of four.
+int32_t PopCount256(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+{
+    const uint64_t partial = a ^ b;
+    const uint64_t ones = partial ^ c;
+    const uint64_t twos = (a & b) | (partial & c);
+    return std::popcount(ones) + 2 * std::popcount(twos) + std::popcount(d);
+}
+
 ShaderKeywordSet EmptyBucketKey()
 {
     ShaderKeywordSet key;
@@ -250,13 +260,10 @@ void VariantCache::Reset()
 
 int32_t ScoreVariant(const ShaderKeywordSet& variant, const ShaderKeywordSet& request)
 {
-    int32_t matched = 0;
-    int32_t extra = 0;
-    for (int word = 0; word < 4; ++word)
-    {
-        matched += std::popcount(variant.words[word] & request.words[word]);
-        extra += std::popcount(variant.words[word] & ~request.words[word]);
-    }
+    const uint64_t* v = variant.words;
+    const uint64_t* r = request.words;
+    const int32_t matched = PopCount256(v[0] & r[0], v[1] & r[1], v[2] & r[2], v[3] & r[3]);
+    const int32_t extra = PopCount256(v[0] & ~r[0], v[1] & ~r[1], v[2] & ~r[2], v[3] & ~r[3]);
     return matched - 16 * extra;
 }
 
