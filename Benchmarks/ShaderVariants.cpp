@@ -9,6 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#ifndef XXH_INLINE_ALL
+#define XXH_INLINE_ALL
+#endif
+#include <xxhash.h>
+
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Shaders/Tintrix/Program.h"
@@ -20,7 +25,7 @@ constexpr int kRequestCount = 10000;
 
 struct KeywordSetHash
 {
-    size_t operator()(const ShaderKeywordSet& keywords) const { return Tintrix::VariantCache::Hash(keywords); }
+    size_t operator()(const ShaderKeywordSet& keywords) const { return XXH32(keywords.words, sizeof(keywords.words), 0x8F37154Bu); }
 };
 
 // 256 distinct sets of three to eight keywords out of 128.
