@@ -44,10 +44,9 @@ bool FirstReport(OnceMessage message, int32_t instanceID)
     static dynamic_array<uint64_t> s_Reported(kMemShader);
     const uint64_t key = (static_cast<uint64_t>(message) << 32) | static_cast<uint32_t>(instanceID);
     ScopedMutexLock lock(s_Mutex);
-    uint64_t* position = std::lower_bound(s_Reported.begin(), s_Reported.end(), key);
-    if (position != s_Reported.end() && *position == key)
+    if (std::find(s_Reported.begin(), s_Reported.end(), key) != s_Reported.end())
         return false;
-    s_Reported.insert(position, key);
+    s_Reported.push_back(key);
     return true;
 }
 

@@ -3,18 +3,12 @@
 #include <bit>
 #include <cstring>
 
-#ifndef XXH_INLINE_ALL
-#define XXH_INLINE_ALL
-#endif
-#include <xxhash.h>
-
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 
 namespace
 {
-const uint32_t kVariantHashSeed = 0x8F37154Bu;
 const uint32_t kMinVariantBuckets = 32;
 
 // Without a device nothing can be refused, as on the null device.
@@ -70,12 +64,14 @@ void InsertParameterNames(const GpuProgramParameters& parameters, GpuProgramPara
     }
 }
 
-ShaderKeywordSet EmptyBucketKey()
+// Bits set in four words: a carry-save adder folds the first three into ones and twos, so three
+// population counts do the work of four.
+int32_t PopCount256(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
 {
-    ShaderKeywordSet key;
-    for (uint64_t& word : key.words)
-        word = ~uint64_t(0);
-    return key;
+    const uint64_t partial = a ^ b;
+    const uint64_t ones = partial ^ c;
+    const uint64_t twos = (a & b) | (partial & c);
+    return std::popcount(ones) + 2 * std::popcount(twos) + std::popcount(d);
 }
 }
 
@@ -158,6 +154,7 @@ void SubProgram::ReleaseGpuProgram()
 }
 
 VariantCache::VariantCache()
+    : m_Entries(kMemSTL)
 {
     Allocate(kMinVariantBuckets);
 }
@@ -167,62 +164,38 @@ VariantCache::~VariantCache()
     FreeWithLabel(m_Buckets, kMemSTL);
 }
 
-uint32_t VariantCache::Hash(const ShaderKeywordSet& keywords)
-{
-    return XXH32(keywords.words, sizeof(keywords.words), kVariantHashSeed);
-}
-
 void VariantCache::Allocate(uint32_t bucketCount)
 {
     m_Buckets = static_cast<Bucket*>(AllocateWithLabel(uint64_t(bucketCount) * sizeof(Bucket), 16, kMemSTL, kAllocateOptionNone, __FILE__, __LINE__));
     m_BucketCount = bucketCount;
-    m_Size = 0;
-    const ShaderKeywordSet empty = EmptyBucketKey();
-    for (uint32_t index = 0; index < bucketCount; ++index)
-        m_Buckets[index] = { empty, nullptr, 0 };
+    memset(m_Buckets, 0, uint64_t(bucketCount) * sizeof(Bucket));
 }
 
-// The set's bucket, or the empty bucket where it would go. Quadratic probing over a table that
-// is never more than half full always ends.
-VariantCache::Bucket* VariantCache::FindBucket(const ShaderKeywordSet& keywords, uint32_t hash) const
+VariantCache::Bucket* VariantCache::FindEmptyBucket(uint32_t hash) const
 {
     const uint32_t mask = m_BucketCount - 1;
-    const ShaderKeywordSet empty = EmptyBucketKey();
     uint32_t index = hash & mask;
-    for (uint32_t probe = 1;; ++probe)
-    {
-        Bucket& bucket = m_Buckets[index];
-        if (bucket.key == keywords || bucket.key == empty)
-            return &bucket;
+    for (uint32_t probe = 1; m_Buckets[index].entryPlusOne != 0; ++probe)
         index = (index + probe) & mask;
-    }
-}
-
-bool VariantCache::Find(const ShaderKeywordSet& keywords, uint32_t hash, SubProgram*& outValue) const
-{
-    const Bucket* bucket = FindBucket(keywords, hash);
-    if (bucket->key != keywords || keywords == EmptyBucketKey())
-        return false;
-    outValue = bucket->value;
-    return true;
+    return &m_Buckets[index];
 }
 
 void VariantCache::Insert(const ShaderKeywordSet& keywords, uint32_t hash, SubProgram* value)
 {
-    // Every keyword set is a valid request except the one that marks empty buckets, which no
-    // keyword table of 256 names can produce in practice; it is simply never cached.
-    if (keywords == EmptyBucketKey())
-        return;
-    if ((m_Size + 1) * 2 > m_BucketCount)
-        Grow();
     Bucket* bucket = FindBucket(keywords, hash);
-    if (bucket->key != keywords)
+    if (bucket->entryPlusOne != 0)
     {
-        bucket->key = keywords;
-        bucket->hash = hash;
-        ++m_Size;
+        m_Entries[bucket->entryPlusOne - 1].value = value;
+        return;
     }
-    bucket->value = value;
+    if ((m_Entries.size() + 1) * 2 > m_BucketCount)
+    {
+        Grow();
+        bucket = FindEmptyBucket(hash);
+    }
+    m_Entries.push_back({ keywords, value });
+    bucket->hash = hash;
+    bucket->entryPlusOne = static_cast<uint32_t>(m_Entries.size());
 }
 
 void VariantCache::Grow()
@@ -230,14 +203,10 @@ void VariantCache::Grow()
     Bucket* oldBuckets = m_Buckets;
     const uint32_t oldCount = m_BucketCount;
     Allocate(oldCount * 2);
-    const ShaderKeywordSet empty = EmptyBucketKey();
     for (uint32_t index = 0; index < oldCount; ++index)
     {
-        const Bucket& old = oldBuckets[index];
-        if (old.key == empty)
-            continue;
-        *FindBucket(old.key, old.hash) = old;
-        ++m_Size;
+        if (oldBuckets[index].entryPlusOne != 0)
+            *FindEmptyBucket(oldBuckets[index].hash) = oldBuckets[index];
     }
     FreeWithLabel(oldBuckets, kMemSTL);
 }
@@ -246,17 +215,15 @@ void VariantCache::Reset()
 {
     FreeWithLabel(m_Buckets, kMemSTL);
     Allocate(kMinVariantBuckets);
+    m_Entries.clear_dealloc();
 }
 
 int32_t ScoreVariant(const ShaderKeywordSet& variant, const ShaderKeywordSet& request)
 {
-    int32_t matched = 0;
-    int32_t extra = 0;
-    for (int word = 0; word < 4; ++word)
-    {
-        matched += std::popcount(variant.words[word] & request.words[word]);
-        extra += std::popcount(variant.words[word] & ~request.words[word]);
-    }
+    const uint64_t* v = variant.words;
+    const uint64_t* r = request.words;
+    const int32_t matched = PopCount256(v[0] & r[0], v[1] & r[1], v[2] & r[2], v[3] & r[3]);
+    const int32_t extra = PopCount256(v[0] & ~r[0], v[1] & ~r[1], v[2] & ~r[2], v[3] & ~r[3]);
     return matched - 16 * extra;
 }
 
@@ -338,17 +305,8 @@ SubProgram* Program::FindBestVariant(const ShaderKeywordSet& keywords) const
     return best;
 }
 
-SubProgram* Program::FindVariant(const ShaderKeywordSet& keywords, ShaderKeywordSet* outRefused, int32_t& status)
+SubProgram* Program::FindAndCacheVariant(const ShaderKeywordSet& keywords, uint32_t hash, ShaderKeywordSet* outRefused, int32_t& status)
 {
-    status = kVariantFound;
-    if (m_SubPrograms.empty() && m_GpuProgramID == -1)
-        return nullptr;
-
-    const uint32_t hash = VariantCache::Hash(keywords);
-    SubProgram* cached = nullptr;
-    if (m_VariantCache.Find(keywords, hash, cached))
-        return cached;
-
     SubProgram* best = FindBestVariant(keywords);
     if (best != nullptr)
     {

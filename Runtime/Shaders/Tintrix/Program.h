@@ -10,6 +10,12 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 
+// The cached look-up is inline, hash included: it runs for every stage of every pass drawn.
+#ifndef XXH_INLINE_ALL
+#define XXH_INLINE_ALL
+#endif
+#include <xxhash.h>
+
 namespace Tintrix
 {
 // Outcomes of a variant look-up.
@@ -68,8 +74,10 @@ private:
     GpuProgramParameters::NameSet* m_ProgramProperties;  // the pass's, not owned; may be null
 };
 
-// A map from requested keyword sets to the chosen variant (null answers are kept too): open
-// addressing over a power-of-two bucket count, at least 32, grown when more than half full.
+// A map from requested keyword sets to the chosen variant (null answers are kept too). The
+// answers sit densely in insertion order; an open-addressed index of 8-byte buckets (a
+// power-of-two count, at least 32, doubled when more than half full) finds them by hash, so a
+// look-up reads one small bucket and one entry.
 class VariantCache
 {
 public:
@@ -79,31 +87,57 @@ public:
     VariantCache& operator=(const VariantCache&) = delete;
 
     // True with the cached answer (possibly null) when the set has one.
-    bool Find(const ShaderKeywordSet& keywords, uint32_t hash, SubProgram*& outValue) const;
+    bool Find(const ShaderKeywordSet& keywords, uint32_t hash, SubProgram*& outValue) const
+    {
+        const Bucket* bucket = FindBucket(keywords, hash);
+        if (bucket->entryPlusOne == 0)
+            return false;
+        outValue = m_Entries[bucket->entryPlusOne - 1].value;
+        return true;
+    }
     // Adds or replaces the answer for the set.
     void Insert(const ShaderKeywordSet& keywords, uint32_t hash, SubProgram* value);
-    // Back to 32 empty buckets.
+    // Forgets every answer; back to 32 empty buckets.
     void Reset();
-    uint32_t GetSize() const { return m_Size; }
+    uint32_t GetSize() const { return static_cast<uint32_t>(m_Entries.size()); }
     uint32_t GetBucketCount() const { return m_BucketCount; }
 
-    static uint32_t Hash(const ShaderKeywordSet& keywords);
-
-    struct Bucket
-    {
-        ShaderKeywordSet key;   // all 256 bits set when empty
-        SubProgram* value;
-        uint32_t hash;
-    };
+    static uint32_t Hash(const ShaderKeywordSet& keywords) { return XXH32(keywords.words, sizeof(keywords.words), kHashSeed); }
+    enum : uint32_t { kHashSeed = 0x8F37154Bu };
 
 private:
+    struct Bucket
+    {
+        uint32_t hash;
+        uint32_t entryPlusOne;   // 0 when empty
+    };
+    struct Entry
+    {
+        ShaderKeywordSet key;
+        SubProgram* value;
+    };
+
     void Allocate(uint32_t bucketCount);
     void Grow();
-    Bucket* FindBucket(const ShaderKeywordSet& keywords, uint32_t hash) const;
+    // The set's bucket, or the empty bucket where it would go. Quadratic probing over an index
+    // that is never more than half full always ends.
+    Bucket* FindBucket(const ShaderKeywordSet& keywords, uint32_t hash) const
+    {
+        const uint32_t mask = m_BucketCount - 1;
+        uint32_t index = hash & mask;
+        for (uint32_t probe = 1;; ++probe)
+        {
+            Bucket& bucket = m_Buckets[index];
+            if (bucket.entryPlusOne == 0 || (bucket.hash == hash && m_Entries[bucket.entryPlusOne - 1].key == keywords))
+                return &bucket;
+            index = (index + probe) & mask;
+        }
+    }
+    Bucket* FindEmptyBucket(uint32_t hash) const;
 
-    Bucket* m_Buckets = nullptr;   // kMemSTL, 16-byte aligned
+    Bucket* m_Buckets = nullptr;   // kMemSTL
     uint32_t m_BucketCount = 0;
-    uint32_t m_Size = 0;
+    dynamic_array<Entry> m_Entries;
 };
 
 // The compiled variants of one stage of a pass, the cache of choices made for requested keyword
@@ -125,7 +159,17 @@ public:
     // The variant for the requested set, from the cache or by scoring (then cached). status is
     // kVariantRefused, with the variant returned uncached, when the device refused its program;
     // outRefused, when given, then receives the variant's own keyword set.
-    SubProgram* FindVariant(const ShaderKeywordSet& keywords, ShaderKeywordSet* outRefused, int32_t& status);
+    SubProgram* FindVariant(const ShaderKeywordSet& keywords, ShaderKeywordSet* outRefused, int32_t& status)
+    {
+        status = kVariantFound;
+        if (m_SubPrograms.empty() && m_GpuProgramID == -1)
+            return nullptr;
+        const uint32_t hash = VariantCache::Hash(keywords);
+        SubProgram* cached = nullptr;
+        if (m_VariantCache.Find(keywords, hash, cached))
+            return cached;
+        return FindAndCacheVariant(keywords, hash, outRefused, status);
+    }
     // Best-scoring variant not refused before; null without one.
     SubProgram* FindBestVariant(const ShaderKeywordSet& keywords) const;
     void EnsureGpuProgram(SubProgram* subProgram, const ShaderKeywordSet& keywords, ShaderKeywordSet* outRefused, int32_t& status);
@@ -148,6 +192,8 @@ public:
     bool HasShadowVariants() const { return m_HasShadowVariants; }
 
 private:
+    // FindVariant's work when the set has no cached answer.
+    SubProgram* FindAndCacheVariant(const ShaderKeywordSet& keywords, uint32_t hash, ShaderKeywordSet* outRefused, int32_t& status);
     bool IsUnsupported(const ShaderKeywordSet& keywords) const;
 
     dynamic_array<SubProgram*> m_SubPrograms;          // owned

@@ -77,6 +77,26 @@ TEST(TintrixProgram, BestVariantMatchesMostRequestedKeywordsWithoutExtras)
         EXPECT_EQ(program->GetSubProgram(c.expectedIndex), program->FindBestVariant(Keywords(c.request))) << c.what;
 }
 
+TEST(TintrixProgram, ScoreCountsSharedKeywordsLessSixteenPerExtraInAllFourWords)
+{
+    struct Case
+    {
+        std::initializer_list<int32_t> variant;
+        std::initializer_list<int32_t> request;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        { {}, { kA }, 0 },
+        { { kA }, { kA }, 1 },
+        { { kA, kB }, { kA }, -15 },
+        { { 1, 65, 129, 193 }, { 1, 65, 129, 193 }, 4 },
+        { { 1, 65, 129, 193, 2, 66, 130 }, { 1, 65, 129, 193 }, 4 - 48 },
+        { { 0, 63, 64, 127, 128, 191, 192, 255 }, { 0, 63, 64, 127, 128, 191, 192, 255, 5 }, 8 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Tintrix::ScoreVariant(Keywords(c.variant), Keywords(c.request)));
+}
+
 TEST(TintrixProgram, EqualScoresKeepTheFirstVariant)
 {
     ScopedProgram program({ Keywords({ kB }), Keywords({ kC }) });
