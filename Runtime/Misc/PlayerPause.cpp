@@ -3,6 +3,7 @@
 #include "Modules/Audio/Public/IAudio.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -67,6 +68,8 @@ void SetPlayerPause(int32_t state, bool invokeCallbacks)
         audio->SetPlayerPause(paused);
     if (TimeManager* time = GetTimeManager())
         time->OnPauseChanged(paused);
+    if (DirectorManager* director = GetDirectorManagerPtr())
+        director->SetPaused(paused);
     if (state == kPlayerPausedByApplication)
     {
         if (ScreenManager* screen = GetScreenManager())

@@ -348,6 +348,7 @@ const ScriptingClassTableSlot kCoreSlots[] = {
     QuietClass(kEngine, "YieldInstruction"),
 };
 static_assert(sizeof(kCoreSlots) / sizeof(kCoreSlots[0]) == kCoreScriptingClassCount);
+static_assert(uint32_t(kCoreScriptingClassCount) <= kScriptingClassTableMaxSlots);
 
 const ScriptingClassTableDesc kCoreDesc = { "VorelEngine.CoreModule.dll", kCoreSlots, kCoreScriptingClassCount };
 

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Director/Core/PlayableHandleBindings.h"
 #include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
@@ -73,4 +74,5 @@ void RegisterAllInternalCalls()
     RegisterTouchScreenKeyboardBindings();
     RegisterApplicationBindings();
     RegisterVorelWebRequestBindings();
+    RegisterPlayableHandleBindings();
 }

@@ -207,6 +207,7 @@ void InvokeTableMethod(ScriptingMethodPtr method, ScriptingExceptionPtr* excepti
 // Getter, builder, set-up, freer and peek of one module table.
 #define DEFINE_MODULE_SCRIPTING_CLASSES(Name)                                                                    \
     static_assert(sizeof(Name##ScriptingClasses) == sizeof(k##Name##Slots) / sizeof(ScriptingClassTableSlot) * sizeof(void*)); \
+    static_assert(uint32_t(Name##ScriptingClasses::kSlotCount) <= kScriptingClassTableMaxSlots);                \
     void Build##Name##ScriptingClasses() { BuildScriptingClassTable(s_##Name.record, s_##Name.desc); }           \
     static void SetUp##Name##ScriptingClasses() { BuildMissingScriptingClassTable(s_##Name.record, s_##Name.desc); } \
     void Free##Name##ScriptingClasses() { FreeScriptingClassTable(s_##Name.record); }                             \

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 
 namespace
@@ -51,5 +54,22 @@ TEST(ModuleScriptingClasses, InvocationHandsOverItsArgument)
     InvokeAudioSettingsOnAudioSourcePlay(source, &exception);
     EXPECT_EQ(nullptr, exception);
     EXPECT_EQ(static_cast<void*>(source), GetManagedModuleFixtureCalls().lastAudioSource);
+}
+
+TEST(ModuleScriptingClasses, OnlyTheMainThreadBuildsATable)
+{
+    ScopedFixtureMonoManager manager;
+    ASSERT_EQ(nullptr, PeekAIScriptingClasses());
+    LogRecorder log;
+    const AIScriptingClasses* seenByWorker = nullptr;
+    std::thread([&] { seenByWorker = &GetAIScriptingClasses(); }).join();
+    EXPECT_EQ(nullptr, PeekAIScriptingClasses()) << "no build without a lock off the main thread";
+    for (uint32_t slot = 0; slot < AIScriptingClasses::kSlotCount; ++slot)
+        EXPECT_EQ(nullptr, seenByWorker->handles[slot]) << slot;
+    EXPECT_EQ(log.WithPrefix("Scripting class handles were first asked for off the main thread").size(), 1u);
+
+    const AIScriptingClasses& built = GetAIScriptingClasses();
+    EXPECT_EQ(&built, PeekAIScriptingClasses());
+    EXPECT_NE(nullptr, built.handles[0]);
 }
 }

@@ -3,12 +3,17 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Threads/ThreadUtility.h"
 
 namespace
 {
+// What a thread other than the main one gets for a table not built yet: every handle null.
+alignas(16) void* s_UnbuiltTable[kScriptingClassTableMaxSlots] = {};
+
 void* LookupSlot(const char* assembly, const ScriptingClassTableSlot& slot)
 {
     if (slot.methodName == nullptr)
@@ -50,6 +55,13 @@ void* GetOrBuildScriptingClassTable(void*& record, void (*setUp)(), void (*free)
 {
     if (record != nullptr)
         return record;
+    // Building takes no lock, so only the main thread builds; jobs read tables built before
+    // they were scheduled.
+    if (!IsMainThread())
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Scripting class handles were first asked for off the main thread; they are built on the main thread only.");
+        return s_UnbuiltTable;
+    }
     setUp();
     RegisterScriptingClassesCallbacks(setUp, free);
     return record;

@@ -52,7 +52,11 @@ void BuildScriptingClassTable(void*& record, const ScriptingClassTableDesc& desc
 void BuildMissingScriptingClassTable(void*& record, const ScriptingClassTableDesc& desc);
 // Frees the record and nulls the pointer; nothing for a null pointer.
 void FreeScriptingClassTable(void*& record);
+constexpr uint32_t kScriptingClassTableMaxSlots = 512;
+
 // The record, built and its (set-up, free) pair handed to the scripting manager on first use.
+// Built on the main thread only: elsewhere a missing record logs an error and answers a table of
+// null handles (at most kScriptingClassTableMaxSlots).
 void* GetOrBuildScriptingClassTable(void*& record, void (*setUp)(), void (*free)());
 
 struct ScriptingInvocation;

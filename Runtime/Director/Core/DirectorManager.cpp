@@ -1,0 +1,579 @@
+#include "Runtime/Director/Core/DirectorManager.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Modules/Audio/Public/IAudio.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Threads/AtomicStack.h"
+
+// A queued request; its record comes from the job allocator and is freed once read.
+struct GraphChange : AtomicNode
+{
+    PlayableGraph* graph;
+    int32_t kind;
+};
+
+namespace
+{
+DirectorManager* s_Director = nullptr;
+
+enum : int32_t
+{
+    kMaxChangeDrains = 10,
+    kPreparedPlayableNodes = 128,
+};
+
+template<class T>
+T* FromLink(ListElement* link)
+{
+    return static_cast<T*>(link);
+}
+
+void RunPhaseStep(int32_t phase)
+{
+    DirectorManager& director = GetDirectorManager();
+    director.ProcessChanges();
+    director.RunPhase(phase);
+    director.RunPhaseCallbacks(phase);
+}
+
+void SampleTimeStep() { GetDirectorManager().SampleTime(); }
+void FixedSampleTimeStep() { GetDirectorManager().SampleFixedTime(); }
+void FixedUpdateStep() { RunPhaseStep(kDirectorFixedUpdate); }
+void FixedUpdatePostPhysicsStep() { RunPhaseStep(kDirectorFixedUpdatePostPhysics); }
+void UpdateStep() { RunPhaseStep(kDirectorUpdate); }
+void AnimationBeginStep() { RunPhaseStep(kDirectorAnimationBegin); }
+void AnimationEndStep() { RunPhaseStep(kDirectorAnimationEnd); }
+void DeferredEvaluateStep() { GetDirectorManager().DeferredEvaluate(); }
+
+void LateUpdateStep()
+{
+    RunPhaseStep(kDirectorLateUpdate);
+    GetDirectorManager().LateFlush();
+}
+
+void RenderImageStep()
+{
+    if (!IsGraphicsActive() || !IsGfxDevice() || !GetGfxDevice().IsReadyForFrame())
+        return;
+    RunPhaseStep(kDirectorRenderImage);
+}
+
+struct StepSlot
+{
+    uint32_t step;
+    PlayerLoopNativeFunction function;
+};
+
+const StepSlot kDirectorSteps[] = {
+    { kDirectorStepSampleTime, SampleTimeStep },
+    { kDirectorStepFixedSampleTime, FixedSampleTimeStep },
+    { kDirectorStepFixedUpdate, FixedUpdateStep },
+    { kDirectorStepFixedUpdatePostPhysics, FixedUpdatePostPhysicsStep },
+    { kDirectorStepUpdate, UpdateStep },
+    { kDirectorStepAnimationBegin, AnimationBeginStep },
+    { kDirectorStepAnimationEnd, AnimationEndStep },
+    { kDirectorStepDeferredEvaluate, DeferredEvaluateStep },
+    { kDirectorStepLateUpdate, LateUpdateStep },
+    { kDirectorStepRenderImage, RenderImageStep },
+};
+
+void ApplyChangesAndClearMethodCache()
+{
+    if (DirectorManager* director = GetDirectorManagerPtr())
+    {
+        director->ProcessChanges();
+        director->ClearMethodCache();
+    }
+}
+
+void ResetDirectorTimeSources()
+{
+    if (DirectorManager* director = GetDirectorManagerPtr())
+        director->ResetTimeSources();
+}
+
+// Each list gets the callback once, however often the manager is created.
+void RegisterOnce(CallbackArray<>& list, CallbackArray<>::FunctionType function)
+{
+    list.Unregister(function);
+    list.Register(function);
+}
+
+void CreateFromRegistry(void*) { DirectorManager::Create(); }
+void DestroyFromRegistry(void*) { DirectorManager::Destroy(); }
+StaticInitRegistration s_Registration(CreateFromRegistry, DestroyFromRegistry, 0);
+
+// The whole part and the fraction of value added to a position, the fraction carried at 1.
+void AddWithCarry(uint64_t& position, double& fraction, double value)
+{
+    const double whole = std::floor(value);
+    position += uint64_t(whole);
+    fraction += value - whole;
+    if (fraction > 1.0)
+    {
+        position += 1;
+        fraction -= 1.0;
+    }
+}
+}
+
+void DirectorTimeSample::ResetDspTracking()
+{
+    dspDeltaTime = 0.0f;
+    dspPosition = 0;
+    dspPositionFraction = 0.0;
+    dspDrift = 0.0;
+    idealPosition = 0;
+    idealPositionFraction = 0.0;
+    sampleRate = 0;
+    dspBufferSize = 0;
+    lastDspClock = 0;
+}
+
+DirectorManager::DirectorManager()
+    : m_MethodTables(kMemDirector)
+    , m_DeferredEvaluations(kMemDirector)
+    , m_DrainedChanges(kMemDirector)
+    , m_CollectedCallbacks(kMemDirector)
+    , m_Changes(CreateAtomicStack())
+{
+    for (int32_t phase = 0; phase < kDirectorPhaseCount; ++phase)
+    {
+        m_JobLists[phase] = dynamic_array<DirectorGraphEntry>(kMemDirector);
+        m_MainLists[phase] = dynamic_array<DirectorGraphEntry>(kMemDirector);
+        m_CallbackGroups[phase] = dynamic_array<DirectorCallbackGroup>(kMemDirector);
+    }
+    m_PlayingGraphs.InitializeAsHead();
+    m_StoppedGraphs.InitializeAsHead();
+    m_DeferredEvaluations.reserve(10);
+}
+
+DirectorManager::~DirectorManager()
+{
+    while (AtomicNode* node = m_Changes->Pop())
+        FreeWithLabel(node, kMemTempJobAlloc);
+    DestroyAtomicStack(m_Changes);
+}
+
+void DirectorManager::Create()
+{
+    if (s_Director != nullptr)
+        return;
+    CreatePlayablePortPool();
+    GetPlayablePortPool().SetGrowthFactor(1.0f);
+    CreateHandleNodePools();
+    GetHandleNodePool(kHandleNodePlayable).Fill(kPreparedPlayableNodes, 2);
+    s_Director = NewObjectWithLabel<DirectorManager>(kMemDirector);
+    PlayerLoopStepTable& table = GetPlayerLoopStepTable();
+    for (const StepSlot& slot : kDirectorSteps)
+        table.nativeSteps[slot.step] = slot.function;
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    RegisterOnce(callbacks.beforeObjectsDestroyedAtShutdown, ApplyChangesAndClearMethodCache);
+    RegisterOnce(callbacks.afterAllObjectsDestroyedAtShutdown, ApplyChangesAndClearMethodCache);
+    RegisterOnce(callbacks.beforeDomainUnload, ApplyChangesAndClearMethodCache);
+    RegisterOnce(callbacks.singleSceneLoadCompleted, ResetDirectorTimeSources);
+}
+
+void DirectorManager::Destroy()
+{
+    if (s_Director == nullptr)
+        return;
+    PlayerLoopStepTable& table = GetPlayerLoopStepTable();
+    for (const StepSlot& slot : kDirectorSteps)
+        if (table.nativeSteps[slot.step] == slot.function)
+            table.nativeSteps[slot.step] = nullptr;
+    DeleteObjectWithLabel(s_Director, kMemDirector);
+    s_Director = nullptr;
+    DestroyHandleNodePools();
+    DestroyPlayablePortPool();
+}
+
+DirectorManager& GetDirectorManager()
+{
+    return *s_Director;
+}
+
+DirectorManager* GetDirectorManagerPtr()
+{
+    return s_Director;
+}
+
+void DirectorManager::AddStoppedGraph(PlayableGraph* graph)
+{
+    m_StoppedGraphs.PushBack(*graph);
+}
+
+void DirectorManager::PostChange(PlayableGraph* graph, int32_t kind)
+{
+    void* memory = AllocateWithLabel(sizeof(GraphChange), alignof(GraphChange), kMemTempJobAlloc, 0, __FILE__, __LINE__);
+    GraphChange* change = new (memory) GraphChange();
+    change->next = nullptr;
+    change->graph = graph;
+    change->kind = kind;
+    m_Changes->Push(change);
+}
+
+void DirectorManager::AdvanceFrameIds(int32_t firstPhase, int32_t lastPhase)
+{
+    for (int32_t phase = firstPhase; phase <= lastPhase; ++phase)
+    {
+        for (DirectorGraphEntry& entry : m_JobLists[phase])
+            ++entry.graph->m_FrameId;
+        for (DirectorGraphEntry& entry : m_MainLists[phase])
+            ++entry.graph->m_FrameId;
+    }
+}
+
+void DirectorManager::SampleTime()
+{
+    GetPlayablePortPool().PreGrow();
+    if (TimeManager* time = GetTimeManager())
+    {
+        m_FrameSample.timeScale = time->GetTimeScale();
+        m_FrameSample.deltaTime = time->GetDeltaTime();
+        m_FrameSample.unscaledDeltaTime = time->GetFrameUnscaledDeltaTime();
+    }
+    UpdateDspClock(m_FrameSample);
+    if (m_ZeroNextDelta)
+    {
+        m_FrameSample.deltaTime = 0.0f;
+        m_FrameSample.unscaledDeltaTime = 0.0f;
+        m_ZeroNextDelta = 0;
+    }
+    AdvanceFrameIds(kDirectorUpdate, kDirectorRenderImage);
+}
+
+void DirectorManager::SampleFixedTime()
+{
+    if (TimeManager* time = GetTimeManager())
+    {
+        m_FixedSample.timeScale = time->GetTimeScale();
+        m_FixedSample.deltaTime = time->GetFixedDeltaTime();
+        m_FixedSample.unscaledDeltaTime = time->GetFrameUnscaledDeltaTime();
+    }
+    AdvanceFrameIds(kDirectorFixedUpdate, kDirectorFixedUpdatePostPhysics);
+}
+
+void DirectorManager::UpdateDspClock(DirectorTimeSample& sample)
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+    {
+        sample.ResetDspTracking();
+        return;
+    }
+    if (sample.sampleRate == 0)
+    {
+        sample.sampleRate = uint32_t(audio->GetOutputSampleRate());
+        if (sample.dspBufferSize == 0)
+            sample.dspBufferSize = uint32_t(audio->GetMixerBlockLength());
+    }
+    const uint64_t clock = audio->GetDSPClock();
+    if (sample.lastDspClock == 0)
+        sample.lastDspClock = clock;
+    double advance = double(sample.sampleRate) * double(sample.unscaledDeltaTime);
+    AddWithCarry(sample.idealPosition, sample.idealPositionFraction, advance);
+    if (std::fabs(double(int64_t(sample.idealPosition - clock))) > 2.0 * double(sample.dspBufferSize))
+    {
+        sample.idealPosition = clock;
+        sample.idealPositionFraction = 0.0;
+    }
+    if (sample.dspPosition == 0)
+    {
+        sample.dspPositionFraction = 0.0;
+        sample.dspDrift = 0.0;
+        advance = 0.0;
+        sample.dspPosition = clock;
+    }
+    if (clock != sample.lastDspClock)
+        sample.dspDrift = 0.5 * sample.dspDrift + 0.5 * double(int32_t(clock - sample.dspPosition));
+    const double correction = std::fabs(sample.dspDrift) > double(sample.dspBufferSize / 2)
+        ? sample.dspDrift * double(sample.unscaledDeltaTime) * 0.5
+        : 0.0;
+    const double step = std::max(advance + correction, 0.0);
+    AddWithCarry(sample.dspPosition, sample.dspPositionFraction, step);
+    sample.dspDeltaTime = sample.sampleRate != 0 ? float(step / double(sample.sampleRate)) : 0.0f;
+    sample.lastDspClock = clock;
+}
+
+bool DirectorManager::DrainChanges()
+{
+    m_DrainedChanges.clear();
+    for (AtomicNode* node = m_Changes->PopAll(); node != nullptr;)
+    {
+        AtomicNode* next = node->next;
+        m_DrainedChanges.push_back(static_cast<GraphChange*>(node));
+        node = next;
+    }
+    return !m_DrainedChanges.empty();
+}
+
+void DirectorManager::ApplyChange(PlayableGraph* graph, int32_t kind, bool& changed)
+{
+    ++graph->m_FrameId;
+    switch (kind)
+    {
+        case kGraphChangePlay:
+            graph->RemoveFromList();
+            graph->PrepareFrame(kFrameGraphStart, 0, 0, false, 0.0);
+            ++graph->m_FrameId;
+            m_PlayingGraphs.PushBack(*graph);
+            changed = true;
+            break;
+        case kGraphChangeStop:
+            graph->RemoveFromList();
+            graph->PrepareFrame(kFrameGraphStop, 0, 0, false, 0.0);
+            m_StoppedGraphs.PushBack(*graph);
+            changed = true;
+            break;
+        case kGraphChangeDestroy:
+            graph->RemoveFromList();
+            graph->PrepareFrame(kFrameGraphDestroy, 0, 0, false, 0.0);
+            graph->DestroyAll();
+            graph->~PlayableGraph();
+            FreeWithLabel(graph, kMemDirector);
+            changed = true;
+            break;
+        case kGraphChangeRecomputeJobs:
+        {
+            const bool allowed = graph->AllPlayablesRunInJobs();
+            changed = changed || allowed != graph->HasFlag(kGraphJobsAllowed);
+            graph->SetFlag(kGraphJobsAllowed, allowed);
+            break;
+        }
+        case kGraphChangeWithdrawJobs:
+            graph->SetFlag(kGraphJobsAllowed, false);
+            changed = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void DirectorManager::ProcessChanges()
+{
+    if (m_ApplyingChanges)
+        return;
+    m_ApplyingChanges = 1;
+    bool changed = false;
+    // Changes posted while the last pass runs stay queued for the next step.
+    for (int32_t drain = 0; drain < kMaxChangeDrains && DrainChanges(); ++drain)
+    {
+        for (size_t index = m_DrainedChanges.size(); index-- > 0;)
+        {
+            GraphChange* change = m_DrainedChanges[index];
+            PlayableGraph* graph = change->graph;
+            const int32_t kind = change->kind;
+            FreeWithLabel(change, kMemTempJobAlloc);
+            ApplyChange(graph, kind, changed);
+        }
+    }
+    m_DrainedChanges.clear();
+    if (changed)
+        RebuildPhaseLists();
+    m_ApplyingChanges = 0;
+}
+
+void DirectorManager::RebuildPhaseLists()
+{
+    for (int32_t phase = 0; phase < kDirectorPhaseCount; ++phase)
+    {
+        m_JobLists[phase].clear();
+        m_MainLists[phase].clear();
+        m_CallbackGroups[phase].clear();
+    }
+    for (ListElement* link = m_PlayingGraphs.next; link != &m_PlayingGraphs; link = link->next)
+    {
+        PlayableGraph* graph = FromLink<PlayableGraph>(link);
+        DirectorGraphEntry entry = { DirectorTimeSample(), graph };
+        const int32_t phase = graph->GetPhase();
+        (graph->HasFlag(kGraphJobsAllowed) ? m_JobLists[phase] : m_MainLists[phase]).push_back(entry);
+        ListElement& outputs = graph->GetOutputs();
+        for (ListElement* outputLink = outputs.next; outputLink != &outputs; outputLink = outputLink->next)
+        {
+            PlayableOutput* output = FromLink<PlayableOutput>(outputLink);
+            m_CollectedCallbacks.clear();
+            output->CollectPhaseCallbacks(m_CollectedCallbacks);
+            for (const OutputPhaseCallbackEntry& pair : m_CollectedCallbacks)
+            {
+                if (pair.phase < 0 || pair.phase >= kDirectorPhaseCount)
+                    continue;
+                dynamic_array<DirectorCallbackGroup>& groups = m_CallbackGroups[pair.phase];
+                DirectorCallbackGroup* group = nullptr;
+                for (DirectorCallbackGroup& candidate : groups)
+                    if (candidate.callback == pair.callback)
+                        group = &candidate;
+                if (group == nullptr)
+                {
+                    groups.push_back(DirectorCallbackGroup{ pair.callback, dynamic_array<PlayableOutput*>(kMemDynamicArray) });
+                    group = &groups.back();
+                }
+                group->outputs.push_back(output);
+            }
+        }
+    }
+}
+
+void DirectorManager::PrepareEntry(DirectorGraphEntry& entry, bool inJob)
+{
+    const DirectorTimeSample& sample = entry.sample;
+    PlayableGraph& graph = *entry.graph;
+    double delta = 0.0;
+    switch (graph.GetTimeSource())
+    {
+        case kGraphTimeUnscaledGameTime: delta = sample.unscaledDeltaTime; break;
+        case kGraphTimeGameTime: delta = sample.deltaTime; break;
+        case kGraphTimeDSPClock: delta = sample.dspDeltaTime; break;
+        default: break;
+    }
+    const uint64_t ticks = graph.GetTimeSource() == kGraphTimeDSPClock ? sample.dspPosition : sample.idealPosition;
+    graph.PrepareFrame(kFrameUpdate, ticks, int32_t(sample.sampleRate), inJob, delta);
+}
+
+void DirectorManager::PrepareJobEntry(void* userData, uint32_t index)
+{
+    dynamic_array<DirectorGraphEntry>& entries = *static_cast<dynamic_array<DirectorGraphEntry>*>(userData);
+    GetDirectorManager().PrepareEntry(entries[index], true);
+}
+
+void DirectorManager::RunPhase(int32_t phase)
+{
+    if (phase < 0 || phase >= kDirectorPhaseCount)
+        return;
+    const DirectorTimeSample& sample = phase <= kDirectorFixedUpdatePostPhysics ? m_FixedSample : m_FrameSample;
+    dynamic_array<DirectorGraphEntry>& jobs = m_JobLists[phase];
+    dynamic_array<DirectorGraphEntry>& main = m_MainLists[phase];
+    if (!jobs.empty())
+    {
+        for (DirectorGraphEntry& entry : jobs)
+            entry.sample = sample;
+        JobFence fence;
+        ScheduleParallelJob(fence, PrepareJobEntry, &jobs, int32_t(jobs.size()), nullptr);
+        CompleteJobFence(fence);
+    }
+    for (DirectorGraphEntry& entry : main)
+    {
+        entry.sample = sample;
+        PrepareEntry(entry, false);
+    }
+    for (DirectorGraphEntry& entry : jobs)
+        entry.graph->NotifySourceChanges();
+    for (DirectorGraphEntry& entry : main)
+        entry.graph->NotifySourceChanges();
+}
+
+void DirectorManager::RunPhaseCallbacks(int32_t phase)
+{
+    if (phase < 0 || phase >= kDirectorPhaseCount)
+        return;
+    for (const DirectorCallbackGroup& group : m_CallbackGroups[phase])
+        group.callback(group.outputs);
+}
+
+void DirectorManager::DeferredEvaluate()
+{
+    for (const HPlayableGraph& handle : m_DeferredEvaluations)
+    {
+        PlayableGraph* graph = handle.Get();
+        if (graph == nullptr || !graph->HasFlag(kGraphEvaluationRequested))
+            continue;
+        const uint64_t ticks = graph->GetTimeSource() == kGraphTimeDSPClock ? m_FrameSample.dspPosition : m_FrameSample.idealPosition;
+        graph->Evaluate(ticks, int32_t(m_FrameSample.sampleRate), 0.0);
+    }
+    m_DeferredEvaluations.clear();
+    ProcessChanges();
+}
+
+void DirectorManager::LateFlush()
+{
+    for (ListElement* link = m_PlayingGraphs.next; link != &m_PlayingGraphs; link = link->next)
+        FromLink<PlayableGraph>(link)->FlushDestroyed();
+    ProcessChanges();
+}
+
+void DirectorManager::SetPaused(bool paused)
+{
+    m_Paused = paused ? 1 : 0;
+    for (ListElement* link = m_PlayingGraphs.next; link != &m_PlayingGraphs; link = link->next)
+        FromLink<PlayableGraph>(link)->NotifyPause();
+    if (paused)
+        return;
+    m_FrameSample.ResetDspTracking();
+    m_FixedSample.ResetDspTracking();
+}
+
+void DirectorManager::ResetTimeSources()
+{
+    m_FrameSample.ResetDspTracking();
+    m_FixedSample.ResetDspTracking();
+    m_ZeroNextDelta = 1;
+}
+
+int16_t DirectorManager::LookupMethodTable(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return -1;
+    auto found = m_MethodCache.find(klass);
+    if (found != m_MethodCache.end())
+        return found->second;
+    const CoreScriptingClasses* core = PeekCoreScriptingClasses();
+    ScriptingClassPtr behaviourClass = core != nullptr ? core->Class(kCorePlayableBehaviour) : nullptr;
+    ScriptingClassPtr stop = klass;
+    while (stop != behaviourClass && GetScriptingClassParent(stop) != nullptr)
+        stop = GetScriptingClassParent(stop);
+    ScriptingClassPtr effective = klass;
+    while (effective != stop && IsScriptingClassGenericDefinition(effective) && GetScriptingClassParent(effective) != nullptr)
+        effective = GetScriptingClassParent(effective);
+    found = m_MethodCache.find(effective);
+    if (found != m_MethodCache.end())
+        return found->second;
+    PlayableMethodTable table;
+    bool any = false;
+    for (int32_t method = 0; method < kPlayableMethodCount; ++method)
+    {
+        for (ScriptingClassPtr searched = effective; searched != nullptr && searched != stop; searched = GetScriptingClassParent(searched))
+        {
+            table.methods[method] = FindScriptingMethodByName(searched, kPlayableMethodNames[method]);
+            if (table.methods[method] != nullptr)
+                break;
+        }
+        any = any || table.methods[method] != nullptr;
+    }
+    if (!any)
+    {
+        m_MethodCache[effective] = -1;
+        return -1;
+    }
+    m_MethodTables.push_back(table);
+    const int16_t index = int16_t((int32_t(m_MethodTables.size()) << 2) | m_MethodCacheGeneration);
+    m_MethodCache[effective] = index;
+    return index;
+}
+
+const PlayableMethodTable& DirectorManager::ResolveMethodTable(int16_t index) const
+{
+    if (index < 1 || (index & 3) != m_MethodCacheGeneration)
+        return m_EmptyMethodTable;
+    const size_t position = size_t((index >> 2) - 1);
+    return position < m_MethodTables.size() ? m_MethodTables[position] : m_EmptyMethodTable;
+}
+
+void DirectorManager::ClearMethodCache()
+{
+    m_MethodCache.clear();
+    m_MethodTables.clear();
+    m_MethodCacheGeneration = uint8_t((m_MethodCacheGeneration + 1) & 3);
+}

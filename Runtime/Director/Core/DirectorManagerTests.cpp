@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Modules/Audio/Public/IAudio.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Director/Core/DirectorTestPlayables.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Testing/LogRecorder.h"
+
+namespace
+{
+// Graphs made by a test, destroyed through the director when it ends.
+class DirectorTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (PlayableGraph* graph : graphs)
+            graph->Destroy();
+        Director().ProcessChanges();
+    }
+
+    static DirectorManager& Director() { return GetDirectorManager(); }
+
+    PlayableGraph* NewGraph(int32_t timeSource = kGraphTimeGameTime)
+    {
+        PlayableGraph* graph = PlayableGraph::Create("test");
+        graph->SetTimeSource(timeSource);
+        graphs.push_back(graph);
+        return graph;
+    }
+
+    // A graph with one output whose source is a fresh playable of type T.
+    template<class T = RecordingPlayable>
+    T* NewRootedGraph(PlayableGraph*& graph, RecordingOutput*& output)
+    {
+        graph = NewGraph();
+        T* root = graph->CreatePlayable<T>();
+        output = graph->CreateOutput<RecordingOutput>();
+        output->SetSourcePlayable(root);
+        return root;
+    }
+
+    void Frame(int32_t phase)
+    {
+        Director().SampleTime();
+        Director().ProcessChanges();
+        Director().RunPhase(phase);
+        Director().RunPhaseCallbacks(phase);
+        Director().LateFlush();
+    }
+
+    std::vector<PlayableGraph*> graphs;
+};
+
+std::vector<int32_t>& RecordedStates()
+{
+    static std::vector<int32_t> states;
+    return states;
+}
+
+void RecordState(RecordingPlayable&, int32_t state)
+{
+    RecordedStates().push_back(state);
+}
+
+TEST_F(DirectorTest, TenStepsFillTheirSlotsOfTheDefaultLoop)
+{
+    const uint32_t steps[] = { 34, 40, 43, 48, 62, 64, 66, 67, 74, 91 };
+    for (uint32_t step : steps)
+        EXPECT_NE(GetPlayerLoopStepTable().nativeSteps[step], nullptr) << "step " << step;
+}
+
+std::vector<dynamic_array<PlayableOutput*>>& CallbackCalls()
+{
+    static std::vector<dynamic_array<PlayableOutput*>> calls;
+    return calls;
+}
+
+void RecordCallback(const dynamic_array<PlayableOutput*>& outputs)
+{
+    CallbackCalls().push_back(outputs);
+}
+
+TEST_F(DirectorTest, RenderImageRunsOnlyWithGraphicsActiveAndTheDeviceReady)
+{
+    const bool ownDevice = !IsGfxDevice();
+    if (ownDevice)
+        InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    ASSERT_TRUE(GetGfxDevice().IsReadyForFrame()) << "the null device is always ready";
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    NewRootedGraph(graph, output);
+    output->registered.push_back({ RecordCallback, kDirectorRenderImage });
+    graph->Play();
+    Director().ProcessChanges();
+    CallbackCalls().clear();
+    const bool wasActive = IsGraphicsActive();
+    PlayerLoopNativeFunction renderImage = GetPlayerLoopStepTable().nativeSteps[kDirectorStepRenderImage];
+    SetGraphicsActive(false);
+    renderImage();
+    EXPECT_TRUE(CallbackCalls().empty());
+    SetGraphicsActive(true);
+    renderImage();
+    EXPECT_EQ(CallbackCalls().size(), 1u);
+    SetGraphicsActive(wasActive);
+    if (ownDevice)
+        DestroyGfxDevice();
+}
+
+TEST_F(DirectorTest, ChangesPostedInOneFrameApplyInPostingOrder)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    root->onStateChanged = RecordState;
+    RecordedStates().clear();
+    const HPlayableGraph handle = graph->GetHandle();
+    graph->Play();
+    graph->Stop();
+    graph->Destroy();
+    graphs.clear();
+    EXPECT_FALSE(handle.IsValid()) << "a destroyed graph's handle is invalid at once";
+    EXPECT_TRUE(RecordedStates().empty()) << "nothing applies before the next step";
+    Director().ProcessChanges();
+    EXPECT_EQ(RecordedStates(), (std::vector<int32_t>{ kPlayablePlaying, kPlayablePaused }));
+    EXPECT_TRUE(Director().GetJobList(kDirectorUpdate).empty());
+}
+
+// Each applied start posts a stop and each stop a start, so changes keep arriving while applied.
+void PingPong(RecordingPlayable& playable, int32_t state)
+{
+    RecordedStates().push_back(state);
+    if (state == kPlayablePlaying)
+        playable.GetGraph()->Stop();
+    else
+        playable.GetGraph()->Play();
+}
+
+TEST_F(DirectorTest, ChangesPostedDuringTheLastDrainWaitForTheNextStep)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    root->onStateChanged = PingPong;
+    RecordedStates().clear();
+    graph->Play();
+    Director().ProcessChanges();
+    EXPECT_EQ(RecordedStates().size(), 10u) << "ten drains per step";
+    Director().ProcessChanges();
+    EXPECT_EQ(RecordedStates().size(), 20u) << "the change posted in the tenth drain was kept";
+    root->onStateChanged = RecordState;
+    Director().ProcessChanges();
+}
+
+TEST_F(DirectorTest, DelayedChildStartsWithTheRestOfTheFrame)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    root->SetSpeed(2.0);
+    RecordingPlayable* child = graph->CreatePlayable<RecordingPlayable>();
+    child->SetDelay(0.5);
+    ASSERT_TRUE(PlayableGraph::Connect(child, 0, root, -1));
+    ++graph->m_FrameId;
+    graph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.4);
+    EXPECT_EQ(child->GetPlayState(), kPlayablePlaying);
+    EXPECT_DOUBLE_EQ(child->GetDelay(), 0.0);
+    EXPECT_NEAR(child->lastDelta, 0.15, 1e-9);
+    EXPECT_NEAR(child->GetTime(), 0.3, 1e-9);
+    EXPECT_NEAR(root->GetTime(), 0.8, 1e-9);
+}
+
+TEST_F(DirectorTest, DelayedPlayableWithinItsLeadTimeGetsPrepareDataOnly)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    RecordingPlayable* early = graph->CreatePlayable<RecordingPlayable>();
+    RecordingPlayable* late = graph->CreatePlayable<RecordingPlayable>();
+    early->SetDelay(0.8);
+    early->SetLeadTime(1.0f);
+    late->SetDelay(0.8);
+    late->SetLeadTime(0.5f);
+    ASSERT_TRUE(PlayableGraph::Connect(early, 0, root, -1));
+    ASSERT_TRUE(PlayableGraph::Connect(late, 0, root, -1));
+    ++graph->m_FrameId;
+    graph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.0);
+    EXPECT_EQ(early->prepareDataCalls, 1);
+    EXPECT_EQ(early->prepareFrameCalls, 0);
+    EXPECT_EQ(late->prepareDataCalls, 0);
+    EXPECT_EQ(late->prepareFrameCalls, 0);
+    EXPECT_EQ(early->states, std::vector<int32_t>{ kPlayableDelayed });
+}
+
+TEST_F(DirectorTest, PlayableWithTwoParentsIsPreparedOncePerFrame)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    RecordingPlayable* left = graph->CreatePlayable<RecordingPlayable>();
+    RecordingPlayable* right = graph->CreatePlayable<RecordingPlayable>();
+    RecordingPlayable* shared = graph->CreatePlayable<RecordingPlayable>();
+    shared->SetOutputCount(2);
+    ASSERT_TRUE(PlayableGraph::Connect(left, 0, root, -1));
+    ASSERT_TRUE(PlayableGraph::Connect(right, 0, root, -1));
+    ASSERT_TRUE(PlayableGraph::Connect(shared, 0, left, -1));
+    ASSERT_TRUE(PlayableGraph::Connect(shared, 1, right, -1));
+    for (int32_t frame = 1; frame <= 2; ++frame)
+    {
+        ++graph->m_FrameId;
+        graph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+        EXPECT_EQ(shared->prepareFrameCalls, frame);
+        EXPECT_NEAR(shared->GetTime(), 0.1 * frame, 1e-9);
+    }
+}
+
+PlayableGraph* s_ReenteredGraph = nullptr;
+
+void Reenter(RecordingPlayable&)
+{
+    s_ReenteredGraph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.0);
+}
+
+TEST_F(DirectorTest, RecursiveEvaluationAndMissingOutputsAreReported)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    root->onPrepareFrame = Reenter;
+    s_ReenteredGraph = graph;
+    LogRecorder log;
+    ++graph->m_FrameId;
+    graph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+    EXPECT_EQ(log.WithPrefix("A PlayableGraph is being directly or indirectly evaluated recursively.").size(), 1u);
+    EXPECT_EQ(root->prepareFrameCalls, 1);
+
+    PlayableGraph* empty = NewGraph();
+    empty->PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+    EXPECT_EQ(log.WithPrefix("PlayableGraph being evaluated with no outputs. Playables will not be updated").size(), 1u);
+}
+
+int32_t s_PreparedWhenCalled = 0;
+std::vector<RecordingPlayable*> s_WatchedRoots;
+
+void CountPrepared(const dynamic_array<PlayableOutput*>& outputs)
+{
+    for (RecordingPlayable* root : s_WatchedRoots)
+        s_PreparedWhenCalled += root->prepareFrameCalls;
+    RecordCallback(outputs);
+}
+
+TEST_F(DirectorTest, JobGraphsAndMainThreadGraphsArePreparedBeforeOneBatchedCallback)
+{
+    PlayableGraph* jobGraph = nullptr;
+    PlayableGraph* mainGraph = nullptr;
+    RecordingOutput* jobOutput = nullptr;
+    RecordingOutput* mainOutput = nullptr;
+    RecordingPlayable* jobRoot = NewRootedGraph(jobGraph, jobOutput);
+    RecordingPlayable* mainRoot = NewRootedGraph<MainThreadPlayable>(mainGraph, mainOutput);
+    jobGraph->SetPhase(kDirectorAnimationBegin);
+    mainGraph->SetPhase(kDirectorAnimationBegin);
+    jobOutput->registered.push_back({ CountPrepared, kDirectorAnimationBegin });
+    mainOutput->registered.push_back({ CountPrepared, kDirectorAnimationBegin });
+    jobGraph->Play();
+    mainGraph->Play();
+    Director().ProcessChanges();
+    ASSERT_EQ(Director().GetJobList(kDirectorAnimationBegin).size(), 1u);
+    EXPECT_EQ(Director().GetJobList(kDirectorAnimationBegin)[0].graph, jobGraph);
+    ASSERT_EQ(Director().GetMainList(kDirectorAnimationBegin).size(), 1u);
+    EXPECT_EQ(Director().GetMainList(kDirectorAnimationBegin)[0].graph, mainGraph);
+
+    s_WatchedRoots = { jobRoot, mainRoot };
+    s_PreparedWhenCalled = 0;
+    CallbackCalls().clear();
+    Frame(kDirectorAnimationBegin);
+    ASSERT_EQ(CallbackCalls().size(), 1u) << "one call per callback function and phase";
+    EXPECT_EQ(CallbackCalls()[0].size(), 2u);
+    EXPECT_EQ(s_PreparedWhenCalled, 2) << "both graphs were prepared before the callback";
+    EXPECT_EQ(jobRoot->prepareFrameCalls, 1);
+    EXPECT_EQ(mainRoot->prepareFrameCalls, 1);
+}
+
+TEST_F(DirectorTest, PlayableThatCannotRunInAJobMovesItsGraphToTheMainList)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    graph->Play();
+    Director().ProcessChanges();
+    ASSERT_EQ(Director().GetJobList(kDirectorUpdate).size(), 1u);
+    MainThreadPlayable* scripted = graph->CreatePlayable<MainThreadPlayable>();
+    ASSERT_TRUE(PlayableGraph::Connect(scripted, 0, root, -1));
+    Director().ProcessChanges();
+    EXPECT_TRUE(Director().GetJobList(kDirectorUpdate).empty());
+    ASSERT_EQ(Director().GetMainList(kDirectorUpdate).size(), 1u);
+    Frame(kDirectorUpdate);
+    EXPECT_EQ(scripted->prepareFrameCalls, 1);
+}
+
+TEST_F(DirectorTest, ManualTimeGraphUpdatesOnlyThroughEvaluate)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    output->registered.push_back({ RecordCallback, kDirectorAnimationEnd });
+    graph->SetTimeSource(kGraphTimeManual);
+    graph->Play();
+    Frame(kDirectorUpdate);
+    EXPECT_EQ(root->prepareFrameCalls, 0);
+    EXPECT_TRUE(Director().GetJobList(kDirectorUpdate).empty());
+    CallbackCalls().clear();
+    graph->Evaluate(0, 0, 0.25);
+    EXPECT_EQ(root->prepareFrameCalls, 1);
+    EXPECT_DOUBLE_EQ(root->GetTime(), 0.25);
+    EXPECT_EQ(CallbackCalls().size(), 1u) << "Evaluate runs the callbacks of every phase";
+}
+
+class FakeAudio : public IAudio
+{
+public:
+    void SetPause(bool) override {}
+    void SetPlayerPause(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    uint64_t GetDSPClock() override { return clock; }
+    int32_t GetOutputSampleRate() override { return 48000; }
+    int32_t GetMixerBlockLength() override { return 4096; }
+    void UpdateVideoTextures() override {}
+    AudioClip* CreateWebStreamClip(ScriptingObject*, const char*, bool, bool, int32_t) override { return nullptr; }
+    bool IsURLTypeSupported(const char*) override { return false; }
+    AudioKit::DSP* GetScriptFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateScriptFilter(MonoBehaviour*) override { return nullptr; }
+    void DestroyScriptFilter(AudioCustomFilter*) override {}
+    AudioKit::DSP* GetScriptFilterDSPNoCreate(AudioCustomFilter*) override { return nullptr; }
+    void SetBypass(AudioKit::DSP*, bool) override {}
+    void AwakeManager(int32_t) override {}
+    bool SetOutputDeviceByGUID(const uint8_t*) override { return false; }
+    void SetRequestedDeviceGUID(const uint8_t*) override {}
+    int32_t GetNumDrivers() override { return 0; }
+    bool IsAudioDisabled() override { return false; }
+
+    uint64_t clock = 48000;
+};
+
+TEST_F(DirectorTest, DspDeltaFollowsTheSmoothedAudioClock)
+{
+    IAudio* previous = GetIAudio();
+    FakeAudio audio;
+    SetIAudio(&audio);
+    DirectorTimeSample sample;
+    sample.unscaledDeltaTime = 0.03125f;  // 1500 samples at 48 kHz, exact in binary
+    Director().UpdateDspClock(sample);
+    EXPECT_EQ(sample.sampleRate, 48000u);
+    EXPECT_EQ(sample.dspBufferSize, 4096u);
+    EXPECT_EQ(sample.dspPosition, 48000u);
+    EXPECT_EQ(sample.dspDeltaTime, 0.0f) << "the first sample only takes the clock";
+
+    audio.clock += 1500;
+    Director().UpdateDspClock(sample);
+    EXPECT_EQ(sample.dspDeltaTime, 0.03125f);
+    EXPECT_EQ(sample.dspPosition, 49500u);
+
+    Director().UpdateDspClock(sample);  // the mixer has not moved; real time has
+    EXPECT_EQ(sample.dspDeltaTime, 0.03125f);
+    EXPECT_EQ(sample.dspPosition, 51000u);
+
+    audio.clock += 20000;  // far ahead: the ideal position jumps to the clock
+    Director().UpdateDspClock(sample);
+    EXPECT_EQ(sample.idealPosition, audio.clock);
+    EXPECT_GT(sample.dspDeltaTime, 0.03125f) << "the drift correction catches up";
+
+    SetIAudio(nullptr);
+    Director().UpdateDspClock(sample);
+    EXPECT_EQ(sample.dspDeltaTime, 0.0f);
+    EXPECT_EQ(sample.dspPosition, 0u);
+    SetIAudio(previous);
+}
+
+TEST_F(DirectorTest, PauseNotifiesPlayingGraphsAndResumeRestartsDspTracking)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    graph->Play();
+    Director().ProcessChanges();
+    Director().SetPaused(true);
+    EXPECT_TRUE(Director().IsPaused());
+    EXPECT_EQ(root->pauseCalls, 1);
+    Director().SetPaused(false);
+    EXPECT_EQ(root->pauseCalls, 2);
+    EXPECT_EQ(Director().GetFrameSample().lastDspClock, 0u);
+    EXPECT_EQ(Director().GetFrameSample().dspPosition, 0u);
+}
+
+int32_t s_SteadyCallbacks = 0;
+
+void CountSteadyCallback(const dynamic_array<PlayableOutput*>&)
+{
+    ++s_SteadyCallbacks;
+}
+
+// Main-thread graphs only: how often the job system's pools refill while the main thread waits
+// for a parallel job depends on the workers' timing, which this test does not own.
+TEST_F(DirectorTest, SteadyFrameAllocatesNothing)
+{
+    for (int32_t index = 0; index < 3; ++index)
+    {
+        PlayableGraph* graph = nullptr;
+        RecordingOutput* output = nullptr;
+        RecordingPlayable* root = NewRootedGraph<MainThreadPlayable>(graph, output);
+        output->registered.push_back({ CountSteadyCallback, kDirectorUpdate });
+        for (int32_t child = 0; child < 6; ++child)
+            PlayableGraph::Connect(graph->CreatePlayable<RecordingPlayable>(), 0, root, -1);
+        graph->Play();
+    }
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Frame(kDirectorUpdate);
+    s_SteadyCallbacks = 0;
+    const uint64_t before = GetThreadAllocationRequestCount();
+    Frame(kDirectorUpdate);
+    EXPECT_EQ(GetThreadAllocationRequestCount(), before);
+    EXPECT_EQ(s_SteadyCallbacks, 1);
+}
+}

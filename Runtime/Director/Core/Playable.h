@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+#include "Runtime/BaseClasses/BaseBehaviourManager.h"
+#include "Runtime/Director/Core/FrameData.h"
+#include "Runtime/Director/Core/PlayableHandle.h"
+#include "Runtime/Director/Core/PlayablePorts.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+
+class IAnimatedPropertyEvaluator;
+class PlayableGraph;
+
+// Playable flags.
+enum PlayableFlags : uint32_t
+{
+    kPlayableDestroyed = 0x1,             // disconnected and queued for deletion
+    kPlayableTimeSet = 0x2,               // time set explicitly since the last advance
+    kPlayablePropagateTime = 0x4,         // an explicit time goes to all inputs too
+    kPlayableGraphStarted = 0x8,          // graph start delivered to the behaviour
+    kPlayableGraphStopped = 0x10,         // graph stop delivered to the behaviour
+    kPlayableReachedEnd = 0x20,           // StopAtEnd reached the duration (sticky)
+    kPlayableAdvancedNormally = 0x40,     // clear: the last time came from SetTime
+    kPlayablePortsChanged = 0x80,         // connected or disconnected since the last traversal
+    kPlayableWrapped = 0x100,             // the last advance wrapped (Loop)
+    kPlayableHeldAtEnd = 0x200,           // the last advance held at the end (HoldAtEnd)
+    kPlayablePassThrough = 0x400,         // traversal follows only the input at the arrival port
+};
+
+// Output kind 3 feeds any output; 0 is the animation kind.
+enum : int32_t { kPlayableOutputKindAny = 3 };
+
+// A node of a playable graph: weighted, ordered inputs, outputs, and a local clock. Code outside
+// the graph keeps only its handle.
+class Playable : public ListElement
+{
+public:
+    // With a managed object the playable holds it strongly and scripts with its class; with a
+    // class only, an instance is made without running a constructor.
+    Playable(int32_t outputKind, ScriptingClassPtr managedClass = nullptr, ScriptingObjectPtr managedObject = nullptr);
+    virtual ~Playable();
+
+    virtual bool CanRunInJob() const { return m_MethodTableIndex == 0; }
+    virtual void SetInputCount(int32_t count);
+    virtual void SetOutputCount(int32_t count);
+    virtual void SetInputWeight(int32_t index, float weight);
+    virtual float GetInputWeight(int32_t index) const;
+    virtual void PrepareData(PlayableVisitContext& context);
+    virtual void PrepareFrame(PlayableVisitContext& context);
+    virtual void SetLeadTime(float leadTime);
+    virtual float GetLeadTime() const { return m_LeadTime; }
+    virtual void SetTime(double time);
+    virtual double GetTime() const { return m_Time; }
+    virtual void ForwardPair(double first, double second);
+    virtual void ProcessFrame(const FrameData& frame);
+    virtual ScriptingClassPtr GetManagedClass() const;
+    virtual bool IsOfType(ScriptingClassPtr klass) const { return klass == GetManagedClass(); }
+    virtual void OnPause() {}
+    virtual void* GetSubclassData() { return this + 1; }
+    virtual void OnPlayStateChanged(int32_t) {}
+    virtual void Destroy();
+    virtual void AdvanceTime(double delta);
+    virtual bool SetInput(Playable* source, int32_t inputIndex, int32_t sourcePort);
+    virtual bool SetOutput(Playable* destination, int32_t outputIndex);
+    virtual void DisconnectInput(int32_t index);
+    virtual void DisconnectOutput(int32_t index);
+
+    HPlayable GetHandle() { return GetOrCreateHandle(m_HandleNode, kHandleNodePlayable, this); }
+
+    int32_t GetInputCount() const { return int32_t(m_Ports->inputs.size()); }
+    int32_t GetOutputCount() const { return int32_t(m_Ports->outputs.size()); }
+    const PlayableInput& GetInput(int32_t index) const { return m_Ports->inputs[index]; }
+    Playable* GetOutput(int32_t index) const { return m_Ports->outputs[index]; }
+    int32_t GetPortCapacity() const { return int32_t(m_Ports->inputs.capacity()); }
+
+    // Play sets Playing and pause sets Paused; both drop the remaining delay.
+    void Play() { m_PlayState = kPlayablePlaying; m_Delay = 0.0; }
+    void Pause() { m_PlayState = kPlayablePaused; m_Delay = 0.0; }
+    int32_t GetPlayState() const { return m_PlayState; }
+    void SetPlayState(int32_t state) { m_PlayState = state; }
+
+    double GetDelay() const { return m_Delay; }
+    void SetDelay(double delay) { m_Delay = delay; }
+    double GetPreviousTime() const { return m_PreviousTime; }
+    double GetDuration() const { return m_Duration; }
+    void SetDuration(double duration) { m_Duration = duration; }
+    double GetSpeed() const { return m_Speed; }
+    void SetSpeed(double speed) { m_Speed = speed; }
+    int32_t GetWrapMode() const { return m_WrapMode; }
+    void SetWrapMode(int32_t mode) { m_WrapMode = mode; }
+    int32_t GetOutputKind() const { return m_OutputKind; }
+    uint32_t GetFlags() const { return m_Flags; }
+    bool HasFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
+    void SetFlag(uint32_t flag, bool set) { m_Flags = set ? (m_Flags | flag) : (m_Flags & ~flag); }
+    bool IsDestroyed() const { return HasFlag(kPlayableDestroyed); }
+    PlayableGraph* GetGraph() const { return m_Graph; }
+    void SetGraph(PlayableGraph* graph) { m_Graph = graph; }
+    void* GetContext() const { return m_Context; }
+    void SetContext(void* context) { m_Context = context; }
+    IAnimatedPropertyEvaluator* GetPropertyEvaluator() const { return m_PropertyEvaluator; }
+    void SetPropertyEvaluator(IAnimatedPropertyEvaluator* evaluator) { m_PropertyEvaluator = evaluator; }
+    int16_t GetMethodTableIndex() const { return m_MethodTableIndex; }
+    // The behaviour object: the strong handle's cached object, else its target; null when native.
+    ScriptingObjectPtr GetBehaviourObject() const;
+
+    // The notification step of every traversal type: graph start, play-state changes, graph stop.
+    void DeliverNotifications(const PlayableVisitContext& context);
+    // OnGraphStop when started and not yet stopped.
+    void DeliverGraphStop(const PlayableVisitContext* context);
+
+    int64_t m_LastVisitedFrame = -1;  // the traversal visits a playable once per frame id
+
+private:
+    void MarkPortsChanged();
+    // Calls one of the ten behaviour methods when the class has it.
+    void InvokeBehaviour(int32_t method, const PlayableVisitContext* context, double delta);
+
+    PlayablePorts* m_Ports;
+    IAnimatedPropertyEvaluator* m_PropertyEvaluator = nullptr;
+    double m_Delay = 0.0;             // seconds still to wait before starting
+    double m_Time = 0.0;
+    double m_PreviousTime = 0.0;
+    double m_Duration = DBL_MAX;
+    double m_Speed = 1.0;
+    float m_LeadTime = 0.0f;
+    int32_t m_PlayState = kPlayablePlaying;
+    int32_t m_LastNotifiedPlayState = -1;
+    int32_t m_OutputKind;
+    HandleNode* m_HandleNode = nullptr;  // null until the first handle request
+    int16_t m_MethodTableIndex = 0;      // 0 not looked up, -1 no callbacks, else a cache index
+    ScriptingGCHandle m_Behaviour;
+    void* m_Context = nullptr;           // shared by every playable of one creator
+    PlayableGraph* m_Graph = nullptr;
+    uint32_t m_Flags = kPlayablePortsChanged;
+    int32_t m_WrapMode = kPlayableStopAtEnd;
+};

@@ -1,0 +1,510 @@
+#include "Runtime/Director/Core/PlayableGraph.h"
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Director/Core/PlayableOutput.h"
+#include "Runtime/Logging/LogSystem.h"
+
+namespace
+{
+const char* const kRecursiveEvaluation = "A PlayableGraph is being directly or indirectly evaluated recursively.";
+
+template<class T>
+T* FromLink(ListElement* link)
+{
+    return static_cast<T*>(link);
+}
+
+int32_t EffectivePlayState(const Playable& playable, int32_t parentState)
+{
+    if (parentState == kPlayableDelayed || playable.GetDelay() > 0.0)
+        return kPlayableDelayed;
+    if (parentState == kPlayablePaused)
+        return kPlayablePaused;
+    return playable.GetPlayState() != kPlayablePaused ? kPlayablePlaying : kPlayablePaused;
+}
+
+// The per-playable step of a traversal; answers whether to descend.
+bool StepPlayable(PlayableVisitContext& context, bool isRoot)
+{
+    Playable& playable = *context.playable;
+    FrameData& frame = *context.frame;
+    if (int64_t(frame.frameId) == playable.m_LastVisitedFrame)
+        return false;
+    playable.m_LastVisitedFrame = int64_t(frame.frameId);
+    if (frame.evaluationType != kFrameUpdate && frame.evaluationType != kFrameEvaluate)
+    {
+        playable.DeliverNotifications(context);
+        return true;
+    }
+    bool delayed = frame.parentPlayState == kPlayableDelayed;
+    if (!delayed && frame.parentPlayState == kPlayablePlaying && playable.GetDelay() > 0.0)
+    {
+        const double remaining = playable.GetDelay() - context.delta * frame.parentSpeed;
+        if (remaining > 0.0)
+        {
+            playable.SetDelay(remaining);
+            context.delta = 0.0;
+        }
+        else
+        {
+            playable.Play();
+            context.delta = -remaining / frame.parentSpeed;
+            frame.effectivePlayState = kPlayablePlaying;
+        }
+    }
+    delayed = delayed || playable.GetDelay() > 0.0;
+    if (delayed)
+    {
+        playable.DeliverNotifications(context);
+        if (double(playable.GetLeadTime()) >= playable.GetDelay())
+            playable.PrepareData(context);
+    }
+    else
+    {
+        const bool playing = frame.effectivePlayState == kPlayablePlaying;
+        if (playing)
+        {
+            playable.AdvanceTime(context.delta * frame.effectiveSpeed);
+            if (isRoot)
+                frame.rootTime = playable.GetTime();
+        }
+        playable.DeliverNotifications(context);
+        if (playing)
+            playable.PrepareFrame(context);
+    }
+    if (playable.HasFlag(kPlayablePortsChanged))
+    {
+        context.subtreeChanged = 1;
+        playable.SetFlag(kPlayablePortsChanged, false);
+    }
+    return true;
+}
+
+void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
+{
+    Playable& playable = *context.playable;
+    FrameData& frame = *context.frame;
+    if (isRoot)
+    {
+        frame.rootTime = playable.GetTime();
+        frame.weight = frame.inputWeight = context.inputWeight;
+        frame.effectiveParentDelay = 0.0;
+        frame.parentSpeed = 1.0f;
+        frame.effectivePlayState = EffectivePlayState(playable, frame.effectivePlayState);
+        frame.effectiveSpeed = float(playable.GetSpeed());
+    }
+    if (!playable.CanRunInJob())
+        allJobSafe = false;
+    if (!allJobSafe && frame.inJob)
+        return;
+    const bool passThrough = playable.HasFlag(kPlayablePassThrough);
+    if (!StepPlayable(context, isRoot) && !passThrough)
+        return;
+
+    const int32_t state = frame.effectivePlayState;
+    const float speed = frame.effectiveSpeed;
+    const float weight = frame.weight;
+    const double childDelay = frame.effectiveParentDelay + double(speed) * playable.GetDelay();
+    int32_t first = 0;
+    int32_t last = playable.GetInputCount();
+    if (passThrough)
+    {
+        first = context.arrivalPort >= 0 && context.arrivalPort < last ? context.arrivalPort : 0;
+        last = first < last ? first + 1 : first;
+    }
+    for (int32_t index = first; index < last; ++index)
+    {
+        const PlayableInput& input = playable.GetInput(index);
+        if (input.source == nullptr)
+            continue;
+        Playable& child = *input.source;
+        PlayableVisitContext childContext = { &frame, &child, &playable, input.sourcePort, context.delta, input.weight, 0 };
+        frame.weight = weight * input.weight;
+        frame.inputWeight = input.weight;
+        frame.effectiveParentDelay = childDelay;
+        frame.parentPlayState = state;
+        frame.parentSpeed = speed;
+        frame.effectivePlayState = EffectivePlayState(child, state);
+        frame.effectiveSpeed = speed * float(child.GetSpeed());
+        VisitPlayable(childContext, allJobSafe, false);
+        context.subtreeChanged |= childContext.subtreeChanged;
+    }
+}
+
+// Clears the graph's recursion guard on every exit.
+struct EvaluationGuard
+{
+    explicit EvaluationGuard(uint8_t& flag) : flag(flag) { flag = 1; }
+    ~EvaluationGuard() { flag = 0; }
+    uint8_t& flag;
+};
+}
+
+PlayableGraph* PlayableGraph::Create(const char* name)
+{
+    void* memory = AllocateWithLabel(sizeof(PlayableGraph), alignof(PlayableGraph), kMemDirector, 0, __FILE__, __LINE__);
+    PlayableGraph* graph = new (memory) PlayableGraph(name);
+    GetDirectorManager().AddStoppedGraph(graph);
+    return graph;
+}
+
+PlayableGraph::PlayableGraph(const char* name)
+    : m_DestroyQueue(kMemDirector)
+    , m_Name(name != nullptr ? name : "")
+{
+    m_Playables.InitializeAsHead();
+    m_Outputs.InitializeAsHead();
+}
+
+PlayableGraph::~PlayableGraph()
+{
+    RemoveFromList();
+    GetHandleNodePool(kHandleNodeGraph).Release(m_HandleNode);
+    GCHandle::Release(m_ManagedHandle);
+}
+
+void* PlayableGraph::AllocatePlayableMemory(size_t size)
+{
+    return AllocateWithLabel(size, 16, kMemDirector, 0, __FILE__, __LINE__);
+}
+
+void PlayableGraph::AddPlayable(Playable* playable)
+{
+    playable->RemoveFromList();
+    m_Playables.PushBack(*playable);
+    ++m_PlayableCount;
+    MarkTopologyChanged();
+    playable->SetGraph(this);
+}
+
+void PlayableGraph::AddOutput(PlayableOutput* output)
+{
+    m_Outputs.PushBack(*output);
+    output->SetGraph(this);
+}
+
+int32_t PlayableGraph::GetOutputCount() const
+{
+    int32_t count = 0;
+    for (const ListElement* link = m_Outputs.next; link != &m_Outputs; link = link->next)
+        ++count;
+    return count;
+}
+
+PlayableOutput* PlayableGraph::GetOutput(int32_t index) const
+{
+    for (ListElement* link = m_Outputs.next; link != &m_Outputs; link = link->next)
+        if (index-- == 0)
+            return FromLink<PlayableOutput>(link);
+    return nullptr;
+}
+
+bool PlayableGraph::Connect(Playable* source, int32_t sourcePort, Playable* destination, int32_t destinationInput)
+{
+    if (destination == nullptr)
+        return source == nullptr || source->SetOutput(nullptr, sourcePort);
+    if (source != nullptr)
+    {
+        if (!source->SetOutput(destination, sourcePort))
+            return false;
+        if (sourcePort == -1)
+            sourcePort = source->GetOutputCount() - 1;
+    }
+    const bool connected = destination->SetInput(source, destinationInput, sourcePort);
+    if (connected || source == nullptr)
+        return connected;
+    source->DisconnectOutput(sourcePort);
+    return false;
+}
+
+void PlayableGraph::Disconnect(Playable* playable, int32_t inputIndex)
+{
+    if (playable == nullptr)
+        return;
+    if (inputIndex < 0 || inputIndex >= playable->GetInputCount())
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Attempt to disconnect invalid input (%d)", inputIndex);
+        return;
+    }
+    const PlayableInput input = playable->GetInput(inputIndex);
+    playable->DisconnectInput(inputIndex);
+    if (input.source != nullptr && input.sourcePort != -1)
+        input.source->DisconnectOutput(input.sourcePort);
+}
+
+namespace
+{
+// Disconnects the playable from every playable it feeds.
+void DetachFromConsumers(Playable& playable)
+{
+    for (int32_t output = 0; output < playable.GetOutputCount(); ++output)
+    {
+        Playable* consumer = playable.GetOutput(output);
+        if (consumer == nullptr)
+            continue;
+        for (int32_t input = 0; input < consumer->GetInputCount(); ++input)
+        {
+            if (consumer->GetInput(input).source == &playable)
+            {
+                PlayableGraph::Disconnect(consumer, input);
+                break;
+            }
+        }
+    }
+}
+}
+
+void PlayableGraph::DestroyPlayable(const HPlayable& handle)
+{
+    Playable* playable = handle.Get();
+    if (playable == nullptr)
+        return;
+    for (int32_t input = 0; input < playable->GetInputCount(); ++input)
+        if (playable->GetInput(input).source != nullptr)
+            Disconnect(playable, input);
+    DetachFromConsumers(*playable);
+    playable->SetFlag(kPlayableDestroyed, true);
+    m_DestroyQueue.push_back(playable->GetHandle());
+    MarkTopologyChanged();
+}
+
+void PlayableGraph::DestroySubgraph(const HPlayable& handle)
+{
+    Playable* root = handle.Get();
+    if (root == nullptr || root->IsDestroyed())
+        return;
+    DetachFromConsumers(*root);
+    struct Walker
+    {
+        PlayableGraph& graph;
+        void Visit(Playable& playable)
+        {
+            for (int32_t input = 0; input < playable.GetInputCount(); ++input)
+            {
+                Playable* source = playable.GetInput(input).source;
+                if (source != nullptr && !source->IsDestroyed())
+                    Visit(*source);
+            }
+            graph.DestroyPlayable(playable.GetHandle());
+        }
+    };
+    Walker{ *this }.Visit(*root);
+    MarkTopologyChanged();
+}
+
+void PlayableGraph::FlushDestroyed()
+{
+    for (ListElement* link = m_Outputs.next; link != &m_Outputs; link = link->next)
+    {
+        PlayableOutput* output = FromLink<PlayableOutput>(link);
+        if (!output->GetSourceHandle().IsNull() && output->GetSourcePlayable() == nullptr)
+            output->SetSourcePlayable(nullptr);
+    }
+    if (m_DestroyQueue.empty())
+        return;
+    dynamic_array<HPlayable> queue(kMemTempAlloc);
+    queue = m_DestroyQueue;
+    m_DestroyQueue.clear();
+    for (const HPlayable& handle : queue)
+    {
+        Playable* playable = handle.Get();
+        if (playable == nullptr)
+            continue;
+        playable->Destroy();
+        playable->RemoveFromList();
+        --m_PlayableCount;
+        playable->~Playable();
+        FreeWithLabel(playable, kMemDirector);
+    }
+}
+
+void PlayableGraph::DestroyOutputs()
+{
+    while (!m_Outputs.IsEmptyHead())
+    {
+        PlayableOutput* output = FromLink<PlayableOutput>(m_Outputs.next);
+        output->OnDestroy();
+        GetHandleNodePool(kHandleNodeOutput).Release(output->m_HandleNode);
+        output->m_HandleNode = nullptr;
+        output->RemoveFromList();
+        output->~PlayableOutput();
+        FreeWithLabel(output, kMemDirector);
+    }
+}
+
+void PlayableGraph::DestroyAll()
+{
+    for (ListElement* link = m_Playables.next; link != &m_Playables; link = link->next)
+        DestroyPlayable(FromLink<Playable>(link)->GetHandle());
+    FlushDestroyed();
+    DestroyOutputs();
+}
+
+bool PlayableGraph::AllPlayablesRunInJobs() const
+{
+    for (const ListElement* link = m_Playables.next; link != &m_Playables; link = link->next)
+        if (!static_cast<const Playable*>(link)->CanRunInJob())
+            return false;
+    return true;
+}
+
+void PlayableGraph::Play()
+{
+    if (HasFlag(kGraphPlaying))
+        return;
+    if (HasFlag(kGraphJobsAllowed))
+        SetFlag(kGraphJobsAllowed, AllPlayablesRunInJobs());
+    if (m_TimeSource != kGraphTimeManual)
+        GetDirectorManager().PostChange(this, kGraphChangePlay);
+    SetFlag(kGraphPlaying, true);
+}
+
+void PlayableGraph::Stop()
+{
+    if (!HasFlag(kGraphPlaying))
+        return;
+    GetDirectorManager().PostChange(this, kGraphChangeStop);
+    SetFlag(kGraphPlaying, false);
+}
+
+void PlayableGraph::Destroy()
+{
+    GCHandle::Release(m_ManagedHandle);
+    GetHandleNodePool(kHandleNodeGraph).Release(m_HandleNode);
+    m_HandleNode = nullptr;
+    GetDirectorManager().PostChange(this, kGraphChangeDestroy);
+}
+
+void PlayableGraph::SetTimeSource(int32_t source)
+{
+    if (source == kGraphTimeManual)
+        GetDirectorManager().PostChange(this, kGraphChangeStop);
+    m_TimeSource = source;
+}
+
+void PlayableGraph::SetPhase(int32_t phase)
+{
+    if (!HasFlag(kGraphPlaying) && phase != m_Phase && phase >= 0 && phase < kDirectorPhaseCount)
+        m_Phase = phase;
+}
+
+void PlayableGraph::WithdrawJobPermission()
+{
+    if (HasFlag(kGraphPlaying) && HasFlag(kGraphJobsAllowed))
+        GetDirectorManager().PostChange(this, kGraphChangeWithdrawJobs);
+    SetFlag(kGraphJobsAllowed, false);
+}
+
+void PlayableGraph::RequestJobRecompute()
+{
+    if (HasFlag(kGraphPlaying))
+        GetDirectorManager().PostChange(this, kGraphChangeRecomputeJobs);
+}
+
+void PlayableGraph::PrepareFrame(int32_t evaluationType, uint64_t ticks, int32_t tickRate, bool inJob, double delta)
+{
+    if (m_Evaluating)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "%s", kRecursiveEvaluation);
+        return;
+    }
+    EvaluationGuard guard(m_Evaluating);
+    FrameData base;
+    base.frameId = m_FrameId;
+    base.deltaTime = delta;
+    base.ticks = ticks;
+    base.tickRate = tickRate;
+    base.evaluationType = evaluationType;
+    base.inJob = inJob ? 1 : 0;
+    if (evaluationType == kFrameGraphStop || evaluationType == kFrameGraphDestroy)
+        base.effectivePlayState = kPlayablePaused;
+    m_LastDeltaTime = delta;
+    if (m_Outputs.IsEmptyHead())
+        LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "PlayableGraph being evaluated with no outputs. Playables will not be updated");
+    int32_t index = 0;
+    for (ListElement* link = m_Outputs.next; link != &m_Outputs; link = link->next, ++index)
+    {
+        PlayableOutput* output = FromLink<PlayableOutput>(link);
+        base.output = output;
+        output->OnFrame(base, index);
+        Playable* source = output->GetSourcePlayable();
+        if (source == nullptr)
+            continue;
+        FrameData frame = base;
+        PlayableVisitContext context = { &frame, source, nullptr, index, frame.deltaTime, 1.0f, 0 };
+        bool allJobSafe = true;
+        VisitPlayable(context, allJobSafe, true);
+        if (!allJobSafe && inJob)
+            WithdrawJobPermission();
+        if (context.subtreeChanged)
+            output->m_SourceChanged = 1;
+    }
+}
+
+void PlayableGraph::NotifySourceChanges()
+{
+    for (ListElement* link = m_Outputs.next; link != &m_Outputs; link = link->next)
+    {
+        PlayableOutput* output = FromLink<PlayableOutput>(link);
+        if (!output->m_SourceChanged)
+            continue;
+        output->OnSourceChanged();
+        output->m_SourceChanged = 0;
+    }
+}
+
+void PlayableGraph::NotifyPause()
+{
+    for (ListElement* link = m_Playables.next; link != &m_Playables; link = link->next)
+        FromLink<Playable>(link)->OnPause();
+}
+
+void PlayableGraph::Evaluate(uint64_t ticks, int32_t tickRate, double delta)
+{
+    if (m_Evaluating)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "%s", kRecursiveEvaluation);
+        return;
+    }
+    ++m_FrameId;
+    PrepareFrame(kFrameEvaluate, ticks, tickRate, false, delta);
+    NotifySourceChanges();
+    {
+        EvaluationGuard guard(m_Evaluating);
+        dynamic_array<OutputPhaseCallbackEntry> collected(kMemTempAlloc);
+        dynamic_array<std::pair<OutputPhaseCallback, PlayableOutput*>> perPhase[kDirectorPhaseCount];
+        for (ListElement* link = m_Outputs.next; link != &m_Outputs; link = link->next)
+        {
+            PlayableOutput* output = FromLink<PlayableOutput>(link);
+            collected.clear();
+            output->CollectPhaseCallbacks(collected);
+            for (const OutputPhaseCallbackEntry& entry : collected)
+                if (entry.phase >= 0 && entry.phase < kDirectorPhaseCount)
+                    perPhase[entry.phase].push_back({ entry.callback, output });
+        }
+        dynamic_array<PlayableOutput*> batch(kMemTempAlloc);
+        for (auto& pairs : perPhase)
+        {
+            for (size_t index = 0; index < pairs.size(); ++index)
+            {
+                OutputPhaseCallback callback = pairs[index].first;
+                if (callback == nullptr)
+                    continue;
+                batch.clear();
+                for (size_t later = index; later < pairs.size(); ++later)
+                {
+                    if (pairs[later].first != callback)
+                        continue;
+                    batch.push_back(pairs[later].second);
+                    pairs[later].first = nullptr;
+                }
+                callback(batch);
+            }
+        }
+    }
+    SetFlag(kGraphEvaluationRequested, false);
+    FlushDestroyed();
+    ++m_FrameId;
+}

@@ -1,0 +1,36 @@
+#include "Runtime/Director/Core/PlayableOutput.h"
+
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+
+PlayableOutput::~PlayableOutput()
+{
+    GetHandleNodePool(kHandleNodeOutput).Release(m_HandleNode);
+    GCHandle::Release(m_UserObject);
+}
+
+ScriptingClassPtr PlayableOutput::GetManagedClass() const
+{
+    const CoreScriptingClasses* classes = PeekCoreScriptingClasses();
+    return classes != nullptr ? classes->Class(kCorePlayableOutput) : nullptr;
+}
+
+bool PlayableOutput::SetSourcePlayable(Playable* playable)
+{
+    if (playable == nullptr)
+    {
+        m_SourcePlayable = HPlayable();
+        return true;
+    }
+    if (playable->GetOutputKind() != kPlayableOutputKindAny && playable->GetOutputKind() != m_OutputKind)
+        return false;
+    m_SourceChanged = 1;
+    m_SourcePlayable = playable->GetHandle();
+    return true;
+}
+
+Playable* PlayableOutput::GetSourcePlayable() const
+{
+    Playable* playable = m_SourcePlayable.Get();
+    return playable != nullptr && !playable->IsDestroyed() ? playable : nullptr;
+}
