@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Modules/GameCenter/GameCenterPlatform.h"
 #include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
@@ -71,4 +72,5 @@ void RegisterAllInternalCalls()
     RegisterMathBindings();
     RegisterTouchScreenKeyboardBindings();
     RegisterApplicationBindings();
+    RegisterGameCenterPlatformBindings();
 }
