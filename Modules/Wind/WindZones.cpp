@@ -1,8 +1,8 @@
 #include "Modules/Wind/WindZones.h"
 
-#include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/CullingGeometry.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LazyGlobal.h"
@@ -10,20 +10,6 @@
 namespace
 {
 LazyGlobal<ActiveWindZoneNode> s_ActiveZones(kMemWind, 16, "", "");
-
-float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
-{
-    float distance = 0.0f;
-    const float p[3] = { point.x, point.y, point.z };
-    const float c[3] = { box.m_Center.x, box.m_Center.y, box.m_Center.z };
-    const float e[3] = { box.m_Extent.x, box.m_Extent.y, box.m_Extent.z };
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float outside = std::max(std::fabs(p[axis] - c[axis]) - e[axis], 0.0f);
-        distance += outside * outside;
-    }
-    return distance;
-}
 }
 
 ActiveWindZoneNode& GetActiveWindZones()
@@ -40,7 +26,7 @@ bool ComputeWindZoneForce(const WindZoneDescription& zone, const AABB& box, Vect
     if (zone.mode != 0)
     {
         const float radiusSquared = zone.radius * zone.radius;
-        if (radiusSquared <= 0.0f || 1.0f - SquaredDistanceToBox(position, box) / radiusSquared <= 0.0f)
+        if (radiusSquared <= 0.0f || 1.0f - AABBDistanceSquared(position, box) / radiusSquared <= 0.0f)
             return false;
         const Vector3f target(box.m_Center.x, box.m_Center.y + box.m_Extent.y * 0.5f, box.m_Center.z);
         towards = target - position;

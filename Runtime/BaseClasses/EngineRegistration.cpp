@@ -262,6 +262,7 @@ void RegisterModules(ModuleRegistry& registry)
     RegisterModule_Video();
     RegisterModule_ImageConversion();
     RegisterModule_OnlineServices();
+    RegisterModule_GameCenter();
     StaticInitRegistry::RunInitializers();
     registry.m_ModulesRegistered = true;
 }

@@ -52,3 +52,4 @@ void RegisterModule_VorelAnalytics();
 void RegisterModule_Video();
 void RegisterModule_ImageConversion();
 void RegisterModule_OnlineServices();
+void RegisterModule_GameCenter();

@@ -83,3 +83,17 @@ bool IsPointInAABB(const AABB& box, const Vector3f& point)
     const Vector3f high = box.m_Center + box.m_Extent;
     return low.x <= point.x && point.x <= high.x && low.y <= point.y && point.y <= high.y && low.z <= point.z && point.z <= high.z;
 }
+
+float AABBDistanceSquared(const Vector3f& point, const AABB& box)
+{
+    const float* p = &point.x;
+    const float* center = &box.m_Center.x;
+    const float* extent = &box.m_Extent.x;
+    float distance = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float outside = std::fmax(std::fabs(p[axis] - center[axis]) - extent[axis], 0.0f);
+        distance += outside * outside;
+    }
+    return distance;
+}

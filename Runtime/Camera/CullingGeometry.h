@@ -19,3 +19,5 @@ MinMaxAABB TransformAABBSlow(const MinMaxAABB& box, const Matrix4x4f& matrix);
 bool IntersectMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b);
 bool IntersectionMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b, MinMaxAABB& out);
 bool IsPointInAABB(const AABB& box, const Vector3f& point);
+// Squared distance from the point to the nearest point of the box; zero inside or on a face.
+float AABBDistanceSquared(const Vector3f& point, const AABB& box);

@@ -51,4 +51,20 @@ TEST(CullingGeometryTests, MinMaxTests_CountTouchingBoxesAndFacePointsAsInside)
     EXPECT_TRUE(IsPointInAABB(box, Vector3f(2, 1, 0)));
     EXPECT_FALSE(IsPointInAABB(box, Vector3f(2, 1.0001f, 0)));
 }
+
+TEST(CullingGeometryTests, AABBDistanceSquared_IsZeroInsideAndMeasuresToTheNearestFaceEdgeOrCorner)
+{
+    const AABB box(Vector3f(1, 1, 1), Vector3f(1, 2, 3));
+    struct Case { Vector3f point; float expected; };
+    const Case cases[] = {
+        { Vector3f(1, 1, 1), 0.0f },      // centre
+        { Vector3f(2, 3, -2), 0.0f },     // corner
+        { Vector3f(5, 1, 1), 9.0f },      // beyond the +x face
+        { Vector3f(-2, 1, 1), 4.0f },     // beyond the -x face
+        { Vector3f(1, -4, 7), 9.0f + 9.0f },  // beyond an edge
+        { Vector3f(3, 4, 5), 1.0f + 1.0f + 1.0f },  // beyond a corner
+    };
+    for (const Case& row : cases)
+        EXPECT_FLOAT_EQ(AABBDistanceSquared(row.point, box), row.expected);
+}
 }

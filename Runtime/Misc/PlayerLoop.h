@@ -32,6 +32,7 @@ enum PlayerLoopStepIndex : uint32_t
     kPlayerLoopStepUpdateRectTransform = 77,         // "PostLateUpdate/UpdateRectTransform"
     kPlayerLoopStepProcessWebSendMessages = 87,      // "PostLateUpdate/ProcessWebSendMessages"
     kPlayerLoopStepTriggerEndOfFrameCallbacks = 103, // "PostLateUpdate/TriggerEndOfFrameCallbacks"
+    kPlayerLoopStepExecuteGameCenterCallbacks = 110, // "PostLateUpdate/ExecuteGameCenterCallbacks"
 };
 
 // One record of a loop. A loop is one flat array in depth-first order: the root first, every

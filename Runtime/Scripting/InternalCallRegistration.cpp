@@ -4,6 +4,7 @@
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Director/Core/PlayableHandleBindings.h"
+#include "Modules/GameCenter/GameCenterPlatform.h"
 #include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
@@ -75,4 +76,5 @@ void RegisterAllInternalCalls()
     RegisterApplicationBindings();
     RegisterVorelWebRequestBindings();
     RegisterPlayableHandleBindings();
+    RegisterGameCenterPlatformBindings();
 }

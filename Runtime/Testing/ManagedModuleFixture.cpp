@@ -67,6 +67,44 @@ void FixtureSampleFramesOverflow(int32_t frames)
     s_Calls.lastOverflowFrames = frames;
 }
 
+std::string FixtureText(OrvaneString* text)
+{
+    if (text == nullptr)
+        return "null";
+    std::string utf8;
+    for (char16_t character : System::String_View(text))
+        utf8.push_back(static_cast<char>(character));
+    return utf8;
+}
+
+std::string FixtureObjectText(OrvaneObject* object)
+{
+    if (object == nullptr)
+        return "null";
+    if (OrvaneIsInstance(object, OrvaneClassOf<System::String>()))
+        return FixtureText(static_cast<OrvaneString*>(object));
+    return "object";
+}
+
+void RecordGameCenterCall(const char* method, const std::string& arguments)
+{
+    s_Calls.gameCenterCalls.push_back(std::string(method) + "(" + arguments + ")");
+    if (s_Calls.gameCenterThrowingMethod == method)
+        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "callback failed"));
+}
+
+void FixtureAuthenticateCallbackWrapper(int32_t result, OrvaneString* error)
+{
+    RecordGameCenterCall("AuthenticateCallbackWrapper", std::to_string(result) + ", " + FixtureText(error));
+}
+
+void FixtureClearUsers(int32_t count) { RecordGameCenterCall("ClearUsers", std::to_string(count)); }
+
+void FixtureTriggerUsersCallbackWrapper(OrvaneObject* callback)
+{
+    RecordGameCenterCall("TriggerUsersCallbackWrapper", FixtureObjectText(callback));
+}
+
 OrvaneString* FixtureExtractStackTrace()
 {
     return s_Calls.managedStackTrace.empty() ? nullptr : OrvaneNewString(s_Calls.managedStackTrace.c_str());
@@ -258,6 +296,12 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureAudioManagerUpdate>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSampleProvider", "InvokeSampleFramesOverflow"))
         OrvaneAddMethod<&FixtureSampleFramesOverflow>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "AuthenticateCallbackWrapper"))
+        OrvaneAddMethod<&FixtureAuthenticateCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "ClearUsers"))
+        OrvaneAddMethod<&FixtureClearUsers>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "TriggerUsersCallbackWrapper"))
+        OrvaneAddMethod<&FixtureTriggerUsersCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
         OrvaneAddMethod<&FixtureNoOp>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
 }
@@ -287,6 +331,8 @@ struct FixtureRegistration
     FixtureRegistration()
     {
         AddEntry("VorelEngine.dll", "VorelEngineTests", "EngineAssemblyMarker", nullptr);
+        for (const char* method : { "AuthenticateCallbackWrapper", "ClearUsers", "TriggerUsersCallbackWrapper" })
+            AddEntry("VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", method);
         AddTable(GetCoreScriptingClassesDesc());
         for (uint32_t table = 0; table < GetModuleScriptingClassesDescCount(); ++table)
             AddTable(GetModuleScriptingClassesDesc(table));

@@ -8,6 +8,7 @@
 // listener dispatch and the exception text extraction, which run the engine API's own code.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MonoManager;
 
@@ -39,6 +40,11 @@ struct ManagedModuleFixtureCalls
     int32_t exceptionTextCalls = 0;
     int32_t callLowMemory = 0;          // Application.CallLowMemory
     int32_t applicationQuit = 0;        // Application.Internal_ApplicationQuit
+    // GameCenterPlatform's callback methods, one line each: the name and the arguments, as
+    // "AuthenticateCallbackWrapper(0, GameCenter is not supported)"; strings print as their
+    // text or null, objects as the string they are or "object".
+    std::vector<std::string> gameCenterCalls;
+    std::string gameCenterThrowingMethod;  // raises after recording when it names the method
 };
 
 // Reset by every ScopedFixtureMonoManager.

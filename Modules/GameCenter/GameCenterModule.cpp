@@ -1,0 +1,20 @@
+#include "Runtime/BaseClasses/EngineRegistration.h"
+
+#include "Modules/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+void InitializeGameCenterModule()
+{
+    GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepExecuteGameCenterCallbacks] = ExecuteGameCenterCallbacks;
+}
+
+const ModuleSpec kGameCenterModuleSpec = { "GameCenter", nullptr, 0 };
+}
+
+void RegisterModule_GameCenter()
+{
+    GetModuleRegistry().AddModule(kGameCenterModuleSpec, &InitializeGameCenterModule, nullptr);
+}
