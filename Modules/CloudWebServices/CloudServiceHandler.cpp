@@ -1,5 +1,7 @@
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 
+#include <vector>
+
 #include "Modules/CloudWebServices/CloudWebServicesManager.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/File/ApplicationDataFolders.h"
@@ -11,6 +13,15 @@ namespace VorelEngine
 {
 namespace CloudWebService
 {
+namespace
+{
+struct AsyncRead
+{
+    CloudServiceHandler* handler;
+    core::string fileName;
+};
+}
+
 const char* GetCloudServiceName(int32_t type)
 {
     static const char* const kNames[kCloudServiceTypeCount] = { "UnknownType", "Analytics", "Editor" };
@@ -85,6 +96,41 @@ void CloudServiceHandler::Release()
         m_Manager->RemoveHandler(this);
     CloudServiceHandler* self = this;
     DeleteObjectWithLabel(self, kMemCloudService);
+}
+
+bool CloudServiceHandler::ReadFile(const core::string& fileName, core::string& out) const
+{
+    if (!m_Started)
+        return false;
+    const core::string path = AppendPath(m_ServiceFolder, fileName);
+    const uint64_t length = GetFileLength(path);
+    if (length == 0)
+        return false;
+    std::vector<char> bytes(static_cast<size_t>(length));
+    const uint64_t read = ReadFromFile(path, bytes.data(), 0, length);
+    if (read == 0)
+        return false;
+    out.assign(bytes.data(), size_t(read));
+    return true;
+}
+
+bool CloudServiceHandler::ReadFileAsync(const core::string& fileName)
+{
+    if (!m_Started)
+        return false;
+    AsyncRead* read = NewObjectWithLabel<AsyncRead>(kMemCloudService, AsyncRead { this, fileName });
+    if (read == nullptr)
+        return false;
+    m_Scheduler.ScheduleJob([](void* userData) {
+        AsyncRead* job = static_cast<AsyncRead*>(userData);
+        CloudServiceHandler* handler = job->handler;
+        core::string text;
+        const bool result = handler->ReadFile(job->fileName, text);
+        if (handler->m_Started && handler->m_Listener != nullptr)
+            handler->m_Listener->OnConfigData(job->fileName, text, result);
+        DeleteObjectWithLabel(job, kMemCloudService);
+    }, read);
+    return true;
 }
 
 bool CloudServiceHandler::Update()

@@ -30,6 +30,17 @@ enum CloudServiceFolderFlags : uint32_t
     kCloudServiceClearServiceFolder = 1 << 1,
 };
 
+// What a handler reports to its client.
+class ICloudServiceHandlerListener
+{
+public:
+    // A queued download has finished.
+    virtual void OnConfigRequestDone(const core::string& fileName, const core::string& etag, bool changed, uint32_t status) = 0;
+    // A ReadFileAsync has finished; result is ReadFile's answer.
+    virtual void OnConfigData(const core::string& fileName, const core::string& text, bool result) = 0;
+    virtual ~ICloudServiceHandlerListener() {}
+};
+
 // Everything one online service needs to talk to its server without blocking the main thread:
 // a worker thread of its own, a folder for its files and a buffer for reading archived events.
 // Created and owned by the CloudWebServicesManager; other holders Retain and Release it.
@@ -52,6 +63,16 @@ public:
     // The release that drops the last reference stops the handler, removes it from the
     // manager and destroys it.
     void Release();
+
+    // Not owned; may be null.
+    void SetListener(ICloudServiceHandlerListener* listener) { m_Listener = listener; }
+
+    // Reads the whole file of that name in the service folder. False, leaving out untouched,
+    // when stopped or when the file cannot be read or is empty.
+    bool ReadFile(const core::string& fileName, core::string& out) const;
+    // Reads the file on the worker and hands the text to the listener's OnConfigData while the
+    // handler is still started. False when stopped.
+    bool ReadFileAsync(const core::string& fileName);
 
     // Called once per frame by the manager; false asks to leave the update list.
     bool Update();
@@ -82,6 +103,7 @@ private:
     uint8_t m_Started = 0;
     std::atomic<int32_t> m_ReferenceCount { 1 };
     CloudWebServicesManager* m_Manager;  // not owned; outlives the handler
+    ICloudServiceHandlerListener* m_Listener = nullptr;  // not owned
 };
 }
 }

@@ -227,3 +227,69 @@ TEST_F(CloudWebServicesTest, TheLastReleaseStopsTheHandlerAndRemovesItFromTheMan
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->IsStarted());
 }
+
+namespace
+{
+// Collects OnConfigData calls; the worker calls it, the test waits for it.
+class RecordingListener : public ICloudServiceHandlerListener
+{
+public:
+    void OnConfigRequestDone(const core::string&, const core::string&, bool, uint32_t) override {}
+    void OnConfigData(const core::string& fileName, const core::string& text, bool result) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Reads.push_back({ fileName.c_str(), text.c_str(), result });
+        m_Changed.notify_all();
+    }
+
+    struct Read
+    {
+        std::string fileName;
+        std::string text;
+        bool result;
+    };
+
+    std::vector<Read> WaitForReads(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_Reads.size() >= count; });
+        return m_Reads;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::vector<Read> m_Reads;
+};
+}
+
+TEST_F(CloudWebServicesTest, ReadFileAnswersTheWholeFileAndLeavesOutAloneOtherwise)
+{
+    ScopedManager<CloudWebServicesManager, kCloudWebServicesManagerSlot> manager;
+    CloudServiceHandler* handler = manager.Get().GetCloudServiceHandler(kCloudServiceAnalytics);
+    core::string text("untouched");
+    EXPECT_FALSE(handler->ReadFile(core::string("config"), text));
+    EXPECT_FALSE(handler->ReadFileAsync(core::string("config")));
+    ASSERT_TRUE(handler->Start(core::string("read"), 0));
+
+    std::ofstream(ServiceFolder("read") + "/config") << "{\"prefs\":{}}";
+    std::ofstream(ServiceFolder("read") + "/empty");
+    EXPECT_FALSE(handler->ReadFile(core::string("missing"), text));
+    EXPECT_FALSE(handler->ReadFile(core::string("empty"), text));
+    EXPECT_EQ(text, "untouched");
+    EXPECT_TRUE(handler->ReadFile(core::string("config"), text));
+    EXPECT_EQ(text, "{\"prefs\":{}}");
+
+    RecordingListener listener;
+    handler->SetListener(&listener);
+    EXPECT_TRUE(handler->ReadFileAsync(core::string("config")));
+    EXPECT_TRUE(handler->ReadFileAsync(core::string("missing")));
+    const std::vector<RecordingListener::Read> reads = listener.WaitForReads(2);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].fileName, "config");
+    EXPECT_EQ(reads[0].text, "{\"prefs\":{}}");
+    EXPECT_TRUE(reads[0].result);
+    EXPECT_EQ(reads[1].fileName, "missing");
+    EXPECT_FALSE(reads[1].result);
+    handler->Stop();
+}
