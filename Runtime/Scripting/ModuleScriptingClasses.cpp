@@ -263,6 +263,13 @@ void InvokeAudioSettingsOnAudioSourcePlay(ScriptingObjectPtr audioSource, Script
     InvokeScriptingTableMethod(invocation, exception);
 }
 
+void InvokeAudioSampleProviderSampleFramesOverflow(ScriptingObjectPtr provider, uint32_t discarded, ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(provider, GetAudioScriptingClasses().Method(9));
+    invocation.arguments.AddInt(static_cast<int32_t>(discarded));
+    InvokeScriptingTableMethod(invocation, exception);
+}
+
 void InvokeEventMakeMasterEventCurrent(int32_t displayIndex, ScriptingExceptionPtr* exception)
 {
     ScriptingInvocation invocation(GetIMGUIScriptingClasses().Method(0));

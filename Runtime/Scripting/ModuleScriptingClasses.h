@@ -110,11 +110,12 @@ const XRScriptingClasses* PeekXRScriptingClasses();  // null while absent; does 
 uint32_t GetModuleScriptingClassesDescCount();
 const ScriptingClassTableDesc& GetModuleScriptingClassesDesc(uint32_t index);
 
-// Static managed methods that module code calls. With an exception slot the exception lands there
+// Managed methods that module code calls (static ones, and the sample provider's on its wrapper). With an exception slot the exception lands there
 // unlogged; without one it is logged. A method whose look-up failed is not called.
 void InvokeAudioSettingsOnAudioConfigurationChanged(bool deviceWasChanged, ScriptingExceptionPtr* exception = nullptr);
 void InvokeAudioSettingsOnAudioManagerUpdate(ScriptingExceptionPtr* exception = nullptr);
 void InvokeAudioSettingsOnAudioSourcePlay(ScriptingObjectPtr audioSource, ScriptingExceptionPtr* exception = nullptr);
+void InvokeAudioSampleProviderSampleFramesOverflow(ScriptingObjectPtr provider, uint32_t discarded, ScriptingExceptionPtr* exception = nullptr);
 void InvokeEventMakeMasterEventCurrent(int32_t displayIndex, ScriptingExceptionPtr* exception = nullptr);
 void InvokeGUICallWindowDelegate(ScriptingObjectPtr function, int32_t id, int32_t instanceID, ScriptingObjectPtr skin,
     int32_t forceRect, float width, float height, ScriptingObjectPtr style, ScriptingExceptionPtr* exception = nullptr);
