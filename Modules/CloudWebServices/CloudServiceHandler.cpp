@@ -1,0 +1,141 @@
+#include "Modules/CloudWebServices/CloudServiceHandler.h"
+
+#include <vector>
+
+#include "Modules/CloudWebServices/CloudWebServicesManager.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/File/ApplicationDataFolders.h"
+#include "Runtime/Paths/FileUtilities.h"
+#include "Runtime/Paths/PathNameUtility.h"
+#include "Runtime/Strings/StringUtility.h"
+
+namespace VorelEngine
+{
+namespace CloudWebService
+{
+namespace
+{
+struct AsyncRead
+{
+    CloudServiceHandler* handler;
+    core::string fileName;
+};
+}
+
+const char* GetCloudServiceName(int32_t type)
+{
+    static const char* const kNames[kCloudServiceTypeCount] = { "UnknownType", "Analytics", "Editor" };
+    return type >= 0 && type < kCloudServiceTypeCount ? kNames[type] : nullptr;
+}
+
+CloudServiceHandler::CloudServiceHandler(CloudWebServicesManager* manager, int32_t type)
+    : m_ServiceType(type), m_Manager(manager)
+{
+    if (const char* name = GetCloudServiceName(type))
+        m_ServiceName = name;
+}
+
+CloudServiceHandler::~CloudServiceHandler()
+{
+    Stop();
+}
+
+bool CloudServiceHandler::PrepareFolders(uint32_t folderFlags)
+{
+    core::string base = GetPersistentDataFolder();
+    if (base.empty())
+        base = GetTemporaryCacheFolder();
+    m_ServiceFolder = FormatString("%s%c%s%c%s%c%s", base.c_str(), '/', "Vorel", '/', m_ClientId.c_str(), '/', m_ServiceName.c_str());
+    if (folderFlags & kCloudServiceClearServiceFolder)
+        DeletePath(m_ServiceFolder, true);
+    m_ArchiveFolder = AppendPath(m_ServiceFolder, core::string("ArchivedEvents"));
+    if (folderFlags & kCloudServiceClearArchive)
+        DeletePath(m_ArchiveFolder, true);
+    return IsDirectoryCreated(m_ArchiveFolder) || CreateDirectoryRecursive(m_ArchiveFolder);
+}
+
+bool CloudServiceHandler::Start(const core::string& clientId, uint32_t folderFlags)
+{
+    if (m_Started)
+        return false;
+    m_ClientId = clientId;
+    PrepareFolders(folderFlags);
+    m_Scheduler.Start();
+    m_ReadBuffer = static_cast<char*>(AllocateWithLabel(kReadBufferSize, 16, kMemCloudService, kAllocateOptionNone, __FILE__, __LINE__));
+    if (m_Manager != nullptr)
+        m_Manager->AddToUpdateList(this);
+    m_Started = 1;
+    return true;
+}
+
+bool CloudServiceHandler::Stop()
+{
+    if (!m_Started)
+        return false;
+    m_Started = 0;
+    if (m_Manager != nullptr)
+        m_Manager->RemoveFromUpdateList(this);
+    // Queued jobs may still read the buffer: it goes only once the worker has finished them.
+    m_Scheduler.Stop();
+    FreeWithLabel(m_ReadBuffer, kMemCloudService);
+    m_ReadBuffer = nullptr;
+    return true;
+}
+
+void CloudServiceHandler::Retain()
+{
+    m_ReferenceCount.fetch_add(1);
+}
+
+void CloudServiceHandler::Release()
+{
+    if (m_ReferenceCount.fetch_sub(1) != 1)
+        return;
+    Stop();
+    if (m_Manager != nullptr)
+        m_Manager->RemoveHandler(this);
+    CloudServiceHandler* self = this;
+    DeleteObjectWithLabel(self, kMemCloudService);
+}
+
+bool CloudServiceHandler::ReadFile(const core::string& fileName, core::string& out) const
+{
+    if (!m_Started)
+        return false;
+    const core::string path = AppendPath(m_ServiceFolder, fileName);
+    const uint64_t length = GetFileLength(path);
+    if (length == 0)
+        return false;
+    std::vector<char> bytes(static_cast<size_t>(length));
+    const uint64_t read = ReadFromFile(path, bytes.data(), 0, length);
+    if (read == 0)
+        return false;
+    out.assign(bytes.data(), size_t(read));
+    return true;
+}
+
+bool CloudServiceHandler::ReadFileAsync(const core::string& fileName)
+{
+    if (!m_Started)
+        return false;
+    AsyncRead* read = NewObjectWithLabel<AsyncRead>(kMemCloudService, AsyncRead { this, fileName });
+    if (read == nullptr)
+        return false;
+    m_Scheduler.ScheduleJob([](void* userData) {
+        AsyncRead* job = static_cast<AsyncRead*>(userData);
+        CloudServiceHandler* handler = job->handler;
+        core::string text;
+        const bool result = handler->ReadFile(job->fileName, text);
+        if (handler->m_Started && handler->m_Listener != nullptr)
+            handler->m_Listener->OnConfigData(job->fileName, text, result);
+        DeleteObjectWithLabel(job, kMemCloudService);
+    }, read);
+    return true;
+}
+
+bool CloudServiceHandler::Update()
+{
+    return m_Started && m_ServiceType != kCloudServiceEditor;
+}
+}
+}
