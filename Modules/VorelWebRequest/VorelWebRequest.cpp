@@ -275,6 +275,10 @@ int32_t VorelWebRequest::Begin()
         return static_cast<int32_t>(error);
     }
     m_Domain = GetScriptingDomain();
+    // Redirects are resolved on a worker attached to this domain; class tables are built on the
+    // main thread only, so the one the resolution needs is built here.
+    if (m_Domain != nullptr && IsMainThread())
+        GetVorelWebRequestScriptingClasses();
     PushStep(FinishStep);
     PushStep(SendStep);
     PushStep(PrepareStep);
