@@ -307,14 +307,11 @@ const WebRequestRestHeaderMap& WebRequestRestClient::GetResponseHeaders()
 
 void WebFileDownloader::StartRequest()
 {
-    if (m_Body.empty())
-    {
-        m_Client.SetUploadData(nullptr, 0);
-        m_Client.Get();
-        return;
-    }
-    m_Client.SetUploadData(m_Body.data(), m_Body.size());
-    m_Client.Post();
+    m_Client.SetUploadData(m_Body.empty() ? nullptr : m_Body.data(), m_Body.size());
+    const bool failed = m_Body.empty() ? m_Client.Get() : m_Client.Post();
+    // A request that never began reports nothing itself; the queue must still move on.
+    if (failed && !IsDone())
+        OnFailed();
 }
 
 void WebFileDownloader::CheckETag()
