@@ -1,8 +1,10 @@
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Modules/CloudWebServices/CloudWebServicesManager.h"
+#include "Modules/CloudWebServices/RestClient.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/File/ApplicationDataFolders.h"
 #include "Runtime/Paths/FileUtilities.h"
@@ -79,6 +81,7 @@ bool CloudServiceHandler::Stop()
     m_Scheduler.Stop();
     FreeWithLabel(m_ReadBuffer, kMemCloudService);
     m_ReadBuffer = nullptr;
+    ClearDownloads();
     return true;
 }
 
@@ -133,9 +136,83 @@ bool CloudServiceHandler::ReadFileAsync(const core::string& fileName)
     return true;
 }
 
+bool CloudServiceHandler::DownloadFile(const core::string& fileName, const core::string& url, const HeaderList& headers, const core::string& body)
+{
+    if (!m_Started)
+        return false;
+    WebFileDownloader* downloader = NewObjectWithLabel<WebFileDownloader>(kMemCloudService);
+    downloader->GetClient().SetUrl(url);
+    downloader->SetFileName(fileName);
+    if (!downloader->SetTargetFile(AppendPath(m_ServiceFolder, fileName)))
+    {
+        DeleteObjectWithLabel(downloader, kMemCloudService);
+        return false;
+    }
+    for (const std::pair<core::string, core::string>& header : headers)
+        downloader->GetClient().SetHeader(header.first, header.second);
+    downloader->SetBody(body);
+    m_Downloads.push_back(downloader);
+    if (m_Downloads.size() == 1)
+        downloader->StartRequest();
+    return true;
+}
+
+bool CloudServiceHandler::WriteFile(const core::string& fileName, const void* bytes, size_t length)
+{
+    if (!m_Started)
+        return false;
+    RestFileDownloader writer;
+    if (!writer.SetTargetFile(AppendPath(m_ServiceFolder, fileName)))
+        return false;
+    const uint8_t* next = static_cast<const uint8_t*>(bytes);
+    size_t left = length;
+    bool whole = true;
+    while (left > 0 && whole)
+    {
+        const uint32_t part = static_cast<uint32_t>(std::min<size_t>(left, 0x40000000u));
+        whole = writer.OnData(next, part) == part;
+        next += part;
+        left -= part;
+    }
+    if (!whole)
+    {
+        writer.OnFailed();
+        return false;
+    }
+    writer.OnComplete();
+    return true;
+}
+
+void CloudServiceHandler::ServeDownloads()
+{
+    if (m_Downloads.empty() || !m_Downloads.front()->IsDone())
+        return;
+    WebFileDownloader* downloader = m_Downloads.front();
+    m_Downloads.erase(m_Downloads.begin());
+    downloader->CheckETag();
+    if (m_Listener != nullptr)
+        m_Listener->OnConfigRequestDone(downloader->GetFileName(), downloader->GetETag(), downloader->HasChanged(), downloader->GetClient().GetResponseStatus());
+    DeleteObjectWithLabel(downloader, kMemCloudService);
+    if (!m_Downloads.empty())
+        m_Downloads.front()->StartRequest();
+}
+
+void CloudServiceHandler::ClearDownloads()
+{
+    for (WebFileDownloader* downloader : m_Downloads)
+    {
+        downloader->GetClient().Cancel();
+        DeleteObjectWithLabel(downloader, kMemCloudService);
+    }
+    m_Downloads.clear();
+}
+
 bool CloudServiceHandler::Update()
 {
-    return m_Started && m_ServiceType != kCloudServiceEditor;
+    if (!m_Started || m_ServiceType == kCloudServiceEditor)
+        return false;
+    ServeDownloads();
+    return true;
 }
 }
 }

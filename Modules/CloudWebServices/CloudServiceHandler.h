@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "Modules/CloudWebServices/CloudJobScheduler.h"
 #include "Runtime/Containers/CoreString.h"
@@ -44,6 +46,8 @@ public:
 // Everything one online service needs to talk to its server without blocking the main thread:
 // a worker thread of its own, a folder for its files and a buffer for reading archived events.
 // Created and owned by the CloudWebServicesManager; other holders Retain and Release it.
+class WebFileDownloader;
+
 class CloudServiceHandler
 {
 public:
@@ -66,6 +70,18 @@ public:
 
     // Not owned; may be null.
     void SetListener(ICloudServiceHandlerListener* listener) { m_Listener = listener; }
+
+    typedef std::vector<std::pair<core::string, core::string>> HeaderList;
+
+    // Queues a download of the URL into the file of that name in the service folder: an empty
+    // body sends a GET, any other a POST of it. Downloads run one at a time in order; each is
+    // reported to the listener's OnConfigRequestDone from Update. False when stopped or when the
+    // file cannot be prepared.
+    bool DownloadFile(const core::string& fileName, const core::string& url, const HeaderList& headers, const core::string& body);
+    // Writes the bytes as the whole file of that name in the service folder, replacing it only
+    // once every byte is written. False when stopped or when that failed.
+    bool WriteFile(const core::string& fileName, const void* bytes, size_t length);
+    size_t GetQueuedDownloadCount() const { return m_Downloads.size(); }
 
     // Reads the whole file of that name in the service folder. False, leaving out untouched,
     // when stopped or when the file cannot be read or is empty.
@@ -92,6 +108,9 @@ public:
 
 private:
     bool PrepareFolders(uint32_t folderFlags);
+    // Reports the first download once it is done and starts the next.
+    void ServeDownloads();
+    void ClearDownloads();
 
     int32_t m_ServiceType;
     core::string m_ClientId;       // names a folder level; set by Start
@@ -104,6 +123,7 @@ private:
     std::atomic<int32_t> m_ReferenceCount { 1 };
     CloudWebServicesManager* m_Manager;  // not owned; outlives the handler
     ICloudServiceHandlerListener* m_Listener = nullptr;  // not owned
+    std::vector<WebFileDownloader*> m_Downloads;  // owned; the first one runs
 };
 }
 }

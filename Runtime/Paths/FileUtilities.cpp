@@ -4,6 +4,7 @@
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileEntryList.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/File/FileSystemHandler.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Paths/PathNameUtility.h"
 
@@ -112,6 +113,15 @@ bool DeletePath(const core::string& path, bool recursive)
     FileEntry entry;
     SetAbsolutePath(entry, path);
     return entry.Exists() && entry.Delete(recursive);
+}
+
+bool MovePath(const core::string& from, const core::string& to)
+{
+    FileEntry source;
+    SetAbsolutePath(source, from);
+    FileEntry target;
+    SetAbsolutePath(target, to);
+    return source.handler != nullptr && source.handler == target.handler && source.handler->Move(source, target);
 }
 
 uint64_t GetFileLength(const core::string& path)

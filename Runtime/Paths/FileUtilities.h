@@ -48,6 +48,9 @@ bool CreateDirectory(const core::string& path);
 // Creates the missing directories of the path, outermost first.
 bool CreateDirectoryRecursive(const core::string& path);
 bool DeletePath(const core::string& path, bool recursive);
+// Renames within one file system, replacing a file at the target; false when either path has
+// no handler or the rename failed.
+bool MovePath(const core::string& from, const core::string& to);
 uint64_t GetFileLength(const core::string& path);
 // Clears the attribute bits of mask and sets those of value.
 bool SetFileAttributes(const core::string& path, uint32_t mask, uint32_t value);

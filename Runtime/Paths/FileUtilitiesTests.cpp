@@ -128,6 +128,18 @@ TEST(FileUtilities, EnsureExistsCreatesWhatIsMissingAndRefusesTheOtherKind)
     EXPECT_TRUE(EnsureDirectoryExists(Path(folder.Child("p/q")), true));
 }
 
+TEST(FileUtilities, MovePathReplacesTheTargetAndFailsWhenTheSourceIsMissing)
+{
+    TemporaryFolder folder;
+    const std::string source = folder.WriteFile("new", "new text");
+    const std::string target = folder.WriteFile("old", "old");
+    EXPECT_TRUE(MovePath(Path(source), Path(target)));
+    EXPECT_FALSE(std::filesystem::exists(source));
+    EXPECT_EQ(std::filesystem::file_size(target), 8u);
+    EXPECT_FALSE(MovePath(Path(folder.Child("missing")), Path(target)));
+    EXPECT_EQ(std::filesystem::file_size(target), 8u);
+}
+
 TEST(FileUtilities, RelativePathsResolveAgainstTheCurrentDirectory)
 {
     TemporaryFolder folder;
