@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjectWalk.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -429,48 +430,48 @@ void GameObject::SetActiveInternal(int32_t mode)
 
 void GameObject::ActivateRecursively(int32_t mode, LoadedObjectAwakeQueue& queue)
 {
-    if (m_ActivationState != kActivationIdle)
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "GameObject is already being activated or deactivated.");
-        return;
-    }
-    const uint8_t oldCache = m_IsActiveCached;
-    m_IsActiveCached = 255;
-    const bool now = IsActive();
-    const bool changed = oldCache == 255 || (oldCache != 0) != now;
-    m_ActivationState = now ? kActivatingWalk : kDeactivatingWalk;
-
-    if (Transform* transform = QueryTransform())
-    {
-        for (uint32_t i = 0; i < transform->GetChildCount(); ++i)
-        {
-            if (GameObject* child = transform->GetChild(i)->GetGameObjectPtr())
-                child->ActivateRecursively(mode, queue);
-        }
-    }
-
-    if (changed)
-    {
-        m_ActivationState = now ? kActivatingComponents : kDeactivatingComponents;
-        for (uint32_t i = 0; i < m_Components.size(); ++i)
-        {
-            Component* component = m_Components[i].component;
-            if (component == nullptr)
-                continue;
-            if (now)
+    // Children are walked before their parent's components; each object keeps whether it
+    // changed in its walk state until it is left.
+    WalkGameObjectHierarchy(*this,
+        [](GameObject& object) {
+            if (object.m_ActivationState != kActivationIdle)
             {
-                component->SetGameObjectInternal(this);
-                queue.Add(*component);
+                LogFormatted(kLogModeError, object.GetInstanceID(), __LINE__, "GameObject is already being activated or deactivated.");
+                return false;
             }
-            else
-                component->Deactivate(mode);
-        }
-        if (now)
-            UpdateActiveObjectLists();
-        else
-            UnlinkFromActiveList();
-    }
-    m_ActivationState = kActivationIdle;
+            const uint8_t oldCache = object.m_IsActiveCached;
+            object.m_IsActiveCached = 255;
+            const bool now = object.IsActive();
+            const bool changed = oldCache == 255 || (oldCache != 0) != now;
+            object.m_ActivationState = now ? kActivatingWalk : kDeactivatingWalk;
+            object.m_ActivationChanged = changed;
+            return true;
+        },
+        [mode, &queue](GameObject& object) {
+            const bool now = object.m_ActivationState == kActivatingWalk;
+            if (object.m_ActivationChanged)
+            {
+                object.m_ActivationState = now ? kActivatingComponents : kDeactivatingComponents;
+                for (uint32_t i = 0; i < object.m_Components.size(); ++i)
+                {
+                    Component* component = object.m_Components[i].component;
+                    if (component == nullptr)
+                        continue;
+                    if (now)
+                    {
+                        component->SetGameObjectInternal(&object);
+                        queue.Add(*component);
+                    }
+                    else
+                        component->Deactivate(mode);
+                }
+                if (now)
+                    object.UpdateActiveObjectLists();
+                else
+                    object.UnlinkFromActiveList();
+            }
+            object.m_ActivationState = kActivationIdle;
+        });
 }
 
 void GameObject::SetActiveFromTransform()

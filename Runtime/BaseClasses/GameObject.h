@@ -144,6 +144,7 @@ private:
     uint16_t m_Tag = 0;                   // the tag manager's numbers; 0 untagged
     uint8_t m_IsActive = 0;               // own flag
     mutable uint8_t m_IsActiveCached = 255;  // 0 or 1; 255 unknown
+    uint8_t m_ActivationChanged = 0;      // during an activation walk: the walk changes its activity
     uint32_t m_ActivationState = kActivationIdle;
     uint32_t m_SupportedMessages = 0;
     ConstantString m_Name;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectWalk.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -120,43 +121,37 @@ void DestroyGameObject(GameObject& gameObject)
 // Marks the sub-tree as being destroyed; returns the number of objects it will free.
 uint32_t PrepareHierarchy(GameObject& gameObject)
 {
-    if (gameObject.IsActivating())
-    {
-        LogFormatted(kLogModeError, gameObject.GetInstanceID(), __LINE__, "%s", kActivatingText);
-        return 0;
-    }
-    gameObject.WillDestroyGameObject();
-    uint32_t count = gameObject.GetComponentCount() + 1;
-    if (Transform* transform = gameObject.QueryTransform())
-    {
-        for (uint32_t i = 0; i < transform->GetChildCount(); ++i)
-        {
-            if (GameObject* child = transform->GetChild(i)->GetGameObjectPtr())
-                count += PrepareHierarchy(*child);
-        }
-    }
+    uint32_t count = 0;
+    WalkGameObjectHierarchy(gameObject,
+        [&count](GameObject& object) {
+            if (object.IsActivating())
+            {
+                LogFormatted(kLogModeError, object.GetInstanceID(), __LINE__, "%s", kActivatingText);
+                return false;
+            }
+            object.WillDestroyGameObject();
+            count += object.GetComponentCount() + 1;
+            return true;
+        },
+        [](GameObject&) {});
     return count;
 }
 
 // Children before parents; each game object after its components.
 void CollectHierarchy(GameObject& gameObject, dynamic_array<Object*>& output)
 {
-    if (gameObject.IsActivating())
-    {
-        LogFormatted(kLogModeError, gameObject.GetInstanceID(), __LINE__, "%s", kActivatingText);
-        return;
-    }
-    if (Transform* transform = gameObject.QueryTransform())
-    {
-        for (uint32_t i = 0; i < transform->GetChildCount(); ++i)
-        {
-            if (GameObject* child = transform->GetChild(i)->GetGameObjectPtr())
-                CollectHierarchy(*child, output);
-        }
-    }
-    for (uint32_t i = 0; i < gameObject.GetComponentCount(); ++i)
-        output.push_back(&gameObject.GetComponentAtIndex(i));
-    output.push_back(&gameObject);
+    WalkGameObjectHierarchy(gameObject,
+        [](GameObject& object) {
+            if (!object.IsActivating())
+                return true;
+            LogFormatted(kLogModeError, object.GetInstanceID(), __LINE__, "%s", kActivatingText);
+            return false;
+        },
+        [&output](GameObject& object) {
+            for (uint32_t i = 0; i < object.GetComponentCount(); ++i)
+                output.push_back(&object.GetComponentAtIndex(i));
+            output.push_back(&object);
+        });
 }
 
 void AppendPath(Object* object, core::string& path)
@@ -166,16 +161,21 @@ void AppendPath(Object* object, core::string& path)
         gameObject = static_cast<GameObject*>(object);
     else if (object->IsDerivedFrom(&Component::s_TypeRecord))
         gameObject = static_cast<Component*>(object)->GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return;
-    Transform* transform = gameObject->QueryTransform();
-    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-    if (parent != nullptr && parent->GetGameObjectPtr() != nullptr)
+    // Ancestors are gathered first: a hierarchy may be deeper than the thread's stack.
+    dynamic_array<GameObject*> chain(kMemTempAlloc);
+    while (gameObject != nullptr)
     {
-        AppendPath(parent->GetGameObjectPtr(), path);
-        path += "/";
+        chain.push_back(gameObject);
+        Transform* transform = gameObject->QueryTransform();
+        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        gameObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
     }
-    path += gameObject->GetName();
+    for (size_t i = chain.size(); i-- > 0;)
+    {
+        path += chain[i]->GetName();
+        if (i > 0)
+            path += "/";
+    }
 }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentDependencies.h"
@@ -120,4 +121,40 @@ TEST_F(ObjectDestructionTest, HideFlag64ForbidsScriptDestruction)
     gameObject->SetHideFlags(0);
     DestroyObjectImmediate(gameObject);
 }
+}
+
+// A file may hold a game-object chain far deeper than a thread's stack could walk by recursion:
+// activation, hierarchy paths and destruction keep their own stacks.
+TEST_F(ObjectDestructionTest, AVeryDeepHierarchyIsDeactivatedNamedAndDestroyed)
+{
+    const uint32_t depth = 200000;
+    std::vector<GameObject*> chain;
+    chain.reserve(depth);
+    for (uint32_t i = 0; i < depth; ++i)
+    {
+        GameObject* gameObject = CreateGameObject(i + 1 == depth ? "Leaf" : "N", "Transform", nullptr);
+        ASSERT_NE(gameObject, nullptr);
+        Transform* transform = gameObject->QueryTransform();
+        transform->DestroyHierarchy();
+        if (!chain.empty())
+        {
+            Transform* father = chain.back()->QueryTransform();
+            transform->m_Father = father;
+            father->m_Children.push_back(transform);
+        }
+        chain.push_back(gameObject);
+    }
+    chain.front()->QueryTransform()->EnsureHierarchy();
+
+    chain.front()->SetActive(false);
+    EXPECT_FALSE(chain.back()->IsActive());
+    chain.front()->SetActive(true);
+    EXPECT_TRUE(chain.back()->IsActive());
+    EXPECT_EQ(GetHierarchyPath(chain.back()).size(), 2u * (depth - 1) + 4u);
+
+    // Without the tree's storage, as a read leaves it: each removal is then constant work.
+    const InstanceID leaf = chain.back()->GetInstanceID();
+    chain.front()->QueryTransform()->DestroyHierarchy();
+    DestroyObjectImmediate(chain.front());
+    EXPECT_EQ(Object::IDToPointerThreadSafe(leaf, kIDToPointerNoLoad), nullptr);
 }

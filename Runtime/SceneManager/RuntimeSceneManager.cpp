@@ -103,12 +103,23 @@ GameObject* GameObjectOf(Object* object)
     return nullptr;
 }
 
-void CollectHierarchy(Transform& transform, dynamic_array<InstanceID>& out)
+// Root first, then each child's sub-tree in order; a stack of its own, as the tree may be deeper
+// than the thread's stack.
+void CollectHierarchy(Transform& root, dynamic_array<InstanceID>& out)
 {
-    if (GameObject* gameObject = transform.GetGameObjectPtr())
-        out.push_back(gameObject->GetInstanceID());
-    for (Transform* child : transform.m_Children)
-        CollectHierarchy(*child, out);
+    dynamic_array<Transform*> pending(kMemTempAlloc);
+    pending.push_back(&root);
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        if (transform == nullptr)
+            continue;
+        if (GameObject* gameObject = transform->GetGameObjectPtr())
+            out.push_back(gameObject->GetInstanceID());
+        for (size_t i = transform->m_Children.size(); i-- > 0;)
+            pending.push_back(transform->m_Children[i]);
+    }
 }
 }
 

@@ -61,6 +61,12 @@ void FixtureAudioConfigurationChanged(bool deviceWasChanged)
 
 void FixtureAudioManagerUpdate() { ++s_Calls.audioManagerUpdate; }
 
+void FixtureSampleFramesOverflow(int32_t frames)
+{
+    ++s_Calls.sampleFramesOverflow;
+    s_Calls.lastOverflowFrames = frames;
+}
+
 OrvaneString* FixtureExtractStackTrace()
 {
     return s_Calls.managedStackTrace.empty() ? nullptr : OrvaneNewString(s_Calls.managedStackTrace.c_str());
@@ -138,6 +144,7 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "SendMouseEvents" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Application" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.SceneManagement", "SceneManager" },
+    { "VorelEngine.VorelWebRequestModule.dll", "VorelEngineInternal", "WebRequestUtils" },
 };
 
 bool IsGap(const char* image, const char* nameSpace, const char* name)
@@ -249,6 +256,8 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureAudioConfigurationChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioManagerUpdate"))
         OrvaneAddMethod<&FixtureAudioManagerUpdate>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("AudioSampleProvider", "InvokeSampleFramesOverflow"))
+        OrvaneAddMethod<&FixtureSampleFramesOverflow>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
         OrvaneAddMethod<&FixtureNoOp>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
 }
