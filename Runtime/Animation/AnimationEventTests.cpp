@@ -48,6 +48,7 @@ struct First : VorelEngine::MonoBehaviour
     void TakeMood(Mood value) { s_Calls.push_back("mood " + std::to_string(int32_t(value))); }
     void TakeTransform(VorelEngine::Transform* value) { s_Calls.push_back(value == nullptr ? "transform null" : "transform"); }
     void TwoArgs(int32_t, int32_t) { s_Calls.push_back("two"); }
+    void DestroyOwner() { DestroyObjectImmediate(&static_cast<::Component*>(m_CachedPtr)->GetGameObject()); }
     void Restricted() { s_Calls.push_back("restrictions " + std::to_string(GetCallbackRestrictions())); }
     System::Collections::IEnumerator* Walk() { return CountSteps(); }
 };
@@ -69,6 +70,7 @@ ORVANE_CLASS(EventScripts::First, "EventScripts", "First", kTestScriptImage, Vor
     ORVANE_METHOD("TakeMood", &First::TakeMood, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("TakeTransform", &First::TakeTransform, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("TwoArgs", &First::TwoArgs, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("DestroyOwner", &First::DestroyOwner, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Restricted", &First::Restricted, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Walk", &First::Walk, kOrvaneInstance, kOrvaneNotVirtual);
 }
@@ -107,12 +109,14 @@ protected:
         m_Calls = static_cast<DelayedCallManager*>(Object::Produce(&DelayedCallManager::s_TypeRecord, &DelayedCallManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerInContext(kDelayedCallManagerSlot, m_Calls);
         m_GameObject = CreateGameObject("Animated", "Transform", nullptr);
+        m_GameObjectID = m_GameObject->GetInstanceID();
         m_First = AddScript("First");
         m_Second = AddScript("Second");
     }
     void TearDown() override
     {
-        DestroyObjectImmediate(m_GameObject);
+        if (Object::IDToPointer(m_GameObjectID) != nullptr)
+            DestroyObjectImmediate(m_GameObject);
         SetManagerInContext(kDelayedCallManagerSlot, m_PreviousCalls);
         Object::DestroySingleObject(m_Calls);
     }
@@ -130,6 +134,7 @@ protected:
     Object* m_PreviousCalls = nullptr;
     DelayedCallManager* m_Calls = nullptr;
     GameObject* m_GameObject = nullptr;
+    InstanceID m_GameObjectID = 0;
     MonoBehaviour* m_First = nullptr;
     MonoBehaviour* m_Second = nullptr;
 };
@@ -208,6 +213,15 @@ TEST_F(AnimationEventDispatchTest, InactiveGameObjectReceivesNothing)
     AnimationEvent step = MakeEvent("OnStep");
     EXPECT_FALSE(Fire(step));
     EXPECT_TRUE(s_Calls.empty());
+}
+
+TEST_F(AnimationEventDispatchTest, ReceiverCannotDestroyItsGameObjectImmediately)
+{
+    ConsoleCapture console;
+    AnimationEvent event = MakeEvent("DestroyOwner");
+    EXPECT_TRUE(FireAnimationEvents(event, *m_Second, nullptr, nullptr, nullptr));
+    EXPECT_NE(Object::IDToPointer(m_GameObjectID), nullptr);
+    EXPECT_TRUE(console.Contains("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks"));
 }
 
 TEST_F(AnimationEventDispatchTest, ManagedEventNeedsAClassThatHoldsItsFields)
