@@ -302,6 +302,47 @@ TEST_F(DirectorTest, PlayableThatCannotRunInAJobMovesItsGraphToTheMainList)
     EXPECT_EQ(scripted->prepareFrameCalls, 1);
 }
 
+class ScaledClockPlayable : public Playable
+{
+public:
+    ScaledClockPlayable() : Playable(kPlayableOutputKindAny) {}
+    void AdvanceTime(double delta) override { Playable::AdvanceTime(delta * 2.0); }
+};
+
+TEST_F(DirectorTest, TraversalCallsOverridesAndTakesPlayablesOwnOperationsDirectly)
+{
+    struct Case
+    {
+        uint8_t operations;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        { Playable::BaseOperationsOf<Playable>(), kPlayableBaseCanRunInJob | kPlayableBasePrepare | kPlayableBaseAdvanceTime },
+        { Playable::BaseOperationsOf<RecordingPlayable>(), kPlayableBaseCanRunInJob | kPlayableBaseAdvanceTime },
+        { Playable::BaseOperationsOf<MainThreadPlayable>(), kPlayableBaseAdvanceTime },
+        { Playable::BaseOperationsOf<ScaledClockPlayable>(), kPlayableBaseCanRunInJob | kPlayableBasePrepare },
+    };
+    for (const Case& entry : cases)
+        EXPECT_EQ(entry.operations, entry.expected);
+
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    ScaledClockPlayable* scaled = graph->CreatePlayable<ScaledClockPlayable>();
+    MainThreadPlayable* scripted = graph->CreatePlayable<MainThreadPlayable>();
+    ASSERT_TRUE(PlayableGraph::Connect(scaled, 0, root, -1));
+    ASSERT_TRUE(PlayableGraph::Connect(scripted, 0, scaled, -1));
+    graph->SetTimeSource(kGraphTimeManual);
+    graph->Play();
+    Director().ProcessChanges();
+    graph->Evaluate(0, 0, 0.25);
+    EXPECT_DOUBLE_EQ(root->GetTime(), 0.25);
+    EXPECT_DOUBLE_EQ(scaled->GetTime(), 0.5);
+    EXPECT_DOUBLE_EQ(scripted->GetTime(), 0.25);
+    EXPECT_EQ(scripted->prepareFrameCalls, 1);
+    EXPECT_TRUE(Director().GetJobList(kDirectorUpdate).empty());
+}
+
 TEST_F(DirectorTest, ManualTimeGraphUpdatesOnlyThroughEvaluate)
 {
     PlayableGraph* graph = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/Director/Core/FrameData.h"
@@ -26,6 +27,16 @@ enum PlayableFlags : uint32_t
     kPlayableWrapped = 0x100,             // the last advance wrapped (Loop)
     kPlayableHeldAtEnd = 0x200,           // the last advance held at the end (HoldAtEnd)
     kPlayablePassThrough = 0x400,         // traversal follows only the input at the arrival port
+};
+
+// The traversal's virtual operations that a playable class keeps from Playable. For those, the
+// traversal calls Playable's own code directly and skips the prepare calls of a native playable,
+// which do nothing.
+enum PlayableBaseOperations : uint8_t
+{
+    kPlayableBaseCanRunInJob = 0x1,
+    kPlayableBasePrepare = 0x2,       // both PrepareData and PrepareFrame
+    kPlayableBaseAdvanceTime = 0x4,
 };
 
 // Output kind 3 feeds any output; 0 is the animation kind.
@@ -109,9 +120,47 @@ public:
     // OnGraphStop when started and not yet stopped.
     void DeliverGraphStop(const PlayableVisitContext* context);
 
+    // The operations T keeps from Playable (PlayableBaseOperations); set when a graph creates one.
+    template<class T>
+    static constexpr uint8_t BaseOperationsOf();
+    void SetBaseOperations(uint8_t operations) { m_BaseOperations = operations; }
+
+    // The traversal's calls: the same as the virtual operations, without the dispatch where the
+    // class keeps Playable's own.
+    bool TraversalCanRunInJob() const
+    {
+        return (m_BaseOperations & kPlayableBaseCanRunInJob) != 0 ? m_MethodTableIndex == 0 : CanRunInJob();
+    }
+    void TraversalAdvanceTime(double delta)
+    {
+        if ((m_BaseOperations & kPlayableBaseAdvanceTime) != 0)
+            Playable::AdvanceTime(delta);
+        else
+            AdvanceTime(delta);
+    }
+    void TraversalPrepareData(PlayableVisitContext& context)
+    {
+        if (HasOwnPrepare())
+            PrepareData(context);
+    }
+    void TraversalPrepareFrame(PlayableVisitContext& context)
+    {
+        if (HasOwnPrepare())
+            PrepareFrame(context);
+    }
+    // DeliverNotifications, called only when the frame may have something to deliver: any
+    // traversal but a plain update, or a play state not yet notified.
+    void TraversalDeliverNotifications(const PlayableVisitContext& context)
+    {
+        if (context.frame->evaluationType != kFrameUpdate || context.frame->effectivePlayState != m_LastNotifiedPlayState)
+            DeliverNotifications(context);
+    }
+
     int64_t m_LastVisitedFrame = -1;  // the traversal visits a playable once per frame id
 
 private:
+    // Playable's prepare does something only for a scripted playable.
+    bool HasOwnPrepare() const { return (m_BaseOperations & kPlayableBasePrepare) == 0 || m_MethodTableIndex != 0; }
     void MarkPortsChanged();
     // Calls one of the ten behaviour methods when the class has it.
     void InvokeBehaviour(int32_t method, const PlayableVisitContext* context, double delta);
@@ -129,9 +178,24 @@ private:
     int32_t m_OutputKind;
     HandleNode* m_HandleNode = nullptr;  // null until the first handle request
     int16_t m_MethodTableIndex = 0;      // 0 not looked up, -1 no callbacks, else a cache index
+    uint8_t m_BaseOperations = 0;        // PlayableBaseOperations; none known unless a graph set them
     ScriptingGCHandle m_Behaviour;
     void* m_Context = nullptr;           // shared by every playable of one creator
     PlayableGraph* m_Graph = nullptr;
     uint32_t m_Flags = kPlayablePortsChanged;
     int32_t m_WrapMode = kPlayableStopAtEnd;
 };
+
+template<class T>
+constexpr uint8_t Playable::BaseOperationsOf()
+{
+    uint8_t operations = 0;
+    if (std::is_same_v<decltype(&T::CanRunInJob), bool (Playable::*)() const>)
+        operations |= kPlayableBaseCanRunInJob;
+    if (std::is_same_v<decltype(&T::PrepareData), void (Playable::*)(PlayableVisitContext&)>
+        && std::is_same_v<decltype(&T::PrepareFrame), void (Playable::*)(PlayableVisitContext&)>)
+        operations |= kPlayableBasePrepare;
+    if (std::is_same_v<decltype(&T::AdvanceTime), void (Playable::*)(double)>)
+        operations |= kPlayableBaseAdvanceTime;
+    return operations;
+}

@@ -57,22 +57,22 @@ bool StepPlayable(PlayableVisitContext& context, bool isRoot)
     delayed = delayed || playable.GetDelay() > 0.0;
     if (delayed)
     {
-        playable.DeliverNotifications(context);
+        playable.TraversalDeliverNotifications(context);
         if (double(playable.GetLeadTime()) >= playable.GetDelay())
-            playable.PrepareData(context);
+            playable.TraversalPrepareData(context);
     }
     else
     {
         const bool playing = frame.effectivePlayState == kPlayablePlaying;
         if (playing)
         {
-            playable.AdvanceTime(context.delta * frame.effectiveSpeed);
+            playable.TraversalAdvanceTime(context.delta * frame.effectiveSpeed);
             if (isRoot)
                 frame.rootTime = playable.GetTime();
         }
-        playable.DeliverNotifications(context);
+        playable.TraversalDeliverNotifications(context);
         if (playing)
-            playable.PrepareFrame(context);
+            playable.TraversalPrepareFrame(context);
     }
     if (playable.HasFlag(kPlayablePortsChanged))
     {
@@ -95,7 +95,7 @@ void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
         frame.effectivePlayState = EffectivePlayState(playable, frame.effectivePlayState);
         frame.effectiveSpeed = float(playable.GetSpeed());
     }
-    if (!playable.CanRunInJob())
+    if (!playable.TraversalCanRunInJob())
         allJobSafe = false;
     if (!allJobSafe && frame.inJob)
         return;

@@ -110,6 +110,7 @@ template<class T, class... Args>
 T* PlayableGraph::CreatePlayable(Args&&... args)
 {
     T* playable = new (AllocatePlayableMemory(sizeof(T))) T(std::forward<Args>(args)...);
+    playable->SetBaseOperations(T::template BaseOperationsOf<T>());
     AddPlayable(playable);
     if (!playable->CanRunInJob())
         WithdrawJobPermission();
