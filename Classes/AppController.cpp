@@ -11,6 +11,7 @@
 #include "Classes/UI/VorelView.h"
 #include "Classes/UI/VorelViewControllerBase.h"
 #include "Classes/Vorel/DisplayManager.h"
+#include "Classes/Vorel/WWWConnection.h"
 #include "Classes/ProcessEntry.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
@@ -170,6 +171,7 @@ void DidFinishLaunching()
     SetDisplayShellCalls(kDisplayCalls);
     SetPresentFrameStatsReceiver(VorelNotifyPresent);
     InstallShellKeyboard();
+    InstallWWWConnectionCalls();
     s_Engine.prepareEngineData(SandboxBundlePath().c_str());
     SelectRenderingAPI();
     s_Engine.setShellRenderingAPI(VorelSelectedRenderingAPI());

@@ -325,6 +325,11 @@ void WWWDestroyConnection(VorelWWWConnectionDelegate* connection)
     std::shared_ptr<VorelWWWConnectionDelegate> released = std::move(connection->callerReference);
 }
 
+void InstallWWWConnectionCalls()
+{
+    SetShellWWWConnectionCalls(ShellWWWConnectionCalls { WWWCreateConnection, WWWStartConnection, WWWCancelConnection, WWWDestroyConnection });
+}
+
 bool SetWWWConnectionDelegateClassName(const char* name)
 {
     const std::string requested = name != nullptr ? name : "";

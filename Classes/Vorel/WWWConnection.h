@@ -96,6 +96,8 @@ VorelWWWConnectionDelegate* WWWCreateConnection(void* udata, const char* method,
 void WWWStartConnection(VorelWWWConnectionDelegate* connection, const void* body, uint32_t length, const void* unused, uint64_t timeoutSeconds, bool wantCertificateCallback);
 void WWWCancelConnection(VorelWWWConnectionDelegate* connection);
 void WWWDestroyConnection(VorelWWWConnectionDelegate* connection);
+// Hands the four entry points above to the engine's web transport.
+void InstallWWWConnectionCalls();
 
 // The delegate class-name setting; a class that would weaken the connection's checks is refused
 // (logged, the setting kept). Answers whether the name was taken.

@@ -124,19 +124,6 @@ std::string Reply(const char* statusLine, const std::string& headers, const std:
     return std::string(statusLine) + "\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// Host names the tests resolve without any network: "vorel.test" and "other.test" are this machine.
-bool ResolveTestHosts(const std::string& host, int32_t port, std::vector<sockaddr_storage>& addresses)
-{
-    if (host != "vorel.test" && host != "other.test" && host != "127.0.0.1")
-        return false;
-    sockaddr_storage storage = {};
-    sockaddr_in* address = reinterpret_cast<sockaddr_in*>(&storage);
-    address->sin_family = AF_INET;
-    address->sin_port = htons(static_cast<uint16_t>(port));
-    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addresses.push_back(storage);
-    return true;
-}
 
 // Collects what is written to the standard error stream (the platform log) while it lives.
 class StandardErrorCapture
@@ -176,7 +163,7 @@ private:
 class WWWConnectionTests : public ::testing::Test
 {
 protected:
-    void SetUp() override { NSURLConnection::SetHostResolver(ResolveTestHosts); }
+    void SetUp() override { NSURLConnection::SetHostResolver(ResolveLoopbackTestHosts); }
     void TearDown() override
     {
         NSURLConnection::SetHostResolver(nullptr);

@@ -2,8 +2,22 @@
 
 #include <cstdint>
 
+struct NavMeshBuildDebugSettings
+{
+    uint8_t m_Flags = 0;
+
+    static const char* GetTypeString() { return "NavMeshBuildDebugSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Flags, "m_Flags");
+        transfer.Align();
+    }
+};
+
 // Describes one agent type for baking and placement. The navigation mesh keeps one per surface and
-// reads the agent type, radius, climb, cell size and tile size.
+// reads the agent type, radius, climb, cell size and tile size. Stored in 56 bytes: thirteen
+// 4-byte values, the debug flags byte and padding.
 struct NavMeshBuildSettings
 {
     int32_t agentTypeID = 0;
@@ -19,5 +33,26 @@ struct NavMeshBuildSettings
     int32_t manualTileSize = 0;
     int32_t tileSize = 256;
     int32_t accuratePlacement = 0;
-    uint8_t debugFlags = 0;
+    NavMeshBuildDebugSettings debug;
+
+    static const char* GetTypeString() { return "NavMeshBuildSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(agentTypeID, "agentTypeID");
+        transfer.Transfer(agentRadius, "agentRadius");
+        transfer.Transfer(agentHeight, "agentHeight");
+        transfer.Transfer(agentSlope, "agentSlope");
+        transfer.Transfer(agentClimb, "agentClimb");
+        transfer.Transfer(ledgeDropHeight, "ledgeDropHeight");
+        transfer.Transfer(maxJumpAcrossDistance, "maxJumpAcrossDistance");
+        transfer.Transfer(minRegionArea, "minRegionArea");
+        transfer.Transfer(manualCellSize, "manualCellSize");
+        transfer.Transfer(cellSize, "cellSize");
+        transfer.Transfer(manualTileSize, "manualTileSize");
+        transfer.Transfer(tileSize, "tileSize");
+        transfer.Transfer(accuratePlacement, "accuratePlacement");
+        transfer.Transfer(debug, "debug");
+    }
 };

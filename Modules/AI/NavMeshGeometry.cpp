@@ -47,17 +47,6 @@ bool ReplacePathHead(dynamic_array<NavMeshPolyRef>& path, int keepFrom, int newH
 }
 }
 
-float SegmentDistanceSqrXZ(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
-{
-    const float dx = b.x - a.x;
-    const float dz = b.z - a.z;
-    const float lengthSqr = dx * dx + dz * dz;
-    t = lengthSqr != 0.0f ? Clamp01((dx * (p.x - a.x) + dz * (p.z - a.z)) / lengthSqr) : 0.0f;
-    const float ex = a.x + t * dx - p.x;
-    const float ez = a.z + t * dz - p.z;
-    return ex * ex + ez * ez;
-}
-
 float SegmentDistanceSqr(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
 {
     const Vector3f d = b - a;
@@ -158,4 +147,30 @@ bool SplicePathAfterMove(dynamic_array<NavMeshPolyRef>& path, const NavMeshPolyR
     for (int k = 0; k < headCount; ++k)
         path[k] = visited[visitedCount - 1 - k];
     return true;
+}
+
+int ClipPolygonByPlane(const Vector3f* input, int count, Vector3f* output, const Vector3f& normal, float offset)
+{
+    constexpr int kMaxVertices = 6;
+    // More vertices than the distance buffer holds is refused rather than overrun.
+    if (count <= 0 || count > kMaxVertices)
+        return 0;
+    float distance[kMaxVertices];
+    for (int k = 0; k < count; ++k)
+        distance[k] = Dot(input[k], normal) + offset;
+
+    int written = 0;
+    for (int k = 0, previous = count - 1; k < count; previous = k++)
+    {
+        const bool previousInside = distance[previous] >= 0.0f;
+        const bool currentInside = distance[k] >= 0.0f;
+        if (previousInside != currentInside)
+        {
+            const float t = distance[previous] / (distance[previous] - distance[k]);
+            output[written++] = input[previous] + (input[k] - input[previous]) * t;
+        }
+        if (currentInside)
+            output[written++] = input[k];
+    }
+    return written;
 }

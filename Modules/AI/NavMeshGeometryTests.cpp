@@ -102,4 +102,39 @@ TEST(NavMeshGeometryTests, PathSplices_FollowTheLastSharedPolygon)
         EXPECT_EQ(changed, testCase.changed);
     }
 }
+
+TEST(NavMeshGeometryTests, ClipPolygonByPlane_KeepsThePositiveSide)
+{
+    // A triangle in x-z clipped by planes x >= c (normal +x, offset -c).
+    const Vector3f triangle[3] = {Vector3f(0, 0, 0), Vector3f(0, 0, 2), Vector3f(2, 0, 0)};
+    struct Case
+    {
+        const char* name;
+        float c;
+        std::vector<Vector3f> expected;
+    } cases[] = {
+        {"all inside", -1.0f, {triangle[0], triangle[1], triangle[2]}},
+        {"all outside", 3.0f, {}},
+        {"one vertex on the plane, two outside", 2.0f, {triangle[2], triangle[2], triangle[2]}},
+        {"one corner inside", 1.0f, {Vector3f(1, 0, 0), Vector3f(1, 0, 1), triangle[2]}},
+    };
+    for (const Case& testCase : cases)
+    {
+        Vector3f output[4];
+        const int count = ClipPolygonByPlane(triangle, 3, output, Vector3f(1, 0, 0), -testCase.c);
+        ASSERT_EQ(count, int(testCase.expected.size())) << testCase.name;
+        for (int k = 0; k < count; ++k)
+            EXPECT_LT(Magnitude(output[k] - testCase.expected[k]), 1e-5f) << testCase.name << " " << k;
+    }
+
+    // Two corners inside (z <= 1 keeps the edge along x and cuts both others).
+    Vector3f output[4];
+    ASSERT_EQ(ClipPolygonByPlane(triangle, 3, output, Vector3f(0, 0, -1), 1.0f), 4);
+    for (const Vector3f& vertex : output)
+        EXPECT_LE(vertex.z, 1.0f + 1e-6f);
+
+    // Counts of 0 or less read nothing.
+    EXPECT_EQ(ClipPolygonByPlane(nullptr, 0, nullptr, Vector3f(1, 0, 0), 0.0f), 0);
+    EXPECT_EQ(ClipPolygonByPlane(nullptr, -2, nullptr, Vector3f(1, 0, 0), 0.0f), 0);
+}
 }

@@ -1,13 +1,20 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 
+#include "Modules/TLS/TLSInterface.h"
+#include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
 
 namespace
 {
 const ModuleSpec kTLSModuleSpec = { "TLS", nullptr, 0 };
+
+void InitializeTLS()
+{
+    orvane_set_tls_interface(GetTLSInterface());
+}
 }
 
 void RegisterModule_TLS()
 {
-    GetModuleRegistry().AddModule(kTLSModuleSpec, nullptr, nullptr);
+    GetModuleRegistry().AddModule(kTLSModuleSpec, InitializeTLS, nullptr);
 }

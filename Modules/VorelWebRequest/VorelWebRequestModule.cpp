@@ -1,13 +1,24 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 
+#include "Modules/VorelWebRequest/VorelWebRequestManager.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
 
 namespace
 {
 const ModuleSpec kVorelWebRequestModuleSpec = { "VorelWebRequest", nullptr, 0 };
+
+void InitializeWebRequests()
+{
+    GetVorelWebRequestManager().Initialize();
+}
+
+void ShutdownWebRequests()
+{
+    GetVorelWebRequestManager().Shutdown();
+}
 }
 
 void RegisterModule_VorelWebRequest()
 {
-    GetModuleRegistry().AddModule(kVorelWebRequestModuleSpec, nullptr, nullptr);
+    GetModuleRegistry().AddModule(kVorelWebRequestModuleSpec, InitializeWebRequests, ShutdownWebRequests);
 }

@@ -131,6 +131,7 @@ struct ReverbChannelProperties
 };
 
 class System;
+class DSPConnection;
 class Sound;
 class Channel;
 class ChannelGroup;
@@ -213,6 +214,13 @@ struct DSPDescription
     void* userData;
 };
 
+// Unit types the kit builds itself (createDSPByType); other types answer kErrUnsupported.
+enum DSPType : int32_t
+{
+    kDSPTypeLowPass = 3,     // parameters: 0 cutoff (Hz, 10-22000, 5000), 1 resonance (Q, 1-10, 1)
+    kDSPTypeReverb = 20,     // parameters: 0 decay time (s, 0.1-20, 1.5), 1 wet level (0-1, 0.33)
+};
+
 // One output driver of the host, as the kit enumerates it.
 struct DriverInfo
 {
@@ -249,11 +257,11 @@ class DSP
 {
 public:
     Result release();
-    Result addInput(DSP* input, void** connection);
+    Result addInput(DSP* input, DSPConnection** connection);
     Result disconnectAll(bool inputs, bool outputs);
     Result getNumInputs(int32_t* count);
-    Result getInput(int32_t index, DSP** input, void** connection);
-    Result getOutput(int32_t index, DSP** output, void** connection);
+    Result getInput(int32_t index, DSP** input, DSPConnection** connection);
+    Result getOutput(int32_t index, DSP** output, DSPConnection** connection);
     Result setInputMix(int32_t index, float mix);
     Result getInfo(char* name, uint32_t* version, int32_t* channels, int32_t* configWidth, int32_t* configHeight);
     Result setBypass(bool bypass);
@@ -271,12 +279,27 @@ protected:
     ~DSP() = default;
 };
 
+// The join of an input unit into an output unit; its mix scales what the input adds. It stays
+// valid while both units live.
+class DSPConnection
+{
+public:
+    Result setMix(float mix);
+    Result getMix(float* mix);
+    Result getInputUnit(DSP** unit);
+    Result getOutputUnit(DSP** unit);
+
+protected:
+    DSPConnection() = default;
+    ~DSPConnection() = default;
+};
+
 class ChannelGroup
 {
 public:
     Result release();
     Result addGroup(ChannelGroup* group);
-    Result addDSP(DSP* dsp, void** connection);
+    Result addDSP(DSP* dsp, DSPConnection** connection);
     Result getDSPHead(DSP** dsp);
     Result setVolume(float volume);
     Result getVolume(float* volume);
@@ -286,6 +309,14 @@ public:
     Result getMute(bool* mute);
     // Peak level of the last mixed block, 0 when silent.
     Result getAudibility(float* audibility);
+    // A factor the owner keeps with the group for judging how audible its channels are.
+    Result setAudibilityFactor(float factor);
+    Result getAudibilityFactor(float* factor);
+    // The channels playing directly in the group, and the groups hung under it.
+    Result getNumChannels(int32_t* count);
+    Result getChannel(int32_t index, Channel** channel);
+    Result getNumGroups(int32_t* count);
+    Result getGroup(int32_t index, ChannelGroup** group);
     Result getName(char* name, int32_t length);
 
 protected:
@@ -323,7 +354,7 @@ public:
     Result setUserData(void* userData);
     Result getUserData(void** userData);
     Result setCallback(ChannelCallback callback);
-    Result addDSP(DSP* dsp, void** connection);
+    Result addDSP(DSP* dsp, DSPConnection** connection);
 
 protected:
     Channel() = default;
@@ -383,6 +414,7 @@ public:
     Result getMasterChannelGroup(ChannelGroup** group);
     Result createChannelGroup(const char* name, ChannelGroup** group);
     Result createDSP(const DSPDescription* description, DSP** dsp);
+    Result createDSPByType(DSPType type, DSP** dsp);
     Result createSound(const char* nameOrData, uint32_t mode, CreateSoundExInfo* exInfo, Sound** sound);
     Result playSound(int32_t channelIndex, Sound* sound, bool paused, Channel** channel);
     Result playDSP(int32_t channelIndex, DSP* dsp, bool paused, Channel** channel);

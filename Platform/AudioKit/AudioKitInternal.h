@@ -2,6 +2,7 @@
 
 // The kit's records behind its public classes; shared by the kit's own files only.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ struct Connection
 
 struct DSPImpl : DSP
 {
+    ~DSPImpl()
+    {
+        if (freeState != nullptr)
+            freeState(state);
+    }
+
     SystemImpl* system = nullptr;
     DSPDescription description {};
     std::vector<Connection> inputs;
@@ -30,10 +37,21 @@ struct DSPImpl : DSP
     bool active = true;
     bool silent = false;                 // produces nothing of its own (the global reverb)
     void* userData = nullptr;
+    void* state = nullptr;               // a built-in unit's own record
+    void (*freeState)(void*) = nullptr;
     std::vector<float> buffer;           // its output of the current block
     std::vector<float> scratch;
     uint64_t mixedAt = ~0ull;            // DSP clock of the block in buffer
     bool produced = false;               // buffer holds sound of the current block
+};
+
+// A handle on the join of input into output; found again by the pair, so it survives the
+// connection lists growing.
+struct ConnectionImpl : DSPConnection
+{
+    SystemImpl* system = nullptr;
+    DSPImpl* output = nullptr;
+    DSPImpl* input = nullptr;
 };
 
 struct SoundImpl : Sound
@@ -94,7 +112,10 @@ struct ChannelGroupImpl : ChannelGroup
     float pitch = 1.0f;
     bool mute = false;
     float audibility = 0.0f;
+    float audibilityFactor = 1.0f;
     std::vector<ChannelImpl*> channels;
+    ChannelGroupImpl* parent = nullptr;
+    std::vector<ChannelGroupImpl*> children;
 };
 
 struct SystemImpl : System
@@ -131,12 +152,15 @@ struct SystemImpl : System
     std::vector<ChannelImpl> channelSlots;
     std::vector<SoundImpl*> sounds;
     std::vector<ChannelImpl*> mixList;   // scratch of the mixer
+    std::vector<std::unique_ptr<ConnectionImpl>> connections;
 
     struct OutputDevice* device = nullptr;
     std::vector<float> wavSamples;       // what the WAV writer writes at close
 
     DSPImpl* NewUnit(const char* name);
     void DestroyUnit(DSPImpl* unit);
+    // The handle of output's input connection from input, made on first request.
+    DSPConnection* ConnectionHandle(DSPImpl* output, DSPImpl* input);
     void FreeChannel(ChannelImpl* channel);
     void EndChannel(ChannelImpl* channel);
     const float* Pull(DSPImpl* unit);
@@ -145,6 +169,9 @@ struct SystemImpl : System
     void ChooseRealVoices();
     void StopOutput();
 };
+
+// The kit's own unit types: fills a fresh unit's description and state; false for other types.
+bool SetUpBuiltinUnit(DSPImpl* unit, DSPType type, int32_t rate);
 
 // Sample memory through the installed callbacks.
 void* AllocateSampleMemory(uint32_t size);

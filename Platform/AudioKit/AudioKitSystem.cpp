@@ -162,7 +162,79 @@ void SystemImpl::DestroyUnit(DSPImpl* unit)
         list.erase(std::remove_if(list.begin(), list.end(), [unit](const Connection& c) { return c.unit == unit; }), list.end());
     }
     units.erase(std::remove(units.begin(), units.end(), unit), units.end());
+    connections.erase(std::remove_if(connections.begin(), connections.end(),
+                          [unit](const std::unique_ptr<ConnectionImpl>& c) { return c->output == unit || c->input == unit; }),
+        connections.end());
     delete unit;
+}
+
+DSPConnection* SystemImpl::ConnectionHandle(DSPImpl* output, DSPImpl* input)
+{
+    for (const std::unique_ptr<ConnectionImpl>& connection : connections)
+    {
+        if (connection->output == output && connection->input == input)
+            return connection.get();
+    }
+    connections.push_back(std::make_unique<ConnectionImpl>());
+    ConnectionImpl* made = connections.back().get();
+    made->system = this;
+    made->output = output;
+    made->input = input;
+    return made;
+}
+
+namespace
+{
+ConnectionImpl* Impl(DSPConnection* connection) { return static_cast<ConnectionImpl*>(connection); }
+
+// The live entry of a handle in its output's inputs, or null once the units were disconnected.
+Connection* Find(ConnectionImpl* handle)
+{
+    for (Connection& connection : handle->output->inputs)
+    {
+        if (connection.unit == handle->input)
+            return &connection;
+    }
+    return nullptr;
+}
+}
+
+Result DSPConnection::setMix(float mix)
+{
+    ConnectionImpl* handle = Impl(this);
+    Guard guard(handle->system->lock);
+    Connection* connection = Find(handle);
+    if (connection == nullptr)
+        return kErrInvalidHandle;
+    connection->mix = mix;
+    return kOK;
+}
+
+Result DSPConnection::getMix(float* mix)
+{
+    ConnectionImpl* handle = Impl(this);
+    Guard guard(handle->system->lock);
+    Connection* connection = Find(handle);
+    if (mix == nullptr || connection == nullptr)
+        return connection == nullptr ? kErrInvalidHandle : kErrInvalidParam;
+    *mix = connection->mix;
+    return kOK;
+}
+
+Result DSPConnection::getInputUnit(DSP** unit)
+{
+    if (unit == nullptr)
+        return kErrInvalidParam;
+    *unit = Impl(this)->input;
+    return kOK;
+}
+
+Result DSPConnection::getOutputUnit(DSP** unit)
+{
+    if (unit == nullptr)
+        return kErrInvalidParam;
+    *unit = Impl(this)->output;
+    return kOK;
 }
 
 Result DSP::release()
@@ -193,14 +265,14 @@ Result DSP::release()
     return kOK;
 }
 
-Result DSP::addInput(DSP* input, void** connection)
+Result DSP::addInput(DSP* input, DSPConnection** connection)
 {
     if (input == nullptr)
         return kErrInvalidParam;
     Guard guard(Impl(this)->system->lock);
     Connect(Impl(this), Impl(input));
     if (connection != nullptr)
-        *connection = nullptr;
+        *connection = Impl(this)->system->ConnectionHandle(Impl(this), Impl(input));
     return kOK;
 }
 
@@ -235,7 +307,7 @@ Result DSP::getNumInputs(int32_t* count)
     return kOK;
 }
 
-Result DSP::getInput(int32_t index, DSP** input, void** connection)
+Result DSP::getInput(int32_t index, DSP** input, DSPConnection** connection)
 {
     DSPImpl* unit = Impl(this);
     Guard guard(unit->system->lock);
@@ -243,11 +315,11 @@ Result DSP::getInput(int32_t index, DSP** input, void** connection)
         return kErrInvalidParam;
     *input = unit->inputs[index].unit;
     if (connection != nullptr)
-        *connection = nullptr;
+        *connection = unit->system->ConnectionHandle(unit, unit->inputs[index].unit);
     return kOK;
 }
 
-Result DSP::getOutput(int32_t index, DSP** output, void** connection)
+Result DSP::getOutput(int32_t index, DSP** output, DSPConnection** connection)
 {
     DSPImpl* unit = Impl(this);
     Guard guard(unit->system->lock);
@@ -255,7 +327,7 @@ Result DSP::getOutput(int32_t index, DSP** output, void** connection)
         return kErrInvalidParam;
     *output = unit->outputs[index];
     if (connection != nullptr)
-        *connection = nullptr;
+        *connection = unit->system->ConnectionHandle(unit->outputs[index], unit);
     return kOK;
 }
 
@@ -373,6 +445,17 @@ Result ChannelGroup::release()
             Connect(parent, input.unit, input.mix);
     }
     group->unit->inputs.clear();
+    ChannelGroupImpl* newParent = group->parent != nullptr ? group->parent : system->master;
+    for (ChannelGroupImpl* child : group->children)
+    {
+        child->parent = newParent;
+        newParent->children.push_back(child);
+    }
+    if (group->parent != nullptr)
+    {
+        auto& siblings = group->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), group), siblings.end());
+    }
     for (DSP* unit = top; unit != nullptr;)
     {
         DSPImpl* current = Impl(unit);
@@ -403,10 +486,17 @@ Result ChannelGroup::addGroup(ChannelGroup* child)
     }
     childTop->outputs.clear();
     Connect(parent->unit, childTop);
+    if (added->parent != nullptr)
+    {
+        auto& siblings = added->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), added), siblings.end());
+    }
+    added->parent = parent;
+    parent->children.push_back(added);
     return kOK;
 }
 
-Result ChannelGroup::addDSP(DSP* dsp, void** connection)
+Result ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
 {
     if (dsp == nullptr)
         return kErrInvalidParam;
@@ -419,7 +509,7 @@ Result ChannelGroup::addDSP(DSP* dsp, void** connection)
     Connect(added, oldTop);
     group->top = added;
     if (connection != nullptr)
-        *connection = nullptr;
+        *connection = group->system->ConnectionHandle(added, oldTop);
     return kOK;
 }
 
@@ -484,6 +574,59 @@ Result ChannelGroup::getAudibility(float* audibility)
         return kErrInvalidParam;
     Guard guard(Impl(this)->system->lock);
     *audibility = Impl(this)->audibility;
+    return kOK;
+}
+
+Result ChannelGroup::setAudibilityFactor(float factor)
+{
+    Guard guard(Impl(this)->system->lock);
+    Impl(this)->audibilityFactor = factor;
+    return kOK;
+}
+
+Result ChannelGroup::getAudibilityFactor(float* factor)
+{
+    if (factor == nullptr)
+        return kErrInvalidParam;
+    *factor = Impl(this)->audibilityFactor;
+    return kOK;
+}
+
+Result ChannelGroup::getNumChannels(int32_t* count)
+{
+    if (count == nullptr)
+        return kErrInvalidParam;
+    Guard guard(Impl(this)->system->lock);
+    *count = static_cast<int32_t>(Impl(this)->channels.size());
+    return kOK;
+}
+
+Result ChannelGroup::getChannel(int32_t index, Channel** channel)
+{
+    ChannelGroupImpl* group = Impl(this);
+    Guard guard(group->system->lock);
+    if (channel == nullptr || index < 0 || index >= static_cast<int32_t>(group->channels.size()))
+        return kErrInvalidParam;
+    *channel = group->channels[index];
+    return kOK;
+}
+
+Result ChannelGroup::getNumGroups(int32_t* count)
+{
+    if (count == nullptr)
+        return kErrInvalidParam;
+    Guard guard(Impl(this)->system->lock);
+    *count = static_cast<int32_t>(Impl(this)->children.size());
+    return kOK;
+}
+
+Result ChannelGroup::getGroup(int32_t index, ChannelGroup** group)
+{
+    ChannelGroupImpl* parent = Impl(this);
+    Guard guard(parent->system->lock);
+    if (group == nullptr || index < 0 || index >= static_cast<int32_t>(parent->children.size()))
+        return kErrInvalidParam;
+    *group = parent->children[index];
     return kOK;
 }
 
@@ -778,7 +921,7 @@ Result Channel::setCallback(ChannelCallback callback)
     return kOK;
 }
 
-Result Channel::addDSP(DSP* dsp, void** connection)
+Result Channel::addDSP(DSP* dsp, DSPConnection** connection)
 {
     CHANNEL_GUARD(channel);
     // Units on a channel are kept in the graph but not inserted into the channel's path.
@@ -819,6 +962,7 @@ Result System::close()
     for (ChannelGroupImpl* group : system->groups)
         delete group;
     system->groups.clear();
+    system->connections.clear();
     for (DSPImpl* unit : system->units)
         delete unit;
     system->units.clear();
@@ -1131,8 +1275,30 @@ Result System::createChannelGroup(const char* name, ChannelGroup** group)
     created->top = created->unit;
     system->groups.push_back(created);
     if (system->master != nullptr)
+    {
         Connect(system->master->unit, created->top);
+        created->parent = system->master;
+        system->master->children.push_back(created);
+    }
     *group = created;
+    return kOK;
+}
+
+Result System::createDSPByType(DSPType type, DSP** dsp)
+{
+    SystemImpl* system = Impl(this);
+    if (dsp == nullptr)
+        return kErrInvalidParam;
+    Guard guard(system->lock);
+    if (!system->initialised)
+        return kErrNotReady;
+    DSPImpl* unit = system->NewUnit("");
+    if (!SetUpBuiltinUnit(unit, type, system->rate))
+    {
+        system->DestroyUnit(unit);
+        return kErrUnsupported;
+    }
+    *dsp = unit;
     return kOK;
 }
 

@@ -487,3 +487,88 @@ TEST_F(AudioKitTest, AutomaticOutputWithoutADeviceSettlesForNoSound)
     SetAutomaticOutputUsesDevice(false);
     Pump(1);
 }
+
+namespace
+{
+float PeakOfLastBlocks(const std::vector<float>& mixed, uint32_t blocks)
+{
+    float peak = 0.0f;
+    for (size_t i = mixed.size() - static_cast<size_t>(blocks) * kBlock * 2; i < mixed.size(); ++i)
+        peak = std::max(peak, std::fabs(mixed[i]));
+    return peak;
+}
+}
+
+TEST_F(AudioKitTest, TheLowPassUnitKeepsLowFrequenciesAndCutsHighOnes)
+{
+    Sound* bank = MemorySound(Bank({ Sine(48000, 200.0f / 48000.0f), Sine(48000, 12000.0f / 48000.0f) }, {}, 48000), kModeLoopNormal);
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(kOK, system->createChannelGroup("Filtered", &group));
+    DSP* lowPass = nullptr;
+    ASSERT_EQ(kOK, system->createDSPByType(kDSPTypeLowPass, &lowPass));
+    ASSERT_EQ(kOK, lowPass->setParameter(0, 2000.0f));
+    ASSERT_EQ(kOK, group->addDSP(lowPass, nullptr));
+    DSP* unknown = nullptr;
+    EXPECT_EQ(kErrUnsupported, system->createDSPByType(static_cast<DSPType>(1), &unknown));
+    const float expected[2] = { 0.70f, 0.05f };
+    for (int32_t sub = 0; sub < 2; ++sub)
+    {
+        Channel* channel = nullptr;
+        ASSERT_EQ(kOK, system->playSound(-1, SubSound(bank, sub), true, &channel));
+        channel->setChannelGroup(group);
+        channel->setPaused(false);
+        const float peak = PeakOfLastBlocks(Pump(16), 4);
+        if (sub == 0)
+            EXPECT_GT(peak, expected[0]);
+        else
+            EXPECT_LT(peak, expected[1]);
+        channel->stop();
+    }
+}
+
+TEST_F(AudioKitTest, ConnectionHandlesScaleWhatTheirInputAddsAndGroupsListTheirChildren)
+{
+    Sound* bank = MemorySound(Bank({ std::vector<float>(48000, 0.5f) }, {}, 48000), kModeLoopNormal);
+    ChannelGroup* parent = nullptr;
+    ChannelGroup* child = nullptr;
+    ASSERT_EQ(kOK, system->createChannelGroup("Parent", &parent));
+    ASSERT_EQ(kOK, system->createChannelGroup("Child", &child));
+    ASSERT_EQ(kOK, parent->addGroup(child));
+    int32_t count = 0;
+    ChannelGroup* listed = nullptr;
+    parent->getNumGroups(&count);
+    ASSERT_EQ(1, count);
+    parent->getGroup(0, &listed);
+    EXPECT_EQ(child, listed);
+
+    DSPDescription passDescription {};
+    passDescription.read = [](DSP*, float* in, float* out, uint32_t length, int32_t channels, int32_t) -> Result {
+        std::copy(in, in + length * channels, out);
+        return kOK;
+    };
+    DSP* pass = nullptr;
+    ASSERT_EQ(kOK, system->createDSP(&passDescription, &pass));
+    ASSERT_EQ(kOK, child->addDSP(pass, nullptr));
+    DSP* head = nullptr;
+    DSP* output = nullptr;
+    DSPConnection* connection = nullptr;
+    child->getDSPHead(&head);
+    ASSERT_EQ(kOK, head->getOutput(0, &output, &connection));
+    ASSERT_NE(nullptr, connection);
+    DSP* input = nullptr;
+    connection->getInputUnit(&input);
+    EXPECT_EQ(pass, input);
+
+    Channel* channel = nullptr;
+    ASSERT_EQ(kOK, system->playSound(-1, SubSound(bank, 0), false, &channel));
+    channel->setChannelGroup(child);
+    int32_t channels = 0;
+    child->getNumChannels(&channels);
+    EXPECT_EQ(1, channels);
+    const float full = PeakOfLastBlocks(Pump(2), 1);
+    ASSERT_EQ(kOK, connection->setMix(0.5f));
+    float mix = 0.0f;
+    connection->getMix(&mix);
+    EXPECT_EQ(0.5f, mix);
+    EXPECT_FLOAT_EQ(0.5f * full, PeakOfLastBlocks(Pump(2), 1));
+}

@@ -33,7 +33,9 @@ void orvane_set_config_dir(const char* folder);
 void orvane_set_data_dir(const char* folder);
 void orvane_set_unused_path(const char* path);
 void orvane_set_config(const char* configuration);
+// The native TLS operations the class library's secure streams use; the last table installed.
 void orvane_set_tls_interface(const void* tlsInterface);
+const void* orvane_get_tls_interface();
 // Without a callback the runtime's reports go to standard error; null restores that.
 void orvane_set_log_callback(OrvaneLogCallback callback);
 // Creates the root domain and attaches the calling thread; later calls answer the same domain.

@@ -1,6 +1,7 @@
 // Runtime start and stop, the root domain, and the images that registered classes name.
 #include "Platform/ManagedRuntime/OrvaneDomain.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -124,7 +125,13 @@ void orvane_set_data_dir(const char* folder)
 }
 void orvane_set_unused_path(const char*) {}
 void orvane_set_config(const char*) {}
-void orvane_set_tls_interface(const void*) {}
+namespace
+{
+std::atomic<const void*> s_TLSInterface { nullptr };
+}
+
+void orvane_set_tls_interface(const void* tlsInterface) { s_TLSInterface.store(tlsInterface); }
+const void* orvane_get_tls_interface() { return s_TLSInterface.load(); }
 
 OrvaneDomain* orvane_init(const char* domainName)
 {

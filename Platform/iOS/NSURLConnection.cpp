@@ -31,6 +31,26 @@ const char* const NSURLAuthenticationMethodHTTPBasic = "NSURLAuthenticationMetho
 
 namespace
 {
+// A folded value (CR LF followed by spaces or tabs) written on one line: the folds become single
+// spaces, so no line break of a value can end the header block or start a header of its own.
+std::string UnfoldHeaderValue(const std::string& value)
+{
+    std::string unfolded;
+    unfolded.reserve(value.size());
+    for (size_t index = 0; index < value.size(); ++index)
+    {
+        if (value[index] == '\r' && index + 2 < value.size() && value[index + 1] == '\n' && (value[index + 2] == ' ' || value[index + 2] == '\t'))
+        {
+            index += 2;
+            while (index + 1 < value.size() && (value[index + 1] == ' ' || value[index + 1] == '\t'))
+                ++index;
+            unfolded += ' ';
+            continue;
+        }
+        unfolded += value[index];
+    }
+    return unfolded;
+}
 using Clock = std::chrono::steady_clock;
 
 const size_t kMaxResponseHeadBytes = 64 * 1024;
@@ -641,7 +661,7 @@ struct NSURLConnection::Private
             NSHTTPSetHeaderValue(fields, "Connection", "close");
             std::string head = request.httpMethod + " " + request.url.PathAndQuery() + " HTTP/1.1\r\n";
             for (const auto& field : fields)
-                head += field.first + ": " + field.second + "\r\n";
+                head += field.first + ": " + UnfoldHeaderValue(field.second) + "\r\n";
             head += "\r\n";
             IOStatus status = link.SendAll(head);
             if (status != IOStatus::Ok)

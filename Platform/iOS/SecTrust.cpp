@@ -1,5 +1,6 @@
 #include "Platform/iOS/SecTrust.h"
 
+#include <cstring>
 #include <mutex>
 
 #include <mbedtls/x509_crt.h>
@@ -48,7 +49,8 @@ int32_t SecTrustEvaluate(const SecTrust* trust, SecTrustResultType* result)
     CertificateChain anchors;
     LoadAnchors(anchors);
     uint32_t flags = 0;
-    const int verified = mbedtls_x509_crt_verify(&presented.chain, &anchors.chain, nullptr, trust->host.c_str(), &flags, nullptr, nullptr);
+    const char* host = trust->host.empty() ? nullptr : trust->host.c_str();
+    const int verified = mbedtls_x509_crt_verify(&presented.chain, &anchors.chain, nullptr, host, &flags, nullptr, nullptr);
     if (verified == 0)
         *result = kSecTrustResultProceed;
     else if (verified == MBEDTLS_ERR_X509_CERT_VERIFY_FAILED)
@@ -56,6 +58,34 @@ int32_t SecTrustEvaluate(const SecTrust* trust, SecTrustResultType* result)
     else
         *result = kSecTrustResultOtherError;
     return errSecSuccess;
+}
+
+std::vector<std::vector<uint8_t>> SecTrustCopyIssuingAnchors(const SecTrust* trust)
+{
+    std::vector<std::vector<uint8_t>> issuing;
+    if (trust == nullptr)
+        return issuing;
+    CertificateChain presented;
+    for (const std::vector<uint8_t>& der : trust->certificates)
+    {
+        if (mbedtls_x509_crt_parse_der(&presented.chain, der.data(), der.size()) != 0)
+            return issuing;
+    }
+    CertificateChain anchors;
+    LoadAnchors(anchors);
+    for (const mbedtls_x509_crt* anchor = &anchors.chain; anchor != nullptr && anchor->raw.p != nullptr; anchor = anchor->next)
+    {
+        for (const mbedtls_x509_crt* certificate = &presented.chain; certificate != nullptr && certificate->raw.p != nullptr; certificate = certificate->next)
+        {
+            if (certificate->issuer_raw.len == anchor->subject_raw.len
+                && std::memcmp(certificate->issuer_raw.p, anchor->subject_raw.p, anchor->subject_raw.len) == 0)
+            {
+                issuing.emplace_back(anchor->raw.p, anchor->raw.p + anchor->raw.len);
+                break;
+            }
+        }
+    }
+    return issuing;
 }
 
 bool SecTrustAddAnchorCertificate(const uint8_t* der, size_t length)

@@ -30,9 +30,14 @@ const int32_t errSecDecode = -26275;
 
 // Evaluates the chain against the trusted anchors (the system's certificate bundle and the
 // anchors added below) and the host name: proceed when the chain leads to an anchor and names
-// the host, a recoverable failure when it does not. A status other than errSecSuccess when the
+// the host, a recoverable failure when it does not. An empty host name checks no name (the basic
+// X.509 policy). A status other than errSecSuccess when the
 // trust cannot be evaluated (no certificates, a certificate that cannot be parsed).
 int32_t SecTrustEvaluate(const SecTrust* trust, SecTrustResultType* result);
+
+// The anchors (DER) that issued any of the trust's certificates: the ones an evaluation of it
+// leads to. Empty when none does or a certificate cannot be parsed.
+std::vector<std::vector<uint8_t>> SecTrustCopyIssuingAnchors(const SecTrust* trust);
 
 // Certificates trusted beside the system bundle, as a device's installed profiles add them.
 bool SecTrustAddAnchorCertificate(const uint8_t* der, size_t length);

@@ -2,6 +2,8 @@
 
 namespace
 {
+ShellWWWConnectionCalls s_ConnectionCalls = {};
+
 WWWTransportCallbacks* Transport(void* udata)
 {
     return static_cast<WWWTransportCallbacks*>(udata);
@@ -77,4 +79,14 @@ void WWWUploadDone(void* udata, size_t count)
 {
     if (udata != nullptr)
         Transport(udata)->UploadDone(count);
+}
+
+void SetShellWWWConnectionCalls(const ShellWWWConnectionCalls& calls)
+{
+    s_ConnectionCalls = calls;
+}
+
+const ShellWWWConnectionCalls& GetShellWWWConnectionCalls()
+{
+    return s_ConnectionCalls;
 }

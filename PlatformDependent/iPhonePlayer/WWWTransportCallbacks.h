@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Platform/iOS/NSURLConnection.h"
+
 // What the iOS web transport hears from the platform URL connection it started. The connection
 // passes the transport back as `udata` in every call; `udata` points at a WWWTransportCallbacks.
 // Calls for one connection come one at a time, on the connection's callback queue.
@@ -39,3 +41,18 @@ void WWWOnFinished(void* udata);
 int WWWOnServerCertificate(void* udata, const uint8_t* der, size_t length);
 const void* WWWReadUploadChunk(void* udata, size_t* size);
 void WWWUploadDone(void* udata, size_t count);
+
+// The app shell's URL connections as the web transport reaches them: the shell installs its
+// calls at launch. Without them no connection is made (create answers null).
+class VorelWWWConnectionDelegate;
+struct ShellWWWConnectionCalls
+{
+    VorelWWWConnectionDelegate* (*create)(void* udata, const char* method, const NSHTTPHeaderFields* headers, const char* url);
+    // A streamed upload when `body` is null and `length` is not 0; `timeoutSeconds` all bits set for none.
+    void (*start)(VorelWWWConnectionDelegate* connection, const void* body, uint32_t length, const void* extraHeaders,
+        uint64_t timeoutSeconds, bool wantCertificateCallback);
+    void (*cancel)(VorelWWWConnectionDelegate* connection);
+    void (*destroy)(VorelWWWConnectionDelegate* connection);
+};
+void SetShellWWWConnectionCalls(const ShellWWWConnectionCalls& calls);
+const ShellWWWConnectionCalls& GetShellWWWConnectionCalls();

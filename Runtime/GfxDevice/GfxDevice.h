@@ -47,7 +47,7 @@ struct GfxInstancedBatch;
 struct GfxRenderJob;
 struct GPUSkinningRecord;
 struct GPUSkinPoseBuffer;
-struct ShaderSubProgram;
+namespace Tintrix { class SubProgram; }
 typedef void* ComputeProgramHandle;
 typedef void* ComputeBufferHandle;
 
@@ -265,7 +265,8 @@ public:
     // Binds the stage programs (indexed by shader stage) and their parameter values.
     virtual void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) = 0;
     virtual bool IsShaderActive(int32_t shaderStage) = 0;
-    virtual void DestroySubProgram(ShaderSubProgram* subProgram) = 0;
+    // Destroys the variant with its GPU program; null is ignored.
+    virtual void DestroySubProgram(Tintrix::SubProgram* subProgram);
     // Deletes the program through its virtual destructor; null is ignored.
     virtual void DestroyGpuProgram(GpuProgram* program);
     // cbKey: name id in the low 32 bits, size in the high 32 bits.
@@ -643,6 +644,15 @@ public:
     int32_t GetActiveStereoEyes() const { return m_ActiveStereoEyes; }
     bool GetBuiltinParamsChanged() const { return m_BuiltinParams.changed != 0; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParams; }
+    // Stores one built-in vector and marks the built-in values changed; indices outside the
+    // table are ignored.
+    void SetBuiltinVector(int32_t index, const Vector4f& value)
+    {
+        if (index < 0 || index >= kBuiltinVectorCount)
+            return;
+        m_BuiltinParams.vectors[index] = value;
+        m_BuiltinParams.changed = 1;
+    }
     uint32_t GetTransformChanged() const { return m_TransformChanged; }
     void ClearTransformChanged() { m_TransformChanged = 0; }
     bool GetStateChanged() const { return m_StateChanged; }

@@ -49,7 +49,6 @@ public:
     void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
     // Answers as set by SetShadersActive: a null device draws as if every stage had a program.
     bool IsShaderActive(int32_t shaderStage) override;
-    void DestroySubProgram(ShaderSubProgram* subProgram) override { (void)subProgram; }
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
     void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;

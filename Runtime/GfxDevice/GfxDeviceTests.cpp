@@ -24,6 +24,7 @@
 #include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Testing/ScopedGraphicsCaps.h"
 
 TEST(GfxDevice, InitializingADeviceMakesItCurrentAndRunsTheCreatedList)
 {
@@ -107,16 +108,6 @@ bool BytesEqual(const T& value, std::initializer_list<uint8_t> bytes)
     return bytes.size() == sizeof(T) && std::memcmp(&value, bytes.begin(), sizeof(T)) == 0;
 }
 
-// Keeps the global capabilities as a test found them.
-class ScopedCaps
-{
-public:
-    ScopedCaps() : m_Saved(GetGraphicsCaps()) {}
-    ~ScopedCaps() { GetGraphicsCaps() = m_Saved; }
-
-private:
-    GraphicsCaps m_Saved;
-};
 }
 
 TEST(GfxDevice, StateDescriptionsStartAtTheirDefaults)
@@ -563,7 +554,6 @@ public:
     void SetTextureParams(TextureID, const GfxTextureSamplingParams&) override {}
     void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
     bool IsShaderActive(int32_t) override { return false; }
-    void DestroySubProgram(ShaderSubProgram*) override {}
     GfxBuffer* CreateBuffer(const GfxBufferDesc&) override { return nullptr; }
     void InitializeBuffer(GfxBuffer*, const void*, uint32_t) override {}
     void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}

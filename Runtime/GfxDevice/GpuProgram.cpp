@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Shaders/Tintrix/Program.h"
 
 namespace
 {
@@ -119,4 +120,10 @@ GpuProgram* GfxDevice::CreateGpuProgram(int32_t type, const dynamic_array<uint8_
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
     delete program;
+}
+
+void GfxDevice::DestroySubProgram(Tintrix::SubProgram* subProgram)
+{
+    if (subProgram != nullptr)
+        DeleteObjectWithLabel(subProgram, kMemShader);
 }

@@ -17,16 +17,6 @@ const uint32_t kSectionEnd = 0x0000FFFFu;
 const uint32_t kBufferSectionEnd = 0xFFFFFFFFu;
 const uint32_t kElementSizes[3] = { 4, 16, 64 };
 
-void InsertName(GpuProgramParameters::NameSet* nameSet, int32_t nameId)
-{
-    if (nameSet == nullptr || IsBuiltinPropertyName(nameId))
-        return;
-    int32_t* position = std::lower_bound(nameSet->begin(), nameSet->end(), nameId);
-    if (position != nameSet->end() && *position == nameId)
-        return;
-    nameSet->insert(position, nameId);
-}
-
 int32_t Intern(const char* name)
 {
     FastPropertyName property;
@@ -223,7 +213,7 @@ void GpuProgramParameters::AddVectorParam(const char* name, int32_t index, int32
         return;
     const int32_t nameId = Intern(name);
     buffer.structs[static_cast<size_t>(structIndex)].members.push_back({ nameId, index, type, 1, static_cast<uint8_t>(dimension) });
-    InsertName(nameSet, nameId);
+    InsertPropertyName(nameSet, nameId);
 }
 
 void GpuProgramParameters::AddValueParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount, int32_t colCount, int32_t cbIndex, int32_t structIndex, uint8_t flags, NameSet* nameSet)
@@ -265,7 +255,7 @@ void GpuProgramParameters::AddValueParam(const char* name, int32_t index, int32_
             return;
         buffer->structs[static_cast<size_t>(structIndex)].members.push_back({ nameId, index, type, static_cast<uint8_t>(rowCount), static_cast<uint8_t>(colCount) });
     }
-    InsertName(nameSet, nameId);
+    InsertPropertyName(nameSet, nameId);
 }
 
 void GpuProgramParameters::AddMatrixParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount, int32_t colCount, int32_t cbIndex, int32_t structIndex, NameSet* nameSet)
@@ -277,21 +267,21 @@ void GpuProgramParameters::AddTextureParam(const char* name, int32_t index, int3
 {
     const int32_t nameId = Intern(name);
     textures.push_back({ nameId, index, samplerIndex, static_cast<uint8_t>(multiSampled ? 1 : 0), dim });
-    InsertName(nameSet, nameId);
+    InsertPropertyName(nameSet, nameId);
 }
 
 void GpuProgramParameters::AddUAVParam(const char* name, int32_t index, int32_t originalIndex, NameSet* nameSet)
 {
     const int32_t nameId = Intern(name);
     uavs.push_back({ nameId, index, originalIndex });
-    InsertName(nameSet, nameId);
+    InsertPropertyName(nameSet, nameId);
 }
 
 void GpuProgramParameters::AddBufferParam(const char* name, int32_t index, NameSet* nameSet, int32_t word2, int32_t word3)
 {
     const int32_t nameId = Intern(name);
     buffers.push_back({ nameId, index, { word2, word3 } });
-    InsertName(nameSet, nameId);
+    InsertPropertyName(nameSet, nameId);
 }
 
 void GpuProgramParameters::MakeReady()
@@ -546,4 +536,14 @@ core::string ExtractIfdefBlocks(const char* keyword, const core::string& source,
             outRest->Append(source.data() + previousEnd + 7, source.size() - previousEnd - 7);
     }
     return result;
+}
+
+void InsertPropertyName(GpuProgramParameters::NameSet* nameSet, int32_t nameId)
+{
+    if (nameSet == nullptr || IsBuiltinPropertyName(nameId))
+        return;
+    int32_t* position = std::lower_bound(nameSet->begin(), nameSet->end(), nameId);
+    if (position != nameSet->end() && *position == nameId)
+        return;
+    nameSet->insert(position, nameId);
 }

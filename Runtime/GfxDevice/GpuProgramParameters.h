@@ -225,3 +225,5 @@ bool ParseStructMemberName(const char* name, core::string& outStruct, core::stri
 // The bodies of every "#ifdef <keyword>" block of a combined source, nested #if blocks kept;
 // outRest, when given, receives the source without those blocks.
 core::string ExtractIfdefBlocks(const char* keyword, const core::string& source, core::string* outRest);
+// Adds the property id to the sorted set unless present; null sets and built-in ids are ignored.
+void InsertPropertyName(GpuProgramParameters::NameSet* nameSet, int32_t nameId);

@@ -139,8 +139,9 @@ struct GraphicsCaps
     bool hasLayerFromVertexPrograms = false;
     bool isES20Level = false;                // context level 1
     bool isESLevel = false;                  // context levels 1-4
-    bool hasMinMaxBlending = false;
-    bool hasAdvancedBlendEquations = false;
+    bool hasMinMaxBlending = false;          // blend operations 3-4
+    bool hasLogicalBlendOps = false;         // blend operations 5-20
+    bool hasAdvancedBlendEquations = false;  // blend operations 21-35
     bool hasCoherentAdvancedBlending = false;
     bool has3DAndArrayTextures = false;
     int32_t maxUniformBlockSize = 0;         // bytes
@@ -175,6 +176,9 @@ struct GraphicsCaps
     bool has3DRenderTextures = true;
     bool hasDynamicResolution = false;       // surfaces may follow the dynamic-resolution factors
     bool usesTopTextureOrigin = false;       // row 0 is the top: render textures need no projection flip
+    // Texture content changes go into the texture's image followed by an apply, not straight to the device.
+    bool updatesTexturesThroughImage = false;
+    bool hasDeferredShading = false;         // the deferred render path can run
 
     bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
     bool Supports32BitIndices() const { return featureFlags[16]; }

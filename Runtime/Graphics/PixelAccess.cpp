@@ -103,11 +103,6 @@ uint8_t QuantiseToByte(float value)
     return value >= 1.0f ? 255 : uint8_t(value * 255.0f + 0.5f);
 }
 
-PackedColorRGBA ToColorRGBA32(const ColorRGBAf& color)
-{
-    return PackedColorRGBA(QuantiseToByte(color.r), QuantiseToByte(color.g), QuantiseToByte(color.b), QuantiseToByte(color.a));
-}
-
 ColorRGBAf ToColorRGBAf(const PackedColorRGBA& color)
 {
     return ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
@@ -287,6 +282,11 @@ bool IsWritableFormat(TextureFormat format)
             return false;
     }
 }
+}
+
+PackedColorRGBA ToColorRGBA32(const ColorRGBAf& color)
+{
+    return PackedColorRGBA(QuantiseToByte(color.r), QuantiseToByte(color.g), QuantiseToByte(color.b), QuantiseToByte(color.a));
 }
 
 bool GetImagePixels(const uint8_t* image, int32_t imageWidth, int32_t imageHeight, TextureFormat format,

@@ -25,4 +25,6 @@ ColorRGBAf GetImagePixelWrapped(const uint8_t* image, int32_t imageWidth, int32_
 // One plain pixel.
 ColorRGBAf UnpackPixelRGBAf(const uint8_t* pixel, TextureFormat format);
 PackedColorRGBA UnpackPixelRGBA32(const uint8_t* pixel, TextureFormat format);
+// Each channel clamped to 0..1 and rounded to a byte.
+PackedColorRGBA ToColorRGBA32(const ColorRGBAf& color);
 void PackPixelRGBAf(uint8_t* pixel, const ColorRGBAf& color, TextureFormat format);

@@ -10,6 +10,14 @@ struct AABB
 
     AABB() = default;
     constexpr AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
+
+    static const char* GetTypeString() { return "AABB"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Extent, "m_Extent");
+    }
 };
 
 // Axis-aligned box as its two corners.

@@ -19,23 +19,6 @@ const char* const BuildSettings::kOldestReadableVersion = "5.0.0a1";
 
 namespace
 {
-// A hash as stored: sixteen single bytes.
-struct StoredHash128
-{
-    Hash128 value {};
-
-    static const char* GetTypeString() { return "Hash128"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static const char* const kNames[16] = { "bytes[0]", "bytes[1]", "bytes[2]", "bytes[3]", "bytes[4]", "bytes[5]",
-            "bytes[6]", "bytes[7]", "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]", "bytes[12]", "bytes[13]",
-            "bytes[14]", "bytes[15]" };
-        for (int i = 0; i < 16; ++i)
-            transfer.Transfer(value.hashData.bytes[i], kNames[i]);
-    }
-};
-
 // A class reference as stored: the class's persistent id in a 4-byte leaf typed "Type*".
 template<class TransferFunction>
 void TransferTypeID(TransferFunction& transfer, int32_t& id, const char* name)
@@ -74,7 +57,7 @@ struct StoredClassHash
     enum : uint64_t { kStoredSize = 4 + 16 };
 
     int32_t typeID = -1;
-    StoredHash128 hash;
+    Hash128 hash {};
 
     static const char* GetTypeString() { return "pair"; }
     template<class TransferFunction>
@@ -89,8 +72,8 @@ struct StoredScriptHash
 {
     enum : uint64_t { kStoredSize = 16 + 16 };
 
-    StoredHash128 first;
-    StoredHash128 second;
+    Hash128 first {};
+    Hash128 second {};
 
     static const char* GetTypeString() { return "pair"; }
     template<class TransferFunction>
@@ -268,7 +251,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     for (size_t i = 0; i < runtimeClassHashes.size(); ++i)
     {
         classHashes[i].typeID = runtimeClassHashes[i].type != nullptr ? runtimeClassHashes[i].type->persistentTypeID : -1;
-        classHashes[i].hash.value = runtimeClassHashes[i].hash;
+        classHashes[i].hash = runtimeClassHashes[i].hash;
     }
     TransferMap(transfer, classHashes, "runtimeClassHashes");
     if constexpr (TransferFunction::IsReading())
@@ -278,7 +261,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
         {
             const int32_t id = classHashes[i].typeID;
             runtimeClassHashes[i].type = id == -1 ? nullptr : FindTypeByPersistentIDOrPlaceholder(id);
-            runtimeClassHashes[i].hash = classHashes[i].hash.value;
+            runtimeClassHashes[i].hash = classHashes[i].hash;
         }
         SortClassHashes();
     }
@@ -287,15 +270,15 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     storedScriptHashes.resize_initialized(scriptHashes.size());
     for (size_t i = 0; i < scriptHashes.size(); ++i)
     {
-        storedScriptHashes[i].first.value = scriptHashes[i].first;
-        storedScriptHashes[i].second.value = scriptHashes[i].second;
+        storedScriptHashes[i].first = scriptHashes[i].first;
+        storedScriptHashes[i].second = scriptHashes[i].second;
     }
     TransferMap(transfer, storedScriptHashes, "scriptHashes");
     if constexpr (TransferFunction::IsReading())
     {
         scriptHashes.resize_uninitialized(storedScriptHashes.size());
         for (size_t i = 0; i < storedScriptHashes.size(); ++i)
-            scriptHashes[i] = { storedScriptHashes[i].first.value, storedScriptHashes[i].second.value };
+            scriptHashes[i] = { storedScriptHashes[i].first, storedScriptHashes[i].second };
     }
 
     transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs");

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -293,7 +294,7 @@ const CoreStep kCoreSteps[] = {
     { 101, UpdateResolution },
     { 102, InputEndFrame },
     { 104, GUIClearEvents },
-    { 105, DoNothing },
+    { 105, Shader::ProcessPendingShaders },
     { 106, ResetInputAxis },
     { 109, MemoryFrameMaintenance },
     { 111, ResetFrameStatsAtEndOfFrame },

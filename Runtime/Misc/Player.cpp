@@ -36,6 +36,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptExecutionOrderRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -302,6 +304,8 @@ bool InitializeEngineGraphics()
     RegisterBuiltinResources(GetBuiltinResourceManager());
     s_BuiltinResourcesRegistered = true;
     ResolveStaticVertexFormats();
+    GetErrorShader();
+    Tintrix::SetBuiltinTimeShaderParams(-1.0f);
     s_GraphicsInitialized = true;
     GetGlobalCallbacks().afterGraphicsInitialized.Invoke();
     return true;
@@ -311,6 +315,7 @@ bool CleanupEngineGraphics()
 {
     if (!s_GraphicsInitialized)
         return true;
+    Shader::ReleaseDefaultShaders();
     if (s_BuiltinResourcesRegistered)
         GetBuiltinResourceManager().DestroyAllResources();
     s_BuiltinResourcesRegistered = false;

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/StoredRect.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
@@ -28,21 +29,6 @@ bool IsSameColor(const ColorRGBAf& a, const ColorRGBAf& b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
-
-struct StoredRect
-{
-    Rectf& value;
-
-    static const char* GetTypeString() { return "Rectf"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.width, "width");
-        transfer.Transfer(value.height, "height");
-    }
-};
 
 // A "vector" field: an i32 count, the elements (each aligned after when alignElements is set),
 // then alignment. minimumStoredSize is the fewest bytes one stored element takes.

@@ -23,23 +23,6 @@ enum : int32_t
     kCreatedForClassAwakeMode = 4,
 };
 
-// A Hash128 as stored: sixteen "UInt8" fields.
-struct StoredHash
-{
-    uint8_t bytes[16];
-
-    static const char* GetTypeString() { return "Hash128"; }
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static const char* const kNames[16] = { "bytes[0]", "bytes[1]", "bytes[2]", "bytes[3]", "bytes[4]", "bytes[5]", "bytes[6]", "bytes[7]",
-            "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]", "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]" };
-        for (int index = 0; index < 16; ++index)
-            transfer.Transfer(bytes[index], kNames[index]);
-    }
-};
-
 template<class TransferFunction>
 void TransferString(TransferFunction& transfer, core::string& value, const char* name)
 {
@@ -147,10 +130,7 @@ void MonoScript::Transfer(TransferFunction& transfer)
         return;
     transfer.SetVersion(kMonoScriptVersion);
     transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kHiddenInEditorMetaFlag);
-    StoredHash hash;
-    std::memcpy(hash.bytes, m_PropertiesHash.hashData.bytes, sizeof(hash.bytes));
-    transfer.Transfer(hash, "m_PropertiesHash", kHiddenInEditorMetaFlag);
-    std::memcpy(m_PropertiesHash.hashData.bytes, hash.bytes, sizeof(hash.bytes));
+    transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", kHiddenInEditorMetaFlag);
     TransferString(transfer, m_ClassName, "m_ClassName");
     TransferString(transfer, m_Namespace, "m_Namespace");
     if constexpr (TransferFunction::IsReading())

@@ -19,6 +19,7 @@
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
+#include "Modules/VorelWebRequest/VorelWebRequestBindings.h"
 #include "Runtime/Graphics/TextureScripting.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
@@ -73,4 +74,5 @@ void RegisterAllInternalCalls()
     RegisterTouchScreenKeyboardBindings();
     RegisterApplicationBindings();
     RegisterGameCenterPlatformBindings();
+    RegisterVorelWebRequestBindings();
 }

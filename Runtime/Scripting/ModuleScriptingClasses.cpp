@@ -263,6 +263,13 @@ void InvokeAudioSettingsOnAudioSourcePlay(ScriptingObjectPtr audioSource, Script
     InvokeScriptingTableMethod(invocation, exception);
 }
 
+void InvokeAudioSampleProviderSampleFramesOverflow(ScriptingObjectPtr provider, uint32_t discarded, ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(provider, GetAudioScriptingClasses().Method(9));
+    invocation.arguments.AddInt(static_cast<int32_t>(discarded));
+    InvokeScriptingTableMethod(invocation, exception);
+}
+
 void InvokeEventMakeMasterEventCurrent(int32_t displayIndex, ScriptingExceptionPtr* exception)
 {
     ScriptingInvocation invocation(GetIMGUIScriptingClasses().Method(0));
@@ -349,6 +356,14 @@ void InvokeRemoteSettingsUpdated(bool wasLastUpdatedFromServer, ScriptingExcepti
     ScriptingInvocation invocation(GetVorelAnalyticsScriptingClasses().Method(6));
     invocation.arguments.AddBoolean(wasLastUpdatedFromServer);
     InvokeScriptingTableMethod(invocation, exception);
+}
+
+ScriptingStringPtr InvokeWebRequestUtilsRedirectTo(const char* url, const char* location, ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(GetVorelWebRequestScriptingClasses().Method(6));
+    invocation.arguments.AddString(url);
+    invocation.arguments.AddString(location);
+    return static_cast<ScriptingStringPtr>(InvokeScriptingTableMethod(invocation, exception));
 }
 
 void InvokeClearManagedDescriptors(ScriptingExceptionPtr* exception)

@@ -110,11 +110,12 @@ const XRScriptingClasses* PeekXRScriptingClasses();  // null while absent; does 
 uint32_t GetModuleScriptingClassesDescCount();
 const ScriptingClassTableDesc& GetModuleScriptingClassesDesc(uint32_t index);
 
-// Static managed methods that module code calls. With an exception slot the exception lands there
+// Managed methods that module code calls (static ones, and the sample provider's on its wrapper). With an exception slot the exception lands there
 // unlogged; without one it is logged. A method whose look-up failed is not called.
 void InvokeAudioSettingsOnAudioConfigurationChanged(bool deviceWasChanged, ScriptingExceptionPtr* exception = nullptr);
 void InvokeAudioSettingsOnAudioManagerUpdate(ScriptingExceptionPtr* exception = nullptr);
 void InvokeAudioSettingsOnAudioSourcePlay(ScriptingObjectPtr audioSource, ScriptingExceptionPtr* exception = nullptr);
+void InvokeAudioSampleProviderSampleFramesOverflow(ScriptingObjectPtr provider, uint32_t discarded, ScriptingExceptionPtr* exception = nullptr);
 void InvokeEventMakeMasterEventCurrent(int32_t displayIndex, ScriptingExceptionPtr* exception = nullptr);
 void InvokeGUICallWindowDelegate(ScriptingObjectPtr function, int32_t id, int32_t instanceID, ScriptingObjectPtr skin,
     int32_t forceRect, float width, float height, ScriptingObjectPtr style, ScriptingExceptionPtr* exception = nullptr);
@@ -130,5 +131,7 @@ void InvokeRemoteSettingsBeforeFetchFromServer(ScriptingExceptionPtr* exception 
 void InvokeRemoteSettingsUpdateCompleted(bool wasUpdatedFromServer, bool settingsChanged, int32_t serverResponse,
     ScriptingExceptionPtr* exception = nullptr);
 void InvokeRemoteSettingsUpdated(bool wasLastUpdatedFromServer, ScriptingExceptionPtr* exception = nullptr);
+// The managed resolution of a redirect's "Location" against the request's URL.
+ScriptingStringPtr InvokeWebRequestUtilsRedirectTo(const char* url, const char* location, ScriptingExceptionPtr* exception = nullptr);
 void InvokeClearManagedDescriptors(ScriptingExceptionPtr* exception = nullptr);
 void InvokeClearManagedInstances(ScriptingExceptionPtr* exception = nullptr);

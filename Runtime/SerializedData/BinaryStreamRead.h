@@ -49,6 +49,8 @@ public:
 
     MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
     uint64_t GetPosition() const { return m_Cache.GetPosition(); }
+    // Bytes of the data from the position to its end.
+    uint64_t GetBytesLeft() const { return m_Cache.m_RangeEnd > GetPosition() ? m_Cache.m_RangeEnd - GetPosition() : 0; }
     bool IsOutOfRange() const { return m_Cache.IsOutOfRange(); }
     // Ends reading; the final position, for the caller's size check.
     uint64_t End() { return m_Cache.End(); }

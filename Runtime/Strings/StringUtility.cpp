@@ -189,6 +189,24 @@ core::string AppendCString(const core::string& text, const char* tail)
     return result;
 }
 
+core::string ToUpperCopy(const char* text)
+{
+    core::string result;
+    char chunk[64];
+    size_t used = 0;
+    for (const char* c = text; *c != 0; ++c)
+    {
+        chunk[used++] = (*c >= 'a' && *c <= 'z') ? static_cast<char>(*c - ('a' - 'A')) : *c;
+        if (used == sizeof(chunk))
+        {
+            result.Append(chunk, used);
+            used = 0;
+        }
+    }
+    result.Append(chunk, used);
+    return result;
+}
+
 core::string JoinWithSeparator(const core::string& left, const char* separator, const core::string& right)
 {
     core::string result(left.data(), left.size());

@@ -37,6 +37,8 @@ bool HasUrlScheme(const core::string& text);
 // Building strings; results carry the default string label.
 core::string ConcatCStrings(const char* left, const char* right);
 core::string AppendCString(const core::string& text, const char* tail);
+// A copy in which 'a' to 'z' become 'A' to 'Z'; no other byte changes.
+core::string ToUpperCopy(const char* text);
 // The separator stands between the two only when both are non-empty.
 core::string JoinWithSeparator(const core::string& left, const char* separator, const core::string& right);
 // The text between the first and the last character not in the set.

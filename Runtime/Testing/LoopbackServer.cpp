@@ -10,7 +10,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <mbedtls/asn1write.h>
 #include <mbedtls/ctr_drbg.h>
+#include <mbedtls/des.h>
+#include <mbedtls/md.h>
+#include <mbedtls/oid.h>
+#include <mbedtls/pkcs5.h>
 #include <mbedtls/ecp.h>
 #include <mbedtls/entropy.h>
 #include <mbedtls/pk.h>
@@ -48,10 +53,23 @@ struct Key
         mbedtls_pk_setup(&pk, mbedtls_pk_info_from_type(MBEDTLS_PK_ECKEY));
         mbedtls_ecp_gen_key(MBEDTLS_ECP_DP_SECP256R1, mbedtls_pk_ec(pk), mbedtls_ctr_drbg_random, &random.generator);
     }
+    explicit Key(const std::string& pem)
+    {
+        mbedtls_pk_init(&pk);
+        mbedtls_pk_parse_key(&pk, reinterpret_cast<const unsigned char*>(pem.c_str()), pem.size() + 1, nullptr, 0);
+    }
+    std::string Pem()
+    {
+        std::vector<unsigned char> buffer(4096);
+        if (mbedtls_pk_write_key_pem(&pk, buffer.data(), buffer.size()) != 0)
+            return std::string();
+        return reinterpret_cast<const char*>(buffer.data());
+    }
     ~Key() { mbedtls_pk_free(&pk); }
 };
 
-std::vector<uint8_t> WriteCertificate(Random& random, Key& subjectKey, Key& issuerKey, const char* subject, const char* issuer, bool authority, int serial)
+std::vector<uint8_t> WriteCertificate(Random& random, Key& subjectKey, Key& issuerKey, const char* subject, const char* issuer, bool authority, int serial,
+    const char* notBefore = "20200101000000", const char* notAfter = "20991231235959")
 {
     mbedtls_x509write_cert writer;
     mbedtls_x509write_crt_init(&writer);
@@ -65,7 +83,7 @@ std::vector<uint8_t> WriteCertificate(Random& random, Key& subjectKey, Key& issu
     mbedtls_mpi_init(&serialNumber);
     mbedtls_mpi_lset(&serialNumber, serial);
     mbedtls_x509write_crt_set_serial(&writer, &serialNumber);
-    mbedtls_x509write_crt_set_validity(&writer, "20200101000000", "20991231235959");
+    mbedtls_x509write_crt_set_validity(&writer, notBefore, notAfter);
     mbedtls_x509write_crt_set_basic_constraints(&writer, authority ? 1 : 0, -1);
     if (authority)
         mbedtls_x509write_crt_set_key_usage(&writer, MBEDTLS_X509_KU_KEY_CERT_SIGN | MBEDTLS_X509_KU_CRL_SIGN);
@@ -264,10 +282,128 @@ TestCertificates MakeTestCertificates(const char* hostName)
     TestCertificates certificates;
     certificates.authorityDer = WriteCertificate(random, authorityKey, authorityKey, authorityName, authorityName, true, 1);
     certificates.serverDer = WriteCertificate(random, serverKey, authorityKey, serverName.c_str(), authorityName, false, 2);
-    std::vector<unsigned char> pem(4096);
-    if (mbedtls_pk_write_key_pem(&serverKey.pk, pem.data(), pem.size()) == 0)
-        certificates.serverKeyPem = reinterpret_cast<const char*>(pem.data());
+    certificates.serverKeyPem = serverKey.Pem();
+    certificates.authorityKeyPem = authorityKey.Pem();
     return certificates;
+}
+
+TestCertificates MakeTestLeaf(const TestCertificates& authority, const char* hostName, const char* notBefore, const char* notAfter)
+{
+    Random random;
+    Key authorityKey(authority.authorityKeyPem);
+    Key serverKey(random);
+    const char* authorityName = "CN=Vorel Test Authority,O=Vorel Tests";
+    const std::string serverName = std::string("CN=") + hostName + ",O=Vorel Tests";
+    TestCertificates leaf = authority;
+    static int s_Serial = 100;
+    leaf.serverDer = WriteCertificate(random, serverKey, authorityKey, serverName.c_str(), authorityName, false, ++s_Serial, notBefore, notAfter);
+    leaf.serverKeyPem = serverKey.Pem();
+    return leaf;
+}
+
+TestCertificates MakeSelfSignedTestCertificates(const char* hostName)
+{
+    Random random;
+    Key key(random);
+    const std::string name = std::string("CN=") + hostName + ",O=Vorel Self Signed";
+    TestCertificates certificates;
+    certificates.serverDer = WriteCertificate(random, key, key, name.c_str(), name.c_str(), false, 7);
+    certificates.authorityDer = certificates.serverDer;
+    certificates.serverKeyPem = key.Pem();
+    certificates.authorityKeyPem = certificates.serverKeyPem;
+    return certificates;
+}
+
+namespace
+{
+// ASN.1 is written backwards from the end of the buffer; each helper answers the bytes it added.
+struct BackwardWriter
+{
+    std::vector<unsigned char> buffer = std::vector<unsigned char>(8192);
+    unsigned char* cursor = buffer.data() + buffer.size();
+
+    size_t Raw(const unsigned char* bytes, size_t length) { return static_cast<size_t>(mbedtls_asn1_write_raw_buffer(&cursor, buffer.data(), bytes, length)); }
+    size_t Octets(const unsigned char* bytes, size_t length) { return static_cast<size_t>(mbedtls_asn1_write_octet_string(&cursor, buffer.data(), bytes, length)); }
+    size_t Integer(int value) { return static_cast<size_t>(mbedtls_asn1_write_int(&cursor, buffer.data(), value)); }
+    size_t Oid(const char* oid, size_t length) { return static_cast<size_t>(mbedtls_asn1_write_oid(&cursor, buffer.data(), oid, length)); }
+    size_t Sequence(size_t contentLength)
+    {
+        size_t added = static_cast<size_t>(mbedtls_asn1_write_len(&cursor, buffer.data(), contentLength));
+        added += static_cast<size_t>(mbedtls_asn1_write_tag(&cursor, buffer.data(), MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE));
+        return added;
+    }
+    std::vector<uint8_t> Written() const { return std::vector<uint8_t>(static_cast<const unsigned char*>(cursor), buffer.data() + buffer.size()); }
+};
+}
+
+std::vector<uint8_t> MakeEncryptedTestKeyDer(const std::string& keyPem, const char* password)
+{
+    // The EC key as an unencrypted PKCS#8 PrivateKeyInfo around its SEC1 form.
+    Key key(keyPem);
+    std::vector<unsigned char> sec1(2048);
+    const int sec1Length = mbedtls_pk_write_key_der(&key.pk, sec1.data(), sec1.size());
+    if (sec1Length <= 0)
+        return {};
+    BackwardWriter info;
+    size_t length = info.Octets(sec1.data() + sec1.size() - sec1Length, static_cast<size_t>(sec1Length));
+    size_t algorithm = info.Oid(MBEDTLS_OID_EC_GRP_SECP256R1, MBEDTLS_OID_SIZE(MBEDTLS_OID_EC_GRP_SECP256R1));
+    algorithm += info.Oid(MBEDTLS_OID_EC_ALG_UNRESTRICTED, MBEDTLS_OID_SIZE(MBEDTLS_OID_EC_ALG_UNRESTRICTED));
+    length += algorithm + info.Sequence(algorithm);
+    length += info.Integer(0);
+    length += info.Sequence(length);
+    std::vector<uint8_t> plain = info.Written();
+
+    // PKCS#7 padding to the 3DES block, then encryption under a PBKDF2 key.
+    const size_t padding = 8 - plain.size() % 8;
+    plain.insert(plain.end(), padding, static_cast<uint8_t>(padding));
+    const unsigned char salt[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    unsigned char iv[8] = { 9, 8, 7, 6, 5, 4, 3, 2 };
+    const int iterations = 2048;
+    unsigned char derived[24];
+    mbedtls_md_context_t hmac;
+    mbedtls_md_init(&hmac);
+    mbedtls_md_setup(&hmac, mbedtls_md_info_from_type(MBEDTLS_MD_SHA1), 1);
+    mbedtls_pkcs5_pbkdf2_hmac(&hmac, reinterpret_cast<const unsigned char*>(password), std::strlen(password), salt, sizeof(salt), iterations, sizeof(derived), derived);
+    mbedtls_md_free(&hmac);
+    std::vector<unsigned char> encrypted(plain.size());
+    mbedtls_des3_context des;
+    mbedtls_des3_init(&des);
+    mbedtls_des3_set3key_enc(&des, derived);
+    unsigned char chainIv[8];
+    std::memcpy(chainIv, iv, sizeof(iv));
+    mbedtls_des3_crypt_cbc(&des, MBEDTLS_DES_ENCRYPT, plain.size(), chainIv, plain.data(), encrypted.data());
+    mbedtls_des3_free(&des);
+
+    BackwardWriter out;
+    size_t total = out.Octets(encrypted.data(), encrypted.size());
+    size_t scheme = out.Octets(iv, sizeof(iv));
+    scheme += out.Oid(MBEDTLS_OID_DES_EDE3_CBC, MBEDTLS_OID_SIZE(MBEDTLS_OID_DES_EDE3_CBC));
+    scheme += out.Sequence(scheme);
+    size_t kdfParameters = out.Integer(iterations);
+    kdfParameters += out.Octets(salt, sizeof(salt));
+    kdfParameters += out.Sequence(kdfParameters);
+    size_t kdf = kdfParameters + out.Oid(MBEDTLS_OID_PKCS5_PBKDF2, MBEDTLS_OID_SIZE(MBEDTLS_OID_PKCS5_PBKDF2));
+    kdf += out.Sequence(kdf);
+    size_t parameters = scheme + kdf;
+    parameters += out.Sequence(parameters);
+    size_t encryption = parameters + out.Oid(MBEDTLS_OID_PKCS5_PBES2, MBEDTLS_OID_SIZE(MBEDTLS_OID_PKCS5_PBES2));
+    encryption += out.Sequence(encryption);
+    total += encryption;
+    total += out.Sequence(total);
+    return out.Written();
+}
+
+bool ResolveLoopbackTestHosts(const std::string& host, int32_t port, std::vector<sockaddr_storage>& addresses)
+{
+    if (host != "vorel.test" && host != "other.test" && host != "127.0.0.1")
+        return false;
+    sockaddr_storage storage = {};
+    sockaddr_in* address = reinterpret_cast<sockaddr_in*>(&storage);
+    address->sin_family = AF_INET;
+    address->sin_port = htons(static_cast<uint16_t>(port));
+    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addresses.push_back(storage);
+    return true;
 }
 
 std::string LoopbackServer::Request::Header(const char* name) const

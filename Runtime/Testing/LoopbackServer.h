@@ -15,9 +15,22 @@ struct TestCertificates
     std::vector<uint8_t> authorityDer;
     std::vector<uint8_t> serverDer;
     std::string serverKeyPem;
+    std::string authorityKeyPem;
 };
 // The server certificate names `hostName`; both are valid from 2020 to 2099.
 TestCertificates MakeTestCertificates(const char* hostName);
+// Another server certificate of the same authority, for `hostName`, valid between the two
+// times ("YYYYMMDDhhmmss").
+TestCertificates MakeTestLeaf(const TestCertificates& authority, const char* hostName, const char* notBefore, const char* notAfter);
+// A server certificate that signs itself (its own authority).
+TestCertificates MakeSelfSignedTestCertificates(const char* hostName);
+// The PEM key as an encrypted PKCS#8 key (PBES2: PBKDF2 with HMAC-SHA1, 3DES-CBC), DER.
+std::vector<uint8_t> MakeEncryptedTestKeyDer(const std::string& keyPem, const char* password);
+
+struct sockaddr_storage;
+// A host resolver for URL connections that knows no network: "vorel.test", "other.test" and
+// "127.0.0.1" are this machine, every other name is unknown.
+bool ResolveLoopbackTestHosts(const std::string& host, int32_t port, std::vector<sockaddr_storage>& addresses);
 
 // An HTTP/1.1 server on 127.0.0.1 at an ephemeral port, for connection tests: it serves one
 // connection at a time on its own thread, reading the request (a fixed-length or chunked body)

@@ -99,6 +99,12 @@ void FixtureTriggerUsersCallbackWrapper(OrvaneObject* callback)
     RecordGameCenterCall("TriggerUsersCallbackWrapper", FixtureObjectText(callback));
 }
 
+void FixtureSampleFramesOverflow(int32_t frames)
+{
+    ++s_Calls.sampleFramesOverflow;
+    s_Calls.lastOverflowFrames = frames;
+}
+
 OrvaneString* FixtureExtractStackTrace()
 {
     return s_Calls.managedStackTrace.empty() ? nullptr : OrvaneNewString(s_Calls.managedStackTrace.c_str());
@@ -176,6 +182,7 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "SendMouseEvents" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Application" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.SceneManagement", "SceneManager" },
+    { "VorelEngine.VorelWebRequestModule.dll", "VorelEngineInternal", "WebRequestUtils" },
 };
 
 bool IsGap(const char* image, const char* nameSpace, const char* name)
@@ -293,6 +300,8 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureClearUsers>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "TriggerUsersCallbackWrapper"))
         OrvaneAddMethod<&FixtureTriggerUsersCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("AudioSampleProvider", "InvokeSampleFramesOverflow"))
+        OrvaneAddMethod<&FixtureSampleFramesOverflow>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
         OrvaneAddMethod<&FixtureNoOp>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
 }

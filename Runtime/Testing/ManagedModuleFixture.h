@@ -33,6 +33,8 @@ struct ManagedModuleFixtureCalls
     int32_t audioConfigurationChanged = 0;   // AudioSettings.InvokeOnAudioConfigurationChanged
     bool lastDeviceWasChanged = false;
     int32_t audioManagerUpdate = 0;          // AudioSettings.InvokeOnAudioManagerUpdate
+    int32_t sampleFramesOverflow = 0;        // AudioSampleProvider.InvokeSampleFramesOverflow
+    int32_t lastOverflowFrames = 0;
     std::string managedStackTrace;      // StackTraceUtility.ExtractStackTrace's answer; empty answers null
     bool exceptionTextThrows = false;   // StackTraceUtility.ExtractStringFromExceptionInternal raises
     int32_t exceptionTextCalls = 0;

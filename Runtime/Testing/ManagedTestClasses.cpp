@@ -14,6 +14,7 @@
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
 #include "Runtime/Export/TouchScreenKeyboardBindings.h"
+#include "Modules/VorelWebRequest/VorelWebRequestBindings.h"
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
@@ -46,6 +47,7 @@ OrvaneDomain* StartManagedTestRuntime()
         RegisterTransformBindings();
         RegisterTouchScreenKeyboardBindings();
         RegisterApplicationBindings();
+        RegisterVorelWebRequestBindings();
         return orvane_init("ORVANE Root Domain");
     }();
     return domain;

@@ -98,6 +98,19 @@ bool ReadConvertingBytes(T& value, const dynamic_array<uint8_t>& bytes, const Ty
     return inRange;
 }
 
+// The occurrence-th node (depth first, from 0) named name, or a null iterator; for editing a
+// written tree into an older layout.
+inline TypeTreeIterator FindTypeTreeNode(const TypeTree& tree, const char* name, int32_t occurrence = 0)
+{
+    for (uint32_t i = 0; i < static_cast<uint32_t>(tree.Nodes().size()); ++i)
+    {
+        const TypeTreeIterator node { &tree, i };
+        if (strcmp(node.Name(), name) == 0 && occurrence-- == 0)
+            return node;
+    }
+    return TypeTreeIterator {};
+}
+
 // Turns bytes laid out as tree says into the other byte order's twin: every fixed-size leaf of
 // 2, 4 or 8 bytes and every array count is reversed. Returns the position after the node.
 inline uint64_t SwapBytesAlongTree(dynamic_array<uint8_t>& bytes, const TypeTreeIterator& node, uint64_t position)

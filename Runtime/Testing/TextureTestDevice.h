@@ -61,6 +61,11 @@ public:
         uploads.push_back({texture, data, {}, width, height, depth, format, mipCount, flags});
         (void)size;
     }
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mip, int32_t x, int32_t y, int32_t width, int32_t height,
+        int32_t format) override
+    {
+        subUploads.push_back({texture, std::vector<uint8_t>(data, data + size), mip, RectInt(x, y, width, height), format});
+    }
     void SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params) override
     {
         samplers.push_back({texture, params});
@@ -102,7 +107,17 @@ public:
         return nullptr;
     }
 
+    struct SubUpload
+    {
+        TextureID texture;
+        std::vector<uint8_t> bytes;
+        int32_t mip;
+        RectInt rect;
+        int32_t format;
+    };
+
     std::vector<Upload> uploads;
+    std::vector<SubUpload> subUploads;
     std::vector<std::pair<TextureID, GfxTextureSamplingParams>> samplers;
     std::vector<TextureID> deleted;
     std::vector<RenderSurfaceBase*> resolves;

@@ -60,6 +60,40 @@ inline NavMeshTileSource MakeSingleQuadTile(int32_t x, int32_t y, float x0, floa
     return source;
 }
 
+// Turns the shared edge of polygons a and b into a wall on both sides.
+inline void WallBetween(NavMeshTileSource& source, int a, int b)
+{
+    for (uint16_t& code : source.polygons[a].neis)
+        code = code == b + 1 ? 0 : code;
+    for (uint16_t& code : source.polygons[b].neis)
+        code = code == a + 1 ? 0 : code;
+}
+
+// A 4x4 grid of unit quads walled into one serpentine corridor: row 0 east, row 1 west, row 2
+// east, row 3 west, turning at the grid's sides. Its five corners from (0.5, 0.5) to (0.5, 3.5)
+// are the ends, (3, 1), (1, 2) and (3, 3).
+inline NavMeshTileSource MakeSerpentineTile(float height = 0.0f)
+{
+    NavMeshTileSource source = MakeQuadGridTile(0, 0, 4, 1.0f, height);
+    for (int column = 0; column < 4; ++column)
+    {
+        if (column != 3)
+        {
+            WallBetween(source, column, 4 + column);
+            WallBetween(source, 8 + column, 12 + column);
+        }
+        if (column != 0)
+            WallBetween(source, 4 + column, 8 + column);
+    }
+    return source;
+}
+
+// The serpentine corridor's polygon indices from (0.5, 0.5) to (0.5, 3.5).
+inline std::vector<int> SerpentineOrder()
+{
+    return {0, 1, 2, 3, 7, 6, 5, 4, 8, 9, 10, 11, 15, 14, 13, 12};
+}
+
 // A point connection with up +y, no cost override, flags 1 << 2 and area 2.
 inline OffMeshConnectionParams MakePointConnection(const Vector3f& start, const Vector3f& end, bool bidirectional = false)
 {

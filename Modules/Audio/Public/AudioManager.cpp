@@ -291,6 +291,31 @@ void AudioManager::AddAudioMixer(AudioMixerListNode& node)
     m_Mixers.PushBack(node);
 }
 
+void AudioManager::RerouteTargetsOf(AudioMixer* mixer)
+{
+    // Sources join this walk once they route through mixer groups.
+    for (ListElement* element = m_Mixers.next; element != &m_Mixers;)
+    {
+        ListElement* next = element->next;
+        AudioMixer* routed = static_cast<AudioMixerListNode*>(element)->mixer;
+        if (mixer == nullptr || routed->RoutesInto(mixer))
+            routed->ConnectOutput();
+        element = next;
+    }
+}
+
+void AudioManager::ReleaseDependentMixers(AudioMixer* mixer)
+{
+    for (ListElement* element = m_Mixers.next; element != &m_Mixers;)
+    {
+        ListElement* next = element->next;
+        AudioMixer* routed = static_cast<AudioMixerListNode*>(element)->mixer;
+        if (routed->RoutesInto(mixer))
+            routed->ReleaseRuntime();
+        element = next;
+    }
+}
+
 void AudioManager::ScheduleSource(AudioSource& source, ListNode& scheduledNode, double time)
 {
     scheduledNode.RemoveFromList();

@@ -79,6 +79,10 @@ public:
     void AddAudioMixer(AudioMixerListNode& node);
     // Queues the source for a start at time (seconds; positive: DSP time, negative: from now).
     void ScheduleSource(AudioSource& source, ListNode& scheduledNode, double time);
+    // Every source and mixer routed into a group of mixer reconnects its output; with null, all.
+    void RerouteTargetsOf(AudioMixer* mixer);
+    // Every mixer routed into a group of mixer releases its runtime.
+    void ReleaseDependentMixers(AudioMixer* mixer);
     // The most recently enabled listener, or null.
     Behaviour* GetCurrentListener() const;
     // Whether a source counts as paused, given whether it ignores the audio pause.

@@ -7,6 +7,7 @@
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/AudioSampleProviderChannel.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
@@ -415,7 +416,8 @@ void AudioManager::ShutdownFMOD()
     for (SafeIterator it(m_Listeners); ListNode* node = it.Next();)
         static_cast<AudioListener*>(node->data)->ReleaseFilters();
     for (ListElement* element = m_Mixers.next; element != &m_Mixers; element = element->next)
-        static_cast<AudioMixerListNode*>(element)->mixer->ReleaseRuntime();
+        static_cast<AudioMixerListNode*>(element)->mixer->ReleaseGraph();
+    ReleaseAllProviderChannels();
     AudioKit::ChannelGroup** groups[] = { &m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
         &m_ChannelGroup_NoFX_UseVolume };
     for (AudioKit::ChannelGroup** group : groups)

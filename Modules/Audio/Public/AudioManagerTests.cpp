@@ -13,6 +13,7 @@
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/AudioTestSupport.h"
 #include "Modules/Audio/Public/IAudio.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -51,15 +52,7 @@ protected:
     // Pumps blocks of the running mix on a thread of its own, as the device would.
     std::vector<float> Pump(uint32_t blocks)
     {
-        System* system = Manager().GetFMODSystem();
-        const size_t block = static_cast<size_t>(Manager().GetDSPBufferSize()) * system->GetOutputChannels();
-        std::vector<float> out(block * blocks);
-        std::thread pump([&] {
-            for (uint32_t i = 0; i < blocks; ++i)
-                system->MixBlock(out.data() + i * block);
-        });
-        pump.join();
-        return out;
+        return PumpKitBlocks(Manager().GetFMODSystem(), static_cast<uint32_t>(Manager().GetDSPBufferSize()), blocks);
     }
     ManagedModuleFixtureCalls& Calls() { return GetManagedModuleFixtureCalls(); }
 

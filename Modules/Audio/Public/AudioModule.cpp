@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioListener.h"
@@ -136,6 +137,7 @@ void CleanupAudioModule()
     table.nativeSteps[kStepUpdateVideoTextures] = nullptr;
     if (GetIAudio() == s_AudioModule)
         SetIAudio(nullptr);
+    FreeAudioSampleProviders();
     DeleteObjectWithLabel(s_AudioModule, kMemAudio);
     s_AudioModule = nullptr;
 }

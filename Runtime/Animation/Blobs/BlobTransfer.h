@@ -49,6 +49,18 @@ void TransferOffsetPtrField(BlobSizeCalculator& calculator, OffsetPtr<T>&, const
     calculator.AddOffsetPtr();
 }
 
+// An element of an array of offset pointers: a pointer slot.
+template<class T>
+void TransferBlobField(BlobSizeCalculator& calculator, OffsetPtr<T>& pointer, const char* name)
+{
+    TransferOffsetPtrField(calculator, pointer, name);
+}
+
+template<class T>
+inline constexpr bool kIsOffsetPtr = false;
+template<class T>
+inline constexpr bool kIsOffsetPtr<OffsetPtr<T> > = true;
+
 template<class T>
 void TransferBlobArrayField(BlobSizeCalculator& calculator, uint32_t, OffsetPtr<T>&, const char*)
 {
@@ -59,7 +71,7 @@ void TransferBlobArrayField(BlobSizeCalculator& calculator, uint32_t, OffsetPtr<
 template<class T>
 uint64_t BlobElementSize(bool wideOffsets)
 {
-    if constexpr (kIsBasicTransferType<T> || std::is_same_v<T, Float4>)
+    if constexpr (kIsBasicTransferType<T> || std::is_same_v<T, Float4> || kIsOffsetPtr<T>)
         return sizeof(T);
     else
     {
@@ -129,6 +141,12 @@ void TransferOffsetPtrField(BlobBuilder& builder, OffsetPtr<T>& pointer, const c
     builder.ReduceCopy(report, 8);
     if (pushed)
         builder.Pop();
+}
+
+template<class T>
+void TransferBlobField(BlobBuilder& builder, OffsetPtr<T>& pointer, const char* name)
+{
+    TransferOffsetPtrField(builder, pointer, name);
 }
 
 // An offset pointer to count elements, followed in the blob by the elements when count is not 0.

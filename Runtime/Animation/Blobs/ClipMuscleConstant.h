@@ -7,8 +7,10 @@
 #include "Runtime/Animation/Pose/HumanPose.h"
 
 class RuntimeBaseAllocator;
+namespace anvora::memory { class ChainedAllocator; }
 
-// The compiled clip as blob records.
+// The compiled clip as blob records. Their stored forms (for the stream serializers) are
+// TransferClipMuscleConstantStream's and TransferMuscleClip's.
 
 struct StreamedClip
 {
@@ -85,6 +87,7 @@ struct ValueDelta
     float m_Start = 0.0f;
     float m_Stop = 0.0f;
 
+    static const char* GetTypeString() { return "ValueDelta"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -130,6 +133,7 @@ struct ClipMuscleConstant
     bool m_KeepOriginalPositionXZ = false;
     bool m_HeightFromFeet = false;
 
+    static const char* GetTypeString() { return "ClipMuscleConstant"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
@@ -141,36 +145,60 @@ static_assert(offsetof(ClipMuscleConstant, m_ValueArrayReferencePose) == 2376 &&
 // per curve of clip; null when the allocator has no room.
 ClipMuscleConstant* CreateClipMuscleConstant(Clip* clip, RuntimeBaseAllocator& allocator);
 
+// The curves the clip samples: streamed, dense and constant together.
+uint32_t GetClipCurveCount(const Clip& clip);
+// True when every index a sampler follows stays in range: binding indices name curves or are
+// -1, the dense samples cover every frame of every dense curve, and the constant clip has a value
+// per curve.
+bool IsClipMuscleConstantValid(const ClipMuscleConstant& constant);
+
+// The stored form of the constant's fields (version 3), for the stream serializers; the records
+// it points to are made in the serializer's blob allocator (its user data).
+template<class TransferFunction>
+void TransferClipMuscleConstantStream(TransferFunction& transfer, ClipMuscleConstant& constant);
+
+// A clip's "m_MuscleClipSize" (the constant's blob size) and "m_MuscleClip". The serializer's user
+// data becomes allocator. A clip without a constant is first given a default one (on read and on
+// write), made after reserving the recorded size in one block; a read that finds corrupt data or a
+// constant whose indices do not hold leaves a default constant, with an error.
+template<class TransferFunction>
+void TransferMuscleClip(TransferFunction& transfer, uint32_t& size, ClipMuscleConstant*& constant, anvora::memory::ChainedAllocator& allocator);
+
 template<class TransferFunction>
 void ClipMuscleConstant::Transfer(TransferFunction& transfer)
 {
-    TransferBlobField(transfer, m_DeltaPose, "m_DeltaPose");
-    TransferBlobField(transfer, m_StartX, "m_StartX");
-    TransferBlobField(transfer, m_StopX, "m_StopX");
-    TransferBlobField(transfer, m_LeftFootStartX, "m_LeftFootStartX");
-    TransferBlobField(transfer, m_RightFootStartX, "m_RightFootStartX");
-    TransferBlobField(transfer, m_AverageSpeed, "m_AverageSpeed");
-    TransferOffsetPtrField(transfer, m_Clip, "m_Clip");
-    TransferBlobField(transfer, m_StartTime, "m_StartTime");
-    TransferBlobField(transfer, m_StopTime, "m_StopTime");
-    TransferBlobField(transfer, m_OrientationOffsetY, "m_OrientationOffsetY");
-    TransferBlobField(transfer, m_Level, "m_Level");
-    TransferBlobField(transfer, m_CycleOffset, "m_CycleOffset");
-    TransferBlobField(transfer, m_AverageAngularSpeed, "m_AverageAngularSpeed");
-    TransferBlobField(transfer, m_IndexArray, "m_IndexArray");
-    TransferBlobField(transfer, m_ValueArrayCount, "m_ValueArrayCount");
-    TransferBlobArrayField(transfer, m_ValueArrayCount, m_ValueArrayDelta, "m_ValueArrayDelta");
-    TransferBlobField(transfer, m_ValueArrayReferencePoseCount, "m_ValueArrayReferencePoseCount");
-    TransferBlobArrayField(transfer, m_ValueArrayReferencePoseCount, m_ValueArrayReferencePose, "m_ValueArrayReferencePose");
-    TransferBlobField(transfer, m_Mirror, "m_Mirror");
-    TransferBlobField(transfer, m_LoopTime, "m_LoopTime");
-    TransferBlobField(transfer, m_LoopBlend, "m_LoopBlend");
-    TransferBlobField(transfer, m_LoopBlendOrientation, "m_LoopBlendOrientation");
-    TransferBlobField(transfer, m_LoopBlendPositionY, "m_LoopBlendPositionY");
-    TransferBlobField(transfer, m_LoopBlendPositionXZ, "m_LoopBlendPositionXZ");
-    TransferBlobField(transfer, m_StartAtOrigin, "m_StartAtOrigin");
-    TransferBlobField(transfer, m_KeepOriginalOrientation, "m_KeepOriginalOrientation");
-    TransferBlobField(transfer, m_KeepOriginalPositionY, "m_KeepOriginalPositionY");
-    TransferBlobField(transfer, m_KeepOriginalPositionXZ, "m_KeepOriginalPositionXZ");
-    TransferBlobField(transfer, m_HeightFromFeet, "m_HeightFromFeet");
+    if constexpr (!kIsBlobTransfer<TransferFunction>)
+        TransferClipMuscleConstantStream(transfer, *this);
+    else
+    {
+        TransferBlobField(transfer, m_DeltaPose, "m_DeltaPose");
+        TransferBlobField(transfer, m_StartX, "m_StartX");
+        TransferBlobField(transfer, m_StopX, "m_StopX");
+        TransferBlobField(transfer, m_LeftFootStartX, "m_LeftFootStartX");
+        TransferBlobField(transfer, m_RightFootStartX, "m_RightFootStartX");
+        TransferBlobField(transfer, m_AverageSpeed, "m_AverageSpeed");
+        TransferOffsetPtrField(transfer, m_Clip, "m_Clip");
+        TransferBlobField(transfer, m_StartTime, "m_StartTime");
+        TransferBlobField(transfer, m_StopTime, "m_StopTime");
+        TransferBlobField(transfer, m_OrientationOffsetY, "m_OrientationOffsetY");
+        TransferBlobField(transfer, m_Level, "m_Level");
+        TransferBlobField(transfer, m_CycleOffset, "m_CycleOffset");
+        TransferBlobField(transfer, m_AverageAngularSpeed, "m_AverageAngularSpeed");
+        TransferBlobField(transfer, m_IndexArray, "m_IndexArray");
+        TransferBlobField(transfer, m_ValueArrayCount, "m_ValueArrayCount");
+        TransferBlobArrayField(transfer, m_ValueArrayCount, m_ValueArrayDelta, "m_ValueArrayDelta");
+        TransferBlobField(transfer, m_ValueArrayReferencePoseCount, "m_ValueArrayReferencePoseCount");
+        TransferBlobArrayField(transfer, m_ValueArrayReferencePoseCount, m_ValueArrayReferencePose, "m_ValueArrayReferencePose");
+        TransferBlobField(transfer, m_Mirror, "m_Mirror");
+        TransferBlobField(transfer, m_LoopTime, "m_LoopTime");
+        TransferBlobField(transfer, m_LoopBlend, "m_LoopBlend");
+        TransferBlobField(transfer, m_LoopBlendOrientation, "m_LoopBlendOrientation");
+        TransferBlobField(transfer, m_LoopBlendPositionY, "m_LoopBlendPositionY");
+        TransferBlobField(transfer, m_LoopBlendPositionXZ, "m_LoopBlendPositionXZ");
+        TransferBlobField(transfer, m_StartAtOrigin, "m_StartAtOrigin");
+        TransferBlobField(transfer, m_KeepOriginalOrientation, "m_KeepOriginalOrientation");
+        TransferBlobField(transfer, m_KeepOriginalPositionY, "m_KeepOriginalPositionY");
+        TransferBlobField(transfer, m_KeepOriginalPositionXZ, "m_KeepOriginalPositionXZ");
+        TransferBlobField(transfer, m_HeightFromFeet, "m_HeightFromFeet");
+    }
 }

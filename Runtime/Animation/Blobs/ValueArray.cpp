@@ -5,13 +5,7 @@
 #include <new>
 #include <type_traits>
 
-#include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
-#include "Runtime/Logging/LogSystem.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
-#include "Runtime/SerializedData/TypeTreeBuild.h"
+#include "Runtime/Animation/Blobs/BlobStreamTransfer.h"
 
 namespace
 {
@@ -63,173 +57,6 @@ void DestroyFlagBlock(Record* record, OffsetPtr<Element> Record::* const blockOr
     }
     allocator.Deallocate(record);
 }
-
-// Stored forms of the 16-byte vector elements.
-struct StoredFloat3
-{
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-
-    static const char* GetTypeString() { return "float3"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-    }
-    static StoredFloat3 From(Float4 v) { return StoredFloat3 { v[0], v[1], v[2] }; }
-    void To(Float4& v) const { v = Float4{x, y, z, 0.0f}; }
-};
-
-struct StoredFloat4
-{
-    float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
-
-    static const char* GetTypeString() { return "float4"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
-    }
-    static StoredFloat4 From(Float4 v) { return StoredFloat4 { v[0], v[1], v[2], v[3] }; }
-    void To(Float4& v) const { v = Float4{x, y, z, w}; }
-};
-
-template<class Stored, class T>
-Stored ToStored(const T& value)
-{
-    if constexpr (std::is_same_v<Stored, T>)
-        return value;
-    else if constexpr (std::is_arithmetic_v<Stored>)
-        return static_cast<Stored>(value);
-    else
-        return Stored::From(value);
-}
-
-template<class Stored, class T>
-void FromStored(const Stored& stored, T& value)
-{
-    if constexpr (std::is_same_v<Stored, T>)
-        value = stored;
-    else if constexpr (std::is_arithmetic_v<Stored>)
-        value = static_cast<T>(stored);
-    else
-        stored.To(value);
-}
-
-// Bytes one stored element takes in the binary stream.
-template<class Stored>
-constexpr uint64_t kStoredSize = std::is_same_v<Stored, StoredFloat3> ? 12 : std::is_same_v<Stored, StoredFloat4> ? 16 : sizeof(Stored);
-
-// count fresh elements from the serializer's blob allocator, or null (with an error when there
-// is no allocator).
-template<class T>
-T* AllocateStoredArray(TransferBase& transfer, uint32_t count, const T& fresh)
-{
-    if (count == 0)
-        return nullptr;
-    RuntimeBaseAllocator* allocator = static_cast<RuntimeBaseAllocator*>(transfer.GetUserData());
-    if (allocator == nullptr)
-    {
-        LogFormatted(kLogModeError, 0, __LINE__, "Cannot read animation values: the serializer carries no blob allocator.");
-        return nullptr;
-    }
-    return NewRuntimeArray(*allocator, count, alignof(T) > 4 ? alignof(T) : 4, fresh);
-}
-
-// One counted array of a value record in each serializer's form: a "vector" of Stored elements.
-template<class Stored, class TransferFunction, class T>
-void TransferStoredArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<T>& values, const char* name, int32_t elementFlags, const T& fresh, bool alignAfterArray = false)
-{
-    if constexpr (TransferFunction::IsTypeTreeBuild())
-    {
-        transfer.BeginTransfer(name, "vector", &values, 0);
-        transfer.BeginArrayTransfer("Array", "Array", 0);
-        Stored element {};
-        transfer.Transfer(element, "data", elementFlags);
-        transfer.EndArrayTransfer();
-        if (alignAfterArray)
-            transfer.Align();
-        transfer.EndTransfer();
-    }
-    else if constexpr (TransferFunction::IsWriting())
-    {
-        int32_t storedCount = static_cast<int32_t>(count);
-        transfer.Transfer(storedCount, "size");
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            Stored element = ToStored<Stored>(values[i]);
-            transfer.Transfer(element, "data");
-        }
-        if (alignAfterArray)
-            transfer.Align();
-    }
-    else if constexpr (std::is_same_v<TransferFunction, BinaryStreamRead>)
-    {
-        int32_t storedCount = 0;
-        const bool fits = transfer.ReadArrayCount(storedCount, kStoredSize<Stored>);
-        count = 0;
-        values.Set(nullptr);
-        if (!fits)
-            return;
-        T* elements = AllocateStoredArray(transfer, static_cast<uint32_t>(storedCount), fresh);
-        if constexpr (std::is_arithmetic_v<Stored> && sizeof(Stored) == sizeof(T))
-        {
-            if (elements != nullptr)
-                transfer.ReadDirect(elements, sizeof(T) * static_cast<size_t>(storedCount));
-            else
-            {
-                for (int32_t i = 0; i < storedCount; ++i)
-                {
-                    Stored skipped {};
-                    transfer.Transfer(skipped, "data");
-                }
-            }
-        }
-        else
-        {
-            for (int32_t i = 0; i < storedCount; ++i)
-            {
-                Stored element {};
-                transfer.Transfer(element, "data");
-                if (elements != nullptr)
-                    FromStored(element, elements[i]);
-            }
-        }
-        if (alignAfterArray)
-            transfer.Align();
-        if (elements != nullptr)
-        {
-            count = static_cast<uint32_t>(storedCount);
-            values.Set(elements);
-        }
-    }
-    else if constexpr (TransferFunction::IsConvertingRead())
-    {
-        ConversionFunction converter = nullptr;
-        if (transfer.BeginTransfer(name, "vector", &converter) == kConvertingFieldAbsent)
-            return;
-        transfer.ReadCheckedArray(kStoredSize<Stored>, [&](int32_t storedCount) {
-            T* elements = AllocateStoredArray(transfer, static_cast<uint32_t>(storedCount), fresh);
-            if (elements == nullptr)
-                return;
-            for (int32_t i = 0; i < storedCount; ++i)
-            {
-                Stored element = ToStored<Stored>(fresh);
-                transfer.Transfer(element, "data");
-                FromStored(element, elements[i]);
-            }
-            count = static_cast<uint32_t>(storedCount);
-            values.Set(elements);
-        });
-        transfer.EndTransfer();
-    }
-}
-
-const int32_t kVectorElementFlags = 0x200000;
 }
 
 ValueCounts CountValues(const ValueArrayConstant* constant)
@@ -413,9 +240,9 @@ void TransferValueArrayStream(TransferFunction& transfer, ValueArray& values)
         return;
     else
     {
-        TransferStoredArray<StoredFloat3>(transfer, values.m_PositionCount, values.m_PositionValues, "m_PositionValues", kVectorElementFlags, kZero4);
-        TransferStoredArray<StoredFloat4>(transfer, values.m_QuaternionCount, values.m_QuaternionValues, "m_QuaternionValues", kVectorElementFlags, kZero4);
-        TransferStoredArray<StoredFloat3>(transfer, values.m_ScaleCount, values.m_ScaleValues, "m_ScaleValues", kVectorElementFlags, kZero4);
+        TransferStoredArray<StoredFloat3>(transfer, values.m_PositionCount, values.m_PositionValues, "m_PositionValues", kStoredVectorMetaFlags, kZero4);
+        TransferStoredArray<StoredFloat4>(transfer, values.m_QuaternionCount, values.m_QuaternionValues, "m_QuaternionValues", kStoredVectorMetaFlags, kZero4);
+        TransferStoredArray<StoredFloat3>(transfer, values.m_ScaleCount, values.m_ScaleValues, "m_ScaleValues", kStoredVectorMetaFlags, kZero4);
         TransferStoredArray<float>(transfer, values.m_FloatCount, values.m_FloatValues, "m_FloatValues", 0, 0.0f);
         TransferStoredArray<int32_t>(transfer, values.m_IntCount, values.m_IntValues, "m_IntValues", 0, int32_t(0));
         TransferStoredArray<bool>(transfer, values.m_BoolCount, values.m_BoolValues, "m_BoolValues", 0, uint8_t(0), true);

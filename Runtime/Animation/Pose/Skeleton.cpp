@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
+#include "Runtime/Animation/Blobs/BlobStreamTransfer.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
@@ -41,10 +41,7 @@ Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, RuntimeBaseAllo
     skeleton->m_Node.Set(NewRuntimeArray(allocator, nodeCount, 4, SkeletonNode { -1, -1 }));
     skeleton->m_ID.Set(NewRuntimeArray(allocator, nodeCount, 4, 0u));
     skeleton->m_AxesCount = axesCount;
-    const SkeletonAxes freshAxes = {
-        kIdentityQuaternion, kIdentityQuaternion, kUnitScale, kUnitScale, -kUnitScale, 1.0f, 3u,
-    };
-    skeleton->m_AxesArray.Set(NewRuntimeArray(allocator, axesCount, 16, freshAxes));
+    skeleton->m_AxesArray.Set(NewRuntimeArray(allocator, axesCount, 16, SkeletonAxes()));
     return skeleton;
 }
 
@@ -292,3 +289,106 @@ void DestroySkeletonMask(SkeletonMask* mask, RuntimeBaseAllocator& allocator)
 {
     DeleteRuntimeArrayRecord(mask, &SkeletonMask::m_Data, allocator);
 }
+
+bool IsSkeletonValid(const Skeleton& skeleton)
+{
+    if (skeleton.m_Count != 0 && (skeleton.m_Node.IsNull() || skeleton.m_ID.IsNull()))
+        return false;
+    if (skeleton.m_AxesCount != 0 && skeleton.m_AxesArray.IsNull())
+        return false;
+    for (uint32_t i = 0; i < skeleton.m_Count; ++i)
+    {
+        const SkeletonNode& node = skeleton.m_Node[i];
+        if (node.m_ParentId < -1 || node.m_ParentId >= static_cast<int32_t>(i))
+            return false;
+        if (node.m_AxesId < -1 || (node.m_AxesId >= 0 && static_cast<uint32_t>(node.m_AxesId) >= skeleton.m_AxesCount))
+            return false;
+    }
+    return true;
+}
+
+namespace
+{
+template<class TransferFunction>
+void TransferAxesStream(TransferFunction& transfer, SkeletonAxes& axes)
+{
+    TransferStreamRecord(transfer, "data", "Axes", &axes, 1, [&] {
+        TransferFloat4(transfer, axes.m_PreQ, "m_PreQ");
+        TransferFloat4(transfer, axes.m_PostQ, "m_PostQ");
+        TransferFloat3(transfer, axes.m_Sgn, "m_Sgn");
+        TransferStreamRecord(transfer, "m_Limit", "Limit", &axes.m_Min, 1, [&] {
+            TransferFloat3(transfer, axes.m_Min, "m_Min");
+            TransferFloat3(transfer, axes.m_Max, "m_Max");
+        });
+        transfer.Transfer(axes.m_Length, "m_Length");
+        transfer.Transfer(axes.m_Type, "m_Type");
+    });
+}
+
+template<class TransferFunction>
+void TransferNodeStream(TransferFunction& transfer, SkeletonNode& node)
+{
+    TransferStreamRecord(transfer, "data", "Node", &node, 1, [&] {
+        transfer.Transfer(node.m_ParentId, "m_ParentId");
+        transfer.Transfer(node.m_AxesId, "m_AxesId");
+    });
+}
+}
+
+template<class TransferFunction>
+void TransferSkeletonStream(TransferFunction& transfer, Skeleton& skeleton)
+{
+    // Nodes and ids share one count; a stream that stores two different counts keeps the smaller.
+    uint32_t nodeCount = skeleton.m_Count;
+    uint32_t idCount = skeleton.m_Count;
+    TransferStreamArray(transfer, nodeCount, skeleton.m_Node, "m_Node", 8, 4, [](SkeletonNode&) {}, [&](SkeletonNode& node) { TransferNodeStream(transfer, node); });
+    TransferStoredArray<uint32_t>(transfer, idCount, skeleton.m_ID, "m_ID", 0, 0u);
+    TransferStreamArray(transfer, skeleton.m_AxesCount, skeleton.m_AxesArray, "m_AxesArray", 76, 16, [](SkeletonAxes&) {},
+        [&](SkeletonAxes& axes) { TransferAxesStream(transfer, axes); });
+    if constexpr (TransferFunction::IsReading())
+        skeleton.m_Count = std::min(nodeCount, idCount);
+}
+
+template<class TransferFunction>
+void TransferSkeletonPoseStream(TransferFunction& transfer, SkeletonPose& pose)
+{
+    TransferStreamArray(transfer, pose.m_Count, pose.m_X, "m_X", 40, 16, [](xform&) {}, [&](xform& x) { TransferXform(transfer, x, "data"); });
+}
+
+template<class TransferFunction>
+void TransferSkeletonMaskStream(TransferFunction& transfer, SkeletonMask& mask)
+{
+    TransferStreamArray(transfer, mask.m_Count, mask.m_Data, "m_Data", 8, 4, [](SkeletonMaskElement&) {}, [&](SkeletonMaskElement& element) {
+        TransferStreamRecord(transfer, "data", "SkeletonMaskElement", &element, 1, [&] {
+            transfer.Transfer(element.m_PathHash, "m_PathHash");
+            transfer.Transfer(element.m_Weight, "m_Weight");
+        });
+    });
+}
+
+template<class TransferFunction>
+void TransferSkeletonField(TransferFunction& transfer, OffsetPtr<Skeleton>& skeleton, const char* name)
+{
+    TransferStreamOffsetPtr(transfer, skeleton, name, "Skeleton", 1, [](RuntimeBaseAllocator& allocator) { return NewRuntimeRecord<Skeleton>(allocator, 8); },
+        [&](Skeleton& target) { TransferSkeletonStream(transfer, target); });
+}
+
+template<class TransferFunction>
+void TransferSkeletonPoseField(TransferFunction& transfer, OffsetPtr<SkeletonPose>& pose, const char* name)
+{
+    TransferStreamOffsetPtr(transfer, pose, name, "SkeletonPose", 1, [](RuntimeBaseAllocator& allocator) { return NewRuntimeRecord<SkeletonPose>(allocator, 8); },
+        [&](SkeletonPose& target) { TransferSkeletonPoseStream(transfer, target); });
+}
+
+#define INSTANTIATE_SKELETON_STREAM(TransferFunction) \
+    template void TransferSkeletonStream(TransferFunction&, Skeleton&); \
+    template void TransferSkeletonPoseStream(TransferFunction&, SkeletonPose&); \
+    template void TransferSkeletonMaskStream(TransferFunction&, SkeletonMask&); \
+    template void TransferSkeletonField(TransferFunction&, OffsetPtr<Skeleton>&, const char*); \
+    template void TransferSkeletonPoseField(TransferFunction&, OffsetPtr<SkeletonPose>&, const char*);
+
+INSTANTIATE_SKELETON_STREAM(BinaryStreamRead)
+INSTANTIATE_SKELETON_STREAM(BinaryStreamWrite)
+INSTANTIATE_SKELETON_STREAM(ConvertingBinaryRead)
+INSTANTIATE_SKELETON_STREAM(TypeTreeBuild)
+INSTANTIATE_SKELETON_STREAM(RemapPPtr)

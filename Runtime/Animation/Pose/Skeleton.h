@@ -13,19 +13,19 @@ class RuntimeBaseAllocator;
 
 struct SkeletonNode
 {
-    int32_t m_ParentId;   // -1 for the root
-    int32_t m_AxesId;     // -1 for a node without muscle axes
+    int32_t m_ParentId = -1;   // -1 for the root
+    int32_t m_AxesId = -1;     // -1 for a node without muscle axes
 };
 
 struct SkeletonAxes
 {
-    Float4 m_PreQ;
-    Float4 m_PostQ;
-    Float4 m_Sgn;
-    Float4 m_Min;
-    Float4 m_Max;
-    float m_Length;
-    uint32_t m_Type;
+    Float4 m_PreQ = kIdentityQuaternion;
+    Float4 m_PostQ = kIdentityQuaternion;
+    Float4 m_Sgn = kUnitScale;
+    Float4 m_Min = kUnitScale;     // with m_Max: the limit, x y z used
+    Float4 m_Max = -kUnitScale;
+    float m_Length = 1.0f;
+    uint32_t m_Type = 3;
 };
 static_assert(sizeof(SkeletonAxes) == 96);
 
@@ -100,6 +100,25 @@ SkeletonMatrixPose* CreateSkeletonMatrixPose(const Skeleton& skeleton, RuntimeBa
 void DestroySkeletonMatrixPose(SkeletonMatrixPose* pose, RuntimeBaseAllocator& allocator);
 void SkeletonPoseToMatrices(const SkeletonPose& pose, SkeletonMatrixPose& matrices);
 void SkeletonMatrixPoseComputeGlobal(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global);
+
+// Parents precede their children and every axes id names an axes entry (or is -1); the
+// precondition of every operation above.
+bool IsSkeletonValid(const Skeleton& skeleton);
+
+// Stored forms, for the stream serializers: "Skeleton" (m_Node, m_ID, m_AxesArray), "SkeletonPose"
+// (m_X) and "SkeletonMask" (m_Data); arrays are made in the serializer's blob allocator. Skeleton
+// and SkeletonPose records made for a null offset pointer are empty and 8-aligned.
+template<class TransferFunction>
+void TransferSkeletonStream(TransferFunction& transfer, Skeleton& skeleton);
+template<class TransferFunction>
+void TransferSkeletonPoseStream(TransferFunction& transfer, SkeletonPose& pose);
+template<class TransferFunction>
+void TransferSkeletonMaskStream(TransferFunction& transfer, SkeletonMask& mask);
+// An offset pointer field to a skeleton or a pose, in the stored form above.
+template<class TransferFunction>
+void TransferSkeletonField(TransferFunction& transfer, OffsetPtr<Skeleton>& skeleton, const char* name);
+template<class TransferFunction>
+void TransferSkeletonPoseField(TransferFunction& transfer, OffsetPtr<SkeletonPose>& pose, const char* name);
 
 SkeletonMask* CreateSkeletonMask(uint32_t count, const SkeletonMaskElement* elements, RuntimeBaseAllocator& allocator);
 void DestroySkeletonMask(SkeletonMask* mask, RuntimeBaseAllocator& allocator);

@@ -173,7 +173,6 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void SetShadersThreadable(GpuProgram* program, GpuProgramParameters* parameters, const uint8_t* preparedValues) override;
     bool IsShaderActive(int32_t shaderStage) override;
-    void DestroySubProgram(ShaderSubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetConstantBufferData(uint64_t cbKey, const void* data, size_t size) override;
     void RemapConstantBuffers(const uint64_t* fromKeys, const uint64_t* toKeys, size_t count, int32_t instanceCount) override;

@@ -85,11 +85,6 @@ bool GfxDeviceGLES::IsShaderActive(int32_t shaderStage)
     }
 }
 
-void GfxDeviceGLES::DestroySubProgram(ShaderSubProgram* subProgram)
-{
-    (void)subProgram;
-}
-
 void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
 {
     if (program != nullptr && program == m_CurrentProgram)

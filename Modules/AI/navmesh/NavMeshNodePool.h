@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Modules/AI/navmesh/NavMeshTypes.h"
+#include "Runtime/Math/Vector3f.h"
+
+// One search node: a polygon or connection reached by the path search.
+struct NavMeshNode
+{
+    Vector3f pos;    // where the search crosses into the polygon
+    float cost;      // from the start
+    float total;     // cost + heuristic
+    uint32_t flags;  // bits 0-29 parent index + 1 (0 = none), bit 30 open, bit 31 closed
+    NavMeshPolyRef id;
+};
+
+constexpr uint32_t kNavMeshNodeParentMask = 0x3FFFFFFFu;
+constexpr uint32_t kNavMeshNodeOpen = 0x40000000u;
+constexpr uint32_t kNavMeshNodeClosed = 0x80000000u;
+// Node indices are 16 bits wide.
+constexpr int kNavMeshMaxNodes = 65535;
+constexpr uint16_t kNavMeshNullNode = 0xFFFF;
+
+// A fixed set of nodes found by reference through a hash of 16-bit chains. Never grows.
+class NavMeshNodePool
+{
+public:
+    NavMeshNodePool() = default;
+    ~NavMeshNodePool();
+    NavMeshNodePool(const NavMeshNodePool&) = delete;
+    NavMeshNodePool& operator=(const NavMeshNodePool&) = delete;
+
+    // hashSize must be a power of two. False when maxNodes is outside 1-65535 or memory runs out.
+    bool Init(int maxNodes, int hashSize);
+    void Clear();
+
+    NavMeshNode* FindNode(NavMeshPolyRef id) const;
+    // The node of id, a fresh one when it had none; null when the pool is full.
+    NavMeshNode* GetNode(NavMeshPolyRef id);
+
+    uint32_t GetNodeIndex(const NavMeshNode* node) const { return node ? uint32_t(node - m_Nodes) + 1 : 0; }
+    NavMeshNode* GetNodeAtIndex(uint32_t index) const { return index ? &m_Nodes[index - 1] : nullptr; }
+    int GetMaxNodes() const { return m_MaxNodes; }
+    int GetHashSize() const { return m_HashSize; }
+    int GetNodeCount() const { return m_NodeCount; }
+
+private:
+    void Free();
+
+    int m_MaxNodes = 0;
+    int m_HashSize = 0;
+    int m_NodeCount = 0;
+    NavMeshNode* m_Nodes = nullptr;
+    uint16_t* m_First = nullptr;  // bucket heads, kNavMeshNullNode = empty
+    uint16_t* m_Next = nullptr;   // chain links
+};
+
+// Binary min-heap of nodes on their totals, with a fixed capacity.
+class NavMeshNodeQueue
+{
+public:
+    NavMeshNodeQueue() = default;
+    ~NavMeshNodeQueue();
+    NavMeshNodeQueue(const NavMeshNodeQueue&) = delete;
+    NavMeshNodeQueue& operator=(const NavMeshNodeQueue&) = delete;
+
+    bool Init(int capacity);
+    void Clear() { m_Size = 0; }
+    bool Empty() const { return m_Size == 0; }
+    NavMeshNode* Top() const { return m_Heap[0]; }
+    // Callers push at most once per pool node, so the capacity of nodes + 1 always suffices.
+    void Push(NavMeshNode* node);
+    NavMeshNode* Pop();
+    // Restores the order after node's total dropped.
+    void Modify(NavMeshNode* node);
+
+private:
+    void BubbleUp(int index, NavMeshNode* node);
+    void TrickleDown(int index, NavMeshNode* node);
+
+    NavMeshNode** m_Heap = nullptr;
+    int m_Capacity = 0;
+    int m_Size = 0;
+};

@@ -1,0 +1,396 @@
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "Modules/TextRendering/FormatTag.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/FontImpl.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogSystem.h"
+
+// The dynamic glyph texture: glyphs rendered on demand are packed, block by block, into one
+// 8-bit alpha texture that grows and is refilled when it is full.
+namespace TextRendering
+{
+namespace
+{
+const int32_t kLargestGlyphSize = 500;
+const int32_t kLargestTextureSide = 4096;
+const int32_t kAlpha8GraphicsFormat = 54;
+
+int32_t LargestTextureSide()
+{
+    return std::min(GetGraphicsCaps().maxTextureSize, kLargestTextureSide);
+}
+
+uint32_t NextPowerOfTwo(uint32_t value)
+{
+    uint32_t power = 1;
+    while (power < value)
+        power <<= 1;
+    return value == 0 ? 0 : power;
+}
+
+// OpenGL ES 2 and 3 and Metal lose nothing by a fresh texture at every clear.
+bool IsRecreatingRenderer()
+{
+    const int32_t renderer = GetGfxDevice().GetRenderer();
+    return renderer == 8 || renderer == 11 || renderer == 16 || renderer == 17;
+}
+
+bool UpdatesThroughImage()
+{
+    return GetGraphicsCaps().updatesTexturesThroughImage;
+}
+
+typedef std::set<CharacterInfo, GlyphKeyLess, stl_allocator<CharacterInfo, kMemTempAlloc> > GlyphRequestSet;
+}
+
+Texture2D* Font::ResolveGlyphTexture() const
+{
+    Object* object = Object::IDToPointer(GetGlyphTextureID());
+    return object != nullptr && object->IsDerivedFrom(&Texture2D::s_TypeRecord) ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+void Font::WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!UpdatesThroughImage())
+    {
+        GetGfxDevice().UploadTextureSubData2D(texture.GetTextureID(), pixels, static_cast<size_t>(width) * height, 0, x, y, width, height,
+            kAlpha8GraphicsFormat);
+        return;
+    }
+    texture.UnshareTextureData();
+    ImageReference image;
+    if (!texture.GetPixelsRaw(image, 0, 0))
+        return;
+    ImageReference target = image.ClipImage(x, y, width, height);
+    const ImageReference source(width, height, width, kTexFormatAlpha8, const_cast<uint8_t*>(pixels));
+    BlitImageSimple(target, source, 0);
+}
+
+bool Font::CellFits(int32_t x, int32_t y, int32_t width, int32_t height) const
+{
+    const int64_t block = m_Core->blockSize;
+    if (x < 0 || y < 0 || int64_t(x) + width > block || int64_t(y) + height > block)
+        return false;
+    for (const RectInt& placed : m_Core->placedRects)
+    {
+        if (placed.x + placed.width > x && placed.y + placed.height > y && placed.x < x + width && placed.y < y + height)
+            return false;
+    }
+    return true;
+}
+
+void Font::ResetPacker()
+{
+    m_Core->candidates.clear();
+    m_Core->placedRects.clear();
+    m_Core->candidateCursor = m_Core->candidates.insert(PackPoint { 0, 0 }).first;
+}
+
+void Font::GrowGlyphTexture(int32_t largestGlyphSize)
+{
+    FontCore& core = *m_Core;
+    if (core.textureWidth < core.textureHeight)
+        core.textureWidth *= 2;
+    else
+        core.textureHeight *= 2;
+    const uint32_t wanted = NextPowerOfTwo(static_cast<uint32_t>(std::max(0, largestGlyphSize)) * 4);
+    core.blockSize = std::min(core.textureWidth, std::max(core.blockSize, wanted));
+}
+
+bool Font::SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& y)
+{
+    FontCore& core = *m_Core;
+    for (PackCandidateSet::iterator candidate = core.candidateCursor; candidate != core.candidates.end(); ++candidate)
+    {
+        if (!CellFits(candidate->x, candidate->y, width, height))
+            continue;
+        x = candidate->x;
+        y = candidate->y;
+        // Slides left, then up, as far as the cell still fits: to the nearest edge of a placed
+        // rectangle in the way, or to the block's edge.
+        int32_t leftmost = 0;
+        for (const RectInt& placed : core.placedRects)
+        {
+            if (placed.y < y + height && placed.y + placed.height > y && placed.x + placed.width <= x)
+                leftmost = std::max(leftmost, placed.x + placed.width);
+        }
+        x = leftmost;
+        int32_t topmost = 0;
+        for (const RectInt& placed : core.placedRects)
+        {
+            if (placed.x < x + width && placed.x + placed.width > x && placed.y + placed.height <= y)
+                topmost = std::max(topmost, placed.y + placed.height);
+        }
+        y = topmost;
+        core.placedRects.push_back(RectInt(x, y, width, height));
+        core.candidateCursor = core.candidates.erase(candidate);
+        if (uint32_t(x + width) < core.blockSize)
+            core.candidates.insert(PackPoint { x + width, y });
+        if (uint32_t(y + height) < core.blockSize)
+            core.candidates.insert(PackPoint { x, y + height });
+        return true;
+    }
+    return false;
+}
+
+bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scale)
+{
+    FontCore& core = *m_Core;
+    GlyphBitmap bitmap = RenderGlyphBitmap(character, size, scale, static_cast<uint32_t>(style) | core.defaultStyle);
+    float advance = core.shouldRoundAdvanceValue ? std::floor(bitmap.advance + 0.5f) : bitmap.advance;
+    int32_t width = bitmap.width, height = bitmap.height;
+    if (bitmap.pixels == nullptr && width * height != 0)
+        width = height = 0, advance = 0.0f;
+
+    // The packer only sees images no wider than tall: wider ones are stored transposed.
+    dynamic_array<uint8_t> shaped(kMemTempAlloc);
+    const uint8_t* pixels = bitmap.pixels;
+    bool flipped = false;
+    if (pixels != nullptr && width > height)
+    {
+        shaped.resize_uninitialized(static_cast<size_t>(width) * height);
+        for (int32_t row = 0; row < width; ++row)
+            for (int32_t column = 0; column < height; ++column)
+                shaped[static_cast<size_t>(row) * height + column] = pixels[static_cast<size_t>(height - 1 - column) * bitmap.pitch + (width - 1 - row)];
+        std::swap(width, height);
+        pixels = shaped.data();
+        flipped = true;
+    }
+    else if (pixels != nullptr && bitmap.pitch != width)
+    {
+        shaped.resize_uninitialized(static_cast<size_t>(width) * height);
+        for (int32_t row = 0; row < height; ++row)
+            std::copy_n(pixels + static_cast<ptrdiff_t>(row) * bitmap.pitch, width, shaped.data() + static_cast<size_t>(row) * width);
+        pixels = shaped.data();
+    }
+
+    Rectf vert = bitmap.vert;
+    const float padding = core.characterPadding / scale;
+    vert.x -= padding;
+    vert.y += padding;
+    vert.width += 2 * padding;
+    vert.height -= 2 * padding;
+
+    const int32_t cellWidth = width + core.characterSpacing + 2 * core.characterPadding;
+    const int32_t cellHeight = height + core.characterSpacing + 2 * core.characterPadding;
+    // Blocks are cut from the texture that holds the glyphs now.
+    const uint32_t textureWidth = core.realTextureWidth, textureHeight = core.realTextureHeight;
+    const uint32_t blockCount = core.blockSize == 0 ? 0 : (textureHeight / core.blockSize) * (textureWidth / core.blockSize);
+    int32_t x = 0, y = 0;
+    for (;;)
+    {
+        const bool fromStart = core.candidateCursor == core.candidates.begin();
+        if (SearchCandidates(cellWidth, cellHeight, x, y))
+            break;
+        if (!fromStart)
+        {
+            core.candidateCursor = core.candidates.begin();
+            continue;
+        }
+        if (core.blockIndex + 1 >= blockCount)
+            return false;
+        ++core.blockIndex;
+        ResetPacker();
+    }
+    const uint64_t blockStart = uint64_t(core.blockIndex) * core.blockSize;
+    x += static_cast<int32_t>(blockStart % textureWidth);
+    y += static_cast<int32_t>(core.blockSize * (blockStart / textureWidth));
+    if (pixels != nullptr)
+    {
+        if (Texture2D* texture = ResolveGlyphTexture())
+            WriteGlyphPixels(*texture, pixels, x + core.characterPadding, y + core.characterPadding, width, height);
+    }
+    const float paddedWidth = static_cast<float>(width + 2 * core.characterPadding);
+    const float paddedHeight = static_cast<float>(height + 2 * core.characterPadding);
+    const Rectf uv(x / float(textureWidth), (y + paddedHeight) / float(textureHeight), paddedWidth / float(textureWidth), -paddedHeight / float(textureHeight));
+    AddGlyph(uv, vert, character, flipped, size, style, advance, scale);
+    return true;
+}
+
+bool Font::ClearGlyphTexture()
+{
+    if (!GetDynamic())
+        return true;
+    FontCore& core = *m_Core;
+    const int32_t largest = LargestTextureSide();
+    if (core.textureWidth > uint32_t(largest) || core.textureHeight > uint32_t(largest))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
+            "Failed to update dynamic font (%s) texture; all the needed characters do not fit onto a single texture (max size %i). Try using less text or a smaller font size.",
+            GetName(), largest);
+        core.textureWidth = core.textureHeight = static_cast<uint32_t>(largest);
+        return false;
+    }
+    core.characterRects.clear_dealloc();
+    core.glyphIndex.clear();
+    Texture2D* texture = ResolveGlyphTexture();
+    if (texture == nullptr)
+        return false;
+    const bool throughImage = UpdatesThroughImage();
+    texture->SetIsReadable(throughImage);
+    const int32_t width = static_cast<int32_t>(core.textureWidth), height = static_cast<int32_t>(core.textureHeight);
+    if (texture->GetDataWidth() != width || texture->GetDataHeight() != height || !texture->IsUploaded() || IsRecreatingRenderer())
+    {
+        if (!texture->InitTexture(width, height, kTexFormatAlpha8, 0, 1, -1))
+            return false;
+        texture->Apply();
+    }
+    core.realTextureWidth = core.textureWidth;
+    core.realTextureHeight = core.textureHeight;
+    dynamic_array<uint8_t> zeros(kMemTempAlloc);
+    zeros.resize_initialized(static_cast<size_t>(width) * height, 0);
+    WriteGlyphPixels(*texture, zeros.data(), 0, 0, width, height);
+    if (throughImage)
+        texture->Apply();
+    ResetPacker();
+    core.blockIndex = 0;
+    const uint32_t wanted = NextPowerOfTwo(static_cast<uint32_t>(std::max(0, m_FontSize)) * 8);
+    core.blockSize = std::min(core.textureWidth, std::max(core.blockSize, wanted));
+    return true;
+}
+
+bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int32_t style, const FormatTag* tags, int32_t tagCount, float scale)
+{
+    if (!GetDynamic())
+        return true;
+    FontCore& core = *m_Core;
+    if (ResolveGlyphTexture() == nullptr && !ClearGlyphTexture())
+        return false;
+
+    // Visits the glyph key of every character, with the format tags applied, until visit says stop.
+    const auto forEachKey = [&](auto visit) {
+        dynamic_array<FormatState> stack(kMemTempAlloc);
+        stack.push_back(FormatState { static_cast<uint32_t>(style), PackedColorRGBA(255, 255, 255, 255), size, 0 });
+        int32_t nextTag = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            while (nextTag < tagCount && i >= tags[nextTag].start)
+            {
+                ApplyFormatTag(tags[nextTag], stack);
+                i += tags[nextTag].length;
+                ++nextTag;
+            }
+            if (i >= count)
+                return;
+            CharacterInfo key;
+            key.index = CharacterToIndex(text[i]);
+            key.size = std::min(stack.back().size != 0 ? stack.back().size : m_FontSize, kLargestGlyphSize);
+            key.style = static_cast<int32_t>(stack.back().style);
+            key.scale = scale;
+            if (!visit(key))
+                return;
+        }
+    };
+
+    // Text whose glyphs are all cached (the common case of a text laid out again) needs no
+    // request set: the lookups stamp the glyphs as used, as the packing pass would.
+    const TimeManager* time = GetTimeManager();
+    const int32_t frame = time != nullptr ? time->GetFrameCount() : 0;
+    // Codes below 128 at the requested size and style are looked up once.
+    bool stamped[128] = {};
+    const int32_t baseSize = std::min(size != 0 ? size : m_FontSize, kLargestGlyphSize);
+    bool allCached = true;
+    forEachKey([&](const CharacterInfo& key) {
+        const uint32_t code = static_cast<uint16_t>(key.index + core.asciiStartOffset);
+        if (code < 32)
+            return true;
+        const bool common = code < 128 && key.size == baseSize && key.style == style;
+        if (common && stamped[code])
+            return true;
+        CharacterInfo* glyph = const_cast<CharacterInfo*>(FindGlyph(code, key.size, key.style, nullptr, key.scale));
+        allCached = glyph != nullptr;
+        if (allCached)
+            glyph->lastUsedFrame = frame;
+        if (common)
+            stamped[code] = allCached;
+        return allCached;
+    });
+    if (allCached)
+        return true;
+
+    GlyphRequestSet requests;
+    int64_t requestedArea = 0;
+    int32_t largestSize = 0;
+    forEachKey([&](const CharacterInfo& key) {
+        if (requests.insert(key).second)
+        {
+            requestedArea += int64_t(key.size) * key.size;
+            largestSize = std::max(largestSize, key.size);
+        }
+        return true;
+    });
+
+    bool rebuilt = false, added = false;
+    for (;;)
+    {
+        bool failed = false;
+        for (const CharacterInfo& key : requests)
+        {
+            const uint32_t code = static_cast<uint16_t>(key.index + core.asciiStartOffset);
+            if (code < 32 || IsGlyphCached(code, key.size, key.style, nullptr, key.scale))
+                continue;
+            if (!PackGlyph(code, key.size, key.style, key.scale))
+            {
+                failed = true;
+                break;
+            }
+            added = true;
+        }
+        if (!failed)
+            break;
+        if (!rebuilt)
+        {
+            int64_t cachedArea = 0;
+            for (const CharacterInfo& glyph : core.glyphIndex)
+            {
+                if (glyph.lastUsedFrame == frame && requests.insert(glyph).second)
+                {
+                    requestedArea += int64_t(glyph.size) * glyph.size;
+                    largestSize = std::max(largestSize, glyph.size);
+                }
+                cachedArea += int64_t(glyph.size) * glyph.size;
+            }
+            const double density = cachedArea != 0 ? double(cachedArea) / (double(core.textureWidth) * core.textureHeight) : 2.0;
+            const int64_t needed = static_cast<int64_t>((requestedArea / density) * 1.1 + 0.5);
+            while (int64_t(core.textureWidth) * core.textureHeight < needed)
+                GrowGlyphTexture(static_cast<int32_t>(std::floor(largestSize * scale + 0.5f)));
+        }
+        else
+            GrowGlyphTexture(static_cast<int32_t>(std::floor(largestSize * scale + 0.5f)));
+        if (!ClearGlyphTexture())
+            return false;
+        rebuilt = true;
+    }
+
+    if (added && UpdatesThroughImage())
+    {
+        if (Texture2D* texture = ResolveGlyphTexture())
+            texture->Apply();
+    }
+    if (rebuilt)
+    {
+        ++core.notificationDepth;
+        RefreshAllTextMeshes();
+        --core.notificationDepth;
+        if (core.notificationDepth == 0)
+            RaiseTextureRebuilt();
+    }
+    return true;
+}
+
+void RebuildAllDynamicFontTextures()
+{
+    dynamic_array<Object*> fonts(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&Font::s_TypeRecord, fonts, false);
+    for (Object* font : fonts)
+        static_cast<Font*>(font)->ClearGlyphTexture();
+    RefreshAllTextMeshes();
+}
+}
