@@ -72,9 +72,14 @@ void RecordGameCenterDomain()
         s_Domain = GetScriptingDomain();
 }
 
+ScriptingDomainPtr GetGameCenterDomain()
+{
+    return s_Domain != nullptr ? s_Domain : GetScriptingDomain();
+}
+
 void InvokeGameCenterCallback(const char* methodName, const ScriptingArguments& arguments)
 {
-    ScopedThreadAttach attach(s_Domain != nullptr ? s_Domain : GetScriptingDomain());
+    ScopedThreadAttach attach(GetGameCenterDomain());
     ScriptingClassPtr platformClass = GetScriptingClass(kGameCenterAssembly, kGameCenterNamespace, "GameCenterPlatform");
     if (platformClass == nullptr)
         return;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Scripting/ScriptingArguments.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 // How game-centre results reach the managed GameCenterPlatform: record-filling calls are made at
 // once on whatever thread the platform completes on, and the completions managed code waits for
@@ -22,3 +23,4 @@ void ExecuteGameCenterCallbacks();
 
 // The domain that foreign completion threads attach to; recorded once by the first user.
 void RecordGameCenterDomain();
+ScriptingDomainPtr GetGameCenterDomain();

@@ -1,21 +1,29 @@
 #include "Modules/GameCenter/GameKitClasses.h"
 
+#include "Platform/iOS/GameKit.h"
+
 namespace
 {
 bool s_LoadAttempted = false;
-GameKitClass* s_GKLocalPlayer = nullptr;
+GKLocalPlayer* s_LocalPlayer = nullptr;
 
-// This host carries no GameKit framework, so the attempt finds no classes and every request
-// takes the "not supported" path.
+// A failed load is not retried.
 void LoadGameKit()
 {
     s_LoadAttempted = true;
+    s_LocalPlayer = GKLocalPlayerInstance();
 }
 }
 
-GameKitClass* GetGKLocalPlayerClass()
+GKLocalPlayer* GetGKLocalPlayer()
 {
-    if (s_GKLocalPlayer == nullptr && !s_LoadAttempted)
+    if (s_LocalPlayer == nullptr && !s_LoadAttempted)
         LoadGameKit();
-    return s_GKLocalPlayer;
+    return s_LocalPlayer;
+}
+
+void ForgetGameKitLoadAttempt()
+{
+    s_LoadAttempted = false;
+    s_LocalPlayer = nullptr;
 }

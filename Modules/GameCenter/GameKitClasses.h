@@ -1,8 +1,10 @@
 #pragma once
 
-// The GameKit classes the game centre uses, looked up by name once the framework is loaded at
-// run time. Each accessor loads the framework on first use (one attempt per process) and answers
-// null where GameKit is absent.
-struct GameKitClass;
+struct GKLocalPlayer;
 
-GameKitClass* GetGKLocalPlayerClass();
+// The game centre framework, loaded at run time on first use (one attempt per process). The
+// accessor answers the framework's local player, or null where the framework is absent.
+GKLocalPlayer* GetGKLocalPlayer();
+
+// Forgets the load attempt, so the next use tries again; for tests that change the host.
+void ForgetGameKitLoadAttempt();

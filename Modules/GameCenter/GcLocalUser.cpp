@@ -2,6 +2,8 @@
 
 #include "Modules/GameCenter/GameCenterCallbacks.h"
 #include "Modules/GameCenter/GameKitClasses.h"
+#include "Modules/ImageConversion/ImageConversion.h"
+#include "Platform/iOS/GameKit.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -13,6 +15,32 @@ const int32_t kPlaceholderImageSize = 76;
 const int32_t kPlayerImageFormat = 5;
 
 LazyGlobal<GameCenter::GcLocalUser> s_LocalUser(kMemScriptManager, 16, "", "");
+
+// A new texture for a player image; initialised tells whether it took the size.
+Texture2D* NewPlayerImageTexture(int32_t width, int32_t height, bool& initialised)
+{
+    initialised = false;
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    initialised = texture->InitTexture(width, height, TextureFormat(kPlayerImageFormat), 0, 1, -1);
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return texture;
+}
+
+ScriptingObjectPtr TextureFromPhoto(const std::shared_ptr<GKPhoto>& photo)
+{
+    const int32_t width = photo != nullptr ? static_cast<int32_t>(photo->width) : 0;
+    const int32_t height = photo != nullptr ? static_cast<int32_t>(photo->height) : 0;
+    bool initialised = false;
+    Texture2D* texture = NewPlayerImageTexture(width, height, initialised);
+    if (texture == nullptr)
+        return nullptr;
+    if (initialised && photo != nullptr && !photo->png.empty())
+        ImageConversion::LoadImage(*texture, photo->png.data(), photo->png.size(), false, false);
+    return GetOrCreateScriptingWrapper(texture);
+}
 }
 
 namespace GameCenter
@@ -24,8 +52,18 @@ GcLocalUser& GcLocalUser::GetInstance()
         return *user;
     user = s_LocalUser.Create();
     RecordGameCenterDomain();
-    user->available = GetGKLocalPlayerClass() != nullptr;
+    user->available = GetGKLocalPlayer() != nullptr;
     return *user;
+}
+
+void GcLocalUser::ForgetInstance()
+{
+    ForgetGameKitLoadAttempt();
+    if (GcLocalUser* user = s_LocalUser.Get())
+    {
+        user->SetImage(nullptr);
+        user->available = GetGKLocalPlayer() != nullptr;
+    }
 }
 
 void GcLocalUser::SetImage(ScriptingObjectPtr texture)
@@ -39,11 +77,14 @@ void GcLocalUser::SetImage(ScriptingObjectPtr texture)
 
 ScriptingObjectPtr CreatePlaceholderUserImage()
 {
-    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
-    if (texture == nullptr)
-        return nullptr;
-    texture->Reset();
-    texture->InitTexture(kPlaceholderImageSize, kPlaceholderImageSize, TextureFormat(kPlayerImageFormat), 0, 1, -1);
-    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return GetOrCreateScriptingWrapper(texture);
+    bool initialised = false;
+    Texture2D* texture = NewPlayerImageTexture(kPlaceholderImageSize, kPlaceholderImageSize, initialised);
+    return texture != nullptr ? GetOrCreateScriptingWrapper(texture) : nullptr;
+}
+
+ScriptingObjectPtr TextureFromPhotoResult(const std::shared_ptr<GKPhoto>& photo, const GKError* error)
+{
+    if (error != nullptr && photo == nullptr)
+        return CreatePlaceholderUserImage();
+    return TextureFromPhoto(photo);
 }

@@ -29,6 +29,8 @@ struct HostConfiguration
     bool wideColorGamut = false;      // the main screen's traits report the P3 display gamut
     std::string vendorIdentifier = MachineVendorIdentifier();  // UUID text; empty: the system gives none
 
+    bool gameKitAvailable = false;    // the game centre framework can be loaded
+
     bool processQueryFails = false;   // the kernel's process-record query answers an error
     int32_t processTraced = -1;       // -1: whether a tracer is attached really; 0 or 1: as given
 

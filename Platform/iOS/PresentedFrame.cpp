@@ -31,9 +31,19 @@ void IgnorePNGWarning(png_structp, png_const_charp)
 {
 }
 
+void AppendPNGBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    std::vector<uint8_t>& bytes = *static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes.insert(bytes.end(), data, data + length);
+}
+
+void FlushNothing(png_structp)
+{
+}
+
 // The libpng calls, with nothing between setjmp and a libpng error that a long jump could leave
 // half built; false on any libpng failure.
-bool WritePNGRows(std::FILE* file, int32_t width, int32_t height, png_bytep* rows)
+bool EncodePNGRows(std::vector<uint8_t>& bytes, int32_t width, int32_t height, png_bytep* rows)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportPNGError, IgnorePNGWarning);
     if (png == nullptr)
@@ -49,7 +59,7 @@ bool WritePNGRows(std::FILE* file, int32_t width, int32_t height, png_bytep* row
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, AppendPNGBytes, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(png, info, rows);
@@ -57,16 +67,21 @@ bool WritePNGRows(std::FILE* file, int32_t width, int32_t height, png_bytep* row
     png_destroy_write_struct(&png, &info);
     return true;
 }
-
-// Writes the frame's rows to an open file, top row first.
-bool WritePNGRows(std::FILE* file, const HostFrameImage& frame)
-{
-    std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
-    const size_t rowBytes = static_cast<size_t>(frame.width) * 4;
-    for (size_t row = 0; row < rows.size(); ++row)
-        rows[row] = const_cast<png_bytep>(frame.rgba.data() + row * rowBytes);
-    return WritePNGRows(file, frame.width, frame.height, rows.data());
 }
+
+bool EncodeImagePNG(const HostFrameImage& image, std::vector<uint8_t>& png)
+{
+    png.clear();
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+        return false;
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    for (size_t row = 0; row < rows.size(); ++row)
+        rows[row] = const_cast<png_bytep>(image.rgba.data() + row * rowBytes);
+    if (EncodePNGRows(png, image.width, image.height, rows.data()))
+        return true;
+    png.clear();
+    return false;
 }
 
 void PresentHostFrame(int32_t width, int32_t height, std::vector<uint8_t> rgbaTopRowFirst)
@@ -118,7 +133,8 @@ bool WritePresentedFramePNG(const char* path)
         NSLog("screenshot: %s cannot be written (%s)", path, std::strerror(errno));
         return false;
     }
-    const bool written = WritePNGRows(file, frame);
+    std::vector<uint8_t> png;
+    const bool written = EncodeImagePNG(frame, png) && std::fwrite(png.data(), 1, png.size(), file) == png.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed)
     {

@@ -26,5 +26,9 @@ void SetPresentedFrameListener(PresentedFrameListener listener);
 // run goes on.
 bool WritePresentedFramePNG(const char* path);
 
+// The image as an 8-bit RGBA PNG file's bytes; false (and png empty) when its size does not match
+// its pixels or libpng fails.
+bool EncodeImagePNG(const HostFrameImage& image, std::vector<uint8_t>& png);
+
 // No frame presented, for tests.
 void ResetPresentedHostFrame();

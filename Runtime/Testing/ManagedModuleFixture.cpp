@@ -7,7 +7,9 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingProxies.h"
@@ -61,12 +63,6 @@ void FixtureAudioConfigurationChanged(bool deviceWasChanged)
 
 void FixtureAudioManagerUpdate() { ++s_Calls.audioManagerUpdate; }
 
-void FixtureSampleFramesOverflow(int32_t frames)
-{
-    ++s_Calls.sampleFramesOverflow;
-    s_Calls.lastOverflowFrames = frames;
-}
-
 std::string FixtureText(OrvaneString* text)
 {
     if (text == nullptr)
@@ -103,6 +99,58 @@ void FixtureClearUsers(int32_t count) { RecordGameCenterCall("ClearUsers", std::
 void FixtureTriggerUsersCallbackWrapper(OrvaneObject* callback)
 {
     RecordGameCenterCall("TriggerUsersCallbackWrapper", FixtureObjectText(callback));
+}
+
+// A player image as its size, "null" when absent.
+std::string FixtureImageText(OrvaneObject* image)
+{
+    if (image == nullptr)
+        return "null";
+    const Texture2D* texture = static_cast<const Texture2D*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(image)));
+    if (texture == nullptr)
+        return "object";
+    return std::to_string(texture->GetDataWidth()) + "x" + std::to_string(texture->GetDataHeight());
+}
+
+// The managed user record handed over by pointer: name, id, friend flag, image.
+struct FixtureUserProfileData
+{
+    OrvaneString* userName;
+    OrvaneString* userID;
+    int32_t isFriend;
+    OrvaneObject* image;
+};
+
+std::string FixtureProfileText(void* record, int32_t index)
+{
+    const FixtureUserProfileData& data = *static_cast<const FixtureUserProfileData*>(record);
+    return FixtureText(data.userName) + ", " + FixtureText(data.userID) + ", " + std::to_string(data.isFriend) + ", "
+        + FixtureImageText(data.image) + ", " + std::to_string(index);
+}
+
+void FixtureClearFriends(int32_t count) { RecordGameCenterCall("ClearFriends", std::to_string(count)); }
+void FixtureSetFriends(void* record, int32_t index) { RecordGameCenterCall("SetFriends", FixtureProfileText(record, index)); }
+void FixtureSetUser(void* record, int32_t index) { RecordGameCenterCall("SetUser", FixtureProfileText(record, index)); }
+
+void FixtureSetFriendImage(OrvaneObject* image, int32_t index)
+{
+    RecordGameCenterCall("SetFriendImage", FixtureImageText(image) + ", " + std::to_string(index));
+}
+
+void FixtureSetUserImage(OrvaneObject* image, int32_t index)
+{
+    RecordGameCenterCall("SetUserImage", FixtureImageText(image) + ", " + std::to_string(index));
+}
+
+void FixtureTriggerFriendsCallbackWrapper(OrvaneObject* callback, int32_t result)
+{
+    RecordGameCenterCall("TriggerFriendsCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(result));
+}
+
+void FixtureSampleFramesOverflow(int32_t frames)
+{
+    ++s_Calls.sampleFramesOverflow;
+    s_Calls.lastOverflowFrames = frames;
 }
 
 OrvaneString* FixtureExtractStackTrace()
@@ -294,14 +342,26 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureAudioConfigurationChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioManagerUpdate"))
         OrvaneAddMethod<&FixtureAudioManagerUpdate>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("AudioSampleProvider", "InvokeSampleFramesOverflow"))
-        OrvaneAddMethod<&FixtureSampleFramesOverflow>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "AuthenticateCallbackWrapper"))
         OrvaneAddMethod<&FixtureAuthenticateCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "ClearUsers"))
         OrvaneAddMethod<&FixtureClearUsers>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "TriggerUsersCallbackWrapper"))
         OrvaneAddMethod<&FixtureTriggerUsersCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "ClearFriends"))
+        OrvaneAddMethod<&FixtureClearFriends>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "SetFriends"))
+        OrvaneAddMethod<&FixtureSetFriends>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "SetUser"))
+        OrvaneAddMethod<&FixtureSetUser>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "SetFriendImage"))
+        OrvaneAddMethod<&FixtureSetFriendImage>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "SetUserImage"))
+        OrvaneAddMethod<&FixtureSetUserImage>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "TriggerFriendsCallbackWrapper"))
+        OrvaneAddMethod<&FixtureTriggerFriendsCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("AudioSampleProvider", "InvokeSampleFramesOverflow"))
+        OrvaneAddMethod<&FixtureSampleFramesOverflow>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
         OrvaneAddMethod<&FixtureNoOp>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
 }
@@ -331,7 +391,8 @@ struct FixtureRegistration
     FixtureRegistration()
     {
         AddEntry("VorelEngine.dll", "VorelEngineTests", "EngineAssemblyMarker", nullptr);
-        for (const char* method : { "AuthenticateCallbackWrapper", "ClearUsers", "TriggerUsersCallbackWrapper" })
+        for (const char* method : { "AuthenticateCallbackWrapper", "ClearUsers", "TriggerUsersCallbackWrapper", "ClearFriends", "SetFriends",
+                 "SetUser", "SetFriendImage", "SetUserImage", "TriggerFriendsCallbackWrapper" })
             AddEntry("VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", method);
         AddTable(GetCoreScriptingClassesDesc());
         for (uint32_t table = 0; table < GetModuleScriptingClassesDescCount(); ++table)

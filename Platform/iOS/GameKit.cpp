@@ -1,0 +1,249 @@
+#include "Platform/iOS/GameKit.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/PresentedFrame.h"
+#include "Platform/iOS/UIViewController.h"
+
+namespace
+{
+// The framework's completion thread: runs what is posted in order; started on first use.
+class CompletionWorker
+{
+public:
+    ~CompletionWorker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stopping = true;
+        }
+        m_Changed.notify_all();
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+    void Post(std::function<void()> work)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_Thread.joinable())
+            m_Thread = std::thread([this] { Run(); });
+        m_Work.push_back(std::move(work));
+        m_Changed.notify_all();
+    }
+
+    void WaitUntilIdle()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [this] { return m_Work.empty() && !m_Running; });
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;)
+        {
+            m_Changed.wait(lock, [this] { return m_Stopping || !m_Work.empty(); });
+            if (m_Work.empty())
+                return;
+            std::function<void()> work = std::move(m_Work.front());
+            m_Work.pop_front();
+            m_Running = true;
+            lock.unlock();
+            work();
+            lock.lock();
+            m_Running = false;
+            m_Changed.notify_all();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::deque<std::function<void()>> m_Work;
+    bool m_Running = false;
+    bool m_Stopping = false;
+    std::thread m_Thread;
+};
+
+struct GameKitState
+{
+    GameKitScript script;
+    GKLocalPlayer localPlayer;
+    std::vector<std::shared_ptr<UIViewController>> loginViews;
+    std::mutex heldMutex;
+    std::vector<std::function<void()>> heldPhotos;  // released entries are left empty
+    CompletionWorker worker;  // last: its thread ends before the rest goes
+};
+
+GameKitState& State()
+{
+    static GameKitState state;
+    return state;
+}
+
+const GKError kRequestFailed { "The requested operation could not be completed." };
+}
+
+void GKLocalPlayer::LoadFriendPlayers(std::function<void(const GKPlayerList& friends, const GKError* error)> completion)
+{
+    const bool fails = State().script.friendPlayersFail;
+    GKPlayerList friends = State().script.friends;
+    State().worker.Post([completion = std::move(completion), friends = std::move(friends), fails] {
+        completion(fails ? GKPlayerList() : friends, fails ? &kRequestFailed : nullptr);
+    });
+}
+
+void GKLocalPlayer::LoadFriendIdentifiers(std::function<void(const std::vector<std::string>& ids, const GKError* error)> completion)
+{
+    const bool fails = State().script.friendIdentifiersFail;
+    std::vector<std::string> ids;
+    if (!fails)
+    {
+        for (const std::shared_ptr<GKPlayer>& player : State().script.friends)
+            ids.push_back(player->playerID);
+    }
+    State().worker.Post([completion = std::move(completion), ids = std::move(ids), fails] {
+        completion(ids, fails ? &kRequestFailed : nullptr);
+    });
+}
+
+void GKLocalPlayer::SetAuthenticateHandler(GKAuthenticateHandler handler)
+{
+    authenticateHandler = std::move(handler);
+    ++authenticateHandlerInstalls;
+}
+
+GKLocalPlayer* GKLocalPlayerInstance()
+{
+    return GetHostConfiguration().gameKitAvailable ? &State().localPlayer : nullptr;
+}
+
+void GKLoadPlayersForIdentifiers(const std::vector<std::string>& ids, std::function<void(const GKPlayerList& players, const GKError* error)> completion)
+{
+    const GameKitScript& script = State().script;
+    GKPlayerList players;
+    if (!script.loadPlayersFails)
+    {
+        for (const std::string& id : ids)
+        {
+            for (const GKPlayerList* list : { &script.knownPlayers, &script.friends })
+            {
+                auto found = std::find_if(list->begin(), list->end(), [&id](const std::shared_ptr<GKPlayer>& player) { return player->playerID == id; });
+                if (found != list->end())
+                {
+                    players.push_back(*found);
+                    break;
+                }
+            }
+        }
+    }
+    const bool fails = script.loadPlayersFails;
+    State().worker.Post([completion = std::move(completion), players = std::move(players), fails] {
+        completion(players, fails ? &kRequestFailed : nullptr);
+    });
+}
+
+void GKLoadPhoto(const std::shared_ptr<GKPlayer>& player, int32_t, std::function<void(std::shared_ptr<GKPhoto> photo, const GKError* error)> completion)
+{
+    std::shared_ptr<GKPhoto> photo = player != nullptr ? player->photo : nullptr;
+    const bool fails = player == nullptr || player->photoFails;
+    std::function<void()> work = [completion = std::move(completion), photo = std::move(photo), fails] {
+        completion(photo, fails ? &kRequestFailed : nullptr);
+    };
+    GameKitState& state = State();
+    if (state.script.holdPhotos)
+    {
+        std::lock_guard<std::mutex> lock(state.heldMutex);
+        state.heldPhotos.push_back(std::move(work));
+        return;
+    }
+    state.worker.Post(std::move(work));
+}
+
+void ReleaseHeldPhotos(const std::vector<size_t>& positions)
+{
+    GameKitState& state = State();
+    std::lock_guard<std::mutex> lock(state.heldMutex);
+    for (size_t position : positions)
+    {
+        if (position < state.heldPhotos.size() && state.heldPhotos[position])
+            state.worker.Post(std::exchange(state.heldPhotos[position], nullptr));
+    }
+}
+
+GameKitScript& GetGameKitScript()
+{
+    return State().script;
+}
+
+std::shared_ptr<GKPhoto> MakeScriptedPhoto(int32_t width, int32_t height, uint32_t rgba)
+{
+    HostFrameImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (size_t offset = 0; offset < image.rgba.size(); offset += 4)
+    {
+        image.rgba[offset] = static_cast<uint8_t>(rgba >> 24);
+        image.rgba[offset + 1] = static_cast<uint8_t>(rgba >> 16);
+        image.rgba[offset + 2] = static_cast<uint8_t>(rgba >> 8);
+        image.rgba[offset + 3] = static_cast<uint8_t>(rgba);
+    }
+    auto photo = std::make_shared<GKPhoto>();
+    photo->width = width;
+    photo->height = height;
+    EncodeImagePNG(image, photo->png);
+    return photo;
+}
+
+std::shared_ptr<UIViewController> DeliverScriptedLoginView()
+{
+    auto view = std::make_shared<UIViewController>();
+    State().loginViews.push_back(view);
+    if (State().localPlayer.authenticateHandler)
+        State().localPlayer.authenticateHandler(view, nullptr);
+    return view;
+}
+
+void DeliverScriptedAuthentication(bool authenticated, const char* errorDescription)
+{
+    GKLocalPlayer& player = State().localPlayer;
+    player.authenticated = authenticated;
+    GKError error;
+    if (errorDescription != nullptr)
+        error.localizedDescription = errorDescription;
+    if (player.authenticateHandler)
+        player.authenticateHandler(nullptr, errorDescription != nullptr ? &error : nullptr);
+}
+
+const std::vector<std::shared_ptr<UIViewController>>& ScriptedLoginViews()
+{
+    return State().loginViews;
+}
+
+void WaitForGameKitCompletions()
+{
+    State().worker.WaitUntilIdle();
+}
+
+void ResetScriptedGameKit()
+{
+    GameKitState& state = State();
+    state.worker.WaitUntilIdle();
+    state.script = GameKitScript();
+    state.localPlayer.player = std::make_shared<GKPlayer>();
+    state.localPlayer.authenticated = false;
+    state.localPlayer.underage = false;
+    state.localPlayer.respondsToLoadFriendPlayers = true;
+    state.localPlayer.authenticateHandler = nullptr;
+    state.localPlayer.authenticateHandlerInstalls = 0;
+    state.loginViews.clear();
+    std::lock_guard<std::mutex> lock(state.heldMutex);
+    state.heldPhotos.clear();
+}
