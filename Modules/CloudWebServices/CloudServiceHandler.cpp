@@ -185,7 +185,9 @@ bool CloudServiceHandler::WriteFile(const core::string& fileName, const void* by
 
 void CloudServiceHandler::ServeDownloads()
 {
-    if (m_Downloads.empty() || !m_Downloads.front()->IsDone())
+    // The downloader hears of the body's end before the request records its final state, so
+    // the status is read only once the request has settled too.
+    if (m_Downloads.empty() || !m_Downloads.front()->IsDone() || !m_Downloads.front()->GetClient().IsSettled())
         return;
     WebFileDownloader* downloader = m_Downloads.front();
     m_Downloads.erase(m_Downloads.begin());

@@ -168,6 +168,8 @@ public:
     bool Get() override;
     bool Post() override;
     bool IsDone() const override;
+    // No request is in flight: none was made, or the one made is done and its response final.
+    bool IsSettled() const { return m_Request == nullptr || IsDone(); }
     void Cancel() override;
     bool NeedsPolling() const override { return false; }
     void Poll() override {}
