@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -242,6 +243,28 @@ int32_t ApplyPass(const Pass& pass, int32_t stateKey, const ShaderPropertySheet*
     if (outPrograms != nullptr)
         std::fill(outPrograms, outPrograms + kPassStageCount, nullptr);
     return -1;
+}
+
+uint32_t ComputeConstantsHash(const Pass& pass, const ShaderKeywordSet& keywords, const ShaderPropertySheet& sheet)
+{
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    const Pass* address = &pass;
+    buffer.resize_uninitialized(sizeof(address) + sizeof(keywords.words));
+    memcpy(buffer.data(), &address, sizeof(address));
+    memcpy(buffer.data() + sizeof(address), keywords.words, sizeof(keywords.words));
+    if (pass.m_State != nullptr)
+    {
+        for (int32_t stage = 0; stage < kPassStageCount; ++stage)
+        {
+            Program* program = pass.m_State->GetStageProgram(stage);
+            if (program == nullptr)
+                continue;
+            int32_t status = kVariantFound;
+            if (const SubProgram* variant = program->FindVariant(keywords, nullptr, status))
+                variant->GetParameters().PrepareValues(sheet, buffer);
+        }
+    }
+    return XXH32(buffer.data(), buffer.size(), VariantCache::kHashSeed);
 }
 
 void SetBuiltinTimeValues(GfxDevice& device, float time, float deltaTime, float smoothDeltaTime)
