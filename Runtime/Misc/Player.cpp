@@ -45,6 +45,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/TypeIDRemapTable.h"
+#include "Runtime/Shaders/Tintrix/GrabPass.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -406,6 +407,7 @@ void DestroyAllObjectsAtShutdown()
     DestroyManagersExceptPlayerSettings();
     SetManagerInContext(kPlayerSettingsSlot, nullptr);
     DestroyObjectsWhere([](const Object&) { return true; });
+    Tintrix::ResetGrabPassTextures();
     Object::UnlockObjectCreation();
     callbacks.afterAllObjectsDestroyedAtShutdown.Invoke();
 }

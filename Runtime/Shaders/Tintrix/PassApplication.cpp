@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tintrix/GrabPass.h"
 #include "Runtime/Shaders/Tintrix/PassState.h"
 #include "Runtime/Shaders/Tintrix/Program.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
@@ -238,8 +239,8 @@ int32_t ApplyPass(const Pass& pass, int32_t stateKey, const ShaderPropertySheet*
     GetGfxDevice().IncrementSetPassCalls();
     if (pass.m_Kind == kPassKindNormal && pass.m_State != nullptr)
         return ApplyNormalPass(*pass.m_State, stateKey, materialSheet, context, shader, outPrograms, override);
-    // Grab passes copy the target only while a camera renders, and no camera renders through
-    // passes yet; other kinds apply nothing.
+    if (pass.m_Kind == kPassKindGrab)
+        ApplyGrabPass(pass.m_GrabTextureName, context);
     if (outPrograms != nullptr)
         std::fill(outPrograms, outPrograms + kPassStageCount, nullptr);
     return -1;
