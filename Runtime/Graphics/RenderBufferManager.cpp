@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Graphics/RenderTexture.h"
 
 namespace
@@ -21,10 +20,6 @@ bool Remove(dynamic_array<int32_t>& list, int32_t instanceID)
     list.erase(found);
     return true;
 }
-
-void CleanupRenderBufferManager(void*) { GetRenderBufferManager().Cleanup(); }
-
-StaticInitRegistration s_RenderBufferManagerCleanup(nullptr, &CleanupRenderBufferManager, 0);
 }
 
 RenderBufferManager::RenderBufferManager() : m_Lent(kMemRenderer), m_Free(kMemRenderer)

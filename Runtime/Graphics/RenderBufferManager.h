@@ -20,7 +20,7 @@ public:
     RenderTexture* CreateOrReuseTempBuffer(const RenderTextureDescriptor& desc);
     // Takes back a texture it lent; null or a texture it did not lend is ignored.
     void ReleaseTempBuffer(RenderTexture* texture);
-    // Destroys every texture it holds, lent or returned.
+    // Destroys every texture it holds, lent or returned, and frees its lists; at shut-down.
     void Cleanup();
 
     uint32_t GetLentCount() const { return static_cast<uint32_t>(m_Lent.size()); }

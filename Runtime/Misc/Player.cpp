@@ -39,6 +39,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Paths/PathNameUtility.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/TimeHelper.h"
@@ -408,6 +409,7 @@ void DestroyAllObjectsAtShutdown()
     SetManagerInContext(kPlayerSettingsSlot, nullptr);
     DestroyObjectsWhere([](const Object&) { return true; });
     Tintrix::ResetGrabPassTextures();
+    GetRenderBufferManager().Cleanup();
     Object::UnlockObjectCreation();
     callbacks.afterAllObjectsDestroyedAtShutdown.Invoke();
 }
