@@ -24,19 +24,14 @@ int32_t PropertyId(const char* name)
 }
 
 // A camera rendering into a 64 x 32 target, with grab passes applied through ApplyPass.
-class GrabPassTest : public TextureDeviceTest
+class GrabPassTest : public RenderTextureDeviceTest
 {
 protected:
     void SetUp() override
     {
-        TextureDeviceTest::SetUp();
+        RenderTextureDeviceTest::SetUp();
         if (!m_Device)
             return;
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.maxRenderTextureSize = 1024;
-        caps.nonPowerOfTwoLevel[0] = caps.nonPowerOfTwoLevel[1] = 2;
-        for (uint32_t& usage : caps.formatUsage)
-            usage |= kFormatUsageSample | kFormatUsageRender;
         m_Target.width = 64;
         m_Target.height = 32;
         m_Target.colorSurface = true;
@@ -54,7 +49,7 @@ protected:
             GetRenderBufferManager().Cleanup();
             Object::DestroySingleObject(m_Camera);
         }
-        TextureDeviceTest::TearDown();
+        RenderTextureDeviceTest::TearDown();
     }
 
     void Apply(int32_t grabName)
