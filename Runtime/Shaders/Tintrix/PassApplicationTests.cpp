@@ -35,6 +35,19 @@ void ExpectVector(const Vector4f& actual, float x, float y, float z, float w)
     EXPECT_FLOAT_EQ(actual.w, w);
 }
 
+// A run-time shader of one sub-shader holding passCount copies of the pass.
+RuntimeShader* BuildRuntimeShader(const char* name, const SerializedPass& pass, int32_t passCount)
+{
+    SerializedSubShader subShader;
+    for (int32_t index = 0; index < passCount; ++index)
+        subShader.m_Passes.push_back(pass);
+    SerializedShader parsed;
+    parsed.m_Name = name;
+    parsed.m_SubShaders.push_back(subShader);
+    dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
+    return RuntimeShader::CreateFromSerialized(parsed, dependencies, true, nullptr);
+}
+
 TEST(PassApplication, TimeValuesClampTheDeltasAndFollowTheTime)
 {
     GfxDeviceNull device;
@@ -82,13 +95,7 @@ TEST(PassApplication, NormalPassBindsTheChosenVariantOfEachStage)
     vertex.m_Channels.AddChannel(0, 13);
     record.m_Programs[1].m_SubPrograms.push_back(vertex);
     record.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
-    SerializedSubShader subShader;
-    subShader.m_Passes.push_back(record);
-    SerializedShader parsed;
-    parsed.m_Name = "Test/Apply";
-    parsed.m_SubShaders.push_back(subShader);
-    dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
-    RuntimeShader* runtime = RuntimeShader::CreateFromSerialized(parsed, dependencies, true, nullptr);
+    RuntimeShader* runtime = BuildRuntimeShader("Test/Apply", record, 1);
     ASSERT_EQ(runtime->GetSubShaderCount(), 1);
 
     ShaderPassContext context;
@@ -128,14 +135,7 @@ TEST(PassApplication, ConstantsHashFollowsOnlyTheValuesTheChosenVariantsRead)
     record.m_Programs[1].m_SubPrograms.push_back(plain);
     record.m_Programs[1].m_SubPrograms.push_back(tinted);
     record.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
-    SerializedSubShader subShader;
-    subShader.m_Passes.push_back(record);
-    subShader.m_Passes.push_back(record);
-    SerializedShader parsed;
-    parsed.m_Name = "Test/ConstantsHash";
-    parsed.m_SubShaders.push_back(subShader);
-    dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
-    RuntimeShader* runtime = RuntimeShader::CreateFromSerialized(parsed, dependencies, true, nullptr);
+    RuntimeShader* runtime = BuildRuntimeShader("Test/ConstantsHash", record, 2);
     ASSERT_EQ(runtime->GetSubShaderCount(), 1);
     ASSERT_EQ(runtime->GetSubShader(0).GetPassCount(), 2);
     const Pass& pass = *runtime->GetSubShader(0).GetPass(0);
