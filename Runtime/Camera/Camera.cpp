@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogSystem.h"
 
 TypeRecord Camera::s_TypeRecord {};
@@ -27,6 +28,21 @@ void Camera::SetupRenderTarget()
     }
     GfxDevice& device = GetGfxDevice();
     SetTargetBuffers(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+}
+
+RectInt Camera::GetScreenViewportRect() const
+{
+    if (m_TargetColorBuffer != nullptr && !m_TargetColorBuffer->backBuffer)
+        return RectInt(0, 0, m_TargetColorBuffer->width, m_TargetColorBuffer->height);
+    if (const ScreenManager* screen = GetScreenManager())
+        return RectInt(0, 0, screen->GetWidth(), screen->GetHeight());
+    const RenderSurfaceBase* backBuffer = IsGfxDevice() ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+    return backBuffer != nullptr ? RectInt(0, 0, backBuffer->width, backBuffer->height) : RectInt(0, 0, 0, 0);
+}
+
+int32_t Camera::GetDefaultColorFormat() const
+{
+    return IsGfxDevice() ? GetGfxDevice().GetDefaultRenderTextureFormat() : 0;
 }
 
 void Camera::OnRenderSurfaceReleased(const RenderSurfaceBase* surface, const RenderTexture*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Math/Rect.h"
 
 class RenderTexture;
 struct RenderSurfaceBase;
@@ -22,6 +23,13 @@ public:
     void SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // Renders into the device's back buffers (none without a device).
     void SetupRenderTarget();
+
+    // The camera's pixel rectangle. Cameras have no viewport rectangle of their own, so it is the
+    // whole target: a texture target's size, else the screen's (the back buffer's without one).
+    RectInt GetScreenViewportRect() const;
+    // Format of the colour textures made for the camera's image; cameras have no HDR setting, so
+    // the device's default render-texture format.
+    int32_t GetDefaultColorFormat() const;
 
     // A render texture's surface is about to be destroyed: every camera rendering into it drops
     // its target buffers, with a warning when enabled.

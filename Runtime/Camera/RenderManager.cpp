@@ -41,6 +41,8 @@ void RenderManager::RemoveCamera(Camera* camera)
 {
     RemoveFrom(m_OnscreenCameras, camera);
     RemoveFrom(m_OffscreenCameras, camera);
+    if (m_CurrentCamera == camera)
+        m_CurrentCamera = nullptr;
 }
 
 void RenderManager::FreeCameraLists()

@@ -24,8 +24,12 @@ public:
     // A camera joins the on-screen list at its end; adding it again moves it there. Cameras carry
     // no target texture or depth, so every camera is on-screen, in the order it joined.
     void AddCamera(Camera* camera);
-    // Leaving a list it is not in changes nothing.
+    // Leaving a list it is not in changes nothing. A camera that leaves is no longer current.
     void RemoveCamera(Camera* camera);
+
+    // The camera being rendered; null outside a camera's rendering.
+    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
 
     const CameraList& GetOnscreenCameras() const { return m_OnscreenCameras; }
     const CameraList& GetOffscreenCameras() const { return m_OffscreenCameras; }
@@ -35,6 +39,7 @@ public:
 private:
     CameraList m_OnscreenCameras;
     CameraList m_OffscreenCameras;
+    Camera* m_CurrentCamera = nullptr;
 };
 
 RenderManager& GetRenderManager();

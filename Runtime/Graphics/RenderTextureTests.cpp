@@ -13,21 +13,8 @@
 
 namespace
 {
-class RenderTextureTest : public TextureDeviceTest
+class RenderTextureTest : public RenderTextureDeviceTest
 {
-protected:
-    void SetUp() override
-    {
-        TextureDeviceTest::SetUp();
-        if (!m_Device)
-            return;
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.maxRenderTextureSize = 1024;
-        caps.nonPowerOfTwoLevel[0] = caps.nonPowerOfTwoLevel[1] = 2;
-        caps.hasMultisampledRenderTargets = true;
-        for (uint32_t& usage : caps.formatUsage)
-            usage = (usage | kFormatUsageSample | kFormatUsageRender | kFormatUsageMSAA2x | kFormatUsageMSAA4x) & ~uint32_t(kFormatUsageMSAA8x);
-    }
 };
 
 void Describe(RenderTexture& texture, int32_t width, int32_t height, int32_t samples = 1, int32_t depthFormat = 2)

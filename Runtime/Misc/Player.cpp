@@ -39,12 +39,14 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Paths/PathNameUtility.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/TypeIDRemapTable.h"
+#include "Runtime/Shaders/Tintrix/GrabPass.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -406,6 +408,8 @@ void DestroyAllObjectsAtShutdown()
     DestroyManagersExceptPlayerSettings();
     SetManagerInContext(kPlayerSettingsSlot, nullptr);
     DestroyObjectsWhere([](const Object&) { return true; });
+    Tintrix::ResetGrabPassTextures();
+    GetRenderBufferManager().Cleanup();
     Object::UnlockObjectCreation();
     callbacks.afterAllObjectsDestroyedAtShutdown.Invoke();
 }

@@ -52,6 +52,20 @@ void Material::SetShader(Shader* shader)
     m_Shader = shader;
 }
 
+void Material::ReplaceShaderInAllMaterials(const Shader* shader)
+{
+    const InstanceID replaced = shader != nullptr ? shader->GetInstanceID() : 0;
+    Shader* errorShader = GetErrorShaderIfLoaded();
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&Material::s_TypeRecord, materials, false);
+    for (Object* object : materials)
+    {
+        Material& material = static_cast<Material&>(*object);
+        if (material.m_Shader.GetInstanceID() == replaced)
+            material.m_Shader = errorShader;
+    }
+}
+
 void Material::SetTextureProperty(int32_t nameID, Texture* texture)
 {
     for (MaterialTextureProperty& property : m_TextureProperties)

@@ -34,6 +34,10 @@ public:
     // Null when the property holds no texture.
     Texture* GetTextureProperty(int32_t nameID) const;
 
+    // Every live material whose shader is the given one (null: materials without a shader) takes
+    // the error shader as last loaded, or none when it never was.
+    static void ReplaceShaderInAllMaterials(const Shader* shader);
+
     // Makes the material's first pass current for drawing; false without a shader.
     bool SetPass();
 

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TransferMap.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -108,6 +109,7 @@ void Shader::CleanupBeforeDestroy()
     DeleteObjectWithLabel(m_ParsedForm, kMemShader);
     m_ParsedForm = nullptr;
     ScriptMapper::RemoveShader(GetInstanceID());
+    Material::ReplaceShaderInAllMaterials(this);
     Super::CleanupBeforeDestroy();
 }
 

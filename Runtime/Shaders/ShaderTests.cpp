@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
@@ -305,6 +306,21 @@ TEST(Shader, ReadIntoAShaderWithoutParsedFormCreatesOne)
     ASSERT_NE(shader->GetParsedForm(), nullptr);
     EXPECT_EQ(shader->GetParsedForm()->m_SubShaders.size(), 1u);
     Object::DestroySingleObject(shader);
+}
+
+TEST(Shader, DestroyingAShaderSwitchesItsMaterialsToTheErrorShader)
+{
+    Shader* errorShader = GetErrorShader();
+    Shader* dying = NewShader();
+    Shader* kept = NewShader();
+    Material* orphaned = Material::CreateMaterial(dying, 0);
+    Material* untouched = Material::CreateMaterial(kept, 0);
+    Object::DestroySingleObject(dying);
+    EXPECT_EQ(orphaned->GetShader(), errorShader);
+    EXPECT_EQ(untouched->GetShader(), kept);
+    Object::DestroySingleObject(orphaned);
+    Object::DestroySingleObject(untouched);
+    Object::DestroySingleObject(kept);
 }
 
 TEST(Shader, RemapVisitsTheDependencies)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tintrix/GrabPass.h"
 #include "Runtime/Shaders/Tintrix/PassState.h"
 #include "Runtime/Shaders/Tintrix/Program.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
@@ -237,11 +239,33 @@ int32_t ApplyPass(const Pass& pass, int32_t stateKey, const ShaderPropertySheet*
     GetGfxDevice().IncrementSetPassCalls();
     if (pass.m_Kind == kPassKindNormal && pass.m_State != nullptr)
         return ApplyNormalPass(*pass.m_State, stateKey, materialSheet, context, shader, outPrograms, override);
-    // Grab passes copy the target only while a camera renders, and no camera renders through
-    // passes yet; other kinds apply nothing.
+    if (pass.m_Kind == kPassKindGrab)
+        ApplyGrabPass(pass.m_GrabTextureName, context);
     if (outPrograms != nullptr)
         std::fill(outPrograms, outPrograms + kPassStageCount, nullptr);
     return -1;
+}
+
+uint32_t ComputeConstantsHash(const Pass& pass, const ShaderKeywordSet& keywords, const ShaderPropertySheet& sheet)
+{
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    const Pass* address = &pass;
+    buffer.resize_uninitialized(sizeof(address) + sizeof(keywords.words));
+    memcpy(buffer.data(), &address, sizeof(address));
+    memcpy(buffer.data() + sizeof(address), keywords.words, sizeof(keywords.words));
+    if (pass.m_State != nullptr)
+    {
+        for (int32_t stage = 0; stage < kPassStageCount; ++stage)
+        {
+            Program* program = pass.m_State->GetStageProgram(stage);
+            if (program == nullptr)
+                continue;
+            int32_t status = kVariantFound;
+            if (const SubProgram* variant = program->FindVariant(keywords, nullptr, status))
+                variant->GetParameters().PrepareValues(sheet, buffer);
+        }
+    }
+    return XXH32(buffer.data(), buffer.size(), VariantCache::kHashSeed);
 }
 
 void SetBuiltinTimeValues(GfxDevice& device, float time, float deltaTime, float smoothDeltaTime)

@@ -9,6 +9,7 @@ struct DeviceBlendState;
 struct DeviceDepthState;
 struct DeviceRasterState;
 struct DeviceStencilState;
+struct ShaderKeywordSet;
 struct ShaderPassContext;
 
 // Applying a pass to the device: choosing one variant per stage for the keyword set, binding the
@@ -52,6 +53,10 @@ int32_t ApplyPass(const Pass& pass, int32_t stateKey, const ShaderPropertySheet*
 // remains, the error shader's first pass is taken instead and the shader queued for a recheck (a
 // refusal happened) or a reset. False when the error shader's programs were taken.
 bool SelectPrograms(PassState& state, Shader* shader, const ShaderPassContext& context, SubProgram* programs[kPassStageCount]);
+
+// A hash of the values the pass's variants for the keyword set read from the sheet, with the pass
+// and the keywords: two materials that give a pass equal hashes feed it the same constants.
+uint32_t ComputeConstantsHash(const Pass& pass, const ShaderKeywordSet& keywords, const ShaderPropertySheet& sheet);
 
 // The time values of every program: "_Time", "_LastTime", "_SinTime", "_CosTime", "_PiTime" and
 // "vorel_DeltaTime". A negative time takes the time manager's.

@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tintrix/PassState.h"
@@ -32,6 +33,19 @@ void ExpectVector(const Vector4f& actual, float x, float y, float z, float w)
     EXPECT_FLOAT_EQ(actual.y, y);
     EXPECT_FLOAT_EQ(actual.z, z);
     EXPECT_FLOAT_EQ(actual.w, w);
+}
+
+// A run-time shader of one sub-shader holding passCount copies of the pass.
+RuntimeShader* BuildRuntimeShader(const char* name, const SerializedPass& pass, int32_t passCount)
+{
+    SerializedSubShader subShader;
+    for (int32_t index = 0; index < passCount; ++index)
+        subShader.m_Passes.push_back(pass);
+    SerializedShader parsed;
+    parsed.m_Name = name;
+    parsed.m_SubShaders.push_back(subShader);
+    dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
+    return RuntimeShader::CreateFromSerialized(parsed, dependencies, true, nullptr);
 }
 
 TEST(PassApplication, TimeValuesClampTheDeltasAndFollowTheTime)
@@ -81,13 +95,7 @@ TEST(PassApplication, NormalPassBindsTheChosenVariantOfEachStage)
     vertex.m_Channels.AddChannel(0, 13);
     record.m_Programs[1].m_SubPrograms.push_back(vertex);
     record.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
-    SerializedSubShader subShader;
-    subShader.m_Passes.push_back(record);
-    SerializedShader parsed;
-    parsed.m_Name = "Test/Apply";
-    parsed.m_SubShaders.push_back(subShader);
-    dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
-    RuntimeShader* runtime = RuntimeShader::CreateFromSerialized(parsed, dependencies, true, nullptr);
+    RuntimeShader* runtime = BuildRuntimeShader("Test/Apply", record, 1);
     ASSERT_EQ(runtime->GetSubShaderCount(), 1);
 
     ShaderPassContext context;
@@ -100,6 +108,63 @@ TEST(PassApplication, NormalPassBindsTheChosenVariantOfEachStage)
     ASSERT_NE(programs[2], nullptr);
     EXPECT_NE(programs[1]->GetGpuProgram(), nullptr);
     EXPECT_NE(programs[2]->GetGpuProgram(), nullptr);
+    DeleteObjectWithLabel(runtime, kMemShader);
+}
+
+int32_t PropertyId(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
+TEST(PassApplication, ConstantsHashFollowsOnlyTheValuesTheChosenVariantsRead)
+{
+    enum { kKeywordA = 202 };
+    ScopedProgramTestDevice device(kGfxRendererNull);
+    // The vertex stage's {} variant reads "_Color", its {A} variant "_Tint"; the fragment stage
+    // reads nothing.
+    SerializedPass record;
+    record.m_State.m_Name = "SHADOWCASTER";
+    record.m_ProgramMask = (1u << 1) | (1u << 2);
+    SerializedSubProgram plain;
+    plain.AddVectorParam("_Color", 0, 0, kShaderParamFloat, 4);
+    SerializedSubProgram tinted;
+    tinted.m_KeywordSet.Enable(kKeywordA);
+    tinted.AddVectorParam("_Tint", 0, 0, kShaderParamFloat, 4);
+    record.m_Programs[1].m_SubPrograms.push_back(plain);
+    record.m_Programs[1].m_SubPrograms.push_back(tinted);
+    record.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
+    RuntimeShader* runtime = BuildRuntimeShader("Test/ConstantsHash", record, 2);
+    ASSERT_EQ(runtime->GetSubShaderCount(), 1);
+    ASSERT_EQ(runtime->GetSubShader(0).GetPassCount(), 2);
+    const Pass& pass = *runtime->GetSubShader(0).GetPass(0);
+    const Pass& otherPass = *runtime->GetSubShader(0).GetPass(1);
+
+    const int32_t color = PropertyId("_Color");
+    const int32_t tint = PropertyId("_Tint");
+    ShaderKeywordSet none;
+    ShaderKeywordSet withA;
+    withA.Enable(kKeywordA);
+    ShaderPropertySheet red;
+    red.SetVector(color, Vector4f(1, 0, 0, 1), 0);
+    red.SetVector(tint, Vector4f(0, 0, 1, 1), 0);
+    const uint32_t redHash = ComputeConstantsHash(pass, none, red);
+    EXPECT_EQ(ComputeConstantsHash(pass, none, red), redHash);
+
+    // Equal read values hash alike whatever else the sheet holds; a read value that differs,
+    // another variant or another pass hash differently.
+    ShaderPropertySheet redOtherTint;
+    redOtherTint.SetVector(color, Vector4f(1, 0, 0, 1), 0);
+    redOtherTint.SetVector(tint, Vector4f(0, 1, 0, 1), 0);
+    EXPECT_EQ(ComputeConstantsHash(pass, none, redOtherTint), redHash);
+    ShaderPropertySheet green;
+    green.SetVector(color, Vector4f(0, 1, 0, 1), 0);
+    green.SetVector(tint, Vector4f(0, 0, 1, 1), 0);
+    EXPECT_NE(ComputeConstantsHash(pass, none, green), redHash);
+    EXPECT_EQ(ComputeConstantsHash(pass, withA, green), ComputeConstantsHash(pass, withA, red));
+    EXPECT_NE(ComputeConstantsHash(pass, withA, redOtherTint), ComputeConstantsHash(pass, withA, red));
+    EXPECT_NE(ComputeConstantsHash(otherPass, none, red), redHash);
     DeleteObjectWithLabel(runtime, kMemShader);
 }
 
