@@ -369,6 +369,8 @@ public:
         return IOStatus::Ok;
     }
 
+    size_t Buffered() const { return m_Data.size() - m_Read; }
+
 private:
     IOStatus Fill()
     {
@@ -750,6 +752,10 @@ struct NSURLConnection::Private
                 if (redirected.kind != Outcome::Finished)
                     return redirected;
             }
+            // A response that arrived whole goes to the delegate in one hand-off: a small request
+            // then waits on the delegate queue once instead of three times.
+            if (!chunked && (noBody || (length >= 0 && static_cast<uint64_t>(length) <= reader.Buffered())))
+                return DeliverWhole(reader, response, noBody ? 0 : static_cast<size_t>(length));
             if (!Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidReceiveResponse(connection, response); }))
                 return Ended();
             const Outcome body = noBody ? Outcome {} : chunked ? ReadChunkedBody(reader) : ReadBody(reader, length);
@@ -824,6 +830,22 @@ struct NSURLConnection::Private
             if (!Deliver(connection, [&](NSURLConnectionDelegate& delegate) { follow = delegate.WillSendRequest(connection, next, &response); }))
                 return Ended();
             return follow ? Outcome { Outcome::FollowUp, 0 } : Ended();
+        }
+
+        Outcome DeliverWhole(ResponseReader& reader, const NSHTTPURLResponse& response, size_t length)
+        {
+            const uint8_t* bytes = nullptr;
+            size_t count = 0;
+            if (length > 0)
+                reader.Take(length, &bytes, &count);
+            const bool delivered = Deliver(connection, [&](NSURLConnectionDelegate& delegate) {
+                delegate.DidReceiveResponse(connection, response);
+                if (count > 0 && !connection.m_Cancelled)
+                    delegate.DidReceiveData(connection, bytes, count);
+                if (!connection.m_Cancelled)
+                    delegate.DidFinishLoading(connection);
+            });
+            return delivered ? Outcome {} : Ended();
         }
 
         bool DeliverData(const uint8_t* bytes, size_t count)
