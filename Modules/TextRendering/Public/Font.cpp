@@ -61,10 +61,9 @@ bool FontFaceKey::operator<(const FontFaceKey& other) const
 }
 
 FontCore::FontCore(MemLabelId label)
-    : kerningValues(label), characterRects(label), glyphIndex(label), fontData(label), fontNames(label), fallbackFonts(label), placedRects(label)
+    : kerningValues(label), characterRects(label), glyphIndex(label), fontData(label), fontNames(label), fallbackFonts(label), placedRects(label), candidates(label)
 {
-    candidates.insert(PackPoint { 0, 0 });
-    candidateCursor = candidates.begin();
+    candidates.push_back(PackPoint { 0, 0 });
 }
 
 FontCore::~FontCore()

@@ -98,7 +98,6 @@ struct PackPoint
         return sum != otherSum ? sum < otherSum : x < other.x;
     }
 };
-typedef std::set<PackPoint, std::less<PackPoint>, stl_allocator<PackPoint, kMemFont> > PackCandidateSet;
 
 // Everything of a font beyond its four leading fields.
 struct FontCore
@@ -124,8 +123,10 @@ struct FontCore
 
     // Packing state of the glyph texture.
     dynamic_array<RectInt> placedRects;
-    PackCandidateSet candidates;
-    PackCandidateSet::iterator candidateCursor;
+    // Where the next cell may go, sorted and without repeats; a flat array, as the packer inserts
+    // and removes one or two points per glyph and walks them in order.
+    dynamic_array<PackPoint> candidates;
+    size_t candidateCursor = 0;  // index of the next candidate to try
     uint32_t textureWidth = 256;
     uint32_t textureHeight = 256;
     // The size of the texture that holds the glyphs now; differs from the wanted size above after

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "Modules/TextRendering/FormatTag.h"
 #include "Modules/TextRendering/Public/Font.h"
@@ -90,7 +89,8 @@ void Font::ResetPacker()
 {
     m_Core->candidates.clear();
     m_Core->placedRects.clear();
-    m_Core->candidateCursor = m_Core->candidates.insert(PackPoint { 0, 0 }).first;
+    m_Core->candidates.push_back(PackPoint { 0, 0 });
+    m_Core->candidateCursor = 0;
 }
 
 void Font::GrowGlyphTexture(int32_t largestGlyphSize)
@@ -104,15 +104,31 @@ void Font::GrowGlyphTexture(int32_t largestGlyphSize)
     core.blockSize = std::min(core.textureWidth, std::max(core.blockSize, wanted));
 }
 
+namespace
+{
+// Keeps the candidates sorted and free of repeats; the cursor goes on naming the same candidate.
+void InsertCandidate(FontCore& core, const PackPoint& point)
+{
+    PackPoint* const begin = core.candidates.begin();
+    PackPoint* const at = std::lower_bound(begin, core.candidates.end(), point);
+    if (at != core.candidates.end() && !(point < *at))
+        return;
+    const size_t index = static_cast<size_t>(at - begin);
+    core.candidates.insert(at, point);
+    if (index <= core.candidateCursor)
+        ++core.candidateCursor;
+}
+}
+
 bool Font::SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& y)
 {
     FontCore& core = *m_Core;
-    for (PackCandidateSet::iterator candidate = core.candidateCursor; candidate != core.candidates.end(); ++candidate)
+    for (size_t candidate = core.candidateCursor; candidate < core.candidates.size(); ++candidate)
     {
-        if (!CellFits(candidate->x, candidate->y, width, height))
+        if (!CellFits(core.candidates[candidate].x, core.candidates[candidate].y, width, height))
             continue;
-        x = candidate->x;
-        y = candidate->y;
+        x = core.candidates[candidate].x;
+        y = core.candidates[candidate].y;
         // Slides left, then up, as far as the cell still fits: to the nearest edge of a placed
         // rectangle in the way, or to the block's edge.
         int32_t leftmost = 0;
@@ -130,11 +146,12 @@ bool Font::SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& 
         }
         y = topmost;
         core.placedRects.push_back(RectInt(x, y, width, height));
-        core.candidateCursor = core.candidates.erase(candidate);
+        core.candidates.erase(core.candidates.begin() + candidate);
+        core.candidateCursor = candidate;
         if (uint32_t(x + width) < core.blockSize)
-            core.candidates.insert(PackPoint { x + width, y });
+            InsertCandidate(core, PackPoint { x + width, y });
         if (uint32_t(y + height) < core.blockSize)
-            core.candidates.insert(PackPoint { x, y + height });
+            InsertCandidate(core, PackPoint { x, y + height });
         return true;
     }
     return false;
@@ -186,12 +203,12 @@ bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scal
     int32_t x = 0, y = 0;
     for (;;)
     {
-        const bool fromStart = core.candidateCursor == core.candidates.begin();
+        const bool fromStart = core.candidateCursor == 0;
         if (SearchCandidates(cellWidth, cellHeight, x, y))
             break;
         if (!fromStart)
         {
-            core.candidateCursor = core.candidates.begin();
+            core.candidateCursor = 0;
             continue;
         }
         if (core.blockIndex + 1 >= blockCount)
