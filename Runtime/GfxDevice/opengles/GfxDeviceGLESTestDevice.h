@@ -7,6 +7,7 @@
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
+#include "Runtime/GfxDevice/opengles/DataBufferPoolGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -60,6 +61,9 @@ protected:
             delete surface;
         }
         m_Device->ReleaseFramebuffers();
+        // The process-wide buffer pool holds names of this context: the next test's context
+        // would take them for its own.
+        DataBufferPoolGLES::DestroyProcessPool();
         m_Device.reset();
         EAGLContext::SetCurrentContext(nullptr);
         m_Console.reset();
