@@ -5,7 +5,7 @@
 struct DrawBuffersRange;
 struct MeshBuffers;
 struct MeshRenderingData;
-struct RenderNodeQueue;
+class RenderNodeQueue;
 
 // Draws the mesh of its game object's mesh filter.
 class MeshRenderer : public Renderer
