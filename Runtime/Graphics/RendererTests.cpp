@@ -238,7 +238,8 @@ TEST_F(RendererTest, NodeFillCopiesTheRendererAndHoldsItsSheets)
         context.lodFade = 0.5f;
         context.nodeIndex = static_cast<int32_t>(queue.AddNode());
         context.allocator = &queue.GetAllocator();
-        ASSERT_EQ(renderer->AddAsRenderNode(queue, context), context.nodeIndex);
+        // The renderer part of the fill, as every renderer type runs it.
+        ASSERT_EQ(renderer->Renderer::AddAsRenderNode(queue, context), context.nodeIndex);
         const RenderNode& node = queue.nodes[context.nodeIndex];
 
         EXPECT_EQ(node.renderer, static_cast<const BaseRenderer*>(renderer));

@@ -34,33 +34,46 @@ uint32_t RenderNodeQueue::AddNode()
     return nodeCount - 1;
 }
 
+void RenderNodeQueue::ReleaseNode(uint32_t index)
+{
+    RenderNode& node = m_Storage[index];
+    if (node.releaseCallback != nullptr)
+        node.releaseCallback(*this, index);
+    for (int32_t m = 0; node.materials != nullptr && m < node.materialCount; ++m)
+    {
+        if (node.materials[m].sharedData != nullptr)
+            node.materials[m].sharedData->Release();
+    }
+    if (node.sheetFlags & RenderNode::kSheetPerSubMesh)
+    {
+        for (int32_t s = 0; node.sheets != nullptr && s < node.sheetCount; ++s)
+        {
+            if (node.sheets[s] != nullptr)
+                node.sheets[s]->Release();
+        }
+    }
+    else if (node.sheet != nullptr)
+    {
+        node.sheet->Release();
+    }
+}
+
+void RenderNodeQueue::RemoveLastNode()
+{
+    if (m_Pages == nullptr || m_Storage.empty())
+        return;
+    ReleaseNode(nodeCount - 1);
+    m_Storage.pop_back();
+    nodes = m_Storage.data();
+    nodeCount = static_cast<uint32_t>(m_Storage.size());
+}
+
 void RenderNodeQueue::Cleanup(bool keepMemory)
 {
     if (m_Pages == nullptr)
         return;
     for (uint32_t i = 0; i < nodeCount; ++i)
-    {
-        RenderNode& node = m_Storage[i];
-        if (node.releaseCallback != nullptr)
-            node.releaseCallback(*this, i);
-        for (int32_t m = 0; node.materials != nullptr && m < node.materialCount; ++m)
-        {
-            if (node.materials[m].sharedData != nullptr)
-                node.materials[m].sharedData->Release();
-        }
-        if (node.sheetFlags & RenderNode::kSheetPerSubMesh)
-        {
-            for (int32_t s = 0; node.sheets != nullptr && s < node.sheetCount; ++s)
-            {
-                if (node.sheets[s] != nullptr)
-                    node.sheets[s]->Release();
-            }
-        }
-        else if (node.sheet != nullptr)
-        {
-            node.sheet->Release();
-        }
-    }
+        ReleaseNode(i);
     if (keepMemory)
         m_Storage.clear();
     else

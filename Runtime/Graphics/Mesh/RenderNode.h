@@ -118,6 +118,8 @@ public:
 
     // Appends a default node and returns its index. Node pointers taken earlier may move.
     uint32_t AddNode();
+    // Releases what the last node holds and drops it, for a node whose preparation failed.
+    void RemoveLastNode();
     // Runs each node's release callback, then drops the node's sheet and material references.
     // With keepMemory the node array keeps its storage; the per-frame pages go back either way.
     void Cleanup(bool keepMemory);
@@ -128,6 +130,8 @@ public:
     uint32_t nodeCount = 0;
 
 private:
+    void ReleaseNode(uint32_t index);
+
     dynamic_array<RenderNode> m_Storage;
     PageAllocator* m_Pages = nullptr;     // null for a borrowing queue
     PageBumpAllocator m_Allocator;
