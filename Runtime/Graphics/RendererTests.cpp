@@ -221,6 +221,23 @@ TEST_F(RendererTest, TwoRenderersShareTheParentHierarchyInterest)
     EXPECT_EQ(second->GetSortingGroupID(0), 8u);
 }
 
+TEST_F(RendererTest, SceneNodeFollowsLayerAndShadowMode)
+{
+    GameObject* gameObject = Make("Holder");
+    Renderer* renderer = AddRenderer(*gameObject);
+    ASSERT_TRUE(renderer->IsInScene());
+    const SceneNode& node = GetRendererScene().GetNode(renderer->GetSceneHandle());
+    EXPECT_EQ(node.flags >> kSceneNodeShadowModeShift, 1u);
+    EXPECT_EQ(node.dynamicOccludee, 1);
+    EXPECT_EQ(node.sceneCullingMask, gameObject->GetCullSceneMask());
+
+    gameObject->SetLayer(9);
+    EXPECT_EQ(node.layer, 9);
+    renderer->SetShadowCastingMode(3);
+    EXPECT_EQ(node.flags >> kSceneNodeShadowModeShift, 3u);
+    EXPECT_EQ(renderer->GetCastShadows(), 3u);
+}
+
 TEST_F(RendererTest, NodeFillCopiesTheRendererAndHoldsItsSheets)
 {
     Renderer* renderer = AddRenderer(*Make("Holder"));

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord MeshFilter::s_TypeRecord {};
@@ -77,6 +78,7 @@ void MeshFilter::WillDestroyComponent()
 void MeshFilter::InitializeClass()
 {
     GetMessageHandler().RegisterMessageCallback(&s_TypeRecord, kDidAddComponent, OnDidAddComponent, nullptr);
+    RegisterRenamedField("MeshFilter", "m_LodMesh", "m_Mesh");
 }
 
 template<class TransferFunction>

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
 #include "Runtime/Testing/MeshFixtures.h"
+#include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -244,5 +245,20 @@ TEST_F(MeshRendererTest, JobPreparationLeavesMeshesThatNeedAnUploadToTheMainThre
     ASSERT_NE(node.meshData, nullptr);
     EXPECT_EQ(node.meshData->sharedData, &dirtyMesh->GetSharedData());
     EXPECT_EQ(culledMesh->GetRenderingData().indexBuffer, nullptr);
+}
+
+TEST_F(MeshRendererTest, FilterReadsItsMeshUnderTheFormerFieldName)
+{
+    MeshFilter* source = AddFilter(*Make("Holder"));
+    source->SetMeshID(-4242);
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(*source);
+    TypeTree tree;
+    BuildTypeTree(*source, tree);
+    tree.SetName(FindTypeTreeNode(tree, "m_Mesh"), "m_LodMesh");
+
+    MeshFilter* target = static_cast<MeshFilter*>(Object::Produce(&MeshFilter::s_TypeRecord, &MeshFilter::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_TRUE(ReadConvertingBytes(*target, bytes, tree));
+    EXPECT_EQ(target->GetMeshID(), -4242);
+    Object::DestroySingleObject(target);
 }
 }
