@@ -45,6 +45,26 @@ AABB InverseTransformAABBByQuaternion(const AABB& box, const Vector3f& position,
     return RotateAABB(box, box.m_Center - position, matrix);
 }
 
+AABB TransformAABB(const AABB& box, const Matrix4x4f& matrix)
+{
+    AABB result;
+    float* outCenter = &result.m_Center.x;
+    float* outExtent = &result.m_Extent.x;
+    const float* inCenter = &box.m_Center.x;
+    const float* inExtent = &box.m_Extent.x;
+    for (int row = 0; row < 3; ++row)
+    {
+        outCenter[row] = matrix.Get(row, 3);
+        outExtent[row] = 0.0f;
+        for (int column = 0; column < 3; ++column)
+        {
+            outCenter[row] += matrix.Get(row, column) * inCenter[column];
+            outExtent[row] += std::fabs(matrix.Get(row, column)) * inExtent[column];
+        }
+    }
+    return result;
+}
+
 MinMaxAABB TransformAABBSlow(const MinMaxAABB& box, const Matrix4x4f& matrix)
 {
     MinMaxAABB result(Vector3f::infinity, -Vector3f::infinity);

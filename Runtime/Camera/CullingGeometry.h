@@ -12,6 +12,8 @@ struct Quaternionf;
 AABB TransformAABBByQuaternion(const AABB& box, const Vector3f& position, const Quaternionf& rotation);
 // The same into the frame of the rotation and position.
 AABB InverseTransformAABBByQuaternion(const AABB& box, const Vector3f& position, const Quaternionf& rotation);
+// The centre transformed by the matrix; the extent becomes |M| times the extent (3x3 part).
+AABB TransformAABB(const AABB& box, const Matrix4x4f& matrix);
 // The min-max box of the eight transformed corners.
 MinMaxAABB TransformAABBSlow(const MinMaxAABB& box, const Matrix4x4f& matrix);
 

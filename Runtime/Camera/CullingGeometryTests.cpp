@@ -30,6 +30,17 @@ TEST(CullingGeometryTests, QuaternionBoxTransforms_SwapExtentsUnderAQuarterTurnA
     const MinMaxAABB corners = TransformAABBSlow(MinMaxAABB(Vector3f(0, 0, 0), Vector3f(2, 4, 7)), matrix);
     ExpectNear(corners.m_Min, Vector3f(10, 0, -2));
     ExpectNear(corners.m_Max, Vector3f(17, 4, 0));
+
+    // The matrix form agrees with the quaternion form, and a negative scale keeps extents positive.
+    const AABB byMatrix = TransformAABB(box, matrix);
+    ExpectNear(byMatrix.m_Center, moved.m_Center);
+    ExpectNear(byMatrix.m_Extent, moved.m_Extent);
+    Matrix4x4f mirror;
+    mirror.SetIdentity();
+    mirror.Get(0, 0) = -2.0f;
+    const AABB mirrored = TransformAABB(box, mirror);
+    ExpectNear(mirrored.m_Center, Vector3f(-2, 2, 3));
+    ExpectNear(mirrored.m_Extent, Vector3f(2, 2, 4));
 }
 
 TEST(CullingGeometryTests, MinMaxTests_CountTouchingBoxesAndFacePointsAsInside)

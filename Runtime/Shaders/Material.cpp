@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -92,4 +93,20 @@ Texture* Material::GetTextureProperty(int32_t nameID) const
 bool Material::SetPass()
 {
     return GetShader() != nullptr;
+}
+
+Material* Material::InstantiateForRenderer(Material* material, InstanceID rendererID, bool quiet)
+{
+    if (material != nullptr && material->m_OwnerRendererID == rendererID)
+        return material;
+    if (!quiet && !IsPlaying())
+        LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "Instantiating material due to calling renderer.material during edit mode. This will leak materials into the scene. You most likely want to use renderer.sharedMaterial instead.");
+    Material* instance = material != nullptr ? CreateCopy(*material) : CreateMaterial(nullptr, 0);
+    if (instance == nullptr)
+        return nullptr;
+    core::string name(material != nullptr ? material->GetName() : "");
+    name += " (Instance)";
+    instance->SetName(name.c_str());
+    instance->m_OwnerRendererID = rendererID;
+    return instance;
 }

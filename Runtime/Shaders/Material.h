@@ -41,9 +41,17 @@ public:
     // Makes the material's first pass current for drawing; false without a shader.
     bool SetPass();
 
+    // The material made private to a renderer (null stands for a new material without shader):
+    // returned as it is when the renderer already owns it, else a copy named "<name> (Instance)"
+    // owned by the renderer. Null when no material can be made.
+    static Material* InstantiateForRenderer(Material* material, InstanceID rendererID, bool quiet);
+    // The renderer that owns this instance; 0 for a shared material.
+    InstanceID GetOwnerRendererID() const { return m_OwnerRendererID; }
+
 private:
     PPtr<Shader> m_Shader;
     dynamic_array<MaterialTextureProperty> m_TextureProperties;
+    InstanceID m_OwnerRendererID = 0;
 };
 
 void RegisterMaterialType();

@@ -2,17 +2,48 @@
 
 #include "Runtime/Graphics/Renderer.h"
 
+class Mesh;
+class RendererScene;
+class RenderNodeJobContext;
+class RenderNodeQueue;
 struct DrawBuffersRange;
 struct MeshBuffers;
 struct MeshRenderingData;
-struct RenderNodeQueue;
+struct RendererJobData;
+struct TransformAccess;
 
-// Draws the mesh of its game object's mesh filter.
+// Draws the mesh its game object's mesh filter names. Keeps the mesh resolved, its local bounds
+// in step with the mesh, and forgets the mesh when it is destroyed.
 class MeshRenderer : public Renderer
 {
     DECLARE_OBJECT_CLASS(MeshRenderer, Renderer)
 public:
-    explicit MeshRenderer(MemLabelId label) : Renderer(label) {}
+    explicit MeshRenderer(MemLabelId label) : Renderer(label, kRendererMesh) {}
+    ~MeshRenderer() override;
+
+    // Stored after the Renderer part: "m_AdditionalVertexStreams".
+    DECLARE_OBJECT_SERIALIZE()
+
+    void AwakeFromLoad(int32_t mode) override;
+    void CleanupBeforeDestroy() override;
+    void OnEnterRendererScene() override;
+    void OnLeaveRendererScene() override;
+    // -1 without a mesh; uploads a mesh whose device buffers are missing.
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context) override;
+    // The mesh's id while statically batched, else 0.
+    int32_t GetStaticBatchMeshID() const override;
+
+    // Set by the game object's mesh filter.
+    void SetMeshID(InstanceID id);
+    InstanceID GetMeshID() const { return m_MeshID; }
+    Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    Mesh* GetCachedStreamMesh() const { return m_CachedStreamMesh; }
+    void SetAdditionalVertexStreams(Mesh* mesh);
+
+    // Resolves the mesh ids; a new mesh clears the static-batch range. Then the bounds.
+    void UpdateCachedMesh();
+    // The mesh's bounds, the box of the statically batched submesh range, or the zero box.
+    void UpdateLocalBounds();
 
     // The render-node draw callback: one submesh of the node's mesh with its property sheet.
     // False when the node has nothing to draw.
@@ -21,6 +52,34 @@ public:
     static void ReleaseNodeData(const RenderNodeQueue& queue, uint32_t nodeIndex);
     // One submesh's buffers and range on the current device, for instanced draws.
     static bool PrepareInstancedSubMesh(const MeshRenderingData& data, int32_t channels, int32_t subMesh, MeshBuffers& buffers, DrawBuffersRange& range);
+
+    // Node preparation of the visible mesh renderers: the main-thread form uploads meshes, the
+    // job form leaves renderers whose mesh needs an upload to the main thread.
+    static void PrepareRenderNodes(RenderNodeJobContext& context);
+    static void PrepareRenderNodesThreaded(RenderNodeJobContext& context);
+
+    // The transform update of mesh renderers.
+    static RendererJobData* BeginTransformUpdate(RendererScene& scene, MemLabelId label);
+    static RendererJobData* BeginSingleTransformUpdate(RendererScene& scene, Renderer& renderer, MemLabelId label);
+    static void UpdateTransformJob(RendererJobData* data, uint32_t jobIndex, const TransformAccess* transforms, const uint64_t* changeMasks, uint32_t count);
+    static void FinishTransformUpdate(RendererJobData* data, MemLabelId label);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    PPtr<Mesh> m_AdditionalVertexStreams;
+
+private:
+    // Main thread: uploads a mesh that needs it. Job: false, so the entry is deferred.
+    static void PrepareNodes(RenderNodeJobContext& context, bool threaded);
+    void LinkMesh(Mesh*& cached, Mesh* mesh);
+    void ForgetMeshes();
+    static void OnMeshEvent(void* userData, Object* mesh, int32_t kind);
+
+    Mesh* m_CachedMesh = nullptr;
+    Mesh* m_CachedStreamMesh = nullptr;
+    uint8_t m_NodeFlag = 0;
+    InstanceID m_MeshID = 0;
 };
 
 void RegisterMeshRendererType();

@@ -1,6 +1,96 @@
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+RenderNodeQueue::RenderNodeQueue(MemLabelId label)
+    : m_Storage(label)
+{
+    m_Pages = NewObjectWithLabel<PageAllocator>(label, "RenderNodeQueue", label);
+    m_Allocator.Initialize(*m_Pages);
+}
+
+RenderNodeQueue::RenderNodeQueue(RenderNode* borrowedNodes, uint32_t count)
+    : nodes(borrowedNodes), nodeCount(count), m_Storage(kMemRenderer)
+{
+}
+
+RenderNodeQueue::~RenderNodeQueue()
+{
+    if (m_Pages == nullptr)
+        return;
+    Cleanup(false);
+    DeleteObjectWithLabel(m_Pages, m_Storage.get_memory_label());
+}
+
+uint32_t RenderNodeQueue::AddNode()
+{
+    m_Storage.emplace_back();
+    nodes = m_Storage.data();
+    nodeCount = static_cast<uint32_t>(m_Storage.size());
+    return nodeCount - 1;
+}
+
+void RenderNodeQueue::ReleaseNode(uint32_t index)
+{
+    RenderNode& node = m_Storage[index];
+    if (node.releaseCallback != nullptr)
+        node.releaseCallback(*this, index);
+    for (int32_t m = 0; node.materials != nullptr && m < node.materialCount; ++m)
+    {
+        if (node.materials[m].sharedData != nullptr)
+            node.materials[m].sharedData->Release();
+    }
+    if (node.sheetFlags & RenderNode::kSheetPerSubMesh)
+    {
+        for (int32_t s = 0; node.sheets != nullptr && s < node.sheetCount; ++s)
+        {
+            if (node.sheets[s] != nullptr)
+                node.sheets[s]->Release();
+        }
+    }
+    else if (node.sheet != nullptr)
+    {
+        node.sheet->Release();
+    }
+}
+
+void RenderNodeQueue::RemoveLastNode()
+{
+    if (m_Pages == nullptr || m_Storage.empty())
+        return;
+    ReleaseNode(nodeCount - 1);
+    m_Storage.pop_back();
+    nodes = m_Storage.data();
+    nodeCount = static_cast<uint32_t>(m_Storage.size());
+}
+
+void RenderNodeQueue::Cleanup(bool keepMemory)
+{
+    if (m_Pages == nullptr)
+        return;
+    for (uint32_t i = 0; i < nodeCount; ++i)
+        ReleaseNode(i);
+    if (keepMemory)
+        m_Storage.clear();
+    else
+        m_Storage.clear_dealloc();
+    nodes = m_Storage.data();
+    nodeCount = 0;
+    m_Pages->ReleaseAllPages();
+    m_Allocator.Clear();
+}
+
+void* AllocateRenderNodeData(PageBumpAllocator& allocator, uint32_t size)
+{
+    if (void* memory = allocator.Allocate(size))
+        return memory;
+    allocator.AcquireNewPage(static_cast<int32_t>(std::max<uint32_t>(size, PageBumpAllocator::kDefaultPageSize)));
+    return allocator.Allocate(size);
+}
 
 void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformFlags)
 {

@@ -2,12 +2,46 @@
 
 #include <cstdint>
 
+#include "Runtime/Allocator/Temporary/PageAllocator.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Vector4f.h"
 
+class BaseRenderer;
+class RenderNodeQueue;
 class ShaderPropertySheet;
+class SharedMaterialData;
 struct MeshRenderingData;
+struct RenderNodeBatch;
 
-// One drawable of a render-node queue, as the draw callbacks read it.
+// Draws one submesh of a node; false when the node has nothing to draw.
+typedef bool (*RenderNodeDrawCallback)(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, int32_t subMesh);
+// Draws a run of draw entries that share one material pass.
+typedef void (*RenderNodeBatchedDrawCallback)(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+// Drops what the renderer type's preparation put into the node.
+typedef void (*RenderNodeReleaseCallback)(const RenderNodeQueue& queue, uint32_t nodeIndex);
+
+// One material of a node: its built data (one reference held by the node; null while the
+// material keeps none) and its render queue (-1: the shader's).
+struct RenderNodeMaterial
+{
+    SharedMaterialData* sharedData;
+    int32_t customRenderQueue;
+    int32_t materialID;   // 0 for a material that did not resolve
+};
+
+// Where light probes are sampled for a node: four tetrahedron weights and the tetrahedron.
+struct LightProbeSample
+{
+    float weights[4] = {0, 0, 0, 0};
+    int32_t tetrahedronIndex = -1;
+    bool valid = false;
+};
+
+// One drawable of a render-node queue: the copy of a renderer that a render loop draws for one
+// camera. The renderer fills it (AddAsRenderNode and its Flatten steps), its type's preparation
+// sets the per-type data and callbacks.
 struct RenderNode
 {
     enum : uint8_t
@@ -16,26 +50,96 @@ struct RenderNode
     };
 
     Matrix4x4f worldMatrix;
+    Matrix4x4f previousWorldMatrix;
+    AABB worldAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     uint32_t transformFlags = 0;          // bit 2: odd number of negative scales
-    uint16_t firstSubMesh = 0;
+    uint16_t firstSubMesh = 0;            // static-batch range; subMeshCount 0: not batched
+    uint16_t subMeshCount = 0;
+    uint32_t sortingKey = 0;
+    uint32_t sortingGroupWord = 0;
+    Vector4f lightmapST = Vector4f(1, 1, 0, 0);
+    Vector4f lightmapSTDynamic = Vector4f(1, 1, 0, 0);
+    uint16_t lightmapIndex = 0xFFFF;
+    uint16_t lightmapIndexDynamic = 0xFFFF;
+    uint32_t rendererFlags = 0;           // the renderer's flags word
+    uint32_t renderingLayerMask = 0;
+    uint32_t layer = 0;
+    int32_t materialCount = 0;
+    float lodFade = 0.0f;
+    uint8_t lodMask = 0;
     uint8_t sheetFlags = 0;
     int32_t batchingKey = 0;
-    MeshRenderingData* meshData = nullptr;
     union
     {
         ShaderPropertySheet* sheet;       // may be null
         ShaderPropertySheet* const* sheets;
     };
-    int32_t instanceID = 0;
+    int32_t sheetCount = 0;               // entries of `sheets`; one reference held per sheet
+    uint32_t customPropertiesHash = 0;    // content hash of the single sheet, bit 0 clear
+    uint32_t customPropertiesLayoutHash = 0;
+    uint16_t lightProbeProxyVolumeIndex = 0xFFFF;
+    int16_t reflectionProbeIndices[2] = {-1, -1};
+    AABB reflectionProbeSamplingAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    LightProbeSample lightProbeSample;
+    RenderNodeMaterial* materials = nullptr;   // materialCount entries; null for none
 
-    RenderNode() : sheet(nullptr) { worldMatrix.SetIdentity(); }
+    // Set by the renderer type's preparation.
+    MeshRenderingData* meshData = nullptr;
+    int32_t meshID = 0;
+    uint8_t meshFlags = 0;                // bit 0: drawn with its node flag; bit 1: not statically batched
+    RenderNodeDrawCallback drawCallback = nullptr;
+    RenderNodeBatchedDrawCallback drawBatchedCallback = nullptr;
+    RenderNodeReleaseCallback releaseCallback = nullptr;
+
+    int32_t instanceID = 0;               // the renderer's
+    const BaseRenderer* renderer = nullptr;
+
+    RenderNode() : sheet(nullptr)
+    {
+        worldMatrix.SetIdentity();
+        previousWorldMatrix.SetIdentity();
+    }
 };
 
-struct RenderNodeQueue
+// The render nodes of one camera's render, with a page allocator for their per-frame arrays
+// (property-sheet entries, material entries, draw records). The queue releases what its nodes
+// hold when it is cleaned up or destroyed. A queue made over nodes it does not own (the second
+// constructor) only lends them to draw callbacks and releases nothing.
+class RenderNodeQueue
 {
+public:
+    explicit RenderNodeQueue(MemLabelId label);
+    RenderNodeQueue(RenderNode* borrowedNodes, uint32_t count);
+    ~RenderNodeQueue();
+
+    RenderNodeQueue(const RenderNodeQueue&) = delete;
+    RenderNodeQueue& operator=(const RenderNodeQueue&) = delete;
+
+    // Appends a default node and returns its index. Node pointers taken earlier may move.
+    uint32_t AddNode();
+    // Releases what the last node holds and drops it, for a node whose preparation failed.
+    void RemoveLastNode();
+    // Runs each node's release callback, then drops the node's sheet and material references.
+    // With keepMemory the node array keeps its storage; the per-frame pages go back either way.
+    void Cleanup(bool keepMemory);
+
+    PageBumpAllocator& GetAllocator() { return m_Allocator; }
+
     RenderNode* nodes = nullptr;
     uint32_t nodeCount = 0;
+
+private:
+    void ReleaseNode(uint32_t index);
+
+    dynamic_array<RenderNode> m_Storage;
+    PageAllocator* m_Pages = nullptr;     // null for a borrowing queue
+    PageBumpAllocator m_Allocator;
 };
+
+// size bytes of per-frame node data; a full page is left for a new one of at least 32 KB.
+// Null only when the pages run out.
+void* AllocateRenderNodeData(PageBumpAllocator& allocator, uint32_t size);
 
 // Sets the device's world matrix and its front-face winding from bit 2 of the flags.
 void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformFlags);

@@ -7,7 +7,7 @@ class SkinnedMeshRenderer : public Renderer
 {
     DECLARE_OBJECT_CLASS(SkinnedMeshRenderer, Renderer)
 public:
-    explicit SkinnedMeshRenderer(MemLabelId label) : Renderer(label) {}
+    explicit SkinnedMeshRenderer(MemLabelId label) : Renderer(label, kRendererSkinnedMesh) {}
 };
 
 void RegisterSkinnedMeshRendererType();

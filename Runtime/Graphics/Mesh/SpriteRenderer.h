@@ -10,7 +10,7 @@ class SpriteRenderer : public Renderer
 {
     DECLARE_OBJECT_CLASS(SpriteRenderer, Renderer)
 public:
-    explicit SpriteRenderer(MemLabelId label) : Renderer(label) {}
+    explicit SpriteRenderer(MemLabelId label) : Renderer(label, kRendererSprite) {}
 
     // Null when no sprite is set or it no longer exists.
     Sprite* GetSprite() const;

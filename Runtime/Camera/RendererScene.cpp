@@ -1,0 +1,229 @@
+#include "Runtime/Camera/RendererScene.h"
+
+#include <algorithm>
+
+#include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Logging/LogSystem.h"
+
+namespace
+{
+void FreeRendererScene(void*) { GetRendererScene().FreeStorage(); }
+
+StaticInitRegistration s_RendererSceneCleanup(nullptr, &FreeRendererScene, 0);
+
+Renderer* AsRenderer(BaseRenderer* renderer)
+{
+    return renderer != nullptr ? static_cast<Renderer*>(renderer) : nullptr;
+}
+}
+
+RendererScene::RendererScene()
+    : m_Pending(kMemDynamicArray), m_PendingRemovals(kMemDynamicArray), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_Visibility(kMemRenderer)
+{
+}
+
+RendererScene::~RendererScene()
+{
+    FreeStorage();
+}
+
+void RendererScene::FreeStorage()
+{
+    m_Pending.clear_dealloc();
+    m_PendingRemovals.clear_dealloc();
+    m_Nodes.clear_dealloc();
+    m_Bounds.clear_dealloc();
+    m_Visibility.clear_dealloc();
+}
+
+SceneHandle RendererScene::AddRenderer(Renderer& renderer)
+{
+    if (m_RenderNesting == 0)
+        return AddNode(&renderer, renderer.GetLayer());
+
+    PendingRenderer* entry = nullptr;
+    for (size_t i = m_Pending.size(); i-- > 0;)
+    {
+        if (m_Pending[i].renderer == &renderer)
+        {
+            entry = &m_Pending[i];
+            break;
+        }
+    }
+    if (entry == nullptr)
+    {
+        m_Pending.push_back(PendingRenderer { &renderer, true });
+        entry = &m_Pending.back();
+    }
+    entry->renderer = &renderer;
+    entry->addBeforeRemovals = true;
+    // An old node of the renderer still waiting for removal must go first.
+    for (SceneHandle handle : m_PendingRemovals)
+    {
+        if (m_Nodes[handle].renderer == static_cast<BaseRenderer*>(&renderer))
+            entry->addBeforeRemovals = false;
+    }
+    return kInvalidSceneHandle;
+}
+
+SceneHandle RendererScene::AddNode(BaseRenderer* renderer, int32_t layer)
+{
+    const SceneHandle handle = static_cast<SceneHandle>(m_Nodes.size());
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = layer;
+    m_Nodes.push_back(node);
+    m_Bounds.push_back(AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+    m_Visibility.push_back(0);
+    return handle;
+}
+
+Renderer* RendererScene::RemoveRenderer(SceneHandle handle)
+{
+    if (handle < 0 || handle >= static_cast<SceneHandle>(m_Nodes.size()))
+    {
+        LogFormatted(kLogModeError, 0, 0, "Invalid SceneHandle");
+        return nullptr;
+    }
+    Renderer* renderer = AsRenderer(m_Nodes[handle].renderer);
+    if (m_RenderNesting > 0)
+    {
+        for (PendingRenderer& entry : m_Pending)
+        {
+            if (entry.renderer != nullptr && entry.renderer->GetSceneHandle() == handle)
+            {
+                entry.renderer = nullptr;
+                break;
+            }
+        }
+        m_Nodes[handle].flags |= kSceneNodeRemovalPending;
+        // The renderer has left: it gets no further visibility notice through this node.
+        m_Visibility[handle] = 0;
+        if (std::find(m_PendingRemovals.begin(), m_PendingRemovals.end(), handle) == m_PendingRemovals.end())
+            m_PendingRemovals.push_back(handle);
+        return renderer;
+    }
+
+    const SceneHandle last = static_cast<SceneHandle>(m_Nodes.size()) - 1;
+    if (handle != last && m_Nodes[last].renderer != nullptr)
+    {
+        m_Nodes[handle] = m_Nodes[last];
+        m_Bounds[handle] = m_Bounds[last];
+        m_Visibility[handle] = m_Visibility[last];
+        AsRenderer(m_Nodes[handle].renderer)->SetSceneHandle(handle);
+    }
+    m_Nodes.pop_back();
+    m_Bounds.pop_back();
+    m_Visibility.pop_back();
+    return renderer;
+}
+
+void RendererScene::CancelPendingRenderer(Renderer& renderer)
+{
+    for (PendingRenderer& entry : m_Pending)
+    {
+        if (entry.renderer == &renderer)
+            entry.renderer = nullptr;
+    }
+}
+
+void RendererScene::ApplyPendingChanges()
+{
+    // Entries are read by index: re-evaluating a renderer may queue nothing new (nesting is 0
+    // here), but it may remove nodes, which never touches the pending list.
+    for (size_t i = 0; i < m_Pending.size(); ++i)
+    {
+        if (m_Pending[i].renderer != nullptr && m_Pending[i].addBeforeRemovals)
+            m_Pending[i].renderer->RefreshSceneNode();
+    }
+    if (!m_PendingRemovals.empty())
+    {
+        std::sort(m_PendingRemovals.begin(), m_PendingRemovals.end());
+        // From the largest handle down, so swap-removal never moves a node still to be removed.
+        for (size_t i = m_PendingRemovals.size(); i-- > 0;)
+            RemoveRenderer(m_PendingRemovals[i]);
+        m_PendingRemovals.clear_dealloc();
+    }
+    for (size_t i = 0; i < m_Pending.size(); ++i)
+    {
+        if (m_Pending[i].renderer != nullptr && !m_Pending[i].addBeforeRemovals)
+            m_Pending[i].renderer->RefreshSceneNode();
+    }
+    m_Pending.clear_dealloc();
+}
+
+void RendererScene::BeginCameraRender()
+{
+    ApplyPendingChanges();
+}
+
+void RendererScene::EndCameraRender()
+{
+    ApplyPendingChanges();
+}
+
+void RendererScene::SetPreventAddRemoveRenderer(bool prevent)
+{
+    m_RenderNesting += prevent ? 1 : -1;
+}
+
+void RendererScene::NotifyVisible(const int32_t* dynamicVisible, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if ((m_Nodes[dynamicVisible[i]].flags & kSceneNodeRemovalPending) == 0)
+            m_Visibility[dynamicVisible[i]] |= kSeenThisFrame;
+    }
+    SetPreventAddRemoveRenderer(true);
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        if (m_Visibility[i] != kSeenThisFrame)
+            continue;
+        m_Visibility[i] |= kBecameVisibleSent;
+        AsRenderer(m_Nodes[i].renderer)->BecameVisible();
+    }
+    SetPreventAddRemoveRenderer(false);
+}
+
+void RendererScene::NotifyInvisible()
+{
+    SetPreventAddRemoveRenderer(true);
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        if (m_Visibility[i] == kSeenLastFrame && m_Nodes[i].renderer != nullptr)
+            AsRenderer(m_Nodes[i].renderer)->BecameInvisible();
+        m_Visibility[i] = static_cast<uint8_t>((m_Visibility[i] & kSeenThisFrame) << 1);
+    }
+    SetPreventAddRemoveRenderer(false);
+    ApplyPendingChanges();
+}
+
+void RendererScene::StorePreviousMatrices(int32_t frame, int32_t rendererType)
+{
+    for (const SceneNode& node : m_Nodes)
+    {
+        BaseRenderer* renderer = node.renderer;
+        if (renderer == nullptr || (node.flags & kSceneNodeRemovalPending) != 0 || AsRenderer(renderer)->GetPreviousMatrixFrame() != frame)
+            continue;
+        if (rendererType >= 0 && static_cast<int32_t>(renderer->GetRendererType()) != rendererType)
+            continue;
+        AsRenderer(renderer)->StorePreviousMatrix();
+    }
+}
+
+void RendererScene::StorePreviousMatricesForFrame(int32_t frame)
+{
+    StorePreviousMatrices(frame, -1);
+}
+
+void RendererScene::StorePreviousMatricesForFrameAndType(int32_t frame, int32_t rendererType)
+{
+    StorePreviousMatrices(frame, rendererType);
+}
+
+RendererScene& GetRendererScene()
+{
+    static RendererScene s_RendererScene;
+    return s_RendererScene;
+}
