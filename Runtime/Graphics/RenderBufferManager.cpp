@@ -241,6 +241,9 @@ RenderTexture* RenderBufferManager::CreateOrReuseTempBuffer(RenderTextureDescrip
     if (desc.samples < 1)
         return nullptr;
     RenderTexture::SanitizeDescriptor(desc);
+    // Keyed as the texture will hold it, so that a returned one matches the next equal request.
+    if (!GetGraphicsCaps().hasRenderTextureMips)
+        desc.flags &= ~Desc::kFlagMipMap;
     const bool valid = RenderTexture::ValidateCreate(desc, nullptr);
 
     if (RenderTexture* reused = TakeFreeTexture(desc))

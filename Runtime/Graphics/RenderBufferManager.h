@@ -104,6 +104,7 @@ public:
     // Takes back a buffer; null, or a buffer already returned, is ignored.
     void ReleaseTempGfxBuffer(GfxBuffer* buffer);
 
+    // Textures lent, textures returned and waiting, and textures ever made.
     uint32_t GetLentCount() const { return m_LentCount; }
     uint32_t GetFreeCount() const { return m_FreeCount; }
     uint32_t GetCreatedCount() const { return m_CreatedCount; }

@@ -80,6 +80,22 @@ TEST_F(RenderBufferManagerTest, EqualRequestsGetNumberedTexturesAndAReturnedOneS
     EXPECT_EQ(m_Buffers.GetCreatedCount(), 3u);
 }
 
+TEST_F(RenderBufferManagerTest, AMipMappedRequestOnADeviceWithoutRenderTextureMipsIsReused)
+{
+    GetGraphicsCaps().hasRenderTextureMips = false;
+    RenderTextureDescriptor desc;
+    desc.width = 64;
+    desc.height = 64;
+    desc.flags |= RenderTextureDescriptor::kFlagMipMap;
+    RenderTextureDescriptor request = desc;
+    RenderTexture* texture = m_Buffers.CreateOrReuseTempBuffer(request);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDescriptor().flags & RenderTextureDescriptor::kFlagMipMap, 0u);
+    m_Buffers.ReleaseTempBuffer(texture);
+    request = desc;
+    EXPECT_EQ(m_Buffers.CreateOrReuseTempBuffer(request), texture);
+}
+
 TEST_F(RenderBufferManagerTest, RequestFlagsBecomeTheDescriptor)
 {
     RenderTexture* texture = m_Buffers.GetTempBuffer(16, 16, 24, 0, Buffers::kReadWriteLinear,
