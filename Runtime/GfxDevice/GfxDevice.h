@@ -308,6 +308,8 @@ public:
     // frame's geometry jobs end. fenceCallback, when given, gets the job's fence.
     virtual void ScheduleDynamicVBOGeometryJobs(JobForEachFunction job, JobCompletionFunction jobCompletion, GfxBufferFillCompletion fenceCallback,
         DynamicVBOGeometryJobRecord* records, int32_t count, int32_t primitive, DynamicVBOChunkHandle* chunk);
+    // Waits for the outstanding dynamic-geometry job, if any, and releases its chunk.
+    void FinishGeometryJobs() { FinishDynamicVBOGeometryJob(); }
     virtual void EndGeometryJob(uint32_t handle);
     virtual void EndGeometryJobFrame();
     // Completes the fences of the jobs handed to this device.

@@ -51,7 +51,8 @@ void NullDynamicVBO::Arena::Free()
 }
 
 NullDynamicVBO::NullDynamicVBO(GfxDevice& device)
-    : m_Device(device)
+    : DynamicVBO(&device)
+    , m_Device(device)
 {
 }
 

@@ -55,11 +55,6 @@ std::unordered_map<const RenderSurfaceBase*, RenderTexture*>& GetRenderSurfaceOw
     return map;
 }
 
-bool IsPowerOfTwo(int32_t value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 bool IsDepthOnlyFormat(int32_t format)
 {
     return format == 1 || format == 3;
@@ -779,20 +774,24 @@ void RenderTexture::ReleaseAll()
         texture->Release();
 }
 
+void RenderTexture::SanitizeDescriptor(RenderTextureDescriptor& desc)
+{
+    desc.width = std::max(desc.width, 1);
+    desc.height = std::max(desc.height, 1);
+    desc.volumeDepth = std::max(desc.volumeDepth, 1);
+    desc.samples = ClampSamples(desc.samples);
+    if (IsDepthOnlyFormat(desc.colorFormat))
+        desc.flags &= ~Desc::kFlagMipMap;
+    if (desc.dimension == 4)
+        desc.height = desc.width;
+}
+
 void RenderTexture::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
-    m_Desc.width = std::max(m_Desc.width, 1);
-    m_Desc.height = std::max(m_Desc.height, 1);
-    m_Desc.volumeDepth = std::max(m_Desc.volumeDepth, 1);
-    m_Desc.samples = ClampSamples(m_Desc.samples);
+    SanitizeDescriptor(m_Desc);
     if (IsDepthOnlyFormat(m_Desc.colorFormat))
-    {
-        m_Desc.flags &= ~Desc::kFlagMipMap;
         m_TextureSettings.m_WrapU = m_TextureSettings.m_WrapV = m_TextureSettings.m_WrapW = 1;
-    }
-    if (m_Desc.dimension == 4)
-        m_Desc.height = m_Desc.width;
     ResolveColorFormat();
     LinkToList();
     UpdateTexelSizeAndMipCount();

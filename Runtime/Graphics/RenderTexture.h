@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Texture.h"
 
 struct GfxRenderTargetSetup;
+struct RenderBufferTextureEntry;
 struct RenderSurfaceBase;
 
 // Everything a render texture's surfaces are made from. All fields 32-bit, in this order.
@@ -85,6 +86,9 @@ public:
     const RenderTextureDescriptor& GetDescriptor() const { return m_Desc; }
     int32_t GetResolvedColorFormat() const { return m_ResolvedColorFormat; }
 
+    // Sizes and volume depth at least 1, samples within 1-32, no mips for the depth-only formats
+    // and a cube's height its width: what loading and temporary requests make of any descriptor.
+    static void SanitizeDescriptor(RenderTextureDescriptor& desc);
     // Checks the descriptor against the device and falls back where it can (smaller size, 16-bit
     // depth for depth-only formats, memoryless bits dropped); false with an error otherwise.
     static bool ValidateCreate(RenderTextureDescriptor& desc, RenderTexture* texture);
@@ -114,6 +118,10 @@ public:
     // Copies the clipped rectangle of the current target into the texture (its resolve surface
     // when multisampled), creating it first.
     void GrabPixels(int32_t x, int32_t y, int32_t width, int32_t height);
+
+    // The render-buffer manager's record of a temporary texture; null for every other texture.
+    RenderBufferTextureEntry* GetTemporaryEntry() const { return m_TemporaryEntry; }
+    void SetTemporaryEntry(RenderBufferTextureEntry* entry) { m_TemporaryEntry = entry; }
 
     RenderSurfaceBase* GetColorSurface() const { return m_ColorSurface; }
     RenderSurfaceBase* GetResolveSurface() const { return m_ResolveSurface; }
@@ -157,6 +165,7 @@ private:
     uint64_t m_MemorySize = 0;
     RenderTexture* m_ListPrevious = nullptr;   // both null while unlinked
     RenderTexture* m_ListNext = nullptr;
+    RenderBufferTextureEntry* m_TemporaryEntry = nullptr;
     bool m_Linked = false;
     bool m_DepthBoundMultisampled = false;
     bool m_DepthHasOwnTextureID = false;

@@ -15,6 +15,7 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 TypeRecord Texture::s_TypeRecord {};
 
@@ -39,11 +40,6 @@ void ApplySettingsOfAllTextures()
     Object::FindAllDerivedObjects(&Texture::s_TypeRecord, textures, true);
     for (Object* object : textures)
         static_cast<Texture*>(object)->ApplySettings();
-}
-
-bool IsPowerOfTwo(int32_t value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
 }
 }
 

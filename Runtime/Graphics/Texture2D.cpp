@@ -27,11 +27,6 @@ namespace
 {
 const int32_t kMaxTexture2DSize = 16384;
 
-bool IsPowerOfTwo(int32_t value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 int32_t NonPowerOfTwoSupport()
 {
     return GetGraphicsCaps().nonPowerOfTwoLevel[0];

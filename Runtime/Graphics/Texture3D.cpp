@@ -10,17 +10,13 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 TypeRecord Texture3D::s_TypeRecord {};
 
 namespace
 {
 const uint32_t kMaxVolumeSize = 2048;
-
-bool IsPowerOfTwo(int32_t value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
 }
 
 uint64_t CalculateVolumeChainSize(int32_t width, int32_t height, int32_t depth, TextureFormat format, int32_t mipCount)

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -100,9 +101,11 @@ void ProcessMouseInWindow()
 
 void PlayerCleanupCachedData()
 {
+    // Temporary render textures and buffers no frame of the last 15 asked for go.
+    const bool released = GetRenderBufferManager().GarbageCollect(15) != 0;
     typedef void (*CleanupHook)(int32_t, bool);
     if (PlayerLoopFrameHook hook = HookSlot(kHookCleanupCachedData))
-        reinterpret_cast<CleanupHook>(hook)(0, false);
+        reinterpret_cast<CleanupHook>(hook)(0, released);
 }
 
 void UpdateInputManager()

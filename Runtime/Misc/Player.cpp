@@ -409,7 +409,7 @@ void DestroyAllObjectsAtShutdown()
     SetManagerInContext(kPlayerSettingsSlot, nullptr);
     DestroyObjectsWhere([](const Object&) { return true; });
     Tintrix::ResetGrabPassTextures();
-    GetRenderBufferManager().Cleanup();
+    GetRenderBufferManager().ReleaseAll();
     Object::UnlockObjectCreation();
     callbacks.afterAllObjectsDestroyedAtShutdown.Invoke();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -233,6 +234,8 @@ void LoadSceneOperation::CompleteSingleLoad()
     m_AwakeQueue->RegisterObjects();
     AwakeSceneObjects();
     GetGlobalCallbacks().singleSceneLoadCompleted.Invoke();
+    // Every returned temporary texture and buffer goes with the old scene.
+    GetRenderBufferManager().GarbageCollect(0);
     if (GetScriptingDomain() != nullptr)
         ForceGarbageCollection();
     AwakePhysicsManager();

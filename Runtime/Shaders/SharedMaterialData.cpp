@@ -1,5 +1,9 @@
 #include "Runtime/Shaders/SharedMaterialData.h"
 
+#include <algorithm>
+
+#include "Runtime/Shaders/Tintrix/PassApplication.h"
+
 SharedMaterialData::SharedMaterialData(MemLabelId label)
     : ThreadSharedObject<SharedMaterialData>(label)
     , properties(label)
@@ -74,4 +78,17 @@ void SharedMaterialData::SetPassDisabled(int32_t lightModeTag, bool disabled)
     }
     if (disabled)
         disabledPasses.push_back(lightModeTag);
+}
+
+int32_t SharedMaterialData::ApplyPass(ShaderPassContext& context, Shader* passShader, const Tintrix::Pass& pass, Tintrix::SubProgram** outPrograms,
+    const Tintrix::RenderStateOverride* override) const
+{
+    const ShaderKeywordSet savedKeywords = context.keywords;
+    context.keywords.Add(keywords);
+    Tintrix::SubProgram* programs[Tintrix::kPassStageCount] = {};
+    const int32_t result = Tintrix::ApplyPass(pass, static_cast<int32_t>(stateHash), &properties, context, passShader, programs, override);
+    if (outPrograms != nullptr)
+        std::copy(programs, programs + Tintrix::kPassStageCount, outPrograms);
+    context.keywords = savedKeywords;
+    return result;
 }

@@ -8,6 +8,13 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 class Shader;
+struct ShaderPassContext;
+namespace Tintrix
+{
+class Pass;
+class SubProgram;
+struct RenderStateOverride;
+}
 
 // A tag the material overrides, with the value it gives it (both interned tag ids).
 struct MaterialTagOverride
@@ -39,6 +46,12 @@ public:
     void SetTagOverride(int32_t tag, int32_t value);
     bool IsPassDisabled(int32_t lightModeTag) const;
     void SetPassDisabled(int32_t lightModeTag, bool disabled);
+
+    // Applies one pass with the record's values and keywords, without the material: the record's
+    // keywords join the context's for this call only. outPrograms (six, may be null) receives the
+    // chosen variants; override may be null. Tintrix::ApplyPass's result.
+    int32_t ApplyPass(ShaderPassContext& context, Shader* passShader, const Tintrix::Pass& pass, Tintrix::SubProgram** outPrograms,
+        const Tintrix::RenderStateOverride* override) const;
 
     Shader* shader = nullptr;           // not owned; may be the error shader or null
     ShaderPropertySheet properties;     // the built values, under the record's label

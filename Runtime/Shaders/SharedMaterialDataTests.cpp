@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Shaders/Tintrix/PassApplication.h"
+#include "Runtime/Shaders/Tintrix/Program.h"
+#include "Runtime/Shaders/Tintrix/RuntimeShader.h"
+#include "Runtime/Testing/ProgramTestDevice.h"
 
 TEST(SharedMaterialData, StartsEmptyAndCopiesWithACountOfOne)
 {
@@ -63,4 +67,40 @@ TEST(SharedMaterialData, TagOverridesStaySortedWithOneEntryPerTag)
     EXPECT_EQ(data.disabledPasses.size(), 1u);
     data.SetPassDisabled(19, false);
     EXPECT_FALSE(data.IsPassDisabled(19));
+}
+
+TEST(SharedMaterialData, ApplyPassAddsTheRecordsKeywordsForTheCallOnly)
+{
+    enum { kKeywordA = 202, kKeywordB = 203 };
+    ScopedProgramTestDevice device(kGfxRendererNull);
+    // The vertex stage has a plain and an {A} variant, the fragment stage a plain one.
+    SerializedPass record;
+    record.m_State.m_Name = "MAIN";
+    record.m_ProgramMask = (1u << 1) | (1u << 2);
+    SerializedSubProgram keyed;
+    keyed.m_KeywordSet.Enable(kKeywordA);
+    record.m_Programs[1].m_SubPrograms.push_back(SerializedSubProgram());
+    record.m_Programs[1].m_SubPrograms.push_back(keyed);
+    record.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
+    SerializedSubShader subShader;
+    subShader.m_Passes.push_back(record);
+    SerializedShader parsed;
+    parsed.m_Name = "Test/SharedApply";
+    parsed.m_SubShaders.push_back(subShader);
+    dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
+    Tintrix::RuntimeShader* runtime = Tintrix::RuntimeShader::CreateFromSerialized(parsed, dependencies, true, nullptr);
+    ASSERT_EQ(runtime->GetSubShaderCount(), 1);
+
+    SharedMaterialData data(kMemMaterial);
+    data.keywords.Enable(kKeywordA);
+    ShaderPassContext context;
+    context.keywords.Enable(kKeywordB);
+    Tintrix::SubProgram* programs[Tintrix::kPassStageCount] = {};
+    EXPECT_NE(data.ApplyPass(context, nullptr, *runtime->GetSubShader(0).GetPass(0), programs, nullptr), -1);
+    ASSERT_NE(programs[1], nullptr);
+    EXPECT_TRUE(programs[1]->GetKeywords().IsEnabled(kKeywordA));
+    ShaderKeywordSet onlyB;
+    onlyB.Enable(kKeywordB);
+    EXPECT_EQ(context.keywords, onlyB);
+    DeleteObjectWithLabel(runtime, kMemShader);
 }

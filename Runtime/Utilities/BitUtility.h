@@ -25,6 +25,12 @@ void BitSetAndNot(const uint32_t* mask, uint32_t bitCount, uint32_t* target);
 // Sets every bit of wordCount words.
 void FillWordsWithOnes(uint32_t* words, uint32_t wordCount);
 
+// Whether a size is a positive power of two.
+inline bool IsPowerOfTwo(int32_t value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
 // The smallest power of two not below the value; 1 for 0.
 inline uint32_t NextPowerOfTwo(uint32_t value)
 {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -35,8 +36,9 @@ uint32_t DynamicVBOAdvanceFrame()
     return s_MainFrame.frame.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-DynamicVBO::DynamicVBO(bool renderThread)
-    : m_QuadIndices(kMemTempAlloc)
+DynamicVBO::DynamicVBO(GfxDevice* device, bool renderThread)
+    : m_JobDevice(device)
+    , m_QuadIndices(kMemTempAlloc)
     , m_RenderThread(renderThread)
 {
 }
@@ -52,8 +54,15 @@ void DynamicVBO::RenewHandle(DynamicVBOChunkHandle& handle) const
     handle.frameWord = GetDynamicVBOFrameWord(m_RenderThread);
 }
 
+void DynamicVBO::FinishPendingGeometryJobs() const
+{
+    if (m_JobDevice != nullptr)
+        m_JobDevice->FinishGeometryJobs();
+}
+
 bool DynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexSize, uint32_t indexCount, int32_t topology, DynamicVBOChunkHandle* handle)
 {
+    FinishPendingGeometryJobs();
     handle->vbPtr = nullptr;
     handle->ibPtr = nullptr;
     if (!IsHandleValid(*handle))
@@ -139,6 +148,7 @@ void DynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t vertexCoun
 
 void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount)
 {
+    FinishPendingGeometryJobs();
     if (!IsHandleValid(handle))
         return;
     DynamicVBOChunkInfo* info = GetChunkInfo(handle, false);

@@ -4,8 +4,9 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 
-struct DrawBuffersRange;
+class GfxDevice;
 class VertexDeclaration;
+struct DrawBuffersRange;
 
 // The caller's record of one chunk of dynamic geometry. Valid while its frame word names the
 // current frame of its side; GetChunk renews a stale one.
@@ -44,8 +45,10 @@ struct DynamicVBOChunkInfo
 class DynamicVBO
 {
 public:
+    // device: the one whose pending geometry jobs are finished before a chunk is handed out or
+    // drawn, so a job still filling its chunk never shares memory with the next one; may be null.
     // renderThread: handles use the render thread's counter and frame number.
-    explicit DynamicVBO(bool renderThread = false);
+    explicit DynamicVBO(GfxDevice* device = nullptr, bool renderThread = false);
     virtual ~DynamicVBO() = default;
     DynamicVBO(const DynamicVBO&) = delete;
     DynamicVBO& operator=(const DynamicVBO&) = delete;
@@ -84,7 +87,9 @@ protected:
 private:
     void RenewHandle(DynamicVBOChunkHandle& handle) const;
     void ExpandQuads(DynamicVBOChunkHandle& handle, DynamicVBOChunkInfo& info);
+    void FinishPendingGeometryJobs() const;
 
+    GfxDevice* m_JobDevice;                  // may be null
     dynamic_array<uint16_t> m_QuadIndices;   // quad indices collected until release
     bool m_RenderThread;
 };

@@ -13,7 +13,8 @@ const int32_t kStackRanges = 62;
 }
 
 GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int32_t mode, uint32_t minVertexBytes, uint32_t minIndexBytes)
-    : m_Device(device)
+    : DynamicVBO(&device)
+    , m_Device(device)
     , m_Mode(mode == 2 ? 2 : 1)
 {
     m_Streams[0].minBytes = minVertexBytes;

@@ -46,7 +46,7 @@ protected:
             GetRenderManager().SetCurrentCamera(nullptr);
             ReleaseGrabPassTextures();
             // The textures' surfaces belong to this test's device.
-            GetRenderBufferManager().Cleanup();
+            GetRenderBufferManager().ReleaseAll();
             Object::DestroySingleObject(m_Camera);
         }
         RenderTextureDeviceTest::TearDown();
