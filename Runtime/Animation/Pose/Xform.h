@@ -34,10 +34,18 @@ inline xform XformMul(const xform& a, const xform& b)
     return result;
 }
 
-// The rotation of (w x, w y, w z, qw): q scaled toward identity by w, normalised.
+// q / |q|, or the identity when |q|² is not above 1e-30 (a zero or non-number rotation).
+inline Float4 QuaternionNormalizeSafeFloat4(Float4 q)
+{
+    const Float4 lengthSquared = DotFloat4(q, q);
+    return lengthSquared[0] > 1e-30f ? q * RsqrtFloat4(lengthSquared) : kIdentityQuaternion;
+}
+
+// The rotation of (w x, w y, w z, qw): q scaled toward identity by w, normalised (a degenerate
+// result is the identity).
 inline Float4 QuaternionWeightFloat4(Float4 q, float w)
 {
-    return NormalizeFloat4(q * Float4{w, w, w, 1.0f});
+    return QuaternionNormalizeSafeFloat4(q * Float4{w, w, w, 1.0f});
 }
 
 // a + w (b - a) per lane.
@@ -50,13 +58,6 @@ inline Float4 LerpFloat4(Float4 a, Float4 b, float w)
 inline Float4 QuaternionBlendFloat4(Float4 a, Float4 b, float w)
 {
     return NormalizeFloat4(a + w * (QuaternionAlignFloat4(a, b) - a));
-}
-
-// q / |q|, or the identity when |q|² is not above 1e-30 (a zero or non-number rotation).
-inline Float4 QuaternionNormalizeSafeFloat4(Float4 q)
-{
-    const Float4 lengthSquared = DotFloat4(q, q);
-    return lengthSquared[0] > 1e-30f ? q * RsqrtFloat4(lengthSquared) : kIdentityQuaternion;
 }
 
 // 1 / s per lane, 0 where |s| is below 1e-9, so a collapsed scale never divides.
