@@ -16,35 +16,14 @@ const float kTwoPi = 6.2831855f;
 const float kInverseTwoPi = 0.15915494f;
 const float kSmallW = 1e-6f;
 
-// The rotation left of q once its tilt away from up is removed: a turn about y only. Degenerate
-// rotations (upside down, zero or not a number) give the identity.
-Float4 YawOf(Float4 q)
-{
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    const Float4 up = {2.0f * (x * y - z * w), 2.0f * (y * y + w * w) - 1.0f, 2.0f * (y * z + x * w), 0.0f};
-    const float length = std::sqrt(DotFloat4(up, up)[0]);
-    const Float4 tilt = NormalizeFloat4(Float4{up[2], 0.0f, -up[0], up[1] + length});
-    const Float4 rest = QuaternionMultiplyFloat4(QuaternionConjugateFloat4(tilt), q);
-    return QuaternionNormalizeSafeFloat4(Float4{0.0f, rest[1], 0.0f, rest[3]});
-}
-
 xform MotionFromRoot(const xform& root)
 {
-    return xform { root.t, YawOf(root.q), kUnitScale };
+    return xform { root.t, QuaternionYaw(root.q), kUnitScale };
 }
 
 float LowestFoot(float height, const xform& root, const xform& left, const xform& right)
 {
     return std::min({height, XformMul(root, left).t[1], XformMul(root, right).t[1]});
-}
-
-// The rotation about +y by the given degrees, wrapped into [-π, π].
-Float4 TurnAboutY(float degrees)
-{
-    const float angle = std::remainder(degrees * kDegreesToRadians, kTwoPi);
-    const float halfTurns = angle * 0.5f * kInverseTwoPi;
-    const Float4 sineCosine = CosTurnsFloat4(Float4{halfTurns - 0.25f, halfTurns, 0.0f, 0.0f});
-    return Float4{0.0f, sineCosine[0], 0.0f, sineCosine[1]};
 }
 
 // A whole cycle count as an integer, saturated; a non-number counts no cycle.
@@ -104,7 +83,7 @@ MotionFrame DerivedMotion(const ClipMuscleConstant& clip, bool humanoid, const x
         offsetT[0] = -m.start.t[0];
         offsetT[2] = -m.start.t[2];
     }
-    Float4 offsetQ = TurnAboutY(clip.m_OrientationOffsetY);
+    Float4 offsetQ = OrientationOffsetRotation(clip.m_OrientationOffsetY);
     if (clip.m_KeepOriginalOrientation)
         offsetQ = NormalizeFloat4(QuaternionMultiplyFloat4(offsetQ, QuaternionConjugateFloat4(m.start.q)));
 
@@ -133,6 +112,25 @@ void CanonicalDelta(const ClipMuscleConstant& clip, bool derived, xform& delta)
     v[3] = 1.0f;
     delta.q = NormalizeFloat4(v);
 }
+}
+
+Float4 QuaternionYaw(Float4 q)
+{
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    const Float4 up = {2.0f * (x * y - z * w), 2.0f * (y * y + w * w) - 1.0f, 2.0f * (y * z + x * w), 0.0f};
+    const float length = std::sqrt(DotFloat4(up, up)[0]);
+    // The shortest rotation taking up to where q takes it; what remains of q is a turn about y.
+    const Float4 tilt = NormalizeFloat4(Float4{up[2], 0.0f, -up[0], up[1] + length});
+    const Float4 rest = QuaternionMultiplyFloat4(QuaternionConjugateFloat4(tilt), q);
+    return QuaternionNormalizeSafeFloat4(Float4{0.0f, rest[1], 0.0f, rest[3]});
+}
+
+Float4 OrientationOffsetRotation(float degrees)
+{
+    const float angle = std::remainder(degrees * kDegreesToRadians, kTwoPi);
+    const float halfTurns = angle * 0.5f * kInverseTwoPi;
+    const Float4 sineCosine = CosTurnsFloat4(Float4{halfTurns - 0.25f, halfTurns, 0.0f, 0.0f});
+    return Float4{0.0f, sineCosine[0], 0.0f, sineCosine[1]};
 }
 
 xform XformPower(const xform& x, int32_t n)

@@ -51,3 +51,8 @@ void ApplyMotionOffset(xform& x, Float4 offsetT, Float4 offsetQ, const xform& re
 void MotionDeltaToVelocity(ClipMotionResult& result, const xform& delta);
 // The rotation as axis times angle over result.m_DeltaTime, always taking the short way.
 void QuaternionToAngularVelocity(ClipMotionResult& result, Float4 q);
+// The turn about y left of q once its tilt away from up is removed; the identity for a degenerate
+// rotation (upside down, zero or not a number).
+Float4 QuaternionYaw(Float4 q);
+// The rotation about +y by the given degrees (wrapped into [-180, 180]).
+Float4 OrientationOffsetRotation(float degrees);
