@@ -93,6 +93,16 @@ inline Float4 ReciprocalFloat4(Float4 x)
     return estimate == 0.0f ? estimate : refined;
 }
 
+// c[0] + c[1] k + c[2] k² + ... per lane, by Horner's rule.
+template<int Count>
+inline Float4 PolynomialFloat4(Float4 k, const float (&c)[Count])
+{
+    Float4 sum = SplatFloat4(c[Count - 1]);
+    for (int i = Count - 2; i >= 0; --i)
+        sum = sum * k + c[i];
+    return sum;
+}
+
 // The arc tangent per lane in single precision: x P(x²) for |x| <= 1 and
 // sign(x) (π/2 - |1/x| P(1/x²)) above, P a degree-6 polynomial accurate to about 1e-6 radian.
 inline Float4 AtanFloat4(Float4 x)
@@ -100,15 +110,8 @@ inline Float4 AtanFloat4(Float4 x)
     const Float4 magnitude = AbsFloat4(x);
     const auto above = magnitude > 1.0f;
     const Float4 u = above ? ReciprocalFloat4(magnitude) : magnitude;
-    const Float4 k = u * u;
-    Float4 series = SplatFloat4(0.007862508f);
-    series = series * k - 0.037013143f;
-    series = series * k + 0.08387136f;
-    series = series * k - 0.13487266f;
-    series = series * k + 0.19881524f;
-    series = series * k - 0.3332646f;
-    series = series * k + 0.99999946f;
-    const Float4 inner = u * series;
+    static const float kCoefficients[] = {0.99999946f, -0.3332646f, 0.19881524f, -0.13487266f, 0.08387136f, -0.037013143f, 0.007862508f};
+    const Float4 inner = u * PolynomialFloat4(u * u, kCoefficients);
     const Float4 angle = above ? 1.5707964f - inner : inner;
     return (Float4)((Int4)angle | ((Int4)x & Int4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}));
 }
@@ -119,13 +122,8 @@ inline Float4 CosTurnsFloat4(Float4 turns)
 {
     const Float4 nearest = __builtin_convertvector(__builtin_ia32_cvtps2dq(turns), Float4);
     const Float4 u = 0.25f - AbsFloat4(turns - nearest);
-    const Float4 k = u * u;
-    Float4 series = SplatFloat4(39.657032f);
-    series = series * k - 76.568619f;
-    series = series * k + 81.601822f;
-    series = series * k - 41.341660f;
-    series = series * k + 6.2831850f;
-    return u * series;
+    static const float kCoefficients[] = {6.2831850f, -41.341660f, 81.601822f, -76.568619f, 39.657032f};
+    return u * PolynomialFloat4(u * u, kCoefficients);
 }
 
 // sin(2π turns) per lane, as cos(2π (turns - 1/4)).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -380,12 +381,24 @@ TEST_F(ClipEvaluation, HumanPoseBlendsTheLoopMirrorsAndMovesGoalsIntoMotionSpace
 
 TEST_F(ClipEvaluation, SamplingAndEvaluationAllocateNothing)
 {
-    // A looping humanoid clip sampled from constant curves, evaluated as a playable does each frame.
+    // A looping humanoid clip of one streamed, one dense and 26 constant curves, evaluated as a
+    // playable does each frame.
     Bind(kClipMotionChannel, 28);
     clip.m_LoopTime = clip.m_LoopBlend = clip.m_HeightFromFeet = true;
-    std::unique_ptr<float[]> constants(new float[kValueCount]());
+    const float key = 0.5f;
+    uint32_t streamed[] = {0, 1, 0, 0, 0, 0, std::bit_cast<uint32_t>(key), std::bit_cast<uint32_t>(1e30f), 0};
+    float dense[] = {0.0f, 1.0f, 2.0f};
+    std::unique_ptr<float[]> constants(new float[kValueCount - 2]());
     Clip sampled;
-    sampled.m_ConstantClip.curveCount = kValueCount;
+    sampled.m_StreamedClip.dataSize = 9;
+    sampled.m_StreamedClip.data.Set(streamed);
+    sampled.m_StreamedClip.curveCount = 1;
+    sampled.m_DenseClip.m_FrameCount = 3;
+    sampled.m_DenseClip.m_CurveCount = 1;
+    sampled.m_DenseClip.m_SampleRate = 1.0f;
+    sampled.m_DenseClip.m_SampleArraySize = 3;
+    sampled.m_DenseClip.m_SampleArray.Set(dense);
+    sampled.m_ConstantClip.curveCount = kValueCount - 2;
     sampled.m_ConstantClip.data.Set(constants.get());
     clip.m_Clip.Set(&sampled);
     anvora::memory::ChainedAllocator allocator(4096, kMemAnimation);
