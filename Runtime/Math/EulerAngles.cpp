@@ -83,35 +83,20 @@ EulerArguments PrepareArguments(const Quaternionf& q, EulerOrder order)
 
 const Int4 kSignBit = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
 
-Float4 Abs(Float4 v)
-{
-    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & ~kSignBit);
-}
-
-// atan(u) for u >= 0: a polynomial on [0, 1], and π/2 - atan(1/u) above it.
-Float4 AtanNonNegative(Float4 u)
-{
-    const Int4 above = u > SplatFloat4(1.0f);
-    const Float4 v = above ? SplatFloat4(1.0f) / u : u;
-    const Float4 k = v * v;
-    const Float4 k2 = k * k;
-    const Float4 k3 = k2 * k;
-    const Float4 k4 = k3 * k;
-    const Float4 k5 = k4 * k;
-    const Float4 k6 = k5 * k;
-    Float4 series = SplatFloat4(0.99999946f) + SplatFloat4(-0.3332646f) * k;
-    series = series + SplatFloat4(0.19881524f) * k2;
-    series = series + SplatFloat4(-0.13487266f) * k3;
-    series = series + SplatFloat4(0.08387136f) * k4;
-    series = series + SplatFloat4(-0.037013143f) * k5;
-    series = series + SplatFloat4(0.007862508f) * k6;
-    const Float4 inner = v * series;
-    return above ? SplatFloat4(1.5707964f) - inner : inner;
-}
+// Per order, the signs S and T of q = S (sx cy cz, sx cy sz, cx cy sz, cx cy cz) +
+// T (cx sy sz, cx sy cz, sx sy cz, sx sy sz), s and c the sines and cosines of the half angles.
+const Float4 kEulerSignTable[6][2] = {
+    {{1, 1, 1, 1}, {-1, 1, -1, 1}},
+    {{1, 1, 1, 1}, {1, 1, -1, -1}},
+    {{1, -1, 1, 1}, {-1, 1, 1, 1}},
+    {{1, 1, 1, 1}, {-1, 1, 1, -1}},
+    {{1, -1, 1, 1}, {1, 1, -1, 1}},
+    {{1, -1, 1, 1}, {1, 1, 1, -1}},
+};
 
 Float4 Atan2(Float4 numerator, Float4 denominator)
 {
-    Float4 angle = AtanNonNegative(Abs(numerator / denominator));
+    Float4 angle = AtanFloat4(AbsFloat4(numerator / denominator));
     const Int4 negativeDenominator = (reinterpret_cast<Int4>(denominator) & kSignBit) != 0;
     angle = negativeDenominator ? SplatFloat4(3.1415927f) - angle : angle;
     return reinterpret_cast<Float4>(reinterpret_cast<Int4>(angle) | (reinterpret_cast<Int4>(numerator) & kSignBit));
@@ -247,4 +232,16 @@ Float4 QuaternionToEulerSimd(Float4 q, EulerOrder order)
     numerator = middle ? SplatFloat4(sine) : numerator;
     denominator = middle ? SplatFloat4(SquareRoot(1.0f - sine * sine)) : denominator;
     return Atan2(numerator, denominator);
+}
+
+Float4 EulerToQuaternionSimd(Float4 angles, EulerOrder order)
+{
+    if (static_cast<unsigned>(order) > kEulerOrderZYX)
+        return Float4{0.0f, 0.0f, 0.0f, 1.0f};
+    const Float4 halfTurns = angles * (0.5f * 0.15915494f);
+    const Float4 s = SinTurnsFloat4(halfTurns);
+    const Float4 c = CosTurnsFloat4(halfTurns);
+    const Float4 a = __builtin_shufflevector(s, c, 0, 0, 4, 4) * __builtin_shufflevector(c, c, 1, 1, 1, 1) * __builtin_shufflevector(s, c, 6, 2, 2, 6);
+    const Float4 b = __builtin_shufflevector(s, c, 4, 4, 0, 0) * __builtin_shufflevector(s, s, 1, 1, 1, 1) * __builtin_shufflevector(s, c, 2, 6, 6, 2);
+    return kEulerSignTable[order][0] * a + kEulerSignTable[order][1] * b;
 }

@@ -29,3 +29,8 @@ Vector3f QuaternionToEuler(const Quaternionf& q, EulerOrder order);
 // gimbal lock. At gimbal lock the last-applied axis gets angle 0 instead. Angles in lanes 0-2,
 // lane 3 zero; an order of 6 or more gives all zeros.
 Float4 QuaternionToEulerSimd(Float4 q, EulerOrder order);
+
+// Vectorised conversion of Euler angles (radians in lanes 0-2) with the polynomial sine and cosine,
+// for curve sampling; agrees with EulerToQuaternion to about 1e-6. An order of 6 or more gives the
+// identity.
+Float4 EulerToQuaternionSimd(Float4 angles, EulerOrder order);

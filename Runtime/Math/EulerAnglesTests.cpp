@@ -153,3 +153,20 @@ TEST(EulerAngles, SimdFormLeavesLaneThreeZeroAndRejectsUnknownOrder)
     for (int lane = 0; lane < 4; ++lane)
         EXPECT_EQ(0.0f, unknown[lane]);
 }
+
+TEST(EulerAngles, VectorisedConversionToQuaternionAgreesWithTheExactOne)
+{
+    for (EulerOrder order : kOrders)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            const Vector3f angles = SampleAngles(i, kMiddleAxis[order]) * 2.0f;
+            const Float4 simd = EulerToQuaternionSimd(Float4{angles.x, angles.y, angles.z, 0.0f}, order);
+            const Quaternionf exact = EulerToQuaternion(angles, order);
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_NEAR(exact[lane], simd[lane], 2e-6f) << "order " << order << " sample " << i << " lane " << lane;
+        }
+    }
+    const Float4 identity = EulerToQuaternionSimd(Float4{0.3f, 0.2f, 0.1f, 0.0f}, static_cast<EulerOrder>(6));
+    EXPECT_EQ(1.0f, identity[3]);
+}

@@ -192,9 +192,7 @@ void HumanPoseSub(HumanPose& destination, const HumanPose& a, const HumanPose& b
 
 void HumanPoseWeight(HumanPose& destination, const HumanPose& source, float weight)
 {
-    ForEachX(destination, &source, nullptr, [weight](xform& d, const xform* s, const xform*, int) {
-        d = xform { weight * s->t, QuaternionWeightFloat4(s->q, weight), kUnitScale };
-    });
+    ForEachX(destination, &source, nullptr, [weight](xform& d, const xform* s, const xform*, int) { d = XformWeight(*s, weight); });
     ForEachChannel(destination, source, source, nullptr,
         [weight](float& d, float s, float, bool) { d = weight * s; },
         [weight](Float4& d, Float4 s, Float4, bool) { d = weight * s; });
@@ -275,10 +273,7 @@ void HumanPoseMirror(HumanPose& pose)
 
     std::swap(pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X);
     std::swap(pose.m_GoalArray[2].m_X, pose.m_GoalArray[3].m_X);
-    ForEachMaskedX(pose, [](xform& x, int) {
-        x.t = MirrorVector(x.t);
-        x.q = x.q * Float4{1.0f, -1.0f, -1.0f, 1.0f};
-    });
+    ForEachMaskedX(pose, [](xform& x, int) { x = XformMirror(x); });
     for (int goal = 0; goal < kHumanGoalCount; ++goal)
     {
         const Float4 axis = goal < 2 ? Float4{0.0f, 1.0f, 0.0f, 0.0f} : Float4{0.0f, 0.0f, 1.0f, 0.0f};

@@ -34,10 +34,18 @@ inline xform XformMul(const xform& a, const xform& b)
     return result;
 }
 
-// The rotation of (w x, w y, w z, qw): q scaled toward identity by w, normalised.
+// q / |q|, or the identity when |q|² is not above 1e-30 (a zero or non-number rotation).
+inline Float4 QuaternionNormalizeSafeFloat4(Float4 q)
+{
+    const Float4 lengthSquared = DotFloat4(q, q);
+    return lengthSquared[0] > 1e-30f ? q * RsqrtFloat4(lengthSquared) : kIdentityQuaternion;
+}
+
+// The rotation of (w x, w y, w z, qw): q scaled toward identity by w, normalised (a degenerate
+// result is the identity).
 inline Float4 QuaternionWeightFloat4(Float4 q, float w)
 {
-    return NormalizeFloat4(q * Float4{w, w, w, 1.0f});
+    return QuaternionNormalizeSafeFloat4(q * Float4{w, w, w, 1.0f});
 }
 
 // a + w (b - a) per lane.
@@ -50,4 +58,32 @@ inline Float4 LerpFloat4(Float4 a, Float4 b, float w)
 inline Float4 QuaternionBlendFloat4(Float4 a, Float4 b, float w)
 {
     return NormalizeFloat4(a + w * (QuaternionAlignFloat4(a, b) - a));
+}
+
+// 1 / s per lane, 0 where |s| is below 1e-9, so a collapsed scale never divides.
+inline Float4 InverseScaleFloat4(Float4 s)
+{
+    return AbsFloat4(s) < 1e-9f ? Float4{0.0f, 0.0f, 0.0f, 0.0f} : ReciprocalFloat4(s);
+}
+
+// The inverse transform: q' = conj(q), s' = 1 / s, t' = s' * rotate(q', -t).
+inline xform XformInverse(const xform& x)
+{
+    xform result;
+    result.q = QuaternionConjugateFloat4(x.q);
+    result.s = InverseScaleFloat4(x.s);
+    result.t = result.s * RotateFloat4(result.q, -x.t);
+    return result;
+}
+
+// x scaled toward the identity by w: t = w t, the rotation by QuaternionWeightFloat4, unit scale.
+inline xform XformWeight(const xform& x, float w)
+{
+    return xform { w * x.t, QuaternionWeightFloat4(x.q, w), kUnitScale };
+}
+
+// x reflected in the y-z plane: t = (-x, y, z, 0), q = (x, -y, -z, w); the scale is kept.
+inline xform XformMirror(const xform& x)
+{
+    return xform { Float4{-x.t[0], x.t[1], x.t[2], 0.0f}, x.q * Float4{1.0f, -1.0f, -1.0f, 1.0f}, x.s };
 }
