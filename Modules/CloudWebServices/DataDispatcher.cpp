@@ -367,9 +367,13 @@ void DataDispatcher::Send()
     m_Client->SetHeader(core::string("continuous_request"), UInt(m_ContinuousRequestCount));
     m_Downloader.Reset();
     m_InFlight.store(1);
-    // A request that never began reports nothing itself.
+    // A request that never began reports nothing itself, and is dropped so that its failure
+    // is read at once.
     if (m_Client->Post() && !m_Downloader.IsDone())
+    {
+        m_Client->ReleaseRequest();
         m_Downloader.OnFailed();
+    }
 }
 
 void DataDispatcher::BatchDone()

@@ -55,6 +55,8 @@ public:
     bool IsIdle() const { return m_Idle.load() != 0; }
     // Folder listings made by archive scans, for tests of the scan's cost.
     uint32_t GetListingCount() const { return m_ListingCount.load(); }
+    // Seconds the held block waits before it is sent again; 0 when it does not wait.
+    uint32_t GetRetryDelay() const { return m_RetryDelay.load(); }
     const std::map<core::string, uint32_t, PathLess>& GetDeletionFailures() const { return m_DeletionFailures; }
 
     // Scheduler-thread work, public for the job trampolines.
