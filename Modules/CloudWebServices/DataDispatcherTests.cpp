@@ -21,7 +21,9 @@
 #include "Platform/iOS/Uptime.h"
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/File/LocalFileSystemiPhone.h"
 #include "Runtime/Math/Hash/SpookyHash.h"
+#include "Runtime/Testing/FakeFileSystemHandler.h"
 #include "Runtime/Testing/LoopbackServer.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
@@ -451,4 +453,71 @@ TEST_F(DataDispatcherTest, EntriesQueuedInASessionReachTheServiceInTheirBlocks)
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].body, "{\"header\":{\"s\":1},\"events\":[{\"q\":0},{\"q\":1}]}");
     EXPECT_EQ(received[1].body, "{\"header\":{\"s\":1},\"events\":[{\"q\":2}]}");
+}
+
+namespace
+{
+// The local disk, except that one block's directory and its "e" file refuse to be deleted.
+class StubbornFileSystem : public LocalFileSystemiPhone
+{
+public:
+    explicit StubbornFileSystem(const std::string& blockName) : m_BlockName(blockName) {}
+
+    bool IsHandledPath(const char* path) override { return path != nullptr && strstr(path, m_BlockName.c_str()) != nullptr; }
+    bool Delete(FileEntry& entry, bool recursive) override
+    {
+        const std::string path = entry.path;
+        const size_t at = path.find(m_BlockName);
+        const std::string rest = path.substr(at + m_BlockName.size());
+        if (rest.empty() || rest == "/" || rest == "/e")
+            return false;
+        return LocalFileSystemiPhone::Delete(entry, recursive);
+    }
+
+private:
+    std::string m_BlockName;
+};
+}
+
+TEST_F(DataDispatcherTest, ABlockThatCannotBeDeletedIsReportedOnceMarkedAndLaterOnlyDeleted)
+{
+    const std::string name = Archive(uint64_t(kNow - 10) * 100000, "", "", { "{\"e\":0}" });
+    StubbornFileSystem stubborn(name);
+    ScopedMount mount(stubborn);
+    Configure();
+    ASSERT_TRUE(WaitForIdle(2));
+    ASSERT_TRUE(Drain());
+
+    std::vector<LoopbackServer::Request> received = m_Service.Requests();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].body, "{\"events\":[{\"e\":0}]}");
+    const std::string report = "{\"events\":[{\"type\":\"error\",\"ts\":0,\"name\":\"delete_failed\",\"custom_params\":{\"path\":\""
+        + std::string(m_Handler->GetArchiveFolder().c_str()) + "\",\"folder\":\"" + name
+        + "\",\"files\":[{\"name\":\"e\",\"result\":0,\"locked\":0},{\"name\":\"s\",\"result\":1,\"locked\":0}]}}]}";
+    EXPECT_EQ(received[1].body, report);
+    EXPECT_EQ(received[1].Header("event_count"), "1");
+    EXPECT_TRUE(std::filesystem::exists(ArchivePath(name) + "/d"));
+
+    // After the report, every walk of a scan tries the deletion again (a scan walks twice);
+    // nothing more is sent. The map belongs to the worker, so it is read there.
+    const core::string key(name.c_str());
+    auto failures = [&] {
+        std::atomic<uint32_t> count { 0 };
+        std::atomic<bool> read { false };
+        struct Reading { DataDispatcher* dispatcher; const core::string* key; std::atomic<uint32_t>* count; std::atomic<bool>* read; };
+        Reading reading { &m_Handler->GetDispatcher(), &key, &count, &read };
+        m_Handler->GetScheduler().ScheduleJob([](void* userData) {
+            Reading* job = static_cast<Reading*>(userData);
+            const auto& map = job->dispatcher->GetDeletionFailures();
+            auto found = map.find(*job->key);
+            job->count->store(found != map.end() ? found->second : 0);
+            job->read->store(true);
+        }, &reading);
+        WaitUntil([&] { return read.load(); });
+        return count.load();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return failures() == 3; }));
+    ASSERT_TRUE(m_Handler->FlushNow());
+    EXPECT_EQ(failures(), 5u);
+    EXPECT_EQ(m_Service.Requests().size(), 2u);
 }
