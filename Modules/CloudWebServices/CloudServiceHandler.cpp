@@ -122,16 +122,7 @@ bool CloudServiceHandler::ReadFile(const core::string& fileName, core::string& o
 {
     if (!m_Started)
         return false;
-    const core::string path = AppendPath(m_ServiceFolder, fileName);
-    const uint64_t length = GetFileLength(path);
-    if (length == 0)
-        return false;
-    std::vector<char> bytes(static_cast<size_t>(length));
-    const uint64_t read = ReadFromFile(path, bytes.data(), 0, length);
-    if (read == 0)
-        return false;
-    out.assign(bytes.data(), size_t(read));
-    return true;
+    return ReadFileContent(AppendPath(m_ServiceFolder, fileName), out);
 }
 
 bool CloudServiceHandler::ReadFileAsync(const core::string& fileName)

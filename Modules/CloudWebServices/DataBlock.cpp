@@ -34,17 +34,6 @@ core::string BlockFile(const DataBlock& block, const core::string& name, const c
     return AppendPath(AppendPath(block.folder, name), core::string(file));
 }
 
-bool ReadWholeFile(const core::string& path, core::string& out)
-{
-    const uint64_t length = GetFileLength(path);
-    if (length == 0)
-        return false;
-    out.Resize(size_t(length));
-    const uint64_t read = ReadFromFile(path, out.MutableData(), 0, length);
-    out.Resize(size_t(read));
-    return read != 0;
-}
-
 // One line of "e": "(flags)text" when it starts with a parenthesised number, else the text alone.
 void AddLoadedLine(DataBlock& block, const char* line, size_t length)
 {
@@ -178,6 +167,21 @@ core::string MakeBlockName(uint64_t id, const core::string& headerText)
     return FormatString("%llu.%08x", static_cast<unsigned long long>(id), hash);
 }
 
+bool ReadFileContent(const core::string& path, core::string& out)
+{
+    const uint64_t length = GetFileLength(path);
+    if (length == 0)
+        return false;
+    core::string text;
+    text.Resize(size_t(length));
+    const uint64_t read = ReadFromFile(path, text.MutableData(), 0, length);
+    if (read == 0)
+        return false;
+    text.Resize(size_t(read));
+    out = text;
+    return true;
+}
+
 void SetArchiveWriteHook(ArchiveWriteHook hook)
 {
     s_WriteHook.store(hook);
@@ -265,8 +269,8 @@ bool LoadBlock(DataBlock& block, const core::string& name, char* buffer, size_t 
     block.counter = static_cast<uint16_t>(block.id % kIdsPerSecond);
     block.name = name;
     const bool entriesRead = LoadEntries(block, BlockFile(block, name, "e"), buffer, bufferSize);
-    const bool headerRead = ReadWholeFile(BlockFile(block, name, "s"), block.headerText);
-    ReadWholeFile(BlockFile(block, name, "g"), block.groupKey);
+    const bool headerRead = ReadFileContent(BlockFile(block, name, "s"), block.headerText);
+    ReadFileContent(BlockFile(block, name, "g"), block.groupKey);
     if (!entriesRead && !headerRead)
         return false;
     block.dirty = 0;

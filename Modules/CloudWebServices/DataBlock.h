@@ -90,6 +90,8 @@ bool DeleteBlock(DataBlock& block, const core::string& name);
 // Writes the bytes as the whole file at the path through a temporary file renamed over it; the
 // previous content stays until every byte is written. False when that failed.
 bool ReplaceFileContent(const core::string& path, const void* bytes, size_t length);
+// Reads the whole file; false, leaving out untouched, when it cannot be read or is empty.
+bool ReadFileContent(const core::string& path, core::string& out);
 // Test hook of ReplaceFileContent: while set, bytes are written one at a time and the hook is
 // called before each with the bytes written so far by all saves.
 typedef void (*ArchiveWriteHook)(uint64_t bytesWrittenSoFar);

@@ -8,8 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,14 +22,6 @@ namespace
 uint32_t FixedClock()
 {
     return 1700000000;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 void AddEntry(DataBlock& block, const char* text, uint32_t flags)
@@ -83,18 +73,18 @@ TEST_F(DataBlockTest, ASavedBlockIsADirectoryNamedByIdAndHeaderHashWithItsThreeF
     EXPECT_EQ(block.dirty, 0);
     EXPECT_EQ(block.headerDue, 0);
 
-    const std::string directory = m_Folder.Child(block.name.c_str());
-    EXPECT_EQ(ReadText(directory + "/s"), "{\"appid\":\"a\"}");
-    EXPECT_EQ(ReadText(directory + "/g"), "2");
-    EXPECT_EQ(ReadText(directory + "/e"), "{\"n\":1}\n(1){\"n\":2}\n");
+    const std::string directory = block.name.c_str();
+    EXPECT_EQ(m_Folder.ReadFile(directory + "/s"), "{\"appid\":\"a\"}");
+    EXPECT_EQ(m_Folder.ReadFile(directory + "/g"), "2");
+    EXPECT_EQ(m_Folder.ReadFile(directory + "/e"), "{\"n\":1}\n(1){\"n\":2}\n");
 
     // A later save rewrites the entries only, and the file holds exactly the new content.
     block.RemoveFirstEntries(1);
     block.headerText = "changed";
     ASSERT_TRUE(SaveBlock(block));
-    EXPECT_EQ(ReadText(directory + "/e"), "(1){\"n\":2}\n");
-    EXPECT_EQ(ReadText(directory + "/s"), "{\"appid\":\"a\"}");
-    for (const auto& file : std::filesystem::directory_iterator(directory))
+    EXPECT_EQ(m_Folder.ReadFile(directory + "/e"), "(1){\"n\":2}\n");
+    EXPECT_EQ(m_Folder.ReadFile(directory + "/s"), "{\"appid\":\"a\"}");
+    for (const auto& file : std::filesystem::directory_iterator(m_Folder.Child(directory)))
         EXPECT_EQ(file.path().extension(), "") << file.path();
 
     DataBlock other;
@@ -188,8 +178,8 @@ TEST_F(DataBlockTest, ASaveKilledAtAnyByteLeavesTheOldOrTheNewEntries)
     AddEntry(block, "{\"old\":1}", 0);
     AddEntry(block, "{\"old\":2}", 0);
     ASSERT_TRUE(SaveBlock(block));
-    const std::string directory = m_Folder.Child(block.name.c_str());
-    const std::string oldEntries = ReadText(directory + "/e");
+    const std::string directory = block.name.c_str();
+    const std::string oldEntries = m_Folder.ReadFile(directory + "/e");
 
     block.RemoveFirstEntries(2);
     AddEntry(block, "{\"new\":1}", 2);
@@ -197,9 +187,9 @@ TEST_F(DataBlockTest, ASaveKilledAtAnyByteLeavesTheOldOrTheNewEntries)
     for (uint64_t killAt = 0; killAt <= newEntries.size(); ++killAt)
     {
         ASSERT_TRUE(SaveInChildKilledAt(block, killAt)) << killAt;
-        const std::string entries = ReadText(directory + "/e");
+        const std::string entries = m_Folder.ReadFile(directory + "/e");
         EXPECT_TRUE(entries == oldEntries || entries == newEntries) << killAt << ": " << entries;
-        EXPECT_EQ(ReadText(directory + "/s"), "{\"h\":1}") << killAt;
+        EXPECT_EQ(m_Folder.ReadFile(directory + "/s"), "{\"h\":1}") << killAt;
 
         DataBlock loaded;
         loaded.folder = Folder();
@@ -207,5 +197,5 @@ TEST_F(DataBlockTest, ASaveKilledAtAnyByteLeavesTheOldOrTheNewEntries)
         EXPECT_TRUE(loaded.entries.size() == 2 || EntryTexts(loaded) == std::vector<std::string>{ "(2){\"new\":1}" }) << killAt;
     }
     ASSERT_TRUE(SaveBlock(block));
-    EXPECT_EQ(ReadText(directory + "/e"), newEntries);
+    EXPECT_EQ(m_Folder.ReadFile(directory + "/e"), newEntries);
 }

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "Modules/CloudWebServices/CloudServiceEvent.h"
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 #include "Modules/CloudWebServices/CloudWebServicesManager.h"
+#include "Modules/CloudWebServices/LoopbackSandboxTest.h"
 #include "Platform/iOS/NSURLConnection.h"
 #include "Platform/iOS/Sandbox.h"
 #include "Platform/iOS/Uptime.h"
@@ -44,14 +43,6 @@ std::string Reply(int status)
 {
     const char* reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Service Unavailable";
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: 0\r\n\r\n";
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::string BlockId(const std::string& body)
@@ -114,15 +105,12 @@ private:
     LoopbackServer m_Server;
 };
 
-class DataDispatcherTest : public ::testing::Test
+class DataDispatcherTest : public LoopbackSandboxTest
 {
 protected:
     void SetUp() override
     {
-        InstallWWWConnectionCalls();
-        NSURLConnection::SetHostResolver(ResolveLoopbackTestHosts);
-        m_PreviousRoot = GetSandboxRoot();
-        SetSandboxRoot(m_Folder.Path());
+        LoopbackSandboxTest::SetUp();
         SetBlockClock(FixedClock);
         m_Handler = m_Manager.Get().GetCloudServiceHandler(kCloudServiceAnalytics);
         ASSERT_TRUE(m_Handler->Start(core::string("dispatch"), 0));
@@ -134,8 +122,7 @@ protected:
     {
         m_Handler->Stop();
         SetBlockClock(nullptr);
-        SetSandboxRoot(m_PreviousRoot);
-        NSURLConnection::SetHostResolver(nullptr);
+        LoopbackSandboxTest::TearDown();
     }
 
     // An archived block as an earlier run left it.
@@ -194,8 +181,6 @@ protected:
         return WaitUntil([&] { return m_Handler->GetDispatcher().GetRetryDelay() != 0; });
     }
 
-    TemporaryFolder m_Folder;
-    std::string m_PreviousRoot;
     ScriptedService m_Service;
     ScopedManager<CloudWebServicesManager, kCloudWebServicesManagerSlot> m_Manager;
     CloudServiceHandler* m_Handler = nullptr;
@@ -383,7 +368,7 @@ TEST_F(DataDispatcherTest, AResponseArrivingWhilePausedSettlesTheBatchAndParksTh
         Pump();
         return m_Handler->GetDispatcher().IsIdle();
     }));
-    EXPECT_EQ(ReadText(ArchivePath(name) + "/e"), "{\"e\":1}\n{\"e\":2}\n");
+    EXPECT_EQ(m_Folder.ReadFile("Documents/Vorel/dispatch/Analytics/ArchivedEvents/" + name + "/e"), "{\"e\":1}\n{\"e\":2}\n");
     EXPECT_EQ(m_Service.Requests().size(), 1u);
 
     Configure();
@@ -403,7 +388,7 @@ TEST_F(DataDispatcherTest, ABatchCutOffByStopIsSentAgainWithTheSameIdAndDelivere
     ASSERT_TRUE(m_Service.WaitUntilHeld());
     ASSERT_TRUE(m_Handler->Stop());
     m_Service.Release();
-    EXPECT_EQ(ReadText(ArchivePath(name) + "/e"), "{\"e\":1}\n{\"e\":2}\n");
+    EXPECT_EQ(m_Folder.ReadFile("Documents/Vorel/dispatch/Analytics/ArchivedEvents/" + name + "/e"), "{\"e\":1}\n{\"e\":2}\n");
 
     ASSERT_TRUE(m_Handler->Start(core::string("dispatch"), 0));
     Configure();
