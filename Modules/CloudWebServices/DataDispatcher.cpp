@@ -102,6 +102,7 @@ void AppendCommonHeaderLine(core::string& body, const DispatchConfig& config, co
 void DispatchNextJob(void* userData) { static_cast<DataDispatcher*>(userData)->DispatchNext(); }
 void ResponseJob(void* userData) { static_cast<DataDispatcher*>(userData)->HandleResponse(); }
 void ResendJob(void* userData) { static_cast<DataDispatcher*>(userData)->Resend(); }
+void ResetRetryJob(void* userData) { static_cast<DataDispatcher*>(userData)->ResetRetryNow(); }
 }
 
 DataDispatcher::DataDispatcher(IRestClient* client) : m_Client(client)
@@ -166,6 +167,12 @@ bool DataDispatcher::Pause()
 }
 
 void DataDispatcher::ResetRetry()
+{
+    // The retry state and the settings belong to the scheduler thread.
+    Schedule(ResetRetryJob);
+}
+
+void DataDispatcher::ResetRetryNow()
 {
     m_RetryIndex = 0;
     if (m_RetryDelay.load() != 0)

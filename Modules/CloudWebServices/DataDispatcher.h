@@ -40,6 +40,7 @@ public:
     // The configuration is not owned and must outlive the dispatcher's run.
     bool Start(const DispatchConfig* config);
     bool Pause();
+    // Failures count from the first retry delay again; a pending wait takes that delay.
     void ResetRetry();
     bool Kick();
     // Main thread, once per frame: resends once a retry delay or a pause has passed.
@@ -63,6 +64,7 @@ public:
     void DispatchNext();
     void HandleResponse();
     void Resend();
+    void ResetRetryNow();
 
 private:
     bool SendBatch(DataBlock& block);

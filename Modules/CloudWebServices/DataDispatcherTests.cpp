@@ -290,11 +290,24 @@ TEST_F(DataDispatcherTest, RefusedBatchesAreDroppedAndFailedOnesRetriedAfterGrow
         ASSERT_TRUE(WaitForRequests(3 + failure)) << failure;
     }
     ASSERT_TRUE(WaitForIdle(5));
+
+    // After a reset, a pending wait takes the first delay.
+    Archive(uint64_t(kNow - 5) * 100000, "", "", { "{\"again\":1}" });
+    m_Service.Script({ 404, 503, 503, 503, 200, 503 });
+    ASSERT_TRUE(m_Handler->FlushNow());
+    ASSERT_TRUE(WaitForRetryDelay());
+    EXPECT_EQ(m_Handler->GetDispatcher().GetRetryDelay(), 20u);
+    m_Handler->ResetRetryDelay();
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(m_Handler->GetDispatcher().GetRetryDelay(), 10u);
+    AdvanceHeldUptime(10);
+    ASSERT_TRUE(WaitForIdle(7));
     ReleaseUptime();
     EXPECT_FALSE(std::filesystem::exists(ArchivePath(retried)));
 
     const std::vector<LoopbackServer::Request> received = m_Service.Requests();
-    for (size_t attempt = 1; attempt < received.size(); ++attempt)
+    ASSERT_EQ(received.size(), 7u);
+    for (size_t attempt = 1; attempt < 5; ++attempt)
     {
         EXPECT_EQ(received[attempt].body, "{\"events\":[{\"retried\":1}]}");
         EXPECT_EQ(received[attempt].Header("data_retry_count"), std::to_string(attempt));

@@ -117,9 +117,10 @@ bool DataProducer::Stop()
         return false;
     m_State.store(kStateReady);
     m_TimerArmed.store(0);
-    const int32_t current = m_Current.load();
-    if (m_PendingAdds.load() == 0 && current != kNoBlock)
-        FlushBlock(m_Blocks[current]);
+    // The block is closed on the scheduler thread, which may be closing it for a flush or a
+    // timer at this moment; adds still pending close it themselves.
+    if (m_PendingAdds.load() == 0 && m_Current.load() != kNoBlock)
+        m_Scheduler->ScheduleJob(FlushCurrentJob, this);
     return true;
 }
 

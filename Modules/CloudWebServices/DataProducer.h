@@ -51,7 +51,8 @@ public:
     bool StartSession(const core::string& headerText, int32_t entriesPerBlock, int32_t flushSeconds);
     // With flush, the current block is closed on the scheduler thread.
     bool EndSession(bool flush);
-    // Back to ready; the current block is closed at once when no add is pending.
+    // Back to ready; the current block is closed on the scheduler thread when no add is
+    // pending (otherwise the last add closes it).
     bool Stop();
     bool FlushCurrent();
     void SetHeader(const core::string& headerText);

@@ -235,3 +235,17 @@ TEST_F(DataProducerTest, AnEntryFindingEveryBlockHeldIsSavedAsABlockOfItsOwn)
     for (int index = 0; index < DataProducer::kBlockCount; ++index)
         m_Producer.GetBlock(index).Reset();
 }
+
+TEST_F(DataProducerTest, StopClosesTheBlockBeingFilledOnDiskWithoutHandingItOver)
+{
+    ASSERT_TRUE(m_Producer.StartSession(core::string("{}"), 100, 300));
+    Queue("{\"open\":1}");
+    ASSERT_TRUE(WaitForAdds());
+    EXPECT_EQ(DirectoryCount(), 0u);
+    EXPECT_TRUE(m_Producer.Stop());
+    m_Scheduler.Stop();
+    EXPECT_EQ(m_Listener.Count(), 0u);
+    EXPECT_EQ(m_Producer.GetCurrentBlockIndex(), int32_t(DataProducer::kNoBlock));
+    EXPECT_EQ(DirectoryCount(), 1u);
+    EXPECT_FALSE(m_Producer.QueueEntry(nullptr));
+}
