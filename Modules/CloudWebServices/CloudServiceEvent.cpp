@@ -1,6 +1,9 @@
 #include "Modules/CloudWebServices/CloudServiceEvent.h"
 
+#include "Modules/JSONSerialize/JsonAllocator.h"
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
+
+#include <rapidjson/document.h>
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Strings/StringUtility.h"
 
@@ -11,6 +14,31 @@ namespace CloudWebService
 void CloudServiceEvent::WriteFields(JsonTransferWrite& writer)
 {
     writer.TransferUInt64(m_Timestamp, "ts");
+}
+
+CloudServiceEventWithParam::CloudServiceEventWithParam(const char* name, uint32_t flags, const char* parameterName)
+    : CloudServiceEvent(name, flags), m_ParameterName(parameterName), m_Parameters(NewObjectWithLabel<JsonTransferWrite>(kMemCloudService, 0))
+{
+}
+
+CloudServiceEventWithParam::~CloudServiceEventWithParam()
+{
+    DeleteObjectWithLabel(m_Parameters, kMemCloudService);
+}
+
+void CloudServiceEventWithParam::WriteFields(JsonTransferWrite& writer)
+{
+    const JsonValue& parameters = m_Parameters->GetDocument();
+    JsonValue* current = writer.GetCurrentNode();
+    if (current != nullptr && parameters.IsObject() && parameters.MemberCount() > 0)
+    {
+        JsonValue copy(parameters, writer.GetDocument().GetAllocator());
+        if (!m_ParameterName.empty())
+            writer.AppendToNode(*current, m_ParameterName.c_str(), copy);
+        else
+            current->Swap(copy);
+    }
+    CloudServiceEvent::WriteFields(writer);
 }
 
 void DataErrorEvent::WriteFields(JsonTransferWrite& writer)

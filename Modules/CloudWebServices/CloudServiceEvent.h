@@ -43,6 +43,25 @@ protected:
     uint64_t m_Timestamp = 0;  // 0 until stamped
 };
 
+// An event whose fields come from a parameter object that its creator fills: under the
+// parameter member name when one is given, otherwise as the event's own fields.
+class CloudServiceEventWithParam : public CloudServiceEvent
+{
+public:
+    CloudServiceEventWithParam(const char* name, uint32_t flags, const char* parameterName = "");
+    ~CloudServiceEventWithParam() override;
+
+    // The writer whose root object is the parameter object.
+    JsonTransferWrite& GetParameters() { return *m_Parameters; }
+    // With parameters and no parameter name, whatever was written before is replaced by them;
+    // then "ts".
+    void WriteFields(JsonTransferWrite& writer) override;
+
+private:
+    core::string m_ParameterName;
+    JsonTransferWrite* m_Parameters;  // owned
+};
+
 // Reports an archived block whose directory could not be deleted.
 class DataErrorEvent : public CloudServiceEvent
 {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Modules/JSONSerialize/JsonTransferWrite.h"
+
 using namespace VorelEngine::CloudWebService;
 
 TEST(CloudServiceEventTests, VersionChoosesBetweenTopLevelFieldsAndAMessageObject)
@@ -60,4 +62,35 @@ TEST(CloudServiceEventTests, TheLastReleaseOfAnEntryFreesIt)
     EXPECT_EQ(entry->referenceCount.load(), 1);
     EXPECT_EQ(std::string(entry->text.c_str()), "{\"a\":1}");
     EntryRelease(entry);
+}
+
+TEST(CloudServiceEventTests, AParameterEventWritesItsParametersUnderTheirNameOrAsItsOwnFields)
+{
+    struct Case
+    {
+        const char* parameterName;
+        bool withParameters;
+        uint32_t version;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "", true, 3, "{\"type\":\"perf.renderingInfo.v3\",\"msg\":{\"ctx_name\":\"x\",\"count\":2,\"ts\":7}}" },
+        { "params", true, 3, "{\"type\":\"perf.renderingInfo.v3\",\"msg\":{\"params\":{\"ctx_name\":\"x\",\"count\":2},\"ts\":7}}" },
+        { "", false, 3, "{\"type\":\"perf.renderingInfo.v3\",\"msg\":{\"ts\":7}}" },
+        // At the top level the parameters replace what was written before them.
+        { "", true, 0, "{\"ctx_name\":\"x\",\"count\":2,\"ts\":7}" },
+    };
+    for (const Case& test : cases)
+    {
+        CloudServiceEventWithParam event("renderingInfo", 0, test.parameterName);
+        event.SetTimestamp(7);
+        if (test.withParameters)
+        {
+            JsonWriteStringField(event.GetParameters(), "x", "ctx_name");
+            JsonWriteIntField(event.GetParameters(), 2, "count");
+        }
+        core::string json;
+        ToJson(event, json, test.version, "perf");
+        EXPECT_EQ(std::string(json.c_str()), test.expected) << test.parameterName << " " << test.version;
+    }
 }

@@ -17,6 +17,13 @@ namespace CloudWebService
 {
 namespace
 {
+struct ConfigureJob
+{
+    CloudServiceHandler* handler;
+    DispatchConfig config;
+    CloudServiceHandler::HeaderList headers;
+};
+
 struct AsyncRead
 {
     CloudServiceHandler* handler;
@@ -31,7 +38,7 @@ const char* GetCloudServiceName(int32_t type)
 }
 
 CloudServiceHandler::CloudServiceHandler(CloudWebServicesManager* manager, int32_t type)
-    : m_ServiceType(type), m_Manager(manager)
+    : m_ServiceType(type), m_Dispatcher(&m_RestClient), m_Manager(manager)
 {
     if (const char* name = GetCloudServiceName(type))
         m_ServiceName = name;
@@ -64,6 +71,9 @@ bool CloudServiceHandler::Start(const core::string& clientId, uint32_t folderFla
     PrepareFolders(folderFlags);
     m_Scheduler.Start();
     m_ReadBuffer = static_cast<char*>(AllocateWithLabel(kReadBufferSize, 16, kMemCloudService, kAllocateOptionNone, __FILE__, __LINE__));
+    m_Producer.Init(m_ArchiveFolder, &m_Scheduler);
+    m_Dispatcher.Init(m_ArchiveFolder, m_ReadBuffer, kReadBufferSize, &m_Scheduler);
+    m_Producer.SetListener(&m_Dispatcher);
     if (m_Manager != nullptr)
         m_Manager->AddToUpdateList(this);
     m_Started = 1;
@@ -77,8 +87,15 @@ bool CloudServiceHandler::Stop()
     m_Started = 0;
     if (m_Manager != nullptr)
         m_Manager->RemoveFromUpdateList(this);
+    m_Producer.Stop();
+    m_Dispatcher.Stop();
     // Queued jobs may still read the buffer: it goes only once the worker has finished them.
     m_Scheduler.Stop();
+    // A batch still out is left on disk; it is sent again by a later run.
+    m_RestClient.Cancel();
+    m_RestClient.ReleaseRequest();
+    m_Dispatcher.DropHeldBlock();
+    m_Producer.Off();
     FreeWithLabel(m_ReadBuffer, kMemCloudService);
     m_ReadBuffer = nullptr;
     ClearDownloads();
@@ -105,16 +122,7 @@ bool CloudServiceHandler::ReadFile(const core::string& fileName, core::string& o
 {
     if (!m_Started)
         return false;
-    const core::string path = AppendPath(m_ServiceFolder, fileName);
-    const uint64_t length = GetFileLength(path);
-    if (length == 0)
-        return false;
-    std::vector<char> bytes(static_cast<size_t>(length));
-    const uint64_t read = ReadFromFile(path, bytes.data(), 0, length);
-    if (read == 0)
-        return false;
-    out.assign(bytes.data(), size_t(read));
-    return true;
+    return ReadFileContent(AppendPath(m_ServiceFolder, fileName), out);
 }
 
 bool CloudServiceHandler::ReadFileAsync(const core::string& fileName)
@@ -161,25 +169,35 @@ bool CloudServiceHandler::WriteFile(const core::string& fileName, const void* by
 {
     if (!m_Started)
         return false;
-    RestFileDownloader writer;
-    if (!writer.SetTargetFile(AppendPath(m_ServiceFolder, fileName)))
+    return ReplaceFileContent(AppendPath(m_ServiceFolder, fileName), bytes, length);
+}
+
+bool CloudServiceHandler::Configure(const DispatchConfig& config, const HeaderList& headers)
+{
+    if (!m_Started)
         return false;
-    const uint8_t* next = static_cast<const uint8_t*>(bytes);
-    size_t left = length;
-    bool whole = true;
-    while (left > 0 && whole)
-    {
-        const uint32_t part = static_cast<uint32_t>(std::min<size_t>(left, 0x40000000u));
-        whole = writer.OnData(next, part) == part;
-        next += part;
-        left -= part;
-    }
-    if (!whole)
-    {
-        writer.OnFailed();
+    // The dispatcher reads its settings and the client on the worker, so they change there.
+    ConfigureJob* job = NewObjectWithLabel<ConfigureJob>(kMemCloudService, ConfigureJob { this, config, headers });
+    if (job == nullptr)
         return false;
-    }
-    writer.OnComplete();
+    m_Scheduler.ScheduleJob([](void* userData) {
+        ConfigureJob* configure = static_cast<ConfigureJob*>(userData);
+        CloudServiceHandler* handler = configure->handler;
+        handler->m_DispatchConfig = configure->config;
+        for (const std::pair<core::string, core::string>& header : configure->headers)
+            handler->m_RestClient.SetHeader(header.first, header.second);
+        handler->m_Dispatcher.Start(&handler->m_DispatchConfig);
+        DeleteObjectWithLabel(configure, kMemCloudService);
+    }, job);
+    return true;
+}
+
+bool CloudServiceHandler::FlushNow()
+{
+    if (!m_Started)
+        return false;
+    m_Dispatcher.Kick();
+    m_Producer.FlushCurrent();
     return true;
 }
 
@@ -214,6 +232,8 @@ bool CloudServiceHandler::Update()
     if (!m_Started || m_ServiceType == kCloudServiceEditor)
         return false;
     ServeDownloads();
+    m_Producer.CheckFlushTimer();
+    m_Dispatcher.CheckRetryDelay();
     return true;
 }
 }

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "Modules/CloudWebServices/CloudJobScheduler.h"
+#include "Modules/CloudWebServices/DataBlock.h"
+#include "Modules/CloudWebServices/DataDispatcher.h"
+#include "Modules/CloudWebServices/DataProducer.h"
+#include "Modules/CloudWebServices/RestClient.h"
 #include "Runtime/Containers/CoreString.h"
 
 class CloudWebServicesManager;
@@ -44,10 +48,9 @@ public:
 };
 
 // Everything one online service needs to talk to its server without blocking the main thread:
-// a worker thread of its own, a folder for its files and a buffer for reading archived events.
-// Created and owned by the CloudWebServicesManager; other holders Retain and Release it.
-class WebFileDownloader;
-
+// a worker thread of its own, a folder for its files, the batching of its events into archived
+// blocks and their dispatch. Created and owned by the CloudWebServicesManager; other holders
+// Retain and Release it.
 class CloudServiceHandler
 {
 public:
@@ -72,6 +75,20 @@ public:
     void SetListener(ICloudServiceHandlerListener* listener) { m_Listener = listener; }
 
     typedef std::vector<std::pair<core::string, core::string>> HeaderList;
+
+    // Event batching (see DataProducer).
+    bool StartSession(const core::string& headerText, int32_t entriesPerBlock, int32_t flushSeconds) { return m_Producer.StartSession(headerText, entriesPerBlock, flushSeconds); }
+    bool EndSession(bool flush) { return m_Producer.EndSession(flush); }
+    bool StopSession() { return m_Producer.Stop(); }
+    void UpdateSessionHeader(const core::string& headerText) { m_Producer.SetHeader(headerText); }
+    bool QueueEntry(EventEntry* entry) { return m_Producer.QueueEntry(entry); }
+    // Takes the dispatch settings, sets the headers that go with every batch, and starts the
+    // dispatcher.
+    bool Configure(const DispatchConfig& config, const HeaderList& headers);
+    bool PauseDispatch() { return m_Dispatcher.Pause(); }
+    void ResetRetryDelay() { m_Dispatcher.ResetRetry(); }
+    // Closes the block being filled and scans the archive. False when stopped.
+    bool FlushNow();
 
     // Queues a download of the URL into the file of that name in the service folder: an empty
     // body sends a GET, any other a POST of it. Downloads run one at a time in order; each is
@@ -103,6 +120,9 @@ public:
     // The shared 2048-byte buffer through which archived events are read; null while stopped.
     char* GetReadBuffer() { return m_ReadBuffer; }
     int32_t GetReferenceCount() const { return m_ReferenceCount.load(); }
+    const DispatchConfig& GetDispatchConfig() const { return m_DispatchConfig; }
+    DataProducer& GetProducer() { return m_Producer; }
+    DataDispatcher& GetDispatcher() { return m_Dispatcher; }
 
     static const uint32_t kReadBufferSize = 2048;
 
@@ -117,7 +137,11 @@ private:
     core::string m_ServiceName;    // of the type: "Analytics" or "Editor"
     core::string m_ServiceFolder;  // base/Vorel/<client id>/<service name>
     core::string m_ArchiveFolder;  // the service folder's "ArchivedEvents"
+    DispatchConfig m_DispatchConfig;
     CloudJobScheduler m_Scheduler;
+    WebRequestRestClient m_RestClient;  // before the dispatcher, which holds it
+    DataProducer m_Producer;
+    DataDispatcher m_Dispatcher;
     char* m_ReadBuffer = nullptr;  // kReadBufferSize bytes while started
     uint8_t m_Started = 0;
     std::atomic<int32_t> m_ReferenceCount { 1 };

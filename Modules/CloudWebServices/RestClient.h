@@ -113,6 +113,8 @@ public:
     virtual bool Get() = 0;
     virtual bool Post() = 0;
     virtual bool IsDone() const = 0;
+    // No request is in flight: none was made, or the one made is done and its response final.
+    virtual bool IsSettled() const = 0;
     virtual void Cancel() = 0;
     virtual bool NeedsPolling() const = 0;
     virtual void Poll() = 0;
@@ -168,8 +170,7 @@ public:
     bool Get() override;
     bool Post() override;
     bool IsDone() const override;
-    // No request is in flight: none was made, or the one made is done and its response final.
-    bool IsSettled() const { return m_Request == nullptr || IsDone(); }
+    bool IsSettled() const override { return m_Request == nullptr || IsDone(); }
     void Cancel() override;
     bool NeedsPolling() const override { return false; }
     void Poll() override {}

@@ -12,6 +12,7 @@
 #include "Classes/Vorel/WWWConnection.h"
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 #include "Modules/CloudWebServices/CloudWebServicesManager.h"
+#include "Modules/CloudWebServices/LoopbackSandboxTest.h"
 #include "Platform/iOS/NSURLConnection.h"
 #include "Platform/iOS/Sandbox.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
@@ -49,22 +50,9 @@ public:
     std::atomic<uint64_t> received { 0 };
 };
 
-class RestClientTest : public ::testing::Test
+class RestClientTest : public LoopbackSandboxTest
 {
 protected:
-    void SetUp() override
-    {
-        InstallWWWConnectionCalls();
-        NSURLConnection::SetHostResolver(ResolveLoopbackTestHosts);
-        m_PreviousRoot = GetSandboxRoot();
-        SetSandboxRoot(m_Folder.Path());
-    }
-    void TearDown() override
-    {
-        SetSandboxRoot(m_PreviousRoot);
-        NSURLConnection::SetHostResolver(nullptr);
-    }
-
     static bool WaitForDone(RestDownloader& downloader)
     {
         return WaitUntil([&] {
@@ -72,9 +60,6 @@ protected:
             return downloader.IsDone();
         });
     }
-
-    TemporaryFolder m_Folder;
-    std::string m_PreviousRoot;
 };
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Classes/Vorel/WWWConnection.h"
+#include "Platform/iOS/NSURLConnection.h"
+#include "Platform/iOS/Sandbox.h"
+#include "Runtime/Testing/LoopbackServer.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+
+// Web requests over the app shell's URL connection to loopback test hosts only, with the
+// application's folders in a sandbox of the test's own.
+class LoopbackSandboxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallWWWConnectionCalls();
+        NSURLConnection::SetHostResolver(ResolveLoopbackTestHosts);
+        m_PreviousRoot = GetSandboxRoot();
+        SetSandboxRoot(m_Folder.Path());
+    }
+    void TearDown() override
+    {
+        SetSandboxRoot(m_PreviousRoot);
+        NSURLConnection::SetHostResolver(nullptr);
+    }
+
+    TemporaryFolder m_Folder;
+    std::string m_PreviousRoot;
+};

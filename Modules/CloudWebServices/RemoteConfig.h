@@ -1,0 +1,184 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "Modules/CloudWebServices/DataBlock.h"
+#include "Runtime/Containers/CoreString.h"
+#include "Runtime/Paths/FileUtilities.h"
+
+class JsonTransferRead;
+
+namespace VorelEngine
+{
+namespace CloudWebService
+{
+class ConfigNotifier;
+
+// Where the player sends until a configuration names the service: a closed port on this
+// machine, so nothing leaves it.
+extern const char* const kDefaultConfigEndPoint;
+extern const char* const kDefaultEventsEndPoint;
+extern const char* const kDefaultEventsNewEndPoint;
+
+struct LimitEventConfig
+{
+    bool enabled = true;
+    uint32_t limits = 100;
+    uint32_t max_event_per_hour = 100;
+    uint32_t max_num_of_items = 10;
+    uint32_t max_total_items_size = 500;
+};
+
+typedef std::map<core::string, LimitEventConfig, PathLess> NamedLimitEventConfig;
+
+struct GroupingConfig
+{
+    uint32_t max_num_in_queue = 300;
+    uint32_t max_num_in_group = 30;
+    uint32_t min_wait_num_in_group = 1;
+    uint32_t max_timeout_in_sec = 300;
+    uint32_t archived_session_expiry_time_in_sec = 2592000;
+    uint32_t max_continuous_request = 20;
+    uint32_t max_continuous_request_timeout_in_sec = 60;
+};
+
+struct SessionConfig
+{
+    int32_t resume_timeout_in_sec = 1800;  // replaced only by a non-zero value
+    std::vector<uint32_t> dispatch_retry_in_sec { 1, 2, 30, 60, 120, 300 };
+    GroupingConfig grouping;
+};
+
+// The "connect" section.
+struct ConnectConfig
+{
+    bool enabled = true;
+    bool limit_user_tracking = false;
+    core::string config_end_point = kDefaultConfigEndPoint;
+    core::string events_end_point = kDefaultEventsEndPoint;
+    core::string events_new_end_point = kDefaultEventsNewEndPoint;
+    int32_t protocol_version = -1;
+    std::vector<uint32_t> app_running_timeout_in_sec { 60, 120, 120, 300, 600, 900 };
+    SessionConfig session;
+    NamedLimitEventConfig event_limits;  // "events": {"limits": ...}; kept, not consulted
+};
+
+// The "analytics" section.
+struct AnalyticsConfig
+{
+    bool enabled = true;
+    LimitEventConfig custom_event;
+    NamedLimitEventConfig custom_limits;
+    NamedLimitEventConfig limits;
+};
+
+// Read the section of that key from the document's root into the record. Members that are
+// missing keep their values; lists take at most their first 20 entries, zeros skipped, and
+// change only when one is left.
+void ReadConnectConfig(JsonTransferRead& reader, const char* key, ConnectConfig& config);
+void ReadAnalyticsConfig(JsonTransferRead& reader, const char* key, AnalyticsConfig& config);
+
+// The dispatch settings that a connect section gives.
+DispatchConfig MakeDispatchConfig(const ConnectConfig& config);
+
+// A section as the main thread sees it. The notifier's thread reads each new section into a
+// record of its own and hands a fresh copy to the main thread as a job, so readers on the main
+// thread never see a half-written record.
+template<class Config>
+class ConfigSection
+{
+public:
+    typedef void (*ReadFunction)(JsonTransferRead& reader, const char* key, Config& config);
+
+    explicit ConfigSection(ReadFunction read) : m_Read(read) {}
+    ~ConfigSection() { Disconnect(); }
+    ConfigSection(const ConfigSection&) = delete;
+    ConfigSection& operator=(const ConfigSection&) = delete;
+
+    void Connect(ConfigNotifier* notifier, const core::string& key);
+    void Disconnect();
+
+    // Main thread.
+    const Config& Get() const { return m_Live; }
+
+private:
+    struct Handover
+    {
+        ConfigSection* section;
+        Config config;
+    };
+    static void OnSection(void* userData, const char* key, JsonTransferRead& reader, bool fromServer);
+    static void Apply(void* userData);
+
+    ReadFunction m_Read;
+    Config m_Live;    // main thread
+    Config m_Parsed;  // notifier's thread
+    ConfigNotifier* m_Notifier = nullptr;  // one reference
+    core::string m_Key;
+};
+
+// The engine side of the managed remote settings: the members of one section by name.
+class RemoteConfigSettings
+{
+public:
+    enum ValueKind : int32_t
+    {
+        kInt32 = 0,
+        kInt64 = 1,
+        kUInt64 = 2,
+        kDouble = 3,
+        kBool = 4,
+        kString = 5,
+    };
+    struct Value
+    {
+        int32_t kind = kInt32;
+        union
+        {
+            int64_t integer;
+            uint64_t unsignedInteger;
+            double number;
+            bool boolean;
+        };
+        core::string text;
+        Value() : integer(0) {}
+    };
+    typedef void (*UpdatedCallback)(RemoteConfigSettings& settings);
+
+    RemoteConfigSettings(const core::string& sectionKey, UpdatedCallback updated, bool noFetchCallbacks);
+    ~RemoteConfigSettings() { Disconnect(); }
+    RemoteConfigSettings(const RemoteConfigSettings&) = delete;
+    RemoteConfigSettings& operator=(const RemoteConfigSettings&) = delete;
+
+    // Ignored for null or while connected.
+    void Connect(ConfigNotifier* notifier);
+    void Disconnect();
+
+    // False when absent.
+    bool GetValue(const core::string& name, Value& out);
+    size_t GetValueCount();
+    bool WasFromServer() const { return m_LastFromServer != 0; }
+    bool WasChanged() const { return m_LastChanged != 0; }
+    int32_t GetLastStatus() const { return m_LastStatus; }
+
+private:
+    static void OnSection(void* userData, const char* key, JsonTransferRead& reader, bool fromServer);
+    static void OnUpdateCompleted(void* userData, bool fromServer, bool changed, int32_t status);
+    static void RunUpdated(void* userData);
+
+    std::map<core::string, Value, PathLess> m_Values;
+    std::mutex m_Mutex;  // guards the values
+    core::string m_SectionKey;
+    UpdatedCallback m_Updated;
+    bool m_NoFetchCallbacks;
+    ConfigNotifier* m_Notifier = nullptr;  // one reference while connected
+    uint8_t m_LastFromServer = 0;
+    uint8_t m_LastChanged = 0;
+    int32_t m_LastStatus = 0;
+    uint8_t m_PendingFromServer = 0;
+};
+}
+}
