@@ -46,11 +46,11 @@ struct Scenario
     Scenario()
     {
         ready = BuildBenchmarkSurface(vorelMesh, blobs, &detourMesh);
-        // Starts packed in a 40 x 40 square near the middle, destinations up to 25 away, so
+        // Starts packed in a 40 x 40 square near the middle, destinations up to 11 away, so
         // agents cross each other's ways and all can arrive within the 10 s walk.
         std::mt19937 random(11);
         std::uniform_real_distribution<float> square(108.0f, 148.0f);
-        std::uniform_real_distribution<float> offset(-18.0f, 18.0f);
+        std::uniform_real_distribution<float> offset(-8.0f, 8.0f);
         for (int k = 0; k < kAgentCount; ++k)
         {
             const float x = square(random);
