@@ -7,13 +7,6 @@
 
 namespace
 {
-Quaternionf SurfaceRotationOf(const NavMesh* mesh, const NavAgentState& agent)
-{
-    const NavMeshPolyRef polygon = agent.corridor.FirstPoly();
-    const NavMeshTile* tile = mesh != nullptr && polygon != 0 ? mesh->GetTileByRef(polygon) : nullptr;
-    return tile != nullptr ? tile->rotation : Quaternionf::identity;
-}
-
 bool SameRotation(const Quaternionf& a, const Quaternionf& b)
 {
     const Quaternionf difference = a - b;
@@ -49,7 +42,7 @@ void AvoidAgent(NavAgentState& agent, int index, const CrowdJobContext& context,
         return;
     }
     const AgentHandle self = MakeAgentHandle(kCrowdHandleAgent, index, agent.version);
-    const Quaternionf rotation = SurfaceRotationOf(mesh, agent);
+    const Quaternionf rotation = CrowdSurfaceRotation(mesh, agent.corridor.FirstPoly());
     sampler.Reset(agent.position, rotation, agent.params.radius, agent.params.height);
     for (int k = 0; k < agent.neighbourCount; ++k)
     {
@@ -66,7 +59,7 @@ void AvoidAgent(NavAgentState& agent, int index, const CrowdJobContext& context,
         }
         const NavAgentState& neighbour = context.agents[other];
         const float weight = NeighbourWeight(agent, self, neighbour);
-        const Quaternionf otherRotation = SurfaceRotationOf(mesh, neighbour);
+        const Quaternionf otherRotation = CrowdSurfaceRotation(mesh, neighbour.corridor.FirstPoly());
         const Vector3f up = RotateVector(otherRotation, Vector3f::yAxis);
         if (SameRotation(rotation, otherRotation))
         {

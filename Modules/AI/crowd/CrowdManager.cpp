@@ -37,6 +37,12 @@ int CrowdJobCount(int workerCount, int activeAgentCount)
     return count < 1 ? 1 : count;
 }
 
+Quaternionf CrowdSurfaceRotation(const NavMesh* mesh, NavMeshPolyRef polygon)
+{
+    const NavMeshTile* tile = mesh != nullptr && polygon != 0 ? mesh->GetTileByRef(polygon) : nullptr;
+    return tile != nullptr ? tile->rotation : Quaternionf::identity;
+}
+
 void WallCache::Empty()
 {
     centre = Vector3f(FLT_MAX, FLT_MAX, FLT_MAX);

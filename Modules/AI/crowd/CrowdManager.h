@@ -9,6 +9,7 @@
 #include "Modules/AI/navmesh/QueryFilter.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Quaternionf.h"
 
 class HeightMeshQuery;
 class NavMesh;
@@ -52,6 +53,10 @@ struct CrowdJobData
     float dt;
     int32_t jobCount;
 };
+
+// The rotation of the tile holding polygon: the frame of the surface an agent walks on; identity
+// without a tile.
+Quaternionf CrowdSurfaceRotation(const NavMesh* mesh, NavMeshPolyRef polygon);
 
 // Jobs for an update: one without workers, else min(16, 4(w + 1), ceil(n / 10)), at least 1.
 int CrowdJobCount(int workerCount, int activeAgentCount);

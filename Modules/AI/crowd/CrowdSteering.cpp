@@ -145,12 +145,6 @@ void SteerAgent(NavAgentState& agent, int index, const CrowdJobContext& context,
     (void)index;
     agent.desiredVelocity = desired;
 }
-
-Quaternionf SurfaceRotation(const NavMesh* mesh, NavMeshPolyRef polygon)
-{
-    const NavMeshTile* tile = mesh != nullptr && polygon != 0 ? mesh->GetTileByRef(polygon) : nullptr;
-    return tile != nullptr ? tile->rotation : Quaternionf::identity;
-}
 }
 
 float NavAgentState::DistanceToEnd(float limit) const
@@ -242,7 +236,7 @@ void CrowdManager::ResolveCollisions()
             float count = 0.0f;
             if (agent.neighbourCount == 0)
                 continue;
-            const Quaternionf rotation = SurfaceRotation(mesh, agent.corridor.FirstPoly());
+            const Quaternionf rotation = CrowdSurfaceRotation(mesh, agent.corridor.FirstPoly());
             for (int n = 0; n < agent.neighbourCount; ++n)
             {
                 const AgentHandle handle = agent.neighbours[n].handle;
