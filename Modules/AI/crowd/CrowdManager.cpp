@@ -510,6 +510,12 @@ NavAgentState* CrowdManager::GetAgent(AgentHandle handle)
     return index < 0 ? nullptr : &m_Agents[index];
 }
 
+const QueryFilter* CrowdManager::GetAgentFilter(AgentHandle handle) const
+{
+    const int index = ResolveAgent(handle);
+    return index < 0 ? nullptr : &m_Filters[index];
+}
+
 const LinkTraversal* CrowdManager::GetLinkTraversal(AgentHandle handle) const
 {
     const int index = ResolveAgent(handle);
@@ -620,6 +626,12 @@ void CrowdManager::UpdateWithJobCount(float dt, int jobCount)
     }
     if (m_ActiveAgentCount == 0 || m_MainQuery == nullptr)
         return;
+    // A failed BindNavMesh may leave per-job queries missing; nothing runs without them.
+    for (NavMeshQuery* query : m_JobQueries)
+    {
+        if (query == nullptr)
+            return;
+    }
     m_ActiveObstacleCount = 0;
     for (int index = 0; index < m_ObstacleCapacity; ++index)
     {

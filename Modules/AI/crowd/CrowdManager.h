@@ -97,6 +97,7 @@ public:
     // Null for a stale handle. Pointers last until the next AddAgent, which may grow the slots.
     const NavAgentState* GetAgent(AgentHandle handle) const;
     NavAgentState* GetAgent(AgentHandle handle);
+    const QueryFilter* GetAgentFilter(AgentHandle handle) const;
     const LinkTraversal* GetLinkTraversal(AgentHandle handle) const;
     void SetTraversalLink(AgentHandle handle, NavMeshPolyRef link);
     void ReleaseLink(int agentIndex);

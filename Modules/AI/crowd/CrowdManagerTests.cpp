@@ -101,6 +101,30 @@ TEST(CrowdManager, AddAgentNeedsAPolygonWithinTheSearchBox)
     }
 }
 
+TEST(CrowdManager, AreaCostsAndFiltersStayWithinTheirAgent)
+{
+    CrowdFixture fixture;
+    fixture.BuildTwoTiles();
+    const AgentHandle first = fixture.Add(Vector3f(2, 0, 2));
+    const AgentHandle second = fixture.crowd.AddAgent(Vector3f(4, 0, 2), 0x5u, 0, DefaultAgentParams());
+    float costs[40];
+    for (float& cost : costs)
+        cost = 7.0f;
+    fixture.crowd.SetAreaCosts(first, costs, 40);
+    const QueryFilter* filter = fixture.crowd.GetAgentFilter(first);
+    EXPECT_EQ(filter->GetAreaCost(0), 7.0f);
+    EXPECT_EQ(filter->GetAreaCost(31), 7.0f);
+    const QueryFilter* neighbour = fixture.crowd.GetAgentFilter(second);
+    EXPECT_EQ(neighbour->GetAreaCost(0), 1.0f);
+    EXPECT_EQ(neighbour->GetIncludeFlags(), 0x5u) << "costs past 32 never reach the next agent's filter";
+    EXPECT_EQ(neighbour->GetTypeID(), 0);
+
+    fixture.crowd.RemoveAgent(first);
+    fixture.crowd.SetAreaCosts(first, costs, 3);
+    fixture.crowd.SetAgentFilter(first, 0x1u, 0);
+    EXPECT_EQ(fixture.crowd.GetAgentFilter(first), nullptr);
+}
+
 TEST(CrowdManager, UpdateWithoutActiveAgentsLeavesEvenTheGrid)
 {
     CrowdFixture fixture;
