@@ -95,19 +95,28 @@ struct Arrivals
         }
         printf("%s: %d of %d agents arrived, mean arrival time %.3f s\n", name, arrived, kAgentCount, arrived > 0 ? total / arrived : 0.0);
     }
-
-    double Mean() const
-    {
-        double total = 0.0;
-        int arrived = 0;
-        for (float t : times)
-        {
-            arrived += t >= 0.0f;
-            total += t >= 0.0f ? t : 0.0;
-        }
-        return arrived > 0 ? total / arrived : 0.0;
-    }
 };
+
+// Mean arrival times of both walks over the agents that arrived in both.
+void PrintArrivalAgreement(const Arrivals& ours, const Arrivals& theirs)
+{
+    double oursTotal = 0.0, theirsTotal = 0.0;
+    int both = 0;
+    for (int k = 0; k < kAgentCount; ++k)
+    {
+        if (ours.times[k] < 0.0f || theirs.times[k] < 0.0f)
+            continue;
+        oursTotal += ours.times[k];
+        theirsTotal += theirs.times[k];
+        ++both;
+    }
+    if (both == 0)
+        return;
+    const double oursMean = oursTotal / both;
+    const double theirsMean = theirsTotal / both;
+    printf("Over the %d agents that arrived in both: mean arrival %.3f s against %.3f s, %.1f %% apart (limit 15 %%)\n", both, oursMean, theirsMean,
+        100.0 * std::fabs(oursMean - theirsMean) / theirsMean);
+}
 
 Arrivals s_VorelArrivals;
 Arrivals s_DetourArrivals;
@@ -251,9 +260,7 @@ void PrintLimits(const MedianCollector& times)
 {
     s_VorelArrivals.Print("CrowdManager (last walk)");
     s_DetourArrivals.Print("dtCrowd (last walk)");
-    const double ours = s_VorelArrivals.Mean();
-    const double theirs = s_DetourArrivals.Mean();
-    printf("Mean arrival times differ by %.1f %% (limit 15 %%)\n", theirs > 0.0 ? 100.0 * std::fabs(ours - theirs) / theirs : 0.0);
+    PrintArrivalAgreement(s_VorelArrivals, s_DetourArrivals);
     times.PrintRatioWithinLimit("600 crowd updates of 200 agents, no job worker, CrowdManager vs dtCrowd", "Crowd_Detour/iterations:1",
         "Crowd_Vorel_NoWorkers/iterations:1", 1.5);
     times.PrintSpeedUp("600 crowd updates of 200 agents, 3 job workers vs none", "Crowd_Vorel_NoWorkers/iterations:1", "Crowd_Vorel_3Workers/iterations:1");
