@@ -41,15 +41,6 @@ uint32_t FindCellSlot(const NavMeshSurface& surface, int32_t x, int32_t y)
     return kNavMeshNullIndex;
 }
 
-Vector3f RotateVector(const Quaternionf& q, const Vector3f& v)
-{
-    Matrix3x3f rotation;
-    QuaternionToMatrix(q, &rotation);
-    return Vector3f(rotation.Get(0, 0) * v.x + rotation.Get(0, 1) * v.y + rotation.Get(0, 2) * v.z,
-        rotation.Get(1, 0) * v.x + rotation.Get(1, 1) * v.y + rotation.Get(1, 2) * v.z,
-        rotation.Get(2, 0) * v.x + rotation.Get(2, 1) * v.y + rotation.Get(2, 2) * v.z);
-}
-
 bool IsIdentityTransform(const Vector3f& position, const Quaternionf& rotation)
 {
     const float tolerance = 1e-10f;
@@ -91,6 +82,15 @@ void InitNavMeshPoolSlot(OffMeshConnection& connection)
     connection.salt = 1;
     connection.bounds = MinMaxAABB(Vector3f::infinity, -Vector3f::infinity);
     connection.firstLink = kNavMeshNullIndex;
+}
+
+Vector3f RotateVector(const Quaternionf& q, const Vector3f& v)
+{
+    Matrix3x3f rotation;
+    QuaternionToMatrix(q, &rotation);
+    return Vector3f(rotation.Get(0, 0) * v.x + rotation.Get(0, 1) * v.y + rotation.Get(0, 2) * v.z,
+        rotation.Get(1, 0) * v.x + rotation.Get(1, 1) * v.y + rotation.Get(1, 2) * v.z,
+        rotation.Get(2, 0) * v.x + rotation.Get(2, 1) * v.y + rotation.Get(2, 2) * v.z);
 }
 
 Vector3f NavMeshTileToLocal(const NavMeshTile& tile, const Vector3f& world)

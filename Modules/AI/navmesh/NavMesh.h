@@ -261,6 +261,9 @@ private:
     dynamic_array<JobFence> m_Fences;
 };
 
+// v turned by the unit quaternion q.
+Vector3f RotateVector(const Quaternionf& q, const Vector3f& v);
+
 // World and tile-local frames of one tile.
 Vector3f NavMeshTileToLocal(const NavMeshTile& tile, const Vector3f& world);
 Vector3f NavMeshTileToWorld(const NavMeshTile& tile, const Vector3f& local);

@@ -1,0 +1,276 @@
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <random>
+#include <vector>
+
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/NavMeshBenchmarkSurface.h"
+#include "Modules/AI/carving/HeightMeshQuery.h"
+#include "Modules/AI/crowd/CrowdManager.h"
+#include "Modules/AI/navmesh/NavMesh.h"
+#include "Modules/AI/navmesh/NavMeshQuery.h"
+#include "Runtime/Jobs/JobSystem.h"
+
+// CrowdManager::Update against Detour's dtCrowd::update: 200 agents (radius 0.4, height 1.8,
+// speed 3.5, acceleration 8, the finest avoidance sampling: 7 divisions, 3 rings, depth 3) on the
+// query benchmark's hilly 4 x 4-tile surface, walking for 600 updates of 1/60 s towards random
+// destinations, the same starts and destinations for both. One iteration is one whole walk;
+// setting the crowd up is not timed. Our crowd runs with no job worker (one job) and with the job
+// count that 3 workers give.
+
+namespace
+{
+const int kAgentCount = 200;
+const int kUpdates = 600;
+const float kDt = 1.0f / 60.0f;
+const float kRadius = 0.4f;
+const float kHeight = 1.8f;
+const float kSpeed = 3.5f;
+const float kAcceleration = 8.0f;
+const float kArrivalDistance = 0.5f;
+const int kBenchmarkWorkers = 3;
+
+struct Scenario
+{
+    std::deque<std::vector<uint8_t>> blobs;
+    NavMesh vorelMesh;
+    dtNavMesh* detourMesh = nullptr;
+    std::vector<Vector3f> starts;
+    std::vector<Vector3f> targets;
+    bool ready = false;
+
+    Scenario()
+    {
+        ready = BuildBenchmarkSurface(vorelMesh, blobs, &detourMesh);
+        // Starts packed in a 40 x 40 square near the middle, destinations up to 11 away, so
+        // agents cross each other's ways and all can arrive within the 10 s walk.
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> square(108.0f, 148.0f);
+        std::uniform_real_distribution<float> offset(-8.0f, 8.0f);
+        for (int k = 0; k < kAgentCount; ++k)
+        {
+            const float x = square(random);
+            const float z = square(random);
+            starts.push_back(Vector3f(x, HeightVoxels(x, z) * kCellHeight, z));
+            const float tx = x + offset(random);
+            const float tz = z + offset(random);
+            targets.push_back(Vector3f(tx, HeightVoxels(tx, tz) * kCellHeight, tz));
+        }
+    }
+
+    ~Scenario() { dtFreeNavMesh(detourMesh); }
+};
+
+Scenario& GetScenario()
+{
+    static Scenario scenario;
+    return scenario;
+}
+
+// Per agent, the first time it came within the arrival distance of its destination (x-z); -1 never.
+struct Arrivals
+{
+    std::vector<float> times = std::vector<float>(kAgentCount, -1.0f);
+
+    void Note(int agent, const float* position, const Vector3f& target, float time)
+    {
+        const float dx = position[0] - target.x;
+        const float dz = position[2] - target.z;
+        if (times[agent] < 0.0f && dx * dx + dz * dz < kArrivalDistance * kArrivalDistance)
+            times[agent] = time;
+    }
+
+    void Print(const char* name) const
+    {
+        int arrived = 0;
+        double total = 0.0;
+        for (float t : times)
+        {
+            arrived += t >= 0.0f;
+            total += t >= 0.0f ? t : 0.0;
+        }
+        printf("%s: %d of %d agents arrived, mean arrival time %.3f s\n", name, arrived, kAgentCount, arrived > 0 ? total / arrived : 0.0);
+    }
+};
+
+// Mean arrival times of both walks over the agents that arrived in both.
+void PrintArrivalAgreement(const Arrivals& ours, const Arrivals& theirs)
+{
+    double oursTotal = 0.0, theirsTotal = 0.0;
+    int both = 0;
+    for (int k = 0; k < kAgentCount; ++k)
+    {
+        if (ours.times[k] < 0.0f || theirs.times[k] < 0.0f)
+            continue;
+        oursTotal += ours.times[k];
+        theirsTotal += theirs.times[k];
+        ++both;
+    }
+    if (both == 0)
+        return;
+    const double oursMean = oursTotal / both;
+    const double theirsMean = theirsTotal / both;
+    printf("Over the %d agents that arrived in both: mean arrival %.3f s against %.3f s, %.1f %% apart (limit 15 %%)\n", both, oursMean, theirsMean,
+        100.0 * std::fabs(oursMean - theirsMean) / theirsMean);
+}
+
+Arrivals s_VorelArrivals;
+Arrivals s_DetourArrivals;
+
+NavMeshAgentParams VorelAgentParams()
+{
+    NavMeshAgentParams params {};
+    params.radius = kRadius;
+    params.height = kHeight;
+    params.maxAcceleration = kAcceleration;
+    params.maxSpeed = kSpeed;
+    params.stoppingDistance = 0.0f;
+    params.priority = 49;
+    params.updateFlags = kAgentUpdateAvoidance | kAgentUpdateAutoTraverse | kAgentUpdateAutoBraking | kAgentUpdateAutoRepath;
+    params.avoidanceQuality = 4;
+    return params;
+}
+
+void WalkVorel(benchmark::State& state, int jobCount)
+{
+    Scenario& scenario = GetScenario();
+    if (!scenario.ready)
+    {
+        state.SkipWithError("the meshes could not be built");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        HeightMeshQuery heights;
+        CrowdManager crowd;
+        crowd.Init(4);
+        const AvoidanceQuality finest = {0.7f, 0.2f, 0.1f, 2.0f, 7, 3, 3, 0};
+        crowd.SetAvoidanceQuality(4, finest);
+        crowd.BindNavMesh(&scenario.vorelMesh, &heights, 4096);
+        std::vector<AgentHandle> handles;
+        for (int k = 0; k < kAgentCount; ++k)
+        {
+            handles.push_back(crowd.AddAgent(scenario.starts[k], 0xFFFFFFFFu, 0, VorelAgentParams()));
+            crowd.SetMoveTarget(handles.back(), scenario.targets[k]);
+        }
+        Arrivals arrivals;
+        state.ResumeTiming();
+
+        for (int update = 0; update < kUpdates; ++update)
+        {
+            crowd.UpdateWithJobCount(kDt, jobCount);
+            state.PauseTiming();
+            for (int k = 0; k < kAgentCount; ++k)
+                arrivals.Note(k, &crowd.GetAgent(handles[k])->position.x, scenario.targets[k], float(update + 1) * kDt);
+            state.ResumeTiming();
+        }
+        s_VorelArrivals = arrivals;
+    }
+    state.counters["us_per_update"] = benchmark::Counter(double(kUpdates), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
+}
+
+void Crowd_Vorel_NoWorkers(benchmark::State& state)
+{
+    WalkVorel(state, 1);
+}
+
+void Crowd_Vorel_3Workers(benchmark::State& state)
+{
+    WalkVorel(state, CrowdJobCount(kBenchmarkWorkers, kAgentCount));
+}
+
+void Crowd_Detour(benchmark::State& state)
+{
+    Scenario& scenario = GetScenario();
+    if (!scenario.ready)
+    {
+        state.SkipWithError("the meshes could not be built");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        dtCrowd* crowd = dtAllocCrowd();
+        crowd->init(kAgentCount, kRadius, scenario.detourMesh);
+        dtObstacleAvoidanceParams sampling = *crowd->getObstacleAvoidanceParams(0);
+        sampling.adaptiveDivs = 7;
+        sampling.adaptiveRings = 3;
+        sampling.adaptiveDepth = 3;
+        crowd->setObstacleAvoidanceParams(0, &sampling);
+        dtCrowdAgentParams params {};
+        params.radius = kRadius;
+        params.height = kHeight;
+        params.maxAcceleration = kAcceleration;
+        params.maxSpeed = kSpeed;
+        params.collisionQueryRange = kRadius * 12.0f;
+        params.pathOptimizationRange = kRadius * 30.0f;
+        params.separationWeight = 2.0f;
+        params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        params.obstacleAvoidanceType = 0;
+        const dtQueryFilter* filter = crowd->getFilter(0);
+        const float extents[3] = {20.0f * kRadius, 15.0f * kRadius, 20.0f * kRadius};
+        std::vector<int> indices;
+        for (int k = 0; k < kAgentCount; ++k)
+        {
+            indices.push_back(crowd->addAgent(&scenario.starts[k].x, &params));
+            dtPolyRef ref = 0;
+            float nearest[3];
+            crowd->getNavMeshQuery()->findNearestPoly(&scenario.targets[k].x, extents, filter, &ref, nearest);
+            crowd->requestMoveTarget(indices.back(), ref, nearest);
+        }
+        Arrivals arrivals;
+        state.ResumeTiming();
+
+        for (int update = 0; update < kUpdates; ++update)
+        {
+            crowd->update(kDt, nullptr);
+            state.PauseTiming();
+            for (int k = 0; k < kAgentCount; ++k)
+                arrivals.Note(k, crowd->getAgent(indices[k])->npos, scenario.targets[k], float(update + 1) * kDt);
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        dtFreeCrowd(crowd);
+        s_DetourArrivals = arrivals;
+        state.ResumeTiming();
+    }
+    state.counters["us_per_update"] = benchmark::Counter(double(kUpdates), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
+}
+
+BENCHMARK(Crowd_Vorel_NoWorkers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Crowd_Vorel_3Workers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Crowd_Detour)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void UseBenchmarkWorkers()
+{
+    ShutdownJobSystem();
+    ShutdownJobQueues();
+    CreateJobQueue("Vorel Job System", "Worker Thread", kBenchmarkWorkers);
+    InitializeJobSystem();
+}
+
+void PrintLimits(const MedianCollector& times)
+{
+    s_VorelArrivals.Print("CrowdManager (last walk)");
+    s_DetourArrivals.Print("dtCrowd (last walk)");
+    PrintArrivalAgreement(s_VorelArrivals, s_DetourArrivals);
+    times.PrintRatioWithinLimit("600 crowd updates of 200 agents, no job worker, CrowdManager vs dtCrowd", "Crowd_Detour/iterations:1",
+        "Crowd_Vorel_NoWorkers/iterations:1", 1.5);
+    times.PrintSpeedUp("600 crowd updates of 200 agents, 3 job workers vs none", "Crowd_Vorel_NoWorkers/iterations:1", "Crowd_Vorel_3Workers/iterations:1");
+}
+}
+
+int main(int argc, char** argv)
+{
+    BenchmarkProgram program;
+    program.afterStart = UseBenchmarkWorkers;
+    program.limits = PrintLimits;
+    return RunBenchmarks(argc, argv, program);
+}
