@@ -1,7 +1,6 @@
 #include "Modules/Audio/Public/AudioSource.h"
 
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,97 +8,21 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/AudioTestSupport.h"
+#include "Modules/Audio/Public/AudioSceneTestFixture.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/ComponentDependencies.h"
-#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/SoundBankWriter.h"
 
 using namespace AudioKit;
 
 namespace
 {
-const uint32_t kBlock = 256;
-const uint32_t kSineFrames = 4096;
-
-std::vector<float> Sine()
+class AudioSourceTest : public AudioSceneTest
 {
-    std::vector<float> samples(kSineFrames);
-    for (uint32_t i = 0; i < kSineFrames; ++i)
-        samples[i] = std::sin(6.28318530718f * i / 48.0f);
-    return samples;
-}
-
-// A running audio manager on the no-sound output (48 kHz stereo, 256-frame blocks), a container
-// file holding a 48 kHz float sine, and helpers that make clips, sources and listeners.
-class AudioSourceTest : public ::testing::Test
-{
-protected:
-    AudioSourceTest()
-    {
-        ResetHostAudioDevices();
-        GetHostAudioDevices().defaultBlockLength = kBlock;
-        const std::vector<uint8_t> bank = WriteSoundBank({ { kFormatPCMFloat, 1, 48000, {}, Sine() } });
-        resource.m_Source = folder.Child("sounds.bank").c_str();
-        resource.m_Size = bank.size();
-        std::ofstream(resource.m_Source.c_str(), std::ios::binary).write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
-        Manager().Reset();
-        Manager().AwakeFromLoad(0);
-    }
-    ~AudioSourceTest() override
-    {
-        for (GameObject* gameObject : gameObjects)
-            DestroyGameObjectHierarchy(*gameObject);
-        for (Object* object : objects)
-            Object::DestroySingleObject(object);
-        Manager().CleanupBeforeDestroy();
-        ResetHostAudioDevices();
-    }
-
-    AudioManager& Manager() { return manager.Get(); }
-
-    AudioClip& Clip()
-    {
-        AudioClip* clip = static_cast<AudioClip*>(Object::Produce(&AudioClip::s_TypeRecord, &AudioClip::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
-        clip->SetFormat(48000, 1, 32, kSineFrames / 48000.0f);
-        clip->SetResource(resource);
-        objects.push_back(clip);
-        return *clip;
-    }
-    // A source on a new game object at position; play on awake off unless asked.
-    AudioSource& Source(const Vector3f& position, bool playOnAwake = false)
-    {
-        GameObject* gameObject = CreateGameObject("Source", "Transform", nullptr);
-        gameObject->QueryTransform()->SetPosition(position);
-        gameObjects.push_back(gameObject);
-        AudioSource* source = static_cast<AudioSource*>(AddComponentUnchecked(*gameObject, &AudioSource::s_TypeRecord));
-        source->SetPlayOnAwake(playOnAwake);
-        return *source;
-    }
-    AudioListener& Listener(const Vector3f& position)
-    {
-        GameObject* gameObject = CreateGameObject("Listener", "Transform", nullptr);
-        gameObject->QueryTransform()->SetPosition(position);
-        gameObjects.push_back(gameObject);
-        return *static_cast<AudioListener*>(AddComponentUnchecked(*gameObject, &AudioListener::s_TypeRecord));
-    }
-    std::vector<float> Pump(uint32_t blocks) { return PumpKitBlocks(Manager().GetFMODSystem(), kBlock, blocks); }
-
-    TemporaryFolder folder;
-    StreamedResource resource;
-    ScopedFixtureMonoManager scripting;
-    ScopedManager<AudioManager, kAudioManagerSlot> manager;
-    std::vector<GameObject*> gameObjects;
-    std::vector<Object*> objects;
 };
 }
 
