@@ -7,10 +7,8 @@
 
 #include "Modules/Audio/Public/AudioSceneTestFixture.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
@@ -32,34 +30,11 @@ namespace
 {
 using AudioBindingTests::Wrapper;
 
-template<class Function>
-Function Call(const char* name)
-{
-    return reinterpret_cast<Function>(const_cast<void*>(OrvaneResolveInternalCall(name)));
-}
-
 Wrapper* WrapperOf(void* native)
 {
     Wrapper* wrapper = OrvaneNew<Wrapper>();
     wrapper->m_CachedPtr = native;
     return wrapper;
-}
-
-// The message of the managed exception the body raises, "none" when it raises none.
-template<class Body>
-std::string RaisedException(Body body)
-{
-    try
-    {
-        body();
-    }
-    catch (const OrvaneExceptionWrapper& wrapper)
-    {
-        ScriptingExceptionInfo info;
-        GetExceptionMessageAndStackTrace(reinterpret_cast<ScriptingExceptionPtr>(wrapper.Exception()), info);
-        return std::string("raised:") + info.message.c_str();
-    }
-    return "none";
 }
 
 class AudioBindings : public AudioSceneTest
@@ -89,16 +64,16 @@ TEST_F(AudioBindings, AllThirtyOneCallsAreRegistered)
 
 TEST_F(AudioBindings, PitchWarningsComeBeforeTheNullCheck)
 {
-    auto setPitch = Call<void (*)(Wrapper*, float)>("VorelEngine.AudioSource::set_pitch");
+    auto setPitch = ResolveInternalCallAs<void (*)(Wrapper*, float)>("VorelEngine.AudioSource::set_pitch");
     Wrapper* destroyed = WrapperOf(nullptr);
     LogRecorder log;
-    EXPECT_EQ("none", RaisedException([&] { setPitch(destroyed, std::nanf("")); }));
+    EXPECT_EQ("", RaisedException([&] { setPitch(destroyed, std::nanf("")); }));
     const auto warnings = log.WithPrefix("Attempt to set pitch to NaN value from script ignored!");
     ASSERT_EQ(1u, warnings.size());
     EXPECT_EQ(0, warnings[0].instanceID);
-    EXPECT_EQ("none", RaisedException([&] { setPitch(destroyed, INFINITY); }));
+    EXPECT_EQ("", RaisedException([&] { setPitch(destroyed, INFINITY); }));
     EXPECT_EQ(1u, log.WithPrefix("Attempt to set pitch to infinite value from script ignored!").size());
-    EXPECT_EQ("raised:NullReferenceException", RaisedException([&] { setPitch(destroyed, 2.0f); })) << "a finite pitch needs a source";
+    EXPECT_EQ("NullReferenceException", RaisedException([&] { setPitch(destroyed, 2.0f); })) << "a finite pitch needs a source";
 
     AudioSource& source = Source(Vector3f::zero);
     setPitch(WrapperOf(&source), 2.0f);
@@ -109,7 +84,7 @@ TEST_F(AudioBindings, PitchWarningsComeBeforeTheNullCheck)
 
 TEST_F(AudioBindings, PlayWithASampleDelayWarnsAndStartsRelatively)
 {
-    auto play = Call<void (*)(Wrapper*, uint64_t)>("VorelEngine.AudioSource::Play");
+    auto play = ResolveInternalCallAs<void (*)(Wrapper*, uint64_t)>("VorelEngine.AudioSource::Play");
     Listener(Vector3f::zero);
     AudioSource& source = Source(Vector3f::zero);
     source.SetClip(&Clip());
@@ -129,21 +104,21 @@ TEST_F(AudioBindings, PlayWithASampleDelayWarnsAndStartsRelatively)
 
 TEST_F(AudioBindings, NullAndDestroyedObjects)
 {
-    auto oneShot = Call<void (*)(Wrapper*, Wrapper*, float)>("VorelEngine.AudioSource::PlayOneShotHelper");
-    auto getVolume = Call<float (*)(Wrapper*)>("VorelEngine.AudioSource::get_volume");
-    auto getLength = Call<float (*)(Wrapper*)>("VorelEngine.AudioClip::get_length");
-    auto getFloat = Call<bool (*)(Wrapper*, OrvaneString*, float*)>("VorelEngine.Audio.AudioMixer::GetFloat");
-    auto getListener = Call<OrvaneObject* (*)()>("VorelEngine.AudioExtensionManager::GetAudioListener");
-    auto spatializer = Call<OrvaneString* (*)()>("VorelEngine.AudioSettings::GetSpatializerPluginName");
+    auto oneShot = ResolveInternalCallAs<void (*)(Wrapper*, Wrapper*, float)>("VorelEngine.AudioSource::PlayOneShotHelper");
+    auto getVolume = ResolveInternalCallAs<float (*)(Wrapper*)>("VorelEngine.AudioSource::get_volume");
+    auto getLength = ResolveInternalCallAs<float (*)(Wrapper*)>("VorelEngine.AudioClip::get_length");
+    auto getFloat = ResolveInternalCallAs<bool (*)(Wrapper*, OrvaneString*, float*)>("VorelEngine.Audio.AudioMixer::GetFloat");
+    auto getListener = ResolveInternalCallAs<OrvaneObject* (*)()>("VorelEngine.AudioExtensionManager::GetAudioListener");
+    auto spatializer = ResolveInternalCallAs<OrvaneString* (*)()>("VorelEngine.AudioSettings::GetSpatializerPluginName");
 
-    EXPECT_EQ("none", RaisedException([&] { oneShot(WrapperOf(nullptr), nullptr, 1.0f); })) << "a null clip does nothing, even on a destroyed source";
-    EXPECT_EQ("none", RaisedException([&] { oneShot(nullptr, WrapperOf(nullptr), 1.0f); }));
-    EXPECT_EQ("raised:NullReferenceException", RaisedException([&] { oneShot(nullptr, WrapperOf(&Clip()), 1.0f); }));
-    EXPECT_EQ("raised:NullReferenceException", RaisedException([&] { getVolume(nullptr); }));
-    EXPECT_EQ("raised:NullReferenceException", RaisedException([&] { getVolume(WrapperOf(nullptr)); }));
-    EXPECT_EQ("raised:NullReferenceException", RaisedException([&] { getLength(WrapperOf(nullptr)); }));
+    EXPECT_EQ("", RaisedException([&] { oneShot(WrapperOf(nullptr), nullptr, 1.0f); })) << "a null clip does nothing, even on a destroyed source";
+    EXPECT_EQ("", RaisedException([&] { oneShot(nullptr, WrapperOf(nullptr), 1.0f); }));
+    EXPECT_EQ("NullReferenceException", RaisedException([&] { oneShot(nullptr, WrapperOf(&Clip()), 1.0f); }));
+    EXPECT_EQ("NullReferenceException", RaisedException([&] { getVolume(nullptr); }));
+    EXPECT_EQ("NullReferenceException", RaisedException([&] { getVolume(WrapperOf(nullptr)); }));
+    EXPECT_EQ("NullReferenceException", RaisedException([&] { getLength(WrapperOf(nullptr)); }));
     float value = 0.0f;
-    EXPECT_EQ("raised:NullReferenceException", RaisedException([&] { getFloat(nullptr, nullptr, &value); }));
+    EXPECT_EQ("NullReferenceException", RaisedException([&] { getFloat(nullptr, nullptr, &value); }));
     EXPECT_EQ(nullptr, getListener()) << "no listener";
     EXPECT_EQ("", OrvaneStringToUTF8(spatializer())) << "no spatializer set";
 
@@ -155,9 +130,9 @@ TEST_F(AudioBindings, NullAndDestroyedObjects)
 
 TEST_F(AudioBindings, ExtensionPropertiesOfSourcesAndListeners)
 {
-    auto count = Call<int32_t (*)(Wrapper*)>("VorelEngine.AudioSource::GetNumExtensionProperties");
-    auto readName = Call<void (*)(Wrapper*, int32_t, int32_t*)>("VorelEngine.AudioListener::INTERNAL_CALL_ReadExtensionName");
-    auto clear = Call<void (*)(Wrapper*, const int32_t*)>("VorelEngine.AudioListener::INTERNAL_CALL_ClearExtensionProperties");
+    auto count = ResolveInternalCallAs<int32_t (*)(Wrapper*)>("VorelEngine.AudioSource::GetNumExtensionProperties");
+    auto readName = ResolveInternalCallAs<void (*)(Wrapper*, int32_t, int32_t*)>("VorelEngine.AudioListener::INTERNAL_CALL_ReadExtensionName");
+    auto clear = ResolveInternalCallAs<void (*)(Wrapper*, const int32_t*)>("VorelEngine.AudioListener::INTERNAL_CALL_ClearExtensionProperties");
     AudioSource& source = Source(Vector3f::zero);
     source.AppendExtensionProperty(3, 4, 1.0f);
     EXPECT_EQ(1, count(WrapperOf(&source)));

@@ -46,7 +46,7 @@ TEST_F(AudioListenerTest, EnablingFeedsTheKitAndTheLastListenerIsCurrent)
 TEST_F(AudioListenerTest, UnderARigidbodyTheKitListenerMovesOnlyInTheFixedStep)
 {
     GameObject* body = CreateGameObject("Body", "Transform", nullptr);
-    gameObjects.push_back(body);
+    gameObjects.push_back(body->GetInstanceID());
     AddComponentUnchecked(*body, &Rigidbody::s_TypeRecord);
     AudioListener& listener = Listener(Vector3f::zero);
     listener.GetGameObject().QueryTransform()->SetParent(body->QueryTransform(), true);

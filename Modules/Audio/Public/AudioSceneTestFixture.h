@@ -52,8 +52,12 @@ protected:
     }
     ~AudioSceneTest() override
     {
-        for (GameObject* gameObject : gameObjects)
-            DestroyGameObjectHierarchy(*gameObject);
+        // A child goes with its parent's hierarchy, so each is looked up by id first.
+        for (auto it = gameObjects.rbegin(); it != gameObjects.rend(); ++it)
+        {
+            if (Object* gameObject = Object::IDToPointer(*it))
+                DestroyGameObjectHierarchy(*static_cast<GameObject*>(gameObject));
+        }
         for (Object* object : objects)
             Object::DestroySingleObject(object);
         Manager().CleanupBeforeDestroy();
@@ -75,7 +79,7 @@ protected:
     {
         GameObject* gameObject = CreateGameObject("Source", "Transform", nullptr);
         gameObject->QueryTransform()->SetPosition(position);
-        gameObjects.push_back(gameObject);
+        gameObjects.push_back(gameObject->GetInstanceID());
         AudioSource* source = static_cast<AudioSource*>(AddComponentUnchecked(*gameObject, &AudioSource::s_TypeRecord));
         source->SetPlayOnAwake(playOnAwake);
         return *source;
@@ -84,7 +88,7 @@ protected:
     {
         GameObject* gameObject = CreateGameObject("Listener", "Transform", nullptr);
         gameObject->QueryTransform()->SetPosition(position);
-        gameObjects.push_back(gameObject);
+        gameObjects.push_back(gameObject->GetInstanceID());
         return *static_cast<AudioListener*>(AddComponentUnchecked(*gameObject, &AudioListener::s_TypeRecord));
     }
     std::vector<float> Pump(uint32_t blocks) { return PumpKitBlocks(Manager().GetFMODSystem(), kBlock, blocks); }
@@ -93,6 +97,6 @@ protected:
     StreamedResource resource;
     ScopedFixtureMonoManager scripting;
     ScopedManager<AudioManager, kAudioManagerSlot> manager;
-    std::vector<GameObject*> gameObjects;
+    std::vector<InstanceID> gameObjects;
     std::vector<Object*> objects;
 };

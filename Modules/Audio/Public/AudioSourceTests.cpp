@@ -8,14 +8,18 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/AudioMixerGroup.h"
 #include "Modules/Audio/Public/AudioSceneTestFixture.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/AudioMixerWriter.h"
 
 using namespace AudioKit;
 
@@ -373,7 +377,7 @@ TEST_F(AudioSourceTest, PlayOnAwakeWithoutAListenerWaitsForTheFirstUpdate)
 {
     AudioClip& clip = Clip();
     GameObject* gameObject = CreateGameObject("Late", "Transform", nullptr);
-    gameObjects.push_back(gameObject);
+    gameObjects.push_back(gameObject->GetInstanceID());
     gameObject->SetActive(false);
     AudioSource* source = static_cast<AudioSource*>(AddComponentUnchecked(*gameObject, &AudioSource::s_TypeRecord));
     source->SetClip(&clip);
@@ -489,4 +493,52 @@ TEST_F(AudioSourceTest, StoredFormRoundTripsAndUpgradesOlderVersions)
 
     for (AudioSource* copy : { source, upgraded, legacy })
         Object::DestroySingleObject(copy);
+}
+
+TEST_F(AudioSourceTest, ASourceOnAMixerGroupPlaysIntoItAndWakesTheMixer)
+{
+    AudioMixerDescription description;
+    description.name = "Cues";
+    description.groups = { MixerGroupDescription { "Master" } };
+    description.snapshots = { MixerSnapshotDescription { "Snapshot", {}, {} } };
+    description.enableSuspend = true;
+    AudioMixerObjects mixer = CreateAudioMixerObjects(description);
+    ASSERT_NE(nullptr, mixer.mixer);
+    AudioSource& source = Source(Vector3f::zero);
+    source.SetOutputAudioMixerGroup(mixer.groups[0]);
+    source.EnsureChannelGroups();
+    AudioKit::ChannelGroup* parent = nullptr;
+    source.GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(mixer.mixer->FindGroupChannel(mixer.groups[0]->GetGroupID()), parent);
+
+    // A group whose mixer is gone leaves the source on the manager's group.
+    AudioMixerGroup* orphan = mixer.groups[0];
+    orphan->SetAudioMixer(nullptr);
+    source.RouteChannelGroups();
+    source.GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(Manager().GetChannelGroup_FX_UseVolume(), parent);
+    source.SetOutputAudioMixerGroup(nullptr);
+    mixer.Destroy();
+}
+
+TEST_F(AudioSourceTest, ASourceUnderARigidbodyUpdatesInTheFixedStep)
+{
+    Listener(Vector3f::zero);
+    GameObject* body = CreateGameObject("Body", "Transform", nullptr);
+    gameObjects.push_back(body->GetInstanceID());
+    AddComponentUnchecked(*body, &Rigidbody::s_TypeRecord);
+    AudioClip& clip = Clip();
+    AudioSource& source = Source(Vector3f::zero);
+    Transform& transform = *source.GetGameObject().QueryTransform();
+    transform.SetParent(body->QueryTransform(), true);
+    source.SetClip(&clip);
+    source.SetLoop(true);
+    source.Play(0.0);
+    Manager().Update();
+
+    transform.SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    source.Update();
+    EXPECT_EQ(0.0f, source.GetParameterCache().position.x) << "Update leaves a source under a body alone";
+    source.FixedUpdate();
+    EXPECT_EQ(3.0f, source.GetParameterCache().position.x);
 }
