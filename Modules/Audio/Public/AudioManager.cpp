@@ -295,7 +295,6 @@ void AudioManager::AddAudioMixer(AudioMixerListNode& node)
 
 void AudioManager::RerouteTargetsOf(AudioMixer* mixer)
 {
-    // Sources join this walk once they route through mixer groups.
     for (ListElement* element = m_Mixers.next; element != &m_Mixers;)
     {
         ListElement* next = element->next;
@@ -303,6 +302,14 @@ void AudioManager::RerouteTargetsOf(AudioMixer* mixer)
         if (mixer == nullptr || routed->RoutesInto(mixer))
             routed->ConnectOutput();
         element = next;
+    }
+    for (SafeIterator it(m_Sources); ListNode* node = it.Next();)
+    {
+        if (!node->data->IsDerivedFrom(&AudioSource::s_TypeRecord))
+            continue;
+        AudioSource* source = static_cast<AudioSource*>(node->data);
+        if (mixer == nullptr || source->RoutesInto(mixer))
+            source->RouteChannelGroups();
     }
 }
 

@@ -373,6 +373,12 @@ AudioKit::ChannelGroup* AudioSource::GetOutputGroup() const
     return m_ExemptFromListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume() : manager->GetChannelGroup_FX_UseVolume();
 }
 
+bool AudioSource::RoutesInto(const AudioMixer* mixer) const
+{
+    AudioMixerGroup* group = GetOutputAudioMixerGroup();
+    return mixer != nullptr && group != nullptr && group->GetAudioMixerID() == mixer->GetInstanceID();
+}
+
 void AudioSource::RouteChannelGroups()
 {
     if (m_dryGroup == nullptr || m_wetGroup == nullptr)

@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector3f.h"
 
 class AudioClip;
+class AudioMixer;
 class AudioMixerGroup;
 namespace AudioKit { class Channel; class ChannelGroup; class DSP; }
 
@@ -134,6 +135,8 @@ public:
     AudioKit::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     AudioKit::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
     AudioKit::ChannelGroup* GetOutputGroup() const;
+    // Whether the output mixer group belongs to mixer.
+    bool RoutesInto(const AudioMixer* mixer) const;
     const SoundChannel& GetMainChannel() const { return m_Channel; }
     size_t GetOneShotCount() const;
     // The channel of the index-th one-shot (oldest first); empty past the end.

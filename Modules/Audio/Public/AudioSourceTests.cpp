@@ -495,7 +495,7 @@ TEST_F(AudioSourceTest, StoredFormRoundTripsAndUpgradesOlderVersions)
         Object::DestroySingleObject(copy);
 }
 
-TEST_F(AudioSourceTest, ASourceOnAMixerGroupPlaysIntoItAndWakesTheMixer)
+TEST_F(AudioSourceTest, ASourceOnAMixerGroupFollowsItsMixer)
 {
     AudioMixerDescription description;
     description.name = "Cues";
@@ -508,6 +508,12 @@ TEST_F(AudioSourceTest, ASourceOnAMixerGroupPlaysIntoItAndWakesTheMixer)
     source.SetOutputAudioMixerGroup(mixer.groups[0]);
     source.EnsureChannelGroups();
     AudioKit::ChannelGroup* parent = nullptr;
+    source.GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(mixer.mixer->FindGroupChannel(mixer.groups[0]->GetGroupID()), parent);
+
+    // A mixer that rebuilds its graph takes the source along into its new group.
+    mixer.mixer->ReleaseGraph();
+    mixer.mixer->ConnectOutputs();
     source.GetWetGroup()->getParentGroup(&parent);
     EXPECT_EQ(mixer.mixer->FindGroupChannel(mixer.groups[0]->GetGroupID()), parent);
 
