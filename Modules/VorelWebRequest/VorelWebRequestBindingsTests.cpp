@@ -16,6 +16,7 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/TemporaryFolder.h"
@@ -50,23 +51,6 @@ NativeHolder* Holder(void* native)
     NativeHolder* holder = OrvaneNew<NativeHolder>();
     holder->m_Ptr = native;
     return holder;
-}
-
-// "Class: message" of the managed exception the body raises; empty when it raises none.
-template<class Body>
-std::string RaisedException(Body body)
-{
-    try
-    {
-        body();
-    }
-    catch (const OrvaneExceptionWrapper& wrapper)
-    {
-        ScriptingExceptionInfo info;
-        GetExceptionMessageAndStackTrace(reinterpret_cast<ScriptingExceptionPtr>(wrapper.Exception()), info);
-        return info.message.c_str();
-    }
-    return std::string();
 }
 
 class WebRequestBindings : public ::testing::Test

@@ -45,10 +45,14 @@ enum : uint32_t
     kModeLoopNormal = 0x2,
     kMode2D = 0x8,
     kMode3D = 0x10,
+    kModeHardware = 0x20,
+    kModeSoftware = 0x40,
     kModeCreateStream = 0x80,
     kModeCreateSample = 0x100,
-    kModeOpenUser = 0x200,
+    kModeCreateCompressedSample = 0x200,
+    kModeOpenUser = 0x400,
     kModeOpenMemory = 0x800,
+    kModeAccurateTime = 0x4000,
     kModeNonBlocking = 0x10000,
 };
 
@@ -317,6 +321,8 @@ public:
     Result getChannel(int32_t index, Channel** channel);
     Result getNumGroups(int32_t* count);
     Result getGroup(int32_t index, ChannelGroup** group);
+    // The group this one is hung under, null for a group under none.
+    Result getParentGroup(ChannelGroup** group);
     Result getName(char* name, int32_t length);
 
 protected:
@@ -394,6 +400,8 @@ public:
     Result set3DRolloffCallback(RolloffCallback callback);
     Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     Result set3DListenerAttributes(int32_t listener, const Vector* position, const Vector* velocity, const Vector* forward, const Vector* up);
+    // Any output may be null.
+    Result get3DListenerAttributes(int32_t listener, Vector* position, Vector* velocity, Vector* forward, Vector* up);
 
     Result setOutput(OutputType output);
     Result getOutput(OutputType* output);

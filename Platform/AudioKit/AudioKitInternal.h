@@ -141,6 +141,7 @@ struct SystemImpl : System
     SystemCallback systemCallback = nullptr;
     RolloffCallback rolloffCallback = nullptr;
     Vector listenerPosition {};
+    Vector listenerVelocity {};
     Vector listenerForward { 0.0f, 0.0f, 1.0f };
     Vector listenerUp { 0.0f, 1.0f, 0.0f };
 

@@ -620,6 +620,15 @@ Result ChannelGroup::getNumGroups(int32_t* count)
     return kOK;
 }
 
+Result ChannelGroup::getParentGroup(ChannelGroup** group)
+{
+    if (group == nullptr)
+        return kErrInvalidParam;
+    Guard guard(Impl(this)->system->lock);
+    *group = Impl(this)->parent;
+    return kOK;
+}
+
 Result ChannelGroup::getGroup(int32_t index, ChannelGroup** group)
 {
     ChannelGroupImpl* parent = Impl(this);
@@ -1039,7 +1048,7 @@ Result System::set3DSettings(float dopplerScale, float distanceFactor, float rol
     return kOK;
 }
 
-Result System::set3DListenerAttributes(int32_t listener, const Vector* position, const Vector*, const Vector* forward, const Vector* up)
+Result System::set3DListenerAttributes(int32_t listener, const Vector* position, const Vector* velocity, const Vector* forward, const Vector* up)
 {
     SystemImpl* system = Impl(this);
     if (listener != 0)
@@ -1047,10 +1056,29 @@ Result System::set3DListenerAttributes(int32_t listener, const Vector* position,
     Guard guard(system->lock);
     if (position != nullptr)
         system->listenerPosition = *position;
+    if (velocity != nullptr)
+        system->listenerVelocity = *velocity;
     if (forward != nullptr)
         system->listenerForward = *forward;
     if (up != nullptr)
         system->listenerUp = *up;
+    return kOK;
+}
+
+Result System::get3DListenerAttributes(int32_t listener, Vector* position, Vector* velocity, Vector* forward, Vector* up)
+{
+    SystemImpl* system = Impl(this);
+    if (listener != 0)
+        return kErrInvalidParam;
+    Guard guard(system->lock);
+    if (position != nullptr)
+        *position = system->listenerPosition;
+    if (velocity != nullptr)
+        *velocity = system->listenerVelocity;
+    if (forward != nullptr)
+        *forward = system->listenerForward;
+    if (up != nullptr)
+        *up = system->listenerUp;
     return kOK;
 }
 

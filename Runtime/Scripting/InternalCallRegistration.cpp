@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/TextureScripting.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
+#include "Modules/Audio/Public/AudioBindings.h"
 
 namespace
 {
@@ -77,4 +78,5 @@ void RegisterAllInternalCalls()
     RegisterVorelWebRequestBindings();
     RegisterPlayableHandleBindings();
     RegisterGameCenterPlatformBindings();
+    RegisterAudioBindings();
 }

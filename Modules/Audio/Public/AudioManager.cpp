@@ -223,14 +223,16 @@ void AudioManager::ProcessScheduledSources()
         AudioSource* source = static_cast<AudioSource*>(node->data);
         AudioKit::Channel* channel = source->GetChannel();
         const double time = source->GetScheduledTime();
-        if (channel == nullptr || time == 0.0)
-            continue;
-        const double rate = static_cast<double>(GetOutputSampleRate());
-        const uint64_t start = time > 0.0 ? static_cast<uint64_t>(time * rate) + m_PausedTicks : static_cast<uint64_t>(-time * rate) + GetDSPClock();
-        AUDIO_KIT_CHECK(channel->setDelay(AudioKit::kDelayDSPClockStart, static_cast<uint32_t>(start >> 32), static_cast<uint32_t>(start)),
-            "m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, hi, lo)");
-        source->MarkStartScheduled();
-        m_Sources.PushBack(*node);
+        if (channel != nullptr && time != 0.0)
+        {
+            const double rate = static_cast<double>(GetOutputSampleRate());
+            const uint64_t start = time > 0.0 ? static_cast<uint64_t>(time * rate) + m_PausedTicks : static_cast<uint64_t>(-time * rate) + GetDSPClock();
+            AUDIO_KIT_CHECK(channel->setDelay(AudioKit::kDelayDSPClockStart, static_cast<uint32_t>(start >> 32), static_cast<uint32_t>(start)),
+                "m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, hi, lo)");
+            source->MarkStartScheduled();
+        }
+        // Every source leaving the queue is active and runs (or waits out its delay) unless paused.
+        AddAudioSource(source->GetActiveNode());
         source->ApplyPauseState();
     }
 }
@@ -293,7 +295,6 @@ void AudioManager::AddAudioMixer(AudioMixerListNode& node)
 
 void AudioManager::RerouteTargetsOf(AudioMixer* mixer)
 {
-    // Sources join this walk once they route through mixer groups.
     for (ListElement* element = m_Mixers.next; element != &m_Mixers;)
     {
         ListElement* next = element->next;
@@ -301,6 +302,14 @@ void AudioManager::RerouteTargetsOf(AudioMixer* mixer)
         if (mixer == nullptr || routed->RoutesInto(mixer))
             routed->ConnectOutput();
         element = next;
+    }
+    for (SafeIterator it(m_Sources); ListNode* node = it.Next();)
+    {
+        if (!node->data->IsDerivedFrom(&AudioSource::s_TypeRecord))
+            continue;
+        AudioSource* source = static_cast<AudioSource*>(node->data);
+        if (mixer == nullptr || source->RoutesInto(mixer))
+            source->RouteChannelGroups();
     }
 }
 

@@ -115,6 +115,12 @@ public:
     void SetRealVoiceCount(int32_t count) { m_RealVoiceCount = count; }
     void SetDisableAudio(bool disable) { m_DisableAudio = disable; }
     void SetSpatializerPlugin(const char* name) { m_SpatializerPlugin = name; }
+    void SetRolloffScale(float scale) { m_RolloffScale = scale; }
+    void SetDopplerFactor(float factor) { m_DopplerFactor = factor; }
+    void SetVirtualizeEffects(bool virtualize) { m_VirtualizeEffects = virtualize; }
+    float GetRolloffScale() const { return m_RolloffScale; }
+    float GetDopplerFactor() const { return m_DopplerFactor; }
+    bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
     int32_t GetSpeakerModeSetting() const { return m_SpeakerMode; }
     int32_t GetSampleRateSetting() const { return m_SampleRate; }
     int32_t GetDSPBufferSizeSetting() const { return m_DSPBufferSize; }

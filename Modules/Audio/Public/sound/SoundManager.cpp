@@ -509,6 +509,15 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
     if (instance->m_Sound != nullptr)
         AUDIO_KIT_CHECK(instance->m_Sound->setUserData(&instance->m_UserData), "instance->m_Sound->setUserData(&instance->m_UserData)");
     (state == SoundHandle::kLoadStateLoaded ? m_Loaded : m_Loading).push_back(instance);
+    // Clips of compression format 7 carry an encoder delay of 2112 samples before their audio.
+    AudioKit::Sound* sound = instance->m_Sound != nullptr ? instance->m_Sound : instance->m_FSB;
+    AudioClip* clip = instance->GetClip();
+    if (sound != nullptr && clip != nullptr && clip->GetCompressionFormat() == 7)
+    {
+        const uint32_t end = static_cast<uint32_t>(2112.0f + clip->GetLength() * static_cast<float>(clip->GetFrequency()));
+        AUDIO_KIT_CHECK(sound->setLoopPoints(2112, AudioKit::kTimeUnitPCM, end, AudioKit::kTimeUnitPCM),
+            "sound->setLoopPoints(2112, FMOD_TIMEUNIT_PCM, loopEnd, FMOD_TIMEUNIT_PCM)");
+    }
     return SoundHandle(instance->m_WeakData);
 }
 
@@ -633,7 +642,9 @@ void SoundManager::UnloadClip(AudioClip& clip)
     {
         for (SoundHandle::Instance* instance : std::vector<SoundHandle::Instance*>(*list))
         {
-            if (instance->GetClip() == &clip)
+            // A sound whose clip is gone is known by its resource.
+            AudioClip* owner = instance->GetClip();
+            if (owner == &clip || (owner == nullptr && clip.HasResourceData() && instance->m_Resource == clip.GetResource()))
                 DisposeSound(instance);
         }
     }

@@ -22,6 +22,15 @@ struct StreamedResource
     {
         return m_Offset == other.m_Offset && m_Size == other.m_Size && m_Source == other.m_Source;
     }
+
+    static const char* GetTypeString() { return "StreamedResource"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Source, "m_Source");
+        transfer.Transfer(m_Offset, "m_Offset");
+        transfer.Transfer(m_Size, "m_Size");
+    }
 };
 
 // The record given to kit sounds and channels as their user pointer; tag is the CRC-32 of typeText
