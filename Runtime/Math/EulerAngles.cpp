@@ -1,5 +1,6 @@
 #include "Runtime/Math/EulerAngles.h"
 
+#include "Runtime/Math/Float4Trig.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 
@@ -79,42 +80,6 @@ EulerArguments PrepareArguments(const Quaternionf& q, EulerOrder order)
         break;
     }
     return a;
-}
-
-const Int4 kSignBit = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-
-Float4 Abs(Float4 v)
-{
-    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & ~kSignBit);
-}
-
-// atan(u) for u >= 0: a polynomial on [0, 1], and π/2 - atan(1/u) above it.
-Float4 AtanNonNegative(Float4 u)
-{
-    const Int4 above = u > SplatFloat4(1.0f);
-    const Float4 v = above ? SplatFloat4(1.0f) / u : u;
-    const Float4 k = v * v;
-    const Float4 k2 = k * k;
-    const Float4 k3 = k2 * k;
-    const Float4 k4 = k3 * k;
-    const Float4 k5 = k4 * k;
-    const Float4 k6 = k5 * k;
-    Float4 series = SplatFloat4(0.99999946f) + SplatFloat4(-0.3332646f) * k;
-    series = series + SplatFloat4(0.19881524f) * k2;
-    series = series + SplatFloat4(-0.13487266f) * k3;
-    series = series + SplatFloat4(0.08387136f) * k4;
-    series = series + SplatFloat4(-0.037013143f) * k5;
-    series = series + SplatFloat4(0.007862508f) * k6;
-    const Float4 inner = v * series;
-    return above ? SplatFloat4(1.5707964f) - inner : inner;
-}
-
-Float4 Atan2(Float4 numerator, Float4 denominator)
-{
-    Float4 angle = AtanNonNegative(Abs(numerator / denominator));
-    const Int4 negativeDenominator = (reinterpret_cast<Int4>(denominator) & kSignBit) != 0;
-    angle = negativeDenominator ? SplatFloat4(3.1415927f) - angle : angle;
-    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(angle) | (reinterpret_cast<Int4>(numerator) & kSignBit));
 }
 
 float SquareRoot(float value)
@@ -246,5 +211,5 @@ Float4 QuaternionToEulerSimd(Float4 q, EulerOrder order)
     const Int4 middle = LaneMask(kAsinAxis[order]);
     numerator = middle ? SplatFloat4(sine) : numerator;
     denominator = middle ? SplatFloat4(SquareRoot(1.0f - sine * sine)) : denominator;
-    return Atan2(numerator, denominator);
+    return Atan2Float4(numerator, denominator);
 }
