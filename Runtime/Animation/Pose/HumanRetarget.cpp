@@ -299,12 +299,7 @@ void HumanRetargetTo(const Human& human, const HumanPose& pose, const HumanPose*
     const xform root = HumanComputeRoot(human, global);
     const int32_t hips = human.m_HumanBoneIndex[kHumanBoneHips];
     if (hips != -1)
-    {
-        const Float4 inverseRoot = QuaternionConjugateFloat4(root.q);
-        local.m_X[hips].t = RotateFloat4(inverseRoot, global.m_X[hips].t - root.t);
-        local.m_X[hips].q = QuaternionMultiplyFloat4(inverseRoot, global.m_X[hips].q);
-        local.m_X[hips].s = global.m_X[hips].s;
-    }
+        local.m_X[hips] = XformInvMul(root, global.m_X[hips]);
     if (secondPose != nullptr)
     {
         HumanPoseCopyAll(work, *secondPose, true);

@@ -34,6 +34,26 @@ inline xform XformMul(const xform& a, const xform& b)
     return result;
 }
 
+// The reciprocal of each scale component, 0 where it is too small to divide by.
+inline Float4 InverseScaleFloat4(Float4 scale)
+{
+    const Float4 magnitude = scale < 0.0f ? -scale : scale;
+    return magnitude < 1e-9f ? Float4{0.0f, 0.0f, 0.0f, 0.0f} : 1.0f / scale;
+}
+
+// b relative to a, so that XformMul(a, result) is b: t = rotate(conj(a.q), b.t - a.t) / a.s,
+// q = conj(a.q) * b.q, s = b.s / a.s.
+inline xform XformInvMul(const xform& a, const xform& b)
+{
+    const Float4 inverseRotation = QuaternionConjugateFloat4(a.q);
+    const Float4 inverseScale = InverseScaleFloat4(a.s);
+    xform result;
+    result.t = RotateFloat4(inverseRotation, b.t - a.t) * inverseScale;
+    result.q = QuaternionMultiplyFloat4(inverseRotation, b.q);
+    result.s = b.s * inverseScale;
+    return result;
+}
+
 // The rotation of (w x, w y, w z, qw): q scaled toward identity by w, normalised.
 inline Float4 QuaternionWeightFloat4(Float4 q, float w)
 {
