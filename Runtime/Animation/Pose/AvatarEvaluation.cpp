@@ -86,9 +86,17 @@ bool HasWeights(const HumanPose& pose)
     return false;
 }
 
-const xform& DefaultTransform(const SkeletonPose& defaults, const int32_t* defaultIndex, int32_t node)
+// A pose that has a transform for every node of the skeleton; steps whose constant lacks one do nothing.
+bool CoversSkeleton(const OffsetPtr<SkeletonPose>& pose, const Skeleton& skeleton)
 {
-    return defaults.m_X[defaultIndex != nullptr ? defaultIndex[node] : node];
+    return !pose.IsNull() && pose->m_Count >= skeleton.m_Count;
+}
+
+// The default of a node, identity when the index array leaves it without one.
+xform DefaultTransform(const SkeletonPose& defaults, const int32_t* defaultIndex, int32_t node)
+{
+    const int32_t index = defaultIndex != nullptr ? defaultIndex[node] : node;
+    return index >= 0 ? defaults.m_X[index] : xform();
 }
 }
 
@@ -140,7 +148,7 @@ void ComputeFeetPivot(const AvatarConstant& avatar, const AvatarEvaluationSettin
 void EvaluateAvatarRetarget(const AvatarConstant& avatar, const AvatarEvaluationSettings& settings, HumanPose& pose, const HumanPose& secondPose, bool copySecond,
     AvatarMemory& memory, const xform& outputRoot, const ClipMotionResult& motion, HumanPose& goalPose, SkeletonPose& humanLocal, SkeletonPose& humanGlobal)
 {
-    if (!IsHumanoidAvatar(avatar))
+    if (!IsHumanoidAvatar(avatar) || !CoversSkeleton(avatar.m_Human->m_SkeletonPose, *avatar.m_Human->m_Skeleton))
         return;
     const Human& human = *avatar.m_Human;
     if (copySecond)
@@ -225,7 +233,8 @@ void EvaluateAvatarIK(const AvatarConstant& avatar, HumanPose& pose, AvatarMemor
 void EvaluateAvatarSkeletonOutput(const AvatarConstant& avatar, const AvatarMemory& memory, const SkeletonPose& humanLocal, SkeletonPose& humanWork,
     SkeletonPose& humanGlobal, SkeletonPose& avatarPose, SkeletonPose& avatarGlobal)
 {
-    if (!IsHumanoidAvatar(avatar) || avatar.m_AvatarSkeleton.IsNull() || avatar.m_HumanSkeletonIndexCount == 0)
+    if (!IsHumanoidAvatar(avatar) || avatar.m_AvatarSkeleton.IsNull() || avatar.m_HumanSkeletonIndexCount == 0
+        || !CoversSkeleton(avatar.m_AvatarSkeletonPose, *avatar.m_AvatarSkeleton))
         return;
     const Human& human = *avatar.m_Human;
     const Skeleton& avatarSkeleton = *avatar.m_AvatarSkeleton;
@@ -280,7 +289,7 @@ void ValuesToParentChain(const Skeleton& skeleton, const ValueArray& values, con
         return;
     ValuesToParentChain(skeleton, values, indices, defaults, defaultIndex, pose, skeleton.m_Node[node].m_ParentId, stopNode);
     const SkeletonValueIndex& index = indices[node];
-    const xform& fallback = DefaultTransform(defaults, defaultIndex, node);
+    const xform fallback = DefaultTransform(defaults, defaultIndex, node);
     xform& x = pose.m_X[node];
     x.t = index.m_Position != -1 ? values.m_PositionValues[index.m_Position] : fallback.t;
     x.q = index.m_Rotation != -1 ? values.m_QuaternionValues[index.m_Rotation] : fallback.q;
@@ -289,7 +298,9 @@ void ValuesToParentChain(const Skeleton& skeleton, const ValueArray& values, con
 
 void EvaluateRootMotionNode(const AvatarConstant& avatar, const SkeletonValueIndex* indices, const xform& root, ValueArray& values, SkeletonPose& local, SkeletonPose& global)
 {
-    if (avatar.m_RootMotionSkeleton.IsNull() || avatar.m_RootMotionSkeleton->m_Count == 0 || avatar.m_AvatarSkeletonPose.IsNull())
+    if (avatar.m_RootMotionSkeleton.IsNull() || avatar.m_RootMotionSkeleton->m_Count == 0 || avatar.m_AvatarSkeleton.IsNull()
+        || !CoversSkeleton(avatar.m_AvatarSkeletonPose, *avatar.m_AvatarSkeleton)
+        || avatar.m_RootMotionSkeletonIndexCount < avatar.m_RootMotionSkeleton->m_Count)
         return;
     const Skeleton& skeleton = *avatar.m_RootMotionSkeleton;
     const SkeletonPose& defaults = *avatar.m_AvatarSkeletonPose;

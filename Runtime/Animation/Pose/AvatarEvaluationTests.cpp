@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Blobs/ControllerMemory.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/Pose/AvatarEvaluation.h"
@@ -218,6 +219,72 @@ TEST_F(AvatarEvaluationTest, ChainsMoveBetweenPosesAndValues)
     ExpectNear(rig.m_Pose->m_X[8].t, values->m_PositionValues[1], 0.0f, "whole pose");
     DestroyValueArray(values, allocator);
     DestroyValueArrayConstant(layout, allocator);
+}
+
+TEST_F(AvatarEvaluationTest, TheRootMotionBoneIsReExpressedAgainstTheNewRoot)
+{
+    // Root-motion skeleton: root <- hips <- spine, on avatar nodes 0, 1 and 8.
+    Skeleton* skeleton = CreateSkeleton(3, 0, allocator);
+    skeleton->m_Node[1].m_ParentId = 0;
+    skeleton->m_Node[2].m_ParentId = 1;
+    int32_t avatarNodes[3] = {0, kHumanBoneHips + 1, kHumanBoneSpine + 1};
+    avatar.m_RootMotionSkeleton.Set(skeleton);
+    avatar.m_RootMotionSkeletonIndexCount = 3;
+    avatar.m_RootMotionSkeletonIndexArray.Set(avatarNodes);
+    avatar.m_RootMotionBoneIndex = avatarNodes[2];
+
+    ValueArrayConstant* positions = CreateValueArrayConstant(kPositionType, 2, allocator);
+    ValueArray* values = CreateValueArray(positions, allocator);
+    SkeletonValueIndex indices[3];
+    indices[1].m_Position = 0;
+    indices[2].m_Position = 1;
+    values->m_PositionValues[0] = Float4{0.5f, 1.0f, 0.0f, 0.0f};
+    values->m_PositionValues[1] = Float4{0.0f, 0.3f, 0.2f, 0.0f};
+    const Float4 boneGlobal = values->m_PositionValues[0] + values->m_PositionValues[1];
+
+    xform root;
+    root.t = Float4{0.0f, 0.0f, 1.0f, 0.0f};
+    root.q = AxisAngle(Float4{0, 1, 0, 0}, 0.4f);
+    SkeletonPose* local = CreateSkeletonPose(*skeleton, allocator);
+    SkeletonPose* global = CreateSkeletonPose(*skeleton, allocator);
+    EvaluateRootMotionNode(avatar, indices, root, *values, *local, *global);
+
+    ExpectNear(rig.m_Pose->m_X[avatarNodes[1]].t, values->m_PositionValues[0], 0.0f, "the hips take the default pose");
+    const xform parent = XformMul(root, rig.m_Pose->m_X[avatarNodes[1]]);
+    ExpectNear(boneGlobal, XformMul(parent, xform { values->m_PositionValues[1], kIdentityQuaternion, kUnitScale }).t, 1e-5f, "the bone keeps its place");
+    DestroySkeletonPose(global, allocator);
+    DestroySkeletonPose(local, allocator);
+    DestroyValueArray(values, allocator);
+    DestroyValueArrayConstant(positions, allocator);
+    DestroySkeleton(skeleton, allocator);
+}
+
+TEST_F(AvatarEvaluationTest, AHumanoidFrameAllocatesNothing)
+{
+    HumanPose pose, second, goalPose;
+    second.m_DoFArray[21] = 0.4f;
+    second.m_GoalArray[0].m_WeightT = 1.0f;
+    second.m_LookAtWeight = Float4{1.0f, 0.5f, 0.5f, 0.5f};
+    second.m_LookAtPosition = Float4{1.0f, 1.5f, 2.0f, 0.0f};
+    AvatarEvaluationSettings settings;
+    settings.m_DeltaTime = 0.02f;
+    settings.m_StabilizeFeet = true;
+    ClipMotionResult motion = Motion(Float4{0.0f, 0.0f, 1.0f, 0.0f}, 0.02f);
+    SkeletonPose* avatarPose = rig.NewPose();
+    xform output;
+
+    const uint64_t before = GetThreadAllocationRequestCount();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        ComputeFeetPivot(avatar, settings, memory, output, motion);
+        EvaluateAvatarRetarget(avatar, settings, pose, second, frame == 1, memory, output, motion, goalPose, *poses[0], *poses[1]);
+        EvaluateAvatarIK(avatar, goalPose, memory, *poses[0], *poses[1], true, true);
+        EvaluateAvatarSkeletonOutput(avatar, memory, *poses[0], *poses[2], *poses[1], *avatarPose, *poses[3]);
+        AccumulateAvatarRootMotion(avatar, motion, memory.m_AvatarX);
+        ClearAvatarFirstEval(memory, 1);
+    }
+    EXPECT_EQ(before, GetThreadAllocationRequestCount());
+    DestroySkeletonPose(avatarPose, allocator);
 }
 
 TEST(AvatarNames, FingerPhalangeAndMuscleNames)

@@ -130,7 +130,7 @@ void SolveLookAt(const Human& human, const HumanPose& pose, SkeletonPose& local,
     for (int lane = 0; lane < 4; ++lane)
         weights[lane] = Clamp01(weights[lane]);
     const int32_t head = human.m_HumanBoneIndex[kHumanBoneHead];
-    if (!(weights[0] > 0.0f) || head == -1)
+    if (!(weights[0] > 0.0f) || head == -1 || human.m_SkeletonPose.IsNull() || human.m_SkeletonPose->m_Count < human.m_Skeleton->m_Count)
         return;
     const Skeleton& skeleton = *human.m_Skeleton;
     const int32_t leftEye = human.m_HumanBoneIndex[kHumanBoneLeftEye];
