@@ -74,3 +74,18 @@ inline Float4 QuaternionAlignFloat4(Float4 a, Float4 b)
 {
     return DotFloat4(a, b) < 0.0f ? -b : b;
 }
+
+// The length of the x, y, z lanes.
+inline float Length3Float4(Float4 v)
+{
+    v[3] = 0.0f;
+    return __builtin_sqrtf(DotFloat4(v, v)[0]);
+}
+
+// The x, y, z lanes scaled to unit length, lane 3 zero; zero for a vector too short to scale.
+inline Float4 Normalize3Float4(Float4 v)
+{
+    v[3] = 0.0f;
+    const float length = Length3Float4(v);
+    return length > 1e-9f ? v / length : Float4{0.0f, 0.0f, 0.0f, 0.0f};
+}

@@ -19,12 +19,6 @@ const float kStabilizeAngularFloor = 0.17453292f;
 const float kStabilizeAngularBoost = 1.7453293f;
 const float kMaxHalfAngle = 1.5707954f;
 
-float Length3(Float4 v)
-{
-    v[3] = 0.0f;
-    return std::sqrt(DotFloat4(v, v)[0]);
-}
-
 // The rotation as three angles, twice the arc tangent of each component over w.
 Float4 RotationToAngles(Float4 q)
 {
@@ -86,6 +80,16 @@ bool HasWeights(const HumanPose& pose)
     return false;
 }
 
+void NodeToValues(const xform& x, const SkeletonValueIndex& index, ValueArray& values)
+{
+    if (index.m_Position != -1)
+        values.m_PositionValues[index.m_Position] = x.t;
+    if (index.m_Rotation != -1)
+        values.m_QuaternionValues[index.m_Rotation] = x.q;
+    if (index.m_Scale != -1)
+        values.m_ScaleValues[index.m_Scale] = x.s;
+}
+
 // A pose that has a transform for every node of the skeleton; steps whose constant lacks one do nothing.
 bool CoversSkeleton(const OffsetPtr<SkeletonPose>& pose, const Skeleton& skeleton)
 {
@@ -119,8 +123,8 @@ void ComputeFeetPivot(const AvatarConstant& avatar, const AvatarEvaluationSettin
         return;
     xform delta = ClipMotionResultDeltaX(motion);
     const float weight = motion.m_DeltaTime;
-    const float speedLeft = weight != 0.0f ? Length3(motion.m_LeftFootDeltaX.t) / weight : 0.0f;
-    const float speedRight = weight != 0.0f ? Length3(motion.m_RightFootDeltaX.t) / weight : 0.0f;
+    const float speedLeft = weight != 0.0f ? Length3Float4(motion.m_LeftFootDeltaX.t) / weight : 0.0f;
+    const float speedRight = weight != 0.0f ? Length3Float4(motion.m_RightFootDeltaX.t) / weight : 0.0f;
     const float activity = motion.m_MotionXZWeight;
     const Float4 left = motion.m_LeftFootX.t;
     const Float4 right = motion.m_RightFootX.t;
@@ -185,16 +189,16 @@ void StabilizeFootGoal(int32_t side, const AvatarConstant& avatar, const AvatarE
     {
         const xform avatarMove = XformInvMul(memory.m_AvatarX, outputRoot);
         const xform footMove = XformInvMul(storedFoot, goal.m_X);
-        const float frameSpeed = deltaTime > 0.0f ? Length3(avatarMove.t) / deltaTime : 0.0f;
-        const float frameAngularSpeed = deltaTime > 0.0f ? Length3(RotationToAngles(avatarMove.q)) / deltaTime : 0.0f;
+        const float frameSpeed = deltaTime > 0.0f ? Length3Float4(avatarMove.t) / deltaTime : 0.0f;
+        const float frameAngularSpeed = deltaTime > 0.0f ? Length3Float4(RotationToAngles(avatarMove.q)) / deltaTime : 0.0f;
 
         const float speed = AllowedSpeed(frameSpeed + footSpeedT, kStabilizeSpeedFloor, kStabilizeSpeedBoost);
-        const Float4 step = footMove.t * StepShare(Length3(footMove.t), speed, deltaTime);
+        const Float4 step = footMove.t * StepShare(Length3Float4(footMove.t), speed, deltaTime);
 
         // Shares are at most 1, so the scaled angles stay inside (-π, π).
         const float angularSpeed = AllowedSpeed(frameAngularSpeed + footSpeedQ, kStabilizeAngularFloor, kStabilizeAngularBoost);
         const Float4 angles = RotationToAngles(footMove.q);
-        const Float4 turn = AnglesToRotation(angles * StepShare(Length3(angles), angularSpeed, deltaTime));
+        const Float4 turn = AnglesToRotation(angles * StepShare(Length3Float4(angles), angularSpeed, deltaTime));
 
         storedFoot = XformMul(storedFoot, xform { step, turn, kUnitScale });
         storedFoot.s = goal.m_X.s;
@@ -257,15 +261,7 @@ void EvaluateAvatarSkeletonOutput(const AvatarConstant& avatar, const AvatarMemo
 void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const SkeletonValueIndex* indices, ValueArray& values)
 {
     for (uint32_t node = 0; node < skeleton.m_Count; ++node)
-    {
-        const SkeletonValueIndex& index = indices[node];
-        if (index.m_Position != -1)
-            values.m_PositionValues[index.m_Position] = pose.m_X[node].t;
-        if (index.m_Rotation != -1)
-            values.m_QuaternionValues[index.m_Rotation] = pose.m_X[node].q;
-        if (index.m_Scale != -1)
-            values.m_ScaleValues[index.m_Scale] = pose.m_X[node].s;
-    }
+        NodeToValues(pose.m_X[node], indices[node], values);
 }
 
 void ParentChainToValues(const Skeleton& skeleton, const SkeletonPose& pose, const SkeletonValueIndex* indices, ValueArray& values, int32_t node, int32_t stopNode)
@@ -273,13 +269,7 @@ void ParentChainToValues(const Skeleton& skeleton, const SkeletonPose& pose, con
     if (node == -1 || node == stopNode)
         return;
     ParentChainToValues(skeleton, pose, indices, values, skeleton.m_Node[node].m_ParentId, stopNode);
-    const SkeletonValueIndex& index = indices[node];
-    if (index.m_Position != -1)
-        values.m_PositionValues[index.m_Position] = pose.m_X[node].t;
-    if (index.m_Rotation != -1)
-        values.m_QuaternionValues[index.m_Rotation] = pose.m_X[node].q;
-    if (index.m_Scale != -1)
-        values.m_ScaleValues[index.m_Scale] = pose.m_X[node].s;
+    NodeToValues(pose.m_X[node], indices[node], values);
 }
 
 void ValuesToParentChain(const Skeleton& skeleton, const ValueArray& values, const SkeletonValueIndex* indices, const SkeletonPose& defaults,

@@ -29,19 +29,6 @@ float Clamp01(float value)
     return std::min(std::max(value, 0.0f), 1.0f);
 }
 
-float Length3(Float4 v)
-{
-    v[3] = 0.0f;
-    return std::sqrt(DotFloat4(v, v)[0]);
-}
-
-Float4 Normalize3(Float4 v)
-{
-    v[3] = 0.0f;
-    const float length = Length3(v);
-    return length > 1e-9f ? v / length : kZero;
-}
-
 int32_t ParentNode(const Skeleton& skeleton, int32_t node)
 {
     return skeleton.m_Node[node].m_ParentId;
@@ -178,10 +165,10 @@ void SolveLookAt(const Human& human, const HumanPose& pose, SkeletonPose& local,
 void StretchLimb(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, const int32_t* chain, Float4 target, float stretch)
 {
     const int32_t top = chain[0], middle = chain[1], end = chain[2];
-    const float length = Length3(global.m_X[middle].t - global.m_X[top].t) + Length3(global.m_X[end].t - global.m_X[middle].t);
+    const float length = Length3Float4(global.m_X[middle].t - global.m_X[top].t) + Length3Float4(global.m_X[end].t - global.m_X[middle].t);
     if (!(stretch > 0.0f) || !(length > 0.0f))
         return;
-    const float ratio = Length3(target - global.m_X[top].t) / length;
+    const float ratio = Length3Float4(target - global.m_X[top].t) / length;
     if (!(ratio > 1.0f - stretch))
         return;
     const float u = Clamp01((ratio - (1.0f - stretch)) / (2.0f * stretch));
@@ -197,18 +184,18 @@ void SolveTwoBones(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& 
     const int32_t top = chain[0], middle = chain[1], end = chain[2];
     const Float4 toTop = global.m_X[top].t - global.m_X[middle].t;
     const Float4 toEnd = global.m_X[end].t - global.m_X[middle].t;
-    const float upper = Length3(toTop), lower = Length3(toEnd);
+    const float upper = Length3Float4(toTop), lower = Length3Float4(toEnd);
     if (upper > 0.0f && lower > 0.0f)
     {
-        const float reach = std::min(std::max(Length3(target - global.m_X[top].t), std::fabs(upper - lower)), upper + lower);
+        const float reach = std::min(std::max(Length3Float4(target - global.m_X[top].t), std::fabs(upper - lower)), upper + lower);
         const float wanted = std::acos(std::min(std::max((upper * upper + lower * lower - reach * reach) / (2.0f * upper * lower), -1.0f), 1.0f));
         const float current = std::acos(std::min(std::max(DotFloat4(toTop, toEnd)[0] / (upper * lower), -1.0f), 1.0f));
-        Float4 axis = Normalize3(CrossFloat4(toTop, toEnd));
-        if (Length3(axis) == 0.0f)   // a straight limb bends toward the hint
-            axis = Normalize3(CrossFloat4(toTop, hint - global.m_X[middle].t));
-        if (Length3(axis) == 0.0f)   // or, with the hint on its line, about any axis across it
-            axis = Normalize3(CrossFloat4(toTop, std::fabs(toTop[0]) < 0.9f * upper ? Float4{1.0f, 0.0f, 0.0f, 0.0f} : Float4{0.0f, 0.0f, 1.0f, 0.0f}));
-        if (Length3(axis) > 0.0f)
+        Float4 axis = Normalize3Float4(CrossFloat4(toTop, toEnd));
+        if (Length3Float4(axis) == 0.0f)   // a straight limb bends toward the hint
+            axis = Normalize3Float4(CrossFloat4(toTop, hint - global.m_X[middle].t));
+        if (Length3Float4(axis) == 0.0f)   // or, with the hint on its line, about any axis across it
+            axis = Normalize3Float4(CrossFloat4(toTop, std::fabs(toTop[0]) < 0.9f * upper ? Float4{1.0f, 0.0f, 0.0f, 0.0f} : Float4{0.0f, 0.0f, 1.0f, 0.0f}));
+        if (Length3Float4(axis) > 0.0f)
         {
             RotateGlobally(skeleton, local, global, middle, AxisAngle(axis, wanted - current));
             SkeletonPoseComputeGlobalChain(skeleton, local, global, end, middle);
@@ -222,7 +209,7 @@ void SolveTwoBones(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& 
 void ApplyHint(const Skeleton& skeleton, SkeletonPose& local, SkeletonPose& global, const int32_t* chain, Float4 hint, float weight)
 {
     const int32_t top = chain[0], middle = chain[1], end = chain[2];
-    const Float4 axis = Normalize3(global.m_X[end].t - global.m_X[top].t);
+    const Float4 axis = Normalize3Float4(global.m_X[end].t - global.m_X[top].t);
     const auto across = [&](Float4 point) {
         const Float4 v = point - global.m_X[top].t;
         return v - DotFloat4(v, axis)[0] * axis;
@@ -242,7 +229,7 @@ void SolveEndRotation(const Skeleton& skeleton, SkeletonPose& local, SkeletonPos
 
     // Re-balance: the middle bone takes a small share of the end's twist about the bone line; the
     // end keeps its global rotation by the full weight.
-    const Float4 line = Normalize3(global.m_X[end].t - global.m_X[middle].t);
+    const Float4 line = Normalize3Float4(global.m_X[end].t - global.m_X[middle].t);
     const Float4 relative = QuaternionMultiplyFloat4(global.m_X[end].q, QuaternionConjugateFloat4(global.m_X[middle].q));
     Float4 twist = DotFloat4(relative, line)[0] * line;
     twist[3] = relative[3];

@@ -10,23 +10,6 @@ using anvora::memory::HeapAllocator;
 
 namespace
 {
-void ExpectNear(Float4 expected, Float4 actual, float tolerance, const char* what)
-{
-    for (int lane = 0; lane < 3; ++lane)
-        EXPECT_NEAR(expected[lane], actual[lane], tolerance) << what << " lane " << lane;
-}
-
-void ExpectSameRotation(Float4 expected, Float4 actual, float tolerance, const char* what)
-{
-    EXPECT_NEAR(1.0f, std::fabs(DotFloat4(expected, actual)[0]), tolerance) << what;
-}
-
-Float4 AxisAngle(Float4 axis, float angle)
-{
-    const float s = std::sin(angle * 0.5f);
-    return Float4{axis[0] * s, axis[1] * s, axis[2] * s, std::cos(angle * 0.5f)};
-}
-
 int32_t NodeOf(int32_t bone)
 {
     return bone + 1;

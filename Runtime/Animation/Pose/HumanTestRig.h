@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#include <gtest/gtest.h>
 
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Animation/Pose/MuscleSpace.h"
@@ -54,3 +57,21 @@ struct HumanTestRig
     SkeletonPose* m_Pose = nullptr;   // the reference local pose
     Human m_Human;
 };
+
+// Comparisons of the x, y, z lanes, and of rotations up to sign, for the humanoid tests.
+inline void ExpectNear(Float4 expected, Float4 actual, float tolerance, const char* what)
+{
+    for (int lane = 0; lane < 3; ++lane)
+        EXPECT_NEAR(expected[lane], actual[lane], tolerance) << what << " lane " << lane;
+}
+
+inline void ExpectSameRotation(Float4 expected, Float4 actual, float tolerance, const char* what)
+{
+    EXPECT_NEAR(1.0f, std::fabs(DotFloat4(expected, actual)[0]), tolerance) << what;
+}
+
+inline Float4 AxisAngle(Float4 axis, float angle)
+{
+    const float s = std::sin(angle * 0.5f);
+    return Float4{axis[0] * s, axis[1] * s, axis[2] * s, std::cos(angle * 0.5f)};
+}

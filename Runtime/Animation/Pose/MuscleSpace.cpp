@@ -96,13 +96,6 @@ bool HasBone(const Human& human, int32_t bone)
     return human.m_HumanBoneIndex[bone] != -1;
 }
 
-Float4 NormalizeVector3(Float4 v)
-{
-    v[3] = 0.0f;
-    const float lengthSquared = DotFloat4(v, v)[0];
-    return lengthSquared > 0.0f ? v * RsqrtFloat4(SplatFloat4(lengthSquared)) : kZero;
-}
-
 // The unit quaternion of the rotation whose matrix has the columns x, y and z.
 Float4 RotationFromAxes(Float4 x, Float4 y, Float4 z)
 {
@@ -310,9 +303,9 @@ xform HumanComputeRoot(const Human& human, const SkeletonPose& global)
         massSum += human.m_HumanBoneMass[bone];
     }
     const auto p = [&](int32_t b) { return NodePosition(human, global, b); };
-    const Float4 up = NormalizeVector3(0.5f * (p(kHumanBoneLeftUpperArm) + p(kHumanBoneRightUpperArm)) - 0.5f * (p(kHumanBoneLeftUpperLeg) + p(kHumanBoneRightUpperLeg)));
-    const Float4 right = NormalizeVector3(p(kHumanBoneRightUpperLeg) - p(kHumanBoneLeftUpperLeg) + p(kHumanBoneRightUpperArm) - p(kHumanBoneLeftUpperArm));
-    const Float4 forward = NormalizeVector3(CrossFloat4(right, up));
+    const Float4 up = Normalize3Float4(0.5f * (p(kHumanBoneLeftUpperArm) + p(kHumanBoneRightUpperArm)) - 0.5f * (p(kHumanBoneLeftUpperLeg) + p(kHumanBoneRightUpperLeg)));
+    const Float4 right = Normalize3Float4(p(kHumanBoneRightUpperLeg) - p(kHumanBoneLeftUpperLeg) + p(kHumanBoneRightUpperArm) - p(kHumanBoneLeftUpperArm));
+    const Float4 forward = Normalize3Float4(CrossFloat4(right, up));
     Float4 side = CrossFloat4(up, forward);
     side[3] = 0.0f;
 
