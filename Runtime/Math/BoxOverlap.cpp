@@ -1,16 +1,13 @@
 #include "Runtime/Math/BoxOverlap.h"
 
+#include "Runtime/Math/Float4Trig.h"
+
 namespace
 {
-Float4 Abs(Float4 value)
-{
-    return value < 0.0f ? -value : value;
-}
-
 // All bits set in the lanes where |centre - c| <= extent + e.
 Int4 OverlapsOnAxis(Float4 centers, Float4 extents, float center, float extent)
 {
-    return Abs(centers - SplatFloat4(center)) <= extents + SplatFloat4(extent);
+    return AbsFloat4(centers - SplatFloat4(center)) <= extents + SplatFloat4(extent);
 }
 }
 

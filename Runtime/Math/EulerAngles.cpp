@@ -1,5 +1,6 @@
 #include "Runtime/Math/EulerAngles.h"
 
+#include "Runtime/Math/Float4Trig.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 
@@ -81,8 +82,6 @@ EulerArguments PrepareArguments(const Quaternionf& q, EulerOrder order)
     return a;
 }
 
-const Int4 kSignBit = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-
 // Per order, the signs S and T of q = S (sx cy cz, sx cy sz, cx cy sz, cx cy cz) +
 // T (cx sy sz, cx sy cz, sx sy cz, sx sy sz), s and c the sines and cosines of the half angles.
 const Float4 kEulerSignTable[6][2] = {
@@ -93,14 +92,6 @@ const Float4 kEulerSignTable[6][2] = {
     {{1, -1, 1, 1}, {1, 1, -1, 1}},
     {{1, -1, 1, 1}, {1, 1, 1, -1}},
 };
-
-Float4 Atan2(Float4 numerator, Float4 denominator)
-{
-    Float4 angle = AtanFloat4(AbsFloat4(numerator / denominator));
-    const Int4 negativeDenominator = (reinterpret_cast<Int4>(denominator) & kSignBit) != 0;
-    angle = negativeDenominator ? SplatFloat4(3.1415927f) - angle : angle;
-    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(angle) | (reinterpret_cast<Int4>(numerator) & kSignBit));
-}
 
 float SquareRoot(float value)
 {
@@ -231,7 +222,7 @@ Float4 QuaternionToEulerSimd(Float4 q, EulerOrder order)
     const Int4 middle = LaneMask(kAsinAxis[order]);
     numerator = middle ? SplatFloat4(sine) : numerator;
     denominator = middle ? SplatFloat4(SquareRoot(1.0f - sine * sine)) : denominator;
-    return Atan2(numerator, denominator);
+    return Atan2Float4(numerator, denominator);
 }
 
 Float4 EulerToQuaternionSimd(Float4 angles, EulerOrder order)

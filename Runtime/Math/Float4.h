@@ -103,31 +103,17 @@ inline Float4 PolynomialFloat4(Float4 k, const float (&c)[Count])
     return sum;
 }
 
-// The arc tangent per lane in single precision: x P(x²) for |x| <= 1 and
-// sign(x) (π/2 - |1/x| P(1/x²)) above, P a degree-6 polynomial accurate to about 1e-6 radian.
-inline Float4 AtanFloat4(Float4 x)
+// The length of the x, y, z lanes.
+inline float Length3Float4(Float4 v)
 {
-    const Float4 magnitude = AbsFloat4(x);
-    const auto above = magnitude > 1.0f;
-    const Float4 u = above ? ReciprocalFloat4(magnitude) : magnitude;
-    static const float kCoefficients[] = {0.99999946f, -0.3332646f, 0.19881524f, -0.13487266f, 0.08387136f, -0.037013143f, 0.007862508f};
-    const Float4 inner = u * PolynomialFloat4(u * u, kCoefficients);
-    const Float4 angle = above ? 1.5707964f - inner : inner;
-    return (Float4)((Int4)angle | ((Int4)x & Int4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}));
+    v[3] = 0.0f;
+    return __builtin_sqrtf(DotFloat4(v, v)[0]);
 }
 
-// cos(2π turns) per lane: the sine polynomial u (6.2831850 - 41.341660u² + 81.601822u⁴ -
-// 76.568619u⁶ + 39.657032u⁸) at u = 0.25 - |turns - round(turns)|, which lies in [-0.25, 0.25].
-inline Float4 CosTurnsFloat4(Float4 turns)
+// The x, y, z lanes scaled to unit length, lane 3 zero; zero for a vector too short to scale.
+inline Float4 Normalize3Float4(Float4 v)
 {
-    const Float4 nearest = __builtin_convertvector(__builtin_ia32_cvtps2dq(turns), Float4);
-    const Float4 u = 0.25f - AbsFloat4(turns - nearest);
-    static const float kCoefficients[] = {6.2831850f, -41.341660f, 81.601822f, -76.568619f, 39.657032f};
-    return u * PolynomialFloat4(u * u, kCoefficients);
-}
-
-// sin(2π turns) per lane, as cos(2π (turns - 1/4)).
-inline Float4 SinTurnsFloat4(Float4 turns)
-{
-    return CosTurnsFloat4(turns - 0.25f);
+    v[3] = 0.0f;
+    const float length = Length3Float4(v);
+    return length > 1e-9f ? v / length : Float4{0.0f, 0.0f, 0.0f, 0.0f};
 }

@@ -4,14 +4,14 @@
 
 #include "Runtime/Animation/Blobs/BlobStreamTransfer.h"
 
-namespace
-{
-// Weights of the human bones before normalisation; they sum to 82.5.
-const float kHumanBoneWeights[kHumanBoneCount] = {
+const float kHumanBoneDefaultMass[kHumanBoneCount] = {
     12.0f, 10.0f, 10.0f, 4.0f, 4.0f, 0.8f, 0.8f, 2.5f, 12.0f, 12.0f, 1.0f, 4.0f, 0.5f,
     0.5f, 2.0f, 2.0f, 1.5f, 1.5f, 0.5f, 0.5f, 0.2f, 0.2f, 0.0f, 0.0f, 0.0f,
 };
-const float kHumanBoneWeightSum = 82.5f;
+
+namespace
+{
+const float kHumanBoneMassSum = 82.5f;
 
 bool IndicesInRange(const int32_t* indices, uint32_t count, uint32_t limit)
 {
@@ -142,7 +142,7 @@ Human::Human()
 {
     std::fill(m_HumanBoneIndex, m_HumanBoneIndex + kHumanBoneCount, -1);
     for (int i = 0; i < kHumanBoneCount; ++i)
-        m_HumanBoneMass[i] = kHumanBoneWeights[i] / kHumanBoneWeightSum;
+        m_HumanBoneMass[i] = kHumanBoneDefaultMass[i] / kHumanBoneMassSum;
 }
 
 bool IsAvatarConstantValid(const AvatarConstant& constant)

@@ -16,6 +16,9 @@ enum
     kHumanUpperChestBone = 9,
 };
 
+// The mass of each human bone before normalisation; they sum to 82.5.
+extern const float kHumanBoneDefaultMass[kHumanBoneCount];
+
 // The human-skeleton node of each hand bone: bone i is finger i / 3 (thumb to little), phalanx
 // i % 3 (proximal to distal); -1 for none.
 struct Hand

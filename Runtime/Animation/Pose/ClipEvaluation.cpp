@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
 #include "Runtime/Animation/Pose/ClipValueMapping.h"
+#include "Runtime/Math/Float4Trig.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Pose/ClipSampler.h"
 #include "Runtime/Animation/Pose/ClipValueMapping.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Float4Trig.h"
 
 using anvora::memory::HeapAllocator;
 

@@ -18,15 +18,6 @@ int32_t ParentOf(const Skeleton& skeleton, int32_t node)
     return parent;
 }
 
-// The reciprocal of each scale component, 0 where it is too small to divide by.
-Float4 InverseScale(Float4 scale)
-{
-    Float4 inverse;
-    for (int lane = 0; lane < 4; ++lane)
-        inverse[lane] = std::fabs(scale[lane]) < 1e-9f ? 0.0f : 1.0f / scale[lane];
-    return inverse;
-}
-
 const Float4 kIdentityColumns[4] = {
     {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f},
 };
@@ -160,14 +151,7 @@ void SkeletonPoseComputeLocalChain(const Skeleton& skeleton, const SkeletonPose&
             local.m_X[node] = global.m_X[node];
             return;
         }
-        const xform& parentX = global.m_X[parent];
-        const xform& nodeX = global.m_X[node];
-        const Float4 inverseRotation = QuaternionConjugateFloat4(parentX.q);
-        const Float4 inverseScale = InverseScale(parentX.s);
-        xform& result = local.m_X[node];
-        result.t = RotateFloat4(inverseRotation, nodeX.t - parentX.t) * inverseScale;
-        result.q = QuaternionMultiplyFloat4(inverseRotation, nodeX.q);
-        result.s = nodeX.s * inverseScale;
+        local.m_X[node] = XformInvMul(global.m_X[parent], global.m_X[node]);
         if (node == stopNode)
             return;
         node = parent;

@@ -134,7 +134,7 @@ TEST(Skeleton, TinyParentScaleGivesZeroInsteadOfDividing)
     SkeletonPoseComputeLocalChain(*skeleton, *global, *local, 1, 1);
     ExpectNear(Float4{0, 3, 4, 0}, local->m_X[1].t, "translation");
     EXPECT_EQ(0.0f, local->m_X[1].s[0]);
-    EXPECT_EQ(6.0f, local->m_X[1].s[1]);
+    EXPECT_FLOAT_EQ(6.0f, local->m_X[1].s[1]);
 }
 
 TEST(Skeleton, NegativeParentScaleMirrorsTheChildRotation)

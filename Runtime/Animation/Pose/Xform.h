@@ -41,6 +41,25 @@ inline Float4 QuaternionNormalizeSafeFloat4(Float4 q)
     return lengthSquared[0] > 1e-30f ? q * RsqrtFloat4(lengthSquared) : kIdentityQuaternion;
 }
 
+// 1 / s per lane, 0 where |s| is below 1e-9, so a collapsed scale never divides.
+inline Float4 InverseScaleFloat4(Float4 s)
+{
+    return AbsFloat4(s) < 1e-9f ? Float4{0.0f, 0.0f, 0.0f, 0.0f} : ReciprocalFloat4(s);
+}
+
+// b relative to a, so that XformMul(a, result) is b: t = rotate(conj(a.q), b.t - a.t) / a.s,
+// q = conj(a.q) * b.q, s = b.s / a.s.
+inline xform XformInvMul(const xform& a, const xform& b)
+{
+    const Float4 inverseRotation = QuaternionConjugateFloat4(a.q);
+    const Float4 inverseScale = InverseScaleFloat4(a.s);
+    xform result;
+    result.t = RotateFloat4(inverseRotation, b.t - a.t) * inverseScale;
+    result.q = QuaternionMultiplyFloat4(inverseRotation, b.q);
+    result.s = b.s * inverseScale;
+    return result;
+}
+
 // The rotation of (w x, w y, w z, qw): q scaled toward identity by w, normalised (a degenerate
 // result is the identity).
 inline Float4 QuaternionWeightFloat4(Float4 q, float w)
@@ -58,12 +77,6 @@ inline Float4 LerpFloat4(Float4 a, Float4 b, float w)
 inline Float4 QuaternionBlendFloat4(Float4 a, Float4 b, float w)
 {
     return NormalizeFloat4(a + w * (QuaternionAlignFloat4(a, b) - a));
-}
-
-// 1 / s per lane, 0 where |s| is below 1e-9, so a collapsed scale never divides.
-inline Float4 InverseScaleFloat4(Float4 s)
-{
-    return AbsFloat4(s) < 1e-9f ? Float4{0.0f, 0.0f, 0.0f, 0.0f} : ReciprocalFloat4(s);
 }
 
 // The inverse transform: q' = conj(q), s' = 1 / s, t' = s' * rotate(q', -t).
