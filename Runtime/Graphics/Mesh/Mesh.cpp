@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
@@ -59,12 +60,11 @@ void Mesh::SetVertexData(const VertexChannelsInfo& layout, const void* vertices,
 {
     VertexData& data = m_SharedData->vertexData;
     data.channels = layout;
-    data.stride = GetStreamStride(layout, 0);
-    data.channelMask = GetChannelMask(layout);
     data.vertexCount = vertexCount;
-    data.batchable = IsVertexLayoutBatchFriendly(layout);
-    const size_t size = size_t(data.stride) * vertexCount;
-    data.bytes.resize_uninitialized(size);
+    data.UpdateStreams();
+    data.FreeData();
+    data.ReallocateData(data.dataSize);
+    const size_t size = std::min<size_t>(size_t(data.stride) * vertexCount, data.bytes.size());
     if (size != 0)
         std::memcpy(data.bytes.data(), vertices, size);
 }
@@ -83,7 +83,7 @@ void Mesh::SetIndexData(MeshIndexFormat format, const void* indices, uint32_t in
 
 void Mesh::DiscardVertexData()
 {
-    m_SharedData->vertexData.bytes.clear_dealloc();
+    m_SharedData->vertexData.FreeData();
 }
 
 namespace

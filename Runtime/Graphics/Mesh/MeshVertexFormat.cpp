@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
@@ -50,11 +51,7 @@ uint32_t GetVariantMask(int32_t variant, uint32_t available)
 
 uint32_t GetChannelByteSize(const ChannelInfo& channel)
 {
-    static const uint8_t kComponentBytes[13] = {4, 2, 1, 1, 1, 2, 2, 1, 1, 2, 2, 4, 4};
-    const uint32_t dimension = channel.dimension & 7;
-    if (dimension == 0 || channel.format > kChannelFormatSInt32)
-        return 0;
-    return kComponentBytes[channel.format] * dimension;
+    return GetVertexFormatSize(channel.format) * (channel.dimension & 7);
 }
 
 uint32_t GetChannelMask(const VertexChannelsInfo& layout)
@@ -194,23 +191,8 @@ StaticVertexFormat::StaticVertexFormat(uint32_t channelMask)
 
 VertexChannelsInfo BuildVertexChannelsLayout(uint32_t channelMask)
 {
-    // Position, normal, tangent, colour, eight texture coordinates, blend weights and indices.
-    static const ChannelInfo kDefaults[kShaderChannelCount] = {
-        {0, 0, kChannelFormatFloat32, 3}, {0, 0, kChannelFormatFloat32, 3}, {0, 0, kChannelFormatFloat32, 4}, {0, 0, kChannelFormatColor32, 4},
-        {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2},
-        {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2},
-        {0, 0, kChannelFormatFloat32, 4}, {0, 0, kChannelFormatUInt32, 4},
-    };
-    VertexChannelsInfo layout = {};
-    uint32_t offset = 0;
-    for (int32_t i = 0; i < kShaderChannelCount; ++i)
-    {
-        if (((channelMask >> i) & 1u) == 0)
-            continue;
-        layout.channels[i] = kDefaults[i];
-        layout.channels[i].offset = static_cast<uint8_t>(offset);
-        offset += GetChannelByteSize(kDefaults[i]);
-    }
+    VertexChannelsInfo layout;
+    BuildVertexChannelsLayout(layout, channelMask, 0);
     return layout;
 }
 

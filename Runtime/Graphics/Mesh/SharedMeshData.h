@@ -5,7 +5,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 
 class GfxDevice;
 class MeshVertexFormat;
@@ -27,19 +27,6 @@ struct SubMesh
     uint32_t baseVertex = 0;               // added to every index when drawing
     uint32_t firstVertex = 0;              // the vertices the indices touch, without baseVertex
     uint32_t vertexCount = 0;
-};
-
-// The vertices of a mesh, interleaved in stream 0.
-struct VertexData
-{
-    VertexData() : bytes(kMemVertexData) {}
-
-    VertexChannelsInfo channels = {};
-    uint32_t stride = 0;           // bytes per vertex of stream 0
-    uint32_t channelMask = 0;
-    uint32_t vertexCount = 0;
-    bool batchable = false;        // the layout passes IsVertexLayoutBatchFriendly
-    dynamic_array<uint8_t> bytes;  // empty when the CPU copy is gone
 };
 
 // A mesh's CPU data, shared by reference with the draws that read it.
