@@ -1,9 +1,11 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 
+#include <algorithm>
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
@@ -185,8 +187,35 @@ int32_t s_StaticFormatCount = 0;
 StaticVertexFormat::StaticVertexFormat(uint32_t channelMask)
     : m_ChannelMask(channelMask)
 {
-    if (s_StaticFormatCount < kMaxStaticVertexFormats)
-        s_StaticFormats[s_StaticFormatCount++] = this;
+    if (s_StaticFormatCount == kMaxStaticVertexFormats)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Static vertex format table is full (%d formats); the format of channel mask 0x%x is refused",
+            kMaxStaticVertexFormats, channelMask);
+        return;
+    }
+    s_StaticFormats[s_StaticFormatCount++] = this;
+}
+
+StaticVertexFormat::~StaticVertexFormat()
+{
+    for (int32_t i = 0; i < s_StaticFormatCount; ++i)
+    {
+        if (s_StaticFormats[i] != this)
+            continue;
+        std::copy(s_StaticFormats + i + 1, s_StaticFormats + s_StaticFormatCount, s_StaticFormats + i);
+        --s_StaticFormatCount;
+        return;
+    }
+}
+
+int32_t GetStaticVertexFormatCapacity()
+{
+    return kMaxStaticVertexFormats;
+}
+
+int32_t GetStaticVertexFormatCount()
+{
+    return s_StaticFormatCount;
 }
 
 VertexChannelsInfo BuildVertexChannelsLayout(uint32_t channelMask)

@@ -78,7 +78,12 @@ MeshVertexFormat& GetMeshVertexFormat(const VertexChannelsInfo& layout);
 class StaticVertexFormat
 {
 public:
+    // Registers the handle; past the table's capacity it is refused with an error and never
+    // resolves.
     explicit StaticVertexFormat(uint32_t channelMask);
+    ~StaticVertexFormat();
+    StaticVertexFormat(const StaticVertexFormat&) = delete;
+    StaticVertexFormat& operator=(const StaticVertexFormat&) = delete;
 
     uint32_t GetChannelMask() const { return m_ChannelMask; }
     // Null outside the device's lifetime.
@@ -94,6 +99,9 @@ private:
 
 void ResolveStaticVertexFormats();
 void ClearStaticVertexFormats();
+// How many handles the table holds, and how many are registered.
+int32_t GetStaticVertexFormatCapacity();
+int32_t GetStaticVertexFormatCount();
 // The mask's channels in stream 0 at running offsets, each in its default format.
 VertexChannelsInfo BuildVertexChannelsLayout(uint32_t channelMask);
 

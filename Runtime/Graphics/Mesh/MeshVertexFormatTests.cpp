@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/MeshFixtures.h"
 
 namespace
 {
@@ -89,4 +95,40 @@ TEST(MeshVertexFormat, StaticFormatsResolveToTheDefaultLayoutOfTheirMask)
     EXPECT_EQ(s_Handle.GetFormat()->GetAvailableChannels(), 25u);
     ClearStaticVertexFormats();
     EXPECT_EQ(s_Handle.GetFormat(), nullptr);
+}
+
+TEST(MeshVertexFormat, TheStaticFormatTableRefusesRegistrationsPastItsCapacity)
+{
+    const int32_t before = GetStaticVertexFormatCount();
+    std::vector<std::unique_ptr<StaticVertexFormat>> handles;
+    while (GetStaticVertexFormatCount() < GetStaticVertexFormatCapacity())
+        handles.push_back(std::make_unique<StaticVertexFormat>(17));
+    LogRecorder log;
+    StaticVertexFormat extra(27);
+    EXPECT_EQ(log.WithPrefix("Static vertex format table is full").size(), 1u);
+    EXPECT_EQ(GetStaticVertexFormatCount(), GetStaticVertexFormatCapacity());
+    ResolveStaticVertexFormats();
+    EXPECT_EQ(extra.GetFormat(), nullptr);
+    EXPECT_NE(handles.back()->GetFormat(), nullptr);
+    ClearStaticVertexFormats();
+    handles.clear();
+    EXPECT_EQ(GetStaticVertexFormatCount(), before);
+}
+
+TEST(MeshVertexFormat, ASubMeshIndexPastTheEndDrawsTheLast)
+{
+    DrawRecordingDevice device;
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(6), {0, 1, 2, 3, 4, 5},
+        {SubMesh{0, 0, 0, 3, kPrimitiveTriangles, 0, 0, 3}, SubMesh{0, 0, 6, 3, kPrimitiveTriangles, 0, 3, 3}});
+    mesh->UploadMeshData(device);
+    MeshRenderingData record;
+    FillMeshRenderingData(record, *mesh, mesh->GetInstanceID());
+    MeshBuffers buffers;
+    DrawBuffersRange range;
+    ASSERT_TRUE(MeshBuffers::PrepareSubMeshDraw(buffers, range, device, record, 0x13, 7));
+    EXPECT_EQ(range.firstIndexByte, 6);
+    EXPECT_EQ(range.firstVertex, 3);
+    ReleaseMeshRenderingDataRefs(record);
+    mesh->GetRenderingData().ReleaseBuffers(device);
+    Object::DestroySingleObject(mesh);
 }
