@@ -6,10 +6,8 @@
 
 void FillMeshRenderingData(MeshRenderingData& record, const Mesh& mesh, int32_t instanceID)
 {
-    record.sharedData = &mesh.GetSharedData();
-    record.sharedData->AddRef();
-    record.renderingData = &mesh.GetRenderingData();
-    record.renderingData->AddRef();
+    record.sharedData = mesh.AcquireSharedMeshData();
+    record.renderingData = mesh.AcquireSharedRenderingData();
     record.instanceID = instanceID;
 }
 

@@ -377,6 +377,8 @@ uint8_t* VertexData::GetChannelPointer(int32_t channel, uint32_t firstVertex, ui
     if (bytes.empty() || channel < 0 || channel >= kShaderChannelCount || !channels.channels[channel].IsValid())
         return nullptr;
     const ChannelInfo& info = channels.channels[channel];
+    if (info.stream >= kMaxVertexStreams)
+        return nullptr;
     const StreamInfo& stream = streams[info.stream];
     strideOut = stream.stride;
     return GetDataPtr() + stream.offset + info.offset + uint64_t(firstVertex) * stream.stride;
@@ -498,7 +500,7 @@ bool VertexData::IsLayoutConsistent() const
     {
         if (!channel.IsValid())
             continue;
-        if (channel.stream >= kMaxVertexStreams || channel.format > kChannelFormatSInt32)
+        if (channel.stream >= kMaxVertexStreams || channel.format > kChannelFormatSInt32 || (channel.dimension & 7) > 4)
             return false;
         if (channel.offset + ChannelSize(channel) > streams[channel.stream].stride)
             return false;

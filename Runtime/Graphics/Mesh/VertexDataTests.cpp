@@ -156,6 +156,33 @@ TEST(VertexData, StoredFormRoundTripsThroughEverySerializer)
     });
 }
 
+TEST(VertexData, StoredLayoutsThatDoNotFitTheirBytesAreFlagged)
+{
+    struct Case
+    {
+        const char* name;
+        ChannelInfo position;
+    };
+    const Case cases[] = {
+        {"stream past the last", {5, 0, kChannelFormatFloat32, 3}},
+        {"unknown format", {0, 0, 13, 3}},
+        {"five components", {0, 0, kChannelFormatFloat32, 5}},
+        {"offset past the stride", {0, 4, kChannelFormatFloat32, 3}},
+    };
+    for (const Case& test : cases)
+    {
+        VertexData data = MakeFilled(2, kPosition, SingleStreamLayout);
+        data.channels.channels[kVertexChannelPosition] = test.position;
+        const dynamic_array<uint8_t> bytes = WriteBinaryBytes(data);
+        VertexData read;
+        ReadBinaryBytes(read, bytes);
+        EXPECT_FALSE(read.IsLayoutConsistent()) << test.name;
+        uint32_t stride = 0;
+        if (test.position.stream >= kMaxVertexStreams)
+            EXPECT_EQ(read.GetChannelPointer(kVertexChannelPosition, 0, stride), nullptr) << test.name;
+    }
+}
+
 namespace
 {
 // The first stored form: a mask of channels in the old order (position, normal, colour, uv0,
