@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -157,23 +159,70 @@ VertexDeclaration* MeshVertexFormat::BuildDeclaration(GfxDevice& device, uint32_
     return device.GetVertexDeclarationForChannels(layout, 0);
 }
 
+struct MeshVertexFormatManager::Formats
+{
+    typedef std::pair<const VertexChannelsInfo, MeshVertexFormat> Entry;
+    Mutex mutex;
+    std::map<VertexChannelsInfo, MeshVertexFormat, LayoutLess, stl_allocator<Entry, kMemGeometry, 16>> map;
+};
+
+MeshVertexFormatManager::MeshVertexFormatManager()
+    : m_Formats(NewObjectWithLabel<Formats>(kMemGeometry))
+{
+}
+
+MeshVertexFormatManager::~MeshVertexFormatManager()
+{
+    DeleteObjectWithLabel(m_Formats, kMemGeometry);
+}
+
+MeshVertexFormat& MeshVertexFormatManager::GetVertexFormat(const VertexChannelsInfo& layout)
+{
+    ScopedMutexLock lock(m_Formats->mutex);
+    return m_Formats->map.try_emplace(layout, layout).first->second;
+}
+
+void MeshVertexFormatManager::ForgetDeclarations()
+{
+    ScopedMutexLock lock(m_Formats->mutex);
+    for (auto& entry : m_Formats->map)
+        entry.second.ForgetDeclarations();
+}
+
 namespace
 {
-Mutex s_FormatsMutex;
-std::map<VertexChannelsInfo, MeshVertexFormat, LayoutLess> s_Formats;
+MeshVertexFormatManager* s_FormatManager = nullptr;
+
+void CreateFormatManager(void*)
+{
+    if (s_FormatManager == nullptr)
+        s_FormatManager = NewObjectWithLabel<MeshVertexFormatManager>(kMemGeometry);
+}
+
+void DestroyFormatManager(void*)
+{
+    DeleteObjectWithLabel(s_FormatManager, kMemGeometry);
+    s_FormatManager = nullptr;
+}
+
+StaticInitRegistration s_FormatManagerRegistration(CreateFormatManager, DestroyFormatManager, 0);
+}
+
+MeshVertexFormatManager& GetMeshVertexFormatManager()
+{
+    CreateFormatManager(nullptr);
+    return *s_FormatManager;
 }
 
 MeshVertexFormat& GetMeshVertexFormat(const VertexChannelsInfo& layout)
 {
-    ScopedMutexLock lock(s_FormatsMutex);
-    return s_Formats.try_emplace(layout, layout).first->second;
+    return GetMeshVertexFormatManager().GetVertexFormat(layout);
 }
 
 void ForgetMeshVertexFormatDeclarations()
 {
-    ScopedMutexLock lock(s_FormatsMutex);
-    for (auto& entry : s_Formats)
-        entry.second.ForgetDeclarations();
+    if (s_FormatManager != nullptr)
+        s_FormatManager->ForgetDeclarations();
 }
 
 namespace

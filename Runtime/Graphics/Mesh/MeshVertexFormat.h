@@ -70,7 +70,28 @@ private:
     int32_t m_StreamCount = 0;
 };
 
-// The one format of a layout, made on first request; formats live until the program ends.
+// The formats of every layout asked for, ordered by CompareVertexChannelsLayout. A format lives
+// as long as the manager, so its address may be kept anywhere.
+class MeshVertexFormatManager
+{
+public:
+    MeshVertexFormatManager();
+    ~MeshVertexFormatManager();
+    MeshVertexFormatManager(const MeshVertexFormatManager&) = delete;
+    MeshVertexFormatManager& operator=(const MeshVertexFormatManager&) = delete;
+
+    // The format of the layout, made on first request.
+    MeshVertexFormat& GetVertexFormat(const VertexChannelsInfo& layout);
+    void ForgetDeclarations();
+
+private:
+    struct Formats;
+    Formats* m_Formats;
+};
+
+// Made at engine start-up (or on first use before it) and freed at shutdown.
+MeshVertexFormatManager& GetMeshVertexFormatManager();
+// The one format of a layout: GetMeshVertexFormatManager().GetVertexFormat(layout).
 MeshVertexFormat& GetMeshVertexFormat(const VertexChannelsInfo& layout);
 // A built-in vertex format of a channel mask, for geometry the engine makes itself. Handles are
 // static objects that register when the program starts; their format is resolved once the

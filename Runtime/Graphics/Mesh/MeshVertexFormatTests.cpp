@@ -132,3 +132,15 @@ TEST(MeshVertexFormat, ASubMeshIndexPastTheEndDrawsTheLast)
     mesh->GetRenderingData().ReleaseBuffers(device);
     Object::DestroySingleObject(mesh);
 }
+
+TEST(MeshVertexFormat, TheManagerKeepsOneFormatPerLayout)
+{
+    MeshVertexFormatManager manager;
+    const VertexChannelsInfo uv0 = LayoutWithTexCoords(0x10);
+    const VertexChannelsInfo uv2 = LayoutWithTexCoords(0x40);
+    MeshVertexFormat& first = manager.GetVertexFormat(uv0);
+    EXPECT_NE(&manager.GetVertexFormat(uv2), &first);
+    EXPECT_EQ(&manager.GetVertexFormat(LayoutWithTexCoords(0x10)), &first);
+    EXPECT_EQ(first.GetAvailableChannels(), 0x11u);
+    EXPECT_EQ(first.GetStreamCount(), 1);
+}
