@@ -96,6 +96,15 @@ bool NeedsDefaultStream(uint32_t needed, uint32_t available)
     return LowestBit(missing & kTexCoordMask) < LowestBit(available & kTexCoordMask);
 }
 
+uint32_t GetMissingVertexChannels(uint32_t needed, uint32_t available)
+{
+    const uint32_t missing = needed & ~available;
+    uint32_t result = missing & kNormalTangentColorMask;
+    if ((missing & kTexCoordMask) != 0 && (available & (1u << kVertexChannelTexCoord0)) == 0)
+        result |= 1u << kVertexChannelTexCoord0;
+    return result;
+}
+
 MeshVertexFormat::MeshVertexFormat(const VertexChannelsInfo& layout)
     : m_Layout(layout)
     , m_AvailableChannels(GetChannelMask(layout))
@@ -123,8 +132,15 @@ VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uin
 {
     const int32_t variant = GetVariant(channels, m_AvailableChannels);
     if (m_Declarations[variant] == nullptr)
-        m_Declarations[variant] = BuildDeclaration(device, GetVariantMask(variant, m_AvailableChannels));
+        m_Declarations[variant] = BuildDeclaration(device, GetVariantMask(variant, m_AvailableChannels), nullptr);
     return m_Declarations[variant];
+}
+
+VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uint32_t channels, const MeshVertexFormat* extra)
+{
+    if (extra == nullptr)
+        return GetVertexDeclaration(device, channels);
+    return BuildDeclaration(device, channels, extra);
 }
 
 void MeshVertexFormat::ForgetDeclarations()
@@ -133,13 +149,29 @@ void MeshVertexFormat::ForgetDeclarations()
         declaration = nullptr;
 }
 
-VertexDeclaration* MeshVertexFormat::BuildDeclaration(GfxDevice& device, uint32_t channels) const
+VertexDeclaration* MeshVertexFormat::BuildDeclaration(GfxDevice& device, uint32_t channels, const MeshVertexFormat* extra) const
 {
+    // The extra format's channels take the streams after the ones this format's channels use.
+    VertexChannelsInfo source = m_Layout;
+    int32_t streamCount = m_StreamCount;
+    if (extra != nullptr)
+    {
+        const int32_t shift = GetStreamsUsed(channels);
+        streamCount = shift + extra->m_StreamCount;
+        for (int32_t i = 0; i < kShaderChannelCount; ++i)
+        {
+            const ChannelInfo& added = extra->m_Layout.channels[i];
+            if (!added.IsValid() || added.stream + shift > 3)
+                continue;
+            source.channels[i] = added;
+            source.channels[i].stream = static_cast<uint8_t>(added.stream + shift);
+        }
+    }
     VertexChannelsInfo layout = {};
     int32_t lastTexCoord = -1;
     for (int32_t i = 0; i < kShaderChannelCount && (channels >> i) != 0; ++i)
     {
-        const ChannelInfo& own = m_Layout.channels[i];
+        const ChannelInfo& own = source.channels[i];
         const bool requested = ((channels >> i) & 1u) != 0;
         const bool isTexCoord = i >= kVertexChannelTexCoord0 && i <= kVertexChannelTexCoord7;
         if (own.IsValid() && isTexCoord)
@@ -149,11 +181,11 @@ VertexDeclaration* MeshVertexFormat::BuildDeclaration(GfxDevice& device, uint32_
         if (own.IsValid())
             layout.channels[i] = own;
         else if (isTexCoord && lastTexCoord >= 0)
-            layout.channels[i] = m_Layout.channels[lastTexCoord];
+            layout.channels[i] = source.channels[lastTexCoord];
         else
         {
             const uint8_t offset = i == kVertexChannelNormal ? 0 : i == kVertexChannelTangent ? 4 : i == kVertexChannelColor ? 8 : 12;
-            layout.channels[i] = ChannelInfo{static_cast<uint8_t>(m_StreamCount), offset, kChannelFormatColor32, 4};
+            layout.channels[i] = ChannelInfo{static_cast<uint8_t>(streamCount), offset, kChannelFormatColor32, 4};
         }
     }
     return device.GetVertexDeclarationForChannels(layout, 0);
@@ -236,10 +268,23 @@ int32_t s_StaticFormatCount = 0;
 StaticVertexFormat::StaticVertexFormat(uint32_t channelMask)
     : m_ChannelMask(channelMask)
 {
+    Register();
+}
+
+StaticVertexFormat::StaticVertexFormat(const VertexChannelsInfo& layout)
+    : m_ExplicitLayout(true)
+    , m_ChannelMask(::GetChannelMask(layout))
+    , m_Layout(layout)
+{
+    Register();
+}
+
+void StaticVertexFormat::Register()
+{
     if (s_StaticFormatCount == kMaxStaticVertexFormats)
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Static vertex format table is full (%d formats); the format of channel mask 0x%x is refused",
-            kMaxStaticVertexFormats, channelMask);
+            kMaxStaticVertexFormats, m_ChannelMask);
         return;
     }
     s_StaticFormats[s_StaticFormatCount++] = this;
@@ -277,7 +322,10 @@ VertexChannelsInfo BuildVertexChannelsLayout(uint32_t channelMask)
 void ResolveStaticVertexFormats()
 {
     for (int32_t i = 0; i < s_StaticFormatCount; ++i)
-        s_StaticFormats[i]->m_Format = &GetMeshVertexFormat(BuildVertexChannelsLayout(s_StaticFormats[i]->m_ChannelMask));
+    {
+        StaticVertexFormat& handle = *s_StaticFormats[i];
+        handle.m_Format = &GetMeshVertexFormat(handle.m_ExplicitLayout ? handle.m_Layout : BuildVertexChannelsLayout(handle.m_ChannelMask));
+    }
 }
 
 void ClearStaticVertexFormats()

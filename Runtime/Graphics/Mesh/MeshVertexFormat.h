@@ -59,10 +59,12 @@ public:
     // Streams the channels of the mask that the layout has reach: highest stream + 1.
     int32_t GetStreamsUsed(uint32_t channels) const;
     VertexDeclaration* GetVertexDeclaration(GfxDevice& device, uint32_t channels);
+    // With a second format whose streams follow this one's; built for every call, not cached.
+    VertexDeclaration* GetVertexDeclaration(GfxDevice& device, uint32_t channels, const MeshVertexFormat* extra);
     void ForgetDeclarations();
 
 private:
-    VertexDeclaration* BuildDeclaration(GfxDevice& device, uint32_t channels) const;
+    VertexDeclaration* BuildDeclaration(GfxDevice& device, uint32_t channels, const MeshVertexFormat* extra) const;
 
     VertexChannelsInfo m_Layout;
     VertexDeclaration* m_Declarations[16] = {};
@@ -102,6 +104,8 @@ public:
     // Registers the handle; past the table's capacity it is refused with an error and never
     // resolves.
     explicit StaticVertexFormat(uint32_t channelMask);
+    // A handle of a layout given in full rather than built from a mask.
+    explicit StaticVertexFormat(const VertexChannelsInfo& layout);
     ~StaticVertexFormat();
     StaticVertexFormat(const StaticVertexFormat&) = delete;
     StaticVertexFormat& operator=(const StaticVertexFormat&) = delete;
@@ -114,8 +118,12 @@ private:
     friend void ResolveStaticVertexFormats();
     friend void ClearStaticVertexFormats();
 
+    void Register();
+
+    bool m_ExplicitLayout = false;
     uint32_t m_ChannelMask;
     MeshVertexFormat* m_Format = nullptr;
+    VertexChannelsInfo m_Layout = {};   // zero unless explicit
 };
 
 void ResolveStaticVertexFormats();
@@ -131,3 +139,6 @@ void ForgetMeshVertexFormatDeclarations();
 // Whether a draw asking for `needed` channels of a layout providing `available` reads the
 // device's default stream.
 bool NeedsDefaultStream(uint32_t needed, uint32_t available);
+// What a caller must supply from defaults: missing normal, tangent and colour, and texture
+// coordinate 0 when a texture coordinate is missing and the layout has no texture coordinate 0.
+uint32_t GetMissingVertexChannels(uint32_t needed, uint32_t available);

@@ -144,3 +144,70 @@ TEST(MeshVertexFormat, TheManagerKeepsOneFormatPerLayout)
     EXPECT_EQ(first.GetAvailableChannels(), 0x11u);
     EXPECT_EQ(first.GetStreamCount(), 1);
 }
+
+TEST(MeshVertexFormat, MissingChannelsCallersSupply)
+{
+    struct Case
+    {
+        uint32_t needed;
+        uint32_t available;
+        uint32_t missing;
+    };
+    const Case cases[] = {
+        {0x13, 0x11, 0x2},      // normal
+        {0xF1, 0x11, 0x0},      // texture coordinates alias uv0
+        {0xF1, 0x41, 0x10},     // no uv0: defaults for it
+        {0x0F, 0x0F, 0x0},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(GetMissingVertexChannels(test.needed, test.available), test.missing) << std::hex << test.needed << " " << test.available;
+}
+
+TEST(MeshVertexFormat, AdditionalAndPreviousPositionStreamsFollowTheMeshStreams)
+{
+    DrawRecordingDevice device;
+    ResolveStaticVertexFormats();
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(3), {0, 1, 2});
+    mesh->UploadMeshData(device);
+    // A second mesh carrying colours for the same vertices.
+    Mesh* colours = static_cast<Mesh*>(Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, 0, kMemGeometry, kCreateObjectDefault));
+    VertexChannelsInfo colourLayout = {};
+    colourLayout.channels[kVertexChannelColor] = ChannelInfo{0, 0, kChannelFormatColor32, 4};
+    const uint32_t colourBytes[3] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
+    colours->SetVertexData(colourLayout, colourBytes, 3);
+    colours->UploadMeshData(device);
+
+    GfxBuffer* skinned = mesh->GetRenderingData().streams[0].buffer;
+    GfxBuffer* previous = colours->GetRenderingData().streams[0].buffer;
+    MeshRenderingData record;
+    FillMeshRenderingData(record, *mesh, colours, mesh->GetInstanceID(), nullptr, previous);
+    MeshBuffers buffers;
+    const uint32_t needed = 0x1B;
+    ASSERT_TRUE(PrepareMeshBuffers(buffers, device, record, needed, false, false));
+    EXPECT_EQ(buffers.streamCount, 2u);
+    EXPECT_EQ(buffers.streams[1].buffer, colours->GetRenderingData().streams[0].buffer);
+    const auto* declaration = static_cast<const DrawRecordingDevice::LayoutDeclaration*>(buffers.declaration);
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(declaration->layout.channels[kVertexChannelColor].stream, 1);
+    EXPECT_EQ(declaration->layout.channels[kVertexChannelTexCoord0].stream, 0);
+
+    ReleaseMeshRenderingDataRefs(record);
+    FillMeshRenderingData(record, *mesh, nullptr, mesh->GetInstanceID(), skinned, previous);
+    ASSERT_TRUE(PrepareMeshBuffers(buffers, device, record, 0x11, false, true));
+    EXPECT_EQ(buffers.streamCount, 2u);
+    EXPECT_EQ(buffers.streams[1].buffer, previous);
+    EXPECT_EQ(buffers.streams[1].stride, 32u);
+    declaration = static_cast<const DrawRecordingDevice::LayoutDeclaration*>(buffers.declaration);
+    ASSERT_NE(declaration, nullptr);
+    const ChannelInfo& previousPosition = declaration->layout.channels[kVertexChannelTexCoord0 + 4];
+    EXPECT_EQ(previousPosition.stream, 1);
+    EXPECT_EQ(previousPosition.dimension & 7, 3);
+
+    ReleaseMeshRenderingDataRefs(record);
+    ClearStaticVertexFormats();
+    for (Mesh* each : {mesh, colours})
+    {
+        each->GetRenderingData().ReleaseBuffers(device);
+        Object::DestroySingleObject(each);
+    }
+}
