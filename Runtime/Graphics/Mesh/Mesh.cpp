@@ -534,7 +534,9 @@ struct StoredColor32
     void Transfer(TransferFunction& transfer) { transfer.Transfer(rgba, "rgba"); }
 };
 
-struct PackedFloats
+// A bit-packed array as stored; float-packed ones also carry their range and start.
+template<bool PacksFloats>
+struct StoredPackedBitVector
 {
     uint32_t numItems = 0;
     float range = 0;
@@ -547,30 +549,18 @@ struct PackedFloats
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(numItems, "m_NumItems");
-        transfer.Transfer(range, "m_Range");
-        transfer.Transfer(start, "m_Start");
+        if constexpr (PacksFloats)
+        {
+            transfer.Transfer(range, "m_Range");
+            transfer.Transfer(start, "m_Start");
+        }
         transfer.Transfer(data, "m_Data");
         transfer.Transfer(bitSize, "m_BitSize");
         transfer.Align();
     }
 };
-
-struct PackedIntegers
-{
-    uint32_t numItems = 0;
-    dynamic_array<uint8_t> data{kMemTempAlloc};
-    uint8_t bitSize = 0;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(numItems, "m_NumItems");
-        transfer.Transfer(data, "m_Data");
-        transfer.Transfer(bitSize, "m_BitSize");
-        transfer.Align();
-    }
-};
+typedef StoredPackedBitVector<true> PackedFloats;
+typedef StoredPackedBitVector<false> PackedIntegers;
 
 // The compressed geometry; the meshes written here are stored uncompressed, so it is empty.
 struct CompressedMesh
