@@ -373,6 +373,12 @@ void Mesh::UploadMeshData(GfxDevice& device)
         return;
     }
 
+    // Data whose buffers are missing (never made, or refused by the device) is uploaded again.
+    if (!m_SharedData->vertexData.bytes.empty() && m_RenderingData->streams[0].buffer == nullptr)
+        m_DirtyFlags |= kVertexDataDirty;
+    if (!m_SharedData->indexBuffer.empty() && m_RenderingData->indexBuffer == nullptr)
+        m_DirtyFlags |= kIndexDataDirty;
+
     // Strips and quads get a triangle-list twin after the stored indices; only the device sees it.
     dynamic_array<uint8_t> triangulated(kMemTempAlloc);
     const bool indicesDirty = (m_DirtyFlags & kIndexDataDirty) != 0;
