@@ -179,6 +179,8 @@ struct GraphicsCaps
     // Texture content changes go into the texture's image followed by an apply, not straight to the device.
     bool updatesTexturesThroughImage = false;
     bool hasDeferredShading = false;         // the deferred render path can run
+    // Vertex fetch flags; 4: skinned meshes may keep non-float positions, normals and tangents.
+    uint32_t vertexFormatFlags = 0;
 
     bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
     bool Supports32BitIndices() const { return featureFlags[16]; }

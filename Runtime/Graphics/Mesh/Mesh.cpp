@@ -1,17 +1,45 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/TriangleStripToList.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
+#include "Runtime/Math/Vector2f.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord Mesh::s_TypeRecord {};
+
+namespace
+{
+const uint32_t kSkinChannels = (1u << kVertexChannelBlendWeights) | (1u << kVertexChannelBlendIndices);
+
+uint32_t IndexSize(uint32_t indexFormat)
+{
+    return indexFormat == kIndexFormat32 ? 4 : 2;
+}
+
+uint32_t ReadIndex(const uint8_t* indices, uint32_t indexFormat, uint32_t i)
+{
+    if (indexFormat == kIndexFormat32)
+    {
+        uint32_t index;
+        std::memcpy(&index, indices + size_t(i) * 4, 4);
+        return index;
+    }
+    uint16_t index;
+    std::memcpy(&index, indices + size_t(i) * 2, 2);
+    return index;
+}
+}
 
 void SharedMeshData::Release()
 {
@@ -21,11 +49,8 @@ void SharedMeshData::Release()
 
 void SharedMeshRenderingData::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    if (IsGfxDevice())
-        ReleaseBuffers(GetGfxDevice());
-    DeleteObjectWithLabel(this, kMemGeometry);
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        DeleteObjectWithLabel(this, kMemGeometry);
 }
 
 void SharedMeshRenderingData::ReleaseBuffers(GfxDevice& device)
@@ -36,7 +61,11 @@ void SharedMeshRenderingData::ReleaseBuffers(GfxDevice& device)
     for (VertexStreamSource& stream : streams)
     {
         if (stream.buffer != nullptr)
+        {
+            if (stream.buffer->desc.bufferID != 0)
+                device.FreeComputeBufferID(stream.buffer->desc.bufferID);
             device.DeleteBuffer(stream.buffer);
+        }
         stream = VertexStreamSource();
     }
     vertexFormat = nullptr;
@@ -47,31 +76,86 @@ Mesh::Mesh(MemLabelId label)
     , m_SharedData(NewObjectWithLabel<SharedMeshData>(kMemGeometry))
     , m_RenderingData(NewObjectWithLabel<SharedMeshRenderingData>(kMemGeometry))
 {
+    m_SharedData->subMeshes.push_back(SubMesh());
 }
 
 Mesh::~Mesh()
 {
+    if (m_RenderingData->GetRefCount() == 1 && IsGfxDevice())
+        m_RenderingData->ReleaseBuffers(GetGfxDevice());
     m_RenderingData->Release();
     m_SharedData->Release();
 }
 
+void Mesh::CleanupBeforeDestroy()
+{
+    UnshareRenderingData();
+    if (IsGfxDevice())
+        m_RenderingData->ReleaseBuffers(GetGfxDevice());
+    m_DirtyFlags |= kVertexDataDirty | kIndexDataDirty;
+    Super::CleanupBeforeDestroy();
+}
+
+void Mesh::AwakeFromLoad(int32_t mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (IsGfxDevice())
+        ProcessAfterLoad(GetGfxDevice());
+}
+
+SharedMeshData* Mesh::AcquireSharedMeshData() const
+{
+    m_SharedData->AddRef();
+    return m_SharedData;
+}
+
+SharedMeshRenderingData* Mesh::AcquireSharedRenderingData() const
+{
+    m_RenderingData->AddRef();
+    return m_RenderingData;
+}
+
+void Mesh::UnshareMeshData()
+{
+    if (m_SharedData->GetRefCount() == 1)
+        return;
+    SharedMeshData* copy = NewObjectWithLabel<SharedMeshData>(kMemGeometry, *m_SharedData);
+    m_SharedData->Release();
+    m_SharedData = copy;
+}
+
+void Mesh::UnshareRenderingData()
+{
+    if (m_RenderingData->GetRefCount() == 1)
+        return;
+    SharedMeshRenderingData* copy = NewObjectWithLabel<SharedMeshRenderingData>(kMemGeometry);
+    copy->indexBuffer = m_RenderingData->indexBuffer;
+    std::copy(m_RenderingData->streams, m_RenderingData->streams + 4, copy->streams);
+    copy->vertexFormat = m_RenderingData->vertexFormat;
+    m_RenderingData->Release();
+    m_RenderingData = copy;
+}
+
 void Mesh::SetVertexData(const VertexChannelsInfo& layout, const void* vertices, uint32_t vertexCount)
 {
+    UnshareMeshData();
     VertexData& data = m_SharedData->vertexData;
     data.channels = layout;
-    data.stride = GetStreamStride(layout, 0);
-    data.channelMask = GetChannelMask(layout);
     data.vertexCount = vertexCount;
-    data.batchable = IsVertexLayoutBatchFriendly(layout);
-    const size_t size = size_t(data.stride) * vertexCount;
-    data.bytes.resize_uninitialized(size);
+    data.UpdateStreams();
+    data.FreeData();
+    data.ReallocateData(data.dataSize);
+    const size_t size = std::min<size_t>(size_t(data.stride) * vertexCount, data.bytes.size());
     if (size != 0)
         std::memcpy(data.bytes.data(), vertices, size);
+    ResetCachedSkinData();
+    SetChannelsDirty(data.channelMask | 1u, false);
 }
 
 void Mesh::SetIndexData(MeshIndexFormat format, const void* indices, uint32_t indexCount, const SubMesh* subMeshes, int32_t subMeshCount)
 {
-    const size_t size = size_t(indexCount) * (format == kIndexFormat32 ? 4 : 2);
+    UnshareMeshData();
+    const size_t size = size_t(indexCount) * IndexSize(format);
     m_SharedData->indexFormat = format;
     m_SharedData->indexBuffer.resize_uninitialized(size);
     if (size != 0)
@@ -79,11 +163,147 @@ void Mesh::SetIndexData(MeshIndexFormat format, const void* indices, uint32_t in
     m_SharedData->subMeshes.resize_uninitialized(0);
     for (int32_t i = 0; i < subMeshCount; ++i)
         m_SharedData->subMeshes.push_back(subMeshes[i]);
+    SetChannelsDirty(0, true);
 }
 
 void Mesh::DiscardVertexData()
 {
-    m_SharedData->vertexData.bytes.clear_dealloc();
+    UnshareMeshData();
+    m_SharedData->vertexData.FreeData();
+}
+
+void Mesh::SetChannelsDirty(uint32_t changedChannels, bool indicesChanged)
+{
+    if (changedChannels != 0)
+        m_DirtyFlags |= kVertexDataDirty;
+    if (indicesChanged)
+        m_DirtyFlags |= kIndexDataDirty;
+}
+
+void Mesh::ResetCachedSkinData()
+{
+    m_CachedMaxBoneIndex = -1;
+}
+
+uint32_t Mesh::GetTotalIndexCount() const
+{
+    return static_cast<uint32_t>(m_SharedData->indexBuffer.size() / IndexSize(m_SharedData->indexFormat));
+}
+
+float Mesh::GetMeshMetric(int32_t uvSet) const
+{
+    if (uvSet == 0 || uvSet == 1)
+        return m_MeshMetrics[uvSet];
+    LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Invalid uvSetIndex %d for GetMeshMetric on %s", uvSet, GetName());
+    return 1.0f;
+}
+
+VertexStreamsLayout Mesh::GetStreamLayoutForChannels(uint32_t channels) const
+{
+    if ((channels & (1u << kVertexChannelBlendIndices)) != 0 || !m_Shapes.channels.empty())
+    {
+        VertexStreamsLayout layout = {{0x7, 0, 0, 0}};
+        int32_t next = 1;
+        if ((channels & 0xFF8) != 0)
+            layout.channelMasks[next++] = 0xFF8;
+        layout.channelMasks[next] = kSkinChannels;
+        return layout;
+    }
+    VertexStreamsLayout layout = m_SharedData->vertexData.GetStreamMasks();
+    layout.channelMasks[0] = 0x3FFF & ~(layout.channelMasks[1] | layout.channelMasks[2] | layout.channelMasks[3]);
+    return layout;
+}
+
+void Mesh::ResizeVertexData(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels, const ChannelFormatDimension* formats)
+{
+    const VertexData& current = m_SharedData->vertexData;
+    const uint32_t newMask = addChannels | (current.channelMask & ~removeChannels);
+    const bool formatForced = (addChannels & current.channelMask) != 0;
+    if (vertexCount == current.vertexCount && newMask == current.channelMask && !formatForced)
+        return;
+    UnshareMeshData();
+    m_SharedData->vertexData.Resize(vertexCount, addChannels, removeChannels, GetStreamLayoutForChannels(newMask), formats);
+    m_DirtyFlags |= kVertexDataDirty;
+}
+
+void Mesh::Clear(bool keepVertexLayout)
+{
+    UnshareMeshData();
+    SharedMeshData& data = *m_SharedData;
+    const uint32_t oldChannels = data.vertexData.channelMask;
+    data.subMeshes.resize_uninitialized(0);
+    data.subMeshes.push_back(SubMesh());
+    m_Shapes.Clear();
+    data.indexBuffer.clear_dealloc();
+    if (data.vertexData.vertexCount != 0)
+    {
+        if (keepVertexLayout)
+            data.vertexData.Resize(0, 0, 0, data.vertexData.GetStreamMasks(), DefaultChannelFormats);
+        else
+        {
+            VertexData empty;
+            data.vertexData.Swap(empty);
+        }
+        m_DirtyFlags |= kVertexDataDirty;
+    }
+    ResetCachedSkinData();
+    SetChannelsDirty(oldChannels, true);
+}
+
+void Mesh::SetBoneWeights(const BoneWeights4* weights, uint32_t count)
+{
+    UnshareMeshData();
+    ResetCachedSkinData();
+    const uint32_t vertexCount = m_SharedData->vertexData.vertexCount;
+    if (count == 0)
+    {
+        ResizeVertexData(vertexCount, 0, kSkinChannels);
+        return;
+    }
+    ResizeVertexData(vertexCount, kSkinChannels, 0);
+    uint32_t stride = 0;
+    uint8_t* skin = m_SharedData->vertexData.GetChannelPointer(kVertexChannelBlendWeights, 0, stride);
+    // The skin stream holds exactly one BoneWeights4 per vertex.
+    if (skin != nullptr && stride == sizeof(BoneWeights4))
+        std::memcpy(skin, weights, size_t(std::min(count, vertexCount)) * sizeof(BoneWeights4));
+}
+
+void Mesh::ApplyDeviceVertexFormats()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    // Capabilities that cannot fetch even floats were never filled in by a device.
+    if (caps.vertexFormatComponentMasks[kChannelFormatFloat32] == 0)
+        return;
+    const VertexData& current = m_SharedData->vertexData;
+    VertexFormatKey key;
+    uint32_t changed = 0;
+    ResolveDeviceVertexFormats(caps, current, key, changed);
+    if (changed == 0)
+        return;
+    ChannelFormatDimension formats[kShaderChannelCount];
+    for (int32_t i = 0; i < kShaderChannelCount; ++i)
+        formats[i] = ChannelFormatDimension{uint8_t(key.channels[i] & 0xff), uint8_t((key.channels[i] >> 8) & 7)};
+    UnshareMeshData();
+    VertexData converted;
+    converted.InitConverted(m_SharedData->vertexData.channelMask, m_SharedData->vertexData, m_SharedData->vertexData.GetStreamMasks(), formats);
+    m_SharedData->vertexData.Swap(converted);
+    m_DirtyFlags |= kVertexDataDirty;
+}
+
+void Mesh::ProcessAfterLoad(GfxDevice& device)
+{
+    ResetCachedSkinData();
+    ApplyDeviceVertexFormats();
+    if (m_DirtyFlags & (kVertexDataDirty | kIndexDataDirty))
+        UploadMeshData(device);
+    if (m_IsReadable || (m_SharedData->vertexData.channelMask & (1u << kVertexChannelBlendIndices)) != 0)
+        return;
+    // An unreadable mesh lives on the device; a skinned one keeps its CPU data for skinning.
+    UnshareMeshData();
+    if (!m_KeepVertices)
+        m_SharedData->vertexData.FreeData();
+    if (!m_KeepIndices)
+        m_SharedData->indexBuffer.clear_dealloc();
 }
 
 namespace
@@ -92,8 +312,8 @@ namespace
 template<class Index>
 void AppendTriangulated(dynamic_array<uint8_t>& bytes, SubMesh& subMesh)
 {
-    const Index* source = reinterpret_cast<const Index*>(bytes.data() + subMesh.firstByte);
     dynamic_array<Index> triangles(kMemTempAlloc);
+    const Index* source = reinterpret_cast<const Index*>(bytes.data() + subMesh.firstByte);
     if (subMesh.topology == kPrimitiveQuads)
     {
         for (uint32_t i = 0; i + 3 < subMesh.indexCount; i += 4)
@@ -115,52 +335,401 @@ void AppendTriangulated(dynamic_array<uint8_t>& bytes, SubMesh& subMesh)
     if (added != 0)
         std::memcpy(bytes.data() + subMesh.triangulatedFirstByte, triangles.data(), added);
 }
+
+bool NeedsTriangulation(const SubMesh& subMesh)
+{
+    return (subMesh.topology == kPrimitiveTriangleStrip && subMesh.indexCount >= 3) || (subMesh.topology == kPrimitiveQuads && subMesh.indexCount >= 4);
+}
+}
+
+void Mesh::UploadBuffer(GfxDevice& device, GfxBuffer*& buffer, const GfxBufferDesc& desc, const void* data)
+{
+    if (buffer != nullptr && std::memcmp(&buffer->desc, &desc, sizeof(desc)) == 0 && (desc.mode == 1 || desc.mode == 2))
+    {
+        device.UpdateBuffer(buffer, data, 0);
+        return;
+    }
+    if (buffer != nullptr)
+        device.DeleteBuffer(buffer);
+    buffer = device.CreateBuffer(desc);
+    if (buffer == nullptr)
+        return;
+    device.InitializeBuffer(buffer, data, 0);
+    device.SetBufferName(buffer, GetName());
 }
 
 void Mesh::UploadMeshData(GfxDevice& device)
 {
-    m_RenderingData->ReleaseBuffers(device);
-    dynamic_array<uint8_t> indices(kMemTempAlloc);
-    indices = m_SharedData->indexBuffer;
-    for (SubMesh& subMesh : m_SharedData->subMeshes)
+    const Vector3f& centre = m_LocalAABB.m_Center;
+    if (!std::isfinite(centre.x * centre.x + centre.y * centre.y + centre.z * centre.z))
     {
-        if (subMesh.topology != kPrimitiveTriangleStrip && subMesh.topology != kPrimitiveQuads)
-            continue;
-        if (m_SharedData->indexFormat == kIndexFormat32)
-            AppendTriangulated<uint32_t>(indices, subMesh);
+        const Vector3f& extent = m_LocalAABB.m_Extent;
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
+            "Mesh '%s': abnormal mesh bounds - most likely it has some invalid vertices (+/-inifinity or NANs) due to errors exporting.\n"
+            "Mesh bounds min=(%.2f, %.2f, %.2f), max=(%.2f, %.2f, %.2f). Please make sure the mesh is exported without any errors.",
+            GetName(), centre.x - extent.x, centre.y - extent.y, centre.z - extent.z, centre.x + extent.x, centre.y + extent.y, centre.z + extent.z);
+        m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        Clear(true);
+        return;
+    }
+
+    // Data whose buffers are missing (never made, or refused by the device) is uploaded again.
+    if (!m_SharedData->vertexData.bytes.empty() && m_RenderingData->streams[0].buffer == nullptr)
+        m_DirtyFlags |= kVertexDataDirty;
+    if (!m_SharedData->indexBuffer.empty() && m_RenderingData->indexBuffer == nullptr)
+        m_DirtyFlags |= kIndexDataDirty;
+
+    // Strips and quads get a triangle-list twin after the stored indices; only the device sees it.
+    dynamic_array<uint8_t> triangulated(kMemTempAlloc);
+    const bool indicesDirty = (m_DirtyFlags & kIndexDataDirty) != 0;
+    if (indicesDirty && !m_SharedData->indexBuffer.empty()
+        && std::any_of(m_SharedData->subMeshes.begin(), m_SharedData->subMeshes.end(), NeedsTriangulation))
+    {
+        UnshareMeshData();
+        triangulated = m_SharedData->indexBuffer;
+        for (SubMesh& subMesh : m_SharedData->subMeshes)
+        {
+            if (!NeedsTriangulation(subMesh))
+                continue;
+            if (m_SharedData->indexFormat == kIndexFormat32)
+                AppendTriangulated<uint32_t>(triangulated, subMesh);
+            else
+                AppendTriangulated<uint16_t>(triangulated, subMesh);
+        }
+    }
+
+    // The device may consume the upload later: it holds the data until then.
+    SharedMeshData* held = AcquireSharedMeshData();
+    UnshareRenderingData();
+    const VertexData& vertices = held->vertexData;
+    const uint32_t usage = (m_DirtyFlags & kDynamicUsage) ? 1 : 0;
+    if (m_DirtyFlags & kVertexDataDirty)
+    {
+        for (int32_t s = 0; s < kMaxVertexStreams; ++s)
+        {
+            VertexStreamSource& slot = m_RenderingData->streams[s];
+            const StreamInfo& stream = vertices.streams[s];
+            if (stream.channelMask == 0 || vertices.vertexCount == 0 || vertices.bytes.empty())
+            {
+                if (slot.buffer != nullptr)
+                {
+                    if (slot.buffer->desc.bufferID != 0)
+                        device.FreeComputeBufferID(slot.buffer->desc.bufferID);
+                    device.DeleteBuffer(slot.buffer);
+                }
+                slot = VertexStreamSource();
+                continue;
+            }
+            GfxBufferDesc desc;
+            desc.target = GfxBufferDesc::kTargetVertex;
+            desc.size = vertices.vertexCount * stream.stride;
+            desc.stride = stream.stride;
+            desc.mode = usage;
+            if (slot.buffer != nullptr)
+                desc.bufferID = slot.buffer->desc.bufferID;
+            UploadBuffer(device, slot.buffer, desc, vertices.bytes.data() + stream.offset);
+            slot.stride = stream.stride;
+        }
+        m_RenderingData->vertexFormat = &GetMeshVertexFormat(vertices.channels);
+    }
+    if (indicesDirty)
+    {
+        const dynamic_array<uint8_t>& indices = triangulated.empty() ? held->indexBuffer : triangulated;
+        if (indices.empty())
+        {
+            if (m_RenderingData->indexBuffer != nullptr)
+                device.DeleteBuffer(m_RenderingData->indexBuffer);
+            m_RenderingData->indexBuffer = nullptr;
+        }
         else
-            AppendTriangulated<uint16_t>(indices, subMesh);
+        {
+            GfxBufferDesc desc;
+            desc.target = GfxBufferDesc::kTargetIndex;
+            desc.stride = IndexSize(held->indexFormat);
+            desc.size = static_cast<uint32_t>(indices.size());
+            desc.mode = usage;
+            UploadBuffer(device, m_RenderingData->indexBuffer, desc, indices.data());
+        }
     }
-    const VertexData& vertices = m_SharedData->vertexData;
-    if (!indices.empty())
-    {
-        GfxBufferDesc desc;
-        desc.target = GfxBufferDesc::kTargetIndex;
-        desc.stride = m_SharedData->indexFormat == kIndexFormat32 ? 4 : 2;
-        desc.size = static_cast<uint32_t>(indices.size());
-        m_RenderingData->indexBuffer = device.CreateBuffer(desc);
-        if (m_RenderingData->indexBuffer != nullptr)
-            device.InitializeBuffer(m_RenderingData->indexBuffer, indices.data(), 0);
-    }
-    if (!vertices.bytes.empty())
-    {
-        GfxBufferDesc desc;
-        desc.target = GfxBufferDesc::kTargetVertex;
-        desc.stride = vertices.stride;
-        desc.size = static_cast<uint32_t>(vertices.bytes.size());
-        VertexStreamSource& stream = m_RenderingData->streams[0];
-        stream.buffer = device.CreateBuffer(desc);
-        stream.stride = vertices.stride;
-        if (stream.buffer != nullptr)
-            device.InitializeBuffer(stream.buffer, vertices.bytes.data(), 0);
-    }
-    m_RenderingData->vertexFormat = &GetMeshVertexFormat(vertices.channels);
+    device.ReleaseSharedMeshData(held);
+    m_DirtyFlags &= ~(kVertexDataDirty | kIndexDataDirty);
 }
 
 DrawBuffersRange Mesh::GetSubMeshDrawRange(int32_t subMeshIndex, bool tessellation) const
 {
     return ::GetSubMeshDrawRange(*m_SharedData, subMeshIndex, tessellation);
 }
+
+bool Mesh::CheckLoadedData()
+{
+    const SharedMeshData& data = *m_SharedData;
+    const VertexData& vertices = data.vertexData;
+    const char* problem = nullptr;
+    const uint32_t indexSize = IndexSize(data.indexFormat);
+    if (data.indexFormat > kIndexFormat32)
+        problem = "unknown index format";
+    else if (!vertices.IsLayoutConsistent())
+        problem = "vertex bytes do not match the channel layout";
+    else if (data.indexBuffer.size() % indexSize != 0)
+        problem = "index buffer is not a whole number of indices";
+    for (size_t i = 0; problem == nullptr && i < data.subMeshes.size(); ++i)
+    {
+        const SubMesh& subMesh = data.subMeshes[i];
+        if (subMesh.topology < kPrimitiveTriangles || subMesh.topology > kPrimitivePoints)
+            problem = "submesh topology is unknown";
+        else if (uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * indexSize > data.indexBuffer.size())
+            problem = "submesh range lies outside the index buffer";
+        for (uint32_t k = 0; problem == nullptr && k < subMesh.indexCount; ++k)
+        {
+            const uint64_t index = uint64_t(ReadIndex(data.indexBuffer.data() + subMesh.firstByte, data.indexFormat, k)) + subMesh.baseVertex;
+            if (index >= vertices.vertexCount)
+                problem = "an index refers past the last vertex";
+        }
+    }
+    if (problem == nullptr)
+        return true;
+    LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Mesh '%s' has inconsistent data (%s) and is loaded empty.", GetName(), problem);
+    m_SharedData->indexBuffer.clear_dealloc();
+    Clear(false);
+    return false;
+}
+
+namespace
+{
+// The stored forms of what the mesh keeps in engine types.
+struct StoredMatrix
+{
+    float e[16];
+
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+            "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        // Column-major storage: element (row r, column c) at c * 4 + r.
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            for (int32_t r = 0; r < 4; ++r)
+                transfer.Transfer(e[c * 4 + r], kNames[r * 4 + c]);
+        }
+    }
+};
+
+struct StoredVector4
+{
+    float x, y, z, w;
+
+    static const char* GetTypeString() { return "Vector4f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
+};
+
+struct StoredColor32
+{
+    uint32_t rgba;
+
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(rgba, "rgba"); }
+};
+
+// A bit-packed array as stored; float-packed ones also carry their range and start.
+template<bool PacksFloats>
+struct StoredPackedBitVector
+{
+    uint32_t numItems = 0;
+    float range = 0;
+    float start = 0;
+    dynamic_array<uint8_t> data{kMemTempAlloc};
+    uint8_t bitSize = 0;
+
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(numItems, "m_NumItems");
+        if constexpr (PacksFloats)
+        {
+            transfer.Transfer(range, "m_Range");
+            transfer.Transfer(start, "m_Start");
+        }
+        transfer.Transfer(data, "m_Data");
+        transfer.Transfer(bitSize, "m_BitSize");
+        transfer.Align();
+    }
+};
+typedef StoredPackedBitVector<true> PackedFloats;
+typedef StoredPackedBitVector<false> PackedIntegers;
+
+// The compressed geometry; the meshes written here are stored uncompressed, so it is empty.
+struct CompressedMesh
+{
+    PackedFloats vertices, uv, normals, tangents;
+    PackedIntegers weights, normalSigns, tangentSigns;
+    PackedFloats floatColors;
+    PackedIntegers boneIndices, triangles;
+    uint32_t uvInfo = 0;
+
+    bool IsEmpty() const { return vertices.numItems == 0 && triangles.numItems == 0; }
+
+    static const char* GetTypeString() { return "CompressedMesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertices, "m_Vertices");
+        transfer.Transfer(uv, "m_UV");
+        transfer.Transfer(normals, "m_Normals");
+        transfer.Transfer(tangents, "m_Tangents");
+        transfer.Transfer(weights, "m_Weights");
+        transfer.Transfer(normalSigns, "m_NormalSigns");
+        transfer.Transfer(tangentSigns, "m_TangentSigns");
+        transfer.Transfer(floatColors, "m_FloatColors");
+        transfer.Transfer(boneIndices, "m_BoneIndices");
+        transfer.Transfer(triangles, "m_Triangles");
+        transfer.Transfer(uvInfo, "m_UVInfo");
+    }
+};
+
+// Fills one channel of the first min(count, vertex count) vertices from a stored array.
+template<class T>
+void FillChannel(VertexData& vertices, int32_t channel, const dynamic_array<T>& values)
+{
+    uint32_t stride = 0;
+    uint8_t* at = vertices.GetChannelPointer(channel, 0, stride);
+    const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(values.size()), vertices.vertexCount);
+    for (uint32_t i = 0; at != nullptr && i < count; ++i, at += stride)
+        std::memcpy(at, &values[i], sizeof(T));
+}
+}
+
+template<class TransferFunction>
+void Mesh::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(9);
+    // A mesh holds no object references.
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return;
+    if constexpr (TransferFunction::IsReading())
+        UnshareMeshData();
+    SharedMeshData& data = *m_SharedData;
+    transfer.Transfer(data.subMeshes, "m_SubMeshes");
+    transfer.Transfer(m_Shapes, "m_Shapes");
+
+    dynamic_array<StoredMatrix> bindPose(kMemTempAlloc);
+    if constexpr (!TransferFunction::IsReading())
+    {
+        bindPose.resize_uninitialized(data.bindPose.size());
+        if (!bindPose.empty())
+            std::memcpy(bindPose.data(), data.bindPose.data(), bindPose.size() * sizeof(StoredMatrix));
+    }
+    transfer.Transfer(bindPose, "m_BindPose");
+    transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes");
+    transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash");
+    transfer.Transfer(m_MeshCompression, "m_MeshCompression");
+    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Transfer(m_KeepVertices, "m_KeepVertices");
+    transfer.Transfer(m_KeepIndices, "m_KeepIndices");
+    transfer.Align();
+    int32_t indexFormat = static_cast<int32_t>(data.indexFormat);
+    transfer.Transfer(indexFormat, "m_IndexFormat");
+    transfer.Transfer(data.indexBuffer, "m_IndexBuffer");
+
+    dynamic_array<BoneWeights4> skin(kMemTempAlloc);
+    bool separateChannels = false;
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        if (transfer.IsStoredVersionAtMost(8))
+            transfer.Transfer(skin, "m_Skin");
+        separateChannels = transfer.IsStoredVersionAtMost(5);
+    }
+    if (separateChannels)
+    {
+        if constexpr (TransferFunction::IsConvertingRead())
+        {
+            dynamic_array<Vector3f> positions(kMemTempAlloc), normals(kMemTempAlloc);
+            dynamic_array<Vector2f> uv(kMemTempAlloc), uv1(kMemTempAlloc);
+            dynamic_array<StoredVector4> tangents(kMemTempAlloc);
+            dynamic_array<StoredColor32> colors(kMemTempAlloc);
+            transfer.Transfer(positions, "m_Vertices");
+            transfer.Transfer(uv, "m_UV");
+            transfer.Transfer(uv1, "m_UV1");
+            transfer.Transfer(tangents, "m_Tangents");
+            transfer.Transfer(normals, "m_Normals");
+            transfer.Transfer(colors, "m_Colors");
+            uint32_t channels = positions.empty() ? 0 : 1u << kVertexChannelPosition;
+            channels |= normals.empty() ? 0 : 1u << kVertexChannelNormal;
+            channels |= tangents.empty() ? 0 : 1u << kVertexChannelTangent;
+            channels |= uv.empty() ? 0 : 1u << kVertexChannelTexCoord0;
+            channels |= uv1.empty() ? 0 : 1u << (kVertexChannelTexCoord0 + 1);
+            channels |= colors.empty() ? 0 : 1u << kVertexChannelColor;
+            VertexData vertices;
+            vertices.Resize(static_cast<uint32_t>(positions.size()), channels, 0, SingleStreamLayout, DefaultChannelFormats);
+            FillChannel(vertices, kVertexChannelPosition, positions);
+            FillChannel(vertices, kVertexChannelNormal, normals);
+            FillChannel(vertices, kVertexChannelTangent, tangents);
+            FillChannel(vertices, kVertexChannelTexCoord0, uv);
+            FillChannel(vertices, kVertexChannelTexCoord0 + 1, uv1);
+            FillChannel(vertices, kVertexChannelColor, colors);
+            data.vertexData.Swap(vertices);
+        }
+    }
+    else
+    {
+        transfer.Transfer(data.vertexData, "m_VertexData");
+    }
+    CompressedMesh compressed;
+    transfer.Transfer(compressed, "m_CompressedMesh");
+    transfer.Transfer(m_LocalAABB, "m_LocalAABB");
+    transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags");
+    dynamic_array<uint8_t> bakedConvex(kMemTempAlloc), bakedTriangles(kMemTempAlloc);
+    transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh");
+    transfer.Transfer(bakedTriangles, "m_BakedTriangleCollisionMesh");
+    transfer.Transfer(m_MeshMetrics[0], "m_MeshMetrics[0]");
+    transfer.Transfer(m_MeshMetrics[1], "m_MeshMetrics[1]");
+
+    if constexpr (TransferFunction::IsReading())
+    {
+        data.indexFormat = indexFormat == kIndexFormat32 ? kIndexFormat32 : kIndexFormat16;
+        data.bindPose.resize_uninitialized(bindPose.size());
+        if (!bindPose.empty())
+            std::memcpy(data.bindPose.data(), bindPose.data(), bindPose.size() * sizeof(StoredMatrix));
+        if (transfer.ConvertEndianess())
+        {
+            const uint32_t indexSize = IndexSize(data.indexFormat);
+            for (size_t i = 0; i + indexSize <= data.indexBuffer.size(); i += indexSize)
+                std::reverse(data.indexBuffer.data() + i, data.indexBuffer.data() + i + indexSize);
+            data.vertexData.SwapEndianness();
+        }
+        if (!skin.empty())
+        {
+            if (skin.size() == data.vertexData.vertexCount)
+                SetBoneWeights(skin.data(), static_cast<uint32_t>(skin.size()));
+            else
+                LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Serialized bone weights have unexpected size");
+        }
+        if (m_MeshCompression != 0 && !compressed.IsEmpty())
+        {
+            LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Mesh '%s' is stored compressed, which this player does not decode; it is loaded empty.", GetName());
+            Clear(false);
+        }
+        else
+        {
+            CheckLoadedData();
+        }
+        ResetCachedSkinData();
+        m_DirtyFlags |= kVertexDataDirty | kIndexDataDirty;
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Mesh)
 
 void RegisterMeshType()
 {

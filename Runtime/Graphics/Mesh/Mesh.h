@@ -1,16 +1,32 @@
 #pragma once
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Math/AABB.h"
+
+struct BoneWeights4;
 
 // A mesh asset: vertices, indices and submeshes. Its data lives in shared blocks that draws
-// hold by reference.
+// hold by reference; every edit copies a block someone else holds before changing it.
 class Mesh : public NamedObject
 {
     DECLARE_OBJECT_CLASS(Mesh, NamedObject)
+    DECLARE_OBJECT_SERIALIZE()
 public:
+    enum DirtyFlags : uint8_t
+    {
+        kVertexDataDirty = 1 << 0,
+        kIndexDataDirty = 1 << 1,
+        kDynamicUsage = 1 << 2,      // buffers updatable in place
+        kSecondUsageHint = 1 << 3,
+    };
+
     explicit Mesh(MemLabelId label);
     ~Mesh() override;
+
+    void CleanupBeforeDestroy() override;
+    void AwakeFromLoad(int32_t mode) override;
 
     // Replaces the vertices: count vertices of the layout's stream 0.
     void SetVertexData(const VertexChannelsInfo& layout, const void* vertices, uint32_t vertexCount);
@@ -18,13 +34,39 @@ public:
     void SetIndexData(MeshIndexFormat format, const void* indices, uint32_t indexCount, const SubMesh* subMeshes, int32_t subMeshCount);
     // Drops the CPU copy of the vertices, as an unreadable mesh does after upload.
     void DiscardVertexData();
-    // Makes the device buffers from the data; strips and quads get a triangulated range.
+    // Makes or updates the device buffers from the dirty data; strips and quads get a
+    // triangulated range. Main thread only.
     void UploadMeshData(GfxDevice& device);
+    // Device-friendly formats, the upload, and the CPU copies an unreadable mesh no longer needs.
+    void ProcessAfterLoad(GfxDevice& device);
+    // Rebuilds the vertex data in the formats the device can fetch.
+    void ApplyDeviceVertexFormats();
+
+    // One empty submesh, no indices, no blend shapes; the vertex count becomes 0 keeping the
+    // channels, or the vertex data is emptied.
+    void Clear(bool keepVertexLayout);
+    // count BoneWeights4 become the blend-weight and blend-index channels; 0 removes them.
+    void SetBoneWeights(const BoneWeights4* weights, uint32_t count);
+    // Vertex count and channels; data of kept channels is kept.
+    void ResizeVertexData(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels, const ChannelFormatDimension* formats = DefaultChannelFormats);
+    void ResizeVertices(uint32_t vertexCount) { ResizeVertexData(vertexCount, 0, 0); }
+    // The streams a channel mask gets: skinned or blend-shaped meshes split by use.
+    VertexStreamsLayout GetStreamLayoutForChannels(uint32_t channels) const;
+    // Texture-coordinate density of UV set 0 or 1; 1.0 with an error for other sets.
+    float GetMeshMetric(int32_t uvSet) const;
+
+    // Copy on write: the blocks become this mesh's own before it changes them.
+    void UnshareMeshData();
+    void UnshareRenderingData();
+    // The block with a reference the caller releases.
+    SharedMeshData* AcquireSharedMeshData() const;
+    SharedMeshRenderingData* AcquireSharedRenderingData() const;
 
     int32_t GetSubMeshCount() const { return static_cast<int32_t>(m_SharedData->subMeshes.size()); }
     const SubMesh& GetSubMesh(int32_t index) const { return m_SharedData->subMeshes[index]; }
     uint32_t GetVertexCount() const { return m_SharedData->vertexData.vertexCount; }
     uint32_t GetIndexFormat() const { return m_SharedData->indexFormat; }
+    uint32_t GetTotalIndexCount() const;
     const VertexData& GetVertexData() const { return m_SharedData->vertexData; }
     const dynamic_array<uint8_t>& GetIndexBuffer() const { return m_SharedData->indexBuffer; }
     SharedMeshData& GetSharedData() const { return *m_SharedData; }
@@ -32,12 +74,61 @@ public:
     // The range that draws a submesh; strips (with tessellation) or quads (without) come as
     // their triangulated range.
     DrawBuffersRange GetSubMeshDrawRange(int32_t subMesh, bool tessellation) const;
+    uint8_t GetDirtyFlags() const { return m_DirtyFlags; }
+    void SetUsageFlags(uint8_t usage) { m_DirtyFlags = static_cast<uint8_t>((m_DirtyFlags & ~(kDynamicUsage | kSecondUsageHint)) | (usage & (kDynamicUsage | kSecondUsageHint))); }
+    const AABB& GetBounds() const { return m_LocalAABB; }
+    void SetBounds(const AABB& bounds) { m_LocalAABB = bounds; }
+    bool CanAccess() const { return m_IsReadable; }
 
     bool m_ExcludeFromDynamicBatching = false;
 
+    uint8_t m_MeshCompression = 0;
+    bool m_IsReadable = true;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+    BlendShapeData m_Shapes;
+    dynamic_array<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash = 0;
+    int32_t m_MeshUsageFlags = 0;
+    float m_MeshMetrics[2] = {1.0f, 1.0f};
+
 private:
+    // Records what changed: vertex channels and indices set their dirty bits.
+    void SetChannelsDirty(uint32_t changedChannels, bool indicesChanged);
+    // Cached skin data is stale once vertices, skin or bind poses change.
+    void ResetCachedSkinData();
+    // Loaded data must be self-consistent before anything reads it; false after logging why.
+    bool CheckLoadedData();
+    // Writes into the buffer in place when its description matches and it is updatable, else
+    // replaces it.
+    void UploadBuffer(GfxDevice& device, GfxBuffer*& buffer, const GfxBufferDesc& desc, const void* data);
+
     SharedMeshData* m_SharedData;
     SharedMeshRenderingData* m_RenderingData;
+    uint8_t m_DirtyFlags = kVertexDataDirty | kIndexDataDirty;
+    AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    int32_t m_CachedMaxBoneIndex = -1;   // -1 not computed, -2 a negative bone index was found
+};
+
+// The skin of one vertex: four weights and four bone indices (32 bytes).
+struct BoneWeights4
+{
+    float weight[4];
+    int32_t boneIndex[4];
+
+    static const char* GetTypeString() { return "BoneWeights4"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(weight[0], "weight[0]");
+        transfer.Transfer(weight[1], "weight[1]");
+        transfer.Transfer(weight[2], "weight[2]");
+        transfer.Transfer(weight[3], "weight[3]");
+        transfer.Transfer(boneIndex[0], "boneIndex[0]");
+        transfer.Transfer(boneIndex[1], "boneIndex[1]");
+        transfer.Transfer(boneIndex[2], "boneIndex[2]");
+        transfer.Transfer(boneIndex[3], "boneIndex[3]");
+    }
 };
 
 void RegisterMeshType();

@@ -6,21 +6,52 @@
 
 void FillMeshRenderingData(MeshRenderingData& record, const Mesh& mesh, int32_t instanceID)
 {
-    record.sharedData = &mesh.GetSharedData();
-    record.sharedData->AddRef();
-    record.renderingData = &mesh.GetRenderingData();
-    record.renderingData->AddRef();
+    record.sharedData = mesh.AcquireSharedMeshData();
+    record.renderingData = mesh.AcquireSharedRenderingData();
     record.instanceID = instanceID;
+}
+
+void FillMeshRenderingData(MeshRenderingData& record, const Mesh& mesh, const Mesh* additional, int32_t instanceID, GfxBuffer* firstStreamReplacement,
+    GfxBuffer* extraStream)
+{
+    FillMeshRenderingData(record, mesh, instanceID);
+    record.additionalSharedData = additional != nullptr ? additional->AcquireSharedMeshData() : nullptr;
+    record.additionalRenderingData = additional != nullptr ? additional->AcquireSharedRenderingData() : nullptr;
+    record.firstStreamReplacement = firstStreamReplacement;
+    record.extraStream = extraStream;
 }
 
 void ReleaseMeshRenderingDataRefs(MeshRenderingData& record)
 {
-    if (record.sharedData != nullptr)
-        record.sharedData->Release();
-    if (record.renderingData != nullptr)
-        record.renderingData->Release();
+    for (SharedMeshData* data : {record.sharedData, record.additionalSharedData})
+    {
+        if (data != nullptr)
+            data->Release();
+    }
+    for (SharedMeshRenderingData* data : {record.renderingData, record.additionalRenderingData})
+    {
+        if (data != nullptr)
+            data->Release();
+    }
     record.sharedData = nullptr;
     record.renderingData = nullptr;
+    record.additionalSharedData = nullptr;
+    record.additionalRenderingData = nullptr;
+}
+
+namespace
+{
+const VertexChannelsInfo kPreviousPositionLayout = [] {
+    VertexChannelsInfo layout = {};
+    layout.channels[kVertexChannelTexCoord0 + 4] = ChannelInfo{0, 0, kChannelFormatFloat32, 3};
+    return layout;
+}();
+StaticVertexFormat s_PreviousPositionFormat(kPreviousPositionLayout);
+}
+
+const StaticVertexFormat& GetPreviousPositionVertexFormat()
+{
+    return s_PreviousPositionFormat;
 }
 
 bool IsTessellationActive(GfxDevice& device)
@@ -52,33 +83,87 @@ DrawBuffersRange MakeSubMeshDrawRange(const SubMesh& subMesh, bool tessellation)
     return range;
 }
 
+bool FillMeshBuffers(MeshBuffers& buffers, GfxDevice& device, const SharedMeshData& data, const SharedMeshRenderingData& rendering,
+    const SharedMeshData* additionalData, const SharedMeshRenderingData* additionalRendering, uint32_t channels, GfxBuffer* extraStream, bool append)
+{
+    if (rendering.vertexFormat == nullptr || data.vertexData.vertexCount == 0)
+    {
+        buffers = MeshBuffers();
+        return false;
+    }
+    uint32_t available = data.vertexData.channelMask;
+    if (!append)
+    {
+        buffers.indexBuffer = rendering.indexBuffer;
+        buffers.streamCount = 0;
+    }
+    for (int32_t s = 0; s < 4 && buffers.streamCount < 4 && rendering.streams[s].buffer != nullptr; ++s)
+        buffers.streams[buffers.streamCount++] = rendering.streams[s];
+
+    const MeshVertexFormat* extraFormat = nullptr;
+    if (additionalData != nullptr && additionalRendering != nullptr && additionalRendering->vertexFormat != nullptr)
+    {
+        buffers.streamCount = static_cast<uint32_t>(rendering.vertexFormat->GetStreamsUsed(channels));
+        const uint32_t before = buffers.streamCount;
+        for (int32_t s = 0; s < 4 && buffers.streamCount < 4 && additionalRendering->streams[s].buffer != nullptr; ++s)
+            buffers.streams[buffers.streamCount++] = additionalRendering->streams[s];
+        if (buffers.streamCount > before)
+        {
+            available |= additionalData->vertexData.channelMask;
+            extraFormat = additionalRendering->vertexFormat;
+        }
+    }
+    const uint32_t previousPosition = 1u << (kVertexChannelTexCoord0 + 4);
+    if (extraStream != nullptr)
+    {
+        buffers.streamCount = static_cast<uint32_t>(rendering.vertexFormat->GetStreamsUsed(channels));
+        if (buffers.streamCount <= 3)
+        {
+            buffers.streams[buffers.streamCount++] = VertexStreamSource{extraStream, buffers.streams[0].stride, 0};
+            channels |= previousPosition;
+            available |= previousPosition;
+            extraFormat = GetPreviousPositionVertexFormat().GetFormat();
+        }
+    }
+    if (!append)
+    {
+        if (NeedsDefaultStream(channels, available) && buffers.streamCount < 4)
+        {
+            GfxBuffer* defaults = device.GetDefaultVertexBuffer(0, static_cast<int32_t>(data.vertexData.vertexCount));
+            if (defaults != nullptr)
+                buffers.streams[buffers.streamCount++] = VertexStreamSource{defaults, defaults->desc.stride, 0};
+        }
+        buffers.declaration = rendering.vertexFormat->GetVertexDeclaration(device, channels, extraFormat);
+    }
+    return buffers.indexBuffer != nullptr || buffers.streamCount != 0;
+}
+
 bool PrepareMeshBuffers(MeshBuffers& buffers, GfxDevice& device, const SharedMeshData& data, const SharedMeshRenderingData& rendering, uint32_t channels)
 {
     buffers = MeshBuffers();
-    if (rendering.vertexFormat == nullptr || data.vertexData.vertexCount == 0)
+    return FillMeshBuffers(buffers, device, data, rendering, nullptr, nullptr, channels, nullptr, false);
+}
+
+bool PrepareMeshBuffers(MeshBuffers& buffers, GfxDevice& device, const MeshRenderingData& record, uint32_t channels, bool append, bool withExtraStream)
+{
+    if (record.sharedData == nullptr || record.renderingData == nullptr)
         return false;
-    buffers.indexBuffer = rendering.indexBuffer;
-    while (buffers.streamCount < 4 && rendering.streams[buffers.streamCount].buffer != nullptr)
+    if (!append)
+        buffers = MeshBuffers();
+    if (!FillMeshBuffers(buffers, device, *record.sharedData, *record.renderingData, record.additionalSharedData, record.additionalRenderingData, channels,
+            withExtraStream ? record.extraStream : nullptr, append))
+        return false;
+    if (record.firstStreamReplacement != nullptr)
     {
-        buffers.streams[buffers.streamCount] = rendering.streams[buffers.streamCount];
-        ++buffers.streamCount;
+        buffers.streams[0].buffer = record.firstStreamReplacement;
+        buffers.streamCount = buffers.streamCount < 1 ? 1 : buffers.streamCount;
     }
-    const uint32_t available = data.vertexData.channelMask;
-    if (NeedsDefaultStream(channels, available) && buffers.streamCount < 4)
-    {
-        GfxBuffer* defaults = device.GetDefaultVertexBuffer(0, static_cast<int32_t>(data.vertexData.vertexCount));
-        if (defaults != nullptr)
-            buffers.streams[buffers.streamCount++] = VertexStreamSource{defaults, defaults->desc.stride, 0};
-    }
-    buffers.declaration = rendering.vertexFormat->GetVertexDeclaration(device, channels);
-    return buffers.indexBuffer != nullptr || buffers.streamCount != 0;
+    return true;
 }
 
 bool MeshBuffers::PrepareSubMeshDraw(MeshBuffers& buffers, DrawBuffersRange& range, GfxDevice& device, const MeshRenderingData& record, uint32_t channels, int32_t subMesh)
 {
-    if (record.sharedData == nullptr || record.renderingData == nullptr)
-        return false;
-    if (!PrepareMeshBuffers(buffers, device, *record.sharedData, *record.renderingData, channels))
+    if (!PrepareMeshBuffers(buffers, device, record, channels, false, false))
         return false;
     const int32_t subMeshCount = static_cast<int32_t>(record.sharedData->subMeshes.size());
     if (subMeshCount == 0)

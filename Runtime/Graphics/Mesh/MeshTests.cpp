@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Math/Vector2f.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/MeshFixtures.h"
+#include "Runtime/Testing/SerializationTestUtilities.h"
 
 TEST(Mesh, StripAndQuadSubMeshesGetTriangulatedRanges)
 {
@@ -41,6 +49,375 @@ TEST(Mesh, StripAndQuadSubMeshesGetTriangulatedRanges)
         const size_t first = static_cast<size_t>(range.firstIndexByte / 2);
         ASSERT_LE(first + range.indexCount, indices.size()) << test.name;
         EXPECT_EQ(std::vector<uint32_t>(indices.begin() + first, indices.begin() + first + range.indexCount), test.drawnIndices) << test.name;
+        mesh->GetRenderingData().ReleaseBuffers(device);
+        Object::DestroySingleObject(mesh);
+    }
+}
+
+namespace
+{
+const uint32_t kPositionBit = 1u << kVertexChannelPosition;
+const uint32_t kSkinBits = (1u << kVertexChannelBlendWeights) | (1u << kVertexChannelBlendIndices);
+
+Mesh* NewMesh(const char* name = "Test mesh")
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, 0, kMemGeometry, kCreateObjectDefault));
+    mesh->SetName(name);
+    return mesh;
+}
+
+bool IsEmptySubMesh(const SubMesh& subMesh)
+{
+    const SubMesh empty;
+    return std::memcmp(&subMesh, &empty, sizeof(SubMesh)) == 0;
+}
+
+std::string DescribeMesh(Mesh& mesh)
+{
+    std::string text = std::string(mesh.GetName()) + " v" + std::to_string(mesh.GetVertexCount()) + " m" + std::to_string(mesh.GetVertexData().channelMask)
+        + " s" + std::to_string(mesh.GetSubMeshCount()) + " i" + std::to_string(mesh.GetTotalIndexCount()) + " metric" + std::to_string(mesh.m_MeshMetrics[1]);
+    const VertexBytes& bytes = mesh.GetVertexData().bytes;
+    for (uint64_t i = 0; i < bytes.size(); ++i)
+        text += " " + std::to_string(bytes[i]);
+    for (int32_t i = 0; i < mesh.GetSubMeshCount(); ++i)
+        text += " [" + std::to_string(mesh.GetSubMesh(i).indexCount) + " " + std::to_string(mesh.GetSubMesh(i).localAABB.m_Extent.y) + "]";
+    return text;
+}
+}
+
+TEST(Mesh, NewAndClearedMeshesHaveOneEmptySubMesh)
+{
+    Mesh* mesh = NewMesh();
+    ASSERT_EQ(mesh->GetSubMeshCount(), 1);
+    EXPECT_TRUE(IsEmptySubMesh(mesh->GetSubMesh(0)));
+    EXPECT_EQ(mesh->GetDirtyFlags(), Mesh::kVertexDataDirty | Mesh::kIndexDataDirty);
+    EXPECT_TRUE(mesh->CanAccess());
+    EXPECT_EQ(mesh->GetMeshMetric(0), 1.0f);
+    EXPECT_EQ(mesh->GetMeshMetric(1), 1.0f);
+    {
+        LogRecorder log;
+        EXPECT_EQ(mesh->GetMeshMetric(2), 1.0f);
+        EXPECT_EQ(log.WithPrefix("Invalid uvSetIndex 2 for GetMeshMetric on Test mesh").size(), 1u);
+    }
+    Object::DestroySingleObject(mesh);
+
+    Mesh* filled = CreateTestMesh(MakeTestVertices(6), {0, 1, 2, 3, 4, 5}, {SubMesh{0, 0, 0, 3, kPrimitiveTriangles, 0, 0, 3}, SubMesh{0, 0, 6, 3, kPrimitiveTriangles, 0, 3, 3}});
+    filled->Clear(true);
+    EXPECT_EQ(filled->GetSubMeshCount(), 1);
+    EXPECT_TRUE(IsEmptySubMesh(filled->GetSubMesh(0)));
+    EXPECT_EQ(filled->GetVertexCount(), 0u);
+    EXPECT_EQ(filled->GetVertexData().channelMask, 0x13u);
+    EXPECT_EQ(filled->GetTotalIndexCount(), 0u);
+    Object::DestroySingleObject(filled);
+}
+
+TEST(Mesh, ChannelsGetOneStreamOrStreamsByUseWhenSkinned)
+{
+    Mesh* mesh = NewMesh();
+    mesh->ResizeVertexData(10, 0x1B, 0);
+    const VertexData& plain = mesh->GetVertexData();
+    EXPECT_EQ(plain.channels.channels[kVertexChannelColor].offset, 24);
+    EXPECT_EQ(plain.channels.channels[kVertexChannelTexCoord0].offset, 28);
+    EXPECT_EQ(plain.stride, 36u);
+    EXPECT_EQ(plain.dataSize, 360u);
+
+    // Position, normal, tangent, uv0 and skin over 3 vertices: stream by use.
+    mesh->ResizeVertexData(3, (1u << kVertexChannelTangent) | kSkinBits, 1u << kVertexChannelColor);
+    const VertexData& skinned = mesh->GetVertexData();
+    EXPECT_EQ(skinned.streams[0].offset, 0u);
+    EXPECT_EQ(skinned.streams[0].stride, 40u);
+    EXPECT_EQ(skinned.streams[1].offset, 128u);
+    EXPECT_EQ(skinned.streams[2].offset, 160u);
+    EXPECT_EQ(skinned.dataSize, 256u);
+
+    const BoneWeights4 weights[3] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{0.5f, 0.5f, 0, 0}, {1, 2, 0, 0}}, {{0.25f, 0.75f, 0, 0}, {3, 1, 0, 0}}};
+    mesh->SetBoneWeights(weights, 3);
+    uint32_t stride = 0;
+    const uint8_t* skin = mesh->GetVertexData().GetChannelPointer(kVertexChannelBlendWeights, 0, stride);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(std::memcmp(skin, weights, sizeof(weights)), 0);
+    mesh->SetBoneWeights(nullptr, 0);
+    EXPECT_EQ(mesh->GetVertexData().channelMask & kSkinBits, 0u);
+    Object::DestroySingleObject(mesh);
+}
+
+TEST(Mesh, AnEditLeavesTheDataARenderJobHoldsIntact)
+{
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(4), {0, 1, 2});
+    MeshRenderingData record;
+    FillMeshRenderingData(record, *mesh, mesh->GetInstanceID());
+    const SharedMeshData* held = record.sharedData;
+    mesh->Clear(false);
+    EXPECT_NE(&mesh->GetSharedData(), held);
+    EXPECT_EQ(held->vertexData.vertexCount, 4u);
+    EXPECT_EQ(held->indexBuffer.size(), 6u);
+    EXPECT_EQ(mesh->GetVertexCount(), 0u);
+    ReleaseMeshRenderingDataRefs(record);
+    Object::DestroySingleObject(mesh);
+}
+
+TEST(Mesh, StoredFormRoundTripsThroughEverySerializer)
+{
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(4), {0, 1, 2, 2, 1, 3});
+    SubMesh part = mesh->GetSubMesh(0);
+    part.localAABB = AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
+    mesh->SetIndexData(kIndexFormat16, mesh->GetIndexBuffer().data(), 6, &part, 1);
+    mesh->m_MeshMetrics[1] = 2.5f;
+    // Index and vertex bytes are stored as byte arrays that the reader swaps itself, so the
+    // byte-swapped twin of the generic round trip does not apply.
+    const std::string expected = DescribeMesh(*mesh);
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*mesh);
+    TypeTree tree;
+    BuildTypeTree(*mesh, tree);
+    Mesh* binary = NewMesh("other");
+    EXPECT_TRUE(ReadBinaryBytes(*binary, bytes));
+    EXPECT_EQ(DescribeMesh(*binary), expected);
+    Mesh* converted = NewMesh("other");
+    EXPECT_TRUE(ReadConvertingBytes(*converted, bytes, tree));
+    EXPECT_EQ(DescribeMesh(*converted), expected);
+    for (Mesh* each : {mesh, binary, converted})
+        Object::DestroySingleObject(each);
+}
+
+namespace
+{
+// Older stored forms: version 8 with a separate skin, version 5 with separate channel arrays.
+struct StoredMeshV8
+{
+    core::string name{"Old mesh"};
+    dynamic_array<SubMesh> subMeshes{kMemTempAlloc};
+    int32_t indexFormat = 0;
+    dynamic_array<uint8_t> indexBuffer{kMemTempAlloc};
+    dynamic_array<BoneWeights4> skin{kMemTempAlloc};
+    VertexData vertexData;
+
+    static const char* GetTypeString() { return "Mesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(8);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(subMeshes, "m_SubMeshes");
+        transfer.Transfer(indexFormat, "m_IndexFormat");
+        transfer.Transfer(indexBuffer, "m_IndexBuffer");
+        transfer.Transfer(skin, "m_Skin");
+        transfer.Transfer(vertexData, "m_VertexData");
+    }
+};
+
+struct StoredMeshV5
+{
+    core::string name{"Old mesh"};
+    dynamic_array<Vector3f> vertices{kMemTempAlloc};
+    dynamic_array<Vector2f> uv{kMemTempAlloc};
+
+    static const char* GetTypeString() { return "Mesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(5);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(vertices, "m_Vertices");
+        transfer.Transfer(uv, "m_UV");
+    }
+};
+
+template<class Stored>
+Mesh* ReadStored(Stored& stored)
+{
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    Mesh* mesh = NewMesh("other");
+    EXPECT_TRUE(ReadConvertingBytes(*mesh, bytes, tree));
+    return mesh;
+}
+}
+
+TEST(Mesh, OlderStoredFormsLoadWithConversion)
+{
+    StoredMeshV8 v8;
+    v8.vertexData.Resize(3, kPositionBit, 0, SingleStreamLayout, DefaultChannelFormats);
+    v8.skin.resize_initialized(3, BoneWeights4{{1, 0, 0, 0}, {2, 0, 0, 0}});
+    Mesh* skinned = ReadStored(v8);
+    EXPECT_EQ(skinned->GetVertexData().channelMask, kPositionBit | kSkinBits);
+    uint32_t stride = 0;
+    const int32_t* bone = reinterpret_cast<const int32_t*>(skinned->GetVertexData().GetChannelPointer(kVertexChannelBlendIndices, 2, stride));
+    ASSERT_NE(bone, nullptr);
+    EXPECT_EQ(*bone, 2);
+    Object::DestroySingleObject(skinned);
+
+    v8.skin.resize_uninitialized(2);
+    LogRecorder log;
+    Mesh* wrongSkin = ReadStored(v8);
+    EXPECT_EQ(log.WithPrefix("Serialized bone weights have unexpected size").size(), 1u);
+    EXPECT_EQ(wrongSkin->GetVertexData().channelMask, kPositionBit);
+    EXPECT_EQ(wrongSkin->GetVertexCount(), 3u);
+    Object::DestroySingleObject(wrongSkin);
+
+    StoredMeshV5 v5;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        v5.vertices.push_back(Vector3f(float(i), 0, 0));
+        v5.uv.push_back(Vector2f(0, float(i)));
+    }
+    Mesh* separate = ReadStored(v5);
+    EXPECT_EQ(separate->GetVertexData().channelMask, kPositionBit | (1u << kVertexChannelTexCoord0));
+    const float* uv = reinterpret_cast<const float*>(separate->GetVertexData().GetChannelPointer(kVertexChannelTexCoord0, 3, stride));
+    ASSERT_NE(uv, nullptr);
+    EXPECT_EQ(uv[1], 3.0f);
+    Object::DestroySingleObject(separate);
+}
+
+TEST(Mesh, InconsistentLoadedMeshesLoadEmpty)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t vertexCount;
+        std::vector<uint16_t> indices;
+        SubMesh part;
+    };
+    const Case cases[] = {
+        {"index past the last vertex", 3, {0, 1, 3}, SubMesh{0, 0, 0, 3, kPrimitiveTriangles, 0, 0, 3}},
+        {"base vertex past the last vertex", 3, {0, 1, 2}, SubMesh{0, 0, 0, 3, kPrimitiveTriangles, 1, 0, 3}},
+        {"range past the index buffer", 3, {0, 1, 2}, SubMesh{0, 0, 2, 3, kPrimitiveTriangles, 0, 0, 3}},
+        {"unknown topology", 3, {0, 1, 2}, SubMesh{0, 0, 0, 3, 9, 0, 0, 3}},
+    };
+    for (const Case& test : cases)
+    {
+        StoredMeshV8 stored;
+        stored.vertexData.Resize(test.vertexCount, kPositionBit, 0, SingleStreamLayout, DefaultChannelFormats);
+        stored.indexBuffer.resize_uninitialized(test.indices.size() * 2);
+        std::memcpy(stored.indexBuffer.data(), test.indices.data(), stored.indexBuffer.size());
+        stored.subMeshes.push_back(test.part);
+        LogRecorder log;
+        Mesh* mesh = ReadStored(stored);
+        EXPECT_EQ(log.WithPrefix("Mesh 'Old mesh' has inconsistent data").size(), 1u) << test.name;
+        EXPECT_EQ(mesh->GetVertexCount(), 0u) << test.name;
+        EXPECT_EQ(mesh->GetTotalIndexCount(), 0u) << test.name;
+        EXPECT_EQ(mesh->GetSubMeshCount(), 1) << test.name;
+        Object::DestroySingleObject(mesh);
+    }
+
+    // Vertex bytes that do not match the layout.
+    StoredMeshV8 stored;
+    stored.vertexData.Resize(3, kPositionBit, 0, SingleStreamLayout, DefaultChannelFormats);
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    const uint32_t dataSize = 36;
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at)
+    {
+        uint32_t value;
+        std::memcpy(&value, bytes.data() + at, 4);
+        if (value == dataSize)
+        {
+            const uint32_t smaller = 32;
+            std::memcpy(bytes.data() + at, &smaller, 4);
+            break;
+        }
+    }
+    LogRecorder log;
+    Mesh* mesh = NewMesh();
+    ReadConvertingBytes(*mesh, bytes, tree);
+    EXPECT_EQ(log.WithPrefix("Mesh 'Old mesh' has inconsistent data (vertex bytes").size(), 1u);
+    EXPECT_EQ(mesh->GetVertexCount(), 0u);
+    Object::DestroySingleObject(mesh);
+}
+
+TEST(Mesh, UploadRefusesAbnormalBounds)
+{
+    DrawRecordingDevice device;
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(3), {0, 1, 2});
+    mesh->SetName("Test mesh");
+    mesh->SetBounds(AABB(Vector3f(std::nanf(""), 0, 0), Vector3f(1, 1, 1)));
+    LogRecorder log;
+    mesh->UploadMeshData(device);
+    EXPECT_EQ(log.WithPrefix("Mesh 'Test mesh': abnormal mesh bounds").size(), 1u);
+    EXPECT_EQ(mesh->GetVertexCount(), 0u);
+    ASSERT_EQ(mesh->GetSubMeshCount(), 1);
+    EXPECT_TRUE(IsEmptySubMesh(mesh->GetSubMesh(0)));
+    for (const core::string& call : device.GetCalls())
+        EXPECT_NE(std::string(call.c_str()).rfind("CreateBuffer", 0), 0u) << call.c_str();
+    EXPECT_EQ(mesh->GetRenderingData().indexBuffer, nullptr);
+    EXPECT_EQ(mesh->GetRenderingData().streams[0].buffer, nullptr);
+    Object::DestroySingleObject(mesh);
+}
+
+TEST(Mesh, QuadSubMeshesUploadTheirTrianglesAfterTheStoredIndices)
+{
+    DrawRecordingDevice device;
+    const std::vector<uint16_t> stored = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2};
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(8), stored,
+        {SubMesh{0, 0, 0, 8, kPrimitiveQuads, 0, 0, 8}, SubMesh{0, 0, 16, 3, kPrimitiveTriangles, 0, 0, 3}});
+    mesh->UploadMeshData(device);
+    GfxBuffer* indexBuffer = mesh->GetRenderingData().indexBuffer;
+    ASSERT_NE(indexBuffer, nullptr);
+    ASSERT_EQ(indexBuffer->desc.size, (stored.size() + 12) * 2);
+    const uint16_t* uploaded = reinterpret_cast<const uint16_t*>(GfxDeviceNull::GetBufferData(indexBuffer));
+    EXPECT_EQ(std::vector<uint16_t>(uploaded, uploaded + stored.size()), stored);
+    EXPECT_EQ(std::vector<uint16_t>(uploaded + stored.size(), uploaded + stored.size() + 12), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    EXPECT_EQ(mesh->GetSubMesh(0).triangulatedFirstByte, stored.size() * 2);
+    EXPECT_EQ(mesh->GetIndexBuffer().size(), stored.size() * 2);
+    mesh->GetRenderingData().ReleaseBuffers(device);
+    Object::DestroySingleObject(mesh);
+}
+
+TEST(Mesh, DynamicReuploadOfTheSameSizeWritesIntoItsBuffers)
+{
+    DrawRecordingDevice device;
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(4), {0, 1, 2});
+    mesh->SetUsageFlags(Mesh::kDynamicUsage);
+    mesh->UploadMeshData(device);
+    GfxBuffer* vertices = mesh->GetRenderingData().streams[0].buffer;
+    ASSERT_NE(vertices, nullptr);
+    EXPECT_EQ(device.CountCalls("UpdateBuffer 0"), 0);
+
+    mesh->SetVertexData(MakePositionNormalUVLayout(), MakeTestVertices(4).data(), 4);
+    mesh->UploadMeshData(device);
+    EXPECT_EQ(mesh->GetRenderingData().streams[0].buffer, vertices);
+    EXPECT_EQ(device.CountCalls("UpdateBuffer 0"), 1);
+
+    mesh->SetVertexData(MakePositionNormalUVLayout(), MakeTestVertices(5).data(), 5);
+    mesh->UploadMeshData(device);
+    EXPECT_EQ(mesh->GetRenderingData().streams[0].buffer->desc.size, 5u * 32u);
+    EXPECT_EQ(device.CountCalls("UpdateBuffer 0"), 1);
+    mesh->GetRenderingData().ReleaseBuffers(device);
+    Object::DestroySingleObject(mesh);
+}
+
+TEST(Mesh, UnreadableMeshesKeepOnlyWhatTheyAskForAfterLoad)
+{
+    struct Case
+    {
+        const char* name;
+        bool keepIndices;
+        bool skinned;
+        bool verticesKept;
+        bool indicesKept;
+    };
+    const Case cases[] = {
+        {"keep indices", true, false, false, true},
+        {"keep nothing", false, false, false, false},
+        {"skinned", false, true, true, true},
+    };
+    for (const Case& test : cases)
+    {
+        DrawRecordingDevice device;
+        Mesh* mesh = CreateTestMesh(MakeTestVertices(3), {0, 1, 2});
+        if (test.skinned)
+        {
+            const BoneWeights4 weights[3] = {};
+            mesh->SetBoneWeights(weights, 3);
+        }
+        mesh->m_IsReadable = false;
+        mesh->m_KeepIndices = test.keepIndices;
+        mesh->ProcessAfterLoad(device);
+        EXPECT_EQ(!mesh->GetVertexData().bytes.empty(), test.verticesKept) << test.name;
+        EXPECT_EQ(mesh->GetVertexCount(), 3u) << test.name;
+        EXPECT_EQ(!mesh->GetIndexBuffer().empty(), test.indicesKept) << test.name;
+        EXPECT_NE(mesh->GetRenderingData().streams[0].buffer, nullptr) << test.name;
         mesh->GetRenderingData().ReleaseBuffers(device);
         Object::DestroySingleObject(mesh);
     }

@@ -1,8 +1,13 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 
+#include <algorithm>
 #include <map>
 
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
@@ -50,11 +55,7 @@ uint32_t GetVariantMask(int32_t variant, uint32_t available)
 
 uint32_t GetChannelByteSize(const ChannelInfo& channel)
 {
-    static const uint8_t kComponentBytes[13] = {4, 2, 1, 1, 1, 2, 2, 1, 1, 2, 2, 4, 4};
-    const uint32_t dimension = channel.dimension & 7;
-    if (dimension == 0 || channel.format > kChannelFormatSInt32)
-        return 0;
-    return kComponentBytes[channel.format] * dimension;
+    return GetVertexFormatSize(channel.format) * (channel.dimension & 7);
 }
 
 uint32_t GetChannelMask(const VertexChannelsInfo& layout)
@@ -95,6 +96,15 @@ bool NeedsDefaultStream(uint32_t needed, uint32_t available)
     return LowestBit(missing & kTexCoordMask) < LowestBit(available & kTexCoordMask);
 }
 
+uint32_t GetMissingVertexChannels(uint32_t needed, uint32_t available)
+{
+    const uint32_t missing = needed & ~available;
+    uint32_t result = missing & kNormalTangentColorMask;
+    if ((missing & kTexCoordMask) != 0 && (available & (1u << kVertexChannelTexCoord0)) == 0)
+        result |= 1u << kVertexChannelTexCoord0;
+    return result;
+}
+
 MeshVertexFormat::MeshVertexFormat(const VertexChannelsInfo& layout)
     : m_Layout(layout)
     , m_AvailableChannels(GetChannelMask(layout))
@@ -122,8 +132,15 @@ VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uin
 {
     const int32_t variant = GetVariant(channels, m_AvailableChannels);
     if (m_Declarations[variant] == nullptr)
-        m_Declarations[variant] = BuildDeclaration(device, GetVariantMask(variant, m_AvailableChannels));
+        m_Declarations[variant] = BuildDeclaration(device, GetVariantMask(variant, m_AvailableChannels), nullptr);
     return m_Declarations[variant];
+}
+
+VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uint32_t channels, const MeshVertexFormat* extra)
+{
+    if (extra == nullptr)
+        return GetVertexDeclaration(device, channels);
+    return BuildDeclaration(device, channels, extra);
 }
 
 void MeshVertexFormat::ForgetDeclarations()
@@ -132,13 +149,29 @@ void MeshVertexFormat::ForgetDeclarations()
         declaration = nullptr;
 }
 
-VertexDeclaration* MeshVertexFormat::BuildDeclaration(GfxDevice& device, uint32_t channels) const
+VertexDeclaration* MeshVertexFormat::BuildDeclaration(GfxDevice& device, uint32_t channels, const MeshVertexFormat* extra) const
 {
+    // The extra format's channels take the streams after the ones this format's channels use.
+    VertexChannelsInfo source = m_Layout;
+    int32_t streamCount = m_StreamCount;
+    if (extra != nullptr)
+    {
+        const int32_t shift = GetStreamsUsed(channels);
+        streamCount = shift + extra->m_StreamCount;
+        for (int32_t i = 0; i < kShaderChannelCount; ++i)
+        {
+            const ChannelInfo& added = extra->m_Layout.channels[i];
+            if (!added.IsValid() || added.stream + shift > 3)
+                continue;
+            source.channels[i] = added;
+            source.channels[i].stream = static_cast<uint8_t>(added.stream + shift);
+        }
+    }
     VertexChannelsInfo layout = {};
     int32_t lastTexCoord = -1;
     for (int32_t i = 0; i < kShaderChannelCount && (channels >> i) != 0; ++i)
     {
-        const ChannelInfo& own = m_Layout.channels[i];
+        const ChannelInfo& own = source.channels[i];
         const bool requested = ((channels >> i) & 1u) != 0;
         const bool isTexCoord = i >= kVertexChannelTexCoord0 && i <= kVertexChannelTexCoord7;
         if (own.IsValid() && isTexCoord)
@@ -148,33 +181,80 @@ VertexDeclaration* MeshVertexFormat::BuildDeclaration(GfxDevice& device, uint32_
         if (own.IsValid())
             layout.channels[i] = own;
         else if (isTexCoord && lastTexCoord >= 0)
-            layout.channels[i] = m_Layout.channels[lastTexCoord];
+            layout.channels[i] = source.channels[lastTexCoord];
         else
         {
             const uint8_t offset = i == kVertexChannelNormal ? 0 : i == kVertexChannelTangent ? 4 : i == kVertexChannelColor ? 8 : 12;
-            layout.channels[i] = ChannelInfo{static_cast<uint8_t>(m_StreamCount), offset, kChannelFormatColor32, 4};
+            layout.channels[i] = ChannelInfo{static_cast<uint8_t>(streamCount), offset, kChannelFormatColor32, 4};
         }
     }
     return device.GetVertexDeclarationForChannels(layout, 0);
 }
 
+struct MeshVertexFormatManager::Formats
+{
+    typedef std::pair<const VertexChannelsInfo, MeshVertexFormat> Entry;
+    Mutex mutex;
+    std::map<VertexChannelsInfo, MeshVertexFormat, LayoutLess, stl_allocator<Entry, kMemGeometry, 16>> map;
+};
+
+MeshVertexFormatManager::MeshVertexFormatManager()
+    : m_Formats(NewObjectWithLabel<Formats>(kMemGeometry))
+{
+}
+
+MeshVertexFormatManager::~MeshVertexFormatManager()
+{
+    DeleteObjectWithLabel(m_Formats, kMemGeometry);
+}
+
+MeshVertexFormat& MeshVertexFormatManager::GetVertexFormat(const VertexChannelsInfo& layout)
+{
+    ScopedMutexLock lock(m_Formats->mutex);
+    return m_Formats->map.try_emplace(layout, layout).first->second;
+}
+
+void MeshVertexFormatManager::ForgetDeclarations()
+{
+    ScopedMutexLock lock(m_Formats->mutex);
+    for (auto& entry : m_Formats->map)
+        entry.second.ForgetDeclarations();
+}
+
 namespace
 {
-Mutex s_FormatsMutex;
-std::map<VertexChannelsInfo, MeshVertexFormat, LayoutLess> s_Formats;
+MeshVertexFormatManager* s_FormatManager = nullptr;
+
+void CreateFormatManager(void*)
+{
+    if (s_FormatManager == nullptr)
+        s_FormatManager = NewObjectWithLabel<MeshVertexFormatManager>(kMemGeometry);
+}
+
+void DestroyFormatManager(void*)
+{
+    DeleteObjectWithLabel(s_FormatManager, kMemGeometry);
+    s_FormatManager = nullptr;
+}
+
+StaticInitRegistration s_FormatManagerRegistration(CreateFormatManager, DestroyFormatManager, 0);
+}
+
+MeshVertexFormatManager& GetMeshVertexFormatManager()
+{
+    CreateFormatManager(nullptr);
+    return *s_FormatManager;
 }
 
 MeshVertexFormat& GetMeshVertexFormat(const VertexChannelsInfo& layout)
 {
-    ScopedMutexLock lock(s_FormatsMutex);
-    return s_Formats.try_emplace(layout, layout).first->second;
+    return GetMeshVertexFormatManager().GetVertexFormat(layout);
 }
 
 void ForgetMeshVertexFormatDeclarations()
 {
-    ScopedMutexLock lock(s_FormatsMutex);
-    for (auto& entry : s_Formats)
-        entry.second.ForgetDeclarations();
+    if (s_FormatManager != nullptr)
+        s_FormatManager->ForgetDeclarations();
 }
 
 namespace
@@ -188,36 +268,64 @@ int32_t s_StaticFormatCount = 0;
 StaticVertexFormat::StaticVertexFormat(uint32_t channelMask)
     : m_ChannelMask(channelMask)
 {
-    if (s_StaticFormatCount < kMaxStaticVertexFormats)
-        s_StaticFormats[s_StaticFormatCount++] = this;
+    Register();
+}
+
+StaticVertexFormat::StaticVertexFormat(const VertexChannelsInfo& layout)
+    : m_ExplicitLayout(true)
+    , m_ChannelMask(::GetChannelMask(layout))
+    , m_Layout(layout)
+{
+    Register();
+}
+
+void StaticVertexFormat::Register()
+{
+    if (s_StaticFormatCount == kMaxStaticVertexFormats)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Static vertex format table is full (%d formats); the format of channel mask 0x%x is refused",
+            kMaxStaticVertexFormats, m_ChannelMask);
+        return;
+    }
+    s_StaticFormats[s_StaticFormatCount++] = this;
+}
+
+StaticVertexFormat::~StaticVertexFormat()
+{
+    for (int32_t i = 0; i < s_StaticFormatCount; ++i)
+    {
+        if (s_StaticFormats[i] != this)
+            continue;
+        std::copy(s_StaticFormats + i + 1, s_StaticFormats + s_StaticFormatCount, s_StaticFormats + i);
+        --s_StaticFormatCount;
+        return;
+    }
+}
+
+int32_t GetStaticVertexFormatCapacity()
+{
+    return kMaxStaticVertexFormats;
+}
+
+int32_t GetStaticVertexFormatCount()
+{
+    return s_StaticFormatCount;
 }
 
 VertexChannelsInfo BuildVertexChannelsLayout(uint32_t channelMask)
 {
-    // Position, normal, tangent, colour, eight texture coordinates, blend weights and indices.
-    static const ChannelInfo kDefaults[kShaderChannelCount] = {
-        {0, 0, kChannelFormatFloat32, 3}, {0, 0, kChannelFormatFloat32, 3}, {0, 0, kChannelFormatFloat32, 4}, {0, 0, kChannelFormatColor32, 4},
-        {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2},
-        {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2}, {0, 0, kChannelFormatFloat32, 2},
-        {0, 0, kChannelFormatFloat32, 4}, {0, 0, kChannelFormatUInt32, 4},
-    };
-    VertexChannelsInfo layout = {};
-    uint32_t offset = 0;
-    for (int32_t i = 0; i < kShaderChannelCount; ++i)
-    {
-        if (((channelMask >> i) & 1u) == 0)
-            continue;
-        layout.channels[i] = kDefaults[i];
-        layout.channels[i].offset = static_cast<uint8_t>(offset);
-        offset += GetChannelByteSize(kDefaults[i]);
-    }
+    VertexChannelsInfo layout;
+    BuildVertexChannelsLayout(layout, channelMask, 0);
     return layout;
 }
 
 void ResolveStaticVertexFormats()
 {
     for (int32_t i = 0; i < s_StaticFormatCount; ++i)
-        s_StaticFormats[i]->m_Format = &GetMeshVertexFormat(BuildVertexChannelsLayout(s_StaticFormats[i]->m_ChannelMask));
+    {
+        StaticVertexFormat& handle = *s_StaticFormats[i];
+        handle.m_Format = &GetMeshVertexFormat(handle.m_ExplicitLayout ? handle.m_Layout : BuildVertexChannelsLayout(handle.m_ChannelMask));
+    }
 }
 
 void ClearStaticVertexFormats()

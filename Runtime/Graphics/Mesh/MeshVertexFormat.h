@@ -59,10 +59,12 @@ public:
     // Streams the channels of the mask that the layout has reach: highest stream + 1.
     int32_t GetStreamsUsed(uint32_t channels) const;
     VertexDeclaration* GetVertexDeclaration(GfxDevice& device, uint32_t channels);
+    // With a second format whose streams follow this one's; built for every call, not cached.
+    VertexDeclaration* GetVertexDeclaration(GfxDevice& device, uint32_t channels, const MeshVertexFormat* extra);
     void ForgetDeclarations();
 
 private:
-    VertexDeclaration* BuildDeclaration(GfxDevice& device, uint32_t channels) const;
+    VertexDeclaration* BuildDeclaration(GfxDevice& device, uint32_t channels, const MeshVertexFormat* extra) const;
 
     VertexChannelsInfo m_Layout;
     VertexDeclaration* m_Declarations[16] = {};
@@ -70,7 +72,28 @@ private:
     int32_t m_StreamCount = 0;
 };
 
-// The one format of a layout, made on first request; formats live until the program ends.
+// The formats of every layout asked for, ordered by CompareVertexChannelsLayout. A format lives
+// as long as the manager, so its address may be kept anywhere.
+class MeshVertexFormatManager
+{
+public:
+    MeshVertexFormatManager();
+    ~MeshVertexFormatManager();
+    MeshVertexFormatManager(const MeshVertexFormatManager&) = delete;
+    MeshVertexFormatManager& operator=(const MeshVertexFormatManager&) = delete;
+
+    // The format of the layout, made on first request.
+    MeshVertexFormat& GetVertexFormat(const VertexChannelsInfo& layout);
+    void ForgetDeclarations();
+
+private:
+    struct Formats;
+    Formats* m_Formats;
+};
+
+// Made at engine start-up (or on first use before it) and freed at shutdown.
+MeshVertexFormatManager& GetMeshVertexFormatManager();
+// The one format of a layout: GetMeshVertexFormatManager().GetVertexFormat(layout).
 MeshVertexFormat& GetMeshVertexFormat(const VertexChannelsInfo& layout);
 // A built-in vertex format of a channel mask, for geometry the engine makes itself. Handles are
 // static objects that register when the program starts; their format is resolved once the
@@ -78,7 +101,14 @@ MeshVertexFormat& GetMeshVertexFormat(const VertexChannelsInfo& layout);
 class StaticVertexFormat
 {
 public:
+    // Registers the handle; past the table's capacity it is refused with an error and never
+    // resolves.
     explicit StaticVertexFormat(uint32_t channelMask);
+    // A handle of a layout given in full rather than built from a mask.
+    explicit StaticVertexFormat(const VertexChannelsInfo& layout);
+    ~StaticVertexFormat();
+    StaticVertexFormat(const StaticVertexFormat&) = delete;
+    StaticVertexFormat& operator=(const StaticVertexFormat&) = delete;
 
     uint32_t GetChannelMask() const { return m_ChannelMask; }
     // Null outside the device's lifetime.
@@ -88,12 +118,19 @@ private:
     friend void ResolveStaticVertexFormats();
     friend void ClearStaticVertexFormats();
 
+    void Register();
+
+    bool m_ExplicitLayout = false;
     uint32_t m_ChannelMask;
     MeshVertexFormat* m_Format = nullptr;
+    VertexChannelsInfo m_Layout = {};   // zero unless explicit
 };
 
 void ResolveStaticVertexFormats();
 void ClearStaticVertexFormats();
+// How many handles the table holds, and how many are registered.
+int32_t GetStaticVertexFormatCapacity();
+int32_t GetStaticVertexFormatCount();
 // The mask's channels in stream 0 at running offsets, each in its default format.
 VertexChannelsInfo BuildVertexChannelsLayout(uint32_t channelMask);
 
@@ -102,3 +139,6 @@ void ForgetMeshVertexFormatDeclarations();
 // Whether a draw asking for `needed` channels of a layout providing `available` reads the
 // device's default stream.
 bool NeedsDefaultStream(uint32_t needed, uint32_t available);
+// What a caller must supply from defaults: missing normal, tangent and colour, and texture
+// coordinate 0 when a texture coordinate is missing and the layout has no texture coordinate 0.
+uint32_t GetMissingVertexChannels(uint32_t needed, uint32_t available);

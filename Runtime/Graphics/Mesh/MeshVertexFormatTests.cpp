@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/MeshFixtures.h"
 
 namespace
 {
@@ -89,4 +95,119 @@ TEST(MeshVertexFormat, StaticFormatsResolveToTheDefaultLayoutOfTheirMask)
     EXPECT_EQ(s_Handle.GetFormat()->GetAvailableChannels(), 25u);
     ClearStaticVertexFormats();
     EXPECT_EQ(s_Handle.GetFormat(), nullptr);
+}
+
+TEST(MeshVertexFormat, TheStaticFormatTableRefusesRegistrationsPastItsCapacity)
+{
+    const int32_t before = GetStaticVertexFormatCount();
+    std::vector<std::unique_ptr<StaticVertexFormat>> handles;
+    while (GetStaticVertexFormatCount() < GetStaticVertexFormatCapacity())
+        handles.push_back(std::make_unique<StaticVertexFormat>(17));
+    LogRecorder log;
+    StaticVertexFormat extra(27);
+    EXPECT_EQ(log.WithPrefix("Static vertex format table is full").size(), 1u);
+    EXPECT_EQ(GetStaticVertexFormatCount(), GetStaticVertexFormatCapacity());
+    ResolveStaticVertexFormats();
+    EXPECT_EQ(extra.GetFormat(), nullptr);
+    EXPECT_NE(handles.back()->GetFormat(), nullptr);
+    ClearStaticVertexFormats();
+    handles.clear();
+    EXPECT_EQ(GetStaticVertexFormatCount(), before);
+}
+
+TEST(MeshVertexFormat, ASubMeshIndexPastTheEndDrawsTheLast)
+{
+    DrawRecordingDevice device;
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(6), {0, 1, 2, 3, 4, 5},
+        {SubMesh{0, 0, 0, 3, kPrimitiveTriangles, 0, 0, 3}, SubMesh{0, 0, 6, 3, kPrimitiveTriangles, 0, 3, 3}});
+    mesh->UploadMeshData(device);
+    MeshRenderingData record;
+    FillMeshRenderingData(record, *mesh, mesh->GetInstanceID());
+    MeshBuffers buffers;
+    DrawBuffersRange range;
+    ASSERT_TRUE(MeshBuffers::PrepareSubMeshDraw(buffers, range, device, record, 0x13, 7));
+    EXPECT_EQ(range.firstIndexByte, 6);
+    EXPECT_EQ(range.firstVertex, 3);
+    ReleaseMeshRenderingDataRefs(record);
+    mesh->GetRenderingData().ReleaseBuffers(device);
+    Object::DestroySingleObject(mesh);
+}
+
+TEST(MeshVertexFormat, TheManagerKeepsOneFormatPerLayout)
+{
+    MeshVertexFormatManager manager;
+    const VertexChannelsInfo uv0 = LayoutWithTexCoords(0x10);
+    const VertexChannelsInfo uv2 = LayoutWithTexCoords(0x40);
+    MeshVertexFormat& first = manager.GetVertexFormat(uv0);
+    EXPECT_NE(&manager.GetVertexFormat(uv2), &first);
+    EXPECT_EQ(&manager.GetVertexFormat(LayoutWithTexCoords(0x10)), &first);
+    EXPECT_EQ(first.GetAvailableChannels(), 0x11u);
+    EXPECT_EQ(first.GetStreamCount(), 1);
+}
+
+TEST(MeshVertexFormat, MissingChannelsCallersSupply)
+{
+    struct Case
+    {
+        uint32_t needed;
+        uint32_t available;
+        uint32_t missing;
+    };
+    const Case cases[] = {
+        {0x13, 0x11, 0x2},      // normal
+        {0xF1, 0x11, 0x0},      // texture coordinates alias uv0
+        {0xF1, 0x41, 0x10},     // no uv0: defaults for it
+        {0x0F, 0x0F, 0x0},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(GetMissingVertexChannels(test.needed, test.available), test.missing) << std::hex << test.needed << " " << test.available;
+}
+
+TEST(MeshVertexFormat, AdditionalAndPreviousPositionStreamsFollowTheMeshStreams)
+{
+    DrawRecordingDevice device;
+    ResolveStaticVertexFormats();
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(3), {0, 1, 2});
+    mesh->UploadMeshData(device);
+    // A second mesh carrying colours for the same vertices.
+    Mesh* colours = static_cast<Mesh*>(Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, 0, kMemGeometry, kCreateObjectDefault));
+    VertexChannelsInfo colourLayout = {};
+    colourLayout.channels[kVertexChannelColor] = ChannelInfo{0, 0, kChannelFormatColor32, 4};
+    const uint32_t colourBytes[3] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
+    colours->SetVertexData(colourLayout, colourBytes, 3);
+    colours->UploadMeshData(device);
+
+    GfxBuffer* skinned = mesh->GetRenderingData().streams[0].buffer;
+    GfxBuffer* previous = colours->GetRenderingData().streams[0].buffer;
+    MeshRenderingData record;
+    FillMeshRenderingData(record, *mesh, colours, mesh->GetInstanceID(), nullptr, previous);
+    MeshBuffers buffers;
+    const uint32_t needed = 0x1B;
+    ASSERT_TRUE(PrepareMeshBuffers(buffers, device, record, needed, false, false));
+    EXPECT_EQ(buffers.streamCount, 2u);
+    EXPECT_EQ(buffers.streams[1].buffer, colours->GetRenderingData().streams[0].buffer);
+    const auto* declaration = static_cast<const DrawRecordingDevice::LayoutDeclaration*>(buffers.declaration);
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(declaration->layout.channels[kVertexChannelColor].stream, 1);
+    EXPECT_EQ(declaration->layout.channels[kVertexChannelTexCoord0].stream, 0);
+
+    ReleaseMeshRenderingDataRefs(record);
+    FillMeshRenderingData(record, *mesh, nullptr, mesh->GetInstanceID(), skinned, previous);
+    ASSERT_TRUE(PrepareMeshBuffers(buffers, device, record, 0x11, false, true));
+    EXPECT_EQ(buffers.streamCount, 2u);
+    EXPECT_EQ(buffers.streams[1].buffer, previous);
+    EXPECT_EQ(buffers.streams[1].stride, 32u);
+    declaration = static_cast<const DrawRecordingDevice::LayoutDeclaration*>(buffers.declaration);
+    ASSERT_NE(declaration, nullptr);
+    const ChannelInfo& previousPosition = declaration->layout.channels[kVertexChannelTexCoord0 + 4];
+    EXPECT_EQ(previousPosition.stream, 1);
+    EXPECT_EQ(previousPosition.dimension & 7, 3);
+
+    ReleaseMeshRenderingDataRefs(record);
+    ClearStaticVertexFormats();
+    for (Mesh* each : {mesh, colours})
+    {
+        each->GetRenderingData().ReleaseBuffers(device);
+        Object::DestroySingleObject(each);
+    }
 }

@@ -5,7 +5,9 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Matrix4x4f.h"
 
 class GfxDevice;
 class MeshVertexFormat;
@@ -27,34 +29,44 @@ struct SubMesh
     uint32_t baseVertex = 0;               // added to every index when drawing
     uint32_t firstVertex = 0;              // the vertices the indices touch, without baseVertex
     uint32_t vertexCount = 0;
-};
+    AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 
-// The vertices of a mesh, interleaved in stream 0.
-struct VertexData
-{
-    VertexData() : bytes(kMemVertexData) {}
-
-    VertexChannelsInfo channels = {};
-    uint32_t stride = 0;           // bytes per vertex of stream 0
-    uint32_t channelMask = 0;
-    uint32_t vertexCount = 0;
-    bool batchable = false;        // the layout passes IsVertexLayoutBatchFriendly
-    dynamic_array<uint8_t> bytes;  // empty when the CPU copy is gone
+    static const char* GetTypeString() { return "SubMesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        transfer.Transfer(topology, "topology");
+        transfer.Transfer(baseVertex, "baseVertex");
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(localAABB, "localAABB");
+    }
 };
 
 // A mesh's CPU data, shared by reference with the draws that read it.
 class SharedMeshData
 {
 public:
-    SharedMeshData() : indexBuffer(kMemGeometry), subMeshes(kMemGeometry) {}
+    SharedMeshData() : indexBuffer(kMemGeometry), subMeshes(kMemGeometry), bindPose(kMemGeometry) {}
+    // A private copy of every array, with one reference.
+    SharedMeshData(const SharedMeshData& other)
+        : vertexData(other.vertexData), indexBuffer(other.indexBuffer), subMeshes(other.subMeshes), bindPose(other.bindPose), indexFormat(other.indexFormat)
+    {
+    }
+    SharedMeshData& operator=(const SharedMeshData&) = delete;
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
     // Deletes the block with the last reference.
     void Release();
 
     VertexData vertexData;
     dynamic_array<uint8_t> indexBuffer;
     dynamic_array<SubMesh> subMeshes;
+    dynamic_array<Matrix4x4f> bindPose;
     uint32_t indexFormat = kIndexFormat16;
 
 private:
@@ -66,7 +78,9 @@ class SharedMeshRenderingData
 {
 public:
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // With the last reference the buffers go through the current device, then the block.
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+    // Frees the block with the last reference. The buffers belong to the mesh, which deletes
+    // them; a block unshared from it may still name buffers the mesh now holds.
     void Release();
     // Deletes the buffers through the device.
     void ReleaseBuffers(GfxDevice& device);

@@ -14,6 +14,22 @@ struct ChannelInfo
     uint8_t dimension;   // low 3 bits: component count, 0 when the channel is unused
 
     bool IsValid() const { return (dimension & 7) != 0; }
+
+    static const char* GetTypeString() { return "ChannelInfo"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(stream, "stream");
+        transfer.Transfer(offset, "offset");
+        transfer.Transfer(format, "format");
+        transfer.Transfer(dimension, "dimension");
+    }
+};
+
+// Per channel: format in bits 0-7, component count in bits 8-10; 0 for an absent channel.
+struct VertexFormatKey
+{
+    uint16_t channels[kShaderChannelCount];
 };
 
 // The layout of a mesh's vertices, one entry per channel; the key of vertex declarations.
@@ -23,6 +39,17 @@ struct VertexChannelsInfo
 
     bool operator==(const VertexChannelsInfo& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
     bool operator!=(const VertexChannelsInfo& other) const { return !(*this == other); }
+
+    VertexFormatKey GetFormatKey() const
+    {
+        VertexFormatKey key = {};
+        for (int32_t i = 0; i < kShaderChannelCount; ++i)
+        {
+            if (channels[i].IsValid())
+                key.channels[i] = static_cast<uint16_t>(channels[i].format | ((channels[i].dimension & 7) << 8));
+        }
+        return key;
+    }
 };
 static_assert(sizeof(VertexChannelsInfo) == 56);
 
@@ -38,4 +65,9 @@ inline bool CompareVertexChannelsLayout(const VertexChannelsInfo& a, const Verte
             return wordsA[i] < wordsB[i];
     }
     return false;
+}
+
+inline void CopyVertexChannelsLayout(VertexChannelsInfo& destination, const VertexChannelsInfo& source)
+{
+    std::memcpy(&destination, &source, sizeof(destination));
 }
