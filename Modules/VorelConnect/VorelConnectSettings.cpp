@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Modules/CloudWebServices/DataBlock.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/ApplicationDataFolders.h"
@@ -156,23 +157,6 @@ VorelConnectSettings* GetVorelConnectSettings()
     return static_cast<VorelConnectSettings*>(GetManagerFromContext(kVorelConnectSettingsSlot));
 }
 
-namespace
-{
-bool ReadWholeTextFile(const core::string& path, core::string& out)
-{
-    if (!IsFileCreated(path))
-        return false;
-    const uint64_t length = GetFileLength(path);
-    out = "";
-    if (length == 0)
-        return true;
-    out.Resize(size_t(length));
-    const uint64_t read = ReadFromFile(path, out.MutableData(), 0, length);
-    out.Resize(size_t(read));
-    return true;
-}
-}
-
 core::string ReadLegacyCloudUserId()
 {
     core::string result(kMemString);
@@ -184,8 +168,10 @@ core::string ReadLegacyCloudUserId()
     for (const char* format : { "%s/Vorel/%s/Analytics", "%s/Vorel/%s/Cloud/Analytics" })
     {
         const core::string path = AppendPath(FormatString(format, folder.c_str(), project.c_str()), core::string("values"));
-        if (ReadWholeTextFile(path, text))
+        // A file that opens ends the search, even when it is empty.
+        if (IsFileCreated(path))
         {
+            VorelEngine::CloudWebService::ReadFileContent(path, text);
             found = true;
             break;
         }

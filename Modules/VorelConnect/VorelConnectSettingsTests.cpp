@@ -4,11 +4,13 @@
 
 #include <string>
 
-#include "Platform/iOS/Sandbox.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace
 {
@@ -110,16 +112,43 @@ TEST_F(VorelConnectSettingsTest, FieldsSurviveEveryStreamSerializer)
     CheckObjectThroughEverySerializer(*m_Settings, MakeSettings, Describe);
 }
 
+TEST_F(VorelConnectSettingsTest, TestModeSettingsWrittenByTheDataBuilderLoadBack)
+{
+    m_Settings->m_TestMode = true;
+    m_Settings->m_TestEventUrl = "http://127.0.0.1:1/events";
+    m_Settings->m_TestConfigUrl = "http://127.0.0.1:1/config";
+    m_Settings->m_TestInitMode = 1;
+    m_Settings->analyticsSettings.SetEnabled(true);
+    m_Settings->performanceReportingSettings.SetEnabled(true);
+    TemporaryFolder folder;
+    for (bool withTypeTrees : { true, false })
+    {
+        const std::string path = folder.Child(withTypeTrees ? "globalgamemanagers" : "globalgamemanagers-bare");
+        SerializedFileWriter writer(withTypeTrees);
+        writer.AddObject(1, *m_Settings);
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        PersistentManager& persistent = GetPersistentManager();
+        const InstanceID id = persistent.GetInstanceIDFromPathAndLocalID(path.c_str(), 1);
+        VorelConnectSettings* read = dynamic_cast<VorelConnectSettings*>(persistent.ReadObject(id));
+        ASSERT_NE(read, nullptr) << withTypeTrees;
+        EXPECT_EQ(Describe(*read), Describe(*m_Settings)) << withTypeTrees;
+        // The loaded records answer to their own manager.
+        read->analyticsSettings.SetEnabled(false);
+        read->purchasingServiceSettings.SetEnabled(true);
+        EXPECT_TRUE(read->analyticsSettings.GetEnabled());
+        EXPECT_FALSE(m_Settings->purchasingServiceSettings.GetEnabled());
+        Object::DestroySingleObject(read);
+        persistent.UnloadStream(path.c_str(), true);
+    }
+}
+
 namespace
 {
 class LegacyUserIdTest : public ::testing::Test
 {
 protected:
-    LegacyUserIdTest() : m_PreviousRoot(GetSandboxRoot()) { SetSandboxRoot(m_Folder.Path()); }
-    ~LegacyUserIdTest() override { SetSandboxRoot(m_PreviousRoot); }
-
-    TemporaryFolder m_Folder;
-    std::string m_PreviousRoot;
+    ScopedPreferencesSandbox m_Sandbox;
+    const TemporaryFolder& m_Folder = m_Sandbox.Folder();
     ScopedManager<PlayerSettings, kPlayerSettingsSlot> m_PlayerSettings;
 };
 }
