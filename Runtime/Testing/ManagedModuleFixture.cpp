@@ -63,6 +63,11 @@ void FixtureAudioConfigurationChanged(bool deviceWasChanged)
 
 void FixtureAudioManagerUpdate() { ++s_Calls.audioManagerUpdate; }
 
+void FixtureCallSessionStateChanged(int32_t state, int64_t sessionId, int64_t elapsedMs, bool sessionChanged)
+{
+    s_Calls.sessionStateCalls.push_back(std::to_string(state) + " " + std::to_string(sessionId) + " " + std::to_string(elapsedMs) + " " + (sessionChanged ? "1" : "0"));
+}
+
 std::string FixtureText(OrvaneString* text)
 {
     if (text == nullptr)
@@ -342,6 +347,8 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureAudioConfigurationChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioManagerUpdate"))
         OrvaneAddMethod<&FixtureAudioManagerUpdate>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("AnalyticsSessionInfo", "CallSessionStateChanged"))
+        OrvaneAddMethod<&FixtureCallSessionStateChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "AuthenticateCallbackWrapper"))
         OrvaneAddMethod<&FixtureAuthenticateCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "ClearUsers"))

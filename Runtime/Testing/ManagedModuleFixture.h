@@ -45,6 +45,8 @@ struct ManagedModuleFixtureCalls
     // text or null, objects as the string they are or "object".
     std::vector<std::string> gameCenterCalls;
     std::string gameCenterThrowingMethod;  // raises after recording when it names the method
+    // AnalyticsSessionInfo.CallSessionStateChanged, one line each: "state id elapsed changed".
+    std::vector<std::string> sessionStateCalls;
 };
 
 // Reset by every ScopedFixtureMonoManager.
