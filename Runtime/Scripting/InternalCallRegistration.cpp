@@ -24,6 +24,8 @@
 #include "Runtime/Graphics/TextureScripting.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
+#include "Modules/GameCenter/GameCenterAchievements.h"
+#include "Modules/GameCenter/GcLeaderboard.h"
 
 namespace
 {
@@ -77,4 +79,6 @@ void RegisterAllInternalCalls()
     RegisterVorelWebRequestBindings();
     RegisterPlayableHandleBindings();
     RegisterGameCenterPlatformBindings();
+    RegisterGameCenterAchievementBindings();
+    RegisterGameCenterLeaderboardBindings();
 }
