@@ -155,7 +155,6 @@ TEST(XRSubsystemDescriptors, PluginsRegisterEnabledDescriptorsIgnoringCaseAndThe
         GetPluginInterfaces()->GetInterfaceSplit(kXRSubsystemInterfaceGUIDHigh, kXRSubsystemInterfaceGUIDLow));
     ASSERT_NE(xr, nullptr);
     XRSubsystemDescriptors& descriptors = GetXRSubsystemDescriptors();
-    const size_t before = descriptors.GetRecords().size();
 
     const XRSubsystemDescriptorRecord first = Descriptor("CARDBOARD", 'a');
     const XRSubsystemDescriptorRecord other = Descriptor("stereo", 'b');
@@ -169,28 +168,31 @@ TEST(XRSubsystemDescriptors, PluginsRegisterEnabledDescriptorsIgnoringCaseAndThe
     xr->RegisterDescriptor(nullptr);
     xr->ForwardToVRDevice();
 
+    // One record per identifier, the latest last.
     const dynamic_array<XRSubsystemDescriptorRecord>& records = descriptors.GetRecords();
-    ASSERT_EQ(records.size(), before + 2);
-    EXPECT_EQ(std::memcmp(records[before].bytes, other.bytes, XRSubsystemDescriptorRecord::kSize), 0);
-    EXPECT_EQ(std::memcmp(records[before + 1].bytes, again.bytes, XRSubsystemDescriptorRecord::kSize), 0);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(std::memcmp(records[0].bytes, other.bytes, XRSubsystemDescriptorRecord::kSize), 0);
+    EXPECT_EQ(std::memcmp(records[1].bytes, again.bytes, XRSubsystemDescriptorRecord::kSize), 0);
 
     // Without enabled devices every descriptor is dropped.
     build.Get().enabledVRDevices.clear();
     xr->RegisterDescriptor(&first);
-    EXPECT_EQ(records.size(), before + 2);
+    EXPECT_EQ(records.size(), 2u);
 }
 
 TEST(PluginInterfaces, TheFirstRegistrationOfAnIdStays)
 {
     static int first = 1;
     static int second = 2;
+    static uint64_t run = 0;
+    const uint64_t low = 0x5678 + 2 * ++run;  // a fresh id on every run of the test
     PluginInterfaces& interfaces = *GetPluginInterfaces();
-    const PluginInterfaceGUID guid = { 0x1234, 0x5678 };
+    const PluginInterfaceGUID guid = { 0x1234, low };
     EXPECT_EQ(interfaces.GetInterface(&guid), nullptr);
     interfaces.RegisterInterface(&guid, &first);
-    interfaces.RegisterInterfaceSplit(0x1234, 0x5678, &second);
+    interfaces.RegisterInterfaceSplit(0x1234, low, &second);
     EXPECT_EQ(interfaces.GetInterface(&guid), &first);
-    EXPECT_EQ(interfaces.GetInterfaceSplit(0x1234, 0x5678), &first);
-    EXPECT_EQ(interfaces.GetInterfaceSplit(0x1234, 0x5679), nullptr);
+    EXPECT_EQ(interfaces.GetInterfaceSplit(0x1234, low), &first);
+    EXPECT_EQ(interfaces.GetInterfaceSplit(0x1234, low + 1), nullptr);
 }
 }
