@@ -8,7 +8,34 @@
 #include "Modules/XR/VRInputSubsystem.h"
 #include "Modules/XR/XRInputDeviceRegistry.h"
 #include "Modules/XR/XRInputManager.h"
+#include "Modules/XR/XRInputTracking.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ScopedInputManager.h"
+
+namespace
+{
+// The managed side of tracking events: records each call.
+struct RecordingInputTracking : OrvaneObject
+{
+    static std::vector<std::string>& Calls()
+    {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    static void InvokeTrackingEvent(int32_t type, int32_t node, uint64_t deviceId, bool tracked)
+    {
+        Calls().push_back(std::to_string(type) + " " + std::to_string(node) + " " + std::to_string(deviceId & 0xFFFFFFFFu) + (tracked ? " tracked" : ""));
+    }
+};
+}
+
+ORVANE_CLASS(RecordingInputTracking, "VorelEngine.XR", "InputTracking", "VorelEngine.dll", System::Object)
+{
+    ORVANE_METHOD("InvokeTrackingEvent", &RecordingInputTracking::InvokeTrackingEvent, kOrvaneStatic, kOrvaneNotVirtual);
+}
 
 namespace
 {
@@ -248,5 +275,65 @@ TEST(VRInputSubsystem, HapticImpulseClampsChannelZeroAndOtherCommandsAreRefused)
     }
     EXPECT_EQ(subsystem.DeviceCommand(VRInputSubsystem::kCommandProvider, 3, nullptr, 0), 1);
     EXPECT_EQ(subsystem.DeviceCommand(0x53544154, 3, nullptr, 0), 0);
+}
+
+class XRTrackingTest : public XRInputTest
+{
+protected:
+    void SetUp() override
+    {
+        XRInputTest::SetUp();
+        GetXRInputTracking();
+        DisarmXRTrackingDelivery();
+        RecordingInputTracking::Calls().clear();
+    }
+
+    ScopedFixtureMonoManager m_Scripting;
+};
+
+TEST_F(XRTrackingTest, NodesComeWithARotationAndEventsWaitForTheFirstScene)
+{
+    SyntheticDevice& bare = m_Subsystem.Add("XR test bare hand", 2);
+    bare.AddFeature("DevicePosition", kXRFeatureAxis2D);
+    GetXRInputDeviceRegistry().DeviceConnected(&bare.device);
+    EXPECT_TRUE(GetXRInputTracking().GetPendingEvents().empty());
+
+    SyntheticDevice& hand = m_Subsystem.Add("XR test hand", 2);
+    hand.AddFeature("DeviceRotation", kXRFeatureAxis2D);
+    SyntheticDevice& head = m_Subsystem.Add("XR test head", 1);
+    head.AddFeature("CenterEyeRotation", kXRFeatureAxis2D);
+    head.AddFeature("CameraRotation", kXRFeatureAxis2D);
+    const uint32_t isTracked = head.AddFeature("IsTracked", kXRFeatureBinary);
+    GetXRInputDeviceRegistry().DeviceConnected(&hand.device);
+    GetXRInputDeviceRegistry().DeviceConnected(&head.device);
+    Frame();
+    EXPECT_TRUE(RecordingInputTracking::Calls().empty());
+
+    // Armed by the first scene: the waiting events go out in order, then the acquisitions.
+    GetGlobalCallbacks().xrInputHook.Invoke();
+    Frame();
+    const std::vector<std::string> first = { "0 4 2", "0 2 3", "0 2 3", "2 4 2 tracked" };
+    EXPECT_EQ(RecordingInputTracking::Calls(), first);
+
+    // The head's two node-2 records follow its "IsTracked".
+    RecordingInputTracking::Calls().clear();
+    head.Set(isTracked, 1);
+    Frame();
+    const std::vector<std::string> acquired = { "2 2 3 tracked", "2 2 3 tracked" };
+    EXPECT_EQ(RecordingInputTracking::Calls(), acquired);
+
+    // A tracked node reports the loss before its removal.
+    RecordingInputTracking::Calls().clear();
+    GetXRInputDeviceRegistry().DeviceDisconnected(&hand.device);
+    head.Set(isTracked, 0);
+    Frame();
+    const std::vector<std::string> removed = { "3 4 2 tracked", "1 4 2 tracked", "3 2 3", "3 2 3" };
+    EXPECT_EQ(RecordingInputTracking::Calls(), removed);
+
+    RecordingInputTracking::Calls().clear();
+    GetXRInputDeviceRegistry().DeviceDisconnected(&head.device);
+    Frame();
+    const std::vector<std::string> untracked = { "1 2 3", "1 2 3" };
+    EXPECT_EQ(RecordingInputTracking::Calls(), untracked);
 }
 }
