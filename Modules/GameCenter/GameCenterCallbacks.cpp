@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Mutex.h"
@@ -122,4 +123,48 @@ void ExecuteGameCenterCallbacks()
     InvokeGameCenterCallback(entry.methodName, arguments);
     ReleaseEntry(entry);
     queue.entries.pop_front();
+}
+
+std::shared_ptr<ScriptingGCHandle> HoldGameCenterCallback(ScriptingObjectPtr callback)
+{
+    std::shared_ptr<ScriptingGCHandle> handle(new ScriptingGCHandle, [](ScriptingGCHandle* held) {
+        GCHandle::Release(*held);
+        delete held;
+    });
+    GCHandle::AcquireStrong(*handle, callback);
+    return handle;
+}
+
+void QueueHeldGameCenterCallback(const char* methodName, const std::shared_ptr<ScriptingGCHandle>& callback, const ScriptingArguments& arguments)
+{
+    QueueGameCenterCallback(methodName, *callback, arguments);
+    *callback = ScriptingGCHandle {};
+}
+
+ScriptingStringPtr GameCenterTextOrNull(const std::string& text)
+{
+    return text.empty() ? nullptr : CreateScriptingString(text.c_str());
+}
+
+std::vector<std::string> GameCenterStringArray(ScriptingArrayPtr strings)
+{
+    std::vector<std::string> texts;
+    const int32_t count = GetScriptingArrayLength(strings);
+    texts.reserve(static_cast<size_t>(count));
+    for (int32_t index = 0; index < count; ++index)
+        texts.push_back(ScriptingStringToUTF8(static_cast<ScriptingStringPtr>(*GetScriptingArrayElementPointerAddress(strings, index))).c_str());
+    return texts;
+}
+
+ScriptingArrayPtr CreateGameCenterRecordArray(const char* className, int32_t elementSize, int32_t count)
+{
+    ScriptingClassPtr elementClass = GetScriptingClass(kGameCenterAssembly, kGameCenterNamespace, className);
+    if (elementClass == nullptr)
+        return nullptr;
+    if (GetScriptingClassArrayElementSize(elementClass) != elementSize)
+    {
+        LogFormatted(kLogModeError, 0, 0, "%s.%s is not the %d-byte record the game centre fills", kGameCenterNamespace, className, elementSize);
+        return nullptr;
+    }
+    return CreateScriptingArray(elementClass, elementSize, count);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "Runtime/Scripting/ScriptingArguments.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -24,3 +28,20 @@ void ExecuteGameCenterCallbacks();
 // The domain that foreign completion threads attach to; recorded once by the first user.
 void RecordGameCenterDomain();
 ScriptingDomainPtr GetGameCenterDomain();
+
+// A strong handle on a request's callback object (or any object a request keeps), shared by the
+// copies of its completion and released with the last of them, unless the queue took it over
+// with the queued call that answers the request.
+std::shared_ptr<ScriptingGCHandle> HoldGameCenterCallback(ScriptingObjectPtr callback);
+// Queues the call with the held callback object in front and leaves the holder empty.
+void QueueHeldGameCenterCallback(const char* methodName, const std::shared_ptr<ScriptingGCHandle>& callback, const ScriptingArguments& arguments);
+
+// The platform's "none" is an empty text here; it reaches managed code as null.
+ScriptingStringPtr GameCenterTextOrNull(const std::string& text);
+// The texts of a managed string array (null gives none).
+std::vector<std::string> GameCenterStringArray(ScriptingArrayPtr strings);
+
+// A managed array of count records of the game-centre module's value type className, whose
+// elements must be elementSize bytes; null, with an error, when the class is missing or laid out
+// otherwise, so that no record is written past its element.
+ScriptingArrayPtr CreateGameCenterRecordArray(const char* className, int32_t elementSize, int32_t count);

@@ -51,12 +51,6 @@ GKLocalPlayer* AvailableLocalPlayer()
     return GcLocalUser::GetInstance().available ? GetGKLocalPlayer() : nullptr;
 }
 
-// The platform's "none" is an empty text here.
-ScriptingStringPtr TextOrNull(const std::string& text)
-{
-    return text.empty() ? nullptr : CreateScriptingString(text.c_str());
-}
-
 void QueueAuthenticationResult(int32_t result, const GKError* error)
 {
     ScriptingArguments arguments;
@@ -129,8 +123,8 @@ void ProcessUsers(const GKPlayerList& players, bool isFriend, const FriendTest& 
         {
             const GKPlayer& player = *players[index];
             GcUserProfileData record {};
-            record.userName = TextOrNull(player.alias);
-            record.userID = TextOrNull(player.playerID);
+            record.userName = GameCenterTextOrNull(player.alias);
+            record.userID = GameCenterTextOrNull(player.playerID);
             record.isFriend = friendTest(player) ? 1 : 0;
             record.image = CreatePlaceholderUserImage();
             ScriptingArguments arguments;
@@ -185,14 +179,6 @@ void LoadUserIds(const std::vector<std::string>& ids, bool isFriend, RequestComp
         }
         ProcessUsers(players, false, [](const GKPlayer& player) { return player.isFriend; }, completion);
     });
-}
-
-// A strong handle on the callback object, shared by the copies of the completion that holds it.
-std::shared_ptr<ScriptingGCHandle> HoldCallback(ScriptingObjectPtr callback)
-{
-    auto handle = std::make_shared<ScriptingGCHandle>();
-    GCHandle::AcquireStrong(*handle, callback);
-    return handle;
 }
 }
 
@@ -258,12 +244,11 @@ void LoadFriends(ScriptingObjectPtr callback)
     GKLocalPlayer* player = AvailableLocalPlayer();
     if (player == nullptr)
         return;
-    std::shared_ptr<ScriptingGCHandle> handle = HoldCallback(callback);
+    std::shared_ptr<ScriptingGCHandle> handle = HoldGameCenterCallback(callback);
     RequestCompletion completion = [handle] {
         ScriptingArguments arguments;
         arguments.AddInt(1);
-        QueueGameCenterCallback("TriggerFriendsCallbackWrapper", *handle, arguments);
-        *handle = ScriptingGCHandle {};
+        QueueHeldGameCenterCallback("TriggerFriendsCallbackWrapper", handle, arguments);
     };
     if (player->respondsToLoadFriendPlayers)
     {
@@ -281,15 +266,10 @@ void Internal_LoadUsers(ScriptingArrayPtr userIds, ScriptingObjectPtr callback)
 {
     if (GetGKLocalPlayer() == nullptr)
         return;
-    std::vector<std::string> ids;
-    const int32_t count = GetScriptingArrayLength(userIds);
-    ids.reserve(static_cast<size_t>(count));
-    for (int32_t index = 0; index < count; ++index)
-        ids.push_back(ScriptingStringToUTF8(static_cast<ScriptingStringPtr>(*GetScriptingArrayElementPointerAddress(userIds, index))).c_str());
-    std::shared_ptr<ScriptingGCHandle> handle = HoldCallback(callback);
+    const std::vector<std::string> ids = GameCenterStringArray(userIds);
+    std::shared_ptr<ScriptingGCHandle> handle = HoldGameCenterCallback(callback);
     LoadUserIds(ids, false, [handle] {
-        QueueGameCenterCallback("TriggerUsersCallbackWrapper", *handle, ScriptingArguments {});
-        *handle = ScriptingGCHandle {};
+        QueueHeldGameCenterCallback("TriggerUsersCallbackWrapper", handle, ScriptingArguments {});
     });
 }
 }

@@ -28,8 +28,9 @@ Texture2D* NewPlayerImageTexture(int32_t width, int32_t height, bool& initialise
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return texture;
 }
+}
 
-ScriptingObjectPtr TextureFromPhoto(const std::shared_ptr<GKPhoto>& photo)
+ScriptingObjectPtr TextureFromUIImage(const std::shared_ptr<GKPhoto>& photo)
 {
     const int32_t width = photo != nullptr ? static_cast<int32_t>(photo->width) : 0;
     const int32_t height = photo != nullptr ? static_cast<int32_t>(photo->height) : 0;
@@ -40,7 +41,6 @@ ScriptingObjectPtr TextureFromPhoto(const std::shared_ptr<GKPhoto>& photo)
     if (initialised && photo != nullptr && !photo->png.empty())
         ImageConversion::LoadImage(*texture, photo->png.data(), photo->png.size(), false, false);
     return GetOrCreateScriptingWrapper(texture);
-}
 }
 
 namespace GameCenter
@@ -86,5 +86,5 @@ ScriptingObjectPtr TextureFromPhotoResult(const std::shared_ptr<GKPhoto>& photo,
 {
     if (error != nullptr && photo == nullptr)
         return CreatePlaceholderUserImage();
-    return TextureFromPhoto(photo);
+    return TextureFromUIImage(photo);
 }

@@ -28,6 +28,10 @@ struct GcLocalUser
 // when the texture cannot be made).
 ScriptingObjectPtr CreatePlaceholderUserImage();
 
+// A new Texture2D of the image's size holding its decoded pixels (blank when the image is missing
+// or cannot be decoded). Call attached to the managed domain.
+ScriptingObjectPtr TextureFromUIImage(const std::shared_ptr<GKPhoto>& photo);
+
 // The texture a photo request's outcome gives: with an error, the photo's texture when one came,
 // else the placeholder; without one, the photo's texture (a photo that is missing or cannot be
 // decoded leaves the texture blank). Call attached to the managed domain.

@@ -149,10 +149,11 @@ void GKLoadPlayersForIdentifiers(const std::vector<std::string>& ids, std::funct
     });
 }
 
-void GKLoadPhoto(const std::shared_ptr<GKPlayer>& player, int32_t, std::function<void(std::shared_ptr<GKPhoto> photo, const GKError* error)> completion)
+namespace
 {
-    std::shared_ptr<GKPhoto> photo = player != nullptr ? player->photo : nullptr;
-    const bool fails = player == nullptr || player->photoFails;
+// Posts an image request's completion, or holds it while the script holds photos.
+void PostImage(std::shared_ptr<GKPhoto> photo, bool fails, std::function<void(std::shared_ptr<GKPhoto> photo, const GKError* error)> completion)
+{
     std::function<void()> work = [completion = std::move(completion), photo = std::move(photo), fails] {
         completion(photo, fails ? &kRequestFailed : nullptr);
     };
@@ -164,6 +165,95 @@ void GKLoadPhoto(const std::shared_ptr<GKPlayer>& player, int32_t, std::function
         return;
     }
     state.worker.Post(std::move(work));
+}
+
+void PostResult(bool fails, std::function<void(const GKError* error)> completion)
+{
+    State().worker.Post([completion = std::move(completion), fails] { completion(fails ? &kRequestFailed : nullptr); });
+}
+}
+
+void GKLoadPhoto(const std::shared_ptr<GKPlayer>& player, int32_t, std::function<void(std::shared_ptr<GKPhoto> photo, const GKError* error)> completion)
+{
+    PostImage(player != nullptr ? player->photo : nullptr, player == nullptr || player->photoFails, std::move(completion));
+}
+
+void GKLoadAchievementImage(const std::shared_ptr<GKAchievementDescription>& description, std::function<void(std::shared_ptr<GKPhoto> image, const GKError* error)> completion)
+{
+    PostImage(description != nullptr ? description->image : nullptr, description == nullptr || description->imageFails, std::move(completion));
+}
+
+void GKLoadAchievementDescriptions(std::function<void(const GKAchievementDescriptionList& descriptions, const GKError* error)> completion)
+{
+    const bool fails = State().script.descriptionsFail;
+    GKAchievementDescriptionList descriptions = fails ? GKAchievementDescriptionList() : State().script.descriptions;
+    State().worker.Post([completion = std::move(completion), descriptions = std::move(descriptions), fails] {
+        completion(descriptions, fails ? &kRequestFailed : nullptr);
+    });
+}
+
+void GKLoadAchievements(std::function<void(const GKAchievementList& achievements, const GKError* error)> completion)
+{
+    const bool fails = State().script.achievementsFail;
+    GKAchievementList achievements;
+    if (!fails)
+    {
+        for (const std::shared_ptr<GKAchievement>& achievement : State().script.achievements)
+            achievements.push_back(std::make_shared<GKAchievement>(*achievement));
+    }
+    State().worker.Post([completion = std::move(completion), achievements = std::move(achievements), fails] {
+        completion(achievements, fails ? &kRequestFailed : nullptr);
+    });
+}
+
+void GKReportAchievements(const GKAchievementList& achievements, std::function<void(const GKError* error)> completion)
+{
+    GKAchievementList sent;
+    for (const std::shared_ptr<GKAchievement>& achievement : achievements)
+        sent.push_back(std::make_shared<GKAchievement>(*achievement));
+    State().script.reportedAchievements.push_back(std::move(sent));
+    PostResult(State().script.reportFails, std::move(completion));
+}
+
+void GKResetAchievements(std::function<void(const GKError* error)> completion)
+{
+    ++State().script.resets;
+    PostResult(State().script.reportFails, std::move(completion));
+}
+
+void GKReportScores(const GKScoreList& scores, std::function<void(const GKError* error)> completion)
+{
+    GKScoreList sent;
+    for (const std::shared_ptr<GKScore>& score : scores)
+        sent.push_back(std::make_shared<GKScore>(*score));
+    State().script.reportedScores.push_back(std::move(sent));
+    PostResult(State().script.reportFails, std::move(completion));
+}
+
+void GKLoadLeaderboardScores(const std::shared_ptr<GKLeaderboard>& leaderboard, std::function<void(const GKScoreList& scores, const GKError* error)> completion)
+{
+    GameKitScript& script = State().script;
+    GKLeaderboard& board = *leaderboard;
+    script.loadedLeaderboards.push_back({ board.identifier, board.timeScope, board.playerScope, board.range, board.players.size() });
+    const bool fails = script.scoresFail;
+    GKScoreList scores;
+    if (!fails)
+    {
+        for (const std::shared_ptr<GKScore>& score : script.scores)
+        {
+            const GKRange& range = board.range;
+            if (score->leaderboardIdentifier == board.identifier && score->rank >= range.location && score->rank < range.location + range.length)
+                scores.push_back(score);
+        }
+        board.localPlayerScore = script.localPlayerScore;
+        board.maxRange = script.maxRange;
+        board.title = script.leaderboardTitle;
+    }
+    board.loading = true;
+    State().worker.Post([leaderboard, completion = std::move(completion), scores = std::move(scores), fails] {
+        leaderboard->loading = false;
+        completion(scores, fails ? &kRequestFailed : nullptr);
+    });
 }
 
 void ReleaseHeldPhotos(const std::vector<size_t>& positions)

@@ -25,6 +25,8 @@
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
 #include "Modules/Audio/Public/AudioBindings.h"
+#include "Modules/GameCenter/GameCenterAchievements.h"
+#include "Modules/GameCenter/GcLeaderboard.h"
 
 namespace
 {
@@ -79,4 +81,6 @@ void RegisterAllInternalCalls()
     RegisterPlayableHandleBindings();
     RegisterGameCenterPlatformBindings();
     RegisterAudioBindings();
+    RegisterGameCenterAchievementBindings();
+    RegisterGameCenterLeaderboardBindings();
 }

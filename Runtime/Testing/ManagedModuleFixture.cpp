@@ -6,6 +6,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
+#include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -152,6 +153,116 @@ void FixtureTriggerFriendsCallbackWrapper(OrvaneObject* callback, int32_t result
     RecordGameCenterCall("TriggerFriendsCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(result));
 }
 
+// Achievement, score and leaderboard callbacks; records and arrays print their fields in order.
+struct FixtureAchievementDescriptionData
+{
+    OrvaneString* identifier;
+    OrvaneString* title;
+    OrvaneObject* image;
+    OrvaneString* achievedDescription;
+    OrvaneString* unachievedDescription;
+    int32_t hidden;
+    int32_t points;
+};
+
+struct FixtureAchievementData
+{
+    OrvaneString* identifier;
+    double percentCompleted;
+    int32_t completed;
+    int32_t hidden;
+    int32_t lastReported;
+};
+
+struct FixtureScoreData
+{
+    OrvaneString* leaderboardID;
+    int32_t valueLow;
+    int32_t valueHigh;
+    int32_t date;
+    OrvaneString* formattedValue;
+    OrvaneString* playerID;
+    int32_t rank;
+};
+
+std::string FixtureNumber(double value)
+{
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+std::string FixtureScoreText(const FixtureScoreData& score)
+{
+    return FixtureText(score.leaderboardID) + " " + std::to_string(score.valueLow) + " " + std::to_string(score.valueHigh) + " "
+        + std::to_string(score.date) + " " + FixtureText(score.formattedValue) + " " + FixtureText(score.playerID) + " " + std::to_string(score.rank);
+}
+
+template<class Element, class Describe>
+std::string FixtureArrayText(OrvaneArray* array, Describe describe)
+{
+    if (array == nullptr)
+        return "null";
+    std::string text = "[";
+    const uint64_t length = orvane_array_length(array);
+    const unsigned char* elements = reinterpret_cast<const unsigned char*>(array) + 32;
+    for (uint64_t index = 0; index < length; ++index)
+        text += (index > 0 ? "; " : "") + describe(*reinterpret_cast<const Element*>(elements + index * sizeof(Element)));
+    return text + "]";
+}
+
+void FixtureClearAchievementDescriptions(int32_t count) { RecordGameCenterCall("ClearAchievementDescriptions", std::to_string(count)); }
+
+void FixtureSetAchievementDescription(void* record, int32_t index)
+{
+    const FixtureAchievementDescriptionData& data = *static_cast<const FixtureAchievementDescriptionData*>(record);
+    RecordGameCenterCall("SetAchievementDescription", FixtureText(data.identifier) + ", " + FixtureText(data.title) + ", " + FixtureImageText(data.image)
+        + ", " + FixtureText(data.achievedDescription) + ", " + FixtureText(data.unachievedDescription) + ", " + std::to_string(data.hidden) + ", "
+        + std::to_string(data.points) + ", " + std::to_string(index));
+}
+
+void FixtureSetAchievementDescriptionImage(OrvaneObject* image, int32_t index)
+{
+    RecordGameCenterCall("SetAchievementDescriptionImage", FixtureImageText(image) + ", " + std::to_string(index));
+}
+
+void FixtureTriggerAchievementDescriptionCallback(OrvaneObject* callback)
+{
+    RecordGameCenterCall("TriggerAchievementDescriptionCallback", FixtureObjectText(callback));
+}
+
+void FixtureAchievementCallbackWrapper(OrvaneObject* callback, OrvaneArray* achievements)
+{
+    RecordGameCenterCall("AchievementCallbackWrapper", FixtureObjectText(callback) + ", " + FixtureArrayText<FixtureAchievementData>(achievements, [](const FixtureAchievementData& data) {
+        return FixtureText(data.identifier) + " " + FixtureNumber(data.percentCompleted) + " " + std::to_string(data.completed) + " "
+            + std::to_string(data.hidden) + " " + std::to_string(data.lastReported);
+    }));
+}
+
+void FixtureProgressCallbackWrapper(OrvaneObject* callback, int32_t success)
+{
+    RecordGameCenterCall("ProgressCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(success));
+}
+
+void FixtureTriggerResetAchievementCallback(int32_t success) { RecordGameCenterCall("TriggerResetAchievementCallback", std::to_string(success)); }
+
+void FixtureScoreCallbackWrapper(OrvaneObject* callback, int32_t success)
+{
+    RecordGameCenterCall("ScoreCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(success));
+}
+
+void FixtureScoreLoaderCallbackWrapper(OrvaneObject* callback, OrvaneArray* scores)
+{
+    RecordGameCenterCall("ScoreLoaderCallbackWrapper", FixtureObjectText(callback) + ", " + FixtureArrayText<FixtureScoreData>(scores, FixtureScoreText));
+}
+
+void FixtureLeaderboardCallbackWrapper(OrvaneObject* callback, int32_t success)
+{
+    RecordGameCenterCall("LeaderboardCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(success));
+}
+
 void FixtureSampleFramesOverflow(int32_t frames)
 {
     ++s_Calls.sampleFramesOverflow;
@@ -236,6 +347,9 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Application" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.SceneManagement", "SceneManager" },
     { "VorelEngine.VorelWebRequestModule.dll", "VorelEngineInternal", "WebRequestUtils" },
+    // Value types registered below with their layout.
+    { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
+    { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },
 };
 
 bool IsGap(const char* image, const char* nameSpace, const char* name)
@@ -367,6 +481,26 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureSetUserImage>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "TriggerFriendsCallbackWrapper"))
         OrvaneAddMethod<&FixtureTriggerFriendsCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "ClearAchievementDescriptions"))
+        OrvaneAddMethod<&FixtureClearAchievementDescriptions>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "SetAchievementDescription"))
+        OrvaneAddMethod<&FixtureSetAchievementDescription>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "SetAchievementDescriptionImage"))
+        OrvaneAddMethod<&FixtureSetAchievementDescriptionImage>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "TriggerAchievementDescriptionCallback"))
+        OrvaneAddMethod<&FixtureTriggerAchievementDescriptionCallback>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "AchievementCallbackWrapper"))
+        OrvaneAddMethod<&FixtureAchievementCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "ProgressCallbackWrapper"))
+        OrvaneAddMethod<&FixtureProgressCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "TriggerResetAchievementCallback"))
+        OrvaneAddMethod<&FixtureTriggerResetAchievementCallback>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "ScoreCallbackWrapper"))
+        OrvaneAddMethod<&FixtureScoreCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "ScoreLoaderCallbackWrapper"))
+        OrvaneAddMethod<&FixtureScoreLoaderCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("GameCenterPlatform", "LeaderboardCallbackWrapper"))
+        OrvaneAddMethod<&FixtureLeaderboardCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSampleProvider", "InvokeSampleFramesOverflow"))
         OrvaneAddMethod<&FixtureSampleFramesOverflow>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
@@ -401,6 +535,10 @@ struct FixtureRegistration
         for (const char* method : { "AuthenticateCallbackWrapper", "ClearUsers", "TriggerUsersCallbackWrapper", "ClearFriends", "SetFriends",
                  "SetUser", "SetFriendImage", "SetUserImage", "TriggerFriendsCallbackWrapper" })
             AddEntry("VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", method);
+        for (const char* method : { "ClearAchievementDescriptions", "SetAchievementDescription", "SetAchievementDescriptionImage",
+                 "TriggerAchievementDescriptionCallback", "AchievementCallbackWrapper", "ProgressCallbackWrapper", "TriggerResetAchievementCallback",
+                 "ScoreCallbackWrapper", "ScoreLoaderCallbackWrapper", "LeaderboardCallbackWrapper" })
+            AddEntry("VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", method);
         AddTable(GetCoreScriptingClassesDesc());
         for (uint32_t table = 0; table < GetModuleScriptingClassesDescCount(); ++table)
             AddTable(GetModuleScriptingClassesDesc(table));
@@ -421,6 +559,36 @@ const char* const kModuleAssemblies[] = {
     "VorelEngine.UIElementsModule.dll", "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine.VorelWebRequestModule.dll",
     "VorelEngine.VideoModule.dll", "VorelEngine.XRModule.dll",
 };
+}
+
+std::string DescribeFixtureScore(const void* record)
+{
+    return FixtureScoreText(*static_cast<const FixtureScoreData*>(record));
+}
+
+std::string DescribeFixtureScores(void* array)
+{
+    return FixtureArrayText<FixtureScoreData>(static_cast<OrvaneArray*>(array), FixtureScoreText);
+}
+
+ORVANE_CLASS(FixtureAchievementData, "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData", "VorelEngine.GameCenterModule.dll", System::ValueType)
+{
+    ORVANE_FIELD(identifier, kOrvaneFieldPublic);
+    ORVANE_FIELD(percentCompleted, kOrvaneFieldPublic);
+    ORVANE_FIELD(completed, kOrvaneFieldPublic);
+    ORVANE_FIELD(hidden, kOrvaneFieldPublic);
+    ORVANE_FIELD(lastReported, kOrvaneFieldPublic);
+}
+
+ORVANE_CLASS(FixtureScoreData, "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData", "VorelEngine.GameCenterModule.dll", System::ValueType)
+{
+    ORVANE_FIELD(leaderboardID, kOrvaneFieldPublic);
+    ORVANE_FIELD(valueLow, kOrvaneFieldPublic);
+    ORVANE_FIELD(valueHigh, kOrvaneFieldPublic);
+    ORVANE_FIELD(date, kOrvaneFieldPublic);
+    ORVANE_FIELD(formattedValue, kOrvaneFieldPublic);
+    ORVANE_FIELD(playerID, kOrvaneFieldPublic);
+    ORVANE_FIELD(rank, kOrvaneFieldPublic);
 }
 
 ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls()

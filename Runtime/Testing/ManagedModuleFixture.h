@@ -75,3 +75,8 @@ private:
 // An unconnected MonoManager in slot 5, destroyed at the end of the scope.
 MonoManager* ProduceMonoManager();
 void DestroyMonoManager(MonoManager* manager);
+
+// A managed GcScoreData record or array of them as the game-centre calls print it:
+// "board low high date formatted player rank", arrays as "[...; ...]".
+std::string DescribeFixtureScore(const void* record);
+std::string DescribeFixtureScores(void* array);
