@@ -1,8 +1,313 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
+#include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/Crc32.h"
 
 TypeRecord AnimationClip::s_TypeRecord {};
+
+namespace
+{
+const size_t kClipBlockSize = 4096;
+// Generic binding indices up to this one are the root and motion values, not muscles.
+const int32_t kLastRootMotionIndex = 13;
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+int32_t GenericBindingIndexOf(const core::string& attribute)
+{
+    return GetGenericBindingIndex(Crc32End(Crc32Update(Crc32Begin(), attribute.data(), attribute.size())));
+}
+
+template<class Curve>
+void WidenByCurves(const dynamic_array<Curve>& curves, std::pair<float, float>& range)
+{
+    for (const Curve& record : curves)
+    {
+        const std::pair<float, float> keys = record.curve.GetRange();
+        range.first = std::min(range.first, keys.first);
+        range.second = std::max(range.second, keys.second);
+    }
+}
+}
+
+AnimationClip::AnimationClip(MemLabelId label) : Motion(label), m_Allocator(kClipBlockSize, label)
+{
+}
+
+AnimationClip::~AnimationClip()
+{
+    DropMuscleClip();
+}
+
+void AnimationClip::AwakeFromLoad(int32_t mode)
+{
+    Super::AwakeFromLoad(mode);
+    NotifyUsers(kDidModifyMotion);
+    InvalidateTimeRange();
+}
+
+void AnimationClip::CleanupBeforeDestroy()
+{
+    NotifyUsers(kDidDeleteMotion);
+    Super::CleanupBeforeDestroy();
+}
+
+void AnimationClip::SetName(const char* name)
+{
+    const core::string previous(GetName());
+    Super::SetName(name);
+    if (previous != GetName())
+        NotifyUsers(kDidModifyMotion);
+}
+
+void AnimationClip::NotifyUsers(const MessageIdentifier& message)
+{
+    MessageData data;
+    m_Users.SendMessage(message, data);
+}
+
+float AnimationClip::GetCycleDuration()
+{
+    return m_MuscleClip != nullptr ? m_MuscleClip->m_StopTime - m_MuscleClip->m_StartTime : 0.0f;
+}
+
+float AnimationClip::GetMeanAngularSpeed()
+{
+    return m_MuscleClip != nullptr ? m_MuscleClip->m_AverageAngularSpeed : 0.0f;
+}
+
+Vector3f AnimationClip::GetMeanVelocity()
+{
+    if (m_MuscleClip == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const Float4& speed = m_MuscleClip->m_AverageSpeed;
+    return Vector3f(speed[0], speed[1], speed[2]);
+}
+
+float AnimationClip::GetPerceivedSpeed()
+{
+    const Vector3f velocity = GetMeanVelocity();
+    const double length = std::sqrt(double(velocity.x) * velocity.x + double(velocity.y) * velocity.y + double(velocity.z) * velocity.z);
+    const double halfAngular = 0.5 * GetMeanAngularSpeed();
+    return static_cast<float>(length * (1.0 + halfAngular * halfAngular));
+}
+
+bool AnimationClip::HasHumanoidCurves()
+{
+    if (m_MuscleClip != nullptr)
+    {
+        for (int index = kLastRootMotionIndex + 1; index < kClipMuscleIndexCount; ++index)
+            if (m_MuscleClip->m_IndexArray[index] != -1)
+                return true;
+        return false;
+    }
+    for (const FloatCurve& record : m_FloatCurves)
+        if (record.classID == &Animator::s_TypeRecord && GenericBindingIndexOf(record.attribute) > kLastRootMotionIndex)
+            return true;
+    return false;
+}
+
+bool AnimationClip::IsLoopingClip()
+{
+    return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime;
+}
+
+dynamic_array<int32_t> AnimationClip::CollectClipIDs()
+{
+    dynamic_array<int32_t> ids(kMemDynamicArray);
+    ids.push_back(GetInstanceID());
+    return ids;
+}
+
+const ClipMuscleConstant* AnimationClip::GetMuscleClip() const
+{
+    return m_MuscleClip != nullptr && m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
+}
+
+void AnimationClip::SetMuscleClip(ClipMuscleConstant* constant, uint32_t blobSize)
+{
+    m_MuscleClip = constant;
+    m_MuscleClipSize = blobSize;
+}
+
+void AnimationClip::DropMuscleClip()
+{
+    m_MuscleClip = nullptr;
+    m_MuscleClipSize = 0;
+    m_Allocator.Release();
+    m_ClipBindingConstant.genericBindings.clear_dealloc();
+    m_ClipBindingConstant.pptrCurveMapping.clear_dealloc();
+}
+
+void AnimationClip::ClearCurves()
+{
+    m_PositionCurves.clear();
+    m_RotationCurves.clear();
+    m_EulerCurves.clear();
+    m_ScaleCurves.clear();
+    m_FloatCurves.clear();
+    m_PPtrCurves.clear();
+    DropMuscleClip();
+    NotifyUsers(kDidModifyMotion);
+    InvalidateTimeRange();
+}
+
+void AnimationClip::AddPositionCurve(const AnimationCurveVec3& curve, const core::string& path)
+{
+    m_PositionCurves.push_back(Vector3Curve { path, curve });
+}
+
+void AnimationClip::AddRotationCurve(const AnimationCurveQuat& curve, const core::string& path)
+{
+    m_RotationCurves.push_back(QuaternionCurve { path, curve });
+}
+
+void AnimationClip::AddScaleCurve(const AnimationCurveVec3& curve, const core::string& path)
+{
+    m_ScaleCurves.push_back(Vector3Curve { path, curve });
+}
+
+void AnimationClip::AddFloatCurve(const AnimationCurve& curve, const core::string& path, const TypeRecord* type, const core::string& attribute, InstanceID script)
+{
+    FloatCurve record;
+    record.path = path;
+    record.attribute = attribute;
+    record.classID = type;
+    record.script = PPtr<MonoScript>(script);
+    record.curve = curve;
+    m_FloatCurves.push_back(record);
+}
+
+void AnimationClip::InvalidateTimeRange()
+{
+    m_CachedRange = { kInfinity, -kInfinity };
+}
+
+std::pair<float, float> AnimationClip::GetTimeRange()
+{
+    if (m_CachedRange.first != kInfinity)
+        return m_CachedRange;
+
+    std::pair<float, float> range { kInfinity, -kInfinity };
+    if (!m_Legacy && m_MuscleClip != nullptr)
+        range = { m_MuscleClip->m_StartTime, m_MuscleClip->m_StopTime };
+    WidenByCurves(m_RotationCurves, range);
+    WidenByCurves(m_EulerCurves, range);
+    WidenByCurves(m_PositionCurves, range);
+    WidenByCurves(m_ScaleCurves, range);
+    WidenByCurves(m_FloatCurves, range);
+    for (const PPtrCurve& record : m_PPtrCurves)
+    {
+        if (record.curve.empty())
+            continue;
+        // A reference curve holds its last object for one more frame.
+        range.first = std::min(range.first, record.curve[0].time);
+        range.second = std::max(range.second, record.curve.back().time + 1.0f / m_SampleRate);
+    }
+    if (!m_Events.empty())
+    {
+        if (std::isfinite(m_Events[0].time))
+            range.first = std::min(range.first, m_Events[0].time);
+        if (std::isfinite(m_Events.back().time))
+            range.second = std::max(range.second, m_Events.back().time);
+    }
+    if (range.first == kInfinity && range.second == -kInfinity)
+        range = { 0.0f, 1.0f };
+    m_CachedRange = range;
+    return range;
+}
+
+void AnimationClip::FireEventsInWindow(const ClipEventWindow& window, Component& animated)
+{
+    struct Firing
+    {
+        const ClipEventWindow* window;
+        Component* animated;
+    } firing { &window, &animated };
+    ForEachEventInWindow(window, [](AnimationEvent& event, void* context) {
+        Firing& state = *static_cast<Firing*>(context);
+        FireAnimationEvents(event, *state.animated, nullptr, state.window->stateInfo, state.window->clipInfo);
+    }, &firing);
+}
+
+void AnimationClip::ForEachEventInWindow(const ClipEventWindow& window, void (*visit)(AnimationEvent& event, void* context), void* context)
+{
+    const float current = window.currentTime;
+    const float previous = window.previousTime;
+    if (current == previous || m_Events.empty())
+        return;
+
+    if (previous < current)
+    {
+        if (std::signbit(window.speed))
+            return;
+        const float duration = GetCycleDuration();
+        double laps = 1.0;
+        if (current >= duration && IsLoopingClip() && duration != 0.0f)
+            laps = std::floor(current / duration) + 1.0;
+        if (!(laps >= 1.0))
+            return;
+        for (double lap = 0.0; lap < laps; lap += 1.0)
+        {
+            const bool lastOfSeveral = laps >= 2.0 && lap == laps - 1.0;
+            for (AnimationEvent& event : m_Events)
+            {
+                if (lastOfSeveral && event.time == 0.0f && !window.fireAtZero)
+                    continue;
+                const float time = static_cast<float>(duration * lap) + event.time;
+                if (time > current)
+                    break;
+                if (previous < time)
+                    visit(event, context);
+            }
+        }
+        return;
+    }
+
+    for (size_t index = m_Events.size(); index-- > 0;)
+    {
+        AnimationEvent& event = m_Events[index];
+        if (current <= event.time && event.time < previous)
+            visit(event, context);
+        if (event.time <= current)
+            break;
+    }
+}
+
+void AnimationClip::BuildCompressedRotationCurves(dynamic_array<CompressedAnimationCurve>& compressed)
+{
+    compressed.resize_initialized(m_RotationCurves.size());
+    bool warned = false;
+    for (size_t index = 0; index < m_RotationCurves.size(); ++index)
+    {
+        const QuaternionCurve& record = m_RotationCurves[index];
+        if (!warned && !record.curve.m_Curve.empty() && record.curve.m_Curve[0].time < -0.00001f)
+        {
+            LogFormatted(kLogModeLog, GetInstanceID(), __LINE__,
+                "Animation Clip %s contains negative time keys. This may cause your animation to look wrong, as negative time keys are not supported in compressed animation clips!",
+                GetName());
+            warned = true;
+        }
+        compressed[index].CompressQuaternionCurve(record.curve, record.path);
+    }
+}
+
+void AnimationClip::RestoreRotationCurves(const dynamic_array<CompressedAnimationCurve>& compressed)
+{
+    m_RotationCurves.resize_initialized(compressed.size());
+    for (size_t index = 0; index < compressed.size(); ++index)
+        compressed[index].DecompressQuaternionCurve(m_RotationCurves[index].curve, m_RotationCurves[index].path);
+}
 
 void RegisterAnimationClipType()
 {
