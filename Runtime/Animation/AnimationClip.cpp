@@ -257,7 +257,13 @@ void AnimationClip::ForEachEventInWindow(const ClipEventWindow& window, void (*v
             laps = std::floor(current / duration) + 1.0;
         if (!(laps >= 1.0))
             return;
-        for (double lap = 0.0; lap < laps; lap += 1.0)
+        // Laps whose every event lies at or before the previous time fire nothing; skipping them
+        // keeps a step far into a looping clip from walking all the laps before it.
+        double lap = 0.0;
+        const float lastEventTime = m_Events.back().time;
+        if (laps >= 2.0 && std::isfinite(lastEventTime))
+            lap = std::clamp(std::floor((static_cast<double>(previous) - lastEventTime) / duration), 0.0, laps - 1.0);
+        for (; lap < laps; lap += 1.0)
         {
             const bool lastOfSeveral = laps >= 2.0 && lap == laps - 1.0;
             for (AnimationEvent& event : m_Events)

@@ -234,6 +234,8 @@ TEST_F(AnimationClipTest, ForwardWindowsFireAcrossLaps)
         { 0.5f, 0.5f, 1.0f, true, {} },
         { -0.1f, 0.96f, 1.0f, false, { "Start", "Late" } },
         { 0.96f, 2.97f, 1.0f, true, { "Start", "Late", "Start", "Late" } },
+        { 1000.2f, 1000.97f, 1.0f, false, { "Late" } },
+        { 999.97f, 1000.5f, 1.0f, true, { "Start" } },
     };
     for (const Case& test : cases)
     {
