@@ -12,6 +12,10 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/SerializedData/TransferTypeID.h"
 #include "Runtime/Utilities/Crc32.h"
 
 TypeRecord AnimationClip::s_TypeRecord {};
@@ -315,7 +319,213 @@ void AnimationClip::RestoreRotationCurves(const dynamic_array<CompressedAnimatio
         compressed[index].DecompressQuaternionCurve(m_RotationCurves[index].curve, m_RotationCurves[index].path);
 }
 
+namespace
+{
+const int32_t kListMetaFlags = 1;
+const int32_t kCompressionMetaFlags = 16;
+// With this transfer flag a compressed clip neither writes nor reads its rotation curves.
+const TransferFlags kSkipCompressedRotationCurves = 0x2000000;
+
+// The stored class id of a curve: -1 for none; an id no class has reads as its placeholder.
+template<class TransferFunction>
+void TransferTypePointer(TransferFunction& transfer, const TypeRecord*& type, const char* name)
+{
+    int32_t id = type != nullptr ? type->persistentTypeID : -1;
+    TransferTypeID(transfer, id, name);
+    if constexpr (TransferFunction::IsReading())
+    {
+        type = nullptr;
+        if (id != -1)
+        {
+            type = FindTypeByPersistentID(id);
+            if (type == nullptr)
+                type = FindTypeByPersistentIDOrPlaceholder(id);
+        }
+    }
+}
+
+template<class TransferFunction, class T>
+void TransferList(TransferFunction& transfer, dynamic_array<T>& list, const char* name, int32_t metaFlags)
+{
+    transfer.Transfer(list, name, metaFlags);
+    transfer.Align();
+}
+
+struct RootCurveRename
+{
+    const char* former;
+    const char* current;
+};
+const RootCurveRename kRootCurveRenames[] = {
+    { "MotionT.x", "RootT.x" }, { "MotionT.y", "RootT.y" }, { "MotionT.z", "RootT.z" },
+    { "MotionQ.x", "RootQ.x" }, { "MotionQ.y", "RootQ.y" }, { "MotionQ.z", "RootQ.z" }, { "MotionQ.w", "RootQ.w" },
+};
+}
+
+template<class TransferFunction>
+void QuaternionCurve::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(curve, "curve");
+    transfer.Transfer(path, "path");
+}
+
+template<class TransferFunction>
+void Vector3Curve::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(curve, "curve");
+    transfer.Transfer(path, "path");
+}
+
+template<class TransferFunction>
+void FloatCurve::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(curve, "curve");
+    transfer.Transfer(attribute, "attribute");
+    transfer.Transfer(path, "path");
+    TransferTypePointer(transfer, classID, "classID");
+    transfer.Transfer(script, "script");
+}
+
+template<class TransferFunction>
+void PPtrKeyframe::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(time, "time");
+    transfer.Transfer(value, "value");
+}
+
+template<class TransferFunction>
+void PPtrCurve::Transfer(TransferFunction& transfer)
+{
+    TransferList(transfer, curve, "curve", 0);
+    transfer.Transfer(attribute, "attribute");
+    transfer.Transfer(path, "path");
+    TransferTypePointer(transfer, classID, "classID");
+    transfer.Transfer(script, "script");
+}
+
+template<class TransferFunction>
+void GenericBinding::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(path, "path");
+    transfer.Transfer(attribute, "attribute");
+    transfer.Transfer(script, "script");
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        if (transfer.IsStoredVersionAtMost(1))
+        {
+            const TypeRecord* type = nullptr;
+            TransferTypePointer(transfer, type, "classID");
+            typeID = type != nullptr ? type->persistentTypeID : -1;
+        }
+        else
+            transfer.Transfer(typeID, "typeID");
+    }
+    else
+        transfer.Transfer(typeID, "typeID");
+    transfer.Transfer(customType, "customType");
+    transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+    transfer.Align();
+}
+
+template<class TransferFunction>
+void AnimationClipBindingConstant::Transfer(TransferFunction& transfer)
+{
+    TransferList(transfer, genericBindings, "genericBindings", 0);
+    TransferList(transfer, pptrCurveMapping, "pptrCurveMapping", 0);
+}
+
+template<class TransferFunction>
+void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
+{
+    if (!m_Compressed)
+    {
+        TransferList(transfer, m_RotationCurves, "m_RotationCurves", kListMetaFlags);
+        dynamic_array<CompressedAnimationCurve> none(kMemTempAlloc);
+        TransferList(transfer, none, "m_CompressedRotationCurves", kListMetaFlags);
+        return;
+    }
+
+    dynamic_array<QuaternionCurve> none(kMemTempAlloc);
+    TransferList(transfer, none, "m_RotationCurves", kListMetaFlags);
+    if ((transfer.GetFlags() & kSkipCompressedRotationCurves) != 0)
+        return;
+
+    dynamic_array<CompressedAnimationCurve> compressed(kMemTempAlloc);
+    if constexpr (TransferFunction::IsWriting())
+        BuildCompressedRotationCurves(compressed);
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        if (transfer.BeginTransfer("m_CompressedRotationCurves", "vector", nullptr, true) == kConvertingFieldAbsent)
+            return;
+        if (!transfer.ReadArrayElements(compressed, 1))
+            compressed.clear();
+        transfer.EndTransfer();
+    }
+    else
+    {
+        TransferList(transfer, compressed, "m_CompressedRotationCurves", kListMetaFlags);
+    }
+    if constexpr (TransferFunction::IsReading())
+        RestoreRotationCurves(compressed);
+}
+
+void AnimationClip::RenameOldRootCurves()
+{
+    for (FloatCurve& record : m_FloatCurves)
+    {
+        if (record.classID != &Animator::s_TypeRecord)
+            continue;
+        for (const RootCurveRename& rename : kRootCurveRenames)
+        {
+            if (record.attribute == rename.former)
+            {
+                record.attribute = rename.current;
+                break;
+            }
+        }
+    }
+}
+
+template<class TransferFunction>
+void AnimationClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(6);
+    transfer.Transfer(m_Legacy, "m_Legacy");
+    transfer.Transfer(m_Compressed, "m_Compressed", kCompressionMetaFlags);
+    transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", kCompressionMetaFlags);
+    transfer.Align();
+    TransferRotationCurves(transfer);
+    TransferList(transfer, m_EulerCurves, "m_EulerCurves", kListMetaFlags);
+    TransferList(transfer, m_PositionCurves, "m_PositionCurves", kListMetaFlags);
+    TransferList(transfer, m_ScaleCurves, "m_ScaleCurves", kListMetaFlags);
+    TransferList(transfer, m_FloatCurves, "m_FloatCurves", kListMetaFlags);
+    TransferList(transfer, m_PPtrCurves, "m_PPtrCurves", kListMetaFlags);
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    transfer.Transfer(m_WrapMode, "m_WrapMode");
+    transfer.Transfer(m_Bounds, "m_Bounds");
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        if (transfer.IsStoredVersionAtMost(4) && !HasHumanoidCurves())
+            RenameOldRootCurves();
+        if (transfer.IsStoredVersionAtMost(5))
+        {
+            int32_t animationType = 1;
+            transfer.Transfer(animationType, "m_AnimationType");
+            m_Legacy = animationType == 1;
+        }
+    }
+    TransferMuscleClip(transfer, m_MuscleClipSize, m_MuscleClip, m_Allocator);
+    transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
+    TransferList(transfer, m_Events, "m_Events", kListMetaFlags);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)
+
 void RegisterAnimationClipType()
 {
     RegisterObjectClass<AnimationClip>({ "AnimationClip", "", "Animation", 74, kConcreteClass });
+    RegisterRenamedField("AnimationClip", "m_UseCompression", "m_Compressed");
+    RegisterRenamedField("AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings");
 }

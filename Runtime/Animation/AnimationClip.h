@@ -24,6 +24,10 @@ struct QuaternionCurve
 {
     core::string path;
     AnimationCurveQuat curve;
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // A position, scale or Euler curve of one transform; an Euler curve's rotation order is the
@@ -32,6 +36,10 @@ struct Vector3Curve
 {
     core::string path;
     AnimationCurveVec3 curve;
+
+    static const char* GetTypeString() { return "Vector3Curve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // A float property of a component (class) or script on the object at path.
@@ -42,12 +50,20 @@ struct FloatCurve
     const TypeRecord* classID = nullptr;  // null for none
     PPtr<MonoScript> script;
     AnimationCurve curve;
+
+    static const char* GetTypeString() { return "FloatCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct PPtrKeyframe
 {
     float time = 0.0f;
     PPtr<Object> value;
+
+    static const char* GetTypeString() { return "PPtrKeyframe"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // An object-reference property switched at key times.
@@ -58,6 +74,10 @@ struct PPtrCurve
     const TypeRecord* classID = nullptr;  // null for none
     PPtr<MonoScript> script;
     dynamic_array<PPtrKeyframe> curve;
+
+    static const char* GetTypeString() { return "PPtrCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // The bindings of a compiled clip's curves, and the objects its reference curves switch to.
@@ -65,6 +85,10 @@ struct AnimationClipBindingConstant
 {
     dynamic_array<GenericBinding> genericBindings;
     dynamic_array<PPtr<Object> > pptrCurveMapping;
+
+    static const char* GetTypeString() { return "AnimationClipBindingConstant"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // How the build reads the clip's timing, looping and root-motion choices.
@@ -109,6 +133,11 @@ class AnimationClip : public Motion
 public:
     explicit AnimationClip(MemLabelId label);
     ~AnimationClip() override;
+
+    // Version 6. A compressed clip stores its rotation curves only in compressed form, or not at
+    // all when the transfer flags ask to skip them; reading converts them back. Older versions
+    // get their root curve names and legacy flag converted.
+    DECLARE_OBJECT_SERIALIZE()
 
     // Tells the users ("OnDidModifyMotion") and forgets the cached time range; a loaded clip
     // keeps the constant read from its file.
@@ -179,6 +208,9 @@ public:
 
 private:
     void InvalidateTimeRange();
+    template<class TransferFunction>
+    void TransferRotationCurves(TransferFunction& transfer);
+    void RenameOldRootCurves();
 
     anvora::memory::ChainedAllocator m_Allocator;
     ClipMuscleConstant* m_MuscleClip = nullptr;

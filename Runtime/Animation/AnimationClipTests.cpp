@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Testing/TestTypeRegistration.h"
 
 namespace
@@ -37,7 +39,7 @@ Object* ProduceMotionUser(MemLabelId label, ObjectCreationMode)
 
 void RegisterAnimationClipTestTypes()
 {
-    RegisterTestType(&MotionUser::s_TypeRecord, "AnimationClipMotionUser", 990881, &Object::s_TypeRecord, ProduceMotionUser);
+    RegisterTestType(&MotionUser::s_TypeRecord, "AnimationClipMotionUser", 990891, &Object::s_TypeRecord, ProduceMotionUser);
 }
 const TestTypesAtStartUp s_AnimationClipTestTypes(RegisterAnimationClipTestTypes);
 
@@ -293,4 +295,164 @@ TEST_F(AnimationClipTest, CompressedRotationCurvesWarnOnceAboutNegativeTimesAndC
     EXPECT_EQ(0.0f, clip->m_RotationCurves[0].curve.m_Curve[0].time);
     EXPECT_EQ(0.75f, clip->m_RotationCurves[0].curve.m_Curve[1].time);
     EXPECT_TRUE(clip->m_RotationCurves[2].curve.m_Curve.empty());
+}
+
+namespace
+{
+AnimationCurveQuat MakeRotationCurve(float lastTime)
+{
+    AnimationCurveQuat curve;
+    KeyframeQuat first(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    first.inSlope = Quaternionf(0.25f, -0.5f, 0.0f, 1.0f);
+    curve.AddKey(first);
+    curve.AddKey(KeyframeQuat(lastTime, Quaternionf(0.0f, 0.7071068f, 0.0f, 0.7071068f)));
+    return curve;
+}
+
+int32_t ReadInt(const dynamic_array<uint8_t>& bytes, size_t at)
+{
+    int32_t value = 0;
+    memcpy(&value, bytes.data() + at, sizeof(value));
+    return value;
+}
+
+// Byte position of the rotation-curve list: name length 0, three bools and padding.
+const size_t kRotationCountAt = 8;
+}
+
+TEST_F(AnimationClipTest, ANewClipWritesItsFixedLayout)
+{
+    AnimationClip* clip = MakeClip();
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*clip);
+    EXPECT_EQ(2228u, bytes.size());
+    EXPECT_EQ(0, ReadInt(bytes, kRotationCountAt));
+    EXPECT_EQ(0, ReadInt(bytes, kRotationCountAt + 4));
+}
+
+TEST_F(AnimationClipTest, UncompressedRotationCurvesReadBackBitForBit)
+{
+    AnimationClip* clip = MakeClip();
+    clip->AddRotationCurve(MakeRotationCurve(1.0f), "Hips");
+    clip->AddRotationCurve(MakeRotationCurve(0.5f), "Hips/Spine");
+    AnimationCurve weight = MakeFloatCurve(0.0f, 2.0f);
+    clip->AddFloatCurve(weight, "", nullptr, "m_Weight", 0);
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*clip);
+    EXPECT_EQ(2, ReadInt(bytes, kRotationCountAt));
+
+    AnimationClip* binary = MakeClip();
+    ASSERT_TRUE(ReadBinaryBytes(*binary, bytes));
+    TypeTree tree;
+    BuildTypeTree(*clip, tree);
+    AnimationClip* converted = MakeClip();
+    ASSERT_TRUE(ReadConvertingBytes(*converted, bytes, tree));
+    for (AnimationClip* copy : { binary, converted })
+    {
+        ASSERT_EQ(2u, copy->m_RotationCurves.size());
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(clip->m_RotationCurves[i].path, copy->m_RotationCurves[i].path);
+            const dynamic_array<KeyframeQuat>& expected = clip->m_RotationCurves[i].curve.m_Curve;
+            const dynamic_array<KeyframeQuat>& actual = copy->m_RotationCurves[i].curve.m_Curve;
+            ASSERT_EQ(expected.size(), actual.size());
+            EXPECT_EQ(0, memcmp(expected.data(), actual.data(), expected.size() * sizeof(KeyframeQuat)));
+        }
+        ASSERT_EQ(1u, copy->m_FloatCurves.size());
+        EXPECT_EQ(nullptr, copy->m_FloatCurves[0].classID);
+        EXPECT_EQ(dynamic_array<uint8_t>(WriteBinaryBytes(*clip)).size(), WriteBinaryBytes(*copy).size());
+    }
+}
+
+TEST_F(AnimationClipTest, CompressedClipsStoreRotationsCompressedUnlessAskedToSkipThem)
+{
+    AnimationClip* clip = MakeClip();
+    clip->m_Compressed = true;
+    clip->AddRotationCurve(MakeRotationCurve(1.0f), "Hips");
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*clip);
+    EXPECT_EQ(0, ReadInt(bytes, kRotationCountAt));
+    EXPECT_EQ(1, ReadInt(bytes, kRotationCountAt + 4));
+
+    AnimationClip* copy = MakeClip();
+    ASSERT_TRUE(ReadBinaryBytes(*copy, bytes));
+    ASSERT_EQ(1u, copy->m_RotationCurves.size());
+    EXPECT_EQ("Hips", copy->m_RotationCurves[0].path);
+    ASSERT_EQ(2u, copy->m_RotationCurves[0].curve.m_Curve.size());
+    EXPECT_EQ(1.0f, copy->m_RotationCurves[0].curve.m_Curve[1].time);
+
+    const TransferFlags skip = 0x2000000;
+    const dynamic_array<uint8_t> skipped = WriteBinaryBytes(*clip, skip);
+    // No compressed list at all: the rotation list count is followed by the Euler list count.
+    EXPECT_EQ(2228u - 4u, skipped.size());
+    AnimationClip* kept = MakeClip();
+    kept->m_Compressed = true;
+    kept->AddRotationCurve(MakeRotationCurve(0.5f), "Kept");
+    ASSERT_TRUE(ReadBinaryBytes(*kept, skipped, skip));
+    ASSERT_EQ(1u, kept->m_RotationCurves.size());
+    EXPECT_EQ("Kept", kept->m_RotationCurves[0].path);
+}
+
+TEST_F(AnimationClipTest, ACurveWithoutClassStoresMinusOne)
+{
+    AnimationClip* clip = MakeClip();
+    clip->AddFloatCurve(MakeFloatCurve(0.0f, 1.0f), "", nullptr, "a", 0);
+    clip->AddFloatCurve(MakeFloatCurve(0.0f, 1.0f), "", &Animator::s_TypeRecord, "a", 0);
+    TypeTree tree;
+    BuildTypeTree(*clip, tree);
+    EXPECT_STREQ("Type*", FindTypeTreeNode(tree, "classID").Type());
+
+    AnimationClip* copy = MakeClip();
+    ASSERT_TRUE(ReadBinaryBytes(*copy, WriteBinaryBytes(*clip)));
+    ASSERT_EQ(2u, copy->m_FloatCurves.size());
+    EXPECT_EQ(nullptr, copy->m_FloatCurves[0].classID);
+    EXPECT_EQ(&Animator::s_TypeRecord, copy->m_FloatCurves[1].classID);
+}
+
+TEST_F(AnimationClipTest, OlderVersionsConvertRootNamesAndTheLegacyFlag)
+{
+    AnimationClip* clip = MakeClip();
+    clip->AddFloatCurve(MakeFloatCurve(0.0f, 1.0f), "", &Animator::s_TypeRecord, "MotionQ.w", 0);
+    clip->AddFloatCurve(MakeFloatCurve(0.0f, 1.0f), "", nullptr, "MotionQ.w", 0);
+    clip->AddFloatCurve(MakeFloatCurve(0.0f, 1.0f), "", &Animator::s_TypeRecord, "motionQ.w", 0);
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*clip);
+
+    struct Case
+    {
+        int16_t version;
+        const char* firstAttribute;
+        bool legacy;
+    };
+    const Case cases[] = { { 4, "RootQ.w", true }, { 5, "MotionQ.w", true }, { 6, "MotionQ.w", false } };
+    for (const Case& test : cases)
+    {
+        TypeTree tree;
+        BuildTypeTree(*clip, tree);
+        tree.GetNode(tree.Root()).m_Version = test.version;
+        AnimationClip* copy = MakeClip();
+        ASSERT_TRUE(ReadConvertingBytes(*copy, bytes, tree));
+        ASSERT_EQ(3u, copy->m_FloatCurves.size());
+        EXPECT_EQ(test.firstAttribute, copy->m_FloatCurves[0].attribute) << test.version;
+        EXPECT_EQ("MotionQ.w", copy->m_FloatCurves[1].attribute);
+        EXPECT_EQ("motionQ.w", copy->m_FloatCurves[2].attribute);
+        EXPECT_EQ(test.legacy, copy->IsLegacyClip()) << test.version;
+    }
+}
+
+TEST(GenericBindingTransfer, AVersionOneBindingTakesItsTypeFromTheStoredClass)
+{
+    for (int32_t storedClass : { 95, -1 })
+    {
+        GenericBinding binding;
+        binding.typeID = storedClass;
+        const dynamic_array<uint8_t> bytes = WriteBinaryBytes(binding);
+        TypeTree tree;
+        BuildTypeTree(binding, tree);
+        tree.GetNode(tree.Root()).m_Version = 1;
+        const TypeTreeIterator typeID = FindTypeTreeNode(tree, "typeID");
+        tree.SetName(typeID, "classID");
+        tree.SetType(typeID, "Type*");
+
+        GenericBinding copy;
+        copy.typeID = 7;
+        ASSERT_TRUE(ReadConvertingBytes(copy, bytes, tree));
+        EXPECT_EQ(storedClass, copy.typeID);
+    }
 }

@@ -213,3 +213,23 @@ TEST(PackedBitVector, StoredLayoutPadsAfterTheBytesAndTheBitSize)
     const std::vector<uint8_t> expected = { 3, 0, 0, 0, 3, 0, 0, 0, 0x80, 0x2c, 0x03, 0, 6, 0, 0, 0 };
     EXPECT_EQ(expected, Bytes(bytes));
 }
+
+TEST(PackedBitVector, NaNComponentsPackAsNumbers)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float floats[] = { nan, 0.0f, 2.0f };
+    PackedBitVectorOfFloats packedFloats;
+    packedFloats.Pack(floats, 3, 6);
+    EXPECT_EQ(0.0f, packedFloats.m_Start);
+    EXPECT_EQ(2.0f, packedFloats.m_Range);
+    EXPECT_EQ((std::vector<float> { 0.0f, 0.0f, 2.0f }), UnpackFloats(packedFloats));
+
+    const Quaternionf rotation(nan, 0.0f, 0.0f, 1.0f);
+    PackedBitVectorOfRotations packedRotations;
+    packedRotations.Pack(&rotation, 1);
+    Quaternionf unpacked;
+    packedRotations.Unpack(&unpacked);
+    // The NaN stays the dropped component and comes back as a number.
+    EXPECT_EQ(0.0f, unpacked.x);
+    EXPECT_EQ(1.0f, unpacked.w);
+}
