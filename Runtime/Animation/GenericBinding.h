@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PPtr.h"
+
 class Object;
 class IAnimationBinding;
 
@@ -9,9 +11,17 @@ class IAnimationBinding;
 // curve's attribute path.
 struct GenericBinding
 {
+    uint32_t path = 0;        // CRC-32 of the path of the bound object below the animated one
     uint32_t attribute = 0;   // CRC-32 of the attribute path, or an index once resolved
+    PPtr<Object> script;      // the script of a script property
+    int32_t typeID = 0;       // persistent type id of the bound class
     uint8_t customType = 0;   // 0, or the kind of the IAnimationBinding that generated it
     uint8_t isPPtrCurve = 0;  // 1 for object-reference curves
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+    // Version 2; a version-1 binding names its class in "classID" instead of "typeID".
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // What a resolved binding yields: a handle on one value of one live object.

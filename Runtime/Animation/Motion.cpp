@@ -4,6 +4,12 @@
 
 TypeRecord Motion::s_TypeRecord {};
 
+void Motion::CleanupBeforeDestroy()
+{
+    m_Users.Clear();
+    Super::CleanupBeforeDestroy();
+}
+
 void RegisterMotionType()
 {
     RegisterObjectClass<Motion>({ "Motion", "", "Animation", 207, kAbstractClass });
