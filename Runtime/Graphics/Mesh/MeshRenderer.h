@@ -8,6 +8,7 @@ class RenderNodeJobContext;
 class RenderNodeQueue;
 struct DrawBuffersRange;
 struct MeshBuffers;
+struct RenderNodeBatch;
 struct MeshRenderingData;
 struct RendererJobData;
 struct TransformAccess;
@@ -48,6 +49,10 @@ public:
     // The render-node draw callback: one submesh of the node's mesh with its property sheet.
     // False when the node has nothing to draw.
     static bool DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, int32_t subMesh);
+    // The batched draw callback: a run of entries of one material pass with the fewest device
+    // calls: all instanced when the pass has instancing, else neighbouring static-batch ranges of
+    // one combined mesh together, small meshes in dynamic batches, and the rest one by one.
+    static void DrawNodesInstanced(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
     // Drops the references the node's mesh data holds.
     static void ReleaseNodeData(const RenderNodeQueue& queue, uint32_t nodeIndex);
     // One submesh's buffers and range on the current device, for instanced draws.

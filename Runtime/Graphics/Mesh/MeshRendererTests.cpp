@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -22,12 +24,24 @@
 
 namespace
 {
+// Keeps the instanced batches it is given beside the ordinary draws.
+class BatchRecordingDevice : public DrawRecordingDevice
+{
+public:
+    void DrawInstancedBatch(const GfxInstancedBatch& batch) override
+    {
+        instanced.push_back(batch);
+    }
+
+    std::vector<GfxInstancedBatch> instanced;
+};
+
 class MeshRendererTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        device = new DrawRecordingDevice();
+        device = new BatchRecordingDevice();
         InitializeGfxDevice(device);
     }
     void TearDown() override
@@ -87,7 +101,7 @@ protected:
         return AddRenderer(*gameObject);
     }
 
-    DrawRecordingDevice* device = nullptr;
+    BatchRecordingDevice* device = nullptr;
     std::vector<GameObject*> m_Created;
     std::vector<Mesh*> m_Meshes;
 };
@@ -241,6 +255,7 @@ TEST_F(MeshRendererTest, JobPreparationLeavesMeshesThatNeedAnUploadToTheMainThre
     EXPECT_EQ(node.meshID, dirtyMesh->GetInstanceID());
     EXPECT_EQ(node.meshFlags, 3);
     EXPECT_EQ(node.drawCallback, &MeshRenderer::DrawNode);
+    EXPECT_EQ(node.drawBatchedCallback, &MeshRenderer::DrawNodesInstanced);
     EXPECT_EQ(node.releaseCallback, &MeshRenderer::ReleaseNodeData);
     ASSERT_NE(node.meshData, nullptr);
     EXPECT_EQ(node.meshData->sharedData, &dirtyMesh->GetSharedData());
@@ -260,5 +275,197 @@ TEST_F(MeshRendererTest, FilterReadsItsMeshUnderTheFormerFieldName)
     EXPECT_TRUE(ReadConvertingBytes(*target, bytes, tree));
     EXPECT_EQ(target->GetMeshID(), -4242);
     Object::DestroySingleObject(target);
+}
+
+// Batched drawing over nodes made as the mesh renderer's preparation makes them.
+class MeshRendererBatchTest : public MeshRendererTest
+{
+protected:
+    const uint32_t kPositionNormalUV = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelTexCoord0);
+
+    // vertexCount vertices with triangles over groups of four (a cube for 24); 32-bit indices on request.
+    Mesh* MakeBoxMesh(int32_t vertexCount, bool indices32 = false)
+    {
+        std::vector<uint16_t> indices;
+        for (uint16_t quad = 0; quad + 3 < vertexCount; quad += 4)
+        {
+            for (uint16_t corner : {0, 1, 2, 0, 2, 3})
+                indices.push_back(static_cast<uint16_t>(quad + corner));
+        }
+        Mesh* mesh = CreateTestMesh(MakeTestVertices(vertexCount), indices);
+        if (indices32)
+        {
+            std::vector<uint32_t> wide(indices.begin(), indices.end());
+            SubMesh whole = mesh->GetSubMesh(0);
+            mesh->SetIndexData(kIndexFormat32, wide.data(), static_cast<uint32_t>(wide.size()), &whole, 1);
+        }
+        m_Meshes.push_back(mesh);
+        return mesh;
+    }
+
+    // Four triangle submeshes, one after the other in the index buffer.
+    Mesh* MakeCombinedMesh()
+    {
+        std::vector<SubMesh> parts;
+        std::vector<uint16_t> indices;
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            SubMesh part;
+            part.firstByte = i * 6;
+            part.indexCount = 3;
+            part.firstVertex = i * 3;
+            part.vertexCount = 3;
+            parts.push_back(part);
+            for (uint16_t v = 0; v < 3; ++v)
+                indices.push_back(static_cast<uint16_t>(i * 3 + v));
+        }
+        Mesh* mesh = CreateTestMesh(MakeTestVertices(12), indices, parts);
+        m_Meshes.push_back(mesh);
+        return mesh;
+    }
+
+    uint32_t AddMeshNode(RenderNodeQueue& queue, Mesh& mesh, float x, uint16_t staticBatchCount = 0, Mesh* streamMesh = nullptr)
+    {
+        mesh.UploadMeshData(GetGfxDevice());
+        if (streamMesh != nullptr)
+            streamMesh->UploadMeshData(GetGfxDevice());
+        const uint32_t index = queue.AddNode();
+        RenderNode& node = queue.nodes[index];
+        node.worldMatrix.SetTranslate(Vector3f(x, 0, 0));
+        node.rendererFlags = kRendererMesh;
+        node.subMeshCount = staticBatchCount;
+        node.meshID = mesh.GetInstanceID();
+        MeshRenderingData* record = new (AllocateRenderNodeData(queue.GetAllocator(), sizeof(MeshRenderingData))) MeshRenderingData();
+        FillMeshRenderingData(*record, mesh, streamMesh, mesh.GetInstanceID(), nullptr, nullptr);
+        node.meshData = record;
+        node.drawCallback = MeshRenderer::DrawNode;
+        node.drawBatchedCallback = MeshRenderer::DrawNodesInstanced;
+        node.releaseCallback = MeshRenderer::ReleaseNodeData;
+        return index;
+    }
+
+    static RenderNodeBatch MakeBatch(const std::vector<BatchDrawEntry>& entries, bool dynamicBatching = true)
+    {
+        RenderNodeBatch batch;
+        batch.entries = entries.data();
+        batch.entryCount = static_cast<uint32_t>(entries.size());
+        batch.dynamicBatching = dynamicBatching;
+        return batch;
+    }
+};
+
+TEST_F(MeshRendererBatchTest, SmallNeighboursShareOneDynamicBatchUnlessSomethingForbidsIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool indices32;
+        bool streamMesh;
+        bool passBatches;
+        bool neverBatched;
+        size_t draws;
+        uint32_t batches;
+    };
+    const Case cases[] = {
+        {"16-bit cubes", false, false, true, false, 1, 1},
+        {"32-bit cubes", true, false, true, false, 2, 0},
+        {"a stream mesh on the first", false, true, true, false, 2, 0},
+        {"a pass that may not batch", false, false, false, false, 2, 0},
+        {"the first never batched", false, false, true, true, 2, 0},
+    };
+    for (const Case& test : cases)
+    {
+        device->draws.clear();
+        device->GetFrameStats() = GfxDeviceStats();
+        RenderNodeQueue queue(kMemRenderer);
+        Mesh* first = MakeBoxMesh(24, test.indices32);
+        Mesh* second = MakeBoxMesh(24, test.indices32);
+        const uint32_t a = AddMeshNode(queue, *first, 0, 0, test.streamMesh ? MakeBoxMesh(24) : nullptr);
+        const uint32_t b = AddMeshNode(queue, *second, 100);
+        if (test.neverBatched)
+            queue.nodes[a].meshFlags |= 1 << 2;
+        const std::vector<BatchDrawEntry> entries = {{a, 0}, {b, 0}};
+        MeshRenderer::DrawNodesInstanced(queue, MakeBatch(entries, test.passBatches), kPositionNormalUV);
+
+        EXPECT_EQ(device->draws.size(), test.draws) << test.name;
+        const GfxDeviceStats& stats = device->GetFrameStats();
+        EXPECT_EQ(stats.dynamicBatches, test.batches) << test.name;
+        if (test.batches == 0)
+            continue;
+        EXPECT_EQ(stats.dynamicBatchedVertices, 48u) << test.name;
+        // The second cube's vertices follow the first's, moved by its own matrix.
+        const float* moved = device->draws[0].Vertex(24 + 5);
+        EXPECT_FLOAT_EQ(moved[0], 105.0f) << test.name;
+        ASSERT_EQ(device->draws[0].ranges.size(), 1u) << test.name;
+        EXPECT_EQ(device->draws[0].ranges[0].indexCount, 72) << test.name;
+    }
+}
+
+TEST_F(MeshRendererBatchTest, VertexChannelProductLimitsBatchingOverTheWidenedChannels)
+{
+    // Colour and uv1 widen to colour, uv0 and uv1: five channels, 200 x 5 above the limit of 900.
+    const uint32_t colourAndUV1 = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelColor) | (1u << (kVertexChannelTexCoord0 + 1));
+    struct Case
+    {
+        uint32_t channels;
+        size_t draws;
+    };
+    for (const Case& test : {Case{kPositionNormalUV, 1}, Case{colourAndUV1, 2}})
+    {
+        device->draws.clear();
+        RenderNodeQueue queue(kMemRenderer);
+        const uint32_t a = AddMeshNode(queue, *MakeBoxMesh(200), 0);
+        const uint32_t b = AddMeshNode(queue, *MakeBoxMesh(200), 10);
+        const std::vector<BatchDrawEntry> entries = {{a, 0}, {b, 0}};
+        MeshRenderer::DrawNodesInstanced(queue, MakeBatch(entries), test.channels);
+        EXPECT_EQ(device->draws.size(), test.draws) << std::hex << test.channels;
+    }
+}
+
+TEST_F(MeshRendererBatchTest, StaticBatchedNodesOfOneMeshTakeOneCall)
+{
+    RenderNodeQueue queue(kMemRenderer);
+    Mesh* combined = MakeCombinedMesh();
+    Mesh* other = MakeCombinedMesh();
+    const std::vector<BatchDrawEntry> entries = {
+        {AddMeshNode(queue, *combined, 7, 1), 0},
+        {AddMeshNode(queue, *combined, 7, 1), 1},
+        {AddMeshNode(queue, *combined, 7, 1), 2},
+        {AddMeshNode(queue, *other, 9, 1), 3},
+    };
+    MeshRenderer::DrawNodesInstanced(queue, MakeBatch(entries), kPositionNormalUV);
+
+    ASSERT_EQ(device->draws.size(), 2u);
+    const DrawRecordingDevice::Draw& run = device->draws[0];
+    ASSERT_EQ(run.ranges.size(), 1u);
+    EXPECT_EQ(run.ranges[0].indexCount, 9);
+    EXPECT_EQ(run.ranges[0].vertexCount, 9);
+    EXPECT_FLOAT_EQ(run.world.Get(0, 3), 7.0f);
+    ASSERT_EQ(device->draws[1].ranges.size(), 1u);
+    EXPECT_EQ(device->draws[1].ranges[0].firstIndexByte, 18);
+    EXPECT_FLOAT_EQ(device->draws[1].world.Get(0, 3), 9.0f);
+}
+
+TEST_F(MeshRendererBatchTest, InstancingPassDrawsEveryEntryInstanced)
+{
+    RenderNodeQueue queue(kMemRenderer);
+    const std::vector<BatchDrawEntry> entries = {
+        {AddMeshNode(queue, *MakeBoxMesh(24), 0), 0},
+        {AddMeshNode(queue, *MakeCombinedMesh(), 0, 1), 2},
+        {AddMeshNode(queue, *MakeBoxMesh(24, true), 0), 0},
+    };
+    int32_t layout = 0;
+    RenderNodeBatch batch = MakeBatch(entries);
+    batch.instancingLayout = &layout;
+    MeshRenderer::DrawNodesInstanced(queue, batch, kPositionNormalUV);
+
+    EXPECT_TRUE(device->draws.empty());
+    ASSERT_EQ(device->instanced.size(), 1u);
+    const GfxInstancedBatch& instanced = device->instanced[0];
+    EXPECT_EQ(instanced.entryCount, 3);
+    EXPECT_EQ(instanced.entries, entries.data());
+    EXPECT_EQ(instanced.propsLayout, &layout);
+    EXPECT_EQ(instanced.queue, &queue);
+    EXPECT_EQ(instanced.prepareSubMesh, &MeshRenderer::PrepareInstancedSubMesh);
 }
 }
