@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -43,41 +42,10 @@ struct MeshTransformJobData : RendererJobData
     uint32_t capacity = 0;
 };
 
-// A mesh whose data has not reached the device yet.
-bool NeedsUpload(const Mesh& mesh)
+// A mesh whose changes have not reached the device yet.
+bool IsDirty(const Mesh& mesh)
 {
-    const SharedMeshRenderingData& rendering = mesh.GetRenderingData();
-    const bool missingIndices = !mesh.GetIndexBuffer().empty() && rendering.indexBuffer == nullptr;
-    const bool missingVertices = !mesh.GetVertexData().bytes.empty() && rendering.streams[0].buffer == nullptr;
-    return missingIndices || missingVertices;
-}
-
-// The box of the float positions of vertices [first, first + count); the zero box without them.
-AABB PositionBounds(const VertexData& vertices, uint32_t first, uint32_t count)
-{
-    const ChannelInfo& position = vertices.channels.channels[kVertexChannelPosition];
-    const AABB zero(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
-    if (!position.IsValid() || position.stream != 0 || position.format != kChannelFormatFloat32 || (position.dimension & 7) < 3)
-        return zero;
-    const uint64_t stride = vertices.stride;
-    if (count == 0 || first >= vertices.vertexCount || stride == 0 || vertices.bytes.size() < uint64_t(vertices.vertexCount) * stride)
-        return zero;
-    count = std::min(count, vertices.vertexCount - first);
-    Vector3f low(INFINITY, INFINITY, INFINITY), high(-INFINITY, -INFINITY, -INFINITY);
-    for (uint32_t i = first; i < first + count; ++i)
-    {
-        float p[3];
-        std::memcpy(p, vertices.bytes.data() + i * stride + position.offset, sizeof(p));
-        low = Vector3f(std::fmin(low.x, p[0]), std::fmin(low.y, p[1]), std::fmin(low.z, p[2]));
-        high = Vector3f(std::fmax(high.x, p[0]), std::fmax(high.y, p[1]), std::fmax(high.z, p[2]));
-    }
-    return AABB((low + high) * 0.5f, (high - low) * 0.5f);
-}
-
-AABB SubMeshBounds(const Mesh& mesh, int32_t index)
-{
-    const SubMesh& subMesh = mesh.GetSubMesh(index);
-    return PositionBounds(mesh.GetVertexData(), subMesh.firstVertex + subMesh.baseVertex, subMesh.vertexCount);
+    return (mesh.GetDirtyFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0;
 }
 
 AABB Union(const AABB& a, const AABB& b)
@@ -94,10 +62,12 @@ AABB Union(const AABB& a, const AABB& b)
 void FillMeshNodeData(RenderNode& node, const MeshRenderer& renderer, uint8_t nodeFlag, PageBumpAllocator& allocator)
 {
     const Mesh& mesh = *renderer.GetCachedMesh();
+    // A statically batched node draws the combined mesh alone.
+    const Mesh* streamMesh = renderer.m_StaticBatchSubMeshCount == 0 ? renderer.GetCachedStreamMesh() : nullptr;
     void* memory = AllocateRenderNodeData(allocator, sizeof(MeshRenderingData));
     MeshRenderingData* record = memory != nullptr ? new (memory) MeshRenderingData() : nullptr;
     if (record != nullptr)
-        FillMeshRenderingData(*record, mesh, renderer.GetInstanceID());
+        FillMeshRenderingData(*record, mesh, streamMesh, renderer.GetInstanceID(), nullptr, nullptr);
     node.meshID = renderer.GetMeshID();
     node.meshData = record;
     node.meshFlags = static_cast<uint8_t>((nodeFlag == 0 ? 1 : 0) | (renderer.m_StaticBatchSubMeshCount == 0 ? 2 : 0));
@@ -341,30 +311,19 @@ void MeshRenderer::SetAdditionalVertexStreams(Mesh* mesh)
     UpdateCachedMesh();
 }
 
-void MeshRenderer::LinkMesh(Mesh*& cached, Mesh* mesh)
+void MeshRenderer::LinkMesh(Mesh*& cached, UserListNode& link, Mesh* mesh)
 {
-    Mesh* other = &cached == &m_CachedMesh ? m_CachedStreamMesh : m_CachedMesh;
-    if (cached != nullptr && cached != other)
-        cached->RemoveEvent(OnMeshEvent, this);
     cached = mesh;
-    if (mesh != nullptr && !mesh->HasEvent(OnMeshEvent, this))
-        mesh->AddEvent(OnMeshEvent, this);
+    if (mesh != nullptr)
+        link.SetTarget(mesh->GetUserList());
+    else
+        link.Clear();
 }
 
 void MeshRenderer::ForgetMeshes()
 {
-    LinkMesh(m_CachedMesh, nullptr);
-    LinkMesh(m_CachedStreamMesh, nullptr);
-}
-
-void MeshRenderer::OnMeshEvent(void* userData, Object*, int32_t kind)
-{
-    if (kind != kObjectEventWillDestroy)
-        return;
-    // The mesh is going: it is never drawn again through this renderer.
-    MeshRenderer& renderer = *static_cast<MeshRenderer*>(userData);
-    renderer.ForgetMeshes();
-    renderer.UpdateLocalBounds();
+    LinkMesh(m_CachedMesh, m_MeshLink, nullptr);
+    LinkMesh(m_CachedStreamMesh, m_StreamMeshLink, nullptr);
 }
 
 void MeshRenderer::UpdateCachedMesh()
@@ -374,11 +333,11 @@ void MeshRenderer::UpdateCachedMesh()
     {
         if (m_CachedMesh != nullptr)
             ClearStaticBatchInfo();
-        LinkMesh(m_CachedMesh, mesh);
+        LinkMesh(m_CachedMesh, m_MeshLink, mesh);
     }
     Mesh* streamMesh = m_AdditionalVertexStreams;
     if (streamMesh != m_CachedStreamMesh)
-        LinkMesh(m_CachedStreamMesh, streamMesh);
+        LinkMesh(m_CachedStreamMesh, m_StreamMeshLink, streamMesh);
     UpdateLocalBounds();
 }
 
@@ -392,12 +351,12 @@ void MeshRenderer::UpdateLocalBounds()
         const int32_t first = m_StaticBatchFirstSubMesh;
         const int32_t last = std::min<int32_t>(first + m_StaticBatchSubMeshCount, subMeshCount) - 1;
         if (m_StaticBatchSubMeshCount == 0)
-            bounds = PositionBounds(mesh.GetVertexData(), 0, mesh.GetVertexCount());
+            bounds = mesh.GetBounds();
         else if (first <= last)
         {
-            bounds = SubMeshBounds(mesh, first);
+            bounds = mesh.GetSubMesh(first).localAABB;
             for (int32_t i = first + 1; i <= last; ++i)
-                bounds = Union(bounds, SubMeshBounds(mesh, i));
+                bounds = Union(bounds, mesh.GetSubMesh(i).localAABB);
         }
     }
     m_LocalAABB = bounds;
@@ -439,8 +398,11 @@ int32_t MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeCo
 {
     if (m_CachedMesh == nullptr)
         return -1;
-    if (NeedsUpload(*m_CachedMesh))
-        m_CachedMesh->UploadMeshData(GetGfxDevice());
+    for (Mesh* mesh : { m_CachedMesh, m_StaticBatchSubMeshCount == 0 ? m_CachedStreamMesh : nullptr })
+    {
+        if (mesh != nullptr && IsDirty(*mesh))
+            mesh->UploadMeshData(GetGfxDevice());
+    }
     const int32_t index = Renderer::AddAsRenderNode(queue, context);
     FillMeshNodeData(queue.nodes[index], *this, m_NodeFlag, *context.allocator);
     return index;
@@ -461,7 +423,7 @@ void MeshRenderer::PrepareNodes(RenderNodeJobContext& context, bool threaded)
             continue;
         const bool batched = renderer.m_StaticBatchSubMeshCount != 0;
         Mesh* streamMesh = batched ? nullptr : renderer.m_CachedStreamMesh;
-        const bool needsUpload = NeedsUpload(*mesh) || (streamMesh != nullptr && NeedsUpload(*streamMesh));
+        const bool needsUpload = IsDirty(*mesh) || (streamMesh != nullptr && IsDirty(*streamMesh));
         if (needsUpload && threaded)
         {
             context.DeferRendererToMainThread();
@@ -469,9 +431,9 @@ void MeshRenderer::PrepareNodes(RenderNodeJobContext& context, bool threaded)
         }
         if (needsUpload)
         {
-            if (NeedsUpload(*mesh))
+            if (IsDirty(*mesh))
                 mesh->UploadMeshData(GetGfxDevice());
-            if (streamMesh != nullptr && NeedsUpload(*streamMesh))
+            if (streamMesh != nullptr && IsDirty(*streamMesh))
                 streamMesh->UploadMeshData(GetGfxDevice());
         }
 

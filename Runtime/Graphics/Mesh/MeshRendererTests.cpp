@@ -87,7 +87,7 @@ protected:
         std::vector<uint16_t> indices;
         for (uint16_t i = 0; i < 10; ++i)
             indices.push_back(i);
-        Mesh* mesh = CreateTestMesh(MakeTestVertices(10), indices, parts);
+        Mesh* mesh = CreateBoundedTestMesh(MakeTestVertices(10), indices, parts);
         m_Meshes.push_back(mesh);
         return mesh;
     }
@@ -229,25 +229,37 @@ TEST_F(MeshRendererTest, JobPreparationLeavesMeshesThatNeedAnUploadToTheMainThre
     Mesh* culledMesh = nullptr;
     MeshRenderer* culled = MakeDrawnRenderer("Culled", culledMesh);
     ASSERT_EQ(dirtyMesh->GetRenderingData().indexBuffer, nullptr);
+    // Uploaded once, then edited: its buffers exist but no longer hold its data.
+    Mesh* editedMesh = nullptr;
+    MeshRenderer* edited = MakeDrawnRenderer("Edited", editedMesh);
+    editedMesh->UploadMeshData(GetGfxDevice());
+    const uint16_t triangle[] = {0, 1, 2};
+    SubMesh whole;
+    whole.indexCount = 3;
+    whole.vertexCount = 3;
+    editedMesh->SetIndexData(kIndexFormat16, triangle, 3, &whole, 1);
 
     const RenderNodeVisibleEntry entries[] = {
         { dirty, 0, 0, 0 },
         { culled, 1u << 29, 0, 0 },
         { ready, 0, 0, 0 },
+        { edited, 0, 0, 0 },
     };
     RenderNodeQueue queue(kMemRenderer);
-    RenderNodeJobContext context(entries, 3, queue, 0);
+    RenderNodeJobContext context(entries, 4, queue, 0);
     MeshRenderer::PrepareRenderNodesThreaded(context);
-    EXPECT_EQ(context.position, 3u);
+    EXPECT_EQ(context.position, 4u);
     ASSERT_EQ(queue.nodeCount, 1u);
     EXPECT_EQ(queue.nodes[0].instanceID, ready->GetInstanceID());
-    EXPECT_EQ(context.deferred.size(), 1u);
+    EXPECT_EQ(context.deferred.size(), 2u);
     EXPECT_EQ(dirtyMesh->GetRenderingData().indexBuffer, nullptr);
+    EXPECT_NE(editedMesh->GetDirtyFlags() & Mesh::kIndexDataDirty, 0);
     queue.Cleanup(true);
 
-    // The whole preparation: the deferred renderer gets its node after its mesh is uploaded.
-    PrepareRenderNodes(entries, 3, queue, 0);
-    ASSERT_EQ(queue.nodeCount, 2u);
+    // The whole preparation: the deferred renderers get their nodes after their meshes are uploaded.
+    PrepareRenderNodes(entries, 4, queue, 0);
+    ASSERT_EQ(queue.nodeCount, 3u);
+    EXPECT_EQ(editedMesh->GetDirtyFlags() & Mesh::kIndexDataDirty, 0);
     EXPECT_EQ(queue.nodes[0].instanceID, ready->GetInstanceID());
     EXPECT_EQ(queue.nodes[1].instanceID, dirty->GetInstanceID());
     EXPECT_NE(dirtyMesh->GetRenderingData().indexBuffer, nullptr);
@@ -260,6 +272,84 @@ TEST_F(MeshRendererTest, JobPreparationLeavesMeshesThatNeedAnUploadToTheMainThre
     ASSERT_NE(node.meshData, nullptr);
     EXPECT_EQ(node.meshData->sharedData, &dirtyMesh->GetSharedData());
     EXPECT_EQ(culledMesh->GetRenderingData().indexBuffer, nullptr);
+}
+
+TEST_F(MeshRendererTest, MeshChangesReachEveryRendererDrawingIt)
+{
+    Mesh* mesh = nullptr;
+    MeshRenderer* first = MakeDrawnRenderer("First", mesh);
+    GameObject* other = Make("Second");
+    AddFilter(*other)->SetMesh(mesh);
+    MeshRenderer* second = AddRenderer(*other);
+    EXPECT_EQ(mesh->GetUserList().GetSize(), 2u);
+
+    const AABB wide(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
+    const AABB stale(Vector3f(-9, -9, -9), Vector3f(0, 0, 0));
+    struct Case
+    {
+        const char* name;
+        void (*edit)(Mesh&, const AABB&);
+        bool takesWideBox;
+    };
+    const Case cases[] = {
+        {"bounds set", [](Mesh& m, const AABB& box) { m.SetBounds(box); }, true},
+        {"indices replaced", [](Mesh& m, const AABB&) {
+             const uint16_t line[] = {0, 1};
+             SubMesh part;
+             part.indexCount = 2;
+             part.topology = kPrimitiveLines;
+             m.SetIndexData(kIndexFormat16, line, 2, &part, 1);
+         }, false},
+        {"vertices replaced", [](Mesh& m, const AABB&) {
+             const std::vector<TestMeshVertex> vertices = MakeTestVertices(4);
+             m.SetVertexData(MakePositionNormalUVLayout(), vertices.data(), 4);
+         }, false},
+    };
+    for (const Case& test : cases)
+    {
+        first->m_LocalAABB = stale;
+        second->m_LocalAABB = stale;
+        const AABB expected = test.takesWideBox ? wide : mesh->GetBounds();
+        test.edit(*mesh, wide);
+        for (MeshRenderer* renderer : {first, second})
+        {
+            SCOPED_TRACE(test.name);
+            ExpectBox(renderer->m_LocalAABB, expected.m_Center, expected.m_Extent);
+        }
+    }
+
+    // A renderer given another mesh leaves the first one's users.
+    first->SetMeshID(MakeFivePartMesh()->GetInstanceID());
+    EXPECT_EQ(mesh->GetUserList().GetSize(), 1u);
+    first->m_LocalAABB = stale;
+    mesh->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    ExpectBox(first->m_LocalAABB, stale.m_Center, stale.m_Extent);
+    ExpectBox(second->m_LocalAABB, Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+}
+
+TEST_F(MeshRendererTest, NodesCarryTheStreamMeshUnlessStaticallyBatched)
+{
+    Mesh* mesh = nullptr;
+    MeshRenderer* renderer = MakeDrawnRenderer("Holder", mesh);
+    renderer->SetMaterialCount(1);
+    Mesh* streams = MakeFivePartMesh();
+    renderer->SetAdditionalVertexStreams(streams);
+    EXPECT_EQ(streams->GetUserList().GetSize(), 1u);
+
+    for (uint16_t staticCount : {0, 1})
+    {
+        renderer->SetStaticBatchInfo(0, staticCount);
+        const RenderNodeVisibleEntry entries[] = { { renderer, 0, 0, 0 } };
+        RenderNodeQueue queue(kMemRenderer);
+        PrepareRenderNodes(entries, 1, queue, 0);
+        ASSERT_EQ(queue.nodeCount, 1u) << staticCount;
+        const MeshRenderingData* record = queue.nodes[0].meshData;
+        ASSERT_NE(record, nullptr) << staticCount;
+        EXPECT_EQ(record->sharedData, &mesh->GetSharedData()) << staticCount;
+        EXPECT_EQ(record->additionalSharedData, staticCount == 0 ? &streams->GetSharedData() : nullptr) << staticCount;
+        // The unbatched preparation put the stream mesh on the device.
+        EXPECT_EQ(streams->GetDirtyFlags() & Mesh::kVertexDataDirty, 0) << staticCount;
+    }
 }
 
 TEST_F(MeshRendererTest, FilterReadsItsMeshUnderTheFormerFieldName)
