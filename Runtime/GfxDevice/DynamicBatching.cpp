@@ -19,14 +19,27 @@ const int32_t kStackRangeBytes = 2015;
 const int32_t kStripJoinIndices = 3;
 }
 
-bool CanDynamicBatchMesh(const Mesh& mesh, uint32_t channels, int32_t vertexCount, bool excluded)
+namespace
 {
-    const VertexData& vertices = mesh.GetVertexData();
+// The vertex limits of one batched mesh, with its vertices on the CPU in a batch-friendly layout.
+bool FitsDynamicBatch(const VertexData& vertices, uint32_t channels, int64_t vertexCount)
+{
     if (vertexCount > kDynamicBatchMaxVertices || vertices.bytes.empty())
         return false;
-    if (vertexCount * __builtin_popcount(channels) > kDynamicBatchMaxAttributes || !vertices.batchable)
+    return vertexCount * __builtin_popcount(channels) <= kDynamicBatchMaxAttributes && vertices.batchable;
+}
+}
+
+bool CanDynamicBatchMesh(const Mesh& mesh, uint32_t channels, int32_t vertexCount, bool excluded)
+{
+    return FitsDynamicBatch(mesh.GetVertexData(), channels, vertexCount) && !excluded && !mesh.m_ExcludeFromDynamicBatching;
+}
+
+bool IsMeshBatchable(const SharedMeshData& data, const SubMesh& subMesh, uint32_t channels)
+{
+    if (data.indexFormat != kIndexFormat16 || data.indexBuffer.empty() || subMesh.baseVertex != 0)
         return false;
-    return !excluded && !mesh.m_ExcludeFromDynamicBatching;
+    return FitsDynamicBatch(data.vertexData, channels, subMesh.vertexCount);
 }
 
 bool IsVertexLayoutBatchFriendly(const VertexChannelsInfo& layout)

@@ -6,9 +6,13 @@
 
 class GfxDevice;
 class Mesh;
+class RenderNodeQueue;
+class SharedMeshData;
 class VertexDeclaration;
+struct DrawBuffersRange;
 struct Matrix4x4f;
 struct MeshBuffers;
+struct MeshRenderingData;
 struct SubMesh;
 struct VertexChannelsInfo;
 
@@ -60,3 +64,22 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& matrix, const SubMesh*
     const MeshBuffers& buffers, const BatchDrawEntry* entries, int32_t entryCount);
 // The most indices merged into one static-batch draw.
 uint32_t GetStaticBatchIndexLimit();
+
+// Whether a submesh may join a dynamic batch of the channels: the vertex limits, a non-empty
+// 16-bit index buffer, a batch-friendly layout with its vertices on the CPU, base vertex 0.
+bool IsMeshBatchable(const SharedMeshData& data, const SubMesh& subMesh, uint32_t channels);
+
+// Prepares one node's submesh for an instanced draw: its buffers and range.
+typedef bool (*InstancedSubMeshCallback)(const MeshRenderingData& data, int32_t channels, int32_t subMesh, MeshBuffers& buffers, DrawBuffersRange& range);
+
+// Render nodes drawn with instancing: the device draws the entries with the pass's per-instance
+// layout and asks prepareSubMesh for each node's buffers and range.
+struct GfxInstancedBatch
+{
+    const void* propsLayout = nullptr;
+    const RenderNodeQueue* queue = nullptr;
+    const BatchDrawEntry* entries = nullptr;
+    int32_t entryCount = 0;
+    uint32_t channels = 0;
+    InstancedSubMeshCallback prepareSubMesh = nullptr;
+};

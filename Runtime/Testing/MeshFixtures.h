@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/Object.h"
@@ -47,4 +49,32 @@ inline std::vector<TestMeshVertex> MakeTestVertices(int32_t count)
     for (int32_t i = 0; i < count; ++i)
         vertices.push_back(TestMeshVertex{{float(i), 0, 0}, {0, 0, 1}, {float(i), float(-i)}});
     return vertices;
+}
+
+// The box of the positions of vertices [first, first + count); the zero box for none.
+inline AABB TestVertexBounds(const std::vector<TestMeshVertex>& vertices, uint32_t first, uint32_t count)
+{
+    if (count == 0 || first >= vertices.size())
+        return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    Vector3f low(vertices[first].position[0], vertices[first].position[1], vertices[first].position[2]);
+    Vector3f high = low;
+    for (uint32_t i = first; i < first + count && i < vertices.size(); ++i)
+    {
+        const float* p = vertices[i].position;
+        low = Vector3f(std::min(low.x, p[0]), std::min(low.y, p[1]), std::min(low.z, p[2]));
+        high = Vector3f(std::max(high.x, p[0]), std::max(high.y, p[1]), std::max(high.z, p[2]));
+    }
+    return AABB((low + high) * 0.5f, (high - low) * 0.5f);
+}
+
+// CreateTestMesh whose mesh and submesh boxes hold their vertices, as a loaded mesh's do.
+inline Mesh* CreateBoundedTestMesh(const std::vector<TestMeshVertex>& vertices, const std::vector<uint16_t>& indices, std::vector<SubMesh> subMeshes = {})
+{
+    Mesh* mesh = CreateTestMesh(vertices, indices, std::move(subMeshes));
+    std::vector<SubMesh> bounded(mesh->GetSharedData().subMeshes.begin(), mesh->GetSharedData().subMeshes.end());
+    for (SubMesh& subMesh : bounded)
+        subMesh.localAABB = TestVertexBounds(vertices, subMesh.firstVertex + subMesh.baseVertex, subMesh.vertexCount);
+    mesh->SetIndexData(kIndexFormat16, indices.data(), static_cast<uint32_t>(indices.size()), bounded.data(), static_cast<int32_t>(bounded.size()));
+    mesh->SetBounds(TestVertexBounds(vertices, 0, static_cast<uint32_t>(vertices.size())));
+    return mesh;
 }

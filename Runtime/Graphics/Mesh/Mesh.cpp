@@ -6,6 +6,8 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -75,6 +77,7 @@ Mesh::Mesh(MemLabelId label)
     : NamedObject(label)
     , m_SharedData(NewObjectWithLabel<SharedMeshData>(kMemGeometry))
     , m_RenderingData(NewObjectWithLabel<SharedMeshRenderingData>(kMemGeometry))
+    , m_Users(this)
 {
     m_SharedData->subMeshes.push_back(SubMesh());
 }
@@ -89,6 +92,9 @@ Mesh::~Mesh()
 
 void Mesh::CleanupBeforeDestroy()
 {
+    // Users drop the mesh before their links go, so none keeps a pointer to it.
+    NotifyUsers(kDidModifyMeshDelete);
+    m_Users.Clear();
     UnshareRenderingData();
     if (IsGfxDevice())
         m_RenderingData->ReleaseBuffers(GetGfxDevice());
@@ -178,6 +184,20 @@ void Mesh::SetChannelsDirty(uint32_t changedChannels, bool indicesChanged)
         m_DirtyFlags |= kVertexDataDirty;
     if (indicesChanged)
         m_DirtyFlags |= kIndexDataDirty;
+    NotifyUsers(kDidModifyMesh);
+}
+
+void Mesh::SetBounds(const AABB& bounds)
+{
+    m_LocalAABB = bounds;
+    NotifyUsers(kDidModifyMeshBounds);
+}
+
+void Mesh::NotifyUsers(const MessageIdentifier& message)
+{
+    MessageData data;
+    data.SetData(this, &Mesh::s_TypeRecord);
+    m_Users.SendMessage(message, data);
 }
 
 void Mesh::ResetCachedSkinData()

@@ -4,7 +4,9 @@
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/SerializedData/UserList.h"
 
+class MessageIdentifier;
 struct BoneWeights4;
 
 // A mesh asset: vertices, indices and submeshes. Its data lives in shared blocks that draws
@@ -77,7 +79,14 @@ public:
     uint8_t GetDirtyFlags() const { return m_DirtyFlags; }
     void SetUsageFlags(uint8_t usage) { m_DirtyFlags = static_cast<uint8_t>((m_DirtyFlags & ~(kDynamicUsage | kSecondUsageHint)) | (usage & (kDynamicUsage | kSecondUsageHint))); }
     const AABB& GetBounds() const { return m_LocalAABB; }
-    void SetBounds(const AABB& bounds) { m_LocalAABB = bounds; }
+    // Sets the box and tells the users.
+    void SetBounds(const AABB& bounds);
+
+    // The objects that draw this mesh (mesh renderers link their nodes here): they hear of its
+    // changes and of its deletion.
+    UserList& GetUserList() { return m_Users; }
+    // Sends the message, with this mesh as its data, to every user.
+    void NotifyUsers(const MessageIdentifier& message);
     bool CanAccess() const { return m_IsReadable; }
 
     bool m_ExcludeFromDynamicBatching = false;
@@ -108,6 +117,7 @@ private:
     uint8_t m_DirtyFlags = kVertexDataDirty | kIndexDataDirty;
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     int32_t m_CachedMaxBoneIndex = -1;   // -1 not computed, -2 a negative bone index was found
+    UserList m_Users;
 };
 
 // The skin of one vertex: four weights and four bone indices (32 bytes).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -12,11 +11,13 @@
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
+#include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"
@@ -41,41 +42,10 @@ struct MeshTransformJobData : RendererJobData
     uint32_t capacity = 0;
 };
 
-// A mesh whose data has not reached the device yet.
-bool NeedsUpload(const Mesh& mesh)
+// A mesh whose changes have not reached the device yet.
+bool IsDirty(const Mesh& mesh)
 {
-    const SharedMeshRenderingData& rendering = mesh.GetRenderingData();
-    const bool missingIndices = !mesh.GetIndexBuffer().empty() && rendering.indexBuffer == nullptr;
-    const bool missingVertices = !mesh.GetVertexData().bytes.empty() && rendering.streams[0].buffer == nullptr;
-    return missingIndices || missingVertices;
-}
-
-// The box of the float positions of vertices [first, first + count); the zero box without them.
-AABB PositionBounds(const VertexData& vertices, uint32_t first, uint32_t count)
-{
-    const ChannelInfo& position = vertices.channels.channels[kVertexChannelPosition];
-    const AABB zero(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
-    if (!position.IsValid() || position.stream != 0 || position.format != kChannelFormatFloat32 || (position.dimension & 7) < 3)
-        return zero;
-    const uint64_t stride = vertices.stride;
-    if (count == 0 || first >= vertices.vertexCount || stride == 0 || vertices.bytes.size() < uint64_t(vertices.vertexCount) * stride)
-        return zero;
-    count = std::min(count, vertices.vertexCount - first);
-    Vector3f low(INFINITY, INFINITY, INFINITY), high(-INFINITY, -INFINITY, -INFINITY);
-    for (uint32_t i = first; i < first + count; ++i)
-    {
-        float p[3];
-        std::memcpy(p, vertices.bytes.data() + i * stride + position.offset, sizeof(p));
-        low = Vector3f(std::fmin(low.x, p[0]), std::fmin(low.y, p[1]), std::fmin(low.z, p[2]));
-        high = Vector3f(std::fmax(high.x, p[0]), std::fmax(high.y, p[1]), std::fmax(high.z, p[2]));
-    }
-    return AABB((low + high) * 0.5f, (high - low) * 0.5f);
-}
-
-AABB SubMeshBounds(const Mesh& mesh, int32_t index)
-{
-    const SubMesh& subMesh = mesh.GetSubMesh(index);
-    return PositionBounds(mesh.GetVertexData(), subMesh.firstVertex + subMesh.baseVertex, subMesh.vertexCount);
+    return (mesh.GetDirtyFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0;
 }
 
 AABB Union(const AABB& a, const AABB& b)
@@ -92,16 +62,222 @@ AABB Union(const AABB& a, const AABB& b)
 void FillMeshNodeData(RenderNode& node, const MeshRenderer& renderer, uint8_t nodeFlag, PageBumpAllocator& allocator)
 {
     const Mesh& mesh = *renderer.GetCachedMesh();
+    // A statically batched node draws the combined mesh alone.
+    const Mesh* streamMesh = renderer.m_StaticBatchSubMeshCount == 0 ? renderer.GetCachedStreamMesh() : nullptr;
     void* memory = AllocateRenderNodeData(allocator, sizeof(MeshRenderingData));
     MeshRenderingData* record = memory != nullptr ? new (memory) MeshRenderingData() : nullptr;
     if (record != nullptr)
-        FillMeshRenderingData(*record, mesh, renderer.GetInstanceID());
+        FillMeshRenderingData(*record, mesh, streamMesh, renderer.GetInstanceID(), nullptr, nullptr);
     node.meshID = renderer.GetMeshID();
     node.meshData = record;
     node.meshFlags = static_cast<uint8_t>((nodeFlag == 0 ? 1 : 0) | (renderer.m_StaticBatchSubMeshCount == 0 ? 2 : 0));
     node.drawCallback = MeshRenderer::DrawNode;
-    node.drawBatchedCallback = nullptr;
+    node.drawBatchedCallback = MeshRenderer::DrawNodesInstanced;
     node.releaseCallback = MeshRenderer::ReleaseNodeData;
+}
+
+// Batched drawing.
+
+const uint8_t kMeshFlagNeverBatched = 1 << 2;
+const uint32_t kBatchMiddleChannels = 0xFF8;   // colour and texture coordinates 0 to 7
+const uint32_t kDynamicBatchMaxTotalVertices = 65535;
+const uint32_t kDynamicBatchMaxTotalIndices = 32000;
+const uint32_t kStripJoinIndices = 3;
+const uint32_t kTransformOddNegativeScale = 1 << 2;   // the winding flips
+
+// One draw entry resolved to its node, mesh data and submesh (clamped to the last).
+struct BatchedSubMesh
+{
+    const RenderNode* node = nullptr;
+    const MeshRenderingData* record = nullptr;
+    const SubMesh* subMesh = nullptr;
+};
+
+// False when the node has no mesh data or its mesh no submesh.
+bool ResolveEntry(const RenderNodeQueue& queue, const BatchDrawEntry& entry, BatchedSubMesh& out)
+{
+    out.node = &queue.nodes[entry.nodeIndex];
+    out.record = out.node->meshData;
+    out.subMesh = nullptr;
+    if (out.record == nullptr || out.record->sharedData == nullptr)
+        return false;
+    const dynamic_array<SubMesh>& subMeshes = out.record->sharedData->subMeshes;
+    if (subMeshes.empty())
+        return false;
+    out.subMesh = &subMeshes[std::min<size_t>(entry.subMeshIndex, subMeshes.size() - 1)];
+    return true;
+}
+
+// Colour and texture coordinates are taken as one span from the lowest requested to the highest,
+// so meshes asked for different channels in between still share a batch layout.
+uint32_t WidenBatchChannels(uint32_t channels)
+{
+    const uint32_t middle = channels & kBatchMiddleChannels;
+    if (middle == 0)
+        return channels;
+    const uint32_t low = static_cast<uint32_t>(__builtin_ctz(middle));
+    const uint32_t high = 31u - static_cast<uint32_t>(__builtin_clz(middle));
+    return channels | (((2u << high) - 1u) & ~((1u << low) - 1u));
+}
+
+bool SameBuffers(const MeshBuffers& a, const MeshBuffers& b)
+{
+    if (a.indexBuffer != b.indexBuffer || a.streamCount != b.streamCount)
+        return false;
+    for (uint32_t s = 0; s < a.streamCount; ++s)
+    {
+        if (a.streams[s].buffer != b.streams[s].buffer)
+            return false;
+    }
+    return true;
+}
+
+bool HasVertexBuffer(const MeshBuffers& buffers)
+{
+    return buffers.streamCount != 0 && buffers.streams[0].buffer != nullptr;
+}
+
+uint32_t BatchIndexCount(const SubMesh& subMesh)
+{
+    return subMesh.indexCount + (subMesh.topology == kPrimitiveTriangleStrip ? kStripJoinIndices : 0);
+}
+
+// One node through its own draw callback, with its matrix and winding.
+void DrawEntryAlone(const RenderNodeQueue& queue, const BatchDrawEntry& entry, uint32_t channels)
+{
+    const RenderNode& node = queue.nodes[entry.nodeIndex];
+    SetupObjectMatrix(node.worldMatrix, node.transformFlags);
+    const RenderNodeDrawCallback draw = node.drawCallback != nullptr ? node.drawCallback : MeshRenderer::DrawNode;
+    draw(queue, entry.nodeIndex, channels, static_cast<int32_t>(entry.subMeshIndex));
+}
+
+// Draws the static-batch run that starts at `first` with one call; returns the entry after it.
+uint32_t DrawStaticBatchRun(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t first,
+    const BatchedSubMesh& start, const MeshBuffers& buffers, uint32_t channels)
+{
+    const SharedMeshData& data = *start.record->sharedData;
+    uint32_t indexTotal = BatchIndexCount(*start.subMesh);
+    uint32_t end = first + 1;
+    for (; end < batch.entryCount; ++end)
+    {
+        BatchedSubMesh next;
+        if (!ResolveEntry(queue, batch.entries[end], next) || next.node->meshID != start.node->meshID)
+            break;
+        MeshBuffers nextBuffers;
+        if (!PrepareMeshBuffers(nextBuffers, device, *next.record, channels, false, false) || !SameBuffers(nextBuffers, buffers))
+            break;
+        const uint32_t channelDifference = next.record->sharedData->vertexData.channelMask ^ data.vertexData.channelMask;
+        if ((channelDifference & channels) != 0 || next.subMesh->topology != start.subMesh->topology)
+            break;
+        indexTotal += BatchIndexCount(*next.subMesh);
+        if (indexTotal > GetStaticBatchIndexLimit())
+            break;
+    }
+    DrawStaticBatch(device, start.node->worldMatrix, data.subMeshes.data(), static_cast<int32_t>(data.subMeshes.size()), buffers, batch.entries + first,
+        static_cast<int32_t>(end - first));
+    return end;
+}
+
+// The first mesh of a dynamic batch and what every other one must match.
+struct DynamicBatchKey
+{
+    const VertexChannelsInfo* layout;
+    uint32_t batchSet;        // the widened requested channels
+    uint32_t batchChannels;   // the part of them the first mesh has
+    int32_t topology;
+    uint32_t transformFlags;
+};
+
+bool MatchesBatchLayout(const VertexChannelsInfo& layout, const DynamicBatchKey& key)
+{
+    if ((GetChannelMask(layout) & key.batchSet) != key.batchChannels)
+        return false;
+    for (int32_t c = kVertexChannelColor; c <= kVertexChannelTexCoord0 + 7; ++c)
+    {
+        if ((key.batchSet & (1u << c)) == 0)
+            continue;
+        const ChannelInfo& mine = layout.channels[c];
+        const ChannelInfo& first = key.layout->channels[c];
+        if (mine.format != first.format || (mine.dimension & 7) != (first.dimension & 7))
+            return false;
+    }
+    return true;
+}
+
+// The end of the dynamic run that starts at `first`, and the meshes and totals it holds.
+uint32_t FindDynamicBatchRun(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t first, const BatchedSubMesh& start,
+    const DynamicBatchKey& key, uint32_t channels, uint32_t& meshCount, uint32_t& vertexTotal, uint32_t& indexTotal)
+{
+    meshCount = 1;
+    vertexTotal = start.subMesh->vertexCount;
+    indexTotal = BatchIndexCount(*start.subMesh);
+    uint32_t end = first + 1;
+    for (; end < batch.entryCount; ++end)
+    {
+        const RenderNode& node = queue.nodes[batch.entries[end].nodeIndex];
+        const uint32_t type = node.rendererFlags & kRendererTypeMask;
+        const bool carriesMesh = type == kRendererMesh || type >= kRendererIntermediate;
+        if (node.subMeshCount != 0 || (node.meshFlags & kMeshFlagNeverBatched) != 0 || !carriesMesh || node.meshData == nullptr)
+            break;
+        if (node.meshData->additionalSharedData != nullptr || (node.transformFlags & kTransformOddNegativeScale) != key.transformFlags)
+            break;
+        BatchedSubMesh next;
+        if (!ResolveEntry(queue, batch.entries[end], next))
+            continue;
+        const SharedMeshData& data = *next.record->sharedData;
+        const SubMesh& subMesh = *next.subMesh;
+        if (subMesh.topology != key.topology || !IsMeshBatchable(data, subMesh, key.batchSet))
+            break;
+        if (vertexTotal + subMesh.vertexCount > kDynamicBatchMaxTotalVertices || indexTotal + BatchIndexCount(subMesh) > kDynamicBatchMaxTotalIndices)
+            break;
+        MeshBuffers buffers;
+        if (!PrepareMeshBuffers(buffers, device, *next.record, channels, false, false) || !HasVertexBuffer(buffers))
+            break;
+        if (!MatchesBatchLayout(data.vertexData.channels, key))
+            break;
+        ++meshCount;
+        vertexTotal += subMesh.vertexCount;
+        indexTotal += BatchIndexCount(subMesh);
+    }
+    return end;
+}
+
+// Transforms the run's meshes into one chunk of dynamic geometry and draws it once.
+void DrawDynamicBatchRun(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t first, uint32_t end,
+    const DynamicBatchKey& key, uint32_t vertexTotal, uint32_t indexTotal)
+{
+    // The batch vertex: the batch channels of the first mesh, packed into stream 0.
+    VertexChannelsInfo batchLayout = {};
+    uint32_t batchStride = 0;
+    for (int32_t c = 0; c < kShaderChannelCount; ++c)
+    {
+        if ((key.batchChannels & (1u << c)) == 0)
+            continue;
+        const ChannelInfo& source = key.layout->channels[c];
+        batchLayout.channels[c] = ChannelInfo{0, static_cast<uint8_t>(batchStride), source.format, source.dimension};
+        batchStride += GetChannelByteSize(source);
+    }
+    VertexDeclaration* declaration = device.GetVertexDeclarationForChannels(batchLayout, 0);
+    device.BeginDynamicBatching(0, key.batchChannels, batchStride, declaration, static_cast<int32_t>(vertexTotal), static_cast<int32_t>(indexTotal), key.topology);
+    for (uint32_t e = first; e < end; ++e)
+    {
+        BatchedSubMesh mesh;
+        if (!ResolveEntry(queue, batch.entries[e], mesh))
+            continue;
+        SharedMeshData& data = *mesh.record->sharedData;
+        const SubMesh& subMesh = *mesh.subMesh;
+        const VertexChannelsInfo& layout = data.vertexData.channels;
+        const bool indicesInside = subMesh.firstByte < data.indexBuffer.size();
+        const uint16_t* indices = indicesInside ? reinterpret_cast<const uint16_t*>(data.indexBuffer.data() + subMesh.firstByte) : nullptr;
+        const int32_t indexCount = indicesInside ? static_cast<int32_t>(subMesh.indexCount) : 0;
+        device.DynamicBatchMesh(mesh.node->worldMatrix, data.vertexData.bytes.data(), static_cast<int32_t>(subMesh.firstVertex),
+            static_cast<int32_t>(subMesh.vertexCount), indices, indexCount, PackBatchChannels(layout, key.batchChannels),
+            PackBatchStrides(data.vertexData.streams[0].stride, batchStride));
+        // The device may read the vertices after this call returns: it holds them until then.
+        data.AddRef();
+        device.ReleaseSharedMeshData(&data);
+    }
+    device.EndDynamicBatching(key.transformFlags);
 }
 
 void OnMeshModified(void* receiver, int32_t, MessageData&)
@@ -135,30 +311,19 @@ void MeshRenderer::SetAdditionalVertexStreams(Mesh* mesh)
     UpdateCachedMesh();
 }
 
-void MeshRenderer::LinkMesh(Mesh*& cached, Mesh* mesh)
+void MeshRenderer::LinkMesh(Mesh*& cached, UserListNode& link, Mesh* mesh)
 {
-    Mesh* other = &cached == &m_CachedMesh ? m_CachedStreamMesh : m_CachedMesh;
-    if (cached != nullptr && cached != other)
-        cached->RemoveEvent(OnMeshEvent, this);
     cached = mesh;
-    if (mesh != nullptr && !mesh->HasEvent(OnMeshEvent, this))
-        mesh->AddEvent(OnMeshEvent, this);
+    if (mesh != nullptr)
+        link.SetTarget(mesh->GetUserList());
+    else
+        link.Clear();
 }
 
 void MeshRenderer::ForgetMeshes()
 {
-    LinkMesh(m_CachedMesh, nullptr);
-    LinkMesh(m_CachedStreamMesh, nullptr);
-}
-
-void MeshRenderer::OnMeshEvent(void* userData, Object*, int32_t kind)
-{
-    if (kind != kObjectEventWillDestroy)
-        return;
-    // The mesh is going: it is never drawn again through this renderer.
-    MeshRenderer& renderer = *static_cast<MeshRenderer*>(userData);
-    renderer.ForgetMeshes();
-    renderer.UpdateLocalBounds();
+    LinkMesh(m_CachedMesh, m_MeshLink, nullptr);
+    LinkMesh(m_CachedStreamMesh, m_StreamMeshLink, nullptr);
 }
 
 void MeshRenderer::UpdateCachedMesh()
@@ -168,11 +333,11 @@ void MeshRenderer::UpdateCachedMesh()
     {
         if (m_CachedMesh != nullptr)
             ClearStaticBatchInfo();
-        LinkMesh(m_CachedMesh, mesh);
+        LinkMesh(m_CachedMesh, m_MeshLink, mesh);
     }
     Mesh* streamMesh = m_AdditionalVertexStreams;
     if (streamMesh != m_CachedStreamMesh)
-        LinkMesh(m_CachedStreamMesh, streamMesh);
+        LinkMesh(m_CachedStreamMesh, m_StreamMeshLink, streamMesh);
     UpdateLocalBounds();
 }
 
@@ -186,12 +351,12 @@ void MeshRenderer::UpdateLocalBounds()
         const int32_t first = m_StaticBatchFirstSubMesh;
         const int32_t last = std::min<int32_t>(first + m_StaticBatchSubMeshCount, subMeshCount) - 1;
         if (m_StaticBatchSubMeshCount == 0)
-            bounds = PositionBounds(mesh.GetVertexData(), 0, mesh.GetVertexCount());
+            bounds = mesh.GetBounds();
         else if (first <= last)
         {
-            bounds = SubMeshBounds(mesh, first);
+            bounds = mesh.GetSubMesh(first).localAABB;
             for (int32_t i = first + 1; i <= last; ++i)
-                bounds = Union(bounds, SubMeshBounds(mesh, i));
+                bounds = Union(bounds, mesh.GetSubMesh(i).localAABB);
         }
     }
     m_LocalAABB = bounds;
@@ -233,8 +398,11 @@ int32_t MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeCo
 {
     if (m_CachedMesh == nullptr)
         return -1;
-    if (NeedsUpload(*m_CachedMesh))
-        m_CachedMesh->UploadMeshData(GetGfxDevice());
+    for (Mesh* mesh : { m_CachedMesh, m_StaticBatchSubMeshCount == 0 ? m_CachedStreamMesh : nullptr })
+    {
+        if (mesh != nullptr && IsDirty(*mesh))
+            mesh->UploadMeshData(GetGfxDevice());
+    }
     const int32_t index = Renderer::AddAsRenderNode(queue, context);
     FillMeshNodeData(queue.nodes[index], *this, m_NodeFlag, *context.allocator);
     return index;
@@ -255,7 +423,7 @@ void MeshRenderer::PrepareNodes(RenderNodeJobContext& context, bool threaded)
             continue;
         const bool batched = renderer.m_StaticBatchSubMeshCount != 0;
         Mesh* streamMesh = batched ? nullptr : renderer.m_CachedStreamMesh;
-        const bool needsUpload = NeedsUpload(*mesh) || (streamMesh != nullptr && NeedsUpload(*streamMesh));
+        const bool needsUpload = IsDirty(*mesh) || (streamMesh != nullptr && IsDirty(*streamMesh));
         if (needsUpload && threaded)
         {
             context.DeferRendererToMainThread();
@@ -263,9 +431,9 @@ void MeshRenderer::PrepareNodes(RenderNodeJobContext& context, bool threaded)
         }
         if (needsUpload)
         {
-            if (NeedsUpload(*mesh))
+            if (IsDirty(*mesh))
                 mesh->UploadMeshData(GetGfxDevice());
-            if (streamMesh != nullptr && NeedsUpload(*streamMesh))
+            if (streamMesh != nullptr && IsDirty(*streamMesh))
                 streamMesh->UploadMeshData(GetGfxDevice());
         }
 
@@ -317,6 +485,71 @@ bool MeshRenderer::DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, ui
     DrawUtil::ApplySubMeshProperties(device, node, subMesh);
     device.DrawBuffersWithIndexStride(buffers.indexBuffer, buffers.streams, static_cast<int32_t>(buffers.streamCount), &range, 1, buffers.declaration);
     return true;
+}
+
+void MeshRenderer::DrawNodesInstanced(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
+{
+    if (batch.entryCount == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (batch.instancingLayout != nullptr)
+    {
+        GfxInstancedBatch instanced;
+        instanced.propsLayout = batch.instancingLayout;
+        instanced.queue = &queue;
+        instanced.entries = batch.entries;
+        instanced.entryCount = static_cast<int32_t>(batch.entryCount);
+        instanced.channels = channels;
+        instanced.prepareSubMesh = PrepareInstancedSubMesh;
+        device.DrawInstancedBatch(instanced);
+        return;
+    }
+
+    const BatchDrawEntry& firstEntry = batch.entries[0];
+    DrawUtil::ApplySubMeshProperties(device, queue.nodes[firstEntry.nodeIndex], static_cast<int32_t>(firstEntry.subMeshIndex));
+    const uint32_t batchSet = WidenBatchChannels(channels);
+    for (uint32_t i = 0; i < batch.entryCount;)
+    {
+        BatchedSubMesh start;
+        MeshBuffers buffers;
+        if (!ResolveEntry(queue, batch.entries[i], start) || !PrepareMeshBuffers(buffers, device, *start.record, channels, false, false))
+        {
+            ++i;
+            continue;
+        }
+        if (start.node->subMeshCount != 0)
+        {
+            i = DrawStaticBatchRun(device, queue, batch, i, start, buffers, channels);
+            continue;
+        }
+
+        const SubMesh& subMesh = *start.subMesh;
+        const SharedMeshData& data = *start.record->sharedData;
+        const uint32_t indexCount = subMesh.indexCount + (subMesh.topology == kPrimitiveTriangleStrip ? 1 : 0);
+        const bool alone = !HasVertexBuffer(buffers) || start.record->additionalSharedData != nullptr || subMesh.topology == kPrimitiveLineStrip
+            || indexCount >= kDynamicBatchMaxTotalIndices || !batch.dynamicBatching || (start.node->meshFlags & kMeshFlagNeverBatched) != 0
+            || !IsMeshBatchable(data, subMesh, batchSet);
+        if (alone)
+        {
+            DrawEntryAlone(queue, batch.entries[i], channels);
+            ++i;
+            continue;
+        }
+
+        DynamicBatchKey key;
+        key.layout = &data.vertexData.channels;
+        key.batchSet = batchSet;
+        key.batchChannels = batchSet & data.vertexData.channelMask;
+        key.topology = subMesh.topology;
+        key.transformFlags = start.node->transformFlags & kTransformOddNegativeScale;
+        uint32_t meshCount = 0, vertexTotal = 0, indexTotal = 0;
+        const uint32_t end = FindDynamicBatchRun(device, queue, batch, i, start, key, channels, meshCount, vertexTotal, indexTotal);
+        if (meshCount < 2)
+            DrawEntryAlone(queue, batch.entries[i], channels);
+        else
+            DrawDynamicBatchRun(device, queue, batch, i, end, key, vertexTotal, indexTotal);
+        i = end;
+    }
 }
 
 void MeshRenderer::ReleaseNodeData(const RenderNodeQueue& queue, uint32_t nodeIndex)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/SerializedData/UserList.h"
 
 class Mesh;
 class RendererScene;
@@ -8,6 +9,7 @@ class RenderNodeJobContext;
 class RenderNodeQueue;
 struct DrawBuffersRange;
 struct MeshBuffers;
+struct RenderNodeBatch;
 struct MeshRenderingData;
 struct RendererJobData;
 struct TransformAccess;
@@ -28,7 +30,7 @@ public:
     void CleanupBeforeDestroy() override;
     void OnEnterRendererScene() override;
     void OnLeaveRendererScene() override;
-    // -1 without a mesh; uploads a mesh whose device buffers are missing.
+    // -1 without a mesh; uploads a mesh (and stream mesh) whose changes have not reached the device.
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context) override;
     // The mesh's id while statically batched, else 0.
     int32_t GetStaticBatchMeshID() const override;
@@ -48,6 +50,10 @@ public:
     // The render-node draw callback: one submesh of the node's mesh with its property sheet.
     // False when the node has nothing to draw.
     static bool DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, int32_t subMesh);
+    // The batched draw callback: a run of entries of one material pass with the fewest device
+    // calls: all instanced when the pass has instancing, else neighbouring static-batch ranges of
+    // one combined mesh together, small meshes in dynamic batches, and the rest one by one.
+    static void DrawNodesInstanced(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
     // Drops the references the node's mesh data holds.
     static void ReleaseNodeData(const RenderNodeQueue& queue, uint32_t nodeIndex);
     // One submesh's buffers and range on the current device, for instanced draws.
@@ -72,13 +78,15 @@ public:
 private:
     // Main thread: uploads a mesh that needs it. Job: false, so the entry is deferred.
     static void PrepareNodes(RenderNodeJobContext& context, bool threaded);
-    void LinkMesh(Mesh*& cached, Mesh* mesh);
+    // Caches the mesh and moves the link into its user list (or out of any, for null).
+    static void LinkMesh(Mesh*& cached, UserListNode& link, Mesh* mesh);
     void ForgetMeshes();
-    static void OnMeshEvent(void* userData, Object* mesh, int32_t kind);
 
     Mesh* m_CachedMesh = nullptr;
     Mesh* m_CachedStreamMesh = nullptr;
     uint8_t m_NodeFlag = 0;
+    UserListNode m_MeshLink { this };         // in the cached mesh's user list
+    UserListNode m_StreamMeshLink { this };   // in the cached stream mesh's user list
     InstanceID m_MeshID = 0;
 };
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -22,12 +24,24 @@
 
 namespace
 {
+// Keeps the instanced batches it is given beside the ordinary draws.
+class BatchRecordingDevice : public DrawRecordingDevice
+{
+public:
+    void DrawInstancedBatch(const GfxInstancedBatch& batch) override
+    {
+        instanced.push_back(batch);
+    }
+
+    std::vector<GfxInstancedBatch> instanced;
+};
+
 class MeshRendererTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        device = new DrawRecordingDevice();
+        device = new BatchRecordingDevice();
         InitializeGfxDevice(device);
     }
     void TearDown() override
@@ -73,7 +87,7 @@ protected:
         std::vector<uint16_t> indices;
         for (uint16_t i = 0; i < 10; ++i)
             indices.push_back(i);
-        Mesh* mesh = CreateTestMesh(MakeTestVertices(10), indices, parts);
+        Mesh* mesh = CreateBoundedTestMesh(MakeTestVertices(10), indices, parts);
         m_Meshes.push_back(mesh);
         return mesh;
     }
@@ -87,7 +101,7 @@ protected:
         return AddRenderer(*gameObject);
     }
 
-    DrawRecordingDevice* device = nullptr;
+    BatchRecordingDevice* device = nullptr;
     std::vector<GameObject*> m_Created;
     std::vector<Mesh*> m_Meshes;
 };
@@ -215,25 +229,37 @@ TEST_F(MeshRendererTest, JobPreparationLeavesMeshesThatNeedAnUploadToTheMainThre
     Mesh* culledMesh = nullptr;
     MeshRenderer* culled = MakeDrawnRenderer("Culled", culledMesh);
     ASSERT_EQ(dirtyMesh->GetRenderingData().indexBuffer, nullptr);
+    // Uploaded once, then edited: its buffers exist but no longer hold its data.
+    Mesh* editedMesh = nullptr;
+    MeshRenderer* edited = MakeDrawnRenderer("Edited", editedMesh);
+    editedMesh->UploadMeshData(GetGfxDevice());
+    const uint16_t triangle[] = {0, 1, 2};
+    SubMesh whole;
+    whole.indexCount = 3;
+    whole.vertexCount = 3;
+    editedMesh->SetIndexData(kIndexFormat16, triangle, 3, &whole, 1);
 
     const RenderNodeVisibleEntry entries[] = {
         { dirty, 0, 0, 0 },
         { culled, 1u << 29, 0, 0 },
         { ready, 0, 0, 0 },
+        { edited, 0, 0, 0 },
     };
     RenderNodeQueue queue(kMemRenderer);
-    RenderNodeJobContext context(entries, 3, queue, 0);
+    RenderNodeJobContext context(entries, 4, queue, 0);
     MeshRenderer::PrepareRenderNodesThreaded(context);
-    EXPECT_EQ(context.position, 3u);
+    EXPECT_EQ(context.position, 4u);
     ASSERT_EQ(queue.nodeCount, 1u);
     EXPECT_EQ(queue.nodes[0].instanceID, ready->GetInstanceID());
-    EXPECT_EQ(context.deferred.size(), 1u);
+    EXPECT_EQ(context.deferred.size(), 2u);
     EXPECT_EQ(dirtyMesh->GetRenderingData().indexBuffer, nullptr);
+    EXPECT_NE(editedMesh->GetDirtyFlags() & Mesh::kIndexDataDirty, 0);
     queue.Cleanup(true);
 
-    // The whole preparation: the deferred renderer gets its node after its mesh is uploaded.
-    PrepareRenderNodes(entries, 3, queue, 0);
-    ASSERT_EQ(queue.nodeCount, 2u);
+    // The whole preparation: the deferred renderers get their nodes after their meshes are uploaded.
+    PrepareRenderNodes(entries, 4, queue, 0);
+    ASSERT_EQ(queue.nodeCount, 3u);
+    EXPECT_EQ(editedMesh->GetDirtyFlags() & Mesh::kIndexDataDirty, 0);
     EXPECT_EQ(queue.nodes[0].instanceID, ready->GetInstanceID());
     EXPECT_EQ(queue.nodes[1].instanceID, dirty->GetInstanceID());
     EXPECT_NE(dirtyMesh->GetRenderingData().indexBuffer, nullptr);
@@ -241,10 +267,89 @@ TEST_F(MeshRendererTest, JobPreparationLeavesMeshesThatNeedAnUploadToTheMainThre
     EXPECT_EQ(node.meshID, dirtyMesh->GetInstanceID());
     EXPECT_EQ(node.meshFlags, 3);
     EXPECT_EQ(node.drawCallback, &MeshRenderer::DrawNode);
+    EXPECT_EQ(node.drawBatchedCallback, &MeshRenderer::DrawNodesInstanced);
     EXPECT_EQ(node.releaseCallback, &MeshRenderer::ReleaseNodeData);
     ASSERT_NE(node.meshData, nullptr);
     EXPECT_EQ(node.meshData->sharedData, &dirtyMesh->GetSharedData());
     EXPECT_EQ(culledMesh->GetRenderingData().indexBuffer, nullptr);
+}
+
+TEST_F(MeshRendererTest, MeshChangesReachEveryRendererDrawingIt)
+{
+    Mesh* mesh = nullptr;
+    MeshRenderer* first = MakeDrawnRenderer("First", mesh);
+    GameObject* other = Make("Second");
+    AddFilter(*other)->SetMesh(mesh);
+    MeshRenderer* second = AddRenderer(*other);
+    EXPECT_EQ(mesh->GetUserList().GetSize(), 2u);
+
+    const AABB wide(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
+    const AABB stale(Vector3f(-9, -9, -9), Vector3f(0, 0, 0));
+    struct Case
+    {
+        const char* name;
+        void (*edit)(Mesh&, const AABB&);
+        bool takesWideBox;
+    };
+    const Case cases[] = {
+        {"bounds set", [](Mesh& m, const AABB& box) { m.SetBounds(box); }, true},
+        {"indices replaced", [](Mesh& m, const AABB&) {
+             const uint16_t line[] = {0, 1};
+             SubMesh part;
+             part.indexCount = 2;
+             part.topology = kPrimitiveLines;
+             m.SetIndexData(kIndexFormat16, line, 2, &part, 1);
+         }, false},
+        {"vertices replaced", [](Mesh& m, const AABB&) {
+             const std::vector<TestMeshVertex> vertices = MakeTestVertices(4);
+             m.SetVertexData(MakePositionNormalUVLayout(), vertices.data(), 4);
+         }, false},
+    };
+    for (const Case& test : cases)
+    {
+        first->m_LocalAABB = stale;
+        second->m_LocalAABB = stale;
+        const AABB expected = test.takesWideBox ? wide : mesh->GetBounds();
+        test.edit(*mesh, wide);
+        for (MeshRenderer* renderer : {first, second})
+        {
+            SCOPED_TRACE(test.name);
+            ExpectBox(renderer->m_LocalAABB, expected.m_Center, expected.m_Extent);
+        }
+    }
+
+    // A renderer given another mesh leaves the first one's users.
+    first->SetMeshID(MakeFivePartMesh()->GetInstanceID());
+    EXPECT_EQ(mesh->GetUserList().GetSize(), 1u);
+    first->m_LocalAABB = stale;
+    mesh->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    ExpectBox(first->m_LocalAABB, stale.m_Center, stale.m_Extent);
+    ExpectBox(second->m_LocalAABB, Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+}
+
+TEST_F(MeshRendererTest, NodesCarryTheStreamMeshUnlessStaticallyBatched)
+{
+    Mesh* mesh = nullptr;
+    MeshRenderer* renderer = MakeDrawnRenderer("Holder", mesh);
+    renderer->SetMaterialCount(1);
+    Mesh* streams = MakeFivePartMesh();
+    renderer->SetAdditionalVertexStreams(streams);
+    EXPECT_EQ(streams->GetUserList().GetSize(), 1u);
+
+    for (uint16_t staticCount : {0, 1})
+    {
+        renderer->SetStaticBatchInfo(0, staticCount);
+        const RenderNodeVisibleEntry entries[] = { { renderer, 0, 0, 0 } };
+        RenderNodeQueue queue(kMemRenderer);
+        PrepareRenderNodes(entries, 1, queue, 0);
+        ASSERT_EQ(queue.nodeCount, 1u) << staticCount;
+        const MeshRenderingData* record = queue.nodes[0].meshData;
+        ASSERT_NE(record, nullptr) << staticCount;
+        EXPECT_EQ(record->sharedData, &mesh->GetSharedData()) << staticCount;
+        EXPECT_EQ(record->additionalSharedData, staticCount == 0 ? &streams->GetSharedData() : nullptr) << staticCount;
+        // The unbatched preparation put the stream mesh on the device.
+        EXPECT_EQ(streams->GetDirtyFlags() & Mesh::kVertexDataDirty, 0) << staticCount;
+    }
 }
 
 TEST_F(MeshRendererTest, FilterReadsItsMeshUnderTheFormerFieldName)
@@ -260,5 +365,197 @@ TEST_F(MeshRendererTest, FilterReadsItsMeshUnderTheFormerFieldName)
     EXPECT_TRUE(ReadConvertingBytes(*target, bytes, tree));
     EXPECT_EQ(target->GetMeshID(), -4242);
     Object::DestroySingleObject(target);
+}
+
+// Batched drawing over nodes made as the mesh renderer's preparation makes them.
+class MeshRendererBatchTest : public MeshRendererTest
+{
+protected:
+    const uint32_t kPositionNormalUV = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelTexCoord0);
+
+    // vertexCount vertices with triangles over groups of four (a cube for 24); 32-bit indices on request.
+    Mesh* MakeBoxMesh(int32_t vertexCount, bool indices32 = false)
+    {
+        std::vector<uint16_t> indices;
+        for (uint16_t quad = 0; quad + 3 < vertexCount; quad += 4)
+        {
+            for (uint16_t corner : {0, 1, 2, 0, 2, 3})
+                indices.push_back(static_cast<uint16_t>(quad + corner));
+        }
+        Mesh* mesh = CreateTestMesh(MakeTestVertices(vertexCount), indices);
+        if (indices32)
+        {
+            std::vector<uint32_t> wide(indices.begin(), indices.end());
+            SubMesh whole = mesh->GetSubMesh(0);
+            mesh->SetIndexData(kIndexFormat32, wide.data(), static_cast<uint32_t>(wide.size()), &whole, 1);
+        }
+        m_Meshes.push_back(mesh);
+        return mesh;
+    }
+
+    // Four triangle submeshes, one after the other in the index buffer.
+    Mesh* MakeCombinedMesh()
+    {
+        std::vector<SubMesh> parts;
+        std::vector<uint16_t> indices;
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            SubMesh part;
+            part.firstByte = i * 6;
+            part.indexCount = 3;
+            part.firstVertex = i * 3;
+            part.vertexCount = 3;
+            parts.push_back(part);
+            for (uint16_t v = 0; v < 3; ++v)
+                indices.push_back(static_cast<uint16_t>(i * 3 + v));
+        }
+        Mesh* mesh = CreateTestMesh(MakeTestVertices(12), indices, parts);
+        m_Meshes.push_back(mesh);
+        return mesh;
+    }
+
+    uint32_t AddMeshNode(RenderNodeQueue& queue, Mesh& mesh, float x, uint16_t staticBatchCount = 0, Mesh* streamMesh = nullptr)
+    {
+        mesh.UploadMeshData(GetGfxDevice());
+        if (streamMesh != nullptr)
+            streamMesh->UploadMeshData(GetGfxDevice());
+        const uint32_t index = queue.AddNode();
+        RenderNode& node = queue.nodes[index];
+        node.worldMatrix.SetTranslate(Vector3f(x, 0, 0));
+        node.rendererFlags = kRendererMesh;
+        node.subMeshCount = staticBatchCount;
+        node.meshID = mesh.GetInstanceID();
+        MeshRenderingData* record = new (AllocateRenderNodeData(queue.GetAllocator(), sizeof(MeshRenderingData))) MeshRenderingData();
+        FillMeshRenderingData(*record, mesh, streamMesh, mesh.GetInstanceID(), nullptr, nullptr);
+        node.meshData = record;
+        node.drawCallback = MeshRenderer::DrawNode;
+        node.drawBatchedCallback = MeshRenderer::DrawNodesInstanced;
+        node.releaseCallback = MeshRenderer::ReleaseNodeData;
+        return index;
+    }
+
+    static RenderNodeBatch MakeBatch(const std::vector<BatchDrawEntry>& entries, bool dynamicBatching = true)
+    {
+        RenderNodeBatch batch;
+        batch.entries = entries.data();
+        batch.entryCount = static_cast<uint32_t>(entries.size());
+        batch.dynamicBatching = dynamicBatching;
+        return batch;
+    }
+};
+
+TEST_F(MeshRendererBatchTest, SmallNeighboursShareOneDynamicBatchUnlessSomethingForbidsIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool indices32;
+        bool streamMesh;
+        bool passBatches;
+        bool neverBatched;
+        size_t draws;
+        uint32_t batches;
+    };
+    const Case cases[] = {
+        {"16-bit cubes", false, false, true, false, 1, 1},
+        {"32-bit cubes", true, false, true, false, 2, 0},
+        {"a stream mesh on the first", false, true, true, false, 2, 0},
+        {"a pass that may not batch", false, false, false, false, 2, 0},
+        {"the first never batched", false, false, true, true, 2, 0},
+    };
+    for (const Case& test : cases)
+    {
+        device->draws.clear();
+        device->GetFrameStats() = GfxDeviceStats();
+        RenderNodeQueue queue(kMemRenderer);
+        Mesh* first = MakeBoxMesh(24, test.indices32);
+        Mesh* second = MakeBoxMesh(24, test.indices32);
+        const uint32_t a = AddMeshNode(queue, *first, 0, 0, test.streamMesh ? MakeBoxMesh(24) : nullptr);
+        const uint32_t b = AddMeshNode(queue, *second, 100);
+        if (test.neverBatched)
+            queue.nodes[a].meshFlags |= 1 << 2;
+        const std::vector<BatchDrawEntry> entries = {{a, 0}, {b, 0}};
+        MeshRenderer::DrawNodesInstanced(queue, MakeBatch(entries, test.passBatches), kPositionNormalUV);
+
+        EXPECT_EQ(device->draws.size(), test.draws) << test.name;
+        const GfxDeviceStats& stats = device->GetFrameStats();
+        EXPECT_EQ(stats.dynamicBatches, test.batches) << test.name;
+        if (test.batches == 0)
+            continue;
+        EXPECT_EQ(stats.dynamicBatchedVertices, 48u) << test.name;
+        // The second cube's vertices follow the first's, moved by its own matrix.
+        const float* moved = device->draws[0].Vertex(24 + 5);
+        EXPECT_FLOAT_EQ(moved[0], 105.0f) << test.name;
+        ASSERT_EQ(device->draws[0].ranges.size(), 1u) << test.name;
+        EXPECT_EQ(device->draws[0].ranges[0].indexCount, 72) << test.name;
+    }
+}
+
+TEST_F(MeshRendererBatchTest, VertexChannelProductLimitsBatchingOverTheWidenedChannels)
+{
+    // Colour and uv1 widen to colour, uv0 and uv1: five channels, 200 x 5 above the limit of 900.
+    const uint32_t colourAndUV1 = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelColor) | (1u << (kVertexChannelTexCoord0 + 1));
+    struct Case
+    {
+        uint32_t channels;
+        size_t draws;
+    };
+    for (const Case& test : {Case{kPositionNormalUV, 1}, Case{colourAndUV1, 2}})
+    {
+        device->draws.clear();
+        RenderNodeQueue queue(kMemRenderer);
+        const uint32_t a = AddMeshNode(queue, *MakeBoxMesh(200), 0);
+        const uint32_t b = AddMeshNode(queue, *MakeBoxMesh(200), 10);
+        const std::vector<BatchDrawEntry> entries = {{a, 0}, {b, 0}};
+        MeshRenderer::DrawNodesInstanced(queue, MakeBatch(entries), test.channels);
+        EXPECT_EQ(device->draws.size(), test.draws) << std::hex << test.channels;
+    }
+}
+
+TEST_F(MeshRendererBatchTest, StaticBatchedNodesOfOneMeshTakeOneCall)
+{
+    RenderNodeQueue queue(kMemRenderer);
+    Mesh* combined = MakeCombinedMesh();
+    Mesh* other = MakeCombinedMesh();
+    const std::vector<BatchDrawEntry> entries = {
+        {AddMeshNode(queue, *combined, 7, 1), 0},
+        {AddMeshNode(queue, *combined, 7, 1), 1},
+        {AddMeshNode(queue, *combined, 7, 1), 2},
+        {AddMeshNode(queue, *other, 9, 1), 3},
+    };
+    MeshRenderer::DrawNodesInstanced(queue, MakeBatch(entries), kPositionNormalUV);
+
+    ASSERT_EQ(device->draws.size(), 2u);
+    const DrawRecordingDevice::Draw& run = device->draws[0];
+    ASSERT_EQ(run.ranges.size(), 1u);
+    EXPECT_EQ(run.ranges[0].indexCount, 9);
+    EXPECT_EQ(run.ranges[0].vertexCount, 9);
+    EXPECT_FLOAT_EQ(run.world.Get(0, 3), 7.0f);
+    ASSERT_EQ(device->draws[1].ranges.size(), 1u);
+    EXPECT_EQ(device->draws[1].ranges[0].firstIndexByte, 18);
+    EXPECT_FLOAT_EQ(device->draws[1].world.Get(0, 3), 9.0f);
+}
+
+TEST_F(MeshRendererBatchTest, InstancingPassDrawsEveryEntryInstanced)
+{
+    RenderNodeQueue queue(kMemRenderer);
+    const std::vector<BatchDrawEntry> entries = {
+        {AddMeshNode(queue, *MakeBoxMesh(24), 0), 0},
+        {AddMeshNode(queue, *MakeCombinedMesh(), 0, 1), 2},
+        {AddMeshNode(queue, *MakeBoxMesh(24, true), 0), 0},
+    };
+    int32_t layout = 0;
+    RenderNodeBatch batch = MakeBatch(entries);
+    batch.instancingLayout = &layout;
+    MeshRenderer::DrawNodesInstanced(queue, batch, kPositionNormalUV);
+
+    EXPECT_TRUE(device->draws.empty());
+    ASSERT_EQ(device->instanced.size(), 1u);
+    const GfxInstancedBatch& instanced = device->instanced[0];
+    EXPECT_EQ(instanced.entryCount, 3);
+    EXPECT_EQ(instanced.entries, entries.data());
+    EXPECT_EQ(instanced.propsLayout, &layout);
+    EXPECT_EQ(instanced.queue, &queue);
+    EXPECT_EQ(instanced.prepareSubMesh, &MeshRenderer::PrepareInstancedSubMesh);
 }
 }

@@ -12,6 +12,7 @@ class BaseRenderer;
 class RenderNodeQueue;
 class ShaderPropertySheet;
 class SharedMaterialData;
+struct BatchDrawEntry;
 struct MeshRenderingData;
 struct RenderNodeBatch;
 
@@ -87,7 +88,7 @@ struct RenderNode
     // Set by the renderer type's preparation.
     MeshRenderingData* meshData = nullptr;
     int32_t meshID = 0;
-    uint8_t meshFlags = 0;                // bit 0: drawn with its node flag; bit 1: not statically batched
+    uint8_t meshFlags = 0;                // bit 0: drawn with its node flag; bit 1: not statically batched; bit 2: never batched
     RenderNodeDrawCallback drawCallback = nullptr;
     RenderNodeBatchedDrawCallback drawBatchedCallback = nullptr;
     RenderNodeReleaseCallback releaseCallback = nullptr;
@@ -143,3 +144,13 @@ void* AllocateRenderNodeData(PageBumpAllocator& allocator, uint32_t size);
 
 // Sets the device's world matrix and its front-face winding from bit 2 of the flags.
 void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformFlags);
+
+// A run of draw entries that share one material pass, as a render loop hands it to the batched
+// draw callback of its first node.
+struct RenderNodeBatch
+{
+    const BatchDrawEntry* entries = nullptr;
+    uint32_t entryCount = 0;
+    bool dynamicBatching = false;             // the pass may be dynamically batched
+    const void* instancingLayout = nullptr;   // the pass's per-instance property layout; null without instancing
+};
