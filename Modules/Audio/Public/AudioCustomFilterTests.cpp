@@ -7,6 +7,8 @@
 #include "Modules/Audio/Public/AudioSceneTestFixture.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -167,14 +169,16 @@ TEST_F(AudioCustomFilterTest, ASourceWithoutAClipPlaysItsFirstScriptFilter)
     EXPECT_EQ(0.0f, Peak(Pump(1)));
 }
 
-TEST_F(AudioCustomFilterTest, AListenerFilterShapesEverythingAndASharedFilterStaysOnTheSource)
+TEST_F(AudioCustomFilterTest, AListenerHangsAnAddedFilterThatShapesEverythingAndASharedFilterStaysOnTheSource)
 {
     AudioListener& listener = Listener(Vector3f::zero);
     AudioSource& source = Source(Vector3f::zero);
     source.SetClip(&Clip());
     const std::vector<float> dry = PlayAndPump(source, 2);
     MonoBehaviour& onListener = AddFilter(listener.GetGameObject(), "Halving");
-    listener.ApplyFilters();
+    MessageData added;
+    added.SetData(&onListener, &Component::s_TypeRecord);
+    listener.GetGameObject().SendMessageAny(kDidAddComponent, added);
     EXPECT_EQ(&listener, onListener.GetAudioCustomFilter()->GetListener());
     const std::vector<float> wet = PlayAndPump(source, 2);
     for (size_t i = 0; i < dry.size(); ++i)

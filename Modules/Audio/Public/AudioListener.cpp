@@ -7,6 +7,8 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -25,6 +27,11 @@ Vector3f UnitDirection(const Matrix4x4f& matrix, const Vector3f& direction)
         matrix.Get(2, 0) * direction.x + matrix.Get(2, 1) * direction.y + matrix.Get(2, 2) * direction.z);
     const float length = Magnitude(image);
     return length > 1e-5f ? image / length : Vector3f::zero;
+}
+
+void ApplyFiltersOnDidAddComponent(void* receiver, int32_t, MessageData&)
+{
+    static_cast<AudioListener*>(receiver)->ApplyFilters();
 }
 
 const char* const kSharedFilterWarning = "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are "
@@ -151,7 +158,14 @@ void AudioListener::ReleaseFilters()
     }
 }
 
+void AudioListener::InitializeClass()
+{
+    GetMessageHandler().RegisterMessageCallback(&s_TypeRecord, kDidAddComponent, ApplyFiltersOnDidAddComponent, nullptr);
+}
+
 void RegisterAudioListenerType()
 {
-    RegisterObjectClass<AudioListener>({ "AudioListener", "", "Audio", 81, kConcreteClass });
+    ClassCallbacks callbacks;
+    callbacks.initialize = AudioListener::InitializeClass;
+    RegisterObjectClass<AudioListener>({ "AudioListener", "", "Audio", 81, kConcreteClass }, callbacks);
 }
