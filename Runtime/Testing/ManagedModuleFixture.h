@@ -45,6 +45,9 @@ struct ManagedModuleFixtureCalls
     // text or null, objects as the string they are or "object".
     std::vector<std::string> gameCenterCalls;
     std::string gameCenterThrowingMethod;  // raises after recording when it names the method
+    int32_t pcmReads = 0;               // AudioClip.InvokePCMReaderCallback_Internal
+    float pcmReaderValue = 0.0f;        // what it writes into every sample
+    bool pcmReaderThrows = false;       // raises after scribbling over the samples
 };
 
 // Reset by every ScopedFixtureMonoManager.
