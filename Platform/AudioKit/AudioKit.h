@@ -261,6 +261,8 @@ class DSP
 {
 public:
     Result release();
+    // Takes the unit out of the network: a unit inside a chain leaves its input joined to its outputs.
+    Result remove();
     Result addInput(DSP* input, DSPConnection** connection);
     Result disconnectAll(bool inputs, bool outputs);
     Result getNumInputs(int32_t* count);

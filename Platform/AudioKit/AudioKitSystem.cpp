@@ -237,14 +237,12 @@ Result DSPConnection::getOutputUnit(DSP** unit)
     return kOK;
 }
 
-Result DSP::release()
+namespace
 {
-    DSPImpl* unit = Impl(this);
-    SystemImpl* system = unit->system;
-    Guard guard(system->lock);
-    if (unit->description.release != nullptr)
-        unit->description.release(this);
-    // A unit released from inside a chain leaves its inputs joined to its outputs.
+// A unit taken out of a chain leaves its one input joined to its outputs, and a group whose top
+// it was gets that input (or its own unit) as its top again.
+void SpliceOut(SystemImpl* system, DSPImpl* unit)
+{
     if (unit->inputs.size() == 1 && !unit->outputs.empty())
     {
         DSPImpl* below = unit->inputs[0].unit;
@@ -256,12 +254,40 @@ Result DSP::release()
         if (group->top == unit)
             group->top = unit->inputs.empty() ? group->unit : unit->inputs[0].unit;
     }
+}
+}
+
+Result DSP::release()
+{
+    DSPImpl* unit = Impl(this);
+    SystemImpl* system = unit->system;
+    Guard guard(system->lock);
+    if (unit->description.release != nullptr)
+        unit->description.release(this);
+    SpliceOut(system, unit);
     for (ChannelImpl& channel : system->channelSlots)
     {
         if (channel.inUse && channel.dspSource == unit)
             channel.dspSource = nullptr;
     }
     system->DestroyUnit(unit);
+    return kOK;
+}
+
+Result DSP::remove()
+{
+    DSPImpl* unit = Impl(this);
+    Guard guard(unit->system->lock);
+    SpliceOut(unit->system, unit);
+    for (Connection& connection : unit->inputs)
+        RemoveOutput(connection.unit, unit);
+    unit->inputs.clear();
+    for (DSPImpl* output : unit->outputs)
+    {
+        auto& list = output->inputs;
+        list.erase(std::remove_if(list.begin(), list.end(), [unit](const Connection& c) { return c.unit == unit; }), list.end());
+    }
+    unit->outputs.clear();
     return kOK;
 }
 
@@ -788,8 +814,9 @@ Result Channel::setPosition(uint32_t position, TimeUnit unit)
 {
     CHANNEL_GUARD(channel);
     SoundImpl* sound = channel->sound;
+    // A channel that plays a DSP unit has no position; there is nothing to move.
     if (sound == nullptr)
-        return kErrInvalidParam;
+        return channel->dspSource != nullptr ? kOK : kErrInvalidParam;
     if (sound->openState != kOpenStateReady)
         return kErrNotReady;
     uint64_t frame = position;
@@ -1728,6 +1755,8 @@ const float* SystemImpl::Pull(DSPImpl* unit)
     {
         if (unit->scratch.size() != samples)
             unit->scratch.resize(samples);
+        // The output starts as the input, so a read that leaves it alone passes the block through.
+        std::copy(buffer, buffer + samples, unit->scratch.data());
         const Result read = unit->description.read(unit, buffer, unit->scratch.data(), blockLength, outputChannels, outputChannels);
         if (read == kOK)
             unit->buffer.swap(unit->scratch);

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Modules/Audio/Public/IAudio.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
@@ -251,6 +252,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    DestroyAudioCustomFilter();
     UnlinkNodes();
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
@@ -478,8 +480,49 @@ void MonoBehaviour::AddToBehaviourManagers()
         PrintToConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
 }
 
+// Script filters
+
+AudioKit::DSP* MonoBehaviour::GetOrCreateDSPFromCustomFilter()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioCustomFilter == nullptr)
+    {
+        if (GetMethod(kAudioFilterRead) == nullptr || !IsGameObjectActiveNow())
+            return nullptr;
+        m_AudioCustomFilter = audio->CreateScriptFilter(this);
+        if (m_AudioCustomFilter == nullptr)
+            return nullptr;
+        audio->SetBypass(audio->GetScriptFilterDSPNoCreate(m_AudioCustomFilter), !GetEnabled());
+    }
+    return audio->GetScriptFilterDSP(m_AudioCustomFilter);
+}
+
+AudioKit::DSP* MonoBehaviour::GetDSPFromAudioCustomFilter() const
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_AudioCustomFilter != nullptr ? audio->GetScriptFilterDSPNoCreate(m_AudioCustomFilter) : nullptr;
+}
+
+void MonoBehaviour::SetFilterBypass(bool bypass)
+{
+    AudioKit::DSP* dsp = GetDSPFromAudioCustomFilter();
+    if (dsp != nullptr)
+        GetIAudio()->SetBypass(dsp, bypass);
+}
+
+void MonoBehaviour::DestroyAudioCustomFilter()
+{
+    AudioCustomFilter* filter = m_AudioCustomFilter;
+    m_AudioCustomFilter = nullptr;
+    if (filter != nullptr && GetIAudio() != nullptr)
+        GetIAudio()->DestroyScriptFilter(filter);
+}
+
 void MonoBehaviour::AddToManager()
 {
+    SetFilterBypass(false);
     if (GetInstance() == nullptr)
         return;
     const InstanceID id = GetInstanceID();
@@ -502,6 +545,7 @@ void MonoBehaviour::AddToManager()
 
 void MonoBehaviour::RemoveFromManager()
 {
+    SetFilterBypass(true);
     UnlinkNodes();
     if (GetInstance() == nullptr)
         return;
@@ -618,6 +662,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
 {
     // Pending resumptions name this behaviour; none may outlive it.
     StopAllCoroutines();
+    DestroyAudioCustomFilter();
     Super::CleanupBeforeDestroy();
     UnlinkNodes();
     m_Methods = nullptr;

@@ -8,6 +8,8 @@
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+namespace AudioKit { class DSP; }
+class AudioCustomFilter;
 class MonoScript;
 struct MonoScriptCache;
 struct Coroutine;
@@ -100,6 +102,12 @@ public:
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
 
+    // The script filter's kit unit: made through the audio module on first use when the script
+    // has OnAudioFilterRead and the game object is active (else null), or the existing one only.
+    AudioKit::DSP* GetOrCreateDSPFromCustomFilter();
+    AudioKit::DSP* GetDSPFromAudioCustomFilter() const;
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
+
     // Coroutines running on this behaviour, newest first.
     ListElement& GetCoroutineList() { return m_Coroutines; }
 
@@ -123,11 +131,14 @@ private:
     void RebuildScriptInstance(ScriptingClassPtr scriptClass, ScriptingObjectPtr instance);
     void ReleaseScriptInstance();
     void AddToBehaviourManagers();
+    void SetFilterBypass(bool bypass);
+    void DestroyAudioCustomFilter();
     void UnlinkNodes();
     bool HasStartMethod() const;
     bool IsGameObjectActiveNow() const;
 
     MonoScriptCache* m_ScriptCache = nullptr;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;  // owned through the audio module; may be null
     const ScriptingMethodPtr* m_Methods = nullptr;  // the cache's array while its type is usable
     ListElement m_Coroutines;
     ListNode m_UpdateNode;

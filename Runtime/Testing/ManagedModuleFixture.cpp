@@ -263,6 +263,15 @@ void FixtureLeaderboardCallbackWrapper(OrvaneObject* callback, int32_t success)
     RecordGameCenterCall("LeaderboardCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(success));
 }
 
+void FixturePCMReader(OrvaneArrayOf<float>* data)
+{
+    ++s_Calls.pcmReads;
+    for (int64_t i = 0; i < data->length; ++i)
+        data->Elements()[i] = s_Calls.pcmReaderThrows ? 42.0f : s_Calls.pcmReaderValue;
+    if (s_Calls.pcmReaderThrows)
+        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "reader failed"));
+}
+
 void FixtureSampleFramesOverflow(int32_t frames)
 {
     ++s_Calls.sampleFramesOverflow;
@@ -503,6 +512,8 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureLeaderboardCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSampleProvider", "InvokeSampleFramesOverflow"))
         OrvaneAddMethod<&FixtureSampleFramesOverflow>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("AudioClip", "InvokePCMReaderCallback_Internal"))
+        OrvaneAddMethod<&FixturePCMReader>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
         OrvaneAddMethod<&FixtureNoOp>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
 }

@@ -47,6 +47,9 @@ struct ManagedModuleFixtureCalls
     std::string gameCenterThrowingMethod;  // raises after recording when it names the method
     // AnalyticsSessionInfo.CallSessionStateChanged, one line each: "state id elapsed changed".
     std::vector<std::string> sessionStateCalls;
+    int32_t pcmReads = 0;               // AudioClip.InvokePCMReaderCallback_Internal
+    float pcmReaderValue = 0.0f;        // what it writes into every sample
+    bool pcmReaderThrows = false;       // raises after scribbling over the samples
 };
 
 // Reset by every ScopedFixtureMonoManager.

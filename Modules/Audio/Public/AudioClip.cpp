@@ -1,19 +1,34 @@
 #include "Modules/Audio/Public/AudioClip.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/ScriptingPCMBuffers.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Paths/PathNameUtility.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Strings/StringUtility.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord AudioClip::s_TypeRecord {};
 
 namespace
 {
+const int32_t kCreateSoundExInfoSize = 216;
+const uint32_t kScriptStreamMode = 0x4D2;   // user-opened stream, software, 3D, normal loop
+const uint32_t kScriptSampleMode = 0x552;   // user-opened decoded sample, software, 3D, normal loop
+const uint32_t kPCMReaderSlot = 3;          // AudioClip.InvokePCMReaderCallback_Internal in the audio table
+const uint32_t kPCMSetPositionSlot = 4;     // AudioClip.InvokePCMSetPositionCallback_Internal
+const AudioKit::Result kErrFileCouldNotSeek = 20;
+
 bool IsAudioRunning()
 {
     AudioManager* manager = GetAudioManagerPtr();
@@ -24,6 +39,7 @@ bool IsAudioRunning()
 AudioClip::~AudioClip()
 {
     m_ModifiedClipNode.RemoveFromList();
+    DeleteObjectWithLabel(m_Legacy, kMemAudio);
 }
 
 uint32_t AudioClip::GetSoundMode() const
@@ -81,11 +97,117 @@ void AudioClip::LoadFromResource()
     m_Sound = sounds->GetHandle(m_Resource, m_SubsoundIndex, GetSoundMode(), flags, this, false);
 }
 
+void AudioClip::LoadSound()
+{
+    if (IsScriptClip())
+        CreateScriptSound();
+    else
+        LoadFromResource();
+}
+
+void AudioClip::SetScriptReader(int32_t frames, int32_t channels, int32_t frequency, bool stream)
+{
+    if (m_Legacy == nullptr)
+        m_Legacy = NewObjectWithLabel<LegacyData>(kMemAudio);
+    m_Legacy->scriptClip = true;
+    m_Legacy->scriptFrames = frames;
+    m_Legacy->scriptStream = stream;
+    m_Legacy->readerMethod = GetOrBuildAudioScriptingClasses().Method(kPCMReaderSlot);
+    m_Legacy->setPositionMethod = GetOrBuildAudioScriptingClasses().Method(kPCMSetPositionSlot);
+    m_Channels = channels;
+    m_Frequency = frequency;
+    m_BitsPerSample = 32;
+    m_Length = frequency > 0 ? static_cast<float>(frames) / static_cast<float>(frequency) : 0.0f;
+}
+
+void AudioClip::CreateScriptSound()
+{
+    SoundManager* sounds = IsAudioRunning() ? GetSoundManager() : nullptr;
+    if (sounds == nullptr || m_Legacy->scriptFrames <= 0 || m_Channels <= 0)
+        return;
+    m_Legacy->domain = GetScriptingDomain();
+    AudioKit::CreateSoundExInfo exInfo {};
+    exInfo.cbsize = kCreateSoundExInfoSize;
+    exInfo.format = AudioKit::kFormatPCMFloat;
+    exInfo.defaultFrequency = m_Frequency;
+    exInfo.numChannels = m_Channels;
+    exInfo.length = static_cast<uint32_t>(m_Channels) * static_cast<uint32_t>(m_Legacy->scriptFrames) * sizeof(float);
+    exInfo.pcmReadCallback = ScriptPCMReadCallback;
+    exInfo.pcmSetPositionCallback = ScriptPCMSetPositionCallback;
+    const uint32_t mode = m_Legacy->scriptStream ? kScriptStreamMode : kScriptSampleMode;
+    AUDIO_KIT_CHECK(sounds->CreateSoundInternal(GetName(), mode, &exInfo, m_Sound, 0, this),
+        "GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this)");
+}
+
+namespace
+{
+// The script clip behind a kit sound, or null (with the message a non-script clip gets).
+AudioClip* ScriptClipOfSound(AudioKit::Sound* sound, const char* signature)
+{
+    void* data = nullptr;
+    if (sound == nullptr || sound->getUserData(&data) != AudioKit::kOK || data == nullptr)
+        return nullptr;
+    const SoundUserDataGeneric* record = static_cast<const SoundUserDataGeneric*>(data);
+    if (record->tag != GetSoundInstanceUserDataTag())
+        return nullptr;
+    AudioClip* clip = static_cast<SoundHandle::Instance*>(record->owner)->GetClip();
+    if (clip != nullptr && !clip->IsScriptClip())
+    {
+        LogString(FormatString("Trying to call %s on non-legacy AudioClip!", signature), 0, __FILE__, __LINE__, kLogModeError, 0);
+        return nullptr;
+    }
+    return clip;
+}
+}
+
+// A reader that throws, or none at all, delivers silence: the kit's block never keeps what was
+// in it before.
+AudioKit::Result AudioClip::ScriptPCMReadCallback(AudioKit::Sound* sound, void* data, uint32_t length)
+{
+    AudioClip* clip = ScriptClipOfSound(sound, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
+    if (clip == nullptr)
+        return AudioKit::kErrFileEOF;
+    std::memset(data, 0, length);
+    ScopedThreadAttach attach(clip->m_Legacy->domain);
+    AudioManager* manager = GetAudioManagerPtr();
+    ScriptingPCMBuffers* buffers = manager != nullptr ? manager->GetScriptingPCMBuffers() : nullptr;
+    ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(clip);
+    const uint32_t count = length / sizeof(float);
+    ScriptingArrayPtr array = buffers != nullptr ? buffers->GetClipReaderArray(count) : nullptr;
+    if (array == nullptr || wrapper == nullptr || clip->m_Legacy->readerMethod == nullptr)
+        return AudioKit::kOK;
+    ScriptingInvocation invocation(wrapper, clip->m_Legacy->readerMethod);
+    invocation.arguments.AddArray(array);
+    invocation.contextInstanceID = clip->GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception == nullptr)
+        std::memcpy(data, GetScriptingArrayElementAddress(array, 0, sizeof(float)), count * sizeof(float));
+    return AudioKit::kOK;
+}
+
+AudioKit::Result AudioClip::ScriptPCMSetPositionCallback(AudioKit::Sound* sound, int32_t, uint32_t position, AudioKit::TimeUnit)
+{
+    AudioClip* clip = ScriptClipOfSound(sound, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, FMOD_TIMEUNIT)");
+    if (clip == nullptr)
+        return kErrFileCouldNotSeek;
+    ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(clip);
+    if (wrapper == nullptr || clip->m_Legacy->setPositionMethod == nullptr)
+        return AudioKit::kOK;
+    ScopedThreadAttach attach(clip->m_Legacy->domain);
+    ScriptingInvocation invocation(wrapper, clip->m_Legacy->setPositionMethod);
+    invocation.arguments.AddInt(static_cast<int32_t>(position));
+    invocation.contextInstanceID = clip->GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return AudioKit::kOK;
+}
+
 bool AudioClip::LoadAudioData()
 {
     if (!IsAudioRunning())
         return true;
-    LoadFromResource();
+    LoadSound();
     if (!m_PreloadAudioData)
     {
         if (SoundManager* sounds = GetSoundManager())
@@ -120,7 +242,7 @@ bool AudioClip::Load()
     if (!IsAudioRunning())
         return false;
     Unload();
-    LoadFromResource();
+    LoadSound();
     return m_Sound.IsValid();
 }
 
@@ -138,7 +260,7 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startClock)
     if (!IsAudioRunning())
         return SoundChannel();
     if (!m_Sound.IsValid())
-        LoadFromResource();
+        LoadSound();
     if (!m_Sound.IsValid())
         return SoundChannel();
     SoundChannel channel = m_Sound.CreateChannel(paused);
@@ -173,6 +295,8 @@ void AudioClip::CleanupBeforeDestroy()
 
 void AudioClip::OnBeforeDomainUnload()
 {
+    if (m_Legacy != nullptr)
+        m_Legacy->domain = nullptr;
 }
 
 template<class TransferFunction>

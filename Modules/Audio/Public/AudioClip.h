@@ -5,6 +5,7 @@
 #include "Modules/Audio/Public/SampleClip.h"
 #include "Modules/Audio/Public/sound/SoundHandle.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class AudioClip;
 class SoundChannel;
@@ -57,8 +58,33 @@ public:
     // Drops what the clip holds of the managed domain before it unloads.
     void OnBeforeDomainUnload();
 
+    // Makes the clip a script clip of frames sample frames: its samples come from the managed
+    // clip's PCM reader (32-bit float), read as a stream or all at once into a sample.
+    void SetScriptReader(int32_t frames, int32_t channels, int32_t frequency, bool stream);
+    bool IsScriptClip() const { return m_Legacy != nullptr && m_Legacy->scriptClip; }
+
+    // Kit callbacks of script clips (kit threads).
+    static AudioKit::Result ScriptPCMReadCallback(AudioKit::Sound* sound, void* data, uint32_t length);
+    static AudioKit::Result ScriptPCMSetPositionCallback(AudioKit::Sound* sound, int32_t subSound, uint32_t position, AudioKit::TimeUnit unit);
+
 private:
+    // What a clip not loaded from a resource holds; null for resource clips.
+    struct LegacyData
+    {
+        bool scriptClip = false;
+        int32_t scriptFrames = 0;
+        bool scriptStream = true;
+        ScriptingDomainPtr domain = nullptr;
+        ScriptingMethodPtr readerMethod = nullptr;
+        ScriptingMethodPtr setPositionMethod = nullptr;
+    };
+
     void LoadFromResource();
+    // The clip's sound from its resource or, for a script clip, from its reader.
+    void LoadSound();
+    void CreateScriptSound();
+
+    LegacyData* m_Legacy = nullptr;
 
     AudioClipListNode m_ModifiedClipNode;
 };

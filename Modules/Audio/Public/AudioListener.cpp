@@ -2,11 +2,16 @@
 
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 
 TypeRecord AudioListener::s_TypeRecord {};
@@ -23,6 +28,15 @@ Vector3f UnitDirection(const Matrix4x4f& matrix, const Vector3f& direction)
     const float length = Magnitude(image);
     return length > 1e-5f ? image / length : Vector3f::zero;
 }
+
+void ApplyFiltersOnDidAddComponent(void* receiver, int32_t, MessageData&)
+{
+    static_cast<AudioListener*>(receiver)->ApplyFilters();
+}
+
+const char* const kSharedFilterWarning = "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are "
+                                        "instantiated separately, the custom script DSP filter components may only be used by either the AudioSource or "
+                                        "AudioListener at a time. In this case it was attached to the AudioSource firstly, so it remains connected to that.";
 }
 
 AudioListener::AudioListener(MemLabelId label)
@@ -113,17 +127,45 @@ void AudioListener::Update3DAttributes()
     m_LastPosition = position;
 }
 
-// Script filters are built by the script-filter work; until then a listener has none to hang.
 void AudioListener::ApplyFilters()
 {
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr)
+        return;
+    for (MonoBehaviour* behaviour : ScriptComponentsBeside(*this))
+    {
+        AudioKit::DSP* dsp = behaviour->GetOrCreateDSPFromCustomFilter();
+        if (dsp == nullptr)
+            continue;
+        AudioCustomFilter* filter = behaviour->GetAudioCustomFilter();
+        if (filter->GetSource() != nullptr)
+        {
+            LogString(core::string(kSharedFilterWarning), 0, __FILE__, __LINE__, kLogModeScriptingWarning, GetInstanceID());
+            continue;
+        }
+        filter->SetListener(this);
+        AUDIO_KIT_CHECK(dsp->remove(), "dsp->remove()");
+        AUDIO_KIT_CHECK(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr), "GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0)");
+    }
 }
 
 void AudioListener::ReleaseFilters()
 {
+    for (MonoBehaviour* behaviour : ScriptComponentsBeside(*this))
+    {
+        if (AudioCustomFilter* filter = behaviour->GetAudioCustomFilter())
+            filter->ReleaseDSP();
+    }
 }
 
+void AudioListener::InitializeClass()
+{
+    GetMessageHandler().RegisterMessageCallback(&s_TypeRecord, kDidAddComponent, ApplyFiltersOnDidAddComponent, nullptr);
+}
 
 void RegisterAudioListenerType()
 {
-    RegisterObjectClass<AudioListener>({ "AudioListener", "", "Audio", 81, kConcreteClass });
+    ClassCallbacks callbacks;
+    callbacks.initialize = AudioListener::InitializeClass;
+    RegisterObjectClass<AudioListener>({ "AudioListener", "", "Audio", 81, kConcreteClass }, callbacks);
 }

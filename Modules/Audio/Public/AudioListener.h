@@ -21,8 +21,10 @@ public:
     void Update() override;
     void FixedUpdate() override;
 
-    // Hangs the script filters of the game object on the manager's "FX_IgnoreVol" group.
+    // Hangs the script filters of the game object on the manager's "FX_IgnoreVol" group; again
+    // whenever a component is added to the game object.
     void ApplyFilters();
+    static void InitializeClass();
     // Releases the script filters' DSPs (kit shutdown).
     void ReleaseFilters();
     // Works out position, velocity and orientation and hands them to the kit.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioHostState.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioListener.h"
@@ -17,6 +18,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/SerializedData/PersistentManager.h"
@@ -416,6 +418,11 @@ void AudioManager::ResetSoundSystem(AudioKit::OutputType* previous)
         node->data->AwakeFromLoad(0);
     for (SafeIterator it(m_Listeners); ListNode* node = it.Next();)
         static_cast<AudioListener*>(node->data)->ApplyFilters();
+    for (MonoBehaviour* behaviour : ScriptFilterBehaviours())
+    {
+        AudioCustomFilter* filter = behaviour->GetAudioCustomFilter();
+        AUDIO_KIT_CHECK(filter->GetDSP()->setBypass(filter->m_SavedBypassState), "dsp->setBypass(customFilter->m_SavedBypassState)");
+    }
     m_ConfigurationChanged = true;
     NotifyConfigurationChanged();
 }

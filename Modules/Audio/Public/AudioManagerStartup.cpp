@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioHostState.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioListener.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -411,6 +413,11 @@ void AudioManager::ShutdownFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    for (MonoBehaviour* behaviour : ScriptFilterBehaviours())
+    {
+        AudioCustomFilter* filter = behaviour->GetAudioCustomFilter();
+        AUDIO_KIT_CHECK(filter->GetDSP()->getBypass(&filter->m_SavedBypassState), "dsp->getBypass(&customFilter->m_SavedBypassState)");
+    }
     for (SafeIterator it(m_Sources); ListNode* node = it.Next();)
         static_cast<AudioSource*>(node->data)->Cleanup();
     for (SafeIterator it(m_Listeners); ListNode* node = it.Next();)

@@ -2,6 +2,7 @@
 
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -56,21 +57,24 @@ public:
     int32_t GetOutputSampleRate() override { return GetAudioManagerPtr() != nullptr ? GetAudioManagerPtr()->GetOutputSampleRate() : 0; }
     int32_t GetMixerBlockLength() override { return GetAudioManagerPtr() != nullptr ? GetAudioManagerPtr()->GetDSPBufferSize() : 0; }
     void UpdateVideoTextures() override {}
-    // Web streams and script filters are not built yet: no clip, no filter, no DSP.
+    // Web streams are not built yet: no clip.
     AudioClip* CreateWebStreamClip(ScriptingObject*, const char*, bool, bool, int32_t) override { return nullptr; }
     bool IsURLTypeSupported(const char* url) override
     {
         const int32_t type = GetAudioTypeFromURL(url);
         return type != 0 && type != kAudioTypeMPEG;
     }
-    AudioKit::DSP* GetScriptFilterDSP(AudioCustomFilter*) override { return nullptr; }
-    AudioCustomFilter* CreateScriptFilter(MonoBehaviour*) override { return nullptr; }
+    AudioKit::DSP* GetScriptFilterDSP(AudioCustomFilter* filter) override { return filter != nullptr ? filter->GetOrCreateDSP() : nullptr; }
+    AudioCustomFilter* CreateScriptFilter(MonoBehaviour* behaviour) override
+    {
+        return behaviour != nullptr ? NewObjectWithLabel<AudioCustomFilter>(kMemAudio, behaviour) : nullptr;
+    }
     void DestroyScriptFilter(AudioCustomFilter* filter) override
     {
-        if (filter == nullptr)
-            return;
+        if (filter != nullptr)
+            DeleteObjectWithLabel(filter, kMemAudio);
     }
-    AudioKit::DSP* GetScriptFilterDSPNoCreate(AudioCustomFilter*) override { return nullptr; }
+    AudioKit::DSP* GetScriptFilterDSPNoCreate(AudioCustomFilter* filter) override { return filter != nullptr ? filter->GetDSP() : nullptr; }
     void SetBypass(AudioKit::DSP* dsp, bool bypass) override
     {
         if (dsp != nullptr)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioMixer.h"
@@ -14,6 +15,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
@@ -30,6 +33,7 @@ struct AudioSource::OneShot : ListElement
 namespace
 {
 const float kSpeedOfSound = 340.0f;
+const uint32_t kScriptFilterChannelMode = 82;  // software mixing, 3D, normal loop
 
 void Warn(const char* message, int32_t instanceID)
 {
@@ -94,6 +98,7 @@ AudioSource::AudioSource(MemLabelId label)
     , m_ExternalChannels(kMemAudio)
     , m_TickChannels(kMemAudio)
     , m_SpatializerDSP(nullptr)
+    , m_PlayedFilter(nullptr)
     , m_ExemptFromListenerVolume(false)
     , m_ExemptFromListenerPause(false)
     , m_PendingPlayOnAwake(false)
@@ -233,6 +238,14 @@ void AudioSource::CleanupBeforeDestroy()
     }
     m_ExternalChannels.clear();
     DetachEffectsWhenIdle(false);
+    // Filters beside the source must not keep pointing at it once it is gone.
+    for (MonoBehaviour* behaviour : ScriptComponentsBeside(*this))
+    {
+        AudioCustomFilter* filter = behaviour->GetAudioCustomFilter();
+        if (filter != nullptr && filter->GetSource() == this)
+            filter->SetSource(nullptr);
+    }
+    m_PlayedFilter = nullptr;
     Super::CleanupBeforeDestroy();
 }
 
@@ -402,6 +415,24 @@ void AudioSource::RouteChannelGroups()
     AUDIO_KIT_CHECK(m_wetGroup->getParentGroup(&parent), "m_wetGroup->getParentGroup(&parentGroup)");
     if (parent != output)
         AUDIO_KIT_CHECK(output->addGroup(m_wetGroup), "newParentGroup->addGroup(m_wetGroup)");
+    RebuildEffectChain();
+}
+
+void AudioSource::RebuildEffectChain()
+{
+    if (m_wetGroup == nullptr)
+        return;
+    for (MonoBehaviour* behaviour : ScriptComponentsBeside(*this))
+    {
+        AudioKit::DSP* dsp = behaviour->GetOrCreateDSPFromCustomFilter();
+        AudioCustomFilter* filter = behaviour->GetAudioCustomFilter();
+        if (dsp == nullptr || filter == m_PlayedFilter)
+            continue;
+        filter->SetSource(this);
+        filter->SetListener(nullptr);
+        AUDIO_KIT_CHECK(dsp->remove(), "dsp->remove()");
+        AUDIO_KIT_CHECK(m_wetGroup->addDSP(dsp, nullptr), "m_wetGroup->addDSP(dsp, 0)");
+    }
 }
 
 void AudioSource::DetachEffectsWhenIdle(bool force)
@@ -410,6 +441,16 @@ void AudioSource::DetachEffectsWhenIdle(bool force)
         return;
     if (!force && !m_ExternalChannels.empty())
         return;
+    for (MonoBehaviour* behaviour : ScriptComponentsBeside(*this))
+    {
+        AudioKit::DSP* dsp = behaviour->GetDSPFromAudioCustomFilter();
+        if (dsp == nullptr)
+            continue;
+        AUDIO_KIT_CHECK(dsp->remove(), "dsp->remove()");
+        AudioCustomFilter* filter = behaviour->GetAudioCustomFilter();
+        if (filter->GetSource() == this)
+            filter->SetSource(nullptr);
+    }
     m_ScheduledNode.RemoveFromList();
 }
 
@@ -481,10 +522,13 @@ void AudioSource::Play(double delay)
             return;
         }
     }
+    else if (!PlayScriptFilter())
+        return;
 
     if (m_Channel.IsValid())
     {
         m_Channel->setChannelGroup(m_dryGroup);
+        RebuildEffectChain();
         ApplySettings();
         ApplyCacheToChannel(m_Channel);
         m_Paused = false;
@@ -492,6 +536,42 @@ void AudioSource::Play(double delay)
         manager->ScheduleSource(*this, m_ScheduledNode, delay);
     }
     NotifyManagedPlay();
+}
+
+// Plays the first script filter of the game object on a kit channel of its own, as the main
+// channel; false (logged) when the kit has no channel for it. Nothing to play is not a failure.
+bool AudioSource::PlayScriptFilter()
+{
+    for (MonoBehaviour* behaviour : ScriptComponentsBeside(*this))
+    {
+        AudioKit::DSP* dsp = behaviour->GetOrCreateDSPFromCustomFilter();
+        if (dsp == nullptr)
+            continue;
+        AudioCustomFilter* filter = behaviour->GetAudioCustomFilter();
+        m_PlayedFilter = filter;
+        filter->SetSource(this);
+        AUDIO_KIT_CHECK(dsp->remove(), "dsp->remove()");
+        AudioManager* manager = GetAudioManagerPtr();
+        AudioKit::Channel* kitChannel = nullptr;
+        const AudioKit::Result result = manager->GetFMODSystem()->playDSP(-1, dsp, true, &kitChannel);
+        if (result == AudioKit::kErrChannelAlloc)
+        {
+            Warn("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
+            return false;
+        }
+        if (result != AudioKit::kOK)
+        {
+            LogString(FormatString("Sound could not be played. FMOD Error: %s", AudioKit::ResultText(result)), 0, __FILE__, __LINE__, kLogModeError,
+                GetInstanceID());
+            return false;
+        }
+        AUDIO_KIT_CHECK(kitChannel->setMode(kScriptFilterChannelMode), "fmodChannel->setMode(mode)");
+        AUDIO_KIT_CHECK(kitChannel->setFrequency(static_cast<float>(manager->GetOutputSampleRate())), "fmodChannel->setFrequency(samplerate)");
+        m_Channel = SoundChannel::Create(SoundHandle(), true);
+        m_Channel->SetFMODChannel(kitChannel);
+        return true;
+    }
+    return true;
 }
 
 void AudioSource::PlayOneShotHelper(AudioClip* clip, float volumeScale)
@@ -516,6 +596,7 @@ void AudioSource::PlayOneShotHelper(AudioClip* clip, float volumeScale)
     SoundChannel channel = clip->CreateChannel(true, 0);
     if (!channel.IsValid())
         return;
+    RebuildEffectChain();
     OneShot* record = NewObjectWithLabel<OneShot>(kMemAudio);
     record->channel = channel;
     channel->m_Flags |= 1u;
@@ -554,6 +635,13 @@ void AudioSource::Stop(bool stopOneShots)
             record->RemoveFromList();
             DeleteObjectWithLabel(record, kMemAudio);
         }
+    }
+    if (m_PlayedFilter != nullptr)
+    {
+        if (AudioKit::DSP* dsp = m_PlayedFilter->GetDSP())
+            AUDIO_KIT_CHECK(dsp->remove(), "dsp->remove()");
+        m_PlayedFilter->SetSource(nullptr);
+        m_PlayedFilter = nullptr;
     }
     DetachEffectsWhenIdle(false);
 }
@@ -708,6 +796,11 @@ void AudioSource::AddToManager()
 void AudioSource::ReleaseEverything()
 {
     Stop(true);
+    for (MonoBehaviour* behaviour : ScriptComponentsBeside(*this))
+    {
+        if (AudioCustomFilter* filter = behaviour->GetAudioCustomFilter())
+            filter->ReleaseDSP();
+    }
     if (m_SpatializerDSP != nullptr)
     {
         AUDIO_KIT_CHECK(m_SpatializerDSP->release(), "m_SpatializerDSP->release()");

@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector3f.h"
 
 class AudioClip;
+class AudioCustomFilter;
 class AudioMixer;
 class AudioMixerGroup;
 namespace AudioKit { class Channel; class ChannelGroup; class DSP; }
@@ -132,6 +133,8 @@ public:
     // Groups and routing; public for the audio manager's resets and the tests.
     void EnsureChannelGroups();
     void RouteChannelGroups();
+    // Hangs the script filters of the game object on the wet group, in component order.
+    void RebuildEffectChain();
     AudioKit::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     AudioKit::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
     AudioKit::ChannelGroup* GetOutputGroup() const;
@@ -158,6 +161,7 @@ private:
     void ShiftDelays(uint64_t shift);
     bool IsActiveAndEnabled() const;
     void NotifyManagedPlay();
+    bool PlayScriptFilter();
 
     // Settings.
     PPtr<AudioClip> m_audioClip;
@@ -191,6 +195,7 @@ private:
     dynamic_array<SoundChannel> m_ExternalChannels;
     dynamic_array<SoundChannel> m_TickChannels;   // emptied, never freed, by every tick
     AudioKit::DSP* m_SpatializerDSP;        // null: no spatializer
+    AudioCustomFilter* m_PlayedFilter;      // the script filter played in place of a clip; may be null
     bool m_ExemptFromListenerVolume;
     bool m_ExemptFromListenerPause;
     bool m_PendingPlayOnAwake;
