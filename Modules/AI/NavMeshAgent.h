@@ -6,6 +6,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
+class Transform;
 struct NavMeshAgentParams;
 
 // Moves its game object along paths on the navigation mesh. While enabled, active and playing it
@@ -37,6 +38,10 @@ public:
     void GetCrowdAgentParams(NavMeshAgentParams& params) const;
     // Radius by the larger of |x| and |z| of the world scale, height by |y|; each at least 1e-5.
     void GetScaledRadiusAndHeight(float& radius, float& height) const;
+
+    // Aligns the transform's up axis with the surface, places it over the crowd agent and turns
+    // it towards the velocity; true when it changed. Does not queue the hierarchy's changes.
+    bool WriteTransform(Transform& transform, float deltaTime) const;
 
     uint64_t GetCrowdHandle() const { return m_CrowdHandle; }
     int32_t GetManagerIndex() const { return m_ManagerIndex; }

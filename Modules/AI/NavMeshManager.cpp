@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 
 namespace
 {
@@ -71,7 +72,8 @@ void NavMeshManager::AIUpdatePostScriptStep()
 
 void NavMeshManager::Update()
 {
-    InvokeNavMeshOnNavMeshPreUpdate();
+    if (GetScriptingDomain() != nullptr)
+        InvokeNavMeshOnNavMeshPreUpdate();
     if (m_Query != nullptr)
     {
         const TimeManager* time = GetTimeManager();
@@ -86,6 +88,7 @@ void NavMeshManager::UpdateCrowd(float deltaTime)
     if (deltaTime == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
         return;
     m_Crowd->Update(deltaTime);
+    WriteAgentTransforms(deltaTime);
 }
 
 void NavMeshManager::RegisterAgent(NavMeshAgent& agent)

@@ -69,6 +69,8 @@ public:
     static void AIUpdatePostScriptStep();
     void Update();
     void UpdateCrowd(float deltaTime);
+    // The crowd's positions and headings into the agents' transforms; nothing at delta 0.
+    void WriteAgentTransforms(float deltaTime);
     // Obstacle synchronisation and carving belong to the late step; nothing runs there yet.
     void UpdatePostScript() {}
 
@@ -134,6 +136,14 @@ private:
     dynamic_array<NavMeshSurfaceData*> m_Surfaces;  // sorted by ascending surface id
     dynamic_array<SceneNavMeshRecord> m_SceneRecords;
 };
+
+constexpr int kNavMeshMaxWriteJobs = 16;
+// Jobs of a transform write-back: min(n / 10 + 1, 16).
+int NavMeshWriteJobCount(int agentCount);
+// Splits agents sorted by hierarchy into consecutive batches that never split a hierarchy;
+// batch k is [batchStarts[k], batchStarts[k + 1]). Returns the job count; trailing batches may
+// be empty.
+int PartitionNavMeshWriteBatches(const void* const* hierarchies, int agentCount, int32_t* batchStarts);
 
 void InitializeNavMeshManager();
 void CleanupNavMeshManager();

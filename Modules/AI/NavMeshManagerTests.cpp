@@ -403,3 +403,66 @@ TEST_F(NavMeshAgentTests, CrowdParametersFollowScaleAndClampedFields)
     EXPECT_FLOAT_EQ(1e-5f, agent.m_Radius);
     EXPECT_FLOAT_EQ(0.0f, agent.m_Speed);
 }
+
+TEST(NavMeshWriteBatchTests, JobCountsAndBatchesKeepHierarchiesWhole)
+{
+    struct Case
+    {
+        int agents;
+        int jobs;
+    };
+    for (const Case& test : { Case { 1, 1 }, Case { 25, 3 }, Case { 1000, 16 } })
+        EXPECT_EQ(test.jobs, NavMeshWriteJobCount(test.agents)) << test.agents;
+
+    // 25 agents: the nominal first batch ends at 8, inside the hierarchy of agents 6 to 9.
+    std::vector<const void*> hierarchies(25);
+    for (int index = 0; index < 25; ++index)
+        hierarchies[index] = reinterpret_cast<const void*>(uintptr_t(index < 6 ? index + 1 : (index < 10 ? 100 : index + 200)));
+    int32_t starts[kNavMeshMaxWriteJobs + 1];
+    ASSERT_EQ(3, PartitionNavMeshWriteBatches(hierarchies.data(), 25, starts));
+    EXPECT_EQ(0, starts[0]);
+    EXPECT_EQ(10, starts[1]) << "the batch end moves past the shared hierarchy";
+    EXPECT_EQ(25, starts[3]);
+    for (int job = 1; job < 3; ++job)
+        if (starts[job] > 0 && starts[job] < 25)
+            EXPECT_NE(hierarchies[starts[job] - 1], hierarchies[starts[job]]);
+}
+
+TEST_F(NavMeshAgentTests, ADestinationWalksTheTransformThereAndDeltaZeroChangesNothing)
+{
+    LoadFloor();
+    NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(2.0f, 0.0f, 5.0f));
+    agent.m_BaseOffset = 1.0f;
+    ASSERT_TRUE(agent.IsOnNavMesh());
+    Transform& transform = *agent.GetGameObject().QueryTransform();
+    ASSERT_TRUE(agent.SetDestination(Vector3f(16.0f, 0.0f, 5.0f)));
+
+    const Vector3f before = transform.GetPosition();
+    Manager().UpdateCrowd(0.0f);
+    EXPECT_EQ(before, transform.GetPosition());
+
+    for (int frame = 0; frame < 300; ++frame)
+        Manager().UpdateCrowd(1.0f / 30.0f);
+    EXPECT_NEAR(0.0f, agent.GetRemainingDistance(), 0.05f);
+    EXPECT_NEAR(16.0f, transform.GetPosition().x, 0.1f);
+    EXPECT_NEAR(1.0f, transform.GetPosition().y, 1e-3f) << "the pivot stands the base offset above the feet";
+}
+
+TEST_F(NavMeshAgentTests, TheHeadingTurnsNoFasterThanTheAngularSpeed)
+{
+    LoadFloor();
+    NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(10.0f, 0.0f, 5.0f), Vector3f(1.0f, 2.0f, 1.0f));
+    agent.m_BaseOffset = 1.0f;
+    ASSERT_TRUE(agent.IsOnNavMesh());
+    Transform& transform = *agent.GetGameObject().QueryTransform();
+    // The walk goes along +x, a quarter turn from the initial forward axis +z.
+    ASSERT_TRUE(agent.SetDestination(Vector3f(18.0f, 0.0f, 5.0f)));
+    Manager().UpdateCrowd(0.1f);
+    Manager().UpdateCrowd(0.1f);
+    const Quaternionf start = transform.GetRotation();
+    Manager().UpdateCrowd(0.1f);
+    const float turned = QuaternionAngle(start, transform.GetRotation());
+    EXPECT_GT(turned, 0.0f);
+    EXPECT_LE(turned, 120.0f * 2.0f * 3.14159265f / 360.0f * 0.1f + 1e-4f);
+    EXPECT_NEAR(2.0f, transform.GetPosition().y, 1e-3f) << "base offset 1 under scale 2";
+}
