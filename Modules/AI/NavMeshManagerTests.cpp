@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Modules/AI/NavMeshAgent.h"
+#include "Modules/AI/NavMeshAgentTestFixture.h"
 #include "Modules/AI/NavMeshData.h"
 #include "Modules/AI/NavMeshObstacle.h"
 #include "Modules/AI/NavMeshSettings.h"
@@ -27,32 +28,6 @@
 namespace
 {
 const char kWrongFormat[] = "Loading NavMesh failed - wrong format. Please rebake the NavMesh.";
-
-NavMeshData* MakeNavMeshData()
-{
-    return static_cast<NavMeshData*>(Object::Produce(&NavMeshData::s_TypeRecord, &NavMeshData::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
-}
-
-void SetBlob(NavMeshTileData& tile, const std::vector<uint8_t>& bytes)
-{
-    tile.m_MeshData.resize_uninitialized(bytes.size());
-    std::memcpy(tile.m_MeshData.data(), bytes.data(), bytes.size());
-}
-
-// Data of 10 x 10 unit quads per tile, tiles side by side along x from x = 0.
-NavMeshData* MakeFloorData(int tileCount)
-{
-    NavMeshData* data = MakeNavMeshData();
-    data->m_NavMeshBuildSettings.cellSize = 1.0f;
-    data->m_NavMeshBuildSettings.tileSize = 10;
-    data->m_NavMeshTiles.resize_uninitialized(0);
-    for (int index = 0; index < tileCount; ++index)
-    {
-        data->m_NavMeshTiles.push_back(NavMeshTileData());
-        SetBlob(data->m_NavMeshTiles.back(), WriteNavMeshTile(MakeQuadGridTile(index, 0, 10, 1.0f, 0.0f)));
-    }
-    return data;
-}
 
 // How many tiles of the two-tile floor the mesh has: a polygon found at each tile's centre.
 int CountLiveTiles(const NavMesh& mesh)
@@ -253,52 +228,7 @@ TEST(NavMeshManagerTests, ClassInitialisationInstallsBothSteps)
     EXPECT_EQ(0u, spec->dependencyCount);
 }
 
-// Agents and obstacles on game objects, with the process's manager.
-class NavMeshAgentTests : public ::testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        for (GameObject* gameObject : m_GameObjects)
-            DestroyGameObjectHierarchy(*gameObject);
-        if (m_Data != nullptr)
-            Object::DestroySingleObject(m_Data);
-        Manager().CleanupRuntimeMesh();
-    }
-
-    static NavMeshManager& Manager() { return *GetNavMeshManager(); }
-
-    void LoadFloor()
-    {
-        m_Data = MakeFloorData(2);
-        Manager().AddSceneNavMeshData(41, m_Data);
-        ASSERT_EQ(1u, Manager().GetSurfaces().size());
-    }
-
-    template<class T>
-    T& Add(const Vector3f& position, const Vector3f& scale = Vector3f(1.0f, 1.0f, 1.0f))
-    {
-        GameObject* gameObject = CreateGameObject("Agent", "Transform", nullptr);
-        m_GameObjects.push_back(gameObject);
-        gameObject->SetActive(false);
-        gameObject->QueryTransform()->SetPosition(position);
-        gameObject->QueryTransform()->SetLocalScale(scale);
-        T* component = static_cast<T*>(AddComponentUnchecked(*gameObject, &T::s_TypeRecord));
-        gameObject->SetActive(true);
-        return *component;
-    }
-
-    template<class T>
-    T& AddTo(GameObject& gameObject)
-    {
-        return *static_cast<T*>(AddComponentByType(gameObject, &T::s_TypeRecord, nullptr, nullptr));
-    }
-
-    NavMeshData* m_Data = nullptr;
-    std::vector<GameObject*> m_GameObjects;
-};
-
-TEST_F(NavMeshAgentTests, UnregisteringTheFirstOfThreeMovesTheThirdIntoItsSlot)
+TEST_F(NavMeshAgentTest, UnregisteringTheFirstOfThreeMovesTheThirdIntoItsSlot)
 {
     NavMeshAgent* agents[3];
     {
@@ -316,7 +246,7 @@ TEST_F(NavMeshAgentTests, UnregisteringTheFirstOfThreeMovesTheThirdIntoItsSlot)
     EXPECT_EQ(agents[1], Manager().GetAgents()[1]);
 }
 
-TEST_F(NavMeshAgentTests, AnAgentAndAnObstacleOnOneObjectWarnAndBothRegister)
+TEST_F(NavMeshAgentTest, AnAgentAndAnObstacleOnOneObjectWarnAndBothRegister)
 {
     LogRecorder log;
     NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f::zero);
@@ -334,7 +264,7 @@ TEST_F(NavMeshAgentTests, AnAgentAndAnObstacleOnOneObjectWarnAndBothRegister)
     EXPECT_EQ(2u, log.WithPrefix("NavMeshAgent and NavMeshObstacle").size()) << "once per registration";
 }
 
-TEST_F(NavMeshAgentTests, AnAgentWithoutDataWaitsAndJoinsWhenDataLoads)
+TEST_F(NavMeshAgentTest, AnAgentWithoutDataWaitsAndJoinsWhenDataLoads)
 {
     LogRecorder log;
     NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(5.0f, 0.0f, 5.0f));
@@ -360,7 +290,7 @@ TEST_F(NavMeshAgentTests, AnAgentWithoutDataWaitsAndJoinsWhenDataLoads)
     EXPECT_EQ(0, agent.GetManagerIndex()) << "clean-up keeps agents registered";
 }
 
-TEST_F(NavMeshAgentTests, WarpFarAwayLeavesTheMeshAndWarpOntoItRejoinsAtOnce)
+TEST_F(NavMeshAgentTest, WarpFarAwayLeavesTheMeshAndWarpOntoItRejoinsAtOnce)
 {
     LoadFloor();
     NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(5.0f, 0.0f, 5.0f));
@@ -375,7 +305,7 @@ TEST_F(NavMeshAgentTests, WarpFarAwayLeavesTheMeshAndWarpOntoItRejoinsAtOnce)
     EXPECT_TRUE(agent.IsOnNavMesh());
 }
 
-TEST_F(NavMeshAgentTests, CrowdParametersFollowScaleAndClampedFields)
+TEST_F(NavMeshAgentTest, CrowdParametersFollowScaleAndClampedFields)
 {
     LogRecorder quiet;
     NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f::zero, Vector3f(2.0f, 1.0f, 3.0f));
@@ -428,7 +358,7 @@ TEST(NavMeshWriteBatchTests, JobCountsAndBatchesKeepHierarchiesWhole)
             EXPECT_NE(hierarchies[starts[job] - 1], hierarchies[starts[job]]);
 }
 
-TEST_F(NavMeshAgentTests, ADestinationWalksTheTransformThereAndDeltaZeroChangesNothing)
+TEST_F(NavMeshAgentTest, ADestinationWalksTheTransformThereAndDeltaZeroChangesNothing)
 {
     LoadFloor();
     NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(2.0f, 0.0f, 5.0f));
@@ -448,7 +378,7 @@ TEST_F(NavMeshAgentTests, ADestinationWalksTheTransformThereAndDeltaZeroChangesN
     EXPECT_NEAR(1.0f, transform.GetPosition().y, 1e-3f) << "the pivot stands the base offset above the feet";
 }
 
-TEST_F(NavMeshAgentTests, TheHeadingTurnsNoFasterThanTheAngularSpeed)
+TEST_F(NavMeshAgentTest, TheHeadingTurnsNoFasterThanTheAngularSpeed)
 {
     LoadFloor();
     NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(10.0f, 0.0f, 5.0f), Vector3f(1.0f, 2.0f, 1.0f));

@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
 #include "Modules/Audio/Public/AudioBindings.h"
+#include "Modules/AI/NavMeshBindings.h"
 
 namespace
 {
@@ -79,4 +80,5 @@ void RegisterAllInternalCalls()
     RegisterPlayableHandleBindings();
     RegisterGameCenterPlatformBindings();
     RegisterAudioBindings();
+    RegisterNavMeshAgentBindings();
 }
