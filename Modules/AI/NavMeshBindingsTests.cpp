@@ -13,29 +13,13 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
-namespace NavMeshBindingTests
-{
-// Stands in for the managed agent: the native object in its first field.
-struct AgentWrapper : OrvaneObject
-{
-    void* m_CachedPtr;
-};
-}
-
-ORVANE_CLASS(NavMeshBindingTests::AgentWrapper, "NavMeshBindingTests", "AgentWrapper", kTestScriptImage, System::Object)
-{
-    ORVANE_FIELD(m_CachedPtr, kOrvaneFieldPrivate);
-}
-
 namespace
 {
-using NavMeshBindingTests::AgentWrapper;
+using AgentWrapper = ScriptingTests::CachedPtrWrapper;
 
 AgentWrapper* WrapperOf(void* native)
 {
-    AgentWrapper* wrapper = OrvaneNew<AgentWrapper>();
-    wrapper->m_CachedPtr = native;
-    return wrapper;
+    return ScriptingTests::WrapNativeObject(native);
 }
 
 typedef bool (*VectorCall)(AgentWrapper*, const Vector3f*);
