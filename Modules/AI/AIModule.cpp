@@ -2,12 +2,16 @@
 
 #include "Runtime/BaseClasses/ModuleRegistry.h"
 
-namespace
+// The navigation module's record: it names no component dependencies.
+const ModuleSpec* GetModuleSpec_AI()
 {
-const ModuleSpec kAIModuleSpec = { "AI", nullptr, 0 };
+    static ModuleSpec spec = { "AI", nullptr, 0 };
+    spec.dependencies = nullptr;
+    spec.dependencyCount = 0;
+    return &spec;
 }
 
 void RegisterModule_AI()
 {
-    GetModuleRegistry().AddModule(kAIModuleSpec, nullptr, nullptr);
+    GetModuleRegistry().AddModule(*GetModuleSpec_AI(), nullptr, nullptr);
 }

@@ -1,5 +1,6 @@
 #include "Modules/AI/NavMeshData.h"
 
+#include "Modules/AI/NavMeshManager.h"
 #include "Modules/AI/navmesh/NavMeshTileFormat.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -99,6 +100,13 @@ void NavMeshData::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(NavMeshData)
+
+void NavMeshData::CleanupBeforeDestroy()
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->RemoveNavMeshData(this);
+    Super::CleanupBeforeDestroy();
+}
 
 void RegisterNavMeshDataType()
 {

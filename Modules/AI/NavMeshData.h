@@ -114,6 +114,9 @@ public:
     // Class version 2; version-1 data's m_NavMeshParams goes into the build settings.
     DECLARE_OBJECT_SERIALIZE()
 
+    // Surfaces and scene records built from the asset go with it.
+    void CleanupBeforeDestroy() override;
+
     NavMeshBuildSettings m_NavMeshBuildSettings;
     dynamic_array<NavMeshTileData> m_NavMeshTiles;
     dynamic_array<HeightmapData> m_Heightmaps;

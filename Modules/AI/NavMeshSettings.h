@@ -1,13 +1,37 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/SerializedData/SerializeDefines.h"
 
-// A scene's navigation mesh.
+class GenericSlowGarbageCollector;
+class NavMeshData;
+struct VorelScene;
+
+// A scene's navigation data. Its class initialisation creates the navigation manager; a loaded
+// scene's data joins the runtime mesh once the scene's objects are integrated.
 class NavMeshSettings : public LevelGameManager
 {
     DECLARE_OBJECT_CLASS(NavMeshSettings, LevelGameManager)
 public:
     explicit NavMeshSettings(MemLabelId label) : LevelGameManager(label) {}
+
+    // Stored after the manager's fields: "m_NavMeshData".
+    DECLARE_OBJECT_SERIALIZE()
+
+    // Whether m_NavMeshData resolves to an object.
+    bool HasNavMeshData() const;
+
+    static void InitializeClass();
+    static void CleanupClass();
+    static void OnSceneLoaded(VorelScene* scene, int32_t loadMode);
+    static void OnSceneUnloaded(VorelScene* scene);
+    static void MarkUsedNavMeshData(GenericSlowGarbageCollector& collector);
+
+    PPtr<NavMeshData> m_NavMeshData;
+
+protected:
+    ~NavMeshSettings() override = default;
 };
 
 void RegisterNavMeshSettingsType();

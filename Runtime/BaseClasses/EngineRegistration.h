@@ -35,6 +35,9 @@ extern TypeRecord RootMotionData;
 // The module registrations, each in its module's own folder.
 void RegisterModule_Core();
 void RegisterModule_AI();
+struct ModuleSpec;
+// The navigation module's record; empty however often it is asked for.
+const ModuleSpec* GetModuleSpec_AI();
 void RegisterModule_Animation();
 void RegisterModule_Audio();
 void RegisterModule_CloudWebServices();

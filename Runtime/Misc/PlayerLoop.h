@@ -33,6 +33,8 @@ enum PlayerLoopStepIndex : uint32_t
     kPlayerLoopStepProcessWebSendMessages = 87,      // "PostLateUpdate/ProcessWebSendMessages"
     kPlayerLoopStepTriggerEndOfFrameCallbacks = 103, // "PostLateUpdate/TriggerEndOfFrameCallbacks"
     kPlayerLoopStepExecuteGameCenterCallbacks = 110, // "PostLateUpdate/ExecuteGameCenterCallbacks"
+    kPlayerLoopStepAIUpdate = 56,                    // "PreUpdate/AIUpdate"
+    kPlayerLoopStepAIUpdatePostScript = 63,          // "PreLateUpdate/AIUpdatePostScript"
 };
 
 // One record of a loop. A loop is one flat array in depth-first order: the root first, every

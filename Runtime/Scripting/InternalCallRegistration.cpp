@@ -27,6 +27,7 @@
 #include "Modules/Audio/Public/AudioBindings.h"
 #include "Modules/GameCenter/GameCenterAchievements.h"
 #include "Modules/GameCenter/GcLeaderboard.h"
+#include "Modules/AI/NavMeshBindings.h"
 
 namespace
 {
@@ -83,4 +84,5 @@ void RegisterAllInternalCalls()
     RegisterAudioBindings();
     RegisterGameCenterAchievementBindings();
     RegisterGameCenterLeaderboardBindings();
+    RegisterNavMeshAgentBindings();
 }

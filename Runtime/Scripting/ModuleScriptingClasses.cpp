@@ -376,3 +376,8 @@ void InvokeClearManagedInstances(ScriptingExceptionPtr* exception)
 {
     InvokeTableMethod(GetXRScriptingClasses().Method(2), exception);
 }
+
+void InvokeNavMeshOnNavMeshPreUpdate(ScriptingExceptionPtr* exception)
+{
+    InvokeTableMethod(GetAIScriptingClasses().Method(0), exception);
+}

@@ -135,3 +135,4 @@ void InvokeRemoteSettingsUpdated(bool wasLastUpdatedFromServer, ScriptingExcepti
 ScriptingStringPtr InvokeWebRequestUtilsRedirectTo(const char* url, const char* location, ScriptingExceptionPtr* exception = nullptr);
 void InvokeClearManagedDescriptors(ScriptingExceptionPtr* exception = nullptr);
 void InvokeClearManagedInstances(ScriptingExceptionPtr* exception = nullptr);
+void InvokeNavMeshOnNavMeshPreUpdate(ScriptingExceptionPtr* exception = nullptr);

@@ -93,3 +93,15 @@ ORVANE_CLASS(System::Collections::Generic::List<float>, "System.Collections.Gene
     ORVANE_INFLATED_FROM(System::Collections::Generic::List<OrvaneGenericParameter<0>>, float);
     System::Collections::Generic::DescribeList<float>(builder);
 }
+
+ORVANE_CLASS(ScriptingTests::CachedPtrWrapper, "ScriptingTests", "CachedPtrWrapper", kTestScriptImage, System::Object)
+{
+    ORVANE_FIELD(m_CachedPtr, kOrvaneFieldPrivate);
+}
+
+ScriptingTests::CachedPtrWrapper* ScriptingTests::WrapNativeObject(void* native)
+{
+    CachedPtrWrapper* wrapper = OrvaneNew<CachedPtrWrapper>();
+    wrapper->m_CachedPtr = native;
+    return wrapper;
+}

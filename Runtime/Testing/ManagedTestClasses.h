@@ -17,6 +17,14 @@ constexpr const char* kTestScriptImage = "Assembly-CSharp.dll";
 
 namespace ScriptingTests
 {
+// Stands in for an engine object's managed wrapper: the native object in its first field.
+struct CachedPtrWrapper : OrvaneObject
+{
+    void* m_CachedPtr;
+};
+// A new stand-in wrapper of native (null for a destroyed object).
+CachedPtrWrapper* WrapNativeObject(void* native);
+
 // Method search: Base.Shared is an instance method, Derived.Shared a static one.
 struct Base : OrvaneObject
 {

@@ -12,29 +12,13 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
-namespace AudioBindingTests
-{
-// Stands in for an engine object's managed wrapper: the native object in its first field.
-struct Wrapper : OrvaneObject
-{
-    void* m_CachedPtr;
-};
-}
-
-ORVANE_CLASS(AudioBindingTests::Wrapper, "AudioBindingTests", "Wrapper", kTestScriptImage, System::Object)
-{
-    ORVANE_FIELD(m_CachedPtr, kOrvaneFieldPrivate);
-}
-
 namespace
 {
-using AudioBindingTests::Wrapper;
+using Wrapper = ScriptingTests::CachedPtrWrapper;
 
 Wrapper* WrapperOf(void* native)
 {
-    Wrapper* wrapper = OrvaneNew<Wrapper>();
-    wrapper->m_CachedPtr = native;
-    return wrapper;
+    return ScriptingTests::WrapNativeObject(native);
 }
 
 class AudioBindings : public AudioSceneTest

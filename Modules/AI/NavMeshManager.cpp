@@ -1,0 +1,261 @@
+#include "Modules/AI/NavMeshManager.h"
+
+#include "Modules/AI/NavMeshAgent.h"
+#include "Modules/AI/NavMeshObstacle.h"
+#include "Modules/AI/carving/HeightMeshQuery.h"
+#include "Modules/AI/crowd/CrowdManager.h"
+#include "Modules/AI/navmesh/NavMesh.h"
+#include "Modules/AI/navmesh/NavMeshQuery.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+
+namespace
+{
+NavMeshManager* s_Manager = nullptr;
+
+constexpr int kCrowdInitialCapacity = 4;
+constexpr int kSearchNodeCount = 4096;
+constexpr float kDefaultPredictionTime = 2.0f;
+constexpr int32_t kDefaultPathIterationBudget = 100;
+
+// divisions, rings, depth of avoidance levels 1 to 4.
+const uint8_t kAvoidanceLevels[4][3] = { { 5, 2, 1 }, { 5, 2, 2 }, { 7, 2, 3 }, { 7, 3, 3 } };
+
+const char kAgentAndObstacleWarning[] =
+    "NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead to errorneous behavior.";
+
+template<class T>
+T* CreateWithLabel()
+{
+    return NewObjectWithLabel<T>(kMemAI);
+}
+
+template<class T>
+void DestroyWithLabel(T*& object)
+{
+    if (object != nullptr)
+        DeleteObjectWithLabel(object, kMemAI);
+    object = nullptr;
+}
+}
+
+NavMeshManager::NavMeshManager()
+    : m_Agents(kMemDynamicArray)
+    , m_Obstacles(kMemAI)
+    , m_Surfaces(kMemAI)
+    , m_SceneRecords(kMemAI)
+{
+}
+
+NavMeshManager::~NavMeshManager()
+{
+    CleanupRuntimeMesh();
+    DestroyWithLabel(m_Crowd);
+}
+
+void NavMeshManager::AIUpdateStep()
+{
+    if (s_Manager != nullptr)
+        s_Manager->Update();
+}
+
+void NavMeshManager::AIUpdatePostScriptStep()
+{
+    if (s_Manager != nullptr)
+        s_Manager->UpdatePostScript();
+}
+
+void NavMeshManager::Update()
+{
+    if (GetScriptingDomain() != nullptr)
+        InvokeNavMeshOnNavMeshPreUpdate();
+    if (m_Query != nullptr)
+    {
+        const TimeManager* time = GetTimeManager();
+        UpdateCrowd(time != nullptr ? time->GetDeltaTime() : 0.0f);
+    }
+    if (m_NavMesh != nullptr)
+        m_NavMesh->PurgeCompletedFences();
+}
+
+void NavMeshManager::UpdateCrowd(float deltaTime)
+{
+    if (deltaTime == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
+        return;
+    m_Crowd->Update(deltaTime);
+    WriteAgentTransforms(deltaTime);
+}
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent)
+{
+    agent.SetManagerIndex(int32_t(m_Agents.size()));
+    m_Agents.push_back(&agent);
+    const NavMeshObstacle* obstacle = static_cast<const NavMeshObstacle*>(agent.GetGameObject().QueryComponentByType(&NavMeshObstacle::s_TypeRecord));
+    if (obstacle != nullptr && obstacle->GetManagerIndex() != -1)
+        LogFormatted(kLogModeScriptingWarning, agent.GetGameObject().GetInstanceID(), __LINE__, "%s", kAgentAndObstacleWarning);
+}
+
+void NavMeshManager::UnregisterAgent(int32_t& index)
+{
+    if (index < 0 || size_t(index) >= m_Agents.size())
+        return;
+    const size_t last = m_Agents.size() - 1;
+    if (size_t(index) != last)
+    {
+        m_Agents[index] = m_Agents[last];
+        m_Agents[index]->SetManagerIndex(index);
+    }
+    m_Agents.resize_uninitialized(last);
+    index = -1;
+}
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle)
+{
+    if (m_Query == nullptr)
+        CreateRuntimeMesh();
+    obstacle.SetManagerIndex(int32_t(m_Obstacles.size()));
+    m_Obstacles.push_back({ &obstacle, -1, 0 });
+    const NavMeshAgent* agent = static_cast<const NavMeshAgent*>(obstacle.GetGameObject().QueryComponentByType(&NavMeshAgent::s_TypeRecord));
+    if (agent != nullptr && agent->GetManagerIndex() != -1)
+        LogFormatted(kLogModeScriptingWarning, obstacle.GetGameObject().GetInstanceID(), __LINE__, "%s", kAgentAndObstacleWarning);
+}
+
+void NavMeshManager::UnregisterObstacle(int32_t& index)
+{
+    if (index < 0 || size_t(index) >= m_Obstacles.size())
+        return;
+    NavMeshObstacleEntry& entry = m_Obstacles[index];
+    if (entry.crowdHandle != 0 && m_Crowd != nullptr)
+        m_Crowd->RemoveObstacle(entry.crowdHandle);
+    entry.crowdHandle = 0;
+    const size_t last = m_Obstacles.size() - 1;
+    if (size_t(index) != last)
+    {
+        m_Obstacles[index] = m_Obstacles[last];
+        m_Obstacles[index].obstacle->SetManagerIndex(index);
+    }
+    m_Obstacles.resize_uninitialized(last);
+    index = -1;
+}
+
+void NavMeshManager::RemoveAllCrowdAgents()
+{
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveFromCrowd();
+}
+
+void NavMeshManager::AddWaitingAgents()
+{
+    for (size_t index = 0; index < m_Agents.size(); ++index)
+        if (!m_Agents[index]->IsOnNavMesh())
+            m_Agents[index]->AddToCrowd();
+}
+
+bool NavMeshManager::InitializeCrowd()
+{
+    if (m_Crowd == nullptr)
+    {
+        m_Crowd = CreateWithLabel<CrowdManager>();
+        if (m_Crowd == nullptr || !m_Crowd->Init(kCrowdInitialCapacity))
+            return false;
+        const AvoidanceQuality* base = m_Crowd->GetAvoidanceQuality(0);
+        for (int level = 1; level < kCrowdQualityCount; ++level)
+        {
+            AvoidanceQuality quality = *base;
+            quality.divisions = kAvoidanceLevels[level - 1][0];
+            quality.rings = kAvoidanceLevels[level - 1][1];
+            quality.depth = kAvoidanceLevels[level - 1][2];
+            m_Crowd->SetAvoidanceQuality(level, quality);
+        }
+    }
+    m_Crowd->SetPredictionTime(m_PredictionTime);
+    m_Crowd->SetPathIterationsPerUpdate(m_PathIterationBudget);
+    return m_Crowd->BindNavMesh(m_NavMesh, m_HeightQuery, kSearchNodeCount);
+}
+
+bool NavMeshManager::CreateRuntimeMesh()
+{
+    CleanupRuntimeMesh();
+    const char* failedStep = nullptr;
+    m_NavMesh = CreateWithLabel<NavMesh>();
+    if (m_NavMesh == nullptr)
+        failedStep = "Out of memory";
+    if (failedStep == nullptr)
+    {
+        m_Query = CreateWithLabel<NavMeshQuery>();
+        if (m_Query == nullptr || NavMeshStatusFailed(m_Query->Init(m_NavMesh, kSearchNodeCount)))
+            failedStep = "Query allocation";
+    }
+    if (failedStep == nullptr)
+    {
+        m_HeightQuery = CreateWithLabel<HeightMeshQuery>();
+        if (m_HeightQuery == nullptr)
+            failedStep = "Height query allocation";
+    }
+    if (failedStep == nullptr && !InitializeCrowd())
+        failedStep = "Crowd initialization";
+    if (failedStep == nullptr)
+        return true;
+    LogFormatted(kLogModeError, 0, __LINE__, "Creating NavMesh failed: '%s'", failedStep);
+    CleanupRuntimeMesh();
+    return false;
+}
+
+void NavMeshManager::CleanupRuntimeMesh()
+{
+    RemoveAllCrowdAgents();
+    DestroyWithLabel(m_Query);
+    DestroyWithLabel(m_HeightQuery);
+    DestroyWithLabel(m_NavMesh);
+    for (NavMeshSurfaceData*& surface : m_Surfaces)
+        DestroyWithLabel(surface);
+    m_Surfaces.clear_dealloc();
+    m_PredictionTime = kDefaultPredictionTime;
+    m_PathIterationBudget = kDefaultPathIterationBudget;
+    if (m_Crowd != nullptr)
+    {
+        m_Crowd->SetPredictionTime(m_PredictionTime);
+        m_Crowd->SetPathIterationsPerUpdate(m_PathIterationBudget);
+    }
+}
+
+void NavMeshManager::CleanupIfEmpty()
+{
+    if (!m_Surfaces.empty())
+        return;
+    if (m_NavMesh != nullptr && m_NavMesh->GetFirstOffMeshConnection() != nullptr)
+        return;
+    CleanupRuntimeMesh();
+}
+
+void InitializeNavMeshManager()
+{
+    if (s_Manager != nullptr)
+        return;
+    s_Manager = NewObjectWithLabel<NavMeshManager>(kMemAI);
+    PlayerLoopStepTable& table = GetPlayerLoopStepTable();
+    table.nativeSteps[kPlayerLoopStepAIUpdate] = NavMeshManager::AIUpdateStep;
+    table.nativeSteps[kPlayerLoopStepAIUpdatePostScript] = NavMeshManager::AIUpdatePostScriptStep;
+}
+
+void CleanupNavMeshManager()
+{
+    PlayerLoopStepTable& table = GetPlayerLoopStepTable();
+    if (table.nativeSteps[kPlayerLoopStepAIUpdate] == NavMeshManager::AIUpdateStep)
+        table.nativeSteps[kPlayerLoopStepAIUpdate] = nullptr;
+    if (table.nativeSteps[kPlayerLoopStepAIUpdatePostScript] == NavMeshManager::AIUpdatePostScriptStep)
+        table.nativeSteps[kPlayerLoopStepAIUpdatePostScript] = nullptr;
+    if (s_Manager != nullptr)
+        DeleteObjectWithLabel(s_Manager, kMemAI);
+    s_Manager = nullptr;
+}
+
+NavMeshManager* GetNavMeshManager()
+{
+    return s_Manager;
+}

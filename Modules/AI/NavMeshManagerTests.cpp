@@ -1,0 +1,398 @@
+#include "Modules/AI/NavMeshManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Modules/AI/NavMeshAgent.h"
+#include "Modules/AI/NavMeshAgentTestFixture.h"
+#include "Modules/AI/NavMeshData.h"
+#include "Modules/AI/NavMeshObstacle.h"
+#include "Modules/AI/NavMeshSettings.h"
+#include "Modules/AI/carving/HeightMeshQuery.h"
+#include "Modules/AI/crowd/CrowdManager.h"
+#include "Modules/AI/crowd/CrowdTestFixtures.h"
+#include "Modules/AI/navmesh/NavMesh.h"
+#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+const char kWrongFormat[] = "Loading NavMesh failed - wrong format. Please rebake the NavMesh.";
+
+// How many tiles of the two-tile floor the mesh has: a polygon found at each tile's centre.
+int CountLiveTiles(const NavMesh& mesh)
+{
+    int count = 0;
+    for (int tile = 0; tile < 2; ++tile)
+    {
+        Vector3f nearest;
+        if (mesh.FindNearestPoly(0, Vector3f(5.0f + 10.0f * tile, 0.0f, 5.0f), Vector3f(1.0f, 1.0f, 1.0f), &nearest) != 0)
+            ++count;
+    }
+    return count;
+}
+
+struct DataDeleter
+{
+    std::vector<NavMeshData*> objects;
+    ~DataDeleter()
+    {
+        for (NavMeshData* data : objects)
+            Object::DestroySingleObject(data);
+    }
+    NavMeshData* Keep(NavMeshData* data)
+    {
+        objects.push_back(data);
+        return data;
+    }
+};
+}
+
+TEST(NavMeshManagerTests, RuntimeMeshCreatesTheCrowdWithTheQualityLevelsAndCleanupRestoresItsSettings)
+{
+    NavMeshManager manager;
+    ASSERT_TRUE(manager.CreateRuntimeMesh());
+    ASSERT_NE(nullptr, manager.GetNavMesh());
+    ASSERT_NE(nullptr, manager.GetQuery());
+    ASSERT_NE(nullptr, manager.GetHeightQuery());
+    ASSERT_NE(nullptr, manager.GetCrowd());
+    const uint8_t expected[4][3] = { { 5, 2, 1 }, { 5, 2, 2 }, { 7, 2, 3 }, { 7, 3, 3 } };
+    const AvoidanceQuality* base = manager.GetCrowd()->GetAvoidanceQuality(0);
+    for (int level = 1; level <= 4; ++level)
+    {
+        const AvoidanceQuality* quality = manager.GetCrowd()->GetAvoidanceQuality(level);
+        EXPECT_EQ(expected[level - 1][0], quality->divisions) << level;
+        EXPECT_EQ(expected[level - 1][1], quality->rings) << level;
+        EXPECT_EQ(expected[level - 1][2], quality->depth) << level;
+        EXPECT_EQ(base->centreBias, quality->centreBias) << level;
+    }
+
+    manager.GetCrowd()->SetPredictionTime(7.0f);
+    manager.CleanupRuntimeMesh();
+    EXPECT_EQ(nullptr, manager.GetNavMesh());
+    EXPECT_EQ(nullptr, manager.GetQuery());
+    EXPECT_NE(nullptr, manager.GetCrowd()) << "the crowd outlives the runtime mesh";
+    EXPECT_FLOAT_EQ(2.0f, manager.GetCrowd()->GetPredictionTime());
+    EXPECT_FLOAT_EQ(2.0f, manager.GetPredictionTime());
+    EXPECT_EQ(100, manager.GetPathIterationBudget());
+}
+
+TEST(NavMeshManagerTests, OneDataInTwoScenesIsOneSurfaceUntilTheLastSceneUnloads)
+{
+    DataDeleter keep;
+    NavMeshData* data = keep.Keep(MakeFloorData(2));
+    NavMeshManager manager;
+    manager.AddSceneNavMeshData(11, data);
+    manager.AddSceneNavMeshData(12, data);
+    ASSERT_EQ(1u, manager.GetSurfaces().size());
+    ASSERT_EQ(2u, manager.GetSceneRecords().size());
+    const int32_t surfaceID = manager.GetSurfaces()[0]->surfaceID;
+    EXPECT_NE(0, surfaceID);
+    EXPECT_EQ(surfaceID, manager.GetSceneRecords()[1].surfaceID);
+    EXPECT_EQ(2, CountLiveTiles(*manager.GetNavMesh()));
+
+    manager.RemoveSceneNavMeshData(11);
+    EXPECT_EQ(1u, manager.GetSurfaces().size());
+    EXPECT_EQ(2, CountLiveTiles(*manager.GetNavMesh()));
+    manager.RemoveSceneNavMeshData(12);
+    EXPECT_TRUE(manager.GetSurfaces().empty());
+    EXPECT_EQ(0, CountLiveTiles(*manager.GetNavMesh()));
+    EXPECT_NE(nullptr, manager.GetNavMesh()) << "the runtime mesh stays without surfaces";
+
+    manager.AddSceneNavMeshData(13, nullptr);
+    EXPECT_TRUE(manager.GetSceneRecords().empty());
+}
+
+TEST(NavMeshManagerTests, AFailedLoadLeavesNothingOfTheDataAndTheNextRegistrationRetries)
+{
+    struct Case
+    {
+        const char* name;
+        void (*breakBlob)(dynamic_array<uint8_t>& blob);
+        const char* message;
+    };
+    const Case cases[] = {
+        { "magic", [](dynamic_array<uint8_t>& blob) { blob[0] ^= 0x5A; blob[3] ^= 0x5A; }, kWrongFormat },
+        { "version", [](dynamic_array<uint8_t>& blob) { blob[4] = 0x7F; blob[7] = 0x7F; }, kWrongFormat },
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        DataDeleter keep;
+        NavMeshData* data = keep.Keep(MakeFloorData(2));
+        const dynamic_array<uint8_t> good = data->m_NavMeshTiles[1].m_MeshData;
+        test.breakBlob(data->m_NavMeshTiles[1].m_MeshData);
+
+        NavMeshManager manager;
+        LogRecorder log;
+        manager.AddSceneNavMeshData(21, data);
+        EXPECT_EQ(1u, log.WithPrefix(test.message).size());
+        ASSERT_EQ(1u, manager.GetSceneRecords().size());
+        EXPECT_EQ(0, manager.GetSceneRecords()[0].surfaceID);
+        EXPECT_TRUE(manager.GetSurfaces().empty());
+        EXPECT_EQ(nullptr, manager.GetNavMesh()) << "a failed first load cleans the empty runtime mesh up";
+
+        // A mesh that already exists keeps nothing of the failed data either.
+        ASSERT_TRUE(manager.CreateRuntimeMesh());
+        EXPECT_EQ(0, manager.LoadData(*data, Vector3f::zero, Quaternionf::identity));
+        EXPECT_EQ(0, CountLiveTiles(*manager.GetNavMesh())) << "the tile added before the bad one is taken out again";
+        EXPECT_EQ(0, manager.GetHeightQuery()->GetSurfaceCount());
+
+        data->m_NavMeshTiles[1].m_MeshData = good;
+        manager.AddSceneNavMeshData(22, data);
+        ASSERT_EQ(2u, manager.GetSceneRecords().size());
+        EXPECT_NE(0, manager.GetSceneRecords()[1].surfaceID);
+        EXPECT_EQ(2, CountLiveTiles(*manager.GetNavMesh()));
+    }
+}
+
+TEST(NavMeshManagerTests, TileFailuresOtherThanFormatNameTheTileAndStatus)
+{
+    DataDeleter keep;
+    NavMeshData* data = keep.Keep(MakeFloorData(1));
+    data->m_NavMeshTiles[0].m_MeshData.resize_uninitialized(20);  // shorter than a header
+    NavMeshManager manager;
+    ASSERT_TRUE(manager.CreateRuntimeMesh());
+    LogRecorder log;
+    EXPECT_EQ(0, manager.LoadData(*data, Vector3f::zero, Quaternionf::identity));
+    const std::vector<RecordedLogEntry> entries = log.OfType(kLogTypeError);
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("Loading NavMesh tile #0 failed. Error code: 80000000", entries[0].message);
+}
+
+TEST(NavMeshManagerTests, CarvingTileOperationsOnUnknownSurfacesChangeNothing)
+{
+    DataDeleter keep;
+    NavMeshData* data = keep.Keep(MakeFloorData(1));
+    NavMeshManager manager;
+    const int32_t surfaceID = manager.LoadNavMeshData(*data, Vector3f::zero, Quaternionf::identity);
+    ASSERT_NE(0, surfaceID);
+
+    EXPECT_EQ(nullptr, manager.GetSurfaceBuildSettings(surfaceID + 1000));
+    EXPECT_EQ(&data->m_NavMeshBuildSettings, manager.GetSurfaceBuildSettings(surfaceID));
+    EXPECT_EQ(nullptr, manager.GetBakedTile(surfaceID + 1000, 0));
+    unsigned char* blob = static_cast<unsigned char*>(AllocateWithLabel(64, 16, kMemAI, 0, __FILE__, __LINE__));
+    manager.AddCarvedTile(surfaceID + 1000, 0, blob, 64);  // freed, not leaked or used
+
+    // A refused carved tile is freed and leaves reference 0.
+    unsigned char* garbage = static_cast<unsigned char*>(AllocateWithLabel(64, 16, kMemAI, 0, __FILE__, __LINE__));
+    std::memset(garbage, 0, 64);
+    manager.AddCarvedTile(surfaceID, 0, garbage, 64);
+    EXPECT_EQ(0u, manager.GetSurfaces()[0]->tileRefs[0]);
+
+    manager.RestoreBakedTile(surfaceID, 0);
+    const NavMeshPolyRef restored = manager.GetSurfaces()[0]->tileRefs[0];
+    ASSERT_NE(0u, restored);
+    manager.RestoreBakedTile(surfaceID, 0);
+    EXPECT_EQ(restored, manager.GetSurfaces()[0]->tileRefs[0]) << "a baked tile already live is left alone";
+
+    dynamic_array<NavMeshTileBounds> bounds(kMemTempAlloc);
+    manager.CollectTileBounds(bounds);
+    ASSERT_EQ(1u, bounds.size());
+    EXPECT_EQ(surfaceID, bounds[0].surfaceID);
+    EXPECT_FLOAT_EQ(10.0f, bounds[0].max.x);
+}
+
+TEST(NavMeshManagerTests, DestroyingTheDataRemovesItsSurfacesAndSceneRecords)
+{
+    NavMeshManager& manager = *GetNavMeshManager();
+    NavMeshData* data = MakeFloorData(1);
+    manager.AddSceneNavMeshData(31, data);
+    manager.AddSceneNavMeshData(32, data);
+    ASSERT_EQ(1u, manager.GetSurfaces().size());
+    Object::DestroySingleObject(data);
+    EXPECT_TRUE(manager.GetSurfaces().empty());
+    EXPECT_TRUE(manager.GetSceneRecords().empty());
+    manager.CleanupRuntimeMesh();
+}
+
+TEST(NavMeshManagerTests, ClassInitialisationInstallsBothSteps)
+{
+    ASSERT_NE(nullptr, GetNavMeshManager());
+    const PlayerLoopStepTable& table = GetPlayerLoopStepTable();
+    EXPECT_EQ(&NavMeshManager::AIUpdateStep, table.nativeSteps[kPlayerLoopStepAIUpdate]);
+    EXPECT_EQ(&NavMeshManager::AIUpdatePostScriptStep, table.nativeSteps[kPlayerLoopStepAIUpdatePostScript]);
+    const ModuleSpec* spec = GetModuleSpec_AI();
+    EXPECT_EQ(spec, GetModuleSpec_AI());
+    EXPECT_EQ(nullptr, spec->dependencies);
+    EXPECT_EQ(0u, spec->dependencyCount);
+}
+
+TEST_F(NavMeshAgentTest, UnregisteringTheFirstOfThreeMovesTheThirdIntoItsSlot)
+{
+    NavMeshAgent* agents[3];
+    {
+        LogRecorder quiet;
+        for (NavMeshAgent*& agent : agents)
+            agent = &Add<NavMeshAgent>(Vector3f::zero);
+    }
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(index, agents[index]->GetManagerIndex());
+    agents[0]->SetEnabled(false);
+    EXPECT_EQ(-1, agents[0]->GetManagerIndex());
+    EXPECT_EQ(0, agents[2]->GetManagerIndex());
+    ASSERT_EQ(2u, Manager().GetAgents().size());
+    EXPECT_EQ(agents[2], Manager().GetAgents()[0]);
+    EXPECT_EQ(agents[1], Manager().GetAgents()[1]);
+}
+
+TEST_F(NavMeshAgentTest, AnAgentAndAnObstacleOnOneObjectWarnAndBothRegister)
+{
+    LogRecorder log;
+    NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f::zero);
+    NavMeshObstacle& obstacle = AddTo<NavMeshObstacle>(agent.GetGameObject());
+    const std::vector<RecordedLogEntry> warnings =
+        log.WithPrefix("NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead to errorneous behavior.");
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(agent.GetGameObject().GetInstanceID(), warnings[0].instanceID);
+    EXPECT_NE(-1, agent.GetManagerIndex());
+    EXPECT_NE(-1, obstacle.GetManagerIndex());
+    EXPECT_NE(nullptr, Manager().GetNavMesh()) << "an obstacle makes an empty runtime mesh";
+
+    agent.SetEnabled(false);
+    agent.SetEnabled(true);
+    EXPECT_EQ(2u, log.WithPrefix("NavMeshAgent and NavMeshObstacle").size()) << "once per registration";
+}
+
+TEST_F(NavMeshAgentTest, AnAgentWithoutDataWaitsAndJoinsWhenDataLoads)
+{
+    LogRecorder log;
+    NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(5.0f, 0.0f, 5.0f));
+    EXPECT_EQ(1u, log.WithPrefix("Failed to create agent because there is no valid NavMesh").size());
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    EXPECT_FALSE(agent.SetDestination(Vector3f(6.0f, 0.0f, 6.0f)));
+    EXPECT_EQ(1u, log.WithPrefix("\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.").size());
+    EXPECT_EQ(std::numeric_limits<float>::infinity(), agent.GetRemainingDistance());
+    EXPECT_EQ(1u, log.WithPrefix("\"GetRemainingDistance\" can only be called on an active agent that has been placed on a NavMesh.").size());
+
+    LoadFloor();
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    EXPECT_TRUE(agent.SetDestination(Vector3f(15.0f, 0.0f, 5.0f)));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(agent.SetDestination(Vector3f(nan, 0.0f, 5.0f)));
+    EXPECT_FALSE(agent.SetDestination(Vector3f(5.0f, inf, 5.0f)));
+    EXPECT_FALSE(agent.Warp(Vector3f(5.0f, 0.0f, nan)));
+    EXPECT_TRUE(agent.IsOnNavMesh()) << "a rejected warp target changes nothing";
+
+    Manager().CleanupRuntimeMesh();
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    EXPECT_EQ(0, agent.GetManagerIndex()) << "clean-up keeps agents registered";
+}
+
+TEST_F(NavMeshAgentTest, WarpFarAwayLeavesTheMeshAndWarpOntoItRejoinsAtOnce)
+{
+    LoadFloor();
+    NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(5.0f, 0.0f, 5.0f));
+    ASSERT_TRUE(agent.IsOnNavMesh());
+    LogRecorder log;
+    EXPECT_FALSE(agent.Warp(Vector3f(500.0f, 0.0f, 500.0f)));
+    const std::vector<RecordedLogEntry> warnings = log.WithPrefix("Failed to create agent because it is not close enough to the NavMesh");
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(agent.GetInstanceID(), warnings[0].instanceID);
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    EXPECT_TRUE(agent.Warp(Vector3f(12.0f, 0.0f, 3.0f)));
+    EXPECT_TRUE(agent.IsOnNavMesh());
+}
+
+TEST_F(NavMeshAgentTest, CrowdParametersFollowScaleAndClampedFields)
+{
+    LogRecorder quiet;
+    NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f::zero, Vector3f(2.0f, 1.0f, 3.0f));
+    NavMeshAgentParams params {};
+    agent.GetCrowdAgentParams(params);
+    EXPECT_FLOAT_EQ(1.5f, params.radius);
+    EXPECT_FLOAT_EQ(2.0f, params.height);
+    EXPECT_EQ(49, params.priority);
+
+    struct Case
+    {
+        int32_t priority;
+        uint8_t crowdPriority;
+    };
+    for (const Case& test : { Case { 120, 0 }, Case { 0, 99 }, Case { -5, 99 } })
+    {
+        agent.avoidancePriority = test.priority;
+        agent.ApplyParameterChange();
+        agent.GetCrowdAgentParams(params);
+        EXPECT_EQ(test.crowdPriority, params.priority) << test.priority;
+    }
+    agent.m_Radius = 0.0f;
+    agent.m_Speed = -1.0f;
+    agent.ApplyParameterChange();
+    EXPECT_FLOAT_EQ(1e-5f, agent.m_Radius);
+    EXPECT_FLOAT_EQ(0.0f, agent.m_Speed);
+}
+
+TEST(NavMeshWriteBatchTests, JobCountsAndBatchesKeepHierarchiesWhole)
+{
+    struct Case
+    {
+        int agents;
+        int jobs;
+    };
+    for (const Case& test : { Case { 1, 1 }, Case { 25, 3 }, Case { 1000, 16 } })
+        EXPECT_EQ(test.jobs, NavMeshWriteJobCount(test.agents)) << test.agents;
+
+    // 25 agents: the nominal first batch ends at 8, inside the hierarchy of agents 6 to 9.
+    std::vector<const void*> hierarchies(25);
+    for (int index = 0; index < 25; ++index)
+        hierarchies[index] = reinterpret_cast<const void*>(uintptr_t(index < 6 ? index + 1 : (index < 10 ? 100 : index + 200)));
+    int32_t starts[kNavMeshMaxWriteJobs + 1];
+    ASSERT_EQ(3, PartitionNavMeshWriteBatches(hierarchies.data(), 25, starts));
+    EXPECT_EQ(0, starts[0]);
+    EXPECT_EQ(10, starts[1]) << "the batch end moves past the shared hierarchy";
+    EXPECT_EQ(25, starts[3]);
+    for (int job = 1; job < 3; ++job)
+        if (starts[job] > 0 && starts[job] < 25)
+            EXPECT_NE(hierarchies[starts[job] - 1], hierarchies[starts[job]]);
+}
+
+TEST_F(NavMeshAgentTest, ADestinationWalksTheTransformThereAndDeltaZeroChangesNothing)
+{
+    LoadFloor();
+    NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(2.0f, 0.0f, 5.0f));
+    agent.m_BaseOffset = 1.0f;
+    ASSERT_TRUE(agent.IsOnNavMesh());
+    Transform& transform = *agent.GetGameObject().QueryTransform();
+    ASSERT_TRUE(agent.SetDestination(Vector3f(16.0f, 0.0f, 5.0f)));
+
+    const Vector3f before = transform.GetPosition();
+    Manager().UpdateCrowd(0.0f);
+    EXPECT_EQ(before, transform.GetPosition());
+
+    for (int frame = 0; frame < 300; ++frame)
+        Manager().UpdateCrowd(1.0f / 30.0f);
+    EXPECT_NEAR(0.0f, agent.GetRemainingDistance(), 0.05f);
+    EXPECT_NEAR(16.0f, transform.GetPosition().x, 0.1f);
+    EXPECT_NEAR(1.0f, transform.GetPosition().y, 1e-3f) << "the pivot stands the base offset above the feet";
+}
+
+TEST_F(NavMeshAgentTest, TheHeadingTurnsNoFasterThanTheAngularSpeed)
+{
+    LoadFloor();
+    NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(10.0f, 0.0f, 5.0f), Vector3f(1.0f, 2.0f, 1.0f));
+    agent.m_BaseOffset = 1.0f;
+    ASSERT_TRUE(agent.IsOnNavMesh());
+    Transform& transform = *agent.GetGameObject().QueryTransform();
+    // The walk goes along +x, a quarter turn from the initial forward axis +z.
+    ASSERT_TRUE(agent.SetDestination(Vector3f(18.0f, 0.0f, 5.0f)));
+    Manager().UpdateCrowd(0.1f);
+    Manager().UpdateCrowd(0.1f);
+    const Quaternionf start = transform.GetRotation();
+    Manager().UpdateCrowd(0.1f);
+    const float turned = QuaternionAngle(start, transform.GetRotation());
+    EXPECT_GT(turned, 0.0f);
+    EXPECT_LE(turned, 120.0f * 2.0f * 3.14159265f / 360.0f * 0.1f + 1e-4f);
+    EXPECT_NEAR(2.0f, transform.GetPosition().y, 1e-3f) << "base offset 1 under scale 2";
+}
