@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Math/StoredVector4.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -37,22 +38,6 @@ struct StaticBatchInfo
     {
         transfer.Transfer(firstSubMesh, "firstSubMesh");
         transfer.Transfer(subMeshCount, "subMeshCount");
-    }
-};
-
-// The stored form of a four-float vector.
-struct StoredVector4
-{
-    float x, y, z, w;
-
-    static const char* GetTypeString() { return "Vector4f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
     }
 };
 

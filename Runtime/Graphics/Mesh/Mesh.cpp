@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/TriangleStripToList.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/StoredVector4.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
@@ -533,21 +534,6 @@ struct StoredMatrix
             for (int32_t r = 0; r < 4; ++r)
                 transfer.Transfer(e[c * 4 + r], kNames[r * 4 + c]);
         }
-    }
-};
-
-struct StoredVector4
-{
-    float x, y, z, w;
-
-    static const char* GetTypeString() { return "Vector4f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
     }
 };
 
