@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/Math/AABB.h"
 
 struct Matrix4x4f;
@@ -23,3 +25,15 @@ bool IntersectionMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b, MinMaxAABB
 bool IsPointInAABB(const AABB& box, const Vector3f& point);
 // Squared distance from the point to the nearest point of the box; zero inside or on a face.
 float AABBDistanceSquared(const Vector3f& point, const AABB& box);
+
+// light culling needs these
+struct Plane;
+// Among the planes the point lies outside of (signed distance e < 0), the e closest to 0 as -e;
+// 0 when it is inside every plane or count <= 0. No square roots.
+float MinOutsideDistanceToPlanes(const Vector3f& point, const Plane* planes, int count);
+// The apex (the matrix's translation), then the four far corners at range along column 2,
+// spread by range / cotangent along columns 0 and 1: (-,-), (+,-), (+,+), (-,+).
+void GetSpotLightPyramidPoints(const Matrix4x4f& lightMatrix, Vector3f out[5], float range, float cotangent);
+// Clip-space bounds of convex polygons (at most 8 of at most 64 vertices): clipped against w >= 0
+// and z + w >= 0, divided by w, clamped to -1..1. Entirely outside gives min +inf, max -inf.
+MinMaxAABB CalculateClipSpaceBoundsOfPolygons(const Vector3f* points, const uint8_t* vertexCounts, int polygonCount, const Matrix4x4f& worldToClip);

@@ -8,6 +8,16 @@ class RenderSettings : public LevelGameManager
     DECLARE_OBJECT_CLASS(RenderSettings, LevelGameManager)
 public:
     explicit RenderSettings(MemLabelId label) : LevelGameManager(label) {}
+
+    // Halo and flare strengths that lights hand to their halo and flare entries.
+    float GetHaloStrength() const { return m_HaloStrength; }
+    float GetFlareStrength() const { return m_FlareStrength; }
+    float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
+
+private:
+    float m_HaloStrength = 0.5f;
+    float m_FlareStrength = 1.0f;
+    float m_FlareFadeSpeed = 3.0f;
 };
 
 void RegisterRenderSettingsType();

@@ -1,0 +1,108 @@
+#include "Runtime/Graphics/BuiltinTextures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/LightShaderSetup.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
+
+namespace
+{
+enum BuiltinTexture
+{
+    kWhite,
+    kBlack,
+    kHalo,
+    kAttenuation,
+    kBuiltinTextureCount,
+};
+
+// Hidden and never saved.
+const uint32_t kBuiltinHideFlags = 61;
+
+Texture2D* s_Textures[kBuiltinTextureCount] = {};
+
+uint8_t ToByte(float value)
+{
+    return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// A bilinear-sampled, clamped texture of width x height filled by pixel(x, y).
+template<class Pixel>
+Texture2D* MakeTexture(const char* name, int32_t width, int32_t height, Pixel pixel)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->SetName(name);
+    texture->SetHideFlags(kBuiltinHideFlags);
+    if (texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1, -1))
+    {
+        dynamic_array<PackedColorRGBA> pixels(kMemTempAlloc);
+        pixels.resize_uninitialized(static_cast<size_t>(width) * height);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                pixels[static_cast<size_t>(y) * width + x] = pixel(x, y);
+        texture->SetPixels32(0, pixels.data(), static_cast<int32_t>(pixels.size()));
+    }
+    texture->SetWrapMode(1);
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    texture->Apply();
+    return texture;
+}
+}
+
+void CreateBuiltinTextures()
+{
+    if (s_Textures[kWhite] != nullptr)
+        return;
+    s_Textures[kWhite] = MakeTexture("VorelWhite", 4, 4, [](int32_t, int32_t) { return PackedColorRGBA(255, 255, 255, 255); });
+    s_Textures[kBlack] = MakeTexture("VorelBlack", 4, 4, [](int32_t, int32_t) { return PackedColorRGBA(0, 0, 0, 0); });
+    // A soft disc: full at the centre, falling off to nothing at the edge.
+    s_Textures[kHalo] = MakeTexture("VorelHalo", 64, 64, [](int32_t x, int32_t y) {
+        const float dx = (x + 0.5f) / 32.0f - 1.0f;
+        const float dy = (y + 0.5f) / 32.0f - 1.0f;
+        const float falloff = std::max(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f);
+        const uint8_t value = ToByte(falloff * falloff);
+        return PackedColorRGBA(value, value, value, value);
+    });
+    // Texel x holds the falloff at normalised squared distance x / 1023.
+    s_Textures[kAttenuation] = MakeTexture("VorelAttenuation", 1024, 1, [](int32_t x, int32_t) {
+        const uint8_t value = ToByte(LightFalloffAttenuation(static_cast<float>(x) / 1023.0f));
+        return PackedColorRGBA(value, value, value, value);
+    });
+}
+
+void CleanupBuiltinTextures()
+{
+    for (Texture2D*& texture : s_Textures)
+    {
+        if (texture != nullptr)
+            Object::DestroySingleObject(texture);
+        texture = nullptr;
+    }
+}
+
+Texture2D* GetWhiteTexture()
+{
+    return s_Textures[kWhite];
+}
+
+Texture2D* GetBlackTexture()
+{
+    return s_Textures[kBlack];
+}
+
+Texture2D* GetHaloTexture()
+{
+    return s_Textures[kHalo];
+}
+
+Texture2D* GetAttenuationTexture()
+{
+    return s_Textures[kAttenuation];
+}
