@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -135,6 +136,15 @@ float LightFalloffAttenuation(float d)
     if (d > 1.0f)
         return 0.0f;
     return a * (1.0f - (d - 0.64f) / 0.36f);
+}
+
+void FillLightFalloffTable(float table[16])
+{
+    static const float kInverseSquaredDistances[13] = { 2.1538461f, 3.5f, 5.0909090f, 7.0f, 9.3333333f, 12.25f, 16.0f, 21.0f, 28.0f, 38.5f, 56.0f, 91.0f, 196.0f };
+    table[0] = table[1] = table[15] = 0.0f;
+    // x = 1 / sqrt(k), so x squared is 1 / k.
+    for (int i = 0; i < 13; ++i)
+        table[i + 2] = LightFalloffAttenuation(1.0f / kInverseSquaredDistances[i]);
 }
 
 void LightAttenuation4(const float squaredDistances[4], const float squaredRanges[4], float out[4])
@@ -507,4 +517,57 @@ void AddLightToSH(const AABB& bounds, const CulledLightRecord& record, Spherical
     }
     const float total = scale * weight;
     sh.AddDirectionalLight(direction, ColorRGBAf(finalColor.r * total, finalColor.g * total, finalColor.b * total, finalColor.a * total));
+}
+
+namespace
+{
+RectInt ToPixelRect(const float rect[4], const RectInt& viewport, bool offset)
+{
+    float x = rect[0] * viewport.width, y = rect[1] * viewport.height;
+    if (offset)
+    {
+        x += viewport.x;
+        y += viewport.y;
+    }
+    const int32_t left = static_cast<int32_t>(std::lround(x));
+    const int32_t bottom = static_cast<int32_t>(std::lround(y));
+    const int32_t right = static_cast<int32_t>(std::lround(x + rect[2] * viewport.width));
+    const int32_t top = static_cast<int32_t>(std::lround(y + rect[3] * viewport.height));
+    return RectInt(left, bottom, right - left, top - bottom);
+}
+
+bool IsEmptyRect(const RectInt& rect)
+{
+    return rect.width <= 0 || rect.height <= 0;
+}
+}
+
+void SetLightScissor(const float rects[2][4], bool stereo, const RectInt& viewport, bool offset, GfxDevice& device)
+{
+    if (!stereo)
+    {
+        device.SetScissorRect(ToPixelRect(rects[0], viewport, offset));
+        return;
+    }
+    RectInt eyes[2] = { ToPixelRect(rects[0], viewport, offset), ToPixelRect(rects[1], viewport, offset) };
+    if (device.GetSinglePassStereoMode() == 1)
+        eyes[1].x += viewport.width / 2;
+    RectInt merged = IsEmptyRect(eyes[0]) ? eyes[1] : eyes[0];
+    if (!IsEmptyRect(eyes[0]) && !IsEmptyRect(eyes[1]))
+    {
+        const int32_t left = std::min(eyes[0].x, eyes[1].x), bottom = std::min(eyes[0].y, eyes[1].y);
+        const int32_t right = std::max(eyes[0].x + eyes[0].width, eyes[1].x + eyes[1].width);
+        const int32_t top = std::max(eyes[0].y + eyes[0].height, eyes[1].y + eyes[1].height);
+        merged = RectInt(left, bottom, right - left, top - bottom);
+    }
+    const RectInt both[2] = { merged, merged };
+    device.SetStereoScissorRects(both);
+}
+
+void RestoreScissor(bool hadScissor, const RectInt& rect, GfxDevice& device)
+{
+    if (hadScissor)
+        device.SetScissorRect(rect);
+    else
+        device.DisableScissor();
 }

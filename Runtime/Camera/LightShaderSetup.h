@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"
 #include "Runtime/Math/Vector4f.h"
 
+class GfxDevice;
 class SharedLightData;
 class ShaderPropertySheet;
 struct AABB;
@@ -18,6 +20,8 @@ struct TextureBindInfo;
 // Falloff of a light at d = squared distance / squared range: 1 / (1 + 25 d), faded linearly to
 // 0 between d = 0.64 and d = 1, and 0 beyond.
 float LightFalloffAttenuation(float d);
+// The real-time GI's 16-entry falloff table: 0, 0, the falloff at thirteen fixed distances, 0.
+void FillLightFalloffTable(float table[16]);
 // 1 / (1 + squared distance x 25 / squared range) for four lights at once.
 void LightAttenuation4(const float squaredDistances[4], const float squaredRanges[4], float out[4]);
 // What "m_RenderMode" adds to a light's per-object importance: 0, +1000, -1000, 0.
@@ -94,3 +98,9 @@ void SetVertexLightConstants(int32_t count, const SharedLightData* const* lights
     const Matrix4x4f& view);
 // Folds one light into the SH as seen from the renderer's bounds.
 void AddLightToSH(const AABB& bounds, const CulledLightRecord& light, SphericalHarmonicsL2& sh, float weight);
+
+// Scissors to the light's 0..1 rectangle within the viewport (plus the viewport's origin when
+// offset): the current eye's, or with stereo the union of both eyes'.
+void SetLightScissor(const float rects[2][4], bool stereo, const RectInt& viewport, bool offset, GfxDevice& device);
+// Puts back the camera's scissor rectangle, or switches scissoring off when it had none.
+void RestoreScissor(bool hadScissor, const RectInt& rect, GfxDevice& device);

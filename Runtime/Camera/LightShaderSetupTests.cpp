@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
@@ -182,4 +183,33 @@ TEST(LightShaderSetup, APointLightsCookieSelectsItsKeywordAndTexture)
         EXPECT_FLOAT_EQ(0.5f, ReadVector(sheet, "_LightColor0").x) << "colour times fade";
     }
     point->Release();
+}
+
+TEST(LightShaderSetup, TheFalloffTableSamplesTheCurveAtItsFixedDistances)
+{
+    float table[16];
+    FillLightFalloffTable(table);
+    EXPECT_EQ(0.0f, table[0]);
+    EXPECT_EQ(0.0f, table[1]);
+    EXPECT_EQ(0.0f, table[15]);
+    EXPECT_NEAR(LightFalloffAttenuation(1.0f / 2.1538461f), table[2], 1e-7f);
+    EXPECT_NEAR(1.0f / (1.0f + 25.0f / 196.0f), table[14], 1e-6f);
+}
+
+TEST(LightShaderSetup, ALightScissorsToItsRectangleAndTheCameraGetsItsOwnBack)
+{
+    GfxDeviceNull device;
+    const float rects[2][4] = { { 0.25f, 0.5f, 0.5f, 0.25f }, { 0.0f, 0.0f, 0.0f, 0.0f } };
+    SetLightScissor(rects, false, RectInt(10, 20, 200, 100), true, device);
+    EXPECT_TRUE(device.IsScissorEnabled());
+    const RectInt rect = device.GetScissorRect();
+    EXPECT_EQ(60, rect.x);
+    EXPECT_EQ(70, rect.y);
+    EXPECT_EQ(100, rect.width);
+    EXPECT_EQ(25, rect.height);
+
+    RestoreScissor(false, RectInt(), device);
+    EXPECT_FALSE(device.IsScissorEnabled());
+    RestoreScissor(true, RectInt(1, 2, 3, 4), device);
+    EXPECT_EQ(3, device.GetScissorRect().width);
 }

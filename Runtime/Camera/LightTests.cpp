@@ -269,3 +269,67 @@ TEST_F(LightTest, SunSearchPicksTheEarliestOfTheBrightest)
     second->GetWritableLightData().renderMode = kLightRenderModeNotImportant;
     EXPECT_EQ(nullptr, GetLightManager().FindMainLight(true)) << "a render-mode-2 light is never the sun";
 }
+
+TEST_F(LightTest, OldBakingFieldsAreReadIntoTheBakingOutput)
+{
+    auto make = [] { return MakeDetachedLight(); };
+    Light* source = make();
+    SharedLightData& data = source->GetWritableLightData();
+    data.spotAngle = 40.0f;
+    data.cookieSize = 5.0f;
+
+    // Version 6 kept one bool, "m_ActuallyLightmapped", where the halo flag now is.
+    data.drawHalo = 1;
+    TypeTree tree;
+    BuildTypeTree(*source, tree);
+    tree.SetName(FindTypeTreeNode(tree, "m_DrawHalo"), "m_ActuallyLightmapped");
+    tree.SetName(FindTypeTreeNode(tree, "m_BakingOutput"), "m_NotYetStored");
+    tree.GetNode(tree.Root()).m_Version = 6;
+    Light* lightmapped = make();
+    ASSERT_TRUE(ReadConvertingBytes(*lightmapped, WriteBinaryBytes(*source), tree));
+    const LightBakingOutput& baked = lightmapped->GetLightData().bakingOutput;
+    EXPECT_EQ(kLightBakeBaked, baked.lightmapBakeMode.lightmapBakeType);
+    EXPECT_EQ(1, baked.isBaked);
+    EXPECT_EQ(-1, baked.probeOcclusionLightIndex);
+    EXPECT_EQ(5.0f, lightmapped->GetCookieSize());
+
+    tree.GetNode(tree.Root()).m_Version = 2;
+    Light* ancient = make();
+    ASSERT_TRUE(ReadConvertingBytes(*ancient, WriteBinaryBytes(*source), tree));
+    EXPECT_EQ(80.0f, ancient->GetCookieSize()) << "cookie size was twice the spot angle";
+
+    // Baking output version 1 kept a mask where the probe index now is.
+    struct Case
+    {
+        int32_t mask;
+        int32_t bakeType;
+        int32_t mixedMode;
+        uint8_t isBaked;
+    };
+    const Case cases[] = {
+        { 1, kLightBakeRealtime, 2, 1 },
+        { 1 | (1 << 17), kLightBakeMixed, 0, 1 },
+        { 2, kLightBakeBaked, 2, 1 },
+        { 4, kLightBakeMixed, 1, 1 },
+        { 8, kLightBakeMixed, 2, 1 },
+        { 0, kLightBakeRealtime, 2, 0 },
+    };
+    TypeTree current;
+    BuildTypeTree(*source, current);
+    current.SetName(FindTypeTreeNode(current, "probeOcclusionLightIndex"), "lightmapBakeMask");
+    current.GetNode(FindTypeTreeNode(current, "m_BakingOutput")).m_Version = 1;
+    for (const Case& c : cases)
+    {
+        data.bakingOutput.probeOcclusionLightIndex = c.mask;
+        Light* upgraded = make();
+        ASSERT_TRUE(ReadConvertingBytes(*upgraded, WriteBinaryBytes(*source), current));
+        const LightBakingOutput& output = upgraded->GetLightData().bakingOutput;
+        EXPECT_EQ(c.bakeType, output.lightmapBakeMode.lightmapBakeType) << c.mask;
+        EXPECT_EQ(c.mixedMode, output.lightmapBakeMode.mixedLightingMode) << c.mask;
+        EXPECT_EQ(c.isBaked, output.isBaked) << c.mask;
+        EXPECT_EQ(-1, output.probeOcclusionLightIndex) << c.mask;
+        Object::DestroySingleObject(upgraded);
+    }
+    for (Light* light : { source, lightmapped, ancient })
+        Object::DestroySingleObject(light);
+}
