@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/GenericPropertyBinding.h"
+#include "Runtime/Animation/IAnimation.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -419,15 +423,95 @@ void Light::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(Light)
 
+namespace
+{
+GenericPropertyBinding* s_AnimationBinding = nullptr;
+
+Light& AsLight(Object& target)
+{
+    return static_cast<Light&>(target);
+}
+
+template<int Channel>
+float GetColorChannel(Object& target, const BoundValue&)
+{
+    const ColorRGBAf color = AsLight(target).GetColor();
+    return (&color.r)[Channel];
+}
+
+template<int Channel>
+void SetColorChannel(Object& target, const BoundValue&, float value)
+{
+    ColorRGBAf color = AsLight(target).GetColor();
+    (&color.r)[Channel] = value;
+    AsLight(target).SetColor(color);
+}
+
+bool IsSwitchedOn(float value)
+{
+    return std::fabs(value) > 0.001f;
+}
+
+struct AnimatedLightProperty
+{
+    const char* path;
+    const TypeRecord* type;
+    GenericPropertyGetter getter;
+    GenericPropertySetter setter;
+};
+
+const AnimatedLightProperty kAnimatedProperties[] = {
+    { "m_Color.r", &PlainTypes::Float, GetColorChannel<0>, SetColorChannel<0> },
+    { "m_Color.g", &PlainTypes::Float, GetColorChannel<1>, SetColorChannel<1> },
+    { "m_Color.b", &PlainTypes::Float, GetColorChannel<2>, SetColorChannel<2> },
+    { "m_Color.a", &PlainTypes::Float, GetColorChannel<3>, SetColorChannel<3> },
+    { "m_CookieSize", &PlainTypes::Float, [](Object& t, const BoundValue&) { return AsLight(t).GetCookieSize(); },
+        [](Object& t, const BoundValue&, float v) { AsLight(t).SetCookieSize(v); } },
+    { "m_Intensity", &PlainTypes::Float, [](Object& t, const BoundValue&) { return AsLight(t).GetIntensity(); },
+        [](Object& t, const BoundValue&, float v) { AsLight(t).SetIntensity(v); } },
+    { "m_Range", &PlainTypes::Float,
+        [](Object& t, const BoundValue&) {
+            const SharedLightData& data = AsLight(t).GetLightData();
+            return data.type == kLightArea ? data.areaRange : data.range;
+        },
+        [](Object& t, const BoundValue&, float v) { AsLight(t).SetRange(v); } },
+    { "m_Shadows.m_Strength", &PlainTypes::Float, [](Object& t, const BoundValue&) { return AsLight(t).GetLightData().shadows.strength; },
+        [](Object& t, const BoundValue&, float v) { AsLight(t).SetShadowStrength(v); } },
+    { "m_Shadows.m_Bias", &PlainTypes::Float, [](Object& t, const BoundValue&) { return AsLight(t).GetLightData().shadows.bias; },
+        [](Object& t, const BoundValue&, float v) { AsLight(t).SetShadowBias(v); } },
+    { "m_Shadows.m_NormalBias", &PlainTypes::Float, [](Object& t, const BoundValue&) { return AsLight(t).GetLightData().shadows.normalBias; },
+        [](Object& t, const BoundValue&, float v) { AsLight(t).SetShadowNormalBias(v); } },
+    { "m_Shadows.m_NearPlane", &PlainTypes::Float, [](Object& t, const BoundValue&) { return AsLight(t).GetLightData().shadows.nearPlane; },
+        [](Object& t, const BoundValue&, float v) { AsLight(t).SetShadowNearPlane(v); } },
+    { "m_SpotAngle", &PlainTypes::Float, [](Object& t, const BoundValue&) { return AsLight(t).GetSpotAngle(); },
+        [](Object& t, const BoundValue&, float v) { AsLight(t).SetSpotAngle(v); } },
+    { "m_DrawHalo", &PlainTypes::Bool, [](Object& t, const BoundValue&) { return AsLight(t).GetDrawHalo() ? 1.0f : 0.0f; },
+        [](Object& t, const BoundValue&, float v) { AsLight(t).SetDrawHalo(IsSwitchedOn(v)); } },
+    // Registered as a switch: animation turns the temperature to 1 or 0.
+    { "m_ColorTemperature", &PlainTypes::Bool, [](Object& t, const BoundValue&) { return AsLight(t).GetLightData().colorTemperature != 0.0f ? 1.0f : 0.0f; },
+        [](Object& t, const BoundValue&, float v) { AsLight(t).SetColorTemperature(IsSwitchedOn(v) ? 1.0f : 0.0f); } },
+};
+}
+
 void Light::InitializeClass()
 {
     RegisterRenamedField("Light", "m_IndirectIntensity", "m_BounceIntensity");
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || s_AnimationBinding != nullptr)
+        return;
+    s_AnimationBinding = NewObjectWithLabel<GenericPropertyBinding>(kMemAnimation);
+    for (const AnimatedLightProperty& property : kAnimatedProperties)
+        s_AnimationBinding->RegisterProperty(property.path, property.type, property.getter, property.setter);
+    animation->RegisterBindingInterface(&s_TypeRecord, kLightBindingKind, s_AnimationBinding);
 }
 
 void Light::CleanupClass()
 {
+    DeleteObjectWithLabel(s_AnimationBinding, kMemAnimation);
+    s_AnimationBinding = nullptr;
     CleanupLightManager();
 }
+
 
 void RegisterLightType()
 {

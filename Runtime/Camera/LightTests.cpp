@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/Animation/IAnimationBinding.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
@@ -332,4 +337,62 @@ TEST_F(LightTest, OldBakingFieldsAreReadIntoTheBakingOutput)
     }
     for (Light* light : { source, lightmapped, ancient })
         Object::DestroySingleObject(light);
+}
+
+namespace
+{
+// Keeps the binding a class registers with the animation module.
+class RecordingAnimation : public IAnimation
+{
+public:
+    void RegisterBindingInterface(const TypeRecord* type, int32_t bindingKind, IAnimationBinding* registered) override
+    {
+        EXPECT_EQ(&Light::s_TypeRecord, type);
+        EXPECT_EQ(kLightBindingKind, bindingKind);
+        binding = registered;
+    }
+
+    IAnimationBinding* binding = nullptr;
+};
+
+// Runs the class's clean-up and initialisation with the given animation module in place.
+void ReinitializeLightClassWith(IAnimation* animation)
+{
+    Light::CleanupClass();
+    SetIAnimation(animation);
+    Light::InitializeClass();
+    SetIAnimation(nullptr);
+}
+}
+
+TEST_F(LightTest, AnimationReachesTheLightsProperties)
+{
+    RecordingAnimation animation;
+    ReinitializeLightClassWith(&animation);
+    ASSERT_NE(nullptr, animation.binding);
+    const IAnimationBinding& binding = *animation.binding;
+    Light* light = MakeLight("Animated", kLightArea);
+    const auto bind = [&](const char* path, BoundValue& bound) {
+        GenericBinding generic;
+        EXPECT_TRUE(binding.GenerateBinding(path, false, generic)) << path;
+        const TypeRecord* type = binding.BindValue(*light, generic, bound);
+        bound.targetObject = light;
+        return type;
+    };
+    BoundValue halo, green, range;
+    EXPECT_EQ(&PlainTypes::Bool, bind("m_DrawHalo", halo));
+    binding.SetFloatValue(halo, 0.5f);
+    EXPECT_TRUE(light->GetDrawHalo());
+    EXPECT_EQ(1.0f, binding.GetFloatValue(halo));
+    binding.SetFloatValue(halo, 0.0005f);
+    EXPECT_FALSE(light->GetDrawHalo());
+
+    EXPECT_EQ(&PlainTypes::Float, bind("m_Color.g", green));
+    binding.SetFloatValue(green, 0.25f);
+    EXPECT_EQ(0.25f, light->GetColor().g);
+    EXPECT_EQ(1.0f, light->GetColor().r);
+
+    bind("m_Range", range);
+    EXPECT_NEAR(7.0533f, binding.GetFloatValue(range), 1e-3f) << "an area light animates its area range";
+    ReinitializeLightClassWith(nullptr);
 }
