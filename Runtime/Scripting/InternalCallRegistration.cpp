@@ -10,6 +10,7 @@
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/InputBindings.h"
+#include "Runtime/Export/LightBindings.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
@@ -70,6 +71,7 @@ void RegisterAllInternalCalls()
     RegisterMonoBehaviourBindings();
     RegisterResourceBindings();
     RegisterCameraBindings();
+    RegisterLightBindings();
     RegisterInputBindings();
     RegisterDisplayBindings();
     RegisterDebugBindings();
