@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CullingGeometry.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -185,4 +186,39 @@ TEST_F(LightCullingTest, ManyLightsSplitIntoJobsKeepTheirOrder)
     EXPECT_EQ(0, record.crossesNearPlane);
     EXPECT_EQ(0, record.crossesFarPlane);
     EXPECT_FLOAT_EQ(1.0f, record.bounds.m_Extent.x);
+}
+
+TEST(LightCullingGeometry, OutsideDistanceIsTheNearestViolatedPlane)
+{
+    const Plane planes[3] = { Plane(Vector3f(1.0f, 0.0f, 0.0f), 0.0f), Plane(Vector3f(0.0f, 1.0f, 0.0f), 0.0f), Plane(Vector3f(0.0f, 0.0f, 1.0f), 0.0f) };
+    EXPECT_EQ(0.0f, MinOutsideDistanceToPlanes(Vector3f(1.0f, 1.0f, 1.0f), planes, 3));
+    EXPECT_EQ(0.0f, MinOutsideDistanceToPlanes(Vector3f(0.0f, 0.0f, 0.0f), planes, 3)) << "on a plane is inside";
+    EXPECT_EQ(2.0f, MinOutsideDistanceToPlanes(Vector3f(-5.0f, -2.0f, 1.0f), planes, 3));
+    EXPECT_EQ(0.0f, MinOutsideDistanceToPlanes(Vector3f(-5.0f, -2.0f, 1.0f), planes, 0));
+}
+
+TEST(LightCullingGeometry, ClipSpaceBoundsOfBoxesBehindAndAroundTheCamera)
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 0.1f, 100.0f);
+    // Six faces of a box given by its two corners.
+    const auto box = [](const Vector3f& low, const Vector3f& high, Vector3f points[24]) {
+        const auto corner = [&](int k) { return Vector3f((k & 1) ? high.x : low.x, (k & 2) ? high.y : low.y, (k & 4) ? high.z : low.z); };
+        static const int kFaces[6][4] = { { 0, 2, 3, 1 }, { 4, 5, 7, 6 }, { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 4, 6, 2 }, { 1, 3, 7, 5 } };
+        for (int face = 0; face < 6; ++face)
+            for (int i = 0; i < 4; ++i)
+                points[face * 4 + i] = corner(kFaces[face][i]);
+    };
+    const uint8_t counts[6] = { 4, 4, 4, 4, 4, 4 };
+    Vector3f points[24];
+    box(Vector3f(-1.0f, -1.0f, 5.0f), Vector3f(1.0f, 1.0f, 6.0f), points);   // behind: the camera looks down -z
+    const MinMaxAABB behind = CalculateClipSpaceBoundsOfPolygons(points, counts, 6, projection);
+    EXPECT_GT(behind.m_Min.x, behind.m_Max.x) << "empty";
+
+    box(Vector3f(-1.0f, -1.0f, -1.0f), Vector3f(1.0f, 1.0f, 1.0f), points);
+    const MinMaxAABB around = CalculateClipSpaceBoundsOfPolygons(points, counts, 6, projection);
+    EXPECT_EQ(-1.0f, around.m_Min.x);
+    EXPECT_EQ(1.0f, around.m_Max.x);
+    EXPECT_EQ(-1.0f, around.m_Min.y);
+    EXPECT_EQ(1.0f, around.m_Max.y);
 }
