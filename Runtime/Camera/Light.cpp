@@ -15,6 +15,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
@@ -52,11 +53,6 @@ SharedLightData* NewLightData(MemLabelId label, const SharedLightData* source)
 const RenderSettings* GetRenderSettings()
 {
     return static_cast<const RenderSettings*>(GetManagerFromContext(kRenderSettingsSlot));
-}
-
-uint8_t ToByte(float value)
-{
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 // The shader colour as the halo and flare drawing want it: display-encoded in every colour space.
@@ -246,7 +242,7 @@ void Light::SetupHalo()
     const float haloStrength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
     const float scale = LinearToGammaSpace(haloStrength);
     const ColorRGBAf color = GetDisplayColor(*m_LightData);
-    const PackedColorRGBA packed(ToByte(color.r * scale), ToByte(color.g * scale), ToByte(color.b * scale), ToByte(color.a * scale));
+    const PackedColorRGBA packed = ToColorRGBA32(ColorRGBAf(color.r * scale, color.g * scale, color.b * scale, color.a * scale));
     const float range = m_LightData->type == kLightArea ? std::max(m_LightData->areaSize.x, m_LightData->areaSize.y) : m_LightData->range;
     halos.UpdateHalo(m_HaloHandle, GetGameObject().QueryTransform(), packed, 1 << GetGameObject().GetLayer(), this, haloStrength * range);
 }

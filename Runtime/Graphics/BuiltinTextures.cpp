@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/LightShaderSetup.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 
@@ -25,9 +26,10 @@ const uint32_t kBuiltinHideFlags = 61;
 
 Texture2D* s_Textures[kBuiltinTextureCount] = {};
 
-uint8_t ToByte(float value)
+// Every channel the same value.
+PackedColorRGBA Grey(float value)
 {
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return ToColorRGBA32(ColorRGBAf(value, value, value, value));
 }
 
 // A bilinear-sampled, clamped texture of width x height filled by pixel(x, y).
@@ -67,13 +69,11 @@ void CreateBuiltinTextures()
         const float dx = (x + 0.5f) / 32.0f - 1.0f;
         const float dy = (y + 0.5f) / 32.0f - 1.0f;
         const float falloff = std::max(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f);
-        const uint8_t value = ToByte(falloff * falloff);
-        return PackedColorRGBA(value, value, value, value);
+        return Grey(falloff * falloff);
     });
     // Texel x holds the falloff at normalised squared distance x / 1023.
     s_Textures[kAttenuation] = MakeTexture("VorelAttenuation", 1024, 1, [](int32_t x, int32_t) {
-        const uint8_t value = ToByte(LightFalloffAttenuation(static_cast<float>(x) / 1023.0f));
-        return PackedColorRGBA(value, value, value, value);
+        return Grey(LightFalloffAttenuation(static_cast<float>(x) / 1023.0f));
     });
 }
 
