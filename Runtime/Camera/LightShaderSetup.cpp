@@ -242,7 +242,7 @@ void SetupForwardAddLight(const CulledLightRecord& record, ShaderKeywordSet& key
 }
 
 size_t BuildNodeLightSetup(const NodeLightEntry* entries, int32_t entryCount, bool dropOffscreen, const CulledLights& lights, const NodeLightSettings& settings,
-    dynamic_array<uint8_t>& buffer)
+    dynamic_array<uint8_t, 16>& buffer)
 {
     const uint32_t flags = settings.flags;
     const bool vertexLit = (flags & kNodeVertexLit) != 0;
@@ -342,7 +342,8 @@ size_t BuildNodeLightSetup(const NodeLightEntry* entries, int32_t entryCount, bo
         sh.Add(*settings.lightProbes);
 
     const size_t lightCount = pixel.size() + vertex.size();
-    const size_t size = sizeof(NodeLightSetup) + lightCount * (sizeof(const CulledLightRecord*) + sizeof(float));
+    // Whole 16-byte blocks, so that the next node's set-up starts aligned.
+    const size_t size = (sizeof(NodeLightSetup) + lightCount * (sizeof(const CulledLightRecord*) + sizeof(float)) + 15) & ~size_t(15);
     const size_t offset = buffer.size();
     buffer.resize_initialized(offset + size, 0);
     NodeLightSetup& setup = *reinterpret_cast<NodeLightSetup*>(buffer.data() + offset);

@@ -85,9 +85,9 @@ struct NodeLightSetup
 };
 
 // Splits the node's lights into a main light, pixel lights, vertex lights and SH and appends
-// the set-up to buffer; returns its offset there.
+// the set-up to buffer (16-byte blocks); returns its offset there.
 size_t BuildNodeLightSetup(const NodeLightEntry* entries, int32_t entryCount, bool dropOffscreen, const CulledLights& lights, const NodeLightSettings& settings,
-    dynamic_array<uint8_t>& buffer);
+    dynamic_array<uint8_t, 16>& buffer);
 // The forward base pass: up to four vertex lights, then the main light.
 void SetupForwardBaseLight(const NodeLightSetup& setup, ShaderKeywordSet& keywords, ShaderPropertySheet& sheet, const TextureBindInfo& defaultSpotCookie,
     const TextureBindInfo& defaultAttenuation);

@@ -79,7 +79,7 @@ public:
 
 private:
     std::vector<SharedLightData*> m_Data;
-    dynamic_array<uint8_t> m_Buffer {kMemTempAlloc};
+    dynamic_array<uint8_t, 16> m_Buffer {kMemTempAlloc};
     AABB m_Bounds {Vector3f(0.0f, 0.0f, 5.0f), Vector3f(1.0f, 1.0f, 1.0f)};
 };
 }

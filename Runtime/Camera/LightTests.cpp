@@ -13,12 +13,14 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/ScopedPlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -395,4 +397,15 @@ TEST_F(LightTest, AnimationReachesTheLightsProperties)
     bind("m_Range", range);
     EXPECT_NEAR(7.0533f, binding.GetFloatValue(range), 1e-3f) << "an area light animates its area range";
     ReinitializeLightClassWith(nullptr);
+}
+
+TEST_F(LightTest, SwitchingToLinearIntensityRecolorsEveryLight)
+{
+    ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> settings;
+    Light* light = MakeLight("Grey");
+    light->SetColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    light->SetIntensity(2.0f);
+    EXPECT_EQ(1.0f, light->GetLightData().finalColor.r);
+    settings.Get().SetLightsUseLinearIntensity(true);
+    EXPECT_NEAR(0.4280f, light->GetLightData().finalColor.r, 1e-4f);
 }
