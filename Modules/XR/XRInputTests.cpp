@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "Modules/XR/VRInputSubsystem.h"
+#include "Modules/XR/XRSubsystemManager.h"
 #include "Modules/XR/XRInputDeviceRegistry.h"
 #include "Modules/XR/XRInputManager.h"
+#include "Modules/XR/XRInputToOndra.h"
 #include "Modules/XR/XRInputTracking.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/Input/NativeInputSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ScopedInputManager.h"
 
@@ -95,7 +99,7 @@ public:
     }
 
     void Update(int32_t) override {}
-    int32_t DeviceCommand(uint32_t, uint64_t, void*, int32_t) override { return 0; }
+    int32_t DeviceCommand(uint32_t code, uint64_t, void*, int32_t) override { return code == handledCommand ? 1 : 0; }
     XRInputDevice* FindDevice(uint64_t deviceId) override
     {
         for (const std::unique_ptr<SyntheticDevice>& device : m_Devices)
@@ -105,6 +109,8 @@ public:
         }
         return nullptr;
     }
+
+    uint32_t handledCommand = 0;
 
 private:
     uint32_t m_Index;
@@ -335,5 +341,181 @@ TEST_F(XRTrackingTest, NodesComeWithARotationAndEventsWaitForTheFirstScene)
     Frame();
     const std::vector<std::string> untracked = { "1 2 3", "1 2 3" };
     EXPECT_EQ(RecordingInputTracking::Calls(), untracked);
+}
+
+// Subsystem parts that write what happens to them into the fixture's XR call list, so native
+// and managed steps of the teardown show in one order.
+void RecordXRStep(const char* step)
+{
+    GetManagedModuleFixtureCalls().xrSubsystemCalls.push_back(step);
+}
+
+struct RecordingInstance : IXRSubsystemInstance
+{
+    void Stop() override { RecordXRStep("stop instance"); }
+    ~RecordingInstance() override { RecordXRStep("destroy instance"); }
+};
+
+struct RecordingObject : IXRSubsystemObject
+{
+    explicit RecordingObject(const char* name) : destroyed(name) {}
+    ~RecordingObject() override { RecordXRStep(destroyed); }
+    const char* destroyed;
+};
+
+void FillAndTearDown()
+{
+    XRSubsystemManager* manager = NewObjectWithLabel<XRSubsystemManager>(kMemVR);
+    manager->GetInstances().push_back(NewObjectWithLabel<RecordingInstance>(kMemVR));
+    manager->GetProviders().push_back(NewObjectWithLabel<RecordingObject>(kMemVR, "destroy provider"));
+    manager->GetOwnedObjects().push_back(NewObjectWithLabel<RecordingObject>(kMemVR, "destroy owned"));
+    XRSubsystemDescriptorEntry* entry = NewObjectWithLabel<XRSubsystemDescriptorEntry>(kMemVR);
+    entry->texts[0] = "a descriptor id long enough to live on the heap";
+    entry->items.push_back(nullptr);
+    manager->GetDescriptorEntries().push_back(entry);
+    manager->GetPlainEntries().push_back(entry);
+    DeleteObjectWithLabel(manager, kMemVR);
+}
+
+TEST(XRSubsystemManager, TeardownStopsInstancesAndTellsTheManagedSideOnlyWhileItRuns)
+{
+    if (GetMonoManager() != nullptr)
+        GTEST_SKIP() << "a managed runtime is running";
+    GetManagedModuleFixtureCalls().xrSubsystemCalls.clear();
+    FillAndTearDown();
+    const std::vector<std::string> nativeOnly = { "stop instance", "destroy instance", "destroy provider", "destroy owned" };
+    EXPECT_EQ(GetManagedModuleFixtureCalls().xrSubsystemCalls, nativeOnly);
+
+    ScopedFixtureMonoManager scripting;
+    FillAndTearDown();
+    const std::vector<std::string> withRuntime = { "Internal_ClearManagedInstances", "stop instance", "destroy instance", "destroy provider",
+        "Internal_ClearManagedDescriptors", "destroy owned" };
+    EXPECT_EQ(GetManagedModuleFixtureCalls().xrSubsystemCalls, withRuntime);
+}
+
+struct BridgeEvent
+{
+    uint32_t type;
+    uint16_t deviceId;
+    std::vector<uint8_t> bytes;
+};
+
+void CollectBridgeEvent(void* userData, const NativeInputEventHeader& event)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&event);
+    static_cast<std::vector<BridgeEvent>*>(userData)->push_back({ event.type, event.deviceId, std::vector<uint8_t>(bytes, bytes + event.sizeInBytes) });
+}
+
+std::vector<BridgeEvent> ReadBridgeEvents()
+{
+    std::vector<BridgeEvent> events;
+    NativeInputSystem::ReadQueuedEvents(CollectBridgeEvent, &events);
+    return events;
+}
+
+class XRInputToOndraTest : public XRInputTest
+{
+protected:
+    void SetUp() override
+    {
+        XRInputTest::SetUp();
+        GetXRInputToOndra();
+        ReadBridgeEvents();
+    }
+
+    const XRToOndraDevice* Bridged(const SyntheticDevice& device)
+    {
+        for (const XRToOndraDevice* bridged : GetXRInputToOndra().GetDevices())
+        {
+            if (bridged->Mirrors(device.device))
+                return bridged;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(XRInputToOndraTest, DescriptionEscapesTextsOnceAndCapabilitiesTwice)
+{
+    SyntheticDevice& hand = m_Subsystem.Add("Hand \"L\"", 3);
+    hand.device.manufacturer = "Acme";
+    hand.device.serialNumber = "S1";
+    hand.AddFeature("Trigger", kXRFeatureAxis1D);
+    const std::string trigger = std::to_string(XRFeatureUsageId("Trigger"));
+    const std::string deviceId = std::to_string(hand.device.deviceId);
+    const std::string expected = R"({"interface":"XRInput","type":"","product":"Hand \"L\"","manufacturer":"Acme","serial":"S1","version":"",)"
+                                 R"("capabilities":"{\"deviceName\":\"Hand \\\"L\\\"\",\"manufacturer\":\"Acme\",\"serialNumber\":\"S1\",)"
+                                 R"(\"deviceRole\":3,\"deviceId\":)" + deviceId + R"(,\"inputFeatures\":[{\"name\":\"Trigger\",)"
+                                 R"(\"usageHints\":[{\"content\":\"Trigger\",\"id\":)" + trigger + R"(}],\"featureType\":3,\"customSize\":0}]}"})";
+    EXPECT_EQ(std::string(XRToOndraDevice::BuildDescription(hand.device).c_str()), expected);
+
+    SyntheticDevice& bare = m_Subsystem.Add("Bare", 1);
+    const std::string description = XRToOndraDevice::BuildDescription(bare.device).c_str();
+    EXPECT_NE(description.find(R"(\"inputFeatures\":[]})"), std::string::npos) << description;
+    GetXRInputDeviceRegistry().DeviceConnected(&bare.device);
+    ASSERT_NE(Bridged(bare), nullptr);
+    EXPECT_NE(Bridged(bare)->GetNativeDeviceId(), 0);
+    GetXRInputDeviceRegistry().DeviceDisconnected(&bare.device);
+}
+
+TEST_F(XRInputToOndraTest, StateEventsGoOutOnlyWhenTheBytesChange)
+{
+    SyntheticDevice& hand = m_Subsystem.Add("XR bridge hand", 2);
+    const uint32_t button = hand.AddFeature("PrimaryButton", kXRFeatureBinary);
+    const uint32_t trigger = hand.AddFeature("Trigger", kXRFeatureAxis1D);
+    SyntheticDevice& empty = m_Subsystem.Add("XR bridge empty", 2);
+    GetXRInputDeviceRegistry().DeviceConnected(&hand.device);
+    GetXRInputDeviceRegistry().DeviceConnected(&empty.device);
+    GetXRInputToOndra().OnDeviceConnected(&hand.device);
+    ASSERT_EQ(GetXRInputToOndra().GetDevices().size(), 2u);
+    const uint16_t nativeId = Bridged(hand)->GetNativeDeviceId();
+    ReadBridgeEvents();
+
+    // A new device's state counts as zeros, so an untouched one sends nothing.
+    Frame();
+    EXPECT_TRUE(ReadBridgeEvents().empty());
+
+    hand.Set(button, 1);
+    const float half = 0.5f;
+    std::memcpy(&hand.state[trigger], &half, sizeof(half));
+    Frame();
+    std::vector<BridgeEvent> events = ReadBridgeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    const BridgeEvent& sent = events[0];
+    EXPECT_EQ(sent.type, uint32_t(kNativeInputEventState));
+    EXPECT_EQ(sent.deviceId, nativeId);
+    ASSERT_GE(sent.bytes.size(), 24u + hand.state.size());  // the queue pads events to 4 bytes
+    uint32_t format = 0;
+    std::memcpy(&format, &sent.bytes[20], 4);
+    EXPECT_EQ(format, 0x58525330u);
+    EXPECT_EQ(std::vector<uint8_t>(sent.bytes.begin() + 24, sent.bytes.begin() + 24 + hand.state.size()), hand.state);
+
+    // A state of another size than the one registered is not sent.
+    hand.device.stateSize -= 1;
+    hand.Set(button, 0);
+    Frame();
+    EXPECT_TRUE(ReadBridgeEvents().empty());
+    hand.device.stateSize += 1;
+
+    GetXRInputDeviceRegistry().DeviceDisconnected(&empty.device);
+    GetXRInputDeviceRegistry().DeviceDisconnected(&hand.device);
+    events = ReadBridgeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].type, uint32_t(kNativeInputEventDeviceRemoved));
+    EXPECT_EQ(events[1].deviceId, nativeId);
+    EXPECT_TRUE(GetXRInputToOndra().GetDevices().empty());
+}
+
+TEST_F(XRInputToOndraTest, CommandsReachTheXRSubsystemAndUnhandledOnesAnswerMinusOne)
+{
+    SyntheticDevice& hand = m_Subsystem.Add("XR bridge commands", 3);
+    GetXRInputDeviceRegistry().DeviceConnected(&hand.device);
+    ASSERT_NE(Bridged(hand), nullptr);
+    const uint16_t nativeId = Bridged(hand)->GetNativeDeviceId();
+    m_Subsystem.handledCommand = VRInputSubsystem::kCommandHapticImpulse;
+    float amplitude = 0.5f;
+    EXPECT_EQ(NativeInputSystem::DeviceCommand(nativeId, VRInputSubsystem::kCommandHapticImpulse, &amplitude, 4), 1);
+    EXPECT_EQ(NativeInputSystem::DeviceCommand(nativeId, VRInputSubsystem::kCommandProvider, nullptr, 0), -1);
+    GetXRInputDeviceRegistry().DeviceDisconnected(&hand.device);
+    EXPECT_EQ(NativeInputSystem::DeviceCommand(nativeId, VRInputSubsystem::kCommandHapticImpulse, &amplitude, 4), -1);
 }
 }

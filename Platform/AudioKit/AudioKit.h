@@ -52,8 +52,11 @@ enum : uint32_t
     kModeCreateCompressedSample = 0x200,
     kModeOpenUser = 0x400,
     kModeOpenMemory = 0x800,
+    kModeOpenRaw = 0x1000,         // carried, not read
     kModeAccurateTime = 0x4000,
+    kModeMPEGSearch = 0x8000,      // carried, not read
     kModeNonBlocking = 0x10000,
+    kModeIgnoreTags = 0x2000000,   // carried, not read
 };
 
 // Sound container types a creation may suggest.
@@ -179,6 +182,11 @@ struct CreateSoundExInfo
     PCMReadCallback pcmReadCallback;
     PCMSetPositionCallback pcmSetPositionCallback;
     void* userData;
+    // File callbacks of this sound alone, used in place of the system's when the open is set.
+    FileOpenCallback fileUserOpen;
+    FileCloseCallback fileUserClose;
+    FileReadCallback fileUserRead;
+    FileSeekCallback fileUserSeek;
 };
 
 // A DSP unit's callbacks; each answers a result, and a failing read makes the unit pass silence.

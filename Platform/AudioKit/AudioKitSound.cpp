@@ -24,33 +24,53 @@ SoundImpl* Impl(Sound* sound) { return static_cast<SoundImpl*>(sound); }
 uint32_t ReadU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// The bytes of a file through the installed file callbacks, or the C library without them.
-Result ReadWholeFile(SystemImpl* system, const char* name, uint32_t offset, uint32_t length, std::vector<uint8_t>& bytes)
+struct FileCallbacks
 {
-    if (system->fileOpen != nullptr)
-    {
-        uint32_t size = 0;
-        void* handle = nullptr;
-        void* userData = nullptr;
-        Result result = system->fileOpen(name, 0, &size, &handle, &userData);
-        if (result != kOK)
-            return result;
-        if (offset > size)
-        {
-            system->fileClose(handle, userData);
-            return kErrFileBad;
-        }
-        const uint32_t wanted = length != 0 ? std::min(length, size - offset) : size - offset;
-        bytes.resize(wanted);
-        result = system->fileSeek(handle, offset, userData);
-        uint32_t read = 0;
-        if (result == kOK && wanted != 0)
-            result = system->fileRead(handle, bytes.data(), wanted, &read, userData);
-        system->fileClose(handle, userData);
-        if (result == kErrFileEOF && read == wanted)
-            result = kOK;
+    FileOpenCallback open;
+    FileCloseCallback close;
+    FileReadCallback read;
+    FileSeekCallback seek;
+};
+
+Result ReadThroughCallbacks(const FileCallbacks& file, const char* name, uint32_t offset, uint32_t length, std::vector<uint8_t>& bytes)
+{
+    uint32_t size = 0;
+    void* handle = nullptr;
+    void* userData = nullptr;
+    Result result = file.open(name, 0, &size, &handle, &userData);
+    if (result != kOK)
         return result;
+    if (offset > size)
+    {
+        file.close(handle, userData);
+        return kErrFileBad;
     }
+    const uint32_t wanted = length != 0 ? std::min(length, size - offset) : size - offset;
+    bytes.resize(wanted);
+    result = file.seek(handle, offset, userData);
+    uint32_t read = 0;
+    if (result == kOK && wanted != 0)
+        result = file.read(handle, bytes.data(), wanted, &read, userData);
+    file.close(handle, userData);
+    if (result == kErrFileEOF && read == wanted)
+        result = kOK;
+    return result;
+}
+
+// The bytes of a file through the sound's own file callbacks, the installed ones, or the C
+// library without either.
+Result ReadWholeFile(SystemImpl* system, const char* name, const CreateSoundExInfo* exInfo, std::vector<uint8_t>& bytes)
+{
+    const uint32_t offset = exInfo != nullptr ? exInfo->fileOffset : 0;
+    const uint32_t length = exInfo != nullptr ? exInfo->length : 0;
+    if (exInfo != nullptr && exInfo->fileUserOpen != nullptr)
+    {
+        if (exInfo->fileUserClose == nullptr || exInfo->fileUserRead == nullptr || exInfo->fileUserSeek == nullptr)
+            return kErrInvalidParam;
+        return ReadThroughCallbacks({ exInfo->fileUserOpen, exInfo->fileUserClose, exInfo->fileUserRead, exInfo->fileUserSeek }, name, offset, length, bytes);
+    }
+    if (system->fileOpen != nullptr)
+        return ReadThroughCallbacks({ system->fileOpen, system->fileClose, system->fileRead, system->fileSeek }, name, offset, length, bytes);
     std::FILE* file = std::fopen(name, "rb");
     if (file == nullptr)
         return kErrFileNotFound;
@@ -329,7 +349,7 @@ Result CreateSoundImpl(SystemImpl* system, const char* nameOrData, uint32_t mode
             }
         }
         else
-            result = ReadWholeFile(system, nameOrData, exInfo != nullptr ? exInfo->fileOffset : 0, exInfo != nullptr ? exInfo->length : 0, bytes);
+            result = ReadWholeFile(system, nameOrData, exInfo, bytes);
         if (result == kOK)
             result = Decode(sound, bytes, suggested);
     }

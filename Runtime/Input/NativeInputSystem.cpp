@@ -289,6 +289,11 @@ void RemoveDevice(uint16_t deviceId, double time)
     QueueDeviceEvent(kNativeInputEventDeviceRemoved, deviceId, time);
     NativeInputState& state = GetState();
     ReadWriteLock::AutoWriteLock lock(state.deviceLock);
+    for (DeviceRecord& record : state.devices)
+    {
+        if (record.deviceId == deviceId)
+            record.device = nullptr;
+    }
     for (size_t i = 0; i < state.polledDevices.size(); ++i)
     {
         if (state.polledDevices[i].deviceId == deviceId)
@@ -297,6 +302,21 @@ void RemoveDevice(uint16_t deviceId, double time)
             return;
         }
     }
+}
+
+int64_t DeviceCommand(uint16_t deviceId, uint32_t code, void* payload, int32_t payloadSize)
+{
+    NativeInputState& state = GetState();
+    NativeInputPolledDevice* device = nullptr;
+    {
+        ReadWriteLock::AutoReadLock lock(state.deviceLock);
+        for (const DeviceRecord& record : state.devices)
+        {
+            if (record.deviceId == deviceId)
+                device = record.device;
+        }
+    }
+    return device != nullptr ? device->DeviceCommand(code, payload, payloadSize) : -1;
 }
 
 void QueueDeviceEvent(uint32_t type, uint16_t deviceId, double time)

@@ -33,14 +33,17 @@ enum
     kNativeInputMainThreadBufferLimit = 1024 * 1024,
 };
 
-// A device that wants to be polled from the input polling thread; it posts its own events.
+// The callbacks of a registered device: commands sent to it, and polling from the input
+// polling thread for devices that post their events that way.
 class NativeInputPolledDevice
 {
 public:
-    virtual ~NativeInputPolledDevice() = default;
-    virtual void Poll() = 0;
+    // 1 when handled, -1 otherwise. Codes are four characters, as event codes are.
+    virtual int64_t DeviceCommand(uint32_t, void*, int32_t) { return -1; }
+    virtual void Poll() {}
     // 0 when the device does not need polling.
-    virtual int32_t WantsPolling() = 0;
+    virtual int32_t WantsPolling() { return 0; }
+    virtual ~NativeInputPolledDevice() = default;
 };
 
 struct NativeInputDeviceDescription
@@ -67,6 +70,9 @@ void Shutdown();
 uint16_t RegisterDevice(const NativeInputDeviceDescription& description);
 // Queues a removal event and stops polling the device; its id is never handed out again.
 void RemoveDevice(uint16_t deviceId, double time);
+// Hands a command to the device's callbacks; -1 for an unknown or removed id or a device
+// registered without callbacks.
+int64_t DeviceCommand(uint16_t deviceId, uint32_t code, void* payload, int32_t payloadSize);
 // A header-only event; ignored for id 0 or unknown ids. A negative time means now.
 void QueueDeviceEvent(uint32_t type, uint16_t deviceId, double time);
 // Any thread. State events above 1024 bytes are split into partial-state events; other events

@@ -272,6 +272,9 @@ void FixturePCMReader(OrvaneArrayOf<float>* data)
         OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "reader failed"));
 }
 
+void FixtureClearManagedInstances() { s_Calls.xrSubsystemCalls.push_back("Internal_ClearManagedInstances"); }
+void FixtureClearManagedDescriptors() { s_Calls.xrSubsystemCalls.push_back("Internal_ClearManagedDescriptors"); }
+
 void FixtureSampleFramesOverflow(int32_t frames)
 {
     ++s_Calls.sampleFramesOverflow;
@@ -512,6 +515,10 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureLeaderboardCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSampleProvider", "InvokeSampleFramesOverflow"))
         OrvaneAddMethod<&FixtureSampleFramesOverflow>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("Internal_SubsystemInstances", "Internal_ClearManagedInstances"))
+        OrvaneAddMethod<&FixtureClearManagedInstances>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("Internal_SubsystemDescriptors", "Internal_ClearManagedDescriptors"))
+        OrvaneAddMethod<&FixtureClearManagedDescriptors>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioClip", "InvokePCMReaderCallback_Internal"))
         OrvaneAddMethod<&FixturePCMReader>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else

@@ -47,6 +47,10 @@ struct ManagedModuleFixtureCalls
     std::string gameCenterThrowingMethod;  // raises after recording when it names the method
     // AnalyticsSessionInfo.CallSessionStateChanged, one line each: "state id elapsed changed".
     std::vector<std::string> sessionStateCalls;
+    // Internal_SubsystemInstances.Internal_ClearManagedInstances and
+    // Internal_SubsystemDescriptors.Internal_ClearManagedDescriptors, by method name; tests may
+    // add lines of their own between them.
+    std::vector<std::string> xrSubsystemCalls;
     int32_t pcmReads = 0;               // AudioClip.InvokePCMReaderCallback_Internal
     float pcmReaderValue = 0.0f;        // what it writes into every sample
     bool pcmReaderThrows = false;       // raises after scribbling over the samples

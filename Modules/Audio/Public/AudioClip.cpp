@@ -5,6 +5,7 @@
 
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/IWWWStream.h"
 #include "Modules/Audio/Public/ScriptingPCMBuffers.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/Allocator/Memory.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Strings/StringUtility.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord AudioClip::s_TypeRecord {};
@@ -28,6 +30,11 @@ const uint32_t kScriptSampleMode = 0x552;   // user-opened decoded sample, softw
 const uint32_t kPCMReaderSlot = 3;          // AudioClip.InvokePCMReaderCallback_Internal in the audio table
 const uint32_t kPCMSetPositionSlot = 4;     // AudioClip.InvokePCMSetPositionCallback_Internal
 const AudioKit::Result kErrFileCouldNotSeek = 20;
+const uint32_t kWebStreamDecodeBufferSize = 16384;
+const uint32_t kWebStreamQueueReserve = 65536;
+
+// Guards the queued PCM bytes of every clip.
+Mutex s_ClipQueueMutex;
 
 bool IsAudioRunning()
 {
@@ -39,6 +46,7 @@ bool IsAudioRunning()
 AudioClip::~AudioClip()
 {
     m_ModifiedClipNode.RemoveFromList();
+    ReleaseWebStream();
     DeleteObjectWithLabel(m_Legacy, kMemAudio);
 }
 
@@ -101,8 +109,88 @@ void AudioClip::LoadSound()
 {
     if (IsScriptClip())
         CreateScriptSound();
+    else if (IsWebStreamClip())
+        CreateWebStreamSound();
     else
         LoadFromResource();
+}
+
+AudioClip* AudioClip::CreateWebStreamClip(IWWWStream* stream, const char* url, bool streamed, bool compressed, int32_t type)
+{
+    if (stream == nullptr)
+        return nullptr;
+    if (type == 0)
+        type = GetAudioTypeFromURL(url);
+    if (type == 0)
+    {
+        LogString(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.", url != nullptr ? url : ""), 0,
+            __FILE__, __LINE__, kLogModeError, 0);
+        return nullptr;
+    }
+    const bool tracker = type == kAudioTypeIT || type == kAudioTypeMOD || type == kAudioTypeS3M || type == kAudioTypeXM;
+    if (streamed && tracker)
+    {
+        LogString(core::string("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play."), 0,
+            __FILE__, __LINE__, kLogModeError, 0);
+        return nullptr;
+    }
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(&AudioClip::s_TypeRecord, &AudioClip::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    clip->m_Legacy = NewObjectWithLabel<LegacyData>(kMemAudio);
+    clip->Reset();
+    LegacyData& legacy = *clip->m_Legacy;
+    legacy.audioType = type;
+    legacy.streamed = streamed;
+    legacy.compressed = compressed;
+    {
+        ScopedMutexLock lock(s_ClipQueueMutex);
+        legacy.queuedPCM.reserve(kWebStreamQueueReserve);
+    }
+    stream->Retain();
+    legacy.stream = stream;
+    RegisterWebStream(stream);
+    clip->Load();
+    return clip;
+}
+
+// The kit reads the stream through the file callbacks, finding it by name.
+void AudioClip::CreateWebStreamSound()
+{
+    SoundManager* sounds = IsAudioRunning() ? GetSoundManager() : nullptr;
+    if (sounds == nullptr || (!m_Legacy->streamed && !m_Legacy->stream->IsReady()))
+        return;
+    using namespace AudioKit;
+    CreateSoundExInfo exInfo {};
+    exInfo.cbsize = kCreateSoundExInfoSize;
+    exInfo.format = static_cast<SoundFormat>(m_Legacy->soundFormat);
+    exInfo.decodeBufferSize = kWebStreamDecodeBufferSize;
+    exInfo.suggestedSoundType = static_cast<SoundType>(m_Legacy->audioType);
+    exInfo.numChannels = m_Channels;
+    exInfo.defaultFrequency = m_Frequency;
+    exInfo.userData = m_Legacy->stream;
+    exInfo.fileUserOpen = WebStreamOpen;
+    exInfo.fileUserClose = WebStreamClose;
+    exInfo.fileUserRead = WebStreamRead;
+    exInfo.fileUserSeek = WebStreamSeek;
+    const int32_t type = m_Legacy->audioType;
+    uint32_t mode = kModeLoopOff | kMode3D | kModeSoftware | (type == kAudioTypeMPEG ? kModeMPEGSearch : kModeIgnoreTags);
+    mode |= m_Legacy->streamed ? kModeCreateStream : m_Legacy->compressed ? kModeCreateCompressedSample : kModeCreateSample;
+    if (type == kAudioTypeMovie)
+        mode |= kModeOpenRaw;
+    const uint32_t flags = m_Legacy->streamed ? static_cast<uint32_t>(kSoundFlagChannelPerInstance) : 0u;
+    const Result result = sounds->CreateSoundInternal(GetWebStreamName(m_Legacy->stream).c_str(), mode, &exInfo, m_Sound, flags, this);
+    if (result != kOK)
+        GetAudioManagerPtr()->SetLastError(result);
+}
+
+void AudioClip::ReleaseWebStream()
+{
+    if (m_Legacy == nullptr || m_Legacy->stream == nullptr)
+        return;
+    UnregisterWebStream(m_Legacy->stream);
+    m_Legacy->stream->Release();
+    m_Legacy->stream = nullptr;
 }
 
 void AudioClip::SetScriptReader(int32_t frames, int32_t channels, int32_t frequency, bool stream)
@@ -141,8 +229,8 @@ void AudioClip::CreateScriptSound()
 
 namespace
 {
-// The script clip behind a kit sound, or null (with the message a non-script clip gets).
-AudioClip* ScriptClipOfSound(AudioKit::Sound* sound, const char* signature)
+// The legacy clip behind a kit sound, or null (with the message a resource clip gets).
+AudioClip* LegacyClipOfSound(AudioKit::Sound* sound, const char* signature)
 {
     void* data = nullptr;
     if (sound == nullptr || sound->getUserData(&data) != AudioKit::kOK || data == nullptr)
@@ -151,7 +239,7 @@ AudioClip* ScriptClipOfSound(AudioKit::Sound* sound, const char* signature)
     if (record->tag != GetSoundInstanceUserDataTag())
         return nullptr;
     AudioClip* clip = static_cast<SoundHandle::Instance*>(record->owner)->GetClip();
-    if (clip != nullptr && !clip->IsScriptClip())
+    if (clip != nullptr && !clip->IsLegacy())
     {
         LogString(FormatString("Trying to call %s on non-legacy AudioClip!", signature), 0, __FILE__, __LINE__, kLogModeError, 0);
         return nullptr;
@@ -164,7 +252,7 @@ AudioClip* ScriptClipOfSound(AudioKit::Sound* sound, const char* signature)
 // in it before.
 AudioKit::Result AudioClip::ScriptPCMReadCallback(AudioKit::Sound* sound, void* data, uint32_t length)
 {
-    AudioClip* clip = ScriptClipOfSound(sound, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
+    AudioClip* clip = LegacyClipOfSound(sound, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
     if (clip == nullptr)
         return AudioKit::kErrFileEOF;
     std::memset(data, 0, length);
@@ -188,7 +276,7 @@ AudioKit::Result AudioClip::ScriptPCMReadCallback(AudioKit::Sound* sound, void* 
 
 AudioKit::Result AudioClip::ScriptPCMSetPositionCallback(AudioKit::Sound* sound, int32_t, uint32_t position, AudioKit::TimeUnit)
 {
-    AudioClip* clip = ScriptClipOfSound(sound, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, FMOD_TIMEUNIT)");
+    AudioClip* clip = LegacyClipOfSound(sound, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, FMOD_TIMEUNIT)");
     if (clip == nullptr)
         return kErrFileCouldNotSeek;
     ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(clip);
@@ -201,6 +289,45 @@ AudioKit::Result AudioClip::ScriptPCMSetPositionCallback(AudioKit::Sound* sound,
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
     return AudioKit::kOK;
+}
+
+void AudioClip::QueueAudioData(const void* bytes, uint32_t length)
+{
+    if (m_Legacy == nullptr || bytes == nullptr)
+        return;
+    ScopedMutexLock lock(s_ClipQueueMutex);
+    dynamic_array<uint8_t>& queue = m_Legacy->queuedPCM;
+    const size_t oldSize = queue.size();
+    queue.resize_uninitialized(oldSize + length);
+    if (queue.size() == oldSize + length)
+        std::memcpy(queue.data() + oldSize, bytes, length);
+}
+
+bool AudioClip::GetQueuedAudioData(void** destination, uint32_t length)
+{
+    if (!IsAudioRunning() || destination == nullptr)
+        return false;
+    if (m_Legacy == nullptr)
+    {
+        LogString(FormatString("Trying to call %s on non-legacy AudioClip!", "bool AudioClip::GetQueuedAudioData(void **, unsigned int)"), 0, __FILE__,
+            __LINE__, kLogModeError, GetInstanceID());
+        return false;
+    }
+    ScopedMutexLock lock(s_ClipQueueMutex);
+    dynamic_array<uint8_t>& queue = m_Legacy->queuedPCM;
+    if (queue.size() < length)
+        return false;
+    std::memcpy(*destination, queue.data(), length);
+    queue.erase(queue.begin(), queue.begin() + length);
+    return true;
+}
+
+AudioKit::Result AudioClip::moviepcmread(AudioKit::Sound* sound, void* data, uint32_t length)
+{
+    AudioClip* clip = LegacyClipOfSound(sound, "static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, unsigned int)");
+    if (clip == nullptr)
+        return AudioKit::kErrFileNotFound;
+    return clip->GetQueuedAudioData(&data, length) ? AudioKit::kOK : AudioKit::kErrNotReady;
 }
 
 bool AudioClip::LoadAudioData()
@@ -272,9 +399,12 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startClock)
     return channel;
 }
 
+// A legacy clip knows its length from its sound once it has one.
 float AudioClip::GetLength() const
 {
-    return m_Length;
+    if (m_Legacy == nullptr || !IsAudioRunning() || !m_Sound.IsValid())
+        return m_Length;
+    return m_Legacy->audioType == kAudioTypeMovie ? 0.0f : m_Sound.GetLengthMS() / 1000.0f;
 }
 
 void AudioClip::AwakeFromLoad(int32_t mode)
@@ -289,6 +419,7 @@ void AudioClip::AwakeFromLoad(int32_t mode)
 void AudioClip::CleanupBeforeDestroy()
 {
     Unload();
+    ReleaseWebStream();
     m_ModifiedClipNode.RemoveFromList();
     Super::CleanupBeforeDestroy();
 }
@@ -331,7 +462,8 @@ int32_t GetAudioTypeFromURL(const char* url)
     {
         const char* extension;
         int32_t type;
-    } kTypes[] = { { "ogg", 14 }, { "mp2", 13 }, { "mp3", 13 }, { "wav", 20 }, { "it", 10 }, { "xm", 21 }, { "s3m", 17 }, { "mod", 12 } };
+    } kTypes[] = { { "ogg", kAudioTypeOggVorbis }, { "mp2", kAudioTypeMPEG }, { "mp3", kAudioTypeMPEG }, { "wav", kAudioTypeWAV }, { "it", kAudioTypeIT },
+        { "xm", kAudioTypeXM }, { "s3m", kAudioTypeS3M }, { "mod", kAudioTypeMOD } };
     if (url == nullptr)
         return 0;
     const core::string extension = GetPathExtension(core::string(url));

@@ -5,9 +5,11 @@
 #include "Modules/Audio/Public/SampleClip.h"
 #include "Modules/Audio/Public/sound/SoundHandle.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class AudioClip;
+class IWWWStream;
 class SoundChannel;
 
 // A clip's membership in the sound manager's list of modified clips.
@@ -63,6 +65,24 @@ public:
     void SetScriptReader(int32_t frames, int32_t channels, int32_t frequency, bool stream);
     bool IsScriptClip() const { return m_Legacy != nullptr && m_Legacy->scriptClip; }
 
+    // A clip that plays the stream's download, kept under the stream's name for the kit to open
+    // (the stream is retained until the clip goes). The type comes from the URL's extension when
+    // zero; null, with the error logged, when the type is unknown or a tracker file is to be
+    // streamed. Until a stream not streamed has all its data, the clip has no sound; it loads
+    // again when played.
+    static AudioClip* CreateWebStreamClip(IWWWStream* stream, const char* url, bool streamed, bool compressed, int32_t type);
+    bool IsWebStreamClip() const { return m_Legacy != nullptr && m_Legacy->stream != nullptr; }
+
+    // A clip not loaded from a resource: a script, web-stream or movie clip.
+    bool IsLegacy() const { return m_Legacy != nullptr; }
+
+    // Movie audio: PCM bytes queued by the movie's decoder, read by the kit (any thread).
+    void QueueAudioData(const void* bytes, uint32_t length);
+    // Moves length queued bytes to *destination when that many are queued; otherwise, or with
+    // audio disabled, false and the queue is kept.
+    bool GetQueuedAudioData(void** destination, uint32_t length);
+    static AudioKit::Result moviepcmread(AudioKit::Sound* sound, void* data, uint32_t length);
+
     // Kit callbacks of script clips (kit threads).
     static AudioKit::Result ScriptPCMReadCallback(AudioKit::Sound* sound, void* data, uint32_t length);
     static AudioKit::Result ScriptPCMSetPositionCallback(AudioKit::Sound* sound, int32_t subSound, uint32_t position, AudioKit::TimeUnit unit);
@@ -77,16 +97,37 @@ private:
         ScriptingDomainPtr domain = nullptr;
         ScriptingMethodPtr readerMethod = nullptr;
         ScriptingMethodPtr setPositionMethod = nullptr;
+        int32_t audioType = 0;     // AudioKit::SoundType of a web stream
+        int32_t soundFormat = 0;   // AudioKit::SoundFormat; 0: the data's own
+        IWWWStream* stream = nullptr;  // retained and registered while held
+        bool streamed = false;
+        bool compressed = false;
+        dynamic_array<uint8_t> queuedPCM { kMemAudioData };  // under the clip-queue lock
     };
 
     void LoadFromResource();
     // The clip's sound from its resource or, for a script clip, from its reader.
     void LoadSound();
     void CreateScriptSound();
+    void CreateWebStreamSound();
+    void ReleaseWebStream();
 
     LegacyData* m_Legacy = nullptr;
 
     AudioClipListNode m_ModifiedClipNode;
+};
+
+// Audio types of web-streamed and movie clips, as the kit's sound types number them.
+enum AudioClipType : int32_t
+{
+    kAudioTypeIT = 10,
+    kAudioTypeMOD = 12,
+    kAudioTypeMPEG = 13,
+    kAudioTypeOggVorbis = 14,
+    kAudioTypeMovie = 16,
+    kAudioTypeS3M = 17,
+    kAudioTypeWAV = 20,
+    kAudioTypeXM = 21,
 };
 
 // The audio type a URL's extension names ("ogg" 14, "mp2"/"mp3" 13, "wav" 20, "it" 10, "xm" 21,

@@ -62,3 +62,21 @@ TEST_F(AudioScriptClipTest, AScriptClipPlaysWhatItsReaderWroteAndSilenceAfterThe
     }
     GetManagedModuleFixtureCalls().pcmReaderThrows = false;
 }
+
+TEST_F(AudioScriptClipTest, QueuedBytesLeaveOnlyWhenAsManyAsAskedAreQueued)
+{
+    AudioClip& clip = ScriptClip(true);
+    const uint8_t bytes[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    clip.QueueAudioData(bytes, sizeof(bytes));
+    uint8_t out[16] = {};
+    void* destination = out;
+    EXPECT_FALSE(clip.GetQueuedAudioData(&destination, 16));
+    EXPECT_EQ(out[0], 0);
+    ASSERT_TRUE(clip.GetQueuedAudioData(&destination, 8)) << "the queue was kept";
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 8), std::vector<uint8_t>(bytes, bytes + 8));
+    EXPECT_FALSE(clip.GetQueuedAudioData(&destination, 1));
+
+    LogRecorder log;
+    EXPECT_FALSE(Clip().GetQueuedAudioData(&destination, 1));
+    EXPECT_EQ(log.WithPrefix("Trying to call bool AudioClip::GetQueuedAudioData(void **, unsigned int) on non-legacy AudioClip!").size(), 1u);
+}

@@ -132,6 +132,12 @@ public:
     const uint8_t* GetCurrentDeviceGUID() const { return m_CurrentDeviceGUID; }
     const core::string& GetLastErrorText() const { return m_LastErrorText; }
     int32_t GetLastErrorCode() const { return m_LastErrorCode; }
+    // Keeps a kit error of a sound creation as the last error, without a message of its own.
+    void SetLastError(AudioKit::Result result)
+    {
+        m_LastErrorText = AudioKit::ResultText(result);
+        m_LastErrorCode = result;
+    }
 
 private:
     void ApplyPauseState();

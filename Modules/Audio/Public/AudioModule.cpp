@@ -24,8 +24,6 @@ enum : uint32_t
     kStepUpdateVideoTextures = 89,   // "PostLateUpdate/UpdateVideoTextures"
 };
 
-const int32_t kAudioTypeMPEG = 13;
-
 class AudioModule : public IAudio
 {
 public:
@@ -57,8 +55,10 @@ public:
     int32_t GetOutputSampleRate() override { return GetAudioManagerPtr() != nullptr ? GetAudioManagerPtr()->GetOutputSampleRate() : 0; }
     int32_t GetMixerBlockLength() override { return GetAudioManagerPtr() != nullptr ? GetAudioManagerPtr()->GetDSPBufferSize() : 0; }
     void UpdateVideoTextures() override {}
-    // Web streams are not built yet: no clip.
-    AudioClip* CreateWebStreamClip(ScriptingObject*, const char*, bool, bool, int32_t) override { return nullptr; }
+    AudioClip* CreateWebStreamClip(IWWWStream* stream, const char* url, bool streamed, bool compressed, int32_t type) override
+    {
+        return AudioClip::CreateWebStreamClip(stream, url, streamed, compressed, type);
+    }
     bool IsURLTypeSupported(const char* url) override
     {
         const int32_t type = GetAudioTypeFromURL(url);

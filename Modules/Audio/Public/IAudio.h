@@ -5,8 +5,8 @@
 namespace AudioKit { class DSP; }
 class AudioClip;
 class AudioCustomFilter;
+class IWWWStream;
 class MonoBehaviour;
-struct ScriptingObject;
 
 // What the rest of the engine reaches of audio without knowing its classes. The slot holds the
 // module's one instance while the module is initialised (ModuleInterfaceSlots.h).
@@ -24,7 +24,7 @@ public:
     // The video-texture step; no video textures play through audio here.
     virtual void UpdateVideoTextures() = 0;
     // A clip that plays audio fetched from url (type 0: taken from the URL), or null.
-    virtual AudioClip* CreateWebStreamClip(ScriptingObject* stream, const char* url, bool streamed, bool compressed, int32_t type) = 0;
+    virtual AudioClip* CreateWebStreamClip(IWWWStream* stream, const char* url, bool streamed, bool compressed, int32_t type) = 0;
     // Whether url names a known audio type other than MPEG.
     virtual bool IsURLTypeSupported(const char* url) = 0;
     // Script filters; a null filter is ignored.

@@ -372,7 +372,7 @@ public:
     int32_t GetOutputSampleRate() override { return 48000; }
     int32_t GetMixerBlockLength() override { return 4096; }
     void UpdateVideoTextures() override {}
-    AudioClip* CreateWebStreamClip(ScriptingObject*, const char*, bool, bool, int32_t) override { return nullptr; }
+    AudioClip* CreateWebStreamClip(IWWWStream*, const char*, bool, bool, int32_t) override { return nullptr; }
     bool IsURLTypeSupported(const char*) override { return false; }
     AudioKit::DSP* GetScriptFilterDSP(AudioCustomFilter*) override { return nullptr; }
     AudioCustomFilter* CreateScriptFilter(MonoBehaviour*) override { return nullptr; }
