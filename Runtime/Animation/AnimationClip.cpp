@@ -4,7 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Blobs/BlobTransfer.h"
+#include "Runtime/Animation/ClipCurveCollector.h"
+#include "Runtime/Animation/Pose/ClipLoopData.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
 #include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -12,6 +16,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/EulerAngles.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
@@ -190,6 +195,231 @@ void AnimationClip::AddFloatCurve(const AnimationCurve& curve, const core::strin
     record.script = PPtr<MonoScript>(script);
     record.curve = curve;
     m_FloatCurves.push_back(record);
+}
+
+namespace
+{
+// Generic binding indices of the motion curves "MotionT.x" to "MotionQ.w".
+const int32_t kLastMotionCurveIndex = 6;
+const char* const kMotionPositionNames[] = { "MotionT.x", "MotionT.y", "MotionT.z" };
+const char* const kMotionRotationNames[] = { "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w" };
+const float kDegreesToRadians = 0.017453292f;
+
+// A float curve that is one component of each key of a vector or quaternion curve.
+template<class T>
+void ExtractComponentCurve(const AnimationCurveTpl<T>& source, int component, AnimationCurve& output)
+{
+    output.m_Curve.reserve(source.m_Curve.size());
+    for (const KeyframeTpl<T>& key : source.m_Curve)
+    {
+        Keyframe derived(key.time, key.value[component]);
+        derived.inSlope = key.inSlope[component];
+        derived.outSlope = key.outSlope[component];
+        output.m_Curve.push_back(derived);
+    }
+    output.InvalidateCaches();
+}
+
+// The root rotation of an Euler curve as four quaternion curves sampled at rate, each sample on
+// the side of its predecessor, with smooth tangents.
+void DeriveQuaternionCurvesFromEuler(AnimationCurveVec3& euler, float rate, AnimationCurve (&output)[4])
+{
+    if (euler.m_Curve.empty())
+        return;
+    const float first = euler.m_Curve[0].time;
+    const float last = euler.m_Curve.back().time;
+    const double span = std::ceil(double(last - first) * rate);
+    const int64_t samples = std::isfinite(span) && span >= 0.0 && span < 1e7 ? int64_t(span) + 1 : 1;
+    Quaternionf previous = Quaternionf::identity;
+    for (int64_t i = 0; i < samples; ++i)
+    {
+        const float time = first + float(i) / rate;
+        const Vector3f degrees = euler.Evaluate(time);
+        Quaternionf q = EulerToQuaternion(Vector3f(degrees.x * kDegreesToRadians, degrees.y * kDegreesToRadians, degrees.z * kDegreesToRadians),
+            static_cast<EulerOrder>(std::clamp(euler.m_RotationOrder, 0, 5)));
+        if (q.x * previous.x + q.y * previous.y + q.z * previous.z + q.w * previous.w < 0.0f)
+            q = -q;
+        previous = q;
+        for (int c = 0; c < 4; ++c)
+            output[c].m_Curve.push_back(Keyframe(time, q[c]));
+    }
+    for (AnimationCurve& curve : output)
+    {
+        curve.SmoothTangents();
+        curve.InvalidateCaches();
+    }
+}
+
+// The curve itself, or its weighted segments baked at rate into scratch.
+template<class Curve>
+const Curve& Unweighted(Curve& curve, Curve& scratch, float rate)
+{
+    if (curve.HasWeightedKeys() && curve.BakeWeightedSegments(scratch, rate))
+        return scratch;
+    return curve;
+}
+
+void AddDerivedMotionCurve(ClipCurveCollector& collector, const AnimationCurve& curve, const char* name, bool streamedOnly)
+{
+    GenericBinding binding;
+    CreateGenericBinding(core::string(), &Animator::s_TypeRecord, 0, core::string(name), false, binding);
+    ::AddFloatCurve(collector, curve, binding, streamedOnly);
+}
+}
+
+void AnimationClip::BuildMuscleClipIfNeeded()
+{
+    if (m_MuscleClip == nullptr)
+        BuildMuscleClip();
+}
+
+void AnimationClip::BuildMuscleClip()
+{
+    DropMuscleClip();
+    if (IsLegacyClip())
+        return;
+
+    ClipCurveCollector collector;
+    InvalidateTimeRange();
+    const std::pair<float, float> range = GetTimeRange();
+    collector.beginTime = range.first;
+    collector.endTime = range.second;
+    collector.hasContent = !m_Events.empty();
+    collector.sampleRate = m_SampleRate;
+    const bool streamedOnly = m_UseHighQualityCurve;
+
+    m_HasRootCurves = false;
+    m_HasMotionCurves = false;
+    for (const FloatCurve& record : m_FloatCurves)
+    {
+        if (record.classID != &Animator::s_TypeRecord)
+            continue;
+        const int32_t index = GenericBindingIndexOf(record.attribute);
+        if (index >= 0 && index <= kLastMotionCurveIndex)
+        {
+            m_HasMotionCurves = true;
+            break;
+        }
+    }
+
+    // Motion curves derived from the root's curves, handed over after the transform curves.
+    dynamic_array<AnimationCurve> derived(kMemTempAlloc);
+    dynamic_array<const char*> derivedNames(kMemTempAlloc);
+    for (Vector3Curve& record : m_PositionCurves)
+    {
+        AnimationCurveVec3 scratch;
+        const AnimationCurveVec3& curve = Unweighted(record.curve, scratch, m_SampleRate);
+        if (record.path.empty())
+        {
+            m_HasRootCurves = true;
+            if (!m_HasMotionCurves && m_DeriveMotionCurves)
+                for (int c = 0; c < 3; ++c)
+                {
+                    derived.push_back(AnimationCurve());
+                    ExtractComponentCurve(curve, c, derived.back());
+                    derivedNames.push_back(kMotionPositionNames[c]);
+                }
+        }
+        ::AddPositionCurve(collector, curve, record.path, streamedOnly);
+    }
+    for (QuaternionCurve& record : m_RotationCurves)
+    {
+        AnimationCurveQuat scratch;
+        const AnimationCurveQuat& curve = Unweighted(record.curve, scratch, m_SampleRate);
+        if (record.path.empty())
+        {
+            m_HasRootCurves = true;
+            if (!m_HasMotionCurves && m_DeriveMotionCurves)
+                for (int c = 0; c < 4; ++c)
+                {
+                    derived.push_back(AnimationCurve());
+                    ExtractComponentCurve(curve, c, derived.back());
+                    derivedNames.push_back(kMotionRotationNames[c]);
+                }
+        }
+        ::AddRotationCurve(collector, curve, record.path, streamedOnly);
+    }
+    for (Vector3Curve& record : m_EulerCurves)
+    {
+        AnimationCurveVec3 scratch;
+        const AnimationCurveVec3& curve = Unweighted(record.curve, scratch, m_SampleRate);
+        if (record.path.empty())
+        {
+            m_HasRootCurves = true;
+            if (m_DeriveMotionCurves)
+            {
+                AnimationCurve rotation[4];
+                AnimationCurveVec3 sampled = curve;
+                DeriveQuaternionCurvesFromEuler(sampled, m_SampleRate, rotation);
+                for (int c = 0; c < 4; ++c)
+                {
+                    derived.push_back(rotation[c]);
+                    derivedNames.push_back(kMotionRotationNames[c]);
+                }
+            }
+        }
+        ::AddEulerCurve(collector, curve, record.path, streamedOnly);
+    }
+    for (Vector3Curve& record : m_ScaleCurves)
+    {
+        AnimationCurveVec3 scratch;
+        ::AddScaleCurve(collector, Unweighted(record.curve, scratch, m_SampleRate), record.path, streamedOnly);
+    }
+    for (size_t i = 0; i < derived.size(); ++i)
+        AddDerivedMotionCurve(collector, derived[i], derivedNames[i], streamedOnly);
+    for (FloatCurve& record : m_FloatCurves)
+    {
+        if (record.classID == nullptr)
+            continue;
+        AnimationCurve scratch;
+        GenericBinding binding;
+        CreateGenericBinding(record.path, record.classID, record.script.GetInstanceID(), record.attribute, false, binding);
+        ::AddFloatCurve(collector, Unweighted(record.curve, scratch, m_SampleRate), binding, streamedOnly);
+    }
+    for (const PPtrCurve& record : m_PPtrCurves)
+    {
+        if (record.classID == nullptr)
+            continue;
+        GenericBinding binding;
+        CreateGenericBinding(record.path, record.classID, record.script.GetInstanceID(), record.attribute, true, binding);
+        ::AddObjectReferenceCurve(collector, record.curve, binding);
+    }
+
+    if (!CountCurves(collector))
+    {
+        SetMuscleClip(NewRuntimeRecord<ClipMuscleConstant>(m_Allocator, 16), 0);
+        return;
+    }
+    ClipMuscleConstant* constant = BuildClip(collector, m_ClipBindingConstant, m_Allocator);
+    if (constant == nullptr)
+        return;
+    const bool humanoid = HasHumanoidCurves();
+    dynamic_array<uint8_t> blob(kMemTempAlloc);
+    BuildBlob(*constant, blob);
+    SetMuscleClip(constant, static_cast<uint32_t>(blob.size()));
+    ApplyClipSettings(*constant, humanoid);
+}
+
+void AnimationClip::ApplyClipSettings(ClipMuscleConstant& constant, bool humanoid)
+{
+    const AnimationClipSettings& settings = m_AnimationClipSettings;
+    constant.m_StartTime = settings.m_StartTime;
+    constant.m_StopTime = settings.m_StopTime;
+    constant.m_OrientationOffsetY = settings.m_OrientationOffsetY;
+    constant.m_Level = settings.m_Level;
+    constant.m_CycleOffset = settings.m_CycleOffset;
+    constant.m_LoopTime = settings.m_LoopTime;
+    constant.m_LoopBlend = settings.m_LoopBlend;
+    constant.m_LoopBlendOrientation = settings.m_LoopBlendOrientation;
+    constant.m_LoopBlendPositionY = settings.m_LoopBlendPositionY;
+    constant.m_LoopBlendPositionXZ = settings.m_LoopBlendPositionXZ;
+    constant.m_KeepOriginalOrientation = settings.m_KeepOriginalOrientation;
+    constant.m_KeepOriginalPositionY = settings.m_KeepOriginalPositionY;
+    constant.m_KeepOriginalPositionXZ = settings.m_KeepOriginalPositionXZ;
+    constant.m_HeightFromFeet = settings.m_HeightFromFeet;
+    constant.m_Mirror = settings.m_Mirror;
+    ComputeClipDeltaValues(constant, humanoid);
+    ComputeClipAverageSpeed(constant, 20);
 }
 
 void AnimationClip::InvalidateTimeRange()

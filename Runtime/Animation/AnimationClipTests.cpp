@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
+#include "Runtime/Animation/Pose/ClipSampler.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -455,4 +459,86 @@ TEST(GenericBindingTransfer, AVersionOneBindingTakesItsTypeFromTheStoredClass)
         ASSERT_TRUE(ReadConvertingBytes(copy, bytes, tree));
         EXPECT_EQ(storedClass, copy.typeID);
     }
+}
+
+namespace
+{
+// The sampled values of a built clip at time, one per curve.
+std::vector<float> SampleBuilt(const ClipMuscleConstant& constant, float time, StreamedClipCache& cache, ClipOutput& output)
+{
+    SampleClip(*constant.m_Clip, time, cache, output);
+    return std::vector<float>(output.m_Values, output.m_Values + output.m_Count);
+}
+}
+
+TEST_F(AnimationClipTest, ABuiltClipSamplesBackItsCurves)
+{
+    AnimationClip* clip = MakeClip();
+    clip->m_UseHighQualityCurve = false;
+    clip->m_SampleRate = 30.0f;
+    clip->m_AnimationClipSettings.m_StopTime = 2.0f;
+    AnimationCurveVec3 sparse;
+    KeyframeVec3 start(0.0f, Vector3f(0, 1, 2));
+    start.outSlope = Vector3f(1, 0, -1);
+    sparse.m_Curve.push_back(start);
+    sparse.m_Curve.push_back(KeyframeVec3(2.0f, Vector3f(3, 1, 0)));
+    clip->AddPositionCurve(sparse, "Hips");
+    AnimationCurve dense;
+    for (int k = 0; k <= 60; ++k)
+    {
+        Keyframe key(k / 30.0f, std::sin(k / 10.0f));
+        key.inSlope = key.outSlope = 3.0f * std::cos(k / 10.0f);
+        dense.m_Curve.push_back(key);
+    }
+    clip->AddFloatCurve(dense, "Hips", &Animator::s_TypeRecord, "Spine Front-Back", 0);
+    AnimationCurve flat;
+    flat.AddKey(Keyframe(0.0f, 0.75f));
+    clip->AddFloatCurve(flat, "", &Animator::s_TypeRecord, "Chest Front-Back", 0);
+    AnimationCurve onTransform = MakeFloatCurve(0.0f, 1.0f);
+    LogRecorder log;
+    clip->AddFloatCurve(onTransform, "Hips", &Transform::s_TypeRecord, "m_LocalPosition.x", 0);
+
+    clip->BuildMuscleClip();
+    EXPECT_EQ(1u, log.WithPrefix("Cannot bind generic curve on Transform component").size());
+    const ClipMuscleConstant* constant = clip->GetMuscleClip();
+    ASSERT_NE(nullptr, constant);
+    const Clip& built = *constant->m_Clip;
+    EXPECT_EQ(3u, built.m_StreamedClip.curveCount);
+    EXPECT_EQ(1u, built.m_DenseClip.m_CurveCount);
+    EXPECT_EQ(1u, built.m_ConstantClip.curveCount);
+    EXPECT_EQ(3u, clip->m_ClipBindingConstant.genericBindings.size());
+    EXPECT_TRUE(clip->HasHumanoidCurves());
+    EXPECT_EQ(2.0f, clip->GetCycleDuration());
+
+    anvora::memory::ChainedAllocator scratch(4096, kMemTempAlloc);
+    StreamedClipCache* cache = CreateStreamedClipCache(built, scratch);
+    ClipOutput* output = CreateClipOutput(built, scratch);
+    const int32_t muscle = constant->m_IndexArray[GetGenericBindingIndex(Crc32End(Crc32Update(Crc32Begin(), "Spine Front-Back", 16)))];
+    EXPECT_EQ(3, muscle);
+    for (float time = 0.0f; time <= 2.0f; time += 0.05f)
+    {
+        const std::vector<float> values = SampleBuilt(*constant, time, *cache, *output);
+        const Vector3f position = sparse.Evaluate(time);
+        EXPECT_NEAR(position.x, values[0], 1e-4f) << time;
+        EXPECT_NEAR(position.z, values[2], 1e-4f) << time;
+        EXPECT_NEAR(dense.Evaluate(time), values[muscle], 2e-3f) << time;
+        EXPECT_EQ(0.75f, values[4]);
+    }
+}
+
+TEST_F(AnimationClipTest, BuildingNeedsCurvesAndANonLegacyClip)
+{
+    AnimationClip* clip = MakeClip();
+    clip->BuildMuscleClipIfNeeded();
+    EXPECT_EQ(nullptr, clip->GetMuscleClip()) << "nothing to compile: an empty constant of size 0";
+
+    clip->AddFloatCurve(MakeFloatCurve(0.0f, 1.0f), "", &Animator::s_TypeRecord, "RootT.x", 0);
+    clip->BuildMuscleClipIfNeeded();
+    EXPECT_EQ(nullptr, clip->GetMuscleClip()) << "an empty constant is still a constant";
+    clip->BuildMuscleClip();
+    EXPECT_NE(nullptr, clip->GetMuscleClip());
+
+    clip->m_Legacy = true;
+    clip->BuildMuscleClip();
+    EXPECT_EQ(nullptr, clip->GetMuscleClip());
 }
