@@ -8,6 +8,8 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
 #include "Runtime/Animation/ClipCurveCollector.h"
+#include "Runtime/Animation/ControllerBindingSet.h"
+#include "Runtime/Animation/Pose/ClipSampler.h"
 #include "Runtime/Animation/Pose/ClipLoopData.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
 #include "Runtime/Animation/GenericBindingNames.h"
@@ -420,6 +422,113 @@ void AnimationClip::ApplyClipSettings(ClipMuscleConstant& constant, bool humanoi
     constant.m_Mirror = settings.m_Mirror;
     ComputeClipDeltaValues(constant, humanoid);
     ComputeClipAverageSpeed(constant, 20);
+
+    if (!settings.hasAdditiveReferencePose)
+        return;
+    Object* referenceObject = settings.additiveReferencePoseClip;
+    if (referenceObject == nullptr || !referenceObject->IsDerivedFrom(&AnimationClip::s_TypeRecord))
+        return;
+    AnimationClip* reference = static_cast<AnimationClip*>(referenceObject);
+    if (reference != this)
+        reference->BuildMuscleClipIfNeeded();
+    const ClipMuscleConstant* referenceConstant = reference == this ? &constant : reference->GetMuscleClip();
+    if (referenceConstant == nullptr || referenceConstant->m_Clip.IsNull())
+        return;
+    anvora::memory::HeapAllocator heap(kMemAnimation);
+    AnimationClip* pair[2] = { this, reference };
+    ControllerBindingSet* set = BuildControllerBindingSet(pair, 2, heap);
+    if (set != nullptr)
+        SampleAdditiveReferencePose(constant, *referenceConstant, *set, settings.additiveReferencePoseTime);
+    DestroyControllerBindingSet(set, heap);
+}
+
+namespace
+{
+void CopyValues(const int16_t* own, const int16_t* reference, uint32_t slots, uint32_t width, const float* sampled, uint32_t sampledCount, float* pose, uint32_t poseCount)
+{
+    for (uint32_t slot = 0; slot < slots && own != nullptr && reference != nullptr; ++slot)
+    {
+        if (own[slot] < 0 || reference[slot] < 0 || uint32_t(own[slot]) + width > poseCount || uint32_t(reference[slot]) + width > sampledCount)
+            continue;
+        for (uint32_t i = 0; i < width; ++i)
+            pose[own[slot] + i] = sampled[reference[slot] + i];
+    }
+}
+}
+
+void AnimationClip::SampleAdditiveReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& reference, const ControllerBindingSet& set, float time)
+{
+    anvora::memory::HeapAllocator temporary(kMemTempAlloc);
+    const Clip& referenceClip = *reference.m_Clip;
+    StreamedClipCache* cache = CreateStreamedClipCache(referenceClip, temporary);
+    ClipOutput* sampled = CreateClipOutput(referenceClip, temporary);
+    if (cache == nullptr || sampled == nullptr)
+    {
+        DestroyStreamedClipCache(cache, temporary);
+        DestroyClipOutput(sampled, temporary);
+        return;
+    }
+    SampleClip(referenceClip, time, *cache, *sampled);
+
+    const uint32_t poseCount = constant.m_ValueArrayCount;
+    float* pose = NewRuntimeArray(m_Allocator, poseCount, 4, 0.0f);
+    constant.m_ValueArrayReferencePoseCount = pose != nullptr ? poseCount : 0;
+    constant.m_ValueArrayReferencePose.Set(pose);
+    const ClipBindingTable& table = *set.table;
+    if (pose != nullptr && table.clipCount == 2 && table.clips != nullptr)
+    {
+        const ClipBindingIndices& own = table.clips[0];
+        const ClipBindingIndices& other = table.clips[1];
+        const float* values = sampled->m_Values;
+        const uint32_t valueCount = sampled->m_Count;
+        CopyValues(own.positionMap, other.positionMap, table.positionCount, 3, values, valueCount, pose, poseCount);
+        CopyValues(own.scaleMap, other.scaleMap, table.scaleCount, 3, values, valueCount, pose, poseCount);
+        CopyValues(own.floatMap, other.floatMap, table.floatCount, 1, values, valueCount, pose, poseCount);
+        for (uint32_t slot = 0; slot < table.rotationCount && own.rotationMap != nullptr && other.rotationMap != nullptr; ++slot)
+        {
+            const int32_t ownQ = own.rotationMap[slot], ownE = own.eulerMap[slot];
+            const int32_t refQ = other.rotationMap[slot], refE = other.eulerMap[slot];
+            // Only a rotation each clip holds in one form is copied.
+            if ((ownQ >= 0) == (ownE >= 0) || (refQ >= 0) == (refE >= 0))
+                continue;
+            const int32_t target = ownQ >= 0 ? ownQ : ownE;
+            const int32_t source = refQ >= 0 ? refQ : refE;
+            if (uint32_t(target) + (ownQ >= 0 ? 4 : 3) > poseCount || uint32_t(source) + (refQ >= 0 ? 4 : 3) > valueCount)
+                continue;
+            if ((ownQ >= 0) == (refQ >= 0))
+            {
+                const uint32_t width = ownQ >= 0 ? 4 : 3;
+                for (uint32_t i = 0; i < width; ++i)
+                    pose[target + i] = values[source + i];
+                continue;
+            }
+            // Euler curves hold degrees.
+            if (ownE >= 0)
+            {
+                const Quaternionf q(values[source], values[source + 1], values[source + 2], values[source + 3]);
+                const Vector3f angles = QuaternionToEuler(q, static_cast<EulerOrder>(std::clamp<int32_t>(own.eulerOrderMap[slot], 0, 5)));
+                pose[target] = angles.x / kDegreesToRadians;
+                pose[target + 1] = angles.y / kDegreesToRadians;
+                pose[target + 2] = angles.z / kDegreesToRadians;
+            }
+            else
+            {
+                const Vector3f radians(values[source] * kDegreesToRadians, values[source + 1] * kDegreesToRadians, values[source + 2] * kDegreesToRadians);
+                const Quaternionf q = EulerToQuaternion(radians, static_cast<EulerOrder>(std::clamp<int32_t>(other.eulerOrderMap[slot], 0, 5)));
+                for (int i = 0; i < 4; ++i)
+                    pose[target + i] = q[i];
+            }
+        }
+        for (int32_t index = 0; index < kClipMuscleIndexCount; ++index)
+        {
+            const int32_t target = constant.m_IndexArray[index];
+            const int32_t source = reference.m_IndexArray[index];
+            if (target >= 0 && source >= 0 && uint32_t(target) < poseCount && uint32_t(source) < valueCount)
+                pose[target] = values[source];
+        }
+    }
+    DestroyStreamedClipCache(cache, temporary);
+    DestroyClipOutput(sampled, temporary);
 }
 
 void AnimationClip::InvalidateTimeRange()

@@ -16,6 +16,7 @@
 class Component;
 class MonoScript;
 struct ClipMuscleConstant;
+struct ControllerBindingSet;
 struct CompressedAnimationCurve;
 struct TypeRecord;
 
@@ -218,6 +219,9 @@ private:
     // Copies the timing and loop settings into the freshly built constant and computes its
     // reference data.
     void ApplyClipSettings(ClipMuscleConstant& constant, bool humanoid);
+    // The reference clip's values at time, in this clip's curve order, as the constant's
+    // additive reference pose (zero where the reference does not animate a value).
+    void SampleAdditiveReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& reference, const ControllerBindingSet& set, float time);
 
     anvora::memory::ChainedAllocator m_Allocator;
     ClipMuscleConstant* m_MuscleClip = nullptr;

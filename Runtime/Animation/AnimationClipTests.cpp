@@ -542,3 +542,40 @@ TEST_F(AnimationClipTest, BuildingNeedsCurvesAndANonLegacyClip)
     clip->BuildMuscleClip();
     EXPECT_EQ(nullptr, clip->GetMuscleClip());
 }
+
+TEST_F(AnimationClipTest, TheAdditiveReferencePoseTakesTheReferenceValuesInThisClipsOrder)
+{
+    AnimationClip* reference = MakeClip();
+    AnimationCurveVec3 hips;
+    hips.m_Curve.push_back(KeyframeVec3(0.0f, Vector3f(5, 6, 7)));
+    hips.m_Curve.push_back(KeyframeVec3(1.0f, Vector3f(1, 1, 1)));
+    reference->AddPositionCurve(hips, "Hips");
+    AnimationCurveQuat turned;
+    turned.m_Curve.push_back(KeyframeQuat(0.0f, Quaternionf(0.0f, 0.70710677f, 0.0f, 0.70710677f)));
+    reference->AddRotationCurve(turned, "Arm");
+
+    AnimationClip* clip = MakeClip();
+    AnimationCurveVec3 euler;
+    euler.m_Curve.push_back(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
+    euler.m_Curve.push_back(KeyframeVec3(1.0f, Vector3f(10, 0, 0)));
+    clip->m_EulerCurves.push_back(Vector3Curve { "Arm", euler });
+    clip->AddFloatCurve(MakeFloatCurve(0.0f, 1.0f), "", &Animator::s_TypeRecord, "Speed", 0);
+    AnimationCurveVec3 moving = hips;
+    moving.m_Curve[0].value = Vector3f(0, 0, 0);
+    clip->AddPositionCurve(moving, "Hips");
+    clip->m_AnimationClipSettings.hasAdditiveReferencePose = true;
+    clip->m_AnimationClipSettings.additiveReferencePoseClip = PPtr<Object>(reference);
+
+    clip->BuildMuscleClip();
+    const ClipMuscleConstant* constant = clip->GetMuscleClip();
+    ASSERT_NE(nullptr, constant);
+    ASSERT_EQ(7u, constant->m_ValueArrayReferencePoseCount);
+    const float* pose = constant->m_ValueArrayReferencePose.Get();
+    // Streamed values: Hips position 0-2, Arm Euler 3-5, the float 6.
+    EXPECT_EQ(5.0f, pose[0]);
+    EXPECT_EQ(7.0f, pose[2]);
+    EXPECT_NEAR(0.0f, pose[3], 1e-3f);
+    EXPECT_NEAR(90.0f, pose[4], 1e-3f) << "the reference quaternion in this clip's Euler degrees";
+    EXPECT_EQ(0.0f, pose[6]) << "the reference does not animate the float";
+    EXPECT_NE(nullptr, reference->GetMuscleClip()) << "the reference was built on the way";
+}
