@@ -5,7 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Animation/IAnimationBinding.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentDependencies.h"
@@ -14,6 +20,25 @@
 #include "Runtime/Testing/TestTypeRegistration.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Crc32.h"
+
+namespace BindingScripts
+{
+enum class Gear : int32_t { Low, High };
+struct Driver : VorelEngine::MonoBehaviour
+{
+    float speed;
+    Gear gear;
+    VorelEngine::Transform* target;
+};
+}
+
+ORVANE_CLASS(BindingScripts::Gear, "BindingScripts", "Gear", kTestScriptImage, System::Enum) {}
+ORVANE_CLASS(BindingScripts::Driver, "BindingScripts", "Driver", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_FIELD(speed, kOrvaneFieldPublic);
+    ORVANE_FIELD(gear, kOrvaneFieldPublic);
+    ORVANE_FIELD(target, kOrvaneFieldPublic);
+}
 
 namespace
 {
@@ -268,4 +293,39 @@ TEST_F(AnimationBindingRegistryTest, WritersNotifyTheTargetOncePerRun)
         SetBoundFloat(bound, float(i));
     NotifyBoundTarget(*bound.targetObject);
     EXPECT_EQ(std::vector<int32_t> { 16 }, m_Fields->awakeModes);
+}
+
+TEST_F(AnimationBindingRegistryTest, ScriptFieldsBindAtTheRuntimesOffsets)
+{
+    ScopedFixtureMonoManager manager;
+    ClearScriptBindingTables();
+    ScriptingClassPtr klass = FindScriptingClass(kTestScriptImage, "BindingScripts", "Driver");
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(AddComponentByType(*m_Child, &MonoBehaviour::s_TypeRecord, klass, nullptr));
+    ASSERT_NE(nullptr, behaviour);
+    BindingScripts::Driver* driver = reinterpret_cast<BindingScripts::Driver*>(behaviour->GetInstance());
+    ASSERT_NE(nullptr, driver);
+    GenericBinding binding = Binding(1, MonoBehaviour::s_TypeRecord, "speed");
+    binding.script = PPtr<Object>(behaviour->m_Script.GetInstanceID());
+
+    BoundValue bound;
+    ASSERT_EQ(&PlainTypes::Float, BindGeneric(binding, ChildTransform(), bound));
+    EXPECT_EQ(behaviour, bound.targetObject);
+    EXPECT_TRUE(SetBoundFloat(bound, 1.5f));
+    EXPECT_EQ(1.5f, driver->speed);
+
+    binding.attribute = Hash("gear");
+    ASSERT_EQ(&PlainTypes::Int, BindGeneric(binding, ChildTransform(), bound));
+    EXPECT_EQ(kBoundScriptEnumInt, bound.boundType);
+    SetBoundFloat(bound, 1.4f);
+    EXPECT_EQ(BindingScripts::Gear::High, driver->gear);
+
+    binding.attribute = Hash("target");
+    binding.isPPtrCurve = 1;
+    ASSERT_EQ(&Transform::s_TypeRecord, BindGenericPPtr(binding, ChildTransform(), bound));
+    EXPECT_TRUE(SetBoundPPtr(bound, ChildTransform().GetInstanceID()));
+    EXPECT_NE(nullptr, driver->target);
+    EXPECT_EQ(ChildTransform().GetInstanceID(), GetBoundPPtr(bound));
+    EXPECT_TRUE(SetBoundPPtr(bound, 0));
+    EXPECT_EQ(nullptr, driver->target);
+    ClearScriptBindingTables();
 }
