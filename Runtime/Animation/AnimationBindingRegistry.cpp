@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -342,12 +343,18 @@ AnimationBindingRegistry* GetAnimationBindingRegistry()
 
 void CreateAnimationBindingRegistry()
 {
-    if (s_Registry == nullptr)
-        s_Registry = NewObjectWithLabel<AnimationBindingRegistry>(kMemAnimation);
+    if (s_Registry != nullptr)
+        return;
+    s_Registry = NewObjectWithLabel<AnimationBindingRegistry>(kMemAnimation);
+    // Script classes change when the managed domain goes away; their tables are rebuilt on use.
+    GetGlobalCallbacks().beforeDomainUnload.Register(ClearScriptBindingTables);
 }
 
 void DestroyAnimationBindingRegistry()
 {
+    if (s_Registry == nullptr)
+        return;
+    GetGlobalCallbacks().beforeDomainUnload.Unregister(ClearScriptBindingTables);
     DeleteObjectWithLabel(s_Registry, kMemAnimation);
     s_Registry = nullptr;
 }

@@ -136,29 +136,12 @@ Object* Produce(MemLabelId label, ObjectCreationMode)
     return NewObjectWithLabel<T>(label, label);
 }
 
-void RegisterSized(TypeRecord* storage, const char* name, PersistentTypeID id, const TypeRecord* base, TypeFactory factory, int32_t size)
-{
-    if (GetTypeRegistry() == nullptr || FindTypeByPersistentID(id) != nullptr)
-        return;
-    TypeRegistrationDesc desc {};
-    desc.init.base = base;
-    desc.init.factory = factory;
-    desc.init.className = name;
-    desc.init.classNamespace = "";
-    desc.init.moduleName = "Core";
-    desc.init.persistentTypeID = id;
-    desc.init.size = size;
-    desc.init.runtimeTypeIndex = kRuntimeTypeIndexUnassigned;
-    desc.storage = storage;
-    RegisterType(desc);
-}
-
 void RegisterBindingTestTypes()
 {
-    RegisterSized(&AnimatedFields::s_TypeRecord, "AnimatedFields", 990951, &Component::s_TypeRecord, Produce<AnimatedFields>, sizeof(AnimatedFields));
-    RegisterSized(&BoundBase::s_TypeRecord, "BoundBase", 990952, &Component::s_TypeRecord, nullptr, sizeof(BoundBase));
-    RegisterSized(&BoundFirst::s_TypeRecord, "BoundFirst", 990953, &BoundBase::s_TypeRecord, Produce<BoundFirst>, sizeof(BoundFirst));
-    RegisterSized(&BoundSecond::s_TypeRecord, "BoundSecond", 990954, &BoundBase::s_TypeRecord, Produce<BoundSecond>, sizeof(BoundSecond));
+    RegisterTestType(&AnimatedFields::s_TypeRecord, "AnimatedFields", 990951, &Component::s_TypeRecord, Produce<AnimatedFields>, sizeof(AnimatedFields));
+    RegisterTestType(&BoundBase::s_TypeRecord, "BoundBase", 990952, &Component::s_TypeRecord, nullptr, sizeof(BoundBase));
+    RegisterTestType(&BoundFirst::s_TypeRecord, "BoundFirst", 990953, &BoundBase::s_TypeRecord, Produce<BoundFirst>, sizeof(BoundFirst));
+    RegisterTestType(&BoundSecond::s_TypeRecord, "BoundSecond", 990954, &BoundBase::s_TypeRecord, Produce<BoundSecond>, sizeof(BoundSecond));
 }
 const TestTypesAtStartUp s_BindingTestTypes(RegisterBindingTestTypes);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/Animator.h"
@@ -261,6 +262,33 @@ const Curve& Unweighted(Curve& curve, Curve& scratch, float rate)
     return curve;
 }
 
+// Hands each transform curve to add, weighted ones baked; true when one of them is the root's.
+// With derive set, each component of a root curve also becomes a float curve of the name given
+// for it.
+template<class Record, size_t ComponentCount, class Add>
+bool AddTransformCurves(dynamic_array<Record>& records, float rate, bool derive, const char* const (&names)[ComponentCount], dynamic_array<AnimationCurve>& derived,
+    dynamic_array<const char*>& derivedNames, Add&& add)
+{
+    bool hasRoot = false;
+    for (Record& record : records)
+    {
+        std::remove_reference_t<decltype(record.curve)> scratch;
+        const auto& curve = Unweighted(record.curve, scratch, rate);
+        if (record.path.empty())
+        {
+            hasRoot = true;
+            for (size_t c = 0; derive && c < ComponentCount; ++c)
+            {
+                derived.push_back(AnimationCurve());
+                ExtractComponentCurve(curve, int(c), derived.back());
+                derivedNames.push_back(names[c]);
+            }
+        }
+        add(curve, record.path);
+    }
+    return hasRoot;
+}
+
 void AddDerivedMotionCurve(ClipCurveCollector& collector, const AnimationCurve& curve, const char* name, bool streamedOnly)
 {
     GenericBinding binding;
@@ -307,40 +335,11 @@ void AnimationClip::BuildMuscleClip()
     // Motion curves derived from the root's curves, handed over after the transform curves.
     dynamic_array<AnimationCurve> derived(kMemTempAlloc);
     dynamic_array<const char*> derivedNames(kMemTempAlloc);
-    for (Vector3Curve& record : m_PositionCurves)
-    {
-        AnimationCurveVec3 scratch;
-        const AnimationCurveVec3& curve = Unweighted(record.curve, scratch, m_SampleRate);
-        if (record.path.empty())
-        {
-            m_HasRootCurves = true;
-            if (!m_HasMotionCurves && m_DeriveMotionCurves)
-                for (int c = 0; c < 3; ++c)
-                {
-                    derived.push_back(AnimationCurve());
-                    ExtractComponentCurve(curve, c, derived.back());
-                    derivedNames.push_back(kMotionPositionNames[c]);
-                }
-        }
-        ::AddPositionCurve(collector, curve, record.path, streamedOnly);
-    }
-    for (QuaternionCurve& record : m_RotationCurves)
-    {
-        AnimationCurveQuat scratch;
-        const AnimationCurveQuat& curve = Unweighted(record.curve, scratch, m_SampleRate);
-        if (record.path.empty())
-        {
-            m_HasRootCurves = true;
-            if (!m_HasMotionCurves && m_DeriveMotionCurves)
-                for (int c = 0; c < 4; ++c)
-                {
-                    derived.push_back(AnimationCurve());
-                    ExtractComponentCurve(curve, c, derived.back());
-                    derivedNames.push_back(kMotionRotationNames[c]);
-                }
-        }
-        ::AddRotationCurve(collector, curve, record.path, streamedOnly);
-    }
+    const bool deriveFromTransforms = !m_HasMotionCurves && m_DeriveMotionCurves;
+    m_HasRootCurves |= AddTransformCurves(m_PositionCurves, m_SampleRate, deriveFromTransforms, kMotionPositionNames, derived, derivedNames,
+        [&](const AnimationCurveVec3& curve, const core::string& path) { ::AddPositionCurve(collector, curve, path, streamedOnly); });
+    m_HasRootCurves |= AddTransformCurves(m_RotationCurves, m_SampleRate, deriveFromTransforms, kMotionRotationNames, derived, derivedNames,
+        [&](const AnimationCurveQuat& curve, const core::string& path) { ::AddRotationCurve(collector, curve, path, streamedOnly); });
     for (Vector3Curve& record : m_EulerCurves)
     {
         AnimationCurveVec3 scratch;

@@ -579,3 +579,24 @@ TEST_F(AnimationClipTest, TheAdditiveReferencePoseTakesTheReferenceValuesInThisC
     EXPECT_EQ(0.0f, pose[6]) << "the reference does not animate the float";
     EXPECT_NE(nullptr, reference->GetMuscleClip()) << "the reference was built on the way";
 }
+
+TEST_F(AnimationClipTest, RootCurvesYieldMotionCurvesOnlyWhenAsked)
+{
+    AnimationClip* clip = MakeClip();
+    AnimationCurveVec3 root;
+    root.m_Curve.push_back(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
+    root.m_Curve.push_back(KeyframeVec3(1.0f, Vector3f(2, 0, 1)));
+    clip->AddPositionCurve(root, "");
+    clip->BuildMuscleClip();
+    EXPECT_TRUE(clip->m_HasRootCurves);
+    EXPECT_EQ(-1, clip->GetMuscleClip()->m_IndexArray[0]) << "MotionT.x";
+
+    clip->m_DeriveMotionCurves = true;
+    clip->BuildMuscleClip();
+    const ClipMuscleConstant* constant = clip->GetMuscleClip();
+    ASSERT_NE(nullptr, constant);
+    EXPECT_EQ(3, constant->m_IndexArray[0]) << "after the root position's three values";
+    EXPECT_EQ(4, constant->m_IndexArray[2]);
+    EXPECT_EQ(5, constant->m_IndexArray[1]) << "MotionT.y never changes: the constant part";
+    EXPECT_EQ(4u, clip->m_ClipBindingConstant.genericBindings.size());
+}
