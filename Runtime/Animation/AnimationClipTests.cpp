@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimationClipTestFixture.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
 #include "Runtime/Animation/Pose/ClipSampler.h"
@@ -47,7 +48,7 @@ void RegisterAnimationClipTestTypes()
 }
 const TestTypesAtStartUp s_AnimationClipTestTypes(RegisterAnimationClipTestTypes);
 
-class AnimationClipTest : public ::testing::Test
+class AnimationClipTest : public AnimationClipOwningTest
 {
 protected:
     static void SetUpTestSuite()
@@ -55,22 +56,6 @@ protected:
         GetMessageHandler().RegisterMessageCallback(&MotionUser::s_TypeRecord, kDidModifyMotion, [](void* receiver, int32_t, MessageData&) { static_cast<MotionUser*>(receiver)->received += 'm'; }, nullptr);
         GetMessageHandler().RegisterMessageCallback(&MotionUser::s_TypeRecord, kDidDeleteMotion, [](void* receiver, int32_t, MessageData&) { static_cast<MotionUser*>(receiver)->received += 'd'; }, nullptr);
         GetMessageHandler().Initialize();
-    }
-
-    void SetUp() override { BuildGenericBindingNames(); }
-
-    void TearDown() override
-    {
-        for (Object* object : m_Objects)
-            Object::DestroySingleObject(object);
-        DestroyGenericBindingNames();
-    }
-
-    AnimationClip* MakeClip()
-    {
-        AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(&AnimationClip::s_TypeRecord, &AnimationClip::s_TypeRecord, 0, kMemAnimation, kCreateObjectDefault));
-        m_Objects.push_back(clip);
-        return clip;
     }
 
     MotionUser* MakeUser(AnimationClip& clip)
@@ -109,8 +94,7 @@ protected:
         return names;
     }
 
-    std::vector<Object*> m_Objects;
-};
+    };
 
 AnimationCurve MakeFloatCurve(float firstTime, float lastTime)
 {

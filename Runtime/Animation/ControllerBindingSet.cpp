@@ -372,7 +372,6 @@ ControllerBindingSet* BuildControllerBindingSet(AnimationClip* const* clips, uin
         {
             const uint32_t valueCount = IsTransformBinding(binding) ? TransformBindingValueCount(binding.attribute) : 1;
             const SetEntry& entry = unique.Find(binding);
-            const int16_t index = int16_t(std::min<uint32_t>(curve, 0x7FFF));
             if (entry.state == kStateVarying)
                 pastLastVarying = curve + valueCount;
             int16_t* map = nullptr;
@@ -389,9 +388,10 @@ ControllerBindingSet* BuildControllerBindingSet(AnimationClip* const* clips, uin
                     break;
                 default: break;
             }
-            if (map != nullptr && entry.slot >= 0)
+            // Maps hold 16-bit curve indices; a curve past them stays unmapped.
+            if (map != nullptr && entry.slot >= 0 && curve <= 0x7FFF)
             {
-                map[entry.slot] = index;
+                map[entry.slot] = int16_t(curve);
                 if (binding.isPPtrCurve != 0 && indices.pptrFlags != nullptr)
                     indices.pptrFlags[entry.slot] = 1;
             }

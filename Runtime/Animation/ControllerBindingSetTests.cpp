@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipTestFixture.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
@@ -44,24 +45,13 @@ uint32_t Hash(const char* text)
     return Crc32End(Crc32Update(Crc32Begin(), text, std::strlen(text)));
 }
 
-class ControllerBindingSetTest : public ::testing::Test
+class ControllerBindingSetTest : public AnimationClipOwningTest
 {
 protected:
-    void SetUp() override { BuildGenericBindingNames(); }
-
     void TearDown() override
     {
         DestroyControllerBindingSet(m_Set, m_Allocator);
-        for (Object* object : m_Objects)
-            Object::DestroySingleObject(object);
-        DestroyGenericBindingNames();
-    }
-
-    AnimationClip* MakeClip()
-    {
-        AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(&AnimationClip::s_TypeRecord, &AnimationClip::s_TypeRecord, 0, kMemAnimation, kCreateObjectDefault));
-        m_Objects.push_back(clip);
-        return clip;
+        AnimationClipOwningTest::TearDown();
     }
 
     const ControllerBindingSet& Build(std::vector<AnimationClip*> clips)
@@ -76,7 +66,6 @@ protected:
 
     anvora::memory::HeapAllocator m_Allocator { kMemAnimation };
     ControllerBindingSet* m_Set = nullptr;
-    std::vector<Object*> m_Objects;
 };
 }
 
