@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
+#include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Blobs/BlobTransfer.h"
+#include "Runtime/Animation/ClipCurveCollector.h"
+#include "Runtime/Animation/ControllerBindingSet.h"
+#include "Runtime/Animation/Pose/ClipSampler.h"
+#include "Runtime/Animation/Pose/ClipLoopData.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
 #include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -12,6 +19,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/EulerAngles.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
@@ -190,6 +198,336 @@ void AnimationClip::AddFloatCurve(const AnimationCurve& curve, const core::strin
     record.script = PPtr<MonoScript>(script);
     record.curve = curve;
     m_FloatCurves.push_back(record);
+}
+
+namespace
+{
+// Generic binding indices of the motion curves "MotionT.x" to "MotionQ.w".
+const int32_t kLastMotionCurveIndex = 6;
+const char* const kMotionPositionNames[] = { "MotionT.x", "MotionT.y", "MotionT.z" };
+const char* const kMotionRotationNames[] = { "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w" };
+const float kDegreesToRadians = 0.017453292f;
+
+// A float curve that is one component of each key of a vector or quaternion curve.
+template<class T>
+void ExtractComponentCurve(const AnimationCurveTpl<T>& source, int component, AnimationCurve& output)
+{
+    output.m_Curve.reserve(source.m_Curve.size());
+    for (const KeyframeTpl<T>& key : source.m_Curve)
+    {
+        Keyframe derived(key.time, key.value[component]);
+        derived.inSlope = key.inSlope[component];
+        derived.outSlope = key.outSlope[component];
+        output.m_Curve.push_back(derived);
+    }
+    output.InvalidateCaches();
+}
+
+// The root rotation of an Euler curve as four quaternion curves sampled at rate, each sample on
+// the side of its predecessor, with smooth tangents.
+void DeriveQuaternionCurvesFromEuler(AnimationCurveVec3& euler, float rate, AnimationCurve (&output)[4])
+{
+    if (euler.m_Curve.empty())
+        return;
+    const float first = euler.m_Curve[0].time;
+    const float last = euler.m_Curve.back().time;
+    const double span = std::ceil(double(last - first) * rate);
+    const int64_t samples = std::isfinite(span) && span >= 0.0 && span < 1e7 ? int64_t(span) + 1 : 1;
+    Quaternionf previous = Quaternionf::identity;
+    for (int64_t i = 0; i < samples; ++i)
+    {
+        const float time = first + float(i) / rate;
+        const Vector3f degrees = euler.Evaluate(time);
+        Quaternionf q = EulerToQuaternion(Vector3f(degrees.x * kDegreesToRadians, degrees.y * kDegreesToRadians, degrees.z * kDegreesToRadians),
+            static_cast<EulerOrder>(std::clamp(euler.m_RotationOrder, 0, 5)));
+        if (q.x * previous.x + q.y * previous.y + q.z * previous.z + q.w * previous.w < 0.0f)
+            q = -q;
+        previous = q;
+        for (int c = 0; c < 4; ++c)
+            output[c].m_Curve.push_back(Keyframe(time, q[c]));
+    }
+    for (AnimationCurve& curve : output)
+    {
+        curve.SmoothTangents();
+        curve.InvalidateCaches();
+    }
+}
+
+// The curve itself, or its weighted segments baked at rate into scratch.
+template<class Curve>
+const Curve& Unweighted(Curve& curve, Curve& scratch, float rate)
+{
+    if (curve.HasWeightedKeys() && curve.BakeWeightedSegments(scratch, rate))
+        return scratch;
+    return curve;
+}
+
+// Hands each transform curve to add, weighted ones baked; true when one of them is the root's.
+// With derive set, each component of a root curve also becomes a float curve of the name given
+// for it.
+template<class Record, size_t ComponentCount, class Add>
+bool AddTransformCurves(dynamic_array<Record>& records, float rate, bool derive, const char* const (&names)[ComponentCount], dynamic_array<AnimationCurve>& derived,
+    dynamic_array<const char*>& derivedNames, Add&& add)
+{
+    bool hasRoot = false;
+    for (Record& record : records)
+    {
+        std::remove_reference_t<decltype(record.curve)> scratch;
+        const auto& curve = Unweighted(record.curve, scratch, rate);
+        if (record.path.empty())
+        {
+            hasRoot = true;
+            for (size_t c = 0; derive && c < ComponentCount; ++c)
+            {
+                derived.push_back(AnimationCurve());
+                ExtractComponentCurve(curve, int(c), derived.back());
+                derivedNames.push_back(names[c]);
+            }
+        }
+        add(curve, record.path);
+    }
+    return hasRoot;
+}
+
+void AddDerivedMotionCurve(ClipCurveCollector& collector, const AnimationCurve& curve, const char* name, bool streamedOnly)
+{
+    GenericBinding binding;
+    CreateGenericBinding(core::string(), &Animator::s_TypeRecord, 0, core::string(name), false, binding);
+    ::AddFloatCurve(collector, curve, binding, streamedOnly);
+}
+}
+
+void AnimationClip::BuildMuscleClipIfNeeded()
+{
+    if (m_MuscleClip == nullptr)
+        BuildMuscleClip();
+}
+
+void AnimationClip::BuildMuscleClip()
+{
+    DropMuscleClip();
+    if (IsLegacyClip())
+        return;
+
+    ClipCurveCollector collector;
+    InvalidateTimeRange();
+    const std::pair<float, float> range = GetTimeRange();
+    collector.beginTime = range.first;
+    collector.endTime = range.second;
+    collector.hasContent = !m_Events.empty();
+    collector.sampleRate = m_SampleRate;
+    const bool streamedOnly = m_UseHighQualityCurve;
+
+    m_HasRootCurves = false;
+    m_HasMotionCurves = false;
+    for (const FloatCurve& record : m_FloatCurves)
+    {
+        if (record.classID != &Animator::s_TypeRecord)
+            continue;
+        const int32_t index = GenericBindingIndexOf(record.attribute);
+        if (index >= 0 && index <= kLastMotionCurveIndex)
+        {
+            m_HasMotionCurves = true;
+            break;
+        }
+    }
+
+    // Motion curves derived from the root's curves, handed over after the transform curves.
+    dynamic_array<AnimationCurve> derived(kMemTempAlloc);
+    dynamic_array<const char*> derivedNames(kMemTempAlloc);
+    const bool deriveFromTransforms = !m_HasMotionCurves && m_DeriveMotionCurves;
+    m_HasRootCurves |= AddTransformCurves(m_PositionCurves, m_SampleRate, deriveFromTransforms, kMotionPositionNames, derived, derivedNames,
+        [&](const AnimationCurveVec3& curve, const core::string& path) { ::AddPositionCurve(collector, curve, path, streamedOnly); });
+    m_HasRootCurves |= AddTransformCurves(m_RotationCurves, m_SampleRate, deriveFromTransforms, kMotionRotationNames, derived, derivedNames,
+        [&](const AnimationCurveQuat& curve, const core::string& path) { ::AddRotationCurve(collector, curve, path, streamedOnly); });
+    for (Vector3Curve& record : m_EulerCurves)
+    {
+        AnimationCurveVec3 scratch;
+        const AnimationCurveVec3& curve = Unweighted(record.curve, scratch, m_SampleRate);
+        if (record.path.empty())
+        {
+            m_HasRootCurves = true;
+            if (m_DeriveMotionCurves)
+            {
+                AnimationCurve rotation[4];
+                AnimationCurveVec3 sampled = curve;
+                DeriveQuaternionCurvesFromEuler(sampled, m_SampleRate, rotation);
+                for (int c = 0; c < 4; ++c)
+                {
+                    derived.push_back(rotation[c]);
+                    derivedNames.push_back(kMotionRotationNames[c]);
+                }
+            }
+        }
+        ::AddEulerCurve(collector, curve, record.path, streamedOnly);
+    }
+    for (Vector3Curve& record : m_ScaleCurves)
+    {
+        AnimationCurveVec3 scratch;
+        ::AddScaleCurve(collector, Unweighted(record.curve, scratch, m_SampleRate), record.path, streamedOnly);
+    }
+    for (size_t i = 0; i < derived.size(); ++i)
+        AddDerivedMotionCurve(collector, derived[i], derivedNames[i], streamedOnly);
+    for (FloatCurve& record : m_FloatCurves)
+    {
+        if (record.classID == nullptr)
+            continue;
+        AnimationCurve scratch;
+        GenericBinding binding;
+        CreateGenericBinding(record.path, record.classID, record.script.GetInstanceID(), record.attribute, false, binding);
+        ::AddFloatCurve(collector, Unweighted(record.curve, scratch, m_SampleRate), binding, streamedOnly);
+    }
+    for (const PPtrCurve& record : m_PPtrCurves)
+    {
+        if (record.classID == nullptr)
+            continue;
+        GenericBinding binding;
+        CreateGenericBinding(record.path, record.classID, record.script.GetInstanceID(), record.attribute, true, binding);
+        ::AddObjectReferenceCurve(collector, record.curve, binding);
+    }
+
+    if (!CountCurves(collector))
+    {
+        SetMuscleClip(NewRuntimeRecord<ClipMuscleConstant>(m_Allocator, 16), 0);
+        return;
+    }
+    ClipMuscleConstant* constant = BuildClip(collector, m_ClipBindingConstant, m_Allocator);
+    if (constant == nullptr)
+        return;
+    const bool humanoid = HasHumanoidCurves();
+    dynamic_array<uint8_t> blob(kMemTempAlloc);
+    BuildBlob(*constant, blob);
+    SetMuscleClip(constant, static_cast<uint32_t>(blob.size()));
+    ApplyClipSettings(*constant, humanoid);
+}
+
+void AnimationClip::ApplyClipSettings(ClipMuscleConstant& constant, bool humanoid)
+{
+    const AnimationClipSettings& settings = m_AnimationClipSettings;
+    constant.m_StartTime = settings.m_StartTime;
+    constant.m_StopTime = settings.m_StopTime;
+    constant.m_OrientationOffsetY = settings.m_OrientationOffsetY;
+    constant.m_Level = settings.m_Level;
+    constant.m_CycleOffset = settings.m_CycleOffset;
+    constant.m_LoopTime = settings.m_LoopTime;
+    constant.m_LoopBlend = settings.m_LoopBlend;
+    constant.m_LoopBlendOrientation = settings.m_LoopBlendOrientation;
+    constant.m_LoopBlendPositionY = settings.m_LoopBlendPositionY;
+    constant.m_LoopBlendPositionXZ = settings.m_LoopBlendPositionXZ;
+    constant.m_KeepOriginalOrientation = settings.m_KeepOriginalOrientation;
+    constant.m_KeepOriginalPositionY = settings.m_KeepOriginalPositionY;
+    constant.m_KeepOriginalPositionXZ = settings.m_KeepOriginalPositionXZ;
+    constant.m_HeightFromFeet = settings.m_HeightFromFeet;
+    constant.m_Mirror = settings.m_Mirror;
+    ComputeClipDeltaValues(constant, humanoid);
+    ComputeClipAverageSpeed(constant, 20);
+
+    if (!settings.hasAdditiveReferencePose)
+        return;
+    Object* referenceObject = settings.additiveReferencePoseClip;
+    if (referenceObject == nullptr || !referenceObject->IsDerivedFrom(&AnimationClip::s_TypeRecord))
+        return;
+    AnimationClip* reference = static_cast<AnimationClip*>(referenceObject);
+    if (reference != this)
+        reference->BuildMuscleClipIfNeeded();
+    const ClipMuscleConstant* referenceConstant = reference == this ? &constant : reference->GetMuscleClip();
+    if (referenceConstant == nullptr || referenceConstant->m_Clip.IsNull())
+        return;
+    anvora::memory::HeapAllocator heap(kMemAnimation);
+    AnimationClip* pair[2] = { this, reference };
+    ControllerBindingSet* set = BuildControllerBindingSet(pair, 2, heap);
+    if (set != nullptr)
+        SampleAdditiveReferencePose(constant, *referenceConstant, *set, settings.additiveReferencePoseTime);
+    DestroyControllerBindingSet(set, heap);
+}
+
+namespace
+{
+void CopyValues(const int16_t* own, const int16_t* reference, uint32_t slots, uint32_t width, const float* sampled, uint32_t sampledCount, float* pose, uint32_t poseCount)
+{
+    for (uint32_t slot = 0; slot < slots && own != nullptr && reference != nullptr; ++slot)
+    {
+        if (own[slot] < 0 || reference[slot] < 0 || uint32_t(own[slot]) + width > poseCount || uint32_t(reference[slot]) + width > sampledCount)
+            continue;
+        for (uint32_t i = 0; i < width; ++i)
+            pose[own[slot] + i] = sampled[reference[slot] + i];
+    }
+}
+}
+
+void AnimationClip::SampleAdditiveReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& reference, const ControllerBindingSet& set, float time)
+{
+    anvora::memory::HeapAllocator temporary(kMemTempAlloc);
+    const Clip& referenceClip = *reference.m_Clip;
+    StreamedClipCache* cache = CreateStreamedClipCache(referenceClip, temporary);
+    ClipOutput* sampled = CreateClipOutput(referenceClip, temporary);
+    if (cache == nullptr || sampled == nullptr)
+    {
+        DestroyStreamedClipCache(cache, temporary);
+        DestroyClipOutput(sampled, temporary);
+        return;
+    }
+    SampleClip(referenceClip, time, *cache, *sampled);
+
+    const uint32_t poseCount = constant.m_ValueArrayCount;
+    float* pose = NewRuntimeArray(m_Allocator, poseCount, 4, 0.0f);
+    constant.m_ValueArrayReferencePoseCount = pose != nullptr ? poseCount : 0;
+    constant.m_ValueArrayReferencePose.Set(pose);
+    const ClipBindingTable& table = *set.table;
+    if (pose != nullptr && table.clipCount == 2 && table.clips != nullptr)
+    {
+        const ClipBindingIndices& own = table.clips[0];
+        const ClipBindingIndices& other = table.clips[1];
+        const float* values = sampled->m_Values;
+        const uint32_t valueCount = sampled->m_Count;
+        CopyValues(own.positionMap, other.positionMap, table.positionCount, 3, values, valueCount, pose, poseCount);
+        CopyValues(own.scaleMap, other.scaleMap, table.scaleCount, 3, values, valueCount, pose, poseCount);
+        CopyValues(own.floatMap, other.floatMap, table.floatCount, 1, values, valueCount, pose, poseCount);
+        for (uint32_t slot = 0; slot < table.rotationCount && own.rotationMap != nullptr && other.rotationMap != nullptr; ++slot)
+        {
+            const int32_t ownQ = own.rotationMap[slot], ownE = own.eulerMap[slot];
+            const int32_t refQ = other.rotationMap[slot], refE = other.eulerMap[slot];
+            // Only a rotation each clip holds in one form is copied.
+            if ((ownQ >= 0) == (ownE >= 0) || (refQ >= 0) == (refE >= 0))
+                continue;
+            const int32_t target = ownQ >= 0 ? ownQ : ownE;
+            const int32_t source = refQ >= 0 ? refQ : refE;
+            if (uint32_t(target) + (ownQ >= 0 ? 4 : 3) > poseCount || uint32_t(source) + (refQ >= 0 ? 4 : 3) > valueCount)
+                continue;
+            if ((ownQ >= 0) == (refQ >= 0))
+            {
+                const uint32_t width = ownQ >= 0 ? 4 : 3;
+                for (uint32_t i = 0; i < width; ++i)
+                    pose[target + i] = values[source + i];
+                continue;
+            }
+            // Euler curves hold degrees.
+            if (ownE >= 0)
+            {
+                const Quaternionf q(values[source], values[source + 1], values[source + 2], values[source + 3]);
+                const Vector3f angles = QuaternionToEuler(q, static_cast<EulerOrder>(std::clamp<int32_t>(own.eulerOrderMap[slot], 0, 5)));
+                pose[target] = angles.x / kDegreesToRadians;
+                pose[target + 1] = angles.y / kDegreesToRadians;
+                pose[target + 2] = angles.z / kDegreesToRadians;
+            }
+            else
+            {
+                const Vector3f radians(values[source] * kDegreesToRadians, values[source + 1] * kDegreesToRadians, values[source + 2] * kDegreesToRadians);
+                const Quaternionf q = EulerToQuaternion(radians, static_cast<EulerOrder>(std::clamp<int32_t>(other.eulerOrderMap[slot], 0, 5)));
+                for (int i = 0; i < 4; ++i)
+                    pose[target + i] = q[i];
+            }
+        }
+        for (int32_t index = 0; index < kClipMuscleIndexCount; ++index)
+        {
+            const int32_t target = constant.m_IndexArray[index];
+            const int32_t source = reference.m_IndexArray[index];
+            if (target >= 0 && source >= 0 && uint32_t(target) < poseCount && uint32_t(source) < valueCount)
+                pose[target] = values[source];
+        }
+    }
+    DestroyStreamedClipCache(cache, temporary);
+    DestroyClipOutput(sampled, temporary);
 }
 
 void AnimationClip::InvalidateTimeRange()

@@ -16,6 +16,7 @@
 class Component;
 class MonoScript;
 struct ClipMuscleConstant;
+struct ControllerBindingSet;
 struct CompressedAnimationCurve;
 struct TypeRecord;
 
@@ -165,6 +166,10 @@ public:
     void DropMuscleClip();
     // Empties every curve list, drops the constant and tells the users.
     void ClearCurves();
+    // Compiles the curves into a new constant; a legacy clip gets none, a clip with nothing to
+    // compile an empty one (size 0). BuildMuscleClipIfNeeded builds only when there is no constant.
+    void BuildMuscleClip();
+    void BuildMuscleClipIfNeeded();
 
     void AddPositionCurve(const AnimationCurveVec3& curve, const core::string& path);
     void AddRotationCurve(const AnimationCurveQuat& curve, const core::string& path);
@@ -211,6 +216,12 @@ private:
     template<class TransferFunction>
     void TransferRotationCurves(TransferFunction& transfer);
     void RenameOldRootCurves();
+    // Copies the timing and loop settings into the freshly built constant and computes its
+    // reference data.
+    void ApplyClipSettings(ClipMuscleConstant& constant, bool humanoid);
+    // The reference clip's values at time, in this clip's curve order, as the constant's
+    // additive reference pose (zero where the reference does not animate a value).
+    void SampleAdditiveReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& reference, const ControllerBindingSet& set, float time);
 
     anvora::memory::ChainedAllocator m_Allocator;
     ClipMuscleConstant* m_MuscleClip = nullptr;

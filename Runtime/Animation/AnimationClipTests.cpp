@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimationClipTestFixture.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
+#include "Runtime/Animation/Pose/ClipSampler.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -43,7 +48,7 @@ void RegisterAnimationClipTestTypes()
 }
 const TestTypesAtStartUp s_AnimationClipTestTypes(RegisterAnimationClipTestTypes);
 
-class AnimationClipTest : public ::testing::Test
+class AnimationClipTest : public AnimationClipOwningTest
 {
 protected:
     static void SetUpTestSuite()
@@ -51,22 +56,6 @@ protected:
         GetMessageHandler().RegisterMessageCallback(&MotionUser::s_TypeRecord, kDidModifyMotion, [](void* receiver, int32_t, MessageData&) { static_cast<MotionUser*>(receiver)->received += 'm'; }, nullptr);
         GetMessageHandler().RegisterMessageCallback(&MotionUser::s_TypeRecord, kDidDeleteMotion, [](void* receiver, int32_t, MessageData&) { static_cast<MotionUser*>(receiver)->received += 'd'; }, nullptr);
         GetMessageHandler().Initialize();
-    }
-
-    void SetUp() override { BuildGenericBindingNames(); }
-
-    void TearDown() override
-    {
-        for (Object* object : m_Objects)
-            Object::DestroySingleObject(object);
-        DestroyGenericBindingNames();
-    }
-
-    AnimationClip* MakeClip()
-    {
-        AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(&AnimationClip::s_TypeRecord, &AnimationClip::s_TypeRecord, 0, kMemAnimation, kCreateObjectDefault));
-        m_Objects.push_back(clip);
-        return clip;
     }
 
     MotionUser* MakeUser(AnimationClip& clip)
@@ -105,8 +94,7 @@ protected:
         return names;
     }
 
-    std::vector<Object*> m_Objects;
-};
+    };
 
 AnimationCurve MakeFloatCurve(float firstTime, float lastTime)
 {
@@ -455,4 +443,144 @@ TEST(GenericBindingTransfer, AVersionOneBindingTakesItsTypeFromTheStoredClass)
         ASSERT_TRUE(ReadConvertingBytes(copy, bytes, tree));
         EXPECT_EQ(storedClass, copy.typeID);
     }
+}
+
+namespace
+{
+// The sampled values of a built clip at time, one per curve.
+std::vector<float> SampleBuilt(const ClipMuscleConstant& constant, float time, StreamedClipCache& cache, ClipOutput& output)
+{
+    SampleClip(*constant.m_Clip, time, cache, output);
+    return std::vector<float>(output.m_Values, output.m_Values + output.m_Count);
+}
+}
+
+TEST_F(AnimationClipTest, ABuiltClipSamplesBackItsCurves)
+{
+    AnimationClip* clip = MakeClip();
+    clip->m_UseHighQualityCurve = false;
+    clip->m_SampleRate = 30.0f;
+    clip->m_AnimationClipSettings.m_StopTime = 2.0f;
+    AnimationCurveVec3 sparse;
+    KeyframeVec3 start(0.0f, Vector3f(0, 1, 2));
+    start.outSlope = Vector3f(1, 0, -1);
+    sparse.m_Curve.push_back(start);
+    sparse.m_Curve.push_back(KeyframeVec3(2.0f, Vector3f(3, 1, 0)));
+    clip->AddPositionCurve(sparse, "Hips");
+    AnimationCurve dense;
+    for (int k = 0; k <= 60; ++k)
+    {
+        Keyframe key(k / 30.0f, std::sin(k / 10.0f));
+        key.inSlope = key.outSlope = 3.0f * std::cos(k / 10.0f);
+        dense.m_Curve.push_back(key);
+    }
+    clip->AddFloatCurve(dense, "Hips", &Animator::s_TypeRecord, "Spine Front-Back", 0);
+    AnimationCurve flat;
+    flat.AddKey(Keyframe(0.0f, 0.75f));
+    clip->AddFloatCurve(flat, "", &Animator::s_TypeRecord, "Chest Front-Back", 0);
+    AnimationCurve onTransform = MakeFloatCurve(0.0f, 1.0f);
+    LogRecorder log;
+    clip->AddFloatCurve(onTransform, "Hips", &Transform::s_TypeRecord, "m_LocalPosition.x", 0);
+
+    clip->BuildMuscleClip();
+    EXPECT_EQ(1u, log.WithPrefix("Cannot bind generic curve on Transform component").size());
+    const ClipMuscleConstant* constant = clip->GetMuscleClip();
+    ASSERT_NE(nullptr, constant);
+    const Clip& built = *constant->m_Clip;
+    EXPECT_EQ(3u, built.m_StreamedClip.curveCount);
+    EXPECT_EQ(1u, built.m_DenseClip.m_CurveCount);
+    EXPECT_EQ(1u, built.m_ConstantClip.curveCount);
+    EXPECT_EQ(3u, clip->m_ClipBindingConstant.genericBindings.size());
+    EXPECT_TRUE(clip->HasHumanoidCurves());
+    EXPECT_EQ(2.0f, clip->GetCycleDuration());
+
+    anvora::memory::ChainedAllocator scratch(4096, kMemTempAlloc);
+    StreamedClipCache* cache = CreateStreamedClipCache(built, scratch);
+    ClipOutput* output = CreateClipOutput(built, scratch);
+    const int32_t muscle = constant->m_IndexArray[GetGenericBindingIndex(Crc32End(Crc32Update(Crc32Begin(), "Spine Front-Back", 16)))];
+    EXPECT_EQ(3, muscle);
+    for (float time = 0.0f; time <= 2.0f; time += 0.05f)
+    {
+        const std::vector<float> values = SampleBuilt(*constant, time, *cache, *output);
+        const Vector3f position = sparse.Evaluate(time);
+        EXPECT_NEAR(position.x, values[0], 1e-4f) << time;
+        EXPECT_NEAR(position.z, values[2], 1e-4f) << time;
+        EXPECT_NEAR(dense.Evaluate(time), values[muscle], 2e-3f) << time;
+        EXPECT_EQ(0.75f, values[4]);
+    }
+}
+
+TEST_F(AnimationClipTest, BuildingNeedsCurvesAndANonLegacyClip)
+{
+    AnimationClip* clip = MakeClip();
+    clip->BuildMuscleClipIfNeeded();
+    EXPECT_EQ(nullptr, clip->GetMuscleClip()) << "nothing to compile: an empty constant of size 0";
+
+    clip->AddFloatCurve(MakeFloatCurve(0.0f, 1.0f), "", &Animator::s_TypeRecord, "RootT.x", 0);
+    clip->BuildMuscleClipIfNeeded();
+    EXPECT_EQ(nullptr, clip->GetMuscleClip()) << "an empty constant is still a constant";
+    clip->BuildMuscleClip();
+    EXPECT_NE(nullptr, clip->GetMuscleClip());
+
+    clip->m_Legacy = true;
+    clip->BuildMuscleClip();
+    EXPECT_EQ(nullptr, clip->GetMuscleClip());
+}
+
+TEST_F(AnimationClipTest, TheAdditiveReferencePoseTakesTheReferenceValuesInThisClipsOrder)
+{
+    AnimationClip* reference = MakeClip();
+    AnimationCurveVec3 hips;
+    hips.m_Curve.push_back(KeyframeVec3(0.0f, Vector3f(5, 6, 7)));
+    hips.m_Curve.push_back(KeyframeVec3(1.0f, Vector3f(1, 1, 1)));
+    reference->AddPositionCurve(hips, "Hips");
+    AnimationCurveQuat turned;
+    turned.m_Curve.push_back(KeyframeQuat(0.0f, Quaternionf(0.0f, 0.70710677f, 0.0f, 0.70710677f)));
+    reference->AddRotationCurve(turned, "Arm");
+
+    AnimationClip* clip = MakeClip();
+    AnimationCurveVec3 euler;
+    euler.m_Curve.push_back(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
+    euler.m_Curve.push_back(KeyframeVec3(1.0f, Vector3f(10, 0, 0)));
+    clip->m_EulerCurves.push_back(Vector3Curve { "Arm", euler });
+    clip->AddFloatCurve(MakeFloatCurve(0.0f, 1.0f), "", &Animator::s_TypeRecord, "Speed", 0);
+    AnimationCurveVec3 moving = hips;
+    moving.m_Curve[0].value = Vector3f(0, 0, 0);
+    clip->AddPositionCurve(moving, "Hips");
+    clip->m_AnimationClipSettings.hasAdditiveReferencePose = true;
+    clip->m_AnimationClipSettings.additiveReferencePoseClip = PPtr<Object>(reference);
+
+    clip->BuildMuscleClip();
+    const ClipMuscleConstant* constant = clip->GetMuscleClip();
+    ASSERT_NE(nullptr, constant);
+    ASSERT_EQ(7u, constant->m_ValueArrayReferencePoseCount);
+    const float* pose = constant->m_ValueArrayReferencePose.Get();
+    // Streamed values: Hips position 0-2, Arm Euler 3-5, the float 6.
+    EXPECT_EQ(5.0f, pose[0]);
+    EXPECT_EQ(7.0f, pose[2]);
+    EXPECT_NEAR(0.0f, pose[3], 1e-3f);
+    EXPECT_NEAR(90.0f, pose[4], 1e-3f) << "the reference quaternion in this clip's Euler degrees";
+    EXPECT_EQ(0.0f, pose[6]) << "the reference does not animate the float";
+    EXPECT_NE(nullptr, reference->GetMuscleClip()) << "the reference was built on the way";
+}
+
+TEST_F(AnimationClipTest, RootCurvesYieldMotionCurvesOnlyWhenAsked)
+{
+    AnimationClip* clip = MakeClip();
+    AnimationCurveVec3 root;
+    root.m_Curve.push_back(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
+    root.m_Curve.push_back(KeyframeVec3(1.0f, Vector3f(2, 0, 1)));
+    clip->AddPositionCurve(root, "");
+    clip->BuildMuscleClip();
+    EXPECT_TRUE(clip->m_HasRootCurves);
+    EXPECT_EQ(-1, clip->GetMuscleClip()->m_IndexArray[0]) << "MotionT.x";
+
+    clip->m_DeriveMotionCurves = true;
+    clip->BuildMuscleClip();
+    const ClipMuscleConstant* constant = clip->GetMuscleClip();
+    ASSERT_NE(nullptr, constant);
+    EXPECT_EQ(3, constant->m_IndexArray[0]) << "after the root position's three values";
+    EXPECT_EQ(4, constant->m_IndexArray[2]);
+    EXPECT_EQ(5, constant->m_IndexArray[1]) << "MotionT.y never changes: the constant part";
+    EXPECT_EQ(4u, clip->m_ClipBindingConstant.genericBindings.size());
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator.h"
 
+#include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -32,10 +33,12 @@ void Animator::InitializeClass()
 {
     RegisterAnimationBlobRenames();
     BuildGenericBindingNames();
+    CreateAnimationBindingRegistry();
 }
 
 void Animator::CleanupClass()
 {
+    DestroyAnimationBindingRegistry();
     DestroyGenericBindingNames();
 }
 

@@ -17,6 +17,7 @@ struct GenericBinding
     int32_t typeID = 0;       // persistent type id of the bound class
     uint8_t customType = 0;   // 0, or the kind of the IAnimationBinding that generated it
     uint8_t isPPtrCurve = 0;  // 1 for object-reference curves
+    uint8_t isIntCurve = 0;   // 1 for an enum field of a script, animated as an int; not stored
 
     static const char* GetTypeString() { return "GenericBinding"; }
     // Version 2; a version-1 binding names its class in "classID" instead of "typeID".

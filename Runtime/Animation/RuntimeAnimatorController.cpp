@@ -7,10 +7,15 @@
 
 TypeRecord RuntimeAnimatorController::s_TypeRecord {};
 
-void RuntimeAnimatorController::CleanupBeforeDestroy()
+void RuntimeAnimatorController::NotifyUsers(const MessageIdentifier& message)
 {
     MessageData data;
-    m_Users.SendMessage(kDidModifyAnimatorController, data);
+    m_Users.SendMessage(message, data);
+}
+
+void RuntimeAnimatorController::CleanupBeforeDestroy()
+{
+    NotifyUsers(kDidModifyAnimatorController);
     m_Dependencies.Clear();
     m_Users.Clear();
     Super::CleanupBeforeDestroy();

@@ -6,6 +6,7 @@
 #include "Runtime/SerializedData/UserList.h"
 
 class AnimationClip;
+class MessageIdentifier;
 
 // Base of the controllers an animator plays. Keeps the objects that use it and its links to the
 // clips it depends on, so that a changed or deleted clip reaches the controller's users.
@@ -26,6 +27,9 @@ public:
     virtual dynamic_array<PPtr<AnimationClip> > GetDependencyClips() const { return GetAnimationClips(); }
     // Links the dependencies anew to every dependency clip that still exists.
     virtual void RelinkDependencies();
+
+    // Sends message to every user, last linked first.
+    void NotifyUsers(const MessageIdentifier& message);
 
     UserList& GetUserList() { return m_Users; }
     UserList& GetDependencies() { return m_Dependencies; }

@@ -5,8 +5,8 @@
 
 // Registers a class of a test in the "Core" module, with the next free runtime index, so that
 // tests can produce and look up objects of their own types. An id already registered is left as
-// it is.
-inline void RegisterTestType(TypeRecord* storage, const char* name, PersistentTypeID id, const TypeRecord* base, TypeFactory factory)
+// it is. A size lets type trees record the byte offsets of the class's fields.
+inline void RegisterTestType(TypeRecord* storage, const char* name, PersistentTypeID id, const TypeRecord* base, TypeFactory factory, int32_t size = 0)
 {
     if (GetTypeRegistry() == nullptr || FindTypeByPersistentID(id) != nullptr)
         return;
@@ -17,6 +17,7 @@ inline void RegisterTestType(TypeRecord* storage, const char* name, PersistentTy
     desc.init.classNamespace = "";
     desc.init.moduleName = "Core";
     desc.init.persistentTypeID = id;
+    desc.init.size = size;
     desc.init.runtimeTypeIndex = kRuntimeTypeIndexUnassigned;
     desc.storage = storage;
     RegisterType(desc);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Math/Animation/CurveSegment.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
@@ -240,6 +241,16 @@ bool SampleIndex(float time, float sampleRate, int64_t* index)
     return true;
 }
 }
+
+template<class T>
+void ComputeCurveSegment(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs, CurveCacheTpl<T>& cache)
+{
+    BuildSegmentCache(lhs, rhs, 0, 0.0f, cache);
+}
+
+template void ComputeCurveSegment(const KeyframeTpl<float>&, const KeyframeTpl<float>&, CurveCacheTpl<float>&);
+template void ComputeCurveSegment(const KeyframeTpl<Vector3f>&, const KeyframeTpl<Vector3f>&, CurveCacheTpl<Vector3f>&);
+template void ComputeCurveSegment(const KeyframeTpl<Quaternionf>&, const KeyframeTpl<Quaternionf>&, CurveCacheTpl<Quaternionf>&);
 
 template<class T>
 AnimationCurveTpl<T>::AnimationCurveTpl()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/GenericBindingNames.h"
+
+// Tests that make clips: the generic binding names exist during each test, and every object the
+// test made is destroyed after it, in the order of m_Objects.
+class AnimationClipOwningTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { BuildGenericBindingNames(); }
+
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            Object::DestroySingleObject(object);
+        DestroyGenericBindingNames();
+    }
+
+    AnimationClip* MakeClip()
+    {
+        AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(&AnimationClip::s_TypeRecord, &AnimationClip::s_TypeRecord, 0, kMemAnimation, kCreateObjectDefault));
+        m_Objects.push_back(clip);
+        return clip;
+    }
+
+    std::vector<Object*> m_Objects;
+};
