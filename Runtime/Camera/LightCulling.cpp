@@ -421,7 +421,8 @@ uint8_t ComputeLightScissorRects(const SharedLightData& light, const LightCullin
         rect[0] = rect[1] = rect[2] = rect[3] = 0.0f;
         if (eye >= eyeCount)
             continue;
-        const MinMaxAABB bounds = CalculateClipSpaceBoundsOfPolygons(points, vertexCounts, polygonCount, params.worldToClip[eye]);
+        MinMaxAABB bounds;
+        CalculateClipSpaceBoundsOfPolygons(points, vertexCounts, polygonCount, params.worldToClip[eye], bounds);
         if (!(bounds.m_Min.x <= bounds.m_Max.x))
             continue;
         rect[0] = (bounds.m_Min.x + 1.0f) * 0.5f;

@@ -212,11 +212,13 @@ TEST(LightCullingGeometry, ClipSpaceBoundsOfBoxesBehindAndAroundTheCamera)
     const uint8_t counts[6] = { 4, 4, 4, 4, 4, 4 };
     Vector3f points[24];
     box(Vector3f(-1.0f, -1.0f, 5.0f), Vector3f(1.0f, 1.0f, 6.0f), points);   // behind: the camera looks down -z
-    const MinMaxAABB behind = CalculateClipSpaceBoundsOfPolygons(points, counts, 6, projection);
+    MinMaxAABB behind;
+    CalculateClipSpaceBoundsOfPolygons(points, counts, 6, projection, behind);
     EXPECT_GT(behind.m_Min.x, behind.m_Max.x) << "empty";
 
     box(Vector3f(-1.0f, -1.0f, -1.0f), Vector3f(1.0f, 1.0f, 1.0f), points);
-    const MinMaxAABB around = CalculateClipSpaceBoundsOfPolygons(points, counts, 6, projection);
+    MinMaxAABB around;
+    CalculateClipSpaceBoundsOfPolygons(points, counts, 6, projection, around);
     EXPECT_EQ(-1.0f, around.m_Min.x);
     EXPECT_EQ(1.0f, around.m_Max.x);
     EXPECT_EQ(-1.0f, around.m_Min.y);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogSystem.h"
 
@@ -30,6 +32,10 @@ RendererScene::~RendererScene()
 
 void RendererScene::FreeStorage()
 {
+    FreeWithLabel(m_OcclusionBuffer, kMemCulling);
+    m_OcclusionBuffer = nullptr;
+    m_OcclusionData = nullptr;
+    m_StaticNodeCount = 0;
     m_Pending.clear_dealloc();
     m_PendingRemovals.clear_dealloc();
     m_Nodes.clear_dealloc();
@@ -105,13 +111,23 @@ Renderer* RendererScene::RemoveRenderer(SceneHandle handle)
         return renderer;
     }
 
-    const SceneHandle last = static_cast<SceneHandle>(m_Nodes.size()) - 1;
-    if (handle != last && m_Nodes[last].renderer != nullptr)
+    if (static_cast<uint32_t>(handle) < m_StaticNodeCount)
     {
+        // Static nodes keep their places in the occlusion data's order.
+        m_Visibility[handle] = 0;
+        m_Nodes[handle].renderer = nullptr;
+        return renderer;
+    }
+    const SceneHandle last = static_cast<SceneHandle>(m_Nodes.size()) - 1;
+    if (handle != last)
+    {
+        // The last node always fills the slot, with or without a renderer: leaving the removed
+        // node there would keep a pointer to a renderer that has left.
         m_Nodes[handle] = m_Nodes[last];
         m_Bounds[handle] = m_Bounds[last];
         m_Visibility[handle] = m_Visibility[last];
-        AsRenderer(m_Nodes[handle].renderer)->SetSceneHandle(handle);
+        if (m_Nodes[handle].renderer != nullptr)
+            AsRenderer(m_Nodes[handle].renderer)->SetSceneHandle(handle);
     }
     m_Nodes.pop_back();
     m_Bounds.pop_back();
@@ -156,6 +172,40 @@ void RendererScene::ApplyPendingChanges()
 void RendererScene::BeginCameraRender()
 {
     ApplyPendingChanges();
+    if (m_Dirty)
+    {
+        m_Dirty = false;
+        RebuildDerivedData();
+    }
+}
+
+void RendererScene::RebuildDerivedData()
+{
+    m_OcclusionData = nullptr;
+    FreeWithLabel(m_OcclusionBuffer, kMemCulling);
+    m_OcclusionBuffer = nullptr;
+    m_StaticNodeCount = 0;
+    for (SceneNode& node : m_Nodes)
+        node.remapIndex = -1;
+    // Swap-removal: the slot that received the moved node is examined again.
+    for (size_t i = 0; i < m_Nodes.size();)
+    {
+        if (m_Nodes[i].renderer != nullptr)
+        {
+            ++i;
+            continue;
+        }
+        const size_t last = m_Nodes.size() - 1;
+        m_Nodes[i] = m_Nodes[last];
+        m_Bounds[i] = m_Bounds[last];
+        m_Visibility[i] = m_Visibility[last];
+        if (i != last && m_Nodes[i].renderer != nullptr)
+            AsRenderer(m_Nodes[i].renderer)->SetSceneHandle(static_cast<SceneHandle>(i));
+        m_Nodes.pop_back();
+        m_Bounds.pop_back();
+        m_Visibility.pop_back();
+    }
+    // Without an occlusion module no static block is built.
 }
 
 void RendererScene::EndCameraRender()
@@ -168,12 +218,19 @@ void RendererScene::SetPreventAddRemoveRenderer(bool prevent)
     m_RenderNesting += prevent ? 1 : -1;
 }
 
-void RendererScene::NotifyVisible(const int32_t* dynamicVisible, uint32_t count)
+void RendererScene::NotifyVisible(const IndexList* visibleLists)
 {
-    for (uint32_t i = 0; i < count; ++i)
+    const uint32_t firstNode[2] = { 0, m_StaticNodeCount };
+    const uint32_t listEnd[2] = { m_StaticNodeCount, GetNodeCount() };
+    for (int32_t list = kRendererListStatic; list <= kRendererListDynamic; ++list)
     {
-        if ((m_Nodes[dynamicVisible[i]].flags & kSceneNodeRemovalPending) == 0)
-            m_Visibility[dynamicVisible[i]] |= kSeenThisFrame;
+        const IndexList& visible = visibleLists[list];
+        for (int32_t i = 0; i < visible.size; ++i)
+        {
+            const uint32_t node = firstNode[list] + static_cast<uint32_t>(visible.indices[i]);
+            if (node < listEnd[list] && (m_Nodes[node].flags & kSceneNodeRemovalPending) == 0)
+                m_Visibility[node] |= kSeenThisFrame;
+        }
     }
     SetPreventAddRemoveRenderer(true);
     for (size_t i = 0; i < m_Nodes.size(); ++i)

@@ -7,6 +7,7 @@
 
 class BaseRenderer;
 class Renderer;
+struct IndexList;
 
 // Index of a node in the renderer scene; -1 is no node (also the answer while an addition is
 // queued).
@@ -69,9 +70,10 @@ public:
     void SetPreventAddRemoveRenderer(bool prevent);
     bool IsAddRemovePrevented() const { return m_RenderNesting > 0; }
 
-    // After a camera's culling: marks the dynamic nodes of the visible index list as seen and
-    // sends became-visible once per frame to those not seen in the previous frame.
-    void NotifyVisible(const int32_t* dynamicVisible, uint32_t count);
+    // After a camera's culling, with its five visible index lists: marks the nodes of the static
+    // and dynamic lists as seen and sends became-visible once per frame to those not seen in the
+    // previous frame.
+    void NotifyVisible(const IndexList* visibleLists);
     // At the start of a frame: became-invisible to the nodes seen in the previous frame only,
     // then the frame's bits shift down.
     void NotifyInvisible();
@@ -81,7 +83,18 @@ public:
     void StorePreviousMatricesForFrame(int32_t frame);
     void StorePreviousMatricesForFrameAndType(int32_t frame, int32_t rendererType);
 
+    // Drops the occlusion block and every node left without a renderer.
+    void RebuildDerivedData();
+    // Derived data is rebuilt at the next BeginCameraRender.
+    void SetDirty() { m_Dirty = true; }
+
+    // What culling reads. Static nodes (those of the occlusion module) come first; without that
+    // module there are none.
     uint32_t GetNodeCount() const { return static_cast<uint32_t>(m_Nodes.size()); }
+    uint32_t GetStaticNodeCount() const { return m_StaticNodeCount; }
+    const SceneNode* GetDynamicNodes() const { return m_Nodes.data() + m_StaticNodeCount; }
+    const AABB* GetDynamicBounds() const { return m_Bounds.data() + m_StaticNodeCount; }
+    uint32_t GetDynamicNodeCount() const { return GetNodeCount() - m_StaticNodeCount; }
     SceneNode& GetNode(SceneHandle handle) { return m_Nodes[handle]; }
     const SceneNode* GetNodes() const { return m_Nodes.data(); }
     AABB* GetBounds() { return m_Bounds.data(); }
@@ -105,7 +118,11 @@ private:
     dynamic_array<SceneNode> m_Nodes;
     dynamic_array<AABB> m_Bounds;
     dynamic_array<uint8_t> m_Visibility;
+    void* m_OcclusionBuffer = nullptr;        // the occlusion module's working buffer ("Culling")
+    const void* m_OcclusionData = nullptr;    // static occlusion data; none in this system
+    uint32_t m_StaticNodeCount = 0;           // nodes the occlusion data orders at the front
     int32_t m_RenderNesting = 0;
+    bool m_Dirty = false;
 };
 
 RendererScene& GetRendererScene();

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -28,6 +30,14 @@ struct VisibilityCounts
             ++counts.invisible;
     }
 };
+
+// Tells the scene that a camera saw the given dynamic nodes.
+void NotifySeen(RendererScene& scene, std::vector<int32_t> handles)
+{
+    IndexList lists[kRendererListCount] = {};
+    lists[kRendererListDynamic] = IndexList { handles.data(), static_cast<int32_t>(handles.size()), static_cast<int32_t>(handles.size()) };
+    scene.NotifyVisible(lists);
+}
 
 class RendererSceneTest : public ::testing::Test
 {
@@ -118,12 +128,12 @@ TEST_F(RendererSceneTest, VisibilityNoticesComeOncePerChange)
     Renderer* renderer = MakeRenderer("Seen");
     VisibilityCounts counts;
     renderer->AddEvent(VisibilityCounts::Record, &counts);
-    const int32_t seen[] = { renderer->GetSceneHandle() };
+    const int32_t seen = renderer->GetSceneHandle();
 
     // Frame N: two cameras see it.
     scene.NotifyInvisible();
-    scene.NotifyVisible(seen, 1);
-    scene.NotifyVisible(seen, 1);
+    NotifySeen(scene, { seen });
+    NotifySeen(scene, { seen });
     EXPECT_EQ(counts.visible, 1);
     EXPECT_TRUE(renderer->IsVisibleInScene());
     // Frame N+1: nobody sees it; it still counts as seen in the frame before.
@@ -144,9 +154,8 @@ TEST_F(RendererSceneTest, DisablingAVisibleRendererSendsBecameInvisibleOnce)
     Renderer* renderer = MakeRenderer("Seen");
     VisibilityCounts counts;
     renderer->AddEvent(VisibilityCounts::Record, &counts);
-    const int32_t seen[] = { renderer->GetSceneHandle() };
     scene.NotifyInvisible();
-    scene.NotifyVisible(seen, 1);
+    NotifySeen(scene, { renderer->GetSceneHandle() });
     const uint32_t count = scene.GetNodeCount();
 
     renderer->SetEnabled(false);
@@ -157,5 +166,58 @@ TEST_F(RendererSceneTest, DisablingAVisibleRendererSendsBecameInvisibleOnce)
     scene.NotifyInvisible();
     EXPECT_EQ(counts.invisible, 1);
     renderer->RemoveEvent(VisibilityCounts::Record, &counts);
+}
+
+TEST_F(RendererSceneTest, NodesWithoutARendererNeverKeepARemovedRendererAndGoAtTheRebuild)
+{
+    Renderer* first = MakeRenderer("First");
+    Renderer* second = MakeRenderer("Second");
+    const SceneHandle firstHandle = first->GetSceneHandle();
+    // A node without a renderer at the end of the table.
+    const SceneHandle empty = scene.AddNode(nullptr, 0);
+    const uint32_t count = scene.GetNodeCount();
+
+    first->SetEnabled(false);
+    EXPECT_EQ(scene.GetNodeCount(), count - 1);
+    EXPECT_EQ(scene.GetNode(firstHandle).renderer, nullptr) << "the removed renderer's node is gone";
+    EXPECT_NE(empty, firstHandle);
+
+    scene.SetDirty();
+    scene.BeginCameraRender();
+    EXPECT_EQ(scene.GetNodeCount(), count - 2);
+    ASSERT_TRUE(second->IsInScene());
+    EXPECT_EQ(scene.GetNode(second->GetSceneHandle()).renderer, static_cast<BaseRenderer*>(second));
+    for (uint32_t i = 0; i < scene.GetNodeCount(); ++i)
+        EXPECT_NE(scene.GetNode(static_cast<SceneHandle>(i)).renderer, nullptr) << i;
+    EXPECT_EQ(scene.GetStaticNodeCount(), 0u);
+    EXPECT_EQ(scene.GetDynamicNodeCount(), scene.GetNodeCount());
+}
+
+TEST_F(RendererSceneTest, CulledRenderersBecomeVisibleExceptShadowOnlyOnes)
+{
+    Renderer* shown = MakeRenderer("Shown");
+    Renderer* shadowOnly = MakeRenderer("ShadowOnly");
+    shadowOnly->SetShadowCastingMode(3);
+    VisibilityCounts shownCounts;
+    VisibilityCounts shadowCounts;
+    shown->AddEvent(VisibilityCounts::Record, &shownCounts);
+    shadowOnly->AddEvent(VisibilityCounts::Record, &shadowCounts);
+
+    // A camera without planes culls the whole scene.
+    SceneCullingParameters parameters;
+    parameters.rendererLists[kRendererListDynamic] = CullingRendererList { scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicNodeCount() };
+    IndexList lists[kRendererListCount];
+    CreateVisibleIndexLists(parameters, lists);
+    JobFence fence;
+    ScheduleSceneCullingJobs(fence, JobFence(), parameters, lists);
+    CompleteJobFence(fence);
+    scene.NotifyInvisible();
+    scene.NotifyVisible(lists);
+    DestroyVisibleIndexLists(lists);
+
+    EXPECT_EQ(shownCounts.visible, 1);
+    EXPECT_EQ(shadowCounts.visible, 0);
+    shown->RemoveEvent(VisibilityCounts::Record, &shownCounts);
+    shadowOnly->RemoveEvent(VisibilityCounts::Record, &shadowCounts);
 }
 }

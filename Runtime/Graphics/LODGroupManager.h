@@ -2,6 +2,15 @@
 
 #include <cstdint>
 
+// One camera's level-of-detail state: culling keeps a node of LOD group g only where the group's
+// active mask shares a bit with the node's LOD mask.
+struct LODDataSet
+{
+    const uint8_t* activeMasks;  // indexed by LOD group index; bit k: level k is active
+    uint32_t groupCount;         // entries of activeMasks
+    uint32_t selectionFlags;     // owned by the LOD selection
+};
+
 // Selects the level of detail of LOD groups; the quality settings set its bias and the level
 // selection starts at. Main thread only.
 class LODGroupManager

@@ -117,3 +117,9 @@ inline Float4 Normalize3Float4(Float4 v)
     const float length = Length3Float4(v);
     return length > 1e-9f ? v / length : Float4{0.0f, 0.0f, 0.0f, 0.0f};
 }
+
+// Whether any lane of a comparison mask is set (its sign bit, as comparisons set all bits).
+inline bool AnyLaneSet(Int4 mask)
+{
+    return __builtin_ia32_movmskps((Float4)mask) != 0;
+}
