@@ -54,7 +54,7 @@ Material* MaterialScripting::CreateWithShader(ScriptingObjectPtr self, Shader* s
 
 Material* MaterialScripting::CreateWithMaterial(ScriptingObjectPtr self, const Material& source)
 {
-    return BindToWrapper(self, Material::CreateCopy(source));
+    return BindToWrapper(self, Material::CreateMaterialCopy(source, 0));
 }
 
 Material* MaterialScripting::CreateWithString(ScriptingObjectPtr self)
