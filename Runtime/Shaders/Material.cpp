@@ -44,10 +44,16 @@ Material* CreateBlankMaterial(MemLabelId label)
     return material;
 }
 
-Material* CreateBuiltinMaterial(const char* shaderName)
+// The built-in material of the slot, made on first request for the named shader (the error
+// shader when the name finds none).
+Material* GetOrCreateBuiltinMaterial(PPtr<Material>& slot, const char* shaderName)
 {
+    Material* material = slot;
+    if (material != nullptr)
+        return material;
     Shader* shader = ScriptMapper::FindShader(shaderName);
-    Material* material = Material::CreateMaterial(shader != nullptr ? shader : GetErrorShader(), kBuiltinMaterialHideFlags);
+    material = Material::CreateMaterial(shader != nullptr ? shader : GetErrorShader(), kBuiltinMaterialHideFlags);
+    slot = material;
     return material;
 }
 
@@ -889,24 +895,12 @@ Material* Material::GetDefaultMaterial()
 
 Material* Material::GetStandardMaterial()
 {
-    Material* material = s_StandardMaterial;
-    if (material == nullptr)
-    {
-        material = CreateBuiltinMaterial("Standard");
-        s_StandardMaterial = material;
-    }
-    return material;
+    return GetOrCreateBuiltinMaterial(s_StandardMaterial, "Standard");
 }
 
 Material* Material::GetStencilWriteMaterial()
 {
-    Material* material = s_StencilWriteMaterial;
-    if (material == nullptr)
-    {
-        material = CreateBuiltinMaterial("Hidden/Internal-StencilWrite");
-        s_StencilWriteMaterial = material;
-    }
-    return material;
+    return GetOrCreateBuiltinMaterial(s_StencilWriteMaterial, "Hidden/Internal-StencilWrite");
 }
 
 Material* Material::GetBuiltinOrStandardMaterial()
