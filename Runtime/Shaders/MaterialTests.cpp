@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Material.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "Runtime/Shaders/Tintrix/Program.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/ProgramTestDevice.h"
@@ -565,4 +567,32 @@ TEST_F(MaterialTest, DataBuilderFileReadsBackEqual)
     std::string expected = Describe(*material);
     expected.replace(expected.find(" shader ") + 8, std::to_string(m_Full->GetInstanceID()).size(), "0");
     EXPECT_EQ(Describe(*read), expected);
+}
+
+TEST_F(MaterialTest, RemapVisitsTheShaderAndEveryTexture)
+{
+    // Sends the shader to the bare one and records every reference it is shown.
+    class RedirectShader : public GenerateIDFunctor
+    {
+    public:
+        RedirectShader(InstanceID from, InstanceID to) : m_From(from), m_To(to) {}
+        InstanceID GenerateInstanceID(InstanceID id, int32_t) override
+        {
+            seen.push_back(id);
+            return id == m_From ? m_To : id;
+        }
+        std::vector<InstanceID> seen;
+
+    private:
+        InstanceID m_From, m_To;
+    };
+    Material* material = Make(m_Full);
+    material->GetSavedProperties().m_TexEnvs[Id("_DetailTex")].m_Texture = PPtr<Texture>(987654);
+    RedirectShader functor(m_Full->GetInstanceID(), m_Bare->GetInstanceID());
+    RemapPPtr remap(0, true, functor);
+    material->VirtualRedirectTransfer(remap);
+    ASSERT_EQ(functor.seen.size(), 3u);
+    EXPECT_EQ(functor.seen[0], m_Full->GetInstanceID());
+    EXPECT_NE(std::find(functor.seen.begin(), functor.seen.end(), 987654), functor.seen.end());
+    EXPECT_EQ(material->GetShaderInstanceID(), m_Bare->GetInstanceID());
 }
