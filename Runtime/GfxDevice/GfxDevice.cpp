@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxThreadSharedRecord.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeState.h"
+#include "Runtime/GfxDevice/Instancing.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -873,6 +874,8 @@ void PublishGfxDevice(GfxDevice* current, GfxDevice* real)
         DeleteCurrentDevice();
     s_GfxDevice = current;
     s_RealGfxDevice = real;
+    Instancing::SetEnabled(real != nullptr && real->GetRenderer() != kGfxRendererNull
+        && (GetGraphicsCaps().shaderCapabilities & kShaderCapabilityInstancing) != 0);
     if (current != nullptr)
         GetGlobalCallbacks().afterGfxDeviceCreated.Invoke();
 }

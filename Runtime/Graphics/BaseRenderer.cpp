@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
@@ -199,6 +200,18 @@ void BaseRenderer::ResetProbeData(RenderNode& node)
     node.reflectionProbeIndices[0] = -1;
 }
 
+namespace
+{
+void ReleaseFlattenedMaterials(RenderNodeMaterial* entries, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (entries[i].sharedData != nullptr)
+            entries[i].sharedData->Release();
+    }
+}
+}
+
 bool BaseRenderer::FlattenMaterialsImpl(PageBumpAllocator& allocator, RenderNode& node, bool threaded) const
 {
     const int32_t count = GetMaterialCount();
@@ -216,13 +229,27 @@ bool BaseRenderer::FlattenMaterialsImpl(PageBumpAllocator& allocator, RenderNode
     {
         const int32_t id = GetMaterialID(i);
         Object* object = threaded ? Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad) : Object::IDToPointer(id);
-        const bool isMaterial = object != nullptr && object->IsDerivedFrom(&Material::s_TypeRecord);
-        if (threaded && id != 0 && !isMaterial)
+        Material* material = object != nullptr && object->IsDerivedFrom(&Material::s_TypeRecord) ? static_cast<Material*>(object) : nullptr;
+        RenderNodeMaterial entry { nullptr, -1, material != nullptr ? id : 0 };
+        if (threaded)
         {
-            node.materialCount = 0;
-            return false;
+            // Jobs take only records already built; anything else is prepared on the main thread.
+            entry.sharedData = material != nullptr ? material->AcquireSharedMaterialDataThreaded() : nullptr;
+            if (entry.sharedData == nullptr && id != 0)
+            {
+                ReleaseFlattenedMaterials(entries, i);
+                node.materialCount = 0;
+                return false;
+            }
         }
-        entries[i] = RenderNodeMaterial { nullptr, -1, isMaterial ? id : 0 };
+        else
+        {
+            Material* used = material != nullptr ? material : Material::GetDefaultMaterial();
+            entry.sharedData = used != nullptr ? used->EnsurePropertiesUpToDate() : nullptr;
+        }
+        if (material != nullptr)
+            entry.customRenderQueue = material->GetCustomRenderQueue();
+        entries[i] = entry;
     }
     node.materials = entries;
     return true;

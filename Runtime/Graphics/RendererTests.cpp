@@ -15,6 +15,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
@@ -282,6 +283,15 @@ TEST_F(RendererTest, NodeFillCopiesTheRendererAndHoldsItsSheets)
         EXPECT_EQ(node.materials[1].materialID, 0);
         EXPECT_EQ(node.materials[2].materialID, 0);
         EXPECT_EQ(node.materials[2].customRenderQueue, -1);
+        // The node holds the material's built record; a change leaves it untouched.
+        Material* material = static_cast<Material*>(PPtr<Material>(renderer->GetMaterialID(0)));
+        ASSERT_NE(node.materials[0].sharedData, nullptr);
+        EXPECT_EQ(node.materials[0].sharedData, material->GetSharedMaterialData());
+        EXPECT_EQ(node.materials[0].sharedData->GetRefCount(), 2);
+        material->EnableKeyword("NODE_HELD");
+        EXPECT_NE(node.materials[0].sharedData, material->GetSharedMaterialData());
+        EXPECT_EQ(node.materials[0].sharedData->GetRefCount(), 1);
+        EXPECT_TRUE(node.materials[0].sharedData->keywords.IsEmpty());
     }
     // The queue released its references with itself.
     EXPECT_EQ(single->GetRefCount(), 1);

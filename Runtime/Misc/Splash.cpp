@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -209,7 +210,8 @@ void DrawQuad(GfxDevice& device, Texture* texture, const Rectf& rect, const Rect
     FastPropertyName mainTex;
     mainTex.Init("_MainTex");
     material->SetTextureProperty(mainTex.index, texture);
-    material->SetPass();
+    if (ShaderPassContext* context = GetGlobalShaderPassContext())
+        material->SetPass(0, *context);
     const float u0 = textureRect.x, u1 = textureRect.x + textureRect.width;
     const float v0 = textureRect.y, v1 = textureRect.y + textureRect.height;
     const float x0 = rect.x, x1 = rect.x + rect.width;

@@ -1,8 +1,10 @@
 #include "Runtime/Shaders/MaterialScripting.h"
 
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -45,6 +47,51 @@ void Material_CreateWithString(ScriptingObjectPtr self, ScriptingStringPtr conte
     (void)contents;
     MaterialScripting::CreateWithString(self);
 }
+
+bool Material_HasProperty(ScriptingObjectPtr self, int32_t name)
+{
+    return GetNativeSelfOrThrow<Material>(self)->HasProperty(name);
+}
+
+void Material_EnableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
+{
+    Material* material = GetNativeSelfOrThrow<Material>(self);
+    ScriptingStringMarshaller name(keyword);
+    material->EnableKeyword(name.EngineString().c_str());
+}
+
+void Material_DisableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
+{
+    Material* material = GetNativeSelfOrThrow<Material>(self);
+    ScriptingStringMarshaller name(keyword);
+    material->DisableKeyword(name.EngineString().c_str());
+}
+
+void Material_SetFloatImpl(ScriptingObjectPtr self, int32_t name, float value)
+{
+    GetNativeSelfOrThrow<Material>(self)->SetFloat(name, value);
+}
+
+void Material_SetColorImpl_Injected(ScriptingObjectPtr self, int32_t name, const ColorRGBAf* value)
+{
+    GetNativeSelfOrThrow<Material>(self)->SetColor(name, *value);
+}
+
+float Material_GetFloatImpl(ScriptingObjectPtr self, int32_t name)
+{
+    return GetNativeSelfOrThrow<Material>(self)->GetFloat(name);
+}
+
+void Material_GetColorImpl_Injected(ScriptingObjectPtr self, int32_t name, ColorRGBAf* result)
+{
+    *result = GetNativeSelfOrThrow<Material>(self)->GetColor(name);
+}
+
+ScriptingObjectPtr Material_GetTextureImpl(ScriptingObjectPtr self, int32_t name)
+{
+    Texture* texture = GetNativeSelfOrThrow<Material>(self)->GetTexture(name);
+    return texture != nullptr ? GetOrCreateScriptingWrapper(texture) : nullptr;
+}
 }
 
 Material* MaterialScripting::CreateWithShader(ScriptingObjectPtr self, Shader* shader)
@@ -54,7 +101,7 @@ Material* MaterialScripting::CreateWithShader(ScriptingObjectPtr self, Shader* s
 
 Material* MaterialScripting::CreateWithMaterial(ScriptingObjectPtr self, const Material& source)
 {
-    return BindToWrapper(self, Material::CreateCopy(source));
+    return BindToWrapper(self, Material::CreateMaterialCopy(source, 0));
 }
 
 Material* MaterialScripting::CreateWithString(ScriptingObjectPtr self)
@@ -71,4 +118,12 @@ void RegisterMaterialScriptingBindings()
     RegisterInternalCall("VorelEngine.Material::CreateWithShader", reinterpret_cast<const void*>(&Material_CreateWithShader));
     RegisterInternalCall("VorelEngine.Material::CreateWithMaterial", reinterpret_cast<const void*>(&Material_CreateWithMaterial));
     RegisterInternalCall("VorelEngine.Material::CreateWithString", reinterpret_cast<const void*>(&Material_CreateWithString));
+    RegisterInternalCall("VorelEngine.Material::HasProperty", reinterpret_cast<const void*>(&Material_HasProperty));
+    RegisterInternalCall("VorelEngine.Material::EnableKeyword", reinterpret_cast<const void*>(&Material_EnableKeyword));
+    RegisterInternalCall("VorelEngine.Material::DisableKeyword", reinterpret_cast<const void*>(&Material_DisableKeyword));
+    RegisterInternalCall("VorelEngine.Material::SetFloatImpl", reinterpret_cast<const void*>(&Material_SetFloatImpl));
+    RegisterInternalCall("VorelEngine.Material::SetColorImpl_Injected", reinterpret_cast<const void*>(&Material_SetColorImpl_Injected));
+    RegisterInternalCall("VorelEngine.Material::GetFloatImpl", reinterpret_cast<const void*>(&Material_GetFloatImpl));
+    RegisterInternalCall("VorelEngine.Material::GetColorImpl_Injected", reinterpret_cast<const void*>(&Material_GetColorImpl_Injected));
+    RegisterInternalCall("VorelEngine.Material::GetTextureImpl", reinterpret_cast<const void*>(&Material_GetTextureImpl));
 }

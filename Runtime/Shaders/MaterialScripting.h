@@ -15,6 +15,7 @@ Material* CreateWithMaterial(ScriptingObjectPtr self, const Material& source);
 Material* CreateWithString(ScriptingObjectPtr self);
 }
 
-// Registers "VorelEngine.Material::CreateWithShader", "::CreateWithMaterial" and
-// "::CreateWithString".
+// Registers the three "VorelEngine.Material" constructors and the property and keyword calls
+// ("::HasProperty", "::EnableKeyword", "::DisableKeyword", "::SetFloatImpl",
+// "::SetColorImpl_Injected", "::GetFloatImpl", "::GetColorImpl_Injected", "::GetTextureImpl").
 void RegisterMaterialScriptingBindings();

@@ -289,6 +289,8 @@ void Shader::ProcessPendingShaders()
             shader->ResetToDefaultRuntime();
     }
     s_PendingReset.clear_dealloc();
+    // Built materials may hold state keys and variants of a run-time shader that changed.
+    Material::ReplaceShaderInAllMaterials(nullptr);
 }
 
 void Shader::ReleaseDefaultShaders()

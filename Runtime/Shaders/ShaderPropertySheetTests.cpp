@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Shaders/DynamicPropertySheet.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -293,4 +294,21 @@ TEST(ShaderPassContext, CopyTakesKeywordsSheetAndFlags)
     EXPECT_TRUE(copy.keywords.IsEnabled(25));
     EXPECT_EQ(copy.properties.FindFloatProperty(Id("_ContextFloat")), 0);
     EXPECT_EQ(copy.ownStencil, 0);
+}
+
+TEST(DynamicPropertySheet, ReportsDynamicEntriesOnlyWhileItHasSome)
+{
+    ShaderPropertySheet plain;
+    EXPECT_FALSE(plain.HasDynamicEntries());
+    DynamicPropertySheet* sheet = NewObjectWithLabel<DynamicPropertySheet>(kMemTempAlloc, kMemTempAlloc);
+    const ShaderPropertySheet& base = *sheet;
+    EXPECT_FALSE(base.HasDynamicEntries());
+    sheet->SetFloat(Id("_PerDraw"), 1.0f, 0);
+    sheet->AddDynamicEntry(Id("_PerDraw"));
+    EXPECT_TRUE(base.HasDynamicEntries());
+    sheet->ClearDynamicEntries();
+    EXPECT_FALSE(base.HasDynamicEntries());
+    sheet->AddDynamicEntry(Id("_PerDraw"));
+    // The last release frees the list with the sheet.
+    sheet->Release();
 }

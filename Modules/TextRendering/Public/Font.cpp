@@ -193,7 +193,7 @@ InstanceID Font::GetGlyphTextureID() const
         return 0;
     FastPropertyName mainTexture;
     mainTexture.Init("_MainTex");
-    Texture* texture = material->GetTextureProperty(mainTexture.index);
+    Texture* texture = material->GetTexture(mainTexture.index);
     return texture != nullptr ? texture->GetInstanceID() : 0;
 }
 

@@ -539,4 +539,33 @@ int32_t RuntimeShader::GetSubShaderQueue(int32_t index) const
     const int32_t queue = GetSubShader(index).m_Queue;
     return queue != -1 ? queue : m_RenderQueue;
 }
+
+int32_t RuntimeShader::HashStateValues(const dynamic_array<int32_t>& properties, const ShaderPropertySheet* materialSheet,
+    const ShaderPropertySheet* contextSheet)
+{
+    enum { kStackValues = 64 };
+    float stackValues[kStackValues];
+    dynamic_array<float> heapValues(kMemTempAlloc);
+    float* values = stackValues;
+    if (properties.size() > kStackValues)
+    {
+        heapValues.resize_uninitialized(properties.size());
+        values = heapValues.data();
+    }
+    for (size_t i = 0; i < properties.size(); ++i)
+        values[i] = EvaluateStateFloat(StateValue { 0.0f, properties[i] }, materialSheet, contextSheet);
+    return static_cast<int32_t>(XXH32(values, properties.size() * sizeof(float), VariantCache::kHashSeed));
+}
+
+void RuntimeShader::PrebuildDeviceStates(int32_t key, const ShaderPropertySheet* materialSheet, const ShaderPropertySheet* contextSheet) const
+{
+    for (const SubShader* subShader : m_SubShaders)
+    {
+        for (const Pass* pass : subShader->m_Passes)
+        {
+            if (pass->m_State != nullptr)
+                pass->m_State->AddDeviceStates(key, materialSheet, contextSheet);
+        }
+    }
+}
 }

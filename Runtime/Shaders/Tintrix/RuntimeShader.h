@@ -162,6 +162,14 @@ public:
     // tag; the empty tag when none.
     ShaderTagID GetTag(ShaderTagID tag, bool activeOnly) const;
     int32_t GetSubShaderQueue(int32_t index) const;
+
+    // The key of a material's render-state values: the float of each listed property (material
+    // sheet, then context sheet; either may be null) in list order, hashed.
+    static int32_t HashStateValues(const dynamic_array<int32_t>& properties, const ShaderPropertySheet* materialSheet,
+        const ShaderPropertySheet* contextSheet);
+    // Builds the device states of every pass of every sub-shader for the key, unless built.
+    void PrebuildDeviceStates(int32_t key, const ShaderPropertySheet* materialSheet, const ShaderPropertySheet* contextSheet) const;
+
     int32_t GetSubShaderCount() const { return static_cast<int32_t>(m_SubShaders.size()); }
     SubShader& GetSubShader(int32_t index) const { return *m_SubShaders[static_cast<size_t>(index)]; }
     SubShader& GetActiveSubShader() const { return GetSubShader(m_ActiveSubShader); }
