@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Testing/ConsoleCapture.h"
@@ -62,6 +64,8 @@ struct TestScene
     }
     ~TestScene()
     {
+        if (SceneLightingRegistry* registry = GetSceneLightingRegistry())
+            registry->Unregister(scene.handle);
         DestroyRenderer();
         scene.DetachRoots();
         if (ownsSettings)
@@ -378,4 +382,29 @@ TEST_F(NodeLightmapTest, AnUnresolvedLightmapBindsTheBlackTexture)
     EXPECT_EQ(BoundTexture("vorel_Lightmap"), GetBlackTextureID().m_ID);
     EXPECT_NE(GetBlackTextureID().m_ID, 0u);
     EXPECT_EQ(settings.Get().GetSharedData().m_HasShadowMask, 0);
+}
+
+TEST_F(LightmapSettingsTest, ScenesWithAnotherSkyboxAreReportedOnce)
+{
+    ScopedManager<RenderSettings, kRenderSettingsSlot> currentRender;
+    RenderSettings* other = Produce<RenderSettings>();
+    Material* sky = Produce<Material>();
+    Material* otherSky = Produce<Material>();
+    currentRender.Get().m_SkyboxMaterial = sky;
+    other->m_SkyboxMaterial = otherSky;
+    LightmapSettings* otherLightmaps = Produce<LightmapSettings>();
+
+    SceneLightingRegistry* registry = GetSceneLightingRegistry();
+    ASSERT_NE(registry, nullptr);
+    ConsoleCapture console;
+    registry->Register(501, &Current(), &currentRender.Get());
+    EXPECT_FALSE(console.Contains("inconsistent Lighting settings")) << console.Text();
+    registry->Register(502, otherLightmaps, other);
+    EXPECT_TRUE(console.Contains("Your current multi-scene setup has inconsistent Lighting settings")) << console.Text();
+    EXPECT_TRUE(console.Contains("1/2 scenes use different skyboxes.\n")) << console.Text();
+    EXPECT_FALSE(console.Contains("Realtime GI")) << console.Text();
+    registry->Unregister(501);
+    registry->Unregister(502);
+    for (Object* object : std::initializer_list<Object*> { other, sky, otherSky, otherLightmaps })
+        Object::DestroySingleObject(object);
 }
