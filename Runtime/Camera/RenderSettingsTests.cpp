@@ -239,3 +239,18 @@ TEST_F(RenderSettingsTest, SettingsFromTheDataBuilderReadBackEqual)
     Object::DestroySingleObject(read);
     GetPersistentManager().UnloadStream(path.c_str(), true);
 }
+
+TEST_F(RenderSettingsTest, AmbientSetUpWritesTheHalvedSkyAndTheStoredColours)
+{
+    ASSERT_NE(GetActiveColorSpace(), 1) << "the expectations are for gamma space";
+    Settings().m_AmbientSkyColor = ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f);
+    Settings().m_AmbientGroundColor = ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f);
+    Settings().m_SubtractiveShadowColor = ColorRGBAf(0.3f, 0.2f, 0.1f, 1.0f);
+    Settings().m_IndirectSpecularColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    Settings().SetupAmbient();
+    ExpectVector(Builtin("glstate_lightmodel_ambient"), 0.1f, 0.2f, 0.3f, 0.4f, "light model ambient");
+    ExpectVector(Builtin("vorel_AmbientSky"), 0.2f, 0.4f, 0.6f, 0.8f, "sky");
+    ExpectVector(Builtin("vorel_AmbientGround"), 0.1f, 0.1f, 0.1f, 1.0f, "ground");
+    ExpectVector(Builtin("vorel_ShadowColor"), 0.3f, 0.2f, 0.1f, 1.0f, "shadow colour");
+    ExpectVector(Builtin("vorel_IndirectSpecColor"), 0.5f, 0.5f, 0.5f, 1.0f, "indirect specular");
+}
