@@ -644,6 +644,15 @@ public:
     int32_t GetCullModeOverride() const { return m_CullModeOverride; }
     int32_t GetStencilRef() const { return m_StencilRef; }
     int32_t GetActiveStereoEyes() const { return m_ActiveStereoEyes; }
+    // The built-in texture binding at the index, for filling; marks the built-in values changed.
+    // Null outside the table.
+    BuiltinTextureRecord* EditBuiltinTexture(int32_t index)
+    {
+        if (index < 0 || index >= kBuiltinTextureCount)
+            return nullptr;
+        m_BuiltinParams.changed = 1;
+        return &m_BuiltinParams.textures[index];
+    }
     bool GetBuiltinParamsChanged() const { return m_BuiltinParams.changed != 0; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParams; }
     // Stores one built-in vector and marks the built-in values changed; indices outside the

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/Player.h"
@@ -748,6 +749,59 @@ TEST_F(LoadSceneOperationTest, ScriptLoadOfASceneNotInTheBuildLogsAndTheSceneRun
         << console.Text();
     EXPECT_EQ(GetSceneManager().GetActiveScene(), running);
     EXPECT_EQ(s_Events, "");
+}
+
+// Scene 0 with two lightmaps, then scene 1 with three and a lit object on its second: the
+// object's index moves past scene 0's lightmaps, and unloading scene 1 takes its lightmaps away.
+TEST_F(LoadSceneOperationTest, AdditiveSceneLightmapsMergeIntoTheCurrentSettingsAndLeaveOnUnload)
+{
+    const auto lightmaps = [](size_t count) {
+        dynamic_array<LightmapData> list(kMemTempAlloc);
+        list.resize_initialized(count);
+        return list;
+    };
+    LightmapSettings* firstSettings = Produce<LightmapSettings>();
+    firstSettings->Reset();
+    firstSettings->SetLightmaps(lightmaps(2));
+    WriteFirstScene({ { 30, firstSettings } });
+    Object::DestroySingleObject(firstSettings);
+
+    const std::string level = m_Writer.PathOf(DataFolderWriter::LevelName(1));
+    const StoredNode lit = MakeStoredNode(level, 1, "LitObject", {});
+    MeshRenderer* renderer = ProduceStored<MeshRenderer>(level, 3);
+    renderer->m_LightmapIndex = 1;
+    lit.gameObject->AddComponentPairNoAwake(renderer);
+    LightmapSettings* secondSettings = Produce<LightmapSettings>();
+    secondSettings->Reset();
+    secondSettings->SetLightmaps(lightmaps(3));
+    ASSERT_TRUE(m_Writer.WriteLevel(1, { { 1, lit.gameObject }, { 2, lit.transform }, { 3, renderer }, { 4, secondSettings } }));
+    for (Object* object : std::initializer_list<Object*> { renderer, lit.transform, lit.gameObject, secondSettings })
+        Object::DestroySingleObject(object);
+
+    StartFirstScene();
+    IntegrateUntilIdle();
+    LightmapSettings* current = GetLightmapSettings();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetLightmaps().size(), 2u);
+
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("Second", -1, kLoadSceneAdditive, false);
+    ASSERT_NE(operation, nullptr);
+    IntegrateUntilIdle();
+    operation->Release();
+    EXPECT_EQ(current->GetLightmaps().size(), 5u);
+    GameObject* loaded = FindGameObjectNamed("LitObject");
+    ASSERT_NE(loaded, nullptr);
+    const Renderer* loadedRenderer = static_cast<Renderer*>(loaded->QueryComponentByType(&Renderer::s_TypeRecord));
+    ASSERT_NE(loadedRenderer, nullptr);
+    EXPECT_EQ(loadedRenderer->m_LightmapIndex, 3);
+
+    VorelScene* second = nullptr;
+    for (VorelScene* scene : GetSceneManager().GetScenes())
+        second = scene->buildIndex == 1 ? scene : second;
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(GetSceneManager().UnloadScene(second));
+    EXPECT_EQ(current->GetLightmaps().size(), 2u);
+    EXPECT_EQ(current->GetLightmapRanges().size(), 1u);
 }
 
 namespace

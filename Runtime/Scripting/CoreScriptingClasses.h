@@ -38,6 +38,7 @@ enum CoreScriptingSlot : uint32_t
     kCorePlayableBehaviour = 249,
     kCorePlayableOutput = 252,
     kCoreRectTransformSendReapplyDrivenProperties = 266,
+    kCoreReflectionProbeCallSetDefaultReflection = 268,
     kCoreScriptableObject = 286,
     kCoreSendMouseEventsDoSendMouseEvents = 287,
     kCoreSetupCoroutineInvokeMember = 293,

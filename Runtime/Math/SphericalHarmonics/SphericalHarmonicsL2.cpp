@@ -1,5 +1,6 @@
 #include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Math/Color/ColorRGBAf.h"
@@ -45,22 +46,27 @@ void SphericalHarmonicsL2::AddAmbient(const ColorRGBAf& color)
     GetCoefficient(2, 0) += color.b;
 }
 
+namespace
+{
+// The nine basis functions in the unit direction (x, y, z).
+void EvaluateBasis(float x, float y, float z, float basis[SphericalHarmonicsL2::kCoefficientCount])
+{
+    basis[0] = 0.2820948f;
+    basis[1] = -0.48860252f * y;
+    basis[2] = 0.48860252f * z;
+    basis[3] = -0.48860252f * x;
+    basis[4] = 1.0925485f * x * y;
+    basis[5] = -1.0925485f * y * z;
+    basis[6] = 0.9461747f * (z * z - 1.0f / 3.0f);
+    basis[7] = -1.0925485f * x * z;
+    basis[8] = 0.54627424f * (x * x - y * y);
+}
+}
+
 void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& direction, const ColorRGBAf& color)
 {
-    const float x = direction.x;
-    const float y = direction.y;
-    const float z = direction.z;
-    const float basis[kCoefficientCount] = {
-        0.2820948f,
-        -0.48860252f * y,
-        0.48860252f * z,
-        -0.48860252f * x,
-        1.0925485f * x * y,
-        -1.0925485f * y * z,
-        0.9461747f * (z * z - 1.0f / 3.0f),
-        -1.0925485f * x * z,
-        0.54627424f * (x * x - y * y),
-    };
+    float basis[kCoefficientCount];
+    EvaluateBasis(direction.x, direction.y, direction.z, basis);
     const float channels[kChannelCount] = {color.r, color.g, color.b};
     for (int channel = 0; channel < kChannelCount; ++channel)
     {
@@ -103,5 +109,38 @@ void GetSHConstantsFromPropertySheet(Vector4f out[SphericalHarmonicsL2::kShaderC
         if (offset + sizeof(Vector4f) > sheet->GetValueBufferSize())
             continue;
         std::memcpy(&out[constant], sheet->GetValueBuffer() + offset, sizeof(Vector4f));
+    }
+}
+
+void AddSolidColorCubeFace(SphericalHarmonicsL2& sh, int face, int faceSize, const ColorRGBAf& color)
+{
+    if (faceSize <= 0 || face < 0 || face > 5)
+        return;
+    float sums[SphericalHarmonicsL2::kCoefficientCount] = {};
+    float totalWeight = 0.0f;
+    for (int row = 0; row < faceSize; ++row)
+    {
+        for (int column = 0; column < faceSize; ++column)
+        {
+            const float u = -1.0f + (2.0f * float(column) + 1.0f) / float(faceSize);
+            const float v = -1.0f + (2.0f * float(row) + 1.0f) / float(faceSize);
+            const float d = 1.0f + u * u + v * v;
+            const float weight = 4.0f / (d * std::sqrt(d));
+            // Texel direction on the face, in the usual cube-map face orientation.
+            const float directions[6][3] = { { 1, -v, -u }, { -1, -v, u }, { u, 1, v }, { u, -1, -v }, { u, -v, 1 }, { -u, -v, -1 } };
+            const float inverseLength = 1.0f / std::sqrt(d);
+            float basis[SphericalHarmonicsL2::kCoefficientCount];
+            EvaluateBasis(directions[face][0] * inverseLength, directions[face][1] * inverseLength, directions[face][2] * inverseLength, basis);
+            for (int index = 0; index < SphericalHarmonicsL2::kCoefficientCount; ++index)
+                sums[index] += basis[index] * weight;
+            totalWeight += weight;
+        }
+    }
+    const float scale = 4.0f * 3.14159265f / totalWeight / 6.0f;
+    const float channels[SphericalHarmonicsL2::kChannelCount] = { color.r, color.g, color.b };
+    for (int channel = 0; channel < SphericalHarmonicsL2::kChannelCount; ++channel)
+    {
+        for (int index = 0; index < SphericalHarmonicsL2::kCoefficientCount; ++index)
+            sh.GetCoefficient(channel, index) += sums[index] * kNormalization[index] * channels[channel] * scale;
     }
 }

@@ -35,7 +35,24 @@ struct SphericalHarmonicsL2
 
     // The seven shader vectors: SHAr, SHAg, SHAb, SHBr, SHBg, SHBb, SHC.
     void GetShaderConstants(Vector4f out[kShaderConstantCount]) const;
+
+    // Stored as 27 floats "sh[ 0]" to "sh[26]".
+    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[kFloatCount] = { "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
+            "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]", "sh[18]", "sh[19]", "sh[20]", "sh[21]",
+            "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]" };
+        for (int index = 0; index < kFloatCount; ++index)
+            transfer.Transfer(sh[index], kNames[index]);
+    }
 };
+
+// Adds one cube face of a single colour, weighted by the texels' solid angles over a face of
+// faceSize x faceSize texels, as one sixth of the sphere. Faces: 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z,
+// 5 -Z. No colour conversion.
+void AddSolidColorCubeFace(SphericalHarmonicsL2& sh, int face, int faceSize, const ColorRGBAf& color);
 
 // The seven shader vectors as a sheet sets them: all zero except SHC's w (1), then each of the
 // built-in SH vector properties the sheet holds replaces its vector. The sheet may be null.
