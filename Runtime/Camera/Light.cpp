@@ -50,11 +50,6 @@ SharedLightData* NewLightData(MemLabelId label, const SharedLightData* source)
     return new (memory) SharedLightData(label);
 }
 
-const RenderSettings* GetRenderSettings()
-{
-    return static_cast<const RenderSettings*>(GetManagerFromContext(kRenderSettingsSlot));
-}
-
 // The shader colour as the halo and flare drawing want it: display-encoded in every colour space.
 ColorRGBAf GetDisplayColor(const SharedLightData& data)
 {

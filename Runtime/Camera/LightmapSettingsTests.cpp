@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -313,12 +313,7 @@ protected:
     }
     void TearDown() override
     {
-        for (Texture2D* texture : { GetWhiteTexture(), GetBlackTexture() })
-        {
-            if (texture != nullptr)
-                Object::DestroySingleObject(texture);
-        }
-        ResetBuiltinTextures();
+        CleanupBuiltinTextures();
         DestroyGfxDevice();
     }
 

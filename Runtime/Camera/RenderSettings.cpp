@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -356,7 +356,7 @@ void RenderSettings::InitializeClass()
 void RenderSettings::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(OnActiveSceneChanged);
-    ResetBuiltinTextures();
+    CleanupBuiltinTextures();
 }
 
 template<class TransferFunction>

@@ -106,10 +106,6 @@ public:
     float GetFlareStrength() const { return m_FlareStrength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
 
-private:
-    float m_HaloStrength = 0.5f;
-    float m_FlareStrength = 1.0f;
-    float m_FlareFadeSpeed = 3.0f;
 };
 
 // Null when no scene's settings are current.

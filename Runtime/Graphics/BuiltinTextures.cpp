@@ -25,6 +25,8 @@ enum BuiltinTexture
 const uint32_t kBuiltinHideFlags = 61;
 
 Texture2D* s_Textures[kBuiltinTextureCount] = {};
+// Their instance ids: at shutdown a texture may already have gone with every other object.
+InstanceID s_TextureIDs[kBuiltinTextureCount] = {};
 
 // Every channel the same value.
 PackedColorRGBA Grey(float value)
@@ -75,15 +77,19 @@ void CreateBuiltinTextures()
     s_Textures[kAttenuation] = MakeTexture("VorelAttenuation", 1024, 1, [](int32_t x, int32_t) {
         return Grey(LightFalloffAttenuation(static_cast<float>(x) / 1023.0f));
     });
+    for (int32_t index = 0; index < kBuiltinTextureCount; ++index)
+        s_TextureIDs[index] = s_Textures[index] != nullptr ? s_Textures[index]->GetInstanceID() : InstanceID();
 }
 
 void CleanupBuiltinTextures()
 {
-    for (Texture2D*& texture : s_Textures)
+    for (int32_t index = 0; index < kBuiltinTextureCount; ++index)
     {
-        if (texture != nullptr)
+        Texture2D* texture = s_Textures[index];
+        if (texture != nullptr && Object::IDToPointer(s_TextureIDs[index]) == texture)
             Object::DestroySingleObject(texture);
-        texture = nullptr;
+        s_Textures[index] = nullptr;
+        s_TextureIDs[index] = InstanceID();
     }
 }
 
@@ -105,4 +111,9 @@ Texture2D* GetHaloTexture()
 Texture2D* GetAttenuationTexture()
 {
     return s_Textures[kAttenuation];
+}
+
+TextureID GetBlackTextureID()
+{
+    return s_Textures[kBlack] != nullptr ? s_Textures[kBlack]->GetTextureID() : TextureID();
 }
