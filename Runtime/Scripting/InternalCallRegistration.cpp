@@ -28,6 +28,7 @@
 #include "Modules/GameCenter/GameCenterAchievements.h"
 #include "Modules/GameCenter/GcLeaderboard.h"
 #include "Modules/AI/NavMeshBindings.h"
+#include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
 
 namespace
 {
@@ -85,4 +86,5 @@ void RegisterAllInternalCalls()
     RegisterGameCenterAchievementBindings();
     RegisterGameCenterLeaderboardBindings();
     RegisterNavMeshAgentBindings();
+    RegisterVorelAnalyticsBindings();
 }
