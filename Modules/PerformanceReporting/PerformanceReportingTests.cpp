@@ -11,6 +11,7 @@
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/iOS/Uptime.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/FramePresentation.h"
@@ -182,4 +183,21 @@ TEST_F(PerformanceReportingTest, TheRemoteSwitchTurnsReportingOff)
     Reporting().SendSceneEvent("unload_scene", "ctx_scene", nullptr, nullptr, nullptr);
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(Reporting().GetStats().totalFrames, 0);
+}
+
+TEST_F(PerformanceReportingTest, FramesAreMeasuredWithoutAllocating)
+{
+    Reporting().Start();
+    Frame(0.02);
+    uint64_t requests = 0;
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        AdvanceHeldUptime(0.013 + 0.001 * (frame % 7));
+        const uint64_t before = GetThreadAllocationRequestCount();
+        Reporting().FrameStep();
+        Reporting().CheckTargetFrameRate();
+        requests += GetThreadAllocationRequestCount() - before;
+    }
+    EXPECT_EQ(requests, 0u);
+    EXPECT_EQ(Reporting().GetStats().framesSinceReset, 201);
 }

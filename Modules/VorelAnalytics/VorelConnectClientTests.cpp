@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -304,4 +305,27 @@ TEST_F(VorelConnectClientTest, ARemotelyDisabledClientPausesAndDropsItsEvents)
     EXPECT_FALSE(m_Client->IsRemoteEnabled());
     UserCustomEvent event(core::string("gated"));
     EXPECT_FALSE(m_Client->SendEvent(event, 0));
+}
+
+TEST_F(VorelConnectClientTest, UnreadableStoredValuesGiveTheFirstRunAgain)
+{
+    BeginRun();
+    Start(41);
+    ASSERT_TRUE(WaitForState(kConnectClientStarted));
+    ASSERT_TRUE(WaitForLifeEvents(3));
+    const std::string values = std::string(m_Client->GetHandler()->GetServiceFolder().c_str()) + "/values";
+    EndRun();
+    {
+        std::ofstream broken(values, std::ios::binary | std::ios::trunc);
+        broken << "{\"app_installed\":tr";
+    }
+
+    BeginRun();
+    Start(42);
+    ASSERT_TRUE(WaitForState(kConnectClientStarted));
+    ASSERT_TRUE(WaitForLifeEvents(6));
+    const std::vector<std::string> life = LifeEvents();
+    EXPECT_EQ(std::vector<std::string>(life.begin() + 3, life.end()),
+        (std::vector<std::string> { "analytics.appStart.v1", "analytics.appInstall.v1", "analytics.deviceInfo.v1" }));
+    EXPECT_TRUE(m_Client->GetPersistentValues().app_installed);
 }
