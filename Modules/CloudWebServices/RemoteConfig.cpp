@@ -231,7 +231,7 @@ void ConfigSection<Config>::Connect(ConfigNotifier* notifier, const core::string
     notifier->Retain();
     m_Notifier = notifier;
     m_Key = key;
-    notifier->GetKeyCallbacks(key).Register(nullptr, OnSection, this);
+    notifier->RegisterKeyCallback(key, OnSection, this);
 }
 
 template<class Config>
@@ -239,7 +239,7 @@ void ConfigSection<Config>::Disconnect()
 {
     if (m_Notifier == nullptr)
         return;
-    m_Notifier->GetKeyCallbacks(m_Key).Unregister(OnSection, this);
+    m_Notifier->UnregisterKeyCallback(m_Key, OnSection, this);
     m_Notifier->Release();
     m_Notifier = nullptr;
 }
@@ -277,11 +277,11 @@ void RemoteConfigSettings::Connect(ConfigNotifier* notifier)
         return;
     notifier->Retain();
     m_Notifier = notifier;
-    notifier->GetKeyCallbacks(m_SectionKey).Register(nullptr, OnSection, this);
+    notifier->RegisterKeyCallback(m_SectionKey, OnSection, this);
     if (!m_NoFetchCallbacks)
     {
         notifier->GetBeforeFetchCallbacks().Register(nullptr, BeforeFetch, this);
-        notifier->GetUpdateCompletedCallbacks().Register(nullptr, OnUpdateCompleted, this);
+        notifier->RegisterUpdateCompleted(OnUpdateCompleted, this);
     }
 }
 
@@ -289,11 +289,11 @@ void RemoteConfigSettings::Disconnect()
 {
     if (m_Notifier == nullptr)
         return;
-    m_Notifier->GetKeyCallbacks(m_SectionKey).Unregister(OnSection, this);
+    m_Notifier->UnregisterKeyCallback(m_SectionKey, OnSection, this);
     if (!m_NoFetchCallbacks)
     {
         m_Notifier->GetBeforeFetchCallbacks().Unregister(BeforeFetch, this);
-        m_Notifier->GetUpdateCompletedCallbacks().Unregister(OnUpdateCompleted, this);
+        m_Notifier->UnregisterUpdateCompleted(OnUpdateCompleted, this);
     }
     m_Notifier->Release();
     m_Notifier = nullptr;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Modules/CloudWebServices/CloudServiceEvent.h"
 #include "Modules/CloudWebServices/DataBlock.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Paths/FileUtilities.h"
@@ -134,19 +135,7 @@ public:
         kBool = 4,
         kString = 5,
     };
-    struct Value
-    {
-        int32_t kind = kInt32;
-        union
-        {
-            int64_t integer;
-            uint64_t unsignedInteger;
-            double number;
-            bool boolean;
-        };
-        core::string text;
-        Value() : integer(0) {}
-    };
+    typedef TypedValue Value;
     typedef void (*UpdatedCallback)(RemoteConfigSettings& settings);
 
     RemoteConfigSettings(const core::string& sectionKey, UpdatedCallback updated, bool noFetchCallbacks);

@@ -135,7 +135,7 @@ void PerformanceReporting::Start()
     {
         m_ConfigNotifier = analytics->GetConfigNotifier();
         m_ConfigNotifier->Retain();
-        m_ConfigNotifier->GetKeyCallbacks(core::string(kPerformanceKey)).Register(nullptr, OnRemoteSection, this);
+        m_ConfigNotifier->RegisterKeyCallback(core::string(kPerformanceKey), OnRemoteSection, this);
     }
 }
 
@@ -146,7 +146,7 @@ void PerformanceReporting::Stop()
     m_Started = false;
     if (m_ConfigNotifier != nullptr)
     {
-        m_ConfigNotifier->GetKeyCallbacks(core::string(kPerformanceKey)).Unregister(OnRemoteSection, this);
+        m_ConfigNotifier->UnregisterKeyCallback(core::string(kPerformanceKey), OnRemoteSection, this);
         m_ConfigNotifier->Release();
         m_ConfigNotifier = nullptr;
     }

@@ -21,50 +21,32 @@ bool UserCustomEvent::Add(const core::string& name, const Parameter& value, uint
 
 bool UserCustomEvent::AddInt32(const core::string& name, int32_t value)
 {
-    Parameter parameter;
-    parameter.kind = kInt32;
-    parameter.integer = value;
-    return Add(name, parameter, 4);
+    return AddScalar(name, kInt32, &Parameter::integer, value, 4);
 }
 
 bool UserCustomEvent::AddUInt32(const core::string& name, uint32_t value)
 {
-    Parameter parameter;
-    parameter.kind = kUInt32;
-    parameter.unsignedInteger = value;
-    return Add(name, parameter, 4);
+    return AddScalar(name, kUInt32, &Parameter::unsignedInteger, value, 4);
 }
 
 bool UserCustomEvent::AddInt64(const core::string& name, int64_t value)
 {
-    Parameter parameter;
-    parameter.kind = kInt64;
-    parameter.integer = value;
-    return Add(name, parameter, 8);
+    return AddScalar(name, kInt64, &Parameter::integer, value, 8);
 }
 
 bool UserCustomEvent::AddUInt64(const core::string& name, uint64_t value)
 {
-    Parameter parameter;
-    parameter.kind = kUInt64;
-    parameter.unsignedInteger = value;
-    return Add(name, parameter, 8);
+    return AddScalar(name, kUInt64, &Parameter::unsignedInteger, value, 8);
 }
 
 bool UserCustomEvent::AddDouble(const core::string& name, double value)
 {
-    Parameter parameter;
-    parameter.kind = kDouble;
-    parameter.number = value;
-    return Add(name, parameter, 8);
+    return AddScalar(name, kDouble, &Parameter::number, value, 8);
 }
 
 bool UserCustomEvent::AddBool(const core::string& name, bool value)
 {
-    Parameter parameter;
-    parameter.kind = kBool;
-    parameter.boolean = value;
-    return Add(name, parameter, 1);
+    return AddScalar(name, kBool, &Parameter::boolean, value, 1);
 }
 
 bool UserCustomEvent::AddString(const core::string& name, const char* value, size_t length)

@@ -26,19 +26,7 @@ public:
         kBool = 5,
         kString = 6,
     };
-    struct Parameter
-    {
-        int32_t kind = kInt32;
-        union
-        {
-            int64_t integer;
-            uint64_t unsignedInteger;
-            double number;
-            bool boolean;
-        };
-        core::string text;
-        Parameter() : integer(0) {}
-    };
+    typedef CloudWebService::TypedValue Parameter;
 
     explicit UserCustomEvent(const core::string& name) : CloudServiceEvent("custom", 0), m_EventName(name) {}
 
@@ -61,6 +49,14 @@ public:
 
 private:
     bool Add(const core::string& name, const Parameter& value, uint64_t valueSize);
+    template<class Field, class Value>
+    bool AddScalar(const core::string& name, int32_t kind, Field Parameter::*field, Value value, uint64_t valueSize)
+    {
+        Parameter parameter;
+        parameter.kind = kind;
+        parameter.*field = value;
+        return Add(name, parameter, valueSize);
+    }
 
     core::string m_EventName;
     std::map<core::string, Parameter, PathLess> m_Parameters;

@@ -9,7 +9,6 @@
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
@@ -17,30 +16,14 @@
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/ScopedPreferencesSandbox.h"
 
-namespace AnalyticsBindingTests
-{
-// Stands in for the managed handler and event data: the native address in the first field.
-struct NativeHolder : OrvaneObject
-{
-    void* m_Ptr;
-};
-}
-
-ORVANE_CLASS(AnalyticsBindingTests::NativeHolder, "AnalyticsBindingTests", "NativeHolder", kTestScriptImage, System::Object)
-{
-    ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
-}
-
 namespace
 {
-using AnalyticsBindingTests::NativeHolder;
+using NativeHolder = ScriptingTests::CachedPtrWrapper;
 using namespace VorelEngine::Analytics;
 
 NativeHolder* Holder(void* native)
 {
-    NativeHolder* holder = OrvaneNew<NativeHolder>();
-    holder->m_Ptr = native;
-    return holder;
+    return ScriptingTests::WrapNativeObject(native);
 }
 
 class AnalyticsBindings : public ::testing::Test
@@ -104,7 +87,7 @@ TEST_F(AnalyticsBindings, AScriptsCustomEventIsQueuedWithItsParametersInOrder)
     EXPECT_EQ(text.find("{\"type\":\"analytics.custom.v1\",\"msg\":{\"ts\":"), 0u) << text;
     EXPECT_NE(text.find("\"name\":\"door_opened\",\"custom_params\":{\"room\":\"hall\",\"step\":3}}}"), std::string::npos) << text;
 
-    destroyData(data->m_Ptr);
+    destroyData(data->m_CachedPtr);
     destroyData(nullptr);
     destroyHandler(handlerPointer);
     destroyHandler(nullptr);
