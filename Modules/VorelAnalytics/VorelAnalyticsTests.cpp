@@ -9,7 +9,9 @@
 #include "Modules/VorelAnalytics/UserCustomEvent.h"
 #include "Modules/VorelAnalytics/VorelConnectService.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
+#include "Modules/CloudWebServices/ConfigNotifier.h"
 #include "Platform/iOS/Uptime.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Utilities/Argv.h"
@@ -33,8 +35,14 @@ public:
     }
     int32_t PendingKind(size_t index) { return static_cast<int32_t>(m_Pending[index]->kind); }
     // As if the configuration had been applied and the client started.
-    void StartWithoutService()
+    void StartWithoutService(const char* configuration = nullptr)
     {
+        if (configuration != nullptr)
+        {
+            m_ConnectSection.Connect(m_ConfigNotifier, core::string("connect"));
+            m_ConfigNotifier->Apply(core::string(configuration), true, true, 200);
+            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        }
         OnConfigApplied();
         SetStateAtomic(kConnectClientStarted);
     }
@@ -286,4 +294,21 @@ TEST_F(VorelAnalyticsTest, AppRunningFollowsTheIntervalListAndAStopEndsWithAppSt
     ASSERT_EQ(texts.size(), sent + 2);
     EXPECT_NE(texts[sent].find("analytics.appRunning.v1"), std::string::npos);
     EXPECT_NE(texts[sent + 1].find("analytics.appStop.v1"), std::string::npos);
+}
+
+TEST_F(VorelAnalyticsTest, ARemoteIntervalListOfOneRepeatsItsInterval)
+{
+    m_Client->SetAppRunningTimerEnabled(true);
+    m_Client->StartWithoutService("{\"connect\":{\"app_running_timeout_in_sec\":[30]}}");
+    EXPECT_EQ(m_Client->GetCurrentAppRunningInterval(), 30u);
+    m_Client->UpdateAppRunningTimer();
+    for (size_t sent = 1; sent <= 4; ++sent)
+    {
+        AdvanceHeldUptime(29.0);
+        m_Client->UpdateAppRunningTimer();
+        EXPECT_EQ(m_Client->PendingTexts().size(), sent - 1);
+        AdvanceHeldUptime(1.0);
+        m_Client->UpdateAppRunningTimer();
+        EXPECT_EQ(m_Client->PendingTexts().size(), sent);
+    }
 }
