@@ -18,6 +18,22 @@ enum CloudServiceEventFlags : uint32_t
     kEventSaveBlockNow = 1 << 1,   // the block holding the event is written to disk at once
 };
 
+// A scalar or text value with its kind, as the remote settings and the custom-event parameters
+// keep them; each user numbers its kinds.
+struct TypedValue
+{
+    int32_t kind = 0;
+    union
+    {
+        int64_t integer;
+        uint64_t unsignedInteger;
+        double number;
+        bool boolean;
+    };
+    core::string text;
+    TypedValue() : integer(0) {}
+};
+
 // One analytics event: a type name, flags and a timestamp, writing its own fields as JSON.
 class CloudServiceEvent
 {

@@ -39,8 +39,33 @@ ConfigNotifier::KeyCallbacks& ConfigNotifier::GetKeyCallbacks(const core::string
     return *callbacks;
 }
 
+void ConfigNotifier::RegisterKeyCallback(const core::string& key, KeyCallbacks::FunctionTypeWithUserData function, void* userData)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    GetKeyCallbacks(key).Register(nullptr, function, userData);
+}
+
+void ConfigNotifier::UnregisterKeyCallback(const core::string& key, KeyCallbacks::FunctionTypeWithUserData function, void* userData)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    GetKeyCallbacks(key).Unregister(function, userData);
+}
+
+void ConfigNotifier::RegisterUpdateCompleted(UpdateCompletedCallbacks::FunctionTypeWithUserData function, void* userData)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_UpdateCompleted.Register(nullptr, function, userData);
+}
+
+void ConfigNotifier::UnregisterUpdateCompleted(UpdateCompletedCallbacks::FunctionTypeWithUserData function, void* userData)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_UpdateCompleted.Unregister(function, userData);
+}
+
 bool ConfigNotifier::Apply(const core::string& text, bool fromServer, bool readOk, int32_t status)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     bool changed = false;
     if (readOk)
     {

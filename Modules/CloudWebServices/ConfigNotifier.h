@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 
 #include "Runtime/Callbacks/CallbackArray.h"
 #include "Runtime/Containers/CoreString.h"
@@ -36,8 +37,15 @@ public:
     void Retain() { m_ReferenceCount.fetch_add(1); }
     void Release();
 
-    // The callbacks of the key, made empty on first use.
+    // The callbacks of the key, made empty on first use. Only for a thread that knows no apply
+    // runs; the Register and Unregister calls below may come from any thread.
     KeyCallbacks& GetKeyCallbacks(const core::string& key);
+    // These wait for an apply in progress, so a listener never joins or leaves a list while it
+    // is being invoked on the cloud job thread.
+    void RegisterKeyCallback(const core::string& key, KeyCallbacks::FunctionTypeWithUserData function, void* userData);
+    void UnregisterKeyCallback(const core::string& key, KeyCallbacks::FunctionTypeWithUserData function, void* userData);
+    void RegisterUpdateCompleted(UpdateCompletedCallbacks::FunctionTypeWithUserData function, void* userData);
+    void UnregisterUpdateCompleted(UpdateCompletedCallbacks::FunctionTypeWithUserData function, void* userData);
     BeforeFetchCallbacks& GetBeforeFetchCallbacks() { return m_BeforeFetch; }
     UpdateCompletedCallbacks& GetUpdateCompletedCallbacks() { return m_UpdateCompleted; }
 
@@ -49,6 +57,7 @@ public:
     void ResetHash() { m_Hash[0] = m_Hash[1] = 0; }
 
 private:
+    std::recursive_mutex m_Mutex;  // held by Apply and by the registrations
     std::map<core::string, KeyCallbacks*, PathLess> m_KeyCallbacks;  // owned
     BeforeFetchCallbacks m_BeforeFetch;
     UpdateCompletedCallbacks m_UpdateCompleted;

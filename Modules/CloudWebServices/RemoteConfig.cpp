@@ -9,6 +9,8 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Strings/StringUtility.h"
 
 namespace VorelEngine
@@ -229,7 +231,7 @@ void ConfigSection<Config>::Connect(ConfigNotifier* notifier, const core::string
     notifier->Retain();
     m_Notifier = notifier;
     m_Key = key;
-    notifier->GetKeyCallbacks(key).Register(nullptr, OnSection, this);
+    notifier->RegisterKeyCallback(key, OnSection, this);
 }
 
 template<class Config>
@@ -237,7 +239,7 @@ void ConfigSection<Config>::Disconnect()
 {
     if (m_Notifier == nullptr)
         return;
-    m_Notifier->GetKeyCallbacks(m_Key).Unregister(OnSection, this);
+    m_Notifier->UnregisterKeyCallback(m_Key, OnSection, this);
     m_Notifier->Release();
     m_Notifier = nullptr;
 }
@@ -275,18 +277,24 @@ void RemoteConfigSettings::Connect(ConfigNotifier* notifier)
         return;
     notifier->Retain();
     m_Notifier = notifier;
-    notifier->GetKeyCallbacks(m_SectionKey).Register(nullptr, OnSection, this);
+    notifier->RegisterKeyCallback(m_SectionKey, OnSection, this);
     if (!m_NoFetchCallbacks)
-        notifier->GetUpdateCompletedCallbacks().Register(nullptr, OnUpdateCompleted, this);
+    {
+        notifier->GetBeforeFetchCallbacks().Register(nullptr, BeforeFetch, this);
+        notifier->RegisterUpdateCompleted(OnUpdateCompleted, this);
+    }
 }
 
 void RemoteConfigSettings::Disconnect()
 {
     if (m_Notifier == nullptr)
         return;
-    m_Notifier->GetKeyCallbacks(m_SectionKey).Unregister(OnSection, this);
+    m_Notifier->UnregisterKeyCallback(m_SectionKey, OnSection, this);
     if (!m_NoFetchCallbacks)
-        m_Notifier->GetUpdateCompletedCallbacks().Unregister(OnUpdateCompleted, this);
+    {
+        m_Notifier->GetBeforeFetchCallbacks().Unregister(BeforeFetch, this);
+        m_Notifier->UnregisterUpdateCompleted(OnUpdateCompleted, this);
+    }
     m_Notifier->Release();
     m_Notifier = nullptr;
 }
@@ -344,23 +352,82 @@ void RemoteConfigSettings::OnSection(void* userData, const char* key, JsonTransf
             settings->m_Values.emplace(core::string(member->name.GetString(), member->name.GetStringLength()), value);
         }
     }
-    GetBackgroundJobQueue()->ScheduleMainThreadJob(RunUpdated, settings);
+    settings->ScheduleJob(RunUpdated);
 }
 
 void RemoteConfigSettings::OnUpdateCompleted(void* userData, bool fromServer, bool changed, int32_t status)
 {
     RemoteConfigSettings* settings = static_cast<RemoteConfigSettings*>(userData);
-    std::lock_guard<std::mutex> lock(settings->m_Mutex);
-    settings->m_LastStatus = status;
-    settings->m_LastFromServer = fromServer ? 1 : 0;
-    settings->m_LastChanged = changed ? 1 : 0;
+    {
+        std::lock_guard<std::mutex> lock(settings->m_Mutex);
+        settings->m_LastStatus = status;
+        settings->m_LastFromServer = fromServer ? 1 : 0;
+        settings->m_LastChanged = changed ? 1 : 0;
+    }
+    settings->ScheduleJob(RunUpdateCompleted);
+}
+
+void RemoteConfigSettings::ScheduleJob(void (*job)(void*))
+{
+    m_QueuedJobs.fetch_add(1);
+    GetBackgroundJobQueue()->ScheduleMainThreadJob(job, this);
+}
+
+void RemoteConfigSettings::FinishJob()
+{
+    if (m_QueuedJobs.fetch_sub(1) == 1 && m_Destroyed.load())
+        DeleteObjectWithLabel(this, kMemCloudService);
 }
 
 void RemoteConfigSettings::RunUpdated(void* userData)
 {
     RemoteConfigSettings* settings = static_cast<RemoteConfigSettings*>(userData);
-    if (settings->m_Updated != nullptr)
+    if (!settings->m_Destroyed.load() && settings->m_Updated != nullptr)
         settings->m_Updated(*settings);
+    settings->FinishJob();
+}
+
+void RemoteConfigSettings::BeforeFetch(void* userData)
+{
+    (void)userData;
+    if (GetMonoManager() != nullptr)
+        InvokeRemoteSettingsBeforeFetchFromServer();
+}
+
+void RemoteConfigSettings::RunUpdateCompleted(void* userData)
+{
+    RemoteConfigSettings* settings = static_cast<RemoteConfigSettings*>(userData);
+    if (!settings->m_Destroyed.load() && GetMonoManager() != nullptr)
+    {
+        bool fromServer = false;
+        bool changed = false;
+        int32_t status = 0;
+        {
+            std::lock_guard<std::mutex> lock(settings->m_Mutex);
+            fromServer = settings->m_LastFromServer != 0;
+            changed = settings->m_LastChanged != 0;
+            status = settings->m_LastStatus;
+        }
+        InvokeRemoteSettingsUpdateCompleted(fromServer, changed, status);
+    }
+    settings->FinishJob();
+}
+
+RemoteConfigSettings* RemoteConfigSettings::Create(const core::string& sectionKey, UpdatedCallback updated, bool noFetchCallbacks)
+{
+    RemoteConfigSettings* settings = NewObjectWithLabel<RemoteConfigSettings>(kMemCloudService, sectionKey, updated, noFetchCallbacks);
+    if (settings != nullptr)
+        settings->m_Owned = true;
+    return settings;
+}
+
+void RemoteConfigSettings::Destroy()
+{
+    Disconnect();
+    if (!m_Owned || m_Destroyed.exchange(true))
+        return;
+    if (m_QueuedJobs.load() == 0)
+        DeleteObjectWithLabel(this, kMemCloudService);
 }
 
 bool RemoteConfigSettings::GetValue(const core::string& name, Value& out)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "Modules/CloudWebServices/CloudServiceEvent.h"
 #include "Modules/CloudWebServices/DataBlock.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Paths/FileUtilities.h"
@@ -133,23 +135,16 @@ public:
         kBool = 4,
         kString = 5,
     };
-    struct Value
-    {
-        int32_t kind = kInt32;
-        union
-        {
-            int64_t integer;
-            uint64_t unsignedInteger;
-            double number;
-            bool boolean;
-        };
-        core::string text;
-        Value() : integer(0) {}
-    };
+    typedef TypedValue Value;
     typedef void (*UpdatedCallback)(RemoteConfigSettings& settings);
 
     RemoteConfigSettings(const core::string& sectionKey, UpdatedCallback updated, bool noFetchCallbacks);
     ~RemoteConfigSettings() { Disconnect(); }
+    // A new record of its own (kMemCloudService); Destroy is its only way out.
+    static RemoteConfigSettings* Create(const core::string& sectionKey, UpdatedCallback updated, bool noFetchCallbacks);
+    // Disconnects and frees a record made by Create once no queued main-thread job still
+    // refers to it.
+    void Destroy();
     RemoteConfigSettings(const RemoteConfigSettings&) = delete;
     RemoteConfigSettings& operator=(const RemoteConfigSettings&) = delete;
 
@@ -161,6 +156,8 @@ public:
     bool GetValue(const core::string& name, Value& out);
     size_t GetValueCount();
     bool WasFromServer() const { return m_LastFromServer != 0; }
+    // Whether the values now held came from the server.
+    bool CameFromServer() const { return m_PendingFromServer != 0; }
     bool WasChanged() const { return m_LastChanged != 0; }
     int32_t GetLastStatus() const { return m_LastStatus; }
 
@@ -168,6 +165,11 @@ private:
     static void OnSection(void* userData, const char* key, JsonTransferRead& reader, bool fromServer);
     static void OnUpdateCompleted(void* userData, bool fromServer, bool changed, int32_t status);
     static void RunUpdated(void* userData);
+    static void BeforeFetch(void* userData);
+    static void RunUpdateCompleted(void* userData);
+    void ScheduleJob(void (*job)(void*));
+    // Ends a queued job; frees a destroyed record after its last one.
+    void FinishJob();
 
     std::map<core::string, Value, PathLess> m_Values;
     std::mutex m_Mutex;  // guards the values
@@ -179,6 +181,9 @@ private:
     uint8_t m_LastChanged = 0;
     int32_t m_LastStatus = 0;
     uint8_t m_PendingFromServer = 0;
+    std::atomic<int32_t> m_QueuedJobs { 0 };
+    std::atomic<bool> m_Destroyed { false };
+    bool m_Owned = false;  // made by Create
 };
 }
 }

@@ -164,3 +164,21 @@ TEST(ConfigNotifierTests, RemoteSettingsKeepEachScalarMemberWithItsKind)
     EXPECT_EQ(s_UpdatedCount, 1);
     notifier->Release();
 }
+
+TEST(ConfigNotifierTests, ADestroyedRemoteSettingsRecordOutlivesItsQueuedJobs)
+{
+    ConfigNotifier* notifier = ConfigNotifier::Create();
+    RemoteConfigSettings* prefs = RemoteConfigSettings::Create(core::string("prefs"), CountUpdate, false);
+    ASSERT_NE(prefs, nullptr);
+    prefs->Connect(notifier);
+    s_UpdatedCount = 0;
+    notifier->Apply(core::string("{\"prefs\":{\"a\":1}}"), true, true, 200);
+    // The section and update-completed jobs are still queued when the managed side lets go.
+    prefs->Destroy();
+    GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+    EXPECT_EQ(s_UpdatedCount, 0);
+    notifier->Apply(core::string("{\"prefs\":{\"a\":2}}"), true, true, 200);
+    GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+    EXPECT_EQ(s_UpdatedCount, 0);
+    notifier->Release();
+}

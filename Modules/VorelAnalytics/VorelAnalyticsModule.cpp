@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 
+#include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelAnalytics/VorelConnectService.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
 
@@ -10,10 +11,12 @@ const ModuleSpec kVorelAnalyticsModuleSpec = { "VorelAnalytics", nullptr, 0 };
 void InitializeVorelAnalyticsModule()
 {
     CreateVorelConnectService();
+    VorelEngine::Analytics::CreateVorelAnalytics();
 }
 
 void CleanupVorelAnalyticsModule()
 {
+    VorelEngine::Analytics::DestroyVorelAnalytics();
     DestroyVorelConnectService();
 }
 }

@@ -595,3 +595,20 @@ const char* EngineVersionString()
 {
     return VOREL_ENGINE_VERSION;
 }
+
+bool ViewMultipleTouchEnabled()
+{
+    return true;
+}
+
+bool TouchCapabilityFlag()
+{
+    return false;
+}
+
+bool AdvertisingInfo(core::string& identifier, bool& trackingEnabled)
+{
+    identifier = core::string();
+    trackingEnabled = false;
+    return false;
+}

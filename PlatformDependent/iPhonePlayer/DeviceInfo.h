@@ -132,3 +132,12 @@ void OpenURL(const core::string& url);
 // The engine's source branch and full version text, fixed at build time.
 const char* EngineBranchString();
 const char* EngineVersionString();
+
+// The game view takes several touches at once (the shell's view always enables them).
+bool ViewMultipleTouchEnabled();
+// The shell reports touches with their pressure (the stand-in screens do not).
+bool TouchCapabilityFlag();
+
+// The advertising identifier and whether advertising tracking is allowed; false when the
+// platform gives none (the stand-in host has no advertising identifier).
+bool AdvertisingInfo(core::string& identifier, bool& trackingEnabled);

@@ -181,6 +181,11 @@ struct GraphicsCaps
     bool hasDeferredShading = false;         // the deferred render path can run
     // Vertex fetch flags; 4: skinned meshes may keep non-float positions, normals and tangents.
     uint32_t vertexFormatFlags = 0;
+    // Identity of the graphics hardware as the device reports it; 0 when it does not.
+    int32_t deviceID = 0;
+    int32_t vendorID = 0;
+    // Shader model times ten (30 for OpenGL ES 2, 35 for OpenGL ES 3 and Metal).
+    int32_t shaderLevel = 30;
 
     bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
     bool Supports32BitIndices() const { return featureFlags[16]; }

@@ -29,6 +29,7 @@
 #include "Modules/GameCenter/GameCenterAchievements.h"
 #include "Modules/GameCenter/GcLeaderboard.h"
 #include "Modules/AI/NavMeshBindings.h"
+#include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
 
 namespace
 {
@@ -87,4 +88,5 @@ void RegisterAllInternalCalls()
     RegisterGameCenterAchievementBindings();
     RegisterGameCenterLeaderboardBindings();
     RegisterNavMeshAgentBindings();
+    RegisterVorelAnalyticsBindings();
 }

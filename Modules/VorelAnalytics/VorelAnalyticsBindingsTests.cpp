@@ -1,0 +1,102 @@
+#include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Modules/VorelAnalytics/VorelAnalytics.h"
+#include "Modules/VorelConnect/VorelConnectSettings.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Testing/InternalCallTestSupport.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/ScopedPreferencesSandbox.h"
+
+namespace
+{
+using NativeHolder = ScriptingTests::CachedPtrWrapper;
+using namespace VorelEngine::Analytics;
+
+NativeHolder* Holder(void* native)
+{
+    return ScriptingTests::WrapNativeObject(native);
+}
+
+class AnalyticsBindings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Settings.Get().analyticsSettings.m_Enabled = true;
+        m_ModuleClientWasUp = GetVorelAnalytics() != nullptr;
+        DestroyVorelAnalytics();
+        CreateVorelAnalytics();
+    }
+    void TearDown() override
+    {
+        DestroyVorelAnalytics();
+        if (m_ModuleClientWasUp)
+            CreateVorelAnalytics();
+    }
+
+    // The calls are looked up as the fixture is built, so they are registered first.
+    struct Registration
+    {
+        Registration() { RegisterVorelAnalyticsBindings(); }
+    } m_Registration;
+    ScopedFixtureMonoManager m_Managed;
+    ScopedPreferencesSandbox m_Sandbox;
+    ScopedManager<VorelConnectSettings, kVorelConnectSettingsSlot> m_Settings;
+    bool m_ModuleClientWasUp = false;
+
+    void* (*createHandler)(NativeHolder*) = ResolveInternalCallAs<void* (*)(NativeHolder*)>("VorelEngine.Analytics.VorelAnalyticsHandler::Internal_Create");
+    void (*destroyHandler)(void*) = ResolveInternalCallAs<void (*)(void*)>("VorelEngine.Analytics.VorelAnalyticsHandler::Internal_Destroy");
+    bool (*getEnabled)(NativeHolder*) = ResolveInternalCallAs<bool (*)(NativeHolder*)>("VorelEngine.Analytics.VorelAnalyticsHandler::get_enabled");
+    int32_t (*sendEvent)(NativeHolder*, NativeHolder*) =
+        ResolveInternalCallAs<int32_t (*)(NativeHolder*, NativeHolder*)>("VorelEngine.Analytics.VorelAnalyticsHandler::SendCustomEvent");
+    void* (*createData)(NativeHolder*, OrvaneString*) = ResolveInternalCallAs<void* (*)(NativeHolder*, OrvaneString*)>("VorelEngine.Analytics.CustomEventData::Internal_Create");
+    void (*destroyData)(void*) = ResolveInternalCallAs<void (*)(void*)>("VorelEngine.Analytics.CustomEventData::Internal_Destroy");
+    bool (*addString)(NativeHolder*, OrvaneString*, OrvaneString*) =
+        ResolveInternalCallAs<bool (*)(NativeHolder*, OrvaneString*, OrvaneString*)>("VorelEngine.Analytics.CustomEventData::AddString");
+    bool (*addInt32)(NativeHolder*, OrvaneString*, int32_t) = ResolveInternalCallAs<bool (*)(NativeHolder*, OrvaneString*, int32_t)>("VorelEngine.Analytics.CustomEventData::AddInt32");
+    void (*destroySettings)(void*) = ResolveInternalCallAs<void (*)(void*)>("VorelEngine.RemoteConfigSettings::Internal_Destroy");
+};
+}
+
+TEST_F(AnalyticsBindings, AScriptsCustomEventIsQueuedWithItsParametersInOrder)
+{
+    void* handlerPointer = createHandler(nullptr);
+    ASSERT_EQ(handlerPointer, GetVorelAnalytics());
+    NativeHolder* handler = Holder(handlerPointer);
+    EXPECT_TRUE(getEnabled(handler));
+
+    NativeHolder* data = Holder(createData(nullptr, OrvaneNewString("door_opened")));
+    EXPECT_TRUE(addString(data, OrvaneNewString("room"), OrvaneNewString("hall")));
+    EXPECT_TRUE(addInt32(data, OrvaneNewString("step"), 3));
+    EXPECT_FALSE(addInt32(data, OrvaneNewString("room"), 4));
+    EXPECT_EQ(sendEvent(handler, data), kCustomEventOk);
+    EXPECT_EQ(sendEvent(handler, nullptr), kCustomEventInvalidData);
+
+    const std::vector<core::string> pending = GetVorelAnalytics()->CopyPendingTexts();
+    ASSERT_EQ(pending.size(), 1u);
+    const std::string text = pending[0].c_str();
+    EXPECT_EQ(text.find("{\"type\":\"analytics.custom.v1\",\"msg\":{\"ts\":"), 0u) << text;
+    EXPECT_NE(text.find("\"name\":\"door_opened\",\"custom_params\":{\"room\":\"hall\",\"step\":3}}}"), std::string::npos) << text;
+
+    destroyData(data->m_CachedPtr);
+    destroyData(nullptr);
+    destroyHandler(handlerPointer);
+    destroyHandler(nullptr);
+    destroySettings(nullptr);
+}
+
+TEST_F(AnalyticsBindings, ANullHandlerRaisesTheNullObjectException)
+{
+    EXPECT_EQ(RaisedExceptionClass([&] { getEnabled(nullptr); }), "System.NullReferenceException");
+    EXPECT_EQ(RaisedExceptionClass([&] { getEnabled(Holder(nullptr)); }), "System.NullReferenceException");
+    EXPECT_EQ(RaisedExceptionClass([&] { addInt32(Holder(nullptr), OrvaneNewString("x"), 1); }), "System.NullReferenceException");
+}
