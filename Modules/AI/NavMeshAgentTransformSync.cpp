@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
@@ -36,6 +37,16 @@ void WriteBatchJob(void* userData, uint32_t job)
     const WriteBatch& batch = static_cast<WriteJobData*>(userData)->batches[job];
     for (int32_t index = 0; index < batch.count; ++index)
         batch.changed[index] = batch.agents[index]->WriteTransform(*batch.transforms[index], batch.deltaTime) ? 1 : 0;
+}
+
+void ReadMovedBatch(void* userData, uint32_t jobIndex, const TransformAccess* transforms, const uint64_t*, uint32_t count)
+{
+    NavMeshAgent::ReadTransforms(*static_cast<CrowdManager*>(userData), jobIndex, transforms, count);
+}
+
+uint64_t SystemMask(int32_t system)
+{
+    return system >= 0 ? uint64_t(1) << system : 0;
 }
 
 Quaternionf NormalizedOrIdentity(const Quaternionf& q)
@@ -67,6 +78,27 @@ int PartitionNavMeshWriteBatches(const void* const* hierarchies, int agentCount,
     }
     batchStarts[jobCount] = agentCount;
     return jobCount;
+}
+
+void NavMeshManager::ReadMovedAgentTransforms()
+{
+    if (m_Crowd == nullptr || gTransformChangeDispatch == nullptr)
+        return;
+    const uint64_t moveMask = SystemMask(NavMeshAgent::GetMoveInterest());
+    if (moveMask != 0)
+        TransformChangeDispatch::ForEachChanged(moveMask, ReadMovedBatch, m_Crowd, nullptr);
+    const int32_t scaleInterest = NavMeshAgent::GetScaleInterest();
+    if (scaleInterest < 0)
+        return;
+    // Crowd parameters change on the main thread: a scale report is rare.
+    dynamic_array<TransformAccess> scaled(kMemTempAlloc);
+    TransformChangeDispatch::GetChangedTransforms(scaleInterest, scaled);
+    for (const TransformAccess& access : scaled)
+    {
+        NavMeshAgent* agent = static_cast<NavMeshAgent*>(QueryComponentOfTransform(access, &NavMeshAgent::s_TypeRecord));
+        if (agent != nullptr && agent->IsOnNavMesh())
+            agent->UpdateCrowdAgentParams();
+    }
 }
 
 void NavMeshManager::WriteAgentTransforms(float deltaTime)
@@ -125,6 +157,10 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     for (int index = 0; index < active; ++index)
         if (changed[index] != 0)
             transforms[index]->QueueHierarchyChanges();
+    // What the navigation wrote itself is no outside move for the next step.
+    const uint64_t moveMask = SystemMask(NavMeshAgent::GetMoveInterest());
+    if (moveMask != 0 && gTransformChangeDispatch != nullptr)
+        TransformChangeDispatch::HasChanges(moveMask);
 }
 
 bool NavMeshAgent::WriteTransform(Transform& transform, float deltaTime) const

@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -116,4 +119,22 @@ float AABBDistanceSquared(const Vector3f& point, const AABB& box)
         distance += outside * outside;
     }
     return distance;
+}
+
+bool GetRendererLocalAABB(GameObject& gameObject, AABB& out)
+{
+    out = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    Renderer* renderer = static_cast<Renderer*>(gameObject.QueryComponentByType(&Renderer::s_TypeRecord));
+    if (renderer == nullptr)
+        return false;
+    AABB local;
+    renderer->GetLocalAABB(local);
+    if (local.m_Extent == Vector3f(0.0f, 0.0f, 0.0f))
+        return false;
+    Transform* transform = renderer->GetTransformForRendering();
+    const Matrix4x4f worldToLocal = transform != nullptr ? transform->GetWorldToLocalMatrix() : Matrix4x4f::identity;
+    Matrix4x4f toLocal;
+    MultiplyMatrices4x4(worldToLocal, renderer->GetWorldMatrix(), &toLocal);
+    out = TransformAABB(local, toLocal);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Math/AABB.h"
 
+class GameObject;
 struct Matrix4x4f;
 struct Quaternionf;
 
@@ -23,3 +24,8 @@ bool IntersectionMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b, MinMaxAABB
 bool IsPointInAABB(const AABB& box, const Vector3f& point);
 // Squared distance from the point to the nearest point of the box; zero inside or on a face.
 float AABBDistanceSquared(const Vector3f& point, const AABB& box);
+
+// The bounds of the game object's first renderer in the object's local space: its local bounds
+// through the renderer's world matrix into its rendering transform's frame. False with a zero
+// box without a renderer or when the renderer's bounds have no extent at all.
+bool GetRendererLocalAABB(GameObject& gameObject, AABB& out);
