@@ -313,7 +313,7 @@ void NavMeshAgent::PlaceTransformAtCrowdAgent()
 
 Vector3f NavMeshAgent::GetFeetPosition(const Transform& transform, const Vector3f& normal) const
 {
-    return transform.GetPosition() - normal * (m_BaseOffset * transform.GetWorldScaleLossy().y);
+    return transform.GetPosition() - normal * (m_BaseOffset * GetVerticalScale(transform));
 }
 
 void NavMeshAgent::SynchronizeSimulationIfMoved()

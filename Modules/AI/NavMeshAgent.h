@@ -90,6 +90,8 @@ protected:
 
 private:
     void SetTransformInterests(bool interested);
+    // The y of the world scale along the transform's own up axis; 1 without any scale.
+    static float GetVerticalScale(const Transform& transform);
     // Feet position of a transform: its pivot less the scaled base offset along the normal.
     Vector3f GetFeetPosition(const Transform& transform, const Vector3f& normal) const;
 
