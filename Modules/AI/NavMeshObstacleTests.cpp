@@ -5,10 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "Modules/AI/NavMeshAgent.h"
 #include "Modules/AI/NavMeshAgentTestFixture.h"
 #include "Modules/AI/crowd/CrowdManager.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 
@@ -200,4 +202,28 @@ TEST_F(NavMeshObstacleTest, TurningABoxInPlaceCountsByItsScaledSize)
         obstacle.m_Shape = NavMeshObstacle::kCapsule;
         EXPECT_EQ(test.scale * 0.5f, obstacle.GetScaledExtents().x);
     }
+}
+
+TEST_F(NavMeshObstacleTest, ObstaclesAndAgentsFitTheRendererBounds)
+{
+    NavMeshObstacle& obstacle = Add<NavMeshObstacle>(Vector3f::zero);
+    MeshRenderer& renderer = AddTo<MeshRenderer>(obstacle.GetGameObject());
+    renderer.m_LocalAABB = AABB(Vector3f(0.0f, 1.0004f, 0.0f), Vector3f(0.3f, 1.0f, 0.6f));
+
+    obstacle.m_Shape = NavMeshObstacle::kBox;
+    obstacle.FitToRenderer();
+    EXPECT_NEAR(1.0f, obstacle.m_Center.y, 1e-6f) << "rounded to a thousandth";
+    EXPECT_NEAR(0.3f, obstacle.m_Extents.x, 1e-6f);
+    EXPECT_NEAR(0.6f, obstacle.m_Extents.z, 1e-6f);
+    obstacle.m_Shape = NavMeshObstacle::kCapsule;
+    obstacle.FitToRenderer();
+    EXPECT_NEAR(0.6f, obstacle.m_Extents.x, 1e-6f) << "the wider of x and z is the radius";
+    EXPECT_NEAR(1.0f, obstacle.m_Extents.y, 1e-6f);
+
+    LogRecorder quiet;
+    NavMeshAgent& agent = AddTo<NavMeshAgent>(obstacle.GetGameObject());
+    agent.SmartReset();
+    EXPECT_NEAR(0.6f, agent.m_Radius, 1e-6f);
+    EXPECT_NEAR(2.0004f, agent.m_BaseOffset, 1e-5f);
+    EXPECT_NEAR(4.0008f, agent.m_Height, 1e-5f);
 }
