@@ -3,14 +3,19 @@
 #include <cmath>
 #include <limits>
 
+#include "Modules/AI/NavMeshBuildSettings.h"
 #include "Modules/AI/NavMeshManager.h"
 #include "Modules/AI/NavMeshProjectSettings.h"
 #include "Modules/AI/crowd/CrowdManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CullingGeometry.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/ScriptExecutionOrderRegistry.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 TypeRecord NavMeshAgent::s_TypeRecord {};
 
@@ -18,6 +23,10 @@ namespace
 {
 constexpr float kMinimumSize = 1e-5f;
 constexpr float kMaximumSpeed = 1e15f;
+constexpr int32_t kNavMeshAgentExecutionOrder = -100;
+
+TransformChangeSystemHandle s_MoveInterest = -1;
+TransformChangeSystemHandle s_ScaleInterest = -1;
 
 void LogNotOnNavMesh(const char* operation)
 {
@@ -116,6 +125,7 @@ bool NavMeshAgent::SetDestination(const Vector3f& destination)
     }
     if (!IsFinite(destination))
         return false;
+    SynchronizeSimulationIfMoved();
     return crowd->SetMoveTarget(m_CrowdHandle, destination);
 }
 
@@ -127,6 +137,7 @@ float NavMeshAgent::GetRemainingDistance()
         LogNotOnNavMesh("GetRemainingDistance");
         return std::numeric_limits<float>::infinity();
     }
+    SynchronizeSimulationIfMoved();
     return crowd->GetRemainingDistance(m_CrowdHandle);
 }
 
@@ -196,12 +207,14 @@ void NavMeshAgent::AddToCrowd()
             costs[area] = settings->GetAreaCost(area);
         crowd.SetAreaCosts(handle, costs, 32);
     }
+    SetTransformInterests(true);
 }
 
 void NavMeshAgent::RemoveFromCrowd()
 {
     if (m_CrowdHandle == 0)
         return;
+    SetTransformInterests(false);
     if (CrowdManager* crowd = GetCrowd())
         crowd->RemoveAgent(m_CrowdHandle);
     m_CrowdHandle = 0;
@@ -239,7 +252,148 @@ void NavMeshAgent::RemoveFromManager()
         manager->UnregisterAgent(m_ManagerIndex);
 }
 
+void NavMeshAgent::SmartReset()
+{
+    float radius = 0.5f;
+    float height = 2.0f;
+    float baseOffset = 0.0f;
+    AABB bounds;
+    if (GetRendererLocalAABB(GetGameObject(), bounds))
+    {
+        const Vector3f top = bounds.m_Center + bounds.m_Extent;
+        radius = std::fmax(top.x, top.z);
+        baseOffset = top.y;
+        height = 2.0f * top.y;
+    }
+    m_Radius = radius;
+    ApplyParameterChange();
+    m_Height = height;
+    ApplyParameterChange();
+    SetBaseOffset(baseOffset);
+
+    // The agent type whose size is nearest to the scaled size; the first of equals wins.
+    m_AgentTypeID = 0;
+    const NavMeshProjectSettings* settings = GetNavMeshProjectSettings();
+    if (settings == nullptr)
+        return;
+    float scaledRadius = 0.0f;
+    float scaledHeight = 0.0f;
+    GetScaledRadiusAndHeight(scaledRadius, scaledHeight);
+    float best = std::numeric_limits<float>::infinity();
+    for (int index = 0; index < settings->GetSettingsCount(); ++index)
+    {
+        const NavMeshBuildSettings* type = settings->GetSettingsByIndex(index);
+        const float radiusDifference = type->agentRadius - scaledRadius;
+        const float score = radiusDifference * radiusDifference + std::fabs(type->agentHeight - scaledHeight);
+        if (score < best)
+        {
+            best = score;
+            m_AgentTypeID = type->agentTypeID;
+        }
+    }
+}
+
+void NavMeshAgent::SetBaseOffset(float baseOffset)
+{
+    m_BaseOffset = baseOffset;
+    if (m_CrowdHandle == 0)
+        return;
+    SynchronizeSimulationIfMoved();
+    PlaceTransformAtCrowdAgent();
+}
+
+void NavMeshAgent::PlaceTransformAtCrowdAgent()
+{
+    CrowdManager* crowd = GetCrowd();
+    const NavAgentState* state = crowd != nullptr && m_CrowdHandle != 0 ? crowd->GetAgent(m_CrowdHandle) : nullptr;
+    Transform* transform = GetGameObject().QueryTransform();
+    if (state != nullptr && transform != nullptr)
+        transform->SetPositionWithLocalOffset(state->position, Vector3f(0.0f, -m_BaseOffset, 0.0f));
+}
+
+Vector3f NavMeshAgent::GetFeetPosition(const Transform& transform, const Vector3f& normal) const
+{
+    return transform.GetPosition() - normal * (m_BaseOffset * GetVerticalScale(transform));
+}
+
+void NavMeshAgent::SynchronizeSimulationIfMoved()
+{
+    CrowdManager* crowd = GetCrowd();
+    if (m_CrowdHandle == 0 || crowd == nullptr)
+    {
+        LogNotOnNavMesh("SynchronizeSimulationIfMoved");
+        return;
+    }
+    Transform* transform = GetGameObject().QueryTransform();
+    if (transform == nullptr || s_MoveInterest < 0 || !transform->HasHierarchy())
+        return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if ((access.hierarchy->hasChangedMask[access.index] & (uint64_t(1) << s_MoveInterest)) != 0)
+        ReadTransforms(*crowd, 0, &access, 1);
+}
+
+void NavMeshAgent::ReadTransforms(CrowdManager& crowd, uint32_t jobIndex, const TransformAccess* transforms, uint32_t count)
+{
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        const NavMeshAgent* agent = static_cast<const NavMeshAgent*>(QueryComponentOfTransform(transforms[index], &s_TypeRecord));
+        if (agent == nullptr || agent->m_CrowdHandle == 0)
+            continue;
+        const Transform* transform = transforms[index].hierarchy->transforms[transforms[index].index];
+        const Vector3f normal = crowd.GetSurfaceUp(agent->m_CrowdHandle);
+        crowd.SyncAgentPosition(agent->m_CrowdHandle, int(jobIndex), agent->GetFeetPosition(*transform, normal));
+    }
+}
+
+void NavMeshAgent::SetTransformInterests(bool interested)
+{
+    Transform* transform = GetGameObject().QueryTransform();
+    if (transform == nullptr || s_MoveInterest < 0 || s_ScaleInterest < 0 || (!interested && !transform->HasHierarchy()))
+        return;
+    const TransformAccess access = interested ? transform->GetTransformAccess() : transform->GetTransformAccessNoSync();
+    TransformHierarchy& hierarchy = *access.hierarchy;
+    TransformChangeDispatch::SetSystemInterested(hierarchy, access.index, s_MoveInterest, interested);
+    TransformChangeDispatch::SetSystemInterested(hierarchy, access.index, s_ScaleInterest, interested);
+    if (!interested)
+        return;
+    // Reported as changed, so that the next crowd step reads the current pose.
+    const uint64_t systems = (uint64_t(1) << s_MoveInterest) | (uint64_t(1) << s_ScaleInterest);
+    hierarchy.hasChangedMask[access.index] |= systems;
+    hierarchy.combinedChangedMask |= systems;
+    TransformChangeDispatch::QueueChangedHierarchy(hierarchy);
+}
+
+void NavMeshAgent::InitializeClass()
+{
+    if (gTransformChangeDispatch != nullptr)
+    {
+        s_MoveInterest = TransformChangeDispatch::RegisterSystem("NavMeshAgent::s_MoveInterest",
+            TransformChangeFlag(kChangePosition) | TransformChangeFlag(kChangeRotation));
+        s_ScaleInterest = TransformChangeDispatch::RegisterSystem("NavMeshAgent::s_ScaleInterest", TransformChangeFlag(kChangeScale));
+    }
+    GetScriptExecutionOrderRegistry().SetQueueIndexAndOrder(&s_TypeRecord, 17, kNavMeshAgentExecutionOrder);
+}
+
+void NavMeshAgent::CleanupClass()
+{
+    TransformChangeDispatch::UnregisterSystem(s_MoveInterest);
+    TransformChangeDispatch::UnregisterSystem(s_ScaleInterest);
+}
+
+int32_t NavMeshAgent::GetMoveInterest()
+{
+    return s_MoveInterest;
+}
+
+int32_t NavMeshAgent::GetScaleInterest()
+{
+    return s_ScaleInterest;
+}
+
 void RegisterNavMeshAgentType()
 {
-    RegisterObjectClass<NavMeshAgent>({ "NavMeshAgent", "", "AI", 195, kConcreteClass });
+    ClassCallbacks callbacks;
+    callbacks.initialize = NavMeshAgent::InitializeClass;
+    callbacks.cleanup = NavMeshAgent::CleanupClass;
+    RegisterObjectClass<NavMeshAgent>({ "NavMeshAgent", "", "AI", 195, kConcreteClass }, callbacks);
 }

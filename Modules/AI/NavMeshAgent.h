@@ -6,8 +6,10 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
+class CrowdManager;
 class Transform;
 struct NavMeshAgentParams;
+struct TransformAccess;
 
 // Moves its game object along paths on the navigation mesh. While enabled, active and playing it
 // owns one agent of the crowd; a crowd handle of 0 means it is not on the navigation mesh.
@@ -23,6 +25,9 @@ public:
     void AwakeFromLoad(int32_t mode) override;
     void CheckConsistency() override;
     void Reset() override;
+    // The second reset, when the component is added: size and agent type from the renderer.
+    void ResetDefaults() override { SmartReset(); }
+    void SmartReset();
 
     // Misuse while off the mesh is logged and gives false or +infinity. A destination or warp
     // target that is not finite gives false and changes nothing.
@@ -30,6 +35,13 @@ public:
     float GetRemainingDistance();
     bool Warp(const Vector3f& position);
     bool IsOnNavMesh() const { return m_CrowdHandle != 0; }
+
+    // Pushes the transform's pose into the crowd now when it moved since the last crowd step;
+    // the change report stays for that step.
+    void SynchronizeSimulationIfMoved();
+    // Moves the transform so that its pivot stands the new offset above the crowd agent.
+    void SetBaseOffset(float baseOffset);
+    void PlaceTransformAtCrowdAgent();
 
     void AddToCrowd();
     void RemoveFromCrowd();
@@ -39,6 +51,9 @@ public:
     // Radius by the larger of |x| and |z| of the world scale, height by |y|; each at least 1e-5.
     void GetScaledRadiusAndHeight(float& radius, float& height) const;
 
+    // Moves the crowd agents of the listed transforms to their feet positions; runs on jobs, each
+    // with its own job index.
+    static void ReadTransforms(CrowdManager& crowd, uint32_t jobIndex, const TransformAccess* transforms, uint32_t count);
     // Aligns the transform's up axis with the surface, places it over the crowd agent and turns
     // it towards the velocity; true when it changed. Does not queue the hierarchy's changes.
     bool WriteTransform(Transform& transform, float deltaTime) const;
@@ -46,6 +61,12 @@ public:
     uint64_t GetCrowdHandle() const { return m_CrowdHandle; }
     int32_t GetManagerIndex() const { return m_ManagerIndex; }
     void SetManagerIndex(int32_t index) { m_ManagerIndex = index; }
+
+    static void InitializeClass();
+    static void CleanupClass();
+    // Change systems of on-mesh agents' transforms: moves (position and rotation) and scale.
+    static int32_t GetMoveInterest();
+    static int32_t GetScaleInterest();
 
     int32_t m_AgentTypeID = 0;
     float m_Radius = 0.5f;
@@ -68,6 +89,12 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    void SetTransformInterests(bool interested);
+    // The y of the world scale along the transform's own up axis; 1 without any scale.
+    static float GetVerticalScale(const Transform& transform);
+    // Feet position of a transform: its pivot less the scaled base offset along the normal.
+    Vector3f GetFeetPosition(const Transform& transform, const Vector3f& normal) const;
+
     uint64_t m_CrowdHandle = 0;
     int32_t m_ManagerIndex = -1;
 };

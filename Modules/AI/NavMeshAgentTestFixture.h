@@ -27,17 +27,22 @@ inline void SetBlob(NavMeshTileData& tile, const std::vector<uint8_t>& bytes)
 }
 
 // Data of 10 x 10 unit quads per tile, tiles side by side along x from x = 0.
+inline void FillFloorData(NavMeshData& data, int tileCount)
+{
+    data.m_NavMeshBuildSettings.cellSize = 1.0f;
+    data.m_NavMeshBuildSettings.tileSize = 10;
+    data.m_NavMeshTiles.resize_uninitialized(0);
+    for (int index = 0; index < tileCount; ++index)
+    {
+        data.m_NavMeshTiles.push_back(NavMeshTileData());
+        SetBlob(data.m_NavMeshTiles.back(), WriteNavMeshTile(MakeQuadGridTile(index, 0, 10, 1.0f, 0.0f)));
+    }
+}
+
 inline NavMeshData* MakeFloorData(int tileCount)
 {
     NavMeshData* data = MakeNavMeshData();
-    data->m_NavMeshBuildSettings.cellSize = 1.0f;
-    data->m_NavMeshBuildSettings.tileSize = 10;
-    data->m_NavMeshTiles.resize_uninitialized(0);
-    for (int index = 0; index < tileCount; ++index)
-    {
-        data->m_NavMeshTiles.push_back(NavMeshTileData());
-        SetBlob(data->m_NavMeshTiles.back(), WriteNavMeshTile(MakeQuadGridTile(index, 0, 10, 1.0f, 0.0f)));
-    }
+    FillFloorData(*data, tileCount);
     return data;
 }
 

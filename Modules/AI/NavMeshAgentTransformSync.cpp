@@ -11,11 +11,14 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
 constexpr float kPi = 3.14159265358979323846f;
+// Cosine below which the up axis is turned onto the surface normal: about 0.08 degrees.
+constexpr float kAlignedCosine = 1.0f - 1e-6f;
 
 struct WriteBatch
 {
@@ -36,6 +39,16 @@ void WriteBatchJob(void* userData, uint32_t job)
     const WriteBatch& batch = static_cast<WriteJobData*>(userData)->batches[job];
     for (int32_t index = 0; index < batch.count; ++index)
         batch.changed[index] = batch.agents[index]->WriteTransform(*batch.transforms[index], batch.deltaTime) ? 1 : 0;
+}
+
+void ReadMovedBatch(void* userData, uint32_t jobIndex, const TransformAccess* transforms, const uint64_t*, uint32_t count)
+{
+    NavMeshAgent::ReadTransforms(*static_cast<CrowdManager*>(userData), jobIndex, transforms, count);
+}
+
+uint64_t SystemMask(int32_t system)
+{
+    return system >= 0 ? uint64_t(1) << system : 0;
 }
 
 Quaternionf NormalizedOrIdentity(const Quaternionf& q)
@@ -69,6 +82,27 @@ int PartitionNavMeshWriteBatches(const void* const* hierarchies, int agentCount,
     return jobCount;
 }
 
+void NavMeshManager::ReadMovedAgentTransforms()
+{
+    if (m_Crowd == nullptr || gTransformChangeDispatch == nullptr)
+        return;
+    const uint64_t moveMask = SystemMask(NavMeshAgent::GetMoveInterest());
+    if (moveMask != 0)
+        TransformChangeDispatch::ForEachChanged(moveMask, ReadMovedBatch, m_Crowd, nullptr);
+    const int32_t scaleInterest = NavMeshAgent::GetScaleInterest();
+    if (scaleInterest < 0)
+        return;
+    // Crowd parameters change on the main thread: a scale report is rare.
+    dynamic_array<TransformAccess> scaled(kMemTempAlloc);
+    TransformChangeDispatch::GetChangedTransforms(scaleInterest, scaled);
+    for (const TransformAccess& access : scaled)
+    {
+        NavMeshAgent* agent = static_cast<NavMeshAgent*>(QueryComponentOfTransform(access, &NavMeshAgent::s_TypeRecord));
+        if (agent != nullptr && agent->IsOnNavMesh())
+            agent->UpdateCrowdAgentParams();
+    }
+}
+
 void NavMeshManager::WriteAgentTransforms(float deltaTime)
 {
     const int count = int(m_Agents.size());
@@ -87,10 +121,13 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     hierarchies.resize_uninitialized(count);
     changed.resize_uninitialized(count);
 
+    dynamic_array<Transform*> agentTransforms(kMemTempAlloc);
+    agentTransforms.resize_uninitialized(count);
     for (int index = 0; index < count; ++index)
     {
         order[index] = index;
         Transform* transform = m_Agents[index]->GetGameObject().QueryTransform();
+        agentTransforms[index] = transform;
         accesses[index] = transform != nullptr ? transform->GetTransformAccess() : TransformAccess();
     }
     std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
@@ -102,7 +139,7 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     for (int index = 0; index < count; ++index)
     {
         NavMeshAgent* agent = m_Agents[order[index]];
-        Transform* transform = agent->GetGameObject().QueryTransform();
+        Transform* transform = agentTransforms[order[index]];
         if (transform == nullptr)
             continue;
         agents[active] = agent;
@@ -125,6 +162,18 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     for (int index = 0; index < active; ++index)
         if (changed[index] != 0)
             transforms[index]->QueueHierarchyChanges();
+    // What the navigation wrote itself is no outside move for the next step.
+    const uint64_t moveMask = SystemMask(NavMeshAgent::GetMoveInterest());
+    if (moveMask != 0 && gTransformChangeDispatch != nullptr)
+        TransformChangeDispatch::HasChanges(moveMask);
+}
+
+float NavMeshAgent::GetVerticalScale(const Transform& transform)
+{
+    // Unit scale all the way up the hierarchy is the usual case and needs no matrix.
+    if (transform.GetWorldScaleKind() == 0)
+        return 1.0f;
+    return transform.GetWorldScaleLossy().y;
 }
 
 bool NavMeshAgent::WriteTransform(Transform& transform, float deltaTime) const
@@ -137,14 +186,20 @@ bool NavMeshAgent::WriteTransform(Transform& transform, float deltaTime) const
     const Vector3f normal = crowd->GetSurfaceUp(m_CrowdHandle);
     bool changed = false;
 
-    // Up axis along the surface normal.
+    // Up axis along the surface normal. An up axis already on the normal (an upright agent on
+    // level ground, the usual case) needs no turn.
     const Quaternionf rotation = transform.GetRotation();
-    Quaternionf aligned = FromToRotation(RotateVector(rotation, Vector3f(0.0f, 1.0f, 0.0f)), normal) * rotation;
-    Vector3f forward = RotateVector(aligned, Vector3f(0.0f, 0.0f, 1.0f));
-    forward = forward - normal * Dot(forward, normal);
-    if (Magnitude(forward) > 0.001f)
-        LookRotationToQuaternion(forward, normal, &aligned);
-    aligned = NormalizedOrIdentity(aligned);
+    Quaternionf aligned = rotation;
+    const Vector3f up = RotateVector(rotation, Vector3f(0.0f, 1.0f, 0.0f));
+    if (Dot(up, normal) < kAlignedCosine)
+    {
+        aligned = FromToRotation(up, normal) * rotation;
+        Vector3f forward = RotateVector(aligned, Vector3f(0.0f, 0.0f, 1.0f));
+        forward = forward - normal * Dot(forward, normal);
+        if (Magnitude(forward) > 0.001f)
+            LookRotationToQuaternion(forward, normal, &aligned);
+        aligned = NormalizedOrIdentity(aligned);
+    }
     if (aligned != rotation)
     {
         transform.SetRotationNoQueue(aligned);
@@ -152,7 +207,7 @@ bool NavMeshAgent::WriteTransform(Transform& transform, float deltaTime) const
     }
 
     // Position: the pivot stands m_BaseOffset (scaled) above the agent's feet.
-    const float verticalScale = transform.GetWorldScaleLossy().y;
+    const float verticalScale = m_BaseOffset != 0.0f ? GetVerticalScale(transform) : 0.0f;
     const Vector3f position = state->position + normal * (m_BaseOffset * verticalScale);
     if (position != transform.GetPosition())
     {
@@ -160,8 +215,9 @@ bool NavMeshAgent::WriteTransform(Transform& transform, float deltaTime) const
         changed = true;
     }
 
-    // Turn towards the velocity, no faster than the angular speed.
-    const Quaternionf current = transform.GetRotation();
+    // Turn towards the velocity, no faster than the angular speed. The position write leaves
+    // the rotation as step one set it.
+    const Quaternionf current = aligned;
     const Vector3f local = RotateVector(Conjugate(current), state->velocity);
     const float w = local.x * local.x + local.z * local.z;
     if (w > 0.001f)

@@ -13,6 +13,9 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
@@ -64,6 +67,55 @@ void NavMeshManager::AIUpdateStep()
         s_Manager->Update();
 }
 
+void NavMeshManager::UpdatePostScript()
+{
+    const TimeManager* time = GetTimeManager();
+    SyncObstacles(time != nullptr ? time->GetDeltaTime() : 0.0f);
+    // Carving volumes are scheduled here once the carving object exists.
+}
+
+void NavMeshManager::SyncObstacles(float deltaTime)
+{
+    if (m_Obstacles.empty())
+        return;
+    const int32_t interest = NavMeshObstacle::GetTransformInterest();
+    if (interest >= 0)
+    {
+        dynamic_array<TransformAccess> moved(kMemTempAlloc);
+        TransformChangeDispatch::GetChangedTransforms(interest, moved);
+        for (const TransformAccess& access : moved)
+            if (Component* obstacle = QueryComponentOfTransform(access, &NavMeshObstacle::s_TypeRecord))
+                static_cast<NavMeshObstacle*>(obstacle)->MarkTransformChanged();
+    }
+    for (NavMeshObstacleEntry& entry : m_Obstacles)
+    {
+        NavMeshObstacle& obstacle = *entry.obstacle;
+        obstacle.UpdateMovementState(deltaTime);
+        if (m_Crowd == nullptr)
+            continue;
+        // A carving obstacle is avoided only while it moves; it carves while it stands.
+        const bool avoided = !obstacle.m_Carve || obstacle.IsMoving();
+        if (!avoided)
+        {
+            if (entry.crowdHandle != 0)
+                m_Crowd->RemoveObstacle(entry.crowdHandle);
+            entry.crowdHandle = 0;
+            continue;
+        }
+        if (entry.crowdHandle == 0)
+            entry.crowdHandle = m_Crowd->AddObstacle();
+        if (entry.crowdHandle == 0)
+            continue;
+        Vector3f center, xAxis, yAxis, zAxis;
+        obstacle.GetWorldCenterAndAxes(center, xAxis, yAxis, zAxis);
+        m_Crowd->SetObstaclePose(entry.crowdHandle, center, obstacle.GetVelocity());
+        if (obstacle.m_Shape == NavMeshObstacle::kBox)
+            m_Crowd->SetObstacleBox(entry.crowdHandle, obstacle.GetScaledExtents(), xAxis, yAxis, zAxis);
+        else
+            m_Crowd->SetObstacleCapsule(entry.crowdHandle, obstacle.GetScaledExtents(), xAxis, yAxis, zAxis);
+    }
+}
+
 void NavMeshManager::AIUpdatePostScriptStep()
 {
     if (s_Manager != nullptr)
@@ -87,6 +139,7 @@ void NavMeshManager::UpdateCrowd(float deltaTime)
 {
     if (deltaTime == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
         return;
+    ReadMovedAgentTransforms();
     m_Crowd->Update(deltaTime);
     WriteAgentTransforms(deltaTime);
 }
@@ -231,6 +284,13 @@ void NavMeshManager::CleanupIfEmpty()
     if (m_NavMesh != nullptr && m_NavMesh->GetFirstOffMeshConnection() != nullptr)
         return;
     CleanupRuntimeMesh();
+}
+
+Component* QueryComponentOfTransform(const TransformAccess& access, const TypeRecord* type)
+{
+    const Transform* transform = access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+    const GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr ? gameObject->QueryComponentByType(type) : nullptr;
 }
 
 void InitializeNavMeshManager()

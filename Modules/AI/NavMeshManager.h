@@ -7,6 +7,7 @@
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 
+class Component;
 class CrowdManager;
 class GenericSlowGarbageCollector;
 class HeightMeshQuery;
@@ -17,6 +18,8 @@ class NavMeshObstacle;
 class NavMeshQuery;
 struct NavMeshBuildSettings;
 struct NavMeshTileData;
+struct TransformAccess;
+struct TypeRecord;
 struct VorelScene;
 
 // An enabled obstacle and what it currently is for the runtime.
@@ -68,11 +71,16 @@ public:
     static void AIUpdateStep();
     static void AIUpdatePostScriptStep();
     void Update();
+    // Nothing at delta 0 or without agents: transforms are neither read nor written.
     void UpdateCrowd(float deltaTime);
+    // Agents whose transforms something else moved or scaled since the last step follow in the
+    // crowd; the navigation's own writes are not reported here.
+    void ReadMovedAgentTransforms();
     // The crowd's positions and headings into the agents' transforms; nothing at delta 0.
     void WriteAgentTransforms(float deltaTime);
-    // Obstacle synchronisation and carving belong to the late step; nothing runs there yet.
-    void UpdatePostScript() {}
+    // The late step: obstacles become crowd obstacles or carving volumes.
+    void UpdatePostScript();
+    void SyncObstacles(float deltaTime);
 
     // Registries; each component stores its own index (-1 while absent).
     void RegisterAgent(NavMeshAgent& agent);
@@ -144,6 +152,9 @@ int NavMeshWriteJobCount(int agentCount);
 // batch k is [batchStarts[k], batchStarts[k + 1]). Returns the job count; trailing batches may
 // be empty.
 int PartitionNavMeshWriteBatches(const void* const* hierarchies, int agentCount, int32_t* batchStarts);
+
+// The component of the type on the game object of the transform at access; null when none.
+Component* QueryComponentOfTransform(const TransformAccess& access, const TypeRecord* type);
 
 void InitializeNavMeshManager();
 void CleanupNavMeshManager();

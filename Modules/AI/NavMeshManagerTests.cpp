@@ -19,11 +19,16 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
@@ -395,4 +400,96 @@ TEST_F(NavMeshAgentTest, TheHeadingTurnsNoFasterThanTheAngularSpeed)
     EXPECT_GT(turned, 0.0f);
     EXPECT_LE(turned, 120.0f * 2.0f * 3.14159265f / 360.0f * 0.1f + 1e-4f);
     EXPECT_NEAR(2.0f, transform.GetPosition().y, 1e-3f) << "base offset 1 under scale 2";
+}
+
+TEST_F(NavMeshAgentTest, AScriptMoveReachesTheCrowdNextStepAndTheNavigationsOwnWritesDoNot)
+{
+    LoadFloor();
+    NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(5.0f, 0.0f, 5.0f));
+    ASSERT_TRUE(agent.IsOnNavMesh());
+    Transform& transform = *agent.GetGameObject().QueryTransform();
+    const CrowdManager& crowd = *Manager().GetCrowd();
+    Manager().UpdateCrowd(0.1f);
+    const uint64_t moveReports = uint64_t(1) << NavMeshAgent::GetMoveInterest();
+    EXPECT_FALSE(TransformChangeDispatch::HasChanges(moveReports)) << "the write-back's own changes are discarded";
+
+    transform.SetPosition(Vector3f(8.0f, 0.0f, 5.0f));
+    Manager().UpdateCrowd(0.0f);
+    EXPECT_NEAR(5.0f, crowd.GetAgent(agent.GetCrowdHandle())->position.x, 1e-3f) << "delta 0 reads nothing";
+    Manager().ReadMovedAgentTransforms();
+    EXPECT_NEAR(8.0f, crowd.GetAgent(agent.GetCrowdHandle())->position.x, 1e-3f);
+
+    // A query syncs a pending move at once.
+    transform.SetPosition(Vector3f(3.0f, 0.0f, 5.0f));
+    EXPECT_NEAR(0.0f, agent.GetRemainingDistance(), 1e-3f);
+    EXPECT_NEAR(3.0f, crowd.GetAgent(agent.GetCrowdHandle())->position.x, 1e-3f);
+
+    // A new scale reaches the crowd's radius at the next step.
+    transform.SetLocalScale(Vector3f(3.0f, 1.0f, 3.0f));
+    Manager().ReadMovedAgentTransforms();
+    EXPECT_FLOAT_EQ(1.5f, crowd.GetAgent(agent.GetCrowdHandle())->params.radius);
+
+    agent.SetEnabled(false);
+    const TransformAccess access = transform.GetTransformAccess();
+    EXPECT_FALSE(TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, NavMeshAgent::GetMoveInterest()));
+    EXPECT_FALSE(TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, NavMeshAgent::GetScaleInterest()));
+}
+
+TEST_F(NavMeshAgentTest, ANewBaseOffsetLiftsThePivotOverTheCrowdAgent)
+{
+    LoadFloor();
+    NavMeshAgent& agent = Add<NavMeshAgent>(Vector3f(5.0f, 0.0f, 5.0f), Vector3f(1.0f, 2.0f, 1.0f));
+    ASSERT_TRUE(agent.IsOnNavMesh());
+    agent.SetBaseOffset(1.0f);
+    EXPECT_NEAR(2.0f, agent.GetGameObject().QueryTransform()->GetPosition().y, 1e-4f);
+
+    // Without a renderer the second reset gives the default size.
+    agent.m_Radius = 3.0f;
+    agent.SmartReset();
+    EXPECT_FLOAT_EQ(0.5f, agent.m_Radius);
+    EXPECT_FLOAT_EQ(2.0f, agent.m_Height);
+    EXPECT_FLOAT_EQ(0.0f, agent.m_BaseOffset);
+}
+
+TEST(NavMeshSettingsTests, MergedScenesKeepTheDataUntilTheDestinationUnloads)
+{
+    DataDeleter keep;
+    NavMeshData* data = keep.Keep(MakeFloorData(1));
+    NavMeshManager& manager = *GetNavMeshManager();
+    manager.AddSceneNavMeshData(51, data);
+    VorelScene source;
+    VorelScene destination;
+    source.handle = 51;
+    destination.handle = 52;
+    GetGlobalCallbacks().scenesMerged.Invoke(&source, &destination);
+    manager.RemoveSceneNavMeshData(51);
+    EXPECT_EQ(1u, manager.GetSurfaces().size()) << "the source's record moved to the destination";
+    manager.RemoveSceneNavMeshData(52);
+    EXPECT_TRUE(manager.GetSurfaces().empty());
+    manager.CleanupRuntimeMesh();
+}
+
+TEST(NavMeshSettingsTests, SettingsWithoutDataOrWithMissingDataLeaveTheRuntimeAlone)
+{
+    NavMeshSettings* settings = static_cast<NavMeshSettings*>(
+        Object::Produce(&NavMeshSettings::s_TypeRecord, &NavMeshSettings::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_FALSE(settings->HasNavMeshData());
+    NavMeshData* data = MakeFloorData(1);
+    settings->m_NavMeshData = data;
+    EXPECT_TRUE(settings->HasNavMeshData());
+    Object::DestroySingleObject(data);
+    EXPECT_FALSE(settings->HasNavMeshData()) << "a missing object answers false";
+
+    NavMeshManager& manager = *GetNavMeshManager();
+    VorelScene scene;
+    scene.handle = 61;
+    Object* previous = GetManagerFromContext(kNavMeshSettingsSlot);
+    SetManagerInContext(kNavMeshSettingsSlot, nullptr);
+    NavMeshSettings::OnSceneLoaded(&scene, kLoadSceneSingle);
+    SetManagerInContext(kNavMeshSettingsSlot, settings);
+    NavMeshSettings::OnSceneLoaded(&scene, kLoadSceneSingle);
+    SetManagerInContext(kNavMeshSettingsSlot, previous);
+    EXPECT_TRUE(manager.GetSceneRecords().empty());
+    EXPECT_EQ(nullptr, manager.GetNavMesh());
+    Object::DestroySingleObject(settings);
 }

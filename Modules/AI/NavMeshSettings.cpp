@@ -37,6 +37,7 @@ void NavMeshSettings::InitializeClass()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.sceneUnloaded.Register(OnSceneUnloaded);
     callbacks.afterSceneIntegration.Register(OnSceneLoaded);
+    callbacks.scenesMerged.Register(OnScenesMerged);
     GetCollectRootsCallbacks().Register(MarkUsedNavMeshData);
 }
 
@@ -45,6 +46,7 @@ void NavMeshSettings::CleanupClass()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.sceneUnloaded.Unregister(OnSceneUnloaded);
     callbacks.afterSceneIntegration.Unregister(OnSceneLoaded);
+    callbacks.scenesMerged.Unregister(OnScenesMerged);
     GetCollectRootsCallbacks().Unregister(MarkUsedNavMeshData);
     CleanupNavMeshManager();
 }
@@ -66,6 +68,13 @@ void NavMeshSettings::OnSceneUnloaded(VorelScene* scene)
     NavMeshManager* manager = GetNavMeshManager();
     if (manager != nullptr && scene != nullptr)
         manager->RemoveSceneNavMeshData(scene->handle);
+}
+
+void NavMeshSettings::OnScenesMerged(VorelScene* source, VorelScene* destination)
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    if (manager != nullptr && source != nullptr && destination != nullptr)
+        manager->RemapSceneHandle(source->handle, destination->handle);
 }
 
 void NavMeshSettings::MarkUsedNavMeshData(GenericSlowGarbageCollector& collector)

@@ -26,6 +26,8 @@ public:
     static void CleanupClass();
     static void OnSceneLoaded(VorelScene* scene, int32_t loadMode);
     static void OnSceneUnloaded(VorelScene* scene);
+    // The source's data now belongs to the destination, so unloading the source keeps it.
+    static void OnScenesMerged(VorelScene* source, VorelScene* destination);
     static void MarkUsedNavMeshData(GenericSlowGarbageCollector& collector);
 
     PPtr<NavMeshData> m_NavMeshData;

@@ -75,8 +75,9 @@ struct GlobalCallbacks
     CallbackArray<> lightsAndProbesChanged;                        // 62
     CallbackArray<int32_t> sceneIntegrationProgress;               // 63
     CallbackArray<int32_t> gfxDeviceEvent;                         // 64: event code
+    CallbackArray<VorelScene*, VorelScene*> scenesMerged;          // 65: source, destination
 };
 
-enum { kGlobalCallbackListCount = 65 };
+enum { kGlobalCallbackListCount = 66 };
 
 GlobalCallbacks& GetGlobalCallbacks();

@@ -11,13 +11,14 @@ namespace
 TEST(GlobalCallbacks, ListsKeepTheirPlaces)
 {
     const size_t list = sizeof(CallbackArray<>);
-    EXPECT_EQ(sizeof(GlobalCallbacks), 65 * list);
+    EXPECT_EQ(sizeof(GlobalCallbacks), 66 * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, afterFirstGlobalManagersLoaded), 14 * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, beforeDomainUnload), 23 * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, pauseChanged), 32 * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, particleSystemManagerHook), 53 * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, logHandlers), 58 * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, gfxDeviceEvent), 64 * list);
+    EXPECT_EQ(offsetof(GlobalCallbacks, scenesMerged), 65 * list);
 }
 
 std::vector<int> s_Calls;

@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "Modules/AI/NavMeshAgent.h"
+#include "Modules/AI/NavMeshAgentTestFixture.h"
+#include "Modules/AI/NavMeshBindings.h"
+#include "Modules/AI/NavMeshSettings.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -26,6 +30,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
@@ -41,6 +46,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
+#include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/engine-api/scenes/SceneManager.h"
 
 namespace SceneLoadTests
@@ -802,6 +808,53 @@ TEST_F(LoadSceneOperationTest, AdditiveSceneLightmapsMergeIntoTheCurrentSettings
     EXPECT_TRUE(GetSceneManager().UnloadScene(second));
     EXPECT_EQ(current->GetLightmaps().size(), 2u);
     EXPECT_EQ(current->GetLightmapRanges().size(), 1u);
+}
+
+// The game's main road through navigation: a scene brings its navigation data, its settings and a
+// walker with an agent; once it is loaded the managed agent sends the walker across the floor.
+TEST_F(LoadSceneOperationTest, AWalkerOfALoadedSceneArrivesWhereItsManagedAgentSendsIt)
+{
+    const std::string level = m_Writer.PathOf(DataFolderWriter::LevelName(0));
+    const StoredNode walker = MakeStoredNode(level, 30, "Walker", {});
+    walker.gameObject->SetActive(true);
+    walker.transform->SetLocalPosition(Vector3f(2.0f, 0.0f, 5.0f));
+    NavMeshAgent* agent = ProduceStored<NavMeshAgent>(level, 32);
+    agent->m_StoppingDistance = 0.1f;
+    walker.gameObject->AddComponentPairNoAwake(agent);
+    NavMeshData* data = ProduceStored<NavMeshData>(level, 33);
+    FillFloorData(*data, 2);
+    NavMeshSettings* settings = ProduceStored<NavMeshSettings>(level, 34);
+    settings->m_NavMeshData = data;
+    WriteFirstScene({ { 30, walker.gameObject }, { 31, walker.transform }, { 32, agent }, { 33, data }, { 34, settings } });
+    for (Object* object : std::initializer_list<Object*> { walker.transform, agent, walker.gameObject, settings, data })
+        Object::DestroySingleObject(object);
+
+    ScopedFixtureMonoManager scripting;
+    RegisterNavMeshAgentBindings();
+    {
+        ConsoleCapture quiet;
+        StartFirstScene();
+        IntegrateUntilIdle();
+    }
+    GameObject* loaded = FindGameObjectNamed("Walker");
+    ASSERT_NE(loaded, nullptr);
+    NavMeshAgent* loadedAgent = static_cast<NavMeshAgent*>(loaded->QueryComponentByType(&NavMeshAgent::s_TypeRecord));
+    ASSERT_NE(loadedAgent, nullptr);
+    EXPECT_EQ(GetNavMeshManager()->GetSurfaces().size(), 1u);
+    auto* managed = reinterpret_cast<VorelEngine::AI::NavMeshAgent*>(GetOrCreateScriptingWrapper(loadedAgent));
+    ASSERT_NE(managed, nullptr);
+    ASSERT_TRUE(managed->get_isOnNavMesh()) << "the agent joined when the scene's data arrived";
+
+    managed->set_destination(VorelEngine::Vector3 { 16.0f, 0.0f, 5.0f });
+    for (int frame = 0; frame < 300; ++frame)
+        GetNavMeshManager()->UpdateCrowd(1.0f / 30.0f);
+    EXPECT_NEAR(managed->get_remainingDistance(), 0.0f, 0.1f);
+    const Vector3f arrived = loaded->QueryTransform()->GetPosition();
+    EXPECT_LE(Magnitude(arrived - Vector3f(16.0f, 0.0f, 5.0f)), 0.1f + 1e-3f) << arrived.x << " " << arrived.z;
+
+    DestroyObjectImmediate(loaded);
+    GetSceneManager().UnloadAllLoadedScenes();
+    EXPECT_TRUE(GetNavMeshManager()->GetSurfaces().empty()) << "the scene's data left with it";
 }
 
 namespace

@@ -499,6 +499,7 @@ bool RuntimeSceneManager::MergeScenes(VorelScene* source, VorelScene* destinatio
     if (source == nullptr || destination == nullptr || source == destination)
         return false;
     source->MoveRootsTo(*destination);
+    GetGlobalCallbacks().scenesMerged.Invoke(source, destination);
     return UnloadScene(source);
 }
 
