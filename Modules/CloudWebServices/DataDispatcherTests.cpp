@@ -162,12 +162,14 @@ protected:
             return m_Service.Requests().size() >= count;
         });
     }
+    // Idle, and the worker's queued jobs run too: the dispatcher turns idle before the scan that
+    // follows a finished batch, and a block the test archives meanwhile could be read half-made.
     bool WaitForIdle(size_t requests)
     {
         return WaitUntil([&] {
             Pump();
             return m_Service.Requests().size() >= requests && m_Handler->GetDispatcher().IsIdle();
-        });
+        }) && Drain();
     }
     // Waits until the jobs scheduled so far on the handler's worker have run.
     bool Drain()
