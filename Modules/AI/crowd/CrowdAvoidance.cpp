@@ -87,14 +87,10 @@ void AvoidAgent(NavAgentState& agent, int index, const CrowdJobContext& context,
 void CrowdManager::AvoidJob(void* userData, uint32_t job)
 {
     CrowdJobData& data = *static_cast<CrowdJobData*>(userData);
-    const CrowdJobSlice& slice = data.slices[job];
     const NavMesh* mesh = data.queries[job]->GetNavMesh();
     VelocitySampler sampler;
-    for (int k = 0; k < slice.count; ++k)
-    {
-        const int index = slice.indices[k];
-        NavAgentState& agent = slice.agents[index];
+    data.slices[job].ForEachAgent([&](NavAgentState& agent, int32_t index) {
         if (agent.state != kAgentOnLink)
             AvoidAgent(agent, index, data.context, mesh, sampler);
-    }
+    });
 }

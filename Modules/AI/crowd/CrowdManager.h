@@ -26,6 +26,17 @@ struct CrowdJobSlice
     LinkTraversal* links;
     const int32_t* indices;  // into the active agent list
     int32_t count;
+
+    // Calls visit(agent, index) for each agent of the slice, in order.
+    template<class Visit>
+    void ForEachAgent(Visit visit) const
+    {
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const int32_t index = indices[k];
+            visit(agents[index], index);
+        }
+    }
 };
 
 // What every job of an update reads.

@@ -151,13 +151,10 @@ void CrowdManager::ValidateCorridorsJob(void* userData, uint32_t job)
     CrowdJobData& data = *static_cast<CrowdJobData*>(userData);
     const CrowdJobSlice& slice = data.slices[job];
     NavMeshQuery& query = *data.queries[job];
-    for (int k = 0; k < slice.count; ++k)
-    {
-        const int index = slice.indices[k];
-        NavAgentState& agent = slice.agents[index];
+    slice.ForEachAgent([&](NavAgentState& agent, int32_t index) {
         if (agent.state != kAgentOnLink)
             ValidateAgent(agent, query, data.context.filters[index]);
-    }
+    });
     for (int k = 0; k < slice.count; ++k)
     {
         NavAgentState& agent = slice.agents[slice.indices[k]];

@@ -161,18 +161,11 @@ void CrowdManager::SteerJob(void* userData, uint32_t job)
     CrowdJobData& data = *static_cast<CrowdJobData*>(userData);
     const CrowdJobSlice& slice = data.slices[job];
     NavMeshQuery& query = *data.queries[job];
-    for (int k = 0; k < slice.count; ++k)
-    {
-        const int index = slice.indices[k];
-        NavAgentState& agent = slice.agents[index];
+    slice.ForEachAgent([&](NavAgentState& agent, int32_t index) {
         if (agent.state == kAgentSteering)
             OptimiseCorridor(agent, query, data.context.filters[index]);
-    }
-    for (int k = 0; k < slice.count; ++k)
-    {
-        const int index = slice.indices[k];
-        SteerAgent(slice.agents[index], index, data.context, data.dt);
-    }
+    });
+    slice.ForEachAgent([&](NavAgentState& agent, int32_t index) { SteerAgent(agent, index, data.context, data.dt); });
 }
 
 void CrowdManager::FinishArrivalsJob(void* userData, uint32_t job)
