@@ -16,6 +16,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
@@ -408,4 +409,19 @@ TEST_F(LightTest, SwitchingToLinearIntensityRecolorsEveryLight)
     EXPECT_EQ(1.0f, light->GetLightData().finalColor.r);
     settings.Get().SetLightsUseLinearIntensity(true);
     EXPECT_NEAR(0.4280f, light->GetLightData().finalColor.r, 1e-4f);
+}
+
+TEST_F(LightTest, RenderSettingsWithoutASunTakeTheBrightestDirectionalLight)
+{
+    RenderSettings* settings = static_cast<RenderSettings*>(Object::Produce(&RenderSettings::s_TypeRecord, &RenderSettings::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->Reset();
+    EXPECT_EQ(nullptr, settings->GetSun());
+    MakeLight("Point");
+    Light* dim = MakeLight("Dim", kLightDirectional);
+    Light* bright = MakeLight("Bright", kLightDirectional);
+    bright->SetIntensity(3.0f);
+    EXPECT_EQ(bright, settings->GetSun());
+    settings->m_Sun = PPtr<Light>(dim->GetInstanceID());
+    EXPECT_EQ(dim, settings->GetSun()) << "a stored sun that resolves wins";
+    Object::DestroySingleObject(settings);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -202,6 +203,12 @@ void RenderSettings::ApplySettings()
         Texture2D* halo = m_HaloTexture;
         SetGlobalTexture(*sheet, s_HaloFalloff, halo != nullptr ? halo : GetHaloTexture());
     }
+    LightManager& lights = GetLightManager();
+    for (Light* light = lights.GetNext(lights.GetHead()); light != nullptr; light = lights.GetNext(*light))
+    {
+        light->SetupHalo();
+        light->SetupFlare();
+    }
 
     const PPtr<Cubemap>& reflection = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection : m_CustomReflection;
     GetReflectionProbes().SetDefaultReflection(reflection.GetInstanceID(), m_ReflectionIntensity);
@@ -331,7 +338,8 @@ Texture2D* RenderSettings::GetSpotCookie() const
 
 Light* RenderSettings::GetSun() const
 {
-    return m_Sun;
+    Light* sun = m_Sun;
+    return sun != nullptr ? sun : GetLightManager().FindMainLight(false);
 }
 
 float RenderSettings::CalculateFogFactor(float distance, float density)
@@ -351,11 +359,13 @@ void RenderSettings::InitializeClass()
     RegisterRenamedField("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterRenamedField("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     GetGlobalCallbacks().activeSceneChanged.Register(OnActiveSceneChanged);
+    InitializeLightManager();
 }
 
 void RenderSettings::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(OnActiveSceneChanged);
+    CleanupLightManager();
     CleanupBuiltinTextures();
 }
 

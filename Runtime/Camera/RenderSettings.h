@@ -57,7 +57,7 @@ public:
     ColorRGBAf GetLightModelAmbient() const;
     const ColorRGBAf& GetAmbientSkyColor() const { return m_AmbientSkyColor; }
     Texture2D* GetSpotCookie() const;
-    // The stored sun when it resolves.
+    // The stored sun when it resolves, else the light manager's brightest directional light.
     Light* GetSun() const;
     const SphericalHarmonicsL2& GetRenderAmbientProbe() const { return m_RenderAmbientProbe; }
 
