@@ -34,7 +34,7 @@ const Vector4f& BuiltinVector(const char* name)
 // Installs a null device for the fixture's lifetime; made before the batcher that reads it.
 struct NullDeviceScope
 {
-    NullDeviceScope() { InitializeGfxDevice(new GfxDeviceNull()); }
+    NullDeviceScope() { InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice)); }
     ~NullDeviceScope() { DestroyGfxDevice(); }
 };
 

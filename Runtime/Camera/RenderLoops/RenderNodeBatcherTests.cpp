@@ -9,7 +9,12 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/GfxDevice/Instancing.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Shaders/Tintrix/RuntimeShader.h"
+#include "Runtime/Testing/ProgramTestDevice.h"
 
 namespace
 {
@@ -45,7 +50,7 @@ protected:
     void SetUp() override
     {
         s_Draws.clear();
-        InitializeGfxDevice(new GfxDeviceNull());
+        InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
     }
     void TearDown() override { DestroyGfxDevice(); }
 
@@ -175,4 +180,61 @@ TEST_F(RenderNodeBatcherTest, WorldTransformSignFollowsTheWinding)
     EXPECT_EQ(device.GetBuiltinParamValues().vectors[index].w, -1.0f);
     SetWorldTransformSign(device, false);
     EXPECT_EQ(device.GetBuiltinParamValues().vectors[index].w, 1.0f);
+}
+
+TEST(RenderNodeBatcher, ApplyPassPicksTheInstancingVariantWhenMaterialPassAndNodeAllowIt)
+{
+    ScopedProgramTestDevice device(kGfxRendererNull);
+    SerializedPass record;
+    record.m_State.m_Name = "MAIN";
+    record.m_ProgramMask = (1u << 1) | (1u << 2);
+    record.m_Programs[1].m_SubPrograms.push_back(SerializedSubProgram());
+    record.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
+    SerializedSubShader subShader;
+    subShader.m_Passes.push_back(record);
+    SerializedShader parsed;
+    parsed.m_Name = "Test/BatcherPass";
+    parsed.m_SubShaders.push_back(subShader);
+    dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
+    Tintrix::RuntimeShader* runtime = Tintrix::RuntimeShader::CreateFromSerialized(parsed, dependencies, true, nullptr);
+    ASSERT_EQ(runtime->GetSubShaderCount(), 1);
+    Tintrix::Pass& pass = *runtime->GetSubShader(0).GetPass(0);
+
+    struct Case
+    {
+        bool deviceInstances, materialInstances, passInstances, passProcedural, noBatching;
+        uint32_t nodeCapabilities;
+        int32_t keyword;   // -1 none
+    };
+    const uint32_t kBoth = kRenderNodeInstancing | kRenderNodeProceduralInstancing;
+    const Case cases[] = {
+        { true, true, true, false, false, kBoth, kShaderKeywordInstancingOn },
+        { true, false, true, true, false, kBoth, kShaderKeywordProceduralInstancingOn },
+        { true, true, true, true, false, kRenderNodeProceduralInstancing, kShaderKeywordProceduralInstancingOn },
+        { true, true, false, false, false, kBoth, -1 },
+        { true, true, true, false, true, kBoth, -1 },    // batching off turns instancing off
+        { false, true, true, true, false, kBoth, -1 },
+        { true, true, true, false, false, kRenderNodeDynamicBatching, -1 },
+    };
+    const bool wasEnabled = Instancing::IsEnabled();
+    RenderNode node;
+    RenderNodeQueue queue(&node, 1);
+    for (const Case& c : cases)
+    {
+        Instancing::SetEnabled(c.deviceInstances);
+        SharedMaterialData material(kMemMaterial);
+        material.flags = c.materialInstances ? SharedMaterialData::kInstancingVariants : 0;
+        pass.m_HasInstancingVariant = c.passInstances;
+        pass.m_HasProceduralInstancingVariant = c.passProcedural;
+        ShaderPassContext context;
+        context.keywords.Enable(kShaderKeywordInstancingOn);   // left over from an earlier pass
+        RenderNodeBatcher batcher(nullptr, queue, true, true, c.noBatching);
+        const int32_t channels = batcher.ApplyPass(context, material, nullptr, pass, c.nodeCapabilities, false);
+        EXPECT_NE(channels, -1);
+        EXPECT_EQ(batcher.GetPassChannels(), channels);
+        EXPECT_EQ(context.keywords.IsEnabled(kShaderKeywordInstancingOn), c.keyword == kShaderKeywordInstancingOn) << &c - cases;
+        EXPECT_EQ(context.keywords.IsEnabled(kShaderKeywordProceduralInstancingOn), c.keyword == kShaderKeywordProceduralInstancingOn) << &c - cases;
+    }
+    Instancing::SetEnabled(wasEnabled);
+    DeleteObjectWithLabel(runtime, kMemShader);
 }
