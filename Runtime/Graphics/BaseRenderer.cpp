@@ -107,6 +107,8 @@ void BaseRenderer::FlattenBasicData(RenderNode& node, float lodFade) const
     node.drawCallback = nullptr;
     node.drawBatchedCallback = nullptr;
     node.releaseCallback = nullptr;
+    node.drawAlternativeCallback = nullptr;
+    node.capabilityFlags = 0;
     node.instanceID = 0;
     node.batchingKey = 0;
 

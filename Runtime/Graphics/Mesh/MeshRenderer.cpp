@@ -74,6 +74,7 @@ void FillMeshNodeData(RenderNode& node, const MeshRenderer& renderer, uint8_t no
     node.drawCallback = MeshRenderer::DrawNode;
     node.drawBatchedCallback = MeshRenderer::DrawNodesInstanced;
     node.releaseCallback = MeshRenderer::ReleaseNodeData;
+    node.capabilityFlags = kRenderNodeDynamicBatching | kRenderNodeInstancing;
 }
 
 // Batched drawing.

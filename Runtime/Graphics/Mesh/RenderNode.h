@@ -23,6 +23,15 @@ typedef void (*RenderNodeBatchedDrawCallback)(const RenderNodeQueue& queue, cons
 // Drops what the renderer type's preparation put into the node.
 typedef void (*RenderNodeReleaseCallback)(const RenderNodeQueue& queue, uint32_t nodeIndex);
 
+// What a node's renderer type lets the batcher do with it (RenderNode::capabilityFlags).
+enum RenderNodeCapability : uint32_t
+{
+    kRenderNodeDynamicBatching = 1u << 0,
+    kRenderNodeInstancing = 1u << 1,
+    kRenderNodeProceduralInstancing = 1u << 2,
+    kRenderNodeInstancingForImmediateDraw = 1u << 3,   // drawn at once, it may still instance
+};
+
 // One material of a node: its built data (one reference held by the node; null while the
 // material keeps none) and its render queue (-1: the shader's).
 struct RenderNodeMaterial
@@ -92,6 +101,9 @@ struct RenderNode
     RenderNodeDrawCallback drawCallback = nullptr;
     RenderNodeBatchedDrawCallback drawBatchedCallback = nullptr;
     RenderNodeReleaseCallback releaseCallback = nullptr;
+    // Drawn instead of drawCallback when batching is off; may be null.
+    RenderNodeDrawCallback drawAlternativeCallback = nullptr;
+    uint32_t capabilityFlags = 0;         // RenderNodeCapability
 
     int32_t instanceID = 0;               // the renderer's
     const BaseRenderer* renderer = nullptr;

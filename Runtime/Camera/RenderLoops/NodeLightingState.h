@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"
+#include "Runtime/Math/Vector4f.h"
+
+class RenderNodeBatcher;
+class ShaderPropertySheet;
+struct RenderNode;
+struct ShaderPassContext;
+
+// How a node is lit besides real-time lights; also the probe source of probe interpolation
+// for modes 2 to 4.
+enum NodeLightingMode : int32_t
+{
+    kNodeLightingLightmapped = 0,
+    kNodeLightingAmbientOnly = 1,
+    kNodeLightingRealtimeProbesOnLightmap = 3,
+    kNodeLightingProbes = 4,
+    kNodeLightingCustomProbes = 5,   // SH and occlusion from the node's property sheet
+};
+
+// The scene's light-probe flags as the lighting snapshot keeps them.
+enum LightProbeSceneFlags : uint32_t
+{
+    kLightProbesExist = 1u << 0,
+    kLightProbesTetrahedralized = 1u << 1,
+};
+
+int32_t GetNodeLightingMode(uint32_t probeFlags, const RenderNode& node, bool realtimeGI);
+
+// The per-node probe SH constants and "LIGHTPROBE_SH". Pushes only a change: every push ends
+// the batcher's open batch. Lives with the batcher it pushes through.
+class SHTracker
+{
+public:
+    // Writes the neutral constants to the device and clears "LIGHTPROBE_SH" on the context.
+    SHTracker(RenderNodeBatcher& batcher, ShaderPassContext& context);
+
+    // ambient: the scene's ambient probe; probeSH: the probes interpolated for the node, null
+    // when there are none; sheet: the node's own values (mode 5), may be null.
+    void Update(const SphericalHarmonicsL2& ambient, const SphericalHarmonicsL2* probeSH, int32_t mode, const ShaderPropertySheet* sheet);
+
+private:
+    void Push(const Vector4f constants[SphericalHarmonicsL2::kShaderConstantCount], bool keywordOn);
+
+    RenderNodeBatcher& m_Batcher;
+    ShaderPassContext& m_Context;
+    Vector4f m_Last[SphericalHarmonicsL2::kShaderConstantCount];
+    bool m_LastKeywordOn = false;
+};
+
+// "vorel_LightmapST" and "vorel_DynamicLightmapST" per node; identity (1, 1, 0, 0) for nodes
+// without a lightmap and for statically batched ones, whose combined mesh carries its own.
+class LightmapSTTracker
+{
+public:
+    explicit LightmapSTTracker(RenderNodeBatcher& batcher);
+    void Update(const RenderNode& node);
+
+private:
+    RenderNodeBatcher& m_Batcher;
+    bool m_IdentityPushed = true;
+};
+
+// "vorel_ProbesOcclusion" per node, pushed when it moves.
+class OcclusionTracker
+{
+public:
+    explicit OcclusionTracker(RenderNodeBatcher& batcher);
+    // probeOcclusion: interpolated for the node, null without baked occlusion.
+    void Update(bool useOcclusion, int32_t mode, const ShaderPropertySheet* sheet, const Vector4f* probeOcclusion);
+
+private:
+    RenderNodeBatcher& m_Batcher;
+    Vector4f m_Last = Vector4f(0, 0, 0, 0);
+};
