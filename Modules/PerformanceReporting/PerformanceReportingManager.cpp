@@ -54,6 +54,7 @@ PerformanceReportingManager::PerformanceReportingManager(MemLabelId label) : Glo
     callbacks.splashStateChanged.Register(nullptr, OnSplashState, this);
     callbacks.sceneUnloaded.Register(nullptr, OnSceneUnloaded, this);
     callbacks.activeSceneChanged.Register(nullptr, OnActiveSceneChanged, this);
+    callbacks.scenesMerged.Register(nullptr, OnScenesMerged, this);
     GetAnalyticsSessionStateCallbacks().Register(nullptr, OnSessionState, this);
     GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepPerformanceAnalyticsUpdate] = PerformanceAnalyticsUpdate;
 }
@@ -69,6 +70,7 @@ PerformanceReportingManager::~PerformanceReportingManager()
     callbacks.splashStateChanged.Unregister(OnSplashState, this);
     callbacks.sceneUnloaded.Unregister(OnSceneUnloaded, this);
     callbacks.activeSceneChanged.Unregister(OnActiveSceneChanged, this);
+    callbacks.scenesMerged.Unregister(OnScenesMerged, this);
     GetAnalyticsSessionStateCallbacks().Unregister(OnSessionState, this);
     if (GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepPerformanceAnalyticsUpdate] == PerformanceAnalyticsUpdate)
         GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepPerformanceAnalyticsUpdate] = nullptr;
@@ -156,6 +158,11 @@ void PerformanceReportingManager::OnSceneUnloaded(void* self, VorelScene* scene)
 void PerformanceReportingManager::OnActiveSceneChanged(void* self, VorelScene* previous, VorelScene* next)
 {
     static_cast<PerformanceReportingManager*>(self)->m_Reporting.SendSceneEvent("change_active_scene", "ctx_prev_scene", previous, "ctx_new_scene", next);
+}
+
+void PerformanceReportingManager::OnScenesMerged(void* self, VorelScene* first, VorelScene* second)
+{
+    static_cast<PerformanceReportingManager*>(self)->m_Reporting.SendSceneEvent("merge_scenes", "ctx_scene1", first, "ctx_scene2", second);
 }
 
 PerformanceReportingManager* GetPerformanceReportingManagerPtr()

@@ -55,6 +55,7 @@ private:
     static void OnSessionState(void* self, int32_t state, uint64_t sessionId, uint64_t elapsed);
     static void OnSceneUnloaded(void* self, VorelScene* scene);
     static void OnActiveSceneChanged(void* self, VorelScene* previous, VorelScene* next);
+    static void OnScenesMerged(void* self, VorelScene* first, VorelScene* second);
     void SendStartupTime();
 
     bool m_CallbacksRegistered = true;

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/ScopedPreferencesSandbox.h"
 
@@ -119,9 +120,10 @@ TEST_F(PerformanceReportingTest, SceneEventsCarryTheStatisticsSinceTheLastOne)
     Frame(0.03);
     Frame(0.04);
     Reporting().SendSceneEvent("unload_scene", "ctx_scene", nullptr, nullptr, nullptr);
-    Reporting().SendSceneEvent("merge_scenes", "ctx_scene1", nullptr, "ctx_scene2", nullptr);
+    GetGlobalCallbacks().scenesMerged.Invoke(nullptr, nullptr);
     const std::vector<std::string> sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].find("\"ctx_name\":\"merge_scenes\",\"ctx_scene1\":\"null\",\"ctx_scene2\":\"null\""), std::string::npos) << sent[1];
     EXPECT_NE(sent[0].find("\"type\":\"perf.renderingInfo.v3\",\"msg\":{\"ctx_name\":\"unload_scene\",\"ctx_scene\":\"null\",\"target_frame_rate\":30,"),
         std::string::npos) << sent[0];
     EXPECT_NE(sent[0].find("\"frames_since_reset\":3,"), std::string::npos) << sent[0];
