@@ -189,8 +189,10 @@ public:
         if (elapsedTime <= 0.0f)
             return;
         m_World.stepSimulation(elapsedTime, 0);
+        ++m_Timestamp;
     }
     bool fetchResults(bool) override { return true; }
+    uint32_t getTimestamp() const override { return m_Timestamp; }
     void release() override { delete this; }
 
     void Remove(KitRigidActor& actor)
@@ -246,6 +248,7 @@ private:
     PairFilter m_Filter;
     std::vector<KitRigidActor*> m_Actors;
     std::vector<Bounds> m_Regions;
+    uint32_t m_Timestamp = 0;
 };
 
 // The RigidActor operations common to static and dynamic actors.

@@ -293,6 +293,8 @@ public:
     virtual void simulate(float elapsedTime) = 0;
     // Ends the step: with block, waits for it; without, returns false while it still runs.
     virtual bool fetchResults(bool block) = 0;
+    // Steps run since the scene was made.
+    virtual uint32_t getTimestamp() const = 0;
     virtual void release() = 0;
 };
 

@@ -4,9 +4,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/KitCallbacks.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -68,6 +70,20 @@ void UnregisterTransformSystems()
         TransformChangeDispatch::UnregisterSystem(*handle);
 }
 
+enum : uint32_t
+{
+    kStepPhysicsFixedUpdate = 46,  // "FixedUpdate/PhysicsFixedUpdate"
+};
+
+void PhysicsFixedUpdateStep()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    const TimeManager* time = GetTimeManager();
+    if (manager == nullptr || time == nullptr || !IsWorldPlayingThisFrame() || !manager->GetAutoSimulation())
+        return;
+    manager->Simulate(time->GetFixedDeltaTime());
+}
+
 void RecreateSceneAfterUnload(VorelScene*)
 {
     PhysicsManager::RecreateSceneIfEmpty();
@@ -99,12 +115,14 @@ void InitializePhysicsModule()
     cooking.targetPlatform = 3;
     g_Physics.cooking = PhysicsKit::CreateCooking(PhysicsKit::kVersion, *g_Physics.foundation, cooking);
     PhysicsManager::CreateScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(250, 250, 250)), 8);
+    GetPlayerLoopStepTable().nativeSteps[kStepPhysicsFixedUpdate] = PhysicsFixedUpdateStep;
     GetGlobalCallbacks().sceneUnloaded.Register(RecreateSceneAfterUnload);
 }
 
 void ShutdownPhysicsModule()
 {
     GetGlobalCallbacks().sceneUnloaded.Unregister(RecreateSceneAfterUnload);
+    GetPlayerLoopStepTable().nativeSteps[kStepPhysicsFixedUpdate] = nullptr;
     if (g_Physics.physics == nullptr)
     {
         if (g_Physics.foundation != nullptr)
@@ -310,6 +328,36 @@ void PhysicsManager::CompletePendingFences()
         return;
     CompleteJobFences(m_PendingFences.data(), static_cast<int32_t>(m_PendingFences.size()));
     m_PendingFences.clear();
+}
+
+void PhysicsManager::Simulate(float step)
+{
+    if (!(step > 0.0f))
+    {
+        LogFormatted(kLogModeScriptingWarning, 0, __LINE__,
+            "Physics.Simulate(...) was called with a negative time. This is not supported therefore the simulation was not run.");
+        return;
+    }
+    if (m_InSimulation)
+    {
+        LogFormatted(kLogModeScriptingWarning, 0, __LINE__,
+            "Physics.Simulate(...) was called from a physics callback. This is not supported as it can cause many side effects therefore the simulation was not run.");
+        return;
+    }
+    if (g_Physics.scene == nullptr)
+        return;
+    CompletePendingFences();
+    // Nothing moves without a dynamic body, so there is nothing to step or report.
+    if (g_Physics.scene->getNbActors(PhysicsKit::kActorRigidDynamic) == 0)
+        return;
+
+    m_InSimulation = true;
+    const TimeManager* time = GetTimeManager();
+    m_LastSimulationTime = time != nullptr ? time->GetFixedTime() : 0.0;
+    m_LastSimulationDuration = step;
+    g_Physics.scene->simulate(step);
+    g_Physics.scene->fetchResults(true);
+    m_InSimulation = false;
 }
 
 void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentManifold, int32_t broadphaseType, int32_t contactPairsMode, const AABB& worldBounds,

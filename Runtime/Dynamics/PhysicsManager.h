@@ -71,6 +71,13 @@ public:
     void AddPendingFence(const JobFence& fence) { m_PendingFences.push_back(fence); }
     void CompletePendingFences();
 
+    // Steps the kit scene by step seconds. Refuses a step that is not positive and a step asked
+    // for from inside a physics callback; does not step a scene without dynamic bodies.
+    void Simulate(float step);
+    bool IsInSimulation() const { return m_InSimulation; }
+    double GetLastSimulationTime() const { return m_LastSimulationTime; }
+    float GetLastSimulationDuration() const { return m_LastSimulationDuration; }
+
     // Creates the kit scene (with the filter shader, the job dispatcher and the flags asked for)
     // and registers the transform-change systems; ReleaseScene undoes both.
     static void CreateScene(bool adaptiveForce, bool persistentManifold, int32_t broadphaseType, int32_t contactPairsMode, const AABB& worldBounds,

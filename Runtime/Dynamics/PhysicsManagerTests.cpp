@@ -204,6 +204,42 @@ TEST_F(PhysicsManagerTest, EmptySceneIsRecreatedWithRegionsFromSettings)
     EXPECT_EQ(GetKitScene()->getNbBroadPhaseRegions(), 0u);
 }
 
+// One actor of the given type with a unit sphere, added to the kit scene and released at the end.
+class ScopedKitActor
+{
+public:
+    explicit ScopedKitActor(bool dynamic)
+    {
+        PhysicsKit::Physics& physics = *GetKitPhysics();
+        actor = dynamic ? static_cast<PhysicsKit::RigidActor*>(physics.createRigidDynamic({})) : physics.createRigidStatic({ { 0.0f, -10.0f, 0.0f }, {} });
+        actor->attachShape(*physics.createShape(PhysicsKit::SphereGeometry(0.5f), *GetKitDefaultMaterial()));
+        GetKitScene()->addActor(*actor);
+    }
+    ~ScopedKitActor() { actor->release(); }
+    PhysicsKit::RigidActor* actor;
+};
+
+TEST_F(PhysicsManagerTest, SimulateRefusesNonPositiveStepsAndSkipsScenesWithoutDynamicBodies)
+{
+    LogRecorder log;
+    ScopedKitActor ground(false);
+    const uint32_t before = GetKitScene()->getTimestamp();
+    Manager().Simulate(0.02f);
+    EXPECT_EQ(GetKitScene()->getTimestamp(), before) << "static colliders alone never step";
+
+    ScopedKitActor ball(true);
+    for (float step : { 0.0f, -1.0f })
+        Manager().Simulate(step);
+    EXPECT_EQ(log.WithPrefix("Physics.Simulate(...) was called with a negative time.").size(), 2u);
+    EXPECT_EQ(GetKitScene()->getTimestamp(), before);
+
+    Manager().Simulate(0.02f);
+    EXPECT_EQ(GetKitScene()->getTimestamp(), before + 1);
+    EXPECT_FLOAT_EQ(Manager().GetLastSimulationDuration(), 0.02f);
+    EXPECT_FALSE(Manager().IsInSimulation());
+    EXPECT_LT(ball.actor->getGlobalPose().p.y, 0.0f);
+}
+
 TEST(PhysicsKitCallbacks, ErrorStreamLogsAsErrorsAndDropsWarnings)
 {
     LogRecorder log;
