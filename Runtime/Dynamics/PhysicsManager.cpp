@@ -45,6 +45,15 @@ PhysicsKit::Vec3 ToKit(const Vector3f& v)
     return { v.x, v.y, v.z };
 }
 
+bool LayersInRange(int32_t layerA, int32_t layerB)
+{
+    const int32_t last = PhysicsManager::kLayerCount - 1;
+    if (layerA >= 0 && layerA <= last && layerB >= 0 && layerB <= last)
+        return true;
+    LogFormatted(kLogModeError, 0, __LINE__, "layer numbers must be between 0 and %d", last);
+    return false;
+}
+
 int32_t ClampIterations(int32_t count)
 {
     return count < 1 ? 1 : (count > 255 ? 255 : count);
@@ -278,11 +287,8 @@ void PhysicsManager::SetClothInterCollisionStiffness(float stiffness)
 
 bool PhysicsManager::GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) const
 {
-    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount)
-    {
-        LogFormatted(kLogModeError, 0, __LINE__, "layer numbers must be between 0 and %d", kLayerCount - 1);
+    if (!LayersInRange(layerA, layerB))
         return false;
-    }
     if (static_cast<size_t>(layerA) >= m_LayerCollisionMatrix.size())
         return false;
     return (m_LayerCollisionMatrix[layerA] & (1u << layerB)) == 0;
@@ -290,11 +296,8 @@ bool PhysicsManager::GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) con
 
 void PhysicsManager::IgnoreLayerCollision(int32_t layerA, int32_t layerB, bool ignore)
 {
-    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount)
-    {
-        LogFormatted(kLogModeError, 0, __LINE__, "layer numbers must be between 0 and %d", kLayerCount - 1);
+    if (!LayersInRange(layerA, layerB))
         return;
-    }
     // A short stored matrix grows to full size; its missing rows collide with everything.
     if (m_LayerCollisionMatrix.size() < static_cast<size_t>(kLayerCount))
         m_LayerCollisionMatrix.resize_initialized(kLayerCount, 0xFFFFFFFFu);
