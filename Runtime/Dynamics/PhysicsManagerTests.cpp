@@ -7,6 +7,7 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 
 namespace
 {
@@ -238,6 +239,23 @@ TEST_F(PhysicsManagerTest, SimulateRefusesNonPositiveStepsAndSkipsScenesWithoutD
     EXPECT_FLOAT_EQ(Manager().GetLastSimulationDuration(), 0.02f);
     EXPECT_FALSE(Manager().IsInSimulation());
     EXPECT_LT(ball.actor->getGlobalPose().p.y, 0.0f);
+}
+
+int32_t CountRegisteredSystems(const char* name)
+{
+    int32_t count = 0;
+    for (uint32_t bit = 0; bit < TransformChangeDispatch::kMaxSystems; ++bit)
+        count += (gTransformChangeDispatch->registeredSystems >> bit & 1) != 0 && gTransformChangeDispatch->systemNames[bit] == name;
+    return count;
+}
+
+TEST_F(PhysicsManagerTest, SceneRegistersItsTransformSystemsOnce)
+{
+    ASSERT_NE(gTransformChangeDispatch, nullptr);
+    // Re-creating the scene gives the systems back before taking them again.
+    PhysicsManager::RecreateSceneIfEmpty();
+    for (const char* name : { "gColliderChangeHandle_S", "gColliderChangeHandle_TR", "gBodyChangeHandleT", "gBodyChangeHandleR", "gBodyPhysicsAnimationHandle" })
+        EXPECT_EQ(CountRegisteredSystems(name), 1) << name;
 }
 
 TEST(PhysicsKitCallbacks, ErrorStreamLogsAsErrorsAndDropsWarnings)
