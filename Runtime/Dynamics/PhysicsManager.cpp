@@ -1,10 +1,551 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/KitCallbacks.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 
 TypeRecord PhysicsManager::s_TypeRecord {};
 
+namespace
+{
+// The physics integration's process-wide state: the kit, its scene and the callback objects
+// handed to it. It lives from class registration to engine shutdown.
+struct PhysicsGlobals
+{
+    ErrorStream errorStream;
+    NovodexAllocator allocator;
+    PhysxJobDispatcher dispatcher;
+    PhysicsKit::Foundation* foundation = nullptr;
+    PhysicsKit::Physics* physics = nullptr;
+    PhysicsKit::Cooking* cooking = nullptr;
+    PhysicsKit::Scene* scene = nullptr;
+    PhysicsKit::Material* defaultMaterial = nullptr;
+    TransformChangeSystemHandle colliderScaleHandle = -1;
+    TransformChangeSystemHandle colliderMoveHandle = -1;
+    TransformChangeSystemHandle bodyMoveHandle = -1;
+    TransformChangeSystemHandle bodyRotateHandle = -1;
+    TransformChangeSystemHandle bodyAnimationHandle = -1;
+};
+
+PhysicsGlobals g_Physics;
+
+const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
+
+PhysicsKit::Vec3 ToKit(const Vector3f& v)
+{
+    return { v.x, v.y, v.z };
+}
+
+bool LayersInRange(int32_t layerA, int32_t layerB)
+{
+    const int32_t last = PhysicsManager::kLayerCount - 1;
+    if (layerA >= 0 && layerA <= last && layerB >= 0 && layerB <= last)
+        return true;
+    LogFormatted(kLogModeError, 0, __LINE__, "layer numbers must be between 0 and %d", last);
+    return false;
+}
+
+int32_t ClampIterations(int32_t count)
+{
+    return count < 1 ? 1 : (count > 255 ? 255 : count);
+}
+
+void RegisterTransformSystems()
+{
+    if (gTransformChangeDispatch == nullptr)
+        return;
+    g_Physics.colliderScaleHandle = TransformChangeDispatch::RegisterSystem("gColliderChangeHandle_S", 4);
+    g_Physics.colliderMoveHandle = TransformChangeDispatch::RegisterSystem("gColliderChangeHandle_TR", 3);
+    g_Physics.bodyMoveHandle = TransformChangeDispatch::RegisterSystem("gBodyChangeHandleT", 1);
+    g_Physics.bodyRotateHandle = TransformChangeDispatch::RegisterSystem("gBodyChangeHandleR", 2);
+    g_Physics.bodyAnimationHandle = TransformChangeDispatch::RegisterSystem("gBodyPhysicsAnimationHandle", 64);
+}
+
+void UnregisterTransformSystems()
+{
+    if (gTransformChangeDispatch == nullptr)
+        return;
+    for (TransformChangeSystemHandle* handle : { &g_Physics.colliderScaleHandle, &g_Physics.colliderMoveHandle, &g_Physics.bodyMoveHandle,
+             &g_Physics.bodyRotateHandle, &g_Physics.bodyAnimationHandle })
+        TransformChangeDispatch::UnregisterSystem(*handle);
+}
+
+enum : uint32_t
+{
+    kStepPhysicsFixedUpdate = 46,  // "FixedUpdate/PhysicsFixedUpdate"
+};
+
+void PhysicsFixedUpdateStep()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    const TimeManager* time = GetTimeManager();
+    if (manager == nullptr || time == nullptr || !IsWorldPlayingThisFrame() || !manager->GetAutoSimulation())
+        return;
+    manager->Simulate(time->GetFixedDeltaTime());
+}
+
+void RecreateSceneAfterUnload(VorelScene*)
+{
+    PhysicsManager::RecreateSceneIfEmpty();
+}
+
+void InitializePhysicsModule()
+{
+    RegisterRenamedField("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    RegisterRenamedField("PhysicsManager", "m_SolverIterationCount", "m_DefaultSolverIterations");
+    RegisterRenamedField("PhysicsManager", "m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations");
+    RegisterRenamedField("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
+
+    g_Physics.foundation = PhysicsKit::CreateFoundation(PhysicsKit::kVersion, g_Physics.allocator, g_Physics.errorStream);
+    if (g_Physics.foundation == nullptr)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Couldn't load physics");
+        return;
+    }
+    const PhysicsKit::TolerancesScale scale;
+    g_Physics.physics = PhysicsKit::CreatePhysics(PhysicsKit::kVersion, *g_Physics.foundation, scale);
+    if (g_Physics.physics == nullptr)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Couldn't load physics");
+        return;
+    }
+    if (!PhysicsKit::InitExtensions(*g_Physics.physics))
+        LogFormatted(kLogModeError, 0, __LINE__, "PxInitExtensions failed!");
+    PhysicsKit::CookingParams cooking = PhysicsKit::DefaultCookingParams(scale);
+    cooking.targetPlatform = 3;
+    g_Physics.cooking = PhysicsKit::CreateCooking(PhysicsKit::kVersion, *g_Physics.foundation, cooking);
+    PhysicsManager::CreateScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(250, 250, 250)), 8);
+    GetPlayerLoopStepTable().nativeSteps[kStepPhysicsFixedUpdate] = PhysicsFixedUpdateStep;
+    GetGlobalCallbacks().sceneUnloaded.Register(RecreateSceneAfterUnload);
+}
+
+void ShutdownPhysicsModule()
+{
+    GetGlobalCallbacks().sceneUnloaded.Unregister(RecreateSceneAfterUnload);
+    GetPlayerLoopStepTable().nativeSteps[kStepPhysicsFixedUpdate] = nullptr;
+    if (g_Physics.physics == nullptr)
+    {
+        if (g_Physics.foundation != nullptr)
+            g_Physics.foundation->release();
+        g_Physics.foundation = nullptr;
+        return;
+    }
+    ReleaseAllPhysicMaterialKitMaterials();
+    PhysicsManager::ReleaseScene();
+    if (g_Physics.cooking != nullptr)
+        g_Physics.cooking->release();
+    PhysicsKit::CloseExtensions();
+    if (g_Physics.defaultMaterial != nullptr)
+        g_Physics.defaultMaterial->release();
+    g_Physics.physics->release();
+    g_Physics.foundation->release();
+    g_Physics = {};
+}
+}
+
+PhysicsKit::Physics* GetKitPhysics()
+{
+    return g_Physics.physics;
+}
+
+PhysicsKit::Scene* GetKitScene()
+{
+    return g_Physics.scene;
+}
+
+PhysicsKit::Cooking* GetKitCooking()
+{
+    return g_Physics.cooking;
+}
+
+PhysicsKit::Material* GetKitDefaultMaterial()
+{
+    return g_Physics.defaultMaterial;
+}
+
+PhysicsManager* GetPhysicsManager()
+{
+    return static_cast<PhysicsManager*>(GetManagerFromContext(kPhysicsManagerSlot));
+}
+
+PhysicsManager::PhysicsManager(MemLabelId label)
+    : GlobalGameManager(label)
+    , m_Gravity(kDefaultGravity)
+    , m_BounceThreshold(2.0f)
+    , m_SleepThreshold(0.005f)
+    , m_DefaultContactOffset(0.01f)
+    , m_DefaultSolverIterations(6)
+    , m_DefaultSolverVelocityIterations(1)
+    , m_QueriesHitBackfaces(false)
+    , m_QueriesHitTriggers(true)
+    , m_EnableAdaptiveForce(false)
+    , m_ClothInterCollisionDistance(0.0f)
+    , m_ClothInterCollisionStiffness(0.0f)
+    , m_LayerCollisionMatrix(kMemPhysics)
+    , m_AutoSyncTransforms(true)
+    , m_ClothInterCollisionSettingsToggle(false)
+    , m_ContactPairsMode(0)
+    , m_WorldBounds(Vector3f(0, 0, 0), Vector3f(250, 250, 250))
+    , m_PendingFences(kMemPhysics)
+{
+    ResetLayerCollisionMatrix();
+    if (g_Physics.physics != nullptr)
+        ApplyDefaultMaterial();
+}
+
+PhysicsManager::~PhysicsManager() = default;
+
+void PhysicsManager::ResetLayerCollisionMatrix()
+{
+    m_LayerCollisionMatrix.clear();
+    m_LayerCollisionMatrix.resize_initialized(kLayerCount, 0xFFFFFFFFu);
+}
+
+void PhysicsManager::Reset()
+{
+    Super::Reset();
+    if (g_Physics.physics == nullptr)
+        return;
+    m_Gravity = kDefaultGravity;
+    m_DefaultMaterial = PPtr<PhysicMaterial>();
+    m_BounceThreshold = 2.0f;
+    m_SleepThreshold = 0.005f;
+    m_DefaultContactOffset = 0.01f;
+    m_DefaultSolverIterations = 6;
+    m_DefaultSolverVelocityIterations = 1;
+    m_QueriesHitBackfaces = false;
+    m_QueriesHitTriggers = true;
+    m_EnableAdaptiveForce = false;
+    m_ClothInterCollisionDistance = 0.0f;
+    m_ClothInterCollisionStiffness = 0.0f;
+    m_ContactsGeneration = 1;
+    ResetLayerCollisionMatrix();
+    m_AutoSimulation = true;
+    m_AutoSyncTransforms = true;
+    m_ClothInterCollisionSettingsToggle = false;
+    m_ContactPairsMode = 0;
+    m_InSimulation = false;
+    m_LastSimulationTime = 0.0;
+    m_LastSimulationDuration = 0.0f;
+    ApplyDefaultMaterial();
+}
+
+void PhysicsManager::AwakeFromLoad(int32_t mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (g_Physics.scene == nullptr)
+        return;
+    g_Physics.scene->setGravity(ToKit(m_Gravity));
+    g_Physics.scene->setBounceThresholdVelocity(m_BounceThreshold);
+    if (GetManagerFromContext(kPhysicsManagerSlot) == this)
+        ApplyDefaultMaterial();
+}
+
+void PhysicsManager::CleanupBeforeDestroy()
+{
+    m_PendingFences.clear();
+    Super::CleanupBeforeDestroy();
+}
+
+void PhysicsManager::SetGravity(const Vector3f& gravity)
+{
+    m_Gravity = gravity;
+    CompletePendingFences();
+    if (g_Physics.scene != nullptr)
+        g_Physics.scene->setGravity(ToKit(gravity));
+}
+
+void PhysicsManager::SetDefaultContactOffset(float offset)
+{
+    if (!(offset > 0.0f))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "The default contact offset must be greater than zero");
+        return;
+    }
+    m_DefaultContactOffset = offset;
+}
+
+// Kept for the optional cloth interface, which this system does not have.
+void PhysicsManager::SetClothInterCollisionDistance(float distance)
+{
+    m_ClothInterCollisionDistance = distance;
+}
+
+void PhysicsManager::SetClothInterCollisionStiffness(float stiffness)
+{
+    m_ClothInterCollisionStiffness = stiffness;
+}
+
+bool PhysicsManager::GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) const
+{
+    if (!LayersInRange(layerA, layerB))
+        return false;
+    if (static_cast<size_t>(layerA) >= m_LayerCollisionMatrix.size())
+        return false;
+    return (m_LayerCollisionMatrix[layerA] & (1u << layerB)) == 0;
+}
+
+void PhysicsManager::IgnoreLayerCollision(int32_t layerA, int32_t layerB, bool ignore)
+{
+    if (!LayersInRange(layerA, layerB))
+        return;
+    // A short stored matrix grows to full size; its missing rows collide with everything.
+    if (m_LayerCollisionMatrix.size() < static_cast<size_t>(kLayerCount))
+        m_LayerCollisionMatrix.resize_initialized(kLayerCount, 0xFFFFFFFFu);
+    const auto set = [&](int32_t row, int32_t column) {
+        if (ignore)
+            m_LayerCollisionMatrix[row] &= ~(1u << column);
+        else
+            m_LayerCollisionMatrix[row] |= 1u << column;
+    };
+    set(layerA, layerB);
+    set(layerB, layerA);
+}
+
+void PhysicsManager::ApplyDefaultMaterial()
+{
+    if (g_Physics.defaultMaterial == nullptr)
+        return;
+    if (PhysicMaterial* material = m_DefaultMaterial)
+    {
+        material->CopyPropertiesToKitMaterial(g_Physics.defaultMaterial);
+        return;
+    }
+    g_Physics.defaultMaterial->setDynamicFriction(0.6f);
+    g_Physics.defaultMaterial->setStaticFriction(0.6f);
+    g_Physics.defaultMaterial->setRestitution(0.0f);
+}
+
+void PhysicsManager::CompletePendingFences()
+{
+    if (m_PendingFences.empty())
+        return;
+    CompleteJobFences(m_PendingFences.data(), static_cast<int32_t>(m_PendingFences.size()));
+    m_PendingFences.clear();
+}
+
+void PhysicsManager::Simulate(float step)
+{
+    if (!(step > 0.0f))
+    {
+        LogFormatted(kLogModeScriptingWarning, 0, __LINE__,
+            "Physics.Simulate(...) was called with a negative time. This is not supported therefore the simulation was not run.");
+        return;
+    }
+    if (m_InSimulation)
+    {
+        LogFormatted(kLogModeScriptingWarning, 0, __LINE__,
+            "Physics.Simulate(...) was called from a physics callback. This is not supported as it can cause many side effects therefore the simulation was not run.");
+        return;
+    }
+    if (g_Physics.scene == nullptr)
+        return;
+    CompletePendingFences();
+    // Nothing moves without a dynamic body, so there is nothing to step or report.
+    if (g_Physics.scene->getNbActors(PhysicsKit::kActorRigidDynamic) == 0)
+        return;
+
+    m_InSimulation = true;
+    const TimeManager* time = GetTimeManager();
+    m_LastSimulationTime = time != nullptr ? time->GetFixedTime() : 0.0;
+    m_LastSimulationDuration = step;
+    g_Physics.scene->simulate(step);
+    g_Physics.scene->fetchResults(true);
+    m_InSimulation = false;
+}
+
+void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentManifold, int32_t broadphaseType, int32_t contactPairsMode, const AABB& worldBounds,
+    int32_t subdivisions)
+{
+    if (g_Physics.physics == nullptr)
+        return;
+    PhysicsKit::SceneDesc desc;
+    desc.gravity = ToKit(kDefaultGravity);
+    desc.filterShader = PhysicsFilterShader;
+    desc.cpuDispatcher = &g_Physics.dispatcher;
+    desc.flags = PhysicsKit::kSceneContinuousDetection;
+    if (adaptiveForce)
+        desc.flags |= PhysicsKit::kSceneAdaptiveForce;
+    if (persistentManifold)
+        desc.flags |= PhysicsKit::kScenePersistentManifold;
+    if (contactPairsMode & 1)
+        desc.flags |= PhysicsKit::kSceneKinematicKinematicPairs;
+    if (contactPairsMode & 2)
+        desc.flags |= PhysicsKit::kSceneKinematicStaticPairs;
+    desc.broadPhaseType = broadphaseType == 1 ? PhysicsKit::kBroadPhaseMultiBoxPruning : PhysicsKit::kBroadPhaseSweepAndPrune;
+    g_Physics.scene = g_Physics.physics->createScene(desc);
+
+    if (broadphaseType == 1 && subdivisions > 0)
+    {
+        // Regions cut the world box on the horizontal plane; the up axis spans the whole box.
+        const Vector3f minimum = worldBounds.m_Center - worldBounds.m_Extent;
+        const Vector3f size = worldBounds.m_Extent * 2.0f;
+        const float stepX = size.x / float(subdivisions);
+        const float stepZ = size.z / float(subdivisions);
+        for (int32_t x = 0; x < subdivisions; ++x)
+            for (int32_t z = 0; z < subdivisions; ++z)
+            {
+                PhysicsKit::Bounds region;
+                region.minimum = { minimum.x + stepX * float(x), minimum.y, minimum.z + stepZ * float(z) };
+                region.maximum = { minimum.x + stepX * float(x + 1), minimum.y + size.y, minimum.z + stepZ * float(z + 1) };
+                g_Physics.scene->addBroadPhaseRegion(region);
+            }
+    }
+    // The kit has no visual debugger here, so none is connected.
+    g_Physics.scene->setGravity(ToKit(kDefaultGravity));
+
+    if (g_Physics.defaultMaterial == nullptr)
+        g_Physics.defaultMaterial = g_Physics.physics->createMaterial(1.0f, 1.0f, 0.01f);
+    else
+    {
+        g_Physics.defaultMaterial->setStaticFriction(1.0f);
+        g_Physics.defaultMaterial->setDynamicFriction(1.0f);
+        g_Physics.defaultMaterial->setRestitution(0.01f);
+    }
+    RegisterTransformSystems();
+}
+
+void PhysicsManager::ReleaseScene()
+{
+    UnregisterTransformSystems();
+    if (g_Physics.scene != nullptr)
+        g_Physics.scene->release();
+    g_Physics.scene = nullptr;
+}
+
+void PhysicsManager::RecreateSceneIfEmpty()
+{
+    if (g_Physics.scene == nullptr)
+        return;
+    g_Physics.scene->fetchResults(true);
+    if (g_Physics.scene->getNbActors(PhysicsKit::kActorRigidStatic | PhysicsKit::kActorRigidDynamic) != 0)
+        return;
+
+    dynamic_array<PhysicMaterial*> materials(kMemPhysics);
+    {
+        dynamic_array<Object*> found(kMemTempAlloc);
+        Object::FindAllDerivedObjects(&PhysicMaterial::s_TypeRecord, found, false);
+        for (Object* object : found)
+            materials.push_back(static_cast<PhysicMaterial*>(object));
+    }
+    for (PhysicMaterial* material : materials)
+        material->ReleaseKitMaterial();
+    ReleaseScene();
+
+    PhysicsManager* manager = GetPhysicsManager();
+    if (manager != nullptr)
+        CreateScene(manager->m_EnableAdaptiveForce, manager->m_ContactsGeneration == 1, manager->m_BroadphaseType, manager->m_ContactPairsMode,
+            manager->m_WorldBounds, manager->m_WorldSubdivisions);
+    else
+        CreateScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(250, 250, 250)), 8);
+    for (PhysicMaterial* material : materials)
+        material->AwakeFromLoad(0);
+    if (manager != nullptr)
+        manager->AwakeFromLoad(0);
+}
+
+uint16_t PhysicsFilterShader(uint32_t attributes0, PhysicsKit::FilterData data0, uint32_t attributes1, PhysicsKit::FilterData data1, uint16_t& pairFlags)
+{
+    const PhysicsManager* manager = GetPhysicsManager();
+    const bool layersCollide = manager == nullptr || !manager->GetIgnoreLayerCollision(int32_t(data0.word0 & 0xFF), int32_t(data1.word0 & 0xFF));
+    const bool disabled = ((data0.word2 | data1.word2) & 0x10) != 0;
+    const bool bothConcave = (data0.word2 & data1.word2 & 0x20) != 0;
+    if (disabled || bothConcave || !layersCollide)
+        return PhysicsKit::kFilterSuppress;
+
+    const bool trigger = ((attributes0 | attributes1) & PhysicsKit::kFilterObjectTrigger) != 0;
+    uint32_t flags = (data0.word0 | data1.word0) >> 8;
+    flags |= trigger ? 0x414u : 0x401u;
+    // A continuous body meeting a static shape, or a mode-2 body meeting a dynamic one.
+    if ((((data0.word2 >> 2) & data1.word2) | ((data1.word2 >> 2) & data0.word2)) & 0x3FF3)
+        flags |= 0x801u;
+    pairFlags = static_cast<uint16_t>(flags);
+    return PhysicsKit::kFilterDefault;
+}
+
+template<class TransferFunction>
+void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(7);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+        return;
+    }
+    float sleepThreshold = m_SleepThreshold;
+    float contactOffset = m_DefaultContactOffset;
+    int32_t solverIterations = m_DefaultSolverIterations;
+    int32_t velocityIterations = m_DefaultSolverVelocityIterations;
+    float clothDistance = m_ClothInterCollisionDistance;
+    float clothStiffness = m_ClothInterCollisionStiffness;
+
+    transfer.Transfer(m_Gravity, "m_Gravity");
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+    transfer.Transfer(m_BounceThreshold, "m_BounceThreshold");
+    transfer.Transfer(sleepThreshold, "m_SleepThreshold");
+    transfer.Transfer(contactOffset, "m_DefaultContactOffset");
+    transfer.Transfer(solverIterations, "m_DefaultSolverIterations");
+    transfer.Transfer(velocityIterations, "m_DefaultSolverVelocityIterations");
+    transfer.Transfer(m_QueriesHitBackfaces, "m_QueriesHitBackfaces");
+    transfer.Transfer(m_QueriesHitTriggers, "m_QueriesHitTriggers");
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        if (!transfer.DidReadLastField())
+            transfer.Transfer(m_QueriesHitTriggers, "m_RaycastsHitTriggers");
+    }
+    transfer.Transfer(m_EnableAdaptiveForce, "m_EnableAdaptiveForce");
+    transfer.Align();
+    transfer.Transfer(clothDistance, "m_ClothInterCollisionDistance");
+    transfer.Transfer(clothStiffness, "m_ClothInterCollisionStiffness");
+    transfer.Transfer(m_ContactsGeneration, "m_ContactsGeneration");
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        if (!transfer.DidReadLastField() && transfer.IsStoredVersionAtMost(3))
+        {
+            bool enablePCM = false;
+            transfer.Transfer(enablePCM, "m_EnablePCM");
+            m_ContactsGeneration = enablePCM ? 1 : 0;
+        }
+    }
+    transfer.Align();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", 1);
+    transfer.Align();
+    transfer.Transfer(m_AutoSimulation, "m_AutoSimulation");
+    transfer.Transfer(m_AutoSyncTransforms, "m_AutoSyncTransforms");
+    transfer.Transfer(m_ClothInterCollisionSettingsToggle, "m_ClothInterCollisionSettingsToggle", 0x800000);
+    transfer.Align();
+    transfer.Transfer(m_ContactPairsMode, "m_ContactPairsMode");
+    transfer.Transfer(m_BroadphaseType, "m_BroadphaseType");
+    transfer.Transfer(m_WorldBounds, "m_WorldBounds");
+    transfer.Transfer(m_WorldSubdivisions, "m_WorldSubdivisions");
+
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (g_Physics.physics != nullptr)
+        {
+            m_SleepThreshold = sleepThreshold;
+            m_DefaultSolverIterations = ClampIterations(solverIterations);
+            m_DefaultSolverVelocityIterations = ClampIterations(velocityIterations);
+        }
+        SetDefaultContactOffset(contactOffset);
+        SetClothInterCollisionDistance(clothDistance);
+        SetClothInterCollisionStiffness(clothStiffness);
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(PhysicsManager)
+
 void RegisterPhysicsManagerType()
 {
-    RegisterObjectClass<PhysicsManager>({ "PhysicsManager", "", "Physics", 55, kConcreteClass });
+    RegisterObjectClass<PhysicsManager>({ "PhysicsManager", "", "Physics", 55, kConcreteClass }, { InitializePhysicsModule, nullptr, ShutdownPhysicsModule });
 }

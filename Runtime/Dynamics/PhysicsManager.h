@@ -1,13 +1,134 @@
 #pragma once
 
-#include "Runtime/BaseClasses/GameManager.h"
+#include <cstdint>
 
-// The project's physics settings.
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Vector3f.h"
+#include "Runtime/SerializedData/SerializeDefines.h"
+
+class PhysicMaterial;
+
+// The project's physics settings and the owner of the physics kit's one scene: gravity, the
+// default material, thresholds and solver defaults for new bodies and shapes, the layer
+// collision matrix read by the scene's filter shader, and the scene-creation settings that act
+// when the scene is re-created after a scene unload. Main thread only.
 class PhysicsManager : public GlobalGameManager
 {
     DECLARE_OBJECT_CLASS(PhysicsManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
-    explicit PhysicsManager(MemLabelId label) : GlobalGameManager(label) {}
+    static constexpr int32_t kLayerCount = 32;
+
+    explicit PhysicsManager(MemLabelId label);
+    ~PhysicsManager() override;
+
+    void AwakeFromLoad(int32_t mode) override;
+    void Reset() override;
+    void CleanupBeforeDestroy() override;
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    PPtr<PhysicMaterial> GetDefaultMaterial() const { return m_DefaultMaterial; }
+    void SetDefaultMaterial(PPtr<PhysicMaterial> material) { m_DefaultMaterial = material; }
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    float GetSleepThreshold() const { return m_SleepThreshold; }
+    float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    void SetDefaultContactOffset(float offset);
+    int32_t GetDefaultSolverIterations() const { return m_DefaultSolverIterations; }
+    int32_t GetDefaultSolverVelocityIterations() const { return m_DefaultSolverVelocityIterations; }
+    bool GetQueriesHitBackfaces() const { return m_QueriesHitBackfaces; }
+    bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
+    float GetClothInterCollisionDistance() const { return m_ClothInterCollisionDistance; }
+    void SetClothInterCollisionDistance(float distance);
+    float GetClothInterCollisionStiffness() const { return m_ClothInterCollisionStiffness; }
+    void SetClothInterCollisionStiffness(float stiffness);
+    int32_t GetContactsGeneration() const { return m_ContactsGeneration; }
+    bool GetAutoSimulation() const { return m_AutoSimulation; }
+    bool GetAutoSyncTransforms() const { return m_AutoSyncTransforms; }
+    int32_t GetContactPairsMode() const { return m_ContactPairsMode; }
+    int32_t GetBroadphaseType() const { return m_BroadphaseType; }
+    void SetBroadphaseType(int32_t type) { m_BroadphaseType = type; }
+    const AABB& GetWorldBounds() const { return m_WorldBounds; }
+    int32_t GetWorldSubdivisions() const { return m_WorldSubdivisions; }
+    void SetWorldSubdivisions(int32_t subdivisions) { m_WorldSubdivisions = subdivisions; }
+    const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+
+    // True when the two layers do not collide. A layer with no row in the stored matrix collides
+    // with every layer.
+    bool GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) const;
+    void IgnoreLayerCollision(int32_t layerA, int32_t layerB, bool ignore);
+
+    // Writes the default material's values into the kit's first material, which every shape
+    // without a material of its own uses.
+    void ApplyDefaultMaterial();
+    // Fences of jobs that read or write kit objects; waited for before the kit is touched.
+    void AddPendingFence(const JobFence& fence) { m_PendingFences.push_back(fence); }
+    void CompletePendingFences();
+
+    // Steps the kit scene by step seconds. Refuses a step that is not positive and a step asked
+    // for from inside a physics callback; does not step a scene without dynamic bodies.
+    void Simulate(float step);
+    bool IsInSimulation() const { return m_InSimulation; }
+    double GetLastSimulationTime() const { return m_LastSimulationTime; }
+    float GetLastSimulationDuration() const { return m_LastSimulationDuration; }
+
+    // Creates the kit scene (with the filter shader, the job dispatcher and the flags asked for)
+    // and registers the transform-change systems; ReleaseScene undoes both.
+    static void CreateScene(bool adaptiveForce, bool persistentManifold, int32_t broadphaseType, int32_t contactPairsMode, const AABB& worldBounds,
+        int32_t subdivisions);
+    static void ReleaseScene();
+    // After a scene unload: when the kit scene holds no actor, it is made again from the current
+    // settings and every material makes its kit material again.
+    static void RecreateSceneIfEmpty();
+
+private:
+    void ResetLayerCollisionMatrix();
+
+    Vector3f m_Gravity;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    float m_BounceThreshold;
+    float m_SleepThreshold;
+    float m_DefaultContactOffset;
+    int32_t m_DefaultSolverIterations;
+    int32_t m_DefaultSolverVelocityIterations;
+    bool m_QueriesHitBackfaces;
+    bool m_QueriesHitTriggers;
+    bool m_EnableAdaptiveForce;
+    float m_ClothInterCollisionDistance;
+    float m_ClothInterCollisionStiffness;
+    int32_t m_ContactsGeneration = 1;
+    dynamic_array<uint32_t> m_LayerCollisionMatrix;  // may hold fewer than 32 rows when loaded
+    bool m_AutoSimulation = true;
+    bool m_AutoSyncTransforms;
+    bool m_ClothInterCollisionSettingsToggle;
+    int32_t m_ContactPairsMode;
+    int32_t m_BroadphaseType = 0;
+    AABB m_WorldBounds;
+    int32_t m_WorldSubdivisions = 8;
+
+    dynamic_array<JobFence> m_PendingFences;
+    bool m_InSimulation = false;
+    double m_LastSimulationTime = 0.0;
+    float m_LastSimulationDuration = 0.0f;
 };
+
+PhysicsManager* GetPhysicsManager();
+
+// The process-wide kit objects; null while the kit is not running.
+PhysicsKit::Physics* GetKitPhysics();
+PhysicsKit::Scene* GetKitScene();
+PhysicsKit::Cooking* GetKitCooking();
+// The kit's first material, used by shapes without a material of their own.
+PhysicsKit::Material* GetKitDefaultMaterial();
+
+// The scene's filter shader: drops pairs whose layers do not collide, that either collider
+// disables, or that are both concave; otherwise asks for contacts or trigger reports.
+uint16_t PhysicsFilterShader(uint32_t attributes0, PhysicsKit::FilterData data0, uint32_t attributes1, PhysicsKit::FilterData data1, uint16_t& pairFlags);
 
 void RegisterPhysicsManagerType();
