@@ -82,6 +82,57 @@ bool StepPlayable(PlayableVisitContext& context, bool isRoot)
     return true;
 }
 
+// What a playable hands down to each input it follows: its effective play state, effective
+// speed and weight, and the parent delay of its inputs.
+struct InheritedState
+{
+    double childDelay;
+    float weight;
+    float speed;
+    int32_t state;
+};
+
+void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot);
+
+// Visits the inputs first to last of a playable. A plain input under a playing parent in an update
+// traversal (the common case) is stepped here without touching the shared record; every other one
+// gets the record written for it and the full visit.
+void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, int32_t first, int32_t last)
+{
+    FrameData& frame = *context.frame;
+    const int64_t frameId = int64_t(frame.frameId);
+    const bool plainFrame = inherited.state == kPlayablePlaying && frame.evaluationType == kFrameUpdate;
+    for (int32_t index = first; index < last; ++index)
+    {
+        const PlayableInput& input = playable.GetInput(index);
+        if (input.source == nullptr)
+            continue;
+        Playable& child = *input.source;
+        const float speed = inherited.speed * float(child.GetSpeed());
+        if (plainFrame && allJobSafe && child.IsPlainUpdateStep(frameId))
+        {
+            child.m_LastVisitedFrame = frameId;
+            child.Playable::AdvanceTime(context.delta * speed);
+            const int32_t inputCount = child.GetInputCount();
+            if (inputCount == 0)
+                continue;
+            const InheritedState next = { inherited.childDelay + double(speed) * child.GetDelay(), inherited.weight * input.weight, speed, kPlayablePlaying };
+            VisitInputs(context, allJobSafe, child, next, 0, inputCount);
+            continue;
+        }
+        PlayableVisitContext childContext = { &frame, &child, &playable, input.sourcePort, context.delta, input.weight, 0 };
+        frame.weight = inherited.weight * input.weight;
+        frame.inputWeight = input.weight;
+        frame.effectiveParentDelay = inherited.childDelay;
+        frame.parentPlayState = inherited.state;
+        frame.parentSpeed = inherited.speed;
+        frame.effectivePlayState = EffectivePlayState(child, inherited.state);
+        frame.effectiveSpeed = speed;
+        VisitPlayable(childContext, allJobSafe, false);
+        context.subtreeChanged |= childContext.subtreeChanged;
+    }
+}
+
 void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
 {
     Playable& playable = *context.playable;
@@ -95,18 +146,17 @@ void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
         frame.effectivePlayState = EffectivePlayState(playable, frame.effectivePlayState);
         frame.effectiveSpeed = float(playable.GetSpeed());
     }
-    if (!playable.TraversalCanRunInJob())
+    // Job safety matters only in a job; on the main thread the check is skipped.
+    if (frame.inJob && !(allJobSafe && playable.TraversalCanRunInJob()))
+    {
         allJobSafe = false;
-    if (!allJobSafe && frame.inJob)
         return;
+    }
     const bool passThrough = playable.HasFlag(kPlayablePassThrough);
     if (!StepPlayable(context, isRoot) && !passThrough)
         return;
 
-    const int32_t state = frame.effectivePlayState;
-    const float speed = frame.effectiveSpeed;
-    const float weight = frame.weight;
-    const double childDelay = frame.effectiveParentDelay + double(speed) * playable.GetDelay();
+    const InheritedState inherited = { frame.effectiveParentDelay + double(frame.effectiveSpeed) * playable.GetDelay(), frame.weight, frame.effectiveSpeed, frame.effectivePlayState };
     int32_t first = 0;
     int32_t last = playable.GetInputCount();
     if (passThrough)
@@ -114,23 +164,7 @@ void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
         first = context.arrivalPort >= 0 && context.arrivalPort < last ? context.arrivalPort : 0;
         last = first < last ? first + 1 : first;
     }
-    for (int32_t index = first; index < last; ++index)
-    {
-        const PlayableInput& input = playable.GetInput(index);
-        if (input.source == nullptr)
-            continue;
-        Playable& child = *input.source;
-        PlayableVisitContext childContext = { &frame, &child, &playable, input.sourcePort, context.delta, input.weight, 0 };
-        frame.weight = weight * input.weight;
-        frame.inputWeight = input.weight;
-        frame.effectiveParentDelay = childDelay;
-        frame.parentPlayState = state;
-        frame.parentSpeed = speed;
-        frame.effectivePlayState = EffectivePlayState(child, state);
-        frame.effectiveSpeed = speed * float(child.GetSpeed());
-        VisitPlayable(childContext, allJobSafe, false);
-        context.subtreeChanged |= childContext.subtreeChanged;
-    }
+    VisitInputs(context, allJobSafe, playable, inherited, first, last);
 }
 
 // Clears the graph's recursion guard on every exit.
