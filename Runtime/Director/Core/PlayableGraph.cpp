@@ -94,12 +94,30 @@ struct InheritedState
 
 void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot);
 
-// Visits the inputs first to last of a playable. A plain input under a playing parent in an update
-// traversal (the common case) is stepped here without touching the shared record; every other one
-// gets the record written for it and the full visit.
-void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, int32_t first, int32_t last)
+// The full visit of one input: the shared record written for it, then VisitPlayable. Kept out
+// of line so that the loop over plain inputs stays short.
+__attribute__((noinline)) void VisitInputFully(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, const PlayableInput& input, float speed)
 {
     FrameData& frame = *context.frame;
+    Playable& child = *input.source;
+    PlayableVisitContext childContext = { &frame, &child, &playable, input.sourcePort, context.delta, input.weight, 0 };
+    frame.weight = inherited.weight * input.weight;
+    frame.inputWeight = input.weight;
+    frame.effectiveParentDelay = inherited.childDelay;
+    frame.parentPlayState = inherited.state;
+    frame.parentSpeed = inherited.speed;
+    frame.effectivePlayState = EffectivePlayState(child, inherited.state);
+    frame.effectiveSpeed = speed;
+    VisitPlayable(childContext, allJobSafe, false);
+    context.subtreeChanged |= childContext.subtreeChanged;
+}
+
+// Visits the inputs first to last of a playable. A plain input under a playing parent in an update
+// traversal (the common case) is stepped here without touching the shared record; every other one
+// gets the full visit.
+void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, int32_t first, int32_t last)
+{
+    const FrameData& frame = *context.frame;
     const int64_t frameId = int64_t(frame.frameId);
     const bool plainFrame = inherited.state == kPlayablePlaying && frame.evaluationType == kFrameUpdate;
     for (int32_t index = first; index < last; ++index)
@@ -109,27 +127,18 @@ void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& play
             continue;
         Playable& child = *input.source;
         const float speed = inherited.speed * float(child.GetSpeed());
-        if (plainFrame && allJobSafe && child.IsPlainUpdateStep(frameId))
+        if (!(plainFrame && allJobSafe && child.IsPlainUpdateStep(frameId)))
         {
-            child.m_LastVisitedFrame = frameId;
-            child.Playable::AdvanceTime(context.delta * speed);
-            const int32_t inputCount = child.GetInputCount();
-            if (inputCount == 0)
-                continue;
-            const InheritedState next = { inherited.childDelay + double(speed) * child.GetDelay(), inherited.weight * input.weight, speed, kPlayablePlaying };
-            VisitInputs(context, allJobSafe, child, next, 0, inputCount);
+            VisitInputFully(context, allJobSafe, playable, inherited, input, speed);
             continue;
         }
-        PlayableVisitContext childContext = { &frame, &child, &playable, input.sourcePort, context.delta, input.weight, 0 };
-        frame.weight = inherited.weight * input.weight;
-        frame.inputWeight = input.weight;
-        frame.effectiveParentDelay = inherited.childDelay;
-        frame.parentPlayState = inherited.state;
-        frame.parentSpeed = inherited.speed;
-        frame.effectivePlayState = EffectivePlayState(child, inherited.state);
-        frame.effectiveSpeed = speed;
-        VisitPlayable(childContext, allJobSafe, false);
-        context.subtreeChanged |= childContext.subtreeChanged;
+        child.m_LastVisitedFrame = frameId;
+        child.Playable::AdvanceTime(context.delta * speed);
+        const int32_t inputCount = child.GetInputCount();
+        if (inputCount == 0)
+            continue;
+        const InheritedState next = { inherited.childDelay + double(speed) * child.GetDelay(), inherited.weight * input.weight, speed, kPlayablePlaying };
+        VisitInputs(context, allJobSafe, child, next, 0, inputCount);
     }
 }
 
