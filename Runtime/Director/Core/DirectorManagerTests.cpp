@@ -560,4 +560,43 @@ TEST_F(DirectorTest, PlainPlayablesPassTheFrameOnUnchanged)
     EXPECT_NEAR(after->GetTime(), 0.2, 1e-9);
     EXPECT_EQ(scripted->prepareFrameCalls, 2) << "prepared on the main thread only";
 }
+
+// A plain playable that keeps its graph on the main thread.
+class MainThreadPlainPlayable : public PlainPlayable
+{
+public:
+    bool CanRunInJob() const override { return false; }
+};
+
+// A plain output source is stepped directly too; the playables below it still see its time, its
+// speed and the output's weight.
+template<class RootType>
+void CheckPlainRoot(PlayableGraph& graph, RecordingOutput& output)
+{
+    RootType* root = graph.CreatePlayable<RootType>();
+    FrameRecordingPlayable* leaf = graph.CreatePlayable<FrameRecordingPlayable>();
+    output.SetSourcePlayable(root);
+    root->SetSpeed(2.0);
+    ASSERT_TRUE(PlayableGraph::Connect(leaf, 0, root, -1));
+    root->SetInputWeight(0, 0.5f);
+    for (int32_t frame = 1; frame <= 3; ++frame)
+    {
+        ++graph.m_FrameId;
+        graph.PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+        EXPECT_NEAR(root->GetTime(), 0.2 * frame, 1e-9);
+        EXPECT_NEAR(leaf->GetTime(), 0.2 * frame, 1e-9);
+        EXPECT_DOUBLE_EQ(leaf->lastFrame.rootTime, root->GetTime());
+        EXPECT_FLOAT_EQ(leaf->lastFrame.weight, 0.5f);
+        EXPECT_FLOAT_EQ(leaf->lastFrame.parentSpeed, 2.0f);
+        EXPECT_EQ(leaf->lastParent, root);
+    }
+}
+
+TEST_F(DirectorTest, PlainSourceIsSteppedWithTheRestOfItsOutput)
+{
+    PlayableGraph* graph = NewGraph();
+    CheckPlainRoot<PlainPlayable>(*graph, *graph->CreateOutput<RecordingOutput>());
+    PlayableGraph* mainGraph = NewGraph();
+    CheckPlainRoot<MainThreadPlainPlayable>(*mainGraph, *mainGraph->CreateOutput<RecordingOutput>());
+}
 }

@@ -159,12 +159,12 @@ public:
 
     // Whether an update traversal that reaches the playable from a playing parent has nothing to
     // do for it but advance its time and go on to its inputs: not yet visited this frame, playing
-    // with no delay and already told so, no behaviour and Playable's own job check, prepare and
-    // time advance, ports unchanged and not pass-through.
-    bool IsPlainUpdateStep(int64_t frameId) const
+    // with no delay and already told so, no behaviour and Playable's own operations of the given
+    // PlayableBaseOperations, ports unchanged and not pass-through.
+    bool IsPlainUpdateStep(int64_t frameId, uint8_t operations) const
     {
         return m_LastVisitedFrame != frameId && !(m_Delay > 0.0) && m_PlayState != kPlayablePaused
-            && m_LastNotifiedPlayState == kPlayablePlaying && m_BaseOperations == kPlayableBaseAll
+            && m_LastNotifiedPlayState == kPlayablePlaying && (m_BaseOperations & operations) == operations
             && m_MethodTableIndex == 0 && (m_Flags & (kPlayablePassThrough | kPlayablePortsChanged)) == 0;
     }
 

@@ -94,6 +94,12 @@ struct InheritedState
 
 void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot);
 
+// The operations a plain playable must keep from Playable: its job check matters only in a job.
+uint8_t PlainOperations(const FrameData& frame)
+{
+    return frame.inJob ? uint8_t(kPlayableBaseAll) : uint8_t(kPlayableBasePrepare | kPlayableBaseAdvanceTime);
+}
+
 // The full visit of one input: the shared record written for it, then VisitPlayable. Kept out
 // of line so that the loop over plain inputs stays short.
 __attribute__((noinline)) void VisitInputFully(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, const PlayableInput& input, float speed)
@@ -120,6 +126,7 @@ void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& play
     const FrameData& frame = *context.frame;
     const int64_t frameId = int64_t(frame.frameId);
     const bool plainFrame = inherited.state == kPlayablePlaying && frame.evaluationType == kFrameUpdate;
+    const uint8_t operations = PlainOperations(frame);
     for (int32_t index = first; index < last; ++index)
     {
         const PlayableInput& input = playable.GetInput(index);
@@ -127,7 +134,7 @@ void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& play
             continue;
         Playable& child = *input.source;
         const float speed = inherited.speed * float(child.GetSpeed());
-        if (!(plainFrame && allJobSafe && child.IsPlainUpdateStep(frameId)))
+        if (!(plainFrame && allJobSafe && child.IsPlainUpdateStep(frameId, operations)))
         {
             VisitInputFully(context, allJobSafe, playable, inherited, input, speed);
             continue;
@@ -174,6 +181,30 @@ void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
         last = first < last ? first + 1 : first;
     }
     VisitInputs(context, allJobSafe, playable, inherited, first, last);
+}
+
+// The visit of an output's source: a plain source of an update traversal is stepped directly, the
+// rest get the full visit.
+void VisitRoot(PlayableVisitContext& context, bool& allJobSafe)
+{
+    Playable& root = *context.playable;
+    FrameData& frame = *context.frame;
+    if (frame.evaluationType != kFrameUpdate || frame.effectivePlayState != kPlayablePlaying
+        || !root.IsPlainUpdateStep(int64_t(frame.frameId), PlainOperations(frame)))
+    {
+        VisitPlayable(context, allJobSafe, true);
+        return;
+    }
+    const float speed = float(root.GetSpeed());
+    root.m_LastVisitedFrame = int64_t(frame.frameId);
+    root.Playable::AdvanceTime(context.delta * speed);
+    frame.rootTime = root.GetTime();
+    frame.weight = frame.inputWeight = context.inputWeight;
+    frame.effectiveParentDelay = 0.0;
+    frame.parentSpeed = 1.0f;
+    frame.effectiveSpeed = speed;
+    const InheritedState inherited = { frame.effectiveParentDelay + double(speed) * root.GetDelay(), frame.weight, speed, kPlayablePlaying };
+    VisitInputs(context, allJobSafe, root, inherited, 0, root.GetInputCount());
 }
 
 // Clears the graph's recursion guard on every exit.
@@ -478,7 +509,7 @@ void PlayableGraph::PrepareFrame(int32_t evaluationType, uint64_t ticks, int32_t
         FrameData frame = base;
         PlayableVisitContext context = { &frame, source, nullptr, index, frame.deltaTime, 1.0f, 0 };
         bool allJobSafe = true;
-        VisitPlayable(context, allJobSafe, true);
+        VisitRoot(context, allJobSafe);
         if (!allJobSafe && inJob)
             WithdrawJobPermission();
         if (context.subtreeChanged)
