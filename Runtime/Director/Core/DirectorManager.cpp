@@ -1,5 +1,6 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -33,6 +34,9 @@ enum : int32_t
 {
     kMaxChangeDrains = 10,
     kPreparedPlayableNodes = 128,
+    // Graphs one iteration of the job list's parallel job prepares: a graph is far cheaper to
+    // prepare than a job is to schedule and run, so each iteration takes a run of them.
+    kGraphsPerJobIteration = 16,
 };
 
 template<class T>
@@ -443,10 +447,14 @@ void DirectorManager::PrepareEntry(DirectorGraphEntry& entry, bool inJob)
     graph.PrepareFrame(kFrameUpdate, ticks, int32_t(sample.sampleRate), inJob, delta);
 }
 
-void DirectorManager::PrepareJobEntry(void* userData, uint32_t index)
+void DirectorManager::PrepareJobEntries(void* userData, uint32_t iteration)
 {
     dynamic_array<DirectorGraphEntry>& entries = *static_cast<dynamic_array<DirectorGraphEntry>*>(userData);
-    GetDirectorManager().PrepareEntry(entries[index], true);
+    const size_t first = size_t(iteration) * kGraphsPerJobIteration;
+    const size_t last = std::min(entries.size(), first + kGraphsPerJobIteration);
+    DirectorManager& director = GetDirectorManager();
+    for (size_t index = first; index < last; ++index)
+        director.PrepareEntry(entries[index], true);
 }
 
 void DirectorManager::RunPhase(int32_t phase)
@@ -461,7 +469,8 @@ void DirectorManager::RunPhase(int32_t phase)
         for (DirectorGraphEntry& entry : jobs)
             entry.sample = sample;
         JobFence fence;
-        ScheduleParallelJob(fence, PrepareJobEntry, &jobs, int32_t(jobs.size()), nullptr);
+        const int32_t iterations = int32_t((jobs.size() + kGraphsPerJobIteration - 1) / kGraphsPerJobIteration);
+        ScheduleParallelJob(fence, PrepareJobEntries, &jobs, iterations, nullptr);
         CompleteJobFence(fence);
     }
     for (DirectorGraphEntry& entry : main)

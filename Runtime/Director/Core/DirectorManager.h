@@ -119,7 +119,8 @@ private:
     // Drains the queue in posting order into m_DrainedChanges; whether there was any.
     bool DrainChanges();
     void PrepareEntry(DirectorGraphEntry& entry, bool inJob);
-    static void PrepareJobEntry(void* userData, uint32_t index);
+    // One iteration of the job list's parallel job: a run of kGraphsPerJobIteration entries.
+    static void PrepareJobEntries(void* userData, uint32_t iteration);
     void AdvanceFrameIds(int32_t firstPhase, int32_t lastPhase);
 
     DirectorTimeSample m_FrameSample;

@@ -467,4 +467,136 @@ TEST_F(DirectorTest, SteadyFrameAllocatesNothing)
     EXPECT_EQ(GetThreadAllocationRequestCount(), before);
     EXPECT_EQ(s_SteadyCallbacks, 1);
 }
+
+// A native playable that keeps everything from Playable: the traversal steps it without a call.
+class PlainPlayable : public Playable
+{
+public:
+    PlainPlayable() : Playable(kPlayableOutputKindAny) {}
+};
+
+// Keeps the record its last PrepareFrame saw.
+class FrameRecordingPlayable : public RecordingPlayable
+{
+public:
+    void PrepareFrame(PlayableVisitContext& context) override
+    {
+        lastFrame = *context.frame;
+        lastParent = context.parent;
+        RecordingPlayable::PrepareFrame(context);
+    }
+
+    FrameData lastFrame;
+    Playable* lastParent = nullptr;
+};
+
+// Plain playables in the middle of a tree: from the second frame on they are stepped without the
+// full visit, yet what they pass on to the playables below them, their time and the visit-once,
+// ports-changed and job rules must not differ from the first frame.
+TEST_F(DirectorTest, PlainPlayablesPassTheFrameOnUnchanged)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    root->SetSpeed(2.0);
+    PlainPlayable* upper = graph->CreatePlayable<PlainPlayable>();
+    PlainPlayable* lower = graph->CreatePlayable<PlainPlayable>();
+    PlainPlayable* shared = graph->CreatePlayable<PlainPlayable>();
+    FrameRecordingPlayable* leaf = graph->CreatePlayable<FrameRecordingPlayable>();
+    upper->SetSpeed(0.5);
+    lower->SetSpeed(3.0);
+    shared->SetOutputCount(2);
+    ASSERT_TRUE(PlayableGraph::Connect(upper, 0, root, -1));
+    ASSERT_TRUE(PlayableGraph::Connect(lower, 0, upper, -1));
+    ASSERT_TRUE(PlayableGraph::Connect(leaf, 0, lower, -1));
+    ASSERT_TRUE(PlayableGraph::Connect(shared, 0, root, -1));
+    ASSERT_TRUE(PlayableGraph::Connect(shared, 1, upper, -1));
+    root->SetInputWeight(0, 0.5f);
+    upper->SetInputWeight(0, 0.25f);
+    lower->SetInputWeight(0, 0.75f);
+    for (int32_t frame = 1; frame <= 3; ++frame)
+    {
+        ++graph->m_FrameId;
+        output->m_SourceChanged = 0;
+        graph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+        EXPECT_NEAR(upper->GetTime(), 0.1 * frame, 1e-9);
+        EXPECT_NEAR(lower->GetTime(), 0.3 * frame, 1e-6);
+        EXPECT_NEAR(shared->GetTime(), 0.1 * frame, 1e-9) << "advanced once, through the first parent reached";
+        EXPECT_NEAR(leaf->GetTime(), 0.3 * frame, 1e-6);
+        EXPECT_EQ(leaf->prepareFrameCalls, frame);
+        EXPECT_EQ(leaf->lastParent, lower);
+        EXPECT_FLOAT_EQ(leaf->lastFrame.weight, 0.5f * 0.25f * 0.75f);
+        EXPECT_FLOAT_EQ(leaf->lastFrame.inputWeight, 0.75f);
+        EXPECT_FLOAT_EQ(leaf->lastFrame.parentSpeed, 3.0f);
+        EXPECT_FLOAT_EQ(leaf->lastFrame.effectiveSpeed, 3.0f);
+        EXPECT_EQ(leaf->lastFrame.parentPlayState, kPlayablePlaying);
+        EXPECT_EQ(output->m_SourceChanged, frame == 1 ? 1 : 0);
+    }
+
+    // A new input under a plain playable still marks the output's source as changed.
+    RecordingPlayable* added = graph->CreatePlayable<RecordingPlayable>();
+    ASSERT_TRUE(PlayableGraph::Connect(added, 0, lower, -1));
+    ++graph->m_FrameId;
+    output->m_SourceChanged = 0;
+    graph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+    EXPECT_EQ(output->m_SourceChanged, 1);
+    EXPECT_EQ(added->prepareFrameCalls, 1);
+
+    // In a job, a playable that cannot run there stops the rest of the output, plain ones too.
+    PlayableGraph* jobGraph = nullptr;
+    RecordingOutput* jobOutput = nullptr;
+    RecordingPlayable* jobRoot = NewRootedGraph(jobGraph, jobOutput);
+    MainThreadPlayable* scripted = jobGraph->CreatePlayable<MainThreadPlayable>();
+    PlainPlayable* after = jobGraph->CreatePlayable<PlainPlayable>();
+    ASSERT_TRUE(PlayableGraph::Connect(scripted, 0, jobRoot, -1));
+    ASSERT_TRUE(PlayableGraph::Connect(after, 0, jobRoot, -1));
+    for (int32_t frame = 1; frame <= 2; ++frame)
+    {
+        ++jobGraph->m_FrameId;
+        jobGraph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+    }
+    ++jobGraph->m_FrameId;
+    jobGraph->PrepareFrame(kFrameUpdate, 0, 0, true, 0.1);
+    EXPECT_NEAR(after->GetTime(), 0.2, 1e-9);
+    EXPECT_EQ(scripted->prepareFrameCalls, 2) << "prepared on the main thread only";
+}
+
+// A plain playable that keeps its graph on the main thread.
+class MainThreadPlainPlayable : public PlainPlayable
+{
+public:
+    bool CanRunInJob() const override { return false; }
+};
+
+// A plain output source is stepped directly too; the playables below it still see its time, its
+// speed and the output's weight.
+template<class RootType>
+void CheckPlainRoot(PlayableGraph& graph, RecordingOutput& output)
+{
+    RootType* root = graph.CreatePlayable<RootType>();
+    FrameRecordingPlayable* leaf = graph.CreatePlayable<FrameRecordingPlayable>();
+    output.SetSourcePlayable(root);
+    root->SetSpeed(2.0);
+    ASSERT_TRUE(PlayableGraph::Connect(leaf, 0, root, -1));
+    root->SetInputWeight(0, 0.5f);
+    for (int32_t frame = 1; frame <= 3; ++frame)
+    {
+        ++graph.m_FrameId;
+        graph.PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+        EXPECT_NEAR(root->GetTime(), 0.2 * frame, 1e-9);
+        EXPECT_NEAR(leaf->GetTime(), 0.2 * frame, 1e-9);
+        EXPECT_DOUBLE_EQ(leaf->lastFrame.rootTime, root->GetTime());
+        EXPECT_FLOAT_EQ(leaf->lastFrame.weight, 0.5f);
+        EXPECT_FLOAT_EQ(leaf->lastFrame.parentSpeed, 2.0f);
+        EXPECT_EQ(leaf->lastParent, root);
+    }
+}
+
+TEST_F(DirectorTest, PlainSourceIsSteppedWithTheRestOfItsOutput)
+{
+    PlayableGraph* graph = NewGraph();
+    CheckPlainRoot<PlainPlayable>(*graph, *graph->CreateOutput<RecordingOutput>());
+    PlayableGraph* mainGraph = NewGraph();
+    CheckPlainRoot<MainThreadPlainPlayable>(*mainGraph, *mainGraph->CreateOutput<RecordingOutput>());
+}
 }

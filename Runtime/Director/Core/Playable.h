@@ -37,6 +37,7 @@ enum PlayableBaseOperations : uint8_t
     kPlayableBaseCanRunInJob = 0x1,
     kPlayableBasePrepare = 0x2,       // both PrepareData and PrepareFrame
     kPlayableBaseAdvanceTime = 0x4,
+    kPlayableBaseAll = 0x7,
 };
 
 // Output kind 3 feeds any output; 0 is the animation kind.
@@ -156,9 +157,22 @@ public:
             DeliverNotifications(context);
     }
 
+    // Whether an update traversal that reaches the playable from a playing parent has nothing to
+    // do for it but advance its time and go on to its inputs: not yet visited this frame, playing
+    // with no delay and already told so, no behaviour and Playable's own operations of the given
+    // PlayableBaseOperations, ports unchanged and not pass-through.
+    bool IsPlainUpdateStep(int64_t frameId, uint8_t operations) const
+    {
+        return m_LastVisitedFrame != frameId && !(m_Delay > 0.0) && m_PlayState != kPlayablePaused
+            && m_LastNotifiedPlayState == kPlayablePlaying && (m_BaseOperations & operations) == operations
+            && m_MethodTableIndex == 0 && (m_Flags & (kPlayablePassThrough | kPlayablePortsChanged)) == 0;
+    }
+
     int64_t m_LastVisitedFrame = -1;  // the traversal visits a playable once per frame id
 
 private:
+    // The fields every traversal step and time advance reads come first, so that the step of a
+    // plain playable stays within the object's first cache lines.
     // Playable's prepare does something only for a scripted playable.
     bool HasOwnPrepare() const { return (m_BaseOperations & kPlayableBasePrepare) == 0 || m_MethodTableIndex != 0; }
     void MarkPortsChanged();
@@ -166,24 +180,24 @@ private:
     void InvokeBehaviour(int32_t method, const PlayableVisitContext* context, double delta);
 
     PlayablePorts* m_Ports;
-    IAnimatedPropertyEvaluator* m_PropertyEvaluator = nullptr;
+    uint32_t m_Flags = kPlayablePortsChanged;
+    int32_t m_WrapMode = kPlayableStopAtEnd;
     double m_Delay = 0.0;             // seconds still to wait before starting
     double m_Time = 0.0;
     double m_PreviousTime = 0.0;
     double m_Duration = DBL_MAX;
     double m_Speed = 1.0;
-    float m_LeadTime = 0.0f;
     int32_t m_PlayState = kPlayablePlaying;
     int32_t m_LastNotifiedPlayState = -1;
-    int32_t m_OutputKind;
-    HandleNode* m_HandleNode = nullptr;  // null until the first handle request
     int16_t m_MethodTableIndex = 0;      // 0 not looked up, -1 no callbacks, else a cache index
     uint8_t m_BaseOperations = 0;        // PlayableBaseOperations; none known unless a graph set them
+    float m_LeadTime = 0.0f;
+    int32_t m_OutputKind;
+    IAnimatedPropertyEvaluator* m_PropertyEvaluator = nullptr;
+    HandleNode* m_HandleNode = nullptr;  // null until the first handle request
     ScriptingGCHandle m_Behaviour;
     void* m_Context = nullptr;           // shared by every playable of one creator
     PlayableGraph* m_Graph = nullptr;
-    uint32_t m_Flags = kPlayablePortsChanged;
-    int32_t m_WrapMode = kPlayableStopAtEnd;
 };
 
 template<class T>

@@ -82,6 +82,73 @@ bool StepPlayable(PlayableVisitContext& context, bool isRoot)
     return true;
 }
 
+// What a playable hands down to each input it follows: its effective play state, effective
+// speed and weight, and the parent delay of its inputs.
+struct InheritedState
+{
+    double childDelay;
+    float weight;
+    float speed;
+    int32_t state;
+};
+
+void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot);
+
+// The operations a plain playable must keep from Playable: its job check matters only in a job.
+uint8_t PlainOperations(const FrameData& frame)
+{
+    return frame.inJob ? uint8_t(kPlayableBaseAll) : uint8_t(kPlayableBasePrepare | kPlayableBaseAdvanceTime);
+}
+
+// The full visit of one input: the shared record written for it, then VisitPlayable. Kept out
+// of line so that the loop over plain inputs stays short.
+__attribute__((noinline)) void VisitInputFully(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, const PlayableInput& input, float speed)
+{
+    FrameData& frame = *context.frame;
+    Playable& child = *input.source;
+    PlayableVisitContext childContext = { &frame, &child, &playable, input.sourcePort, context.delta, input.weight, 0 };
+    frame.weight = inherited.weight * input.weight;
+    frame.inputWeight = input.weight;
+    frame.effectiveParentDelay = inherited.childDelay;
+    frame.parentPlayState = inherited.state;
+    frame.parentSpeed = inherited.speed;
+    frame.effectivePlayState = EffectivePlayState(child, inherited.state);
+    frame.effectiveSpeed = speed;
+    VisitPlayable(childContext, allJobSafe, false);
+    context.subtreeChanged |= childContext.subtreeChanged;
+}
+
+// Visits the inputs first to last of a playable. A plain input under a playing parent in an update
+// traversal (the common case) is stepped here without touching the shared record; every other one
+// gets the full visit.
+void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, int32_t first, int32_t last)
+{
+    const FrameData& frame = *context.frame;
+    const int64_t frameId = int64_t(frame.frameId);
+    const bool plainFrame = inherited.state == kPlayablePlaying && frame.evaluationType == kFrameUpdate;
+    const uint8_t operations = PlainOperations(frame);
+    for (int32_t index = first; index < last; ++index)
+    {
+        const PlayableInput& input = playable.GetInput(index);
+        if (input.source == nullptr)
+            continue;
+        Playable& child = *input.source;
+        const float speed = inherited.speed * float(child.GetSpeed());
+        if (!(plainFrame && allJobSafe && child.IsPlainUpdateStep(frameId, operations)))
+        {
+            VisitInputFully(context, allJobSafe, playable, inherited, input, speed);
+            continue;
+        }
+        child.m_LastVisitedFrame = frameId;
+        child.Playable::AdvanceTime(context.delta * speed);
+        const int32_t inputCount = child.GetInputCount();
+        if (inputCount == 0)
+            continue;
+        const InheritedState next = { inherited.childDelay + double(speed) * child.GetDelay(), inherited.weight * input.weight, speed, kPlayablePlaying };
+        VisitInputs(context, allJobSafe, child, next, 0, inputCount);
+    }
+}
+
 void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
 {
     Playable& playable = *context.playable;
@@ -95,18 +162,17 @@ void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
         frame.effectivePlayState = EffectivePlayState(playable, frame.effectivePlayState);
         frame.effectiveSpeed = float(playable.GetSpeed());
     }
-    if (!playable.TraversalCanRunInJob())
+    // Job safety matters only in a job; on the main thread the check is skipped.
+    if (frame.inJob && !(allJobSafe && playable.TraversalCanRunInJob()))
+    {
         allJobSafe = false;
-    if (!allJobSafe && frame.inJob)
         return;
+    }
     const bool passThrough = playable.HasFlag(kPlayablePassThrough);
     if (!StepPlayable(context, isRoot) && !passThrough)
         return;
 
-    const int32_t state = frame.effectivePlayState;
-    const float speed = frame.effectiveSpeed;
-    const float weight = frame.weight;
-    const double childDelay = frame.effectiveParentDelay + double(speed) * playable.GetDelay();
+    const InheritedState inherited = { frame.effectiveParentDelay + double(frame.effectiveSpeed) * playable.GetDelay(), frame.weight, frame.effectiveSpeed, frame.effectivePlayState };
     int32_t first = 0;
     int32_t last = playable.GetInputCount();
     if (passThrough)
@@ -114,23 +180,31 @@ void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
         first = context.arrivalPort >= 0 && context.arrivalPort < last ? context.arrivalPort : 0;
         last = first < last ? first + 1 : first;
     }
-    for (int32_t index = first; index < last; ++index)
+    VisitInputs(context, allJobSafe, playable, inherited, first, last);
+}
+
+// The visit of an output's source: a plain source of an update traversal is stepped directly, the
+// rest get the full visit.
+void VisitRoot(PlayableVisitContext& context, bool& allJobSafe)
+{
+    Playable& root = *context.playable;
+    FrameData& frame = *context.frame;
+    if (frame.evaluationType != kFrameUpdate || frame.effectivePlayState != kPlayablePlaying
+        || !root.IsPlainUpdateStep(int64_t(frame.frameId), PlainOperations(frame)))
     {
-        const PlayableInput& input = playable.GetInput(index);
-        if (input.source == nullptr)
-            continue;
-        Playable& child = *input.source;
-        PlayableVisitContext childContext = { &frame, &child, &playable, input.sourcePort, context.delta, input.weight, 0 };
-        frame.weight = weight * input.weight;
-        frame.inputWeight = input.weight;
-        frame.effectiveParentDelay = childDelay;
-        frame.parentPlayState = state;
-        frame.parentSpeed = speed;
-        frame.effectivePlayState = EffectivePlayState(child, state);
-        frame.effectiveSpeed = speed * float(child.GetSpeed());
-        VisitPlayable(childContext, allJobSafe, false);
-        context.subtreeChanged |= childContext.subtreeChanged;
+        VisitPlayable(context, allJobSafe, true);
+        return;
     }
+    const float speed = float(root.GetSpeed());
+    root.m_LastVisitedFrame = int64_t(frame.frameId);
+    root.Playable::AdvanceTime(context.delta * speed);
+    frame.rootTime = root.GetTime();
+    frame.weight = frame.inputWeight = context.inputWeight;
+    frame.effectiveParentDelay = 0.0;
+    frame.parentSpeed = 1.0f;
+    frame.effectiveSpeed = speed;
+    const InheritedState inherited = { frame.effectiveParentDelay + double(speed) * root.GetDelay(), frame.weight, speed, kPlayablePlaying };
+    VisitInputs(context, allJobSafe, root, inherited, 0, root.GetInputCount());
 }
 
 // Clears the graph's recursion guard on every exit.
@@ -435,7 +509,7 @@ void PlayableGraph::PrepareFrame(int32_t evaluationType, uint64_t ticks, int32_t
         FrameData frame = base;
         PlayableVisitContext context = { &frame, source, nullptr, index, frame.deltaTime, 1.0f, 0 };
         bool allJobSafe = true;
-        VisitPlayable(context, allJobSafe, true);
+        VisitRoot(context, allJobSafe);
         if (!allJobSafe && inJob)
             WithdrawJobPermission();
         if (context.subtreeChanged)
