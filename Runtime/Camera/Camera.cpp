@@ -96,20 +96,6 @@ Vector4f Row(const Matrix4x4f& m, int row)
 {
     return Vector4f(m.Get(row, 0), m.Get(row, 1), m.Get(row, 2), m.Get(row, 3));
 }
-
-int32_t BuiltinVector(const char* name)
-{
-    int32_t index = -1;
-    FindBuiltinVector(name, &index);
-    return index;
-}
-
-int32_t BuiltinMatrix(const char* name)
-{
-    int32_t index = -1;
-    FindBuiltinMatrix(name, &index);
-    return index;
-}
 }
 
 Camera::Camera(MemLabelId label) : Behaviour(label), m_ReplacementTag(kMemString)
@@ -849,7 +835,7 @@ namespace
 {
 void SetupDeviceFrustumPlanes(GfxDevice& device)
 {
-    static const int32_t firstPlane = BuiltinVector("vorel_CameraWorldClipPlanes0");
+    static const int32_t firstPlane = GetBuiltinVectorIndex("vorel_CameraWorldClipPlanes0");
     Matrix4x4f worldToClip;
     MultiplyMatrices4x4(device.GetProjectionMatrix(), device.GetViewMatrix(), &worldToClip);
     Plane planes[6];
@@ -864,15 +850,15 @@ void SetCameraShaderParams(const Camera& camera, ShaderPassContext* passContext,
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
-    static const int32_t cameraPos = BuiltinVector("_WorldSpaceCameraPos");
-    static const int32_t projectionParams = BuiltinVector("_ProjectionParams");
-    static const int32_t screenParams = BuiltinVector("_ScreenParams");
-    static const int32_t zBufferParams = BuiltinVector("_ZBufferParams");
-    static const int32_t orthoParams = BuiltinVector("vorel_OrthoParams");
-    static const int32_t worldToCamera = BuiltinMatrix("vorel_WorldToCamera");
-    static const int32_t cameraToWorld = BuiltinMatrix("vorel_CameraToWorld");
-    static const int32_t cameraProjection = BuiltinMatrix("vorel_CameraProjection");
-    static const int32_t cameraInvProjection = BuiltinMatrix("vorel_CameraInvProjection");
+    static const int32_t cameraPos = GetBuiltinVectorIndex("_WorldSpaceCameraPos");
+    static const int32_t projectionParams = GetBuiltinVectorIndex("_ProjectionParams");
+    static const int32_t screenParams = GetBuiltinVectorIndex("_ScreenParams");
+    static const int32_t zBufferParams = GetBuiltinVectorIndex("_ZBufferParams");
+    static const int32_t orthoParams = GetBuiltinVectorIndex("vorel_OrthoParams");
+    static const int32_t worldToCamera = GetBuiltinMatrixIndex("vorel_WorldToCamera");
+    static const int32_t cameraToWorld = GetBuiltinMatrixIndex("vorel_CameraToWorld");
+    static const int32_t cameraProjection = GetBuiltinMatrixIndex("vorel_CameraProjection");
+    static const int32_t cameraInvProjection = GetBuiltinMatrixIndex("vorel_CameraInvProjection");
 
     Tintrix::SetBuiltinTimeShaderParams(-1.0f);
     device.SetBuiltinVector(cameraPos, Vector4f(matrices.position.x, matrices.position.y, matrices.position.z, 0.0f));
