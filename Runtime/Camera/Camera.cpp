@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/IRaycast.h"
@@ -829,20 +830,6 @@ void ExtractProjectionPlanesRobust(const Matrix4x4f& matrix, Plane planes[6])
     const float length = Magnitude(normal);
     if (length <= 0.0f)
         planes[5] = Plane(Vector3f(0.0f, 1.0f, 0.0f), far.w);
-}
-
-namespace
-{
-void SetupDeviceFrustumPlanes(GfxDevice& device)
-{
-    static const int32_t firstPlane = GetBuiltinVectorIndex("vorel_CameraWorldClipPlanes0");
-    Matrix4x4f worldToClip;
-    MultiplyMatrices4x4(device.GetProjectionMatrix(), device.GetViewMatrix(), &worldToClip);
-    Plane planes[6];
-    ExtractProjectionPlanes(worldToClip, planes);
-    for (int index = 0; index < 6; ++index)
-        device.SetBuiltinVector(firstPlane + index, Vector4f(planes[index].normal.x, planes[index].normal.y, planes[index].normal.z, planes[index].distance));
-}
 }
 
 void SetCameraShaderParams(const Camera& camera, ShaderPassContext* passContext, const CameraRenderMatrices& matrices)

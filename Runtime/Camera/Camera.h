@@ -169,6 +169,7 @@ public:
     const Matrix4x4f& GetWorldToCameraMatrix() const;
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     void ResetWorldToCameraMatrix();
+    bool IsWorldToCameraImplicit() const { return m_ImplicitWorldToCamera; }
     const Matrix4x4f& GetProjectionMatrix() const;
     // Explicit projection; one without an oblique near plane is also the non-oblique projection.
     void SetProjectionMatrix(const Matrix4x4f& matrix);
