@@ -1,21 +1,225 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/CoreString.h"
+#include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Ray.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2f.h"
+#include "Runtime/Math/Vector3f.h"
+#include "Runtime/SerializedData/SerializeDefines.h"
 
+class GameObject;
 class RenderTexture;
+class Shader;
+class Transform;
+struct ShaderPassContext;
+struct Plane;
 struct RenderSurfaceBase;
 
-// Renders the scene from a point of view into a target.
+// What a camera hands to its render set-up: the matrices it draws with, its position and the
+// stereo eye separation.
+struct CameraRenderMatrices
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Vector3f position;
+    float stereoSeparation;
+};
+
+// The matrices saved and restored around renders that change them for a while.
+struct CameraMatricesSnapshot
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Matrix4x4f nonObliqueProjection;
+    bool implicitWorldToCamera;
+    int32_t projectionMatrixMode;
+    bool implicitNonObliqueProjection;
+};
+
+// Renders the scene from a point of view into a target: how it projects (perspective,
+// orthographic, physical lens or an explicit matrix), which part of the target it fills, how the
+// target is cleared, which layers it sees and in which order it renders among cameras. Matrices
+// derived from the fields are cached and rebuilt when a setter marks them dirty. Main thread only.
 class Camera : public Behaviour
 {
     DECLARE_OBJECT_CLASS(Camera, Behaviour)
+    // Version 2, after the behaviour fields: "m_ClearFlags", "m_BackGroundColor",
+    // "m_projectionMatrixMode", "m_SensorSize", "m_LensShift", "m_FocalLength",
+    // "m_NormalizedViewPortRect", "near clip plane", "far clip plane", "field of view",
+    // "orthographic", "orthographic size", "m_Depth", "m_CullingMask", "m_RenderingPath",
+    // "m_TargetTexture", "m_TargetDisplay", "m_TargetEye", "m_HDR", "m_AllowMSAA",
+    // "m_AllowDynamicResolution", "m_ForceIntoRT", "m_OcclusionCulling", "m_StereoConvergence",
+    // "m_StereoSeparation".
+    DECLARE_OBJECT_SERIALIZE()
 public:
-    explicit Camera(MemLabelId label) : Behaviour(label) {}
+    enum ProjectionMatrixMode
+    {
+        kProjectionExplicit = 0,
+        kProjectionImplicit = 1,
+        kProjectionPhysical = 2,
+    };
+    enum ClearFlags
+    {
+        kClearSkybox = 1,
+        kClearSolidColor = 2,
+        kClearDepthOnly = 3,
+        kClearNothing = 4,
+    };
+    enum DepthTextureModeBits
+    {
+        kDepthTextureDepth = 1,
+        kDepthTextureDepthNormals = 2,
+        kDepthTextureMotionVectors = 4,
+    };
+
+    explicit Camera(MemLabelId label);
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(int32_t mode) override;
+    // Releases the target texture's surfaces.
+    void CleanupBeforeDestroy() override;
 
     // An enabled camera on an active game object is one of the render manager's cameras.
     void AddToManager() override;
     void RemoveFromManager() override;
+
+    // Fields. Setters of projection values mark the projection dirty.
+    float GetFov() const { return m_FieldOfView; }
+    // Clamped to [1, 179]; in physical mode the focal length follows.
+    void SetFov(float fieldOfView);
+    float GetNear() const { return m_NearClip; }
+    void SetNear(float nearClip);
+    float GetFar() const { return m_FarClip; }
+    void SetFar(float farClip);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size);
+    bool GetOrthographic() const { return m_Orthographic; }
+    // Turning orthographic on or off returns the camera to implicit projection.
+    void SetOrthographic(bool orthographic);
+    float GetAspect() const { return m_Aspect; }
+    // An explicit aspect; ResetAspect goes back to the viewport's.
+    void SetAspect(float aspect);
+    bool IsAspectImplicit() const { return m_ImplicitAspect; }
+    // Follows the viewport's pixel aspect again (1 for an empty viewport).
+    void ResetAspect();
+    // ResetAspect while the aspect is implicit (after a screen size change).
+    void UpdateImplicitAspect();
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float depth) { m_Depth = depth; }
+    int32_t GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    // Motion vectors need the depth texture: asking for them alone adds depth, with a warning.
+    void SetDepthTextureMode(uint32_t mode);
+    int32_t GetProjectionMatrixMode() const { return m_ProjectionMatrixMode; }
+    // Physical lens (2) or back to implicit (1); an explicit matrix comes from SetProjectionMatrix.
+    void SetProjectionMatrixMode(int32_t mode);
+    float GetFocalLength() const { return m_FocalLength; }
+    void SetFocalLength(float focalLength);
+    const Vector2f& GetSensorSize() const { return m_SensorSize; }
+    void SetSensorSize(const Vector2f& size);
+    const Vector2f& GetLensShift() const { return m_LensShift; }
+    void SetLensShift(const Vector2f& shift);
+    // The vertical field of view a physical lens gives at the current aspect.
+    float GetEffectiveFieldOfView() const { return m_EffectiveFieldOfView; }
+    int32_t GetCameraType() const { return m_CameraType; }
+    void SetCameraType(int32_t type) { m_CameraType = type; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    bool GetUseGraphicsSettingsSort() const { return m_UseGraphicsSettingsSort; }
+    bool GetHDR() const { return m_HDR; }
+    bool GetAllowMSAA() const { return m_AllowMSAA; }
+    bool GetAllowDynamicResolution() const { return m_AllowDynamicResolution; }
+    bool GetForceIntoRT() const { return m_ForceIntoRT; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    int32_t GetTargetEye() const { return m_TargetEye; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+
+    // The render texture rendered into; null when unset or gone.
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    // Cameras render to the main display only on this platform.
+    int32_t GetTargetDisplay() const { return 0; }
+    Shader* GetReplacementShader() const;
+    const core::string& GetReplacementTag() const { return m_ReplacementTag; }
+    void SetReplacementShader(Shader* shader, const char* tag);
+
+    // Matrices. The world-to-camera matrix looks down -z; explicit ones stay until reset.
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix();
+    bool IsWorldToCameraImplicit() const { return m_ImplicitWorldToCamera; }
+    const Matrix4x4f& GetProjectionMatrix() const;
+    // Explicit projection; one without an oblique near plane is also the non-oblique projection.
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    // The projection without an oblique near plane, with its near plane moved to nearPlane.
+    Matrix4x4f GetNonObliqueProjectionMatrix(float nearPlane) const;
+    // Perspective or, for an orthographic camera, orthographic; the camera is left unchanged.
+    Matrix4x4f CalculateProjectionMatrix(float nearPlane, float farPlane, float fieldOfView, float aspect) const;
+    Matrix4x4f GetWorldToClipMatrix() const;
+    Matrix4x4f GetCullingMatrix() const;
+    void SetCullingMatrix(const Matrix4x4f& matrix);
+    void ResetCullingMatrix();
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    Vector3f GetPosition() const;
+    // Near and far of the projection in use, read back from an explicit matrix when it has them.
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    CameraMatricesSnapshot GetMatricesSnapshot() const;
+    void RestoreMatricesSnapshot(const CameraMatricesSnapshot& snapshot);
+    CameraRenderMatrices GetRenderMatrices() const;
+    const Matrix4x4f& GetProjectionForRendering() const { return GetProjectionMatrix(); }
+
+    // View-projection in the device's convention, current and one frame old, for motion vectors.
+    void ResetPreviousViewProjection();
+    void AdvancePreviousViewProjection() { m_PreviousViewProjection = m_CurrentViewProjection; }
+    void SetCurrentViewProjection(const Matrix4x4f& matrix) { m_CurrentViewProjection = matrix; }
+    const Matrix4x4f& GetPreviousViewProjection() const { return m_PreviousViewProjection; }
+    const Matrix4x4f& GetCurrentViewProjection() const { return m_CurrentViewProjection; }
+
+    // Width and height of the view at a distance in front of the camera.
+    Vector2f GetFrustumSizeAtDistance(float distance) const;
+    Vector3f GetLensShiftOffset() const;
+
+    // Coordinate conversions. Screen points are target pixels from the bottom-left, z a distance
+    // in front of the camera; viewport points run 0..1 over the camera's pixel rectangle.
+    Vector2f GetTargetSize(bool useDynamicScale) const;
+    // The normalized viewport on the target, in pixels, clipped to the target.
+    Rectf GetScreenViewportRect(bool useDynamicScale = true) const;
+    RectInt GetPixelRectInt(bool useDynamicScale = true) const;
+    Ray ScreenPointToRay(const Vector2f& screenPoint) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& screenPoint) const;
+    Vector3f WorldToScreenPoint(const Vector3f& worldPoint, bool* success = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& worldPoint) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& screenPoint) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& viewportPoint) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& viewportPoint) const;
+    Vector3f ViewportToCameraSpaceXY(const Vector3f& viewportPoint) const;
+    // Bottom-left, top-left, top-right, bottom-right, in camera space at the distance.
+    void CalculateFrustumCorners(const Rectf& viewport, float distance, Vector3f corners[4]) const;
+    float GetFrustumWidthAtFar() const;
 
     // The surfaces the camera renders into; the device's back buffers unless a target was given.
     RenderSurfaceBase* GetTargetColorBuffer() const { return m_TargetColorBuffer; }
@@ -23,19 +227,81 @@ public:
     void SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // Renders into the device's back buffers (none without a device).
     void SetupRenderTarget();
-
-    // The camera's pixel rectangle. Cameras have no viewport rectangle of their own, so it is the
-    // whole target: a texture target's size, else the screen's (the back buffer's without one).
-    RectInt GetScreenViewportRect() const;
-    // Format of the colour textures made for the camera's image; cameras have no HDR setting, so
-    // the device's default render-texture format.
+    // Format of the colour textures made for the camera's image: the device's default.
     int32_t GetDefaultColorFormat() const;
 
     // A render texture's surface is about to be destroyed: every camera rendering into it drops
     // its target buffers, with a warning when enabled.
     static void OnRenderSurfaceReleased(const RenderSurfaceBase* surface, const RenderTexture* texture);
 
+    static void InitializeClass();
+    static void CleanupClass();
+
 private:
+    Matrix4x4f CalculateImplicitProjection() const;
+    void UpdatePhysicalLensValues();
+    void UpdateFocalLength();
+    void MarkProjectionDirty() { m_DirtyProjection = m_DirtyNonObliqueProjection = true; }
+    const Transform* GetTransformPtr() const;
+
+    // Serialized.
+    uint32_t m_ClearFlags = kClearSkybox;
+    ColorRGBAf m_BackGroundColor { 49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 0.0f };
+    int32_t m_ProjectionMatrixMode = kProjectionImplicit;
+    Vector2f m_SensorSize { 36.0f, 24.0f };
+    Vector2f m_LensShift { 0.0f, 0.0f };
+    float m_FocalLength = 50.0f;
+    Rectf m_NormalizedViewPortRect { 0.0f, 0.0f, 0.0f, 0.0f };   // Reset sets (0, 0, 1, 1)
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    float m_FieldOfView = 60.0f;
+    bool m_Orthographic = false;
+    float m_OrthographicSize = 5.0f;
+    float m_Depth = 0.0f;
+    uint32_t m_CullingMask = 0xFFFFFFFFu;
+    int32_t m_RenderingPath = -1;
+    PPtr<RenderTexture> m_TargetTexture;
+    int32_t m_TargetDisplay = 0;
+    int32_t m_TargetEye = 3;
+    bool m_HDR = true;
+    bool m_AllowMSAA = true;
+    bool m_AllowDynamicResolution = false;
+    bool m_ForceIntoRT = false;
+    bool m_OcclusionCulling = true;
+    float m_StereoConvergence = 10.0f;
+    float m_StereoSeparation = 0.022f;
+
+    // Cached matrices; mutable because reads rebuild what is dirty.
+    mutable Matrix4x4f m_WorldToCameraMatrix = Matrix4x4f::identity;
+    mutable Matrix4x4f m_ProjectionMatrix = Matrix4x4f::identity;
+    mutable Matrix4x4f m_NonObliqueProjectionMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_CullingMatrix = Matrix4x4f::identity;   // only while set explicitly
+    Matrix4x4f m_PreviousViewProjection = Matrix4x4f::identity;
+    Matrix4x4f m_CurrentViewProjection = Matrix4x4f::identity;
+    mutable bool m_DirtyProjection = true;
+    mutable bool m_DirtyNonObliqueProjection = true;
+    bool m_ImplicitWorldToCamera = true;
+    bool m_ImplicitNonObliqueProjection = true;
+    bool m_ImplicitCullingMatrix = true;
+    bool m_ImplicitAspect = true;
+
+    float m_Aspect = 1.0f;
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    float m_LayerCullDistances[32] = {};   // 0 = the far plane
+    bool m_LayerCullSpherical = false;
+    uint32_t m_DepthTextureMode = 0;
+    int32_t m_CameraType = 1;
+    int32_t m_TransparencySortMode = 0;
+    Vector3f m_TransparencySortAxis { 0.0f, 0.0f, 1.0f };
+    bool m_UseGraphicsSettingsSort = true;
+    PPtr<Shader> m_ReplacementShader;
+    core::string m_ReplacementTag;
+    Vector3f m_Velocity { 0.0f, 0.0f, 0.0f };
+    Vector3f m_LastPosition { 0.0f, 0.0f, 0.0f };
+    float m_EffectiveFieldOfView = 60.0f;
+    float m_LensShiftX = 0.0f;
+    float m_ScaledLensShiftY = 0.0f;
+
     RenderSurfaceBase* m_TargetColorBuffer = nullptr;
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
 };
@@ -46,5 +312,34 @@ enum { kMainCameraTag = 5 };
 // The first enabled Camera (or subclass) on the active game objects tagged kMainCameraTag, in
 // the order of the tagged active-object list; null when none.
 Camera* FindMainCamera();
+
+// Rounds a pixel rectangle: the near edges to the nearest pixel, the far edges truncated.
+RectInt RectfToRectInt(const Rectf& rect);
+// Cuts rect down to the part inside bounds (width and height never below 0).
+void ClipRectToRect(Rectf& rect, const Rectf& bounds);
+// A screen point (z = distance in front of the camera) to the world; false when the matrices
+// give no point.
+bool CameraUnProject(const Vector3f& screenPoint, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld, const RectInt& viewport, Vector3f& out);
+// A world point to the screen (z = distance in front of the camera); false, with zero, when the
+// point has no projection.
+bool CameraProject(const Vector3f& worldPoint, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const RectInt& viewport, Vector3f& out);
+
+// The six planes of a clip matrix, normalized: left, right, bottom, top, near, far. The robust
+// form gives a degenerate far plane the normal (0, 1, 0).
+void ExtractProjectionPlanes(const Matrix4x4f& matrix, Plane planes[6]);
+void ExtractProjectionPlanesRobust(const Matrix4x4f& matrix, Plane planes[6]);
+
+// Pushes the camera's built-in shader constants to the device and "_Reflection" to the pass
+// context's properties (when given).
+void SetCameraShaderParams(const Camera& camera, ShaderPassContext* passContext, const CameraRenderMatrices& matrices);
+
+namespace CameraScripting
+{
+// The game object hit first along the ray within distance on the layers the camera sees and takes
+// events from (never layer 2); null without physics, for a zero distance or direction.
+GameObject* RaycastTry(const Camera& camera, const Ray& ray, float distance);
+// No 2D physics on this platform: always null.
+GameObject* RaycastTry2D(const Camera& camera, const Ray& ray, float distance);
+}
 
 void RegisterCameraType();

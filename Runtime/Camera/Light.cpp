@@ -348,7 +348,7 @@ void Light::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapPPtrTransfer())
         UnshareLightData();
     SharedLightData& data = *m_LightData;
-    LightCullingMaskField cullingMask { data.cullingMask };
+    BitField cullingMask { data.cullingMask };
     FlareReference flare { m_Flare };
 
     transfer.Transfer(data.type, "m_Type");

@@ -3,22 +3,9 @@
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/SerializedData/BitField.h"
 
 class Texture;
-
-// "m_CullingMask" as stored: a 32-bit layer mask in a versioned node.
-struct LightCullingMaskField
-{
-    uint32_t m_Bits = 0xFFFFFFFFu;
-
-    static const char* GetTypeString() { return "BitField"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(m_Bits, "m_Bits", 0x400001);
-    }
-};
 
 // A spot, directional, point or area light. The component is thin: every lighting value lives
 // in its SharedLightData, which culling, shadow and render jobs read while holding a reference.

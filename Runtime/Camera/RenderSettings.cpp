@@ -53,14 +53,6 @@ void InternPropertyNames()
     s_LightAsQuad.Init("_LightAsQuad");
 }
 
-// The built-in vector index of the name; -1 when unknown, which writes nothing.
-int32_t BuiltinVector(const char* name)
-{
-    int32_t index = -1;
-    FindBuiltinVector(name, &index);
-    return index;
-}
-
 void SetBuiltin(int32_t index, const Vector4f& value)
 {
     if (IsGfxDevice())
@@ -223,11 +215,11 @@ void RenderSettings::SetUseFog(bool fog)
 
 void RenderSettings::SetupFog()
 {
-    static const int32_t fogStart = BuiltinVector("vorel_FogStart");
-    static const int32_t fogEnd = BuiltinVector("vorel_FogEnd");
-    static const int32_t fogDensity = BuiltinVector("vorel_FogDensity");
-    static const int32_t fogColor = BuiltinVector("vorel_FogColor");
-    static const int32_t fogParams = BuiltinVector("vorel_FogParams");
+    static const int32_t fogStart = GetBuiltinVectorIndex("vorel_FogStart");
+    static const int32_t fogEnd = GetBuiltinVectorIndex("vorel_FogEnd");
+    static const int32_t fogDensity = GetBuiltinVectorIndex("vorel_FogDensity");
+    static const int32_t fogColor = GetBuiltinVectorIndex("vorel_FogColor");
+    static const int32_t fogParams = GetBuiltinVectorIndex("vorel_FogParams");
 
     const int32_t mode = m_Fog ? m_FogMode : 0;
     float start = kFogOffStart;
@@ -262,12 +254,12 @@ void RenderSettings::SetupFog()
 
 void RenderSettings::SetupAmbient()
 {
-    static const int32_t lightModelAmbient = BuiltinVector("glstate_lightmodel_ambient");
-    static const int32_t ambientSky = BuiltinVector("vorel_AmbientSky");
-    static const int32_t ambientEquator = BuiltinVector("vorel_AmbientEquator");
-    static const int32_t ambientGround = BuiltinVector("vorel_AmbientGround");
-    static const int32_t indirectSpecular = BuiltinVector("vorel_IndirectSpecColor");
-    static const int32_t shadowColor = BuiltinVector("vorel_ShadowColor");
+    static const int32_t lightModelAmbient = GetBuiltinVectorIndex("glstate_lightmodel_ambient");
+    static const int32_t ambientSky = GetBuiltinVectorIndex("vorel_AmbientSky");
+    static const int32_t ambientEquator = GetBuiltinVectorIndex("vorel_AmbientEquator");
+    static const int32_t ambientGround = GetBuiltinVectorIndex("vorel_AmbientGround");
+    static const int32_t indirectSpecular = GetBuiltinVectorIndex("vorel_IndirectSpecColor");
+    static const int32_t shadowColor = GetBuiltinVectorIndex("vorel_ShadowColor");
     SetBuiltin(lightModelAmbient, GetLightModelAmbient());
     SetBuiltin(ambientSky, LinearizedInLinearSpace(m_AmbientSkyColor));
     SetBuiltin(ambientEquator, LinearizedInLinearSpace(m_AmbientEquatorColor));

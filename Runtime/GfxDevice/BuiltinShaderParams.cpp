@@ -340,3 +340,17 @@ bool PerDrawLayout::ComputeGroupOffsets(int32_t offsets[kPerDrawGroupCount]) con
     }
     return true;
 }
+
+int32_t GetBuiltinVectorIndex(const char* name)
+{
+    int32_t index = -1;
+    FindBuiltinVector(name, &index);
+    return index;
+}
+
+int32_t GetBuiltinMatrixIndex(const char* name)
+{
+    int32_t index = -1;
+    FindBuiltinMatrix(name, &index);
+    return index;
+}

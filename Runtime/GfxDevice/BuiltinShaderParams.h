@@ -18,6 +18,9 @@ bool FindBuiltinVector(const char* name, int32_t* index);
 bool FindBuiltinMatrix(const char* name, int32_t* index);
 bool FindBuiltinTexture(const char* name, int32_t* index);
 bool FindBuiltinInstanceMatrix(const char* name, int32_t* index);
+// The index of a known name, -1 otherwise (device setters ignore -1).
+int32_t GetBuiltinVectorIndex(const char* name);
+int32_t GetBuiltinMatrixIndex(const char* name);
 
 // Elements of the array that starts at the index; 1 for single values.
 int32_t GetBuiltinVectorArraySize(int32_t index);

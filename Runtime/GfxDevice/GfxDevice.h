@@ -664,6 +664,14 @@ public:
         m_BuiltinParams.vectors[index] = value;
         m_BuiltinParams.changed = 1;
     }
+    // Stores one built-in matrix, as SetBuiltinVector.
+    void SetBuiltinMatrix(int32_t index, const Matrix4x4f& value)
+    {
+        if (index < 0 || index >= kBuiltinMatrixCount)
+            return;
+        m_BuiltinParams.matrices[index] = value;
+        m_BuiltinParams.changed = 1;
+    }
     uint32_t GetTransformChanged() const { return m_TransformChanged; }
     void ClearTransformChanged() { m_TransformChanged = 0; }
     bool GetStateChanged() const { return m_StateChanged; }

@@ -232,7 +232,7 @@ RenderTexture* RenderBufferManager::CreateOrReuseTempBuffer(RenderTextureDescrip
         const Camera* camera = GetRenderManager().GetCurrentCamera();
         if (desc.dimension == kDimensionCube || camera == nullptr)
             return nullptr;
-        const RectInt viewport = camera->GetScreenViewportRect();
+        const RectInt viewport = camera->GetPixelRectInt();
         desc.width = ResolveRelativeSize(desc.width, viewport.width);
         desc.height = ResolveRelativeSize(desc.height, viewport.height);
     }

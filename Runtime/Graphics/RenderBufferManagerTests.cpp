@@ -43,6 +43,7 @@ protected:
         m_Target.height = height;
         m_Target.colorSurface = true;
         m_Camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Camera->Reset();
         m_Camera->SetTargetBuffers(&m_Target, nullptr);
         GetRenderManager().SetCurrentCamera(m_Camera);
     }

@@ -63,7 +63,7 @@ void MakeGrabTextureDesc(const Camera& camera, RenderTextureDescriptor& outDesc,
     else
     {
         // Cameras have no dynamic-scale setting, so a camera's grab never follows the scale.
-        outCopyRect = camera.GetScreenViewportRect();
+        outCopyRect = camera.GetPixelRectInt(false);
         outDesc.width = outCopyRect.width;
         outDesc.height = outCopyRect.height;
         outDesc.colorFormat = camera.GetDefaultColorFormat();

@@ -78,13 +78,6 @@ bool LacksRequiredVertexProgram(SubProgram* const programs[kPassStageCount])
     return fragment != nullptr && fragment->kind == kGpuProgramKindGLSL;
 }
 
-int32_t BuiltinVectorIndex(const char* name)
-{
-    int32_t index = -1;
-    FindBuiltinVector(name, &index);
-    return index;
-}
-
 int32_t ApplyNormalPass(PassState& state, int32_t stateKey, const ShaderPropertySheet* materialSheet, ShaderPassContext& context,
     Shader* shader, SubProgram** outPrograms, const RenderStateOverride* override)
 {
@@ -270,12 +263,12 @@ uint32_t ComputeConstantsHash(const Pass& pass, const ShaderKeywordSet& keywords
 
 void SetBuiltinTimeValues(GfxDevice& device, float time, float deltaTime, float smoothDeltaTime)
 {
-    static const int32_t timeIndex = BuiltinVectorIndex("_Time");
-    static const int32_t lastTimeIndex = BuiltinVectorIndex("_LastTime");
-    static const int32_t sinTimeIndex = BuiltinVectorIndex("_SinTime");
-    static const int32_t cosTimeIndex = BuiltinVectorIndex("_CosTime");
-    static const int32_t piTimeIndex = BuiltinVectorIndex("_PiTime");
-    static const int32_t deltaTimeIndex = BuiltinVectorIndex("vorel_DeltaTime");
+    static const int32_t timeIndex = GetBuiltinVectorIndex("_Time");
+    static const int32_t lastTimeIndex = GetBuiltinVectorIndex("_LastTime");
+    static const int32_t sinTimeIndex = GetBuiltinVectorIndex("_SinTime");
+    static const int32_t cosTimeIndex = GetBuiltinVectorIndex("_CosTime");
+    static const int32_t piTimeIndex = GetBuiltinVectorIndex("_PiTime");
+    static const int32_t deltaTimeIndex = GetBuiltinVectorIndex("vorel_DeltaTime");
 
     const float t = time;
     const float last = time - deltaTime;
