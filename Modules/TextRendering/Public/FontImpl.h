@@ -126,6 +126,9 @@ struct FontCore
     // Where the next cell may go, sorted and without repeats; a flat array, as the packer inserts
     // and removes one or two points per glyph and walks them in order.
     dynamic_array<PackPoint> candidates;
+    // A glyph's pixels reshaped for the texture (rows made contiguous, or transposed); kept
+    // between glyphs so packing allocates nothing per glyph.
+    dynamic_array<uint8_t> glyphScratch;
     size_t candidateCursor = 0;  // index of the next candidate to try
     uint32_t textureWidth = 256;
     uint32_t textureHeight = 256;

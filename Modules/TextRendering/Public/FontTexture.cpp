@@ -46,7 +46,28 @@ bool UpdatesThroughImage()
     return GetGraphicsCaps().updatesTexturesThroughImage;
 }
 
-typedef std::set<CharacterInfo, GlyphKeyLess, stl_allocator<CharacterInfo, kMemTempAlloc> > GlyphRequestSet;
+// The glyph keys a preparation asks for, sorted by GlyphKeyLess and each once: a flat array, as
+// a text asks for few distinct glyphs and walks them in order.
+class GlyphRequestSet
+{
+public:
+    GlyphRequestSet() : m_Keys(kMemTempAlloc) {}
+
+    // False when the key was there already.
+    bool insert(const CharacterInfo& key)
+    {
+        CharacterInfo* const at = std::lower_bound(m_Keys.begin(), m_Keys.end(), key, GlyphKeyLess());
+        if (at != m_Keys.end() && !GlyphKeyLess()(key, *at))
+            return false;
+        m_Keys.insert(at, key);
+        return true;
+    }
+    const CharacterInfo* begin() const { return m_Keys.begin(); }
+    const CharacterInfo* end() const { return m_Keys.end(); }
+
+private:
+    dynamic_array<CharacterInfo> m_Keys;
+};
 }
 
 Texture2D* Font::ResolveGlyphTexture() const
@@ -77,9 +98,12 @@ bool Font::CellFits(int32_t x, int32_t y, int32_t width, int32_t height) const
     const int64_t block = m_Core->blockSize;
     if (x < 0 || y < 0 || int64_t(x) + width > block || int64_t(y) + height > block)
         return false;
-    for (const RectInt& placed : m_Core->placedRects)
+    // Newest first: candidates lie at the corners of recent cells, which are what they collide with.
+    const RectInt* const first = m_Core->placedRects.begin();
+    for (const RectInt* placed = m_Core->placedRects.end(); placed != first;)
     {
-        if (placed.x + placed.width > x && placed.y + placed.height > y && placed.x < x + width && placed.y < y + height)
+        --placed;
+        if (placed->x + placed->width > x && placed->y + placed->height > y && placed->x < x + width && placed->y < y + height)
             return false;
     }
     return true;
@@ -167,7 +191,7 @@ bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scal
         width = height = 0, advance = 0.0f;
 
     // The packer only sees images no wider than tall: wider ones are stored transposed.
-    dynamic_array<uint8_t> shaped(kMemTempAlloc);
+    dynamic_array<uint8_t>& shaped = core.glyphScratch;
     const uint8_t* pixels = bitmap.pixels;
     bool flipped = false;
     if (pixels != nullptr && width > height)
@@ -247,6 +271,7 @@ bool Font::ClearGlyphTexture()
     }
     core.characterRects.clear_dealloc();
     core.glyphIndex.clear();
+    core.glyphScratch.clear_dealloc();
     Texture2D* texture = ResolveGlyphTexture();
     if (texture == nullptr)
         return false;
@@ -336,7 +361,7 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
     int64_t requestedArea = 0;
     int32_t largestSize = 0;
     forEachKey([&](const CharacterInfo& key) {
-        if (requests.insert(key).second)
+        if (requests.insert(key))
         {
             requestedArea += int64_t(key.size) * key.size;
             largestSize = std::max(largestSize, key.size);
@@ -367,7 +392,7 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
             int64_t cachedArea = 0;
             for (const CharacterInfo& glyph : core.glyphIndex)
             {
-                if (glyph.lastUsedFrame == frame && requests.insert(glyph).second)
+                if (glyph.lastUsedFrame == frame && requests.insert(glyph))
                 {
                     requestedArea += int64_t(glyph.size) * glyph.size;
                     largestSize = std::max(largestSize, glyph.size);
