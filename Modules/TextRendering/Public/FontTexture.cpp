@@ -20,6 +20,9 @@ namespace
 const int32_t kLargestGlyphSize = 500;
 const int32_t kLargestTextureSide = 4096;
 const int32_t kAlpha8GraphicsFormat = 54;
+// How many glyphs, and how many bytes of their pixels, are rendered before they are placed.
+const size_t kGlyphRun = 32;
+const size_t kGlyphRunBytes = 256 * 1024;
 
 int32_t LargestTextureSide()
 {
@@ -181,38 +184,63 @@ bool Font::SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& 
     return false;
 }
 
-bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scale)
+void Font::RenderGlyphForPacking(uint32_t character, int32_t size, int32_t style, float scale, PendingGlyph& glyph)
 {
     FontCore& core = *m_Core;
     GlyphBitmap bitmap = RenderGlyphBitmap(character, size, scale, static_cast<uint32_t>(style) | core.defaultStyle);
-    float advance = core.shouldRoundAdvanceValue ? std::floor(bitmap.advance + 0.5f) : bitmap.advance;
+    glyph.character = character;
+    glyph.size = size;
+    glyph.style = style;
+    glyph.scale = scale;
+    glyph.advance = core.shouldRoundAdvanceValue ? std::floor(bitmap.advance + 0.5f) : bitmap.advance;
     int32_t width = bitmap.width, height = bitmap.height;
     if (bitmap.pixels == nullptr && width * height != 0)
-        width = height = 0, advance = 0.0f;
+        width = height = 0, glyph.advance = 0.0f;
 
-    // The packer only sees images no wider than tall: wider ones are stored transposed.
+    // The pixels are copied out of the face's slot, which the next glyph overwrites. The packer
+    // only sees images no wider than tall: wider ones are stored transposed.
     dynamic_array<uint8_t>& shaped = core.glyphScratch;
     const uint8_t* pixels = bitmap.pixels;
-    bool flipped = false;
+    glyph.offset = shaped.size();
+    glyph.hasPixels = pixels != nullptr;
+    glyph.flipped = false;
     if (pixels != nullptr && width > height)
     {
-        shaped.resize_uninitialized(static_cast<size_t>(width) * height);
+        shaped.resize_uninitialized(glyph.offset + static_cast<size_t>(width) * height);
+        uint8_t* const target = shaped.data() + glyph.offset;
         for (int32_t row = 0; row < width; ++row)
             for (int32_t column = 0; column < height; ++column)
-                shaped[static_cast<size_t>(row) * height + column] = pixels[static_cast<size_t>(height - 1 - column) * bitmap.pitch + (width - 1 - row)];
+                target[static_cast<size_t>(row) * height + column] = pixels[static_cast<ptrdiff_t>(height - 1 - column) * bitmap.pitch + (width - 1 - row)];
         std::swap(width, height);
-        pixels = shaped.data();
-        flipped = true;
+        glyph.flipped = true;
     }
-    else if (pixels != nullptr && bitmap.pitch != width)
+    else if (pixels != nullptr)
     {
-        shaped.resize_uninitialized(static_cast<size_t>(width) * height);
+        shaped.resize_uninitialized(glyph.offset + static_cast<size_t>(width) * height);
+        uint8_t* const target = shaped.data() + glyph.offset;
         for (int32_t row = 0; row < height; ++row)
-            std::copy_n(pixels + static_cast<ptrdiff_t>(row) * bitmap.pitch, width, shaped.data() + static_cast<size_t>(row) * width);
-        pixels = shaped.data();
+            std::copy_n(pixels + static_cast<ptrdiff_t>(row) * bitmap.pitch, width, target + static_cast<size_t>(row) * width);
     }
+    glyph.width = width;
+    glyph.height = height;
+    glyph.vert = bitmap.vert;
+}
 
-    Rectf vert = bitmap.vert;
+bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scale)
+{
+    m_Core->glyphScratch.clear();
+    PendingGlyph glyph;
+    RenderGlyphForPacking(character, size, style, scale, glyph);
+    return PlaceGlyph(glyph);
+}
+
+bool Font::PlaceGlyph(const PendingGlyph& glyph)
+{
+    FontCore& core = *m_Core;
+    const int32_t width = glyph.width, height = glyph.height;
+    const float scale = glyph.scale;
+    const uint8_t* const pixels = glyph.hasPixels ? core.glyphScratch.data() + glyph.offset : nullptr;
+    Rectf vert = glyph.vert;
     const float padding = core.characterPadding / scale;
     vert.x -= padding;
     vert.y += padding;
@@ -251,7 +279,7 @@ bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scal
     const float paddedWidth = static_cast<float>(width + 2 * core.characterPadding);
     const float paddedHeight = static_cast<float>(height + 2 * core.characterPadding);
     const Rectf uv(x / float(textureWidth), (y + paddedHeight) / float(textureHeight), paddedWidth / float(textureWidth), -paddedHeight / float(textureHeight));
-    AddGlyph(uv, vert, character, flipped, size, style, advance, scale);
+    AddGlyph(uv, vert, glyph.character, glyph.flipped, glyph.size, glyph.style, glyph.advance, scale);
     return true;
 }
 
@@ -369,21 +397,39 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
         return true;
     });
 
+    dynamic_array<PendingGlyph> pending(kMemTempAlloc);
+    pending.reserve(kGlyphRun);
+    // Room for a run of glyphs as large as the largest asked for, so the buffer grows once.
+    const double runBytes = double(kGlyphRun) * largestSize * largestSize * scale * scale;
+    core.glyphScratch.reserve(static_cast<size_t>(std::min(runBytes, double(kGlyphRunBytes))));
     bool rebuilt = false, added = false;
     for (;;)
     {
+        // Glyphs are rendered a run at a time and then placed: FreeType's code stays in the
+        // cache while it renders one glyph after another, and the packer's while it places them.
         bool failed = false;
-        for (const CharacterInfo& key : requests)
+        const CharacterInfo* next = requests.begin();
+        while (next != requests.end() && !failed)
         {
-            const uint32_t code = static_cast<uint16_t>(key.index + core.asciiStartOffset);
-            if (code < 32 || IsGlyphCached(code, key.size, key.style, nullptr, key.scale))
-                continue;
-            if (!PackGlyph(code, key.size, key.style, key.scale))
+            pending.clear();
+            core.glyphScratch.clear();
+            for (; next != requests.end() && pending.size() < kGlyphRun && core.glyphScratch.size() < kGlyphRunBytes; ++next)
             {
-                failed = true;
-                break;
+                const uint32_t code = static_cast<uint16_t>(next->index + core.asciiStartOffset);
+                if (code < 32 || IsGlyphCached(code, next->size, next->style, nullptr, next->scale))
+                    continue;
+                pending.push_back(PendingGlyph());
+                RenderGlyphForPacking(code, next->size, next->style, next->scale, pending.back());
             }
-            added = true;
+            for (const PendingGlyph& glyph : pending)
+            {
+                if (!PlaceGlyph(glyph))
+                {
+                    failed = true;
+                    break;
+                }
+                added = true;
+            }
         }
         if (!failed)
             break;
