@@ -98,15 +98,28 @@ void Font::WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int32_t x
 
 bool Font::CellFits(int32_t x, int32_t y, int32_t width, int32_t height) const
 {
+    int32_t leftEdge = 0;
+    return CellFitsWithLeftEdge(x, y, width, height, leftEdge);
+}
+
+bool Font::CellFitsWithLeftEdge(int32_t x, int32_t y, int32_t width, int32_t height, int32_t& leftEdge) const
+{
     const int64_t block = m_Core->blockSize;
     if (x < 0 || y < 0 || int64_t(x) + width > block || int64_t(y) + height > block)
         return false;
-    // Newest first: candidates lie at the corners of recent cells, which are what they collide with.
+    // Newest first: candidates lie at the corners of recent cells, which are what they collide
+    // with. A rectangle in the cell's rows either overlaps it or lies wholly to one side.
+    leftEdge = 0;
     const RectInt* const first = m_Core->placedRects.begin();
     for (const RectInt* placed = m_Core->placedRects.end(); placed != first;)
     {
         --placed;
-        if (placed->x + placed->width > x && placed->y + placed->height > y && placed->x < x + width && placed->y < y + height)
+        if (placed->y + placed->height <= y || placed->y >= y + height)
+            continue;
+        const int32_t right = placed->x + placed->width;
+        if (right <= x)
+            leftEdge = std::max(leftEdge, right);
+        else if (placed->x < x + width)
             return false;
     }
     return true;
@@ -152,18 +165,12 @@ bool Font::SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& 
     FontCore& core = *m_Core;
     for (size_t candidate = core.candidateCursor; candidate < core.candidates.size(); ++candidate)
     {
-        if (!CellFits(core.candidates[candidate].x, core.candidates[candidate].y, width, height))
+        int32_t leftmost = 0;
+        if (!CellFitsWithLeftEdge(core.candidates[candidate].x, core.candidates[candidate].y, width, height, leftmost))
             continue;
-        x = core.candidates[candidate].x;
         y = core.candidates[candidate].y;
         // Slides left, then up, as far as the cell still fits: to the nearest edge of a placed
         // rectangle in the way, or to the block's edge.
-        int32_t leftmost = 0;
-        for (const RectInt& placed : core.placedRects)
-        {
-            if (placed.y < y + height && placed.y + placed.height > y && placed.x + placed.width <= x)
-                leftmost = std::max(leftmost, placed.x + placed.width);
-        }
         x = leftmost;
         int32_t topmost = 0;
         for (const RectInt& placed : core.placedRects)
