@@ -172,11 +172,13 @@ bool Font::SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& 
         // Slides left, then up, as far as the cell still fits: to the nearest edge of a placed
         // rectangle in the way, or to the block's edge.
         x = leftmost;
+        // Without branches: which rectangles lie above follows no pattern a processor predicts.
         int32_t topmost = 0;
         for (const RectInt& placed : core.placedRects)
         {
-            if (placed.x < x + width && placed.x + placed.width > x && placed.y + placed.height <= y)
-                topmost = std::max(topmost, placed.y + placed.height);
+            const int32_t placedBottom = placed.y + placed.height;
+            const bool above = (placed.x < x + width) & (placed.x + placed.width > x) & (placedBottom <= y);
+            topmost = std::max(topmost, above ? placedBottom : 0);
         }
         y = topmost;
         core.placedRects.push_back(RectInt(x, y, width, height));
