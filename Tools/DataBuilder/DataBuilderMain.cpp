@@ -18,6 +18,7 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Tools/DataBuilder/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 // vorel-databuilder <content folder> <data folder>: writes the player's Data folder from the
@@ -41,6 +42,7 @@ struct GameSource
 {
     std::vector<SceneSource> scenes;
     std::vector<AssemblySource> assemblies;
+    std::string builtinFont;  // the font file the built-in default font embeds; may be relative
 };
 
 template<class T>
@@ -80,6 +82,8 @@ bool ReadGame(const std::string& path, GameSource& game)
             scenes.push_back({ value, {} });
         else if (keyword == "gameobject" && !scenes.empty())
             scenes.back().gameObjects.push_back(value);
+        else if (keyword == "builtinfont" && !value.empty())
+            game.builtinFont = value;
         else if (keyword != "assembly" || !ReadAssembly(value, game.assemblies))
             return false;
     }
@@ -125,6 +129,22 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, std::
     PreloadData* preload = Produce<PreloadData>();
     made.push_back(preload);
     return writer.WriteGlobalGameManagers() && writer.WriteFile("globalgamemanagers.assets", { { 1, preload } });
+}
+
+// The default resources: the built-in font and its texture; none when the game names no font.
+bool WriteDefaultResources(DataFolderWriter& writer, const std::string& content, const std::string& fontFile, std::vector<Object*>& made)
+{
+    if (fontFile.empty())
+        return true;
+    const std::string path = fontFile[0] == '/' ? fontFile : content + "/" + fontFile;
+    const BuiltinFontObjects font = MakeBuiltinFont(writer, path);
+    made.insert(made.end(), font.made.begin(), font.made.end());
+    if (font.objects.empty())
+    {
+        std::fprintf(stderr, "vorel-databuilder: cannot read the built-in font %s\n", path.c_str());
+        return false;
+    }
+    return writer.WriteDefaultResources(font.objects);
 }
 
 bool WriteScenes(DataFolderWriter& writer, const std::vector<SceneSource>& scenes, std::vector<Object*>& made)
@@ -173,6 +193,7 @@ int main(int argc, const char* argv[])
     std::vector<Object*> made;
     bool written = CopyFile(content + "/boot.config", writer.PathOf("boot.config"));
     written = written && WriteGlobalManagers(writer, game, made) && WriteScenes(writer, game.scenes, made);
+    written = written && WriteDefaultResources(writer, content, game.builtinFont, made);
     PlayerShutdownEngineWithoutData();
     if (!written)
     {

@@ -61,7 +61,7 @@ bool FontFaceKey::operator<(const FontFaceKey& other) const
 }
 
 FontCore::FontCore(MemLabelId label)
-    : kerningValues(label), characterRects(label), glyphIndex(label), fontData(label), fontNames(label), fallbackFonts(label), placedRects(label), candidates(label)
+    : kerningValues(label), characterRects(label), glyphIndex(label), fontData(label), fontNames(label), fallbackFonts(label), placedRects(label), candidates(label), glyphScratch(label)
 {
     candidates.push_back(PackPoint { 0, 0 });
 }

@@ -15,6 +15,7 @@ namespace TextRendering
 {
 struct FontCore;
 struct CharacterInfo;
+struct PendingGlyph;
 
 // Error-word bits of glyph requests that a non-dynamic font cannot honour.
 enum FontRequestError : uint32_t
@@ -93,6 +94,14 @@ private:
     Texture2D* ResolveGlyphTexture() const;
     void WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height);
     bool SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& y);
+    // CellFits that also answers, when the cell fits, the rightmost edge of the placed
+    // rectangles on its left within its rows (0 when there is none).
+    bool CellFitsWithLeftEdge(int32_t x, int32_t y, int32_t width, int32_t height, int32_t& leftEdge) const;
+    // Packing in two steps, so a run of glyphs is rendered before any is placed: renders one
+    // glyph and appends its pixels, shaped for the texture, to the font's scratch buffer; then
+    // places a rendered glyph, writes its pixels and adds it to the glyph table.
+    void RenderGlyphForPacking(uint32_t character, int32_t size, int32_t style, float scale, PendingGlyph& glyph);
+    bool PlaceGlyph(const PendingGlyph& glyph);
 
     float m_LineSpacing = 0.1f;
     int32_t m_FontSize = 0;

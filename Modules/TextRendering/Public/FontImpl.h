@@ -100,6 +100,21 @@ struct PackPoint
 };
 
 // Everything of a font beyond its four leading fields.
+// A glyph rendered for the texture and waiting to be placed; its pixels lie in the font's
+// scratch buffer from offset on, width * height bytes.
+struct PendingGlyph
+{
+    uint32_t character = 0;
+    int32_t size = 0, style = 0;
+    float scale = 1.0f;
+    int32_t width = 0, height = 0;  // as stored: a transposed glyph has its sides swapped
+    size_t offset = 0;
+    bool hasPixels = false;
+    bool flipped = false;
+    Rectf vert = Rectf(0, 0, 0, 0);
+    float advance = 0.0f;
+};
+
 struct FontCore
 {
     explicit FontCore(MemLabelId label);
@@ -126,6 +141,9 @@ struct FontCore
     // Where the next cell may go, sorted and without repeats; a flat array, as the packer inserts
     // and removes one or two points per glyph and walks them in order.
     dynamic_array<PackPoint> candidates;
+    // Rendered glyphs' pixels shaped for the texture (rows made contiguous, or transposed) until
+    // they are placed; kept between preparations so packing allocates nothing per glyph.
+    dynamic_array<uint8_t> glyphScratch;
     size_t candidateCursor = 0;  // index of the next candidate to try
     uint32_t textureWidth = 256;
     uint32_t textureHeight = 256;

@@ -638,6 +638,53 @@ TEST_F(FontTextureTest, FullTextureGrowsAndRefillsTheRequestedGlyphs)
         EXPECT_GT(font->GetAdvance(c, 0, 0, nullptr, 1.0f), 0.0f) << char(c);
 }
 
+TEST_F(FontTextureTest, PreparingManyGlyphsPlacesAndWritesThemAsPackingOneByOne)
+{
+    // More printable glyphs than one run renders before placing, wide ones among them.
+    std::u16string text;
+    for (char16_t c = 32; c < 127; ++c)
+        text.push_back(c);
+    struct Packed
+    {
+        std::vector<TextureTestDevice::SubUpload> uploads;
+        std::vector<CharacterInfo> glyphs;
+    };
+    const auto pack = [&](bool oneByOne) {
+        ScopedFont font;
+        MakeFont(font, 32);
+        Device().subUploads.clear();
+        if (oneByOne)
+        {
+            for (char16_t c : text)
+                EXPECT_TRUE(font->PackGlyph(c, 32, 0, 1.0f)) << char(c);
+        }
+        else
+            EXPECT_TRUE(Prepare(*font.font, text));
+        Packed packed { Device().subUploads, {} };
+        packed.glyphs.assign(font.Core().characterRects.begin(), font.Core().characterRects.end());
+        return packed;
+    };
+    const Packed prepared = pack(false), reference = pack(true);
+    const auto same = [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height; };
+    ASSERT_EQ(reference.glyphs.size(), prepared.glyphs.size());
+    for (size_t i = 0; i < reference.glyphs.size(); ++i)
+    {
+        const CharacterInfo& a = prepared.glyphs[i];
+        const CharacterInfo& b = reference.glyphs[i];
+        EXPECT_EQ(b.index, a.index);
+        EXPECT_TRUE(same(b.uv, a.uv)) << b.index;
+        EXPECT_TRUE(same(b.vert, a.vert)) << b.index;
+        EXPECT_EQ(b.advance, a.advance) << b.index;
+        EXPECT_EQ(b.flipped, a.flipped) << b.index;
+    }
+    ASSERT_EQ(reference.uploads.size(), prepared.uploads.size());
+    for (size_t i = 0; i < reference.uploads.size(); ++i)
+    {
+        EXPECT_TRUE(same(reference.uploads[i].rect, prepared.uploads[i].rect)) << i;
+        EXPECT_EQ(reference.uploads[i].bytes, prepared.uploads[i].bytes) << i;
+    }
+}
+
 TEST_F(FontTextureTest, RefusedClearKeepsPackingInTheRealTexture)
 {
     LogRecorder log;

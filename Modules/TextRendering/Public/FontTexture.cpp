@@ -20,6 +20,9 @@ namespace
 const int32_t kLargestGlyphSize = 500;
 const int32_t kLargestTextureSide = 4096;
 const int32_t kAlpha8GraphicsFormat = 54;
+// How many glyphs, and how many bytes of their pixels, are rendered before they are placed.
+const size_t kGlyphRun = 32;
+const size_t kGlyphRunBytes = 256 * 1024;
 
 int32_t LargestTextureSide()
 {
@@ -46,7 +49,28 @@ bool UpdatesThroughImage()
     return GetGraphicsCaps().updatesTexturesThroughImage;
 }
 
-typedef std::set<CharacterInfo, GlyphKeyLess, stl_allocator<CharacterInfo, kMemTempAlloc> > GlyphRequestSet;
+// The glyph keys a preparation asks for, sorted by GlyphKeyLess and each once: a flat array, as
+// a text asks for few distinct glyphs and walks them in order.
+class GlyphRequestSet
+{
+public:
+    GlyphRequestSet() : m_Keys(kMemTempAlloc) {}
+
+    // False when the key was there already.
+    bool insert(const CharacterInfo& key)
+    {
+        CharacterInfo* const at = std::lower_bound(m_Keys.begin(), m_Keys.end(), key, GlyphKeyLess());
+        if (at != m_Keys.end() && !GlyphKeyLess()(key, *at))
+            return false;
+        m_Keys.insert(at, key);
+        return true;
+    }
+    const CharacterInfo* begin() const { return m_Keys.begin(); }
+    const CharacterInfo* end() const { return m_Keys.end(); }
+
+private:
+    dynamic_array<CharacterInfo> m_Keys;
+};
 }
 
 Texture2D* Font::ResolveGlyphTexture() const
@@ -74,12 +98,28 @@ void Font::WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int32_t x
 
 bool Font::CellFits(int32_t x, int32_t y, int32_t width, int32_t height) const
 {
+    int32_t leftEdge = 0;
+    return CellFitsWithLeftEdge(x, y, width, height, leftEdge);
+}
+
+bool Font::CellFitsWithLeftEdge(int32_t x, int32_t y, int32_t width, int32_t height, int32_t& leftEdge) const
+{
     const int64_t block = m_Core->blockSize;
     if (x < 0 || y < 0 || int64_t(x) + width > block || int64_t(y) + height > block)
         return false;
-    for (const RectInt& placed : m_Core->placedRects)
+    // Newest first: candidates lie at the corners of recent cells, which are what they collide
+    // with. A rectangle in the cell's rows either overlaps it or lies wholly to one side.
+    leftEdge = 0;
+    const RectInt* const first = m_Core->placedRects.begin();
+    for (const RectInt* placed = m_Core->placedRects.end(); placed != first;)
     {
-        if (placed.x + placed.width > x && placed.y + placed.height > y && placed.x < x + width && placed.y < y + height)
+        --placed;
+        if (placed->y + placed->height <= y || placed->y >= y + height)
+            continue;
+        const int32_t right = placed->x + placed->width;
+        if (right <= x)
+            leftEdge = std::max(leftEdge, right);
+        else if (placed->x < x + width)
             return false;
     }
     return true;
@@ -125,24 +165,20 @@ bool Font::SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& 
     FontCore& core = *m_Core;
     for (size_t candidate = core.candidateCursor; candidate < core.candidates.size(); ++candidate)
     {
-        if (!CellFits(core.candidates[candidate].x, core.candidates[candidate].y, width, height))
+        int32_t leftmost = 0;
+        if (!CellFitsWithLeftEdge(core.candidates[candidate].x, core.candidates[candidate].y, width, height, leftmost))
             continue;
-        x = core.candidates[candidate].x;
         y = core.candidates[candidate].y;
         // Slides left, then up, as far as the cell still fits: to the nearest edge of a placed
         // rectangle in the way, or to the block's edge.
-        int32_t leftmost = 0;
-        for (const RectInt& placed : core.placedRects)
-        {
-            if (placed.y < y + height && placed.y + placed.height > y && placed.x + placed.width <= x)
-                leftmost = std::max(leftmost, placed.x + placed.width);
-        }
         x = leftmost;
+        // Without branches: which rectangles lie above follows no pattern a processor predicts.
         int32_t topmost = 0;
         for (const RectInt& placed : core.placedRects)
         {
-            if (placed.x < x + width && placed.x + placed.width > x && placed.y + placed.height <= y)
-                topmost = std::max(topmost, placed.y + placed.height);
+            const int32_t placedBottom = placed.y + placed.height;
+            const bool above = (placed.x < x + width) & (placed.x + placed.width > x) & (placedBottom <= y);
+            topmost = std::max(topmost, above ? placedBottom : 0);
         }
         y = topmost;
         core.placedRects.push_back(RectInt(x, y, width, height));
@@ -157,38 +193,63 @@ bool Font::SearchCandidates(int32_t width, int32_t height, int32_t& x, int32_t& 
     return false;
 }
 
-bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scale)
+void Font::RenderGlyphForPacking(uint32_t character, int32_t size, int32_t style, float scale, PendingGlyph& glyph)
 {
     FontCore& core = *m_Core;
     GlyphBitmap bitmap = RenderGlyphBitmap(character, size, scale, static_cast<uint32_t>(style) | core.defaultStyle);
-    float advance = core.shouldRoundAdvanceValue ? std::floor(bitmap.advance + 0.5f) : bitmap.advance;
+    glyph.character = character;
+    glyph.size = size;
+    glyph.style = style;
+    glyph.scale = scale;
+    glyph.advance = core.shouldRoundAdvanceValue ? std::floor(bitmap.advance + 0.5f) : bitmap.advance;
     int32_t width = bitmap.width, height = bitmap.height;
     if (bitmap.pixels == nullptr && width * height != 0)
-        width = height = 0, advance = 0.0f;
+        width = height = 0, glyph.advance = 0.0f;
 
-    // The packer only sees images no wider than tall: wider ones are stored transposed.
-    dynamic_array<uint8_t> shaped(kMemTempAlloc);
+    // The pixels are copied out of the face's slot, which the next glyph overwrites. The packer
+    // only sees images no wider than tall: wider ones are stored transposed.
+    dynamic_array<uint8_t>& shaped = core.glyphScratch;
     const uint8_t* pixels = bitmap.pixels;
-    bool flipped = false;
+    glyph.offset = shaped.size();
+    glyph.hasPixels = pixels != nullptr;
+    glyph.flipped = false;
     if (pixels != nullptr && width > height)
     {
-        shaped.resize_uninitialized(static_cast<size_t>(width) * height);
+        shaped.resize_uninitialized(glyph.offset + static_cast<size_t>(width) * height);
+        uint8_t* const target = shaped.data() + glyph.offset;
         for (int32_t row = 0; row < width; ++row)
             for (int32_t column = 0; column < height; ++column)
-                shaped[static_cast<size_t>(row) * height + column] = pixels[static_cast<size_t>(height - 1 - column) * bitmap.pitch + (width - 1 - row)];
+                target[static_cast<size_t>(row) * height + column] = pixels[static_cast<ptrdiff_t>(height - 1 - column) * bitmap.pitch + (width - 1 - row)];
         std::swap(width, height);
-        pixels = shaped.data();
-        flipped = true;
+        glyph.flipped = true;
     }
-    else if (pixels != nullptr && bitmap.pitch != width)
+    else if (pixels != nullptr)
     {
-        shaped.resize_uninitialized(static_cast<size_t>(width) * height);
+        shaped.resize_uninitialized(glyph.offset + static_cast<size_t>(width) * height);
+        uint8_t* const target = shaped.data() + glyph.offset;
         for (int32_t row = 0; row < height; ++row)
-            std::copy_n(pixels + static_cast<ptrdiff_t>(row) * bitmap.pitch, width, shaped.data() + static_cast<size_t>(row) * width);
-        pixels = shaped.data();
+            std::copy_n(pixels + static_cast<ptrdiff_t>(row) * bitmap.pitch, width, target + static_cast<size_t>(row) * width);
     }
+    glyph.width = width;
+    glyph.height = height;
+    glyph.vert = bitmap.vert;
+}
 
-    Rectf vert = bitmap.vert;
+bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scale)
+{
+    m_Core->glyphScratch.clear();
+    PendingGlyph glyph;
+    RenderGlyphForPacking(character, size, style, scale, glyph);
+    return PlaceGlyph(glyph);
+}
+
+bool Font::PlaceGlyph(const PendingGlyph& glyph)
+{
+    FontCore& core = *m_Core;
+    const int32_t width = glyph.width, height = glyph.height;
+    const float scale = glyph.scale;
+    const uint8_t* const pixels = glyph.hasPixels ? core.glyphScratch.data() + glyph.offset : nullptr;
+    Rectf vert = glyph.vert;
     const float padding = core.characterPadding / scale;
     vert.x -= padding;
     vert.y += padding;
@@ -227,7 +288,7 @@ bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scal
     const float paddedWidth = static_cast<float>(width + 2 * core.characterPadding);
     const float paddedHeight = static_cast<float>(height + 2 * core.characterPadding);
     const Rectf uv(x / float(textureWidth), (y + paddedHeight) / float(textureHeight), paddedWidth / float(textureWidth), -paddedHeight / float(textureHeight));
-    AddGlyph(uv, vert, character, flipped, size, style, advance, scale);
+    AddGlyph(uv, vert, glyph.character, glyph.flipped, glyph.size, glyph.style, glyph.advance, scale);
     return true;
 }
 
@@ -247,6 +308,7 @@ bool Font::ClearGlyphTexture()
     }
     core.characterRects.clear_dealloc();
     core.glyphIndex.clear();
+    core.glyphScratch.clear_dealloc();
     Texture2D* texture = ResolveGlyphTexture();
     if (texture == nullptr)
         return false;
@@ -336,7 +398,7 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
     int64_t requestedArea = 0;
     int32_t largestSize = 0;
     forEachKey([&](const CharacterInfo& key) {
-        if (requests.insert(key).second)
+        if (requests.insert(key))
         {
             requestedArea += int64_t(key.size) * key.size;
             largestSize = std::max(largestSize, key.size);
@@ -344,21 +406,39 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
         return true;
     });
 
+    dynamic_array<PendingGlyph> pending(kMemTempAlloc);
+    pending.reserve(kGlyphRun);
+    // Room for a run of glyphs as large as the largest asked for, so the buffer grows once.
+    const double runBytes = double(kGlyphRun) * largestSize * largestSize * scale * scale;
+    core.glyphScratch.reserve(static_cast<size_t>(std::min(runBytes, double(kGlyphRunBytes))));
     bool rebuilt = false, added = false;
     for (;;)
     {
+        // Glyphs are rendered a run at a time and then placed: FreeType's code stays in the
+        // cache while it renders one glyph after another, and the packer's while it places them.
         bool failed = false;
-        for (const CharacterInfo& key : requests)
+        const CharacterInfo* next = requests.begin();
+        while (next != requests.end() && !failed)
         {
-            const uint32_t code = static_cast<uint16_t>(key.index + core.asciiStartOffset);
-            if (code < 32 || IsGlyphCached(code, key.size, key.style, nullptr, key.scale))
-                continue;
-            if (!PackGlyph(code, key.size, key.style, key.scale))
+            pending.clear();
+            core.glyphScratch.clear();
+            for (; next != requests.end() && pending.size() < kGlyphRun && core.glyphScratch.size() < kGlyphRunBytes; ++next)
             {
-                failed = true;
-                break;
+                const uint32_t code = static_cast<uint16_t>(next->index + core.asciiStartOffset);
+                if (code < 32 || IsGlyphCached(code, next->size, next->style, nullptr, next->scale))
+                    continue;
+                pending.push_back(PendingGlyph());
+                RenderGlyphForPacking(code, next->size, next->style, next->scale, pending.back());
             }
-            added = true;
+            for (const PendingGlyph& glyph : pending)
+            {
+                if (!PlaceGlyph(glyph))
+                {
+                    failed = true;
+                    break;
+                }
+                added = true;
+            }
         }
         if (!failed)
             break;
@@ -367,7 +447,7 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
             int64_t cachedArea = 0;
             for (const CharacterInfo& glyph : core.glyphIndex)
             {
-                if (glyph.lastUsedFrame == frame && requests.insert(glyph).second)
+                if (glyph.lastUsedFrame == frame && requests.insert(glyph))
                 {
                     requestedArea += int64_t(glyph.size) * glyph.size;
                     largestSize = std::max(largestSize, glyph.size);

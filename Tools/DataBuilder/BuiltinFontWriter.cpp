@@ -1,0 +1,74 @@
+#include "Tools/DataBuilder/BuiltinFontWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/FontImpl.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+
+namespace
+{
+// The default resources' local ids of the built-in font and its texture.
+const int64_t kBuiltinFontID = 10102;
+const int64_t kBuiltinFontTextureID = 10103;
+const char* const kBuiltinFontFamily = "Arial";
+const int32_t kBuiltinFontSize = 16;
+
+// False on any read error (a folder, an unreadable file).
+bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    char buffer[65536];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+template<class T>
+T* ProduceStored(const std::string& path, int64_t localID)
+{
+    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), localID);
+    T* object = static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault));
+    if (object != nullptr)
+        object->Reset();
+    return object;
+}
+}
+
+BuiltinFontObjects MakeBuiltinFont(const DataFolderWriter& writer, const std::string& fontFilePath)
+{
+    BuiltinFontObjects built;
+    std::vector<char> bytes;
+    if (!ReadWholeFile(fontFilePath, bytes) || bytes.empty())
+        return built;
+
+    const std::string path = writer.PathOf(DataFolderWriter::kDefaultResourcesName);
+    Texture2D* texture = ProduceStored<Texture2D>(path, kBuiltinFontTextureID);
+    TextRendering::Font* font = ProduceStored<TextRendering::Font>(path, kBuiltinFontID);
+    if (texture == nullptr || font == nullptr)
+    {
+        for (Object* object : { static_cast<Object*>(texture), static_cast<Object*>(font) })
+            Object::DestroySingleObject(object);
+        return built;
+    }
+    texture->SetName(kBuiltinFontFamily);
+    font->SetName(kBuiltinFontFamily);
+    TextRendering::FontCore& core = font->GetCore();
+    core.convertCase = -2;
+    core.fontData.resize_uninitialized(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), core.fontData.data());
+    // Awake puts the embedded face's own family first; "Arial" stays as the name asked for.
+    core.fontNames.push_back(core::string(kBuiltinFontFamily));
+    font->SetFontSize(kBuiltinFontSize);
+    font->SetTexture(texture->GetInstanceID());
+    built.objects = { { kBuiltinFontID, font }, { kBuiltinFontTextureID, texture } };
+    built.made = { font, texture };
+    return built;
+}

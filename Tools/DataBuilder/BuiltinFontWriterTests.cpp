@@ -1,0 +1,98 @@
+#include "Tools/DataBuilder/BuiltinFontWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/FontImpl.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/TextureTestDevice.h"
+
+namespace
+{
+const char* const kInstalledFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A Data folder whose default resources hold the built-in font, which start-up's path remap
+// points at; the registry is the fixture's own. The font clears its texture on the test device.
+class BuiltinFontWriterTest : public TextureDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureDeviceTest::SetUp();
+        if (m_Device != nullptr)
+            GetGraphicsCaps().maxTextureSize = 4096;
+    }
+
+    void TearDown() override
+    {
+        const core::string path = m_Registry.GetPath();
+        m_Registry.DestroyAllResources();
+        if (!path.empty())
+            GetPersistentManager().UnloadStream(path.c_str(), true);
+        GetDefaultResourcesPaths(GetFileSystem().GetCurrentDirectory());
+        TextureDeviceTest::TearDown();
+    }
+
+    bool WriteDefaultResources(const std::string& fontFilePath)
+    {
+        m_Folder.MakeFolder("Data");
+        const DataFolderWriter writer(m_Folder.Child("Data"));
+        BuiltinFontObjects font = MakeBuiltinFont(writer, fontFilePath);
+        const bool written = !font.objects.empty() && writer.WriteDefaultResources(font.objects);
+        for (Object* object : font.made)
+            Object::DestroySingleObject(object);
+        GetDefaultResourcesPaths(m_Folder.Path().c_str());
+        m_Registry.RegisterBuiltinResources();
+        return written;
+    }
+
+    TemporaryFolder m_Folder;
+    BuiltinResourceManager m_Registry;
+};
+
+TEST_F(BuiltinFontWriterTest, BuiltinArialIsADynamicFontOverTheEmbeddedFaceWithItsOwnTexture)
+{
+    ASSERT_TRUE(WriteDefaultResources(kInstalledFontPath));
+    Object* object = m_Registry.GetResource(&TextRendering::Font::s_TypeRecord, "Arial.ttf");
+    ASSERT_NE(object, nullptr);
+    TextRendering::Font& font = static_cast<TextRendering::Font&>(*object);
+    EXPECT_TRUE(font.GetDynamic());
+    // The embedded face's family comes first, the name it stands in for after it.
+    ASSERT_EQ(font.GetCore().fontNames.size(), 2u);
+    EXPECT_STREQ(font.GetCore().fontNames[0].c_str(), "DejaVu Sans");
+    EXPECT_STREQ(font.GetCore().fontNames[1].c_str(), "Arial");
+    EXPECT_GT(font.GetCore().ascent, 0.0f);
+    EXPECT_EQ(font.GetGlyphTextureID(), m_Registry.GetResourceInstanceID(&Texture2D::s_TypeRecord, "Arial.ttf"));
+
+    const char16_t text[] = u"Ag";
+    ASSERT_TRUE(font.PrepareGlyphs(text, 2, 0, 0, nullptr, 0, 1.0f));
+    Rectf vert, uv;
+    bool flipped = false;
+    ASSERT_TRUE(font.GetGlyph(u'A', 0, 0, nullptr, 1.0f, vert, uv, flipped));
+    EXPECT_GT(vert.width, 0.0f);
+    EXPECT_GT(font.GetAdvance(u'g', 0, 0, nullptr, 1.0f), 0.0f);
+}
+
+TEST_F(BuiltinFontWriterTest, UnreadableOrEmptyFontFileMakesNothing)
+{
+    m_Folder.MakeFolder("Data");
+    const DataFolderWriter writer(m_Folder.Child("Data"));
+    const std::string empty = m_Folder.Child("empty.ttf");
+    std::FILE* file = std::fopen(empty.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    for (const std::string& path : { m_Folder.Child("absent.ttf"), m_Folder.Child("Data"), empty })
+    {
+        const BuiltinFontObjects font = MakeBuiltinFont(writer, path);
+        EXPECT_TRUE(font.objects.empty()) << path;
+        EXPECT_TRUE(font.made.empty()) << path;
+    }
+}
+}
