@@ -40,6 +40,21 @@ ORVANE_CLASS(BindingScripts::Driver, "BindingScripts", "Driver", kTestScriptImag
     ORVANE_FIELD(target, kOrvaneFieldPublic);
 }
 
+// A class whose field table claims a float just past the end of its instances.
+namespace BindingScripts
+{
+struct Overhanging : VorelEngine::MonoBehaviour
+{
+    float inside;
+};
+}
+
+ORVANE_CLASS(BindingScripts::Overhanging, "BindingScripts", "Overhanging", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_FIELD(inside, kOrvaneFieldPublic);
+    builder.Field("outside", sizeof(BindingScripts::Overhanging), OrvaneTypeOf<float>(), kOrvaneFieldPublic);
+}
+
 namespace
 {
 struct TestColor
@@ -310,5 +325,22 @@ TEST_F(AnimationBindingRegistryTest, ScriptFieldsBindAtTheRuntimesOffsets)
     EXPECT_EQ(ChildTransform().GetInstanceID(), GetBoundPPtr(bound));
     EXPECT_TRUE(SetBoundPPtr(bound, 0));
     EXPECT_EQ(nullptr, driver->target);
+    ClearScriptBindingTables();
+}
+
+TEST_F(AnimationBindingRegistryTest, AScriptFieldOutsideItsInstanceIsNotBound)
+{
+    ScopedFixtureMonoManager manager;
+    ClearScriptBindingTables();
+    ScriptingClassPtr klass = FindScriptingClass(kTestScriptImage, "BindingScripts", "Overhanging");
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(AddComponentByType(*m_Child, &MonoBehaviour::s_TypeRecord, klass, nullptr));
+    ASSERT_NE(nullptr, behaviour);
+    GenericBinding binding = Binding(1, MonoBehaviour::s_TypeRecord, "inside");
+    binding.script = PPtr<Object>(behaviour->m_Script.GetInstanceID());
+
+    BoundValue bound;
+    EXPECT_EQ(&PlainTypes::Float, BindGeneric(binding, ChildTransform(), bound)) << "the field inside binds";
+    binding.attribute = Hash("outside");
+    EXPECT_EQ(nullptr, BindGeneric(binding, ChildTransform(), bound)) << "a write there would land past the object";
     ClearScriptBindingTables();
 }
