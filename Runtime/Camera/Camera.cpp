@@ -719,8 +719,11 @@ Vector3f Camera::WorldToViewportPoint(const Vector3f& worldPoint) const
 
 Vector3f Camera::ScreenToViewportPoint(const Vector3f& screenPoint) const
 {
+    // An empty viewport has no inside to measure against: its points sit at its origin.
     const Rectf rect = GetScreenViewportRect();
-    return Vector3f((screenPoint.x - rect.x) / rect.width, (screenPoint.y - rect.y) / rect.height, screenPoint.z);
+    const float x = rect.width != 0.0f ? (screenPoint.x - rect.x) / rect.width : 0.0f;
+    const float y = rect.height != 0.0f ? (screenPoint.y - rect.y) / rect.height : 0.0f;
+    return Vector3f(x, y, screenPoint.z);
 }
 
 Vector3f Camera::ViewportToScreenPoint(const Vector3f& viewportPoint) const

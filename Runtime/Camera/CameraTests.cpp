@@ -340,6 +340,10 @@ TEST_F(CameraTest, EmptyViewportGivesTheFallbackRayQuietly)
     EXPECT_EQ(4.0f, ray.origin.x);
     EXPECT_EQ(6.0f, ray.origin.z);
     EXPECT_EQ(1.0f, ray.direction.z);
+    const Vector3f viewport = camera->ScreenToViewportPoint(Vector3f(10.0f, 10.0f, 3.0f));
+    EXPECT_EQ(0.0f, viewport.x) << "no division by the empty width";
+    EXPECT_EQ(0.0f, viewport.y);
+    EXPECT_EQ(3.0f, viewport.z);
 }
 
 TEST_F(CameraTest, RaycastAsksPhysicsOnlyForARealRay)
