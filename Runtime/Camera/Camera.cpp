@@ -13,6 +13,7 @@
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Dynamics/IRaycast.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -100,13 +101,19 @@ Vector4f Row(const Matrix4x4f& m, int row)
 }
 }
 
-Camera::Camera(MemLabelId label) : Behaviour(label), m_ReplacementTag(kMemString)
+Camera::Camera(MemLabelId label)
+    : Behaviour(label), m_ReplacementTag(kMemString), m_ShadowMapCache(NewObjectWithLabel<ShadowMapCache>(kMemShadow))
 {
     if (const GraphicsSettings* settings = GetGraphicsSettings())
     {
         m_TransparencySortMode = settings->GetTransparencySortMode();
         m_TransparencySortAxis = settings->GetTransparencySortAxis();
     }
+}
+
+Camera::~Camera()
+{
+    DeleteObjectWithLabel(m_ShadowMapCache, kMemShadow);
 }
 
 void Camera::Reset()
@@ -189,6 +196,7 @@ void Camera::CleanupBeforeDestroy()
 {
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
+    ReleaseTemporaryTextures();
     Super::CleanupBeforeDestroy();
 }
 
@@ -959,6 +967,9 @@ void Camera::BeginStandaloneStack(CameraStandaloneStack& record)
 
 void Camera::EndStandaloneStack(CameraStandaloneStack& record)
 {
+    // The stack's intermediate goes back with it; the camera returns to its own target.
+    if (IsCurrentTargetIntermediate())
+        m_CurrentTargetTexture = m_TargetTexture;
     record.state.ReleaseTemporaries();
     GetRenderManager().SetCurrentCamera(record.savedCamera, record.savedStack);
     record.state.Reset();

@@ -13,7 +13,9 @@
 #include "Runtime/SerializedData/SerializeDefines.h"
 
 class CameraStackState;
+class CameraTexturePasses;
 class GameObject;
+class ShadowMapCache;
 class RenderTexture;
 class Shader;
 class Transform;
@@ -83,11 +85,12 @@ public:
     };
 
     explicit Camera(MemLabelId label);
+    ~Camera() override;
 
     void Reset() override;
     void CheckConsistency() override;
     void AwakeFromLoad(int32_t mode) override;
-    // Releases the target texture's surfaces.
+    // Releases the target texture's surfaces and the camera's temporary textures.
     void CleanupBeforeDestroy() override;
 
     // An enabled camera on an active game object is one of the render manager's cameras.
@@ -277,6 +280,36 @@ public:
     void BeginStandaloneStack(CameraStandaloneStack& record);
     void EndStandaloneStack(CameraStandaloneStack& record);
 
+    // Built-in textures, rendered before the camera's main pass into temporaries that last until
+    // the end of its render and published as global shader textures. Renders what the depth
+    // texture mode and the rendering path ask for, when the device has depth render textures.
+    void SetupDepthTextures(CameraTexturePasses& passes, ShaderPassContext& context, uint32_t renderFlags);
+    void RenderDepthTexture(CameraTexturePasses& passes, ShaderPassContext& context, uint32_t renderFlags);
+    // Nothing while the graphics settings' depth-normals shader is off or missing.
+    void RenderDepthNormalsTexture(CameraTexturePasses& passes, ShaderPassContext& context);
+    // World positions for stereo cube captures.
+    void RenderODSWorldTexture(CameraTexturePasses& passes, ShaderPassContext& context);
+    // Clears the texture (made active by the caller) with the colour, draws the scene with the
+    // shader as replacement for "RenderType" between the two events and publishes the texture
+    // under both property names.
+    void RenderWithReplacementIntoTexture(CameraTexturePasses& passes, ShaderPassContext& context, Shader& shader, RenderTexture& texture,
+        int32_t propertyName, const ColorRGBAf& clearColor, int32_t secondPropertyName, int32_t firstEvent, int32_t secondEvent);
+    RenderTexture* GetDepthTexture() const;
+    RenderTexture* GetDepthNormalsTexture() const;
+    RenderTexture* GetODSWorldTexture() const;
+    // Gives the depth and depth-normals textures back to the render buffer manager.
+    void ReleaseDepthTextures();
+    // Those, the world-position texture and the shadow maps cached for this render.
+    void ReleaseTemporaryTextures();
+    ShadowMapCache& GetShadowMapCache() { return *m_ShadowMapCache; }
+    // Whether textures made for the camera follow dynamic resolution: as its current target, else
+    // its target buffers, else its own setting on a device that scales.
+    bool UsesDynamicResolutionTextures() const;
+    // Camera textures by built-in id, for command buffers: 2 the current target, 3 depth,
+    // 4 depth-normals; 1 the active render texture and others the current stack's temporaries,
+    // null outside a stack's render.
+    RenderTexture* GetBuiltinTexture(int32_t id) const;
+
     // A render texture's surface is about to be destroyed: every camera rendering into it drops
     // its target buffers, with a warning when enabled.
     static void OnRenderSurfaceReleased(const RenderSurfaceBase* surface, const RenderTexture* texture);
@@ -361,6 +394,13 @@ private:
     bool m_TargetBuffersExplicit = false;   // the script's depth surface wins over the current target's
     bool m_IsRendering = false;
     bool m_IsStandaloneRendering = false;
+
+    // Built-in textures of the current render.
+    PPtr<RenderTexture> m_DepthTexture;
+    PPtr<RenderTexture> m_DepthNormalsTexture;
+    PPtr<RenderTexture> m_ODSWorldTexture;
+    PPtr<Shader> m_ODSWorldShader;   // found on first use
+    ShadowMapCache* m_ShadowMapCache;
 };
 
 // The built-in tag of the main camera's game object.

@@ -48,11 +48,6 @@ int32_t DepthBitsOfKind(int32_t depthKind)
 {
     return depthKind <= 0 ? 0 : (depthKind == 1 ? 16 : 24);
 }
-
-bool HasDynamicScale(const RenderSurfaceBase* surface)
-{
-    return surface != nullptr && (surface->flags & kSurfaceDynamicScale) != 0;
-}
 }
 
 bool CameraTargetDescription::SharesStackWith(const CameraTargetDescription& other) const
@@ -135,6 +130,18 @@ bool IsFloatRenderTextureFormat(int32_t format)
     default:
         return false;
     }
+}
+
+bool IsDynamicScaleSurface(const RenderSurfaceBase* surface)
+{
+    return surface != nullptr && (surface->flags & kSurfaceDynamicScale) != 0;
+}
+
+void ReleaseTemporaryTexture(PPtr<RenderTexture>& slot)
+{
+    if (RenderTexture* texture = slot)
+        GetRenderBufferManager().ReleaseTempBuffer(texture);
+    slot = PPtr<RenderTexture>();
 }
 
 // Stack state
@@ -305,7 +312,7 @@ bool CameraStackState::FollowsDynamicResolution() const
     if (const RenderTexture* target = PPtr<RenderTexture>(m_Description.targetTexture))
         return (target->GetDescriptor().flags & RenderTextureDescriptor::kFlagDynamicScale) != 0;
     if (m_Description.colorSurfaces[0] != nullptr || m_Description.depthSurface != nullptr)
-        return HasDynamicScale(m_Description.colorSurfaces[0]) || HasDynamicScale(m_Description.depthSurface);
+        return IsDynamicScaleSurface(m_Description.colorSurfaces[0]) || IsDynamicScaleSurface(m_Description.depthSurface);
     return m_DynamicResolution;
 }
 
@@ -339,14 +346,7 @@ RenderTexture* CameraStackState::GetTemporaryBuiltin(int32_t id) const
 
 void CameraStackState::ReleaseTemporaries()
 {
-    RenderBufferManager& buffers = GetRenderBufferManager();
     for (PPtr<RenderTexture>& temporary : m_Temporaries)
-    {
-        if (RenderTexture* texture = temporary)
-            buffers.ReleaseTempBuffer(texture);
-        temporary = PPtr<RenderTexture>();
-    }
-    if (RenderTexture* intermediate = m_Intermediate)
-        buffers.ReleaseTempBuffer(intermediate);
-    m_Intermediate = PPtr<RenderTexture>();
+        ReleaseTemporaryTexture(temporary);
+    ReleaseTemporaryTexture(m_Intermediate);
 }

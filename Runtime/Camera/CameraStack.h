@@ -54,6 +54,10 @@ int32_t GetStackSampleCount();
 int32_t ChooseIntermediateFormat(bool hdr, bool deferred);
 // Render-texture formats whose colour is floating point (half or full).
 bool IsFloatRenderTextureFormat(int32_t format);
+// Whether a surface (may be null) follows dynamic resolution.
+bool IsDynamicScaleSurface(const RenderSurfaceBase* surface);
+// Gives a lent texture back to the render buffer manager and empties the slot.
+void ReleaseTemporaryTexture(PPtr<RenderTexture>& slot);
 
 // The state of the stack being rendered, owned by the render manager (or a standalone render)
 // while it renders one stack: which camera is current, where it renders, and the stack's
