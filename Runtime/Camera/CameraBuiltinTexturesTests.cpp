@@ -16,10 +16,13 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Strings/StringUtility.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 
@@ -211,4 +214,28 @@ TEST_F(CameraBuiltinTexturesTest, BuiltinTexturesBeyondTheCamerasOwnNeedAStack)
     EXPECT_NE(m_Camera->GetBuiltinTexture(2), nullptr);
     m_Camera->EndStandaloneStack(record);
     EXPECT_EQ(m_Camera->GetBuiltinTexture(7), nullptr);
+}
+
+TEST_F(CameraBuiltinTexturesTest, WorldPositionTextureFallsBackToDiffuseWithAnError)
+{
+    ScopedManager<ScriptMapper, kScriptMapperSlot> mapper;
+    Shader* diffuse = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+    diffuse->GetParsedForm()->m_Name = "Diffuse";
+    diffuse->SetName("Diffuse");
+    mapper.Get().AddShader(*diffuse);
+
+    LogRecorder log;
+    m_Camera->RenderODSWorldTexture(m_Passes, m_Context);
+    m_Camera->RenderODSWorldTexture(m_Passes, m_Context);
+    EXPECT_EQ(log.WithPrefix("Unable to find ODSWorldTexture shader").size(), 1u);
+    RenderTexture* texture = m_Camera->GetODSWorldTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->GetName(), "Camera ODSWorldTexture");
+    EXPECT_EQ(texture->GetDescriptor().colorFormat, 11);
+    EXPECT_EQ(Device().CountCalls("Clear 7 (0, 0, 0, 1) 1 0"), 2);
+    EXPECT_EQ(m_Passes.calls.back(), "event 3");
+    EXPECT_EQ(m_Passes.calls[2], "replace Diffuse RenderType");
+    m_Camera->ReleaseTemporaryTextures();
+    EXPECT_EQ(m_Camera->GetODSWorldTexture(), nullptr);
+    Object::DestroySingleObject(diffuse);
 }
