@@ -337,3 +337,29 @@ TEST_F(CameraStackTest, ActivateTargetsBindsTheCurrentTargetOrTheTargetBuffers)
     EXPECT_EQ(Device().GetActiveRenderDepthSurface(), texture->GetDepthSurface());
     EXPECT_EQ(RenderTexture::GetActive(0), texture);
 }
+
+TEST_F(CameraStackTest, EffectsOfCamerasOnScriptSurfacesEndInTheirTextureUntilTheLastCamera)
+{
+    Camera* first = MakeCamera("First");
+    Camera* last = MakeCamera("Last");
+    RenderTexture* texture = MakeTexture(0);
+    ASSERT_TRUE(texture->Create());
+    RenderSurfaceBase* color = texture->GetColorSurface();
+    for (Camera* camera : {first, last})
+        camera->SetTargetBuffers(nullptr, 1, &color, texture->GetDepthSurface(), &texture);
+    dynamic_array<Camera*> cameras(kMemTempAlloc);
+    cameras.push_back(first);
+    cameras.push_back(last);
+    dynamic_array<CameraStack> stacks(kMemTempAlloc);
+    BuildCameraStacks(cameras, stacks);
+    ASSERT_EQ(stacks.size(), 1u);
+    stacks[0].hdr = false;
+
+    CameraStackState state;
+    state.Setup(stacks[0], true);
+    ASSERT_EQ(state.GetTargetKind(), CameraStackState::kTargetTexture);
+    state.SetCurrentCamera(first);
+    EXPECT_EQ(state.GetEffectsTarget(false), texture);
+    state.SetCurrentCamera(last);
+    EXPECT_EQ(state.GetEffectsTarget(false), nullptr);
+}
