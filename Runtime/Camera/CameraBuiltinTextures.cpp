@@ -92,12 +92,15 @@ void Camera::SetupDepthTextures(CameraTexturePasses& passes, ShaderPassContext& 
     if (deferred && softParticles)
         context.keywords.Enable(kShaderKeywordSoftParticlesOn);
 
+    // A deferred camera takes depth from its G-buffer where the device can, else renders it here;
+    // its G-buffer holds the normals. Shadows are not drawn yet, so they never ask for depth.
     uint32_t requested = m_DepthTextureMode;
-    // No device here reads depth from its G-buffer, so a deferred camera renders it here. Shadows
-    // are not drawn yet, so they never ask for the depth texture.
     if (deferred)
     {
-        requested |= kDepthTextureDepth;
+        if (GetGraphicsCaps().hasDepthFromGBuffer)
+            requested &= ~uint32_t(kDepthTextureDepth);
+        else
+            requested |= kDepthTextureDepth;
         requested &= ~uint32_t(kDepthTextureDepthNormals);
     }
     if ((requested & (kDepthTextureDepth | kDepthTextureDepthNormals)) == 0 || !GetGraphicsCaps().hasDepthTextures || !IsGfxDevice())

@@ -182,7 +182,7 @@ TEST_F(CameraBuiltinTexturesTest, SoftParticlesFollowPerspectiveTheQualityLevelA
     }
 }
 
-TEST_F(CameraBuiltinTexturesTest, DeferredCameraRendersDepthButNeverDepthNormalsAndNothingWithoutDepthTextures)
+TEST_F(CameraBuiltinTexturesTest, DeferredCameraRendersDepthOnlyWithoutAGBufferDepthAndNothingWithoutDepthTextures)
 {
     GetGraphicsCaps().hasDeferredShading = true;
     m_Camera->SetRenderingPath(3);
@@ -191,6 +191,15 @@ TEST_F(CameraBuiltinTexturesTest, DeferredCameraRendersDepthButNeverDepthNormals
     EXPECT_NE(m_Camera->GetDepthTexture(), nullptr);
     EXPECT_EQ(m_Camera->GetDepthNormalsTexture(), nullptr);
     m_Camera->ReleaseTemporaryTextures();
+
+    // Depth from the G-buffer leaves nothing to render here.
+    GetGraphicsCaps().hasDepthFromGBuffer = true;
+    m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepth | Camera::kDepthTextureDepthNormals);
+    m_Passes.calls.clear();
+    m_Camera->SetupDepthTextures(m_Passes, m_Context, 0);
+    EXPECT_EQ(m_Camera->GetDepthTexture(), nullptr);
+    EXPECT_TRUE(m_Passes.calls.empty());
+    GetGraphicsCaps().hasDepthFromGBuffer = false;
 
     GetGraphicsCaps().hasDepthTextures = false;
     m_Passes.calls.clear();
