@@ -5,6 +5,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 
 class Camera;
+class CameraStackState;
 
 // Renders the cameras of the frame and keeps the lists of cameras that take part: those that
 // render to the screen and those that render to a texture. The engine has no render loop, so
@@ -29,7 +30,13 @@ public:
 
     // The camera being rendered; null outside a camera's rendering.
     Camera* GetCurrentCamera() const { return m_CurrentCamera; }
-    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+    // The camera and the state of the stack it renders in (null outside a stack's render).
+    void SetCurrentCamera(Camera* camera, CameraStackState* stack = nullptr)
+    {
+        m_CurrentCamera = camera;
+        m_CurrentStackState = stack;
+    }
+    CameraStackState* GetCurrentStackState() const { return m_CurrentStackState; }
 
     const CameraList& GetOnscreenCameras() const { return m_OnscreenCameras; }
     const CameraList& GetOffscreenCameras() const { return m_OffscreenCameras; }
@@ -40,6 +47,7 @@ private:
     CameraList m_OnscreenCameras;
     CameraList m_OffscreenCameras;
     Camera* m_CurrentCamera = nullptr;
+    CameraStackState* m_CurrentStackState = nullptr;
 };
 
 RenderManager& GetRenderManager();
