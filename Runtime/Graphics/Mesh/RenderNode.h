@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/Temporary/PageAllocator.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector4f.h"
@@ -115,10 +116,11 @@ struct RenderNode
     }
 };
 
-// The render nodes of one camera's render, with a page allocator for their per-frame arrays
-// (property-sheet entries, material entries, draw records). The queue releases what its nodes
-// hold when it is cleaned up or destroyed. A queue made over nodes it does not own (the second
-// constructor) only lends them to draw callbacks and releases nothing.
+// The render nodes of one camera's render (or of one light's shadow casters), with a page
+// allocator for their per-frame arrays (property-sheet entries, material entries, draw records).
+// The queue releases what its nodes hold when it is cleared or destroyed. A queue made over nodes
+// it does not own (the second constructor) only lends them to draw callbacks and releases
+// nothing.
 class RenderNodeQueue
 {
 public:
@@ -133,19 +135,31 @@ public:
     uint32_t AddNode();
     // Releases what the last node holds and drops it, for a node whose preparation failed.
     void RemoveLastNode();
-    // Runs each node's release callback, then drops the node's sheet and material references.
-    // With keepMemory the node array keeps its storage; the per-frame pages go back either way.
-    void Cleanup(bool keepMemory);
+    // Runs the node's release callback, then drops its sheet and material references.
+    void ReleaseNode(uint32_t index);
+    // Sets the node count without constructing nodes: room for jobs that build nodes in place,
+    // or a cut after them. Nodes dropped by a cut are not released.
+    void ResizeNodes(uint32_t count);
+    // Completes the work that still reads the nodes, releases every node, then empties the
+    // queue. With keepMemory the node array keeps its storage; the per-frame pages go back
+    // either way.
+    void Clear(bool keepMemory);
+
+    // Work (particle geometry, instance uploads) that reads the nodes until it completes.
+    void AddDependency(const JobFence& fence);
+    void SyncDependencies();
 
     PageBumpAllocator& GetAllocator() { return m_Allocator; }
+    PageAllocator& GetPagePool() { return *m_Pages; }
 
     RenderNode* nodes = nullptr;
     uint32_t nodeCount = 0;
+    uint32_t m_PreparedCount = 0;         // nodes made from visible renderers; loops walk [0, this)
+    uint32_t m_ProjectorCount = 0;        // projector nodes after them; none in this engine
 
 private:
-    void ReleaseNode(uint32_t index);
-
     dynamic_array<RenderNode> m_Storage;
+    dynamic_array<JobFence> m_Dependencies { kMemDynamicArray };
     PageAllocator* m_Pages = nullptr;     // null for a borrowing queue
     PageBumpAllocator m_Allocator;
 };
