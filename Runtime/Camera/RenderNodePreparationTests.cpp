@@ -49,7 +49,8 @@ void PrepareTaggedInJob(RenderNodeJobRow& row)
             row.DeferRendererToMainThread();
             continue;
         }
-        row.GetQueue().nodes[row.AddNode()].instanceID = drawable.tag;
+        const uint32_t index = row.AddNode();
+        row.GetQueue().nodes[index].instanceID = drawable.tag;
     }
 }
 

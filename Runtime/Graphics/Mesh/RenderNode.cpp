@@ -4,7 +4,9 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tintrix/RuntimeShader.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
 RenderNodeQueue::RenderNodeQueue(MemLabelId label)
@@ -125,4 +127,26 @@ void* AllocateRenderNodeData(PageBumpAllocator& allocator, uint32_t size)
 void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformFlags)
 {
     GetGfxDevice().SetWorldMatrixAndTransformFlags(matrix, transformFlags);
+}
+
+int32_t FindReplacementSubShader(const Shader* materialShader, const ShaderReplaceData& replace, const SharedMaterialData* material)
+{
+    if (replace.replacementShader == nullptr)
+        return materialShader != nullptr ? materialShader->GetActiveSubShaderIndex() : 0;
+    if (replace.replacementTag <= 0)
+        return 0;
+    const ShaderTagID tag { replace.replacementTag };
+    ShaderTagID value;
+    if (material != nullptr)
+        value.id = material->GetTagOverride(tag.id);
+    if (!value.IsValid() && materialShader != nullptr)
+    {
+        const Tintrix::RuntimeShader* runtime = materialShader->GetRuntime();
+        const int32_t active = materialShader->GetActiveSubShaderIndex();
+        if (runtime != nullptr && active >= 0 && active < runtime->GetSubShaderCount())
+            value = runtime->GetSubShader(active).m_Tags.Find(tag);
+    }
+    if (!value.IsValid())
+        return -1;
+    return replace.replacementShader->FindSubShaderWithTagValue(tag, value);
 }

@@ -11,6 +11,7 @@
 
 class BaseRenderer;
 class RenderNodeQueue;
+class Shader;
 class ShaderPropertySheet;
 class SharedMaterialData;
 struct BatchDrawEntry;
@@ -79,6 +80,7 @@ struct RenderNode
     int32_t materialCount = 0;
     float lodFade = 0.0f;
     uint8_t lodMask = 0;
+    float sortBias = 0.0f;                // distance the sort adds; set by renderer types
     uint8_t sheetFlags = 0;
     int32_t batchingKey = 0;
     union
@@ -170,6 +172,20 @@ void* AllocateRenderNodeData(PageBumpAllocator& allocator, uint32_t size);
 
 // Sets the device's world matrix and its front-face winding from bit 2 of the flags.
 void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformFlags);
+
+// Replacement rendering: objects draw with the sub-shader of shader whose tag has the value the
+// material gives it (none: every object draws with sub-shader 0).
+struct ShaderReplaceData
+{
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = 0;   // interned tag id; 0 or less: no tag
+};
+
+// The sub-shader an object draws with: without a replacement shader, the material shader's
+// active one; with one, the first of its sub-shaders whose tag matches the material's value of
+// it (the material's own override, else its shader's active sub-shader's tag). Negative when
+// nothing matches, and the object is not drawn.
+int32_t FindReplacementSubShader(const Shader* materialShader, const ShaderReplaceData& replace, const SharedMaterialData* material);
 
 // A run of draw entries that share one material pass, as a render loop hands it to the batched
 // draw callback of its first node.
