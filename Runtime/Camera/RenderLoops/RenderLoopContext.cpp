@@ -132,7 +132,10 @@ void RenderLoopContext::BuildObjectLists(const ShaderReplaceData& replace)
         {
             const RenderNodeMaterial& material = node.materials[slot];
             const SharedMaterialData* data = material.sharedData;
-            Shader* materialShader = data != nullptr ? data->shader : nullptr;
+            // A material that did not load has nothing to draw with.
+            if (data == nullptr)
+                continue;
+            Shader* materialShader = data->shader;
             int32_t subShader = -1;
             if (replace.replacementShader != nullptr)
             {
@@ -140,7 +143,7 @@ void RenderLoopContext::BuildObjectLists(const ShaderReplaceData& replace)
                 if (subShader < 0)
                     continue;
             }
-            const bool instancing = data != nullptr && (data->flags & SharedMaterialData::kInstancingVariants) != 0;
+            const bool instancing = (data->flags & SharedMaterialData::kInstancingVariants) != 0;
             int32_t queue = material.customRenderQueue;
             if (queue < 0)
                 queue = replace.replacementShader != nullptr ? ShaderQueue(replace.replacementShader, subShader) : ShaderQueue(materialShader, -1);

@@ -66,8 +66,8 @@ public:
     // Sort values of a bounds centre with the node's sort bias.
     void CalculateSortValues(const Vector3f& center, float sortBias, float& sortDistance, float& viewDepth) const;
     // The lists of the prepared nodes: one entry per drawn material slot, queues up to 2500
-    // opaque, the rest transparent. Shadow-only nodes draw nothing; with a replacement shader a
-    // slot without a matching sub-shader draws nothing.
+    // opaque, the rest transparent. Shadow-only nodes and slots without a loaded material draw
+    // nothing; with a replacement shader a slot without a matching sub-shader draws nothing.
     void BuildObjectLists(const ShaderReplaceData& replace);
 
     Camera* m_Camera = nullptr;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 
 namespace
 {
@@ -15,7 +16,10 @@ RenderLoopContext* MakeContext(RenderNodeQueue& queue)
     return context;
 }
 
-// A node at the centre with one material slot per queue (-1: the default shader queue).
+enum : int32_t { kMissingMaterial = -2 };
+
+// A node at the centre with one material slot per queue (-1: the shader's queue, which is the
+// default without a shader; kMissingMaterial: a material that did not load).
 void AddNode(RenderNodeQueue& queue, const Vector3f& center, std::initializer_list<int32_t> renderQueues, uint32_t castShadows = 1, uint32_t sortingGroupWord = 0xFFFFF000u)
 {
     const uint32_t index = queue.AddNode();
@@ -28,16 +32,18 @@ void AddNode(RenderNodeQueue& queue, const Vector3f& center, std::initializer_li
     int32_t slot = 0;
     for (int32_t renderQueue : renderQueues)
     {
-        node.materials[slot] = RenderNodeMaterial { nullptr, renderQueue, 100 + slot };
+        // The node holds the one reference; the queue drops it.
+        SharedMaterialData* data = renderQueue == kMissingMaterial ? nullptr : NewObjectWithLabel<SharedMaterialData>(kMemMaterial, kMemMaterial);
+        node.materials[slot] = RenderNodeMaterial { data, renderQueue == kMissingMaterial ? -1 : renderQueue, 100 + slot };
         ++slot;
     }
 }
 }
 
-TEST(RenderLoopContext, ObjectListsSplitAtQueue2500AndSkipShadowOnlyNodes)
+TEST(RenderLoopContext, ObjectListsSplitAtQueue2500AndSkipShadowOnlyNodesAndMissingMaterials)
 {
     RenderNodeQueue queue(kMemTempJobAlloc);
-    AddNode(queue, Vector3f(0, 0, -5), { 2500, 2501 });
+    AddNode(queue, Vector3f(0, 0, -5), { 2500, kMissingMaterial, 2501 });
     AddNode(queue, Vector3f(0, 0, -6), { 2000 }, 3);   // casts shadows only
     AddNode(queue, Vector3f(0, 0, -7), { -1, 3000 }, 1, (0u << 12) | 5u);
     const SortingGroupSortData groups[] = { { AABB(Vector3f(0, 0, -20), Vector3f(1, 1, 1)), 42 } };
@@ -55,7 +61,7 @@ TEST(RenderLoopContext, ObjectListsSplitAtQueue2500AndSkipShadowOnlyNodes)
     EXPECT_EQ(opaque.materialIndexAndFlag, 0u);
     EXPECT_EQ(opaque.subShaderIndex, -1);
     EXPECT_EQ(context->m_TransparentObjects[0].renderQueue, 2501);
-    EXPECT_EQ(context->m_TransparentObjects[0].materialIndexAndFlag, 2u);
+    EXPECT_EQ(context->m_TransparentObjects[0].materialIndexAndFlag, 4u);
     // The grouped node sorts with its group's bounds and key; no shader gives the default queue.
     const ObjectListEntry& grouped = context->m_OpaqueObjects[1];
     EXPECT_EQ(grouped.nodeIndex, 2u);
