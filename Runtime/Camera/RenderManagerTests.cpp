@@ -162,13 +162,21 @@ TEST_F(RenderManagerTest, RemovingTheCurrentCameraMakesTheFirstOnScreenCameraCur
     EXPECT_FALSE(manager.IsInsideRenderOrCull());
 }
 
-TEST_F(RenderManagerTest, MotionVectorsAreNeededOnlyByAnEnabledCameraThatAsksForThem)
+TEST_F(RenderManagerTest, MotionVectorsAreNeededOnlyByAnEnabledCameraThatAsksForThemAndMoveMatricesOn)
 {
     Camera* camera = MakeCamera("A", 0);
     RenderManager& manager = GetRenderManager();
     EXPECT_FALSE(manager.AnyCameraNeedsMotionVectors());
     camera->SetDepthTextureMode(Camera::kDepthTextureDepth | Camera::kDepthTextureMotionVectors);
     EXPECT_TRUE(manager.AnyCameraNeedsMotionVectors());
+
+    // Each listed camera's current view-projection becomes its previous one.
+    Matrix4x4f current = Matrix4x4f::identity;
+    current.Get(0, 3) = 7.0f;
+    camera->SetCurrentViewProjection(current);
+    manager.StorePreviousViewProjections();
+    EXPECT_EQ(camera->GetPreviousViewProjection().Get(0, 3), 7.0f);
+
     camera->SetEnabled(false);
     EXPECT_FALSE(manager.AnyCameraNeedsMotionVectors());
 }
