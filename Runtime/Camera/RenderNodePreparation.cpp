@@ -14,6 +14,8 @@ struct RendererTypeCallbacks
 {
     RenderNodePrepareCallback prepareMainThread;
     RenderNodePrepareCallback prepareJob;
+    RenderNodeCreateJobScratch createJobScratch;
+    RenderNodeDestroyJobScratch destroyJobScratch;
 };
 
 RendererTypeCallbacks s_Callbacks[kRendererTypeCount] = {};
@@ -161,9 +163,10 @@ void RenderNodeJobRow::DeferRendererToMainThread()
     context->DeferRendererToMainThread(*this);
 }
 
-void RegisterRendererTypeCallbacks(RendererType type, RenderNodePrepareCallback prepareMainThread, RenderNodePrepareCallback prepareJob)
+void RegisterRendererTypeCallbacks(RendererType type, RenderNodePrepareCallback prepareMainThread, RenderNodePrepareCallback prepareJob,
+    RenderNodeCreateJobScratch createJobScratch, RenderNodeDestroyJobScratch destroyJobScratch)
 {
-    s_Callbacks[type] = RendererTypeCallbacks { prepareMainThread, prepareJob };
+    s_Callbacks[type] = RendererTypeCallbacks { prepareMainThread, prepareJob, createJobScratch, destroyJobScratch };
 }
 
 // Scheduling and finishing
@@ -192,6 +195,11 @@ RenderNodeJobContext* ScheduleRenderNodePreparation(RenderNodeQueue& queue, cons
     if (queue.nodeCount != 0)
         queue.Clear(true);
     context->total = static_cast<uint32_t>(total);
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        if (s_Callbacks[type].createJobScratch != nullptr)
+            context->typeScratch[type] = s_Callbacks[type].createJobScratch(*context);
+    }
     queue.ResizeNodes(context->total);
     context->jobCount = SplitWorkIntoRanges(context->ranges, static_cast<int32_t>(total), kMinRenderersPerPreparationJob);
     for (int32_t row = 0; row < context->jobCount; ++row)
@@ -238,6 +246,11 @@ bool FinishRenderNodePreparation(RenderNodeJobContext* context)
     queue.m_PreparedCount = queue.nodeCount;
     queue.m_ProjectorCount = 0;
     const bool fewer = queue.nodeCount != context->total;
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        if (context->typeScratch[type] != nullptr && s_Callbacks[type].destroyJobScratch != nullptr)
+            s_Callbacks[type].destroyJobScratch(context->typeScratch[type]);
+    }
     DeleteObjectWithLabel(context, kMemTempJobAlloc);
     return fewer;
 }

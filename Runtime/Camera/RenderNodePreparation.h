@@ -73,11 +73,16 @@ public:
 };
 
 typedef void (*RenderNodePrepareCallback)(RenderNodeJobRow& row);
+// Per-preparation data a renderer type's callbacks share (made before the jobs run, destroyed
+// after the main-thread pass).
+typedef void* (*RenderNodeCreateJobScratch)(RenderNodeJobContext& context);
+typedef void (*RenderNodeDestroyJobScratch)(void* scratch);
 
 // A renderer type's node preparation: the main-thread form and the job form (which may defer
-// renderers to the main thread). Null entries fall back to the renderer's own AddAsRenderNode
-// on the main thread.
-void RegisterRendererTypeCallbacks(RendererType type, RenderNodePrepareCallback prepareMainThread, RenderNodePrepareCallback prepareJob);
+// renderers to the main thread), and its scratch. Null preparation entries fall back to the
+// renderer's own AddAsRenderNode on the main thread.
+void RegisterRendererTypeCallbacks(RendererType type, RenderNodePrepareCallback prepareMainThread, RenderNodePrepareCallback prepareJob,
+    RenderNodeCreateJobScratch createJobScratch = nullptr, RenderNodeDestroyJobScratch destroyJobScratch = nullptr);
 
 // A preparation in flight: the jobs' rows over the visible renderers (at least 128 per job, at
 // most 16 jobs) and the fence of the jobs and their combine step.
@@ -95,6 +100,7 @@ public:
     int32_t jobCount = 0;
     WorkRange ranges[kMaxJobsPerWorkload] = {};
     RenderNodeJobRow rows[kMaxJobsPerWorkload];
+    void* typeScratch[kRendererTypeCount] = {};   // each type's scratch, or null
     JobFence fence;
 };
 

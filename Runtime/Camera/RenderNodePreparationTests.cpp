@@ -115,6 +115,55 @@ TEST_F(RenderNodePreparationTest, TypesWithoutCallbacksArePreparedOnTheMainThrea
     EXPECT_EQ(Tags(queue), (std::vector<int32_t> { 10, 1, 3, 11, 4 }));
 }
 
+struct ScratchRecord
+{
+    int created = 0;
+    int destroyed = 0;
+    int seenByJobs = 0;
+};
+ScratchRecord s_Scratch;
+
+void* CreateScratch(RenderNodeJobContext&)
+{
+    ++s_Scratch.created;
+    return &s_Scratch;
+}
+
+void DestroyScratch(void* scratch)
+{
+    ++static_cast<ScratchRecord*>(scratch)->destroyed;
+}
+
+// Counts the renderers it sees through its scratch; prepares nothing itself.
+void CountInScratch(RenderNodeJobRow& row)
+{
+    ScratchRecord& scratch = *static_cast<ScratchRecord*>(row.context->typeScratch[kRendererTilemap]);
+    for (; row.position < row.end && row.GetRenderer()->GetRendererType() == kRendererTilemap; ++row.position)
+    {
+        ++scratch.seenByJobs;
+        row.DeferRendererToMainThread();
+    }
+}
+
+TEST_F(RenderNodePreparationTest, ATypesScratchLivesFromSchedulingToTheEndOfThePreparation)
+{
+    s_Scratch = ScratchRecord();
+    RegisterRendererTypeCallbacks(kRendererTilemap, nullptr, CountInScratch, CreateScratch, DestroyScratch);
+    VisibleRendererLists visible;
+    visible.Add(Make(kRendererTilemap, 1));
+    visible.Add(Make(kRendererTilemap, 2));
+    RenderNodeQueue queue(kMemRenderer);
+    RenderNodeJobContext* context = ScheduleRenderNodePreparation(queue, visible.Get(), 0);
+    CompleteJobFence(context->fence);
+    EXPECT_EQ(s_Scratch.created, 1);
+    EXPECT_EQ(s_Scratch.seenByJobs, 2);
+    EXPECT_EQ(s_Scratch.destroyed, 0);
+    FinishRenderNodePreparation(context);
+    EXPECT_EQ(s_Scratch.destroyed, 1);
+    EXPECT_EQ(Tags(queue), (std::vector<int32_t> { 1, 2 }));
+    RegisterRendererTypeCallbacks(kRendererTilemap, nullptr, nullptr);
+}
+
 // The main queue is rebuilt with two workers, so this runs in a process of its own.
 TEST_F(RenderNodePreparationTest, DISABLED_ChildThreeHundredOnTwoWorkers)
 {
