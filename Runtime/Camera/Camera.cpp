@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -213,6 +214,16 @@ void Camera::AddToManager()
 void Camera::RemoveFromManager()
 {
     GetRenderManager().RemoveCamera(this);
+}
+
+void Camera::UpdateVelocity()
+{
+    const Vector3f position = GetPosition();
+    const TimeManager* time = GetTimeManager();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (deltaTime > 0.0f)
+        m_Velocity = (position - m_LastPosition) / deltaTime;
+    m_LastPosition = position;
 }
 
 const Transform* Camera::GetTransformPtr() const

@@ -168,6 +168,9 @@ public:
     float GetStereoSeparation() const { return m_StereoSeparation; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
+    // The position change since the last call over the frame's time (unchanged for a frame
+    // without time).
+    void UpdateVelocity();
 
     // The render texture rendered into; null when unset or gone.
     RenderTexture* GetTargetTexture() const;

@@ -281,8 +281,8 @@ TEST_F(CameraStackTest, SettingTheSameTargetBuffersAgainChangesNothing)
         surface.height = 16;
     }
     RenderSurfaceBase* colors[2] = {&surfaces[0], &surfaces[1]};
-    const RenderManager::CameraList& list = GetRenderManager().GetOnscreenCameras();
-    auto indexOf = [&](Camera* camera) { return std::find(list.begin(), list.end(), camera) - list.begin(); };
+    const RenderManager::CameraList& list = GetRenderManager().GetOnScreenCameras();
+    auto indexOf = [&](Camera* camera) { return std::find(list.begin(), list.end(), camera->GetInstanceID()) - list.begin(); };
 
     // A change re-registers the camera, which puts it after its equals.
     first->SetTargetBuffers(nullptr, 2, colors, nullptr, nullptr);
