@@ -69,12 +69,15 @@ int32_t CurveAt(const int16_t* map, uint32_t slot, uint32_t width, uint32_t curv
     return map[slot];
 }
 
-Float4 CurveLanes(const float* curves, int32_t first, int32_t width)
+// Width consecutive curve values as lanes, the rest zero.
+template<int Width>
+Float4 CurveLanes(const float* curves, int32_t first)
 {
-    Float4 lanes = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int32_t i = 0; i < width; ++i)
-        lanes[i] = curves[first + i];
-    return lanes;
+    const float* values = curves + first;
+    if constexpr (Width == 4)
+        return Float4{values[0], values[1], values[2], values[3]};
+    else
+        return Float4{values[0], values[1], values[2], 0.0f};
 }
 
 bool Requested(const ValueArrayMask* requested, const OffsetPtr<uint8_t> ValueArrayMask::*part, uint32_t slot)
@@ -104,7 +107,7 @@ void BindVectors(const Float4* defaults, const float* curves, uint32_t curveCoun
         if (requested != nullptr && requested[slot] == 0)
             continue;
         const int32_t curve = CurveAt(map, slot, 3, curveCount);
-        values[slot] = curve != -1 ? CurveLanes(curves, curve, 3) : defaults[slot];
+        values[slot] = curve != -1 ? CurveLanes<3>(curves, curve) : defaults[slot];
         mask[slot] = curve != -1 ? 1 : mark;
     }
 }
@@ -495,9 +498,9 @@ void BindClipValues(const ValueArray& defaults, const float* curves, uint32_t cu
         const int32_t euler = quaternion == -1 ? CurveAt(binding.eulerMap, slot, 3, curveCount) : -1;
         Float4& rotation = values.m_QuaternionValues[slot];
         if (quaternion != -1)
-            rotation = QuaternionNormalizeSafeFloat4(CurveLanes(curves, quaternion, 4));
+            rotation = QuaternionNormalizeSafeFloat4(CurveLanes<4>(curves, quaternion));
         else if (euler != -1)
-            rotation = EulerDegreesToQuaternion(CurveLanes(curves, euler, 3), binding.eulerOrderMap != nullptr ? binding.eulerOrderMap[slot] : 0);
+            rotation = EulerDegreesToQuaternion(CurveLanes<3>(curves, euler), binding.eulerOrderMap != nullptr ? binding.eulerOrderMap[slot] : 0);
         else
             rotation = defaults.m_QuaternionValues[slot];
         mask.m_QuaternionValues[slot] = quaternion != -1 || euler != -1 ? 1 : unanimatedMark;
