@@ -76,6 +76,7 @@ TEST_F(ControllerBindingSetTest, NoClipsGiveEmptyArrays)
     ASSERT_NE(nullptr, set.table->values);
     EXPECT_EQ(0u, set.table->values->m_Count);
     EXPECT_EQ(-1, set.table->gravityWeightIndex);
+    EXPECT_EQ(4, set.table->discreteStride) << "object-reference tables hold one instance id per entry";
 }
 
 TEST_F(ControllerBindingSetTest, TransformsConstantInEveryClipSortLastAndKeepTheirValues)

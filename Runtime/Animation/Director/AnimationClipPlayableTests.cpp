@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "Runtime/Animation/Blobs/ValueArrayKernels.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationClipSampling.h"
 #include "Runtime/Animation/Director/AnimationPlayableTestFixture.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
+#include "Runtime/BaseClasses/GameObject.h"
 
 namespace
 {
@@ -131,7 +134,10 @@ TEST(ClipValueBinding, ZeroQuaternionsAreTheIdentityAndDiscreteIntsStayInsideThe
     ValueArray* ints = CreateValueArray(intLayout, heap);
     ValueArrayMask* intMask = CreateValueArrayMask(intLayout, heap);
 
-    const float curves[] = { 0, 0, 0, 0, 1, 7, 2.9f };
+    // Object-reference curves carry the table index in their bits.
+    float curves[] = { 0, 0, 0, 0, 0, 0, 2.9f };
+    const uint32_t indices[] = { 1, 7 };
+    std::memcpy(&curves[4], indices, sizeof(indices));
     int16_t rotationMap[] = { 0 };
     int16_t intMap[] = { 4, 5, 6 };
     int16_t discrete[] = { 1, 1, 0 };
@@ -237,4 +243,59 @@ TEST_F(ClipEventTest, AClipWithoutLengthReportsFiniteTimes)
     const AnimationClipEventInfo* info = Collect(*playable, 0.25, 0.5, 1.0f);
     ASSERT_NE(nullptr, info);
     EXPECT_TRUE(std::isfinite(info->m_CurrentTime) && std::isfinite(info->m_PreviousTime));
+}
+
+TEST_F(AnimationClipPlayableTest, TheMotionPassWritesTheRootSlotsWithAdditiveAndLoopCorrections)
+{
+    AnimationCurveVec3 slide;
+    for (KeyframeVec3 key : { KeyframeVec3(0.0f, Vector3f(1, 0, 0)), KeyframeVec3(1.0f, Vector3f(3, 0, 0)) })
+    {
+        key.inSlope = key.outSlope = Vector3f(2, 0, 0);
+        slide.m_Curve.push_back(key);
+    }
+    const struct { bool additive; bool loopBlend; float x; const char* what; } cases[] = {
+        { false, false, 2.0f, "the curve at half time" },
+        { true, false, 1.0f, "relative to the start, the clip's reference" },
+        { false, true, 1.0f, "the end-to-start gap closed by half" },
+    };
+    for (const auto& c : cases)
+    {
+        AnimationClip* clip = MakeClip();
+        clip->AddPositionCurve(slide, "Root");
+        clip->m_AnimationClipSettings.m_LoopTime = true;
+        clip->m_AnimationClipSettings.m_LoopBlend = c.loopBlend;
+        Bind({ clip });
+        ASSERT_EQ(1u, m_Set->table->positionCount);
+        context.m_RootPositionSlot = 0;
+        context.m_RootBound = true;
+        params.m_Additive = c.additive;
+        AnimationClipPlayable* playable = Play(clip, 0.5);
+        EvaluationTarget target { NewBuffer() };
+        playable->EvaluateMotionPass(context, params, target);
+        EXPECT_NEAR(c.x, target.m_Buffer->m_Values->m_PositionValues[0][0], 1e-5f) << c.what;
+        EXPECT_EQ(1, target.m_Buffer->m_Mask->m_PositionValues[0]) << c.what;
+        EXPECT_TRUE(playable->m_MotionPassDone);
+    }
+}
+
+TEST_F(AnimationClipPlayableTest, ObjectReferenceCurvesWriteTheReferencedInstanceIds)
+{
+    AnimationClip* clip = MakeClip();
+    clip->m_SampleRate = 30.0f;
+    PPtrCurve swap;
+    swap.classID = &GameObject::s_TypeRecord;
+    swap.attribute = "m_Sprite";
+    swap.curve.push_back(PPtrKeyframe { 0.0f, PPtr<Object>(InstanceID(12)) });
+    swap.curve.push_back(PPtrKeyframe { 0.5f, PPtr<Object>(InstanceID(14)) });
+    clip->m_PPtrCurves.push_back(swap);
+    Bind({ clip });
+    ASSERT_EQ(1u, m_Set->table->intCount);
+    for (const auto& [time, id] : { std::pair{ 0.25, 12 }, std::pair{ 0.75, 14 } })
+    {
+        AnimationClipPlayable* playable = Play(clip, time);
+        EvaluationTarget target { NewBuffer() };
+        playable->EvaluatePosePass(context, params, target);
+        EXPECT_EQ(id, target.m_Buffer->m_Values->m_IntValues[0]) << time;
+        EXPECT_EQ(1, target.m_Buffer->m_Mask->m_IntValues[0]);
+    }
 }

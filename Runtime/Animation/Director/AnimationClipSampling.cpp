@@ -118,13 +118,15 @@ int32_t TruncatedInt(float value)
     return std::fabs(value) < 2147483520.0f ? int32_t(value) : 0;
 }
 
-// The int a discrete slot's curve selects in the object table; 0 outside it.
+// The int a discrete slot's curve selects in the object table: the curve carries the entry's
+// index in its bits. 0 outside the table.
 int32_t DiscreteValue(const ClipBindingIndices& binding, int32_t stride, float curve)
 {
     const dynamic_array<PPtr<Object> >* table = binding.pptrObjects;
-    if (table == nullptr || stride <= 0 || !(curve >= 0.0f) || curve >= float(table->size()))
+    uint32_t index;
+    std::memcpy(&index, &curve, sizeof(index));
+    if (table == nullptr || stride <= 0 || index >= table->size())
         return 0;
-    const uint32_t index = uint32_t(curve);
     int32_t value;
     std::memcpy(&value, reinterpret_cast<const uint8_t*>(table->data()) + size_t(stride) * index, sizeof(value));
     return value;

@@ -33,8 +33,8 @@ void EvaluateClipHumanPose(AnimationClipPlayable& playable, const EvaluationCont
 
 // Writes every slot the requested mask selects (null: all; ints always) from the sampled curves:
 // slots without a curve take the default's value and unanimatedMark, slots with one are flagged 1.
-// A discrete int reads its entry of the binding's object table, stride bytes apart; a value
-// outside the table reads 0.
+// A discrete int reads the entry of the binding's object table whose index the curve carries in its
+// bits, entries stride bytes apart; an index outside the table (or a stride below 1) reads 0.
 void BindClipValues(const ValueArray& defaults, const float* curves, uint32_t curveCount, const ClipBindingIndices& binding, int32_t stride,
     ValueArray& values, ValueArrayMask& mask, uint8_t unanimatedMark, const ValueArrayMask* requested);
 // The float part of BindClipValues alone.

@@ -33,7 +33,7 @@ struct EvaluationContext
     const ClipBindingIndices* m_ClipEntries = nullptr;     // one per bound clip
     uint32_t m_ClipEntryCount = 0;
     int32_t m_GravitySlot = -1;                            // float slot of "GravityWeight"
-    int32_t m_DiscreteStride = 4;                          // bytes per entry of a discrete int table
+    int32_t m_DiscreteStride = -1;                         // bytes per entry of a discrete int table; -1 unbound
     int32_t m_RootPositionSlot = -1;
     int32_t m_RootRotationSlot = -1;
     int32_t m_RootScaleSlot = -1;

@@ -71,6 +71,7 @@ protected:
         context.m_BindingSet = m_Set;
         context.m_ClipEntries = table.clips;
         context.m_ClipEntryCount = table.clipCount;
+        context.m_DiscreteStride = table.discreteStride;
         if (table.gravityWeightIndex >= 0)
             context.m_GravitySlot = int32_t(table.values->m_ValueArray[table.gravityWeightIndex].m_Index);
     }
