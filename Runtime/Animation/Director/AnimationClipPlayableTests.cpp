@@ -299,3 +299,28 @@ TEST_F(AnimationClipPlayableTest, ObjectReferenceCurvesWriteTheReferencedInstanc
         EXPECT_EQ(1, target.m_Buffer->m_Mask->m_IntValues[0]);
     }
 }
+
+TEST_F(AnimationClipPlayableTest, TheRootNodeReferenceIsTheMotionAtTheReferenceTimeRelativeToTheCurrentMotion)
+{
+    AnimationClip* clip = MakeClip();
+    AddFloat(*clip, "MotionT.x", 0.0f, 1.0f);
+    Bind({ clip });
+    context.m_RootMotion = true;
+    AnimatorPassSettings settings;
+    settings.m_RootMotionNodeIndex = 0;
+    settings.m_KeepMotionScaled = true;
+    EvaluationParams withSettings;
+    withSettings.m_Settings = &settings;
+    const struct { float referenceTime; float x; } cases[] = { { 0.75f, 0.0f }, { 0.25f, -0.5f } };
+    for (const auto& c : cases)
+    {
+        settings.m_ReferenceNormalizedTime = c.referenceTime;
+        AnimationClipPlayable* playable = Play(clip, 0.75);
+        EvaluationTarget target { NewBuffer() };
+        playable->EvaluateMotionPass(context, withSettings, target);
+        const ClipMotionResult& motion = *target.m_Buffer->m_Motion;
+        EXPECT_NEAR(0.75f, motion.m_MotionX.t[0], 1e-5f);
+        EXPECT_NEAR(c.x, motion.m_AuxiliaryX.t[0], 1e-5f) << c.referenceTime;
+        EXPECT_NEAR(1.0f, motion.m_AuxiliaryX.q[3], 1e-5f);
+    }
+}
