@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableTestFixture.h"
+#include "Runtime/Animation/Pose/ClipMotionResult.h"
 
 namespace
 {
@@ -139,4 +140,29 @@ TEST_F(AnimationMixerPlayableTest, AdditiveMixesAddNoDefaultsYetNormaliseRotatio
     EXPECT_NEAR(1.0f, std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]), 1e-5f);
     // The clip's own additive delta of a still float is 0; half of it, and no default, remains.
     EXPECT_NEAR(0.0f, target.m_Buffer->m_Values->m_FloatValues[speed], 1e-5f);
+}
+
+TEST_F(AnimationMixerPlayableTest, MotionRecordsAreMixedByWeight)
+{
+    AnimationClip* near = FloatClip("MotionT.x", 0.0f, 1.0f);
+    AnimationClip* far = FloatClip("MotionT.x", 0.0f, 3.0f);
+    Bind({ near, far });
+    context.m_RootMotion = true;
+    AnimationMixerPlayable* motionMixer = CreateMixerPlayable(*graph);
+    motionMixer->SetInputCount(2);
+    AnimationClip* clips[] = { near, far };
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        AnimationClipPlayable* playable = CreateClipPlayable(*graph);
+        playable->m_Clip = clips[i];
+        playable->SetupMemory(context);
+        playable->SetTime(0.5);
+        PlayableGraph::Connect(playable, 0, motionMixer, i);
+        motionMixer->SetInputWeight(i, 0.5f);
+    }
+    EvaluationTarget target { NewBuffer() };
+    motionMixer->EvaluateMotionPass(context, params, target);
+    EXPECT_EQ(1, target.m_Buffer->m_MotionValid);
+    EXPECT_NEAR(0.5f * 0.5f + 0.5f * 1.5f, target.m_Buffer->m_Motion->m_MotionX.t[0], 1e-5f);
+    EXPECT_NEAR(1.0f, target.m_Buffer->m_Motion->m_GravityWeight, 1e-6f);
 }
