@@ -8,7 +8,10 @@
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationClipSampling.h"
 #include "Runtime/Animation/Director/AnimationPlayableTestFixture.h"
+#include "Runtime/Animation/Pose/AvatarConstant.h"
+#include "Runtime/Animation/Pose/AvatarEvaluation.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
+#include "Runtime/Animation/Pose/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"
 
 namespace
@@ -282,12 +285,7 @@ TEST_F(AnimationClipPlayableTest, ObjectReferenceCurvesWriteTheReferencedInstanc
 {
     AnimationClip* clip = MakeClip();
     clip->m_SampleRate = 30.0f;
-    PPtrCurve swap;
-    swap.classID = &GameObject::s_TypeRecord;
-    swap.attribute = "m_Sprite";
-    swap.curve.push_back(PPtrKeyframe { 0.0f, PPtr<Object>(InstanceID(12)) });
-    swap.curve.push_back(PPtrKeyframe { 0.5f, PPtr<Object>(InstanceID(14)) });
-    clip->m_PPtrCurves.push_back(swap);
+    AddSpriteSwap(*clip, InstanceID(12), InstanceID(14));
     Bind({ clip });
     ASSERT_EQ(1u, m_Set->table->intCount);
     for (const auto& [time, id] : { std::pair{ 0.25, 12 }, std::pair{ 0.75, 14 } })
@@ -323,4 +321,48 @@ TEST_F(AnimationClipPlayableTest, TheRootNodeReferenceIsTheMotionAtTheReferenceT
         EXPECT_NEAR(c.x, motion.m_AuxiliaryX.t[0], 1e-5f) << c.referenceTime;
         EXPECT_NEAR(1.0f, motion.m_AuxiliaryX.q[3], 1e-5f);
     }
+}
+
+TEST_F(AnimationClipPlayableTest, TheRootMotionBoneIsPlacedAgainstTheCurrentMotion)
+{
+    AnimationClip* clip = MakeClip();
+    AnimationCurveVec3 slide;
+    for (KeyframeVec3 key : { KeyframeVec3(0.0f, Vector3f(2, 0, 0)), KeyframeVec3(1.0f, Vector3f(4, 0, 0)) })
+    {
+        key.inSlope = key.outSlope = Vector3f(2, 0, 0);
+        slide.m_Curve.push_back(key);
+    }
+    clip->AddPositionCurve(slide, "Bone");
+    AddFloat(*clip, "MotionT.x", 0.0f, 1.0f);
+    Bind({ clip });
+    ASSERT_EQ(1u, m_Set->table->positionCount);
+    context.m_RootMotion = true;
+
+    // A generic avatar: a root and the root-motion bone under it.
+    Skeleton* skeleton = CreateSkeleton(2, 0, m_Heap);
+    skeleton->m_Node[1].m_ParentId = 0;
+    SkeletonPose* pose = CreateSkeletonPose(*skeleton, m_Heap);
+    int32_t avatarNodes[2] = { 0, 1 };
+    AvatarConstant avatar;
+    avatar.m_AvatarSkeleton.Set(skeleton);
+    avatar.m_AvatarSkeletonPose.Set(pose);
+    avatar.m_RootMotionSkeleton.Set(skeleton);
+    avatar.m_RootMotionSkeletonIndexCount = 2;
+    avatar.m_RootMotionSkeletonIndexArray.Set(avatarNodes);
+    avatar.m_RootMotionBoneIndex = 1;
+    SkeletonValueIndex slots[2];
+    slots[1].m_Position = 0;
+    context.m_TransformSlots = slots;
+    context.m_TransformSlotCount = 2;
+
+    for (const AvatarConstant* withAvatar : { (const AvatarConstant*)nullptr, (const AvatarConstant*)&avatar })
+    {
+        context.m_Avatar = withAvatar;
+        AnimationClipPlayable* playable = Play(clip, 0.5);
+        EvaluationTarget target { NewBuffer() };
+        playable->EvaluatePosePass(context, params, target);
+        EXPECT_NEAR(withAvatar != nullptr ? 3.0f - 0.5f : 3.0f, target.m_Buffer->m_Values->m_PositionValues[0][0], 1e-5f);
+    }
+    DestroySkeletonPose(pose, m_Heap);
+    DestroySkeleton(skeleton, m_Heap);
 }

@@ -10,11 +10,13 @@
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
+#include "Runtime/Animation/Pose/AvatarEvaluation.h"
 #include "Runtime/Animation/Pose/ClipEvaluation.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
 #include "Runtime/Animation/Pose/ClipSampler.h"
 #include "Runtime/Animation/Pose/ClipValueMapping.h"
 #include "Runtime/Animation/Pose/HumanPose.h"
+#include "Runtime/Animation/Pose/Skeleton.h"
 
 namespace
 {
@@ -199,16 +201,61 @@ void AdjustClipRoot(const AnimationClipPlayable& playable, const EvaluationConte
         RootMotionAddDeltaX(t, q, s, start, stop, values, playable.m_LastNormalizedTime);
 }
 
+// Places the avatar's root-motion bone of each array against its root-node transform: the current
+// values against the current motion, with loop blend the start and stop arrays against the start
+// and stop motion.
+void PlaceRootMotionBone(const AnimationClipPlayable& playable, const EvaluationContext& context, ValueArray& values, DeltaArrays* deltas)
+{
+    const AvatarConstant* avatar = context.m_Avatar;
+    const ClipMotionReference* rootX = playable.m_Memory.m_RootNodeX;
+    if (avatar == nullptr || avatar->m_RootMotionBoneIndex == -1 || avatar->m_RootMotionSkeleton.IsNull() || rootX == nullptr || context.m_TransformSlots == nullptr)
+        return;
+    const Skeleton& skeleton = *avatar->m_RootMotionSkeleton;
+    HeapAllocator temporary(kMemTempJobAlloc);
+    SkeletonValueIndex* indices = NewRuntimeArray(temporary, skeleton.m_Count, alignof(SkeletonValueIndex), SkeletonValueIndex());
+    SkeletonPose* local = CreateSkeletonPose(skeleton, temporary);
+    SkeletonPose* global = CreateSkeletonPose(skeleton, temporary);
+    if (indices != nullptr && local != nullptr && global != nullptr)
+    {
+        const int32_t* avatarNodes = avatar->m_RootMotionSkeletonIndexArray.Get();
+        for (uint32_t i = 0; i < skeleton.m_Count && i < avatar->m_RootMotionSkeletonIndexCount; ++i)
+        {
+            const int32_t node = avatarNodes[i];
+            if (node >= 0 && uint32_t(node) < context.m_TransformSlotCount)
+                indices[i] = context.m_TransformSlots[node];
+        }
+        EvaluateRootMotionNode(*avatar, indices, rootX->m_MotionX, values, *local, *global);
+        if (deltas != nullptr)
+        {
+            EvaluateRootMotionNode(*avatar, indices, rootX->m_MotionStartX, *deltas->m_Arrays[0], *local, *global);
+            EvaluateRootMotionNode(*avatar, indices, rootX->m_MotionStopX, *deltas->m_Arrays[1], *local, *global);
+        }
+    }
+    DestroySkeletonPose(global, temporary);
+    DestroySkeletonPose(local, temporary);
+    if (indices != nullptr)
+        temporary.Deallocate(indices);
+}
+
+// The additive and loop corrections of the written slots (floats only in the motion pass); in the
+// pose pass of a root-motion context the root-motion bone is placed first.
 void AdjustClipValues(const AnimationClipPlayable& playable, const EvaluationContext& context, bool floatsOnly, bool additive, bool loopBlend, ValueArray& values,
     const ValueArrayMask& mask)
 {
+    const bool placeBone = !floatsOnly && context.m_RootMotion && !additive;
     if (!additive && !loopBlend)
+    {
+        if (placeBone)
+            PlaceRootMotionBone(playable, context, values, nullptr);
         return;
+    }
     HeapAllocator temporary(kMemTempJobAlloc);
     DeltaArrays deltas(context.m_ValueLayout, floatsOnly, temporary);
     if (!deltas.Valid())
         return;
     FillDeltaArrays(*playable.m_Memory.m_Constant, *playable.m_Memory.m_Binding, mask, *deltas.m_Arrays[0], *deltas.m_Arrays[1], *deltas.m_Arrays[2]);
+    if (placeBone)
+        PlaceRootMotionBone(playable, context, values, loopBlend ? &deltas : nullptr);
     if (additive)
         floatsOnly ? ValueArraySubtractFloats(*deltas.m_Arrays[2], mask, values) : ValueArraySubtract(*deltas.m_Arrays[2], mask, values);
     if (loopBlend)
@@ -437,8 +484,6 @@ void EvaluateClipFullPose(AnimationClipPlayable& playable, const EvaluationConte
     const ValueArray& defaults = source.values != nullptr ? *source.values : values;
     BindClipValues(defaults, memory.m_ClipOutput->m_Values, memory.m_ClipOutput->m_Count, *memory.m_Binding, context.m_DiscreteStride, values, mask, source.mark,
         params.m_RequestedMask);
-    // The root-motion bone of a generic avatar is placed by the animator from the motion pass's
-    // root-node transforms; here only the additive and loop corrections apply.
     AdjustClipValues(playable, context, false, params.m_Additive, LoopBlendActive(*memory.m_Constant), values, mask);
 }
 
