@@ -67,6 +67,22 @@ bool ConnectInternal(AnimationPlayable* source, AnimationPlayable* destination, 
     return connected;
 }
 
+void TraverseAnimationMemory(AnimationPlayable& playable, const EvaluationContext& context, AnimationMemoryTraversal traversal)
+{
+    const bool stale = playable.m_MemoryStale || !playable.m_MemoryAllocated;
+    if (traversal == kReallocateAnimationMemory || traversal == kFreeAnimationMemory || (traversal == kUpdateAnimationMemory && stale))
+        playable.FreeMemory();
+    if (traversal == kAllocateAnimationMemory || traversal == kReallocateAnimationMemory || (traversal == kUpdateAnimationMemory && stale))
+        playable.AllocateMemory(context);
+    ForEachAnimationInput(&playable, [&](AnimationPlayable& input, int32_t) { TraverseAnimationMemory(input, context, traversal); });
+    playable.m_SubtreeNeedsReallocation = false;
+}
+
+bool NeedsMemoryUpdate(const AnimationPlayable& source)
+{
+    return source.m_MemoryStale || source.m_SubtreeNeedsReallocation || !source.m_MemoryAllocated;
+}
+
 ScriptingClassPtr AnimationManagedClass(uint32_t slot)
 {
     return GetOrBuildAnimationScriptingClasses().Class(slot);

@@ -146,6 +146,20 @@ protected:
     anvora::memory::HeapAllocator m_Allocator;
 };
 
+// The animator's walks over the evaluation memory of a graph: each visits a node, then its
+// effective inputs in port order, then clears the node's subtree flag. Update reallocates only
+// nodes whose memory is stale or not allocated.
+enum AnimationMemoryTraversal
+{
+    kAllocateAnimationMemory,
+    kReallocateAnimationMemory,
+    kFreeAnimationMemory,
+    kUpdateAnimationMemory,
+};
+void TraverseAnimationMemory(AnimationPlayable& playable, const EvaluationContext& context, AnimationMemoryTraversal traversal);
+// Whether a pass from this source must run the update traversal first.
+bool NeedsMemoryUpdate(const AnimationPlayable& source);
+
 // The effective input behind port index of playable, or null.
 AnimationPlayable* ResolveAnimationInput(const Playable* playable, int32_t index);
 void MarkMemoryStale(AnimationPlayable& playable);

@@ -18,7 +18,14 @@ public:
             visits->push_back(this);
         AnimationPlayable::EvaluateMotionPass(context, params, target);
     }
+    void AllocateMemory(const EvaluationContext& context) override
+    {
+        ++allocations;
+        AnimationPlayable::AllocateMemory(context);
+    }
+
     std::vector<ProbePlayable*>* visits = nullptr;
+    int32_t allocations = 0;
 };
 
 class AnimationPlayableTest : public AnimationPlayableGraphTest
@@ -146,4 +153,33 @@ TEST_F(AnimationPlayableTest, SettingUpMemoryClearsStalenessAndFreeingClearsTheA
     EXPECT_FALSE(probe->m_MemoryStale);
     probe->FreeMemory();
     EXPECT_FALSE(probe->m_MemoryAllocated);
+}
+
+TEST_F(AnimationPlayableTest, TheUpdateWalkReallocatesOnlyStaleNodesAndClearsTheSubtreeFlags)
+{
+    ProbePlayable* root = Probe();
+    ProbePlayable* stale = Probe();
+    ProbePlayable* fresh = Probe();
+    root->SetInputCount(2);
+    ASSERT_TRUE(PlayableGraph::Connect(stale, 0, root, 0));
+    ASSERT_TRUE(PlayableGraph::Connect(fresh, 0, root, 1));
+    const EvaluationContext context;
+    EXPECT_TRUE(NeedsMemoryUpdate(*root));
+    TraverseAnimationMemory(*root, context, kAllocateAnimationMemory);
+    EXPECT_FALSE(NeedsMemoryUpdate(*root));
+
+    MarkMemoryStale(*stale);
+    EXPECT_TRUE(NeedsMemoryUpdate(*root)) << "through the subtree flag";
+    TraverseAnimationMemory(*root, context, kUpdateAnimationMemory);
+    EXPECT_EQ(1, root->allocations);
+    EXPECT_EQ(2, stale->allocations);
+    EXPECT_EQ(1, fresh->allocations);
+    EXPECT_FALSE(NeedsMemoryUpdate(*root));
+    EXPECT_FALSE(stale->m_MemoryStale);
+
+    TraverseAnimationMemory(*root, context, kFreeAnimationMemory);
+    EXPECT_FALSE(fresh->m_MemoryAllocated);
+    TraverseAnimationMemory(*root, context, kReallocateAnimationMemory);
+    EXPECT_EQ(2, fresh->allocations);
+    EXPECT_TRUE(fresh->m_MemoryAllocated);
 }
