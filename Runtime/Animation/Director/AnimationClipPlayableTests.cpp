@@ -366,3 +366,22 @@ TEST_F(AnimationClipPlayableTest, TheRootMotionBoneIsPlacedAgainstTheCurrentMoti
     DestroySkeletonPose(pose, m_Heap);
     DestroySkeleton(skeleton, m_Heap);
 }
+
+TEST_F(AnimationClipPlayableTest, TheHumanPosePassReportsIKOnFeetAndCopiesTheFirstPoseIntoTheSecond)
+{
+    AnimationClip* clip = FloatClip("Speed", 0.0f, 1.0f);
+    Bind({ clip });
+    context.m_Humanoid = true;
+    for (bool ikOnFeet : { true, false })
+    {
+        AnimationClipPlayable* playable = Play(clip, 0.5);
+        playable->m_IKOnFeet = ikOnFeet;
+        EvaluationTarget target { NewBuffer() };
+        ASSERT_NE(nullptr, target.m_Buffer->m_SecondHumanPose);
+        target.m_Buffer->m_SecondHumanPose->m_DoFArray[3] = 5.0f;
+        playable->EvaluatePosePass(context, params, target);
+        EXPECT_EQ(ikOnFeet ? 1 : 0, target.m_Flags);
+        EXPECT_EQ(0, target.m_Buffer->m_HumanValid) << "a clip without muscle curves";
+        EXPECT_EQ(target.m_Buffer->m_HumanPose->m_DoFArray[3], target.m_Buffer->m_SecondHumanPose->m_DoFArray[3]);
+    }
+}
