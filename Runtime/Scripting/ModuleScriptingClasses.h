@@ -13,6 +13,7 @@ struct PhysicsScriptingClasses : ScriptingHandleTable<9>
 struct AnimationScriptingClasses : ScriptingHandleTable<33>
 {
 };
+enum : uint32_t { kAnimationPlayableOutputSlot = 7 };
 
 struct UIScriptingClasses : ScriptingHandleTable<1>
 {
