@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Pose/ClipSampler.h"
 #include "Runtime/Animation/Pose/ClipValueMapping.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
 
 namespace
 {
@@ -42,6 +43,11 @@ float StatePlaybackEnd(const ClipStatePlayback& state, const ClipMuscleConstant&
 AnimationClipPlayable* CreateClipPlayable(PlayableGraph& graph, int32_t outputKind)
 {
     return graph.CreatePlayable<AnimationClipPlayable>(outputKind);
+}
+
+ScriptingClassPtr AnimationClipPlayable::GetManagedClass() const
+{
+    return AnimationManagedClass(kAnimationClipPlayableSlot);
 }
 
 bool AnimationClipPlayable::IsOfType(ScriptingClassPtr klass) const

@@ -40,7 +40,7 @@ public:
     explicit AnimationClipPlayable(int32_t outputKind = 0) : AnimationPlayable(outputKind) {}
     ~AnimationClipPlayable() override { FreeMemory(); }
 
-    ScriptingClassPtr GetManagedClass() const override { return AnimationManagedClass(kAnimationClipPlayableClass); }
+    ScriptingClassPtr GetManagedClass() const override;
     bool IsOfType(ScriptingClassPtr klass) const override;
     void SetTime(double time) override;
     void AdvanceTime(double delta) override;

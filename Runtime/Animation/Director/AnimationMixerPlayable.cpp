@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
 #include "Runtime/Animation/Pose/HumanPose.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
 
 namespace
 {
@@ -199,9 +200,14 @@ AnimationMixerPlayable* CreateMixerPlayable(PlayableGraph& graph, int32_t output
     return graph.CreatePlayable<AnimationMixerPlayable>(outputKind);
 }
 
+ScriptingClassPtr AnimationMixerPlayable::GetManagedClass() const
+{
+    return AnimationManagedClass(kAnimationMixerPlayableSlot);
+}
+
 bool AnimationMixerPlayable::IsOfType(ScriptingClassPtr klass) const
 {
-    return (klass != nullptr && klass == AnimationManagedClass(kAnimationMixerPlayableClass)) || AnimationPlayable::IsOfType(klass);
+    return (klass != nullptr && klass == AnimationManagedClass(kAnimationMixerPlayableSlot)) || AnimationPlayable::IsOfType(klass);
 }
 
 void AnimationMixerPlayable::EvaluateMotionPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationTarget& target)

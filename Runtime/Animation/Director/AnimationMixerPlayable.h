@@ -9,7 +9,7 @@ class AnimationMixerPlayable : public AnimationPlayable
 public:
     explicit AnimationMixerPlayable(int32_t outputKind = 0) : AnimationPlayable(outputKind) {}
 
-    ScriptingClassPtr GetManagedClass() const override { return AnimationManagedClass(kAnimationMixerPlayableClass); }
+    ScriptingClassPtr GetManagedClass() const override;
     bool IsOfType(ScriptingClassPtr klass) const override;
 
     void EvaluateMotionPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationTarget& target) override;

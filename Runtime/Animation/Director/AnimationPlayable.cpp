@@ -85,7 +85,7 @@ bool NeedsMemoryUpdate(const AnimationPlayable& source)
 
 ScriptingClassPtr AnimationManagedClass(uint32_t slot)
 {
-    return GetOrBuildAnimationScriptingClasses().Class(slot);
+    return GetAnimationScriptingClasses().Class(slot);
 }
 
 AnimationPlayable::AnimationPlayable(int32_t outputKind)

@@ -168,13 +168,5 @@ void MarkMemoryStale(AnimationPlayable& playable);
 Playable* FindMixChainRoot(Playable* playable, int32_t outputKind);
 // Wires a sub-graph a playable builds itself without reporting a topology change on either end.
 bool ConnectInternal(AnimationPlayable* source, AnimationPlayable* destination, int32_t sourcePort, int32_t destinationPort);
-// The playables' managed class of the given slot of the animation class table; null while it is
-// not built.
+// The managed class in the given slot of the animation module's class table.
 ScriptingClassPtr AnimationManagedClass(uint32_t slot);
-
-enum AnimationManagedClassSlot : uint32_t
-{
-    kAnimationClipPlayableClass = 2,
-    kAnimationLayerMixerPlayableClass = 3,
-    kAnimationMixerPlayableClass = 4,
-};
