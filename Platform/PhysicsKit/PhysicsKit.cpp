@@ -1,6 +1,9 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
+#include "Platform/PhysicsKit/PhysicsKitBullet.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <type_traits>
@@ -23,10 +26,17 @@ Pose FromBullet(const btTransform& transform)
 
 class KitRigidActor;
 
+std::atomic<uint32_t> g_ShapeCount { 0 };
+
 class KitShape final : public Shape
 {
 public:
-    KitShape(const Geometry& geometry, Material& material, uint32_t flags) : m_Material(&material), m_Flags(flags) { setGeometry(geometry); }
+    KitShape(const Geometry& geometry, Material& material, uint32_t flags) : m_Material(&material), m_Flags(flags)
+    {
+        setGeometry(geometry);
+        ++g_ShapeCount;
+    }
+    ~KitShape() override { --g_ShapeCount; }
 
     const Geometry& getGeometry() const override { return m_Geometry; }
     void setGeometry(const Geometry& geometry) override;
@@ -70,6 +80,9 @@ private:
 };
 
 class KitScene;
+class KitRigidActor;
+// Keeps the broad phase's bounds of an actor in the scene current for queries between steps.
+void RefreshBounds(KitRigidActor& actor);
 
 // An actor is one Bullet body whose compound shape holds the actor's shapes.
 class KitRigidActor
@@ -112,6 +125,7 @@ public:
             m_Compound.removeChildShapeByIndex(m_Compound.getNumChildShapes() - 1);
         for (KitShape* shape : m_Shapes)
             m_Compound.addChildShape(ToBullet(shape->getLocalPose()), shape->Bullet());
+        m_Compound.recalculateLocalAabb();
         ShapesChanged();
     }
     // A body whose every shape is a trigger detects overlaps but gets no contact response.
@@ -139,7 +153,11 @@ public:
     KitScene* scene = nullptr;
 
 protected:
-    virtual void ShapesChanged() { UpdateResponse(); }
+    virtual void ShapesChanged()
+    {
+        UpdateResponse();
+        RefreshBounds(*this);
+    }
 
     btDefaultMotionState m_Motion;
     btCompoundShape m_Compound;
@@ -205,6 +223,7 @@ public:
         actor.scene = nullptr;
     }
     FilterShader Shader() const { return m_Desc.filterShader; }
+    btDiscreteDynamicsWorld& World() { return m_World; }
 
 private:
     // Runs the scene's filter shader over the shape pairs of two bodies; the bodies meet when any
@@ -266,6 +285,7 @@ public:
         m_Body.setWorldTransform(ToBullet(pose));
         m_Motion.setWorldTransform(ToBullet(pose));
         m_Body.activate();
+        RefreshBounds(*this);
     }
     bool attachShape(Shape& shape) override { return Attach(static_cast<KitShape&>(shape)); }
     void detachShape(Shape& shape) override { Detach(static_cast<KitShape&>(shape)); }
@@ -392,7 +412,7 @@ void KitShape::setGeometry(const Geometry& geometry)
         m_Bullet = std::make_unique<btBoxShape>(ToBullet(geometry.halfExtents));
     else
         m_Bullet = std::make_unique<btSphereShape>(geometry.radius);
-    m_Bullet->setUserPointer(this);
+    m_Bullet->setUserPointer(static_cast<Shape*>(this));
     if (actor)
         actor->RebuildChildren();
 }
@@ -411,13 +431,37 @@ void KitShape::setFlags(uint32_t flags)
         actor->UpdateResponse();
 }
 
-RigidActor* KitShape::getActor() const
+namespace
+{
+RigidActor* AsRigidActor(KitRigidActor* actor)
 {
     if (!actor)
         return nullptr;
     if (actor->Body().isStaticObject())
         return static_cast<StaticActor*>(actor);
     return static_cast<DynamicActor*>(actor);
+}
+
+void RefreshBounds(KitRigidActor& actor)
+{
+    if (actor.scene)
+        actor.scene->World().updateSingleAabb(&actor.Body());
+}
+}
+
+btCollisionWorld& BulletWorldOf(const Scene& scene)
+{
+    return const_cast<KitScene&>(static_cast<const KitScene&>(scene)).World();
+}
+
+RigidActor* ActorOfBody(const btCollisionObject& body)
+{
+    return AsRigidActor(ActorOf(&body));
+}
+
+RigidActor* KitShape::getActor() const
+{
+    return AsRigidActor(actor);
 }
 
 void KitShape::release()
@@ -534,6 +578,11 @@ RigidDynamic* Physics::createRigidDynamic(const Pose& pose)
 Shape* Physics::createShape(const Geometry& geometry, Material& material, uint32_t flags)
 {
     return new KitShape(geometry, material, flags);
+}
+
+uint32_t Physics::getNbShapes() const
+{
+    return g_ShapeCount;
 }
 
 void Physics::release()

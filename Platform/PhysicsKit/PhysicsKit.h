@@ -124,6 +124,8 @@ enum GeometryType : int32_t
 {
     kGeometrySphere = 0,
     kGeometryBox = 1,
+    kGeometryTriangleMesh = 5,
+    kGeometryHeightField = 6,
 };
 
 struct Geometry
@@ -330,6 +332,8 @@ public:
     RigidStatic* createRigidStatic(const Pose& pose);
     RigidDynamic* createRigidDynamic(const Pose& pose);
     Shape* createShape(const Geometry& geometry, Material& material, uint32_t flags = kShapeSimulation | kShapeSceneQuery);
+    // Shapes made and not yet released.
+    uint32_t getNbShapes() const;
 
     void release();
 
