@@ -344,6 +344,11 @@ public:
         velocityIterations = m_VelocityIterations;
     }
     bool isSleeping() const override { return m_Body.getActivationState() == ISLAND_SLEEPING; }
+    void addForceAtPosition(const Vec3& force, const Vec3& position) override
+    {
+        m_Body.activate();
+        m_Body.applyForce(ToBullet(force), ToBullet(position) - m_Body.getCenterOfMassPosition());
+    }
 
 private:
     void ShapesChanged() override

@@ -230,6 +230,8 @@ public:
     virtual void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations) = 0;
     virtual void getSolverIterationCounts(uint32_t& positionIterations, uint32_t& velocityIterations) const = 0;
     virtual bool isSleeping() const = 0;
+    // A force at a world position (pushing and turning the body); wakes it.
+    virtual void addForceAtPosition(const Vec3& force, const Vec3& position) = 0;
 };
 
 // Called for every pair of shapes whose bounds start to overlap. Returns the filter flags

@@ -584,8 +584,11 @@ bool sweepGeometry(const Vec3& unitDirection, float distance, const Geometry& ge
         }
     }
     btScalar t = 0;
-    if (overlapping)
-        t = (hitFlags & kHitMTD) ? -depth : btScalar(0);
+    if (overlapping && (hitFlags & kHitMTD))
+    {
+        t = -depth;
+        normal = -normal;
+    }
     else
     {
         const bool found = geometry1.type == kGeometryBox ? SweepSphereBox(start, direction, distance, radius, ToBullet(geometry1.halfExtents), t, normal, point)

@@ -140,8 +140,9 @@ Pose getGlobalPose(const Shape& shape);
 Bounds getWorldBounds(const Geometry& geometry, const Pose& pose, float inflation = 1.0f);
 
 // Sweeps geometry0 from pose0 along unitDirection over distance against geometry1 at pose1.
-// With kHitMTD an initial overlap is a hit of negative distance (the depth) whose normal points
-// from geometry1 toward geometry0; without it, an initial overlap is a hit at distance 0.
+// With kHitMTD an initial overlap is a hit of negative distance (the depth) whose normal is the
+// penetration direction, from geometry0 into geometry1; without it, an initial overlap is a hit
+// at distance 0. Other hits carry the surface normal of geometry1.
 bool sweepGeometry(const Vec3& unitDirection, float distance, const Geometry& geometry0, const Pose& pose0, const Geometry& geometry1,
     const Pose& pose1, SweepHit& hit, uint16_t hitFlags = kHitDefault);
 }

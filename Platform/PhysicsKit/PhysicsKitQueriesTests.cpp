@@ -228,7 +228,7 @@ TEST_F(PhysicsKitQueriesTest, InitialOverlapOfASweepGivesTheDepthWithMTD)
     const Pose inside { { 0.0f, 1.2f, 0.0f }, {} };
     ASSERT_TRUE(sweepGeometry(kAlongX, 5.0f, SphereGeometry(0.5f), inside, BoxGeometry({ 1.0f, 1.0f, 1.0f }), {}, hit, kHitDefault | kHitMTD));
     EXPECT_NEAR(hit.distance, -0.3f, 1e-5f);
-    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(hit.normal.y, -1.0f, 1e-5f);
     ASSERT_TRUE(sweepGeometry(kAlongX, 5.0f, SphereGeometry(0.5f), inside, BoxGeometry({ 1.0f, 1.0f, 1.0f }), {}, hit));
     EXPECT_EQ(hit.distance, 0.0f);
 }
