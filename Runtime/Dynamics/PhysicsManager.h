@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -11,6 +12,8 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
+class Collider;
+struct ColliderDiagnostic;
 class PhysicMaterial;
 
 // The project's physics settings and the owner of the physics kit's one scene: gravity, the
@@ -75,6 +78,17 @@ public:
     // for from inside a physics callback; does not step a scene without dynamic bodies.
     void Simulate(float step);
     bool IsInSimulation() const { return m_InSimulation; }
+    // Pushes Transform changes of colliders into the kit: scale changes rebuild geometry, moves
+    // and turns set poses. Queries and bounds call the second form, which does it only while
+    // automatic transform sync is on.
+    void SyncTransforms();
+    void SyncTransformsIfAutoSync();
+    // Diagnostics logged once at the next step with the collider's hierarchy path. An entry is
+    // queued at most once; unlinking it (ListElement::RemoveFromList) takes it back.
+    void QueueDiagnostic(ColliderDiagnostic& entry);
+    void LogPendingDiagnostics();
+    // True when the collider named by a's words 1 and 3 ignores the one named by b's.
+    static bool IsCollisionIgnored(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b);
     double GetLastSimulationTime() const { return m_LastSimulationTime; }
     float GetLastSimulationDuration() const { return m_LastSimulationDuration; }
 
@@ -113,12 +127,17 @@ private:
     int32_t m_WorldSubdivisions = 8;
 
     dynamic_array<JobFence> m_PendingFences;
+    ListElement m_PendingDiagnostics;  // of ColliderDiagnostic
     bool m_InSimulation = false;
     double m_LastSimulationTime = 0.0;
     float m_LastSimulationDuration = 0.0f;
 };
 
 PhysicsManager* GetPhysicsManager();
+
+// Counts a game object's enabled colliders; the first sets its transform's collider change
+// interests, the last clears them.
+void SetColliderTransformInterest(Collider& collider, bool enabled);
 
 // The process-wide kit objects; null while the kit is not running.
 PhysicsKit::Physics* GetKitPhysics();
