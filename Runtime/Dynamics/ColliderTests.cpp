@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -301,4 +302,23 @@ TEST_F(ColliderTest, FitWithoutRendererGivesTheDefaults)
     sphere.ResetDefaults();
     EXPECT_EQ(sphere.GetRadius(), 0.5f);
     EXPECT_EQ(sphere.GetCenter(), Vector3f(0, 0, 0));
+}
+
+TEST_F(ColliderTest, ShapesTakeTheirMaterialOrTheKitsFirst)
+{
+    auto& collider = Add<BoxCollider>(Vector3f(0, 0, 0));
+    PhysicsKit::Material* first = nullptr;
+    GetKitPhysics()->getMaterials(&first, 1, 0);
+    EXPECT_EQ(collider.GetShape()->getMaterial(), first);
+
+    auto* material = static_cast<PhysicMaterial*>(Object::Produce(&PhysicMaterial::s_TypeRecord, &PhysicMaterial::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    material->AwakeFromLoad(0);
+    collider.SetMaterial(PPtr<PhysicMaterial>(material));
+    EXPECT_EQ(collider.GetShape()->getMaterial(), material->GetKitMaterial());
+    collider.SetEnabled(false);
+    collider.SetEnabled(true);
+    EXPECT_EQ(collider.GetShape()->getMaterial(), material->GetKitMaterial());
+    collider.SetMaterial(PPtr<PhysicMaterial>());
+    EXPECT_EQ(collider.GetShape()->getMaterial(), first);
+    Object::DestroySingleObject(material);
 }

@@ -406,6 +406,8 @@ void PhysicsManager::SyncTransforms()
         return;
     const uint64_t scaleBit = 1ull << g_Physics.colliderScaleHandle;
     const uint64_t moveBit = 1ull << g_Physics.colliderMoveHandle;
+    if (TransformChangeDispatch::CountChanged(scaleBit | moveBit) == 0)
+        return;
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
     dynamic_array<uint64_t> masks(kMemTempAlloc);
     TransformChangeDispatch::GetChangedTransformsAndMasks(scaleBit | moveBit, changed, masks);
