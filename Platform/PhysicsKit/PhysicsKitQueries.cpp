@@ -13,15 +13,6 @@ namespace PhysicsKit
 {
 namespace
 {
-btVector3 ToBullet(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-Vec3 FromBullet(const btVector3& v) { return { float(v.x()), float(v.y()), float(v.z()) }; }
-btTransform ToBullet(const Pose& pose) { return btTransform(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w), ToBullet(pose.p)); }
-Pose FromBullet(const btTransform& transform)
-{
-    const btQuaternion q = transform.getRotation();
-    return { FromBullet(transform.getOrigin()), { float(q.x()), float(q.y()), float(q.z()), float(q.w()) } };
-}
-
 // Bullet cannot take a ray to infinity; nothing in a scene lies this far out.
 constexpr float kFarthestRay = 1e18f;
 
@@ -370,25 +361,11 @@ bool VisitShapes(const btCollisionObject& body, Visit& visit)
     return true;
 }
 
-template<class Visit>
-struct RayVisitor : btBroadphaseRayCallback
+// Visits the shapes of every body the broad phase hands over, as a ray or a bounds callback.
+template<class Base, class Visit>
+struct ProxyVisitor : Base
 {
-    explicit RayVisitor(Visit& visitor) : visit(visitor) {}
-    bool process(const btBroadphaseProxy* proxy) override
-    {
-        if (stopped)
-            return false;
-        stopped = !VisitShapes(*static_cast<const btCollisionObject*>(proxy->m_clientObject), visit);
-        return !stopped;
-    }
-    Visit& visit;
-    bool stopped = false;
-};
-
-template<class Visit>
-struct BoundsVisitor : btBroadphaseAabbCallback
-{
-    explicit BoundsVisitor(Visit& visitor) : visit(visitor) {}
+    explicit ProxyVisitor(Visit& visitor) : visit(visitor) {}
     bool process(const btBroadphaseProxy* proxy) override
     {
         if (stopped)
@@ -481,7 +458,7 @@ bool raycast(const Scene& scene, const Vec3& origin, const Vec3& unitDirection, 
             return true;
         return collector.Add(hit, type, hit.distance);
     };
-    RayVisitor<decltype(visit)> rays(visit);
+    ProxyVisitor<btBroadphaseRayCallback, decltype(visit)> rays(visit);
     InitRayCallback(rays, direction, reach);
     BulletWorldOf(scene).getBroadphase()->rayTest(from, from + direction * reach, rays);
     return collector.Finish();
@@ -511,7 +488,7 @@ bool sweep(const Scene& scene, const Geometry& geometry, const Pose& pose, const
         hit.shape = &shape;
         return collector.Add(hit, type, hit.distance);
     };
-    BoundsVisitor<decltype(visit)> visitor(visit);
+    ProxyVisitor<btBroadphaseAabbCallback, decltype(visit)> visitor(visit);
     BulletWorldOf(scene).getBroadphase()->aabbTest(boundsMin, boundsMax, visitor);
     return collector.Finish();
 }
@@ -536,7 +513,7 @@ bool overlap(const Scene& scene, const Geometry& geometry, const Pose& pose, Hit
         hit.shape = &shape;
         return collector.Add(hit, type, 0.0f);
     };
-    BoundsVisitor<decltype(visit)> visitor(visit);
+    ProxyVisitor<btBroadphaseAabbCallback, decltype(visit)> visitor(visit);
     BulletWorldOf(scene).getBroadphase()->aabbTest(ToBullet(bounds.minimum), ToBullet(bounds.maximum), visitor);
     return collector.Finish();
 }

@@ -41,12 +41,19 @@ struct Lane
     Vector3f start;
     Vector3f end;
     float radius;
+    float length;        // of the segment
+    Vector3f direction;  // unit; the still direction for a segment of 1e-6 or less
 };
 
-Lane LaneOf(const ParticlePacket& packet, int lane)
+Lane LaneOf(const ParticlePacket& packet, int lane, const Vector3f& stillDirection = Vector3f(0.0f, 0.0f, 0.0f))
 {
-    return { Vector3f(packet.startX[lane], packet.startY[lane], packet.startZ[lane]), Vector3f(packet.endX[lane], packet.endY[lane], packet.endZ[lane]),
-        packet.radius[lane] };
+    Lane particle;
+    particle.start = Vector3f(packet.startX[lane], packet.startY[lane], packet.startZ[lane]);
+    particle.end = Vector3f(packet.endX[lane], packet.endY[lane], packet.endZ[lane]);
+    particle.radius = packet.radius[lane];
+    particle.length = Magnitude(particle.end - particle.start);
+    particle.direction = particle.length > 1e-6f ? (particle.end - particle.start) / particle.length : stillDirection;
+    return particle;
 }
 
 // The four segment boxes of a packet.
@@ -143,8 +150,8 @@ void PhysXRaycast::ParticleCollision(float deltaTime, const ParticlePacket* pack
                 continue;
             const Lane particle = LaneOf(packet, lane);
             const Vector3f travel = particle.end - particle.start;
-            const float length = Magnitude(travel);
-            const Vector3f direction = length > 1e-6f ? travel / length : Vector3f(0.0f, 0.0f, 0.0f);
+            const float length = particle.length;
+            const Vector3f& direction = particle.direction;
             const float skin = kSkin * particle.radius;
             const PhysicsKit::Geometry sphere = PhysicsKit::SphereGeometry(std::max(particle.radius - skin, 1e-6f));
 
@@ -256,15 +263,12 @@ void PhysXRaycast::ParticleTriggerTest(ParticleTriggerPacket* packets, uint32_t 
             packet.inside[lane] = 0;
             if (uint32_t(packet.index[lane]) >= particleCount)
                 continue;
-            const Lane particle = LaneOf(packet, lane);
-            const Vector3f travel = particle.end - particle.start;
-            const float length = Magnitude(travel);
-            const Vector3f direction = length > 1e-6f ? travel / length : Vector3f(0.0f, 1.0f, 0.0f);
+            const Lane particle = LaneOf(packet, lane, Vector3f(0.0f, 1.0f, 0.0f));
             for (size_t c = 0; c < kept.size() && packet.inside[lane] == 0; ++c)
             {
                 PhysicsKit::SweepHit hit;
                 if (Overlaps(boxes[lane], bounds[c]) &&
-                    PhysicsKit::sweepGeometry(ToKit(direction), length, PhysicsKit::SphereGeometry(particle.radius), PoseAt(particle.start), kept[c]->getGeometry(),
+                    PhysicsKit::sweepGeometry(ToKit(particle.direction), particle.length, PhysicsKit::SphereGeometry(particle.radius), PoseAt(particle.start), kept[c]->getGeometry(),
                         PhysicsKit::getGlobalPose(*kept[c]), hit, 0))
                     packet.inside[lane] = 1;
             }
