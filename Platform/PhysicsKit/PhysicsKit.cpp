@@ -406,6 +406,8 @@ void KitShape::setGeometry(const Geometry& geometry)
     m_Geometry = geometry;
     if (geometry.type == kGeometryBox)
         m_Bullet = std::make_unique<btBoxShape>(ToBullet(geometry.halfExtents));
+    else if (geometry.type == kGeometryCapsule)
+        m_Bullet = std::make_unique<btCapsuleShapeX>(geometry.radius, 2.0f * geometry.halfHeight);
     else
         m_Bullet = std::make_unique<btSphereShape>(geometry.radius);
     m_Bullet->setUserPointer(static_cast<Shape*>(this));

@@ -124,6 +124,7 @@ enum GeometryType : int32_t
 {
     kGeometrySphere = 0,
     kGeometryBox = 1,
+    kGeometryCapsule = 2,
     kGeometryTriangleMesh = 5,
     kGeometryHeightField = 6,
 };
@@ -131,8 +132,9 @@ enum GeometryType : int32_t
 struct Geometry
 {
     GeometryType type = kGeometrySphere;
-    float radius = 0.5f;  // sphere
-    Vec3 halfExtents;     // box
+    float radius = 0.5f;      // sphere, capsule
+    Vec3 halfExtents;         // box
+    float halfHeight = 0.0f;  // capsule: half the cylinder's length, along x
 };
 
 inline Geometry SphereGeometry(float radius)
@@ -140,6 +142,15 @@ inline Geometry SphereGeometry(float radius)
     Geometry geometry;
     geometry.type = kGeometrySphere;
     geometry.radius = radius;
+    return geometry;
+}
+
+inline Geometry CapsuleGeometry(float radius, float halfHeight)
+{
+    Geometry geometry;
+    geometry.type = kGeometryCapsule;
+    geometry.radius = radius;
+    geometry.halfHeight = halfHeight;
     return geometry;
 }
 

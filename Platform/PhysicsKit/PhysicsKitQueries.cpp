@@ -86,6 +86,48 @@ bool RaySphere(const btVector3& origin, const btVector3& direction, btScalar rad
     return true;
 }
 
+// Ray against a capsule whose segment runs from -halfHeight to halfHeight along x: the first entry
+// into the union of its cylinder's side and its two end spheres.
+bool RayCapsule(const btVector3& origin, const btVector3& direction, btScalar radius, btScalar halfHeight, btScalar maxT, btScalar& t, btVector3& normal)
+{
+    bool found = false;
+    t = maxT;
+    const btScalar a = direction.y() * direction.y() + direction.z() * direction.z();
+    const btScalar b = origin.y() * direction.y() + origin.z() * direction.z();
+    const btScalar c = origin.y() * origin.y() + origin.z() * origin.z() - radius * radius;
+    if (c <= 0 && std::fabs(origin.x()) <= halfHeight)
+    {
+        t = 0;
+        normal = -direction;
+        return true;
+    }
+    const btScalar discriminant = b * b - a * c;
+    if (a > btScalar(1e-12) && discriminant >= 0)
+    {
+        const btScalar side = (-b - std::sqrt(discriminant)) / a;
+        const btScalar x = origin.x() + direction.x() * side;
+        if (side >= 0 && side <= t && std::fabs(x) <= halfHeight)
+        {
+            t = side;
+            normal = btVector3(0, origin.y() + direction.y() * side, origin.z() + direction.z() * side) / radius;
+            found = true;
+        }
+    }
+    for (const btScalar end : { -halfHeight, halfHeight })
+    {
+        const btVector3 centre(end, 0, 0);
+        btScalar capT = 0;
+        btVector3 capNormal;
+        if (RaySphere(origin - centre, direction, radius, t, capT, capNormal) && (!found || capT < t))
+        {
+            t = capT;
+            normal = capNormal;
+            found = true;
+        }
+    }
+    return found;
+}
+
 btVector3 ClosestOnBox(const btVector3& point, const btVector3& h)
 {
     return btVector3(btClamped(point.x(), -h.x(), h.x()), btClamped(point.y(), -h.y(), h.y()), btClamped(point.z(), -h.z(), h.z()));
@@ -242,7 +284,8 @@ btVector3 HalfExtentsAt(const Geometry& geometry, const btMatrix3x3& basis)
     if (geometry.type == kGeometrySphere)
         return btVector3(geometry.radius, geometry.radius, geometry.radius);
     const btMatrix3x3 absolute = basis.absolute();
-    const btVector3 h = ToBullet(geometry.halfExtents);
+    const btVector3 h = geometry.type == kGeometryCapsule ? btVector3(geometry.halfHeight + geometry.radius, geometry.radius, geometry.radius)
+                                                          : ToBullet(geometry.halfExtents);
     return btVector3(absolute[0].dot(h), absolute[1].dot(h), absolute[2].dot(h));
 }
 
@@ -383,6 +426,7 @@ struct SingleShapeRay : btCollisionWorld::RayResultCallback
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool) override
     {
         m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
         normal = result.m_hitNormalLocal;
         face = result.m_localShapeInfo ? uint32_t(result.m_localShapeInfo->m_triangleIndex) : kNoFaceIndex;
         return result.m_hitFraction;
@@ -396,12 +440,17 @@ bool RayShape(const btVector3& origin, const btVector3& direction, btScalar maxT
 {
     btScalar t = 0;
     btVector3 normal;
-    if (geometry.type == kGeometryBox || geometry.type == kGeometrySphere)
+    if (geometry.type == kGeometryBox || geometry.type == kGeometrySphere || geometry.type == kGeometryCapsule)
     {
         const btVector3 localOrigin = pose.invXform(origin);
         const btVector3 localDirection = pose.getBasis().transpose() * direction;
-        const bool found = geometry.type == kGeometryBox ? RayBox(localOrigin, localDirection, ToBullet(geometry.halfExtents), maxT, t, normal)
-                                                          : RaySphere(localOrigin, localDirection, geometry.radius, maxT, t, normal);
+        bool found;
+        if (geometry.type == kGeometryBox)
+            found = RayBox(localOrigin, localDirection, ToBullet(geometry.halfExtents), maxT, t, normal);
+        else if (geometry.type == kGeometrySphere)
+            found = RaySphere(localOrigin, localDirection, geometry.radius, maxT, t, normal);
+        else
+            found = RayCapsule(localOrigin, localDirection, geometry.radius, geometry.halfHeight, maxT, t, normal);
         if (!found)
             return false;
         normal = pose.getBasis() * normal;

@@ -267,3 +267,15 @@ TEST_F(PhysicsKitQueriesTest, WorldBoundsOfRotatedBoxAndGlobalPose)
     EXPECT_FLOAT_EQ(getGlobalPose(*shape).p.x, 1.0f);
 }
 }
+
+TEST_F(PhysicsKitQueriesTest, CapsulesAreHitAlongTheirLength)
+{
+    AddStatic(CapsuleGeometry(0.5f, 1.0f), { 10.0f, 0.0f, 0.0f });
+    RaycastBuffer hits;
+    ASSERT_TRUE(raycast(*scene, {}, kAlongX, 100.0f, hits));
+    EXPECT_NEAR(hits.block.distance, 8.5f, 1e-4f);
+    ASSERT_TRUE(raycast(*scene, { 10.9f, 5.0f, 0.0f }, { 0.0f, -1.0f, 0.0f }, 100.0f, hits));
+    EXPECT_NEAR(hits.block.distance, 4.5f, 1e-4f);
+    EXPECT_NEAR(hits.block.normal.y, 1.0f, 1e-4f);
+    EXPECT_FALSE(raycast(*scene, { 11.6f, 5.0f, 0.0f }, { 0.0f, -1.0f, 0.0f }, 100.0f, hits));
+}

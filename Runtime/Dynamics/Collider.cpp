@@ -103,6 +103,8 @@ void Collider::CleanupBeforeDestroy()
     for (Collider* other : m_IgnoreList)
         other->IgnoreCollision(*this, false);
     m_IgnoreList.clear();
+    // A collider destroyed without being deactivated must not leave a shape that names it.
+    CleanupShape();
     Super::CleanupBeforeDestroy();
 }
 

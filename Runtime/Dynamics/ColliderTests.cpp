@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -192,10 +193,11 @@ TEST_F(ColliderTest, IgnoreListIsSortedUniqueAndFiltersPairs)
     EXPECT_FALSE(a.IsIgnoring(b));
     EXPECT_EQ(PhysicsFilterShader(0, a.GetShape()->getSimulationFilterData(), 0, b.GetShape()->getSimulationFilterData(), flags), PhysicsKit::kFilterDefault);
 
-    // Destroying one side empties the other's list.
+    // Destroying one side empties the other's list and releases its shape.
     a.IgnoreCollision(b, true);
     b.CleanupBeforeDestroy();
     EXPECT_FALSE(a.IsIgnoring(b));
+    EXPECT_EQ(b.GetShape(), nullptr);
 }
 
 TEST_F(ColliderTest, BoundsFollowTheShapeOrTheTransform)
@@ -321,4 +323,26 @@ TEST_F(ColliderTest, ShapesTakeTheirMaterialOrTheKitsFirst)
     collider.SetMaterial(PPtr<PhysicMaterial>());
     EXPECT_EQ(collider.GetShape()->getMaterial(), first);
     Object::DestroySingleObject(material);
+}
+
+TEST_F(ColliderTest, CapsuleSizesFollowTheLengthAxisScale)
+{
+    GameObject& gameObject = MakeObject(Vector3f(0, 0, 0), Vector3f(2, 3, -4));
+    const Transform& transform = *gameObject.QueryTransform();
+    CapsuleCollider capsule;
+    float radius = 0.0f, length = 0.0f;
+    capsule.GetWorldRadiusAndLength(transform, radius, length);  // along y: height 6, radius 0.5 x 4
+    EXPECT_FLOAT_EQ(radius, 2.0f);
+    EXPECT_FLOAT_EQ(length, 2.0f);
+    capsule.m_Direction = 0;  // along x: height 4, radius 0.5 x 4 leaves no cylinder
+    capsule.GetWorldRadiusAndLength(transform, radius, length);
+    EXPECT_FLOAT_EQ(radius, 2.0f);
+    EXPECT_FLOAT_EQ(length, 1e-5f);
+
+    PhysicsKit::Shape* shape = GetKitPhysics()->createShape(PhysicsKit::CapsuleGeometry(2.0f, 0.5f), *GetKitDefaultMaterial());
+    capsule.m_Direction = 1;
+    capsule.SetHeight(10.0f, transform, shape);
+    EXPECT_EQ(capsule.m_Height, 10.0f);
+    EXPECT_FLOAT_EQ(shape->getGeometry().halfHeight, 13.0f);  // (30 - 4) / 2
+    shape->release();
 }
