@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -345,4 +346,26 @@ TEST_F(ColliderTest, CapsuleSizesFollowTheLengthAxisScale)
     EXPECT_EQ(capsule.m_Height, 10.0f);
     EXPECT_FLOAT_EQ(shape->getGeometry().halfHeight, 13.0f);  // (30 - 4) / 2
     shape->release();
+}
+
+TEST_F(ColliderTest, ShapesHangOnTheNearestActiveBodyUpTheHierarchy)
+{
+    GameObject& root = MakeObject(Vector3f(0, 0, 0));
+    auto& body = *static_cast<Rigidbody*>(AddComponentByType(root, &Rigidbody::s_TypeRecord, nullptr, nullptr));
+    GameObject& middle = MakeObject(Vector3f(0, 0, 0));
+    middle.QueryTransform()->SetParent(root.QueryTransform(), true);
+    GameObject& leaf = MakeObject(Vector3f(0, 0, 0));
+    leaf.QueryTransform()->SetParent(middle.QueryTransform(), true);
+
+    LogRecorder log;
+    auto& collider = *static_cast<SphereCollider*>(AddComponentByType(leaf, &SphereCollider::s_TypeRecord, nullptr, nullptr));
+    EXPECT_EQ(collider.FindNewAttachedRigidbody(nullptr), &body);
+    EXPECT_EQ(collider.FindNewAttachedRigidbody(&body), nullptr);
+    // A body without a kit actor cannot take the shape.
+    EXPECT_EQ(collider.GetShape(), nullptr);
+    EXPECT_FALSE(log.WithPrefix("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?").empty());
+    // Excluding the body makes the collider static.
+    collider.CreateIfActive(&body);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    EXPECT_EQ(collider.GetShape()->getActor()->getType(), PhysicsKit::kActorRigidStatic);
 }

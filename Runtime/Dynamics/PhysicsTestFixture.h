@@ -20,8 +20,12 @@ protected:
     PhysicsTest() { Manager().Reset(); }
     ~PhysicsTest() override
     {
-        for (GameObject* gameObject : m_GameObjects)
-            DestroyGameObjectHierarchy(*gameObject);
+        // Children go with their parents; each object is looked up by id first.
+        for (InstanceID id : m_GameObjects)
+        {
+            if (Object* gameObject = Object::IDToPointer(id))
+                DestroyGameObjectHierarchy(*static_cast<GameObject*>(gameObject));
+        }
     }
 
     PhysicsManager& Manager() { return m_Manager.Get(); }
@@ -29,7 +33,7 @@ protected:
     GameObject& MakeObject(const Vector3f& position, const Vector3f& scale = Vector3f(1.0f, 1.0f, 1.0f), uint32_t layer = 0)
     {
         GameObject* gameObject = CreateGameObject("Physics Object", "Transform", nullptr);
-        m_GameObjects.push_back(gameObject);
+        m_GameObjects.push_back(gameObject->GetInstanceID());
         gameObject->SetLayer(layer);
         gameObject->QueryTransform()->SetPosition(position);
         gameObject->QueryTransform()->SetLocalScale(scale);
@@ -47,5 +51,5 @@ protected:
 
 private:
     ScopedManager<PhysicsManager, kPhysicsManagerSlot> m_Manager;
-    std::vector<GameObject*> m_GameObjects;
+    std::vector<InstanceID> m_GameObjects;
 };

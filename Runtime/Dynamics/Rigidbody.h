@@ -17,7 +17,7 @@ public:
     explicit Rigidbody(MemLabelId label) : Component(label) {}
 
     // What colliders read of their body. The body's own operations fill these in.
-    // The body's dynamic actor; null while the body has none.
+    // The body's dynamic actor, whose user data is this body; null while the body has none.
     PhysicsKit::RigidDynamic* GetKitActor() const { return m_Actor; }
     // Makes the actor when the body should have one and it is missing.
     void EnsureKitActor() {}
