@@ -369,3 +369,16 @@ TEST_F(ColliderTest, ShapesHangOnTheNearestActiveBodyUpTheHierarchy)
     ASSERT_NE(collider.GetShape(), nullptr);
     EXPECT_EQ(collider.GetShape()->getActor()->getType(), PhysicsKit::kActorRigidStatic);
 }
+
+TEST_F(ColliderTest, ReparentingUnderABodyMovesTheShapeToIt)
+{
+    auto& collider = Add<BoxCollider>(Vector3f(0, 0, 0));
+    ASSERT_NE(collider.GetShape(), nullptr);
+    GameObject& root = MakeObject(Vector3f(0, 0, 0));
+    AddComponentByType(root, &Rigidbody::s_TypeRecord, nullptr, nullptr);
+    LogRecorder log;
+    TransformOf(collider).SetParent(root.QueryTransform(), true);
+    // The body has no kit actor of its own here, so the shape cannot follow it.
+    EXPECT_EQ(collider.GetShape(), nullptr);
+    EXPECT_FALSE(log.WithPrefix("Could not create actor.").empty());
+}

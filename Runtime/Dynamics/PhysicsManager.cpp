@@ -20,6 +20,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/LogOnce.h"
 
 TypeRecord PhysicsManager::s_TypeRecord {};
@@ -40,6 +41,7 @@ struct PhysicsGlobals
     PhysicsKit::Scene* scene = nullptr;
     PhysicsKit::Material* defaultMaterial = nullptr;
     TransformChangeSystemHandle colliderScaleHandle = -1;
+    TransformHierarchySystemHandle colliderHierarchyHandle = -1;
     TransformChangeSystemHandle colliderMoveHandle = -1;
     TransformChangeSystemHandle bodyMoveHandle = -1;
     TransformChangeSystemHandle bodyRotateHandle = -1;
@@ -64,6 +66,27 @@ void SetColliderInterests(Transform& transform, bool interested)
     {
         if (handle >= 0 && TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, handle) != interested)
             TransformChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, handle, interested);
+    }
+    const TransformHierarchySystemHandle hierarchy = g_Physics.colliderHierarchyHandle;
+    if (hierarchy >= 0 && TransformHierarchyChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, hierarchy) != interested)
+        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, hierarchy, interested);
+}
+
+// A re-parented collider may now belong to another body.
+void ColliderHierarchyChanged(const TransformAccess* transforms, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = transforms[i].hierarchy->transforms[transforms[i].index];
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        for (uint32_t c = 0; c < gameObject->GetComponentCount(); ++c)
+        {
+            Component& component = gameObject->GetComponentAtIndex(c);
+            if (component.IsDerivedFrom(&Collider::s_TypeRecord))
+                static_cast<Collider&>(component).ReattachIfBodyChanged();
+        }
     }
 }
 
@@ -97,6 +120,9 @@ void RegisterTransformSystems()
     g_Physics.bodyMoveHandle = TransformChangeDispatch::RegisterSystem("gBodyChangeHandleT", 1);
     g_Physics.bodyRotateHandle = TransformChangeDispatch::RegisterSystem("gBodyChangeHandleR", 2);
     g_Physics.bodyAnimationHandle = TransformChangeDispatch::RegisterSystem("gBodyPhysicsAnimationHandle", 64);
+    if (gTransformHierarchyChangeDispatch != nullptr)
+        g_Physics.colliderHierarchyHandle = TransformHierarchyChangeDispatch::RegisterSystem("gColliderHierarchyChangeHandle", kHierarchyParentChanged,
+            ColliderHierarchyChanged);
 }
 
 void UnregisterTransformSystems()
@@ -106,6 +132,8 @@ void UnregisterTransformSystems()
     for (TransformChangeSystemHandle* handle : { &g_Physics.colliderScaleHandle, &g_Physics.colliderMoveHandle, &g_Physics.bodyMoveHandle,
              &g_Physics.bodyRotateHandle, &g_Physics.bodyAnimationHandle })
         TransformChangeDispatch::UnregisterSystem(*handle);
+    if (gTransformHierarchyChangeDispatch != nullptr)
+        TransformHierarchyChangeDispatch::UnregisterSystem(g_Physics.colliderHierarchyHandle);
 }
 
 enum : uint32_t
