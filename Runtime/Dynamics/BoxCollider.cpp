@@ -37,10 +37,10 @@ BoxCollider::BoxCollider(MemLabelId label)
     , m_Center(0.0f, 0.0f, 0.0f)
     , m_Size(1.0f, 1.0f, 1.0f)
 {
-    m_NegativeScaleWarning.message = kNegativeScaleWarning;
     m_NegativeScaleWarning.collider = this;
-    m_StaticBatchWarning.message = kStaticBatchWarning;
+    m_NegativeScaleWarning.warning = true;
     m_StaticBatchWarning.collider = this;
+    m_StaticBatchWarning.warning = true;
 }
 
 BoxCollider::~BoxCollider()
@@ -52,6 +52,17 @@ void BoxCollider::UnlinkWarnings()
 {
     m_NegativeScaleWarning.RemoveFromList();
     m_StaticBatchWarning.RemoveFromList();
+}
+
+// The text is set when first queued, so colliders that never warn hold none.
+void BoxCollider::QueueWarning(PhysicsMeshDiagnostic& entry, const char* message)
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    if (manager == nullptr)
+        return;
+    if (entry.prefix.empty())
+        entry.prefix = message;
+    manager->QueueMeshDiagnostic(entry);
 }
 
 void BoxCollider::CleanupBeforeDestroy()
@@ -96,9 +107,8 @@ void BoxCollider::ResetDefaults()
     SetCenter(bounds.m_Center);
     m_StaticBatchWarning.RemoveFromList();
     const MeshRenderer* renderer = static_cast<const MeshRenderer*>(GetGameObject().QueryComponentByType(&MeshRenderer::s_TypeRecord));
-    PhysicsManager* manager = GetPhysicsManager();
-    if (renderer != nullptr && renderer->GetCachedStreamMesh() != nullptr && m_Shape != nullptr && manager != nullptr)
-        manager->QueueDiagnostic(m_StaticBatchWarning);
+    if (renderer != nullptr && renderer->GetCachedStreamMesh() != nullptr && m_Shape != nullptr)
+        QueueWarning(m_StaticBatchWarning, kStaticBatchWarning);
 }
 
 Vector3f BoxCollider::GetWorldExtents()
@@ -107,9 +117,8 @@ Vector3f BoxCollider::GetWorldExtents()
     const Vector3f scale = transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1.0f, 1.0f, 1.0f);
     const Vector3f scaled(m_Size.x * scale.x, m_Size.y * scale.y, m_Size.z * scale.z);
     m_NegativeScaleWarning.RemoveFromList();
-    PhysicsManager* manager = GetPhysicsManager();
-    if (m_Shape != nullptr && manager != nullptr && (scaled.x < 0.0f || scaled.y < 0.0f || scaled.z < 0.0f))
-        manager->QueueDiagnostic(m_NegativeScaleWarning);
+    if (m_Shape != nullptr && (scaled.x < 0.0f || scaled.y < 0.0f || scaled.z < 0.0f))
+        QueueWarning(m_NegativeScaleWarning, kNegativeScaleWarning);
     return Vector3f(std::max(std::fabs(scaled.x) * 0.5f, kMinHalfExtent), std::max(std::fabs(scaled.y) * 0.5f, kMinHalfExtent),
         std::max(std::fabs(scaled.z) * 0.5f, kMinHalfExtent));
 }

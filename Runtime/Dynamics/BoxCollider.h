@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Math/Vector3f.h"
 
 // A box of full edge lengths m_Size around m_Center, both in the transform's space. Negative
@@ -36,11 +37,12 @@ public:
 
 private:
     void UnlinkWarnings();
+    void QueueWarning(PhysicsMeshDiagnostic& entry, const char* message);
 
     Vector3f m_Center;
     Vector3f m_Size;
-    ColliderDiagnostic m_NegativeScaleWarning;
-    ColliderDiagnostic m_StaticBatchWarning;
+    PhysicsMeshDiagnostic m_NegativeScaleWarning;
+    PhysicsMeshDiagnostic m_StaticBatchWarning;
 };
 
 void RegisterBoxColliderType();

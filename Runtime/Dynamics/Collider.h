@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -33,15 +32,6 @@ enum ColliderFilterBits : uint32_t
     kFilterContinuousDynamic = 0x8,    // the mode is 2
     kFilterCollisionsDisabled = 0x10,
     kFilterConcave = 0x20,
-};
-
-// An entry of the physics manager's pending diagnostics: logged once at the next step, with the
-// collider's hierarchy path.
-struct ColliderDiagnostic : ListElement
-{
-    const char* message = nullptr;
-    class Collider* collider = nullptr;
-    bool warning = true;
 };
 
 // Base of the collision shapes. Owns one kit shape, hung on the actor of the Rigidbody it belongs

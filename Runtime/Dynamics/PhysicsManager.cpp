@@ -257,7 +257,7 @@ PhysicsManager::PhysicsManager(MemLabelId label)
     , m_WorldBounds(Vector3f(0, 0, 0), Vector3f(250, 250, 250))
     , m_PendingFences(kMemPhysics)
 {
-    m_PendingDiagnostics.InitializeAsHead();
+    m_MeshDiagnostics.InitializeAsHead();
     ResetLayerCollisionMatrix();
     if (g_Physics.physics != nullptr)
         ApplyDefaultMaterial();
@@ -314,8 +314,8 @@ void PhysicsManager::AwakeFromLoad(int32_t mode)
 void PhysicsManager::CleanupBeforeDestroy()
 {
     m_PendingFences.clear();
-    while (!m_PendingDiagnostics.IsEmptyHead())
-        m_PendingDiagnostics.next->RemoveFromList();
+    while (!m_MeshDiagnostics.IsEmptyHead())
+        m_MeshDiagnostics.next->RemoveFromList();
     Super::CleanupBeforeDestroy();
 }
 
@@ -410,7 +410,7 @@ void PhysicsManager::Simulate(float step)
             "Physics.Simulate(...) was called from a physics callback. This is not supported as it can cause many side effects therefore the simulation was not run.");
         return;
     }
-    LogPendingDiagnostics();
+    LogMeshDiagnostics();
     if (g_Physics.scene == nullptr)
         return;
     SyncTransforms();
@@ -465,20 +465,20 @@ void PhysicsManager::SyncTransformsIfAutoSync()
         SyncTransforms();
 }
 
-void PhysicsManager::QueueDiagnostic(ColliderDiagnostic& entry)
+void PhysicsManager::QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry)
 {
     if (!entry.IsInList())
-        m_PendingDiagnostics.PushBack(entry);
+        m_MeshDiagnostics.PushBack(entry);
 }
 
-void PhysicsManager::LogPendingDiagnostics()
+void PhysicsManager::LogMeshDiagnostics()
 {
-    while (!m_PendingDiagnostics.IsEmptyHead())
+    while (!m_MeshDiagnostics.IsEmptyHead())
     {
-        ColliderDiagnostic& entry = static_cast<ColliderDiagnostic&>(*m_PendingDiagnostics.next);
+        PhysicsMeshDiagnostic& entry = static_cast<PhysicsMeshDiagnostic&>(*m_MeshDiagnostics.next);
         entry.RemoveFromList();
         const core::string path = GetHierarchyPathForMessage(entry.collider);
-        core::string text = entry.message;
+        core::string text = entry.prefix;
         if (!text.empty() && !path.empty())
             text += " ";
         text += path;

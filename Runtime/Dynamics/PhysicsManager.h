@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/AABB.h"
@@ -13,8 +14,17 @@
 #include "Runtime/SerializedData/SerializeDefines.h"
 
 class Collider;
-struct ColliderDiagnostic;
 class PhysicMaterial;
+
+// A message about a collider, queued by its shape code and logged once by the next step with the
+// collider's hierarchy path. The queuer owns the entry; the step unlinks it.
+struct PhysicsMeshDiagnostic : ListElement
+{
+    core::string prefix { kMemPhysics };
+    Collider* collider = nullptr;
+    const char* meshName = nullptr;  // the mesh of a mesh collider; null otherwise
+    bool warning = false;            // a warning, else an error
+};
 
 // The project's physics settings and the owner of the physics kit's one scene: gravity, the
 // default material, thresholds and solver defaults for new bodies and shapes, the layer
@@ -83,10 +93,8 @@ public:
     // automatic transform sync is on.
     void SyncTransforms();
     void SyncTransformsIfAutoSync();
-    // Diagnostics logged once at the next step with the collider's hierarchy path. An entry is
-    // queued at most once; unlinking it (ListElement::RemoveFromList) takes it back.
-    void QueueDiagnostic(ColliderDiagnostic& entry);
-    void LogPendingDiagnostics();
+    // An entry is queued at most once; unlinking it (ListElement::RemoveFromList) takes it back.
+    void QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry);
     // True when the collider named by a's words 1 and 3 ignores the one named by b's.
     static bool IsCollisionIgnored(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b);
     double GetLastSimulationTime() const { return m_LastSimulationTime; }
@@ -103,6 +111,7 @@ public:
 
 private:
     void ResetLayerCollisionMatrix();
+    void LogMeshDiagnostics();
 
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -127,7 +136,7 @@ private:
     int32_t m_WorldSubdivisions = 8;
 
     dynamic_array<JobFence> m_PendingFences;
-    ListElement m_PendingDiagnostics;  // of ColliderDiagnostic
+    ListElement m_MeshDiagnostics;  // of PhysicsMeshDiagnostic
     bool m_InSimulation = false;
     double m_LastSimulationTime = 0.0;
     float m_LastSimulationDuration = 0.0f;
