@@ -126,11 +126,12 @@ using OverlapBufferN = HitBuffer<OverlapHit, TouchCount>;
 // Casts a ray of unit direction over distance. True when any hit was reported.
 bool raycast(const Scene& scene, const Vec3& origin, const Vec3& unitDirection, float distance, HitCallback<RaycastHit>& hits,
     uint16_t hitFlags = kHitDefault, const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filter = nullptr);
-// Sweeps a sphere or box from pose along unitDirection over distance.
+// Sweeps a sphere from pose along unitDirection over distance against spheres and boxes; other
+// geometry is not hit by sweeps.
 bool sweep(const Scene& scene, const Geometry& geometry, const Pose& pose, const Vec3& unitDirection, float distance, HitCallback<SweepHit>& hits,
     uint16_t hitFlags = kHitDefault, const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filter = nullptr);
 // Finds the shapes that overlap a sphere or box at pose. Overlaps are touches unless the filters
-// say block.
+// say block. Spheres and boxes are tested exactly; other geometry overlaps when its bounds do.
 bool overlap(const Scene& scene, const Geometry& geometry, const Pose& pose, HitCallback<OverlapHit>& hits,
     const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filter = nullptr);
 
@@ -139,7 +140,8 @@ Pose getGlobalPose(const Shape& shape);
 // Bounds of a geometry at a pose, grown by inflation times a small margin (1 adds none).
 Bounds getWorldBounds(const Geometry& geometry, const Pose& pose, float inflation = 1.0f);
 
-// Sweeps geometry0 from pose0 along unitDirection over distance against geometry1 at pose1.
+// Sweeps the sphere geometry0 from pose0 along unitDirection over distance against the sphere or
+// box geometry1 at pose1; false for other geometry.
 // With kHitMTD an initial overlap is a hit of negative distance (the depth) whose normal is the
 // penetration direction, from geometry0 into geometry1; without it, an initial overlap is a hit
 // at distance 0. Other hits carry the surface normal of geometry1.

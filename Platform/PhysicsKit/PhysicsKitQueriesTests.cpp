@@ -146,8 +146,8 @@ TEST_F(PhysicsKitQueriesTest, MovedStaticActorIsFoundAtItsNewPlace)
     EXPECT_FLOAT_EQ(hits.block.distance, 4.0f);
     // A grown shape is found by its new size.
     shape->setGeometry(SphereGeometry(3.0f));
-    ASSERT_TRUE(raycast(*scene, { 0.0f, 0.0f, -10.0f }, kAlongX, 100.0f, hits) == false);
-    ASSERT_TRUE(raycast(*scene, { -10.0f, 0.0f, 3.0f }, kAlongX, 100.0f, hits));
+    EXPECT_FALSE(raycast(*scene, { -10.0f, 0.0f, 0.0f }, kAlongX, 100.0f, hits));
+    EXPECT_TRUE(raycast(*scene, { -10.0f, 0.0f, 3.0f }, kAlongX, 100.0f, hits));
 }
 
 TEST_F(PhysicsKitQueriesTest, FiltersDecideTouchBlockAndSkip)
