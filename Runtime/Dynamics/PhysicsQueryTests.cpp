@@ -77,6 +77,9 @@ TEST_F(PhysicsQueryTest, ClosestHitSkipsTheColliderAroundTheOrigin)
     EXPECT_TRUE(Physics::Query_RaycastTest(kAlongX, 0xFFFFFFFFu, 0, INFINITY));
     EXPECT_FALSE(Physics::Query_RaycastTest(kAlongX, 0xFFFFFFFFu, 0, 4.0f));
     EXPECT_FALSE(Physics::Raycast(kAlongX, hit, 0u, 0, 100.0f));
+    // Distances that reach nothing.
+    EXPECT_FALSE(Physics::Raycast(kAlongX, hit, 0xFFFFFFFFu, 0, -1.0f));
+    EXPECT_FALSE(Physics::Raycast(kAlongX, hit, 0xFFFFFFFFu, 0, NAN));
 }
 
 TEST_F(PhysicsQueryTest, TriggerInteractionOverridesTheSetting)
