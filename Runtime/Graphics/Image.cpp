@@ -322,30 +322,8 @@ void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth,
 
 void GetTextureHDRDecodeValues(int32_t encoding, bool sRGBInLinear, float values[4])
 {
-    values[0] = 1.0f;
-    values[1] = 1.0f;
-    values[2] = 0.0f;
-    values[3] = 0.0f;
-    switch (encoding)
-    {
-    case 2:
-    case 5:
-    case 9:
-        values[0] = sRGBInLinear ? 34.493244f : 5.0f;
-        values[1] = sRGBInLinear ? 2.2f : 1.0f;
-        values[3] = 1.0f;
-        break;
-    case 1:
-    case 7:
-        values[0] = sRGBInLinear ? 4.5947938f : 2.0f;
-        break;
-    case 4:
-        values[0] = 2.0f;
-        values[2] = -1.0f;
-        break;
-    default:
-        break;
-    }
+    // Intensity 1 in gamma space gives the plain decode values.
+    GetTextureHDRDecodeValuesWithIntensity(encoding, sRGBInLinear, 0, 1.0f, values);
 }
 
 void GetTextureHDRDecodeValuesWithIntensity(int32_t encoding, bool sRGBInLinear, int32_t colorSpace, float intensity, float values[4])
