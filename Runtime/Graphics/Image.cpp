@@ -26,8 +26,8 @@ ImageReference ImageReference::ClipImage(int32_t x, int32_t y, int32_t width, in
         return ImageReference(0, 0, 0, m_Format, nullptr);
     const int32_t clippedX = std::clamp(x, 0, m_Width);
     const int32_t clippedY = std::clamp(y, 0, m_Height);
-    const int32_t clippedWidth = std::max(0, std::min(width + clippedX, m_Width) - clippedX);
-    const int32_t clippedHeight = std::max(0, std::min(height + clippedY, m_Height) - clippedY);
+    const int32_t clippedWidth = int32_t(std::max<int64_t>(0, std::min<int64_t>(int64_t(width) + clippedX, m_Width) - clippedX));
+    const int32_t clippedHeight = int32_t(std::max<int64_t>(0, std::min<int64_t>(int64_t(height) + clippedY, m_Height) - clippedY));
     uint8_t* data = GetRowPtr(clippedY) + int64_t(clippedX) * GetBytesPerPixel(m_Format);
     return ImageReference(clippedWidth, clippedHeight, m_RowBytes, m_Format, data);
 }

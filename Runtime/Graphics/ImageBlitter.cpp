@@ -344,8 +344,9 @@ void BlitAtOffset(const ImageReference& source, const ImageReference& destinatio
         return;
     const int32_t left = std::max(0, x);
     const int32_t top = std::max(0, y);
-    const int32_t width = std::max(0, std::min(destination.GetWidth(), x + source.GetWidth()) - left);
-    const int32_t height = std::max(0, std::min(destination.GetHeight(), y + source.GetHeight()) - top);
+    // 64-bit edges, so offsets near the integer limits clip instead of wrapping.
+    const int32_t width = int32_t(std::max<int64_t>(0, std::min<int64_t>(destination.GetWidth(), int64_t(x) + source.GetWidth()) - left));
+    const int32_t height = int32_t(std::max<int64_t>(0, std::min<int64_t>(destination.GetHeight(), int64_t(y) + source.GetHeight()) - top));
     if (width == 0 || height == 0)
         return;
     const ImageReference sourceView = flipped ? FlippedView(source) : source;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -134,6 +135,10 @@ TEST(ImageBlitter, OffsetClearAndFlip)
     BlitImage(destinationView, -2, 0, sourceView, false, kImageBlitBilinearScale, false);
     const uint8_t expected[4] = {3, 4, 0, 0};
     EXPECT_EQ(memcmp(destination, expected, 4), 0);
+    // Offsets near the integer limits place the source outside: nothing is written.
+    BlitImage(destinationView, INT32_MAX - 1, 0, sourceView);
+    BlitImage(destinationView, 0, INT32_MIN + 1, sourceView);
+    EXPECT_EQ(memcmp(destination, expected, 4), 0);
 
     uint16_t pixels[2] = {0x1234, 0x1234};
     ImageReference pixelsView(2, 1, 4, kTexFormatRGB565, pixels);
@@ -170,6 +175,10 @@ TEST(Image, ViewsKeepDataOnlyForPlainPixelsAndClipToTheImage)
     EXPECT_EQ(clipped.GetWidth(), 4);
     EXPECT_EQ(clipped.GetHeight(), 3);
     EXPECT_EQ(clipped.GetImageData(), pixels + 32);
+    // Sizes near the integer limit clip to the image rather than wrapping.
+    const ImageReference rest = image.ClipImage(2, 0, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(rest.GetWidth(), 6);
+    EXPECT_EQ(rest.GetHeight(), 4);
 }
 
 TEST(Image, OwnedBuffersArePaddedAndReusedWhenLargeEnough)
