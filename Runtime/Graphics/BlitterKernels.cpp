@@ -260,11 +260,49 @@ bool HasIntegerBilinearKernel(TextureFormat format)
     return FindBilinearKernel(format) != nullptr;
 }
 
+namespace
+{
+// Interpolates the four bytes of two pixels at once, two bytes per multiply: each byte lane of
+// (a x (256 - w) + b x w) stays below 65536, so alternate bytes never carry into each other.
+inline uint32_t LerpBytes4(uint32_t a, uint32_t b, uint32_t weight)
+{
+    const uint32_t inverse = 256u - weight;
+    const uint32_t evenBytes = (((a & 0x00ff00ffu) * inverse + (b & 0x00ff00ffu) * weight) >> 8) & 0x00ff00ffu;
+    const uint32_t oddBytes = (((a >> 8) & 0x00ff00ffu) * inverse + ((b >> 8) & 0x00ff00ffu) * weight) & 0xff00ff00u;
+    return evenBytes | oddBytes;
+}
+
+// The four 8-bit channel kernel (formats 5, 1000, 14, 4), whichever channel each byte holds.
+void BilinearSampleBytes4Row(const BlitRowJob& job)
+{
+    const uint32_t wy = (job.yWeight & 0xffffu) >> 8;
+    const uint8_t* upper = job.source;
+    const uint8_t* lower = job.secondSource;
+    uint8_t* destination = job.destination;
+    uint32_t x = job.xStart;
+    for (uint64_t i = 0; i < job.count; ++i, x += job.xStep, destination += 4)
+    {
+        const uint32_t wx = (x & 0xffffu) >> 8;
+        const size_t offset = size_t(x >> 16) * 4;
+        uint32_t p[4];
+        memcpy(&p[0], upper + offset, 8);
+        memcpy(&p[2], lower + offset, 8);
+        const uint32_t result = LerpBytes4(LerpBytes4(p[0], p[1], wx), LerpBytes4(p[2], p[3], wx), wy);
+        memcpy(destination, &result, 4);
+    }
+}
+}
+
 void BilinearSampleIntegerRow(TextureFormat format, const BlitRowJob& job)
 {
     const BilinearKernel* kernel = FindBilinearKernel(format);
     if (kernel == nullptr)
         return;
+    if (kernel->pixelBytes == 4)
+    {
+        BilinearSampleBytes4Row(job);
+        return;
+    }
     const uint32_t n = kernel->weightBits;
     const uint64_t full = uint64_t(1) << n;
     const uint64_t wy = uint64_t(job.yWeight & 0xffffu) >> (16 - n);

@@ -6,7 +6,11 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Graphics/BlitterKernels.h"
 #include "Runtime/Graphics/ImageBlitter.h"
+#include "Runtime/Graphics/ImageResampling.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Graphics/PixelFormatLayout.h"
+#include "Runtime/Graphics/SharedExponentColor.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Half.h"
 
 ImageReference::ImageReference(int32_t width, int32_t height, int32_t rowBytes, TextureFormat format, void* image)
@@ -22,8 +26,8 @@ ImageReference ImageReference::ClipImage(int32_t x, int32_t y, int32_t width, in
         return ImageReference(0, 0, 0, m_Format, nullptr);
     const int32_t clippedX = std::clamp(x, 0, m_Width);
     const int32_t clippedY = std::clamp(y, 0, m_Height);
-    const int32_t clippedWidth = std::max(0, std::min(width + clippedX, m_Width) - clippedX);
-    const int32_t clippedHeight = std::max(0, std::min(height + clippedY, m_Height) - clippedY);
+    const int32_t clippedWidth = int32_t(std::max<int64_t>(0, std::min<int64_t>(int64_t(width) + clippedX, m_Width) - clippedX));
+    const int32_t clippedHeight = int32_t(std::max<int64_t>(0, std::min<int64_t>(int64_t(height) + clippedY, m_Height) - clippedY));
     uint8_t* data = GetRowPtr(clippedY) + int64_t(clippedX) * GetBytesPerPixel(m_Format);
     return ImageReference(clippedWidth, clippedHeight, m_RowBytes, m_Format, data);
 }
@@ -96,9 +100,53 @@ void Image::Assign(const ImageReference& other, bool exact)
         BlitPixels(other, *this, kImageBlitCopy);
 }
 
+namespace
+{
+// The format high-quality resampling works in for a pair, or kTexFormatNone: the first of the
+// resampler's formats that is the source's, or the destination's unless that would drop alpha.
+TextureFormat ChooseResampleFormat(TextureFormat source, TextureFormat destination)
+{
+    static const TextureFormat kPreference[] = {1, 3, 8, 4, 14, 5, 23, 6, 20};
+    const bool destinationMayWork = !HasAlphaChannel(source) || HasAlphaChannel(destination);
+    for (TextureFormat candidate : kPreference)
+        if (candidate == source || (candidate == destination && destinationMayWork))
+            return candidate;
+    if (source == kTexFormatARGB4444 || destination == kTexFormatARGB4444)
+        return kTexFormatARGB32;
+    if (source == kTexFormatRGBA4444 || destination == kTexFormatRGBA4444)
+        return kTexFormatRGBA32;
+    if (source == kTexFormatRGB565 || destination == kTexFormatRGB565)
+        return kTexFormatRGB24;
+    return kTexFormatNone;
+}
+
+// Resamples between two sizes in the working format, converting into and out of it as needed.
+void ResampleBetweenSizes(ImageReference& destination, const ImageReference& source, bool sRGB)
+{
+    const TextureFormat working = ChooseResampleFormat(source.GetFormat(), destination.GetFormat());
+    if (working == kTexFormatNone)
+        return;
+    Image convertedSource;
+    const ImageReference* resampleFrom = &source;
+    if (source.GetFormat() != working)
+    {
+        convertedSource.ReformatImage(source.GetWidth(), source.GetHeight(), working);
+        BlitPixels(source, convertedSource, kImageBlitCopy);
+        resampleFrom = &convertedSource;
+    }
+    if (destination.GetFormat() == working)
+    {
+        ResampleImage(*resampleFrom, destination, sRGB);
+        return;
+    }
+    Image resampled(destination.GetWidth(), destination.GetHeight(), working);
+    if (ResampleImage(*resampleFrom, resampled, sRGB))
+        BlitPixels(resampled, destination, kImageBlitCopy);
+}
+}
+
 void BlitImage(ImageReference& destination, int32_t x, int32_t y, const ImageReference& source, bool sRGB, int32_t mode, bool flip)
 {
-    (void)sRGB;
     if (!destination.IsValidImage() || !source.IsValidImage())
         return;
     if (x != 0 || y != 0)
@@ -109,7 +157,17 @@ void BlitImage(ImageReference& destination, int32_t x, int32_t y, const ImageRef
             BlitPixelsAtOffset(source, destination, x, y);
         return;
     }
-    // Only the blitter's own modes are served; any other scales bilinearly.
+    if (mode == kImageBlitHighQuality)
+    {
+        if (source.GetWidth() == destination.GetWidth() && source.GetHeight() == destination.GetHeight())
+            BlitPixels(source, destination, kImageBlitCopy);
+        else
+            ResampleBetweenSizes(destination, source, sRGB);
+        if (flip)
+            destination.FlipImageY();
+        return;
+    }
+    // Modes outside the known ones scale bilinearly.
     const int32_t blitMode = mode >= kImageBlitCopy && mode <= kImageBlitBilinearScale ? mode : kImageBlitBilinearScale;
     if (flip)
         BlitPixelsFlipped(source, destination, blitMode);
@@ -127,10 +185,57 @@ int32_t FloorLog2(int32_t value)
     return result;
 }
 
-// Averages `other` into `into` (count bytes of pixels): bytes (a + b) >> 1, halves and floats by
-// their values.
+// Averages two pixels of a packed format channel by channel, each (a + b) >> 1 in its own field.
+void AveragePackedSlices(uint8_t* into, const uint8_t* other, size_t bytes, TextureFormat format)
+{
+    const PixelFormatLayout& layout = GetPixelFormatLayout(format);
+    const uint32_t pixelBytes = layout.bytesPerPixel;
+    const PixelFormatChannel* channels[] = {&layout.alpha, &layout.red, &layout.green, &layout.blue};
+    for (size_t i = 0; i + pixelBytes <= bytes; i += pixelBytes)
+    {
+        uint32_t a = 0, b = 0;
+        memcpy(&a, into + i, pixelBytes);
+        memcpy(&b, other + i, pixelBytes);
+        uint32_t mean = 0;
+        for (const PixelFormatChannel* channel : channels)
+            mean |= (((a & channel->mask) >> channel->shift) + ((b & channel->mask) >> channel->shift)) >> 1 << channel->shift;
+        memcpy(into + i, &mean, pixelBytes);
+    }
+}
+
+// Averages shared-exponent pixels by their decoded colours.
+void AverageRGB9E5Slices(uint8_t* into, const uint8_t* other, size_t bytes)
+{
+    for (size_t i = 0; i + 4 <= bytes; i += 4)
+    {
+        uint32_t a, b;
+        memcpy(&a, into + i, 4);
+        memcpy(&b, other + i, 4);
+        const ColorRGBAf first = UnpackRGB9E5(a);
+        const ColorRGBAf second = UnpackRGB9E5(b);
+        const uint32_t mean = PackRGB9E5((first.r + second.r) * 0.5f, (first.g + second.g) * 0.5f, (first.b + second.b) * 0.5f);
+        memcpy(into + i, &mean, 4);
+    }
+}
+
+// Averages `other` into `into` (count bytes of pixels): whole-byte channels (a + b) >> 1 byte by
+// byte, packed channels field by field, halves, floats and shared exponents by their values.
 void AverageSlices(uint8_t* into, const uint8_t* other, size_t bytes, TextureFormat format)
 {
+    switch (format)
+    {
+    case kTexFormatARGB4444:
+    case kTexFormatRGB565:
+    case kTexFormatRGBA4444:
+    case kTexFormatARGB1555:
+        AveragePackedSlices(into, other, bytes, format);
+        return;
+    case kTexFormatRGB9E5:
+        AverageRGB9E5Slices(into, other, bytes);
+        return;
+    default:
+        break;
+    }
     if (IsHalfTextureFormat(format))
     {
         for (size_t i = 0; i + 1 < bytes; i += 2)
@@ -217,28 +322,42 @@ void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth,
 
 void GetTextureHDRDecodeValues(int32_t encoding, bool sRGBInLinear, float values[4])
 {
-    values[0] = 1.0f;
+    // Intensity 1 in gamma space gives the plain decode values.
+    GetTextureHDRDecodeValuesWithIntensity(encoding, sRGBInLinear, 0, 1.0f, values);
+}
+
+void GetTextureHDRDecodeValuesWithIntensity(int32_t encoding, bool sRGBInLinear, int32_t colorSpace, float intensity, float values[4])
+{
+    values[0] = colorSpace == 1 ? GammaToLinearSpace(intensity) : intensity;
     values[1] = 1.0f;
     values[2] = 0.0f;
     values[3] = 0.0f;
     switch (encoding)
     {
-    case 2:
-    case 5:
-    case 9:
-        values[0] = sRGBInLinear ? 34.493244f : 5.0f;
-        values[1] = sRGBInLinear ? 2.2f : 1.0f;
-        values[3] = 1.0f;
+    case 0:
         break;
     case 1:
     case 7:
-        values[0] = sRGBInLinear ? 4.5947938f : 2.0f;
+        values[0] = sRGBInLinear ? GammaToLinearSpace(2.0f * intensity) : 2.0f * intensity;
+        break;
+    case 2:
+    case 5:
+    case 9:
+        values[3] = 1.0f;
+        if (sRGBInLinear)
+        {
+            values[0] = GammaToLinearSpace(intensity) * 34.493244f;
+            values[1] = 2.2f;
+        }
+        else
+            values[0] *= 5.0f;
         break;
     case 4:
         values[0] = 2.0f;
         values[2] = -1.0f;
         break;
     default:
+        values[0] = 1.0f;
         break;
     }
 }

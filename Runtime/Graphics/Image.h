@@ -56,26 +56,30 @@ private:
     void Free();
 };
 
-// Blit modes: 0 copy or convert without scaling, 1 point scaling, 2 bilinear scaling.
+// Blit modes: 0 copy or convert without scaling, 1 point scaling, 2 bilinear scaling, 3
+// high-quality resampling (cubic filters, channels independent).
 enum ImageBlitMode : int32_t
 {
     kImageBlitCopy = 0,
     kImageBlitPointScale = 1,
     kImageBlitBilinearScale = 2,
+    kImageBlitHighQuality = 3,
 };
 
 // Copies or converts `source` into `destination`; with an offset the source is placed at (x, y),
-// clipped and never scaled; with `flip` the source is read bottom-up. Does nothing unless both
-// views hold pixels.
+// clipped and never scaled; with `flip` the source is read bottom-up (mode 3 flips the result).
+// `sRGB` makes mode 3 filter colour in linear light. Does nothing unless both views hold pixels.
 void BlitImage(ImageReference& destination, int32_t x, int32_t y, const ImageReference& source, bool sRGB, int32_t mode, bool flip);
 inline void BlitImage(ImageReference& destination, int32_t x, int32_t y, const ImageReference& source) { BlitImage(destination, x, y, source, false, kImageBlitCopy, false); }
 inline void BlitImageSimple(ImageReference& destination, const ImageReference& source, int32_t mode) { BlitImage(destination, 0, 0, source, false, mode, false); }
 
 // Fills mip levels 1 and up behind level 0 in one buffer (each level width x height x depth
 // pixels, dimensions halved and at least 1) from the level above, by bilinear halving; volume
-// levels average pairs of scaled slices. Block formats are left alone.
+// levels average pairs of scaled slices channel by channel. Block formats are left alone.
 void CreateMipMap(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, TextureFormat format);
 
 // How a shader decodes an HDR-encoded texture (x, y, z, w), by the texture's lightmap encoding;
 // sRGBInLinear is the texture's colour space while the project renders in linear space.
 void GetTextureHDRDecodeValues(int32_t encoding, bool sRGBInLinear, float values[4]);
+// The same with an intensity: `colorSpace` 1 (linear) takes the intensity into linear space first.
+void GetTextureHDRDecodeValuesWithIntensity(int32_t encoding, bool sRGBInLinear, int32_t colorSpace, float intensity, float values[4]);

@@ -250,6 +250,18 @@ void ScaleFloat(const ImageReference& source, const ImageReference& destination)
     }
 }
 
+// Scaling positions are 16.16 fixed point in 32-bit integers: larger sizes would wrap and sample
+// outside the source, so they are refused.
+bool ScalingSizesFit(const ImageReference& source, const ImageReference& destination)
+{
+    const int32_t kLimit = 32768;
+    if (source.GetWidth() < kLimit && source.GetHeight() < kLimit && destination.GetWidth() < kLimit && destination.GetHeight() < kLimit)
+        return true;
+    LogFormatted(kLogModeError, 0, __LINE__, "Scaling images of %d x %d to %d x %d is not supported: sizes must stay below 32768",
+        source.GetWidth(), source.GetHeight(), destination.GetWidth(), destination.GetHeight());
+    return false;
+}
+
 }
 
 void BlitPixels(const ImageReference& source, const ImageReference& destination, int32_t mode)
@@ -265,6 +277,8 @@ void BlitPixels(const ImageReference& source, const ImageReference& destination,
         CopyOrConvert(source, destination);
         return;
     }
+    if (!ScalingSizesFit(source, destination))
+        return;
     const bool sourceFloat = IsFloatFamilyFormat(sourceFormat);
     const bool destinationFloat = IsFloatFamilyFormat(destinationFormat);
     if (sourceFloat && destinationFloat)
@@ -330,8 +344,9 @@ void BlitAtOffset(const ImageReference& source, const ImageReference& destinatio
         return;
     const int32_t left = std::max(0, x);
     const int32_t top = std::max(0, y);
-    const int32_t width = std::max(0, std::min(destination.GetWidth(), x + source.GetWidth()) - left);
-    const int32_t height = std::max(0, std::min(destination.GetHeight(), y + source.GetHeight()) - top);
+    // 64-bit edges, so offsets near the integer limits clip instead of wrapping.
+    const int32_t width = int32_t(std::max<int64_t>(0, std::min<int64_t>(destination.GetWidth(), int64_t(x) + source.GetWidth()) - left));
+    const int32_t height = int32_t(std::max<int64_t>(0, std::min<int64_t>(destination.GetHeight(), int64_t(y) + source.GetHeight()) - top));
     if (width == 0 || height == 0)
         return;
     const ImageReference sourceView = flipped ? FlippedView(source) : source;
