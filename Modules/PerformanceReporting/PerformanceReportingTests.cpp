@@ -153,12 +153,15 @@ TEST_F(PerformanceReportingTest, StartupTimeOnceAndSceneLoadTimesOnlyForBuiltSce
     m_Manager->Get().RecordMilestone(StartupTimestamps::kGraphicsDone);
     m_Manager->Get().OnSceneAwake(nullptr, 2);
     m_Manager->Get().OnSceneAwake(nullptr, 0);
+    // Scene loading reports its timings to the reporting that has started, and to no other.
     SceneLoadTimes times;
     times.sceneName = "level1";
-    Reporting().OnSceneLoadTimes(times);
+    GetSceneLoadTimingCallbacks().Invoke(times);
     times.buildIndex = 1;
     times.totalTime = 0.25;
-    Reporting().OnSceneLoadTimes(times);
+    GetSceneLoadTimingCallbacks().Invoke(times);
+    Reporting().Stop();
+    GetSceneLoadTimingCallbacks().Invoke(times);
 
     const std::vector<std::string> sent = Sent();
     ASSERT_EQ(sent.size(), 4u);
