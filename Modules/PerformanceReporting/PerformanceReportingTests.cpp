@@ -11,6 +11,7 @@
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/iOS/Uptime.h"
+#include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
@@ -173,6 +174,16 @@ TEST_F(PerformanceReportingTest, StartupTimeOnceAndSceneLoadTimesOnlyForBuiltSce
     EXPECT_NE(sent[3].find("\"type\":\"perf.sceneLoadingTime.v1\""), std::string::npos) << sent[3];
     EXPECT_NE(sent[3].find("\"scene_name\":\"level1\",\"scene_index\":1,"), std::string::npos) << sent[3];
     EXPECT_NE(sent[3].find("\"total_time\":250000"), std::string::npos) << sent[3];
+}
+
+TEST_F(PerformanceReportingTest, TheDomainMilestoneComesFromTheDomainLoadedList)
+{
+    AdvanceHeldUptime(2.5);
+    GetGlobalCallbacks().afterManagedDomainLoaded.Invoke();
+    const StartupTimestamps& timestamps = m_Manager->Get().GetStartupTimestamps();
+    EXPECT_EQ(timestamps.values[StartupTimestamps::kDomainDone], static_cast<uint64_t>(GetSecondsSinceStart() * 1000000.0));
+    EXPECT_NE(timestamps.values[StartupTimestamps::kDomainDone], 0u);
+    EXPECT_EQ(timestamps.values[StartupTimestamps::kAssembliesDone], 0u);
 }
 
 TEST_F(PerformanceReportingTest, TheRemoteSwitchTurnsReportingOff)
