@@ -130,6 +130,7 @@ void PerformanceReporting::Start()
         return;
     m_LastFrameTime = Now();
     m_Started = true;
+    GetSceneLoadTimingCallbacks().Register(nullptr, OnSceneLoaded, this);
     VorelAnalytics* analytics = GetVorelAnalytics();
     if (m_ConfigNotifier == nullptr && analytics != nullptr && analytics->GetConfigNotifier() != nullptr)
     {
@@ -144,12 +145,18 @@ void PerformanceReporting::Stop()
     if (!m_Started)
         return;
     m_Started = false;
+    GetSceneLoadTimingCallbacks().Unregister(OnSceneLoaded, this);
     if (m_ConfigNotifier != nullptr)
     {
         m_ConfigNotifier->UnregisterKeyCallback(core::string(kPerformanceKey), OnRemoteSection, this);
         m_ConfigNotifier->Release();
         m_ConfigNotifier = nullptr;
     }
+}
+
+void PerformanceReporting::OnSceneLoaded(void* self, const SceneLoadTimes& times)
+{
+    static_cast<PerformanceReporting*>(self)->OnSceneLoadTimes(times);
 }
 
 void PerformanceReporting::OnRemoteSection(void* self, const char* key, JsonTransferRead& reader, bool fromServer)

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Modules/PerformanceReporting/FrameTimeStats.h"
-#include "Runtime/Containers/CoreString.h"
+#include "Runtime/PreloadManager/SceneLoadTimes.h"
 
 class JsonTransferRead;
 struct VorelScene;
@@ -15,17 +15,6 @@ namespace CloudWebService
 class ConfigNotifier;
 }
 }
-
-// What a scene load operation measured, in seconds.
-struct SceneLoadTimes
-{
-    core::string sceneName;
-    int32_t buildIndex = -1;
-    double backgroundTime = 0.0;
-    double integrateTime = 0.0;
-    double timeSlicedIntegrateTime = 0.0;
-    double totalTime = 0.0;
-};
 
 // Measures every frame and reports frame-time statistics at each scene change and target
 // frame-rate change, and the time of each scene load. Main thread.
@@ -60,6 +49,7 @@ public:
     void ReadRemoteSection(JsonTransferRead& reader, const char* key);
 
 private:
+    static void OnSceneLoaded(void* self, const SceneLoadTimes& times);
     static void OnRemoteSection(void* self, const char* key, JsonTransferRead& reader, bool fromServer);
     static void ApplyRemoteEnabled(void* job);
     // Adds or removes "performance" in the analytics client's service set.

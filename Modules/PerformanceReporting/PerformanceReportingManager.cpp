@@ -48,6 +48,7 @@ PerformanceReportingManager::PerformanceReportingManager(MemLabelId label) : Glo
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.afterGraphicsInitialized.Register(nullptr, OnGraphicsInitialized, this);
     callbacks.afterAssembliesLoaded.Register(nullptr, OnAssembliesLoaded, this);
+    callbacks.afterManagedDomainLoaded.Register(nullptr, OnDomainLoaded, this);
     callbacks.firstSceneAboutToLoad.Register(nullptr, OnFirstSceneLoad, this);
     callbacks.beforeSceneIntegration.Register(nullptr, OnSceneIntegrating, this);
     callbacks.afterSceneIntegration.Register(nullptr, OnSceneIntegrated, this);
@@ -64,6 +65,7 @@ PerformanceReportingManager::~PerformanceReportingManager()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.afterGraphicsInitialized.Unregister(OnGraphicsInitialized, this);
     callbacks.afterAssembliesLoaded.Unregister(OnAssembliesLoaded, this);
+    callbacks.afterManagedDomainLoaded.Unregister(OnDomainLoaded, this);
     callbacks.firstSceneAboutToLoad.Unregister(OnFirstSceneLoad, this);
     callbacks.beforeSceneIntegration.Unregister(OnSceneIntegrating, this);
     callbacks.afterSceneIntegration.Unregister(OnSceneIntegrated, this);
@@ -114,10 +116,12 @@ void PerformanceReportingManager::OnGraphicsInitialized(void* self)
 
 void PerformanceReportingManager::OnAssembliesLoaded(void* self)
 {
-    PerformanceReportingManager* manager = static_cast<PerformanceReportingManager*>(self);
-    // The managed domain is ready once its assemblies are.
-    manager->RecordMilestone(StartupTimestamps::kDomainDone);
-    manager->RecordMilestone(StartupTimestamps::kAssembliesDone);
+    static_cast<PerformanceReportingManager*>(self)->RecordMilestone(StartupTimestamps::kAssembliesDone);
+}
+
+void PerformanceReportingManager::OnDomainLoaded(void* self)
+{
+    static_cast<PerformanceReportingManager*>(self)->RecordMilestone(StartupTimestamps::kDomainDone);
 }
 
 void PerformanceReportingManager::OnFirstSceneLoad(void* self)

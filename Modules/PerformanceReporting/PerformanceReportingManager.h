@@ -48,6 +48,7 @@ public:
 private:
     static void OnGraphicsInitialized(void* self);
     static void OnAssembliesLoaded(void* self);
+    static void OnDomainLoaded(void* self);
     static void OnFirstSceneLoad(void* self);
     static void OnSceneIntegrating(void* self, VorelScene* scene, int32_t loadMode);
     static void OnSceneIntegrated(void* self, VorelScene* scene, int32_t loadMode);

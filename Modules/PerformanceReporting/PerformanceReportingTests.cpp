@@ -11,6 +11,7 @@
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/iOS/Uptime.h"
+#include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
@@ -153,12 +154,15 @@ TEST_F(PerformanceReportingTest, StartupTimeOnceAndSceneLoadTimesOnlyForBuiltSce
     m_Manager->Get().RecordMilestone(StartupTimestamps::kGraphicsDone);
     m_Manager->Get().OnSceneAwake(nullptr, 2);
     m_Manager->Get().OnSceneAwake(nullptr, 0);
+    // Scene loading reports its timings to the reporting that has started, and to no other.
     SceneLoadTimes times;
     times.sceneName = "level1";
-    Reporting().OnSceneLoadTimes(times);
+    GetSceneLoadTimingCallbacks().Invoke(times);
     times.buildIndex = 1;
     times.totalTime = 0.25;
-    Reporting().OnSceneLoadTimes(times);
+    GetSceneLoadTimingCallbacks().Invoke(times);
+    Reporting().Stop();
+    GetSceneLoadTimingCallbacks().Invoke(times);
 
     const std::vector<std::string> sent = Sent();
     ASSERT_EQ(sent.size(), 4u);
@@ -170,6 +174,16 @@ TEST_F(PerformanceReportingTest, StartupTimeOnceAndSceneLoadTimesOnlyForBuiltSce
     EXPECT_NE(sent[3].find("\"type\":\"perf.sceneLoadingTime.v1\""), std::string::npos) << sent[3];
     EXPECT_NE(sent[3].find("\"scene_name\":\"level1\",\"scene_index\":1,"), std::string::npos) << sent[3];
     EXPECT_NE(sent[3].find("\"total_time\":250000"), std::string::npos) << sent[3];
+}
+
+TEST_F(PerformanceReportingTest, TheDomainMilestoneComesFromTheDomainLoadedList)
+{
+    AdvanceHeldUptime(2.5);
+    GetGlobalCallbacks().afterManagedDomainLoaded.Invoke();
+    const StartupTimestamps& timestamps = m_Manager->Get().GetStartupTimestamps();
+    EXPECT_EQ(timestamps.values[StartupTimestamps::kDomainDone], static_cast<uint64_t>(GetSecondsSinceStart() * 1000000.0));
+    EXPECT_NE(timestamps.values[StartupTimestamps::kDomainDone], 0u);
+    EXPECT_EQ(timestamps.values[StartupTimestamps::kAssembliesDone], 0u);
 }
 
 TEST_F(PerformanceReportingTest, TheRemoteSwitchTurnsReportingOff)

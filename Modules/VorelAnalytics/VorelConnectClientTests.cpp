@@ -20,10 +20,13 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/LoopbackServer.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"
+#include "Tools/DataBuilder/ConnectSettingsWriter.h"
 
 using namespace VorelEngine::Analytics;
 
@@ -140,6 +143,23 @@ protected:
         settings.m_TestConfigUrl = m_Service.Url("/config").c_str();
         settings.m_TestEventUrl = m_Service.Url("/v1/events").c_str();
         settings.analyticsSettings.m_Enabled = true;
+        StartClient();
+    }
+    // As BeginRun, with the settings the player loads from a Data folder the data builder wrote.
+    void BeginRunWithStoredSettings()
+    {
+        m_WebServices = new ScopedManager<CloudWebServicesManager, kCloudWebServicesManagerSlot>();
+        ASSERT_TRUE(WriteTestConnectSettings(m_DataFolder.Path(), m_Service.Url("/config"), m_Service.Url("/v1/events")));
+        m_PreviousSettings = GetManagerFromContext(kVorelConnectSettingsSlot);
+        SetManagerInContext(kVorelConnectSettingsSlot, nullptr);
+        EXPECT_STREQ(LoadAllGlobalManagers(ManagersPath().c_str(), (ManagersPath() + ".assets").c_str(), 1u << kVorelConnectSettingsSlot).c_str(), "");
+        m_StoredSettings = GetManagerFromContext(kVorelConnectSettingsSlot);
+        ASSERT_NE(m_StoredSettings, nullptr);
+        StartClient();
+    }
+    std::string ManagersPath() const { return m_DataFolder.Child("globalgamemanagers"); }
+    void StartClient()
+    {
         m_Client = new VorelAnalytics();
         m_Client->Register();
     }
@@ -158,6 +178,18 @@ protected:
         m_Client = nullptr;
         Pump();
         delete m_Settings;
+        m_Settings = nullptr;
+        if (m_StoredSettings != nullptr)
+        {
+            SetManagerInContext(kVorelConnectSettingsSlot, m_PreviousSettings);
+            Object::DestroySingleObject(m_StoredSettings);
+            m_StoredSettings = nullptr;
+            const std::string assets = ManagersPath() + ".assets";
+            if (Object* preload = Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndLocalID(assets.c_str(), 1)))
+                Object::DestroySingleObject(preload);
+            GetPersistentManager().UnloadStream(ManagersPath().c_str(), true);
+            GetPersistentManager().UnloadStream(assets.c_str(), true);
+        }
         delete m_WebServices;
     }
     void Pump()
@@ -204,9 +236,27 @@ protected:
     AnalyticsService m_Service;
     ScopedManager<CloudWebServicesManager, kCloudWebServicesManagerSlot>* m_WebServices = nullptr;
     ScopedManager<VorelConnectSettings, kVorelConnectSettingsSlot>* m_Settings = nullptr;
+    TemporaryFolder m_DataFolder;
+    Object* m_StoredSettings = nullptr;    // loaded from m_DataFolder, in the manager slot
+    Object* m_PreviousSettings = nullptr;
     VorelAnalytics* m_Client = nullptr;
     bool m_ServiceWasUp = false;
 };
+}
+
+TEST_F(VorelConnectClientTest, StoredTestModeSettingsSendTheClientToTheLoopbackService)
+{
+    ASSERT_NO_FATAL_FAILURE(BeginRunWithStoredSettings());
+    const VorelConnectSettings* settings = GetVorelConnectSettings();
+    ASSERT_EQ(settings, m_StoredSettings);
+    EXPECT_TRUE(settings->m_TestMode);
+    EXPECT_EQ(std::string(settings->m_TestConfigUrl.c_str()), m_Service.Url("/config"));
+    EXPECT_EQ(std::string(settings->m_TestEventUrl.c_str()), m_Service.Url("/v1/events"));
+    Start(21);
+    ASSERT_TRUE(WaitForState(kConnectClientStarted));
+    ASSERT_TRUE(WaitForLifeEvents(1));
+    EXPECT_EQ(m_Service.ConfigRequests().size(), 1u);
+    EXPECT_EQ(LifeEvents()[0], "analytics.appStart.v1");
 }
 
 TEST_F(VorelConnectClientTest, FirstRunRequestsTheConfigurationThenReportsTheInstallAndEarlierEvents)

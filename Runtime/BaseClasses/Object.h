@@ -109,6 +109,10 @@ public:
 
     virtual void CleanupBeforeDestroy() {}
     virtual void AwakeFromLoad(int32_t mode) { (void)mode; }
+    // Runs right after the object's data was read from its file, on the reading thread (often the
+    // loading thread) and before the object is registered: it may touch only the object's own state.
+    // Work prepared here is taken up by AwakeFromLoad on the main thread.
+    virtual void AwakeFromLoadThreaded() {}
     virtual void CheckConsistency() {}
     virtual void Reset() {}
     virtual void ResetDefaults() {}

@@ -46,7 +46,8 @@ struct GlobalCallbacks
     CallbackArray<> afterAssembliesLoaded;                         // 26
     CallbackArray<> animationHook;                                 // 27
     CallbackArray<> reserved28;                                    // 28
-    CallbackArray<> immediateModeGUIHook;                          // 29
+    // Runs once the managed domain has loaded and its assemblies are set up (after list 26).
+    CallbackArray<> afterManagedDomainLoaded;                      // 29
     CallbackArray<> audioConfigurationChanged;                     // 30
     CallbackArray<const char*> onlineServicesEvent;                // 31
     CallbackArray<bool> pauseChanged;                              // 32: paused

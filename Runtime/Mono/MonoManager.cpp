@@ -307,6 +307,7 @@ void MonoManager::AwakeFromLoad(int32_t mode)
     InstallManagedLogListeners();
     RegisterBuiltinTransferKinds();
     GetGlobalCallbacks().afterAssembliesLoaded.Invoke();
+    GetGlobalCallbacks().afterManagedDomainLoaded.Invoke();
 }
 
 void MonoManager::LoadAssemblies()

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/IntegrationQueues.h"
+#include "Runtime/PreloadManager/SceneLoadTimes.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/SerializedData/LoadedObjectAwakeQueue.h"
@@ -70,8 +71,22 @@ LoadSceneOperation* LoadSceneOperation::Create(VorelScene& scene, const char* sc
     return NewObjectWithLabel<LoadSceneOperation>(kMemSceneLoad, kMemSceneLoad, scene, sceneFilePath, loadMode, completeSynchronously);
 }
 
-void LoadSceneOperation::ReportTimings(float, float, float, float)
+SceneLoadTimingCallbacks& GetSceneLoadTimingCallbacks()
 {
+    static SceneLoadTimingCallbacks s_Callbacks;
+    return s_Callbacks;
+}
+
+void LoadSceneOperation::ReportTimings(float performMs, float integrateMs, float stepMs, float totalMs)
+{
+    SceneLoadTimes times;
+    times.sceneName = m_Scene->name;
+    times.buildIndex = m_Scene->buildIndex;
+    times.backgroundTime = performMs / 1000.0;
+    times.integrateTime = integrateMs / 1000.0;
+    times.timeSlicedIntegrateTime = stepMs / 1000.0;
+    times.totalTime = totalMs / 1000.0;
+    GetSceneLoadTimingCallbacks().Invoke(times);
 }
 
 void LoadSceneOperation::BuildLoadList(dynamic_array<int64_t>& localIDs, dynamic_array<int32_t>& awakePositions)

@@ -30,6 +30,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/PreloadManager/SceneLoadTimes.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SerializedData/PersistentManager.h"
@@ -646,6 +647,47 @@ TEST_F(LoadSceneOperationTest, BackToBackSingleLoadsParkTheLoadingThreadOnTheQue
     EXPECT_EQ(GetSceneManager().GetActiveScene()->buildIndex, 2);
     second->Release();
     third->Release();
+}
+
+namespace
+{
+void RecordSceneLoadTimes(void* timings, const SceneLoadTimes& times)
+{
+    static_cast<std::vector<SceneLoadTimes>*>(timings)->push_back(times);
+}
+}
+
+TEST_F(LoadSceneOperationTest, EveryFinishedSceneLoadReportsItsNameIndexAndTimes)
+{
+    WriteFirstScene();
+    WriteScene(1, { 30 });
+    std::vector<SceneLoadTimes> timings;
+    GetSceneLoadTimingCallbacks().Register(nullptr, RecordSceneLoadTimes, &timings);
+    StartFirstScene();
+    IntegrateUntilIdle();
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("Second", -1, kLoadSceneAdditive, false);
+    ASSERT_NE(operation, nullptr);
+    IntegrateUntilIdle();
+    operation->Release();
+    GetSceneManager().UnloadAllLoadedScenes();
+    GetSceneLoadTimingCallbacks().Unregister(RecordSceneLoadTimes, &timings);
+
+    // Only scenes read from their files report: the empty start-up scene does not.
+    ASSERT_EQ(timings.size(), 2u);
+    for (int32_t index = 0; index < 2; ++index)
+    {
+        const SceneLoadTimes& times = timings[index];
+        EXPECT_EQ(times.buildIndex, index);
+        EXPECT_STREQ(times.sceneName.c_str(), index == 0 ? "First" : "Second");
+        // Seconds, each part within the whole.
+        EXPECT_GT(times.totalTime, 0.0);
+        EXPECT_LT(times.totalTime, 60.0);
+        for (double part : { times.backgroundTime, times.integrateTime, times.timeSlicedIntegrateTime })
+        {
+            EXPECT_GE(part, 0.0);
+            EXPECT_LE(part, times.totalTime);
+        }
+    }
 }
 
 TEST_F(LoadSceneOperationTest, AdditiveLoadKeepsTheActiveSceneAndItsManagersAndSendsNoLevelMessage)

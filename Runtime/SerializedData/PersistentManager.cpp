@@ -639,6 +639,7 @@ Object* PersistentManager::ReadObjectFromFile(InstanceID id, const SerializedObj
 
     // The read may have added entries, so the entry is looked up again.
     ScopedPersistentLock integration(*this, kPersistentLockIntegration, lock.Held());
+    object->AwakeFromLoadThreaded();
     if (AwaitingIntegrationEntry* readEntry = m_Awaiting->Find(id))
         readEntry->ready = 1;
     return object;
@@ -760,6 +761,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     const int32_t previousLoadingFile = m_LoadingFileIndex;
     m_LoadingFileIndex = identifier.fileIndex;
     file->ReadObject(identifier.localIdentifierInFile, kReadModeLoadingThread, true, nullptr, nullptr, *object);
+    object->AwakeFromLoadThreaded();
     m_LoadingFileIndex = previousLoadingFile;
     AwakeSingleLoadedObject(*object, kAwakeFromLoadMode);
     IntegrateLoadedObjects(kPersistentLockMain);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/Object.h"
@@ -40,11 +41,20 @@ public:
     static Object* Create(MemLabelId label, ObjectCreationMode) { return NewObjectWithLabel<StoredProbe>(label, label); }
 
     void AwakeFromLoad(int32_t mode) override { s_Awakes.push_back({ GetInstanceID(), mode }); }
+    void AwakeFromLoadThreaded() override
+    {
+        threadedStepThread = std::this_thread::get_id();
+        valueAtThreadedStep = value;
+        ++threadedSteps;
+    }
 
     int32_t value = 0;
     LocalObjectReference reference { 0, 0 };
     InstanceID referenceID = 0;       // reference resolved when read
     Object* dereferenced = nullptr;   // what the read-time dereference gave
+    std::thread::id threadedStepThread;
+    int32_t valueAtThreadedStep = -1;
+    int32_t threadedSteps = 0;
 };
 
 TypeRecord StoredProbe::s_TypeRecord {};
@@ -279,6 +289,14 @@ TEST_F(PersistentManagerTest, DereferenceLoadsRegistersAndAwakesOnce)
     ASSERT_EQ(s_Awakes.size(), 1u);
     EXPECT_EQ(s_Awakes[0].id, id);
     EXPECT_EQ(s_Awakes[0].mode, 3);
+    EXPECT_EQ(probe->threadedSteps, 1);
+
+    // A reload reads the data again and so runs the read's own work again before awaking.
+    probe->value = 0;
+    EXPECT_TRUE(GetPersistentManager().ReloadFromDisk(probe));
+    EXPECT_EQ(probe->threadedSteps, 2);
+    EXPECT_EQ(probe->valueAtThreadedStep, 44);
+    EXPECT_EQ(s_Awakes.size(), 2u);
 }
 
 TEST_F(PersistentManagerTest, DestroyedObjectIsNeverReadAgainWhileItsFileIsOpen)
@@ -365,7 +383,12 @@ TEST_F(PersistentManagerTest, ThreadedLoadsStayOutOfTheIdMapUntilIntegrated)
     for (InstanceID id : load.ids)
     {
         EXPECT_FALSE(IsRegistered(id));
-        EXPECT_NE(GetPersistentManager().FindAwaitingIntegration(id), nullptr);
+        StoredProbe* probe = static_cast<StoredProbe*>(GetPersistentManager().FindAwaitingIntegration(id));
+        ASSERT_NE(probe, nullptr);
+        // The read's own work ran once, on the loading thread, after the data was read.
+        EXPECT_EQ(probe->threadedSteps, 1);
+        EXPECT_NE(probe->threadedStepThread, std::this_thread::get_id());
+        EXPECT_EQ(probe->valueAtThreadedStep, probe->value);
     }
     EXPECT_TRUE(s_Awakes.empty());
     // The reference was only named, not loaded.

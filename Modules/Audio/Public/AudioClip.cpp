@@ -32,6 +32,7 @@ const uint32_t kPCMSetPositionSlot = 4;     // AudioClip.InvokePCMSetPositionCal
 const AudioKit::Result kErrFileCouldNotSeek = 20;
 const uint32_t kWebStreamDecodeBufferSize = 16384;
 const uint32_t kWebStreamQueueReserve = 65536;
+const int32_t kAwakeLoadedFromFileBit = 2;  // AwakeFromLoad after the object was read from its file
 
 // Guards the queued PCM bytes of every clip.
 Mutex s_ClipQueueMutex;
@@ -45,6 +46,7 @@ bool IsAudioRunning()
 
 AudioClip::~AudioClip()
 {
+    DiscardPendingSound();
     m_ModifiedClipNode.RemoveFromList();
     ReleaseWebStream();
     DeleteObjectWithLabel(m_Legacy, kMemAudio);
@@ -94,6 +96,11 @@ bool AudioClip::IsStreamed() const
     return (mode & AudioKit::kModeCreateStream) != 0;
 }
 
+uint32_t AudioClip::GetResourceSoundFlags() const
+{
+    return IsStreamed() ? static_cast<uint32_t>(kSoundFlagChannelPerInstance) : 0u;
+}
+
 void AudioClip::LoadFromResource()
 {
     if (!IsAudioRunning() || !HasResourceData())
@@ -101,8 +108,21 @@ void AudioClip::LoadFromResource()
     SoundManager* sounds = GetSoundManager();
     if (sounds == nullptr)
         return;
-    const uint32_t flags = IsStreamed() ? static_cast<uint32_t>(kSoundFlagChannelPerInstance) : 0u;
-    m_Sound = sounds->GetHandle(m_Resource, m_SubsoundIndex, GetSoundMode(), flags, this, false);
+    m_Sound = sounds->GetHandle(m_Resource, m_SubsoundIndex, GetSoundMode(), GetResourceSoundFlags(), this, false);
+}
+
+void AudioClip::DiscardPendingSound()
+{
+    if (m_PendingSound == nullptr)
+        return;
+    // Without a sound manager the kit has shut down and freed its sounds with it.
+    if (GetSoundManager() == nullptr)
+    {
+        m_PendingSound->m_FSB = nullptr;
+        m_PendingSound->m_Sound = nullptr;
+    }
+    DeleteObjectWithLabel(m_PendingSound, kMemAudio);
+    m_PendingSound = nullptr;
 }
 
 void AudioClip::LoadSound()
@@ -412,12 +432,35 @@ void AudioClip::AwakeFromLoad(int32_t mode)
     Super::AwakeFromLoad(mode);
     if (!IsAudioRunning())
         return;
-    if (m_PreloadAudioData && m_LoadType != kStreaming)
+    SoundManager* sounds = GetSoundManager();
+    if ((mode & kAwakeLoadedFromFileBit) != 0 && m_PendingSound != nullptr && sounds != nullptr)
+    {
+        SoundHandle::Instance* pending = m_PendingSound;
+        m_PendingSound = nullptr;
+        m_Sound = sounds->IntegrateFMODSound(pending, m_Resource, GetResourceSoundFlags(), m_SubsoundIndex,
+            SoundHandle::kLoadStateLoadingContainer);
+    }
+    else if (m_PreloadAudioData && m_LoadType != kStreaming)
         Load();
+}
+
+// Opening the kit sound here keeps the resource read off the main thread.
+void AudioClip::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    if (!IsAudioRunning() || !m_PreloadAudioData || m_LoadType == kStreaming || !HasResourceData())
+        return;
+    SoundManager* sounds = GetSoundManager();
+    if (sounds == nullptr)
+        return;
+    DiscardPendingSound();
+    AudioKit::Result result = AudioKit::kOK;
+    m_PendingSound = sounds->CreateInstance(m_Resource.m_Source.c_str(), GetSoundMode(), this, m_Resource.m_Size, m_Resource.m_Offset, nullptr, result);
 }
 
 void AudioClip::CleanupBeforeDestroy()
 {
+    DiscardPendingSound();
     Unload();
     ReleaseWebStream();
     m_ModifiedClipNode.RemoveFromList();

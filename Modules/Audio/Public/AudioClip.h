@@ -34,6 +34,9 @@ public:
     ~AudioClip() override;
 
     void AwakeFromLoad(int32_t mode) override;
+    // A preloading clip opens its resource's sound here, off the main thread; AwakeFromLoad
+    // integrates it.
+    void AwakeFromLoadThreaded() override;
     void CleanupBeforeDestroy() override;
 
     // The sound the clip plays; released when a streamed play ends, so the next play reopens it.
@@ -106,6 +109,10 @@ private:
     };
 
     void LoadFromResource();
+    // The sound manager's flags for the clip's resource sound.
+    uint32_t GetResourceSoundFlags() const;
+    // Frees a sound opened on the loading thread that was never integrated.
+    void DiscardPendingSound();
     // The clip's sound from its resource or, for a script clip, from its reader.
     void LoadSound();
     void CreateScriptSound();
@@ -113,6 +120,7 @@ private:
     void ReleaseWebStream();
 
     LegacyData* m_Legacy = nullptr;
+    SoundHandle::Instance* m_PendingSound = nullptr;  // opened by AwakeFromLoadThreaded, in no list yet
 
     AudioClipListNode m_ModifiedClipNode;
 };

@@ -693,6 +693,10 @@ void InitGLESGraphicsCaps(GLApiLayer& layer, GraphicsCaps& caps, int32_t& level)
     DetectProgramKinds(detection);
     DetectFormatUsage(detection);
     DetectVertexAndDefaultFormats(detection);
+    // OpenGL ES names its hardware only in texts: no device or vendor id.
+    caps.deviceID = 0;
+    caps.vendorID = 0;
+    caps.shaderLevel = GetShaderCapabilityLevel(caps.shaderCapabilities);
 
     PrintToConsole("Renderer: %s\n", layer.GetString(1));
     PrintToConsole("Vendor:   %s\n", layer.GetString(0));

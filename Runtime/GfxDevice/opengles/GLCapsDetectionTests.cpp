@@ -175,6 +175,22 @@ TEST(GLCapsDetection, LevelFallsBackToWhatTheDriverReports)
     }
 }
 
+TEST(GLCapsDetection, ShaderLevelComesFromTheDetectedFlagWord)
+{
+    for (int32_t level : { kGLESContextLevelES20, kGLESContextLevelES30, kGLESContextLevelES31 })
+    {
+        DriverScript script;
+        script.Version(level == kGLESContextLevelES20 ? 2 : 3, level == kGLESContextLevelES31 ? 1 : 0);
+        const Detected detected = Detect(script, level);
+        // Set once the flag word is final, not from the level's base word.
+        EXPECT_EQ(detected.caps->shaderLevel, GetShaderCapabilityLevel(detected.caps->shaderCapabilities)) << level;
+        if (level == kGLESContextLevelES20)
+        {
+            EXPECT_EQ(detected.caps->shaderLevel, 30);
+        }
+    }
+}
+
 TEST(GLCapsDetection, LimitsAreClampedAsDetectionStoresThem)
 {
     struct Case { GLint attributes, colorAttachments; int32_t storedAttributes, targets; bool four, eight; };
@@ -530,6 +546,7 @@ TEST_F(GLCapsDetectionOnDriverTest, RealContextFillsTheCapabilities)
     EXPECT_EQ(caps.gles.level, kGLESContextLevelES31AEP);
     EXPECT_NE(caps.shaderCapabilities & 0x4000, 0u);
     EXPECT_NE(caps.shaderCapabilities & 0x100000, 0u);
+    EXPECT_GE(caps.shaderLevel, 45) << "compute programs";
     EXPECT_GE(caps.gles.maxSamples, 4);
     EXPECT_TRUE(caps.hasMultisampledRenderTargets);
     EXPECT_GE(caps.maxRandomWriteTargets, 1);

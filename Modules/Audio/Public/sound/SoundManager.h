@@ -101,6 +101,11 @@ public:
     SoundHandle GetHandle(const StreamedResource& resource, int32_t subSoundIndex, uint32_t mode, uint32_t flags, AudioClip* clip, bool unique);
     AudioKit::Result CreateSoundInternal(const char* nameOrData, uint32_t mode, AudioKit::CreateSoundExInfo* exInfo, SoundHandle& handle,
         uint32_t flags, AudioClip* clip);
+    // Creates a kit sound for the resource range into a new instance that no list holds yet; the
+    // caller integrates it (IntegrateFMODSound) or deletes it. Needs no main thread, so a clip can
+    // open its sound on the loading thread. Null, with the error logged, when the kit refuses.
+    SoundHandle::Instance* CreateInstance(const char* name, uint32_t mode, AudioClip* clip, uint64_t length, uint64_t offset,
+        AudioKit::CreateSoundExInfo* exInfo, AudioKit::Result& result);
     SoundHandle IntegrateFMODSound(SoundHandle::Instance* instance, const StreamedResource& resource, uint32_t flags, int32_t subSoundIndex,
         SoundHandle::LoadState state);
     void DisposeSound(SoundHandle::Instance* instance);
@@ -127,8 +132,6 @@ public:
     size_t GetChannelCount() const { return m_Channels.size(); }
 
 private:
-    SoundHandle::Instance* CreateInstance(const char* name, uint32_t mode, AudioClip* clip, uint64_t length, uint64_t offset,
-        AudioKit::CreateSoundExInfo* exInfo, AudioKit::Result& result);
     void Unlink(SoundHandle::Instance* instance);
     void DestroyInstance(SoundHandle::Instance* instance);
 
