@@ -7,6 +7,7 @@
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/core/ScriptAttributes.h"
 #include "managed/engine-api/events/EventRegistration.h"
+#include "managed/engine-api/events/TweenDriver.h"
 #include "managed/engine-api/math/Vector2.h"
 
 namespace
@@ -348,3 +349,6 @@ ORVANE_CLASS(PersistentListenerGroup, "VorelEngine.Events", "PersistentListenerG
     ORVANE_METHOD(".ctor", &PersistentListenerGroup::ctor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("AddRuntimeCalls", &PersistentListenerGroup::AddRuntimeCalls, kOrvaneInstance, kOrvaneNotVirtual);
 }
+
+// The tween driver's instances are registered by the UI package with its tween records.
+ORVANE_CLASS(TweenDriver<T0>, "VorelEngine.Events", "TweenDriver`1", kCoreModule, System::Object) { builder.GenericDefinition(); }
