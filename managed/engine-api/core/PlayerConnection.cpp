@@ -226,21 +226,7 @@ ORVANE_CLASS(MessageArguments, kNamespace, "MessageArguments", kCoreModule, Syst
     ORVANE_FIELD(playerId, kOrvaneFieldPublic);
     ORVANE_FIELD(data, kOrvaneFieldPublic);
 }
-ORVANE_CLASS(MessageListener, "VorelEngine.Events", "EventListener`1", kCoreModule, System::MulticastDelegate)
-{
-    ORVANE_INFLATED_FROM(EventListener<T0>, MessageArguments*);
-    DescribeListenerDelegate<MessageArguments*>(builder);
-}
-ORVANE_CLASS(MessageCall, "VorelEngine.Events", "DelegateCall`1", kCoreModule, ListenerCall)
-{
-    ORVANE_INFLATED_FROM(DelegateCall<T0>, MessageArguments*);
-    DescribeDelegateCall<MessageArguments*>(builder);
-}
-ORVANE_CLASS(MessageEvent, "VorelEngine.Events", "VorelEvent`1", kCoreModule, VorelEventBase)
-{
-    ORVANE_INFLATED_FROM(VorelEvent<T0>, MessageArguments*);
-    DescribeEvent<MessageArguments*>(builder);
-}
+VOREL_EVENT_INSTANCES("`1", MessageListener, MessageCall, MessageEvent, MessageArguments*)
 ORVANE_CLASS(MessageTypeSubscribers, kNamespace, "MessageTypeSubscribers", kCoreModule, System::Object)
 {
     ORVANE_CLASS_FLAGS(kOrvaneClassSerializable);

@@ -95,47 +95,29 @@ void FormerName(OrvaneObject* attribute, const char* name)
 #define VOREL_GENERIC_DEFINITION(Type, Name, Base)                                        \
     ORVANE_CLASS(Type, "VorelEngine.Events", Name, kCoreModule, Base) { builder.GenericDefinition(); }
 
-// Listener delegates; the scene manager's instances are registered with it.
-ORVANE_CLASS(Listener0, "VorelEngine.Events", "EventListener", kCoreModule, System::MulticastDelegate) { DescribeListenerDelegate<>(builder); }
-ORVANE_CLASS(Listener3Definition, "VorelEngine.Events", "EventListener`3", kCoreModule, System::MulticastDelegate)
-{
-    builder.GenericDefinition();
-    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
-}
-ORVANE_CLASS(Listener4Definition, "VorelEngine.Events", "EventListener`4", kCoreModule, System::MulticastDelegate)
-{
-    builder.GenericDefinition();
-    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
-}
-#define VOREL_LISTENER1(Alias, Argument)                                                                   \
-    ORVANE_CLASS(Alias, "VorelEngine.Events", "EventListener`1", kCoreModule, System::MulticastDelegate) \
-    {                                                                                                      \
-        ORVANE_INFLATED_FROM(GenericListener1, Argument);                                                  \
-        DescribeListenerDelegate<Argument>(builder);                                                       \
-    }
-VOREL_LISTENER1(ListenerBool, bool)
-VOREL_LISTENER1(ListenerInt, int32_t)
-VOREL_LISTENER1(ListenerFloat, float)
-VOREL_LISTENER1(ListenerColor, Color)
-VOREL_LISTENER1(ListenerVector2, Vector2)
-VOREL_LISTENER1(ListenerRef, Ref)
-VOREL_LISTENER1(ListenerString, OrvaneString*)
-VOREL_LISTENER1(ListenerObject, EngineObject)
-ORVANE_CLASS(ListenerRef2, "VorelEngine.Events", "EventListener`2", kCoreModule, System::MulticastDelegate)
-{
-    ORVANE_INFLATED_FROM(GenericListener2, Ref, Ref);
-    DescribeListenerDelegate<Ref, Ref>(builder);
-}
-ORVANE_CLASS(ListenerRef3, "VorelEngine.Events", "EventListener`3", kCoreModule, System::MulticastDelegate)
-{
-    ORVANE_INFLATED_FROM(Listener3Definition, Ref, Ref, Ref);
-    DescribeListenerDelegate<Ref, Ref, Ref>(builder);
-}
-ORVANE_CLASS(ListenerRef4, "VorelEngine.Events", "EventListener`4", kCoreModule, System::MulticastDelegate)
-{
-    ORVANE_INFLATED_FROM(Listener4Definition, Ref, Ref, Ref, Ref);
-    DescribeListenerDelegate<Ref, Ref, Ref, Ref>(builder);
-}
+// Listener delegates, listener calls and events; the scene manager's listeners are registered with it.
+VOREL_GENERIC_DEFINITION(Listener3Definition, "EventListener`3", System::MulticastDelegate)
+VOREL_GENERIC_DEFINITION(Listener4Definition, "EventListener`4", System::MulticastDelegate)
+VOREL_GENERIC_DEFINITION(Call1Definition, "DelegateCall`1", ListenerCall)
+VOREL_GENERIC_DEFINITION(Call2Definition, "DelegateCall`2", ListenerCall)
+VOREL_GENERIC_DEFINITION(Call3Definition, "DelegateCall`3", ListenerCall)
+VOREL_GENERIC_DEFINITION(Call4Definition, "DelegateCall`4", ListenerCall)
+VOREL_GENERIC_DEFINITION(Event1Definition, "VorelEvent`1", VorelEventBase)
+VOREL_GENERIC_DEFINITION(Event2Definition, "VorelEvent`2", VorelEventBase)
+VOREL_GENERIC_DEFINITION(Event3Definition, "VorelEvent`3", VorelEventBase)
+VOREL_GENERIC_DEFINITION(Event4Definition, "VorelEvent`4", VorelEventBase)
+VOREL_EVENT_INSTANCES("", Listener0, Call0, Event0)
+VOREL_EVENT_INSTANCES("`1", ListenerBool, CallBool, EventBool, bool)
+VOREL_EVENT_INSTANCES("`1", ListenerInt, CallInt, EventInt, int32_t)
+VOREL_EVENT_INSTANCES("`1", ListenerFloat, CallFloat, EventFloat, float)
+VOREL_EVENT_INSTANCES("`1", ListenerColor, CallColor, EventColor, Color)
+VOREL_EVENT_INSTANCES("`1", ListenerVector2, CallVector2, EventVector2, Vector2)
+VOREL_EVENT_INSTANCES("`1", ListenerRef, CallRef, EventRef, Ref)
+VOREL_EVENT_INSTANCES("`1", ListenerString, CallString, EventString, OrvaneString*)
+VOREL_EVENT_INSTANCES("`1", ListenerObject, CallObject, EventObject, EngineObject)
+VOREL_EVENT_INSTANCES("`2", ListenerRef2, CallRef2, EventRef2, Ref, Ref)
+VOREL_EVENT_INSTANCES("`3", ListenerRef3, CallRef3, EventRef3, Ref, Ref, Ref)
+VOREL_EVENT_INSTANCES("`4", ListenerRef4, CallRef4, EventRef4, Ref, Ref, Ref, Ref)
 
 // Listener calls.
 ORVANE_CLASS(ListenerCall, "VorelEngine.Events", "ListenerCall", kCoreModule, System::Object)
@@ -153,40 +135,6 @@ ORVANE_CLASS(ListenerCall, "VorelEngine.Events", "ListenerCall", kCoreModule, Sy
     ORVANE_INFLATED_METHOD("CheckArgument", &ListenerCall::CheckArgument<Color>, kOrvaneStatic, kOrvaneNotVirtual, Color);
     ORVANE_INFLATED_METHOD("CheckArgument", &ListenerCall::CheckArgument<Vector2>, kOrvaneStatic, kOrvaneNotVirtual, Vector2);
     ORVANE_INFLATED_METHOD("CheckArgument", &ListenerCall::CheckArgument<Ref>, kOrvaneStatic, kOrvaneNotVirtual, Ref);
-}
-ORVANE_CLASS(Call0, "VorelEngine.Events", "DelegateCall", kCoreModule, ListenerCall) { DescribeDelegateCall<>(builder); }
-VOREL_GENERIC_DEFINITION(Call1Definition, "DelegateCall`1", ListenerCall)
-VOREL_GENERIC_DEFINITION(Call2Definition, "DelegateCall`2", ListenerCall)
-VOREL_GENERIC_DEFINITION(Call3Definition, "DelegateCall`3", ListenerCall)
-VOREL_GENERIC_DEFINITION(Call4Definition, "DelegateCall`4", ListenerCall)
-#define VOREL_CALL1(Alias, Argument)                                                     \
-    ORVANE_CLASS(Alias, "VorelEngine.Events", "DelegateCall`1", kCoreModule, ListenerCall) \
-    {                                                                                    \
-        ORVANE_INFLATED_FROM(Call1Definition, Argument);                                 \
-        DescribeDelegateCall<Argument>(builder);                                         \
-    }
-VOREL_CALL1(CallBool, bool)
-VOREL_CALL1(CallInt, int32_t)
-VOREL_CALL1(CallFloat, float)
-VOREL_CALL1(CallColor, Color)
-VOREL_CALL1(CallVector2, Vector2)
-VOREL_CALL1(CallRef, Ref)
-VOREL_CALL1(CallString, OrvaneString*)
-VOREL_CALL1(CallObject, EngineObject)
-ORVANE_CLASS(CallRef2, "VorelEngine.Events", "DelegateCall`2", kCoreModule, ListenerCall)
-{
-    ORVANE_INFLATED_FROM(Call2Definition, Ref, Ref);
-    DescribeDelegateCall<Ref, Ref>(builder);
-}
-ORVANE_CLASS(CallRef3, "VorelEngine.Events", "DelegateCall`3", kCoreModule, ListenerCall)
-{
-    ORVANE_INFLATED_FROM(Call3Definition, Ref, Ref, Ref);
-    DescribeDelegateCall<Ref, Ref, Ref>(builder);
-}
-ORVANE_CLASS(CallRef4, "VorelEngine.Events", "DelegateCall`4", kCoreModule, ListenerCall)
-{
-    ORVANE_INFLATED_FROM(Call4Definition, Ref, Ref, Ref, Ref);
-    DescribeDelegateCall<Ref, Ref, Ref, Ref>(builder);
 }
 
 VOREL_GENERIC_DEFINITION(FixedDefinition, "FixedArgumentCall`1", Call1Definition)
@@ -233,40 +181,6 @@ ORVANE_CLASS(VorelEventBase, "VorelEngine.Events", "VorelEventBase", kCoreModule
     OrvaneAddMethod<static_cast<FindByRecord>(&VorelEventBase::FindListenerMethod)>(builder, "FindListenerMethod", kOrvaneInstance, kOrvaneNotVirtual);
     OrvaneAddMethod<static_cast<FindByName>(&VorelEventBase::FindListenerMethod)>(builder, "FindListenerMethod", kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("FindCompatibleMethod", &VorelEventBase::FindCompatibleMethod, kOrvaneStatic, kOrvaneNotVirtual);
-}
-ORVANE_CLASS(Event0, "VorelEngine.Events", "VorelEvent", kCoreModule, VorelEventBase) { DescribeEvent<>(builder); }
-VOREL_GENERIC_DEFINITION(Event1Definition, "VorelEvent`1", VorelEventBase)
-VOREL_GENERIC_DEFINITION(Event2Definition, "VorelEvent`2", VorelEventBase)
-VOREL_GENERIC_DEFINITION(Event3Definition, "VorelEvent`3", VorelEventBase)
-VOREL_GENERIC_DEFINITION(Event4Definition, "VorelEvent`4", VorelEventBase)
-#define VOREL_EVENT1(Alias, Argument)                                                      \
-    ORVANE_CLASS(Alias, "VorelEngine.Events", "VorelEvent`1", kCoreModule, VorelEventBase) \
-    {                                                                                      \
-        ORVANE_INFLATED_FROM(Event1Definition, Argument);                                  \
-        DescribeEvent<Argument>(builder);                                                  \
-    }
-VOREL_EVENT1(EventBool, bool)
-VOREL_EVENT1(EventInt, int32_t)
-VOREL_EVENT1(EventFloat, float)
-VOREL_EVENT1(EventColor, Color)
-VOREL_EVENT1(EventVector2, Vector2)
-VOREL_EVENT1(EventRef, Ref)
-VOREL_EVENT1(EventString, OrvaneString*)
-VOREL_EVENT1(EventObject, EngineObject)
-ORVANE_CLASS(EventRef2, "VorelEngine.Events", "VorelEvent`2", kCoreModule, VorelEventBase)
-{
-    ORVANE_INFLATED_FROM(Event2Definition, Ref, Ref);
-    DescribeEvent<Ref, Ref>(builder);
-}
-ORVANE_CLASS(EventRef3, "VorelEngine.Events", "VorelEvent`3", kCoreModule, VorelEventBase)
-{
-    ORVANE_INFLATED_FROM(Event3Definition, Ref, Ref, Ref);
-    DescribeEvent<Ref, Ref, Ref>(builder);
-}
-ORVANE_CLASS(EventRef4, "VorelEngine.Events", "VorelEvent`4", kCoreModule, VorelEventBase)
-{
-    ORVANE_INFLATED_FROM(Event4Definition, Ref, Ref, Ref, Ref);
-    DescribeEvent<Ref, Ref, Ref, Ref>(builder);
 }
 
 // Persistent listeners and their stored records.

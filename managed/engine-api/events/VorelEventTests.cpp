@@ -44,6 +44,7 @@ using namespace EventTests;
 using namespace VorelEngine::Events;
 using TargetListener = EventListener<Target*>;
 using TargetCall = DelegateCall<Target*>;
+using TargetEvent = VorelEvent<Target*>;
 using TargetFixedCall = FixedArgumentCall<Target*>;
 
 ORVANE_CLASS(Target, "EventTests", "Target", kTestScriptImage, VorelEngine::Object)
@@ -65,16 +66,7 @@ ORVANE_CLASS(ChildTarget, "EventTests", "ChildTarget", kTestScriptImage, Target)
 }
 ORVANE_CLASS(Other, "EventTests", "Other", kTestScriptImage, VorelEngine::Object) {}
 // The object-argument call over the script's own class.
-ORVANE_CLASS(TargetListener, "VorelEngine.Events", "EventListener`1", kCoreModule, System::MulticastDelegate)
-{
-    ORVANE_INFLATED_FROM(EventListener<OrvaneGenericParameter<0>>, Target*);
-    DescribeListenerDelegate<Target*>(builder);
-}
-ORVANE_CLASS(TargetCall, "VorelEngine.Events", "DelegateCall`1", kCoreModule, ListenerCall)
-{
-    ORVANE_INFLATED_FROM(DelegateCall<OrvaneGenericParameter<0>>, Target*);
-    DescribeDelegateCall<Target*>(builder);
-}
+VOREL_EVENT_INSTANCES("`1", TargetListener, TargetCall, TargetEvent, Target*)
 ORVANE_CLASS(TargetFixedCall, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, TargetCall) { DescribeFixedArgumentCall<Target*>(builder); }
 
 namespace
