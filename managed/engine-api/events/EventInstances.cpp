@@ -26,64 +26,30 @@ using Ref = OrvaneObject*;
 using EngineObject = VorelEngine::Object*;
 
 // Instances, named so that the registration macro sees one argument each.
-using Listener0 = EventListener<>;
 using Listener3Definition = EventListener<T0, T1, T2>;
 using Listener4Definition = EventListener<T0, T1, T2, T3>;
-using ListenerBool = EventListener<bool>;
-using ListenerInt = EventListener<int32_t>;
-using ListenerFloat = EventListener<float>;
-using ListenerColor = EventListener<Color>;
-using ListenerVector2 = EventListener<Vector2>;
-using ListenerRef = EventListener<Ref>;
-using ListenerString = EventListener<OrvaneString*>;
-using ListenerObject = EventListener<EngineObject>;
 using ListenerRef2 = EventListener<Ref, Ref>;
 using ListenerRef3 = EventListener<Ref, Ref, Ref>;
 using ListenerRef4 = EventListener<Ref, Ref, Ref, Ref>;
 
-using Call0 = DelegateCall<>;
 using Call1Definition = DelegateCall<T0>;
 using Call2Definition = DelegateCall<T0, T1>;
 using Call3Definition = DelegateCall<T0, T1, T2>;
 using Call4Definition = DelegateCall<T0, T1, T2, T3>;
-using CallBool = DelegateCall<bool>;
-using CallInt = DelegateCall<int32_t>;
-using CallFloat = DelegateCall<float>;
-using CallColor = DelegateCall<Color>;
-using CallVector2 = DelegateCall<Vector2>;
-using CallRef = DelegateCall<Ref>;
-using CallString = DelegateCall<OrvaneString*>;
-using CallObject = DelegateCall<EngineObject>;
 using CallRef2 = DelegateCall<Ref, Ref>;
 using CallRef3 = DelegateCall<Ref, Ref, Ref>;
 using CallRef4 = DelegateCall<Ref, Ref, Ref, Ref>;
 
 using FixedDefinition = FixedArgumentCall<T0>;
-using FixedBool = FixedArgumentCall<bool>;
-using FixedInt = FixedArgumentCall<int32_t>;
-using FixedFloat = FixedArgumentCall<float>;
-using FixedString = FixedArgumentCall<OrvaneString*>;
-using FixedObject = FixedArgumentCall<EngineObject>;
 
-using Event0 = VorelEvent<>;
 using Event1Definition = VorelEvent<T0>;
 using Event2Definition = VorelEvent<T0, T1>;
 using Event3Definition = VorelEvent<T0, T1, T2>;
 using Event4Definition = VorelEvent<T0, T1, T2, T3>;
-using EventBool = VorelEvent<bool>;
-using EventInt = VorelEvent<int32_t>;
-using EventFloat = VorelEvent<float>;
-using EventColor = VorelEvent<Color>;
-using EventVector2 = VorelEvent<Vector2>;
-using EventRef = VorelEvent<Ref>;
-using EventString = VorelEvent<OrvaneString*>;
-using EventObject = VorelEvent<EngineObject>;
 using EventRef2 = VorelEvent<Ref, Ref>;
 using EventRef3 = VorelEvent<Ref, Ref, Ref>;
 using EventRef4 = VorelEvent<Ref, Ref, Ref, Ref>;
 
-using GenericListener1 = EventListener<T0>;
-using GenericListener2 = EventListener<T0, T1>;
 
 void FormerName(OrvaneObject* attribute, const char* name)
 {
@@ -106,15 +72,15 @@ VOREL_GENERIC_DEFINITION(Event1Definition, "VorelEvent`1", VorelEventBase)
 VOREL_GENERIC_DEFINITION(Event2Definition, "VorelEvent`2", VorelEventBase)
 VOREL_GENERIC_DEFINITION(Event3Definition, "VorelEvent`3", VorelEventBase)
 VOREL_GENERIC_DEFINITION(Event4Definition, "VorelEvent`4", VorelEventBase)
-VOREL_EVENT_INSTANCES("", Listener0, Call0, Event0)
-VOREL_EVENT_INSTANCES("`1", ListenerBool, CallBool, EventBool, bool)
-VOREL_EVENT_INSTANCES("`1", ListenerInt, CallInt, EventInt, int32_t)
-VOREL_EVENT_INSTANCES("`1", ListenerFloat, CallFloat, EventFloat, float)
-VOREL_EVENT_INSTANCES("`1", ListenerColor, CallColor, EventColor, Color)
-VOREL_EVENT_INSTANCES("`1", ListenerVector2, CallVector2, EventVector2, Vector2)
-VOREL_EVENT_INSTANCES("`1", ListenerRef, CallRef, EventRef, Ref)
-VOREL_EVENT_INSTANCES("`1", ListenerString, CallString, EventString, OrvaneString*)
-VOREL_EVENT_INSTANCES("`1", ListenerObject, CallObject, EventObject, EngineObject)
+VOREL_EVENT_INSTANCES("", EventListener<>, DelegateCall<>, VorelEvent<>)
+VOREL_EVENT_INSTANCES("`1", EventListener<bool>, DelegateCall<bool>, VorelEvent<bool>, bool)
+VOREL_EVENT_INSTANCES("`1", EventListener<int32_t>, DelegateCall<int32_t>, VorelEvent<int32_t>, int32_t)
+VOREL_EVENT_INSTANCES("`1", EventListener<float>, DelegateCall<float>, VorelEvent<float>, float)
+VOREL_EVENT_INSTANCES("`1", EventListener<Color>, DelegateCall<Color>, VorelEvent<Color>, Color)
+VOREL_EVENT_INSTANCES("`1", EventListener<Vector2>, DelegateCall<Vector2>, VorelEvent<Vector2>, Vector2)
+VOREL_EVENT_INSTANCES("`1", EventListener<Ref>, DelegateCall<Ref>, VorelEvent<Ref>, Ref)
+VOREL_EVENT_INSTANCES("`1", EventListener<OrvaneString*>, DelegateCall<OrvaneString*>, VorelEvent<OrvaneString*>, OrvaneString*)
+VOREL_EVENT_INSTANCES("`1", EventListener<EngineObject>, DelegateCall<EngineObject>, VorelEvent<EngineObject>, EngineObject)
 VOREL_EVENT_INSTANCES("`2", ListenerRef2, CallRef2, EventRef2, Ref, Ref)
 VOREL_EVENT_INSTANCES("`3", ListenerRef3, CallRef3, EventRef3, Ref, Ref, Ref)
 VOREL_EVENT_INSTANCES("`4", ListenerRef4, CallRef4, EventRef4, Ref, Ref, Ref, Ref)
@@ -138,11 +104,11 @@ ORVANE_CLASS(ListenerCall, "VorelEngine.Events", "ListenerCall", kCoreModule, Sy
 }
 
 VOREL_GENERIC_DEFINITION(FixedDefinition, "FixedArgumentCall`1", Call1Definition)
-ORVANE_CLASS(FixedBool, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, CallBool) { DescribeFixedArgumentCall<bool>(builder); }
-ORVANE_CLASS(FixedInt, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, CallInt) { DescribeFixedArgumentCall<int32_t>(builder); }
-ORVANE_CLASS(FixedFloat, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, CallFloat) { DescribeFixedArgumentCall<float>(builder); }
-ORVANE_CLASS(FixedString, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, CallString) { DescribeFixedArgumentCall<OrvaneString*>(builder); }
-ORVANE_CLASS(FixedObject, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, CallObject) { DescribeFixedArgumentCall<EngineObject>(builder); }
+ORVANE_CLASS(FixedArgumentCall<bool>, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, DelegateCall<bool>) { DescribeFixedArgumentCall<bool>(builder); }
+ORVANE_CLASS(FixedArgumentCall<int32_t>, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, DelegateCall<int32_t>) { DescribeFixedArgumentCall<int32_t>(builder); }
+ORVANE_CLASS(FixedArgumentCall<float>, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, DelegateCall<float>) { DescribeFixedArgumentCall<float>(builder); }
+ORVANE_CLASS(FixedArgumentCall<OrvaneString*>, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, DelegateCall<OrvaneString*>) { DescribeFixedArgumentCall<OrvaneString*>(builder); }
+ORVANE_CLASS(FixedArgumentCall<EngineObject>, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, DelegateCall<EngineObject>) { DescribeFixedArgumentCall<EngineObject>(builder); }
 
 ORVANE_CLASS(DelegateUtility, "VorelEngineInternal", "DelegateUtility", kCoreModule, System::Object)
 {
