@@ -359,6 +359,9 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Application" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.SceneManagement", "SceneManager" },
     { "VorelEngine.VorelWebRequestModule.dll", "VorelEngineInternal", "WebRequestUtils" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEventBase" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEvent" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Networking.PlayerConnection", "PlayerConnection" },
     // Value types registered below with their layout.
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },

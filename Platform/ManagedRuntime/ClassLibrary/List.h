@@ -1,7 +1,10 @@
 #pragma once
 // System.Collections.Generic.List`1: growable storage over a managed item array, with a version
 // that its enumerators check.
+#include <algorithm>
+
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/EqualityComparer.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Predicate.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 
@@ -122,6 +125,19 @@ struct List : OrvaneObject
         for (int32_t i = 0; i < _size; ++i)
             _items->Elements()[i] = T {};
         _size = 0;
+        ++_version;
+    }
+
+    // Sorts in place with the comparison (a heap sort: no side buffer the collector cannot see, and a
+    // comparison that contradicts itself leaves some order without reading outside the list).
+    void Sort(System::Comparison<T>* comparison)
+    {
+        if (comparison == nullptr)
+            OrvaneRaiseArgumentNull("comparison");
+        T* items = _items->Elements();
+        auto less = [comparison](T a, T b) { return comparison->Invoke(a, b) < 0; };
+        std::make_heap(items, items + _size, less);
+        std::sort_heap(items, items + _size, less);
         ++_version;
     }
 

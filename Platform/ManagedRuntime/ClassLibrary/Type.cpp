@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
@@ -50,6 +51,56 @@ void MatchName(OrvaneClass* klass, void* userData)
     }
     if (name == search.name && (search.assembly.empty() || klass->image->assemblyName == search.assembly))
         search.found = klass;
+}
+
+struct InstanceSearch
+{
+    const OrvaneClass* definition;
+    OrvaneArrayOf<System::Type*>* arguments;
+    OrvaneClass* found;
+};
+
+// Any instance of the definition, to learn its arity.
+void MatchInstanceCount(OrvaneClass* klass, void* userData)
+{
+    InstanceSearch& search = *static_cast<InstanceSearch*>(userData);
+    if (search.found == nullptr && klass->isInflated && klass->genericDefinition == search.definition)
+        search.found = klass;
+}
+
+void MatchInstance(OrvaneClass* klass, void* userData)
+{
+    InstanceSearch& search = *static_cast<InstanceSearch*>(userData);
+    if (search.found != nullptr || !klass->isInflated || klass->genericDefinition != search.definition)
+        return;
+    for (int32_t i = 0; i < klass->genericArgumentCount; ++i)
+    {
+        const OrvaneType* argument = search.arguments->Elements()[i]->_impl;
+        if (argument->byReference || klass->genericArguments[i] != argument->klass)
+            return;
+    }
+    search.found = klass;
+}
+
+// Where the assembly part of an assembly-qualified name starts: the first comma outside the
+// brackets of generic arguments. npos when there is none, and for unbalanced brackets.
+size_t AssemblyPartStart(const std::u16string_view name, bool& balanced)
+{
+    int32_t depth = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        if (name[i] == u'[')
+            ++depth;
+        else if (name[i] == u']' && --depth < 0)
+            break;
+        else if (name[i] == u',' && depth == 0)
+        {
+            balanced = true;
+            return i;
+        }
+    }
+    balanced = depth == 0;
+    return std::u16string_view::npos;
 }
 
 std::string Trimmed(const std::string& text)
@@ -120,6 +171,30 @@ Type* Type::GetGenericTypeDefinition()
     return Type_GetTypeObject(&klass->genericDefinition->byValue);
 }
 
+Type* Type::MakeGenericType(OrvaneArrayOf<Type*>* typeArguments)
+{
+    const OrvaneClass* klass = ClassOf(this);
+    if (!klass->isGenericDefinition)
+        RaiseNew<InvalidOperationException>("This operation is only valid on generic type definitions.");
+    if (typeArguments == nullptr)
+        OrvaneRaiseArgumentNull("typeArguments");
+    for (int32_t i = 0; i < typeArguments->Length(); ++i)
+    {
+        if (typeArguments->Elements()[i] == nullptr)
+            OrvaneRaiseArgumentNull("typeArguments");
+    }
+    InstanceSearch search { klass, typeArguments, nullptr };
+    // A definition's own parameter count is that of any instance; check against the first found.
+    OrvaneForEachClass(&MatchInstanceCount, &search);
+    if (search.found != nullptr && search.found->genericArgumentCount != typeArguments->Length())
+        RaiseArgumentWithParameter("The number of generic arguments provided doesn't equal the arity of the generic type definition.", "instantiation");
+    search.found = nullptr;
+    OrvaneForEachClass(&MatchInstance, &search);
+    if (search.found == nullptr)
+        RaiseNew<NotSupportedException>("No instance of this generic type was registered for these type arguments.");
+    return Type_GetTypeObject(&search.found->byValue);
+}
+
 bool Type::IsAssignableFrom(Type* other)
 {
     if (other == nullptr)
@@ -163,6 +238,20 @@ Type* Type::GetTypeByName(OrvaneString* name)
         search.assembly = Trimmed(search.assembly.substr(0, nextComma));
     OrvaneForEachClass(&MatchName, &search);
     return search.found != nullptr ? Type_GetTypeObject(&search.found->byValue) : nullptr;
+}
+
+OrvaneString* Type::AppendAssemblyName(OrvaneString* typeName, OrvaneString* assemblyName)
+{
+    if (typeName == nullptr || typeName->length == 0 || assemblyName == nullptr)
+        return typeName;
+    bool balanced = false;
+    const std::u16string_view name(typeName->Chars(), static_cast<size_t>(typeName->length));
+    if (AssemblyPartStart(name, balanced) != std::u16string_view::npos || !balanced)
+        return typeName;
+    std::u16string qualified(name);
+    qualified += u", ";
+    qualified.append(assemblyName->Chars(), static_cast<size_t>(assemblyName->length));
+    return OrvaneNewString(qualified.data(), static_cast<int32_t>(qualified.size()));
 }
 
 Type* Type_GetTypeObject(const OrvaneType* type)
@@ -216,6 +305,7 @@ ORVANE_CLASS(System::Type, "System", "Type", "mscorlib.dll", System::Object)
     ORVANE_METHOD("GetElementType", &Type::GetElementType, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetGenericArguments", &Type::GetGenericArguments, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetGenericTypeDefinition", &Type::GetGenericTypeDefinition, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("MakeGenericType", &Type::MakeGenericType, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("IsAssignableFrom", &Type::IsAssignableFrom, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("IsSubclassOf", &Type::IsSubclassOf, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("IsInstanceOfType", &Type::IsInstanceOfType, kOrvaneInstance, kOrvaneNotVirtual);

@@ -28,6 +28,11 @@ struct Type : OrvaneObject
     Type* GetElementType();
     OrvaneArrayOf<Type*>* GetGenericArguments();
     Type* GetGenericTypeDefinition();
+    // The registered instance of this generic definition for these arguments (only registered
+    // instances exist): InvalidOperationException unless this is a definition, ArgumentNullException
+    // for a null array or argument, ArgumentException for a wrong count, NotSupportedException when
+    // no instance for them was registered.
+    Type* MakeGenericType(OrvaneArrayOf<Type*>* typeArguments);
     // Whether a value of `other` can be stored where this type is expected; false for null.
     bool IsAssignableFrom(Type* other);
     bool IsSubclassOf(Type* other);
@@ -38,6 +43,10 @@ struct Type : OrvaneObject
     bool IsDefined(Type* attributeType, bool inherit);
     // "Namespace.Name", "Outer+Inner" or an assembly-qualified name; null when no class has it.
     static Type* GetTypeByName(OrvaneString* name);
+    // The type name with ", " and the assembly name appended when it names no assembly itself; a
+    // name that already carries one, or that cannot be a type name (null, empty, unbalanced
+    // brackets), comes back unchanged.
+    static OrvaneString* AppendAssemblyName(OrvaneString* typeName, OrvaneString* assemblyName);
     static bool op_Equality(Type* a, Type* b) { return a == b; }
     static bool op_Inequality(Type* a, Type* b) { return a != b; }
 };

@@ -8,6 +8,7 @@ using GenericDictionary = Dictionary<OrvaneGenericParameter<0>, OrvaneGenericPar
 using StringObjectDictionary = Dictionary<OrvaneString*, OrvaneObject*>;
 using StringStringDictionary = Dictionary<OrvaneString*, OrvaneString*>;
 using IntObjectDictionary = Dictionary<int32_t, OrvaneObject*>;
+using ObjectIntDictionary = Dictionary<OrvaneObject*, int32_t>;
 }
 
 using namespace System::Collections::Generic;
@@ -34,4 +35,10 @@ ORVANE_CLASS(IntObjectDictionary, "System.Collections.Generic", "Dictionary`2", 
 {
     ORVANE_INFLATED_FROM(GenericDictionary, int32_t, OrvaneObject*);
     DescribeDictionary<int32_t, OrvaneObject*>(builder);
+}
+
+ORVANE_CLASS(ObjectIntDictionary, "System.Collections.Generic", "Dictionary`2", "mscorlib.dll", System::Object)
+{
+    ORVANE_INFLATED_FROM(GenericDictionary, OrvaneObject*, int32_t);
+    DescribeDictionary<OrvaneObject*, int32_t>(builder);
 }

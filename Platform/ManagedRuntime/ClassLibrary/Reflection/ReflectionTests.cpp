@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
@@ -238,5 +239,41 @@ TEST_F(ManagedReflection, TypesAnswerAssignabilityAndAreFoundByName)
     EXPECT_TRUE(VirtualEquals(Delegate_get_Method(function), over));
     MethodInfo* add = Type_GetMethod(TypeOf<Derived*>(), S("Add"));
     EXPECT_EQ(RaisedExceptionClass([&] { Delegate_CreateDelegateStatic(TypeOf<Game::IntFunction*>(), add); }), "System.ArgumentException");
+}
+
+TEST_F(ManagedReflection, GenericTypesAreMadeFromRegisteredInstancesOnly)
+{
+    using System::Collections::Generic::List;
+    auto types = [](std::initializer_list<Type*> list) {
+        OrvaneArrayOf<Type*>* array = OrvaneNewArrayOf<Type*>(static_cast<int64_t>(list.size()));
+        int32_t i = 0;
+        for (Type* type : list)
+            array->Elements()[i++] = type;
+        return array;
+    };
+    Type* definition = TypeOf<List<OrvaneGenericParameter<0>>*>();
+    EXPECT_EQ(definition->MakeGenericType(types({ TypeOf<int32_t>() })), TypeOf<List<int32_t>*>());
+    EXPECT_EQ(definition->MakeGenericType(types({ TypeOf<OrvaneString*>() })), TypeOf<List<OrvaneString*>*>());
+    EXPECT_EQ(RaisedExceptionClass([&] { definition->MakeGenericType(types({ TypeOf<Derived*>() })); }), "System.NotSupportedException");
+    EXPECT_EQ(RaisedExceptionClass([&] { definition->MakeGenericType(types({ TypeOf<int32_t>(), TypeOf<int32_t>() })); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedExceptionClass([&] { definition->MakeGenericType(types({ nullptr })); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedExceptionClass([&] { TypeOf<List<int32_t>*>()->MakeGenericType(types({ TypeOf<int32_t>() })); }), "System.InvalidOperationException");
+}
+
+TEST_F(ManagedReflection, AnAssemblyNameIsAppendedOnlyToANameWithoutOne)
+{
+    const struct
+    {
+        const char* name;
+        const char* result;
+    } cases[] = {
+        { "Game.Door", "Game.Door, Core" },
+        { "Game.Box`1[[Game.Door, Other]]", "Game.Box`1[[Game.Door, Other]], Core" },
+        { "Game.Door, Other", "Game.Door, Other" },
+        { "Game.Box`1[[Game.Door", "Game.Box`1[[Game.Door" },
+        { "", "" },
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(OrvaneStringToUTF8(Type::AppendAssemblyName(S(test.name), S("Core"))), test.result) << test.name;
 }
 }

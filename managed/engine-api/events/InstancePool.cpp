@@ -1,0 +1,82 @@
+#include "managed/engine-api/events/InstancePool.h"
+
+#include "managed/engine-api/core/CoreModule.h"
+
+namespace
+{
+using VorelEngine::Events::InstancePool;
+using VorelEngine::Events::ListPool;
+using VorelEngine::Events::PooledObjectKey;
+using System::Collections::Generic::List;
+using T0 = OrvaneGenericParameter<0>;
+
+template<class T>
+void DescribePoolFields(OrvaneClassBuilder& builder)
+{
+    using Self = InstancePool<T>;
+    ORVANE_FIELD_OF(Self, m_Idle, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
+    ORVANE_FIELD_OF(Self, m_IdleMembers, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
+    ORVANE_FIELD_OF(Self, m_OnGet, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
+    ORVANE_FIELD_OF(Self, m_OnRelease, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
+    ORVANE_FIELD_OF(Self, m_CreatedCount, kOrvaneFieldPrivate);
+}
+
+template<class T>
+void DescribePool(OrvaneClassBuilder& builder)
+{
+    using Self = InstancePool<T>;
+    ORVANE_INFLATED_FROM(InstancePool<T0>, T);
+    DescribePoolFields<T>(builder);
+    ORVANE_METHOD(".ctor", &Self::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Get", &Self::Get, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Release", &Self::Release, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_createdCount", &Self::get_createdCount, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_activeCount", &Self::get_activeCount, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_pooledCount", &Self::get_pooledCount, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+template<class T>
+void DescribeListPool(OrvaneClassBuilder& builder)
+{
+    using Self = ListPool<T>;
+    ORVANE_INFLATED_FROM(ListPool<T0>, T);
+    ORVANE_CLASS_FLAGS(kOrvaneClassAbstract | kOrvaneClassSealed);
+    builder.StaticField("s_Pool", &Self::s_Pool, OrvaneTypeOf<decltype(Self::s_Pool)>(), kOrvaneFieldPrivate | kOrvaneFieldReadOnly | kOrvaneFieldStatic);
+    builder.StaticField("s_ClearAction", &Self::s_ClearAction, OrvaneTypeOf<decltype(Self::s_ClearAction)>(), kOrvaneFieldPrivate | kOrvaneFieldStatic);
+    ORVANE_STATIC_CONSTRUCTOR(&Self::cctor);
+    ORVANE_METHOD("Get", &Self::Get, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("Release", &Self::Release, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("ClearList", &Self::ClearList, kOrvaneStatic, kOrvaneNotVirtual);
+}
+}
+
+ORVANE_CLASS(PooledObjectKey, "VorelEngine.Events", "PooledObjectKey", kCoreModule, System::ValueType)
+{
+    ORVANE_FIELD(reference, kOrvaneFieldPublic);
+}
+
+ORVANE_CLASS(System::Collections::Generic::HashSet<PooledObjectKey>, "System.Collections.Generic", "HashSet`1", "mscorlib.dll", System::Object)
+{
+    ORVANE_INFLATED_FROM(System::Collections::Generic::HashSet<T0>, PooledObjectKey);
+    System::Collections::Generic::DescribeHashSet<PooledObjectKey>(builder);
+}
+
+ORVANE_CLASS(InstancePool<T0>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object)
+{
+    builder.GenericDefinition();
+    DescribePoolFields<T0>(builder);
+}
+ORVANE_CLASS(InstancePool<OrvaneObject*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<OrvaneObject*>(builder); }
+ORVANE_CLASS(InstancePool<List<OrvaneObject*>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object)
+{
+    DescribePool<List<OrvaneObject*>*>(builder);
+}
+ORVANE_CLASS(InstancePool<List<int32_t>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<int32_t>*>(builder); }
+
+ORVANE_CLASS(ListPool<T0>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object)
+{
+    builder.GenericDefinition();
+    ORVANE_CLASS_FLAGS(kOrvaneClassAbstract | kOrvaneClassSealed);
+}
+ORVANE_CLASS(ListPool<OrvaneObject*>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<OrvaneObject*>(builder); }
+ORVANE_CLASS(ListPool<int32_t>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<int32_t>(builder); }
