@@ -1,4 +1,6 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/PhysicsKitContactTracker.h"
+#include "Platform/PhysicsKit/PhysicsKitTasks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,16 +98,7 @@ public:
         ShapesChanged();
         return true;
     }
-    void Detach(KitShape& shape)
-    {
-        auto found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
-        if (found == m_Shapes.end())
-            return;
-        m_Compound.removeChildShape(shape.Bullet());
-        m_Shapes.erase(found);
-        shape.actor = nullptr;
-        ShapesChanged();
-    }
+    void Detach(KitShape& shape);
     void RebuildChildren()
     {
         while (m_Compound.getNumChildShapes() > 0)
@@ -155,12 +148,19 @@ public:
         , m_Dispatcher(&m_Configuration)
         , m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration)
         , m_Filter(*this)
+        , m_Tasks(desc.cpuDispatcher)
+        , m_Contacts(desc.filterShader)
     {
         m_World.getPairCache()->setOverlapFilterCallback(&m_Filter);
         setGravity(desc.gravity);
+        if (desc.cpuDispatcher)
+            SetBulletTaskDispatcher(desc.cpuDispatcher);
     }
     ~KitScene() override
     {
+        m_Step.wait();
+        if (m_Desc.cpuDispatcher && GetBulletTaskDispatcher() == m_Desc.cpuDispatcher)
+            SetBulletTaskDispatcher(nullptr);
         std::vector<KitRigidActor*> actors = m_Actors;
         for (KitRigidActor* actor : actors)
             Remove(*actor);
@@ -184,14 +184,29 @@ public:
     bool addActor(RigidActor& actor) override;
     void removeActor(RigidActor& actor) override;
     uint32_t getNbActors(uint32_t typeMask) const override;
-    void simulate(float elapsedTime) override
+    void simulate(float elapsedTime, LightCpuTask* completion) override
     {
-        if (elapsedTime <= 0.0f)
+        if (elapsedTime <= 0.0f || !m_Step.isDone())
             return;
-        m_World.stepSimulation(elapsedTime, 0);
-        ++m_Timestamp;
+        m_Elapsed = elapsedTime;
+        m_ResultsPending = true;
+        m_Step.start(m_Tasks, Step, this, completion);
     }
-    bool fetchResults(bool) override { return true; }
+    bool fetchResults(bool block) override
+    {
+        if (!m_Step.isDone() && !block)
+            return false;
+        m_Step.wait();
+        if (m_ResultsPending)
+        {
+            m_ResultsPending = false;
+            m_Contacts.Deliver();
+        }
+        return true;
+    }
+    TaskManager& getTaskManager() override { return m_Tasks; }
+    void setSimulationEventCallback(SimulationEventCallback* callback) override { m_Contacts.SetCallback(callback); }
+    SimulationEventCallback* getSimulationEventCallback() const override { return m_Contacts.GetCallback(); }
     uint32_t getTimestamp() const override { return m_Timestamp; }
     void release() override { delete this; }
 
@@ -203,7 +218,10 @@ public:
         m_World.removeRigidBody(&actor.Body());
         m_Actors.erase(found);
         actor.scene = nullptr;
+        for (KitShape* shape : actor.Shapes())
+            m_Contacts.ShapeRemoved(*shape, true);
     }
+    void ShapeRemoved(KitShape& shape) { m_Contacts.ShapeRemoved(shape, false); }
     FilterShader Shader() const { return m_Desc.filterShader; }
 
 private:
@@ -239,6 +257,15 @@ private:
         KitScene& scene;
     };
 
+    // The step's work, on whichever thread the dispatcher runs it.
+    static void Step(void* userData)
+    {
+        KitScene& scene = *static_cast<KitScene*>(userData);
+        scene.m_World.stepSimulation(scene.m_Elapsed, 0);
+        scene.m_Contacts.Gather(scene.m_Dispatcher);
+        ++scene.m_Timestamp;
+    }
+
     SceneDesc m_Desc;
     btDefaultCollisionConfiguration m_Configuration;
     btCollisionDispatcher m_Dispatcher;
@@ -248,6 +275,11 @@ private:
     PairFilter m_Filter;
     std::vector<KitRigidActor*> m_Actors;
     std::vector<Bounds> m_Regions;
+    TaskManager m_Tasks;
+    StepTask m_Step;
+    ContactTracker m_Contacts;
+    float m_Elapsed = 0.0f;
+    bool m_ResultsPending = false;
     uint32_t m_Timestamp = 0;
 };
 
@@ -303,6 +335,12 @@ public:
     void setLinearVelocity(const Vec3& velocity) override
     {
         m_Body.setLinearVelocity(ToBullet(velocity));
+        m_Body.activate();
+    }
+    Vec3 getAngularVelocity() const override { return FromBullet(m_Body.getAngularVelocity()); }
+    void setAngularVelocity(const Vec3& velocity) override
+    {
+        m_Body.setAngularVelocity(ToBullet(velocity));
         m_Body.activate();
     }
     void setSleepThreshold(float threshold) override
@@ -385,6 +423,19 @@ float CombineValues(float a, float b, int32_t modeA, int32_t modeB)
     }
 }
 
+void KitRigidActor::Detach(KitShape& shape)
+{
+    auto found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
+    if (found == m_Shapes.end())
+        return;
+    if (scene)
+        scene->ShapeRemoved(shape);
+    m_Compound.removeChildShape(shape.Bullet());
+    m_Shapes.erase(found);
+    shape.actor = nullptr;
+    ShapesChanged();
+}
+
 void KitShape::setGeometry(const Geometry& geometry)
 {
     m_Geometry = geometry;
@@ -392,7 +443,7 @@ void KitShape::setGeometry(const Geometry& geometry)
         m_Bullet = std::make_unique<btBoxShape>(ToBullet(geometry.halfExtents));
     else
         m_Bullet = std::make_unique<btSphereShape>(geometry.radius);
-    m_Bullet->setUserPointer(this);
+    m_Bullet->setUserPointer(static_cast<Shape*>(this));
     if (actor)
         actor->RebuildChildren();
 }

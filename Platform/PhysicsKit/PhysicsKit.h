@@ -193,6 +193,9 @@ enum ActorType : uint32_t
 };
 
 class Scene;
+class LightCpuTask;
+class TaskManager;
+class SimulationEventCallback;
 
 class RigidActor
 {
@@ -223,6 +226,8 @@ public:
     virtual void setMass(float mass) = 0;
     virtual Vec3 getLinearVelocity() const = 0;
     virtual void setLinearVelocity(const Vec3& velocity) = 0;
+    virtual Vec3 getAngularVelocity() const = 0;
+    virtual void setAngularVelocity(const Vec3& velocity) = 0;
     virtual void setSleepThreshold(float threshold) = 0;
     virtual float getSleepThreshold() const = 0;
     virtual void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations) = 0;
@@ -289,10 +294,16 @@ public:
     virtual void removeActor(RigidActor& actor) = 0;
     // Actors of the types in the mask (ActorType bits).
     virtual uint32_t getNbActors(uint32_t typeMask) const = 0;
-    // Starts a step of elapsedTime seconds; the step's tasks go to the scene's dispatcher.
-    virtual void simulate(float elapsedTime) = 0;
+    // Starts a step of elapsedTime seconds; the step's tasks go to the scene's dispatcher. The
+    // completion task, when given, holds a reference until the step's work is done. Ignored
+    // while a step runs.
+    virtual void simulate(float elapsedTime, LightCpuTask* completion = nullptr) = 0;
     // Ends the step: with block, waits for it; without, returns false while it still runs.
     virtual bool fetchResults(bool block) = 0;
+    virtual TaskManager& getTaskManager() = 0;
+    // Receives the contact and trigger reports of each step in fetchResults; may be null.
+    virtual void setSimulationEventCallback(SimulationEventCallback* callback) = 0;
+    virtual SimulationEventCallback* getSimulationEventCallback() const = 0;
     // Steps run since the scene was made.
     virtual uint32_t getTimestamp() const = 0;
     virtual void release() = 0;

@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/KitCallbacks.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -56,4 +57,30 @@ void PhysxJobDispatcher::submitTask(PhysicsKit::BaseTask& task)
 uint32_t PhysxJobDispatcher::getWorkerCount() const
 {
     return static_cast<uint32_t>(GetJobWorkerCount() + 1);
+}
+
+CompletionTask::~CompletionTask()
+{
+    m_TaskManager = nullptr;
+}
+
+void CompletionTask::Init(PhysicsKit::Scene& scene)
+{
+    setContinuation(scene.getTaskManager(), nullptr);
+    m_Scene = &scene;
+    m_Done.store(false, std::memory_order_release);
+}
+
+void CompletionTask::Wait()
+{
+    while (!IsDone())
+    {
+        if (!ExecuteOneJobIfAny())
+            std::this_thread::yield();
+    }
+}
+
+void CompletionTask::run()
+{
+    m_Done.store(true, std::memory_order_release);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/PhysicsKitTasks.h"
 
 // The kit's error callback: its messages become engine errors; debug warnings and performance
 // warnings are dropped. May be called from any kit thread.
@@ -24,4 +27,26 @@ class PhysxJobDispatcher : public PhysicsKit::CpuDispatcher
 public:
     void submitTask(PhysicsKit::BaseTask& task) override;
     uint32_t getWorkerCount() const override;
+};
+
+// The continuation of one physics step: the kit runs it once the step's work is done, which
+// raises its done flag. The main thread waits for it while running engine jobs, so the step's
+// tasks make progress even when every worker is busy.
+class CompletionTask : public PhysicsKit::LightCpuTask
+{
+public:
+    ~CompletionTask() override;
+
+    // Takes part in the scene's next step with the caller's own reference.
+    void Init(PhysicsKit::Scene& scene);
+    // Runs queued engine jobs, or yields, until the task has run; at once when it already has.
+    void Wait();
+    bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
+
+    void run() override;
+    const char* getName() const override { return "Completion Task"; }
+
+private:
+    std::atomic<bool> m_Done { false };
+    PhysicsKit::Scene* m_Scene = nullptr;
 };

@@ -3,15 +3,30 @@
 #include <cstdint>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Dynamics/PhysicsBodyNode.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
+class Collider;
 class PhysicMaterial;
+
+// A message about a collider's mesh, queued by mesh cooking (which may run off the main thread's
+// call path) and logged by the next step. The queuer owns the entry; the step unlinks it.
+struct PhysicsMeshDiagnostic : ListElement
+{
+    core::string prefix { kMemPhysics };
+    Collider* collider = nullptr;
+    // For a mesh collider whose mesh resolves: the mesh's name; null otherwise.
+    const char* meshName = nullptr;
+    bool warning = false;  // a warning, else an error
+};
 
 // The project's physics settings and the owner of the physics kit's one scene: gravity, the
 // default material, thresholds and solver defaults for new bodies and shapes, the layer
@@ -23,6 +38,7 @@ class PhysicsManager : public GlobalGameManager
     DECLARE_OBJECT_SERIALIZE()
 public:
     static constexpr int32_t kLayerCount = 32;
+    static constexpr uint32_t kDepthBucketCount = 64;
 
     explicit PhysicsManager(MemLabelId label);
     ~PhysicsManager() override;
@@ -71,9 +87,29 @@ public:
     void AddPendingFence(const JobFence& fence) { m_PendingFences.push_back(fence); }
     void CompletePendingFences();
 
-    // Steps the kit scene by step seconds. Refuses a step that is not positive and a step asked
-    // for from inside a physics callback; does not step a scene without dynamic bodies.
+    // Steps the kit scene by step seconds, then writes the poses of moving bodies back into their
+    // Transforms, parents before children, and dispatches the reports. Refuses a step that is not
+    // positive and a step asked for from inside a physics callback; does not step a scene
+    // without dynamic bodies.
     void Simulate(float step);
+    // Pushes the Transform changes made since the last sync into the kit: bodies first, then
+    // colliders.
+    void SyncTransforms();
+    void SyncTransformsIfAutoSync();
+    // Once per frame after the fixed steps: moves interpolating bodies' Transforms between the
+    // last two steps (or ahead of the last one), parents before children.
+    void InterpolateBodies();
+    // Before a frame's fixed steps: puts interpolating bodies' Transforms back on their actors.
+    void ResetInterpolatedTransforms();
+
+    // Links the body into the bucket of depth min(depth, 63), first unlinking it; 63 or more
+    // logs that nesting that deep is not ordered.
+    void LinkBodyAtDepth(PhysicsBodyNode& body, uint32_t depth);
+    static void UnlinkBody(PhysicsBodyNode& body) { body.RemoveFromList(); }
+    // Adds the body's interpolation node (teleported, so the first step only records the pose)
+    // or removes it.
+    void SetBodyInterpolated(PhysicsBodyNode& body, bool interpolated);
+    void QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry);
     bool IsInSimulation() const { return m_InSimulation; }
     double GetLastSimulationTime() const { return m_LastSimulationTime; }
     float GetLastSimulationDuration() const { return m_LastSimulationDuration; }
@@ -89,6 +125,10 @@ public:
 
 private:
     void ResetLayerCollisionMatrix();
+    void UnlinkStepLists();
+    void LogMeshDiagnostics();
+    void PrepareInterpolation(JobFence& fence);
+    void WriteBackBodies();
 
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -113,12 +153,18 @@ private:
     int32_t m_WorldSubdivisions = 8;
 
     dynamic_array<JobFence> m_PendingFences;
+    ListElement m_DepthBuckets[kDepthBucketCount];  // of PhysicsBodyNode
+    ListElement m_InterpolationList;                // of PhysicsInterpolationNode
+    ListElement m_MeshDiagnostics;                  // of PhysicsMeshDiagnostic
     bool m_InSimulation = false;
     double m_LastSimulationTime = 0.0;
     float m_LastSimulationDuration = 0.0f;
 };
 
 PhysicsManager* GetPhysicsManager();
+
+// Whether the body's Transform reports moves, rotations and animation writes to the physics step.
+void SetBodyTransformInterest(PhysicsBodyNode& body, bool enabled);
 
 // The process-wide kit objects; null while the kit is not running.
 PhysicsKit::Physics* GetKitPhysics();

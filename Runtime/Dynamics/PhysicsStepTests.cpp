@@ -1,0 +1,233 @@
+#include "Runtime/Dynamics/PhysicsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/KitCallbacks.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class PhysicsStepTest : public ::testing::Test
+{
+protected:
+    PhysicsStepTest()
+    {
+        RecordingComponent::EnsureRegistered();
+        RecordingComponent::Journal().clear();
+        Manager().Reset();
+    }
+    ~PhysicsStepTest() override
+    {
+        for (Rigidbody* body : m_Bodies)
+        {
+            PhysicsBodyNode& node = body->GetBodyNode();
+            PhysicsManager::UnlinkBody(node);
+            Manager().SetBodyInterpolated(node, false);
+            node.actor->release();
+            node.actor = nullptr;
+        }
+        for (auto it = m_GameObjects.rbegin(); it != m_GameObjects.rend(); ++it)
+            DestroyObjectImmediate(*it);
+    }
+    PhysicsManager& Manager() { return manager.Get(); }
+
+    GameObject* Make(const char* name, GameObject* parent = nullptr)
+    {
+        GameObject* gameObject = MakeGameObject(name, parent);
+        m_GameObjects.push_back(gameObject);
+        return gameObject;
+    }
+
+    // A dynamic body with a unit sphere at the game object's world pose, in the kit scene and in
+    // the bucket of its depth.
+    PhysicsBodyNode& AddBody(GameObject& gameObject, int32_t interpolate = 0)
+    {
+        Rigidbody* body = static_cast<Rigidbody*>(AddComponentUnchecked(gameObject, &Rigidbody::s_TypeRecord));
+        m_Bodies.push_back(body);
+        PhysicsBodyNode& node = body->GetBodyNode();
+        Transform& transform = *gameObject.QueryTransform();
+        node.transform = &transform;
+        const Vector3f position = transform.GetPosition();
+        node.actor = GetKitPhysics()->createRigidDynamic({ { position.x, position.y, position.z }, {} });
+        node.actor->attachShape(*GetKitPhysics()->createShape(PhysicsKit::SphereGeometry(0.5f), *GetKitDefaultMaterial()));
+        GetKitScene()->addActor(*node.actor);
+        node.interpolate = interpolate;
+        Manager().LinkBodyAtDepth(node, transform.GetDepth());
+        Manager().SetBodyInterpolated(node, interpolate != 0);
+        SetBodyTransformInterest(node, true);
+        return node;
+    }
+
+    // A recording component that asks for "OnDidVelocityChange"; the journal starts empty.
+    static RecordingComponent* AddVelocityRecording(GameObject& gameObject, const char* label)
+    {
+        RecordingComponent* recording = AddRecording(gameObject, label);
+        recording->m_SupportedMessages = 1u << (kDidVelocityChange.messageIndex & 31);
+        gameObject.UpdateSupportedMessages();
+        RecordingComponent::Journal().clear();
+        return recording;
+    }
+
+    static Vector3f ActorPosition(const PhysicsBodyNode& node)
+    {
+        const PhysicsKit::Vec3 p = node.actor->getGlobalPose().p;
+        return Vector3f(p.x, p.y, p.z);
+    }
+
+    ScopedManager<PhysicsManager, kPhysicsManagerSlot> manager;
+    std::vector<GameObject*> m_GameObjects;
+    std::vector<Rigidbody*> m_Bodies;
+};
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+TEST_F(PhysicsStepTest, WriteBackGoesParentsFirstAndDeepBodiesLast)
+{
+    LogRecorder log;
+    GameObject* root = Make("Root");
+    root->QueryTransform()->SetPosition(Vector3f(0.0f, 10.0f, 0.0f));
+    GameObject* deepest = root;
+    for (int32_t level = 0; level < 70; ++level)
+        deepest = Make("Level", deepest);
+    // The deep body is linked first; its bucket still comes after the root's.
+    PhysicsBodyNode& deep = AddBody(*deepest);
+    PhysicsBodyNode& parent = AddBody(*root);
+    EXPECT_EQ(log.WithPrefix("Too deep hierarchy to perform rigidbody ordering.").size(), 1u);
+    AddVelocityRecording(*deepest, "deep");
+    AddVelocityRecording(*root, "root");
+
+    Manager().Simulate(0.1f);
+    // Had the child been written first, moving the parent afterwards would have carried it along.
+    ExpectNear(root->QueryTransform()->GetPosition(), ActorPosition(parent));
+    ExpectNear(deepest->QueryTransform()->GetPosition(), ActorPosition(deep));
+    EXPECT_LT(ActorPosition(deep).y, 10.0f);
+    EXPECT_EQ(RecordingComponent::Journal(), "root:OnDidVelocityChange deep:OnDidVelocityChange ");
+}
+
+TEST_F(PhysicsStepTest, SimulateFromInsideTheStepIsRefused)
+{
+    LogRecorder log;
+    GameObject* ball = Make("Ball");
+    AddBody(*ball);
+    RecordingComponent* recording = AddVelocityRecording(*ball, "ball");
+    recording->m_OnMessage = [](RecordingComponent&) { GetPhysicsManager()->Simulate(0.02f); };
+    const uint32_t before = GetKitScene()->getTimestamp();
+    Manager().Simulate(0.02f);
+    EXPECT_EQ(GetKitScene()->getTimestamp(), before + 1);
+    EXPECT_EQ(log.WithPrefix("Physics.Simulate(...) was called from a physics callback.").size(), 1u);
+    EXPECT_FALSE(Manager().IsInSimulation());
+}
+
+TEST_F(PhysicsStepTest, TransformMovesReachTheActorBeforeTheStep)
+{
+    GameObject* ball = Make("Ball");
+    PhysicsBodyNode& body = AddBody(*ball);
+    ball->QueryTransform()->SetPosition(Vector3f(3.0f, 50.0f, 0.0f));
+    Manager().SyncTransforms();
+    ExpectNear(ActorPosition(body), Vector3f(3.0f, 50.0f, 0.0f));
+
+    // The step's own write-back does not come back as a move.
+    Manager().Simulate(0.02f);
+    const Vector3f written = ball->QueryTransform()->GetPosition();
+    body.actor->setGlobalPose({ { 0.0f, 7.0f, 0.0f }, {} });
+    Manager().SyncTransforms();
+    ExpectNear(ActorPosition(body), Vector3f(0.0f, 7.0f, 0.0f));
+    EXPECT_LT(written.y, 50.0f);
+}
+
+TEST_F(PhysicsStepTest, InterpolationStartsFromThePoseBeforeTheStep)
+{
+    GameObject* ball = Make("Ball");
+    ball->QueryTransform()->SetPosition(Vector3f(0.0f, 20.0f, 0.0f));
+    PhysicsBodyNode& body = AddBody(*ball, 1);
+    Manager().Simulate(0.1f);
+    EXPECT_EQ(body.interpolation.teleported, 0);
+    ExpectNear(body.interpolation.previousPosition, Vector3f(0.0f, 20.0f, 0.0f));
+    const Vector3f stepped = ActorPosition(body);
+
+    // No time has passed since the step, so the body is shown where it was before it.
+    Manager().InterpolateBodies();
+    ExpectNear(ball->QueryTransform()->GetPosition(), Vector3f(0.0f, 20.0f, 0.0f));
+    Manager().ResetInterpolatedTransforms();
+    ExpectNear(ball->QueryTransform()->GetPosition(), stepped);
+
+    // A body moved by script is not interpolated until the next step.
+    ball->QueryTransform()->SetPosition(Vector3f(0.0f, 30.0f, 0.0f));
+    Manager().InterpolateBodies();
+    EXPECT_EQ(body.interpolation.teleported, 1);
+    ExpectNear(ball->QueryTransform()->GetPosition(), Vector3f(0.0f, 30.0f, 0.0f));
+}
+
+TEST_F(PhysicsStepTest, PreparationCoversManyInterpolatingBodies)
+{
+    // More nodes than one preparation job takes.
+    std::vector<PhysicsBodyNode*> bodies;
+    for (int32_t i = 0; i < 600; ++i)
+    {
+        GameObject* ball = Make("Ball");
+        ball->QueryTransform()->SetPosition(Vector3f(float(i) * 2.0f, 5.0f, 0.0f));
+        bodies.push_back(&AddBody(*ball, 1));
+    }
+    Manager().Simulate(0.02f);
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        ASSERT_EQ(bodies[i]->interpolation.teleported, 0) << i;
+        ASSERT_EQ(bodies[i]->interpolation.previousPosition.x, float(i) * 2.0f) << i;
+    }
+}
+
+TEST_F(PhysicsStepTest, MeshDiagnosticsAreLoggedOnceByTheNextStep)
+{
+    LogRecorder log;
+    PhysicsMeshDiagnostic entry;
+    entry.prefix = "Couldn't cook the mesh.";
+    entry.warning = true;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        Manager().QueueMeshDiagnostic(entry);
+        Manager().Simulate(0.02f);
+        EXPECT_FALSE(entry.IsInList());
+    }
+    const auto logged = log.WithPrefix("Couldn't cook the mesh.");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].type, kLogTypeWarning);
+}
+
+TEST(PhysicsCompletionTask, StepRunsThroughTheJobSystemAndWaitEndsWhenDone)
+{
+    ASSERT_NE(GetKitScene(), nullptr);
+    PhysicsKit::RigidDynamic* ball = GetKitPhysics()->createRigidDynamic({ { 0.0f, 3.0f, 0.0f }, {} });
+    ball->attachShape(*GetKitPhysics()->createShape(PhysicsKit::SphereGeometry(0.5f), *GetKitDefaultMaterial()));
+    GetKitScene()->addActor(*ball);
+    // The job that ran the task may still be releasing it when Wait returns, so it outlives the test.
+    static CompletionTask completion;
+    EXPECT_STREQ(completion.getName(), "Completion Task");
+    completion.Init(*GetKitScene());
+    EXPECT_EQ(completion.getReference(), 1);
+    GetKitScene()->simulate(0.02f, &completion);
+    completion.removeReference();
+    completion.Wait();
+    EXPECT_TRUE(completion.IsDone());
+    EXPECT_TRUE(GetKitScene()->fetchResults(true));
+    EXPECT_LT(ball->getGlobalPose().p.y, 3.0f);
+    // Waiting again returns at once.
+    completion.Wait();
+    ball->release();
+}
+}
