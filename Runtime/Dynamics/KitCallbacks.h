@@ -3,7 +3,12 @@
 #include <atomic>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/PhysicsKitControllers.h"
 #include "Platform/PhysicsKit/PhysicsKitTasks.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Vector3f.h"
+
+class Component;
 
 // The kit's error callback: its messages become engine errors; debug warnings and performance
 // warnings are dropped. May be called from any kit thread.
@@ -49,4 +54,53 @@ public:
 private:
     std::atomic<bool> m_Done { false };
     PhysicsKit::Scene* m_Scene = nullptr;
+};
+
+// One touch of a moving character controller whose game object handles "OnControllerColliderHit".
+struct ControllerHitRecord
+{
+    Component* collider;  // the Collider hit, or the other controller's component
+    Vector3f point;       // world space
+    Vector3f normal;
+    Vector3f moveDirection;
+    float moveLength;
+};
+
+// Collects the touches of controller moves; whoever moves a controller sends the message per
+// record afterwards and empties the list. One global instance.
+class ControllerHitReport : public PhysicsKit::UserControllerHitReport
+{
+public:
+    ControllerHitReport();
+    void onShapeHit(const PhysicsKit::ControllerShapeHit& hit) override;
+    void onControllerHit(const PhysicsKit::ControllersHit& hit) override;
+    void onObstacleHit(const PhysicsKit::ControllerObstacleHit&) override {}
+
+    dynamic_array<ControllerHitRecord>& GetHits() { return m_Hits; }
+
+private:
+    void Record(const PhysicsKit::ControllerHit& hit, void* other);
+    dynamic_array<ControllerHitRecord> m_Hits;
+};
+
+// Two controllers collide unless the layer collision matrix separates their game objects, or
+// the layer bytes of their actors' first shapes. One global instance.
+class ControllerFilterCallback : public PhysicsKit::ControllerFilterCallback
+{
+public:
+    bool filter(const PhysicsKit::Controller& a, const PhysicsKit::Controller& b) override;
+};
+
+ControllerHitReport& GetControllerHitReport();
+ControllerFilterCallback& GetControllerFilterCallback();
+
+// The kit's one controller manager, bound to the current kit scene.
+class ControllerManager
+{
+public:
+    static void Create();
+    static void Release();
+    // Makes it again for the current scene, when one exists.
+    static void Recreate();
+    static PhysicsKit::ControllerManager* Get();
 };

@@ -333,6 +333,7 @@ void InitializePhysicsModule()
     cooking.targetPlatform = 3;
     g_Physics.cooking = PhysicsKit::CreateCooking(PhysicsKit::kVersion, *g_Physics.foundation, cooking);
     PhysicsManager::CreateScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(250, 250, 250)), 8);
+    ControllerManager::Create();
     InstallPhysicsSteps(true);
     GetGlobalCallbacks().sceneUnloaded.Register(RecreateSceneAfterUnload);
 }
@@ -348,6 +349,7 @@ void ShutdownPhysicsModule()
         g_Physics.foundation = nullptr;
         return;
     }
+    ControllerManager::Release();
     ReleaseAllPhysicMaterialKitMaterials();
     PhysicsManager::ReleaseScene();
     if (g_Physics.cooking != nullptr)
@@ -854,6 +856,7 @@ void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentManifold, in
                 g_Physics.scene->addBroadPhaseRegion(region);
             }
     }
+    ControllerManager::Recreate();
     // The kit has no visual debugger here, so none is connected.
     g_Physics.scene->setGravity(ToKit(kDefaultGravity));
 

@@ -230,4 +230,66 @@ TEST(PhysicsCompletionTask, StepRunsThroughTheJobSystemAndWaitEndsWhenDone)
     completion.Wait();
     ball->release();
 }
+
+// A controller standing on a kinematic actor with one sphere on the given layer byte.
+struct TestController : PhysicsKit::Controller
+{
+    explicit TestController(Component* owner, uint32_t layer)
+    {
+        userData = owner;
+        actor = GetKitPhysics()->createRigidDynamic({});
+        PhysicsKit::Shape* shape = GetKitPhysics()->createShape(PhysicsKit::SphereGeometry(0.5f), *GetKitDefaultMaterial());
+        PhysicsKit::FilterData words;
+        words.word0 = layer;
+        shape->setQueryFilterData(words);
+        actor->attachShape(*shape);
+    }
+    ~TestController() override { actor->release(); }
+    PhysicsKit::RigidDynamic* getActor() const override { return actor; }
+    PhysicsKit::RigidDynamic* actor;
+};
+
+TEST_F(PhysicsStepTest, ControllerHitsAreKeptOnlyForObjectsThatHandleThem)
+{
+    GameObject* mover = Make("Mover");
+    GameObject* quiet = Make("Quiet");
+    TestController handling(AddRecording(*mover, "mover"), 0);
+    TestController silent(quiet->QueryTransform(), 0);
+    PhysicsKit::ControllerShapeHit hit {};
+    hit.worldPos[1] = 2.0;
+    hit.length = 0.5f;
+    dynamic_array<ControllerHitRecord>& hits = GetControllerHitReport().GetHits();
+    hits.clear();
+    hit.controller = &silent;
+    GetControllerHitReport().onShapeHit(hit);
+    EXPECT_TRUE(hits.empty());
+    hit.controller = &handling;
+    GetControllerHitReport().onShapeHit(hit);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].point, Vector3f(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(hits[0].moveLength, 0.5f);
+    hits.clear();
+}
+
+TEST_F(PhysicsStepTest, ControllersOnSeparatedLayersAreFilteredOut)
+{
+    GameObject* a = Make("A");
+    GameObject* b = Make("B");
+    b->SetLayer(9);
+    TestController first(a->QueryTransform(), 0);
+    TestController second(b->QueryTransform(), 4);
+    EXPECT_TRUE(GetControllerFilterCallback().filter(first, second));
+    Manager().IgnoreLayerCollision(0, 4, true);
+    EXPECT_FALSE(GetControllerFilterCallback().filter(first, second)) << "the shapes' layer bytes are separated";
+    Manager().IgnoreLayerCollision(0, 4, false);
+    Manager().IgnoreLayerCollision(0, 9, true);
+    EXPECT_FALSE(GetControllerFilterCallback().filter(first, second)) << "the game objects' layers are separated";
+}
+
+TEST_F(PhysicsStepTest, ControllerManagerFollowsTheScene)
+{
+    ASSERT_NE(ControllerManager::Get(), nullptr);
+    PhysicsManager::RecreateSceneIfEmpty();
+    EXPECT_EQ(&ControllerManager::Get()->getScene(), GetKitScene());
+}
 }

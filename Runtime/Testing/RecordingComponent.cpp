@@ -65,7 +65,7 @@ void RecordingComponent::EnsureRegistered()
         return;
     s_HandlersRegistered = true;
     MessageHandler& handler = GetMessageHandler();
-    for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged, &kDidVelocityChange })
+    for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged, &kDidVelocityChange, &kControllerColliderHit })
         handler.RegisterMessageCallback(&s_TypeRecord, *message, RecordMessage, nullptr);
     handler.Initialize();
 }
