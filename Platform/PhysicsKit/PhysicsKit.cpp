@@ -1,4 +1,5 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/PhysicsKitBullet.h"
 #include "Platform/PhysicsKit/PhysicsKitContactTracker.h"
 #include "Platform/PhysicsKit/PhysicsKitTasks.h"
 
@@ -7,8 +8,6 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 namespace PhysicsKit
 {
@@ -150,6 +149,7 @@ public:
         , m_Filter(*this)
         , m_Tasks(desc.cpuDispatcher)
         , m_Contacts(desc.filterShader)
+        , m_Joints(m_World)
     {
         m_World.getPairCache()->setOverlapFilterCallback(&m_Filter);
         setGravity(desc.gravity);
@@ -200,6 +200,7 @@ public:
         if (m_ResultsPending)
         {
             m_ResultsPending = false;
+            m_Joints.Deliver(m_Contacts.GetCallback());
             m_Contacts.Deliver();
         }
         return true;
@@ -215,6 +216,7 @@ public:
         auto found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
         if (found == m_Actors.end())
             return;
+        m_Joints.BodyRemoved(actor.Body());
         m_World.removeRigidBody(&actor.Body());
         m_Actors.erase(found);
         actor.scene = nullptr;
@@ -222,6 +224,7 @@ public:
             m_Contacts.ShapeRemoved(*shape, true);
     }
     void ShapeRemoved(KitShape& shape) { m_Contacts.ShapeRemoved(shape, false); }
+    SceneJoints& Joints() { return m_Joints; }
     FilterShader Shader() const { return m_Desc.filterShader; }
 
 private:
@@ -262,6 +265,7 @@ private:
     {
         KitScene& scene = *static_cast<KitScene*>(userData);
         scene.m_World.stepSimulation(scene.m_Elapsed, 0);
+        scene.m_Joints.AfterStep();
         scene.m_Contacts.Gather(scene.m_Dispatcher);
         ++scene.m_Timestamp;
     }
@@ -278,6 +282,7 @@ private:
     TaskManager m_Tasks;
     StepTask m_Step;
     ContactTracker m_Contacts;
+    SceneJoints m_Joints;
     float m_Elapsed = 0.0f;
     bool m_ResultsPending = false;
     uint32_t m_Timestamp = 0;
@@ -488,6 +493,24 @@ bool KitScene::addActor(RigidActor& actor)
     m_Actors.push_back(kitActor);
     m_World.addRigidBody(&kitActor->Body());
     return true;
+}
+
+static KitRigidActor& KitActorOf(RigidActor& actor)
+{
+    if (actor.getType() == kActorRigidStatic)
+        return *static_cast<StaticActor*>(&actor);
+    return *static_cast<DynamicActor*>(&actor);
+}
+
+btRigidBody& BulletBodyOf(RigidActor& actor)
+{
+    return KitActorOf(actor).Body();
+}
+
+SceneJoints* SceneJointsOf(RigidActor& actor)
+{
+    KitScene* scene = KitActorOf(actor).scene;
+    return scene ? &scene->Joints() : nullptr;
 }
 
 void KitScene::removeActor(RigidActor& actor)

@@ -11,6 +11,8 @@
 // the thread that calls it, never during the step.
 namespace PhysicsKit
 {
+class Joint;
+
 // A shape or actor released while its pair touched: the pointer is still named so the receiver
 // can match it, but it must not be dereferenced.
 enum ContactPairFlag : uint16_t
@@ -65,5 +67,11 @@ public:
     // One call per actor pair, with that pair's shape pairs; the buffers live for the call only.
     virtual void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) = 0;
     virtual void onTrigger(TriggerPair* pairs, uint32_t count) = 0;
+    // Joints that broke in the step; delivered before the contacts.
+    virtual void onConstraintBreak(Joint* const* joints, uint32_t count)
+    {
+        (void)joints;
+        (void)count;
+    }
 };
 }

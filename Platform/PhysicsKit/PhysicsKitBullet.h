@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+// Inside the kit only: the Bullet objects behind kit handles, for the kit's own files.
+namespace PhysicsKit
+{
+class Joint;
+class SceneJoints;
+class SimulationEventCallback;
+
+btRigidBody& BulletBodyOf(RigidActor& actor);
+// The joints of the actor's scene; null while the actor is in no scene.
+SceneJoints* SceneJointsOf(RigidActor& actor);
+
+// What a scene asks of a joint it holds.
+class SceneJoint
+{
+public:
+    virtual ~SceneJoint() = default;
+    virtual btTypedConstraint& Constraint() = 0;
+    virtual bool CollidesWithPartner() const = 0;
+    virtual bool Uses(const btRigidBody& body) const = 0;
+    // After a step, on the step's thread: true when the joint broke in that step.
+    virtual bool CheckBreak() = 0;
+    virtual Joint& AsJoint() = 0;
+    // The scene no longer holds the joint (it left, or an actor left the scene).
+    virtual void LeftScene() = 0;
+};
+
+// The joints of one scene: their constraints are in the scene's world; breaks found after a
+// step are reported by the next fetchResults.
+class SceneJoints
+{
+public:
+    explicit SceneJoints(btDiscreteDynamicsWorld& world) : m_World(world) {}
+    ~SceneJoints();
+    SceneJoints(const SceneJoints&) = delete;
+    SceneJoints& operator=(const SceneJoints&) = delete;
+
+    void Add(SceneJoint& joint);
+    void Remove(SceneJoint& joint);
+    // Joints of a body that leaves the scene leave it too.
+    void BodyRemoved(const btRigidBody& body);
+    void AfterStep();
+    void Deliver(SimulationEventCallback* callback);
+
+private:
+    btDiscreteDynamicsWorld& m_World;
+    std::vector<SceneJoint*> m_Joints;
+    std::vector<Joint*> m_Broken;
+};
+}
