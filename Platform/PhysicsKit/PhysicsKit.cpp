@@ -28,6 +28,11 @@ class KitShape final : public Shape
 {
 public:
     KitShape(const Geometry& geometry, Material& material, uint32_t flags) : m_Material(&material), m_Flags(flags) { setGeometry(geometry); }
+    ~KitShape() override
+    {
+        m_Bullet.reset();
+        ReleaseMeshes(m_Geometry);
+    }
 
     const Geometry& getGeometry() const override { return m_Geometry; }
     void setGeometry(const Geometry& geometry) override;
@@ -443,11 +448,16 @@ void KitRigidActor::Detach(KitShape& shape)
 
 void KitShape::setGeometry(const Geometry& geometry)
 {
+    AcquireMeshes(geometry);
+    const Geometry previous = m_Geometry;
     m_Geometry = geometry;
     if (geometry.type == kGeometryBox)
         m_Bullet = std::make_unique<btBoxShape>(ToBullet(geometry.halfExtents));
+    else if (geometry.type == kGeometryConvexMesh || geometry.type == kGeometryTriangleMesh)
+        m_Bullet = CreateMeshShape(geometry);
     else
         m_Bullet = std::make_unique<btSphereShape>(geometry.radius);
+    ReleaseMeshes(previous);
     m_Bullet->setUserPointer(static_cast<Shape*>(this));
     if (actor)
         actor->RebuildChildren();

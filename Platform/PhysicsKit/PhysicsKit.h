@@ -124,13 +124,28 @@ enum GeometryType : int32_t
 {
     kGeometrySphere = 0,
     kGeometryBox = 1,
+    kGeometryConvexMesh = 4,
+    kGeometryTriangleMesh = 5,
+};
+
+class ConvexMesh;
+class TriangleMesh;
+
+// A mesh's scale along the axes of its rotation.
+struct MeshScale
+{
+    Vec3 scale = { 1.0f, 1.0f, 1.0f };
+    Quat rotation;
 };
 
 struct Geometry
 {
     GeometryType type = kGeometrySphere;
-    float radius = 0.5f;  // sphere
-    Vec3 halfExtents;     // box
+    float radius = 0.5f;                    // sphere
+    Vec3 halfExtents;                       // box
+    ConvexMesh* convexMesh = nullptr;       // convex mesh
+    TriangleMesh* triangleMesh = nullptr;   // triangle mesh
+    MeshScale meshScale;                    // both meshes
 };
 
 inline Geometry SphereGeometry(float radius)
@@ -146,6 +161,24 @@ inline Geometry BoxGeometry(Vec3 halfExtents)
     Geometry geometry;
     geometry.type = kGeometryBox;
     geometry.halfExtents = halfExtents;
+    return geometry;
+}
+
+inline Geometry ConvexMeshGeometry(ConvexMesh* mesh, const MeshScale& scale = MeshScale())
+{
+    Geometry geometry;
+    geometry.type = kGeometryConvexMesh;
+    geometry.convexMesh = mesh;
+    geometry.meshScale = scale;
+    return geometry;
+}
+
+inline Geometry TriangleMeshGeometry(TriangleMesh* mesh, const MeshScale& scale = MeshScale())
+{
+    Geometry geometry;
+    geometry.type = kGeometryTriangleMesh;
+    geometry.triangleMesh = mesh;
+    geometry.meshScale = scale;
     return geometry;
 }
 
@@ -375,13 +408,26 @@ Physics* CreatePhysics(uint32_t version, Foundation& foundation, const Tolerance
 bool InitExtensions(Physics& physics);
 void CloseExtensions();
 
-// Parameters of the mesh cooker; meshes themselves are cooked through the cooking object later.
+enum MeshPreprocessingFlag : uint32_t
+{
+    kMeshDisableCleanMesh = 0x8,
+};
+
+enum CookingHint : int32_t
+{
+    kCookingSimulationPerformance = 0,
+    kCookingCookingPerformance = 1,
+};
+
+// Parameters of the mesh cooker (PhysicsKitCooking.h cooks with them).
 struct CookingParams
 {
     float skinWidth = 0.025f;
     float areaTestEpsilon = 0.06f;
     float meshSizePerformanceTradeOff = 0.55f;
     int32_t targetPlatform = 0;
+    uint32_t meshPreprocessParams = 0;  // MeshPreprocessingFlag
+    int32_t meshCookingHint = kCookingSimulationPerformance;
 };
 
 class Cooking
@@ -389,6 +435,7 @@ class Cooking
 public:
     explicit Cooking(const CookingParams& params) : m_Params(params) {}
     const CookingParams& getParams() const { return m_Params; }
+    void setParams(const CookingParams& params) { m_Params = params; }
     void release();
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -14,6 +15,12 @@ class SceneJoints;
 class SimulationEventCallback;
 
 btRigidBody& BulletBodyOf(RigidActor& actor);
+
+// Shapes hold a reference on the meshes their geometry names.
+void AcquireMeshes(const Geometry& geometry);
+void ReleaseMeshes(const Geometry& geometry);
+// The Bullet shape of a convex or triangle mesh geometry; an empty shape without a mesh.
+std::unique_ptr<btCollisionShape> CreateMeshShape(const Geometry& geometry);
 // The joints of the actor's scene; null while the actor is in no scene.
 SceneJoints* SceneJointsOf(RigidActor& actor);
 

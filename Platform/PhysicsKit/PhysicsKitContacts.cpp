@@ -20,8 +20,12 @@ Shape* ChildShape(const btCollisionObject* body, int index)
     if (!shape || !shape->isCompound())
         return nullptr;
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
-    if (index < 0 || index >= compound->getNumChildShapes())
-        index = compound->getNumChildShapes() == 1 ? 0 : -1;
+    // A concave child reports its triangle in place of its child index; an actor's only shape
+    // is known without it.
+    if (compound->getNumChildShapes() == 1)
+        index = 0;
+    else if (index >= compound->getNumChildShapes())
+        index = -1;
     return index >= 0 ? static_cast<Shape*>(compound->getChildShape(index)->getUserPointer()) : nullptr;
 }
 
