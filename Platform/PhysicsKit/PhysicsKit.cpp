@@ -13,15 +13,6 @@ namespace PhysicsKit
 {
 namespace
 {
-btVector3 ToBullet(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-Vec3 FromBullet(const btVector3& v) { return { float(v.x()), float(v.y()), float(v.z()) }; }
-btTransform ToBullet(const Pose& pose) { return btTransform(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w), ToBullet(pose.p)); }
-Pose FromBullet(const btTransform& transform)
-{
-    const btQuaternion q = transform.getRotation();
-    return { FromBullet(transform.getOrigin()), { float(q.x()), float(q.y()), float(q.z()), float(q.w()) } };
-}
-
 class KitRigidActor;
 
 class KitShape final : public Shape

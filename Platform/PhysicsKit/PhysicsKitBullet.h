@@ -14,6 +14,27 @@ class Joint;
 class SceneJoints;
 class SimulationEventCallback;
 
+inline btVector3 ToBullet(const Vec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+
+inline Vec3 FromBullet(const btVector3& v)
+{
+    return { float(v.x()), float(v.y()), float(v.z()) };
+}
+
+inline btTransform ToBullet(const Pose& pose)
+{
+    return btTransform(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w), ToBullet(pose.p));
+}
+
+inline Pose FromBullet(const btTransform& transform)
+{
+    const btQuaternion q = transform.getRotation();
+    return { FromBullet(transform.getOrigin()), { float(q.x()), float(q.y()), float(q.z()), float(q.w()) } };
+}
+
 btRigidBody& BulletBodyOf(RigidActor& actor);
 
 // Shapes hold a reference on the meshes their geometry names.

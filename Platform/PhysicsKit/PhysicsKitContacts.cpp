@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
-#include <btBulletCollisionCommon.h>
+#include "Platform/PhysicsKit/PhysicsKitBullet.h"
 
 namespace PhysicsKit
 {
 namespace
 {
-Vec3 ToKit(const btVector3& v)
-{
-    return { float(v.x()), float(v.y()), float(v.z()) };
-}
-
 // The kit shape behind child index of a body's compound shape; null when there is none.
 Shape* ChildShape(const btCollisionObject* body, int index)
 {
@@ -96,9 +91,9 @@ void ContactTracker::Gather(btDispatcher& dispatcher)
             ContactPairPoint contact;
             contact.separation = float(point.getDistance());
             const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
-            contact.normal = ToKit(normal);
-            contact.position = ToKit(swapped ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
-            contact.impulse = ToKit(normal * point.getAppliedImpulse());
+            contact.normal = FromBullet(normal);
+            contact.position = FromBullet(swapped ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+            contact.impulse = FromBullet(normal * point.getAppliedImpulse());
             state->points.push_back(contact);
         }
     }

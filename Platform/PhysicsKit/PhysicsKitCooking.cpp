@@ -54,26 +54,6 @@ bool WriteMesh(OutputStream& stream, GeometryType kind, const std::vector<Vec3>&
         && Write(stream, indices.data(), indices.size() * sizeof(uint32_t));
 }
 
-// An output stream over a byte vector, for cooking straight into a mesh.
-struct VectorStream : OutputStream, InputStream
-{
-    uint32_t write(const void* source, uint32_t count) override
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(source);
-        data.insert(data.end(), bytes, bytes + count);
-        return count;
-    }
-    uint32_t read(void* destination, uint32_t count) override
-    {
-        const uint32_t available = uint32_t(std::min<size_t>(count, data.size() - position));
-        std::memcpy(destination, data.data() + position, available);
-        position += available;
-        return available;
-    }
-    std::vector<uint8_t> data;
-    size_t position = 0;
-};
-
 void Report(Physics& physics, const char* message)
 {
     physics.getFoundation().getErrorCallback().reportError(kErrorInvalidParameter, message, __FILE__, __LINE__);
@@ -164,6 +144,21 @@ struct MeshReader
         return mesh.release();
     }
 };
+
+uint32_t VectorStream::write(const void* source, uint32_t count)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(source);
+    data.insert(data.end(), bytes, bytes + count);
+    return count;
+}
+
+uint32_t VectorStream::read(void* destination, uint32_t count)
+{
+    const uint32_t available = uint32_t(std::min<size_t>(count, data.size() - std::min(position, data.size())));
+    std::memcpy(destination, data.data() + position, available);
+    position += available;
+    return available;
+}
 
 BaseMesh::~BaseMesh()
 {

@@ -30,6 +30,17 @@ public:
     virtual uint32_t read(void* destination, uint32_t count) = 0;
 };
 
+// Both streams over one byte vector: written, then read back from the start.
+class VectorStream : public OutputStream, public InputStream
+{
+public:
+    uint32_t write(const void* source, uint32_t count) override;
+    uint32_t read(void* destination, uint32_t count) override;
+
+    std::vector<uint8_t> data;
+    size_t position = 0;  // of the next read
+};
+
 struct BoundedData
 {
     uint32_t count = 0;

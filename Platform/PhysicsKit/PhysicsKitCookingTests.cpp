@@ -11,25 +11,6 @@ using namespace PhysicsKitTesting;
 
 namespace
 {
-struct BytesStream : OutputStream, InputStream
-{
-    uint32_t write(const void* source, uint32_t count) override
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(source);
-        data.insert(data.end(), bytes, bytes + count);
-        return count;
-    }
-    uint32_t read(void* destination, uint32_t count) override
-    {
-        const uint32_t available = uint32_t(std::min<size_t>(count, data.size() - position));
-        std::memcpy(destination, data.data() + position, available);
-        position += available;
-        return available;
-    }
-    std::vector<uint8_t> data;
-    size_t position = 0;
-};
-
 // A unit cube's corners plus its centre, which no hull keeps.
 const Vec3 kCubePoints[] = {
     { -0.5f, -0.5f, -0.5f }, { 0.5f, -0.5f, -0.5f }, { -0.5f, 0.5f, -0.5f }, { 0.5f, 0.5f, -0.5f },
@@ -60,7 +41,7 @@ TEST_F(PhysicsKitCookingTest, ConvexHullKeepsTheCornersAndRoundTripsThroughTheSt
     ConvexMeshDesc desc;
     desc.points = { 9, sizeof(Vec3), kCubePoints };
     desc.flags = kConvexComputeHull;
-    BytesStream stream;
+    VectorStream stream;
     ASSERT_TRUE(CookConvexMesh(cooking, desc, stream));
     ConvexMesh* mesh = CreateConvexMesh(*physics, stream);
     ASSERT_NE(mesh, nullptr);
@@ -69,14 +50,14 @@ TEST_F(PhysicsKitCookingTest, ConvexHullKeepsTheCornersAndRoundTripsThroughTheSt
 
     // Inflated by the skin width; a limit below the hull's vertices fails without inflation.
     desc.flags = kConvexComputeHull | kConvexInflateHull;
-    BytesStream inflated;
+    VectorStream inflated;
     ASSERT_TRUE(CookConvexMesh(cooking, desc, inflated));
     ConvexMesh* grown = CreateConvexMesh(*physics, inflated);
     EXPECT_GT(grown->getLocalBounds().maximum.y, 0.5f);
     grown->release();
     desc.flags = kConvexComputeHull;
     desc.vertexLimit = 6;
-    BytesStream limited;
+    VectorStream limited;
     EXPECT_FALSE(CookConvexMesh(cooking, desc, limited));
 
     // A ball dropped on a static convex box rests on its top.
@@ -93,7 +74,7 @@ TEST_F(PhysicsKitCookingTest, ConvexHullKeepsTheCornersAndRoundTripsThroughTheSt
 
 TEST_F(PhysicsKitCookingTest, TriangleMeshIsCleanedAndCarriesABall)
 {
-    BytesStream stream;
+    VectorStream stream;
     ASSERT_TRUE(CookTriangleMesh(cooking, FloorDesc(), stream));
     TriangleMesh* mesh = CreateTriangleMesh(*physics, stream);
     ASSERT_NE(mesh, nullptr);
@@ -123,7 +104,7 @@ TEST_F(PhysicsKitCookingTest, TriangleMeshIsCleanedAndCarriesABall)
 
 TEST_F(PhysicsKitCookingTest, DamagedStreamsAreRefusedAndReported)
 {
-    BytesStream good;
+    VectorStream good;
     ASSERT_TRUE(CookTriangleMesh(cooking, FloorDesc(), good));
     struct Case
     {
@@ -141,7 +122,7 @@ TEST_F(PhysicsKitCookingTest, DamagedStreamsAreRefusedAndReported)
     };
     for (const Case& c : cases)
     {
-        BytesStream damaged;
+        VectorStream damaged;
         damaged.data.assign(good.data.begin(), good.data.begin() + long(c.keep));
         if (c.corruptOffset || c.corruptValue)
             std::memcpy(damaged.data.data() + c.corruptOffset, &c.corruptValue, 4);

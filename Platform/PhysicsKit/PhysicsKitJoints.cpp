@@ -66,16 +66,6 @@ void SceneJoints::Deliver(SimulationEventCallback* callback)
 
 namespace
 {
-btTransform ToBullet(const Pose& pose)
-{
-    return btTransform(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w), btVector3(pose.p.x, pose.p.y, pose.p.z));
-}
-
-Vec3 FromBullet(const btVector3& v)
-{
-    return { float(v.x()), float(v.y()), float(v.z()) };
-}
-
 // Angular axes of the six-axis constraint follow its linear ones.
 constexpr int kTwistIndex = 3;
 
