@@ -363,6 +363,13 @@ public:
         velocityIterations = m_VelocityIterations;
     }
     bool isSleeping() const override { return m_Body.getActivationState() == ISLAND_SLEEPING; }
+    void putToSleep() override
+    {
+        m_Body.setLinearVelocity(btVector3(0, 0, 0));
+        m_Body.setAngularVelocity(btVector3(0, 0, 0));
+        m_Body.forceActivationState(ISLAND_SLEEPING);
+    }
+    void wakeUp() override { m_Body.activate(true); }
 
 private:
     void ShapesChanged() override

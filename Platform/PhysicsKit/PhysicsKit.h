@@ -266,6 +266,9 @@ public:
     virtual void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations) = 0;
     virtual void getSolverIterationCounts(uint32_t& positionIterations, uint32_t& velocityIterations) const = 0;
     virtual bool isSleeping() const = 0;
+    // Stops the body (its velocities become zero) until something wakes it.
+    virtual void putToSleep() = 0;
+    virtual void wakeUp() = 0;
 };
 
 // Called for every pair of shapes whose bounds start to overlap. Returns the filter flags

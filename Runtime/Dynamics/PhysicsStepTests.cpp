@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/KitCallbacks.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -174,6 +175,22 @@ TEST_F(PhysicsStepTest, InterpolationStartsFromThePoseBeforeTheStep)
     ExpectNear(ball->QueryTransform()->GetPosition(), Vector3f(0.0f, 30.0f, 0.0f));
 }
 
+TEST_F(PhysicsStepTest, SleepingBodiesAreNeitherWrittenBackNorInterpolated)
+{
+    GameObject* sleeper = Make("Sleeper");
+    sleeper->QueryTransform()->SetPosition(Vector3f(0.0f, 20.0f, 0.0f));
+    PhysicsBodyNode& body = AddBody(*sleeper, 1);
+    body.actor->setGlobalPose({ { 0.0f, 5.0f, 0.0f }, {} });
+    body.actor->putToSleep();
+    AddBody(*Make("Faller"));
+    Manager().Simulate(0.1f);
+    EXPECT_TRUE(body.actor->isSleeping());
+    ExpectNear(ActorPosition(body), Vector3f(0.0f, 5.0f, 0.0f));
+    Manager().InterpolateBodies();
+    Manager().ResetInterpolatedTransforms();
+    ExpectNear(sleeper->QueryTransform()->GetPosition(), Vector3f(0.0f, 20.0f, 0.0f));
+}
+
 TEST_F(PhysicsStepTest, PreparationCoversManyInterpolatingBodies)
 {
     // More nodes than one preparation job takes.
@@ -207,6 +224,30 @@ TEST_F(PhysicsStepTest, MeshDiagnosticsAreLoggedOnceByTheNextStep)
     const auto logged = log.WithPrefix("Couldn't cook the mesh.");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].type, kLogTypeWarning);
+}
+
+// Counts its run and its release.
+struct CountingKitTask : PhysicsKit::BaseTask
+{
+    void run() override { ++runs; }
+    void release() override { ++releases; }
+    std::atomic<int32_t> runs { 0 };
+    std::atomic<int32_t> releases { 0 };
+};
+
+TEST(PhysicsJobDispatcher, KitTasksRunAsJobsAndAreReleased)
+{
+    PhysxJobDispatcher dispatcher;
+    EXPECT_EQ(dispatcher.getWorkerCount(), uint32_t(GetJobWorkerCount() + 1));
+    CountingKitTask task;
+    dispatcher.submitTask(task);
+    while (task.releases.load() == 0)
+    {
+        if (!ExecuteOneJobIfAny())
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(task.runs.load(), 1);
+    EXPECT_EQ(task.releases.load(), 1);
 }
 
 TEST(PhysicsCompletionTask, StepRunsThroughTheJobSystemAndWaitEndsWhenDone)
