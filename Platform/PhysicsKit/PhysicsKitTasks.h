@@ -84,8 +84,8 @@ typedef void (*ParallelForBody)(void* userData, int32_t begin, int32_t end);
 void ParallelFor(CpuDispatcher* dispatcher, int32_t begin, int32_t end, int32_t grainSize, ParallelForBody body, void* userData);
 
 // Installs a Bullet task scheduler over the dispatcher, so Bullet's parallel loops run on the
-// host's workers (the distribution's Bullet runs its own loops inline; the kit's passes use the
-// scheduler directly). Null detaches it again. Whether Bullet now uses the scheduler asked for.
+// host's workers (the distribution's Bullet is built without threaded loops and runs them inline
+// on the step's task). Null detaches it again. Whether Bullet now uses the scheduler asked for.
 bool SetBulletTaskDispatcher(CpuDispatcher* dispatcher);
 CpuDispatcher* GetBulletTaskDispatcher();
 }
