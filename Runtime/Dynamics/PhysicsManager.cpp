@@ -783,10 +783,10 @@ void PhysicsManager::LogMeshDiagnostics()
         PhysicsMeshDiagnostic& entry = *static_cast<PhysicsMeshDiagnostic*>(m_MeshDiagnostics.next);
         entry.RemoveFromList();
         core::string text = GetHierarchyPathForMessage(entry.collider);
-        if (entry.meshName != nullptr)
+        if (entry.hasMesh)
         {
             text = JoinWithSeparator(text, ", ", core::string("Mesh asset path \"\""));
-            text = JoinWithSeparator(text, " ", FormatString("Mesh name \"%s\"", entry.meshName));
+            text = JoinWithSeparator(text, " ", FormatString("Mesh name \"%s\"", entry.meshName.c_str()));
         }
         const core::string message = JoinWithSeparator(entry.prefix, " ", text);
         const int32_t instanceID = entry.collider != nullptr ? entry.collider->GetInstanceID() : 0;

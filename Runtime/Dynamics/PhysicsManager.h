@@ -23,8 +23,9 @@ struct PhysicsMeshDiagnostic : ListElement
 {
     core::string prefix { kMemPhysics };
     Collider* collider = nullptr;
-    // For a mesh collider whose mesh resolves: the mesh's name; null otherwise.
-    const char* meshName = nullptr;
+    // For a mesh collider whose mesh resolves: the mesh's name, kept with the entry.
+    bool hasMesh = false;
+    core::string meshName { kMemPhysics };
     bool warning = false;  // a warning, else an error
 };
 

@@ -215,6 +215,8 @@ TEST_F(PhysicsStepTest, MeshDiagnosticsAreLoggedOnceByTheNextStep)
     PhysicsMeshDiagnostic entry;
     entry.prefix = "Couldn't cook the mesh.";
     entry.warning = true;
+    entry.hasMesh = true;
+    entry.meshName = "Rock";
     for (int32_t i = 0; i < 2; ++i)
     {
         Manager().QueueMeshDiagnostic(entry);
@@ -224,6 +226,7 @@ TEST_F(PhysicsStepTest, MeshDiagnosticsAreLoggedOnceByTheNextStep)
     const auto logged = log.WithPrefix("Couldn't cook the mesh.");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].type, kLogTypeWarning);
+    EXPECT_EQ(logged[0].message, "Couldn't cook the mesh. Mesh asset path \"\" Mesh name \"Rock\"");
 }
 
 // Counts its run and its release.
