@@ -133,11 +133,17 @@ void SetActorRotationFromTransform(PhysicsBodyNode& body, const Quaternionf& rot
 }
 
 PhysicsBodyOperations g_BodyOperations = { SyncActorPoseFromTransform, SetActorPositionFromTransform, SetActorRotationFromTransform, nullptr };
+PhysicsColliderOperations g_ColliderOperations = { nullptr, nullptr };
+
+GameObject* GameObjectOfTransform(const TransformAccess& access)
+{
+    const Transform* transform = access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+    return transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+}
 
 PhysicsBodyNode* BodyOfTransform(const TransformAccess& access)
 {
-    const Transform* transform = access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
-    const GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    const GameObject* gameObject = GameObjectOfTransform(access);
     Component* body = gameObject != nullptr ? gameObject->QueryComponentByType(&Rigidbody::s_TypeRecord) : nullptr;
     return body != nullptr ? &static_cast<Rigidbody*>(body)->GetBodyNode() : nullptr;
 }
@@ -684,9 +690,28 @@ void PhysicsManager::SyncTransforms()
                 operations.setRotationFromTransform(*body, body->transform->GetRotation(), teleport);
         }
     }
-    // Collider changes are taken so they do not pile up; colliders follow them once they exist.
-    if (ColliderSystems() != 0)
-        TransformChangeDispatch::GetChangedTransformsAndMasks(ColliderSystems(), changed, masks);
+    if (ColliderSystems() == 0)
+        return;
+    const uint64_t scaled = SystemBit(g_Physics.colliderScaleHandle);
+    const uint64_t moved = SystemBit(g_Physics.colliderMoveHandle);
+    const uint32_t count = TransformChangeDispatch::GetChangedTransformsAndMasks(ColliderSystems(), changed, masks);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const GameObject* gameObject = GameObjectOfTransform(changed[i]);
+        if (gameObject == nullptr)
+            continue;
+        for (uint32_t c = 0; c < gameObject->GetComponentCount(); ++c)
+        {
+            Component& component = gameObject->GetComponentAtIndex(c);
+            if (!component.IsDerivedFrom(&Collider::s_TypeRecord))
+                continue;
+            Collider& collider = static_cast<Collider&>(component);
+            if ((masks[i] & scaled) != 0 && g_ColliderOperations.scaleChanged != nullptr)
+                g_ColliderOperations.scaleChanged(collider);
+            if ((masks[i] & moved) != 0 && g_ColliderOperations.transformChanged != nullptr)
+                g_ColliderOperations.transformChanged(collider, false);
+        }
+    }
 }
 
 void PhysicsManager::SyncTransformsIfAutoSync()
@@ -797,6 +822,11 @@ void PhysicsManager::LogMeshDiagnostics()
 void SetPhysicsBodyOperations(const PhysicsBodyOperations& operations)
 {
     g_BodyOperations = operations;
+}
+
+void SetPhysicsColliderOperations(const PhysicsColliderOperations& operations)
+{
+    g_ColliderOperations = operations;
 }
 
 const PhysicsBodyOperations& GetPhysicsBodyOperations()

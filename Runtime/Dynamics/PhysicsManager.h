@@ -164,6 +164,16 @@ private:
 
 PhysicsManager* GetPhysicsManager();
 
+// What the transform sync calls on each collider of a game object whose Transform changed. The
+// Collider installs its own; until then such changes are taken and dropped.
+struct PhysicsColliderOperations
+{
+    void (*scaleChanged)(Collider& collider);
+    void (*transformChanged)(Collider& collider, bool forceWake);
+};
+
+void SetPhysicsColliderOperations(const PhysicsColliderOperations& operations);
+
 // Whether the body's Transform reports moves, rotations and animation writes to the physics step.
 void SetBodyTransformInterest(PhysicsBodyNode& body, bool enabled);
 
