@@ -15,6 +15,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/ScopedManager.h"
@@ -266,6 +267,14 @@ TEST_F(PhysicsStepTest, MeshDiagnosticsAreLoggedOnceByTheNextStep)
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].type, kLogTypeWarning);
     EXPECT_EQ(logged[0].message, "Couldn't cook the mesh. Mesh asset path \"\" Mesh name \"Rock\"");
+}
+
+TEST(PhysicsPlayerLoop, TheThreePhysicsStepsAreInstalled)
+{
+    const PlayerLoopStepTable& table = GetPlayerLoopStepTable();
+    // "EarlyUpdate/PhysicsResetInterpolatedTransformPosition", "FixedUpdate/PhysicsFixedUpdate", "PreUpdate/PhysicsUpdate".
+    for (uint32_t step : { 35u, 46u, 50u })
+        EXPECT_NE(table.nativeSteps[step], nullptr) << step;
 }
 
 // Counts its run and its release.
