@@ -4,6 +4,7 @@
 #include "Platform/PhysicsKit/PhysicsKitTasks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <type_traits>
@@ -15,14 +16,21 @@ namespace
 {
 class KitRigidActor;
 
+std::atomic<uint32_t> g_ShapeCount { 0 };
+
 class KitShape final : public Shape
 {
 public:
-    KitShape(const Geometry& geometry, Material& material, uint32_t flags) : m_Material(&material), m_Flags(flags) { setGeometry(geometry); }
+    KitShape(const Geometry& geometry, Material& material, uint32_t flags) : m_Material(&material), m_Flags(flags)
+    {
+        setGeometry(geometry);
+        ++g_ShapeCount;
+    }
     ~KitShape() override
     {
         m_Bullet.reset();
         ReleaseMeshes(m_Geometry);
+        --g_ShapeCount;
     }
 
     const Geometry& getGeometry() const override { return m_Geometry; }
@@ -67,6 +75,9 @@ private:
 };
 
 class KitScene;
+class KitRigidActor;
+// Keeps the broad phase's bounds of an actor in the scene current for queries between steps.
+void RefreshBounds(KitRigidActor& actor);
 
 // An actor is one Bullet body whose compound shape holds the actor's shapes.
 class KitRigidActor
@@ -100,6 +111,7 @@ public:
             m_Compound.removeChildShapeByIndex(m_Compound.getNumChildShapes() - 1);
         for (KitShape* shape : m_Shapes)
             m_Compound.addChildShape(ToBullet(shape->getLocalPose()), shape->Bullet());
+        m_Compound.recalculateLocalAabb();
         ShapesChanged();
     }
     // A body whose every shape is a trigger detects overlaps but gets no contact response.
@@ -127,7 +139,11 @@ public:
     KitScene* scene = nullptr;
 
 protected:
-    virtual void ShapesChanged() { UpdateResponse(); }
+    virtual void ShapesChanged()
+    {
+        UpdateResponse();
+        RefreshBounds(*this);
+    }
 
     btDefaultMotionState m_Motion;
     btCompoundShape m_Compound;
@@ -222,6 +238,7 @@ public:
     void ShapeRemoved(KitShape& shape) { m_Contacts.ShapeRemoved(shape, false); }
     SceneJoints& Joints() { return m_Joints; }
     FilterShader Shader() const { return m_Desc.filterShader; }
+    btDiscreteDynamicsWorld& World() { return m_World; }
 
 private:
     // Runs the scene's filter shader over the shape pairs of two bodies; the bodies meet when any
@@ -299,6 +316,7 @@ public:
         m_Body.setWorldTransform(ToBullet(pose));
         m_Motion.setWorldTransform(ToBullet(pose));
         m_Body.activate();
+        RefreshBounds(*this);
     }
     bool attachShape(Shape& shape) override { return Attach(static_cast<KitShape&>(shape)); }
     void detachShape(Shape& shape) override { Detach(static_cast<KitShape&>(shape)); }
@@ -370,6 +388,11 @@ public:
         m_Body.forceActivationState(ISLAND_SLEEPING);
     }
     void wakeUp() override { m_Body.activate(true); }
+    void addForceAtPosition(const Vec3& force, const Vec3& position) override
+    {
+        m_Body.activate();
+        m_Body.applyForce(ToBullet(force), ToBullet(position) - m_Body.getCenterOfMassPosition());
+    }
 
 private:
     void ShapesChanged() override
@@ -451,6 +474,8 @@ void KitShape::setGeometry(const Geometry& geometry)
     m_Geometry = geometry;
     if (geometry.type == kGeometryBox)
         m_Bullet = std::make_unique<btBoxShape>(ToBullet(geometry.halfExtents));
+    else if (geometry.type == kGeometryCapsule)
+        m_Bullet = std::make_unique<btCapsuleShapeX>(geometry.radius, 2.0f * geometry.halfHeight);
     else if (geometry.type == kGeometryConvexMesh || geometry.type == kGeometryTriangleMesh)
         m_Bullet = CreateMeshShape(geometry);
     else
@@ -475,13 +500,37 @@ void KitShape::setFlags(uint32_t flags)
         actor->UpdateResponse();
 }
 
-RigidActor* KitShape::getActor() const
+namespace
+{
+RigidActor* AsRigidActor(KitRigidActor* actor)
 {
     if (!actor)
         return nullptr;
     if (actor->Body().isStaticObject())
         return static_cast<StaticActor*>(actor);
     return static_cast<DynamicActor*>(actor);
+}
+
+void RefreshBounds(KitRigidActor& actor)
+{
+    if (actor.scene)
+        actor.scene->World().updateSingleAabb(&actor.Body());
+}
+}
+
+btCollisionWorld& BulletWorldOf(const Scene& scene)
+{
+    return const_cast<KitScene&>(static_cast<const KitScene&>(scene)).World();
+}
+
+RigidActor* ActorOfBody(const btCollisionObject& body)
+{
+    return AsRigidActor(ActorOf(&body));
+}
+
+RigidActor* KitShape::getActor() const
+{
+    return AsRigidActor(actor);
 }
 
 void KitShape::release()
@@ -616,6 +665,11 @@ RigidDynamic* Physics::createRigidDynamic(const Pose& pose)
 Shape* Physics::createShape(const Geometry& geometry, Material& material, uint32_t flags)
 {
     return new KitShape(geometry, material, flags);
+}
+
+uint32_t Physics::getNbShapes() const
+{
+    return g_ShapeCount;
 }
 
 void Physics::release()

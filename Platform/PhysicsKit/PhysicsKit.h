@@ -124,8 +124,10 @@ enum GeometryType : int32_t
 {
     kGeometrySphere = 0,
     kGeometryBox = 1,
+    kGeometryCapsule = 2,
     kGeometryConvexMesh = 4,
     kGeometryTriangleMesh = 5,
+    kGeometryHeightField = 6,
 };
 
 class ConvexMesh;
@@ -141,11 +143,12 @@ struct MeshScale
 struct Geometry
 {
     GeometryType type = kGeometrySphere;
-    float radius = 0.5f;                    // sphere
-    Vec3 halfExtents;                       // box
-    ConvexMesh* convexMesh = nullptr;       // convex mesh
-    TriangleMesh* triangleMesh = nullptr;   // triangle mesh
-    MeshScale meshScale;                    // both meshes
+    float radius = 0.5f;                   // sphere, capsule
+    Vec3 halfExtents;                      // box
+    float halfHeight = 0.0f;               // capsule: half the cylinder's length, along x
+    ConvexMesh* convexMesh = nullptr;      // convex mesh
+    TriangleMesh* triangleMesh = nullptr;  // triangle mesh
+    MeshScale meshScale;                   // both meshes
 };
 
 inline Geometry SphereGeometry(float radius)
@@ -153,6 +156,15 @@ inline Geometry SphereGeometry(float radius)
     Geometry geometry;
     geometry.type = kGeometrySphere;
     geometry.radius = radius;
+    return geometry;
+}
+
+inline Geometry CapsuleGeometry(float radius, float halfHeight)
+{
+    Geometry geometry;
+    geometry.type = kGeometryCapsule;
+    geometry.radius = radius;
+    geometry.halfHeight = halfHeight;
     return geometry;
 }
 
@@ -269,6 +281,8 @@ public:
     // Stops the body (its velocities become zero) until something wakes it.
     virtual void putToSleep() = 0;
     virtual void wakeUp() = 0;
+    // A force at a world position (pushing and turning the body); wakes it.
+    virtual void addForceAtPosition(const Vec3& force, const Vec3& position) = 0;
 };
 
 // Called for every pair of shapes whose bounds start to overlap. Returns the filter flags
@@ -377,6 +391,8 @@ public:
     RigidStatic* createRigidStatic(const Pose& pose);
     RigidDynamic* createRigidDynamic(const Pose& pose);
     Shape* createShape(const Geometry& geometry, Material& material, uint32_t flags = kShapeSimulation | kShapeSceneQuery);
+    // Shapes made and not yet released.
+    uint32_t getNbShapes() const;
 
     void release();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+// How the kit's objects map onto Bullet's. Only the kit's own sources include this header.
 #include <memory>
 #include <vector>
 
@@ -7,7 +8,6 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
-// Inside the kit only: the Bullet objects behind kit handles, for the kit's own files.
 namespace PhysicsKit
 {
 class Joint;
@@ -35,6 +35,10 @@ inline Pose FromBullet(const btTransform& transform)
     return { FromBullet(transform.getOrigin()), { float(q.x()), float(q.y()), float(q.z()), float(q.w()) } };
 }
 
+btCollisionWorld& BulletWorldOf(const Scene& scene);
+// The actor that owns a body of the scene's world. Every child shape of the body's compound
+// shape carries its Shape as user pointer.
+RigidActor* ActorOfBody(const btCollisionObject& body);
 btRigidBody& BulletBodyOf(RigidActor& actor);
 
 // Shapes hold a reference on the meshes their geometry names.

@@ -75,6 +75,13 @@ public:
         return false;
     }
     GameObject* GetGameObject(const RaycastHit&) override { return nullptr; }
+    void ParticleCollision(float, const ParticlePacket*, uint32_t, uint32_t, const ParticleCollisionSettings&, dynamic_array<::ParticleCollision>&,
+        dynamic_array<ParticleForce>&) override
+    {
+    }
+    void ApplyParticleForces(const ParticleForce*, uint32_t) override {}
+    void ParticleTriggerTest(ParticleTriggerPacket*, uint32_t, uint32_t, const int32_t*, uint32_t) override {}
+    void RaycastAll(const RaycastRay&, uint32_t, int32_t, float, dynamic_array<RaycastHit>&) override {}
 
     int calls = 0;
     uint32_t lastMask = 0;

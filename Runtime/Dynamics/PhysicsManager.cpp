@@ -8,8 +8,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/KitCallbacks.h"
+#include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
@@ -25,6 +28,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/LogOnce.h"
 
 TypeRecord PhysicsManager::s_TypeRecord {};
@@ -38,12 +42,14 @@ struct PhysicsGlobals
     ErrorStream errorStream;
     NovodexAllocator allocator;
     PhysxJobDispatcher dispatcher;
+    PhysXRaycast raycast;
     PhysicsKit::Foundation* foundation = nullptr;
     PhysicsKit::Physics* physics = nullptr;
     PhysicsKit::Cooking* cooking = nullptr;
     PhysicsKit::Scene* scene = nullptr;
     PhysicsKit::Material* defaultMaterial = nullptr;
     TransformChangeSystemHandle colliderScaleHandle = -1;
+    TransformHierarchySystemHandle colliderHierarchyHandle = -1;
     TransformChangeSystemHandle colliderMoveHandle = -1;
     TransformChangeSystemHandle bodyMoveHandle = -1;
     TransformChangeSystemHandle bodyRotateHandle = -1;
@@ -53,6 +59,46 @@ struct PhysicsGlobals
 PhysicsGlobals g_Physics;
 // The continuation every step waits for.
 CompletionTask g_CompletionTask;
+
+// Enabled colliders per game object instance id.
+OpenHashMap<int32_t, int32_t>& ColliderCounts()
+{
+    static OpenHashMap<int32_t, int32_t> counts(kMemPhysics);
+    return counts;
+}
+
+void SetColliderInterests(Transform& transform, bool interested)
+{
+    if (!interested && !transform.HasHierarchy())
+        return;
+    const TransformAccess access = interested ? transform.GetTransformAccess() : transform.GetTransformAccessNoSync();
+    for (TransformChangeSystemHandle handle : { g_Physics.colliderScaleHandle, g_Physics.colliderMoveHandle })
+    {
+        if (handle >= 0 && TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, handle) != interested)
+            TransformChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, handle, interested);
+    }
+    const TransformHierarchySystemHandle hierarchy = g_Physics.colliderHierarchyHandle;
+    if (hierarchy >= 0 && TransformHierarchyChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, hierarchy) != interested)
+        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, hierarchy, interested);
+}
+
+// A re-parented collider may now belong to another body.
+void ColliderHierarchyChanged(const TransformAccess* transforms, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = transforms[i].hierarchy->transforms[transforms[i].index];
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        for (uint32_t c = 0; c < gameObject->GetComponentCount(); ++c)
+        {
+            Component& component = gameObject->GetComponentAtIndex(c);
+            if (component.IsDerivedFrom(&Collider::s_TypeRecord))
+                static_cast<Collider&>(component).ReattachIfBodyChanged();
+        }
+    }
+}
 
 const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
 
@@ -133,7 +179,6 @@ void SetActorRotationFromTransform(PhysicsBodyNode& body, const Quaternionf& rot
 }
 
 PhysicsBodyOperations g_BodyOperations = { SyncActorPoseFromTransform, SetActorPositionFromTransform, SetActorRotationFromTransform, nullptr };
-PhysicsColliderOperations g_ColliderOperations = { nullptr, nullptr };
 
 GameObject* GameObjectOfTransform(const TransformAccess& access)
 {
@@ -255,6 +300,9 @@ void RegisterTransformSystems()
     g_Physics.bodyMoveHandle = TransformChangeDispatch::RegisterSystem("gBodyChangeHandleT", 1);
     g_Physics.bodyRotateHandle = TransformChangeDispatch::RegisterSystem("gBodyChangeHandleR", 2);
     g_Physics.bodyAnimationHandle = TransformChangeDispatch::RegisterSystem("gBodyPhysicsAnimationHandle", 64);
+    if (gTransformHierarchyChangeDispatch != nullptr)
+        g_Physics.colliderHierarchyHandle = TransformHierarchyChangeDispatch::RegisterSystem("gColliderHierarchyChangeHandle", kHierarchyParentChanged,
+            ColliderHierarchyChanged);
 }
 
 void UnregisterTransformSystems()
@@ -264,6 +312,8 @@ void UnregisterTransformSystems()
     for (TransformChangeSystemHandle* handle : { &g_Physics.colliderScaleHandle, &g_Physics.colliderMoveHandle, &g_Physics.bodyMoveHandle,
              &g_Physics.bodyRotateHandle, &g_Physics.bodyAnimationHandle })
         TransformChangeDispatch::UnregisterSystem(*handle);
+    if (gTransformHierarchyChangeDispatch != nullptr)
+        TransformHierarchyChangeDispatch::UnregisterSystem(g_Physics.colliderHierarchyHandle);
 }
 
 enum : uint32_t
@@ -319,6 +369,7 @@ void InitializePhysicsModule()
     RegisterRenamedField("PhysicsManager", "m_SolverIterationCount", "m_DefaultSolverIterations");
     RegisterRenamedField("PhysicsManager", "m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations");
     RegisterRenamedField("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
+    SetIRaycast(&g_Physics.raycast);
 
     g_Physics.foundation = PhysicsKit::CreateFoundation(PhysicsKit::kVersion, g_Physics.allocator, g_Physics.errorStream);
     if (g_Physics.foundation == nullptr)
@@ -348,6 +399,8 @@ void ShutdownPhysicsModule()
 {
     GetGlobalCallbacks().sceneUnloaded.Unregister(RecreateSceneAfterUnload);
     InstallPhysicsSteps(false);
+    if (GetIRaycast() == &g_Physics.raycast)
+        SetIRaycast(nullptr);
     if (g_Physics.physics == nullptr)
     {
         if (g_Physics.foundation != nullptr)
@@ -668,7 +721,7 @@ void PhysicsManager::SyncTransforms()
     const PhysicsBodyOperations& operations = g_BodyOperations;
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
     dynamic_array<uint64_t> masks(kMemTempAlloc);
-    if (BodySystems() != 0)
+    if (BodySystems() != 0 && TransformChangeDispatch::CountChanged(BodySystems()) != 0)
     {
         const uint64_t moved = SystemBit(g_Physics.bodyMoveHandle);
         const uint64_t rotated = SystemBit(g_Physics.bodyRotateHandle);
@@ -690,7 +743,7 @@ void PhysicsManager::SyncTransforms()
                 operations.setRotationFromTransform(*body, body->transform->GetRotation(), teleport);
         }
     }
-    if (ColliderSystems() == 0)
+    if (ColliderSystems() == 0 || TransformChangeDispatch::CountChanged(ColliderSystems()) == 0)
         return;
     const uint64_t scaled = SystemBit(g_Physics.colliderScaleHandle);
     const uint64_t moved = SystemBit(g_Physics.colliderMoveHandle);
@@ -706,10 +759,10 @@ void PhysicsManager::SyncTransforms()
             if (!component.IsDerivedFrom(&Collider::s_TypeRecord))
                 continue;
             Collider& collider = static_cast<Collider&>(component);
-            if ((masks[i] & scaled) != 0 && g_ColliderOperations.scaleChanged != nullptr)
-                g_ColliderOperations.scaleChanged(collider);
-            if ((masks[i] & moved) != 0 && g_ColliderOperations.transformChanged != nullptr)
-                g_ColliderOperations.transformChanged(collider, false);
+            if ((masks[i] & scaled) != 0)
+                collider.ScaleChanged();
+            if ((masks[i] & moved) != 0)
+                collider.TransformChanged(false);
         }
     }
 }
@@ -797,8 +850,8 @@ void PhysicsManager::SetBodyInterpolated(PhysicsBodyNode& body, bool interpolate
 
 void PhysicsManager::QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry)
 {
-    entry.RemoveFromList();
-    m_MeshDiagnostics.PushBack(entry);
+    if (!entry.IsInList())
+        m_MeshDiagnostics.PushBack(entry);
 }
 
 void PhysicsManager::LogMeshDiagnostics()
@@ -824,11 +877,6 @@ void SetPhysicsBodyOperations(const PhysicsBodyOperations& operations)
     g_BodyOperations = operations;
 }
 
-void SetPhysicsColliderOperations(const PhysicsColliderOperations& operations)
-{
-    g_ColliderOperations = operations;
-}
-
 const PhysicsBodyOperations& GetPhysicsBodyOperations()
 {
     return g_BodyOperations;
@@ -847,6 +895,41 @@ void SetBodyTransformInterest(PhysicsBodyNode& body, bool enabled)
             continue;
         TransformChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, handle, enabled);
     }
+}
+
+bool PhysicsManager::IsCollisionIgnored(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b)
+{
+    const auto* first = reinterpret_cast<const Collider*>(uintptr_t(a.word1) | (uintptr_t(a.word3) << 32));
+    const auto* second = reinterpret_cast<const Collider*>(uintptr_t(b.word1) | (uintptr_t(b.word3) << 32));
+    return first != nullptr && second != nullptr && first->IsIgnoring(*second);
+}
+
+void SetColliderTransformInterest(Collider& collider, bool enabled)
+{
+    GameObject* gameObject = collider.GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    OpenHashMap<int32_t, int32_t>& counts = ColliderCounts();
+    const int32_t id = gameObject->GetInstanceID();
+    auto found = counts.find(id);
+    if (enabled)
+    {
+        if (found != counts.end())
+        {
+            ++found->value;
+            return;
+        }
+        counts.insert(id, 1);
+        SetColliderInterests(*transform, true);
+        return;
+    }
+    if (found == counts.end())
+        return;
+    if (--found->value > 0)
+        return;
+    counts.erase(id);
+    SetColliderInterests(*transform, false);
 }
 
 void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentManifold, int32_t broadphaseType, int32_t contactPairsMode, const AABB& worldBounds,
@@ -946,7 +1029,7 @@ uint16_t PhysicsFilterShader(uint32_t attributes0, PhysicsKit::FilterData data0,
     const bool layersCollide = manager == nullptr || !manager->GetIgnoreLayerCollision(int32_t(data0.word0 & 0xFF), int32_t(data1.word0 & 0xFF));
     const bool disabled = ((data0.word2 | data1.word2) & 0x10) != 0;
     const bool bothConcave = (data0.word2 & data1.word2 & 0x20) != 0;
-    if (disabled || bothConcave || !layersCollide)
+    if (disabled || bothConcave || !layersCollide || PhysicsManager::IsCollisionIgnored(data0, data1))
         return PhysicsKit::kFilterSuppress;
 
     const bool trigger = ((attributes0 | attributes1) & PhysicsKit::kFilterObjectTrigger) != 0;

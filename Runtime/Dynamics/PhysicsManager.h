@@ -17,8 +17,8 @@
 class Collider;
 class PhysicMaterial;
 
-// A message about a collider's mesh, queued by mesh cooking (which may run off the main thread's
-// call path) and logged by the next step. The queuer owns the entry; the step unlinks it.
+// A message about a collider, queued by its shape code and logged once by the next step with the
+// collider's hierarchy path. The queuer owns the entry; the step unlinks it.
 struct PhysicsMeshDiagnostic : ListElement
 {
     core::string prefix { kMemPhysics };
@@ -94,7 +94,8 @@ public:
     // without dynamic bodies.
     void Simulate(float step);
     // Pushes the Transform changes made since the last sync into the kit: bodies first, then
-    // colliders.
+    // colliders (scale changes rebuild geometry, moves and turns set poses). Queries and bounds
+    // call the second form, which does it only while automatic transform sync is on.
     void SyncTransforms();
     void SyncTransformsIfAutoSync();
     // Once per frame after the fixed steps: moves interpolating bodies' Transforms between the
@@ -110,8 +111,11 @@ public:
     // Adds the body's interpolation node (teleported, so the first step only records the pose)
     // or removes it.
     void SetBodyInterpolated(PhysicsBodyNode& body, bool interpolated);
-    void QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry);
     bool IsInSimulation() const { return m_InSimulation; }
+    // An entry is queued at most once; unlinking it (ListElement::RemoveFromList) takes it back.
+    void QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry);
+    // True when the collider named by a's words 1 and 3 ignores the one named by b's.
+    static bool IsCollisionIgnored(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b);
     double GetLastSimulationTime() const { return m_LastSimulationTime; }
     float GetLastSimulationDuration() const { return m_LastSimulationDuration; }
 
@@ -164,16 +168,9 @@ private:
 
 PhysicsManager* GetPhysicsManager();
 
-// What the transform sync calls on each collider of a game object whose Transform changed. The
-// Collider installs its own; until then such changes are taken and dropped.
-struct PhysicsColliderOperations
-{
-    void (*scaleChanged)(Collider& collider);
-    void (*transformChanged)(Collider& collider, bool forceWake);
-};
-
-void SetPhysicsColliderOperations(const PhysicsColliderOperations& operations);
-
+// Counts a game object's enabled colliders; the first sets its transform's collider change
+// interests, the last clears them.
+void SetColliderTransformInterest(Collider& collider, bool enabled);
 // Whether the body's Transform reports moves, rotations and animation writes to the physics step.
 void SetBodyTransformInterest(PhysicsBodyNode& body, bool enabled);
 

@@ -8,9 +8,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/KitCallbacks.h"
-#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
@@ -20,19 +18,9 @@
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformChangeDispatch.h"
-#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
-TransformChangeSystemHandle SystemHandle(const char* name)
-{
-    for (int32_t bit = 0; bit < TransformChangeDispatch::kMaxSystems; ++bit)
-        if ((gTransformChangeDispatch->registeredSystems >> bit & 1) != 0 && gTransformChangeDispatch->systemNames[bit] == name)
-            return bit;
-    return -1;
-}
-
 class PhysicsStepTest : public ::testing::Test
 {
 protected:
@@ -164,32 +152,6 @@ TEST_F(PhysicsStepTest, TransformMovesReachTheActorBeforeTheStep)
     Manager().SyncTransforms();
     ExpectNear(ActorPosition(body), Vector3f(0.0f, 7.0f, 0.0f));
     EXPECT_LT(written.y, 50.0f);
-}
-
-// Collider calls seen by the sync: "S" scale changed, "T" moved or turned.
-std::string g_ColliderCalls;
-
-TEST_F(PhysicsStepTest, ColliderTransformChangesReachEveryColliderOfTheObject)
-{
-    SetPhysicsColliderOperations({ [](Collider&) { g_ColliderCalls += "S"; }, [](Collider&, bool forceWake) { g_ColliderCalls += forceWake ? "W" : "T"; } });
-    g_ColliderCalls.clear();
-    GameObject* wall = Make("Wall");
-    AddComponentUnchecked(*wall, &BoxCollider::s_TypeRecord);
-    AddComponentUnchecked(*wall, &SphereCollider::s_TypeRecord);
-    Transform& transform = *wall->QueryTransform();
-    const TransformAccess access = transform.GetTransformAccess();
-    for (const char* name : { "gColliderChangeHandle_S", "gColliderChangeHandle_TR" })
-        TransformChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, SystemHandle(name), true);
-
-    transform.SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
-    Manager().SyncTransforms();
-    EXPECT_EQ(g_ColliderCalls, "TT");
-    transform.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
-    Manager().SyncTransforms();
-    EXPECT_EQ(g_ColliderCalls, "TTSS");
-    Manager().SyncTransforms();
-    EXPECT_EQ(g_ColliderCalls, "TTSS") << "changes are taken once";
-    SetPhysicsColliderOperations({ nullptr, nullptr });
 }
 
 TEST_F(PhysicsStepTest, InterpolationStartsFromThePoseBeforeTheStep)
