@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
-
 #include "Platform/PhysicsKit/PhysicsKitBullet.h"
+#include "Platform/PhysicsKit/PhysicsKitContactTracker.h"
+#include "Platform/PhysicsKit/PhysicsKitTasks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 namespace PhysicsKit
 {
@@ -27,7 +26,12 @@ public:
         setGeometry(geometry);
         ++g_ShapeCount;
     }
-    ~KitShape() override { --g_ShapeCount; }
+    ~KitShape() override
+    {
+        m_Bullet.reset();
+        ReleaseMeshes(m_Geometry);
+        --g_ShapeCount;
+    }
 
     const Geometry& getGeometry() const override { return m_Geometry; }
     void setGeometry(const Geometry& geometry) override;
@@ -100,16 +104,7 @@ public:
         ShapesChanged();
         return true;
     }
-    void Detach(KitShape& shape)
-    {
-        auto found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
-        if (found == m_Shapes.end())
-            return;
-        m_Compound.removeChildShape(shape.Bullet());
-        m_Shapes.erase(found);
-        shape.actor = nullptr;
-        ShapesChanged();
-    }
+    void Detach(KitShape& shape);
     void RebuildChildren()
     {
         while (m_Compound.getNumChildShapes() > 0)
@@ -164,12 +159,20 @@ public:
         , m_Dispatcher(&m_Configuration)
         , m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration)
         , m_Filter(*this)
+        , m_Tasks(desc.cpuDispatcher)
+        , m_Contacts(desc.filterShader)
+        , m_Joints(m_World)
     {
         m_World.getPairCache()->setOverlapFilterCallback(&m_Filter);
         setGravity(desc.gravity);
+        if (desc.cpuDispatcher)
+            SetBulletTaskDispatcher(desc.cpuDispatcher);
     }
     ~KitScene() override
     {
+        m_Step.wait();
+        if (m_Desc.cpuDispatcher && GetBulletTaskDispatcher() == m_Desc.cpuDispatcher)
+            SetBulletTaskDispatcher(nullptr);
         std::vector<KitRigidActor*> actors = m_Actors;
         for (KitRigidActor* actor : actors)
             Remove(*actor);
@@ -193,14 +196,30 @@ public:
     bool addActor(RigidActor& actor) override;
     void removeActor(RigidActor& actor) override;
     uint32_t getNbActors(uint32_t typeMask) const override;
-    void simulate(float elapsedTime) override
+    void simulate(float elapsedTime, LightCpuTask* completion) override
     {
-        if (elapsedTime <= 0.0f)
+        if (elapsedTime <= 0.0f || !m_Step.isDone())
             return;
-        m_World.stepSimulation(elapsedTime, 0);
-        ++m_Timestamp;
+        m_Elapsed = elapsedTime;
+        m_ResultsPending = true;
+        m_Step.start(m_Tasks, Step, this, completion);
     }
-    bool fetchResults(bool) override { return true; }
+    bool fetchResults(bool block) override
+    {
+        if (!m_Step.isDone() && !block)
+            return false;
+        m_Step.wait();
+        if (m_ResultsPending)
+        {
+            m_ResultsPending = false;
+            m_Joints.Deliver(m_Contacts.GetCallback());
+            m_Contacts.Deliver();
+        }
+        return true;
+    }
+    TaskManager& getTaskManager() override { return m_Tasks; }
+    void setSimulationEventCallback(SimulationEventCallback* callback) override { m_Contacts.SetCallback(callback); }
+    SimulationEventCallback* getSimulationEventCallback() const override { return m_Contacts.GetCallback(); }
     uint32_t getTimestamp() const override { return m_Timestamp; }
     void release() override { delete this; }
 
@@ -209,10 +228,15 @@ public:
         auto found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
         if (found == m_Actors.end())
             return;
+        m_Joints.BodyRemoved(actor.Body());
         m_World.removeRigidBody(&actor.Body());
         m_Actors.erase(found);
         actor.scene = nullptr;
+        for (KitShape* shape : actor.Shapes())
+            m_Contacts.ShapeRemoved(*shape, true);
     }
+    void ShapeRemoved(KitShape& shape) { m_Contacts.ShapeRemoved(shape, false); }
+    SceneJoints& Joints() { return m_Joints; }
     FilterShader Shader() const { return m_Desc.filterShader; }
     btDiscreteDynamicsWorld& World() { return m_World; }
 
@@ -249,6 +273,16 @@ private:
         KitScene& scene;
     };
 
+    // The step's work, on whichever thread the dispatcher runs it.
+    static void Step(void* userData)
+    {
+        KitScene& scene = *static_cast<KitScene*>(userData);
+        scene.m_World.stepSimulation(scene.m_Elapsed, 0);
+        scene.m_Joints.AfterStep();
+        scene.m_Contacts.Gather(scene.m_Dispatcher);
+        ++scene.m_Timestamp;
+    }
+
     SceneDesc m_Desc;
     btDefaultCollisionConfiguration m_Configuration;
     btCollisionDispatcher m_Dispatcher;
@@ -258,6 +292,12 @@ private:
     PairFilter m_Filter;
     std::vector<KitRigidActor*> m_Actors;
     std::vector<Bounds> m_Regions;
+    TaskManager m_Tasks;
+    StepTask m_Step;
+    ContactTracker m_Contacts;
+    SceneJoints m_Joints;
+    float m_Elapsed = 0.0f;
+    bool m_ResultsPending = false;
     uint32_t m_Timestamp = 0;
 };
 
@@ -316,6 +356,12 @@ public:
         m_Body.setLinearVelocity(ToBullet(velocity));
         m_Body.activate();
     }
+    Vec3 getAngularVelocity() const override { return FromBullet(m_Body.getAngularVelocity()); }
+    void setAngularVelocity(const Vec3& velocity) override
+    {
+        m_Body.setAngularVelocity(ToBullet(velocity));
+        m_Body.activate();
+    }
     void setSleepThreshold(float threshold) override
     {
         m_SleepThreshold = threshold;
@@ -335,6 +381,13 @@ public:
         velocityIterations = m_VelocityIterations;
     }
     bool isSleeping() const override { return m_Body.getActivationState() == ISLAND_SLEEPING; }
+    void putToSleep() override
+    {
+        m_Body.setLinearVelocity(btVector3(0, 0, 0));
+        m_Body.setAngularVelocity(btVector3(0, 0, 0));
+        m_Body.forceActivationState(ISLAND_SLEEPING);
+    }
+    void wakeUp() override { m_Body.activate(true); }
     void addForceAtPosition(const Vec3& force, const Vec3& position) override
     {
         m_Body.activate();
@@ -401,15 +454,33 @@ float CombineValues(float a, float b, int32_t modeA, int32_t modeB)
     }
 }
 
+void KitRigidActor::Detach(KitShape& shape)
+{
+    auto found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
+    if (found == m_Shapes.end())
+        return;
+    if (scene)
+        scene->ShapeRemoved(shape);
+    m_Compound.removeChildShape(shape.Bullet());
+    m_Shapes.erase(found);
+    shape.actor = nullptr;
+    ShapesChanged();
+}
+
 void KitShape::setGeometry(const Geometry& geometry)
 {
+    AcquireMeshes(geometry);
+    const Geometry previous = m_Geometry;
     m_Geometry = geometry;
     if (geometry.type == kGeometryBox)
         m_Bullet = std::make_unique<btBoxShape>(ToBullet(geometry.halfExtents));
     else if (geometry.type == kGeometryCapsule)
         m_Bullet = std::make_unique<btCapsuleShapeX>(geometry.radius, 2.0f * geometry.halfHeight);
+    else if (geometry.type == kGeometryConvexMesh || geometry.type == kGeometryTriangleMesh)
+        m_Bullet = CreateMeshShape(geometry);
     else
         m_Bullet = std::make_unique<btSphereShape>(geometry.radius);
+    ReleaseMeshes(previous);
     m_Bullet->setUserPointer(static_cast<Shape*>(this));
     if (actor)
         actor->RebuildChildren();
@@ -479,6 +550,24 @@ bool KitScene::addActor(RigidActor& actor)
     m_Actors.push_back(kitActor);
     m_World.addRigidBody(&kitActor->Body());
     return true;
+}
+
+static KitRigidActor& KitActorOf(RigidActor& actor)
+{
+    if (actor.getType() == kActorRigidStatic)
+        return *static_cast<StaticActor*>(&actor);
+    return *static_cast<DynamicActor*>(&actor);
+}
+
+btRigidBody& BulletBodyOf(RigidActor& actor)
+{
+    return KitActorOf(actor).Body();
+}
+
+SceneJoints* SceneJointsOf(RigidActor& actor)
+{
+    KitScene* scene = KitActorOf(actor).scene;
+    return scene ? &scene->Joints() : nullptr;
 }
 
 void KitScene::removeActor(RigidActor& actor)

@@ -125,16 +125,30 @@ enum GeometryType : int32_t
     kGeometrySphere = 0,
     kGeometryBox = 1,
     kGeometryCapsule = 2,
+    kGeometryConvexMesh = 4,
     kGeometryTriangleMesh = 5,
     kGeometryHeightField = 6,
+};
+
+class ConvexMesh;
+class TriangleMesh;
+
+// A mesh's scale along the axes of its rotation.
+struct MeshScale
+{
+    Vec3 scale = { 1.0f, 1.0f, 1.0f };
+    Quat rotation;
 };
 
 struct Geometry
 {
     GeometryType type = kGeometrySphere;
-    float radius = 0.5f;      // sphere, capsule
-    Vec3 halfExtents;         // box
-    float halfHeight = 0.0f;  // capsule: half the cylinder's length, along x
+    float radius = 0.5f;                   // sphere, capsule
+    Vec3 halfExtents;                      // box
+    float halfHeight = 0.0f;               // capsule: half the cylinder's length, along x
+    ConvexMesh* convexMesh = nullptr;      // convex mesh
+    TriangleMesh* triangleMesh = nullptr;  // triangle mesh
+    MeshScale meshScale;                   // both meshes
 };
 
 inline Geometry SphereGeometry(float radius)
@@ -159,6 +173,24 @@ inline Geometry BoxGeometry(Vec3 halfExtents)
     Geometry geometry;
     geometry.type = kGeometryBox;
     geometry.halfExtents = halfExtents;
+    return geometry;
+}
+
+inline Geometry ConvexMeshGeometry(ConvexMesh* mesh, const MeshScale& scale = MeshScale())
+{
+    Geometry geometry;
+    geometry.type = kGeometryConvexMesh;
+    geometry.convexMesh = mesh;
+    geometry.meshScale = scale;
+    return geometry;
+}
+
+inline Geometry TriangleMeshGeometry(TriangleMesh* mesh, const MeshScale& scale = MeshScale())
+{
+    Geometry geometry;
+    geometry.type = kGeometryTriangleMesh;
+    geometry.triangleMesh = mesh;
+    geometry.meshScale = scale;
     return geometry;
 }
 
@@ -206,6 +238,9 @@ enum ActorType : uint32_t
 };
 
 class Scene;
+class LightCpuTask;
+class TaskManager;
+class SimulationEventCallback;
 
 class RigidActor
 {
@@ -236,11 +271,16 @@ public:
     virtual void setMass(float mass) = 0;
     virtual Vec3 getLinearVelocity() const = 0;
     virtual void setLinearVelocity(const Vec3& velocity) = 0;
+    virtual Vec3 getAngularVelocity() const = 0;
+    virtual void setAngularVelocity(const Vec3& velocity) = 0;
     virtual void setSleepThreshold(float threshold) = 0;
     virtual float getSleepThreshold() const = 0;
     virtual void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations) = 0;
     virtual void getSolverIterationCounts(uint32_t& positionIterations, uint32_t& velocityIterations) const = 0;
     virtual bool isSleeping() const = 0;
+    // Stops the body (its velocities become zero) until something wakes it.
+    virtual void putToSleep() = 0;
+    virtual void wakeUp() = 0;
     // A force at a world position (pushing and turning the body); wakes it.
     virtual void addForceAtPosition(const Vec3& force, const Vec3& position) = 0;
 };
@@ -304,10 +344,16 @@ public:
     virtual void removeActor(RigidActor& actor) = 0;
     // Actors of the types in the mask (ActorType bits).
     virtual uint32_t getNbActors(uint32_t typeMask) const = 0;
-    // Starts a step of elapsedTime seconds; the step's tasks go to the scene's dispatcher.
-    virtual void simulate(float elapsedTime) = 0;
+    // Starts a step of elapsedTime seconds; the step's tasks go to the scene's dispatcher. The
+    // completion task, when given, holds a reference until the step's work is done. Ignored
+    // while a step runs.
+    virtual void simulate(float elapsedTime, LightCpuTask* completion = nullptr) = 0;
     // Ends the step: with block, waits for it; without, returns false while it still runs.
     virtual bool fetchResults(bool block) = 0;
+    virtual TaskManager& getTaskManager() = 0;
+    // Receives the contact and trigger reports of each step in fetchResults; may be null.
+    virtual void setSimulationEventCallback(SimulationEventCallback* callback) = 0;
+    virtual SimulationEventCallback* getSimulationEventCallback() const = 0;
     // Steps run since the scene was made.
     virtual uint32_t getTimestamp() const = 0;
     virtual void release() = 0;
@@ -381,13 +427,26 @@ Physics* CreatePhysics(uint32_t version, Foundation& foundation, const Tolerance
 bool InitExtensions(Physics& physics);
 void CloseExtensions();
 
-// Parameters of the mesh cooker; meshes themselves are cooked through the cooking object later.
+enum MeshPreprocessingFlag : uint32_t
+{
+    kMeshDisableCleanMesh = 0x8,
+};
+
+enum CookingHint : int32_t
+{
+    kCookingSimulationPerformance = 0,
+    kCookingCookingPerformance = 1,
+};
+
+// Parameters of the mesh cooker (PhysicsKitCooking.h cooks with them).
 struct CookingParams
 {
     float skinWidth = 0.025f;
     float areaTestEpsilon = 0.06f;
     float meshSizePerformanceTradeOff = 0.55f;
     int32_t targetPlatform = 0;
+    uint32_t meshPreprocessParams = 0;  // MeshPreprocessingFlag
+    int32_t meshCookingHint = kCookingSimulationPerformance;
 };
 
 class Cooking
@@ -395,6 +454,7 @@ class Cooking
 public:
     explicit Cooking(const CookingParams& params) : m_Params(params) {}
     const CookingParams& getParams() const { return m_Params; }
+    void setParams(const CookingParams& params) { m_Params = params; }
     void release();
 
 private:

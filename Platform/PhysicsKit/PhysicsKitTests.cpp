@@ -1,97 +1,14 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
-#include <cstdlib>
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 
+#include "Platform/PhysicsKit/PhysicsKitTesting.h"
+
 using namespace PhysicsKit;
+using namespace PhysicsKitTesting;
 
 namespace
 {
-struct RecordingErrors : ErrorCallback
-{
-    void reportError(int32_t code, const char* message, const char*, int32_t) override { reports.push_back(std::to_string(code) + " " + message); }
-    std::vector<std::string> reports;
-};
-
-struct HeapAllocator : AllocatorCallback
-{
-    void* allocate(size_t size, const char*, const char*, int32_t) override { return std::aligned_alloc(16, (size + 15) & ~size_t(15)); }
-    void deallocate(void* pointer) override { std::free(pointer); }
-};
-
-bool g_SuppressAll = false;
-
-uint16_t TestShader(uint32_t, FilterData data0, uint32_t, FilterData data1, uint16_t& pairFlags)
-{
-    pairFlags = kPairSolveContact | kPairDetectDiscrete;
-    return g_SuppressAll || ((data0.word2 | data1.word2) & 0x10) ? kFilterSuppress : kFilterDefault;
-}
-
-class PhysicsKitTest : public ::testing::Test
-{
-protected:
-    PhysicsKitTest()
-    {
-        foundation = CreateFoundation(kVersion, allocator, errors);
-        physics = CreatePhysics(kVersion, *foundation, TolerancesScale());
-        material = physics->createMaterial(0.6f, 0.6f, 0.0f);
-        SceneDesc desc;
-        desc.gravity = { 0.0f, -9.81f, 0.0f };
-        desc.filterShader = TestShader;
-        scene = physics->createScene(desc);
-        g_SuppressAll = false;
-    }
-    ~PhysicsKitTest() override
-    {
-        for (RigidActor* actor : actors)
-            actor->release();
-        scene->release();
-        physics->release();
-        foundation->release();
-    }
-
-    // A static box of half extents (5, 0.5, 5) whose top is at y = 0.
-    RigidStatic* AddGround(FilterData filter = {})
-    {
-        RigidStatic* ground = physics->createRigidStatic({ { 0.0f, -0.5f, 0.0f }, {} });
-        Shape* shape = physics->createShape(BoxGeometry({ 5.0f, 0.5f, 5.0f }), *material);
-        shape->setSimulationFilterData(filter);
-        ground->attachShape(*shape);
-        scene->addActor(*ground);
-        actors.push_back(ground);
-        return ground;
-    }
-    RigidDynamic* AddBall(float height, FilterData filter = {})
-    {
-        RigidDynamic* ball = physics->createRigidDynamic({ { 0.0f, height, 0.0f }, {} });
-        Shape* shape = physics->createShape(SphereGeometry(0.5f), *material);
-        shape->setSimulationFilterData(filter);
-        ball->attachShape(*shape);
-        scene->addActor(*ball);
-        actors.push_back(ball);
-        return ball;
-    }
-    void Step(int32_t steps)
-    {
-        for (int32_t i = 0; i < steps; ++i)
-        {
-            scene->simulate(0.02f);
-            scene->fetchResults(true);
-        }
-    }
-
-    RecordingErrors errors;
-    HeapAllocator allocator;
-    Foundation* foundation;
-    Physics* physics;
-    Material* material;
-    Scene* scene;
-    std::vector<RigidActor*> actors;
-};
-
 TEST(PhysicsKitStart, WrongVersionIsRefusedAndReported)
 {
     RecordingErrors errors;

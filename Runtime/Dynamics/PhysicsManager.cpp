@@ -1,22 +1,30 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/KitCallbacks.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/WorkRanges.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -49,6 +57,8 @@ struct PhysicsGlobals
 };
 
 PhysicsGlobals g_Physics;
+// The continuation every step waits for.
+CompletionTask g_CompletionTask;
 
 // Enabled colliders per game object instance id.
 OpenHashMap<int32_t, int32_t>& ColliderCounts()
@@ -97,6 +107,176 @@ PhysicsKit::Vec3 ToKit(const Vector3f& v)
     return { v.x, v.y, v.z };
 }
 
+Vector3f FromKit(const PhysicsKit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+Quaternionf FromKit(const PhysicsKit::Quat& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+
+uint64_t SystemBit(TransformChangeSystemHandle handle)
+{
+    return handle >= 0 ? uint64_t(1) << handle : 0;
+}
+
+uint64_t BodySystems()
+{
+    return SystemBit(g_Physics.bodyMoveHandle) | SystemBit(g_Physics.bodyRotateHandle) | SystemBit(g_Physics.bodyAnimationHandle);
+}
+
+uint64_t ColliderSystems()
+{
+    return SystemBit(g_Physics.colliderScaleHandle) | SystemBit(g_Physics.colliderMoveHandle);
+}
+
+// Drops what collider S and TR and body T and R have gathered: the step's own Transform writes
+// must not flow back into the kit.
+void ClearPhysicsTransformChanges()
+{
+    const uint64_t systems = ColliderSystems() | SystemBit(g_Physics.bodyMoveHandle) | SystemBit(g_Physics.bodyRotateHandle);
+    if (gTransformChangeDispatch != nullptr && systems != 0)
+        TransformChangeDispatch::HasChanges(systems);
+}
+
+// The body operations used until the Rigidbody installs its own: poses go straight into the
+// kit actor, and a directly set pose is not interpolated from.
+void SetActorPose(PhysicsBodyNode& body, const PhysicsKit::Pose& pose, bool teleport)
+{
+    body.interpolation.teleported = 1;
+    if (body.actor != nullptr && (teleport || body.isKinematic))
+        body.actor->setGlobalPose(pose);
+}
+
+void SyncActorPoseFromTransform(PhysicsBodyNode& body, bool teleport)
+{
+    if (body.transform == nullptr)
+        return;
+    Vector3f position;
+    Quaternionf rotation;
+    body.transform->GetPositionAndRotation(position, rotation);
+    SetActorPose(body, { ToKit(position), { rotation.x, rotation.y, rotation.z, rotation.w } }, teleport);
+}
+
+void SetActorPositionFromTransform(PhysicsBodyNode& body, const Vector3f& position, bool teleport)
+{
+    if (body.actor == nullptr)
+        return;
+    PhysicsKit::Pose pose = body.actor->getGlobalPose();
+    pose.p = ToKit(position);
+    SetActorPose(body, pose, teleport);
+}
+
+void SetActorRotationFromTransform(PhysicsBodyNode& body, const Quaternionf& rotation, bool teleport)
+{
+    if (body.actor == nullptr)
+        return;
+    PhysicsKit::Pose pose = body.actor->getGlobalPose();
+    pose.q = { rotation.x, rotation.y, rotation.z, rotation.w };
+    SetActorPose(body, pose, teleport);
+}
+
+PhysicsBodyOperations g_BodyOperations = { SyncActorPoseFromTransform, SetActorPositionFromTransform, SetActorRotationFromTransform, nullptr };
+
+GameObject* GameObjectOfTransform(const TransformAccess& access)
+{
+    const Transform* transform = access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+    return transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+}
+
+PhysicsBodyNode* BodyOfTransform(const TransformAccess& access)
+{
+    const GameObject* gameObject = GameObjectOfTransform(access);
+    Component* body = gameObject != nullptr ? gameObject->QueryComponentByType(&Rigidbody::s_TypeRecord) : nullptr;
+    return body != nullptr ? &static_cast<Rigidbody*>(body)->GetBodyNode() : nullptr;
+}
+
+bool ActorSleeps(const PhysicsBodyNode& body)
+{
+    return body.actor == nullptr || body.actor->isSleeping();
+}
+
+void WriteActorPoseToTransform(PhysicsBodyNode& body)
+{
+    const PhysicsKit::Pose pose = body.actor->getGlobalPose();
+    body.transform->SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q));
+}
+
+// The interpolation nodes of one step's preparation, cut into ranges; one block under
+// "TempJobAlloc", freed by the combine step.
+struct InterpolationPreparation
+{
+    WorkRange ranges[kMaxJobsPerWorkload];
+    int32_t nodeCount;
+    PhysicsInterpolationNode* nodes[1];  // nodeCount entries
+};
+
+void PrepareInterpolationRange(void* userData, uint32_t index)
+{
+    InterpolationPreparation& data = *static_cast<InterpolationPreparation*>(userData);
+    const WorkRange& range = data.ranges[index];
+    for (int64_t i = range.startIndex; i < range.startIndex + range.itemCount; ++i)
+    {
+        PhysicsInterpolationNode& node = *data.nodes[i];
+        node.teleported = 0;
+        const PhysicsBodyNode& body = *node.body;
+        if (body.interpolate != 1 || body.actor == nullptr)
+            continue;
+        const PhysicsKit::Pose pose = body.actor->getGlobalPose();
+        node.previousPosition = FromKit(pose.p);
+        node.previousRotation = FromKit(pose.q);
+    }
+}
+
+void FreeInterpolationPreparation(void* userData)
+{
+    FreeWithLabel(userData, kMemTempJobAlloc);
+}
+
+constexpr int32_t kMinimumInterpolationNodesPerJob = 256;
+
+void InterpolateBody(PhysicsInterpolationNode& node, float t, float elapsed)
+{
+    PhysicsBodyNode& body = *node.body;
+    if (node.teleported || ActorSleeps(body) || body.transform == nullptr)
+        return;
+    const PhysicsKit::Pose pose = body.actor->getGlobalPose();
+    const Vector3f position = FromKit(pose.p);
+    const Quaternionf rotation = FromKit(pose.q);
+    if (body.interpolate == 1)
+    {
+        body.transform->SetPositionAndRotation(node.previousPosition * (1.0f - t) + position * t, Slerp(node.previousRotation, rotation, t));
+        return;
+    }
+    if (body.interpolate != 2)
+        return;
+    const Vector3f extrapolated = position + FromKit(body.actor->getLinearVelocity()) * elapsed;
+    const Vector3f angular = FromKit(body.actor->getAngularVelocity());
+    const float speed = Magnitude(angular);
+    Quaternionf extrapolatedRotation = rotation;
+    if (speed > 1e-5f)
+    {
+        const float halfAngle = 0.5f * speed * elapsed;
+        const Vector3f axis = angular * (std::sin(halfAngle) / speed);
+        Quaternionf delta(axis.x, axis.y, axis.z, std::cos(halfAngle));
+        const float norm = std::sqrt(Dot(delta, delta));
+        delta = norm < 1e-5f ? Quaternionf::identity : delta * (1.0f / norm);
+        extrapolatedRotation = delta * rotation;
+    }
+    body.transform->SetPositionAndRotation(extrapolated, extrapolatedRotation);
+}
+
+struct DepthOrderedNode
+{
+    PhysicsInterpolationNode* node;
+    uint32_t depth;
+};
+
+// Interpolation order: parents before children. Up to this many pairs stay on the stack.
+constexpr size_t kStackDepthOrderedNodes = 2000 / sizeof(DepthOrderedNode) - 1;
+
 bool LayersInRange(int32_t layerA, int32_t layerB)
 {
     const int32_t last = PhysicsManager::kLayerCount - 1;
@@ -138,16 +318,44 @@ void UnregisterTransformSystems()
 
 enum : uint32_t
 {
-    kStepPhysicsFixedUpdate = 46,  // "FixedUpdate/PhysicsFixedUpdate"
+    kStepPhysicsResetInterpolatedTransformPosition = 35,  // "EarlyUpdate/PhysicsResetInterpolatedTransformPosition"
+    kStepPhysicsFixedUpdate = 46,                         // "FixedUpdate/PhysicsFixedUpdate"
+    kStepPhysicsUpdate = 50,                              // "PreUpdate/PhysicsUpdate"
 };
+
+void PhysicsResetInterpolatedTransformPositionStep()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    const TimeManager* time = GetTimeManager();
+    if (manager != nullptr && time != nullptr && IsWorldPlayingThisFrame() && time->IsFixedStepPending())
+        manager->ResetInterpolatedTransforms();
+}
 
 void PhysicsFixedUpdateStep()
 {
     PhysicsManager* manager = GetPhysicsManager();
     const TimeManager* time = GetTimeManager();
-    if (manager == nullptr || time == nullptr || !IsWorldPlayingThisFrame() || !manager->GetAutoSimulation())
+    if (manager == nullptr || time == nullptr)
         return;
-    manager->Simulate(time->GetFixedDeltaTime());
+    if (!IsWorldPlayingThisFrame())
+        manager->SyncTransforms();
+    else if (manager->GetAutoSimulation())
+        manager->Simulate(time->GetFixedDeltaTime());
+}
+
+void PhysicsUpdateStep()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    if (manager != nullptr && IsWorldPlayingThisFrame())
+        manager->InterpolateBodies();
+}
+
+void InstallPhysicsSteps(bool install)
+{
+    PlayerLoopStepTable& table = GetPlayerLoopStepTable();
+    table.nativeSteps[kStepPhysicsResetInterpolatedTransformPosition] = install ? PhysicsResetInterpolatedTransformPositionStep : nullptr;
+    table.nativeSteps[kStepPhysicsFixedUpdate] = install ? PhysicsFixedUpdateStep : nullptr;
+    table.nativeSteps[kStepPhysicsUpdate] = install ? PhysicsUpdateStep : nullptr;
 }
 
 void RecreateSceneAfterUnload(VorelScene*)
@@ -182,14 +390,15 @@ void InitializePhysicsModule()
     cooking.targetPlatform = 3;
     g_Physics.cooking = PhysicsKit::CreateCooking(PhysicsKit::kVersion, *g_Physics.foundation, cooking);
     PhysicsManager::CreateScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(250, 250, 250)), 8);
-    GetPlayerLoopStepTable().nativeSteps[kStepPhysicsFixedUpdate] = PhysicsFixedUpdateStep;
+    ControllerManager::Create();
+    InstallPhysicsSteps(true);
     GetGlobalCallbacks().sceneUnloaded.Register(RecreateSceneAfterUnload);
 }
 
 void ShutdownPhysicsModule()
 {
     GetGlobalCallbacks().sceneUnloaded.Unregister(RecreateSceneAfterUnload);
-    GetPlayerLoopStepTable().nativeSteps[kStepPhysicsFixedUpdate] = nullptr;
+    InstallPhysicsSteps(false);
     if (GetIRaycast() == &g_Physics.raycast)
         SetIRaycast(nullptr);
     if (g_Physics.physics == nullptr)
@@ -199,6 +408,7 @@ void ShutdownPhysicsModule()
         g_Physics.foundation = nullptr;
         return;
     }
+    ControllerManager::Release();
     ReleaseAllPhysicMaterialKitMaterials();
     PhysicsManager::ReleaseScene();
     if (g_Physics.cooking != nullptr)
@@ -257,13 +467,29 @@ PhysicsManager::PhysicsManager(MemLabelId label)
     , m_WorldBounds(Vector3f(0, 0, 0), Vector3f(250, 250, 250))
     , m_PendingFences(kMemPhysics)
 {
+    for (ListElement& bucket : m_DepthBuckets)
+        bucket.InitializeAsHead();
+    m_InterpolationList.InitializeAsHead();
     m_MeshDiagnostics.InitializeAsHead();
     ResetLayerCollisionMatrix();
     if (g_Physics.physics != nullptr)
         ApplyDefaultMaterial();
 }
 
-PhysicsManager::~PhysicsManager() = default;
+PhysicsManager::~PhysicsManager()
+{
+    UnlinkStepLists();
+}
+
+void PhysicsManager::UnlinkStepLists()
+{
+    for (ListElement* list : { &m_InterpolationList, &m_MeshDiagnostics })
+        while (!list->IsEmptyHead())
+            list->next->RemoveFromList();
+    for (ListElement& bucket : m_DepthBuckets)
+        while (!bucket.IsEmptyHead())
+            bucket.next->RemoveFromList();
+}
 
 void PhysicsManager::ResetLayerCollisionMatrix()
 {
@@ -313,9 +539,8 @@ void PhysicsManager::AwakeFromLoad(int32_t mode)
 
 void PhysicsManager::CleanupBeforeDestroy()
 {
+    UnlinkStepLists();
     m_PendingFences.clear();
-    while (!m_MeshDiagnostics.IsEmptyHead())
-        m_MeshDiagnostics.next->RemoveFromList();
     Super::CleanupBeforeDestroy();
 }
 
@@ -419,30 +644,113 @@ void PhysicsManager::Simulate(float step)
     if (g_Physics.scene->getNbActors(PhysicsKit::kActorRigidDynamic) == 0)
         return;
 
+    JobFence preparation;
+    PrepareInterpolation(preparation);
     m_InSimulation = true;
     const TimeManager* time = GetTimeManager();
     m_LastSimulationTime = time != nullptr ? time->GetFixedTime() : 0.0;
     m_LastSimulationDuration = step;
-    g_Physics.scene->simulate(step);
+    CompleteJobFence(preparation);
+
+    // The step's tasks run on the job workers; this thread runs jobs too until the step is done.
+    CompletionTask& completion = g_CompletionTask;
+    completion.Init(*g_Physics.scene);
+    g_Physics.scene->simulate(step, &completion);
+    completion.removeReference();
+    completion.Wait();
     g_Physics.scene->fetchResults(true);
+
+    WriteBackBodies();
+    ClearPhysicsTransformChanges();
     m_InSimulation = false;
+}
+
+void PhysicsManager::PrepareInterpolation(JobFence& fence)
+{
+    int32_t count = 0;
+    for (ListElement* node = m_InterpolationList.next; node != &m_InterpolationList; node = node->next)
+        ++count;
+    if (count == 0)
+        return;
+    const size_t bytes = sizeof(InterpolationPreparation) + sizeof(PhysicsInterpolationNode*) * size_t(count - 1);
+    auto* data = static_cast<InterpolationPreparation*>(AllocateWithLabel(bytes, alignof(InterpolationPreparation), kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+    data->nodeCount = count;
+    int32_t index = 0;
+    for (ListElement* node = m_InterpolationList.next; node != &m_InterpolationList; node = node->next)
+        data->nodes[index++] = static_cast<PhysicsInterpolationNode*>(node);
+    const int32_t jobCount = SplitWorkIntoRanges(data->ranges, count, kMinimumInterpolationNodesPerJob);
+    ScheduleParallelJob(fence, PrepareInterpolationRange, data, jobCount, FreeInterpolationPreparation);
+}
+
+void PhysicsManager::WriteBackBodies()
+{
+    const PhysicsBodyOperations& operations = g_BodyOperations;
+    const bool velocityMessageNumbered = kDidVelocityChange.messageIndex >= 0;
+    const uint32_t velocityMessageBit = velocityMessageNumbered ? 1u << (kDidVelocityChange.messageIndex & 31) : 0u;
+    for (ListElement& bucket : m_DepthBuckets)
+    {
+        for (ListElement* element = bucket.next; element != &bucket;)
+        {
+            PhysicsBodyNode& body = *static_cast<PhysicsBodyNode*>(element);
+            element = element->next;
+            if (body.isKinematic && body.followsTransform)
+            {
+                operations.syncPoseFromTransform(body, true);
+                continue;
+            }
+            if (ActorSleeps(body) || body.transform == nullptr)
+                continue;
+            if (body.constraints != 0 && operations.applyConstraints != nullptr)
+                operations.applyConstraints(body);
+            WriteActorPoseToTransform(body);
+            GameObject* gameObject = body.transform->GetGameObjectPtr();
+            if (gameObject == nullptr || (gameObject->GetSupportedMessages() & velocityMessageBit) == 0)
+                continue;
+            Vector3f velocity = FromKit(body.actor->getLinearVelocity());
+            MessageData data;
+            data.SetData(&velocity, &PlainTypes::Vector3f);
+            gameObject->SendMessageAny(kDidVelocityChange, data);
+        }
+    }
 }
 
 void PhysicsManager::SyncTransforms()
 {
-    if (gTransformChangeDispatch == nullptr || g_Physics.colliderScaleHandle < 0 || g_Physics.colliderMoveHandle < 0)
+    if (gTransformChangeDispatch == nullptr)
         return;
-    const uint64_t scaleBit = 1ull << g_Physics.colliderScaleHandle;
-    const uint64_t moveBit = 1ull << g_Physics.colliderMoveHandle;
-    if (TransformChangeDispatch::CountChanged(scaleBit | moveBit) == 0)
-        return;
+    const PhysicsBodyOperations& operations = g_BodyOperations;
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
     dynamic_array<uint64_t> masks(kMemTempAlloc);
-    TransformChangeDispatch::GetChangedTransformsAndMasks(scaleBit | moveBit, changed, masks);
-    for (size_t i = 0; i < changed.size(); ++i)
+    if (BodySystems() != 0 && TransformChangeDispatch::CountChanged(BodySystems()) != 0)
     {
-        Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
-        GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        const uint64_t moved = SystemBit(g_Physics.bodyMoveHandle);
+        const uint64_t rotated = SystemBit(g_Physics.bodyRotateHandle);
+        const uint64_t animated = SystemBit(g_Physics.bodyAnimationHandle);
+        const uint32_t count = TransformChangeDispatch::GetChangedTransformsAndMasks(BodySystems(), changed, masks);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            PhysicsBodyNode* body = BodyOfTransform(changed[i]);
+            if (body == nullptr || body->transform == nullptr)
+                continue;
+            const bool teleport = !((masks[i] & animated) != 0 && body->isKinematic);
+            const bool position = (masks[i] & moved) != 0;
+            const bool rotation = (masks[i] & rotated) != 0;
+            if (position && rotation)
+                operations.syncPoseFromTransform(*body, teleport);
+            else if (position)
+                operations.setPositionFromTransform(*body, body->transform->GetPosition(), teleport);
+            else if (rotation)
+                operations.setRotationFromTransform(*body, body->transform->GetRotation(), teleport);
+        }
+    }
+    if (ColliderSystems() == 0 || TransformChangeDispatch::CountChanged(ColliderSystems()) == 0)
+        return;
+    const uint64_t scaled = SystemBit(g_Physics.colliderScaleHandle);
+    const uint64_t moved = SystemBit(g_Physics.colliderMoveHandle);
+    const uint32_t count = TransformChangeDispatch::GetChangedTransformsAndMasks(ColliderSystems(), changed, masks);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const GameObject* gameObject = GameObjectOfTransform(changed[i]);
         if (gameObject == nullptr)
             continue;
         for (uint32_t c = 0; c < gameObject->GetComponentCount(); ++c)
@@ -451,9 +759,9 @@ void PhysicsManager::SyncTransforms()
             if (!component.IsDerivedFrom(&Collider::s_TypeRecord))
                 continue;
             Collider& collider = static_cast<Collider&>(component);
-            if (masks[i] & scaleBit)
+            if ((masks[i] & scaled) != 0)
                 collider.ScaleChanged();
-            if (masks[i] & moveBit)
+            if ((masks[i] & moved) != 0)
                 collider.TransformChanged(false);
         }
     }
@@ -463,6 +771,81 @@ void PhysicsManager::SyncTransformsIfAutoSync()
 {
     if (m_AutoSyncTransforms)
         SyncTransforms();
+}
+
+void PhysicsManager::InterpolateBodies()
+{
+    if (m_InterpolationList.IsEmptyHead())
+        return;
+    SyncTransforms();
+    const TimeManager* time = GetTimeManager();
+    const double elapsed = (time != nullptr ? time->GetTime() : 0.0) - m_LastSimulationTime;
+    float t = m_LastSimulationDuration > 0.0f ? float(elapsed / double(m_LastSimulationDuration)) : 1.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+
+    DepthOrderedNode inlineNodes[kStackDepthOrderedNodes];
+    dynamic_array<DepthOrderedNode> heapNodes(kMemTempAlloc);
+    size_t count = 0;
+    for (ListElement* node = m_InterpolationList.next; node != &m_InterpolationList; node = node->next)
+        ++count;
+    DepthOrderedNode* nodes = inlineNodes;
+    if (count > kStackDepthOrderedNodes)
+    {
+        heapNodes.resize_uninitialized(count);
+        nodes = heapNodes.data();
+    }
+    size_t index = 0;
+    for (ListElement* node = m_InterpolationList.next; node != &m_InterpolationList; node = node->next)
+    {
+        PhysicsInterpolationNode* interpolation = static_cast<PhysicsInterpolationNode*>(node);
+        const Transform* transform = interpolation->body->transform;
+        nodes[index++] = { interpolation, transform != nullptr ? transform->GetDepth() : 0u };
+    }
+    std::stable_sort(nodes, nodes + count, [](const DepthOrderedNode& a, const DepthOrderedNode& b) { return a.depth < b.depth; });
+    for (size_t i = 0; i < count; ++i)
+        InterpolateBody(*nodes[i].node, t, float(elapsed));
+    ClearPhysicsTransformChanges();
+}
+
+void PhysicsManager::ResetInterpolatedTransforms()
+{
+    if (m_InterpolationList.IsEmptyHead())
+        return;
+    SyncTransforms();
+    for (ListElement* node = m_InterpolationList.next; node != &m_InterpolationList; node = node->next)
+    {
+        PhysicsBodyNode& body = *static_cast<PhysicsInterpolationNode*>(node)->body;
+        if (!ActorSleeps(body) && body.transform != nullptr)
+            WriteActorPoseToTransform(body);
+    }
+    ClearPhysicsTransformChanges();
+}
+
+void PhysicsManager::LinkBodyAtDepth(PhysicsBodyNode& body, uint32_t depth)
+{
+    body.RemoveFromList();
+    if (depth >= kDepthBucketCount - 1)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = kDepthBucketCount - 1;
+    }
+    m_DepthBuckets[depth].PushBack(body);
+}
+
+void PhysicsManager::SetBodyInterpolated(PhysicsBodyNode& body, bool interpolated)
+{
+    PhysicsInterpolationNode& node = body.interpolation;
+    if (!interpolated)
+    {
+        node.RemoveFromList();
+        return;
+    }
+    if (node.IsInList())
+        return;
+    node.previousPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    node.previousRotation = Quaternionf::identity;
+    node.teleported = 1;
+    m_InterpolationList.PushBack(node);
 }
 
 void PhysicsManager::QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry)
@@ -475,14 +858,42 @@ void PhysicsManager::LogMeshDiagnostics()
 {
     while (!m_MeshDiagnostics.IsEmptyHead())
     {
-        PhysicsMeshDiagnostic& entry = static_cast<PhysicsMeshDiagnostic&>(*m_MeshDiagnostics.next);
+        PhysicsMeshDiagnostic& entry = *static_cast<PhysicsMeshDiagnostic*>(m_MeshDiagnostics.next);
         entry.RemoveFromList();
-        const core::string path = GetHierarchyPathForMessage(entry.collider);
-        core::string text = entry.prefix;
-        if (!text.empty() && !path.empty())
-            text += " ";
-        text += path;
-        LogOnce(text.c_str(), entry.warning ? kLogModeScriptingWarning : kLogModeScriptingError, entry.collider != nullptr ? entry.collider->GetInstanceID() : 0);
+        core::string text = GetHierarchyPathForMessage(entry.collider);
+        if (entry.hasMesh)
+        {
+            text = JoinWithSeparator(text, ", ", core::string("Mesh asset path \"\""));
+            text = JoinWithSeparator(text, " ", FormatString("Mesh name \"%s\"", entry.meshName.c_str()));
+        }
+        const core::string message = JoinWithSeparator(entry.prefix, " ", text);
+        const int32_t instanceID = entry.collider != nullptr ? entry.collider->GetInstanceID() : 0;
+        LogOnce(message.c_str(), entry.warning ? kLogModeScriptingWarning : kLogModeScriptingError, instanceID);
+    }
+}
+
+void SetPhysicsBodyOperations(const PhysicsBodyOperations& operations)
+{
+    g_BodyOperations = operations;
+}
+
+const PhysicsBodyOperations& GetPhysicsBodyOperations()
+{
+    return g_BodyOperations;
+}
+
+void SetBodyTransformInterest(PhysicsBodyNode& body, bool enabled)
+{
+    if (body.transform == nullptr || gTransformChangeDispatch == nullptr)
+        return;
+    const TransformAccess access = body.transform->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    for (TransformChangeSystemHandle handle : { g_Physics.bodyMoveHandle, g_Physics.bodyRotateHandle, g_Physics.bodyAnimationHandle })
+    {
+        if (handle < 0 || TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, handle) == enabled)
+            continue;
+        TransformChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, handle, enabled);
     }
 }
 
@@ -558,6 +969,7 @@ void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentManifold, in
                 g_Physics.scene->addBroadPhaseRegion(region);
             }
     }
+    ControllerManager::Recreate();
     // The kit has no visual debugger here, so none is connected.
     g_Physics.scene->setGravity(ToKit(kDefaultGravity));
 

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Dynamics/PhysicsBodyNode.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector3f.h"
@@ -22,8 +23,10 @@ struct PhysicsMeshDiagnostic : ListElement
 {
     core::string prefix { kMemPhysics };
     Collider* collider = nullptr;
-    const char* meshName = nullptr;  // the mesh of a mesh collider; null otherwise
-    bool warning = false;            // a warning, else an error
+    // For a mesh collider whose mesh resolves: the mesh's name, kept with the entry.
+    bool hasMesh = false;
+    core::string meshName { kMemPhysics };
+    bool warning = false;  // a warning, else an error
 };
 
 // The project's physics settings and the owner of the physics kit's one scene: gravity, the
@@ -36,6 +39,7 @@ class PhysicsManager : public GlobalGameManager
     DECLARE_OBJECT_SERIALIZE()
 public:
     static constexpr int32_t kLayerCount = 32;
+    static constexpr uint32_t kDepthBucketCount = 64;
 
     explicit PhysicsManager(MemLabelId label);
     ~PhysicsManager() override;
@@ -84,15 +88,30 @@ public:
     void AddPendingFence(const JobFence& fence) { m_PendingFences.push_back(fence); }
     void CompletePendingFences();
 
-    // Steps the kit scene by step seconds. Refuses a step that is not positive and a step asked
-    // for from inside a physics callback; does not step a scene without dynamic bodies.
+    // Steps the kit scene by step seconds, then writes the poses of moving bodies back into their
+    // Transforms, parents before children, and dispatches the reports. Refuses a step that is not
+    // positive and a step asked for from inside a physics callback; does not step a scene
+    // without dynamic bodies.
     void Simulate(float step);
-    bool IsInSimulation() const { return m_InSimulation; }
-    // Pushes Transform changes of colliders into the kit: scale changes rebuild geometry, moves
-    // and turns set poses. Queries and bounds call the second form, which does it only while
-    // automatic transform sync is on.
+    // Pushes the Transform changes made since the last sync into the kit: bodies first, then
+    // colliders (scale changes rebuild geometry, moves and turns set poses). Queries and bounds
+    // call the second form, which does it only while automatic transform sync is on.
     void SyncTransforms();
     void SyncTransformsIfAutoSync();
+    // Once per frame after the fixed steps: moves interpolating bodies' Transforms between the
+    // last two steps (or ahead of the last one), parents before children.
+    void InterpolateBodies();
+    // Before a frame's fixed steps: puts interpolating bodies' Transforms back on their actors.
+    void ResetInterpolatedTransforms();
+
+    // Links the body into the bucket of depth min(depth, 63), first unlinking it; 63 or more
+    // logs that nesting that deep is not ordered.
+    void LinkBodyAtDepth(PhysicsBodyNode& body, uint32_t depth);
+    static void UnlinkBody(PhysicsBodyNode& body) { body.RemoveFromList(); }
+    // Adds the body's interpolation node (teleported, so the first step only records the pose)
+    // or removes it.
+    void SetBodyInterpolated(PhysicsBodyNode& body, bool interpolated);
+    bool IsInSimulation() const { return m_InSimulation; }
     // An entry is queued at most once; unlinking it (ListElement::RemoveFromList) takes it back.
     void QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry);
     // True when the collider named by a's words 1 and 3 ignores the one named by b's.
@@ -111,7 +130,10 @@ public:
 
 private:
     void ResetLayerCollisionMatrix();
+    void UnlinkStepLists();
     void LogMeshDiagnostics();
+    void PrepareInterpolation(JobFence& fence);
+    void WriteBackBodies();
 
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -136,7 +158,9 @@ private:
     int32_t m_WorldSubdivisions = 8;
 
     dynamic_array<JobFence> m_PendingFences;
-    ListElement m_MeshDiagnostics;  // of PhysicsMeshDiagnostic
+    ListElement m_DepthBuckets[kDepthBucketCount];  // of PhysicsBodyNode
+    ListElement m_InterpolationList;                // of PhysicsInterpolationNode
+    ListElement m_MeshDiagnostics;                  // of PhysicsMeshDiagnostic
     bool m_InSimulation = false;
     double m_LastSimulationTime = 0.0;
     float m_LastSimulationDuration = 0.0f;
@@ -147,6 +171,8 @@ PhysicsManager* GetPhysicsManager();
 // Counts a game object's enabled colliders; the first sets its transform's collider change
 // interests, the last clears them.
 void SetColliderTransformInterest(Collider& collider, bool enabled);
+// Whether the body's Transform reports moves, rotations and animation writes to the physics step.
+void SetBodyTransformInterest(PhysicsBodyNode& body, bool enabled);
 
 // The process-wide kit objects; null while the kit is not running.
 PhysicsKit::Physics* GetKitPhysics();

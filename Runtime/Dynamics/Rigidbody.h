@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Dynamics/PhysicsBodyNode.h"
 
 namespace PhysicsKit
 {
@@ -14,7 +15,7 @@ class Rigidbody : public Component
 {
     DECLARE_OBJECT_CLASS(Rigidbody, Component)
 public:
-    explicit Rigidbody(MemLabelId label) : Component(label) {}
+    explicit Rigidbody(MemLabelId label) : Component(label) { m_BodyNode.rigidbody = this; }
 
     // What colliders read of their body. The body's own operations fill these in.
     // The body's dynamic actor, whose user data is this body; null while the body has none.
@@ -26,12 +27,15 @@ public:
     int32_t GetCollisionDetectionMode() const { return m_CollisionDetection; }
     bool GetDetectCollisions() const { return m_DetectCollisions; }
     bool GetIsKinematic() const { return m_IsKinematic; }
+    // The body as the physics step sees it.
+    PhysicsBodyNode& GetBodyNode() { return m_BodyNode; }
 
 protected:
     PhysicsKit::RigidDynamic* m_Actor = nullptr;
     int32_t m_CollisionDetection = 0;
     bool m_DetectCollisions = true;
     bool m_IsKinematic = false;
+    PhysicsBodyNode m_BodyNode;
 };
 
 void RegisterRigidbodyType();

@@ -30,6 +30,8 @@ void RecordMessage(void* receiver, int32_t messageIndex, MessageData& data)
     if (data.type == &Component::s_TypeRecord)
         entry += std::string("(") + data.GetData<Component*>()->GetTypeRecord()->className + ")";
     RecordingComponent::Journal() += entry + " ";
+    if (component.m_OnMessage != nullptr)
+        component.m_OnMessage(component);
     if (component.m_DestroyGameObjectOnMessage && component.GetGameObjectPtr() != nullptr)
         DestroyObjectImmediate(component.GetGameObjectPtr());
 }
@@ -63,7 +65,7 @@ void RecordingComponent::EnsureRegistered()
         return;
     s_HandlersRegistered = true;
     MessageHandler& handler = GetMessageHandler();
-    for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged })
+    for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged, &kDidVelocityChange, &kControllerColliderHit })
         handler.RegisterMessageCallback(&s_TypeRecord, *message, RecordMessage, nullptr);
     handler.Initialize();
 }

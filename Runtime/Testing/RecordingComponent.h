@@ -17,10 +17,15 @@ public:
     void Deactivate(int32_t mode) override;
     void WillDestroyComponent() override;
     void AwakeFromLoad(int32_t mode) override;
+    uint32_t GetSupportedMessages() override { return m_SupportedMessages; }
 
     std::string m_Label;
     // Destroys its game object when it receives a message.
     bool m_DestroyGameObjectOnMessage = false;
+    // The supported-messages bits it claims; its game object must recompute its mask after a change.
+    uint32_t m_SupportedMessages = 0;
+    // Called after a received message is recorded; may be null.
+    void (*m_OnMessage)(RecordingComponent& component) = nullptr;
 
     static std::string& Journal();
     // Registers its message handlers once per process.
