@@ -12,12 +12,6 @@
 
 namespace
 {
-const HumanPoseMask& HumanMaskOf(const EvaluationParams& params)
-{
-    static const HumanPoseMask full = FullHumanPoseMask();
-    return params.m_HumanMask != nullptr ? *params.m_HumanMask : full;
-}
-
 // What a layer blends over where the layers below wrote nothing. Without any defaults the
 // target's own values stand in, so an unbound context still blends without reading null.
 const ValueArray& LayerDefaults(const EvaluationContext& context, const EvaluationParams& params, const EvaluationBuffer& target)
@@ -177,7 +171,7 @@ struct PoseLayerSteps
             return;
         for (HumanPose* pose : {target.m_HumanPose, target.m_SecondHumanPose})
             if (pose != nullptr)
-                HumanPoseApplyMask(*pose, HumanMaskOf(params));
+                HumanPoseApplyMask(*pose, EffectiveHumanMask(params));
         CopyBufferHumanPoses(target, layer, FullHumanPoseMask());
     }
 

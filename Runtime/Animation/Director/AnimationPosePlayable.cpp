@@ -45,7 +45,7 @@ void AnimationPosePlayable::EvaluateMotionPass(const EvaluationContext& context,
     if (m_Pose == nullptr || target.m_Buffer == nullptr)
         return;
     EvaluationBuffer& out = *target.m_Buffer;
-    CopyBufferMotion(*m_Pose, out, context.m_RootMotion, context.m_Humanoid, params.m_HumanMask != nullptr ? *params.m_HumanMask : FullHumanPoseMask());
+    CopyBufferMotion(*m_Pose, out, context.m_RootMotion, context.m_Humanoid, EffectiveHumanMask(params));
     if (context.m_RootBound)
     {
         RootMotionMaskCopy(context.m_RootPositionSlot, context.m_RootRotationSlot, context.m_RootScaleSlot, *m_Pose->m_Mask, *out.m_Mask);
@@ -71,7 +71,7 @@ void AnimationPosePlayable::EvaluatePosePass(const EvaluationContext& context, c
     ValueArrayCopyMasked(*m_Pose->m_Values, *out.m_Values, *out.m_Mask);
     if (!context.m_Humanoid)
         return;
-    CopyBufferHumanPoses(*m_Pose, out, params.m_HumanMask != nullptr ? *params.m_HumanMask : FullHumanPoseMask());
+    CopyBufferHumanPoses(*m_Pose, out, EffectiveHumanMask(params));
     out.m_HumanValid = 1;
     target.m_Flags = m_ReportFlags;
 }
