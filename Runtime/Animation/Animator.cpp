@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -60,8 +61,11 @@ void Animator::RemoveOutput(AnimationPlayableOutput* output)
 
 void Animator::CheckTopologyBelow(Playable* source)
 {
-    if (source != nullptr)
-        m_TopologyCheckPending = true;
+    if (source == nullptr)
+        return;
+    const AnimationPlayable* animation = dynamic_cast<const AnimationPlayable*>(source);
+    if (animation == nullptr || animation->HasTopologyChanged())
+        m_RebindPending = true;
 }
 
 void Animator::AnimatorPreparePhaseCallback(const dynamic_array<PlayableOutput*>&)

@@ -30,10 +30,11 @@ public:
     void AddOutput(AnimationPlayableOutput* output);
     void RemoveOutput(AnimationPlayableOutput* output);
     const dynamic_array<AnimationPlayableOutput*>& GetOutputs() const { return m_Outputs; }
-    // An output's source was reconnected: the graph below source is checked for a changed
-    // topology before the next evaluation.
+    // An output's source was reconnected: when the animation graph below it was rewired, the
+    // binding is rebuilt before the next evaluation. A source of another kind may hide any
+    // change, so it always asks for the rebinding.
     void CheckTopologyBelow(Playable* source);
-    bool IsTopologyCheckPending() const { return m_TopologyCheckPending; }
+    bool IsRebindPending() const { return m_RebindPending; }
 
     // The director-phase callbacks the outputs register: the prepare half and the write half of
     // the animators' evaluation.
@@ -52,7 +53,7 @@ public:
 
 private:
     dynamic_array<AnimationPlayableOutput*> m_Outputs { kMemAnimation };
-    bool m_TopologyCheckPending = false;
+    bool m_RebindPending = false;
 };
 
 void RegisterAnimatorType();

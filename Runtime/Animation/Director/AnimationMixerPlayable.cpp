@@ -22,12 +22,6 @@ struct MixSteps
     void (*finish)(const EvaluationContext&, const EvaluationParams&, EvaluationTarget&, const ValueArrayWeight&, float weightSum);
 };
 
-const HumanPoseMask& HumanMaskOf(const EvaluationParams& params)
-{
-    static const HumanPoseMask full = FullHumanPoseMask();
-    return params.m_HumanMask != nullptr ? *params.m_HumanMask : full;
-}
-
 // What slots no input filled up to full weight blend toward; none for additive passes.
 const ValueArray* MixDefaults(const EvaluationContext& context, const EvaluationParams& params)
 {
@@ -69,7 +63,7 @@ void MotionAccumulate(const EvaluationContext& context, const EvaluationParams& 
     EvaluationBuffer& buffer = *target.m_Buffer;
     buffer.m_MotionValid |= from.m_MotionValid;
     if (HasMotion(context, buffer) && from.m_Motion != nullptr)
-        ClipMotionResultAddWeighted(*buffer.m_Motion, *from.m_Motion, context.m_RootMotion, context.m_Humanoid, HumanMaskOf(params), weight);
+        ClipMotionResultAddWeighted(*buffer.m_Motion, *from.m_Motion, context.m_RootMotion, context.m_Humanoid, EffectiveHumanMask(params), weight);
     if (context.m_RootBound)
         RootMotionAccumulate(context.m_RootPositionSlot, context.m_RootRotationSlot, context.m_RootScaleSlot, *from.m_Values, *from.m_Mask, *buffer.m_Values,
             *buffer.m_Mask, weights, weight);
@@ -86,7 +80,7 @@ void MotionFinish(const EvaluationContext& context, const EvaluationParams& para
     if (params.m_ExtraValues)
         ValueArrayBlendDefaultFloats(defaults, *buffer.m_Mask, weights, *buffer.m_Values);
     if (HasMotion(context, buffer))
-        ClipMotionResultNormalizeSum(*buffer.m_Motion, context.m_RootMotion, context.m_Humanoid, HumanMaskOf(params), weightSum);
+        ClipMotionResultNormalizeSum(*buffer.m_Motion, context.m_RootMotion, context.m_Humanoid, EffectiveHumanMask(params), weightSum);
 }
 
 void PoseNoInput(const EvaluationContext&, const EvaluationParams&, EvaluationTarget& target)

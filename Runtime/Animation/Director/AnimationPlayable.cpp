@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 
+#include "Runtime/Animation/Pose/HumanPose.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
@@ -15,6 +16,12 @@ void ForEachAnimationInput(const Playable* playable, Visit visit)
         if (AnimationPlayable* input = ResolveAnimationInput(playable, i))
             visit(*input, i);
 }
+}
+
+const HumanPoseMask& EffectiveHumanMask(const EvaluationParams& params)
+{
+    static const HumanPoseMask full = FullHumanPoseMask();
+    return params.m_HumanMask != nullptr ? *params.m_HumanMask : full;
 }
 
 AnimationPlayable* ResolveAnimationInput(const Playable* playable, int32_t index)

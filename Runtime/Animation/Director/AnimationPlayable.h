@@ -66,6 +66,9 @@ struct EvaluationParams
     int32_t m_AnimatorWords[2] = {0, 0};               // passed through unchanged
 };
 
+// The params' human mask, the full mask when they name none.
+const HumanPoseMask& EffectiveHumanMask(const EvaluationParams& params);
+
 struct EvaluationTarget
 {
     EvaluationBuffer* m_Buffer = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Director/Core/DirectorTestPlayables.h"
 
@@ -144,14 +145,33 @@ TEST_F(AnimationPlayableOutputTest, PhaseCallbacksFollowTheTargetsUpdateMode)
     }
 }
 
-TEST_F(AnimationPlayableOutputTest, SourceChangeAsksTheTargetToCheckTheGraphBelowTheSource)
+TEST_F(AnimationPlayableOutputTest, SourceChangeRebindsWhenTheAnimationGraphBelowWasRewired)
 {
-    output->SetSourcePlayable(NewPlayable());
+    AnimationPlayable* root = graph->CreatePlayable<AnimationPlayable>(0);
+    output->SetSourcePlayable(root);
     graph->NotifySourceChanges();
-    EXPECT_FALSE(animator->IsTopologyCheckPending()) << "no target to tell";
+    EXPECT_FALSE(animator->IsRebindPending()) << "no target to tell";
 
     output->SetTarget(animator);
-    output->SetSourcePlayable(NewPlayable());
+    output->SetSourcePlayable(root);
     graph->NotifySourceChanges();
-    EXPECT_TRUE(animator->IsTopologyCheckPending());
+    EXPECT_FALSE(animator->IsRebindPending()) << "nothing below was rewired";
+
+    AnimationPlayable* leaf = graph->CreatePlayable<AnimationPlayable>(0);
+    AnimationPlayable* middle = graph->CreatePlayable<AnimationPlayable>(0);
+    root->SetInputCount(1);
+    middle->SetInputCount(1);
+    ConnectInternal(middle, root, 0, 0);
+    PlayableGraph::Connect(leaf, 0, middle, 0);
+    output->SetSourcePlayable(root);
+    graph->NotifySourceChanges();
+    EXPECT_TRUE(animator->IsRebindPending()) << "a connection below the source";
+}
+
+TEST_F(AnimationPlayableOutputTest, SourceChangeToAPlayableOfAnotherKindAlwaysRebinds)
+{
+    output->SetTarget(animator);
+    output->SetSourcePlayable(NewPlayable(kPlayableOutputKindAny));
+    graph->NotifySourceChanges();
+    EXPECT_TRUE(animator->IsRebindPending());
 }
