@@ -11,8 +11,13 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
+class Camera;
 class GameObject;
 class RenderTexture;
+struct CameraLODParameters;
+struct CameraProperties;
+struct CullingParameters;
+struct CullResults;
 class Shader;
 class Transform;
 struct ShaderPassContext;
@@ -38,6 +43,36 @@ struct CameraMatricesSnapshot
     bool implicitWorldToCamera;
     int32_t projectionMatrixMode;
     bool implicitNonObliqueProjection;
+};
+
+// Rendering paths of cameras and graphics tiers.
+enum RenderingPath : int32_t
+{
+    kRenderingPathVertexLit = 0,
+    kRenderingPathForward = 1,
+    kRenderingPathLightBuffer = 2,
+    kRenderingPathDeferred = 3,
+};
+
+// Flags of a culling call.
+enum CameraCullingFlags : uint32_t
+{
+    kCullEvenIfInactive = 1u << 0,        // script-driven renders cull disabled cameras too
+    kCullOcclusion = 1u << 1,
+    kCullShadowCasters = 1u << 2,
+    kCullReflectionProbes = 1u << 3,
+    kCullStereo = 1u << 4,                // both eyes at once
+};
+
+// One request to cull a camera, built per call.
+struct CameraCullingCall
+{
+    Camera* camera = nullptr;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = 0;           // interned tag id, 0 when none
+    uint32_t flags = 0;                   // CameraCullingFlags
+    const void* passThroughPointer = nullptr;
+    int32_t passThroughWord = 0;
 };
 
 // Renders the scene from a point of view into a target: how it projects (perspective,
@@ -230,6 +265,34 @@ public:
     // Format of the colour textures made for the camera's image: the device's default.
     int32_t GetDefaultColorFormat() const;
 
+    // Culling. A camera renders only with a non-empty on-screen viewport, far beyond near and a
+    // usable field of view or orthographic size.
+    bool IsValidToRender() const;
+    // m_RenderingPath, or the active tier's path for -1; forward (1) where the device lacks the
+    // path, for orthographic cameras and for oblique projections.
+    int32_t CalculateRenderingPath() const;
+    // Culls into results: refuses re-entry with an error, skips invalid cameras and (unless the
+    // call says otherwise) cameras its "OnPreCull" handlers disabled; marks the results culled.
+    void Cull(const CameraCullingCall& call, CullResults& results, bool sendPreCull);
+    // The render manager's cull (extra flags 0; 16 for both stereo eyes).
+    void CullDefault(CullResults& results, uint32_t extraFlags);
+    // A script-driven render's cull, with an optional replacement shader and tag.
+    void CullForRender(Shader* replacementShader, const char* replacementTag, CullResults& results);
+    // "OnPreCull" to the game object and the managed camera callbacks; false when the camera is
+    // no longer active and enabled (and the call needs it to be).
+    bool SendPreCullMessages(const CameraCullingCall& call);
+    void PrepareCullingParameters(const CameraCullingCall& call, int32_t renderingPath, CullResults& results);
+    // Matrix, position, planes, LOD values, layer mask and per-layer distances.
+    void FillCullingParameters(CullingParameters& parameters) const;
+    // The renderer scene and the camera's one-frame renderers as the culling sources.
+    void CullScene(CullResults& results);
+    void PrepareLODGroups(CullResults& results);
+    // Everything culling jobs need of the camera; false, and the record untouched, for a camera
+    // not valid to render.
+    bool FillCameraProperties(bool stereo, CameraProperties& properties) const;
+    void FillLODParameters(CameraLODParameters& parameters) const;
+    bool IsCulling() const { return m_IsCulling; }
+
     // A render texture's surface is about to be destroyed: every camera rendering into it drops
     // its target buffers, with a warning when enabled.
     static void OnRenderSurfaceReleased(const RenderSurfaceBase* surface, const RenderTexture* texture);
@@ -304,6 +367,7 @@ private:
 
     RenderSurfaceBase* m_TargetColorBuffer = nullptr;
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
+    bool m_IsCulling = false;   // set while Cull runs, against re-entry
 };
 
 // The built-in tag of the main camera's game object.
