@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -280,5 +281,26 @@ TEST_F(CameraCullingTest, AVisibleRendererIsListedToldItWillRenderAndSharedScene
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(GetOrCreateSharedRendererScene(results), scene);
     EXPECT_EQ(scene->GetRefCount(), 1);
+}
+TEST_F(CameraCullingTest, APointLightInViewIsCulledInJobsAndCopiedIntoTheSharedScene)
+{
+    Camera& camera = MakeCamera();
+    GameObject& lamp = Make("Lamp", Vector3f(0.0f, 0.0f, 5.0f));
+    Light* light = static_cast<Light*>(AddComponentByType(lamp, &Light::s_TypeRecord, nullptr, nullptr));
+    light->SetType(kLightPoint);
+    light->SetRange(4.0f);
+    SharedLightData* data = light->GetLightDataPtr();
+    const int32_t references = data->GetRefCount();
+    {
+        CullResults results;
+        camera.CullDefault(results, 0);
+        SharedRendererScene* scene = GetOrCreateSharedRendererScene(results);
+        ASSERT_EQ(scene->lights.records.size(), 1u);
+        EXPECT_EQ(scene->lights.records[0].light, data);
+        EXPECT_EQ(scene->lights.visiblePointCount, 1);
+        EXPECT_EQ(scene->lights.records[0].shadowedLightIndex, -1);   // no shadows without a shadow type
+        EXPECT_EQ(data->GetRefCount(), references + 2);              // the results' list and the scene's copy
+    }
+    EXPECT_EQ(data->GetRefCount(), references);
 }
 }
