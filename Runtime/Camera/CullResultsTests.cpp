@@ -10,11 +10,14 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraProperties.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -22,6 +25,7 @@
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -302,5 +306,41 @@ TEST_F(CameraCullingTest, APointLightInViewIsCulledInJobsAndCopiedIntoTheSharedS
         EXPECT_EQ(data->GetRefCount(), references + 2);              // the results' list and the scene's copy
     }
     EXPECT_EQ(data->GetRefCount(), references);
+}
+TEST_F(CameraCullingTest, JobCulledLightsGetShadowRecordsOnlyOffRenderingPathZeroAndWithinTheShadowDistance)
+{
+    ScopedManager<QualitySettings, kQualitySettingsSlot> quality;
+    quality.Get().Reset();
+    QualitySetting& level = quality.Get().m_QualitySettings[quality.Get().m_CurrentQuality];
+    level.shadows = 2;
+    level.shadowDistance = 50.0f;
+
+    Camera& camera = MakeCamera();
+    GameObject& lamp = Make("Lamp", Vector3f(0.0f, 0.0f, 5.0f));
+    Light* light = static_cast<Light*>(AddComponentByType(lamp, &Light::s_TypeRecord, nullptr, nullptr));
+    light->SetType(kLightPoint);
+    light->SetRange(4.0f);
+    light->GetWritableLightData().shadows.type = 1;
+
+    for (int32_t path : { int32_t(kRenderingPathForward), int32_t(kRenderingPathVertexLit) })
+    {
+        camera.SetRenderingPath(path);
+        CullResults results;
+        camera.CullDefault(results, 0);
+        CompleteJobFence(results.lightFinishFence);
+        ASSERT_NE(results.shadowCulling, nullptr);
+        EXPECT_FLOAT_EQ(results.shadowCulling->properties.shadowDistance, 50.0f);
+        ASSERT_EQ(results.visibleLights.records.size(), 1u) << path;
+        const bool shadowed = path != kRenderingPathVertexLit;
+        EXPECT_EQ(results.shadowedLights.size(), shadowed ? 1u : 0u) << path;
+        EXPECT_EQ(results.visibleLights.records[0].shadowedLightIndex, shadowed ? 0 : -1) << path;
+    }
+
+    // A scriptable pipeline draws its own shadows: the whole view may cast.
+    ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
+    graphics.Get().SetCustomRenderPipeline(camera.GetInstanceID());
+    CameraProperties properties;
+    ASSERT_TRUE(camera.FillCameraProperties(false, properties));
+    EXPECT_FLOAT_EQ(properties.shadowDistance, camera.GetFar());
 }
 }
