@@ -1,6 +1,9 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
+#include "Platform/PhysicsKit/PhysicsKitBullet.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <type_traits>
@@ -12,21 +15,19 @@ namespace PhysicsKit
 {
 namespace
 {
-btVector3 ToBullet(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-Vec3 FromBullet(const btVector3& v) { return { float(v.x()), float(v.y()), float(v.z()) }; }
-btTransform ToBullet(const Pose& pose) { return btTransform(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w), ToBullet(pose.p)); }
-Pose FromBullet(const btTransform& transform)
-{
-    const btQuaternion q = transform.getRotation();
-    return { FromBullet(transform.getOrigin()), { float(q.x()), float(q.y()), float(q.z()), float(q.w()) } };
-}
-
 class KitRigidActor;
+
+std::atomic<uint32_t> g_ShapeCount { 0 };
 
 class KitShape final : public Shape
 {
 public:
-    KitShape(const Geometry& geometry, Material& material, uint32_t flags) : m_Material(&material), m_Flags(flags) { setGeometry(geometry); }
+    KitShape(const Geometry& geometry, Material& material, uint32_t flags) : m_Material(&material), m_Flags(flags)
+    {
+        setGeometry(geometry);
+        ++g_ShapeCount;
+    }
+    ~KitShape() override { --g_ShapeCount; }
 
     const Geometry& getGeometry() const override { return m_Geometry; }
     void setGeometry(const Geometry& geometry) override;
@@ -70,6 +71,9 @@ private:
 };
 
 class KitScene;
+class KitRigidActor;
+// Keeps the broad phase's bounds of an actor in the scene current for queries between steps.
+void RefreshBounds(KitRigidActor& actor);
 
 // An actor is one Bullet body whose compound shape holds the actor's shapes.
 class KitRigidActor
@@ -112,6 +116,7 @@ public:
             m_Compound.removeChildShapeByIndex(m_Compound.getNumChildShapes() - 1);
         for (KitShape* shape : m_Shapes)
             m_Compound.addChildShape(ToBullet(shape->getLocalPose()), shape->Bullet());
+        m_Compound.recalculateLocalAabb();
         ShapesChanged();
     }
     // A body whose every shape is a trigger detects overlaps but gets no contact response.
@@ -139,7 +144,11 @@ public:
     KitScene* scene = nullptr;
 
 protected:
-    virtual void ShapesChanged() { UpdateResponse(); }
+    virtual void ShapesChanged()
+    {
+        UpdateResponse();
+        RefreshBounds(*this);
+    }
 
     btDefaultMotionState m_Motion;
     btCompoundShape m_Compound;
@@ -205,6 +214,7 @@ public:
         actor.scene = nullptr;
     }
     FilterShader Shader() const { return m_Desc.filterShader; }
+    btDiscreteDynamicsWorld& World() { return m_World; }
 
 private:
     // Runs the scene's filter shader over the shape pairs of two bodies; the bodies meet when any
@@ -266,6 +276,7 @@ public:
         m_Body.setWorldTransform(ToBullet(pose));
         m_Motion.setWorldTransform(ToBullet(pose));
         m_Body.activate();
+        RefreshBounds(*this);
     }
     bool attachShape(Shape& shape) override { return Attach(static_cast<KitShape&>(shape)); }
     void detachShape(Shape& shape) override { Detach(static_cast<KitShape&>(shape)); }
@@ -324,6 +335,11 @@ public:
         velocityIterations = m_VelocityIterations;
     }
     bool isSleeping() const override { return m_Body.getActivationState() == ISLAND_SLEEPING; }
+    void addForceAtPosition(const Vec3& force, const Vec3& position) override
+    {
+        m_Body.activate();
+        m_Body.applyForce(ToBullet(force), ToBullet(position) - m_Body.getCenterOfMassPosition());
+    }
 
 private:
     void ShapesChanged() override
@@ -390,9 +406,11 @@ void KitShape::setGeometry(const Geometry& geometry)
     m_Geometry = geometry;
     if (geometry.type == kGeometryBox)
         m_Bullet = std::make_unique<btBoxShape>(ToBullet(geometry.halfExtents));
+    else if (geometry.type == kGeometryCapsule)
+        m_Bullet = std::make_unique<btCapsuleShapeX>(geometry.radius, 2.0f * geometry.halfHeight);
     else
         m_Bullet = std::make_unique<btSphereShape>(geometry.radius);
-    m_Bullet->setUserPointer(this);
+    m_Bullet->setUserPointer(static_cast<Shape*>(this));
     if (actor)
         actor->RebuildChildren();
 }
@@ -411,13 +429,37 @@ void KitShape::setFlags(uint32_t flags)
         actor->UpdateResponse();
 }
 
-RigidActor* KitShape::getActor() const
+namespace
+{
+RigidActor* AsRigidActor(KitRigidActor* actor)
 {
     if (!actor)
         return nullptr;
     if (actor->Body().isStaticObject())
         return static_cast<StaticActor*>(actor);
     return static_cast<DynamicActor*>(actor);
+}
+
+void RefreshBounds(KitRigidActor& actor)
+{
+    if (actor.scene)
+        actor.scene->World().updateSingleAabb(&actor.Body());
+}
+}
+
+btCollisionWorld& BulletWorldOf(const Scene& scene)
+{
+    return const_cast<KitScene&>(static_cast<const KitScene&>(scene)).World();
+}
+
+RigidActor* ActorOfBody(const btCollisionObject& body)
+{
+    return AsRigidActor(ActorOf(&body));
+}
+
+RigidActor* KitShape::getActor() const
+{
+    return AsRigidActor(actor);
 }
 
 void KitShape::release()
@@ -534,6 +576,11 @@ RigidDynamic* Physics::createRigidDynamic(const Pose& pose)
 Shape* Physics::createShape(const Geometry& geometry, Material& material, uint32_t flags)
 {
     return new KitShape(geometry, material, flags);
+}
+
+uint32_t Physics::getNbShapes() const
+{
+    return g_ShapeCount;
 }
 
 void Physics::release()

@@ -124,13 +124,17 @@ enum GeometryType : int32_t
 {
     kGeometrySphere = 0,
     kGeometryBox = 1,
+    kGeometryCapsule = 2,
+    kGeometryTriangleMesh = 5,
+    kGeometryHeightField = 6,
 };
 
 struct Geometry
 {
     GeometryType type = kGeometrySphere;
-    float radius = 0.5f;  // sphere
-    Vec3 halfExtents;     // box
+    float radius = 0.5f;      // sphere, capsule
+    Vec3 halfExtents;         // box
+    float halfHeight = 0.0f;  // capsule: half the cylinder's length, along x
 };
 
 inline Geometry SphereGeometry(float radius)
@@ -138,6 +142,15 @@ inline Geometry SphereGeometry(float radius)
     Geometry geometry;
     geometry.type = kGeometrySphere;
     geometry.radius = radius;
+    return geometry;
+}
+
+inline Geometry CapsuleGeometry(float radius, float halfHeight)
+{
+    Geometry geometry;
+    geometry.type = kGeometryCapsule;
+    geometry.radius = radius;
+    geometry.halfHeight = halfHeight;
     return geometry;
 }
 
@@ -228,6 +241,8 @@ public:
     virtual void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations) = 0;
     virtual void getSolverIterationCounts(uint32_t& positionIterations, uint32_t& velocityIterations) const = 0;
     virtual bool isSleeping() const = 0;
+    // A force at a world position (pushing and turning the body); wakes it.
+    virtual void addForceAtPosition(const Vec3& force, const Vec3& position) = 0;
 };
 
 // Called for every pair of shapes whose bounds start to overlap. Returns the filter flags
@@ -330,6 +345,8 @@ public:
     RigidStatic* createRigidStatic(const Pose& pose);
     RigidDynamic* createRigidDynamic(const Pose& pose);
     Shape* createShape(const Geometry& geometry, Material& material, uint32_t flags = kShapeSimulation | kShapeSceneQuery);
+    // Shapes made and not yet released.
+    uint32_t getNbShapes() const;
 
     void release();
 

@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericBindingNames.h"
+#include "Runtime/BaseClasses/GameObject.h"
 
 // Tests that make clips: the generic binding names exist during each test, and every object the
 // test made is destroyed after it, in the order of m_Objects.
@@ -26,6 +27,17 @@ protected:
         AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(&AnimationClip::s_TypeRecord, &AnimationClip::s_TypeRecord, 0, kMemAnimation, kCreateObjectDefault));
         m_Objects.push_back(clip);
         return clip;
+    }
+
+    // A game object's "m_Sprite" switching from first to second at half a second.
+    static void AddSpriteSwap(AnimationClip& clip, InstanceID first, InstanceID second)
+    {
+        PPtrCurve swap;
+        swap.classID = &GameObject::s_TypeRecord;
+        swap.attribute = "m_Sprite";
+        swap.curve.push_back(PPtrKeyframe { 0.0f, PPtr<Object>(first) });
+        swap.curve.push_back(PPtrKeyframe { 0.5f, PPtr<Object>(second) });
+        clip.m_PPtrCurves.push_back(swap);
     }
 
     std::vector<Object*> m_Objects;

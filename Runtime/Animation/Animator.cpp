@@ -1,7 +1,10 @@
 #include "Runtime/Animation/Animator.h"
 
+#include <algorithm>
+
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -40,6 +43,33 @@ void Animator::CleanupClass()
 {
     DestroyAnimationBindingRegistry();
     DestroyGenericBindingNames();
+}
+
+void Animator::AddOutput(AnimationPlayableOutput* output)
+{
+    if (output != nullptr && std::find(m_Outputs.begin(), m_Outputs.end(), output) == m_Outputs.end())
+        m_Outputs.push_back(output);
+}
+
+void Animator::RemoveOutput(AnimationPlayableOutput* output)
+{
+    AnimationPlayableOutput** found = std::find(m_Outputs.begin(), m_Outputs.end(), output);
+    if (found != m_Outputs.end())
+        m_Outputs.erase(found);
+}
+
+void Animator::CheckTopologyBelow(Playable* source)
+{
+    if (source != nullptr)
+        m_TopologyCheckPending = true;
+}
+
+void Animator::AnimatorPreparePhaseCallback(const dynamic_array<PlayableOutput*>&)
+{
+}
+
+void Animator::AnimatorWritePhaseCallback(const dynamic_array<PlayableOutput*>&)
+{
 }
 
 template<class TransferFunction>

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Containers/DynamicArray.h"
+
+class AnimationPlayableOutput;
+class Playable;
+class PlayableOutput;
 
 // Plays an animator controller on its game object.
 class Animator : public Behaviour
@@ -19,6 +24,22 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    // The outputs this animator evaluates: each is in the list while it has a live source playable
+    // and this animator as its target (an output leaves it when the animator is destroyed).
+    // Adding twice or removing an absent output does nothing.
+    void AddOutput(AnimationPlayableOutput* output);
+    void RemoveOutput(AnimationPlayableOutput* output);
+    const dynamic_array<AnimationPlayableOutput*>& GetOutputs() const { return m_Outputs; }
+    // An output's source was reconnected: the graph below source is checked for a changed
+    // topology before the next evaluation.
+    void CheckTopologyBelow(Playable* source);
+    bool IsTopologyCheckPending() const { return m_TopologyCheckPending; }
+
+    // The director-phase callbacks the outputs register: the prepare half and the write half of
+    // the animators' evaluation.
+    static void AnimatorPreparePhaseCallback(const dynamic_array<PlayableOutput*>& outputs);
+    static void AnimatorWritePhaseCallback(const dynamic_array<PlayableOutput*>& outputs);
+
     InstanceID m_Avatar = 0;
     InstanceID m_Controller = 0;
     int32_t m_CullingMode = 0;               // 0 always animate, 1 cull updates, 2 cull completely
@@ -28,6 +49,10 @@ public:
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_KeepAnimatorControllerStateOnDisable = false;
+
+private:
+    dynamic_array<AnimationPlayableOutput*> m_Outputs { kMemAnimation };
+    bool m_TopologyCheckPending = false;
 };
 
 void RegisterAnimatorType();

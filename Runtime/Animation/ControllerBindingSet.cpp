@@ -236,6 +236,7 @@ ControllerBindingSet* BuildControllerBindingSet(AnimationClip* const* clips, uin
     }
     set->table = table;
     table->clipCount = clipCount;
+    table->discreteStride = int32_t(sizeof(PPtr<Object>));
     table->clips = AllocateArray(allocator, clipCount, ClipBindingIndices());
 
     // 1. The compiled clips, their bindings and whether any moves the root.

@@ -42,6 +42,7 @@ struct ClipBindingTable
     ValueArrayConstant* values = nullptr; // one value per bound binding
     int32_t gravityWeightIndex = -1;      // value index of "GravityWeight", -1
     bool hasRootMotion = false;           // some clip has motion or root curves
+    int32_t discreteStride = -1;          // bytes between entries of an object-reference table; set by the build
     // Slots per kind, the lengths of each clip's maps.
     uint32_t positionCount = 0;
     uint32_t rotationCount = 0;

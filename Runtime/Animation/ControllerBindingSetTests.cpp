@@ -76,6 +76,7 @@ TEST_F(ControllerBindingSetTest, NoClipsGiveEmptyArrays)
     ASSERT_NE(nullptr, set.table->values);
     EXPECT_EQ(0u, set.table->values->m_Count);
     EXPECT_EQ(-1, set.table->gravityWeightIndex);
+    EXPECT_EQ(4, set.table->discreteStride) << "object-reference tables hold one instance id per entry";
 }
 
 TEST_F(ControllerBindingSetTest, TransformsConstantInEveryClipSortLastAndKeepTheirValues)
@@ -155,12 +156,7 @@ TEST_F(ControllerBindingSetTest, AReferenceSortingBeforeAnIntCurveKeepsOneSlotEa
     AnimationClip* clip = MakeClip();
     clip->m_SampleRate = 30.0f;
     clip->AddFloatCurve(Ramp(), "", &Animator::s_TypeRecord, "Mode", 0);
-    PPtrCurve swap;
-    swap.classID = &GameObject::s_TypeRecord;
-    swap.attribute = "m_Sprite";
-    swap.curve.push_back(PPtrKeyframe { 0.0f, PPtr<Object>(InstanceID(12)) });
-    swap.curve.push_back(PPtrKeyframe { 0.5f, PPtr<Object>(InstanceID(14)) });
-    clip->m_PPtrCurves.push_back(swap);
+    AddSpriteSwap(*clip, InstanceID(12), InstanceID(14));
     clip->BuildMuscleClip();
     // The float curve stands for an enum field of a script: an int curve.
     dynamic_array<GenericBinding>& bindings = clip->m_ClipBindingConstant.genericBindings;

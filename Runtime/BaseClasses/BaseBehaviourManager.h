@@ -22,6 +22,8 @@ struct ListElement
     bool IsEmptyHead() const { return next == this; }
     // Appends element (in no list) at the tail of the list headed by this.
     void PushBack(ListElement& element);
+    // Inserts element (in no list) at the head of the list headed by this.
+    void PushFront(ListElement& element) { next->PushBack(element); }
     // Moves every element of the list headed by other to the tail of this one.
     void SpliceBack(ListElement& other);
 };

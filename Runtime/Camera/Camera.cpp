@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/CameraProperties.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/IntermediateRendererList.h"
@@ -18,12 +19,14 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Dynamics/IRaycast.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -115,13 +118,19 @@ Vector4f Row(const Matrix4x4f& m, int row)
 }
 }
 
-Camera::Camera(MemLabelId label) : Behaviour(label), m_ReplacementTag(kMemString)
+Camera::Camera(MemLabelId label)
+    : Behaviour(label), m_ReplacementTag(kMemString), m_ShadowMapCache(NewObjectWithLabel<ShadowMapCache>(kMemShadow))
 {
     if (const GraphicsSettings* settings = GetGraphicsSettings())
     {
         m_TransparencySortMode = settings->GetTransparencySortMode();
         m_TransparencySortAxis = settings->GetTransparencySortAxis();
     }
+}
+
+Camera::~Camera()
+{
+    DeleteObjectWithLabel(m_ShadowMapCache, kMemShadow);
 }
 
 void Camera::Reset()
@@ -204,6 +213,7 @@ void Camera::CleanupBeforeDestroy()
 {
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
+    ReleaseTemporaryTextures();
     Super::CleanupBeforeDestroy();
 }
 
@@ -220,6 +230,16 @@ void Camera::AddToManager()
 void Camera::RemoveFromManager()
 {
     GetRenderManager().RemoveCamera(this);
+}
+
+void Camera::UpdateVelocity()
+{
+    const Vector3f position = GetPosition();
+    const TimeManager* time = GetTimeManager();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (deltaTime > 0.0f)
+        m_Velocity = (position - m_LastPosition) / deltaTime;
+    m_LastPosition = position;
 }
 
 const Transform* Camera::GetTransformPtr() const
@@ -374,14 +394,7 @@ RenderTexture* Camera::GetTargetTexture() const
 
 void Camera::SetTargetTexture(RenderTexture* texture)
 {
-    m_TargetTexture = PPtr<RenderTexture>(texture);
-    if (IsAddedToManager())
-    {
-        GetRenderManager().RemoveCamera(this);
-        GetRenderManager().AddCamera(this);
-    }
-    if (m_ImplicitAspect)
-        ResetAspect();
+    SetupRenderTarget(texture);
 }
 
 Shader* Camera::GetReplacementShader() const
@@ -607,8 +620,8 @@ Vector2f Camera::GetTargetSize(bool useDynamicScale) const
             return Vector2f(static_cast<float>(texture->GetScaledWidth()), static_cast<float>(texture->GetScaledHeight()));
         return Vector2f(static_cast<float>(texture->GetDataWidth()), static_cast<float>(texture->GetDataHeight()));
     }
-    if (m_TargetColorBuffer != nullptr)
-        return Vector2f(static_cast<float>(m_TargetColorBuffer->width), static_cast<float>(m_TargetColorBuffer->height));
+    if (const RenderSurfaceBase* color = m_TargetColorBuffers[0])
+        return Vector2f(static_cast<float>(color->width), static_cast<float>(color->height));
     if (const ScreenManager* screen = GetScreenManager())
         return Vector2f(static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()));
     const RenderSurfaceBase* backBuffer = IsGfxDevice() ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
@@ -788,21 +801,160 @@ float Camera::GetFrustumWidthAtFar() const
     return Magnitude(right - left);
 }
 
-void Camera::SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+// Targets
+
+RenderTexture* Camera::GetTargetRenderTexture(int32_t index) const
 {
-    m_TargetColorBuffer = color;
-    m_TargetDepthBuffer = depth;
+    if (index < 0 || index >= kMaxColorRenderTargets)
+        return nullptr;
+    return m_TargetRenderTextures[index];
 }
 
-void Camera::SetupRenderTarget()
+void Camera::SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    if (!IsGfxDevice())
+    SetTargetBuffers(nullptr, 1, &color, depth, nullptr);
+    m_TargetBuffersExplicit = true;
+}
+
+void Camera::SetTargetBuffers(RenderTexture* texture, int32_t count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+    RenderTexture* const* textures)
+{
+    count = std::clamp(count, 0, static_cast<int32_t>(kMaxColorRenderTargets));
+    const InstanceID textureID = texture != nullptr ? texture->GetInstanceID() : 0;
+    if (textureID == m_TargetTexture.GetInstanceID())
     {
-        SetTargetBuffers(nullptr, nullptr);
+        const bool sameBuffers = count == m_TargetColorBufferCount && depth == m_TargetDepthBuffer
+            && std::equal(colors, colors + count, m_TargetColorBuffers);
+        if (texture != nullptr || sameBuffers)
+            return;
+    }
+
+    RenderManager& renderManager = GetRenderManager();
+    const bool registered = IsAddedToManager();
+    const bool current = renderManager.GetCurrentCamera() == this;
+    const bool renderedToScreen = GetTargetTexture() == nullptr && GetTargetRenderTexture(0) == nullptr;
+
+    m_TargetTexture = PPtr<RenderTexture>(texture);
+    m_CurrentTargetTexture = m_TargetTexture;
+    for (int32_t index = 0; index < kMaxColorRenderTargets; ++index)
+    {
+        const bool used = index < count;
+        m_TargetColorBuffers[index] = used ? colors[index] : nullptr;
+        m_TargetRenderTextures[index] = PPtr<RenderTexture>(used && textures != nullptr ? textures[index] : nullptr);
+    }
+    m_TargetColorBufferCount = count;
+    m_TargetDepthBuffer = depth;
+    if (m_ImplicitAspect)
+        ResetAspect();
+
+    if (!registered)
+        return;
+    CameraStackState* stack = renderManager.GetCurrentStackState();
+    // A camera retargeted while it renders keeps its place; only its stack follows.
+    if (m_IsRendering && current && (!renderedToScreen || m_IsStandaloneRendering) && texture != nullptr && stack != nullptr)
+    {
+        stack->SetTargetTexture(texture);
         return;
     }
+    renderManager.RemoveCamera(this);
+    renderManager.AddCamera(this);
+}
+
+void Camera::SetupRenderTarget(RenderTexture* texture)
+{
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    if (texture != nullptr)
+    {
+        if (IsGfxDevice())
+            texture->Create();
+        color = texture->GetColorSurface();
+        depth = texture->GetDepthSurface();
+    }
+    else if (IsGfxDevice())
+    {
+        color = GetGfxDevice().GetBackBufferColorSurface();
+        depth = GetGfxDevice().GetBackBufferDepthSurface();
+    }
+    SetTargetBuffers(texture, 1, &color, depth, &texture);
+    m_TargetBuffersExplicit = false;
+}
+
+RenderTexture* Camera::GetCurrentTargetTexture() const
+{
+    return m_CurrentTargetTexture;
+}
+
+void Camera::SetCurrentTargetTexture(RenderTexture* texture)
+{
+    m_CurrentTargetTexture = PPtr<RenderTexture>(texture);
+}
+
+bool Camera::IsCurrentTargetIntermediate() const
+{
+    const InstanceID current = m_CurrentTargetTexture.GetInstanceID();
+    return current != 0 && current != m_TargetTexture.GetInstanceID() && current != m_TargetRenderTextures[0].GetInstanceID();
+}
+
+bool Camera::ActivateTargets()
+{
+    if (!IsGfxDevice())
+        return false;
     GfxDevice& device = GetGfxDevice();
-    SetTargetBuffers(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+    RenderSurfaceBase* colors[kMaxColorRenderTargets] = {};
+    int32_t count = 1;
+    RenderSurfaceBase* depth = nullptr;
+    RenderTexture* current = RenderTexture::CreateIfNeeded(GetCurrentTargetTexture());
+    if (current != nullptr)
+    {
+        colors[0] = current->GetColorSurface();
+        depth = current->GetDepthSurface();
+    }
+    else
+    {
+        count = std::max(m_TargetColorBufferCount, 1);
+        std::copy(m_TargetColorBuffers, m_TargetColorBuffers + count, colors);
+        if (colors[0] == nullptr)
+            colors[0] = device.GetBackBufferColorSurface();
+        depth = m_TargetDepthBuffer;
+    }
+    if (m_TargetBuffersExplicit && m_TargetDepthBuffer != nullptr)
+        depth = m_TargetDepthBuffer;
+    if (depth == nullptr)
+        depth = device.GetBackBufferDepthSurface();
+    if (current == nullptr && !m_TargetBuffersExplicit)
+    {
+        current = GetTargetRenderTexture(0);
+        m_CurrentTargetTexture = PPtr<RenderTexture>(current);
+    }
+    RenderTexture::SetActiveMRT(count, colors, depth, current, 0, -1, 0, 0);
+    return colors[0] != nullptr && colors[0]->backBuffer;
+}
+
+Rectf Camera::GetTargetRect() const
+{
+    if (IsCurrentTargetIntermediate())
+    {
+        if (const RenderTexture* current = GetCurrentTargetTexture())
+            return Rectf(0.0f, 0.0f, static_cast<float>(current->GetDataWidth()), static_cast<float>(current->GetDataHeight()));
+    }
+    return GetScreenViewportRect();
+}
+
+CameraTargetDescription Camera::GetTargetDescription() const
+{
+    CameraTargetDescription description;
+    description.viewport = m_NormalizedViewPortRect;
+    description.targetTexture = GetTargetTexture() != nullptr ? m_TargetTexture.GetInstanceID() : 0;
+    std::copy(m_TargetColorBuffers, m_TargetColorBuffers + kMaxColorRenderTargets, description.colorSurfaces);
+    description.depthSurface = m_TargetDepthBuffer;
+    for (int32_t index = 0; index < m_TargetColorBufferCount; ++index)
+    {
+        const RenderSurfaceBase* color = m_TargetColorBuffers[index];
+        if (color != nullptr && !color->backBuffer)
+            ++description.nonBackBufferColorCount;
+    }
+    return description;
 }
 
 int32_t Camera::GetDefaultColorFormat() const
@@ -810,21 +962,98 @@ int32_t Camera::GetDefaultColorFormat() const
     return IsGfxDevice() ? GetGfxDevice().GetDefaultRenderTextureFormat() : 0;
 }
 
-void Camera::OnRenderSurfaceReleased(const RenderSurfaceBase* surface, const RenderTexture*)
+int32_t Camera::CalculateRenderingPath() const
+{
+    int32_t path = m_RenderingPath;
+    if (path == -1)
+    {
+        const GraphicsSettings* settings = GetGraphicsSettings();
+        path = settings != nullptr ? settings->GetTierSettings(GetGraphicsCaps().activeTier).renderingPath : 1;
+    }
+    if (path == kRenderingPathVertexLit || path == kRenderingPathForward)
+        return path;
+    // No device here offers the light-buffer path.
+    if (path == kRenderingPathLightBuffer || (path == kRenderingPathDeferred && !GetGraphicsCaps().hasDeferredShading))
+        return kRenderingPathForward;
+    if (m_Orthographic)
+        return kRenderingPathForward;
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    if (projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f)
+        return kRenderingPathForward;
+    return path;
+}
+
+void Camera::BeginStandaloneStack(CameraStandaloneStack& record)
+{
+    RenderManager& renderManager = GetRenderManager();
+    record.savedCamera = PPtr<Camera>(renderManager.GetCurrentCamera());
+    record.savedStack = renderManager.GetCurrentStackState();
+    record.state.Reset();
+    renderManager.SetCurrentCamera(this, &record.state);
+    record.state.SetupForCamera(*this);
+    m_CurrentTargetTexture = PPtr<RenderTexture>(record.state.GetTarget());
+}
+
+void Camera::EndStandaloneStack(CameraStandaloneStack& record)
+{
+    // The stack's intermediate goes back with it; the camera returns to its own target.
+    if (IsCurrentTargetIntermediate())
+        m_CurrentTargetTexture = m_TargetTexture;
+    record.state.ReleaseTemporaries();
+    GetRenderManager().SetCurrentCamera(record.savedCamera, record.savedStack);
+    record.state.Reset();
+}
+
+void Camera::OnRenderSurfaceReleased(const RenderSurfaceBase* surface, const RenderTexture* texture)
 {
     if (surface == nullptr)
         return;
+    const InstanceID textureID = texture != nullptr ? texture->GetInstanceID() : 0;
     dynamic_array<Object*> cameras(kMemTempAlloc);
     Object::FindAllDerivedObjects(&Camera::s_TypeRecord, cameras, false);
     for (Object* object : cameras)
     {
         Camera* camera = static_cast<Camera*>(object);
-        if (camera->m_TargetColorBuffer != surface && camera->m_TargetDepthBuffer != surface)
-            continue;
-        camera->SetTargetBuffers(nullptr, nullptr);
-        if (camera->GetEnabled())
+        bool wasTargetBuffer = surface == camera->m_TargetDepthBuffer;
+        for (int32_t index = 0; index < kMaxColorRenderTargets; ++index)
+            wasTargetBuffer = wasTargetBuffer || surface == camera->m_TargetColorBuffers[index];
+        const bool wasTargetTexture = textureID != 0 && textureID == camera->m_TargetTexture.GetInstanceID();
+        if (wasTargetBuffer || wasTargetTexture)
+        {
+            std::fill(camera->m_TargetColorBuffers, camera->m_TargetColorBuffers + kMaxColorRenderTargets, nullptr);
+            camera->m_TargetDepthBuffer = nullptr;
+            camera->m_TargetColorBufferCount = 1;
+        }
+        if (textureID != 0 && textureID == camera->m_CurrentTargetTexture.GetInstanceID())
+            camera->m_CurrentTargetTexture = PPtr<RenderTexture>();
+        if (wasTargetBuffer && camera->GetTargetTexture() == nullptr && camera->GetEnabled())
             LogFormatted(kLogModeScriptingWarning, camera->GetInstanceID(), __LINE__,
                 "Releasing a render texture which is being used as a camera target (via Camera.SetTargetBuffers) for camera with name '%s'.", camera->GetName());
+    }
+}
+
+void Camera::OnRenderTextureReleased(const RenderTexture* texture)
+{
+    if (texture == nullptr)
+        return;
+    const InstanceID textureID = texture->GetInstanceID();
+    dynamic_array<Object*> cameras(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&Camera::s_TypeRecord, cameras, false);
+    for (Object* object : cameras)
+    {
+        Camera* camera = static_cast<Camera*>(object);
+        if (camera->m_CurrentTargetTexture.GetInstanceID() == textureID)
+            camera->m_CurrentTargetTexture = PPtr<RenderTexture>();
+        if (camera->m_TargetTexture.GetInstanceID() != textureID)
+            continue;
+        camera->SetupRenderTarget(nullptr);
+        if (camera->GetEnabled())
+            LogFormatted(kLogModeError, camera->GetInstanceID(), __LINE__, "Releasing render texture that is set as Camera.targetTexture!");
+    }
+    if (CameraStackState* stack = GetRenderManager().GetCurrentStackState())
+    {
+        if (stack->GetDescription().targetTexture == textureID)
+            stack->SetTargetTexture(nullptr);
     }
 }
 
@@ -924,30 +1153,6 @@ bool Camera::IsValidToRender() const
     if (m_Orthographic)
         return std::fabs(m_OrthographicSize) >= 1e-6f;
     return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 1e-6f;
-}
-
-int32_t Camera::CalculateRenderingPath() const
-{
-    int32_t path = m_RenderingPath;
-    if (path == -1)
-    {
-        const GraphicsSettings* settings = GetGraphicsSettings();
-        path = settings != nullptr ? settings->GetTierSettings(GetGraphicsCaps().activeTier).renderingPath : kRenderingPathForward;
-    }
-    if (path != kRenderingPathLightBuffer && path != kRenderingPathDeferred)
-        return path;
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (path == kRenderingPathLightBuffer && !caps.hasLightBuffer)
-        return kRenderingPathForward;
-    if (path == kRenderingPathDeferred && !caps.hasDeferredShading)
-        return kRenderingPathForward;
-    if (m_Orthographic)
-        return kRenderingPathForward;
-    // An oblique near plane leaves the deferred paths' depth reconstruction wrong.
-    const Matrix4x4f& projection = GetProjectionMatrix();
-    if (projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f)
-        return kRenderingPathForward;
-    return path;
 }
 
 bool Camera::SendPreCullMessages(const CameraCullingCall& call)

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Ray.h"
@@ -12,7 +13,10 @@
 #include "Runtime/SerializedData/SerializeDefines.h"
 
 class Camera;
+class CameraStackState;
+class CameraTexturePasses;
 class GameObject;
+class ShadowMapCache;
 class RenderTexture;
 struct CameraLODParameters;
 struct CameraProperties;
@@ -21,8 +25,8 @@ struct CullResults;
 class Shader;
 class Transform;
 struct ShaderPassContext;
+struct CameraTargetDescription;
 struct Plane;
-struct RenderSurfaceBase;
 
 // What a camera hands to its render set-up: the matrices it draws with, its position and the
 // stereo eye separation.
@@ -74,6 +78,9 @@ struct CameraCullingCall
     const void* passThroughPointer = nullptr;
     int32_t passThroughWord = 0;
 };
+// What a render outside the frame's camera loop saves of the render manager while it makes its
+// camera current with a stack of its own.
+struct CameraStandaloneStack;
 
 // Renders the scene from a point of view into a target: how it projects (perspective,
 // orthographic, physical lens or an explicit matrix), which part of the target it fills, how the
@@ -112,11 +119,12 @@ public:
     };
 
     explicit Camera(MemLabelId label);
+    ~Camera() override;
 
     void Reset() override;
     void CheckConsistency() override;
     void AwakeFromLoad(int32_t mode) override;
-    // Releases the target texture's surfaces.
+    // Releases the target texture's surfaces and the camera's temporary textures.
     void CleanupBeforeDestroy() override;
 
     // An enabled camera on an active game object is one of the render manager's cameras.
@@ -182,17 +190,25 @@ public:
     const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
     bool GetUseGraphicsSettingsSort() const { return m_UseGraphicsSettingsSort; }
     bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
+    void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
     bool GetAllowDynamicResolution() const { return m_AllowDynamicResolution; }
+    void SetAllowDynamicResolution(bool allow) { m_AllowDynamicResolution = allow; }
     bool GetForceIntoRT() const { return m_ForceIntoRT; }
+    void SetForceIntoRT(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     int32_t GetTargetEye() const { return m_TargetEye; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
+    // The position change since the last call over the frame's time (unchanged for a frame
+    // without time).
+    void UpdateVelocity();
 
     // The render texture rendered into; null when unset or gone.
     RenderTexture* GetTargetTexture() const;
+    // SetupRenderTarget with the texture.
     void SetTargetTexture(RenderTexture* texture);
     // Cameras render to the main display only on this platform.
     int32_t GetTargetDisplay() const { return 0; }
@@ -256,21 +272,84 @@ public:
     void CalculateFrustumCorners(const Rectf& viewport, float distance, Vector3f corners[4]) const;
     float GetFrustumWidthAtFar() const;
 
-    // The surfaces the camera renders into; the device's back buffers unless a target was given.
-    RenderSurfaceBase* GetTargetColorBuffer() const { return m_TargetColorBuffer; }
+    // Targets. The camera renders into its current target: its target texture, or the stack's
+    // intermediate while it renders; without one, into its target buffers (the surfaces of a
+    // render texture, explicit surfaces set by script, or the device's back buffers).
+    RenderSurfaceBase* GetTargetColorBuffer() const { return m_TargetColorBuffers[0]; }
     RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    int32_t GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    // The render texture the colour buffer at that index came from; null for plain surfaces.
+    RenderTexture* GetTargetRenderTexture(int32_t index) const;
+    // Renders into one colour surface and a depth surface given by script; they stay the
+    // target's depth whatever the current target is.
     void SetTargetBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-    // Renders into the device's back buffers (none without a device).
-    void SetupRenderTarget();
+    // The target texture (null: none), count colour surfaces (at most 8), the depth surface and
+    // the render textures the colour surfaces came from (may be null). Nothing changes when the
+    // texture is the same and, without a texture, so are the surfaces. A registered camera moves
+    // to the render manager's list for its new target.
+    void SetTargetBuffers(RenderTexture* texture, int32_t count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+        RenderTexture* const* textures);
+    // Renders into the texture's surfaces (made first), or with null into the device's back
+    // buffers (none without a device), with the target texture set to it.
+    void SetupRenderTarget(RenderTexture* texture = nullptr);
+    // Makes the current target, else the target buffers, the device's render target. True when
+    // the first colour surface is the back buffer.
+    bool ActivateTargets();
+    // The part of the current target the camera draws: the whole of a stack's intermediate,
+    // else its pixel rectangle.
+    Rectf GetTargetRect() const;
+    RenderTexture* GetCurrentTargetTexture() const;
+    void SetCurrentTargetTexture(RenderTexture* texture);
+    // Whether the current target is a stack intermediate rather than the camera's own target.
+    bool IsCurrentTargetIntermediate() const;
+    CameraTargetDescription GetTargetDescription() const;
     // Format of the colour textures made for the camera's image: the device's default.
     int32_t GetDefaultColorFormat() const;
+    // The rendering path in use: the camera's own, else the active tier's; paths the device
+    // cannot run, orthographic cameras and oblique projections fall back to forward (1).
+    int32_t CalculateRenderingPath() const;
+    // Re-entry guards of a render and of a render outside the frame's camera loop.
+    bool IsRendering() const { return m_IsRendering; }
+    bool IsStandaloneRendering() const { return m_IsStandaloneRendering; }
+
+    // Makes the camera the render manager's current camera with a stack of its own, saving what
+    // was current; EndStandaloneStack gives the stack's textures back and restores it.
+    void BeginStandaloneStack(CameraStandaloneStack& record);
+    void EndStandaloneStack(CameraStandaloneStack& record);
+
+    // Built-in textures, rendered before the camera's main pass into temporaries that last until
+    // the end of its render and published as global shader textures. Renders what the depth
+    // texture mode and the rendering path ask for, when the device has depth render textures.
+    void SetupDepthTextures(CameraTexturePasses& passes, ShaderPassContext& context, uint32_t renderFlags);
+    void RenderDepthTexture(CameraTexturePasses& passes, ShaderPassContext& context, uint32_t renderFlags);
+    // Nothing while the graphics settings' depth-normals shader is off or missing.
+    void RenderDepthNormalsTexture(CameraTexturePasses& passes, ShaderPassContext& context);
+    // World positions for stereo cube captures.
+    void RenderODSWorldTexture(CameraTexturePasses& passes, ShaderPassContext& context);
+    // Clears the texture (made active by the caller) with the colour, draws the scene with the
+    // shader as replacement for "RenderType" between the two events and publishes the texture
+    // under both property names.
+    void RenderWithReplacementIntoTexture(CameraTexturePasses& passes, ShaderPassContext& context, Shader& shader, RenderTexture& texture,
+        int32_t propertyName, const ColorRGBAf& clearColor, int32_t secondPropertyName, int32_t firstEvent, int32_t secondEvent);
+    RenderTexture* GetDepthTexture() const;
+    RenderTexture* GetDepthNormalsTexture() const;
+    RenderTexture* GetODSWorldTexture() const;
+    // Gives the depth and depth-normals textures back to the render buffer manager.
+    void ReleaseDepthTextures();
+    // Those, the world-position texture and the shadow maps cached for this render.
+    void ReleaseTemporaryTextures();
+    ShadowMapCache& GetShadowMapCache() { return *m_ShadowMapCache; }
+    // Whether textures made for the camera follow dynamic resolution: as its current target, else
+    // its target buffers, else its own setting on a device that scales.
+    bool UsesDynamicResolutionTextures() const;
+    // Camera textures by built-in id, for command buffers: 2 the current target, 3 depth,
+    // 4 depth-normals; 1 the active render texture and others the current stack's temporaries,
+    // null outside a stack's render.
+    RenderTexture* GetBuiltinTexture(int32_t id) const;
 
     // Culling. A camera renders only with a non-empty on-screen viewport, far beyond near and a
     // usable field of view or orthographic size.
     bool IsValidToRender() const;
-    // m_RenderingPath, or the active tier's path for -1; forward (1) where the device lacks the
-    // path, for orthographic cameras and for oblique projections.
-    int32_t CalculateRenderingPath() const;
     // Culls into results: refuses re-entry with an error, skips invalid cameras and (unless the
     // call says otherwise) cameras its "OnPreCull" handlers disabled; marks the results culled.
     void Cull(const CameraCullingCall& call, CullResults& results, bool sendPreCull);
@@ -296,6 +375,9 @@ public:
     // A render texture's surface is about to be destroyed: every camera rendering into it drops
     // its target buffers, with a warning when enabled.
     static void OnRenderSurfaceReleased(const RenderSurfaceBase* surface, const RenderTexture* texture);
+    // A render texture is being destroyed: cameras targeting it go back to the back buffer, with
+    // an error when enabled.
+    static void OnRenderTextureReleased(const RenderTexture* texture);
 
     static void InitializeClass();
     static void CleanupClass();
@@ -365,9 +447,23 @@ private:
     float m_LensShiftX = 0.0f;
     float m_ScaledLensShiftY = 0.0f;
 
-    RenderSurfaceBase* m_TargetColorBuffer = nullptr;
+    // Targets. Render textures are held by id: a released one must not be reached.
+    RenderSurfaceBase* m_TargetColorBuffers[kMaxColorRenderTargets] = {};
+    PPtr<RenderTexture> m_TargetRenderTextures[kMaxColorRenderTargets];
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
     bool m_IsCulling = false;   // set while Cull runs, against re-entry
+    int32_t m_TargetColorBufferCount = 1;
+    PPtr<RenderTexture> m_CurrentTargetTexture;
+    bool m_TargetBuffersExplicit = false;   // the script's depth surface wins over the current target's
+    bool m_IsRendering = false;
+    bool m_IsStandaloneRendering = false;
+
+    // Built-in textures of the current render.
+    PPtr<RenderTexture> m_DepthTexture;
+    PPtr<RenderTexture> m_DepthNormalsTexture;
+    PPtr<RenderTexture> m_ODSWorldTexture;
+    PPtr<Shader> m_ODSWorldShader;   // found on first use
+    ShadowMapCache* m_ShadowMapCache;
 };
 
 // The built-in tag of the main camera's game object.

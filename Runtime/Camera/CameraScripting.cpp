@@ -1,25 +1,46 @@
 #include "Runtime/Camera/CameraScripting.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 
 namespace CameraScripting
 {
-int32_t GetAllCamerasCount()
+namespace
+{
+// Visits the existing cameras of both lists, on-screen first, until visit answers false.
+template<class Visit>
+void ForEachListedCamera(Visit visit)
 {
     const RenderManager& manager = GetRenderManager();
-    return static_cast<int32_t>(manager.GetOnscreenCameras().size() + manager.GetOffscreenCameras().size());
+    for (const RenderManager::CameraList* list : { &manager.GetOnScreenCameras(), &manager.GetOffScreenCameras() })
+    {
+        for (InstanceID id : *list)
+        {
+            Camera* camera = PPtr<Camera>(id);
+            if (camera != nullptr && !visit(camera))
+                return;
+        }
+    }
+}
+}
+
+int32_t GetAllCamerasCount()
+{
+    int32_t count = 0;
+    ForEachListedCamera([&](Camera*) { ++count; return true; });
+    return count;
 }
 
 int32_t GetAllCameras(dynamic_array<Object*>& cameras)
 {
-    const RenderManager& manager = GetRenderManager();
     size_t written = 0;
-    for (const RenderManager::CameraList* list : { &manager.GetOnscreenCameras(), &manager.GetOffscreenCameras() })
-    {
-        for (size_t index = 0; index < list->size() && written < cameras.size(); ++index)
-            cameras[written++] = (*list)[index];
-    }
+    ForEachListedCamera([&](Camera* camera) {
+        if (written == cameras.size())
+            return false;
+        cameras[written++] = camera;
+        return true;
+    });
     return static_cast<int32_t>(written);
 }
 }

@@ -77,6 +77,13 @@ public:
         return false;
     }
     GameObject* GetGameObject(const RaycastHit&) override { return nullptr; }
+    void ParticleCollision(float, const ParticlePacket*, uint32_t, uint32_t, const ParticleCollisionSettings&, dynamic_array<::ParticleCollision>&,
+        dynamic_array<ParticleForce>&) override
+    {
+    }
+    void ApplyParticleForces(const ParticleForce*, uint32_t) override {}
+    void ParticleTriggerTest(ParticleTriggerPacket*, uint32_t, uint32_t, const int32_t*, uint32_t) override {}
+    void RaycastAll(const RaycastRay&, uint32_t, int32_t, float, dynamic_array<RaycastHit>&) override {}
 
     int calls = 0;
     uint32_t lastMask = 0;
@@ -439,18 +446,19 @@ TEST_F(CameraTest, DeferredPathsFallBackToForwardWithoutSupportOrthographicOrObl
     ScopedCaps caps;
     Camera* camera = MakeCamera("Eye");
     GetGraphicsCaps().hasDeferredShading = false;
-    GetGraphicsCaps().hasLightBuffer = true;
     camera->SetRenderingPath(kRenderingPathDeferred);
     EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathForward);
     GetGraphicsCaps().hasDeferredShading = true;
     EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathDeferred);
-    camera->SetRenderingPath(kRenderingPathVertexLit);
-    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathVertexLit);
-
+    // No device here offers the light-buffer path.
     camera->SetRenderingPath(kRenderingPathLightBuffer);
-    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathLightBuffer);
-    camera->SetOrthographic(true);
     EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathForward);
+
+    camera->SetOrthographic(true);
+    camera->SetRenderingPath(kRenderingPathDeferred);
+    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathForward);
+    camera->SetRenderingPath(kRenderingPathVertexLit);
+    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathVertexLit) << "paths 0 and 1 stand as they are";
     camera->SetOrthographic(false);
 
     Matrix4x4f oblique = camera->GetProjectionMatrix();

@@ -442,24 +442,13 @@ SharedRendererScene* GetOrCreateSharedRendererScene(CullResults& results)
     SharedRendererScene* scene = NewObjectWithLabel<SharedRendererScene>(kMemTempJobAlloc, kMemTempJobAlloc);
     results.sharedScene = scene;
 
-    // The visible renderers of every source, in list order.
-    dynamic_array<RenderNodeVisibleEntry> entries(kMemTempJobAlloc);
-    size_t total = 0;
-    for (const IndexList& list : results.visibleLists)
-        total += static_cast<size_t>(std::max(list.size, 0));
-    entries.reserve(total);
+    RenderNodeSourceLists lists;
     for (int32_t list = 0; list < kRendererListCount; ++list)
     {
-        const IndexList& visible = results.visibleLists[list];
-        const SceneNode* nodes = results.parameters.rendererLists[list].nodes;
-        for (int32_t position = 0; position < visible.size; ++position)
-        {
-            const SceneNode& node = nodes[visible.indices[position]];
-            if (node.renderer != nullptr)
-                entries.push_back(RenderNodeVisibleEntry { node.renderer, node.flags & kSceneNodeLODGroupMask, 0.0f, 0 });
-        }
+        lists.visible[list] = &results.visibleLists[list];
+        lists.nodes[list] = results.parameters.rendererLists[list].nodes;
     }
-    PrepareRenderNodes(entries.data(), static_cast<uint32_t>(entries.size()), scene->nodes, kPrepareAllNodeData);
+    PrepareRenderNodes(lists, kPrepareAllNodeData, scene->nodes);
 
     CompleteJobFence(results.lightFinishFence);
     CopyVisibleLightList(results.visibleLights, scene->lights);

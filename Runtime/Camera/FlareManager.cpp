@@ -9,7 +9,7 @@ LazyGlobal<FlareManager> s_FlareManager(kMemRenderer, 16, "", "");
 
 FlareManager& GetFlareManager()
 {
-    return *s_FlareManager.Get();
+    return *s_FlareManager.Create();
 }
 
 int32_t FlareManager::AddFlare()

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -244,5 +245,9 @@ void GetBuiltinShaderMaterial(const BuiltinShaderSettings& settings, Material*& 
 
 void RegisterGraphicsSettingsType()
 {
-    RegisterObjectClass<GraphicsSettings>({ "GraphicsSettings", "", "Core", 30, kConcreteClass });
+    // The class's start-up and shut-down bring up and take down the render manager.
+    ClassCallbacks callbacks;
+    callbacks.initialize = RenderManager::InitializeClass;
+    callbacks.cleanup = RenderManager::CleanupClass;
+    RegisterObjectClass<GraphicsSettings>({ "GraphicsSettings", "", "Core", 30, kConcreteClass }, callbacks);
 }

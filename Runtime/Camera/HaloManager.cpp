@@ -9,7 +9,7 @@ LazyGlobal<HaloManager> s_HaloManager(kMemRenderer, 16, "", "");
 
 HaloManager& GetHaloManager()
 {
-    return *s_HaloManager.Get();
+    return *s_HaloManager.Create();
 }
 
 int32_t HaloManager::AddHalo()

@@ -2,57 +2,300 @@
 
 #include <algorithm>
 
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/IntermediateRendererRegistry.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 
 namespace
 {
-void RemoveFrom(RenderManager::CameraList& list, Camera* camera)
+RenderManager* s_RenderManager = nullptr;
+
+void DestroyRenderManager(void*)
 {
-    list.erase(std::remove(list.begin(), list.end(), camera), list.end());
+    RenderManager::CleanupClass();
 }
 
-void FreeRenderManagerLists(void*) { GetRenderManager().FreeCameraLists(); }
+StaticInitRegistration s_RenderManagerCleanup(nullptr, &DestroyRenderManager, 0);
 
-StaticInitRegistration s_CameraListsCleanup(nullptr, &FreeRenderManagerLists, 0);
-}
-
-RenderManager::RenderManager() : m_OnscreenCameras(kMemRenderer), m_OffscreenCameras(kMemRenderer)
+Camera* FindCamera(InstanceID id)
 {
+    return PPtr<Camera>(id);
 }
 
-void RenderManager::RenderCameras()
+void RemoveAll(RenderManager::CameraList& list, InstanceID id)
 {
+    list.erase(std::remove(list.begin(), list.end(), id), list.end());
 }
 
-void RenderManager::RenderOffscreenCameras(int32_t displayIndex)
+// A listed camera takes part while it is enabled on an active game object.
+bool IsCameraEnabled(const Camera& camera)
 {
-    (void)displayIndex;
+    return camera.IsAddedToManager();
 }
+}
+
+RenderManager::RenderManager()
+    : m_OnScreenCameras(kMemRenderer), m_OffScreenCameras(kMemRenderer), m_CamerasToAdd(kMemRenderer), m_CamerasToRemove(kMemRenderer)
+{
+    m_OnRenderObjectBehaviours.InitializeAsHead();
+}
+
+RenderManager::~RenderManager()
+{
+    while (!m_OnRenderObjectBehaviours.IsEmptyHead())
+        m_OnRenderObjectBehaviours.next->RemoveFromList();
+}
+
+// Camera lists
 
 void RenderManager::AddCamera(Camera* camera)
 {
     if (camera == nullptr)
         return;
-    RemoveCamera(camera);
-    m_OnscreenCameras.push_back(camera);
+    const InstanceID id = camera->GetInstanceID();
+    if (m_InsideRenderOrCull)
+    {
+        RemoveAll(m_CamerasToRemove, id);
+        m_CamerasToAdd.push_back(id);
+        return;
+    }
+    AddCameraNow(*camera);
+}
+
+void RenderManager::AddCameraNow(Camera& camera)
+{
+    const InstanceID id = camera.GetInstanceID();
+    for (CameraList* list : { &m_CamerasToAdd, &m_CamerasToRemove, &m_OnScreenCameras, &m_OffScreenCameras })
+        RemoveAll(*list, id);
+
+    CameraList& list = camera.GetTargetTexture() != nullptr ? m_OffScreenCameras : m_OnScreenCameras;
+    const float depth = camera.GetDepth();
+    size_t position = 0;
+    for (; position < list.size(); ++position)
+    {
+        const Camera* listed = FindCamera(list[position]);
+        if (listed != nullptr && listed->GetDepth() > depth)
+            break;
+    }
+    list.insert(list.begin() + position, id);
 }
 
 void RenderManager::RemoveCamera(Camera* camera)
 {
-    RemoveFrom(m_OnscreenCameras, camera);
-    RemoveFrom(m_OffscreenCameras, camera);
-    if (m_CurrentCamera == camera)
-        m_CurrentCamera = nullptr;
+    if (camera != nullptr)
+        RemoveCameraID(camera->GetInstanceID());
 }
 
-void RenderManager::FreeCameraLists()
+void RenderManager::RemoveCameraID(InstanceID id)
 {
-    m_OnscreenCameras.clear_dealloc();
-    m_OffscreenCameras.clear_dealloc();
+    RemoveAll(m_CamerasToAdd, id);
+    RemoveAll(m_CamerasToRemove, id);
+    if (m_InsideRenderOrCull)
+    {
+        m_CamerasToRemove.push_back(id);
+        return;
+    }
+    RemoveAll(m_OnScreenCameras, id);
+    RemoveAll(m_OffScreenCameras, id);
+    if (m_CurrentCamera == id)
+        m_CurrentCamera = m_OnScreenCameras.empty() ? 0 : m_OnScreenCameras[0];
+}
+
+void RenderManager::ApplyPendingCameraChanges()
+{
+    // Removal by id, so that a camera destroyed while queued leaves the lists too.
+    CameraList removals(m_CamerasToRemove);
+    m_CamerasToRemove.clear();
+    for (InstanceID id : removals)
+        RemoveCameraID(id);
+
+    CameraList additions(m_CamerasToAdd);
+    m_CamerasToAdd.clear();
+    for (InstanceID id : additions)
+    {
+        if (Camera* camera = FindCamera(id))
+            AddCamera(camera);
+    }
+}
+
+// Rendering
+
+void RenderManager::RenderCameraList(const CameraList& cameras, int32_t displayIndex, PreImageEffectsCallback callback)
+{
+    m_InsideRenderOrCull = true;
+    // Changes are queued meanwhile, so the list stays as it is while it is walked.
+    for (size_t i = 0; i < cameras.size(); ++i)
+    {
+        const InstanceID id = cameras[i];
+        Camera* camera = FindCamera(id);
+        if (camera == nullptr || !IsCameraEnabled(*camera))
+            continue;
+        if (displayIndex >= 0 && camera->GetTargetDisplay() != displayIndex)
+            continue;
+        RendererScene& scene = GetRendererScene();
+        scene.BeginCameraRender();
+        SetCurrentCamera(camera, m_CurrentStackState);
+        if (m_RenderCamera != nullptr)
+            m_RenderCamera(*camera, callback);
+        if (IntermediateRendererRegistry* intermediates = GetIntermediateRendererManager())
+            intermediates->ClearCameraList(id, 0);
+        scene.EndCameraRender();
+    }
+    m_InsideRenderOrCull = false;
+    ApplyPendingCameraChanges();
+}
+
+void RenderManager::RenderCameras()
+{
+    RenderCameraList(m_OffScreenCameras, -1, nullptr);
+}
+
+void RenderManager::RenderDisplayCameras(int32_t displayIndex, PreImageEffectsCallback callback)
+{
+    // Only display 0 is driven by the engine on this platform.
+    if (displayIndex != 0)
+        return;
+    RenderCameraList(m_OnScreenCameras, displayIndex, callback);
+}
+
+Camera* RenderManager::GetCurrentCamera() const
+{
+    return m_CurrentCamera != 0 ? FindCamera(m_CurrentCamera) : nullptr;
+}
+
+void RenderManager::SetCurrentCamera(Camera* camera, CameraStackState* stackState)
+{
+    m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
+    m_CurrentStackState = stackState;
+}
+
+RenderManager::CameraRenderFunction RenderManager::SetCameraRenderFunction(CameraRenderFunction function)
+{
+    std::swap(m_RenderCamera, function);
+    return function;
+}
+
+// OnRenderObject
+
+void RenderManager::AddOnRenderObjectBehaviour(ListNode& node)
+{
+    node.RemoveFromList();
+    m_OnRenderObjectBehaviours.PushFront(node);
+}
+
+void RenderManager::InvokeOnRenderObject()
+{
+    SafeIterator walk(m_OnRenderObjectBehaviours);
+    while (ListNode* node = walk.Next())
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(node->data);
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+            continue;
+        const GameObject* gameObject = behaviour->GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->IsActive())
+            continue;
+        const InstanceID id = behaviour->GetInstanceID();
+        if (!behaviour->IsStartCalled())
+        {
+            behaviour->RunStartOnce();
+            // Start may have disabled or destroyed it.
+            if (Object::IDToPointer(id) != behaviour || !node->IsInList())
+                continue;
+        }
+        if (ScriptingMethodPtr method = behaviour->GetMethod(kRenderObject))
+            behaviour->InvokeScriptMethod(method);
+    }
+}
+
+// Per-camera services
+
+void RenderManager::StorePreviousViewProjections()
+{
+    for (const CameraList* list : { &m_OnScreenCameras, &m_OffScreenCameras })
+    {
+        for (InstanceID id : *list)
+        {
+            if (Camera* camera = FindCamera(id))
+                camera->AdvancePreviousViewProjection();
+        }
+    }
+}
+
+bool RenderManager::AnyCameraNeedsMotionVectors() const
+{
+    for (const CameraList* list : { &m_OnScreenCameras, &m_OffScreenCameras })
+    {
+        for (InstanceID id : *list)
+        {
+            const Camera* camera = FindCamera(id);
+            if (camera != nullptr && IsCameraEnabled(*camera) && (camera->GetDepthTextureMode() & Camera::kDepthTextureMotionVectors) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+void RenderManager::ClearIntermediateRenderers()
+{
+    IntermediateRendererRegistry* intermediates = GetIntermediateRendererManager();
+    if (intermediates == nullptr)
+        return;
+    for (const CameraList* list : { &m_OnScreenCameras, &m_OffScreenCameras })
+    {
+        for (InstanceID id : *list)
+            intermediates->ClearCameraList(id, 0);
+    }
+}
+
+void RenderManager::UpdateCameraAspects()
+{
+    for (InstanceID id : m_OnScreenCameras)
+    {
+        if (Camera* camera = FindCamera(id))
+            camera->UpdateImplicitAspect();
+    }
+}
+
+// Start-up and shut-down
+
+void RenderManager::InitializeClass()
+{
+    GetRenderManager();
+    GetHaloManager();
+    GetFlareManager();
+}
+
+void RenderManager::CleanupClass()
+{
+    if (s_RenderManager == nullptr)
+        return;
+    RenderManager* manager = s_RenderManager;
+    s_RenderManager = nullptr;
+    DeleteObjectWithLabel(manager, kMemNewDelete);
 }
 
 RenderManager& GetRenderManager()
 {
-    static RenderManager s_RenderManager;
-    return s_RenderManager;
+    if (s_RenderManager == nullptr)
+        s_RenderManager = NewObjectWithLabel<RenderManager>(kMemNewDelete);
+    return *s_RenderManager;
+}
+
+void UpdateAllRenderers()
+{
+    RendererScene& scene = GetRendererScene();
+    RendererUpdateManager& updates = GetRendererUpdateManager();
+    updates.UpdateRendererTypes(scene);
+    updates.ScheduleRendererTypeJobs(scene);
+    GetLightManager().ProcessTransformChanges();
 }

@@ -1,54 +1,261 @@
 #include "Runtime/Camera/RenderNodePreparation.h"
 
+#include <algorithm>
+#include <new>
+
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
+#include "Runtime/Jobs/JobSystem.h"
 
 namespace
 {
 struct RendererTypeCallbacks
 {
-    RenderNodePrepareCallback mainThread;
-    RenderNodePrepareCallback job;
+    RenderNodePrepareCallback prepareMainThread;
+    RenderNodePrepareCallback prepareJob;
+    RenderNodeCreateJobScratch createJobScratch;
+    RenderNodeDestroyJobScratch destroyJobScratch;
 };
 
 RendererTypeCallbacks s_Callbacks[kRendererTypeCount] = {};
 
-RendererType EntryType(const RenderNodeVisibleEntry& entry)
+RendererType TypeOf(const SceneNode& node)
 {
-    return entry.renderer->GetRendererType();
-}
-}
-
-RenderNodeJobContext::RenderNodeJobContext(const RenderNodeVisibleEntry* visible, uint32_t count, RenderNodeQueue& nodeQueue, uint32_t prepareFlags)
-    : entries(visible), end(count), queue(nodeQueue), allocator(nodeQueue.GetAllocator()), flags(prepareFlags), deferred(kMemTempAlloc)
-{
+    return node.renderer->GetRendererType();
 }
 
-void RegisterRendererTypeCallbacks(RendererType type, RenderNodePrepareCallback mainThread, RenderNodePrepareCallback job)
+// Without a job form the renderers go to the main thread, except those about to leave the scene.
+void DeferJobCallback(RenderNodeJobRow& row)
 {
-    s_Callbacks[type] = RendererTypeCallbacks { mainThread, job };
-}
-
-void PrepareRenderNodes(const RenderNodeVisibleEntry* entries, uint32_t count, RenderNodeQueue& queue, uint32_t flags)
-{
-    RenderNodeJobContext context(entries, count, queue, flags);
-    while (context.position < count)
+    const RendererType type = TypeOf(row.GetSceneNode());
+    for (; row.position < row.end; ++row.position)
     {
-        const RendererTypeCallbacks& callbacks = s_Callbacks[EntryType(entries[context.position])];
-        const uint32_t before = context.position;
-        if (callbacks.job != nullptr)
-            callbacks.job(context);
-        // A callback that took nothing (or a type without one) leaves the entry behind.
-        if (context.position == before)
-            ++context.position;
+        const SceneNode& node = row.GetSceneNode();
+        if (TypeOf(node) != type)
+            return;
+        if ((node.flags & kSceneNodeRemovalPending) == 0)
+            row.DeferRendererToMainThread();
     }
+}
 
-    for (uint32_t position : context.deferred)
+// Without a main-thread form the renderer fills its node itself.
+void AddAsRenderNodeCallback(RenderNodeJobRow& row)
+{
+    const SceneNode& node = row.GetSceneNode();
+    RenderNodeQueue& queue = row.GetQueue();
+    RenderNodeContext context;
+    context.nodeIndex = static_cast<int32_t>(row.AddNode());
+    context.allocator = &row.allocator;
+    if (node.renderer->AddAsRenderNode(queue, context) < 0)
+        row.RemoveLastNode();
+    else
+        queue.nodes[context.nodeIndex].lodMask = static_cast<uint8_t>(node.lodMask);
+    ++row.position;
+}
+
+uint32_t ListSize(const RenderNodeSourceLists& lists, uint32_t list)
+{
+    const IndexList* visible = lists.visible[list];
+    return visible != nullptr && lists.nodes[list] != nullptr && visible->size > 0 ? static_cast<uint32_t>(visible->size) : 0;
+}
+
+// Walks one row's range of the concatenated lists, handing each run of renderers to its type's
+// job callback.
+void PrepareRowJob(void* userData, uint32_t rowIndex)
+{
+    RenderNodeJobContext& context = *static_cast<RenderNodeJobContext*>(userData);
+    RenderNodeJobRow& row = context.rows[rowIndex];
+    uint64_t remaining = static_cast<uint64_t>(context.ranges[rowIndex].itemCount);
+    uint64_t skip = static_cast<uint64_t>(context.ranges[rowIndex].startIndex);
+    for (uint32_t list = 0; list < kRendererListCount && remaining > 0; ++list)
     {
-        const RendererTypeCallbacks& callbacks = s_Callbacks[EntryType(entries[position])];
-        if (callbacks.mainThread == nullptr)
+        const uint32_t size = ListSize(context.lists, list);
+        if (skip >= size)
+        {
+            skip -= size;
             continue;
-        RenderNodeJobContext single(entries, position + 1, queue, flags);
-        single.position = position;
-        callbacks.mainThread(single);
+        }
+        row.list = list;
+        row.nodes = context.lists.nodes[list];
+        row.indices = context.lists.visible[list]->indices;
+        row.position = static_cast<uint32_t>(skip);
+        row.end = static_cast<uint32_t>(std::min<uint64_t>(size, skip + remaining));
+        remaining -= row.end - row.position;
+        skip = 0;
+        while (row.position < row.end)
+        {
+            const uint32_t before = row.position;
+            RenderNodePrepareCallback callback = s_Callbacks[TypeOf(row.GetSceneNode())].prepareJob;
+            (callback != nullptr ? callback : DeferJobCallback)(row);
+            // A callback that took nothing leaves its renderer to the main thread.
+            if (row.position == before)
+            {
+                row.DeferRendererToMainThread();
+                ++row.position;
+            }
+        }
     }
+}
+
+// Rows may have made fewer nodes than their ranges hold: each gap before the next range is
+// filled with nodes taken from the end of the last rows, so the nodes end up contiguous.
+void CombineRows(void* userData)
+{
+    RenderNodeJobContext& context = *static_cast<RenderNodeJobContext*>(userData);
+    RenderNode* nodes = context.queue.nodes;
+    WorkRange made[kMaxJobsPerWorkload];
+    for (int32_t row = 0; row < context.jobCount; ++row)
+    {
+        made[row] = context.ranges[row];
+        made[row].itemCount = context.rows[row].outputPosition - context.ranges[row].startIndex;
+    }
+    for (int32_t row = 0; row + 1 < context.jobCount; ++row)
+    {
+        const int64_t gapEnd = context.ranges[row + 1].startIndex;
+        while (made[row].startIndex + made[row].itemCount < gapEnd)
+        {
+            const int64_t source = PopIndexFromRanges(made, context.jobCount, row);
+            if (source < 0)
+                break;
+            nodes[made[row].startIndex + made[row].itemCount] = nodes[source];
+            ++made[row].itemCount;
+        }
+    }
+    context.queue.m_PreparedCount = static_cast<uint32_t>(GetRangesEnd(made, context.jobCount));
+}
+}
+
+// Rows
+
+BaseRenderer* RenderNodeJobRow::GetRenderer() const
+{
+    return GetSceneNode().renderer;
+}
+
+uint32_t RenderNodeJobRow::GetFlags() const
+{
+    return context->flags;
+}
+
+uint32_t RenderNodeJobRow::AddNode()
+{
+    if (mainThread)
+        return queue->AddNode();
+    new (&queue->nodes[outputPosition]) RenderNode();
+    return outputPosition++;
+}
+
+void RenderNodeJobRow::RemoveLastNode()
+{
+    if (mainThread)
+    {
+        queue->RemoveLastNode();
+        return;
+    }
+    if (outputPosition == 0)
+        return;
+    queue->ReleaseNode(--outputPosition);
+}
+
+void RenderNodeJobRow::DeferRendererToMainThread()
+{
+    context->DeferRendererToMainThread(*this);
+}
+
+void RegisterRendererTypeCallbacks(RendererType type, RenderNodePrepareCallback prepareMainThread, RenderNodePrepareCallback prepareJob,
+    RenderNodeCreateJobScratch createJobScratch, RenderNodeDestroyJobScratch destroyJobScratch)
+{
+    s_Callbacks[type] = RendererTypeCallbacks { prepareMainThread, prepareJob, createJobScratch, destroyJobScratch };
+}
+
+// Scheduling and finishing
+
+RenderNodeJobContext::RenderNodeJobContext(RenderNodeQueue& nodeQueue, const RenderNodeSourceLists& sourceLists, uint32_t prepareFlags)
+    : queue(nodeQueue), lists(sourceLists), flags(prepareFlags)
+{
+    for (RenderNodeJobRow& row : rows)
+    {
+        row.context = this;
+        row.queue = &nodeQueue;
+    }
+}
+
+RenderNodeJobContext* ScheduleRenderNodePreparation(RenderNodeQueue& queue, const RenderNodeSourceLists& lists, uint32_t flags, const JobFence* dependency)
+{
+    uint64_t total = 0;
+    for (uint32_t list = 0; list < kRendererListCount; ++list)
+        total += ListSize(lists, list);
+    if (total == 0 || total > INT32_MAX)
+        return nullptr;
+
+    RenderNodeJobContext* context = NewObjectWithLabel<RenderNodeJobContext>(kMemTempJobAlloc, queue, lists, flags);
+    if (context == nullptr)
+        return nullptr;
+    if (queue.nodeCount != 0)
+        queue.Clear(true);
+    context->total = static_cast<uint32_t>(total);
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        if (s_Callbacks[type].createJobScratch != nullptr)
+            context->typeScratch[type] = s_Callbacks[type].createJobScratch(*context);
+    }
+    queue.ResizeNodes(context->total);
+    context->jobCount = SplitWorkIntoRanges(context->ranges, static_cast<int32_t>(total), kMinRenderersPerPreparationJob);
+    for (int32_t row = 0; row < context->jobCount; ++row)
+    {
+        context->rows[row].outputPosition = static_cast<uint32_t>(context->ranges[row].startIndex);
+        context->rows[row].allocator.Initialize(queue.GetPagePool());
+    }
+    const JobFence none;
+    ScheduleParallelJobAfter(context->fence, PrepareRowJob, context, context->jobCount, dependency != nullptr ? *dependency : none, CombineRows);
+    return context;
+}
+
+bool FinishRenderNodePreparation(RenderNodeJobContext* context)
+{
+    if (context == nullptr)
+        return false;
+    CompleteJobFence(context->fence);
+    RenderNodeQueue& queue = context->queue;
+    // Main-thread nodes are appended after the jobs' ones.
+    queue.ResizeNodes(queue.m_PreparedCount);
+
+    RenderNodeJobRow mainRow;
+    mainRow.context = context;
+    mainRow.queue = &queue;
+    mainRow.mainThread = true;
+    bool anyDeferred = false;
+    for (int32_t row = 0; row < context->jobCount; ++row)
+        anyDeferred = anyDeferred || !context->rows[row].deferred.empty();
+    if (anyDeferred)
+        mainRow.allocator.Initialize(queue.GetPagePool());
+    for (int32_t row = 0; row < context->jobCount; ++row)
+    {
+        for (const RenderNodeDeferredEntry& entry : context->rows[row].deferred)
+        {
+            mainRow.list = entry.list;
+            mainRow.nodes = context->lists.nodes[entry.list];
+            mainRow.indices = context->lists.visible[entry.list]->indices;
+            mainRow.position = entry.position;
+            mainRow.end = entry.position + 1;
+            RenderNodePrepareCallback callback = s_Callbacks[TypeOf(mainRow.GetSceneNode())].prepareMainThread;
+            (callback != nullptr ? callback : AddAsRenderNodeCallback)(mainRow);
+        }
+    }
+    queue.m_PreparedCount = queue.nodeCount;
+    queue.m_ProjectorCount = 0;
+    const bool fewer = queue.nodeCount != context->total;
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        if (context->typeScratch[type] != nullptr && s_Callbacks[type].destroyJobScratch != nullptr)
+            s_Callbacks[type].destroyJobScratch(context->typeScratch[type]);
+    }
+    DeleteObjectWithLabel(context, kMemTempJobAlloc);
+    return fewer;
+}
+
+void PrepareRenderNodes(const RenderNodeSourceLists& lists, uint32_t flags, RenderNodeQueue& queue)
+{
+    FinishRenderNodePreparation(ScheduleRenderNodePreparation(queue, lists, flags));
 }

@@ -2,52 +2,115 @@
 
 #include <cstdint>
 
+#include "Runtime/Allocator/Temporary/PageAllocator.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Jobs/WorkRanges.h"
 
-class PageBumpAllocator;
+class RenderNodeJobContext;
 class RenderNodeQueue;
-
-// One visible renderer as culling hands it to node preparation.
-struct RenderNodeVisibleEntry
-{
-    BaseRenderer* renderer;
-    uint32_t lodWord;      // bits 0-27 LOD group index, bit 29: culled by its LOD
-    float lodFade;         // used when the entry has a fade mode
-    uint8_t lodFadeMode;
-};
 
 enum RenderNodePrepareFlags : uint32_t
 {
+    kPrepareProjectors = 1u << 0,
     kPrepareProbeData = 1u << 1,
 };
 
-// What a renderer type's node preparation works on: the visible entries from position to end (the
-// callback advances position past the entries of its type), the queue that receives the nodes and
-// its per-frame pages, and the renderers the job side leaves to the main thread.
+enum : int32_t
+{
+    kMinRenderersPerPreparationJob = 128,
+};
+
+// What node preparation reads of a camera's culling: per renderer list, the visible indices and
+// the scene nodes they index.
+struct RenderNodeSourceLists
+{
+    const IndexList* visible[kRendererListCount] = {};
+    const SceneNode* nodes[kRendererListCount] = {};
+};
+
+// A renderer left to the main thread: its list and its position in that list's visible indices.
+struct RenderNodeDeferredEntry
+{
+    uint32_t list;
+    uint32_t position;
+};
+
+// One job's share of a preparation, as a renderer type's callback sees it: the visible
+// renderers [position, end) of one list (the callback advances position past the renderers of
+// its type it handled), where its nodes go, its own page allocator and the renderers it leaves
+// to the main thread. On the main thread a row appends to the queue instead.
+class RenderNodeJobRow
+{
+public:
+    const SceneNode& GetSceneNode() const { return nodes[indices[position]]; }
+    BaseRenderer* GetRenderer() const;
+    uint32_t GetFlags() const;
+    RenderNodeQueue& GetQueue() const { return *queue; }
+
+    // A default node at the row's output position; returns its index. Each renderer makes at
+    // most one node.
+    uint32_t AddNode();
+    // Releases and drops the node AddNode made last, for a renderer whose preparation failed.
+    void RemoveLastNode();
+    // Leaves the renderer at the current position to the main thread.
+    void DeferRendererToMainThread();
+
+    RenderNodeJobContext* context = nullptr;
+    RenderNodeQueue* queue = nullptr;
+    const SceneNode* nodes = nullptr;
+    const int32_t* indices = nullptr;
+    uint32_t list = 0;
+    uint32_t position = 0;
+    uint32_t end = 0;
+    uint32_t outputPosition = 0;        // next node written by a job row
+    bool mainThread = false;
+    PageBumpAllocator allocator;
+    dynamic_array<RenderNodeDeferredEntry> deferred { kMemTempJobAlloc };
+};
+
+typedef void (*RenderNodePrepareCallback)(RenderNodeJobRow& row);
+// Per-preparation data a renderer type's callbacks share (made before the jobs run, destroyed
+// after the main-thread pass).
+typedef void* (*RenderNodeCreateJobScratch)(RenderNodeJobContext& context);
+typedef void (*RenderNodeDestroyJobScratch)(void* scratch);
+
+// A renderer type's node preparation: the main-thread form and the job form (which may defer
+// renderers to the main thread), and its scratch. Null preparation entries fall back to the
+// renderer's own AddAsRenderNode on the main thread.
+void RegisterRendererTypeCallbacks(RendererType type, RenderNodePrepareCallback prepareMainThread, RenderNodePrepareCallback prepareJob,
+    RenderNodeCreateJobScratch createJobScratch = nullptr, RenderNodeDestroyJobScratch destroyJobScratch = nullptr);
+
+// A preparation in flight: the jobs' rows over the visible renderers (at least 128 per job, at
+// most 16 jobs) and the fence of the jobs and their combine step.
 class RenderNodeJobContext
 {
 public:
-    RenderNodeJobContext(const RenderNodeVisibleEntry* entries, uint32_t count, RenderNodeQueue& queue, uint32_t flags);
+    RenderNodeJobContext(RenderNodeQueue& queue, const RenderNodeSourceLists& lists, uint32_t flags);
 
-    // Records the entry at the current position for the main-thread preparation.
-    void DeferRendererToMainThread() { deferred.push_back(position); }
+    void DeferRendererToMainThread(RenderNodeJobRow& row) { row.deferred.push_back({ row.list, row.position }); }
 
-    const RenderNodeVisibleEntry* entries;
-    uint32_t position = 0;
-    uint32_t end;
     RenderNodeQueue& queue;
-    PageBumpAllocator& allocator;
+    RenderNodeSourceLists lists;
     uint32_t flags;
-    dynamic_array<uint32_t> deferred;   // entry positions
+    uint32_t total = 0;                       // visible renderers of all lists
+    int32_t jobCount = 0;
+    WorkRange ranges[kMaxJobsPerWorkload] = {};
+    RenderNodeJobRow rows[kMaxJobsPerWorkload];
+    void* typeScratch[kRendererTypeCount] = {};   // each type's scratch, or null
+    JobFence fence;
 };
 
-typedef void (*RenderNodePrepareCallback)(RenderNodeJobContext& context);
-
-// A renderer type's node preparation: the main-thread form and the job form (which may defer).
-void RegisterRendererTypeCallbacks(RendererType type, RenderNodePrepareCallback mainThread, RenderNodePrepareCallback job);
-
-// Builds the nodes of the visible entries: each run of one renderer type through its job form,
-// then the deferred entries, one by one, through its main-thread form. Entries of types without
-// callbacks are skipped.
-void PrepareRenderNodes(const RenderNodeVisibleEntry* entries, uint32_t count, RenderNodeQueue& queue, uint32_t flags);
+// Schedules the preparation of the visible renderers' nodes into the queue (emptied first when
+// it holds nodes) after the dependency; null, with the queue left as it is, when nothing is
+// visible.
+RenderNodeJobContext* ScheduleRenderNodePreparation(RenderNodeQueue& queue, const RenderNodeSourceLists& lists, uint32_t flags, const JobFence* dependency = nullptr);
+// Waits for the jobs, prepares the deferred renderers on the main thread, sets the queue's
+// prepared count and frees the context. True when fewer nodes were made than renderers were
+// visible.
+bool FinishRenderNodePreparation(RenderNodeJobContext* context);
+// Both steps at once; nothing for nothing visible.
+void PrepareRenderNodes(const RenderNodeSourceLists& lists, uint32_t flags, RenderNodeQueue& queue);

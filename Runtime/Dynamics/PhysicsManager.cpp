@@ -1,17 +1,27 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/OpenHashMap.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/KitCallbacks.h"
+#include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Utilities/LogOnce.h"
 
 TypeRecord PhysicsManager::s_TypeRecord {};
 
@@ -24,12 +34,14 @@ struct PhysicsGlobals
     ErrorStream errorStream;
     NovodexAllocator allocator;
     PhysxJobDispatcher dispatcher;
+    PhysXRaycast raycast;
     PhysicsKit::Foundation* foundation = nullptr;
     PhysicsKit::Physics* physics = nullptr;
     PhysicsKit::Cooking* cooking = nullptr;
     PhysicsKit::Scene* scene = nullptr;
     PhysicsKit::Material* defaultMaterial = nullptr;
     TransformChangeSystemHandle colliderScaleHandle = -1;
+    TransformHierarchySystemHandle colliderHierarchyHandle = -1;
     TransformChangeSystemHandle colliderMoveHandle = -1;
     TransformChangeSystemHandle bodyMoveHandle = -1;
     TransformChangeSystemHandle bodyRotateHandle = -1;
@@ -37,6 +49,46 @@ struct PhysicsGlobals
 };
 
 PhysicsGlobals g_Physics;
+
+// Enabled colliders per game object instance id.
+OpenHashMap<int32_t, int32_t>& ColliderCounts()
+{
+    static OpenHashMap<int32_t, int32_t> counts(kMemPhysics);
+    return counts;
+}
+
+void SetColliderInterests(Transform& transform, bool interested)
+{
+    if (!interested && !transform.HasHierarchy())
+        return;
+    const TransformAccess access = interested ? transform.GetTransformAccess() : transform.GetTransformAccessNoSync();
+    for (TransformChangeSystemHandle handle : { g_Physics.colliderScaleHandle, g_Physics.colliderMoveHandle })
+    {
+        if (handle >= 0 && TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, handle) != interested)
+            TransformChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, handle, interested);
+    }
+    const TransformHierarchySystemHandle hierarchy = g_Physics.colliderHierarchyHandle;
+    if (hierarchy >= 0 && TransformHierarchyChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, hierarchy) != interested)
+        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, hierarchy, interested);
+}
+
+// A re-parented collider may now belong to another body.
+void ColliderHierarchyChanged(const TransformAccess* transforms, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = transforms[i].hierarchy->transforms[transforms[i].index];
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        for (uint32_t c = 0; c < gameObject->GetComponentCount(); ++c)
+        {
+            Component& component = gameObject->GetComponentAtIndex(c);
+            if (component.IsDerivedFrom(&Collider::s_TypeRecord))
+                static_cast<Collider&>(component).ReattachIfBodyChanged();
+        }
+    }
+}
 
 const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
 
@@ -68,6 +120,9 @@ void RegisterTransformSystems()
     g_Physics.bodyMoveHandle = TransformChangeDispatch::RegisterSystem("gBodyChangeHandleT", 1);
     g_Physics.bodyRotateHandle = TransformChangeDispatch::RegisterSystem("gBodyChangeHandleR", 2);
     g_Physics.bodyAnimationHandle = TransformChangeDispatch::RegisterSystem("gBodyPhysicsAnimationHandle", 64);
+    if (gTransformHierarchyChangeDispatch != nullptr)
+        g_Physics.colliderHierarchyHandle = TransformHierarchyChangeDispatch::RegisterSystem("gColliderHierarchyChangeHandle", kHierarchyParentChanged,
+            ColliderHierarchyChanged);
 }
 
 void UnregisterTransformSystems()
@@ -77,6 +132,8 @@ void UnregisterTransformSystems()
     for (TransformChangeSystemHandle* handle : { &g_Physics.colliderScaleHandle, &g_Physics.colliderMoveHandle, &g_Physics.bodyMoveHandle,
              &g_Physics.bodyRotateHandle, &g_Physics.bodyAnimationHandle })
         TransformChangeDispatch::UnregisterSystem(*handle);
+    if (gTransformHierarchyChangeDispatch != nullptr)
+        TransformHierarchyChangeDispatch::UnregisterSystem(g_Physics.colliderHierarchyHandle);
 }
 
 enum : uint32_t
@@ -104,6 +161,7 @@ void InitializePhysicsModule()
     RegisterRenamedField("PhysicsManager", "m_SolverIterationCount", "m_DefaultSolverIterations");
     RegisterRenamedField("PhysicsManager", "m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations");
     RegisterRenamedField("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
+    SetIRaycast(&g_Physics.raycast);
 
     g_Physics.foundation = PhysicsKit::CreateFoundation(PhysicsKit::kVersion, g_Physics.allocator, g_Physics.errorStream);
     if (g_Physics.foundation == nullptr)
@@ -132,6 +190,8 @@ void ShutdownPhysicsModule()
 {
     GetGlobalCallbacks().sceneUnloaded.Unregister(RecreateSceneAfterUnload);
     GetPlayerLoopStepTable().nativeSteps[kStepPhysicsFixedUpdate] = nullptr;
+    if (GetIRaycast() == &g_Physics.raycast)
+        SetIRaycast(nullptr);
     if (g_Physics.physics == nullptr)
     {
         if (g_Physics.foundation != nullptr)
@@ -197,6 +257,7 @@ PhysicsManager::PhysicsManager(MemLabelId label)
     , m_WorldBounds(Vector3f(0, 0, 0), Vector3f(250, 250, 250))
     , m_PendingFences(kMemPhysics)
 {
+    m_MeshDiagnostics.InitializeAsHead();
     ResetLayerCollisionMatrix();
     if (g_Physics.physics != nullptr)
         ApplyDefaultMaterial();
@@ -253,6 +314,8 @@ void PhysicsManager::AwakeFromLoad(int32_t mode)
 void PhysicsManager::CleanupBeforeDestroy()
 {
     m_PendingFences.clear();
+    while (!m_MeshDiagnostics.IsEmptyHead())
+        m_MeshDiagnostics.next->RemoveFromList();
     Super::CleanupBeforeDestroy();
 }
 
@@ -347,8 +410,10 @@ void PhysicsManager::Simulate(float step)
             "Physics.Simulate(...) was called from a physics callback. This is not supported as it can cause many side effects therefore the simulation was not run.");
         return;
     }
+    LogMeshDiagnostics();
     if (g_Physics.scene == nullptr)
         return;
+    SyncTransforms();
     CompletePendingFences();
     // Nothing moves without a dynamic body, so there is nothing to step or report.
     if (g_Physics.scene->getNbActors(PhysicsKit::kActorRigidDynamic) == 0)
@@ -361,6 +426,99 @@ void PhysicsManager::Simulate(float step)
     g_Physics.scene->simulate(step);
     g_Physics.scene->fetchResults(true);
     m_InSimulation = false;
+}
+
+void PhysicsManager::SyncTransforms()
+{
+    if (gTransformChangeDispatch == nullptr || g_Physics.colliderScaleHandle < 0 || g_Physics.colliderMoveHandle < 0)
+        return;
+    const uint64_t scaleBit = 1ull << g_Physics.colliderScaleHandle;
+    const uint64_t moveBit = 1ull << g_Physics.colliderMoveHandle;
+    if (TransformChangeDispatch::CountChanged(scaleBit | moveBit) == 0)
+        return;
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    TransformChangeDispatch::GetChangedTransformsAndMasks(scaleBit | moveBit, changed, masks);
+    for (size_t i = 0; i < changed.size(); ++i)
+    {
+        Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        for (uint32_t c = 0; c < gameObject->GetComponentCount(); ++c)
+        {
+            Component& component = gameObject->GetComponentAtIndex(c);
+            if (!component.IsDerivedFrom(&Collider::s_TypeRecord))
+                continue;
+            Collider& collider = static_cast<Collider&>(component);
+            if (masks[i] & scaleBit)
+                collider.ScaleChanged();
+            if (masks[i] & moveBit)
+                collider.TransformChanged(false);
+        }
+    }
+}
+
+void PhysicsManager::SyncTransformsIfAutoSync()
+{
+    if (m_AutoSyncTransforms)
+        SyncTransforms();
+}
+
+void PhysicsManager::QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry)
+{
+    if (!entry.IsInList())
+        m_MeshDiagnostics.PushBack(entry);
+}
+
+void PhysicsManager::LogMeshDiagnostics()
+{
+    while (!m_MeshDiagnostics.IsEmptyHead())
+    {
+        PhysicsMeshDiagnostic& entry = static_cast<PhysicsMeshDiagnostic&>(*m_MeshDiagnostics.next);
+        entry.RemoveFromList();
+        const core::string path = GetHierarchyPathForMessage(entry.collider);
+        core::string text = entry.prefix;
+        if (!text.empty() && !path.empty())
+            text += " ";
+        text += path;
+        LogOnce(text.c_str(), entry.warning ? kLogModeScriptingWarning : kLogModeScriptingError, entry.collider != nullptr ? entry.collider->GetInstanceID() : 0);
+    }
+}
+
+bool PhysicsManager::IsCollisionIgnored(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b)
+{
+    const auto* first = reinterpret_cast<const Collider*>(uintptr_t(a.word1) | (uintptr_t(a.word3) << 32));
+    const auto* second = reinterpret_cast<const Collider*>(uintptr_t(b.word1) | (uintptr_t(b.word3) << 32));
+    return first != nullptr && second != nullptr && first->IsIgnoring(*second);
+}
+
+void SetColliderTransformInterest(Collider& collider, bool enabled)
+{
+    GameObject* gameObject = collider.GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    OpenHashMap<int32_t, int32_t>& counts = ColliderCounts();
+    const int32_t id = gameObject->GetInstanceID();
+    auto found = counts.find(id);
+    if (enabled)
+    {
+        if (found != counts.end())
+        {
+            ++found->value;
+            return;
+        }
+        counts.insert(id, 1);
+        SetColliderInterests(*transform, true);
+        return;
+    }
+    if (found == counts.end())
+        return;
+    if (--found->value > 0)
+        return;
+    counts.erase(id);
+    SetColliderInterests(*transform, false);
 }
 
 void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentManifold, int32_t broadphaseType, int32_t contactPairsMode, const AABB& worldBounds,
@@ -459,7 +617,7 @@ uint16_t PhysicsFilterShader(uint32_t attributes0, PhysicsKit::FilterData data0,
     const bool layersCollide = manager == nullptr || !manager->GetIgnoreLayerCollision(int32_t(data0.word0 & 0xFF), int32_t(data1.word0 & 0xFF));
     const bool disabled = ((data0.word2 | data1.word2) & 0x10) != 0;
     const bool bothConcave = (data0.word2 & data1.word2 & 0x20) != 0;
-    if (disabled || bothConcave || !layersCollide)
+    if (disabled || bothConcave || !layersCollide || PhysicsManager::IsCollisionIgnored(data0, data1))
         return PhysicsKit::kFilterSuppress;
 
     const bool trigger = ((attributes0 | attributes1) & PhysicsKit::kFilterObjectTrigger) != 0;

@@ -3,15 +3,28 @@
 #include <cstdint>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
+class Collider;
 class PhysicMaterial;
+
+// A message about a collider, queued by its shape code and logged once by the next step with the
+// collider's hierarchy path. The queuer owns the entry; the step unlinks it.
+struct PhysicsMeshDiagnostic : ListElement
+{
+    core::string prefix { kMemPhysics };
+    Collider* collider = nullptr;
+    const char* meshName = nullptr;  // the mesh of a mesh collider; null otherwise
+    bool warning = false;            // a warning, else an error
+};
 
 // The project's physics settings and the owner of the physics kit's one scene: gravity, the
 // default material, thresholds and solver defaults for new bodies and shapes, the layer
@@ -75,6 +88,15 @@ public:
     // for from inside a physics callback; does not step a scene without dynamic bodies.
     void Simulate(float step);
     bool IsInSimulation() const { return m_InSimulation; }
+    // Pushes Transform changes of colliders into the kit: scale changes rebuild geometry, moves
+    // and turns set poses. Queries and bounds call the second form, which does it only while
+    // automatic transform sync is on.
+    void SyncTransforms();
+    void SyncTransformsIfAutoSync();
+    // An entry is queued at most once; unlinking it (ListElement::RemoveFromList) takes it back.
+    void QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry);
+    // True when the collider named by a's words 1 and 3 ignores the one named by b's.
+    static bool IsCollisionIgnored(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b);
     double GetLastSimulationTime() const { return m_LastSimulationTime; }
     float GetLastSimulationDuration() const { return m_LastSimulationDuration; }
 
@@ -89,6 +111,7 @@ public:
 
 private:
     void ResetLayerCollisionMatrix();
+    void LogMeshDiagnostics();
 
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -113,12 +136,17 @@ private:
     int32_t m_WorldSubdivisions = 8;
 
     dynamic_array<JobFence> m_PendingFences;
+    ListElement m_MeshDiagnostics;  // of PhysicsMeshDiagnostic
     bool m_InSimulation = false;
     double m_LastSimulationTime = 0.0;
     float m_LastSimulationDuration = 0.0f;
 };
 
 PhysicsManager* GetPhysicsManager();
+
+// Counts a game object's enabled colliders; the first sets its transform's collider change
+// interests, the last clears them.
+void SetColliderTransformInterest(Collider& collider, bool enabled);
 
 // The process-wide kit objects; null while the kit is not running.
 PhysicsKit::Physics* GetKitPhysics();

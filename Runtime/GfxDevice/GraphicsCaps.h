@@ -179,7 +179,7 @@ struct GraphicsCaps
     // Texture content changes go into the texture's image followed by an apply, not straight to the device.
     bool updatesTexturesThroughImage = false;
     bool hasDeferredShading = false;         // the deferred render path can run
-    bool hasLightBuffer = false;             // the light-buffer (light pre-pass) render path can run
+    bool hasDepthFromGBuffer = false;        // deferred shading reads depth from its G-buffer, not a depth texture
     // Vertex fetch flags; 4: skinned meshes may keep non-float positions, normals and tangents.
     uint32_t vertexFormatFlags = 0;
     // Identity of the graphics hardware as the device reports it; 0 when it does not.

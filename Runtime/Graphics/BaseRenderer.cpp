@@ -95,6 +95,7 @@ void BaseRenderer::FlattenBasicData(RenderNode& node, float lodFade) const
     node.customPropertiesHash = 0;
     node.customPropertiesLayoutHash = 0;
     node.lodMask = 0;
+    node.sortBias = 0.0f;
     node.materialCount = 0;
     node.materials = nullptr;
     node.lightProbeProxyVolumeIndex = 0xFFFF;

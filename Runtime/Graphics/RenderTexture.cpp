@@ -822,6 +822,7 @@ void RenderTexture::ApplySettings()
 void RenderTexture::CleanupBeforeDestroy()
 {
     Release();
+    Camera::OnRenderTextureReleased(this);
     UnlinkFromList();
     TextureIdMapRemove(m_DepthTexID);
     Super::CleanupBeforeDestroy();

@@ -3,9 +3,11 @@
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -76,6 +78,14 @@ void DoNothing()
 
 void UpdatePlayerTimeStep()
 {
+    // A camera that renders motion vectors needs last frame's matrices: renderers and cameras
+    // move theirs on once per frame.
+    RenderManager& renderManager = GetRenderManager();
+    if (renderManager.AnyCameraNeedsMotionVectors())
+    {
+        GetRendererUpdateManager().AdvanceFrame();
+        renderManager.StorePreviousViewProjections();
+    }
     if (TimeManager* time = GetTimeManager())
         time->Update();
 }
@@ -286,7 +296,7 @@ const CoreStep kCoreSteps[] = {
     { 75, ScriptRunDelayedDynamicFrameRate },
     { 79, PlayerUpdateCanvases },
     { 83, DoNothing },
-    { 84, DoNothing },
+    { 84, UpdateAllRenderers },
     { 92, PlayerEmitCanvasGeometry },
     { 94, FinishFrameRendering },
     { 95, BatchModeUpdate },

@@ -90,7 +90,7 @@ void PresentFrame(bool presentNow)
             continue;
         CallScreenManagerPresentHook();
         device.SetActiveDisplay(display);
-        GetRenderManager().RenderOffscreenCameras(display);
+        GetRenderManager().RenderDisplayCameras(display);
         if (DisplayFrameHook hook = GetDisplayFrameHook(kFrameHookCanvasDisplay))
             hook(display);
         RenderDisplayOverlay(device, display);

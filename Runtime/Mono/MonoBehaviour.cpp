@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -246,6 +247,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label)
     , m_UpdateNode(this)
     , m_FixedUpdateNode(this)
     , m_LateUpdateNode(this)
+    , m_RenderObjectNode(this)
 {
     m_Coroutines.InitializeAsHead();
 }
@@ -465,6 +467,7 @@ void MonoBehaviour::UnlinkNodes()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
 }
 
 void MonoBehaviour::AddToBehaviourManagers()
@@ -476,6 +479,8 @@ void MonoBehaviour::AddToBehaviourManagers()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kRenderObject) != nullptr)
+        GetRenderManager().AddOnRenderObjectBehaviour(m_RenderObjectNode);
     if (GetMethod(kGUI) != nullptr && GetIIMGUI() == nullptr)
         PrintToConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
 }

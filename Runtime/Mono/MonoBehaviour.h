@@ -144,6 +144,7 @@ private:
     ListNode m_UpdateNode;
     ListNode m_FixedUpdateNode;
     ListNode m_LateUpdateNode;
+    ListNode m_RenderObjectNode;   // in the render manager's list while enabled
     uint8_t m_AwakeCalled = 0;  // never cleared
     uint8_t m_StartCalled = 0;  // never cleared
     uint8_t m_Destroying = 0;   // re-entry guard of the destruction notice

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -97,6 +98,21 @@ struct Listener : VorelEngine::MonoBehaviour
     void OnAnimatorMove() { Record(this, "OnAnimatorMove"); }
 };
 
+struct Painter : VorelEngine::MonoBehaviour
+{
+    void Start() { Record(this, "Start"); }
+    void OnRenderObject() { Record(this, "OnRenderObject"); }
+};
+
+struct SelfDisabling : VorelEngine::MonoBehaviour
+{
+    void OnRenderObject()
+    {
+        Record(this, "OnRenderObject");
+        static_cast<::MonoBehaviour*>(m_CachedPtr)->SetEnabled(false);
+    }
+};
+
 struct Asset : VorelEngine::ScriptableObject
 {
     void Awake() { Record(this, "Awake"); }
@@ -142,6 +158,15 @@ ORVANE_CLASS(BehaviourScripts::Listener, "BehaviourScripts", "Listener", kTestSc
 {
     ORVANE_METHOD("OnCollisionEnter", &BehaviourScripts::Listener::OnCollisionEnter, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnAnimatorMove", &BehaviourScripts::Listener::OnAnimatorMove, kOrvaneInstance, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(BehaviourScripts::Painter, "BehaviourScripts", "Painter", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_METHOD("Start", &BehaviourScripts::Painter::Start, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnRenderObject", &BehaviourScripts::Painter::OnRenderObject, kOrvaneInstance, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(BehaviourScripts::SelfDisabling, "BehaviourScripts", "SelfDisabling", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_METHOD("OnRenderObject", &BehaviourScripts::SelfDisabling::OnRenderObject, kOrvaneInstance, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(BehaviourScripts::Asset, "BehaviourScripts", "Asset", kTestScriptImage, VorelEngine::ScriptableObject)
 {
@@ -410,5 +435,26 @@ TEST_F(MonoBehaviourTest, DisabledScriptGetsOnlyMessagesSentToDisabledBehaviours
     behaviour->SetEnabled(true);
     gameObject.SendMessageAny(kAnimatorMove, none);
     EXPECT_EQ(Journal(), (Entries { "Listener.OnCollisionEnter", "Listener.OnAnimatorMove" }));
+}
+
+TEST_F(MonoBehaviourTest, OnRenderObjectStartsTheBehaviourFirstAndSkipsOnesDisabledOnTheWay)
+{
+    AddScript("SelfDisabling");
+    AddScript("Painter");
+    MonoBehaviour* disabled = AddScript("Painter", false);
+    Journal().clear();
+
+    GetRenderManager().InvokeOnRenderObject();
+    EXPECT_EQ(Journal(), (Entries { "Painter.Start", "Painter.OnRenderObject", "SelfDisabling.OnRenderObject" }));
+    Journal().clear();
+    GetRenderManager().InvokeOnRenderObject();
+    EXPECT_EQ(Journal(), (Entries { "Painter.OnRenderObject" }));
+
+    // Destroyed behaviours leave the list.
+    Journal().clear();
+    DestroyObjectImmediate(disabled->GetGameObjectPtr());
+    DestroyObjectImmediate(m_Created[1]);
+    GetRenderManager().InvokeOnRenderObject();
+    EXPECT_TRUE(Journal().empty());
 }
 }

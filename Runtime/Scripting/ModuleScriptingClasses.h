@@ -13,6 +13,14 @@ struct PhysicsScriptingClasses : ScriptingHandleTable<9>
 struct AnimationScriptingClasses : ScriptingHandleTable<33>
 {
 };
+// Slots of the animation table that native classes answer with.
+enum : uint32_t
+{
+    kAnimationClipPlayableSlot = 2,
+    kAnimationLayerMixerPlayableSlot = 3,
+    kAnimationMixerPlayableSlot = 4,
+    kAnimationPlayableOutputSlot = 7,
+};
 
 struct UIScriptingClasses : ScriptingHandleTable<1>
 {

@@ -104,10 +104,11 @@ TEST(FastPropertyName, NameInternedDuringStaticConstructionGetsItsIdAtStartUp)
     EXPECT_EQ(again.index, s_StaticName.name.index);
 }
 
-TEST(FastPropertyName, ThreadsInterningTheSameTextsAgreeOnTheirIds)
+// Enough texts that the look-up index is outgrown (twice) while readers probe it.
+TEST(FastPropertyName, ThreadsInterningTheSameTextsAgreeOnTheirIdsWhileTheIndexGrows)
 {
     const int kThreads = 6;
-    const int kNames = 300;
+    const int kNames = 1500;
     std::vector<std::string> texts;
     for (int i = 0; i < kNames; ++i)
         texts.push_back("_RaceName" + std::to_string(i));

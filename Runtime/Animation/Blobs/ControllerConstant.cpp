@@ -256,6 +256,29 @@ bool AreTransitionsValid(uint32_t count, const OffsetPtr<OffsetPtr<TransitionCon
     return true;
 }
 
+// The freeform kinds also read a pair record per ordered pair of children, a neighbour list per
+// child (neighbours being children), and, when directional, a magnitude per child.
+bool IsFreeformDataValid(const Blend2dDataConstant& data, uint32_t children, bool directional)
+{
+    const uint64_t pairs = uint64_t(children) * children;
+    if (data.m_ChildPairVectorCount < pairs || data.m_ChildPairAvgMagInvCount < pairs || data.m_ChildNeighborListCount < children)
+        return false;
+    if (directional && data.m_ChildMagnitudeCount < children)
+        return false;
+    for (uint32_t i = 0; i < children; ++i)
+    {
+        const MotionNeighborList& list = data.m_ChildNeighborListArray[i];
+        if (list.m_Count != 0 && list.m_NeighborArray.IsNull())
+            return false;
+        for (uint32_t k = 0; k < list.m_Count; ++k)
+        {
+            if (list.m_NeighborArray[k] >= children)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Each node's children lie in the tree, and its blend data holds a value per child.
 bool IsBlendTreeValid(const BlendTreeConstant& tree)
 {
@@ -279,6 +302,8 @@ bool IsBlendTreeValid(const BlendTreeConstant& tree)
         if (node.m_BlendType == 0 && (blend1d == nullptr || blend1d->m_ChildCount < node.m_ChildCount))
             return false;
         if (node.m_BlendType >= 1 && node.m_BlendType <= 3 && (blend2d == nullptr || blend2d->m_ChildPositionCount < node.m_ChildCount))
+            return false;
+        if ((node.m_BlendType == 2 || node.m_BlendType == 3) && !IsFreeformDataValid(*blend2d, node.m_ChildCount, node.m_BlendType == 2))
             return false;
         if (node.m_BlendType == 4 && (direct == nullptr || direct->m_ChildCount < node.m_ChildCount))
             return false;

@@ -445,3 +445,34 @@ TEST(ControllerConstantValidation, ConstantsWithIndicesOutOfRangeLoadEmpty)
         EXPECT_EQ(0u, read.constant->m_LayerCount);
     }
 }
+
+TEST(ControllerConstant, FreeformNodesNeedPairRecordsAndNeighboursAmongTheirChildren)
+{
+    ControllerHolder holder;
+    ControllerConstant* c = MakeController(holder);
+    RuntimeBaseAllocator& a = holder.allocator;
+    BlendTreeNodeConstant& node = *c->m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0];
+    node.m_BlendType = 3;
+    node.m_Blend2dData.Set(NewRecord<Blend2dDataConstant>(a));
+    Blend2dDataConstant& data = *node.m_Blend2dData;
+    data.m_ChildPositionCount = 1;
+    data.m_ChildPositionArray.Set(Values<Vector2f>({Vector2f(0.0f, 0.0f)}, a));
+    EXPECT_FALSE(IsControllerConstantValid(*c));   // no pair records
+
+    data.m_ChildPairVectorCount = 1;
+    data.m_ChildPairVectorArray.Set(Values<Vector2f>({Vector2f(0.0f, 0.0f)}, a));
+    data.m_ChildPairAvgMagInvCount = 1;
+    data.m_ChildPairAvgMagInvArray.Set(Values<float>({0.0f}, a));
+    data.m_ChildNeighborListCount = 1;
+    data.m_ChildNeighborListArray.Set(NewRecord<MotionNeighborList>(a));
+    EXPECT_TRUE(IsControllerConstantValid(*c));
+    node.m_BlendType = 2;
+    EXPECT_FALSE(IsControllerConstantValid(*c));   // directional: no magnitudes
+    node.m_BlendType = 3;
+
+    data.m_ChildNeighborListArray->m_Count = 1;
+    data.m_ChildNeighborListArray->m_NeighborArray.Set(Values<uint32_t>({1}, a));
+    EXPECT_FALSE(IsControllerConstantValid(*c));
+    data.m_ChildNeighborListArray->m_NeighborArray[0] = 0;
+    EXPECT_TRUE(IsControllerConstantValid(*c));
+}

@@ -122,7 +122,7 @@ Float4 Lanes(const float* values, int32_t width, float w)
 }
 
 // The curve index of value index in map, -1 when either is missing.
-int32_t CurveOf(const int32_t* map, int32_t index)
+int32_t CurveOf(const int16_t* map, int32_t index)
 {
     return index != -1 && map != nullptr ? map[index] : -1;
 }

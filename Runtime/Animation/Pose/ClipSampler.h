@@ -64,14 +64,14 @@ void InitConstantClip(ConstantClip& record, uint32_t count, RuntimeBaseAllocator
 void SampleClip(const Clip& clip, float time, StreamedClipCache& cache, ClipOutput& output);
 
 // Where the curves of each animated value start in the sampled values, -1 for none; indexed by
-// position, rotation or scale value index.
+// position, rotation or scale value index. These are the 16-bit maps of a clip's binding record.
 struct ClipCurveIndexMap
 {
-    const int32_t* m_Position = nullptr;        // x y z
-    const int32_t* m_Quaternion = nullptr;      // x y z w
-    const int32_t* m_Euler = nullptr;           // x y z in degrees
-    const int32_t* m_RotationOrder = nullptr;   // the Euler curves' order, 0-5
-    const int32_t* m_Scale = nullptr;           // x y z
+    const int16_t* m_Position = nullptr;        // x y z
+    const int16_t* m_Quaternion = nullptr;      // x y z w
+    const int16_t* m_Euler = nullptr;           // x y z in degrees
+    const int16_t* m_RotationOrder = nullptr;   // the Euler curves' order, 0-5
+    const int16_t* m_Scale = nullptr;           // x y z
 };
 
 // The root position, rotation and scale values (each skipped when its index is -1) from sampled

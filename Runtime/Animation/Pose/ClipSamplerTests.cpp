@@ -269,8 +269,8 @@ protected:
 TEST_F(RootMotionValues, CurvesGiveTheRootValuesAndFlagThem)
 {
     const float curves[] = {1, 2, 3, 0, 0, 0, 0, 4, 5, 6, 0, 90, 0};
-    const int32_t position = 0, zeroQuaternion = 3, scale = 7, euler = 10, order = 0, none = -1;
-    const struct { const int32_t* quaternion; const int32_t* euler; Float4 rotation; const char* what; } cases[] = {
+    const int16_t position = 0, zeroQuaternion = 3, scale = 7, euler = 10, order = 0, none = -1;
+    const struct { const int16_t* quaternion; const int16_t* euler; Float4 rotation; const char* what; } cases[] = {
         {&zeroQuaternion, &none, kIdentityQuaternion, "a zero quaternion is the identity"},
         {&none, &euler, Float4{0, 0.70710677f, 0, 0.70710677f}, "Euler (0, 90, 0) in order 0"},
         {&zeroQuaternion, &euler, kIdentityQuaternion, "the quaternion curve comes first"},
@@ -292,7 +292,7 @@ TEST_F(RootMotionValues, CurvesGiveTheRootValuesAndFlagThem)
 TEST_F(RootMotionValues, UnboundChannelsCopyTheDefaultAndTakeTheDefaultFlag)
 {
     const float curves[] = {0};
-    const int32_t none = -1;
+    const int16_t none = -1;
     const ClipCurveIndexMap map { &none, &none, &none, &none, &none };
     for (bool defaultFlag : {false, true})
     {
@@ -325,7 +325,7 @@ TEST_F(RootMotionValues, StartStopAndReferenceComeFromTheValueDeltas)
     const float stops[9] = {4, 5, 6, 0, 0, 0, 3, 3, 3};
     for (int i = 0; i < 9; ++i)
         clip->m_ValueArrayDelta[i] = ValueDelta { starts[i], stops[i] };
-    const int32_t position = 0, euler = 3, scale = 6, order = 0, none = -1;
+    const int16_t position = 0, euler = 3, scale = 6, order = 0, none = -1;
     const ClipCurveIndexMap map { &position, &none, &euler, &order, &scale };
     ValueArrayMaskSet(*mask, true);
 

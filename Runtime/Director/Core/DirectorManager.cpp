@@ -431,10 +431,8 @@ void DirectorManager::RebuildPhaseLists()
     }
 }
 
-void DirectorManager::PrepareEntry(DirectorGraphEntry& entry, bool inJob)
+void DirectorManager::PrepareGraph(const DirectorTimeSample& sample, PlayableGraph& graph, bool inJob)
 {
-    const DirectorTimeSample& sample = entry.sample;
-    PlayableGraph& graph = *entry.graph;
     double delta = 0.0;
     switch (graph.GetTimeSource())
     {
@@ -454,7 +452,7 @@ void DirectorManager::PrepareJobEntries(void* userData, uint32_t iteration)
     const size_t last = std::min(entries.size(), first + kGraphsPerJobIteration);
     DirectorManager& director = GetDirectorManager();
     for (size_t index = first; index < last; ++index)
-        director.PrepareEntry(entries[index], true);
+        director.PrepareGraph(entries[index].sample, *entries[index].graph, true);
 }
 
 void DirectorManager::RunPhase(int32_t phase)
@@ -473,11 +471,9 @@ void DirectorManager::RunPhase(int32_t phase)
         ScheduleParallelJob(fence, PrepareJobEntries, &jobs, iterations, nullptr);
         CompleteJobFence(fence);
     }
+    // Main-thread graphs read the manager's sample itself; only jobs need their own copies.
     for (DirectorGraphEntry& entry : main)
-    {
-        entry.sample = sample;
-        PrepareEntry(entry, false);
-    }
+        PrepareGraph(sample, *entry.graph, false);
     for (DirectorGraphEntry& entry : jobs)
         entry.graph->NotifySourceChanges();
     for (DirectorGraphEntry& entry : main)

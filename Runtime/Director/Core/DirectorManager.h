@@ -118,7 +118,7 @@ private:
     void ApplyChange(PlayableGraph* graph, int32_t kind, bool& changed);
     // Drains the queue in posting order into m_DrainedChanges; whether there was any.
     bool DrainChanges();
-    void PrepareEntry(DirectorGraphEntry& entry, bool inJob);
+    void PrepareGraph(const DirectorTimeSample& sample, PlayableGraph& graph, bool inJob);
     // One iteration of the job list's parallel job: a run of kGraphsPerJobIteration entries.
     static void PrepareJobEntries(void* userData, uint32_t iteration);
     void AdvanceFrameIds(int32_t firstPhase, int32_t lastPhase);

@@ -74,6 +74,7 @@ void Playable::SetInputCount(int32_t count)
     while (count > int32_t(m_Ports->inputs.capacity()))
         m_Ports = GetPlayablePortPool().Grow(m_Ports);
     m_Ports->inputs.resize_initialized(count, PlayableInput{ 0.0f, nullptr, 0 });
+    m_InputCount = count;
 }
 
 void Playable::SetOutputCount(int32_t count)
@@ -285,6 +286,7 @@ bool Playable::SetInput(Playable* source, int32_t inputIndex, int32_t sourcePort
         if (m_Ports->inputs.size() + 1 >= m_Ports->inputs.capacity())
             m_Ports = GetPlayablePortPool().Grow(m_Ports);
         m_Ports->inputs.push_back(PlayableInput{ 1.0f, source, sourcePort });
+        m_InputCount = int32_t(m_Ports->inputs.size());
     }
     else
     {

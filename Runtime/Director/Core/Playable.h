@@ -80,7 +80,8 @@ public:
 
     HPlayable GetHandle() { return GetOrCreateHandle(m_HandleNode, kHandleNodePlayable, this); }
 
-    int32_t GetInputCount() const { return int32_t(m_Ports->inputs.size()); }
+    // Kept beside the hot fields, so that stepping a leaf never reads its ports block.
+    int32_t GetInputCount() const { return m_InputCount; }
     int32_t GetOutputCount() const { return int32_t(m_Ports->outputs.size()); }
     const PlayableInput& GetInput(int32_t index) const { return m_Ports->inputs[index]; }
     Playable* GetOutput(int32_t index) const { return m_Ports->outputs[index]; }
@@ -182,6 +183,7 @@ private:
     PlayablePorts* m_Ports;
     uint32_t m_Flags = kPlayablePortsChanged;
     int32_t m_WrapMode = kPlayableStopAtEnd;
+    int32_t m_InputCount = 0;         // the size of the ports' input list
     double m_Delay = 0.0;             // seconds still to wait before starting
     double m_Time = 0.0;
     double m_PreviousTime = 0.0;

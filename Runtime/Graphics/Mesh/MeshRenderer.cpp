@@ -27,8 +27,6 @@ TypeRecord MeshRenderer::s_TypeRecord {};
 
 namespace
 {
-const uint32_t kLODCulledBit = 1u << 29;
-const uint32_t kLODGroupMask = 0x0FFFFFFF;
 
 // Mesh renderers in the scene: the room a transform update needs for deferred renderers.
 std::atomic<int32_t> s_LiveMeshRenderers { 0 };
@@ -411,23 +409,23 @@ int32_t MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeCo
 
 // Node preparation
 
-void MeshRenderer::PrepareNodes(RenderNodeJobContext& context, bool threaded)
+void MeshRenderer::PrepareNodes(RenderNodeJobRow& row, bool threaded)
 {
-    for (; context.position < context.end; ++context.position)
+    for (; row.position < row.end; ++row.position)
     {
-        const RenderNodeVisibleEntry& entry = context.entries[context.position];
-        if (entry.renderer->GetRendererType() != kRendererMesh)
+        const SceneNode& sceneNode = row.GetSceneNode();
+        if (sceneNode.renderer->GetRendererType() != kRendererMesh)
             return;
-        MeshRenderer& renderer = static_cast<MeshRenderer&>(static_cast<Renderer&>(*entry.renderer));
+        MeshRenderer& renderer = static_cast<MeshRenderer&>(static_cast<Renderer&>(*sceneNode.renderer));
         Mesh* mesh = renderer.m_CachedMesh;
-        if ((entry.lodWord & kLODCulledBit) != 0 || mesh == nullptr)
+        if ((sceneNode.flags & kSceneNodeRemovalPending) != 0 || mesh == nullptr)
             continue;
         const bool batched = renderer.m_StaticBatchSubMeshCount != 0;
         Mesh* streamMesh = batched ? nullptr : renderer.m_CachedStreamMesh;
         const bool needsUpload = IsDirty(*mesh) || (streamMesh != nullptr && IsDirty(*streamMesh));
         if (needsUpload && threaded)
         {
-            context.DeferRendererToMainThread();
+            row.DeferRendererToMainThread();
             continue;
         }
         if (needsUpload)
@@ -438,37 +436,37 @@ void MeshRenderer::PrepareNodes(RenderNodeJobContext& context, bool threaded)
                 streamMesh->UploadMeshData(GetGfxDevice());
         }
 
-        const float fade = (entry.lodWord & kLODGroupMask) != 0 && entry.lodFadeMode != 0 ? entry.lodFade : 0.0f;
-        const uint32_t nodeIndex = context.queue.AddNode();
-        RenderNode& node = context.queue.nodes[nodeIndex];
-        renderer.FlattenBasicData(node, fade);
+        const uint32_t nodeIndex = row.AddNode();
+        RenderNode& node = row.GetQueue().nodes[nodeIndex];
+        renderer.FlattenBasicData(node, 0.0f);
+        node.lodMask = static_cast<uint8_t>(sceneNode.lodMask);
         if (!renderer.GetPerMaterialCustomProperties().empty())
-            renderer.FlattenPerMaterialCustomProperties(context.allocator, node);
+            renderer.FlattenPerMaterialCustomProperties(row.allocator, node);
         else
-            FlattenCustomProperties(&renderer.m_CustomProperties, 1, context.allocator, node);
+            FlattenCustomProperties(&renderer.m_CustomProperties, 1, row.allocator, node);
         node.instanceID = renderer.GetInstanceID();
-        if ((context.flags & kPrepareProbeData) != 0)
+        if ((row.GetFlags() & kPrepareProbeData) != 0)
             FlattenProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_LightProbeIndex, -1, node);
-        const bool materialsReady = threaded ? renderer.FlattenMaterialsThreaded(context.allocator, node) : renderer.FlattenMaterials(context.allocator, node);
+        const bool materialsReady = threaded ? renderer.FlattenMaterialsThreaded(row.allocator, node) : renderer.FlattenMaterials(row.allocator, node);
         if (!materialsReady)
         {
-            context.queue.RemoveLastNode();
+            row.RemoveLastNode();
             if (threaded)
-                context.DeferRendererToMainThread();
+                row.DeferRendererToMainThread();
             continue;
         }
-        FillMeshNodeData(node, renderer, renderer.m_NodeFlag, context.allocator);
+        FillMeshNodeData(node, renderer, renderer.m_NodeFlag, row.allocator);
     }
 }
 
-void MeshRenderer::PrepareRenderNodes(RenderNodeJobContext& context)
+void MeshRenderer::PrepareRenderNodes(RenderNodeJobRow& row)
 {
-    PrepareNodes(context, false);
+    PrepareNodes(row, false);
 }
 
-void MeshRenderer::PrepareRenderNodesThreaded(RenderNodeJobContext& context)
+void MeshRenderer::PrepareRenderNodesThreaded(RenderNodeJobRow& row)
 {
-    PrepareNodes(context, true);
+    PrepareNodes(row, true);
 }
 
 // Drawing

@@ -5,7 +5,7 @@
 
 class Mesh;
 class RendererScene;
-class RenderNodeJobContext;
+class RenderNodeJobRow;
 class RenderNodeQueue;
 struct DrawBuffersRange;
 struct MeshBuffers;
@@ -61,8 +61,8 @@ public:
 
     // Node preparation of the visible mesh renderers: the main-thread form uploads meshes, the
     // job form leaves renderers whose mesh needs an upload to the main thread.
-    static void PrepareRenderNodes(RenderNodeJobContext& context);
-    static void PrepareRenderNodesThreaded(RenderNodeJobContext& context);
+    static void PrepareRenderNodes(RenderNodeJobRow& row);
+    static void PrepareRenderNodesThreaded(RenderNodeJobRow& row);
 
     // The transform update of mesh renderers.
     static RendererJobData* BeginTransformUpdate(RendererScene& scene, MemLabelId label);
@@ -77,7 +77,7 @@ public:
 
 private:
     // Main thread: uploads a mesh that needs it. Job: false, so the entry is deferred.
-    static void PrepareNodes(RenderNodeJobContext& context, bool threaded);
+    static void PrepareNodes(RenderNodeJobRow& row, bool threaded);
     // Caches the mesh and moves the link into its user list (or out of any, for null).
     static void LinkMesh(Mesh*& cached, UserListNode& link, Mesh* mesh);
     void ForgetMeshes();

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Testing/DrawRecordingDevice.h"
 #include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/VisibleRendererLists.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -239,25 +241,24 @@ TEST_F(MeshRendererTest, JobPreparationLeavesMeshesThatNeedAnUploadToTheMainThre
     whole.vertexCount = 3;
     editedMesh->SetIndexData(kIndexFormat16, triangle, 3, &whole, 1);
 
-    const RenderNodeVisibleEntry entries[] = {
-        { dirty, 0, 0, 0 },
-        { culled, 1u << 29, 0, 0 },
-        { ready, 0, 0, 0 },
-        { edited, 0, 0, 0 },
-    };
+    VisibleRendererLists visible;
+    visible.Add(dirty);
+    visible.Add(culled, kRendererListDynamic, kSceneNodeRemovalPending);
+    visible.Add(ready);
+    visible.Add(edited);
     RenderNodeQueue queue(kMemRenderer);
-    RenderNodeJobContext context(entries, 4, queue, 0);
-    MeshRenderer::PrepareRenderNodesThreaded(context);
-    EXPECT_EQ(context.position, 4u);
-    ASSERT_EQ(queue.nodeCount, 1u);
+    RenderNodeJobContext* context = ScheduleRenderNodePreparation(queue, visible.Get(), 0);
+    ASSERT_NE(context, nullptr);
+    CompleteJobFence(context->fence);
+    ASSERT_EQ(context->jobCount, 1);
+    EXPECT_EQ(queue.m_PreparedCount, 1u);
     EXPECT_EQ(queue.nodes[0].instanceID, ready->GetInstanceID());
-    EXPECT_EQ(context.deferred.size(), 2u);
+    EXPECT_EQ(context->rows[0].deferred.size(), 2u);
     EXPECT_EQ(dirtyMesh->GetRenderingData().indexBuffer, nullptr);
     EXPECT_NE(editedMesh->GetDirtyFlags() & Mesh::kIndexDataDirty, 0);
-    queue.Cleanup(true);
 
-    // The whole preparation: the deferred renderers get their nodes after their meshes are uploaded.
-    PrepareRenderNodes(entries, 4, queue, 0);
+    // The deferred renderers get their nodes on the main thread, after their meshes are uploaded.
+    EXPECT_TRUE(FinishRenderNodePreparation(context));
     ASSERT_EQ(queue.nodeCount, 3u);
     EXPECT_EQ(editedMesh->GetDirtyFlags() & Mesh::kIndexDataDirty, 0);
     EXPECT_EQ(queue.nodes[0].instanceID, ready->GetInstanceID());
@@ -339,9 +340,10 @@ TEST_F(MeshRendererTest, NodesCarryTheStreamMeshUnlessStaticallyBatched)
     for (uint16_t staticCount : {0, 1})
     {
         renderer->SetStaticBatchInfo(0, staticCount);
-        const RenderNodeVisibleEntry entries[] = { { renderer, 0, 0, 0 } };
+        VisibleRendererLists visible;
+        visible.Add(renderer);
         RenderNodeQueue queue(kMemRenderer);
-        PrepareRenderNodes(entries, 1, queue, 0);
+        PrepareRenderNodes(visible.Get(), 0, queue);
         ASSERT_EQ(queue.nodeCount, 1u) << staticCount;
         const MeshRenderingData* record = queue.nodes[0].meshData;
         ASSERT_NE(record, nullptr) << staticCount;

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tintrix/RuntimeShader.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
 RenderNodeQueue::RenderNodeQueue(MemLabelId label)
@@ -14,7 +17,7 @@ RenderNodeQueue::RenderNodeQueue(MemLabelId label)
 }
 
 RenderNodeQueue::RenderNodeQueue(RenderNode* borrowedNodes, uint32_t count)
-    : nodes(borrowedNodes), nodeCount(count), m_Storage(kMemRenderer)
+    : nodes(borrowedNodes), nodeCount(count), m_PreparedCount(count), m_Storage(kMemRenderer)
 {
 }
 
@@ -22,7 +25,7 @@ RenderNodeQueue::~RenderNodeQueue()
 {
     if (m_Pages == nullptr)
         return;
-    Cleanup(false);
+    Clear(false);
     DeleteObjectWithLabel(m_Pages, m_Storage.get_memory_label());
 }
 
@@ -31,11 +34,14 @@ uint32_t RenderNodeQueue::AddNode()
     m_Storage.emplace_back();
     nodes = m_Storage.data();
     nodeCount = static_cast<uint32_t>(m_Storage.size());
+    m_PreparedCount = nodeCount;
     return nodeCount - 1;
 }
 
 void RenderNodeQueue::ReleaseNode(uint32_t index)
 {
+    if (m_Pages == nullptr || index >= m_Storage.size())
+        return;
     RenderNode& node = m_Storage[index];
     if (node.releaseCallback != nullptr)
         node.releaseCallback(*this, index);
@@ -66,12 +72,23 @@ void RenderNodeQueue::RemoveLastNode()
     m_Storage.pop_back();
     nodes = m_Storage.data();
     nodeCount = static_cast<uint32_t>(m_Storage.size());
+    m_PreparedCount = nodeCount;
 }
 
-void RenderNodeQueue::Cleanup(bool keepMemory)
+void RenderNodeQueue::ResizeNodes(uint32_t count)
 {
     if (m_Pages == nullptr)
         return;
+    m_Storage.resize_uninitialized(count);
+    nodes = m_Storage.data();
+    nodeCount = static_cast<uint32_t>(m_Storage.size());
+}
+
+void RenderNodeQueue::Clear(bool keepMemory)
+{
+    if (m_Pages == nullptr)
+        return;
+    SyncDependencies();
     for (uint32_t i = 0; i < nodeCount; ++i)
         ReleaseNode(i);
     if (keepMemory)
@@ -80,8 +97,23 @@ void RenderNodeQueue::Cleanup(bool keepMemory)
         m_Storage.clear_dealloc();
     nodes = m_Storage.data();
     nodeCount = 0;
+    m_PreparedCount = 0;
+    m_ProjectorCount = 0;
     m_Pages->ReleaseAllPages();
     m_Allocator.Clear();
+}
+
+void RenderNodeQueue::AddDependency(const JobFence& fence)
+{
+    m_Dependencies.push_back(fence);
+}
+
+void RenderNodeQueue::SyncDependencies()
+{
+    if (m_Dependencies.empty())
+        return;
+    CompleteJobFences(m_Dependencies.data(), static_cast<int32_t>(m_Dependencies.size()));
+    m_Dependencies.clear_dealloc();
 }
 
 void* AllocateRenderNodeData(PageBumpAllocator& allocator, uint32_t size)
@@ -95,4 +127,26 @@ void* AllocateRenderNodeData(PageBumpAllocator& allocator, uint32_t size)
 void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformFlags)
 {
     GetGfxDevice().SetWorldMatrixAndTransformFlags(matrix, transformFlags);
+}
+
+int32_t FindReplacementSubShader(const Shader* materialShader, const ShaderReplaceData& replace, const SharedMaterialData* material)
+{
+    if (replace.replacementShader == nullptr)
+        return materialShader != nullptr ? materialShader->GetActiveSubShaderIndex() : 0;
+    if (replace.replacementTag <= 0)
+        return 0;
+    const ShaderTagID tag { replace.replacementTag };
+    ShaderTagID value;
+    if (material != nullptr)
+        value.id = material->GetTagOverride(tag.id);
+    if (!value.IsValid() && materialShader != nullptr)
+    {
+        const Tintrix::RuntimeShader* runtime = materialShader->GetRuntime();
+        const int32_t active = materialShader->GetActiveSubShaderIndex();
+        if (runtime != nullptr && active >= 0 && active < runtime->GetSubShaderCount())
+            value = runtime->GetSubShader(active).m_Tags.Find(tag);
+    }
+    if (!value.IsValid())
+        return -1;
+    return replace.replacementShader->FindSubShaderWithTagValue(tag, value);
 }

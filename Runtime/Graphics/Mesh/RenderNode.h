@@ -4,12 +4,14 @@
 
 #include "Runtime/Allocator/Temporary/PageAllocator.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector4f.h"
 
 class BaseRenderer;
 class RenderNodeQueue;
+class Shader;
 class ShaderPropertySheet;
 class SharedMaterialData;
 struct BatchDrawEntry;
@@ -78,6 +80,7 @@ struct RenderNode
     int32_t materialCount = 0;
     float lodFade = 0.0f;
     uint8_t lodMask = 0;
+    float sortBias = 0.0f;                // distance the sort adds; set by renderer types
     uint8_t sheetFlags = 0;
     int32_t batchingKey = 0;
     union
@@ -115,10 +118,11 @@ struct RenderNode
     }
 };
 
-// The render nodes of one camera's render, with a page allocator for their per-frame arrays
-// (property-sheet entries, material entries, draw records). The queue releases what its nodes
-// hold when it is cleaned up or destroyed. A queue made over nodes it does not own (the second
-// constructor) only lends them to draw callbacks and releases nothing.
+// The render nodes of one camera's render (or of one light's shadow casters), with a page
+// allocator for their per-frame arrays (property-sheet entries, material entries, draw records).
+// The queue releases what its nodes hold when it is cleared or destroyed. A queue made over nodes
+// it does not own (the second constructor) only lends them to draw callbacks and releases
+// nothing.
 class RenderNodeQueue
 {
 public:
@@ -133,19 +137,31 @@ public:
     uint32_t AddNode();
     // Releases what the last node holds and drops it, for a node whose preparation failed.
     void RemoveLastNode();
-    // Runs each node's release callback, then drops the node's sheet and material references.
-    // With keepMemory the node array keeps its storage; the per-frame pages go back either way.
-    void Cleanup(bool keepMemory);
+    // Runs the node's release callback, then drops its sheet and material references.
+    void ReleaseNode(uint32_t index);
+    // Sets the node count without constructing nodes: room for jobs that build nodes in place,
+    // or a cut after them. Nodes dropped by a cut are not released.
+    void ResizeNodes(uint32_t count);
+    // Completes the work that still reads the nodes, releases every node, then empties the
+    // queue. With keepMemory the node array keeps its storage; the per-frame pages go back
+    // either way.
+    void Clear(bool keepMemory);
+
+    // Work (particle geometry, instance uploads) that reads the nodes until it completes.
+    void AddDependency(const JobFence& fence);
+    void SyncDependencies();
 
     PageBumpAllocator& GetAllocator() { return m_Allocator; }
+    PageAllocator& GetPagePool() { return *m_Pages; }
 
     RenderNode* nodes = nullptr;
     uint32_t nodeCount = 0;
+    uint32_t m_PreparedCount = 0;         // nodes made from visible renderers; loops walk [0, this)
+    uint32_t m_ProjectorCount = 0;        // projector nodes after them; none in this engine
 
 private:
-    void ReleaseNode(uint32_t index);
-
     dynamic_array<RenderNode> m_Storage;
+    dynamic_array<JobFence> m_Dependencies { kMemDynamicArray };
     PageAllocator* m_Pages = nullptr;     // null for a borrowing queue
     PageBumpAllocator m_Allocator;
 };
@@ -156,6 +172,20 @@ void* AllocateRenderNodeData(PageBumpAllocator& allocator, uint32_t size);
 
 // Sets the device's world matrix and its front-face winding from bit 2 of the flags.
 void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformFlags);
+
+// Replacement rendering: objects draw with the sub-shader of shader whose tag has the value the
+// material gives it (none: every object draws with sub-shader 0).
+struct ShaderReplaceData
+{
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = 0;   // interned tag id; 0 or less: no tag
+};
+
+// The sub-shader an object draws with: without a replacement shader, the material shader's
+// active one; with one, the first of its sub-shaders whose tag matches the material's value of
+// it (the material's own override, else its shader's active sub-shader's tag). Negative when
+// nothing matches, and the object is not drawn.
+int32_t FindReplacementSubShader(const Shader* materialShader, const ShaderReplaceData& replace, const SharedMaterialData* material);
 
 // A run of draw entries that share one material pass, as a render loop hands it to the batched
 // draw callback of its first node.

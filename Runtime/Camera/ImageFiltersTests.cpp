@@ -1,0 +1,173 @@
+#include "Runtime/Camera/ImageFilters.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ScopedManager.h"
+
+namespace
+{
+SerializedPass PlainPass(const char* name)
+{
+    SerializedPass pass;
+    pass.m_State.m_Name = name;
+    pass.m_ProgramMask = (1u << 1) | (1u << 2);
+    SerializedSubProgram plain;
+    pass.m_Programs[1].m_SubPrograms.push_back(plain);
+    pass.m_Programs[2].m_SubPrograms.push_back(plain);
+    return pass;
+}
+
+// Records draws and makes a plain program of every kind, so test passes apply.
+class BlitRecordingDevice : public DrawRecordingDevice
+{
+public:
+    GpuProgram* CreateGpuProgram(int32_t, const dynamic_array<uint8_t>&, GpuProgramCreationParams&) override { return new GpuProgram(); }
+};
+
+class ImageFiltersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (IsGfxDevice())
+            GTEST_SKIP() << "the engine runtime owns the device";
+        m_Device = NewObjectWithLabel<BlitRecordingDevice>(kMemGfxDevice);
+        InitializeGfxDevice(m_Device);
+        m_Mapper = std::make_unique<ScopedManager<ScriptMapper, kScriptMapperSlot>>();
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            Object::DestroySingleObject(object);
+        m_Mapper.reset();
+        if (m_Device != nullptr)
+            DestroyGfxDevice();
+    }
+
+    // A registered shader whose first sub-shader has passCount passes.
+    Shader* Register(const char* name, int32_t passCount)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+        SerializedShader& parsed = *shader->GetParsedForm();
+        parsed.m_Name = name;
+        SerializedSubShader subShader;
+        for (int32_t index = 0; index < passCount; ++index)
+            subShader.m_Passes.push_back(PlainPass(index == 0 ? "First" : "Next"));
+        parsed.m_SubShaders.push_back(subShader);
+        shader->CreateRuntimeShader();
+        shader->PostLoadSetup();
+        m_Mapper->Get().AddShader(*shader);
+        m_Objects.push_back(shader);
+        return shader;
+    }
+
+    RenderTexture* MakeTexture(int32_t colorFormat)
+    {
+        RenderTexture* texture = static_cast<RenderTexture*>(
+            Object::Produce(&RenderTexture::s_TypeRecord, &RenderTexture::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+        texture->Reset();
+        texture->SetColorFormat(colorFormat);
+        m_Objects.push_back(texture);
+        return texture;
+    }
+
+    // The blit materials made by earlier calls go with the test's objects.
+    void CollectBlitMaterials()
+    {
+        for (int32_t index = 0; index < kBuiltinBlitMaterialCount; ++index)
+        {
+            LogRecorder quiet;
+            if (Material* material = GetBlitMaterial(index))
+                m_Objects.push_back(material);
+        }
+    }
+
+    DrawRecordingDevice* m_Device = nullptr;
+    std::unique_ptr<ScopedManager<ScriptMapper, kScriptMapperSlot>> m_Mapper;
+    std::vector<Object*> m_Objects;
+    ShaderPassContext m_Context;
+};
+}
+
+TEST_F(ImageFiltersTest, BlitDrawsEveryPassOfTheCopyShaderAsAUnitQuadAndRestoresTheMatrices)
+{
+    Register("Hidden/BlitCopy", 2);
+    RenderTexture* source = MakeTexture(0);
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    m_Device->SetProjectionMatrix(projection);
+    m_Device->SetWireframe(true);
+
+    ImageFilters::Blit(m_Context, source, nullptr, 0, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), ImageFilters::kBlitSetTarget);
+    CollectBlitMaterials();
+    ASSERT_EQ(m_Device->draws.size(), 2u);
+    const DrawRecordingDevice::Draw& draw = m_Device->draws[0];
+    ASSERT_EQ(draw.stride, 20u);
+    const float expected[4][5] = {{0, 0, 0.1f, 0, 0}, {0, 1, 0.1f, 0, 1}, {1, 1, 0.1f, 1, 1}, {1, 0, 0.1f, 1, 0}};
+    for (int32_t vertex = 0; vertex < 4; ++vertex)
+    {
+        for (int32_t component = 0; component < 5; ++component)
+            EXPECT_FLOAT_EQ(draw.Vertex(vertex)[component], expected[vertex][component]) << vertex << " " << component;
+    }
+    EXPECT_EQ(m_Device->GetProjectionMatrix().Get(0, 0), projection.Get(0, 0));
+    EXPECT_TRUE(m_Device->GetWireframe());
+}
+
+TEST_F(ImageFiltersTest, BlitOfATextureOntoItselfOrWithABadPassDrawsNothing)
+{
+    Shader* shader = Register("Test/TwoPasses", 2);
+    RenderTexture* texture = MakeTexture(0);
+    ImageFilters::Blit(m_Context, texture, texture, 0, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), 0);
+
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.push_back(material);
+    material->SetName("Copy Twice");
+    LogRecorder log;
+    ImageFilters::BlitWithMaterial(m_Context, texture, nullptr, 0, *material, 5, 0, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(log.WithPrefix("Invalid pass number (5) for Graphics.Blit (Material \"Copy Twice\" with 2 passes)").size(), 1u);
+    EXPECT_TRUE(m_Device->draws.empty());
+    ImageFilters::BlitWithMaterial(m_Context, texture, nullptr, 0, *material, 1, 0, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(m_Device->draws.size(), 1u);
+}
+
+TEST_F(ImageFiltersTest, ADepthSourceCopiesThroughTheDepthShaderAndAMissingShaderIsRetried)
+{
+    Register("Hidden/BlitCopyDepth", 1);
+    RenderTexture* depth = MakeTexture(1);
+    RenderTexture* color = MakeTexture(0);
+    LogRecorder log;
+    ImageFilters::Blit(m_Context, color, nullptr, 0, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), 0);
+    EXPECT_EQ(log.WithPrefix("Unable to blit. Shader is not yet initialized!").size(), 1u);
+    EXPECT_TRUE(m_Device->draws.empty());
+
+    ImageFilters::Blit(m_Context, depth, nullptr, 0, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), 0);
+    EXPECT_EQ(m_Device->draws.size(), 1u);
+    Register("Hidden/BlitCopy", 3);
+    ImageFilters::Blit(m_Context, color, nullptr, 0, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), 0);
+    EXPECT_EQ(m_Device->draws.size(), 4u);
+    CollectBlitMaterials();
+}
+
+TEST_F(ImageFiltersTest, WithoutVertexMemoryABlitDrawsNothingAndLeavesTheDeviceAsItWas)
+{
+    Register("Hidden/BlitCopy", 1);
+    // The dynamic geometry is made on first use, after this.
+    m_Device->grantGeometry = false;
+    m_Device->SetWireframe(true);
+    ImageFilters::Blit(m_Context, MakeTexture(0), nullptr, 0, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), 0);
+    CollectBlitMaterials();
+    EXPECT_TRUE(m_Device->draws.empty());
+    EXPECT_TRUE(m_Device->GetWireframe());
+}
