@@ -9,19 +9,31 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/CameraProperties.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/IntermediateRendererList.h"
+#include "Runtime/Camera/IntermediateRendererRegistry.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Dynamics/IRaycast.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/EulerAngles.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Math/StoredRect.h"
 #include "Runtime/Math/Vector4f.h"
@@ -29,7 +41,11 @@
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderTagID.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Transform/Transform.h"
@@ -954,14 +970,16 @@ int32_t Camera::CalculateRenderingPath() const
         const GraphicsSettings* settings = GetGraphicsSettings();
         path = settings != nullptr ? settings->GetTierSettings(GetGraphicsCaps().activeTier).renderingPath : 1;
     }
+    if (path == kRenderingPathVertexLit || path == kRenderingPathForward)
+        return path;
     // No device here offers the light-buffer path.
-    if (path == 2 || (path == 3 && !GetGraphicsCaps().hasDeferredShading))
-        return 1;
+    if (path == kRenderingPathLightBuffer || (path == kRenderingPathDeferred && !GetGraphicsCaps().hasDeferredShading))
+        return kRenderingPathForward;
     if (m_Orthographic)
-        return 1;
+        return kRenderingPathForward;
     const Matrix4x4f& projection = GetProjectionMatrix();
     if (projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f)
-        return 1;
+        return kRenderingPathForward;
     return path;
 }
 
@@ -1119,6 +1137,284 @@ void SetCameraShaderParams(const Camera& camera, ShaderPassContext* passContext,
     device.SetBuiltinVector(orthoParams, Vector4f(size * camera.GetAspect(), size, 0.0f, orthographic ? 1.0f : 0.0f));
     device.SetBuiltinMatrix(cameraProjection, projection);
     device.SetBuiltinMatrix(cameraInvProjection, Inverse(projection));
+}
+
+// Culling
+
+bool Camera::IsValidToRender() const
+{
+    const Rectf& viewport = m_NormalizedViewPortRect;
+    if (viewport.width <= 1e-5f || viewport.height <= 1e-5f)
+        return false;
+    if (viewport.x >= 1.0f || viewport.x + viewport.width <= 0.0f || viewport.y >= 1.0f || viewport.y + viewport.height <= 0.0f)
+        return false;
+    if (!(m_FarClip > m_NearClip))
+        return false;
+    if (m_Orthographic)
+        return std::fabs(m_OrthographicSize) >= 1e-6f;
+    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 1e-6f;
+}
+
+bool Camera::SendPreCullMessages(const CameraCullingCall& call)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera* current = manager.GetCurrentCamera();
+    MessageData data;
+    SendMessage(kPreCull, data);
+    if (HasManagerInContext(kMonoManagerSlot))
+    {
+        ScriptingInvocation invocation(GetOrBuildCoreScriptingClasses().Method(kCoreCameraFireOnPreCull));
+        invocation.arguments.AddObject(GetOrCreateScriptingWrapper(this));
+        InvokeScriptingTableMethod(invocation, nullptr);
+    }
+    const GameObject* gameObject = GetGameObjectPtr();
+    const bool usable = gameObject != nullptr && gameObject->IsActive() && GetEnabled();
+    if (!usable && (call.flags & kCullEvenIfInactive) == 0)
+        return false;
+    if (manager.GetCurrentCamera() != current)
+        manager.SetCurrentCamera(current);
+    return true;
+}
+
+void Camera::Cull(const CameraCullingCall& call, CullResults& results, bool sendPreCull)
+{
+    if (m_IsCulling)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Recursive culling with the same camera is not possible for camera with name '%s'.", GetName());
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    // The guard is up before the pre-cull messages, so that a handler culling this camera again
+    // gets the error instead of recursing without end.
+    m_IsCulling = true;
+    if (sendPreCull && !SendPreCullMessages(call))
+    {
+        m_IsCulling = false;
+        return;
+    }
+
+    PrepareCullingParameters(call, CalculateRenderingPath(), results);
+    CameraProperties* properties = NewObjectWithLabel<CameraProperties>(kMemTempJobAlloc);
+    FillCameraProperties(false, *properties);
+    // Lights and renderers moved this frame get their world data before culling reads it.
+    GetRendererUpdateManager().ScheduleRendererTypeJobs(GetRendererScene());
+    CullScene(results);
+
+    if (call.replacementShader != nullptr)
+    {
+        results.replacementShader = call.replacementShader;
+        results.replacementTag = call.replacementTag;
+    }
+    else if (Shader* shader = GetReplacementShader())
+    {
+        results.replacementShader = shader;
+        results.replacementTag = ShaderTagID::Intern(m_ReplacementTag.c_str()).id;
+    }
+
+    if ((call.flags & kCullShadowCasters) != 0)
+    {
+        if (results.shadowCulling != nullptr)
+            DeleteObjectWithLabel(results.shadowCulling, kMemTempJobAlloc);
+        results.shadowCulling = NewObjectWithLabel<ShadowCullingRecord>(kMemTempJobAlloc);
+        results.shadowCulling->properties = *properties;
+        results.shadowCulling->parameters = &results.parameters;
+        const QualitySettings* quality = GetQualitySettings();
+        results.shadowCulling->shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 1;
+    }
+    DeleteObjectWithLabel(properties, kMemTempJobAlloc);
+
+    results.CompleteCulling(results.parameters);
+    results.culled = 1;
+    m_IsCulling = false;
+}
+
+void Camera::CullDefault(CullResults& results, uint32_t extraFlags)
+{
+    CameraCullingCall call;
+    call.camera = this;
+    call.flags = extraFlags | kCullShadowCasters | kCullReflectionProbes | (m_OcclusionCulling ? kCullOcclusion : 0u);
+    Cull(call, results, true);
+}
+
+void Camera::CullForRender(Shader* replacementShader, const char* replacementTag, CullResults& results)
+{
+    CameraCullingCall call;
+    call.camera = this;
+    call.flags = kCullEvenIfInactive | kCullShadowCasters | kCullReflectionProbes | (m_OcclusionCulling ? kCullOcclusion : 0u);
+    call.replacementShader = replacementShader;
+    if (replacementShader != nullptr)
+        call.replacementTag = ShaderTagID::Intern(replacementTag).id;
+    Cull(call, results, true);
+}
+
+void Camera::PrepareCullingParameters(const CameraCullingCall& call, int32_t renderingPath, CullResults& results)
+{
+    // No occlusion-culling module: the scene never has occlusion data.
+    const void* occlusionData = nullptr;
+    results.PrepareOcclusionQuery(occlusionData);
+    CullingParameters& parameters = results.parameters;
+    FillCullingParameters(parameters);
+    parameters.passThroughPointer = call.passThroughPointer;
+    parameters.passThroughWord = call.passThroughWord;
+    parameters.occlusionData = occlusionData;
+    parameters.cullLightsAndShadowCasters = (call.flags & kCullShadowCasters) != 0 ? 1 : 0;
+    parameters.cullReflectionProbes = (call.flags & kCullReflectionProbes) != 0 ? 1 : 0;
+    parameters.stereo = (call.flags & kCullStereo) != 0 ? 1 : 0;
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    const QualitySettings* quality = GetQualitySettings();
+    parameters.shadowMask = lightmaps != nullptr && lightmaps->m_UseShadowmask && quality != nullptr && quality->GetCurrent().shadowmaskMode == 0 ? 1 : 0;
+    parameters.renderingPath = renderingPath;
+    parameters.reserved = 0;
+    parameters.perPathData = 1;
+    results.occlusionUsed = occlusionData != nullptr ? 1 : 0;
+}
+
+void Camera::FillCullingParameters(CullingParameters& parameters) const
+{
+    const Matrix4x4f cullingMatrix = GetCullingMatrix();
+    Plane planes[6];
+    float baseDistance = 0.0f;
+    CalculateCullingPlanes(*this, planes, cullingMatrix, baseDistance, false, m_FarClip);
+
+    LODParameters lod;
+    lod.orthographic = m_Orthographic ? 1 : 0;
+    lod.cameraPosition = GetPosition();
+    lod.fieldOfView = GetFov();
+    lod.orthographicSize = m_OrthographicSize;
+    lod.cameraPixelHeight = GetPixelRectInt().height;
+    parameters.Init(lod, m_CullingMask, planes, 6);
+    parameters.worldToClip = cullingMatrix;
+    parameters.position = lod.cameraPosition;
+
+    if (m_LayerCullSpherical)
+    {
+        std::copy(m_LayerCullDistances, m_LayerCullDistances + kCullingLayerCount, parameters.layerCullDistances);
+        parameters.layerCullMode = kLayerCullSpherical;
+        return;
+    }
+    for (int32_t layer = 0; layer < kCullingLayerCount; ++layer)
+    {
+        const float distance = m_LayerCullDistances[layer] != 0.0f ? m_LayerCullDistances[layer] : m_FarClip;
+        parameters.layerCullDistances[layer] = baseDistance + distance;
+    }
+    parameters.layerCullMode = kLayerCullPlanar;
+}
+
+void Camera::CullScene(CullResults& results)
+{
+    RendererScene& scene = GetRendererScene();
+    CullingRendererList sources[kRendererListCount] = {};
+    sources[kRendererListStatic] = CullingRendererList { scene.GetBounds(), scene.GetNodes(), scene.GetStaticNodeCount() };
+    sources[kRendererListDynamic] = CullingRendererList { scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicNodeCount() };
+    IntermediateRendererRegistry* registry = GetIntermediateRendererManager();
+    if (IntermediateRendererList* own = registry != nullptr ? registry->FindList(GetInstanceID()) : nullptr)
+        sources[kRendererListCameraIntermediate] = CullingRendererList { own->GetBounds(), own->GetNodes(), own->GetCount() };
+    results.AllocateVisibleIndexLists(sources);
+    PrepareLODGroups(results);
+}
+
+void Camera::PrepareLODGroups(CullResults& results)
+{
+    // No LOD group manager keeps per-camera managers yet: there are no records to compute, and
+    // culling selects no levels.
+    results.lodRecords.clear();
+    results.parameters.lodDataSets = nullptr;
+}
+
+void Camera::FillLODParameters(CameraLODParameters& parameters) const
+{
+    parameters.cullingMask = m_CullingMask;
+    parameters.cameraInstanceID = GetInstanceID();
+    parameters.reserved = 0;
+}
+
+namespace
+{
+// The world-to-clip matrix LOD selection can trust: the given one, unless its frustum edges are
+// not straight lines from the camera (an off-axis or custom projection).
+Matrix4x4f CalculateLODMatrix(const Camera& camera, const Matrix4x4f& worldToClip, const Matrix4x4f& worldToCamera, const Vector3f& position)
+{
+    const Matrix4x4f clipToWorld = Inverse(worldToClip);
+    const float ratio = camera.GetFar() / camera.GetNear();
+    bool standard = true;
+    for (int corner = 0; corner < 4 && standard; ++corner)
+    {
+        const float x = (corner & 1) != 0 ? 1.0f : -1.0f;
+        const float y = (corner & 2) != 0 ? 1.0f : -1.0f;
+        const Vector4f nearPoint = Multiply(clipToWorld, Vector4f(x, y, -1.0f, 1.0f));
+        const Vector4f farPoint = Multiply(clipToWorld, Vector4f(x, y, 1.0f, 1.0f));
+        const Vector3f nearCorner = Vector3f(nearPoint.x, nearPoint.y, nearPoint.z) / nearPoint.w;
+        const Vector3f farCorner = Vector3f(farPoint.x, farPoint.y, farPoint.z) / farPoint.w;
+        const Vector3f extended = position + (nearCorner - position) * ratio;
+        standard = SqrMagnitude(farCorner - extended) <= 0.01f * SqrMagnitude(farCorner - nearCorner);
+    }
+    if (standard)
+        return worldToClip;
+    const Matrix4x4f projection = camera.CalculateProjectionMatrix(camera.GetNear(), camera.GetFar(), camera.GetFov(), camera.GetAspect());
+    Matrix4x4f lodMatrix;
+    MultiplyMatrices4x4(projection, worldToCamera, &lodMatrix);
+    return lodMatrix;
+}
+}
+
+bool Camera::FillCameraProperties(bool, CameraProperties& properties) const
+{
+    // Single-pass stereo needs an XR display device, which this platform does not have: the
+    // stereo flag changes nothing.
+    if (!IsValidToRender())
+        return false;
+    FillCullingParameters(properties.common);
+    properties.farDistance = m_FarClip;
+    properties.reservedWord = 0;
+    properties.flags = kCameraPropertiesCullLights | kCameraPropertiesCullProbes;
+    FillLODParameters(properties.lodParameters);
+    properties.cullingMask = m_CullingMask;
+    properties.sceneCullingMask = 0x8000000000000000ull;
+
+    const RectInt pixels = GetPixelRectInt();
+    properties.pixelViewport = Rectf(float(pixels.x), float(pixels.y), float(pixels.width), float(pixels.height));
+    properties.cameraToWorld = GetCameraToWorldMatrix();
+    properties.viewDirection = -Normalize(GetColumn3(properties.cameraToWorld, 2));
+    properties.projectionNear = GetProjectionNear();
+    properties.projectionFar = GetProjectionFar();
+    properties.nearPlane = m_NearClip;
+    properties.farPlane = m_FarClip;
+    properties.aspect = m_Aspect;
+    properties.worldToCamera = GetWorldToCameraMatrix();
+    properties.worldToClip = GetCullingMatrix();
+    properties.clipToWorld = Inverse(properties.worldToClip);
+
+    const Vector3f position = GetPosition();
+    if (const Transform* transform = GetTransformPtr())
+    {
+        properties.up = Normalize(transform->TransformDirection(Vector3f(0.0f, 1.0f, 0.0f)));
+        properties.forward = Normalize(transform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f)));
+        properties.right = Normalize(Cross(properties.up, properties.forward));
+        properties.eulerAngles = QuaternionToEuler(transform->GetRotation(), kEulerOrderZXY) * (180.0f / 3.14159265f);
+    }
+    properties.pixelScale = pixels.height > 0 ? GetFrustumSizeAtDistance(1.0f).y / float(pixels.height) : 0.0f;
+    properties.velocity = m_Velocity;
+
+    properties.lodMatrix = CalculateLODMatrix(*this, properties.worldToClip, properties.worldToCamera, position);
+    properties.standardProjection = CalculateProjectionMatrix(properties.projectionNear, properties.projectionFar, m_FieldOfView, m_Aspect);
+
+    properties.shadowDistance = m_FarClip;
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    const bool scriptablePipeline = settings != nullptr && settings->GetCustomRenderPipeline() != 0;
+    if (!scriptablePipeline)
+    {
+        if (const QualitySettings* quality = GetQualitySettings())
+            properties.shadowDistance = std::min(properties.shadowDistance, quality->GetShadowDistance());
+    }
+    CalculateShadowCullPlanes(properties);
+    std::copy(properties.common.cullingPlanes, properties.common.cullingPlanes + 6, properties.cameraPlanes);
+
+    std::copy(m_LayerCullDistances, m_LayerCullDistances + kCullingLayerCount, properties.layerCullDistances);
+    properties.layerCullSpherical = m_LayerCullSpherical ? 1 : 0;
+    properties.stereoWorldToClip[0] = properties.stereoWorldToClip[1] = properties.worldToClip;
+    properties.cameraType = m_CameraType;
+    return true;
 }
 
 // Scripting

@@ -12,11 +12,16 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
+class Camera;
 class CameraStackState;
 class CameraTexturePasses;
 class GameObject;
 class ShadowMapCache;
 class RenderTexture;
+struct CameraLODParameters;
+struct CameraProperties;
+struct CullingParameters;
+struct CullResults;
 class Shader;
 class Transform;
 struct ShaderPassContext;
@@ -44,6 +49,35 @@ struct CameraMatricesSnapshot
     bool implicitNonObliqueProjection;
 };
 
+// Rendering paths of cameras and graphics tiers.
+enum RenderingPath : int32_t
+{
+    kRenderingPathVertexLit = 0,
+    kRenderingPathForward = 1,
+    kRenderingPathLightBuffer = 2,
+    kRenderingPathDeferred = 3,
+};
+
+// Flags of a culling call.
+enum CameraCullingFlags : uint32_t
+{
+    kCullEvenIfInactive = 1u << 0,        // script-driven renders cull disabled cameras too
+    kCullOcclusion = 1u << 1,
+    kCullShadowCasters = 1u << 2,
+    kCullReflectionProbes = 1u << 3,
+    kCullStereo = 1u << 4,                // both eyes at once
+};
+
+// One request to cull a camera, built per call.
+struct CameraCullingCall
+{
+    Camera* camera = nullptr;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = 0;           // interned tag id, 0 when none
+    uint32_t flags = 0;                   // CameraCullingFlags
+    const void* passThroughPointer = nullptr;
+    int32_t passThroughWord = 0;
+};
 // What a render outside the frame's camera loop saves of the render manager while it makes its
 // camera current with a stack of its own.
 struct CameraStandaloneStack;
@@ -313,6 +347,31 @@ public:
     // null outside a stack's render.
     RenderTexture* GetBuiltinTexture(int32_t id) const;
 
+    // Culling. A camera renders only with a non-empty on-screen viewport, far beyond near and a
+    // usable field of view or orthographic size.
+    bool IsValidToRender() const;
+    // Culls into results: refuses re-entry with an error, skips invalid cameras and (unless the
+    // call says otherwise) cameras its "OnPreCull" handlers disabled; marks the results culled.
+    void Cull(const CameraCullingCall& call, CullResults& results, bool sendPreCull);
+    // The render manager's cull (extra flags 0; 16 for both stereo eyes).
+    void CullDefault(CullResults& results, uint32_t extraFlags);
+    // A script-driven render's cull, with an optional replacement shader and tag.
+    void CullForRender(Shader* replacementShader, const char* replacementTag, CullResults& results);
+    // "OnPreCull" to the game object and the managed camera callbacks; false when the camera is
+    // no longer active and enabled (and the call needs it to be).
+    bool SendPreCullMessages(const CameraCullingCall& call);
+    void PrepareCullingParameters(const CameraCullingCall& call, int32_t renderingPath, CullResults& results);
+    // Matrix, position, planes, LOD values, layer mask and per-layer distances.
+    void FillCullingParameters(CullingParameters& parameters) const;
+    // The renderer scene and the camera's one-frame renderers as the culling sources.
+    void CullScene(CullResults& results);
+    void PrepareLODGroups(CullResults& results);
+    // Everything culling jobs need of the camera; false, and the record untouched, for a camera
+    // not valid to render.
+    bool FillCameraProperties(bool stereo, CameraProperties& properties) const;
+    void FillLODParameters(CameraLODParameters& parameters) const;
+    bool IsCulling() const { return m_IsCulling; }
+
     // A render texture's surface is about to be destroyed: every camera rendering into it drops
     // its target buffers, with a warning when enabled.
     static void OnRenderSurfaceReleased(const RenderSurfaceBase* surface, const RenderTexture* texture);
@@ -392,6 +451,7 @@ private:
     RenderSurfaceBase* m_TargetColorBuffers[kMaxColorRenderTargets] = {};
     PPtr<RenderTexture> m_TargetRenderTextures[kMaxColorRenderTargets];
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
+    bool m_IsCulling = false;   // set while Cull runs, against re-entry
     int32_t m_TargetColorBufferCount = 1;
     PPtr<RenderTexture> m_CurrentTargetTexture;
     bool m_TargetBuffersExplicit = false;   // the script's depth surface wins over the current target's

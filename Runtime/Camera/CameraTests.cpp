@@ -8,6 +8,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/CameraProperties.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/IRaycast.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -391,4 +393,131 @@ TEST(FindMainCameraTest, SkipsATaggedObjectWhoseCameraIsDisabled)
 
     for (GameObject* gameObject : { next, first, untagged })
         DestroyObjectImmediate(gameObject);
+}
+
+// Culling entry
+
+namespace
+{
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int element = 0; element < 16; ++element)
+    {
+        if (std::fabs(a.m_Data[element] - b.m_Data[element]) > 1e-5f)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(CameraTest, OnlyNonEmptyOnScreenViewportsAndUsableClipRangesAreValidToRender)
+{
+    struct Case
+    {
+        Rectf viewport;
+        float nearClip;
+        float farClip;
+        bool valid;
+    };
+    const Case cases[] = {
+        { Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0.3f, 1000.0f, true },
+        { Rectf(0.0f, 0.0f, 0.0f, 1.0f), 0.3f, 1000.0f, false },
+        { Rectf(1.0f, 0.0f, 1.0f, 1.0f), 0.3f, 1000.0f, false },
+        { Rectf(-0.5f, 0.0f, 1.0f, 1.0f), 0.3f, 1000.0f, true },
+        { Rectf(0.0f, 0.0f, 1.0f, 1.0f), 5.0f, 5.0f, false },
+    };
+    Camera* camera = MakeCamera("Eye");
+    for (const Case& c : cases)
+    {
+        camera->SetNormalizedViewportRect(c.viewport);
+        camera->SetNear(c.nearClip);
+        camera->SetFar(c.farClip);
+        EXPECT_EQ(camera->IsValidToRender(), c.valid) << c.viewport.x << " " << c.viewport.width << " " << c.nearClip;
+    }
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera->SetFar(1000.0f);
+    camera->SetNear(0.3f);
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(0.0f);
+    EXPECT_FALSE(camera->IsValidToRender());
+}
+
+TEST_F(CameraTest, DeferredPathsFallBackToForwardWithoutSupportOrthographicOrOblique)
+{
+    ScopedCaps caps;
+    Camera* camera = MakeCamera("Eye");
+    GetGraphicsCaps().hasDeferredShading = false;
+    camera->SetRenderingPath(kRenderingPathDeferred);
+    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathForward);
+    GetGraphicsCaps().hasDeferredShading = true;
+    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathDeferred);
+    // No device here offers the light-buffer path.
+    camera->SetRenderingPath(kRenderingPathLightBuffer);
+    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathForward);
+
+    camera->SetOrthographic(true);
+    camera->SetRenderingPath(kRenderingPathDeferred);
+    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathForward);
+    camera->SetRenderingPath(kRenderingPathVertexLit);
+    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathVertexLit) << "paths 0 and 1 stand as they are";
+    camera->SetOrthographic(false);
+
+    Matrix4x4f oblique = camera->GetProjectionMatrix();
+    oblique.Get(2, 0) = 0.25f;
+    camera->SetProjectionMatrix(oblique);
+    camera->SetRenderingPath(kRenderingPathDeferred);
+    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathForward);
+}
+
+TEST_F(CameraTest, LayerCullDistancesArePlanesBeyondTheBaseOrSphericalDistances)
+{
+    Camera* camera = MakeCamera("Eye");
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 7.0f));
+    float distances[32] = {};
+    distances[8] = 50.0f;
+    camera->SetLayerCullDistances(distances);
+
+    CullingParameters planar;
+    camera->FillCullingParameters(planar);
+    EXPECT_EQ(planar.layerCullMode, kLayerCullPlanar);
+    EXPECT_EQ(planar.cullingPlaneCount, 6);
+    // The base puts the layer plane through the camera: a layer's plane is its distance beyond.
+    const float base = planar.layerCullDistances[8] - 50.0f;
+    EXPECT_FLOAT_EQ(planar.layerCullDistances[9], base + 1000.0f);
+    EXPECT_NEAR(Dot(planar.cullingPlanes[5].normal, Vector3f(0.0f, 0.0f, 7.0f + 50.0f)) + planar.layerCullDistances[8], 0.0f, 1e-3f);
+    EXPECT_EQ(planar.sceneCullingMask, 0x8000000000000000ull);
+
+    camera->SetLayerCullSpherical(true);
+    CullingParameters spherical;
+    camera->FillCullingParameters(spherical);
+    EXPECT_EQ(spherical.layerCullMode, kLayerCullSpherical);
+    EXPECT_FLOAT_EQ(spherical.layerCullDistances[8], 50.0f);
+    EXPECT_FLOAT_EQ(spherical.layerCullDistances[9], 0.0f);
+}
+
+TEST_F(CameraTest, CameraPropertiesRebuildTheLODMatrixOnlyForOffAxisProjections)
+{
+    Camera* camera = MakeCamera("Eye");
+    CameraProperties properties;
+    ASSERT_TRUE(camera->FillCameraProperties(false, properties));
+    EXPECT_TRUE(SameMatrix(properties.lodMatrix, properties.worldToClip));
+    EXPECT_EQ(properties.lodParameters.cameraInstanceID, camera->GetInstanceID());
+    EXPECT_EQ(properties.flags, uint32_t(kCameraPropertiesCullLights | kCameraPropertiesCullProbes));
+
+    // A custom, off-axis frustum that does not end at the camera's own clip planes.
+    Matrix4x4f offAxis = camera->CalculateProjectionMatrix(1.0f, 100.0f, camera->GetFov(), camera->GetAspect());
+    offAxis.Get(0, 2) = 0.8f;
+    camera->SetProjectionMatrix(offAxis);
+    ASSERT_TRUE(camera->FillCameraProperties(false, properties));
+    EXPECT_FALSE(SameMatrix(properties.lodMatrix, properties.worldToClip));
+    Matrix4x4f standard;
+    MultiplyMatrices4x4(camera->CalculateProjectionMatrix(camera->GetNear(), camera->GetFar(), camera->GetFov(), camera->GetAspect()),
+        camera->GetWorldToCameraMatrix(), &standard);
+    EXPECT_TRUE(SameMatrix(properties.lodMatrix, standard));
+
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.0f, 1.0f));
+    CameraProperties untouched;
+    untouched.farDistance = -7.0f;
+    EXPECT_FALSE(camera->FillCameraProperties(false, untouched));
+    EXPECT_EQ(untouched.farDistance, -7.0f);
+}
 }

@@ -166,6 +166,26 @@ void CulledLights::Release()
     anyDirectionalShadows = anyDirectionalMixedMode2 = anyLocalMixedMode2 = 0;
 }
 
+void CopyVisibleLightList(const CulledLights& source, CulledLights& destination)
+{
+    destination.Release();
+    destination.records = source.records;
+    for (CulledLightRecord& record : destination.records)
+    {
+        if (record.light != nullptr)
+            record.light->Retain();
+    }
+    destination.hasMainLight = source.hasMainLight;
+    destination.directionalCount = source.directionalCount;
+    destination.visibleSpotCount = source.visibleSpotCount;
+    destination.visiblePointCount = source.visiblePointCount;
+    destination.fadedSpotCount = source.fadedSpotCount;
+    destination.fadedPointCount = source.fadedPointCount;
+    destination.anyDirectionalShadows = source.anyDirectionalShadows;
+    destination.anyDirectionalMixedMode2 = source.anyDirectionalMixedMode2;
+    destination.anyLocalMixedMode2 = source.anyLocalMixedMode2;
+}
+
 LightCullingContext::~LightCullingContext()
 {
     Release();

@@ -66,6 +66,10 @@ struct CulledLights
     void Release();
 };
 
+// Replaces destination's records and summary with source's; each copied record takes a light
+// reference of its own.
+void CopyVisibleLightList(const CulledLights& source, CulledLights& destination);
+
 // What the camera hands light culling: its culling planes and the view it renders.
 struct LightCullingCameraParams
 {
@@ -113,11 +117,12 @@ struct LightCullingJobData
     int32_t fadedTotal = 0;
 };
 
-// A camera's light culling from gathering to its local records.
+// A camera's light culling from gathering to its local records. Job memory throughout, so that
+// a job may finish and free it.
 struct LightCullingContext
 {
-    dynamic_array<Light*> directionalLights {kMemTempAlloc};
-    dynamic_array<uint8_t> localShadowBytes {kMemTempAlloc};   // per local light: shadows at full strength
+    dynamic_array<Light*> directionalLights {kMemTempJobAlloc};
+    dynamic_array<uint8_t> localShadowBytes {kMemTempJobAlloc};   // per local light: shadows at full strength
     dynamic_array<CulledLightRecord> extraLights {kMemTempJobAlloc};   // added by callbacks
     int32_t extraSpotCount = 0;
     LightCullingJobData* jobData = nullptr;

@@ -7,12 +7,30 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 
 namespace
 {
-void FreeRendererScene(void*) { GetRendererScene().FreeStorage(); }
+// Only a culling of this scene's nodes says anything about their visibility.
+void NotifyVisibleAfterCulling(const IndexList* visibleLists, const CullingRendererList* sources)
+{
+    RendererScene& scene = GetRendererScene();
+    if (sources[kRendererListDynamic].nodes == scene.GetDynamicNodes())
+        scene.NotifyVisible(visibleLists);
+}
 
-StaticInitRegistration s_RendererSceneCleanup(nullptr, &FreeRendererScene, 0);
+void RegisterRendererSceneCallbacks(void*)
+{
+    GetGlobalCallbacks().afterCulling.Register(NotifyVisibleAfterCulling);
+}
+
+void FreeRendererScene(void*)
+{
+    GetGlobalCallbacks().afterCulling.Unregister(NotifyVisibleAfterCulling);
+    GetRendererScene().FreeStorage();
+}
+
+StaticInitRegistration s_RendererSceneCleanup(&RegisterRendererSceneCallbacks, &FreeRendererScene, 0);
 
 Renderer* AsRenderer(BaseRenderer* renderer)
 {

@@ -5,8 +5,12 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Callbacks/CallbackArray.h"
 
+class BaseRenderer;
 class Camera;
 class Transform;
+struct CameraRenderContext;
+struct CullingRendererList;
+struct IndexList;
 struct VorelScene;
 struct MonoScriptCache;
 
@@ -77,8 +81,14 @@ struct GlobalCallbacks
     CallbackArray<int32_t> sceneIntegrationProgress;               // 63
     CallbackArray<int32_t> gfxDeviceEvent;                         // 64: event code
     CallbackArray<VorelScene*, VorelScene*> scenesMerged;          // 65: source, destination
+    // After a camera's scene culling: its five visible index lists and the five renderer
+    // sources they index.
+    CallbackArray<const IndexList*, const CullingRendererList*> afterCulling;   // 66
+    // Per renderer type (13 types), before a render: the type's visible renderers, their count
+    // and the render's context.
+    CallbackArray<BaseRenderer* const*, int32_t, const CameraRenderContext&> rendererWillRender[13];  // 67-79
 };
 
-enum { kGlobalCallbackListCount = 66 };
+enum { kGlobalCallbackListCount = 80 };
 
 GlobalCallbacks& GetGlobalCallbacks();

@@ -11,7 +11,7 @@ namespace
 TEST(GlobalCallbacks, ListsKeepTheirPlaces)
 {
     const size_t list = sizeof(CallbackArray<>);
-    EXPECT_EQ(sizeof(GlobalCallbacks), 66 * list);
+    EXPECT_EQ(sizeof(GlobalCallbacks), kGlobalCallbackListCount * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, afterFirstGlobalManagersLoaded), 14 * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, beforeDomainUnload), 23 * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, pauseChanged), 32 * list);
@@ -19,6 +19,8 @@ TEST(GlobalCallbacks, ListsKeepTheirPlaces)
     EXPECT_EQ(offsetof(GlobalCallbacks, logHandlers), 58 * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, gfxDeviceEvent), 64 * list);
     EXPECT_EQ(offsetof(GlobalCallbacks, scenesMerged), 65 * list);
+    EXPECT_EQ(offsetof(GlobalCallbacks, afterCulling), 66 * list);
+    EXPECT_EQ(offsetof(GlobalCallbacks, rendererWillRender), 67 * list);
 }
 
 std::vector<int> s_Calls;

@@ -25,6 +25,7 @@ enum CoreScriptingSlot : uint32_t
     kCoreAttributeHelperGetDefaultExecutionOrderFor = 28,
     kCoreAttributeHelperGetParentTypeDisallowingMultipleInclusion = 29,
     kCoreAttributeHelperGetRequiredComponents = 30,
+    kCoreCameraFireOnPreCull = 40,
     kCoreComponent = 46,
     kCoreCoroutine = 49,
     kCoreDisplayFireDisplaysUpdated = 57,
