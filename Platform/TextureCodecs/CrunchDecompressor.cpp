@@ -1,21 +1,31 @@
 #include "Platform/TextureCodecs/CrunchDecompressor.h"
 
-crnd_unpack_context crnd_unpack_begin(const void*, uint32_t)
+namespace
 {
-    return nullptr;
+const CrunchDecompressorFunctions* g_Functions = nullptr;
 }
 
-bool crnd_get_texture_info(const void*, uint32_t, crnd_texture_info*)
+void SetCrunchDecompressorFunctions(const CrunchDecompressorFunctions* functions)
 {
-    return false;
+    g_Functions = functions;
 }
 
-bool crnd_unpack_level(crnd_unpack_context, void**, uint32_t, uint32_t, uint32_t)
+crnd_unpack_context crnd_unpack_begin(const void* data, uint32_t dataSize)
 {
-    return false;
+    return g_Functions != nullptr ? g_Functions->unpackBegin(data, dataSize) : nullptr;
+}
+
+bool crnd_get_texture_info(const void* data, uint32_t dataSize, crnd_texture_info* info)
+{
+    return g_Functions != nullptr && g_Functions->getTextureInfo(data, dataSize, info);
+}
+
+bool crnd_unpack_level(crnd_unpack_context context, void** destinations, uint32_t destinationSize, uint32_t rowPitch, uint32_t level)
+{
+    return g_Functions != nullptr && g_Functions->unpackLevel(context, destinations, destinationSize, rowPitch, level);
 }
 
 bool crnd_unpack_end(crnd_unpack_context context)
 {
-    return context == nullptr;
+    return g_Functions != nullptr ? g_Functions->unpackEnd(context) : context == nullptr;
 }

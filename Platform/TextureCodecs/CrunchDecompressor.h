@@ -30,3 +30,14 @@ bool crnd_get_texture_info(const void* data, uint32_t dataSize, crnd_texture_inf
 // Unpacks one level of every face into `destinations[face]`, rows `rowPitch` bytes apart.
 bool crnd_unpack_level(crnd_unpack_context context, void** destinations, uint32_t destinationSize, uint32_t rowPitch, uint32_t level);
 bool crnd_unpack_end(crnd_unpack_context context);
+
+// The calls above go to these functions when set (a decoder that a test or another platform
+// supplies); null restores the built-in one that reads no file.
+struct CrunchDecompressorFunctions
+{
+    crnd_unpack_context (*unpackBegin)(const void* data, uint32_t dataSize);
+    bool (*getTextureInfo)(const void* data, uint32_t dataSize, crnd_texture_info* info);
+    bool (*unpackLevel)(crnd_unpack_context context, void** destinations, uint32_t destinationSize, uint32_t rowPitch, uint32_t level);
+    bool (*unpackEnd)(crnd_unpack_context context);
+};
+void SetCrunchDecompressorFunctions(const CrunchDecompressorFunctions* functions);

@@ -27,6 +27,7 @@ void GLTextureSettings::Transfer(TransferFunction& transfer)
             transfer.Transfer(wrapMode, "m_WrapMode");
             m_WrapU = wrapMode;
             m_WrapV = wrapMode;
+            m_WrapW = wrapMode;
             return;
         }
     }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // How a texture is sampled: filter, anisotropy, mip bias and wrap modes. Stored at version 2; a
-// version-1 record has one "m_WrapMode" for U and V.
+// version-1 record has one "m_WrapMode" for U, V and W.
 struct GLTextureSettings
 {
     int32_t m_FilterMode = 1;   // 0 point, 1 bilinear, 2 trilinear

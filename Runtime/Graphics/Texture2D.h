@@ -63,7 +63,7 @@ public:
     virtual void UploadTexture();
     // RebuildMipMap, then UploadTexture.
     void Apply();
-    void RebuildMipMap();
+    virtual void RebuildMipMap();
     // Clears readability first when asked; then uploads, rebuilding mips for plain formats.
     void ApplyPixelChanges(bool updateMipMaps, bool makeNoLongerReadable);
     // Drops the CPU data and the device texture.
@@ -103,7 +103,7 @@ public:
     // The device size of one dimension: block-rounded, and a power of two where the device needs it.
     static int32_t GetGPUSize(int32_t size, bool hasMips, TextureFormat format);
 
-private:
+protected:
     bool IsCrunchedData() const;
     // Checks of a pixel operation: access, mip and image; logs and answers false.
     bool CheckPixelOperation(int32_t mip, int32_t imageIndex, const char* operation);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -103,4 +105,22 @@ TEST_F(TextureScriptingTest, ARenderTextureFromScriptIsDescribedAndMarked)
     EXPECT_NE(texture->GetDescriptor().flags & RenderTextureDescriptor::kFlagCreatedFromScript, 0u);
     EXPECT_EQ(texture->GetDescriptor().width, 256);
     Object::DestroySingleObject(texture);
+}
+
+TEST_F(TextureScriptingTest, CubemapsHaveSixFacesOrLeaveNothingBehind)
+{
+    Cubemap* cube = CubemapScripting::Create(nullptr, 8, 4, 0, nullptr);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_NE(cube->GetSharedTextureData(), nullptr);
+    EXPECT_EQ(cube->GetSharedTextureData()->imageCount, 6);
+    EXPECT_EQ(cube->GetTextureFormat(), kTexFormatRGBA32);
+    EXPECT_EQ(cube->GetColorSpace(), 1);
+    Object::DestroySingleObject(cube);
+
+    const size_t cubes = LiveObjectsOf(&Cubemap::s_TypeRecord);
+    LogRecorder log;
+    EXPECT_EQ(CubemapScripting::Create(nullptr, 8, 500, 0, nullptr), nullptr);
+    EXPECT_EQ(CubemapScripting::Create(nullptr, 20000, 8, 0, nullptr), nullptr);
+    EXPECT_EQ(log.WithPrefix("Invalid texture format (0) for Texture2D").size(), 1u);
+    EXPECT_EQ(LiveObjectsOf(&Cubemap::s_TypeRecord), cubes);
 }

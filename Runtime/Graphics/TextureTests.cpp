@@ -153,7 +153,7 @@ struct VersionOneSettings
 };
 }
 
-TEST(GLTextureSettings, VersionOneWrapModeAppliesToUAndV)
+TEST(GLTextureSettings, VersionOneWrapModeAppliesToEveryAxis)
 {
     VersionOneSettings stored;
     const dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
@@ -167,7 +167,7 @@ TEST(GLTextureSettings, VersionOneWrapModeAppliesToUAndV)
     EXPECT_FLOAT_EQ(settings.m_MipBias, 0.5f);
     EXPECT_EQ(settings.m_WrapU, 1);
     EXPECT_EQ(settings.m_WrapV, 1);
-    EXPECT_EQ(settings.m_WrapW, 3);
+    EXPECT_EQ(settings.m_WrapW, 1);
 
     GLTextureSettings current;
     current.m_WrapW = 2;

@@ -55,6 +55,12 @@ public:
         uploads.push_back({texture, data, {}, width, height, elementCount, format, mipCount, flags});
         (void)elementSize;
     }
+    // Cube uploads keep the face byte size in `depth`.
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceDataSize, int32_t faceSize, int32_t format, int32_t mipCount,
+        uint32_t flags) override
+    {
+        cubeUploads.push_back({texture, data, std::vector<uint8_t>(data, data + size), faceSize, faceSize, faceDataSize, format, mipCount, flags});
+    }
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t depth, int32_t format,
         int32_t mipCount, uint32_t flags) override
     {
@@ -117,6 +123,7 @@ public:
     };
 
     std::vector<Upload> uploads;
+    std::vector<Upload> cubeUploads;
     std::vector<SubUpload> subUploads;
     std::vector<std::pair<TextureID, GfxTextureSamplingParams>> samplers;
     std::vector<TextureID> deleted;
