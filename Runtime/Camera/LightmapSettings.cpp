@@ -81,20 +81,7 @@ uint16_t ShiftIndex(uint16_t index, LightmapIndexShift shift)
 
 void BindBuiltinLightmapTexture(GfxDevice& device, int32_t builtinIndex, TextureID id)
 {
-    BuiltinTextureRecord* slot = device.EditBuiltinTexture(builtinIndex);
-    if (slot == nullptr)
-        return;
-    ShaderTextureRecord record;
-    record.textureID = slot->words[0];
-    record.dimension = slot->words[1];
-    record.declaredDimension = slot->words[2];
-    record.secondHandle = slot->words[3];
-    record.multiSampled = slot->words[4];
-    SetTexturePropertyChecked(record, static_cast<int32_t>(id.m_ID), kTextureDimension2D, 0, 0, static_cast<int32_t>(kBuiltinPropertyTexture | static_cast<uint32_t>(builtinIndex)));
-    slot->words[0] = record.textureID;
-    slot->words[1] = record.dimension;
-    slot->words[3] = record.secondHandle;
-    slot->words[4] = record.multiSampled;
+    SetBuiltinTextureProperty(device, builtinIndex, static_cast<int32_t>(id.m_ID), kTextureDimension2D);
 }
 
 int32_t BuiltinTextureIndex(const char* name)

@@ -358,7 +358,7 @@ void RenderSettings::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(OnActiveSceneChanged);
     CleanupLightManager();
-    CleanupBuiltinTextures();
+    ResetBuiltinTextures();
 }
 
 template<class TransferFunction>
@@ -456,4 +456,22 @@ void SetTexturePropertyChecked(ShaderTextureRecord& record, int32_t textureID, i
     }
     record.secondHandle = secondHandle;
     record.multiSampled = flag == 1 ? 1 : 0;
+}
+
+void SetBuiltinTextureProperty(GfxDevice& device, int32_t index, int32_t textureID, int32_t dimension)
+{
+    BuiltinTextureRecord* slot = device.EditBuiltinTexture(index);
+    if (slot == nullptr)
+        return;
+    ShaderTextureRecord record;
+    record.textureID = slot->words[0];
+    record.dimension = slot->words[1];
+    record.declaredDimension = slot->words[2];
+    record.secondHandle = slot->words[3];
+    record.multiSampled = slot->words[4];
+    SetTexturePropertyChecked(record, textureID, dimension, 0, 0, static_cast<int32_t>(kBuiltinPropertyTexture | static_cast<uint32_t>(index)));
+    slot->words[0] = record.textureID;
+    slot->words[1] = record.dimension;
+    slot->words[3] = record.secondHandle;
+    slot->words[4] = record.multiSampled;
 }

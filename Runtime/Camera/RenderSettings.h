@@ -119,3 +119,8 @@ struct ShaderTextureRecord;
 // (set when flag is 1). A texture whose dimension does not suit the record's declared one (1
 // accepts any) is reported with the property's name and stored all the same.
 void SetTexturePropertyChecked(ShaderTextureRecord& record, int32_t textureID, int32_t dimension, int32_t secondHandle, int32_t flag, int32_t propertyName);
+
+class GfxDevice;
+// Binds the device's built-in texture property `index` to a texture of the dimension, through
+// SetTexturePropertyChecked; marks the built-in values changed. Indices outside the table do nothing.
+void SetBuiltinTextureProperty(GfxDevice& device, int32_t index, int32_t textureID, int32_t dimension);

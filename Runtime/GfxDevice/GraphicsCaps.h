@@ -145,7 +145,9 @@ struct GraphicsCaps
     bool hasCoherentAdvancedBlending = false;
     bool has3DAndArrayTextures = false;
     int32_t maxUniformBlockSize = 0;         // bytes
-    int32_t defaultFormatByte = 0;           // 9, 15 or 63: the first of formats 21, 45 that samples
+    // The attenuation texture format: 9, 15 or 63 as graphics format 21, 45 or neither samples;
+    // -1 when the back end sets none.
+    int32_t defaultFormatByte = -1;
     uint32_t vertexFormatComponentMasks[13] = {};
     int32_t nonPowerOfTwoLevel[2] = {};      // 0 none, 1 restricted, 2 full; kept twice
     bool hasMirrorOnce = false;

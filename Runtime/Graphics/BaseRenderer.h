@@ -84,6 +84,9 @@ public:
     virtual int32_t GetMaterialID(int32_t index) const = 0;
     // The combined mesh of a statically batched renderer; 0 otherwise.
     virtual int32_t GetStaticBatchMeshID() const { return 0; }
+    // Non-zero when the drawable carries extra vertex channels (its own lightmap UVs), whose
+    // lightmap scale-offset is then already in m_LightmapTilingOffset.
+    virtual int32_t HasAdditionalVertexChannels() const { return 0; }
     virtual int32_t GetSortingEntryCount() const { return 1; }
     virtual uint32_t GetSortingGroupID(int32_t entry) const;
     virtual void SetSortingGroupID(uint32_t id, int32_t entry);

@@ -4,6 +4,8 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 void AddSceneRange(int32_t sceneHandle, int32_t first, int32_t count, int32_t secondFirst, int32_t secondCount, dynamic_array<SceneLightmapRange>& ranges)
@@ -228,6 +230,180 @@ void EnlightenSceneMapping::BuildRendererIndex()
     m_RendererIdIndex.resize_uninitialized(static_cast<size_t>(last - m_RendererIdIndex.begin()));
 }
 
+const EnlightenRendererInformation* EnlightenSceneMapping::GetSystemRenderers(int32_t systemIndex) const
+{
+    if (systemIndex < 0 || systemIndex >= GetSystemCount())
+        return nullptr;
+    const uint32_t first = m_Systems[static_cast<size_t>(systemIndex)].rendererIndex;
+    return first < m_Renderers.size() ? &m_Renderers[first] : nullptr;
+}
+
+int32_t EnlightenSceneMapping::GetSystemRendererCount(int32_t systemIndex) const
+{
+    if (systemIndex < 0 || systemIndex >= GetSystemCount())
+        return 0;
+    return static_cast<int32_t>(m_Systems[static_cast<size_t>(systemIndex)].rendererSize);
+}
+
+Hash128 EnlightenSceneMapping::GetInputSystemHashForRenderer(InstanceID renderer) const
+{
+    const EnlightenRendererInformation* information = FindRendererInformation(renderer);
+    if (information == nullptr || information->systemId < 0 || information->systemId >= GetSystemCount())
+        return Hash128();
+    return m_Systems[static_cast<size_t>(information->systemId)].inputSystemHash;
+}
+
+void EnlightenSceneMapping::GetInputSystemHashes(dynamic_array<Hash128>& hashes) const
+{
+    hashes.resize_uninitialized(m_Systems.size());
+    for (size_t i = 0; i < m_Systems.size(); ++i)
+        hashes[i] = m_Systems[i].inputSystemHash;
+}
+
+void EnlightenSceneMapping::GetSystemHashes(dynamic_array<Hash128>& hashes) const
+{
+    hashes.resize_uninitialized(m_Systems.size());
+    for (size_t i = 0; i < m_Systems.size(); ++i)
+        hashes[i] = m_Systems[i].radiositySystemHash;
+}
+
+void EnlightenSceneMapping::GetProbesetHashes(dynamic_array<Hash128>& hashes) const
+{
+    hashes = m_Probesets;
+}
+
+int32_t EnlightenSceneMapping::FindSystemIndex(const Hash128& inputSystemHash) const
+{
+    for (size_t i = 0; i < m_Systems.size(); ++i)
+    {
+        if (m_Systems[i].inputSystemHash == inputSystemHash)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+const EnlightenSystemInformation* EnlightenSceneMapping::FindSystem(const Hash128& inputSystemHash) const
+{
+    const int32_t index = FindSystemIndex(inputSystemHash);
+    return index >= 0 ? &m_Systems[static_cast<size_t>(index)] : nullptr;
+}
+
+const EnlightenSystemAtlasInformation* EnlightenSceneMapping::GetSystemAtlas(const EnlightenSystemInformation* system) const
+{
+    if (system == nullptr || system->atlasIndex < 0 || system->atlasIndex >= GetAtlasCount())
+        return nullptr;
+    return &m_SystemAtlases[static_cast<size_t>(system->atlasIndex)];
+}
+
+const EnlightenSystemAtlasInformation* EnlightenSceneMapping::FindSystemAtlas(const Hash128& inputSystemHash) const
+{
+    return GetSystemAtlas(FindSystem(inputSystemHash));
+}
+
+bool EnlightenSceneMapping::GetTerrainChunks(InstanceID terrain, int32_t& firstSystemId, int32_t& chunksInX, int32_t& chunksInY) const
+{
+    for (const EnlightenTerrainChunksInformation& chunks : m_TerrainChunks)
+    {
+        const EnlightenRendererInformation* first = GetSystemRenderers(chunks.firstSystemId);
+        if (first == nullptr || first->renderer != terrain)
+            continue;
+        firstSystemId = chunks.firstSystemId;
+        chunksInX = chunks.numChunksInX;
+        chunksInY = chunks.numChunksInY;
+        return true;
+    }
+    return false;
+}
+
+bool EnlightenSceneMapping::GetTerrainChunkST(InstanceID terrain, const Hash128& inputSystemHash, Vector4f& scaleOffset) const
+{
+    int32_t firstSystem = 0;
+    int32_t chunksInX = 0;
+    int32_t chunksInY = 0;
+    if (!GetTerrainChunks(terrain, firstSystem, chunksInX, chunksInY) || chunksInX <= 0 || chunksInY <= 0)
+        return false;
+    const int32_t chunkCount = chunksInX * chunksInY;
+    for (int32_t chunk = 0; chunk < chunkCount && firstSystem + chunk < GetSystemCount(); ++chunk)
+    {
+        if (m_Systems[static_cast<size_t>(firstSystem + chunk)].inputSystemHash != inputSystemHash)
+            continue;
+        const float width = static_cast<float>(chunksInX);
+        const float height = static_cast<float>(chunksInY);
+        scaleOffset = Vector4f(1.0f / width, 1.0f / height, static_cast<float>(chunk % chunksInX) / width, static_cast<float>(chunk / chunksInX) / height);
+        return true;
+    }
+    return false;
+}
+
+const EnlightenTerrainChunksInformation* EnlightenSceneMapping::FindTerrainChunks(const Hash128& inputSystemHash) const
+{
+    for (const EnlightenTerrainChunksInformation& chunks : m_TerrainChunks)
+    {
+        if (chunks.firstSystemId >= 0 && chunks.firstSystemId < GetSystemCount() && m_Systems[static_cast<size_t>(chunks.firstSystemId)].inputSystemHash == inputSystemHash)
+            return &chunks;
+    }
+    return nullptr;
+}
+
+bool EnlightenSceneMapping::GetTerrainChunkCounts(const Hash128& inputSystemHash, int32_t& chunksInX, int32_t& chunksInY) const
+{
+    const EnlightenTerrainChunksInformation* chunks = FindTerrainChunks(inputSystemHash);
+    if (chunks == nullptr)
+        return false;
+    chunksInX = chunks->numChunksInX;
+    chunksInY = chunks->numChunksInY;
+    return true;
+}
+
+bool EnlightenSceneMapping::IsConsistent() const
+{
+    const int64_t systemCount = GetSystemCount();
+    for (const EnlightenRendererInformation& renderer : m_Renderers)
+    {
+        if (renderer.systemId < 0 || renderer.systemId >= systemCount)
+            return false;
+    }
+    for (const EnlightenSystemInformation& system : m_Systems)
+    {
+        if (static_cast<uint64_t>(system.rendererIndex) + system.rendererSize > m_Renderers.size() || system.atlasIndex < 0 || system.atlasIndex >= GetAtlasCount())
+            return false;
+    }
+    for (const EnlightenSystemAtlasInformation& atlas : m_SystemAtlases)
+    {
+        if (atlas.firstSystemId < 0 || atlas.firstSystemId >= systemCount)
+            return false;
+    }
+    for (const EnlightenTerrainChunksInformation& chunks : m_TerrainChunks)
+    {
+        const int64_t chunkCount = static_cast<int64_t>(chunks.numChunksInX) * chunks.numChunksInY;
+        if (chunks.numChunksInX <= 0 || chunks.numChunksInY <= 0 || chunks.firstSystemId < 0 || chunks.firstSystemId + chunkCount > systemCount)
+            return false;
+    }
+    return true;
+}
+
+void EnlightenSceneMapping::Clear()
+{
+    m_Renderers.clear();
+    m_Systems.clear();
+    m_Probesets.clear();
+    m_SystemAtlases.clear();
+    m_TerrainChunks.clear();
+    m_SceneRanges.clear();
+    m_RendererIdIndex.clear();
+}
+
+Vector4f GetDynamicLightmapSTForRenderer(const BaseRenderer* renderer, const EnlightenRendererInformation& information)
+{
+    const StoredVector4& st = information.dynamicLightmapSTInSystem;
+    if (renderer == nullptr || renderer->HasAdditionalVertexChannels() == 0)
+        return Vector4f(st.x, st.y, st.z, st.w);
+    const Vector4f& own = renderer->m_LightmapTilingOffset;
+    const float x = st.x / own.x;
+    const float y = st.y / own.y;
+    return Vector4f(x, y, st.z - own.z * x, st.w - own.w * y);
+}
+
 void EnlightenSceneMapping::CopyFrom(const EnlightenSceneMapping& other)
 {
     m_Renderers = other.m_Renderers;
@@ -252,6 +428,15 @@ void EnlightenSceneMapping::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_TerrainChunks, "m_TerrainChunks");
     transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+    {
+        // A mapping whose references leave their lists would index past them every frame.
+        if (!IsConsistent())
+        {
+            LogFormatted(kLogModeError, 0, __LINE__, "The real-time GI scene mapping is damaged (a reference leaves its list); it is loaded empty");
+            Clear();
+        }
+    }
     if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapPPtrTransfer())
         BuildRendererIndex();
 }

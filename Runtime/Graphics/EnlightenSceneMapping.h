@@ -5,7 +5,10 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/StoredVector4.h"
+#include "Runtime/Math/Vector4f.h"
 #include "Runtime/Utilities/Hash128.h"
+
+class BaseRenderer;
 
 // The slice of a list that one loaded scene contributed. In the GI scene mapping the first pair
 // counts systems and the second probe sets; in the lightmap settings the first pair counts
@@ -99,6 +102,33 @@ public:
     const EnlightenRendererInformation* FindRendererInformation(InstanceID renderer) const;
     void BuildRendererIndex();
 
+    // The system's first renderer, null outside the systems; its renderer count, 0 outside.
+    const EnlightenRendererInformation* GetSystemRenderers(int32_t systemIndex) const;
+    int32_t GetSystemRendererCount(int32_t systemIndex) const;
+    // The input hash of the renderer's system; the zero hash when the renderer is absent.
+    Hash128 GetInputSystemHashForRenderer(InstanceID renderer) const;
+    // Every system's input (or radiosity) hash in system order; the probe-set hashes.
+    void GetInputSystemHashes(dynamic_array<Hash128>& hashes) const;
+    void GetSystemHashes(dynamic_array<Hash128>& hashes) const;
+    void GetProbesetHashes(dynamic_array<Hash128>& hashes) const;
+    // The first system with the input hash: its index (-1 when none), the system (null).
+    int32_t FindSystemIndex(const Hash128& inputSystemHash) const;
+    const EnlightenSystemInformation* FindSystem(const Hash128& inputSystemHash) const;
+    // The system's atlas; null for a null system or one whose atlas index leaves the list.
+    const EnlightenSystemAtlasInformation* GetSystemAtlas(const EnlightenSystemInformation* system) const;
+    const EnlightenSystemAtlasInformation* FindSystemAtlas(const Hash128& inputSystemHash) const;
+
+    // The chunk grid of the first terrain entry whose first system starts with the terrain.
+    bool GetTerrainChunks(InstanceID terrain, int32_t& firstSystemId, int32_t& chunksInX, int32_t& chunksInY) const;
+    // The scale-offset of the terrain's chunk whose system has the hash.
+    bool GetTerrainChunkST(InstanceID terrain, const Hash128& inputSystemHash, Vector4f& scaleOffset) const;
+    // The chunk counts of the terrain entry whose first system has the hash.
+    bool GetTerrainChunkCounts(const Hash128& inputSystemHash, int32_t& chunksInX, int32_t& chunksInY) const;
+
+    // False when a reference leaves its list or a terrain has no chunks: a damaged file.
+    bool IsConsistent() const;
+    void Clear();
+
     bool IsEmpty() const { return m_Systems.empty() && m_Probesets.empty(); }
     int32_t GetSystemCount() const { return static_cast<int32_t>(m_Systems.size()); }
     int32_t GetProbesetCount() const { return static_cast<int32_t>(m_Probesets.size()); }
@@ -127,6 +157,13 @@ private:
         int32_t index;
     };
 
+    // The terrain-chunk entry whose first system has the hash, null when none.
+    const EnlightenTerrainChunksInformation* FindTerrainChunks(const Hash128& inputSystemHash) const;
+
     dynamic_array<SceneLightmapRange> m_SceneRanges;    // run-time only
     dynamic_array<RendererIndexEntry> m_RendererIdIndex;  // sorted by id, one pair per id
 };
+
+// The renderer's scale-offset in its system's atlas: the stored one, or for a renderer with its
+// own lightmap channels that one with the renderer's lightmap scale-offset divided out.
+Vector4f GetDynamicLightmapSTForRenderer(const BaseRenderer* renderer, const EnlightenRendererInformation& information);

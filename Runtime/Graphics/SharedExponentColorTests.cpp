@@ -25,6 +25,12 @@ TEST(SharedExponentColor, PacksClampsAndUnpacks)
     EXPECT_EQ(mixed.g, 0.5f);
     EXPECT_EQ(mixed.b, 0.0f);
     // A mantissa that rounds up to 512 moves to the next exponent.
-    const ColorRGBAf rounded = UnpackRGB9E5(PackRGB9E5(1.999f, 0.0f, 0.0f));
-    EXPECT_EQ(rounded.r, 2.0f);
+    const uint32_t roundedUp = PackRGB9E5(1.999f, 0.0f, 0.0f);
+    EXPECT_EQ(roundedUp & 0x1ff, 256u);
+    EXPECT_EQ(roundedUp >> 27, 17u);
+    EXPECT_EQ(UnpackRGB9E5(roundedUp).r, 2.0f);
+    // Past the largest value: the top mantissa at the top exponent.
+    const uint32_t largest = PackRGB9E5(70000.0f, 0.0f, 0.0f);
+    EXPECT_EQ(largest & 0x1ff, 511u);
+    EXPECT_EQ(largest >> 27, 31u);
 }

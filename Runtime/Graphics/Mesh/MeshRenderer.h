@@ -34,6 +34,7 @@ public:
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context) override;
     // The mesh's id while statically batched, else 0.
     int32_t GetStaticBatchMeshID() const override;
+    int32_t HasAdditionalVertexChannels() const override { return m_AdditionalVertexStreams.GetInstanceID() != 0 ? 1 : 0; }
 
     // Set by the game object's mesh filter.
     void SetMeshID(InstanceID id);
