@@ -9,30 +9,8 @@
 namespace
 {
 // The GLES device made current for render-texture code; it goes with the current device.
-class RenderTextureGLTest : public GfxDeviceGLESFixture
+class RenderTextureGLTest : public CurrentGfxDeviceGLESFixture
 {
-protected:
-    void SetUp() override
-    {
-        if (IsGfxDevice())
-            GTEST_SKIP() << "the engine runtime owns the device";
-        GfxDeviceGLESFixture::SetUp();
-        if (m_Device != nullptr)
-            InitializeGfxDevice(m_Device);
-    }
-
-    void TearDown() override
-    {
-        if (m_Device != nullptr && IsGfxDevice())
-        {
-            for (RenderSurfaceBase*& surface : m_Surfaces)
-                m_Device->DestroyRenderSurface(surface);
-            m_Surfaces.clear();
-            DestroyGfxDevice();
-            m_Device = nullptr;
-        }
-        GfxDeviceGLESFixture::TearDown();
-    }
 };
 }
 

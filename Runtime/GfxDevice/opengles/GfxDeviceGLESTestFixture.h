@@ -95,3 +95,31 @@ protected:
     std::vector<RenderSurfaceBase*> m_Surfaces;
     int32_t m_PreviousAPI = 0;
 };
+
+// The same device made the engine's current one, for code above the device layer (textures,
+// render textures) that reaches it through GetGfxDevice. Skips when a device is already current.
+class CurrentGfxDeviceGLESFixture : public GfxDeviceGLESFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (IsGfxDevice())
+            GTEST_SKIP() << "the engine runtime owns the device";
+        GfxDeviceGLESFixture::SetUp();
+        if (m_Device != nullptr)
+            InitializeGfxDevice(m_Device);
+    }
+
+    void TearDown() override
+    {
+        if (m_Device != nullptr && IsGfxDevice())
+        {
+            for (RenderSurfaceBase*& surface : m_Surfaces)
+                m_Device->DestroyRenderSurface(surface);
+            m_Surfaces.clear();
+            DestroyGfxDevice();
+            m_Device = nullptr;
+        }
+        GfxDeviceGLESFixture::TearDown();
+    }
+};
