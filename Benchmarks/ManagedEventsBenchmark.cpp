@@ -72,28 +72,19 @@ void MulticastDelegateInvoke(benchmark::State& state)
 BENCHMARK(MulticastDelegateInvoke);
 
 // Removes and re-adds the middle item; both containers keep 1,024 items.
-void ListedSetRemoveAdd(benchmark::State& state)
+template<class Container>
+void RemoveAndAddBack(benchmark::State& state, Container* container)
 {
-    ListedSet<OrvaneObject*>* set = s_Roots->set;
     OrvaneObject* item = s_Roots->items->Elements()[kItemCount / 2];
     for (auto _ : state)
     {
-        set->Remove(item);
-        set->Add(item);
+        container->Remove(item);
+        container->Add(item);
     }
 }
+void ListedSetRemoveAdd(benchmark::State& state) { RemoveAndAddBack(state, s_Roots->set); }
 BENCHMARK(ListedSetRemoveAdd);
-
-void ListRemoveAdd(benchmark::State& state)
-{
-    List<OrvaneObject*>* list = s_Roots->list;
-    OrvaneObject* item = s_Roots->items->Elements()[kItemCount / 2];
-    for (auto _ : state)
-    {
-        list->Remove(item);
-        list->Add(item);
-    }
-}
+void ListRemoveAdd(benchmark::State& state) { RemoveAndAddBack(state, s_Roots->list); }
 BENCHMARK(ListRemoveAdd);
 
 void ListPoolGetRelease(benchmark::State& state)
@@ -164,9 +155,6 @@ void PrintLimits(const MedianCollector& times)
 
 int main(int argc, char** argv)
 {
-    BenchmarkProgram program;
-    program.afterStart = Start;
-    program.beforeStop = Stop;
-    program.limits = PrintLimits;
+    const BenchmarkProgram program { .afterStart = Start, .limits = PrintLimits, .beforeStop = Stop };
     return RunManagedBenchmarks(argc, argv, program);
 }
