@@ -94,6 +94,8 @@ OrvaneClass* orvane_field_get_parent(OrvaneField* field);
 int32_t orvane_field_get_offset(OrvaneField* field);
 OrvaneType* orvane_field_get_type(OrvaneField* field);
 bool orvane_field_has_attribute(OrvaneField* field, OrvaneClass* attributeClass);
+// New objects for the field's attributes assignable to attributeClass, with their stored data.
+OrvaneArray* orvane_field_get_attributes(OrvaneField* field, OrvaneClass* attributeClass);
 
 // Types
 int32_t orvane_type_get_kind(OrvaneType* type);

@@ -71,6 +71,7 @@ enum CoreScriptingSlot : uint32_t
     kCoreRect = 263,
     kCoreRectInt = 264,
     kCoreRectOffset = 265,
+    kCoreFormerlySerializedAsAttribute = 289,
     kCoreSerializeField = 290,
     kCoreSerializePrivateVariables = 291,
     kCoreVector2Int = 310,

@@ -244,6 +244,11 @@ bool ScriptingFieldHasAttribute(ScriptingClassPtr, ScriptingFieldPtr field, Scri
     return orvane_field_has_attribute(Native(field), Native(attributeClass));
 }
 
+ScriptingArrayPtr GetScriptingFieldAttributes(ScriptingFieldPtr field, ScriptingClassPtr attributeClass)
+{
+    return reinterpret_cast<ScriptingArrayPtr>(orvane_field_get_attributes(Native(field), Native(attributeClass)));
+}
+
 // Types
 
 int32_t GetScriptingTypeKind(ScriptingTypePtr type) { return orvane_type_get_kind(Native(type)); }

@@ -73,6 +73,8 @@ ScriptingClassPtr GetScriptingFieldDeclaringClass(ScriptingFieldPtr field);
 int32_t GetScriptingFieldOffset(ScriptingFieldPtr field);
 ScriptingTypePtr GetScriptingFieldType(ScriptingFieldPtr field);
 bool ScriptingFieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
+// New objects for the field's attributes of attributeClass (or derived), with their data; null for a null field.
+ScriptingArrayPtr GetScriptingFieldAttributes(ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
 
 // Types
 int32_t GetScriptingTypeKind(ScriptingTypePtr type);

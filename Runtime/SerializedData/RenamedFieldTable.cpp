@@ -1,8 +1,11 @@
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Threads/Mutex.h"
 
 namespace
 {
@@ -87,4 +90,17 @@ RenamedFieldTable& GetRenamedFieldTable()
 void RegisterRenamedField(const char* typeName, const char* formerName, const char* currentName)
 {
     GetRenamedFieldTable().Add(typeName, formerName, currentName);
+}
+
+void RegisterRenamedFieldCopy(const char* typeName, const char* formerName, const char* currentName)
+{
+    static Mutex mutex;
+    // Copies live as long as the table; a set keeps one copy of each text.
+    static std::set<std::string>* names = new std::set<std::string>();
+    ScopedMutexLock lock(mutex);
+    RenamedFieldTable& table = GetRenamedFieldTable();
+    if (table.IsFormerName(typeName, currentName, formerName))
+        return;
+    const auto keep = [](const char* text) { return names->insert(text).first->c_str(); };
+    table.Add(keep(typeName), keep(formerName), keep(currentName));
 }

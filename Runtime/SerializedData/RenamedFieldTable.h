@@ -46,3 +46,7 @@ private:
 // The process-wide table that classes fill at start.
 RenamedFieldTable& GetRenamedFieldTable();
 void RegisterRenamedField(const char* typeName, const char* formerName, const char* currentName);
+// As RegisterRenamedField for names that do not outlive the call (read from managed field
+// attributes): the table keeps its own copies, once per entry. Registrations from several threads
+// are serialized against each other.
+void RegisterRenamedFieldCopy(const char* typeName, const char* formerName, const char* currentName);

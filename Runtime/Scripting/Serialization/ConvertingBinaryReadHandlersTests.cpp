@@ -139,21 +139,6 @@ CONVERTING_TEST_CLASS(CurveHolder, VorelEngine::MonoBehaviour) { ORVANE_FIELD(cu
 
 namespace
 {
-// Reads stored data into a managed object with kind 5, as a script component does: the stored
-// root is read as the script's class.
-struct ConvertedFields
-{
-    ScriptingObjectPtr object;
-    ScriptingClassPtr klass;
-
-    static const char* GetTypeString() { return "MonoBehaviour"; }
-    void Transfer(ConvertingBinaryRead& transfer)
-    {
-        transfer.SetExpectedTypeName(GetScriptingClassName(klass));
-        TransferScriptingObject(transfer, object, klass, nullptr);
-    }
-};
-
 // One TypeTree node by name, depth first.
 TypeTreeIterator FindStoredNode(const TypeTreeIterator& node, const char* name)
 {
@@ -199,7 +184,7 @@ protected:
     template<class T>
     bool ReadInto(T* target, TransferFlags flags = 0)
     {
-        ConvertedFields value { reinterpret_cast<ScriptingObjectPtr>(target), SerializationTestClass<T>() };
+        ManagedFieldsValue value = MakeManagedFieldsValue(target);
         return ReadConvertingBytes(value, m_Bytes, m_Tree, flags);
     }
 

@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/FixedBufferAttribute.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ScriptingTransferHandlerTable.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/SerializedData/BinaryStreamRead.h"
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/ConvertingBinaryRead.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/SerializedData/TypeTreeBuild.h"
 
@@ -106,6 +108,13 @@ ScopedStyleClass::~ScopedStyleClass()
 template<class TransferFunction>
 void ManagedFieldsValue::Transfer(TransferFunction& transfer)
 {
+    TransferScriptingObject(transfer, object, klass, nullptr);
+}
+
+template<>
+void ManagedFieldsValue::Transfer(ConvertingBinaryRead& transfer)
+{
+    transfer.SetExpectedTypeName(GetScriptingClassName(klass));
     TransferScriptingObject(transfer, object, klass, nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/ValueTypes.h"
 
+class ConvertingBinaryRead;
 class IIMGUI;
 class Object;
 
@@ -159,6 +160,11 @@ struct ManagedFieldsValue
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
+
+// A converting read takes the stored root as the object's class, as a script component does, so
+// the class's former field names apply at the top level too.
+template<>
+void ManagedFieldsValue::Transfer(ConvertingBinaryRead& transfer);
 
 template<class T>
 ManagedFieldsValue MakeManagedFieldsValue(T* object)

@@ -52,7 +52,7 @@ protected:
 TEST_F(RemapPPtrHandlersTest, ClassWithoutReferencesHasAnEmptyList)
 {
     ScriptingClassPtr klass = SerializationTestClass<NumbersAndStrings>();
-    SerializationBuildState state { klass, &GetCoreScriptingClasses(), 0, kTransferKindKeyRemapPPtr, GetTransferKindHandlers(kTransferKindKeyRemapPPtr) };
+    SerializationBuildState state { klass, &GetCoreScriptingClasses(), 0, kTransferKindKeyRemapPPtr, GetTransferKindHandlers(kTransferKindKeyRemapPPtr), nullptr };
     ASSERT_NE(state.table, nullptr);
     SerializationCommandList list;
     BuildSerializationCommands(state, list, false, nullptr);

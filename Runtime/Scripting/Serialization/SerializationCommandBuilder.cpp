@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ScriptingTransferHandlerTable.h"
+#include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -199,6 +200,30 @@ bool IsExposedReferenceInstance(const ManagedFieldInfo& info, const CoreScriptin
     return exposed != nullptr && strcmp(GetScriptingClassName(info.fieldClass), GetScriptingClassName(exposed)) == 0;
 }
 
+// Enters the former names a field's attributes carry into the renamed-field table, under the
+// class whose data holds the field, so data stored under those names reads back.
+void RegisterFormerFieldNames(ScriptingClassPtr owner, const ManagedFieldInfo& info, const CoreScriptingClasses& core)
+{
+    ScriptingClassPtr attributeClass = core.Class(kCoreFormerlySerializedAsAttribute);
+    if (attributeClass == nullptr || !ScriptingFieldHasAttribute(owner, info.field, attributeClass))
+        return;
+    ScriptingFieldPtr oldNameField = FindScriptingField(attributeClass, "oldName");
+    if (oldNameField == nullptr)
+        return;
+    ScriptingArrayPtr attributes = GetScriptingFieldAttributes(info.field, attributeClass);
+    const char* ownerName = GetScriptingClassName(owner);
+    for (int32_t i = 0, count = GetScriptingArrayLength(attributes); i < count; ++i)
+    {
+        ScriptingObjectPtr attribute = *GetScriptingArrayElementPointerAddress(attributes, i);
+        if (attribute == nullptr)
+            continue;
+        ScriptingStringPtr oldName = *reinterpret_cast<ScriptingStringPtr*>(reinterpret_cast<char*>(attribute) + GetScriptingFieldOffset(oldNameField));
+        const core::string former = ScriptingStringToUTF8(oldName);
+        if (!former.empty() && strcmp(former.c_str(), info.fieldName) != 0)
+            RegisterRenamedFieldCopy(ownerName, former.c_str(), info.fieldName);
+    }
+}
+
 // The set of cache builders, ordered by address; created on first registration.
 Mutex s_CacheBuilderMutex;
 dynamic_array<SerializationCacheBuilder>* s_CacheBuilders = nullptr;
@@ -308,11 +333,13 @@ void BuildSerializationCommands(const SerializationBuildState& state, Serializat
 {
     if (!baseClassPass)
         AddSerializationCallbackCommand(state, list, true);
+    ScriptingClassPtr owner = baseClassPass && state.owner != nullptr ? state.owner : state.klass;
     ScriptingClassPtr baseClass = GetScriptingClassParent(state.klass);
     if (!StopsBaseClassWalk(baseClass, *state.coreClasses))
     {
         SerializationBuildState baseState = state;
         baseState.klass = baseClass;
+        baseState.owner = owner;
         BuildSerializationCommands(baseState, list, true, nullptr);
     }
     dynamic_array<ScriptingFieldPtr> fields(kMemTempAlloc);
@@ -330,8 +357,12 @@ void BuildSerializationCommands(const SerializationBuildState& state, Serializat
         info.depth = state.depth;
         info.coreClasses = state.coreClasses;
         info.parent = parent;
-        if (ShouldSerializeManagedField(list, state.klass, state.depth, info, *state.coreClasses))
-            AddFieldSerializationCommands(state, info, list);
+        if (!ShouldSerializeManagedField(list, state.klass, state.depth, info, *state.coreClasses))
+            continue;
+        // Former names matter only to the converting read; one build of the class enters them.
+        if (state.key == kTransferKindConvertingBinaryRead)
+            RegisterFormerFieldNames(owner, info, *state.coreClasses);
+        AddFieldSerializationCommands(state, info, list);
     }
     if (!baseClassPass)
         AddSerializationCallbackCommand(state, list, false);
@@ -345,7 +376,7 @@ void AddClassSerializationCacheEntry(ScriptingTransferKindKey key, ScriptingClas
     ClassSerializationCacheEntry& entry = cache.entries[cache.entryCount++];
     entry.key = key;
     entry.list.depthWarningLogged = depthWarning;
-    SerializationBuildState state { klass, &GetCoreScriptingClasses(), 0, key, table };
+    SerializationBuildState state { klass, &GetCoreScriptingClasses(), 0, key, table, nullptr };
     BuildSerializationCommands(state, entry.list, false, nullptr);
     depthWarning |= entry.list.depthWarningLogged;
 }
@@ -455,7 +486,7 @@ void TransferScriptingObjectWithKey(void* transfer, ScriptingTransferKindKey key
     if (table == nullptr || klass == nullptr)
         return;
     SerializationCommandList list { dynamic_array<SerializationCommand>(listLabel) };
-    SerializationBuildState state { klass, &GetCoreScriptingClasses(), 0, key, table };
+    SerializationBuildState state { klass, &GetCoreScriptingClasses(), 0, key, table, nullptr };
     BuildSerializationCommands(state, list, false, nullptr);
     RunSerializationCommands(list, transfer, context);
 }

@@ -17,6 +17,7 @@ struct SerializationBuildState
     int32_t depth;
     ScriptingTransferKindKey key;
     const ScriptingTransferHandlerTable* table;
+    ScriptingClassPtr owner;        // the class being described while klass walks its bases; null outside that walk
 };
 
 // A field while it is considered; lives only during a build.

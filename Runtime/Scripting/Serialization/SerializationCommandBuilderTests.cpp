@@ -191,7 +191,7 @@ protected:
     SerializationCommandList Build(ScriptingClassPtr klass, ScriptingTransferKindKey key = kTransferKindBinaryStreamRead)
     {
         SerializationCommandList list;
-        SerializationBuildState state { klass, &GetCoreScriptingClasses(), 0, key, GetTransferKindHandlers(kTransferKindBinaryStreamRead) };
+        SerializationBuildState state { klass, &GetCoreScriptingClasses(), 0, key, GetTransferKindHandlers(kTransferKindBinaryStreamRead), nullptr };
         BuildSerializationCommands(state, list, false, nullptr);
         return list;
     }

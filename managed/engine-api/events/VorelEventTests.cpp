@@ -6,7 +6,11 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
+#include "Runtime/Scripting/Serialization/ManagedSerializationTestClasses.h"
+#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/SerializationTestUtilities.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/events/EventRegistration.h"
 
@@ -38,6 +42,13 @@ struct ChildTarget : Target
     static void OnlyStatic() { s_Calls.push_back("only static"); }
 };
 struct Other : VorelEngine::Object {};
+
+// A script's own event class and a component holding one, for events read from stored data.
+struct FloatChanged : VorelEngine::Events::VorelEvent<float> {};
+struct EventHolder : VorelEngine::MonoBehaviour
+{
+    FloatChanged* changed;
+};
 }
 
 using namespace EventTests;
@@ -65,6 +76,8 @@ ORVANE_CLASS(ChildTarget, "EventTests", "ChildTarget", kTestScriptImage, Target)
     ORVANE_METHOD("OnlyStatic", &ChildTarget::OnlyStatic, kOrvaneStatic, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(Other, "EventTests", "Other", kTestScriptImage, VorelEngine::Object) {}
+ORVANE_CLASS(FloatChanged, "EventTests", "FloatChanged", kTestScriptImage, VorelEvent<float>) { ORVANE_CLASS_FLAGS(kOrvaneClassSerializable); }
+ORVANE_CLASS(EventHolder, "EventTests", "EventHolder", kTestScriptImage, VorelEngine::MonoBehaviour) { ORVANE_FIELD(changed, kOrvaneFieldPublic); }
 // The object-argument call over the script's own class.
 VOREL_EVENT_INSTANCES("`1", TargetListener, TargetCall, TargetEvent, Target*)
 ORVANE_CLASS(TargetFixedCall, "VorelEngine.Events", "FixedArgumentCall`1", kCoreModule, TargetCall) { DescribeFixedArgumentCall<Target*>(builder); }
@@ -425,4 +438,51 @@ TEST_F(PersistentListenerTest, APartWayBindFailureKeepsTheBuiltCallsAndTheRetryM
     event->Invoke();
     EXPECT_EQ(s_Calls, (std::vector<std::string> { "Ping", "int 4" }));
 }
+}
+
+TEST_F(PersistentListenerTest, RecordsStoredUnderFormerFieldNamesReadBackAndBindOnTheFirstInvoke)
+{
+    ScopedFixtureMonoManager manager;
+    ScopedEngineObject receiver(SerializationTestClass<Target>());
+    ASSERT_NE(receiver.wrapper, nullptr);
+    auto* source = OrvaneNew<EventHolder>();
+    source->changed = NewEvent<FloatChanged>();
+    PersistentListener* record = AddRecord(source->changed, reinterpret_cast<Target*>(receiver.wrapper), "TakeInt", ListenerMode_IntArgument);
+    record->m_StoredArguments->m_Int = 7;
+
+    // Older data: the same layout with the event's and its records' fields under their former names.
+    ManagedFieldsValue written = MakeManagedFieldsValue(source);
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(written);
+    TypeTree tree;
+    BuildTypeTree(written, tree);
+    const struct
+    {
+        const char* current;
+        const char* former;
+    } renames[] = {
+        { "m_Persistent", "m_PersistentListeners" }, { "m_Records", "m_Listeners" }, { "m_Receiver", "instance" },
+        { "m_Method", "methodName" }, { "m_CallMode", "mode" }, { "m_StoredArguments", "arguments" },
+        { "m_State", "enabled" }, { "m_Int", "intArgument" },
+    };
+    for (const auto& rename : renames)
+    {
+        TypeTreeIterator node = FindTypeTreeNode(tree, rename.current);
+        ASSERT_FALSE(node.IsNull()) << rename.current;
+        tree.SetName(node, rename.former);
+    }
+
+    auto* target = OrvaneNew<EventHolder>();
+    target->changed = NewEvent<FloatChanged>();
+    ManagedFieldsValue read = MakeManagedFieldsValue(target);
+    ASSERT_TRUE(ReadConvertingBytes(read, bytes, tree));
+    ASSERT_EQ(target->changed->m_Persistent->m_Records->get_Count(), 1);
+    target->changed->Invoke(2.5f);
+    EXPECT_EQ(s_Calls, (std::vector<std::string> { "int 7" }));
+
+    // Read again from stored data: bound afresh on the next invocation.
+    s_Calls.clear();
+    target->changed->m_Persistent->m_Records->get_Item(0)->m_StoredArguments->m_Int = 8;
+    target->changed->OnAfterDeserialize();
+    target->changed->Invoke(2.5f);
+    EXPECT_EQ(s_Calls, (std::vector<std::string> { "int 8" }));
 }

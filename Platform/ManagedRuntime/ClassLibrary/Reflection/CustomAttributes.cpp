@@ -116,3 +116,10 @@ OrvaneArrayOf<OrvaneObject*>* CustomAttributes_OfMethod(const OrvaneMethod* meth
     return ToArray(attributes, filter);
 }
 }
+
+OrvaneArray* orvane_field_get_attributes(OrvaneField* field, OrvaneClass* attributeClass)
+{
+    if (field == nullptr)
+        return nullptr;
+    return reinterpret_cast<OrvaneArray*>(System::Reflection::CustomAttributes_OfField(field, attributeClass));
+}
