@@ -282,13 +282,12 @@ const JsonValue* JsonTransferRead::FindMember(const char* typeName, const JsonVa
         return member;
     if (typeName == nullptr)
         return nullptr;
-    const FormerFieldNames former = RenamedFieldTable::Find(&GetRenamedFieldTable(), typeName, name);
-    for (int32_t index = 0; index < former.count; ++index)
-    {
-        if (const JsonValue* member = FindExactMember(*node, former.names[index]))
-            return member;
-    }
-    return nullptr;
+    const JsonValue* found = nullptr;
+    GetRenamedFieldTable().FindFormerName(typeName, name, [&](const char* former) {
+        found = FindExactMember(*node, former);
+        return found != nullptr;
+    });
+    return found;
 }
 
 int32_t JsonTransferRead::ReadSerializedVersion()

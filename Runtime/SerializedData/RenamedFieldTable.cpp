@@ -36,6 +36,7 @@ int32_t RenamedFieldTable::LowerBound(const char* typeName, const char* currentN
 
 bool RenamedFieldTable::Add(const char* typeName, const char* formerName, const char* currentName)
 {
+    ReadWriteSpinLock::AutoWriteLock lock(m_Lock);
     const int32_t at = LowerBound(typeName, currentName, formerName);
     if (at < m_Count && CompareKeys(m_Keys[at].typeName, m_Keys[at].currentName, typeName, currentName) == 0 && strcmp(m_FormerNames[at], formerName) == 0)
         return true;
@@ -67,18 +68,12 @@ FormerFieldNames RenamedFieldTable::Find(const RenamedFieldTable* table, const c
 
 bool RenamedFieldTable::IsFormerName(const char* typeName, const char* currentName, const char* formerName) const
 {
-    const FormerFieldNames former = Find(this, typeName, currentName);
-    for (int32_t index = 0; index < former.count; ++index)
-    {
-        if (strcmp(former.names[index], formerName) == 0)
-            return true;
-    }
-    return false;
+    return FindFormerName(typeName, currentName, [formerName](const char* name) { return strcmp(name, formerName) == 0; }) != nullptr;
 }
 
 bool RenamedFieldTable::HasFormerNames(const char* typeName, const char* currentName) const
 {
-    return !Find(this, typeName, currentName).IsNull();
+    return FindFormerName(typeName, currentName, [](const char*) { return true; }) != nullptr;
 }
 
 RenamedFieldTable& GetRenamedFieldTable()

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Threads/ReadWriteSpinLock.h"
+
 // Former names of one field, ascending by text; names is null when none are registered.
 struct FormerFieldNames
 {
@@ -26,7 +28,22 @@ public:
     bool HasFormerNames(const char* typeName, const char* currentName) const;
 
     // The former names registered in table for (typeName, currentName); null for a null table.
+    // The result points into the table: only for tables that no other thread adds to meanwhile.
     static FormerFieldNames Find(const RenamedFieldTable* table, const char* typeName, const char* currentName);
+    // The first former name of (typeName, currentName), in text order, that accept takes; null
+    // when none. Safe while other threads add.
+    template<class Accept>
+    const char* FindFormerName(const char* typeName, const char* currentName, Accept&& accept) const
+    {
+        ReadWriteSpinLock::AutoReadLock lock(m_Lock);
+        const FormerFieldNames former = Find(this, typeName, currentName);
+        for (int32_t index = 0; index < former.count; ++index)
+        {
+            if (accept(former.names[index]))
+                return former.names[index];
+        }
+        return nullptr;
+    }
 
 private:
     // Entries are kept sorted by type name, current name, then former name, so the former names
@@ -41,6 +58,8 @@ private:
     Key m_Keys[kCapacity];
     const char* m_FormerNames[kCapacity];
     int32_t m_Count = 0;
+    // Readers share it with the adds that script classes make when their fields are first built.
+    mutable ReadWriteSpinLock m_Lock;
 };
 
 // The process-wide table that classes fill at start.
