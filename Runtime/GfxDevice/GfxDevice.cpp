@@ -1586,6 +1586,22 @@ void GfxDevice::ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, 
     }
 }
 
+void GfxDevice::ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Function function, GfxDeviceAsyncCommand::ArgScratch** scratches, const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependency)
+{
+    WaitJobFence(dependency);
+    if (function == nullptr || scratches == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        GfxDeviceAsyncCommand::ArgScratch* scratch = scratches[i];
+        if (scratch == nullptr)
+            continue;
+        scratch->device = this;
+        function(scratch, arg);
+        scratch->Finish();
+    }
+}
+
 void GfxThreadableDevice::SetShadersThreadable(GpuProgram*, GpuProgramParameters*, const uint8_t*)
 {
 }
