@@ -352,6 +352,8 @@ private:
             else
                 return Fail("unknown state option \"" + key + "\"");
         }
+        if (state.name == "any" || state.name == "exit")
+            return Fail("\"" + state.name + "\" names no state: it is a transition's end");
         if (IndexByName(machine->states, state.name) >= 0)
             return Fail("state \"" + state.name + "\" is declared twice");
         if (isDefault)

@@ -183,6 +183,8 @@ TEST_F(AnimatorControllerWriterTest, MistakesNameTheirLine)
         { "layer L\nstate A\ntransition A A when Q", "line 3: unknown parameter \"Q\"" },
         { "layer L\nstate A\ntransition A A duration=soon", "line 3: \"duration\" needs a number" },
         { "parameter P colour", "line 1: unknown parameter type \"colour\"" },
+        { "layer L\nstate A\nstate A", "line 3: state \"A\" is declared twice" },
+        { "layer L\nstate exit", "line 2: \"exit\" names no state: it is a transition's end" },
         { "layer L sync=M", "line 1: layer \"M\" to synchronise with is not declared before" },
         { "layer L", "layer \"L\" has no state" },
         { "", "a controller needs a layer" },
