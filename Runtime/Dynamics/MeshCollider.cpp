@@ -249,8 +249,7 @@ void MeshCollider::Reset()
         if (const MeshFilter* filter = static_cast<const MeshFilter*>(GetGameObject().QueryComponentByType(&MeshFilter::s_TypeRecord)))
         {
             m_Mesh = filter->GetMesh();
-            if (GetGameObject().IsActive())
-                CreateIfActive(nullptr);
+            CreateIfActive(nullptr);
         }
     }
     m_Convex = false;

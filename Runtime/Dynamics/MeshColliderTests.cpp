@@ -105,6 +105,12 @@ TEST(MemoryStream, GrowsBy4096OrTwiceALargerWriteAndReadsBackWhatWasWritten)
 
 TEST_F(MeshColliderTest, DefaultCollidersWithUniformScalesShareOneCookedMesh)
 {
+    // Loading a mesh whose usage flags ask for it cooks the shared mesh ahead.
+    m_Mesh->m_MeshUsageFlags = 16;
+    m_Mesh->AwakeFromLoad(0);
+    PhysicsKit::TriangleMesh* precooked = m_Mesh->GetCollisionMeshData().GetSharedTriangleMesh();
+    ASSERT_NE(precooked, nullptr);
+
     MeshCollider& small = AddMeshCollider(Vector3f(1, 1, 1));
     MeshCollider& large = AddMeshCollider(Vector3f(2, 2, 2));
     ASSERT_NE(small.GetShape(), nullptr);
@@ -112,7 +118,7 @@ TEST_F(MeshColliderTest, DefaultCollidersWithUniformScalesShareOneCookedMesh)
     EXPECT_TRUE(small.UsesSharedMesh());
     EXPECT_TRUE(large.UsesSharedMesh());
     EXPECT_EQ(KitMesh(small), KitMesh(large));
-    EXPECT_EQ(KitMesh(small), m_Mesh->GetCollisionMeshData().GetSharedTriangleMesh());
+    EXPECT_EQ(KitMesh(small), precooked);
     EXPECT_EQ(large.GetShape()->getGeometry().meshScale.scale.y, 2.0f);
     EXPECT_EQ(small.GetShape()->getSimulationFilterData().word2, kFilterStaticActor | kFilterConcave);
 
