@@ -283,3 +283,18 @@ TEST_F(HingeJointTest, StoredFormRoundTripsAndOldLimitsTakeTheLargerBounce)
     EXPECT_EQ(limits.min, -20.0f);
     EXPECT_EQ(limits.bounciness, 0.75f);
 }
+
+TEST_F(HingeJointTest, ABodyHingedToTheWorldSwingsAroundTheAnchor)
+{
+    HingeJoint& joint = AddHinge(Vector3f(0, 0, 0));
+    joint.SetAnchor(Vector3f(1, 0, 0));
+    joint.SetAxis(Vector3f(0, 0, 1));
+    joint.Create();
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    PhysicsKit::RigidActor* actor = static_cast<Rigidbody*>(joint.GetGameObject().QueryComponentByType(&Rigidbody::s_TypeRecord))->GetBodyNode().actor;
+    for (int step = 0; step < 30; ++step)
+        Manager().Simulate(0.02f);
+    const PhysicsKit::Vec3 p = actor->getGlobalPose().p;
+    EXPECT_LT(p.y, -0.1f);
+    EXPECT_NEAR(std::sqrt((p.x - 1.0f) * (p.x - 1.0f) + p.y * p.y + p.z * p.z), 1.0f, 0.05f);
+}
