@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
@@ -270,6 +271,16 @@ TEST_F(MeshColliderTest, CookedBytesMakeKitMeshesAndDamagedBytesNone)
         EXPECT_EQ(CreateMeshFromCookedBytes(convex, bytes.data(), 12), nullptr) << convex;
     }
     EXPECT_EQ(CreateMeshFromCookedBytes(true, nullptr, 64), nullptr);
+
+    // Each call puts the shared cooking parameters back as start-up made them.
+    PhysicsKit::BaseMesh* cooked = CookCollisionMesh(*m_Mesh, false, kCookingInflateConvex, Matrix4x4f::identity, 0, 0.5f);
+    ASSERT_NE(cooked, nullptr);
+    cooked->release();
+    const PhysicsKit::CookingParams params = GetKitCooking()->getParams();
+    EXPECT_EQ(params.targetPlatform, 3);
+    EXPECT_EQ(params.meshCookingHint, PhysicsKit::kCookingCookingPerformance);
+    EXPECT_EQ(params.meshPreprocessParams, 0u);
+    EXPECT_EQ(params.skinWidth, 0.025f);
 }
 
 TEST_F(MeshColliderTest, StoredFormRoundTripsAndOldInflateSetsBitZero)

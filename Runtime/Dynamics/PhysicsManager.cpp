@@ -388,6 +388,7 @@ void InitializePhysicsModule()
         LogFormatted(kLogModeError, 0, __LINE__, "PxInitExtensions failed!");
     PhysicsKit::CookingParams cooking = PhysicsKit::DefaultCookingParams(scale);
     cooking.targetPlatform = 3;
+    cooking.meshCookingHint = PhysicsKit::kCookingCookingPerformance;
     g_Physics.cooking = PhysicsKit::CreateCooking(PhysicsKit::kVersion, *g_Physics.foundation, cooking);
     PhysicsManager::CreateScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(250, 250, 250)), 8);
     ControllerManager::Create();
