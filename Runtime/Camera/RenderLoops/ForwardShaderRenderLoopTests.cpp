@@ -101,16 +101,14 @@ public:
         }
         s_Log.push_back(text);
     }
-    int32_t GetMaxRenderJobCount(size_t) const override { return renderJobs; }
-    void ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Function function, GfxDeviceAsyncCommand::ArgScratch** scratches,
-        const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependency) override
+    void ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, GfxRenderJob* jobs, void* userData, JobFence& dependency) override
     {
         executedJobCounts.push_back(count);
-        ProgramTestDevice::ExecuteAsync(count, function, scratches, arg, dependency);
+        ProgramTestDevice::ExecuteRenderJobs(count, callback, jobs, userData, dependency);
     }
+    void SetRenderJobs(int32_t count) { m_MaxRenderJobCount = count; }
 
     std::map<GpuProgram*, int32_t> types;
-    int32_t renderJobs = 1;
     std::vector<int32_t> executedJobCounts;
 };
 
@@ -296,7 +294,7 @@ TEST_F(ForwardLoopTest, AnyGrabPassForcesOneRenderJob)
 {
     Shader* plain = MakeShader({ { { "ForwardBase", kBaseProgram } } });
     Shader* grabbing = MakeShader({ { { "GRAB", 0 }, { "ForwardBase", kBaseProgram } } });
-    m_Device->renderJobs = 4;
+    m_Device->SetRenderJobs(4);
     for (int i = 0; i < 300; ++i)
         AddNode(plain, Vector3f(0, 0, static_cast<float>(i)));
     Render();
