@@ -14,11 +14,13 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -313,4 +315,50 @@ TEST_F(CameraRenderTest, CopyIntoIntermediateGrabsTheBackBufferThroughATemporary
     m_Camera->CopyTargetIntoIntermediate(m_Context);
     EXPECT_TRUE(Device().grabs.empty());
     m_Camera->SetCurrentTargetTexture(m_Camera->GetTargetTexture());
+}
+
+TEST_F(CameraRenderTest, SetupRenderFollowsTheTargetsHDRAndLoadsTheCameraMatrices)
+{
+    ScopedTexture<RenderTexture> halfTarget;
+    halfTarget->SetWidth(64);
+    halfTarget->SetHeight(32);
+    halfTarget->SetColorFormat(2);
+    m_GameObject->QueryTransform()->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    const CameraRenderMatrices matrices = m_Camera->GetRenderMatrices();
+
+    m_Camera->SetCurrentTargetTexture(halfTarget.texture);
+    m_Camera->SetupRender(m_Context, matrices, 0);
+    EXPECT_TRUE(m_Camera->IsTargetHDR());
+    EXPECT_TRUE(m_Context.keywords.IsEnabled(kShaderKeywordHDROn));
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(Device().GetViewMatrix().m_Data[i], matrices.worldToCamera.m_Data[i]);
+    EXPECT_EQ(Device().GetProjectionMatrix().m_Data[0], matrices.projection.m_Data[0]);
+
+    m_Camera->SetCurrentTargetTexture(nullptr);
+    m_Camera->SetupRender(m_Context, matrices, 0);
+    EXPECT_FALSE(m_Camera->IsTargetHDR());
+    EXPECT_FALSE(m_Context.keywords.IsEnabled(kShaderKeywordHDROn));
+}
+
+TEST_F(CameraRenderTest, RestoringTheRenderStatePutsBackTheDepthTexturePropertyAndTheCurrentCamera)
+{
+    ShaderTexturePropertyName depth;
+    depth.Init("_CameraDepthTexture");
+    TextureID before;
+    before.m_ID = 77;
+    m_Context.properties.SetTextureHandle(depth.texture, before, 2, 0);
+    GetRenderManager().SetCurrentCamera(m_Camera);
+
+    SavedRenderState saved;
+    SaveRenderState(saved, m_Context);
+    TextureID during;
+    during.m_ID = 78;
+    m_Context.properties.SetTextureHandle(depth.texture, during, 2, 0);
+    GetRenderManager().SetCurrentCamera(nullptr);
+    RestoreRenderState(saved, m_Context);
+
+    const int32_t index = m_Context.properties.FindPropertyIndex(depth.texture, kShaderPropertyTexture);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(m_Context.properties.GetTextureRecordAt(index).textureID, 77);
+    EXPECT_EQ(GetRenderManager().GetCurrentCamera(), m_Camera);
 }
