@@ -9,16 +9,19 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -361,4 +364,24 @@ TEST_F(CameraRenderTest, RestoringTheRenderStatePutsBackTheDepthTexturePropertyA
     ASSERT_GE(index, 0);
     EXPECT_EQ(m_Context.properties.GetTextureRecordAt(index).textureID, 77);
     EXPECT_EQ(GetRenderManager().GetCurrentCamera(), m_Camera);
+}
+
+TEST_F(CameraRenderTest, DepthNormalsModeRendersTheTextureBeforeTheSceneAndGivesItBackAtTheEnd)
+{
+    ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
+    Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+    graphics.Get().GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader = PPtr<Shader>(shader);
+    GetGraphicsCaps().hasDepthTextures = true;
+    m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepthNormals);
+    m_Camera->SetRenderingPath(kRenderingPathForward);
+    // Camera-sized temporaries take the current camera's size, as in the frame's camera loop.
+    GetRenderManager().SetCurrentCamera(m_Camera);
+    const uint32_t lent = GetRenderBufferManager().GetLentCount();
+
+    RenderOnce();
+    EXPECT_EQ(Device().CountCalls("Clear 7 (0.5, 0.5, 1, 1) 1 0"), 1);
+    EXPECT_EQ(RecordingComponent::Journal(), "eye:prerender perform1 eye:postrender ");
+    EXPECT_EQ(m_Camera->GetDepthNormalsTexture(), nullptr);
+    EXPECT_EQ(GetRenderBufferManager().GetLentCount(), lent);
+    Object::DestroySingleObject(shader);
 }
