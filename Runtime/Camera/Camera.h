@@ -621,8 +621,8 @@ private:
     bool m_TargetIsHDR = false;
 };
 
-// The render manager's work for one listed camera: culls it and, when culled, renders it with the
-// set-target flag and the frame's pass context.
+// The render manager's work for one listed camera: culls it, updates its velocity and renders it
+// with the set-target flag and the frame's pass context (nothing is drawn when culling refused it).
 void CullAndRenderCamera(Camera& camera, Camera::AfterFlaresCallback afterFlares);
 
 // The built-in tag of the main camera's game object.

@@ -562,8 +562,6 @@ void CullAndRenderCamera(Camera& camera, Camera::AfterFlaresCallback afterFlares
 {
     CullResults results;
     camera.CullDefault(results, 0);
-    if (results.culled == 0)
-        return;
     camera.UpdateVelocity();
     ShaderPassContext fallback;
     camera.RenderDefault(results, PassContextOrFallback(fallback), kRenderSetTargetAndViewport, afterFlares);
