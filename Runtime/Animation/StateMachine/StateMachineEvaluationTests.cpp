@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Animation/StateMachine/StateMachineTestBuilder.h"
+#include "Runtime/Animation/StateMachine/TransitionSelection.h"
+
+namespace
+{
+enum : uint32_t
+{
+    kGoID = 21,
+    kInterruptID = 22,
+    kSpeedID = 23,
+    kActionID = 24,
+};
+
+enum : uint32_t
+{
+    kStateA,
+    kStateB,
+    kStateC,
+};
+
+// A --Go (1 s, interruption source as given)--> B; any state --Interrupt--> C.
+TestController Interruptible(int32_t interruptionSource)
+{
+    TestController controller;
+    controller.parameters = {{kGoID, kBoolType, 0.0f}, {kInterruptID, kBoolType, 0.0f}};
+    controller.states = {
+        TestState {1, {TestTransition {.destination = kStateB, .conditions = {{kConditionIf, kGoID}}, .duration = 1.0f, .interruptionSource = interruptionSource}}},
+        TestState {2, {}},
+        TestState {3, {}},
+    };
+    controller.anyState = {TestTransition {.destination = kStateC, .conditions = {{kConditionIf, kInterruptID}}, .duration = 1.0f}};
+    return controller;
+}
+
+TEST(StateMachineEvaluationTests, InterruptionSourceDecidesWhetherAnyStateTransitionsInterrupt)
+{
+    struct Case
+    {
+        int32_t interruptionSource;
+        bool interrupted;
+    };
+    for (const Case& c : {Case {0, false}, Case {1, true}, Case {3, true}})
+    {
+        StateMachineRunner runner(Interruptible(c.interruptionSource));
+        runner.Set(kGoID, 1.0f);
+        runner.Step(0.1f);
+        ASSERT_TRUE(runner.Memory().m_InTransition);
+        ASSERT_EQ(uint32_t(kStateB), runner.Memory().m_NextStateIndex);
+        runner.Set(kGoID, 0.0f);
+        runner.Set(kInterruptID, 1.0f);
+        runner.Step(0.1f);
+        SCOPED_TRACE(c.interruptionSource);
+        EXPECT_EQ(c.interrupted ? uint32_t(kStateC) : uint32_t(kStateB), runner.Memory().m_NextStateIndex);
+        EXPECT_EQ(c.interrupted, runner.Memory().m_InInterruptedTransition);
+        EXPECT_EQ(c.interrupted, runner.Output().m_Interrupted);
+        EXPECT_EQ(c.interrupted ? uint32_t(kStateEventExit) : uint32_t(kStateEventNone), runner.Output().m_TransitionEvent);
+        EXPECT_EQ(uint32_t(kStateA), runner.Memory().m_CurrentStateIndex);
+        EXPECT_EQ(uint32_t(kStateB), runner.Memory().m_InterruptedStateIndex);
+    }
+}
+
+TEST(StateMachineEvaluationTests, RunningTransitionDoesNotInterruptItself)
+{
+    StateMachineRunner runner(Interruptible(1));
+    runner.Set(kGoID, 1.0f);
+    for (int frame = 0; frame < 11; ++frame)
+        runner.Step(0.1f);
+    EXPECT_EQ(uint32_t(kStateB), runner.Memory().m_CurrentStateIndex);
+    EXPECT_FALSE(runner.Memory().m_InInterruptedTransition);
+}
+
+TEST(StateMachineEvaluationTests, PlayRequestForAnUnknownStateStaysPending)
+{
+    StateMachineRunner runner(Interruptible(0));
+    runner.Step(0.1f);
+    runner.Memory().m_ActiveGotoState = true;
+    runner.Request().m_StateID = 999;
+    runner.Request().m_TransitionDuration = 0.5f;
+    runner.Step(0.1f);
+    EXPECT_TRUE(runner.Memory().m_ActiveGotoState);
+    EXPECT_EQ(999u, runner.Request().m_StateID);
+    EXPECT_FALSE(runner.Memory().m_InTransition);
+
+    // Naming a state by its full path starts a dynamic transition that no condition interrupts.
+    runner.Request().m_StateID = 2003;
+    runner.Request().m_NormalizedTime = 0.25f;
+    runner.Set(kInterruptID, 1.0f);
+    runner.Step(0.1f);
+    EXPECT_FALSE(runner.Memory().m_ActiveGotoState);
+    EXPECT_TRUE(runner.Memory().m_InDynamicTransition);
+    EXPECT_EQ(uint32_t(kStateC), runner.Memory().m_NextStateIndex);
+    EXPECT_EQ(uint32_t(kStateEventEnter), runner.Output().m_NextStateEvent);
+    EXPECT_NEAR(0.25f, runner.Memory().m_NextStatePreviousTime, 1e-5f);   // starts where asked
+    runner.Step(0.1f);
+    EXPECT_NEAR(0.35f, runner.Memory().m_NextStatePreviousTime, 1e-5f);
+    EXPECT_EQ(uint32_t(kStateC), runner.Memory().m_NextStateIndex);
+    EXPECT_EQ(-1, runner.Memory().m_TransitionIndex);
+}
+
+TEST(StateMachineEvaluationTests, ZeroDurationTransitionCompletesInItsFrame)
+{
+    TestController description = Interruptible(0);
+    description.states[kStateA].transitions[0].duration = 0.0f;
+    StateMachineRunner runner(description);
+    runner.Set(kGoID, 1.0f);
+    runner.Step(0.1f);
+    EXPECT_TRUE(runner.Output().m_TransitionEnded);
+    EXPECT_FALSE(runner.Memory().m_InTransition);
+    EXPECT_TRUE(runner.Memory().m_CleanAfterTransition);
+    EXPECT_EQ(uint32_t(kStateA), runner.Memory().m_ExitStateIndex);
+
+    runner.Set(kGoID, 0.0f);
+    runner.Step(0.1f);
+    EXPECT_FALSE(runner.Memory().m_CleanAfterTransition);
+    EXPECT_FALSE(runner.Output().m_TransitionEnded);
+    EXPECT_EQ(uint32_t(kStateB), runner.Memory().m_CurrentStateIndex);
+    EXPECT_EQ(uint32_t(kStateEventUpdate), runner.Output().m_CurrentStateEvent);
+}
+
+TEST(StateMachineEvaluationTests, StatesReportEnteredRunningAndLeftCodes)
+{
+    TestController description = Interruptible(0);
+    description.states[kStateA].transitions[0].duration = 0.1f;
+    StateMachineRunner runner(description);
+    struct Frame
+    {
+        bool go;
+        uint32_t current;
+        uint32_t next;
+    };
+    const Frame frames[] = {
+        {false, kStateEventEnter, kStateEventNone},   // the first evaluation enters the default state
+        {false, kStateEventUpdate, kStateEventNone},
+        {true, kStateEventUpdate, kStateEventEnter},  // A -> B starts
+        {false, kStateEventExit, kStateEventUpdate},  // and ends: A is left, B runs
+        {false, kStateEventUpdate, kStateEventNone},
+    };
+    for (size_t i = 0; i < std::size(frames); ++i)
+    {
+        runner.Set(kGoID, frames[i].go ? 1.0f : 0.0f);
+        runner.Step(0.1f);
+        EXPECT_EQ(frames[i].current, runner.Output().m_CurrentStateEvent) << "frame " << i;
+        EXPECT_EQ(frames[i].next, runner.Output().m_NextStateEvent) << "frame " << i;
+        EXPECT_EQ(uint32_t(kStateEventNone), runner.Output().m_TransitionEvent) << "frame " << i;
+    }
+    EXPECT_EQ(uint32_t(kStateB), runner.Memory().m_CurrentStateIndex);
+}
+
+TEST(StateMachineEvaluationTests, TransitionTimeFollowsExitOffsetAndDuration)
+{
+    TestController description;
+    description.states = {
+        TestState {1, {TestTransition {.destination = kStateB, .conditions = {}, .duration = 0.5f, .offset = 0.2f, .exitTime = 0.75f, .hasExitTime = true}}},
+        TestState {2, {}},
+    };
+    StateMachineRunner runner(description);
+    for (int i = 0; i < 7; ++i)
+        runner.Step(0.1f);
+    EXPECT_FALSE(runner.Memory().m_InTransition);
+    runner.Step(0.1f);   // 0.7 -> 0.8 crosses the exit time by 0.05
+    ASSERT_TRUE(runner.Memory().m_InTransition);
+    EXPECT_NEAR(0.75f, runner.Memory().m_TransitionStartTime, 1e-5f);
+    EXPECT_NEAR(0.05f / 0.5f, runner.Memory().m_TransitionTime, 1e-4f);
+    EXPECT_NEAR(0.25f, runner.Memory().m_NextStatePreviousTime, 1e-4f);   // offset plus the overshoot
+    runner.Step(0.1f);
+    EXPECT_NEAR(0.3f, runner.Memory().m_TransitionTime, 1e-4f);
+    EXPECT_NEAR(0.35f, runner.Memory().m_NextStatePreviousTime, 1e-4f);
+}
+
+TEST(StateMachineEvaluationTests, StateSpeedScalesTimeAndDuration)
+{
+    TestController description;
+    description.parameters = {{kSpeedID, kFloatType, 2.0f}};
+    description.states = {TestState {1, {}, -0.5f, kSpeedID}};
+    StateMachineRunner runner(description);
+    runner.input->m_Speed = 2.0f;
+    runner.Step(0.1f);
+    // 2 (controller) x 2 (parameter) x |-0.5| over a duration of 1.
+    EXPECT_NEAR(0.2f, runner.Memory().m_CurrentStatePreviousTime, 1e-5f);
+    EXPECT_NEAR(0.5f, runner.Memory().m_CurrentStateDuration, 1e-5f);
+    EXPECT_FLOAT_EQ(2.0f, runner.Memory().m_CurrentStateSpeedModifier);
+}
+
+TEST(StateMachineEvaluationTests, FramesAllocateNothingOnceTheRecordsExist)
+{
+    TestController description = Interruptible(1);
+    description.parameters.push_back({kActionID, kTriggerType, 0.0f});
+    description.states[kStateC].transitions = {TestTransition {.destination = kStateA, .conditions = {}, .duration = 0.2f, .exitTime = 0.5f, .hasExitTime = true}};
+    description.anyState[0].conditions = {{kConditionIf, kActionID}};
+    StateMachineRunner runner(description);
+    const int allocations = runner.allocator.allocations;
+    EXPECT_GT(allocations, 0);
+    // A -> B, interrupted by the any-state action to C, back to A and on to B.
+    uint32_t statesSeen = 0;
+    runner.Set(kGoID, 1.0f);
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        if (frame == 10)
+            runner.Set(kActionID, 1.0f);
+        runner.Step(1.0f / 30.0f);
+        statesSeen |= 1u << runner.Memory().m_CurrentStateIndex;
+    }
+    EXPECT_EQ(7u, statesSeen);
+    EXPECT_EQ(allocations, runner.allocator.allocations);
+    EXPECT_EQ(0, runner.allocator.frees);
+}
+
+TEST(StateMachineEvaluationTests, WithoutABehaviourPlayerOnlyTheCurrentStateAdvances)
+{
+    StateMachineRunner runner(Interruptible(0));
+    runner.Set(kGoID, 1.0f);
+    runner.Step(0.1f, false);
+    EXPECT_FALSE(runner.Memory().m_InTransition);
+    EXPECT_NEAR(0.1f, runner.Memory().m_CurrentStatePreviousTime, 1e-5f);
+    EXPECT_TRUE(runner.GetBool(kGoID));
+}
+
+TEST(StateMachineEvaluationTests, RecordsAreCreatedFromTheConstantAndFreedWhole)
+{
+    TestController description = Interruptible(0);
+    description.defaultState = kStateB;
+    description.parameters.push_back({kActionID, kTriggerType, 1.0f});
+    {
+        StateMachineRunner runner(description);
+        const StateMachineMemory& memory = runner.Memory();
+        EXPECT_EQ(uint32_t(kStateB), memory.m_CurrentStateIndex);
+        EXPECT_EQ(-1, memory.m_TransitionIndex);
+        EXPECT_EQ(-1, memory.m_TransitionSourceStateIndex);
+        EXPECT_EQ(1u, memory.m_TransitionType);
+        ASSERT_EQ(1u, memory.m_SynchronizedLayerCount);
+        EXPECT_EQ(0.0f, memory.m_SynchronizedLayerAutoWeightArray[0]);
+        EXPECT_EQ(1.0f, runner.memory->m_LayerWeights[0]);
+        EXPECT_TRUE(runner.GetBool(kActionID));
+        EXPECT_EQ(3u, runner.workspace->m_TriggerResetFlagCount);
+        EXPECT_EQ(uint32_t(kStateEventNone), runner.Output().m_CurrentStateEvent);
+        EXPECT_EQ(1u, runner.input->m_LayerCount);
+    }
+    CountingAllocator allocator;
+    {
+        StateMachineRunner runner(description);
+        DestroyControllerWorkspace(runner.workspace, allocator);
+        DestroyControllerInput(runner.input, allocator);
+        DestroyControllerMemory(runner.memory, allocator);
+        EXPECT_EQ(runner.allocator.allocations, allocator.frees);
+        runner.workspace = nullptr;
+        runner.input = nullptr;
+        runner.memory = nullptr;
+    }
+}
+}
