@@ -360,6 +360,67 @@ bool IsStateMachineValid(const StateMachineConstant& machine)
 }
 }
 
+namespace
+{
+template<class T>
+void FreeArray(OffsetPtr<T>& array, RuntimeBaseAllocator& allocator)
+{
+    if (!array.IsNull())
+        allocator.Deallocate(array.Get());
+}
+
+template<class Record, class... Arrays>
+void FreeRecord(Record* record, RuntimeBaseAllocator& allocator, Arrays Record::*... arrays)
+{
+    if (record == nullptr)
+        return;
+    (FreeArray(record->*arrays, allocator), ...);
+    allocator.Deallocate(record);
+}
+}
+
+void DestroyBlendTreeNodeConstant(BlendTreeNodeConstant* node, RuntimeBaseAllocator& allocator)
+{
+    if (node == nullptr)
+        return;
+    FreeArray(node->m_ChildIndices, allocator);
+    FreeRecord(node->m_Blend1dData.Get(), allocator, &Blend1dDataConstant::m_ChildThresholdArray);
+    if (Blend2dDataConstant* data = node->m_Blend2dData.Get())
+    {
+        for (uint32_t i = 0; i < data->m_ChildNeighborListCount && !data->m_ChildNeighborListArray.IsNull(); ++i)
+            FreeArray(data->m_ChildNeighborListArray[i].m_NeighborArray, allocator);
+        FreeRecord(data, allocator, &Blend2dDataConstant::m_ChildPositionArray, &Blend2dDataConstant::m_ChildMagnitudeArray, &Blend2dDataConstant::m_ChildPairVectorArray,
+            &Blend2dDataConstant::m_ChildPairAvgMagInvArray, &Blend2dDataConstant::m_ChildNeighborListArray);
+    }
+    FreeRecord(node->m_BlendDirectData.Get(), allocator, &BlendDirectDataConstant::m_ChildBlendEventIDArray);
+    allocator.Deallocate(node);
+}
+
+void DestroyBlendTreeConstant(BlendTreeConstant* tree, RuntimeBaseAllocator& allocator)
+{
+    if (tree == nullptr)
+        return;
+    for (uint32_t i = 0; i < tree->m_NodeCount && !tree->m_NodeArray.IsNull(); ++i)
+        DestroyBlendTreeNodeConstant(tree->m_NodeArray[i].Get(), allocator);
+    FreeRecord(tree, allocator, &BlendTreeConstant::m_NodeArray);
+}
+
+void DestroyStateConstant(StateConstant* state, RuntimeBaseAllocator& allocator)
+{
+    FreeRecord(state, allocator, &StateConstant::m_TransitionConstantArray, &StateConstant::m_BlendTreeConstantIndexArray, &StateConstant::m_BlendTreeConstantArray);
+}
+
+void DestroyStateMachineConstant(StateMachineConstant* machine, RuntimeBaseAllocator& allocator)
+{
+    FreeRecord(machine, allocator, &StateMachineConstant::m_StateConstantArray, &StateMachineConstant::m_AnyStateTransitionConstantArray,
+        &StateMachineConstant::m_SelectorStateConstantArray);
+}
+
+void DestroyControllerConstantShell(ControllerConstant* constant, RuntimeBaseAllocator& allocator)
+{
+    FreeRecord(constant, allocator, &ControllerConstant::m_LayerArray, &ControllerConstant::m_StateMachineArray);
+}
+
 bool IsControllerConstantValid(const ControllerConstant& constant)
 {
     if (!RecordsPresent(constant.m_LayerCount, constant.m_LayerArray) || !RecordsPresent(constant.m_StateMachineCount, constant.m_StateMachineArray))

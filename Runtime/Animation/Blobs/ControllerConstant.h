@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Pose/Skeleton.h"
 #include "Runtime/Math/Vector2f.h"
 
+class RuntimeBaseAllocator;
 struct ValueArray;
 struct ValueArrayConstant;
 namespace anvora::memory { class ChainedAllocator; }
@@ -205,6 +206,16 @@ static_assert(sizeof(ControllerConstant) == 48);
 // layers' state machines, default states, transition and selector destinations, blend-tree
 // indices, child indices and the blend data they weight.
 bool IsControllerConstantValid(const ControllerConstant& constant);
+
+// Teardown of a constant built at run time from separate allocations rather than as one blob.
+// Each frees the arrays a record owns, then the record; the records its arrays point to (a
+// state's transitions and trees, a machine's states) are the caller's to free first. Null does
+// nothing.
+void DestroyBlendTreeNodeConstant(BlendTreeNodeConstant* node, RuntimeBaseAllocator& allocator);
+void DestroyBlendTreeConstant(BlendTreeConstant* tree, RuntimeBaseAllocator& allocator);   // its nodes too
+void DestroyStateConstant(StateConstant* state, RuntimeBaseAllocator& allocator);
+void DestroyStateMachineConstant(StateMachineConstant* machine, RuntimeBaseAllocator& allocator);
+void DestroyControllerConstantShell(ControllerConstant* constant, RuntimeBaseAllocator& allocator);
 
 // A controller's "m_ControllerSize" (the constant's blob size) and "m_Controller". A controller
 // without a constant is first given an empty one (on read and on write), made after reserving the

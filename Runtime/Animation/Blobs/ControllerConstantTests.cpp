@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
+#include "Runtime/Animation/StateMachine/StateMachineTestBuilder.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 
@@ -475,4 +476,50 @@ TEST(ControllerConstant, FreeformNodesNeedPairRecordsAndNeighboursAmongTheirChil
     EXPECT_FALSE(IsControllerConstantValid(*c));
     data.m_ChildNeighborListArray->m_NeighborArray[0] = 0;
     EXPECT_TRUE(IsControllerConstantValid(*c));
+}
+
+TEST(ControllerConstant, RunTimeBuiltPiecesAreFreedWhole)
+{
+    // A one-state controller built record by record, freed piece by piece.
+    CountingAllocator allocator;
+    TestController description;
+    description.states = {TestState {1, {}, 1.0f, 0, 0}};
+    ControllerConstant* constant = TestControllerBuilder(allocator).Build(description);
+    StateMachineConstant* machine = constant->m_StateMachineArray[0].Get();
+    StateConstant* state = machine->m_StateConstantArray[0].Get();
+    DestroyBlendTreeConstant(state->m_BlendTreeConstantArray[0].Get(), allocator);
+    DestroyStateConstant(state, allocator);
+    DestroyStateMachineConstant(machine, allocator);
+    allocator.Deallocate(constant->m_LayerArray[0].Get());
+    DestroyValueArray(constant->m_DefaultValues.Get(), allocator);
+    DestroyValueArrayConstant(constant->m_Values.Get(), allocator);
+    DestroyControllerConstantShell(constant, allocator);
+    EXPECT_EQ(allocator.allocations, allocator.frees);
+
+    // A node with every kind of blend data and its neighbour lists.
+    const int before = allocator.allocations;
+    auto* node = NewRecord<BlendTreeNodeConstant>(allocator);
+    node->m_ChildIndices.Set(Values<uint32_t>({1, 2}, allocator));
+    node->m_Blend1dData.Set(NewRecord<Blend1dDataConstant>(allocator));
+    node->m_Blend1dData->m_ChildThresholdArray.Set(Values<float>({0.0f, 1.0f}, allocator));
+    Blend2dDataConstant* data = NewRecord<Blend2dDataConstant>(allocator);
+    node->m_Blend2dData.Set(data);
+    data->m_ChildPositionArray.Set(Values<Vector2f>({Vector2f(0.0f, 1.0f), Vector2f(1.0f, 0.0f)}, allocator));
+    data->m_ChildMagnitudeArray.Set(Values<float>({1.0f, 1.0f}, allocator));
+    data->m_ChildPairVectorArray.Set(Values<Vector2f>({Vector2f(1.0f, 1.0f)}, allocator));
+    data->m_ChildPairAvgMagInvArray.Set(Values<float>({1.0f}, allocator));
+    data->m_ChildNeighborListCount = 2;
+    auto* lists = static_cast<MotionNeighborList*>(allocator.Allocate(sizeof(MotionNeighborList) * 2, 8));
+    for (int i = 0; i < 2; ++i)
+    {
+        new (&lists[i]) MotionNeighborList();
+        lists[i].m_NeighborArray.Set(Values<uint32_t>({uint32_t(1 - i)}, allocator));
+    }
+    data->m_ChildNeighborListArray.Set(lists);
+    node->m_BlendDirectData.Set(NewRecord<BlendDirectDataConstant>(allocator));
+    node->m_BlendDirectData->m_ChildBlendEventIDArray.Set(Values<uint32_t>({5, 6}, allocator));
+    const int frees = allocator.frees;
+    DestroyBlendTreeNodeConstant(node, allocator);
+    EXPECT_EQ(allocator.allocations - before, allocator.frees - frees);
+    DestroyBlendTreeNodeConstant(nullptr, allocator);
 }

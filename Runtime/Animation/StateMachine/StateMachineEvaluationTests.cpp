@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
+#include "Runtime/Animation/Director/AnimationBlendTreePlayable.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationPlayableTestFixture.h"
+#include "Runtime/Animation/Director/AnimationPosePlayable.h"
+#include "Runtime/Animation/Director/AnimationStateMachineMixerPlayable.h"
 #include "Runtime/Animation/StateMachine/StateMachineTestBuilder.h"
 #include "Runtime/Animation/StateMachine/TransitionSelection.h"
 
@@ -248,5 +254,114 @@ TEST(StateMachineEvaluationTests, RecordsAreCreatedFromTheConstantAndFreedWhole)
         runner.input = nullptr;
         runner.memory = nullptr;
     }
+}
+}
+
+namespace
+{
+// A state machine driving its mixer: two blend trees of clip inputs and a pose playable, wired as
+// the controller wires one layer.
+class StateMachineGraphTest : public AnimationPlayableGraphTest
+{
+protected:
+    void Wire(StateMachineRunner& runner)
+    {
+        clips[0] = FloatClip("Speed", 0.0f, 1.0f);
+        clips[1] = FloatClip("Speed", 2.0f, 4.0f);
+        Bind({clips[0], clips[1]});
+        for (int i = 0; i < 2; ++i)
+            constants[i] = clips[i]->GetMuscleClip();
+        mixer = CreateStateMachineMixerPlayable(*graph);
+        mixer->SetInputCount(3);
+        const int32_t clipInputs = int32_t(GetMaxMotionSetLeafCount(runner.Machine(), 0));
+        for (int32_t slot = 0; slot < 2; ++slot)
+        {
+            trees[slot] = CreateBlendTreePlayable(*graph);
+            CreateBlendTreeChildren(*trees[slot], *graph, clipInputs);
+            trees[slot]->SetInputCount(clipInputs + 1);
+            ConnectInternal(CreatePosePlayable(*graph), trees[slot], 0, clipInputs);
+            ConnectInternal(trees[slot], mixer, 0, slot);
+        }
+        pose = CreatePosePlayable(*graph);
+        ConnectInternal(pose, mixer, 0, 2);
+        SetPoseSlot(*mixer, 2);
+        mixers[0] = mixer;
+        runner.Output().m_Mixers = mixers;
+        runner.Output().m_MixerCount = 1;
+        runner.clips = &clipTable;
+        runner.clipConstants = &constantTable;
+    }
+
+    AnimationClipPlayable* ClipAt(int32_t slot) const { return static_cast<AnimationClipPlayable*>(ResolveAnimationInput(mixer->GetInput(slot).source, 0)); }
+
+    AnimationClip* clips[2] = {};
+    const ClipMuscleConstant* constants[2] = {};
+    AnimationClipTable clipTable {clips, 2};
+    BlendTreeClipTable constantTable {constants, 2};
+    AnimationStateMachineMixerPlayable* mixer = nullptr;
+    AnimationStateMachineMixerPlayable* mixers[1] = {};
+    AnimationBlendTreePlayable* trees[2] = {};
+    AnimationPosePlayable* pose = nullptr;
+};
+
+TestController TwoClipStates(float duration, int32_t interruptionSource)
+{
+    TestController controller = Interruptible(interruptionSource);
+    controller.states[kStateA].clip = 0;
+    controller.states[kStateA].transitions[0].duration = duration;
+    controller.states[kStateB].clip = 1;
+    controller.states[kStateC].clip = 0;
+    return controller;
+}
+
+TEST_F(StateMachineGraphTest, TransitionCrossFadesTheMixerAndRotatesItAfterItEnds)
+{
+    StateMachineRunner runner(TwoClipStates(0.5f, 0));
+    Wire(runner);
+    runner.Step(0.25f);
+    EXPECT_EQ(clips[0], ClipAt(0)->m_Clip);
+    EXPECT_EQ(1.0f, trees[0]->GetInputWeight(0));
+    EXPECT_EQ(1.0f, mixer->GetInputWeight(0));
+    EXPECT_EQ(0.0f, mixer->GetInputWeight(1));
+    EXPECT_NEAR(0.25, ClipAt(0)->GetTime(), 1e-5);
+    EXPECT_EQ(1.0f, runner.Memory().m_SynchronizedLayerAutoWeightArray[0]);
+
+    runner.Set(kGoID, 1.0f);
+    runner.Step(0.1f);   // A -> B starts at transition time 0
+    EXPECT_EQ(clips[1], ClipAt(1)->m_Clip);
+    runner.Set(kGoID, 0.0f);
+    runner.Step(0.1f);
+    EXPECT_NEAR(0.8f, mixer->GetInputWeight(0), 1e-5f);
+    EXPECT_NEAR(0.2f, mixer->GetInputWeight(1), 1e-5f);
+    EXPECT_NEAR(0.1, ClipAt(1)->GetTime(), 1e-5);
+
+    for (int frame = 0; frame < 4; ++frame)
+        runner.Step(0.1f);
+    ASSERT_TRUE(runner.Output().m_TransitionEnded);
+    EXPECT_EQ(trees[0], mixer->GetInput(0).source) << "the mixer rotates at the start of the next frame";
+    runner.Step(0.1f);
+    EXPECT_EQ(trees[1], mixer->GetInput(0).source);
+    EXPECT_EQ(clips[1], ClipAt(0)->m_Clip);
+    EXPECT_EQ(nullptr, ClipAt(1)->m_Clip);
+    EXPECT_EQ(1.0f, mixer->GetInputWeight(0));
+    EXPECT_EQ(0.0f, mixer->GetInputWeight(1));
+}
+
+TEST_F(StateMachineGraphTest, InterruptionHoldsTheBlendInAPoseAndCapturesIt)
+{
+    StateMachineRunner runner(TwoClipStates(1.0f, 1));
+    Wire(runner);
+    runner.Set(kGoID, 1.0f);
+    runner.Step(0.1f);
+    runner.Step(0.1f);
+    pose->m_CapturePending = false;
+    runner.Set(kInterruptID, 1.0f);
+    runner.Step(0.1f);
+    EXPECT_EQ(uint32_t(kStateC), runner.Memory().m_NextStateIndex);
+    EXPECT_EQ(pose, mixer->GetInput(0).source);
+    EXPECT_TRUE(pose->m_CapturePending);
+    EXPECT_EQ(clips[0], ClipAt(1)->m_Clip) << "the next slot plays C";
+    EXPECT_EQ(1.0f, mixer->GetInputWeight(0)) << "the held pose still weighs everything";
+    EXPECT_EQ(0, mixer->GetInputWeight(2));
 }
 }

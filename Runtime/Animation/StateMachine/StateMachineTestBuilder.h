@@ -40,6 +40,7 @@ struct TestState
     std::vector<TestTransition> transitions;
     float speed = 1.0f;
     uint32_t speedParameterID = 0;
+    uint32_t clip = kControllerNoIndex;   // plays this clip index when set
 };
 
 struct TestSelectorTransition
@@ -165,6 +166,19 @@ private:
         state->m_SpeedParamID = source.speedParameterID;
         state->m_IKOnFeet = false;
         SetArray(state->m_TransitionConstantCount, state->m_TransitionConstantArray, Transitions(source.transitions));
+        if (source.clip != kControllerNoIndex)
+        {
+            BlendTreeNodeConstant* leaf = New<BlendTreeNodeConstant>();
+            leaf->m_ClipID = source.clip;
+            leaf->m_Duration = 1.0f;
+            BlendTreeConstant* tree = New<BlendTreeConstant>();
+            SetArray(tree->m_NodeCount, tree->m_NodeArray, std::vector<BlendTreeNodeConstant*> {leaf});
+            SetArray(state->m_BlendTreeCount, state->m_BlendTreeConstantArray, std::vector<BlendTreeConstant*> {tree});
+            auto* index = static_cast<int32_t*>(m_Allocator.Allocate(sizeof(int32_t), 4));
+            *index = 0;
+            state->m_BlendTreeConstantIndexCount = 1;
+            state->m_BlendTreeConstantIndexArray.Set(index);
+        }
         return state;
     }
 
@@ -279,6 +293,7 @@ public:
         DestroyControllerMemory(memory, allocator);
     }
 
+    // Evaluates with the controller's clips and their constants when given.
     void Step(float deltaTime, bool withPlayer = true)
     {
         if (deltaTime != 0.0f && memory->m_FirstEval == 0)
@@ -293,6 +308,8 @@ public:
         frame.m_GotoStateRequest = &input->m_GotoStateRequests[0];
         frame.m_FirstEval = memory->m_FirstEval;
         frame.m_BehaviourPlayer = withPlayer ? &player : nullptr;
+        frame.m_Clips = clips;
+        frame.m_ClipConstants = clipConstants;
         EvaluateStateMachine(Machine(), frame, Output(), Memory(), *workspace->m_StateMachineWorkspaces[0]);
         ResetConsumedTriggers(*workspace, *memory->m_Values);
         if (memory->m_FirstEval == 1)
@@ -325,6 +342,8 @@ public:
 
     CountingAllocator allocator;
     TestBehaviourPlayer player;
+    const AnimationClipTable* clips = nullptr;
+    const BlendTreeClipTable* clipConstants = nullptr;
     ControllerConstant* constant = nullptr;
     ControllerMemory* memory = nullptr;
     ControllerInput* input = nullptr;
