@@ -189,6 +189,42 @@ TEST(StateMachineEvaluationTests, StateSpeedScalesTimeAndDuration)
     EXPECT_FLOAT_EQ(2.0f, runner.Memory().m_CurrentStateSpeedModifier);
 }
 
+TEST(StateMachineEvaluationTests, WalksOnSpeedAndPlaysAnActionOnceOnItsTrigger)
+{
+    enum : uint32_t { kIdle, kWalk, kAction };
+    TestController description;
+    description.parameters = {{kSpeedID, kFloatType, 0.0f}, {kActionID, kTriggerType, 0.0f}};
+    description.states = {
+        TestState {1, {TestTransition {.destination = kWalk, .conditions = {{kConditionGreater, kSpeedID, 0.5f}}, .duration = 0.1f}}},
+        TestState {2, {TestTransition {.destination = kIdle, .conditions = {{kConditionLess, kSpeedID, 0.5f}}, .duration = 0.1f}}},
+        TestState {3, {TestTransition {.destination = kIdle, .conditions = {}, .duration = 0.1f, .exitTime = 1.0f, .hasExitTime = true}}},
+    };
+    description.anyState = {TestTransition {.destination = kAction, .conditions = {{kConditionIf, kActionID}}, .duration = 0.1f}};
+    StateMachineRunner runner(description);
+    auto run = [&runner](int frames, uint32_t& actionEntries) {
+        for (int i = 0; i < frames; ++i)
+        {
+            runner.Step(0.05f);
+            if (runner.Output().m_NextStateEvent == kStateEventEnter && runner.Memory().m_NextStateIndex == kAction)
+                ++actionEntries;
+        }
+    };
+    uint32_t actionEntries = 0;
+    run(2, actionEntries);
+    runner.Set(kSpeedID, 1.0f);
+    run(6, actionEntries);
+    EXPECT_EQ(uint32_t(kWalk), runner.Memory().m_CurrentStateIndex);
+
+    runner.Set(kActionID, 1.0f);
+    runner.Set(kSpeedID, 0.0f);
+    run(6, actionEntries);
+    EXPECT_EQ(uint32_t(kAction), runner.Memory().m_CurrentStateIndex);
+    EXPECT_FALSE(runner.GetBool(kActionID));
+    run(20, actionEntries);   // the action reaches its end and returns to Idle
+    EXPECT_EQ(uint32_t(kIdle), runner.Memory().m_CurrentStateIndex);
+    EXPECT_EQ(1u, actionEntries);
+}
+
 TEST(StateMachineEvaluationTests, FramesAllocateNothingOnceTheRecordsExist)
 {
     TestController description = Interruptible(1);
@@ -345,6 +381,21 @@ TEST_F(StateMachineGraphTest, TransitionCrossFadesTheMixerAndRotatesItAfterItEnd
     EXPECT_EQ(nullptr, ClipAt(1)->m_Clip);
     EXPECT_EQ(1.0f, mixer->GetInputWeight(0));
     EXPECT_EQ(0.0f, mixer->GetInputWeight(1));
+}
+
+TEST_F(StateMachineGraphTest, CurrentStatePassBindsTheDefaultStateWithoutTime)
+{
+    StateMachineRunner runner(TwoClipStates(0.5f, 0));
+    Wire(runner);
+    StateMachineInput input;
+    input.m_Clips = &clipTable;
+    input.m_ClipConstants = &constantTable;
+    input.m_Values = runner.memory->m_Values.Get();
+    EvaluateStateMachineCurrentState(runner.Machine(), input, runner.Output(), runner.Memory(), *runner.workspace->m_StateMachineWorkspaces[0]);
+    EXPECT_EQ(clips[0], ClipAt(0)->m_Clip);
+    EXPECT_EQ(1.0f, trees[0]->GetInputWeight(0));
+    EXPECT_EQ(0.0f, runner.Memory().m_CurrentStatePreviousTime);
+    EXPECT_EQ(1.0f, runner.Memory().m_SynchronizedLayerAutoWeightArray[0]);
 }
 
 TEST_F(StateMachineGraphTest, InterruptionHoldsTheBlendInAPoseAndCapturesIt)
