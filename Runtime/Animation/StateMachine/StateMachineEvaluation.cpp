@@ -561,7 +561,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
         return;
     if (started || memory.m_ResetPlayableGraph)
         SetupStateMotions(machine, input, output, memory, workspace, kNextStateSlot);
-    AdvanceTransitionTime(machine, input, memory, transitionStarted, result.m_Pass ? result.m_Offset : 0.0f);
+    AdvanceTransitionTime(machine, input, memory, transitionStarted, result.m_Offset);
     AdvanceState(machine, input, output, memory, workspace, kNextStateSlot, started && memory.m_InDynamicTransition);
     if (const StateConstant* next = StateAt(machine, memory.m_NextStateIndex))
         output.m_IKOnFeet = output.m_IKOnFeet || next->m_IKOnFeet;

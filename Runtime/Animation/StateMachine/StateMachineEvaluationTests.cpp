@@ -77,6 +77,20 @@ TEST(StateMachineEvaluationTests, RunningTransitionDoesNotInterruptItself)
     EXPECT_FALSE(runner.Memory().m_InInterruptedTransition);
 }
 
+TEST(StateMachineEvaluationTests, CandidateThatFailsItsConditionsLeavesTheRunningTransitionsTime)
+{
+    TestController description = Interruptible(1);
+    description.states[kStateA].transitions.push_back(
+        TestTransition {.destination = kStateC, .conditions = {{kConditionIf, kInterruptID}}, .duration = 1.0f, .exitTime = 0.55f, .hasExitTime = true});
+    StateMachineRunner runner(description);
+    runner.Set(kGoID, 1.0f);
+    runner.Step(0.1f);   // A -> B starts at transition time 0
+    for (int frame = 0; frame < 6; ++frame)
+        runner.Step(0.1f);   // A's time passes 0.55 on the way, but the candidate's condition fails
+    EXPECT_EQ(uint32_t(kStateB), runner.Memory().m_NextStateIndex);
+    EXPECT_NEAR(0.6f, runner.Memory().m_TransitionTime, 1e-4f);
+}
+
 TEST(StateMachineEvaluationTests, PlayRequestForAnUnknownStateStaysPending)
 {
     StateMachineRunner runner(Interruptible(0));
@@ -187,6 +201,13 @@ TEST(StateMachineEvaluationTests, StateSpeedScalesTimeAndDuration)
     EXPECT_NEAR(0.2f, runner.Memory().m_CurrentStatePreviousTime, 1e-5f);
     EXPECT_NEAR(0.5f, runner.Memory().m_CurrentStateDuration, 1e-5f);
     EXPECT_FLOAT_EQ(2.0f, runner.Memory().m_CurrentStateSpeedModifier);
+
+    // A speed parameter the layout does not hold leaves the state's own speed.
+    description.states[0].speedParameterID = 99;
+    StateMachineRunner unknown(description);
+    unknown.Step(0.1f);
+    EXPECT_NEAR(0.05f, unknown.Memory().m_CurrentStatePreviousTime, 1e-5f);
+    EXPECT_FLOAT_EQ(1.0f, unknown.Memory().m_CurrentStateSpeedModifier);
 }
 
 TEST(StateMachineEvaluationTests, WalksOnSpeedAndPlaysAnActionOnceOnItsTrigger)
