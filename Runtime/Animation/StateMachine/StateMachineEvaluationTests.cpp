@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
 #include "Runtime/Animation/Director/AnimationBlendTreePlayable.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
@@ -258,6 +259,7 @@ TEST(StateMachineEvaluationTests, FramesAllocateNothingOnceTheRecordsExist)
     // A -> B, interrupted by the any-state action to C, back to A and on to B.
     uint32_t statesSeen = 0;
     runner.Set(kGoID, 1.0f);
+    const uint64_t threadRequests = GetThreadAllocationRequestCount();
     for (int frame = 0; frame < 200; ++frame)
     {
         if (frame == 10)
@@ -266,6 +268,7 @@ TEST(StateMachineEvaluationTests, FramesAllocateNothingOnceTheRecordsExist)
         statesSeen |= 1u << runner.Memory().m_CurrentStateIndex;
     }
     EXPECT_EQ(7u, statesSeen);
+    EXPECT_EQ(threadRequests, GetThreadAllocationRequestCount());
     EXPECT_EQ(allocations, runner.allocator.allocations);
     EXPECT_EQ(0, runner.allocator.frees);
 }
@@ -392,11 +395,13 @@ TEST_F(StateMachineGraphTest, TransitionCrossFadesTheMixerAndRotatesItAfterItEnd
     EXPECT_NEAR(0.2f, mixer->GetInputWeight(1), 1e-5f);
     EXPECT_NEAR(0.1, ClipAt(1)->GetTime(), 1e-5);
 
+    const uint64_t threadRequests = GetThreadAllocationRequestCount();
     for (int frame = 0; frame < 4; ++frame)
         runner.Step(0.1f);
     ASSERT_TRUE(runner.Output().m_TransitionEnded);
     EXPECT_EQ(trees[0], mixer->GetInput(0).source) << "the mixer rotates at the start of the next frame";
     runner.Step(0.1f);
+    EXPECT_EQ(threadRequests, GetThreadAllocationRequestCount()) << "frames driving the mixer allocate nothing";
     EXPECT_EQ(trees[1], mixer->GetInput(0).source);
     EXPECT_EQ(clips[1], ClipAt(0)->m_Clip);
     EXPECT_EQ(nullptr, ClipAt(1)->m_Clip);
