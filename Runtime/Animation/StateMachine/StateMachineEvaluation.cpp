@@ -66,7 +66,7 @@ bool ReadTypedParameter(const StateMachineWorkspace& workspace, const StateMachi
         return false;
     uint32_t type = kLastType;
     float read = 0.0f;
-    if (!ReadParameter(workspace.m_Parameters, input.m_Values, id, type, read) || type != wantedType)
+    if (!ReadValue(workspace.m_Parameters, input.m_Values, id, type, read) || type != wantedType)
         return false;
     value = read;
     return true;

@@ -58,41 +58,11 @@ const OffsetPtr<TransitionConstant>* StateTransitions(const StateMachineConstant
 }
 }
 
-bool ReadParameter(const ValueArrayConstant* parameters, const ValueArray* values, uint32_t id, uint32_t& type, float& value)
-{
-    const int32_t index = FindValueIndex(parameters, id);
-    if (index < 0 || values == nullptr)
-        return false;
-    const ValueConstant& entry = parameters->m_ValueArray[index];
-    type = entry.m_Type;
-    switch (entry.m_Type)
-    {
-    case kFloatType:
-        if (entry.m_Index >= values->m_FloatCount)
-            return false;
-        value = values->m_FloatValues[entry.m_Index];
-        return true;
-    case kIntType:
-        if (entry.m_Index >= values->m_IntCount)
-            return false;
-        value = float(values->m_IntValues[entry.m_Index]);
-        return true;
-    case kBoolType:
-    case kTriggerType:
-        if (entry.m_Index >= values->m_BoolCount)
-            return false;
-        value = values->m_BoolValues[entry.m_Index] != 0 ? 1.0f : 0.0f;
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConstant* parameters, const ValueArray* values)
 {
     uint32_t type = kLastType;
     float value = 0.0f;
-    if (!ReadParameter(parameters, values, condition.m_EventID, type, value))
+    if (!ReadValue(parameters, values, condition.m_EventID, type, value))
         return false;
     const float threshold = condition.m_EventThreshold;
     const bool isBool = type == kBoolType || type == kTriggerType;

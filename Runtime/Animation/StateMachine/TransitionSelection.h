@@ -43,10 +43,6 @@ struct TransitionResult
     float m_Offset = 0.0f;   // how far past its exit time the state ran, in normalized time; 0 unless passed
 };
 
-// The parameter id as a float (ints converted, bools and triggers 0 or 1) with its ValueType;
-// false when the layout does not hold it or the values have no slot for it.
-bool ReadParameter(const ValueArrayConstant* parameters, const ValueArray* values, uint32_t id, uint32_t& type, float& value);
-
 // False for an unknown mode or a parameter id the layout does not hold.
 bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConstant* parameters, const ValueArray* values);
 // A transition with neither conditions nor an exit time never passes.
