@@ -424,6 +424,30 @@ TEST_F(StateMachineGraphTest, CurrentStatePassBindsTheDefaultStateWithoutTime)
     EXPECT_EQ(1.0f, runner.Memory().m_SynchronizedLayerAutoWeightArray[0]);
 }
 
+TEST_F(StateMachineGraphTest, MirrorAndCycleOffsetParametersReachTheClips)
+{
+    enum : uint32_t { kMirrorID = 31, kCycleID = 32 };
+    TestController description = TwoClipStates(0.5f, 0);
+    description.parameters.push_back({kMirrorID, kBoolType, 1.0f});
+    description.parameters.push_back({kCycleID, kFloatType, 1.5f});
+    StateMachineRunner runner(description);
+    Wire(runner);
+    StateConstant& state = *runner.Machine().m_StateConstantArray[kStateA];
+    state.m_MirrorParamID = kMirrorID;
+    state.m_CycleOffsetParamID = kCycleID;
+    runner.Step(0.1f);
+    EXPECT_TRUE(ClipAt(0)->m_Mirror);
+    EXPECT_FLOAT_EQ(1.5f, ClipAt(0)->m_CycleOffset) << "the offset clamped to 1, plus half a cycle for the mirror";
+
+    // Ids the layout does not hold leave the state's own settings.
+    state.m_MirrorParamID = 98;
+    state.m_CycleOffsetParamID = 99;
+    state.m_CycleOffset = 0.25f;
+    runner.Step(0.1f);
+    EXPECT_FALSE(ClipAt(0)->m_Mirror);
+    EXPECT_FLOAT_EQ(0.25f, ClipAt(0)->m_CycleOffset);
+}
+
 TEST_F(StateMachineGraphTest, InterruptionHoldsTheBlendInAPoseAndCapturesIt)
 {
     StateMachineRunner runner(TwoClipStates(1.0f, 1));
