@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightShaderSetup.h"
@@ -424,7 +425,6 @@ void SortForwardDrawEntries(dynamic_array<ForwardDrawEntry>& entries, const dyna
 void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<ObjectListEntry>& objects, CullResults& cullResults, bool opaque,
     bool deferredLeftover, bool clearFirst, uint32_t restoreFlags)
 {
-    (void)clearFirst;
     if (context.m_NodeQueue == nullptr)
         return;
     const QualitySetting& quality = CurrentQualityLevel();
@@ -475,18 +475,29 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<ObjectL
     JobFence sortFence;
     ScheduleJob(sortFence, SortJob, loop);
 
-    ForwardShaderRenderLoop::RenderObjects(*loop, sortFence, deferredLeftover, opaque, restoreFlags);
+    ForwardShaderRenderLoop::RenderObjects(*loop, sortFence, deferredLeftover, clearFirst, opaque, restoreFlags);
     CompleteJobFence(sortFence);
     loop->Release();
 }
 
-void ForwardShaderRenderLoop::RenderObjects(ForwardShaderRenderLoop& loop, const JobFence& sortFence, bool deferredLeftover, bool opaque, uint32_t restoreFlags)
+void ForwardShaderRenderLoop::RenderObjects(ForwardShaderRenderLoop& loop, const JobFence& sortFence, bool deferredLeftover, bool clearFirst, bool opaque,
+    uint32_t restoreFlags)
 {
     (void)restoreFlags;
     GfxDevice& device = GetGfxDevice();
     if (RenderSettings* renderSettings = GetRenderSettings())
         renderSettings->SetupAmbient();
     device.SetViewMatrix(loop.m_Context->m_WorldToCamera);
+
+    ShaderPassContext passContext;
+    if (const ShaderPassContext* global = GetGlobalShaderPassContext())
+        passContext.CopyFrom(*global);
+    Camera* camera = loop.m_Context->m_Camera;
+    // The target is cleared here, after any shadow maps, so they do not overwrite it.
+    if (clearFirst && camera != nullptr)
+        camera->Clear(false);
+    if (camera != nullptr)
+        camera->FireCameraEvent(opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha, passContext, loop.m_Context->m_CommandBufferQueue);
 
     const BuildSettings* build = GetBuildSettings();
     const bool dynamicBatching = (build == nullptr || build->enableDynamicBatching) && !deferredLeftover;
@@ -498,11 +509,10 @@ void ForwardShaderRenderLoop::RenderObjects(ForwardShaderRenderLoop& loop, const
     TextureBindInfo::Fill(loop.m_AttenuationTexture, GetAttenuationTexture(), false);
 
     const QualitySetting& quality = CurrentQualityLevel();
-    ShaderPassContext passContext;
-    if (const ShaderPassContext* global = GetGlobalShaderPassContext())
-        passContext.CopyFrom(*global);
     ScheduleJobs(loop, sortFence, opaque, quality.shadowmaskMode == 0, passContext);
     device.SetViewMatrix(loop.m_Context->m_WorldToCamera);
+    if (camera != nullptr)
+        camera->FireCameraEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha, passContext, loop.m_Context->m_CommandBufferQueue);
 }
 
 void ForwardShaderRenderLoop::ScheduleJobs(ForwardShaderRenderLoop& loop, const JobFence& fence, bool opaque, bool shadowmaskMode, const ShaderPassContext& passContext)

@@ -69,7 +69,7 @@ public:
     ~ForwardShaderRenderLoop() override;
 
     // The render state around the jobs: ambient, view matrix, batching flags, light textures.
-    static void RenderObjects(ForwardShaderRenderLoop& loop, const JobFence& sortFence, bool deferredLeftover, bool opaque, uint32_t restoreFlags);
+    static void RenderObjects(ForwardShaderRenderLoop& loop, const JobFence& sortFence, bool deferredLeftover, bool clearFirst, bool opaque, uint32_t restoreFlags);
     // Cuts the sorted entries into render jobs and runs them through the device after the fence.
     static void ScheduleJobs(ForwardShaderRenderLoop& loop, const JobFence& fence, bool opaque, bool shadowmaskMode, const ShaderPassContext& passContext);
     static void DrawJob(GfxDeviceAsyncCommand::ArgScratch* scratch, const GfxDeviceAsyncCommand::Arg* arg);
