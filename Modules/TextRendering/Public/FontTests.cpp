@@ -11,6 +11,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontFaces.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
+#include "Platform/iOS/FontDescriptor.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/StoredRect.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -502,6 +503,26 @@ TEST(FontFaces, CorruptEmbeddedDataLogsAndRendersNothingFromIt)
     EXPECT_EQ(1u, log.WithPrefix("Failed to load font from memory").size());
     EXPECT_TRUE(font.Core().faces.empty() || !HasFace(font.Core().faces, "DejaVu Sans", 0));
     EXPECT_EQ(0, font->RenderGlyphBitmap(0xE000, 16, 1.0f, 0).width);
+}
+
+TEST(FontFaces, AFamilyAskedTwiceAsksThePlatformOnce)
+{
+    FontFaceTable faces;
+    const FontFaceKey missing { core::string("Family Asked Twice"), 0 };
+    const uint32_t before = GetFontDescriptorMatchCount();
+    EXPECT_EQ(nullptr, OpenSystemFace(faces, missing));
+    EXPECT_EQ(before + 1, GetFontDescriptorMatchCount());
+    EXPECT_EQ(nullptr, OpenSystemFace(faces, missing));
+    EXPECT_EQ(before + 1, GetFontDescriptorMatchCount()) << "a recorded miss is not asked again";
+
+    const FontFaceKey installed { core::string("DejaVu Sans"), 1 };
+    ASSERT_NE(nullptr, OpenSystemFace(faces, installed));
+    const uint32_t afterFirst = GetFontDescriptorMatchCount();
+    FontFaceTable otherFont;
+    EXPECT_NE(nullptr, OpenSystemFace(otherFont, installed));
+    EXPECT_EQ(afterFirst, GetFontDescriptorMatchCount()) << "another font opens the recorded file";
+    CloseFontFaces(faces);
+    CloseFontFaces(otherFont);
 }
 
 // ---------------------------------------------------------------------------------------------
