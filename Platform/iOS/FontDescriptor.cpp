@@ -3,8 +3,45 @@
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
+#include <atomic>
+#include <mutex>
+
+#include "Platform/iOS/HostConfiguration.h"
+
 namespace
 {
+std::atomic<uint32_t> s_MatchCount { 0 };
+
+// A configuration holding only the fonts of one folder, made again when the folder changes.
+struct FolderConfiguration
+{
+    std::mutex mutex;
+    std::string folder;
+    FcConfig* config = nullptr;
+};
+FolderConfiguration s_Folder;
+
+// The configuration to match in (null: the machine's), referenced for the caller.
+FcConfig* AcquireConfiguration()
+{
+    const std::string& folder = GetHostConfiguration().installedFontFolder;
+    if (folder.empty())
+        return nullptr;
+    std::lock_guard<std::mutex> lock(s_Folder.mutex);
+    if (s_Folder.config == nullptr || s_Folder.folder != folder)
+    {
+        if (s_Folder.config != nullptr)
+            FcConfigDestroy(s_Folder.config);
+        s_Folder.config = FcConfigCreate();
+        s_Folder.folder = folder;
+        if (s_Folder.config != nullptr)
+            FcConfigAppFontAddDir(s_Folder.config, reinterpret_cast<const FcChar8*>(folder.c_str()));
+    }
+    if (s_Folder.config != nullptr)
+        FcConfigReference(s_Folder.config);
+    return s_Folder.config;
+}
+
 std::string PatternText(FcPattern* pattern, const char* object)
 {
     FcChar8* value = nullptr;
@@ -25,21 +62,30 @@ bool HasFamily(FcPattern* pattern, const char* familyName)
 }
 }
 
+uint32_t GetFontDescriptorMatchCount()
+{
+    return s_MatchCount.load();
+}
+
 bool MatchFontDescriptor(const char* familyName, uint32_t symbolicTraits, MatchedFontDescriptor& match)
 {
+    ++s_MatchCount;
     if (familyName == nullptr || familyName[0] == '\0' || !FcInit())
         return false;
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr)
         return false;
+    FcConfig* config = AcquireConfiguration();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyName));
     FcPatternAddInteger(pattern, FC_WEIGHT, (symbolicTraits & 0x2) != 0 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, (symbolicTraits & 0x1) != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* found = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
+    if (config != nullptr)
+        FcConfigDestroy(config);
     if (found == nullptr)
         return false;
     // The match always names some font; only one of the asked family counts.

@@ -15,5 +15,8 @@ struct MatchedFontDescriptor
 };
 
 // Whether an installed font of the family (the one attribute a match must have, compared without
-// case) matches; the best such font for the traits is described in match.
+// case) matches; the best such font for the traits is described in match. The installed fonts are
+// those of the host configuration's font folder when it names one.
 bool MatchFontDescriptor(const char* familyName, uint32_t symbolicTraits, MatchedFontDescriptor& match);
+// How many matches have been asked for since the process started.
+uint32_t GetFontDescriptorMatchCount();

@@ -30,6 +30,9 @@ struct HostConfiguration
     std::string vendorIdentifier = MachineVendorIdentifier();  // UUID text; empty: the system gives none
 
     bool gameKitAvailable = false;    // the game centre framework can be loaded
+    // The folder whose font files are the installed fonts, matched by the faces' own names and
+    // traits; empty: the machine's installed fonts.
+    std::string installedFontFolder;
 
     bool processQueryFails = false;   // the kernel's process-record query answers an error
     int32_t processTraced = -1;       // -1: whether a tracer is attached really; 0 or 1: as given

@@ -453,11 +453,11 @@ const char* const* GetSystemFallbackFontNames()
     return s_Names;
 }
 
-FontInformation FindSystemFont(const char* familyName, bool bold, uint32_t traits)
+FontInformation MatchInstalledFont(const char* familyName, bool bold, bool italic)
 {
     FontInformation information;
     MatchedFontDescriptor match;
-    if (!MatchFontDescriptor(familyName, traits | (bold ? 0x2u : 0u), match))
+    if (!MatchFontDescriptor(familyName, (italic ? 0x1u : 0u) | (bold ? 0x2u : 0u), match))
         return information;
     information.fontName = core::string(match.fontName.c_str());
     information.familyName = core::string(match.familyName.c_str());

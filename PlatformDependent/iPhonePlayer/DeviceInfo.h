@@ -81,9 +81,8 @@ struct FontInformation
     bool bold = false;
     bool italic = false;
 };
-// The installed font of the family that best matches the symbolic traits (bit 0 italic, bit 1
-// bold), with bold added when asked.
-FontInformation FindSystemFont(const char* familyName, bool bold, uint32_t traits);
+// The installed font of the family that best matches bold and italic.
+FontInformation MatchInstalledFont(const char* familyName, bool bold, bool italic);
 
 // Names of the loaded shared objects in load order, the executable left out.
 std::vector<core::string> LoadedImageList();

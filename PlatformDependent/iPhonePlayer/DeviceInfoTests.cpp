@@ -158,23 +158,48 @@ TEST(DeviceInfo, LoadedImagesLeaveOutTheExecutable)
 
 TEST(DeviceInfo, SystemFontsOfAFamily)
 {
-    const FontInformation bold = FindSystemFont("DejaVu Sans", true, 0);
+    const FontInformation bold = MatchInstalledFont("DejaVu Sans", true, false);
     EXPECT_STREQ(bold.familyName.c_str(), "DejaVu Sans");
     EXPECT_TRUE(bold.bold);
     EXPECT_FALSE(bold.italic);
     EXPECT_NE(std::strstr(bold.path.c_str(), "DejaVuSans-Bold"), nullptr);
     EXPECT_STRNE(bold.fontName.c_str(), "");
 
-    const FontInformation regular = FindSystemFont("dejavu sans", false, 0);
+    const FontInformation regular = MatchInstalledFont("dejavu sans", false, false);
     EXPECT_FALSE(regular.bold);
     EXPECT_STRNE(regular.path.c_str(), bold.path.c_str());
 
-    const FontInformation missing = FindSystemFont("No Such Family Anywhere", true, 1);
+    const FontInformation missing = MatchInstalledFont("No Such Family Anywhere", true, true);
     EXPECT_TRUE(missing.familyName.empty());
     EXPECT_TRUE(missing.path.empty());
     EXPECT_FALSE(missing.bold);
-    EXPECT_TRUE(FindSystemFont("", false, 0).fontName.empty());
-    EXPECT_TRUE(FindSystemFont(nullptr, false, 0).fontName.empty());
+    EXPECT_TRUE(MatchInstalledFont("", false, false).fontName.empty());
+    EXPECT_TRUE(MatchInstalledFont(nullptr, false, false).fontName.empty());
+}
+
+TEST(DeviceInfo, InstalledFontsOfTheHostsFontFolderMatchByTheirOwnNamesAndTraits)
+{
+    // Files named apart from their faces: only the names inside them can match.
+    TemporaryFolder folder;
+    const std::string regularPath = folder.Path() + "/first.ttf";
+    const std::string boldPath = folder.Path() + "/second.ttf";
+    std::ofstream(regularPath, std::ios::binary) << std::ifstream("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary).rdbuf();
+    std::ofstream(boldPath, std::ios::binary) << std::ifstream("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary).rdbuf();
+    HostConfiguration& host = GetHostConfiguration();
+    const std::string savedFolder = host.installedFontFolder;
+    host.installedFontFolder = folder.Path();
+
+    const FontInformation regular = MatchInstalledFont("DejaVu Sans", false, false);
+    EXPECT_STREQ(regular.path.c_str(), regularPath.c_str());
+    EXPECT_STREQ(regular.familyName.c_str(), "DejaVu Sans");
+    EXPECT_FALSE(regular.bold);
+    const FontInformation bold = MatchInstalledFont("DejaVu Sans", true, false);
+    EXPECT_STREQ(bold.path.c_str(), boldPath.c_str());
+    EXPECT_TRUE(bold.bold);
+    EXPECT_FALSE(bold.italic);
+    // The machine's other fonts are not installed on this host.
+    EXPECT_TRUE(MatchInstalledFont("DejaVu Serif", false, false).path.empty());
+    host.installedFontFolder = savedFolder;
 }
 
 TEST(DeviceInfo, ApplicationFactsComeFromTheBundle)

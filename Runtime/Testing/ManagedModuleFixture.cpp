@@ -64,6 +64,8 @@ void FixtureAudioConfigurationChanged(bool deviceWasChanged)
 
 void FixtureAudioManagerUpdate() { ++s_Calls.audioManagerUpdate; }
 
+void FixtureTextureRebuilt(OrvaneObject*) { ++s_Calls.textureRebuilt; }
+
 void FixtureCallSessionStateChanged(int32_t state, int64_t sessionId, int64_t elapsedMs, bool sessionChanged)
 {
     s_Calls.sessionStateCalls.push_back(std::to_string(state) + " " + std::to_string(sessionId) + " " + std::to_string(elapsedMs) + " " + (sessionChanged ? "1" : "0"));
@@ -362,6 +364,10 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEventBase" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEvent" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Networking.PlayerConnection", "PlayerConnection" },
+    { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "TextGenerator" },
+    { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UIVertex" },
+    { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UICharInfo" },
+    { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UILineInfo" },
     // Value types registered below with their layout.
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },
@@ -476,6 +482,8 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureAudioConfigurationChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioManagerUpdate"))
         OrvaneAddMethod<&FixtureAudioManagerUpdate>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("Font", "InvokeTextureRebuilt_Internal"))
+        OrvaneAddMethod<&FixtureTextureRebuilt>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AnalyticsSessionInfo", "CallSessionStateChanged"))
         OrvaneAddMethod<&FixtureCallSessionStateChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "AuthenticateCallbackWrapper"))

@@ -112,6 +112,10 @@ private:
 
 // Flushes the text mesh cache and lets every text mesh rebuild; run after a glyph texture rebuild.
 void RefreshAllTextMeshes();
+// Run by every refresh in place of the text meshes' rebuild, which may prepare glyphs and so
+// refresh again; null removes it. For tests, until text meshes exist.
+typedef void (*TextMeshRefreshHook)(void* userData);
+void SetTextMeshRefreshHook(TextMeshRefreshHook hook, void* userData);
 // Clears every dynamic font's texture, then refreshes the text meshes once.
 void RebuildAllDynamicFontTextures();
 }

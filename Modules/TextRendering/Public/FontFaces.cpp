@@ -260,7 +260,7 @@ FontFace OpenSystemFace(FontFaceTable& faces, const FontFaceKey& key)
     SystemFaceMap::iterator entry = system.faces.find(key);
     if (entry == system.faces.end())
     {
-        const FontInformation match = FindSystemFont(key.family.c_str(), (key.style & 1) != 0, (key.style & 2) != 0 ? 1u : 0u);
+        const FontInformation match = MatchInstalledFont(key.family.c_str(), (key.style & 1) != 0, (key.style & 2) != 0);
         const bool sameFamily = key.family == match.familyName;
         bool alias = false;
         if (match.path.empty())

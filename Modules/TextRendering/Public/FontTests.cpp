@@ -11,9 +11,11 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontFaces.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
+#include "Platform/iOS/FontDescriptor.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/StoredRect.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 
@@ -504,6 +506,26 @@ TEST(FontFaces, CorruptEmbeddedDataLogsAndRendersNothingFromIt)
     EXPECT_EQ(0, font->RenderGlyphBitmap(0xE000, 16, 1.0f, 0).width);
 }
 
+TEST(FontFaces, AFamilyAskedTwiceAsksThePlatformOnce)
+{
+    FontFaceTable faces;
+    const FontFaceKey missing { core::string("Family Asked Twice"), 0 };
+    const uint32_t before = GetFontDescriptorMatchCount();
+    EXPECT_EQ(nullptr, OpenSystemFace(faces, missing));
+    EXPECT_EQ(before + 1, GetFontDescriptorMatchCount());
+    EXPECT_EQ(nullptr, OpenSystemFace(faces, missing));
+    EXPECT_EQ(before + 1, GetFontDescriptorMatchCount()) << "a recorded miss is not asked again";
+
+    const FontFaceKey installed { core::string("DejaVu Sans"), 1 };
+    ASSERT_NE(nullptr, OpenSystemFace(faces, installed));
+    const uint32_t afterFirst = GetFontDescriptorMatchCount();
+    FontFaceTable otherFont;
+    EXPECT_NE(nullptr, OpenSystemFace(otherFont, installed));
+    EXPECT_EQ(afterFirst, GetFontDescriptorMatchCount()) << "another font opens the recorded file";
+    CloseFontFaces(faces);
+    CloseFontFaces(otherFont);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Glyph texture
 
@@ -704,6 +726,32 @@ TEST_F(FontTextureTest, RefusedClearKeepsPackingInTheRealTexture)
     ASSERT_TRUE(font->ClearGlyphTexture()) << "the next clear re-creates the texture at the recorded size";
     EXPECT_EQ(4096, (*m_Texture)->GetDataWidth());
     EXPECT_EQ(4096u, font.Core().realTextureWidth);
+}
+
+TEST_F(FontTextureTest, OneRebuildTellsScriptsOnceHoweverDeepTheRefreshNests)
+{
+    ScopedFixtureMonoManager scripting;
+    ScopedFont font;
+    MakeFont(font, 16);
+    // Each refresh prepares larger glyphs than the texture holds, so it rebuilds inside the
+    // refresh of the rebuild before, three deep.
+    struct Nesting
+    {
+        Font* font;
+        int32_t refreshes = 0;
+    } nesting { font.font };
+    SetTextMeshRefreshHook([](void* data) {
+        Nesting& nesting = *static_cast<Nesting*>(data);
+        if (++nesting.refreshes >= 3)
+            return;
+        const std::u16string text = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        nesting.font->PrepareGlyphs(text.data(), int32_t(text.size()), 100 + 80 * nesting.refreshes, 0, nullptr, 0, 1.0f);
+    }, &nesting);
+    const bool prepared = Prepare(*font.font, u"abcdefghijklmnopqrstuvwxyz", 100);
+    SetTextMeshRefreshHook(nullptr, nullptr);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(3, nesting.refreshes);
+    EXPECT_EQ(1, GetManagedModuleFixtureCalls().textureRebuilt);
 }
 
 TEST_F(FontTextureTest, MissingTextureMakesPreparationFail)

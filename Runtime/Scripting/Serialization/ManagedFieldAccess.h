@@ -10,13 +10,14 @@ struct GUIStyle;
 
 // Helpers through which command callbacks reach managed data. Layouts relied on: a 16-byte object
 // header before the first field; array elements from byte 32; a List`1 keeps its item array at
-// byte 16 and its 32-bit count at byte 24; curve, gradient, offset and style wrappers keep their
-// native record pointer at byte 16.
+// byte 16, its 32-bit count at byte 24 and its version at byte 28; curve, gradient, offset and
+// style wrappers keep their native record pointer at byte 16.
 
 enum : uint32_t
 {
     kScriptingListItemsOffset = 16,
     kScriptingListCountOffset = 24,
+    kScriptingListVersionOffset = 28,
     kScriptingWrapperNativeOffset = 16,
 };
 
