@@ -40,6 +40,9 @@ btCollisionWorld& BulletWorldOf(const Scene& scene);
 // shape carries its Shape as user pointer.
 RigidActor* ActorOfBody(const btCollisionObject& body);
 btRigidBody& BulletBodyOf(RigidActor& actor);
+// A frame given in the actor's space, in its Bullet body's space (which sits at the centre of
+// mass); a frame of the world (null actor) stays as it is.
+btTransform BodyFrame(RigidActor* actor, const Pose& frame);
 
 // Shapes hold a reference on the meshes their geometry names.
 void AcquireMeshes(const Geometry& geometry);

@@ -190,7 +190,7 @@ void PhysXRaycast::ParticleCollision(float deltaTime, const ParticlePacket* pack
             collisions.push_back({ packet.index[lane], particle.start, direction, normal, position, bestCollider->GetInstanceID(),
                 body != nullptr ? body->GetInstanceID() : bestCollider->GetInstanceID() });
 
-            if (!IsPlaying() || body == nullptr || body->GetIsKinematic() || !(settings.colliderForce > 0.0f) || !(deltaTime > 0.0f))
+            if (!IsPlaying() || body == nullptr || body->IsKinematic() || !(settings.colliderForce > 0.0f) || !(deltaTime > 0.0f))
                 continue;
             const Vector3f velocity = travel / deltaTime;
             const float speed = Magnitude(velocity);
@@ -221,7 +221,7 @@ void PhysXRaycast::ApplyParticleForces(const ParticleForce* forces, uint32_t cou
             manager->CompletePendingFences();
             manager->SyncTransformsIfAutoSync();
         }
-        if (!record.body->GetIsKinematic())
+        if (!record.body->IsKinematic())
             actor->addForceAtPosition(ToKit(record.force), ToKit(record.position));
     }
 }
