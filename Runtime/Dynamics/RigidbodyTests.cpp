@@ -10,8 +10,12 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
+#include "Runtime/Dynamics/RigidbodyBindings.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/RecordingComponent.h"
 
@@ -358,5 +362,44 @@ TEST_F(RigidbodyTest, StoredFormsRoundTripAndOldFrozenRotationReadsAsConstraints
             std::to_string(b.GetConstraints()) + " " + std::to_string(b.GetCollisionDetectionMode());
     });
     Object::DestroySingleObject(stored);
+}
+
+TEST_F(RigidbodyTest, InternalCallsReachTheBody)
+{
+    ScopedFixtureMonoManager scripting;
+    RegisterRigidbodyBindings();
+    using Wrapper = ScriptingTests::CachedPtrWrapper;
+    using SetVector = void (*)(Wrapper*, const Vector3f*);
+    using AddVector = void (*)(Wrapper*, const Vector3f*, int32_t);
+    const auto setVelocity = ResolveInternalCallAs<SetVector>("VorelEngine.Rigidbody::set_velocity_Injected");
+    const auto setAngularVelocity = ResolveInternalCallAs<SetVector>("VorelEngine.Rigidbody::set_angularVelocity_Injected");
+    const auto movePosition = ResolveInternalCallAs<SetVector>("VorelEngine.Rigidbody::MovePosition_Injected");
+    const auto moveRotation = ResolveInternalCallAs<void (*)(Wrapper*, const Quaternionf*)>("VorelEngine.Rigidbody::MoveRotation_Injected");
+    const auto addForce = ResolveInternalCallAs<AddVector>("VorelEngine.Rigidbody::AddForce_Injected");
+    const auto addTorque = ResolveInternalCallAs<AddVector>("VorelEngine.Rigidbody::AddTorque_Injected");
+    ASSERT_TRUE(setVelocity && setAngularVelocity && movePosition && moveRotation && addForce && addTorque);
+
+    Rigidbody& body = AddBall(Vector3f(0, 0, 0), false);
+    body.SetMass(2.0f);
+    Wrapper* self = ScriptingTests::WrapNativeObject(&body);
+    const Vector3f velocity(1, 2, 3);
+    setVelocity(self, &velocity);
+    ExpectNear(body.GetVelocity(), velocity);
+    const Vector3f push(1, 0, 0);
+    addForce(self, &push, 2);
+    ExpectNear(body.GetVelocity(), Vector3f(2, 2, 3));
+    setAngularVelocity(self, &velocity);
+    addTorque(self, &push, 2);
+    ExpectNear(body.GetAngularVelocity(), Vector3f(2, 2, 3));
+    const Vector3f place(0, 5, 0);
+    movePosition(self, &place);
+    ExpectNear(body.GetPosition(), place);
+    LogRecorder log;
+    const Quaternionf tooShort(0, 0, 0, 0.5f);
+    moveRotation(self, &tooShort);
+    EXPECT_EQ(log.WithPrefix("Rotation quaternions must be unit length.").size(), 1u);
+
+    Wrapper* destroyed = ScriptingTests::WrapNativeObject(nullptr);
+    EXPECT_EQ("NullReferenceException", RaisedException([&] { setVelocity(destroyed, &velocity); }));
 }
 }

@@ -30,6 +30,7 @@
 #include "Modules/GameCenter/GcLeaderboard.h"
 #include "Modules/AI/NavMeshBindings.h"
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
+#include "Runtime/Dynamics/RigidbodyBindings.h"
 
 namespace
 {
@@ -89,4 +90,5 @@ void RegisterAllInternalCalls()
     RegisterGameCenterLeaderboardBindings();
     RegisterNavMeshAgentBindings();
     RegisterVorelAnalyticsBindings();
+    RegisterRigidbodyBindings();
 }
