@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -109,12 +110,7 @@ Box ShapeBox(const PhysicsKit::Shape& shape)
 
 PhysicsKit::Pose PoseAt(const Vector3f& position)
 {
-    return { { position.x, position.y, position.z }, {} };
-}
-
-PhysicsKit::Vec3 ToKit(const Vector3f& v)
-{
-    return { v.x, v.y, v.z };
+    return { ToKit(position), {} };
 }
 }
 

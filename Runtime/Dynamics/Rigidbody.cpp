@@ -85,6 +85,17 @@ PhysicsKit::Pose TransformPose(const Transform& transform)
     return ToKit(position, rotation);
 }
 
+// v with the components of the axes that constraints freeze (firstAxisBit for x, then y, z) at 0.
+Vector3f WithoutFrozenAxes(Vector3f v, int32_t constraints, uint32_t firstAxisBit)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (uint32_t(constraints) & (firstAxisBit << axis))
+            v[axis] = 0.0f;
+    }
+    return v;
+}
+
 void OnAnimatorMoveMessage(void* receiver, int32_t, MessageData& data)
 {
     RootMotionData* motion = data.GetData<RootMotionData*>();
@@ -510,7 +521,7 @@ void Rigidbody::SetDetectCollisions(bool detect)
     });
 }
 
-void Rigidbody::SetSolverIterations(int32_t count)
+void Rigidbody::SetSolverCount(bool velocity, int32_t count)
 {
     CompleteFences();
     PhysicsKit::RigidDynamic* actor = m_BodyNode.actor;
@@ -518,34 +529,26 @@ void Rigidbody::SetSolverIterations(int32_t count)
         return;
     uint32_t positions = 0, velocities = 0;
     actor->getSolverIterationCounts(positions, velocities);
-    actor->setSolverIterationCounts(uint32_t(std::clamp(count, 1, 255)), velocities);
+    (velocity ? velocities : positions) = uint32_t(std::clamp(count, 1, 255));
+    actor->setSolverIterationCounts(positions, velocities);
 }
 
-int32_t Rigidbody::GetSolverIterations() const
+void Rigidbody::SetSolverIterations(int32_t count)
 {
-    uint32_t positions = 0, velocities = 0;
-    if (m_BodyNode.actor != nullptr)
-        m_BodyNode.actor->getSolverIterationCounts(positions, velocities);
-    return int32_t(positions);
+    SetSolverCount(false, count);
 }
 
 void Rigidbody::SetSolverVelocityIterations(int32_t count)
 {
-    CompleteFences();
-    PhysicsKit::RigidDynamic* actor = m_BodyNode.actor;
-    if (actor == nullptr)
-        return;
-    uint32_t positions = 0, velocities = 0;
-    actor->getSolverIterationCounts(positions, velocities);
-    actor->setSolverIterationCounts(positions, uint32_t(std::clamp(count, 1, 255)));
+    SetSolverCount(true, count);
 }
 
-int32_t Rigidbody::GetSolverVelocityIterations() const
+int32_t Rigidbody::GetSolverCount(bool velocity) const
 {
     uint32_t positions = 0, velocities = 0;
     if (m_BodyNode.actor != nullptr)
         m_BodyNode.actor->getSolverIterationCounts(positions, velocities);
-    return int32_t(velocities);
+    return int32_t(velocity ? velocities : positions);
 }
 
 void Rigidbody::UpdateMassAndInertia()
@@ -652,13 +655,7 @@ void Rigidbody::SetVelocity(const Vector3f& velocity)
     PhysicsKit::RigidDynamic* actor = m_BodyNode.actor;
     if (actor == nullptr)
         return;
-    Vector3f kept = velocity;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        if (m_Constraints & (kFreezePositionX << axis))
-            kept[axis] = 0.0f;
-    }
-    actor->setLinearVelocity(ToKit(kept));
+    actor->setLinearVelocity(ToKit(WithoutFrozenAxes(velocity, m_Constraints, kFreezePositionX)));
     actor->wakeUp();
 }
 
@@ -673,13 +670,7 @@ void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
     PhysicsKit::RigidDynamic* actor = m_BodyNode.actor;
     if (actor == nullptr)
         return;
-    Vector3f kept = velocity;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        if (m_Constraints & (kFreezeRotationX << axis))
-            kept[axis] = 0.0f;
-    }
-    actor->setAngularVelocity(ToKit(kept));
+    actor->setAngularVelocity(ToKit(WithoutFrozenAxes(velocity, m_Constraints, kFreezeRotationX)));
     actor->wakeUp();
 }
 

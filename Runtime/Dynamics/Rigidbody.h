@@ -92,9 +92,9 @@ public:
     bool GetDetectCollisions() const { return m_DetectCollisions; }
     // Each count is clamped to 1..255.
     void SetSolverIterations(int32_t count);
-    int32_t GetSolverIterations() const;
+    int32_t GetSolverIterations() const { return GetSolverCount(false); }
     void SetSolverVelocityIterations(int32_t count);
-    int32_t GetSolverVelocityIterations() const;
+    int32_t GetSolverVelocityIterations() const { return GetSolverCount(true); }
 
     // Mass distribution. Automatic (from the shapes) until a script sets it.
     void SetInertiaTensor(const Vector3f& tensor);
@@ -148,6 +148,9 @@ public:
     static void InitializeClass();
 
 private:
+    // The position (or velocity) iteration count, clamped to 1..255; the other is kept.
+    void SetSolverCount(bool velocity, int32_t count);
+    int32_t GetSolverCount(bool velocity) const;
     void ApplyStoredSettings();
     void UpdateBodyNode();
     void SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
