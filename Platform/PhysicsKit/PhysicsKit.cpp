@@ -405,6 +405,8 @@ public:
         m_Motion.setWorldTransform(m_HasTarget ? ToBullet(m_Target) * m_MassFrame : world);
         m_Body.updateInertiaTensor();
         RefreshBounds(*this);
+        if (scene)
+            scene->Joints().BodyFrameChanged(m_Body);
     }
     Pose getCMassLocalPose() const override { return FromBullet(m_MassFrame); }
     void setLinearDamping(float damping) override
