@@ -831,7 +831,7 @@ void PhysicsManager::SetBodyInterpolated(PhysicsBodyNode& body, bool interpolate
     node.previousPosition = Vector3f(0.0f, 0.0f, 0.0f);
     node.previousRotation = Quaternionf::identity;
     node.teleported = 1;
-    m_InterpolationList.PushBack(node);
+    m_InterpolationList.PushFront(node);
 }
 
 void PhysicsManager::QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry)

@@ -364,7 +364,7 @@ void Rigidbody::Reset()
 void Rigidbody::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Mass = std::max(m_Mass, kMinimumMass);
+    m_Mass = std::isnan(m_Mass) ? 1.0f : std::max(m_Mass, kMinimumMass);
 }
 
 void Rigidbody::SupportedMessagesDidChange(uint32_t mask)
@@ -385,7 +385,9 @@ void Rigidbody::SupportedMessagesDidChange(uint32_t mask)
 void Rigidbody::SetMass(float mass)
 {
     CompleteFences();
-    m_Mass = std::min(std::max(mass, kMinimumMass), kMaximumMass);
+    // A mass that is not a number would make the body's whole motion not a number.
+    if (!std::isnan(mass))
+        m_Mass = std::min(std::max(mass, kMinimumMass), kMaximumMass);
     if (m_ImplicitTensor)
         UpdateMassAndInertia();
     else if (m_BodyNode.actor != nullptr)

@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/RigidbodyBindings.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
@@ -84,7 +85,8 @@ protected:
 TEST_F(RigidbodyTest, MassIsKeptWithinItsRangeAndReachesTheActor)
 {
     Rigidbody& body = AddBall(Vector3f(0, 0, 0));
-    const float cases[][2] = { { 0.0f, 1e-7f }, { 2e9f, 1e9f }, { -5.0f, 1e-7f }, { 3.0f, 3.0f } };
+    // Not a number keeps the mass it had.
+    const float cases[][2] = { { 0.0f, 1e-7f }, { 2e9f, 1e9f }, { -5.0f, 1e-7f }, { 3.0f, 3.0f }, { NAN, 3.0f }, { INFINITY, 1e9f } };
     for (const auto& c : cases)
     {
         body.SetMass(c[0]);
@@ -315,6 +317,18 @@ TEST_F(RigidbodyTest, DeactivationTakesTheBodyOutOfTheSceneAndBack)
     ASSERT_NE(sphere.GetShape(), nullptr);
     EXPECT_EQ(sphere.GetAttachedRigidbody(), nullptr);
     EXPECT_EQ(sphere.GetShape()->getActor()->getType(), PhysicsKit::kActorRigidStatic);
+}
+
+TEST_F(RigidbodyTest, RootMotionDrivesADynamicBodysVelocity)
+{
+    Rigidbody& body = AddBall(Vector3f(0, 0, 0), false);
+    body.SetVelocity(Vector3f(0, -4, 0));
+    const float step = GetTimeManager() != nullptr ? GetTimeManager()->GetInverseDeltaTime() : 0.0f;
+    RootMotionData motion { Vector3f(0.5f, 1.0f, 0), Quaternionf::identity, 0.25f, false };
+    body.OnAnimatorMove(motion);
+    EXPECT_TRUE(motion.didApply);
+    // x and z follow the animation, y blends the body's fall with it by the gravity weight.
+    ExpectNear(body.GetVelocity(), Vector3f(0.5f * step, 0.25f * -4.0f + 0.75f * step, 0), 1e-3f);
 }
 
 TEST_F(RigidbodyTest, RootMotionMovesAKinematicBodyOnce)
