@@ -100,7 +100,7 @@ public:
             return false;
         shape.actor = this;
         m_Shapes.push_back(&shape);
-        m_Compound.addChildShape(ToBullet(shape.getLocalPose()), shape.Bullet());
+        m_Compound.addChildShape(m_MassFrame.inverse() * ToBullet(shape.getLocalPose()), shape.Bullet());
         ShapesChanged();
         return true;
     }
@@ -109,8 +109,9 @@ public:
     {
         while (m_Compound.getNumChildShapes() > 0)
             m_Compound.removeChildShapeByIndex(m_Compound.getNumChildShapes() - 1);
+        const btTransform toMassFrame = m_MassFrame.inverse();
         for (KitShape* shape : m_Shapes)
-            m_Compound.addChildShape(ToBullet(shape->getLocalPose()), shape->Bullet());
+            m_Compound.addChildShape(toMassFrame * ToBullet(shape->getLocalPose()), shape->Bullet());
         m_Compound.recalculateLocalAabb();
         ShapesChanged();
     }
@@ -135,6 +136,12 @@ public:
     const std::vector<KitShape*>& Shapes() const { return m_Shapes; }
     btRigidBody& Body() { return m_Body; }
     const btRigidBody& Body() const { return m_Body; }
+    // The actor's frame; the Bullet body sits at its centre of mass.
+    btTransform ActorTransform() const { return m_Body.getWorldTransform() * m_MassFrame.inverse(); }
+    // The actor's centre-of-mass frame, in the actor's space.
+    const btTransform& MassFrame() const { return m_MassFrame; }
+    // After each step, on the step's thread.
+    virtual void AfterStep() {}
 
     KitScene* scene = nullptr;
 
@@ -145,6 +152,7 @@ protected:
         RefreshBounds(*this);
     }
 
+    btTransform m_MassFrame = btTransform::getIdentity();
     btDefaultMotionState m_Motion;
     btCompoundShape m_Compound;
     btRigidBody m_Body;
@@ -229,6 +237,7 @@ public:
         if (found == m_Actors.end())
             return;
         m_Joints.BodyRemoved(actor.Body());
+        WakeTouching(actor.Body());
         m_World.removeRigidBody(&actor.Body());
         m_Actors.erase(found);
         actor.scene = nullptr;
@@ -241,6 +250,19 @@ public:
     btDiscreteDynamicsWorld& World() { return m_World; }
 
 private:
+    void WakeTouching(const btCollisionObject& body)
+    {
+        for (int i = 0; i < m_Dispatcher.getNumManifolds(); ++i)
+        {
+            btPersistentManifold& manifold = *m_Dispatcher.getManifoldByIndexInternal(i);
+            if (manifold.getNumContacts() == 0)
+                continue;
+            const btCollisionObject* other = manifold.getBody0() == &body ? manifold.getBody1() : (manifold.getBody1() == &body ? manifold.getBody0() : nullptr);
+            if (other != nullptr && !other->isStaticOrKinematicObject())
+                const_cast<btCollisionObject*>(other)->activate(true);
+        }
+    }
+
     // Runs the scene's filter shader over the shape pairs of two bodies; the bodies meet when any
     // pair is kept.
     struct PairFilter : btOverlapFilterCallback
@@ -278,6 +300,8 @@ private:
     {
         KitScene& scene = *static_cast<KitScene*>(userData);
         scene.m_World.stepSimulation(scene.m_Elapsed, 0);
+        for (KitRigidActor* actor : scene.m_Actors)
+            actor->AfterStep();
         scene.m_Joints.AfterStep();
         scene.m_Contacts.Gather(scene.m_Dispatcher);
         ++scene.m_Timestamp;
@@ -310,12 +334,16 @@ public:
 
     ActorType getType() const override { return std::is_same_v<Base, RigidStatic> ? kActorRigidStatic : kActorRigidDynamic; }
     Scene* getScene() const override { return scene; }
-    Pose getGlobalPose() const override { return FromBullet(m_Body.getWorldTransform()); }
-    void setGlobalPose(const Pose& pose) override
+    Pose getGlobalPose() const override { return FromBullet(ActorTransform()); }
+    void setGlobalPose(const Pose& pose, bool autowake) override
     {
-        m_Body.setWorldTransform(ToBullet(pose));
-        m_Motion.setWorldTransform(ToBullet(pose));
-        m_Body.activate();
+        const btTransform world = ToBullet(pose) * m_MassFrame;
+        m_Body.setCenterOfMassTransform(world);
+        // A pose set directly is a jump, not a move the kinematic velocity is taken from.
+        m_Body.setInterpolationWorldTransform(world);
+        m_Motion.setWorldTransform(world);
+        if (autowake)
+            m_Body.activate();
         RefreshBounds(*this);
     }
     bool attachShape(Shape& shape) override { return Attach(static_cast<KitShape&>(shape)); }
@@ -342,13 +370,126 @@ using StaticActor = KitActor<RigidStatic>;
 class DynamicActor final : public KitActor<RigidDynamic>
 {
 public:
-    explicit DynamicActor(const Pose& pose) : KitActor<RigidDynamic>(pose, 1.0f) { UpdateMass(); }
+    explicit DynamicActor(const Pose& pose) : KitActor<RigidDynamic>(pose, 1.0f)
+    {
+        ApplyMassProperties();
+        ApplyDamping();
+    }
 
+    void setGlobalPose(const Pose& pose, bool autowake) override
+    {
+        KitActor<RigidDynamic>::setGlobalPose(pose, autowake);
+        if (m_HasTarget)
+            m_Motion.setWorldTransform(ToBullet(m_Target) * m_MassFrame);
+    }
     float getMass() const override { return m_Mass; }
     void setMass(float mass) override
     {
         m_Mass = mass;
-        UpdateMass();
+        ApplyMassProperties();
+    }
+    void setMassSpaceInertiaTensor(const Vec3& inertia) override
+    {
+        m_Inertia = ToBullet(inertia);
+        ApplyMassProperties();
+    }
+    Vec3 getMassSpaceInertiaTensor() const override { return FromBullet(m_Inertia); }
+    void setCMassLocalPose(const Pose& pose) override
+    {
+        const btTransform actorTransform = ActorTransform();
+        m_MassFrame = ToBullet(pose);
+        RebuildChildren();
+        const btTransform world = actorTransform * m_MassFrame;
+        m_Body.setWorldTransform(world);
+        m_Body.setInterpolationWorldTransform(world);
+        m_Motion.setWorldTransform(m_HasTarget ? ToBullet(m_Target) * m_MassFrame : world);
+        m_Body.updateInertiaTensor();
+        RefreshBounds(*this);
+        if (scene)
+            scene->Joints().BodyFrameChanged(m_Body);
+    }
+    Pose getCMassLocalPose() const override { return FromBullet(m_MassFrame); }
+    void setLinearDamping(float damping) override
+    {
+        m_LinearDamping = damping;
+        ApplyDamping();
+    }
+    float getLinearDamping() const override { return m_LinearDamping; }
+    void setAngularDamping(float damping) override
+    {
+        m_AngularDamping = damping;
+        ApplyDamping();
+    }
+    float getAngularDamping() const override { return m_AngularDamping; }
+    void setMaxAngularVelocity(float velocity) override { m_MaxAngularVelocity = std::max(velocity, 0.0f); }
+    float getMaxAngularVelocity() const override { return m_MaxAngularVelocity; }
+    void setRigidBodyFlag(RigidBodyFlag flag, bool value) override
+    {
+        const uint32_t flags = value ? (m_BodyFlags | flag) : (m_BodyFlags & ~uint32_t(flag));
+        if (flags == m_BodyFlags)
+            return;
+        m_BodyFlags = flags;
+        if (flag == kRigidBodyKinematic)
+            ApplyKinematic();
+        else if (flag == kRigidBodyContinuousDetection)
+            ApplyContinuousDetection();
+    }
+    uint32_t getRigidBodyFlags() const override { return m_BodyFlags; }
+    void setActorFlag(ActorFlag flag, bool value) override
+    {
+        m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~uint32_t(flag));
+        if (flag == kActorDisableGravity)
+            ApplyGravity();
+    }
+    uint32_t getActorFlags() const override { return m_ActorFlags; }
+    void setKinematicTarget(const Pose& target) override
+    {
+        if (!IsKinematic())
+            return;
+        m_Target = target;
+        m_HasTarget = true;
+        // Bullet moves a kinematic body to its motion state's transform at the start of a step.
+        m_Motion.setWorldTransform(ToBullet(target) * m_MassFrame);
+        m_Body.activate(true);
+    }
+    bool getKinematicTarget(Pose& target) const override
+    {
+        if (m_HasTarget)
+            target = m_Target;
+        return m_HasTarget;
+    }
+    void addForce(const Vec3& force, ForceMode mode) override
+    {
+        if (IsKinematic())
+            return;
+        const btVector3 value = ToBullet(force);
+        m_Body.activate(true);
+        if (mode == kForceModeImpulse)
+            m_Body.applyCentralImpulse(value);
+        else if (mode == kForceModeVelocityChange)
+            m_Body.setLinearVelocity(m_Body.getLinearVelocity() + value);
+        else if (mode == kForceModeAcceleration)
+            m_Body.applyCentralForce(value * m_Mass);
+        else
+            m_Body.applyCentralForce(value);
+    }
+    void addTorque(const Vec3& torque, ForceMode mode) override
+    {
+        if (IsKinematic())
+            return;
+        const btVector3 value = ToBullet(torque);
+        m_Body.activate(true);
+        if (mode == kForceModeImpulse)
+            m_Body.applyTorqueImpulse(value);
+        else if (mode == kForceModeVelocityChange)
+            m_Body.setAngularVelocity(m_Body.getAngularVelocity() + value);
+        else if (mode == kForceModeAcceleration)
+        {
+            const btMatrix3x3& basis = m_Body.getWorldTransform().getBasis();
+            m_Body.applyTorque(basis.scaled(m_Inertia) * basis.transpose() * value);
+        }
+        else
+            m_Body.applyTorque(value);
     }
     Vec3 getLinearVelocity() const override { return FromBullet(m_Body.getLinearVelocity()); }
     void setLinearVelocity(const Vec3& velocity) override
@@ -394,22 +535,94 @@ public:
         m_Body.applyForce(ToBullet(force), ToBullet(position) - m_Body.getCenterOfMassPosition());
     }
 
+    void AfterStep() override
+    {
+        m_HasTarget = false;
+        if (IsKinematic())
+            return;
+        const btVector3 angular = m_Body.getAngularVelocity();
+        const btScalar speed = angular.length();
+        if (speed > m_MaxAngularVelocity && speed > 0)
+            m_Body.setAngularVelocity(angular * (m_MaxAngularVelocity / speed));
+    }
+
 private:
+    bool IsKinematic() const { return (m_BodyFlags & kRigidBodyKinematic) != 0; }
     void ShapesChanged() override
     {
         KitRigidActor::ShapesChanged();
-        UpdateMass();
+        ApplyContinuousDetection();
     }
-    void UpdateMass()
+    // Bullet takes a kinematic body as one without mass; it must not read as static.
+    void ApplyMassProperties()
     {
-        btVector3 inertia(m_Mass, m_Mass, m_Mass);
-        if (m_Compound.getNumChildShapes() > 0)
-            m_Compound.calculateLocalInertia(m_Mass, inertia);
-        m_Body.setMassProps(m_Mass, inertia);
+        if (IsKinematic())
+            m_Body.setMassProps(0, btVector3(0, 0, 0));
+        else
+            m_Body.setMassProps(m_Mass, m_Inertia);
+        int flags = m_Body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (IsKinematic())
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        m_Body.setCollisionFlags(flags);
         m_Body.updateInertiaTensor();
+    }
+    void ApplyKinematic()
+    {
+        m_HasTarget = false;
+        ApplyMassProperties();
+        if (IsKinematic())
+        {
+            m_Body.setLinearVelocity(btVector3(0, 0, 0));
+            m_Body.setAngularVelocity(btVector3(0, 0, 0));
+            m_Body.setActivationState(DISABLE_DEACTIVATION);
+            m_Motion.setWorldTransform(m_Body.getWorldTransform());
+            m_Body.setInterpolationWorldTransform(m_Body.getWorldTransform());
+        }
+        else
+        {
+            m_Body.forceActivationState(ACTIVE_TAG);
+            m_Body.setDeactivationTime(0);
+        }
+        // The world files kinematic and dynamic bodies in different broad-phase groups.
+        if (scene)
+        {
+            btDiscreteDynamicsWorld& world = scene->World();
+            world.removeRigidBody(&m_Body);
+            world.addRigidBody(&m_Body);
+        }
+        ApplyGravity();
+    }
+    void ApplyGravity()
+    {
+        const bool disabled = (m_ActorFlags & kActorDisableGravity) != 0;
+        int flags = m_Body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
+        m_Body.setFlags(disabled ? flags | BT_DISABLE_WORLD_GRAVITY : flags);
+        m_Body.setGravity(disabled || !scene ? btVector3(0, 0, 0) : scene->World().getGravity());
+        if (!disabled)
+            m_Body.activate();
+    }
+    void ApplyDamping() { m_Body.setDamping(std::clamp(m_LinearDamping, 0.0f, 1.0f), std::clamp(m_AngularDamping, 0.0f, 1.0f)); }
+    void ApplyContinuousDetection()
+    {
+        btScalar radius = 0;
+        if ((m_BodyFlags & kRigidBodyContinuousDetection) != 0 && m_Compound.getNumChildShapes() > 0)
+        {
+            btVector3 centre;
+            m_Compound.getBoundingSphere(centre, radius);
+        }
+        m_Body.setCcdMotionThreshold(radius * 0.5f);
+        m_Body.setCcdSweptSphereRadius(radius * 0.2f);
     }
 
     float m_Mass = 1.0f;
+    btVector3 m_Inertia = btVector3(1, 1, 1);
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.05f;
+    float m_MaxAngularVelocity = 7.0f;
+    uint32_t m_BodyFlags = 0;
+    uint32_t m_ActorFlags = 0;
+    Pose m_Target;
+    bool m_HasTarget = false;
     float m_SleepThreshold = 0.005f;
     uint32_t m_PositionIterations = 4;
     uint32_t m_VelocityIterations = 1;
@@ -441,6 +654,83 @@ btScalar CombinedRestitution(const btCollisionObject* body0, const btCollisionOb
         return btScalar(body0->getRestitution() * body1->getRestitution());
     return CombineValues(a->getRestitution(), b->getRestitution(), a->getRestitutionCombineMode(), b->getRestitutionCombineMode());
 }
+}
+
+namespace
+{
+// A shape's share of its body's mass follows its volume.
+btScalar VolumeOf(KitShape& shape)
+{
+    const Geometry& geometry = shape.getGeometry();
+    const btScalar ball = btScalar(4.0 / 3.0 * SIMD_PI) * geometry.radius * geometry.radius * geometry.radius;
+    if (geometry.type == kGeometrySphere)
+        return ball;
+    if (geometry.type == kGeometryBox)
+        return 8 * geometry.halfExtents.x * geometry.halfExtents.y * geometry.halfExtents.z;
+    if (geometry.type == kGeometryCapsule)
+        return ball + SIMD_PI * geometry.radius * geometry.radius * 2 * geometry.halfHeight;
+    btVector3 minimum, maximum;
+    shape.Bullet()->getAabb(btTransform::getIdentity(), minimum, maximum);
+    const btVector3 size = maximum - minimum;
+    return size.x() * size.y() * size.z();
+}
+}
+
+bool setMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLocalPosition)
+{
+    DynamicActor& actor = static_cast<DynamicActor&>(body);
+    struct Part
+    {
+        btTransform pose;
+        btScalar volume;
+        KitShape* shape;
+    };
+    std::vector<Part> parts;
+    btScalar totalVolume = 0;
+    for (KitShape* shape : actor.Shapes())
+    {
+        if ((shape->getFlags() & kShapeSimulation) == 0 || shape->IsTrigger())
+            continue;
+        const btScalar volume = std::max(VolumeOf(*shape), btScalar(0));
+        parts.push_back({ ToBullet(shape->getLocalPose()), volume, shape });
+        totalVolume += volume;
+    }
+    if (parts.empty())
+        return false;
+
+    btVector3 centre(0, 0, 0);
+    for (Part& part : parts)
+    {
+        part.volume = totalVolume > 0 ? mass * part.volume / totalVolume : mass / btScalar(parts.size());
+        centre += part.pose.getOrigin() * part.volume;
+    }
+    centre = massLocalPosition ? ToBullet(*massLocalPosition) : (mass > 0 ? centre / mass : btVector3(0, 0, 0));
+
+    // Each part's tensor turned into the actor's axes and moved to the centre of mass.
+    btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (const Part& part : parts)
+    {
+        btVector3 inertia(0, 0, 0);
+        part.shape->Bullet()->calculateLocalInertia(part.volume, inertia);
+        const btMatrix3x3& basis = part.pose.getBasis();
+        tensor = tensor + basis.scaled(inertia) * basis.transpose();
+        const btVector3 d = part.pose.getOrigin() - centre;
+        const btScalar lengthSquared = d.length2();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                tensor[row][column] += part.volume * ((row == column ? lengthSquared : 0) - d[row] * d[column]);
+    }
+    btMatrix3x3 axes = btMatrix3x3::getIdentity();
+    tensor.diagonalize(axes, btScalar(0.00001), 20);
+    btQuaternion rotation;
+    axes.getRotation(rotation);
+    Pose massPose;
+    massPose.p = FromBullet(centre);
+    massPose.q = { float(rotation.x()), float(rotation.y()), float(rotation.z()), float(rotation.w()) };
+    actor.setMass(mass);
+    actor.setMassSpaceInertiaTensor({ float(tensor[0][0]), float(tensor[1][1]), float(tensor[2][2]) });
+    actor.setCMassLocalPose(massPose);
+    return true;
 }
 
 float CombineValues(float a, float b, int32_t modeA, int32_t modeB)
@@ -562,6 +852,11 @@ static KitRigidActor& KitActorOf(RigidActor& actor)
 btRigidBody& BulletBodyOf(RigidActor& actor)
 {
     return KitActorOf(actor).Body();
+}
+
+btTransform BodyFrame(RigidActor* actor, const Pose& frame)
+{
+    return actor ? KitActorOf(*actor).MassFrame().inverse() * ToBullet(frame) : ToBullet(frame);
 }
 
 SceneJoints* SceneJointsOf(RigidActor& actor)

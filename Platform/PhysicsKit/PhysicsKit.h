@@ -249,7 +249,8 @@ public:
     virtual ActorType getType() const = 0;
     virtual Scene* getScene() const = 0;
     virtual Pose getGlobalPose() const = 0;
-    virtual void setGlobalPose(const Pose& pose) = 0;
+    // Moves the actor at once; autowake wakes a dynamic one.
+    virtual void setGlobalPose(const Pose& pose, bool autowake = true) = 0;
     virtual bool attachShape(Shape& shape) = 0;
     virtual void detachShape(Shape& shape) = 0;
     virtual uint32_t getNbShapes() const = 0;
@@ -264,11 +265,58 @@ class RigidStatic : public RigidActor
 {
 };
 
+enum RigidBodyFlag : uint32_t
+{
+    kRigidBodyKinematic = 0x1,
+    kRigidBodyContinuousDetection = 0x4,
+};
+
+enum ActorFlag : uint32_t
+{
+    kActorDisableGravity = 0x2,
+};
+
+// How addForce and addTorque change the body's motion.
+enum ForceMode : int32_t
+{
+    kForceModeForce = 0,           // mass x distance / time², spread over the next step
+    kForceModeImpulse = 1,         // mass x distance / time, at once
+    kForceModeVelocityChange = 2,  // distance / time, at once, whatever the mass
+    kForceModeAcceleration = 3,    // distance / time², over the next step, whatever the mass
+};
+
+// A body simulated by the kit. Its mass sits at its centre-of-mass pose (in the actor's space,
+// identity by default), about whose axes the mass-space inertia tensor is given. A kinematic body
+// is moved only by poses and kinematic targets; it pushes dynamic bodies but is not pushed.
 class RigidDynamic : public RigidActor
 {
 public:
+    // Sets the mass only; the inertia tensor and centre of mass stay as they are.
     virtual float getMass() const = 0;
     virtual void setMass(float mass) = 0;
+    // A zero component makes the body infinitely stiff about that axis.
+    virtual void setMassSpaceInertiaTensor(const Vec3& inertia) = 0;
+    virtual Vec3 getMassSpaceInertiaTensor() const = 0;
+    virtual void setCMassLocalPose(const Pose& pose) = 0;
+    virtual Pose getCMassLocalPose() const = 0;
+    virtual void setLinearDamping(float damping) = 0;
+    virtual float getLinearDamping() const = 0;
+    virtual void setAngularDamping(float damping) = 0;
+    virtual float getAngularDamping() const = 0;
+    // Angular speed is clamped to this after every step (7 by default).
+    virtual void setMaxAngularVelocity(float velocity) = 0;
+    virtual float getMaxAngularVelocity() const = 0;
+    virtual void setRigidBodyFlag(RigidBodyFlag flag, bool value) = 0;
+    virtual uint32_t getRigidBodyFlags() const = 0;
+    virtual void setActorFlag(ActorFlag flag, bool value) = 0;
+    virtual uint32_t getActorFlags() const = 0;
+    // A kinematic body reaches the target in the next step, moving through the space between;
+    // the target is spent by that step. False, with target untouched, when none is set.
+    virtual void setKinematicTarget(const Pose& target) = 0;
+    virtual bool getKinematicTarget(Pose& target) const = 0;
+    // Nothing on a kinematic body. Wakes the body.
+    virtual void addForce(const Vec3& force, ForceMode mode) = 0;
+    virtual void addTorque(const Vec3& torque, ForceMode mode) = 0;
     virtual Vec3 getLinearVelocity() const = 0;
     virtual void setLinearVelocity(const Vec3& velocity) = 0;
     virtual Vec3 getAngularVelocity() const = 0;
@@ -341,6 +389,7 @@ public:
     virtual uint32_t addBroadPhaseRegion(const Bounds& region) = 0;
     virtual uint32_t getNbBroadPhaseRegions() const = 0;
     virtual bool addActor(RigidActor& actor) = 0;
+    // Bodies that were touching the actor wake up.
     virtual void removeActor(RigidActor& actor) = 0;
     // Actors of the types in the mask (ActorType bits).
     virtual uint32_t getNbActors(uint32_t typeMask) const = 0;
@@ -425,6 +474,10 @@ constexpr uint32_t kVersion = (3u << 24) | (3u << 16);
 Foundation* CreateFoundation(uint32_t version, AllocatorCallback& allocator, ErrorCallback& errors);
 Physics* CreatePhysics(uint32_t version, Foundation& foundation, const TolerancesScale& scale);
 bool InitExtensions(Physics& physics);
+// Gives the body the mass, spread over its simulation shapes by their volumes, and the centre of
+// mass and inertia tensor that follow; the centre stays at massLocalPosition when one is given.
+// False, with nothing changed, when the body has no simulation shape.
+bool setMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLocalPosition = nullptr);
 void CloseExtensions();
 
 enum MeshPreprocessingFlag : uint32_t

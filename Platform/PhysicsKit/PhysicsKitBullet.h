@@ -40,6 +40,9 @@ btCollisionWorld& BulletWorldOf(const Scene& scene);
 // shape carries its Shape as user pointer.
 RigidActor* ActorOfBody(const btCollisionObject& body);
 btRigidBody& BulletBodyOf(RigidActor& actor);
+// A frame given in the actor's space, in its Bullet body's space (which sits at the centre of
+// mass); a frame of the world (null actor) stays as it is.
+btTransform BodyFrame(RigidActor* actor, const Pose& frame);
 
 // Shapes hold a reference on the meshes their geometry names.
 void AcquireMeshes(const Geometry& geometry);
@@ -62,6 +65,8 @@ public:
     virtual Joint& AsJoint() = 0;
     // The scene no longer holds the joint (it left, or an actor left the scene).
     virtual void LeftScene() = 0;
+    // An actor's centre of mass moved: the frames are put into its body's space again.
+    virtual void UpdateFrames() = 0;
 };
 
 // The joints of one scene: their constraints are in the scene's world; breaks found after a
@@ -78,6 +83,7 @@ public:
     void Remove(SceneJoint& joint);
     // Joints of a body that leaves the scene leave it too.
     void BodyRemoved(const btRigidBody& body);
+    void BodyFrameChanged(const btRigidBody& body);
     void AfterStep();
     void Deliver(SimulationEventCallback* callback);
 

@@ -50,6 +50,13 @@ void SceneJoints::BodyRemoved(const btRigidBody& body)
     }
 }
 
+void SceneJoints::BodyFrameChanged(const btRigidBody& body)
+{
+    for (SceneJoint* joint : m_Joints)
+        if (joint->Uses(body))
+            joint->UpdateFrames();
+}
+
 void SceneJoints::AfterStep()
 {
     for (SceneJoint* joint : m_Joints)
@@ -94,7 +101,7 @@ public:
         if (index > 1)
             return;
         m_Frames[index] = pose;
-        m_Constraint->setFrames(ToBullet(m_Frames[0]), ToBullet(m_Frames[1]));
+        UpdateFrames();
     }
     Pose getLocalPose(uint32_t index) const override { return m_Frames[std::min<uint32_t>(index, 1)]; }
     void setBreakForce(float force, float torque) override
@@ -150,6 +157,7 @@ public:
     }
     Joint& AsJoint() override { return *this; }
     void LeftScene() override { m_Scene = nullptr; }
+    void UpdateFrames() override { m_Constraint->setFrames(BodyFrame(m_Actors[0], m_Frames[0]), BodyFrame(m_Actors[1], m_Frames[1])); }
 
     // Makes the constraint for the current actors and joins their scene.
     void Rebuild()
@@ -157,7 +165,7 @@ public:
         LeaveScene();
         btRigidBody& body0 = m_Actors[0] ? BulletBodyOf(*m_Actors[0]) : btTypedConstraint::getFixedBody();
         btRigidBody& body1 = m_Actors[1] ? BulletBodyOf(*m_Actors[1]) : btTypedConstraint::getFixedBody();
-        m_Constraint = std::make_unique<btGeneric6DofSpring2Constraint>(body0, body1, ToBullet(m_Frames[0]), ToBullet(m_Frames[1]));
+        m_Constraint = std::make_unique<btGeneric6DofSpring2Constraint>(body0, body1, BodyFrame(m_Actors[0], m_Frames[0]), BodyFrame(m_Actors[1], m_Frames[1]));
         m_Constraint->setJointFeedback(&m_Feedback);
         m_Constraint->setEnabled((m_Flags & kConstraintBroken) == 0);
         ApplyAxes();

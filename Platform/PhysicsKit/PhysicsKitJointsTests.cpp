@@ -67,6 +67,16 @@ TEST_F(PhysicsKitJointsTest, RevoluteJointSwingsAboutItsAxisAtFixedDistance)
     EXPECT_NEAR(p.z, 0.0f, 0.01f) << "only about the hinge axis";
 }
 
+TEST_F(PhysicsKitJointsTest, FramesStayOnTheActorWhenItsCentreOfMassMoves)
+{
+    HingeBall<RevoluteJoint>(RevoluteJointCreate);
+    ball->setCMassLocalPose({ { 0.4f, 0.0f, 0.0f }, {} });
+    Step(25);
+    const Vec3 p = ball->getGlobalPose().p;
+    EXPECT_NEAR(Distance(p, {}), 1.0f, 0.02f);
+    EXPECT_LT(p.y, -0.3f);
+}
+
 TEST_F(PhysicsKitJointsTest, RevoluteLimitHoldsTheSwing)
 {
     RevoluteJoint* joint = HingeBall<RevoluteJoint>(RevoluteJointCreate);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/PhysicsKit/PhysicsKitQueries.h"
 #include "Platform/PhysicsKit/PhysicsKitTesting.h"
 
 using namespace PhysicsKit;
@@ -105,5 +106,56 @@ TEST_F(PhysicsKitTest, ActorCountsRegionsAndBodySettings)
     scene->removeActor(*ball);
     EXPECT_EQ(scene->getNbActors(kActorRigidDynamic), 0u);
     EXPECT_EQ(ball->getScene(), nullptr);
+}
+
+TEST_F(PhysicsKitTest, MassPropertiesComeFromSimulationShapesAndMoveNoShape)
+{
+    RigidDynamic* body = physics->createRigidDynamic({ { 2.0f, 5.0f, 0.0f }, {} });
+    actors.push_back(body);
+    Shape* box = physics->createShape(BoxGeometry({ 0.5f, 0.5f, 0.5f }), *material);
+    box->setLocalPose({ { 0.0f, 1.0f, 0.0f }, {} });
+    body->attachShape(*box);
+    Shape* trigger = physics->createShape(SphereGeometry(3.0f), *material, kShapeTrigger | kShapeSceneQuery);
+    trigger->setLocalPose({ { 0.0f, -4.0f, 0.0f }, {} });
+    body->attachShape(*trigger);
+    scene->addActor(*body);
+
+    ASSERT_TRUE(setMassAndUpdateInertia(*body, 12.0f));
+    EXPECT_FLOAT_EQ(body->getMass(), 12.0f);
+    EXPECT_NEAR(body->getCMassLocalPose().p.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(body->getMassSpaceInertiaTensor().x, 2.0f, 1e-4f);
+    // The actor's frame and its shapes' world poses stay where they were.
+    EXPECT_NEAR(body->getGlobalPose().p.y, 5.0f, 1e-5f);
+    EXPECT_NEAR(getGlobalPose(*box).p.y, 6.0f, 1e-5f);
+    // An explicit centre keeps its place and the tensor grows by the offset.
+    const Vec3 centre { 0.0f, 0.0f, 0.0f };
+    ASSERT_TRUE(setMassAndUpdateInertia(*body, 12.0f, &centre));
+    EXPECT_NEAR(body->getCMassLocalPose().p.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(body->getMassSpaceInertiaTensor().x, 14.0f, 1e-3f);
+    EXPECT_NEAR(getGlobalPose(*box).p.y, 6.0f, 1e-5f);
+
+    RigidDynamic* empty = physics->createRigidDynamic({});
+    actors.push_back(empty);
+    EXPECT_FALSE(setMassAndUpdateInertia(*empty, 3.0f));
+    EXPECT_FLOAT_EQ(empty->getMass(), 1.0f);
+}
+
+TEST_F(PhysicsKitTest, KinematicBodiesFollowTheirTargetAndPushDynamicOnes)
+{
+    RigidDynamic* paddle = AddBall(0.0f);
+    paddle->setRigidBodyFlag(kRigidBodyKinematic, true);
+    RigidDynamic* ball = AddBall(0.0f);
+    ball->setGlobalPose({ { 1.2f, 0.0f, 0.0f }, {} });
+    ball->setActorFlag(kActorDisableGravity, true);
+    paddle->setKinematicTarget({ { 0.5f, 0.0f, 0.0f }, {} });
+    Pose target;
+    EXPECT_TRUE(paddle->getKinematicTarget(target));
+    Step(1);
+    EXPECT_FALSE(paddle->getKinematicTarget(target)) << "a step spends the target";
+    EXPECT_NEAR(paddle->getGlobalPose().p.x, 0.5f, 1e-5f);
+    Step(5);
+    EXPECT_NEAR(paddle->getGlobalPose().p.x, 0.5f, 1e-5f) << "not pushed back, not pulled by gravity";
+    EXPECT_GT(ball->getGlobalPose().p.x, 1.2f);
+    EXPECT_NEAR(ball->getGlobalPose().p.y, 0.0f, 1e-3f);
 }
 }

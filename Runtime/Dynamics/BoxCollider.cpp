@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -25,11 +26,6 @@ const char* const kNegativeScaleWarning =
 const char* const kStaticBatchWarning =
     "BoxColliders created at Runtime does not work well with Statically Combined meshes.\nStatically Combined meshes cannot be expected to have the "
     "same size as the original Mesh.\nPlease either add the BoxColliders in the Editor or avoid setting the GameObject to Static.";
-
-PhysicsKit::Vec3 ToKit(const Vector3f& v)
-{
-    return { v.x, v.y, v.z };
-}
 }
 
 BoxCollider::BoxCollider(MemLabelId label)

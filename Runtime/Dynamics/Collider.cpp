@@ -213,7 +213,7 @@ void Collider::ApplyShapeFlags()
         flags |= PhysicsKit::kShapeSceneQuery | PhysicsKit::kShapeSimulation;
         // A moving body cannot simulate concave geometry; it keeps it for queries.
         const Rigidbody* body = BodyOfActor(m_Shape->getActor());
-        if (body != nullptr && !body->GetIsKinematic() && IsConcave(m_Shape->getGeometry()))
+        if (body != nullptr && !body->IsKinematic() && IsConcave(m_Shape->getGeometry()))
             flags &= ~uint32_t(PhysicsKit::kShapeSimulation);
     }
     m_Shape->setFlags(flags);
@@ -310,7 +310,7 @@ void Collider::PlaceShape(bool forceMassUpdate)
     if (CalculateRelativePose(*body->GetGameObject().QueryTransform(), relative))
         SetLocalPoseOnBody(*m_Shape->getActor(), relative);
     if (forceMassUpdate || &body->GetGameObject() != &GetGameObject())
-        body->UpdateMassDistribution();
+        body->UpdateMassAndInertia();
 }
 
 void Collider::ReplaceGeometry(const PhysicsKit::Geometry& geometry)
@@ -368,7 +368,7 @@ void Collider::CreateWithGeometry(const PhysicsKit::Geometry& geometry, const Ri
     }
     if (body != nullptr)
     {
-        body->EnsureKitActor();
+        body->SetInScene(true);
         PhysicsKit::RigidDynamic* actor = body->GetKitActor();
         if (actor == nullptr)
         {
@@ -379,7 +379,7 @@ void Collider::CreateWithGeometry(const PhysicsKit::Geometry& geometry, const Ri
         Matrix4x4f relative;
         if (m_Shape != nullptr && CalculateRelativePose(*body->GetGameObject().QueryTransform(), relative))
             SetLocalPoseOnBody(*actor, relative);
-        body->UpdateMassDistribution();
+        body->UpdateMassAndInertia();
         return;
     }
     PhysicsKit::RigidStatic* actor = physics->createRigidStatic(PhysicsKit::Pose());
@@ -450,7 +450,7 @@ void Collider::SetCollisionDetectionMode(int32_t mode)
 void Collider::UpdateBodyMassDistribution()
 {
     if (Rigidbody* body = GetAttachedRigidbody())
-        body->UpdateMassDistribution();
+        body->UpdateMassAndInertia();
 }
 
 bool Collider::CalculateRelativePose(const Transform& bodyTransform, Matrix4x4f& out) const

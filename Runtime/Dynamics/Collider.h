@@ -95,9 +95,10 @@ public:
 
     static void InitializeClass();
 
-protected:
     // The contact-report bits of word0 for a supported-messages mask.
     static uint32_t ReportBitsFor(uint32_t supportedMessages);
+
+protected:
     void CreateShape(const PhysicsKit::Geometry& geometry, PhysicsKit::RigidActor& actor, int32_t detectionMode, bool collisionsDisabled);
     void ApplyShapeFlags();
     void SetTransformInterest(bool interested);

@@ -357,13 +357,12 @@ TEST_F(ColliderTest, ShapesHangOnTheNearestActiveBodyUpTheHierarchy)
     GameObject& leaf = MakeObject(Vector3f(0, 0, 0));
     leaf.QueryTransform()->SetParent(middle.QueryTransform(), true);
 
-    LogRecorder log;
     auto& collider = *static_cast<SphereCollider*>(AddComponentByType(leaf, &SphereCollider::s_TypeRecord, nullptr, nullptr));
     EXPECT_EQ(collider.FindNewAttachedRigidbody(nullptr), &body);
     EXPECT_EQ(collider.FindNewAttachedRigidbody(&body), nullptr);
-    // A body without a kit actor cannot take the shape.
-    EXPECT_EQ(collider.GetShape(), nullptr);
-    EXPECT_FALSE(log.WithPrefix("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?").empty());
+    ASSERT_NE(collider.GetShape(), nullptr);
+    EXPECT_EQ(collider.GetAttachedRigidbody(), &body);
+    EXPECT_EQ(collider.GetShape()->getActor(), body.GetKitActor());
     // Excluding the body makes the collider static.
     collider.CreateIfActive(&body);
     ASSERT_NE(collider.GetShape(), nullptr);
@@ -375,10 +374,8 @@ TEST_F(ColliderTest, ReparentingUnderABodyMovesTheShapeToIt)
     auto& collider = Add<BoxCollider>(Vector3f(0, 0, 0));
     ASSERT_NE(collider.GetShape(), nullptr);
     GameObject& root = MakeObject(Vector3f(0, 0, 0));
-    AddComponentByType(root, &Rigidbody::s_TypeRecord, nullptr, nullptr);
-    LogRecorder log;
+    auto* body = static_cast<Rigidbody*>(AddComponentByType(root, &Rigidbody::s_TypeRecord, nullptr, nullptr));
     TransformOf(collider).SetParent(root.QueryTransform(), true);
-    // The body has no kit actor of its own here, so the shape cannot follow it.
-    EXPECT_EQ(collider.GetShape(), nullptr);
-    EXPECT_FALSE(log.WithPrefix("Could not create actor.").empty());
+    ASSERT_NE(collider.GetShape(), nullptr);
+    EXPECT_EQ(collider.GetAttachedRigidbody(), body);
 }

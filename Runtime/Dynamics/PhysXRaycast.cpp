@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -109,12 +110,7 @@ Box ShapeBox(const PhysicsKit::Shape& shape)
 
 PhysicsKit::Pose PoseAt(const Vector3f& position)
 {
-    return { { position.x, position.y, position.z }, {} };
-}
-
-PhysicsKit::Vec3 ToKit(const Vector3f& v)
-{
-    return { v.x, v.y, v.z };
+    return { ToKit(position), {} };
 }
 }
 
@@ -190,7 +186,7 @@ void PhysXRaycast::ParticleCollision(float deltaTime, const ParticlePacket* pack
             collisions.push_back({ packet.index[lane], particle.start, direction, normal, position, bestCollider->GetInstanceID(),
                 body != nullptr ? body->GetInstanceID() : bestCollider->GetInstanceID() });
 
-            if (!IsPlaying() || body == nullptr || body->GetIsKinematic() || !(settings.colliderForce > 0.0f) || !(deltaTime > 0.0f))
+            if (!IsPlaying() || body == nullptr || body->IsKinematic() || !(settings.colliderForce > 0.0f) || !(deltaTime > 0.0f))
                 continue;
             const Vector3f velocity = travel / deltaTime;
             const float speed = Magnitude(velocity);
@@ -221,7 +217,7 @@ void PhysXRaycast::ApplyParticleForces(const ParticleForce* forces, uint32_t cou
             manager->CompletePendingFences();
             manager->SyncTransformsIfAutoSync();
         }
-        if (!record.body->GetIsKinematic())
+        if (!record.body->IsKinematic())
             actor->addForceAtPosition(ToKit(record.force), ToKit(record.position));
     }
 }

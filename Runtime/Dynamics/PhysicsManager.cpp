@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/KitCallbacks.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -101,21 +102,6 @@ void ColliderHierarchyChanged(const TransformAccess* transforms, uint32_t count)
 }
 
 const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
-
-PhysicsKit::Vec3 ToKit(const Vector3f& v)
-{
-    return { v.x, v.y, v.z };
-}
-
-Vector3f FromKit(const PhysicsKit::Vec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
-Quaternionf FromKit(const PhysicsKit::Quat& q)
-{
-    return Quaternionf(q.x, q.y, q.z, q.w);
-}
 
 uint64_t SystemBit(TransformChangeSystemHandle handle)
 {
@@ -846,7 +832,7 @@ void PhysicsManager::SetBodyInterpolated(PhysicsBodyNode& body, bool interpolate
     node.previousPosition = Vector3f(0.0f, 0.0f, 0.0f);
     node.previousRotation = Quaternionf::identity;
     node.teleported = 1;
-    m_InterpolationList.PushBack(node);
+    m_InterpolationList.PushFront(node);
 }
 
 void PhysicsManager::QueueMeshDiagnostic(PhysicsMeshDiagnostic& entry)

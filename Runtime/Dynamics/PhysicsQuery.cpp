@@ -5,6 +5,7 @@
 
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Ray.h"
@@ -12,16 +13,6 @@
 namespace
 {
 constexpr uint32_t kTouchBufferSize = 128;
-
-PhysicsKit::Vec3 ToKit(const Vector3f& v)
-{
-    return { v.x, v.y, v.z };
-}
-
-Vector3f FromKit(const PhysicsKit::Vec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
 
 // Pending Transform changes reach the kit before it is asked anything.
 PhysicsKit::Scene* PrepareQuery()

@@ -1,6 +1,6 @@
 #pragma once
 
-struct Vector3f;
+#include "Runtime/Math/Vector3f.h"
 
 // Rotation quaternion, vector part first and scalar last. q1 * q2 applies q2 first; the inverse of
 // a unit quaternion is its conjugate. Nothing here renormalises its input unless it says so.
@@ -44,6 +44,14 @@ inline Quaternionf operator-(const Quaternionf& q) { return Quaternionf(-q.x, -q
 inline Quaternionf operator*(const Quaternionf& q, float s) { return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s); }
 inline bool operator==(const Quaternionf& a, const Quaternionf& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 inline bool operator!=(const Quaternionf& a, const Quaternionf& b) { return !(a == b); }
+
+// v turned by the unit quaternion q: v + 2w(u x v) + 2u x (u x v), u the vector part.
+inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
+{
+    const Vector3f u(q.x, q.y, q.z);
+    const Vector3f t = Cross(u, v) * 2.0f;
+    return v + t * q.w + Cross(u, t);
+}
 
 inline float Dot(const Quaternionf& a, const Quaternionf& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 inline Quaternionf Conjugate(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); }

@@ -31,6 +31,7 @@
 #include "Modules/AI/NavMeshBindings.h"
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
 #include "Modules/TextRendering/TextGeneratorBindings.h"
+#include "Runtime/Dynamics/RigidbodyBindings.h"
 
 namespace
 {
@@ -91,4 +92,5 @@ void RegisterAllInternalCalls()
     RegisterNavMeshAgentBindings();
     RegisterVorelAnalyticsBindings();
     RegisterTextRenderingBindings();
+    RegisterRigidbodyBindings();
 }

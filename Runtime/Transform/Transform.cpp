@@ -96,14 +96,6 @@ Vector3f Scale(const Vector3f& a, const Vector3f& b)
     return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z);
 }
 
-Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
-{
-    // v + 2w(u x v) + 2u x (u x v), u the vector part.
-    const Vector3f u(q.x, q.y, q.z);
-    const Vector3f t = Cross(u, v) * 2.0f;
-    return v + t * q.w + Cross(u, t);
-}
-
 // Multiplies the vector part by the signs the mirror rule takes from scale.
 Quaternionf Mirrored(const Quaternionf& q, const Vector3f& scale)
 {
@@ -172,7 +164,7 @@ Vector3f InversePoint(const TransformHierarchy& h, int32_t slot, Vector3f p)
 {
     if (h.parentIndices[slot] != -1)
         p = InversePoint(h, h.parentIndices[slot], p);
-    return Scale(InverseScale(ScaleOf(h, slot)), Rotate(Conjugate(RotationOf(h, slot)), p - PositionOf(h, slot)));
+    return Scale(InverseScale(ScaleOf(h, slot)), RotateVectorByQuat(Conjugate(RotationOf(h, slot)), p - PositionOf(h, slot)));
 }
 
 Quaternionf InverseRotation(const TransformHierarchy& h, int32_t slot, Quaternionf q)
@@ -186,7 +178,7 @@ Vector3f InverseDirection(const TransformHierarchy& h, int32_t slot, Vector3f v,
 {
     if (h.parentIndices[slot] != -1)
         v = InverseDirection(h, h.parentIndices[slot], v, false);
-    v = Rotate(Conjugate(RotationOf(h, slot)), v);
+    v = RotateVectorByQuat(Conjugate(RotationOf(h, slot)), v);
     return target ? v : FlipNegative(v, ScaleOf(h, slot));
 }
 
@@ -801,7 +793,7 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
     const TransformAccess access = const_cast<Transform*>(this)->GetTransformAccess();
     if (access.hierarchy == nullptr)
-        return m_LocalPosition + Rotate(m_LocalRotation, Scale(m_LocalScale, point));
+        return m_LocalPosition + RotateVectorByQuat(m_LocalRotation, Scale(m_LocalScale, point));
     const TransformHierarchy& h = *access.hierarchy;
     Float4 p = ToFloat4(point);
     for (int32_t a = static_cast<int32_t>(access.index); a != -1; a = h.parentIndices[a])
@@ -819,11 +811,11 @@ Vector3f Transform::TransformDirection(const Vector3f& direction) const
 {
     const TransformAccess access = const_cast<Transform*>(this)->GetTransformAccess();
     if (access.hierarchy == nullptr)
-        return Rotate(m_LocalRotation, direction);
+        return RotateVectorByQuat(m_LocalRotation, direction);
     const TransformHierarchy& h = *access.hierarchy;
-    Vector3f v = Rotate(RotationOf(h, access.index), direction);
+    Vector3f v = RotateVectorByQuat(RotationOf(h, access.index), direction);
     for (int32_t a = h.parentIndices[access.index]; a != -1; a = h.parentIndices[a])
-        v = Rotate(RotationOf(h, a), FlipNegative(v, ScaleOf(h, a)));
+        v = RotateVectorByQuat(RotationOf(h, a), FlipNegative(v, ScaleOf(h, a)));
     return v;
 }
 

@@ -1,0 +1,49 @@
+#include "Runtime/Dynamics/RigidbodyBindings.h"
+
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingMarshalling.h"
+
+namespace
+{
+// A null or destroyed `this` raises before the body is touched.
+void Rigidbody_set_velocity(ScriptingObjectPtr self, const Vector3f* value)
+{
+    GetNativeSelfOrThrow<Rigidbody>(self)->SetVelocity(*value);
+}
+
+void Rigidbody_set_angularVelocity(ScriptingObjectPtr self, const Vector3f* value)
+{
+    GetNativeSelfOrThrow<Rigidbody>(self)->SetAngularVelocity(*value);
+}
+
+void Rigidbody_MovePosition(ScriptingObjectPtr self, const Vector3f* position)
+{
+    GetNativeSelfOrThrow<Rigidbody>(self)->MovePosition(*position);
+}
+
+void Rigidbody_MoveRotation(ScriptingObjectPtr self, const Quaternionf* rotation)
+{
+    GetNativeSelfOrThrow<Rigidbody>(self)->MoveRotation(*rotation);
+}
+
+void Rigidbody_AddForce(ScriptingObjectPtr self, const Vector3f* force, int32_t mode)
+{
+    GetNativeSelfOrThrow<Rigidbody>(self)->AddForce(*force, mode);
+}
+
+void Rigidbody_AddTorque(ScriptingObjectPtr self, const Vector3f* torque, int32_t mode)
+{
+    GetNativeSelfOrThrow<Rigidbody>(self)->AddTorque(*torque, mode);
+}
+}
+
+void RegisterRigidbodyBindings()
+{
+    RegisterInternalCall("VorelEngine.Rigidbody::set_velocity_Injected", reinterpret_cast<const void*>(&Rigidbody_set_velocity));
+    RegisterInternalCall("VorelEngine.Rigidbody::set_angularVelocity_Injected", reinterpret_cast<const void*>(&Rigidbody_set_angularVelocity));
+    RegisterInternalCall("VorelEngine.Rigidbody::MovePosition_Injected", reinterpret_cast<const void*>(&Rigidbody_MovePosition));
+    RegisterInternalCall("VorelEngine.Rigidbody::MoveRotation_Injected", reinterpret_cast<const void*>(&Rigidbody_MoveRotation));
+    RegisterInternalCall("VorelEngine.Rigidbody::AddForce_Injected", reinterpret_cast<const void*>(&Rigidbody_AddForce));
+    RegisterInternalCall("VorelEngine.Rigidbody::AddTorque_Injected", reinterpret_cast<const void*>(&Rigidbody_AddTorque));
+}
