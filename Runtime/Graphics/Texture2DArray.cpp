@@ -99,7 +99,7 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
     transfer.Transfer(dataSize, "m_DataSize");
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
-    transfer.Transfer(m_Storage.readable, "m_Storage.readable");
+    transfer.Transfer(m_Storage.readable, "m_IsReadable");
     transfer.Align();
     uint32_t byteCount = dataSize;
     transfer.TransferTypeless(&byteCount, "image data", 1);
