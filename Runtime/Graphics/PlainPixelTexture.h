@@ -17,6 +17,8 @@ public:
     void Reset() override;
     bool CanReloadData() const override;
     bool IsReadable() const override { return m_Storage.readable; }
+    // An unreadable texture gives up its CPU pixels once they are uploaded.
+    void SetIsReadable(bool readable) { m_Storage.readable = readable; }
     // Format, stream location, sizes and slices of the whole buffer; marks the texture uploaded.
     void FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument) override;
     void UnloadFromGPU(bool force) override;
