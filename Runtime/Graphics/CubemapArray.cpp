@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
@@ -26,21 +25,8 @@ bool CubemapArray::InitTexture(int32_t width, int32_t height, int32_t cubemapCou
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "TextureCubeArray is not supported on this platform/GPU");
         return false;
     }
-    if (!IsValidTextureFormat(format))
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Invalid texture format (%i) for TextureCubeArray", format);
+    if (!CheckFormatAndSize("TextureCubeArray", format, width, height))
         return false;
-    }
-    if (width < 1 || width > caps.maxTextureSize)
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "TextureCubeArray has out of range width (got %i max supported %i)", width, caps.maxTextureSize);
-        return false;
-    }
-    if (height < 1 || height > caps.maxTextureSize)
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "TextureCubeArray has out of range height (got %i max supported %i)", height, caps.maxTextureSize);
-        return false;
-    }
     const int32_t maxCubemaps = caps.maxTextureArraySlices / 6;
     if (cubemapCount < 1 || cubemapCount > maxCubemaps)
     {
@@ -80,16 +66,7 @@ void CubemapArray::UploadTexture()
 
 void CubemapArray::RebuildMipMap()
 {
-    if (m_MipCount == 1 || m_Storage.data == nullptr)
-        return;
-    if (IsCompressedTextureFormat(m_Format))
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Rebuilding mipmaps of compressed CubemapArray textures is not supported");
-        return;
-    }
-    const int32_t faceCount = m_CubemapCount * 6;
-    for (int32_t face = 0; face < faceCount; ++face)
-        CreateMipMap(m_Storage.data + uint64_t(face) * m_FaceSize, m_Width, m_Width, 1, m_Format);
+    RebuildSliceMipMaps(m_CubemapCount * 6, m_FaceSize, m_Width, m_Width, 1, "Rebuilding mipmaps of compressed CubemapArray textures is not supported");
 }
 
 void CubemapArray::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument)

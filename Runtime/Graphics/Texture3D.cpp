@@ -86,14 +86,7 @@ void Texture3D::UploadTexture()
 
 void Texture3D::RebuildMipMap()
 {
-    if (m_MipCount == 1 || m_Storage.data == nullptr)
-        return;
-    if (IsCompressedTextureFormat(m_Format))
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Rebuilding mipmaps of compressed textures is not supported");
-        return;
-    }
-    CreateMipMap(m_Storage.data, m_Width, m_Height, m_Depth, m_Format);
+    RebuildSliceMipMaps(1, 0, m_Width, m_Height, m_Depth, "Rebuilding mipmaps of compressed textures is not supported");
 }
 
 template<class TransferFunction>
