@@ -56,6 +56,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -155,6 +156,7 @@ void RegisterEngineClasses()
     RegisterCubemapType();
     RegisterTexture3DType();
     RegisterTexture2DArrayType();
+    RegisterCubemapArrayType();
     RegisterRenderTextureType();
     RegisterLowerResBlitTextureType();
     RegisterPreloadDataType();

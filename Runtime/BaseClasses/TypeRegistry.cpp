@@ -16,11 +16,16 @@ struct TypeRegistry::Tables
     std::map<PersistentTypeID, ClassCallbacks> callbacks;
     ReadWriteLock placeholderLock;
     OpenHashMap<int32_t, TypeRecord*> placeholders { kMemHashMap };
+    dynamic_array<TypeRecord*> treeOnly { kMemBaseObject };
 };
 
 namespace
 {
 TypeRegistry* s_TypeRegistry = nullptr;
+
+// The persistent id of a class that no file stores: it joins the class tree, so derivation tests
+// hold for its objects, but is found neither by id nor by name and has no class callbacks.
+const PersistentTypeID kNoPersistentTypeID = -1;
 
 // A node of the class tree while it is numbered.
 struct TreeNode
@@ -136,7 +141,7 @@ uint32_t TypeRegistry::CountTreeTypes() const
     uint32_t count = 0;
     for (auto& entry : m_Tables->byID)
         count += entry.value->isExcluded ? 0 : 1;
-    return count;
+    return count + static_cast<uint32_t>(m_Tables->treeOnly.size());
 }
 
 void TypeRegistry::Register(const TypeRegistrationDesc& desc)
@@ -145,6 +150,23 @@ void TypeRegistry::Register(const TypeRegistrationDesc& desc)
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Type %s (ClassID %d) has no record storage and is not registered.",
             desc.init.className ? desc.init.className : "", desc.init.persistentTypeID);
+        return;
+    }
+    if (desc.init.persistentTypeID == kNoPersistentTypeID)
+    {
+        for (TypeRecord* registered : m_Tables->treeOnly)
+        {
+            if (registered == desc.storage)
+                return;
+        }
+        if (CountTreeTypes() >= kMaxRuntimeTypeCount)
+        {
+            LogFormatted(kLogModeError, 0, __LINE__, "Type %s is not registered: the type registry holds at most %u types.",
+                desc.init.className, static_cast<unsigned>(kMaxRuntimeTypeCount));
+            return;
+        }
+        *desc.storage = desc.init;
+        m_Tables->treeOnly.push_back(desc.storage);
         return;
     }
     const bool conflict = CheckIDConflict(desc.init.persistentTypeID, desc.init.className);
@@ -197,6 +219,8 @@ void TypeRegistry::FinishRegistration()
         if (!entry.value->isExcluded)
             builder.Place(entry.value);
     }
+    for (TypeRecord* record : m_Tables->treeOnly)
+        builder.Place(record);
 
     for (auto& entry : m_Tables->byID)
         entry.value->runtimeTypeIndex = kRuntimeTypeIndexUnassigned;

@@ -189,3 +189,21 @@ TEST(TypeRegistryLimits, TypeBeyondRuntimeTableRoomIsRefused)
     EXPECT_EQ(records[0].descendantCount, static_cast<uint32_t>(kMaxRuntimeTypeCount));
 }
 }
+
+TEST_F(TypeRegistryTest, ClassesWithoutAPersistentIDJoinTheTreeButAreNotFound)
+{
+    const TypeSpec spec = { "[UNREGISTERED]", -1, 6, false };
+    TypeRecord treeOnly {};
+    Register(spec, &treeOnly, Named("Collider"));
+    Register(spec, &treeOnly, Named("Collider"));
+    m_Registry.FinishRegistration();
+
+    EXPECT_TRUE(treeOnly.IsDerivedFrom(Named("Collider")));
+    EXPECT_TRUE(treeOnly.IsDerivedFrom(Named("Component")));
+    EXPECT_FALSE(treeOnly.IsDerivedFrom(Named("Rigidbody")));
+    EXPECT_EQ(Named("Collider")->descendantCount, 4u) << "registered once";
+    EXPECT_EQ(m_Registry.GetRuntimeTypeCount(), static_cast<uint32_t>(kTypeCount + 2));
+    EXPECT_EQ(m_Registry.GetRuntimeType(treeOnly.runtimeTypeIndex), &treeOnly);
+    EXPECT_EQ(m_Registry.FindTypeByPersistentID(-1), nullptr);
+    EXPECT_EQ(Named("[UNREGISTERED]"), nullptr);
+}

@@ -197,6 +197,13 @@ void GfxDeviceNull::UploadTextureCube(TextureID, const uint8_t*, size_t, int32_t
 {
 }
 
+void GfxDeviceNull::UploadTextureCubeArray(TextureID texture, const uint8_t*, size_t elementSize, int32_t width, int32_t cubeCount,
+    int32_t format, int32_t mipCount, uint32_t)
+{
+    Record(FormatString("UploadTextureCubeArray %u %dx%d %d cubes %zu bytes a face, format %d, %d mips", texture.m_ID, width, width, cubeCount,
+        elementSize, format, mipCount));
+}
+
 void GfxDeviceNull::UploadTexture3D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t)
 {
 }

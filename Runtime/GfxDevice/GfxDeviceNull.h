@@ -74,6 +74,8 @@ public:
         int32_t format, int32_t mipCount, uint32_t flags) override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t depth,
         int32_t format, int32_t mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t cubeCount,
+        int32_t format, int32_t mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID texture) override { (void)texture; }
     bool IsReadyForFrame() override { return true; }
     void BeginFrame() override;

@@ -30,6 +30,7 @@ enum ShaderCapabilityBits : uint32_t
     kShaderCapabilityCompute = 0x40,
     kShaderCapabilityLargeMemoryFormats = 0x80,
     kShaderCapabilityInstancing = 0x800,
+    kShaderCapabilityCubeMapArrays = 0x2000,
     kShaderCapabilityDrawIndirect = 0x4000,
 };
 
@@ -193,6 +194,7 @@ struct GraphicsCaps
 
     bool SupportsMemorylessSurfaces() const { return featureFlags[9]; }
     bool Supports32BitIndices() const { return featureFlags[16]; }
+    bool HasCubeMapArrays() const { return (shaderCapabilities & kShaderCapabilityCubeMapArrays) != 0; }
     void SetSupports32BitIndices(bool supported) { featureFlags[16] = supported; }
     int32_t GetDefaultLDRFormat() const { return defaultFormats[1]; }
     int32_t GetDefaultHDRFormat() const { return defaultFormats[2]; }

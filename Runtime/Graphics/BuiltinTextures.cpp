@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/SharedTextureData.h"
@@ -37,6 +38,7 @@ enum BuiltinTexture
     kDefault2D,
     kDefault3D,
     kDefault2DArray,
+    kDefaultCubeArray,
     kDefaultCube,
     kDitherMask2D,
     kDitherMask3D,
@@ -155,7 +157,7 @@ Texture2D* CreateBuiltinCubemap(const char* name, const uint8_t (&color)[4])
     return cubemap;
 }
 
-// A 1 x 1 (x 1) volume or array texture of 0x80 in every channel.
+// A 1 x 1 (x 1) volume, array or cube-array texture of 0x80 in every channel of every face.
 template<class T>
 T* CreateDefaultVolume(const char* name)
 {
@@ -170,7 +172,7 @@ T* CreateDefaultVolume(const char* name)
     }
     texture->SetColorSpaceRaw(1);
     texture->SetName(name);
-    memset(texture->GetPixelData(), 0x80, 4);
+    memset(texture->GetPixelData(), 0x80, size_t(texture->GetDataSize()));
     texture->ApplyPixelChanges(false);
     return texture;
 }
@@ -402,6 +404,11 @@ void CreateBuiltinTextures()
     {
         Remember(kDefault2DArray, CreateDefaultVolume<Texture2DArray>("VorelDefault2DArray"));
         s_DefaultForDimension[5] = s_Textures[kDefault2DArray];
+    }
+    if (caps.HasCubeMapArrays())
+    {
+        Remember(kDefaultCubeArray, CreateDefaultVolume<CubemapArray>("VorelDefaultCubeArray"));
+        s_DefaultForDimension[6] = s_Textures[kDefaultCubeArray];
     }
     Remember(kDefaultCube, CreateBuiltinCubemap("VorelDefaultCube", kDefaultGrey));
     s_DefaultForDimension[4] = s_Textures[kDefaultCube];

@@ -189,6 +189,7 @@ TEST_F(BuiltinTexturesTest, WithVolumeSupportTheDitherMaskAndDefaultsExist)
     GetGraphicsCaps().has3DAndArrayTextures = true;
     GetGraphicsCaps().maxTextureArraySlices = 16;
     GetGraphicsCaps().max3DTextureSize = 16;
+    GetGraphicsCaps().shaderCapabilities |= kShaderCapabilityCubeMapArrays;
     CreateBuiltinTextures();
     Texture* mask = Find("VorelDitherMask3D");
     ASSERT_NE(mask, nullptr);
@@ -198,6 +199,32 @@ TEST_F(BuiltinTexturesTest, WithVolumeSupportTheDitherMaskAndDefaultsExist)
     EXPECT_EQ(Bound(16).words[1], 3);
     EXPECT_EQ(GetDefaultTextureIDForDimension(3), Find("VorelDefault3D")->GetTextureID());
     EXPECT_EQ(GetDefaultTextureIDForDimension(5), Find("VorelDefault2DArray")->GetTextureID());
+
+    // The cube-array default: one cube of six grey 1 x 1 faces, sent to the device as such.
+    Texture* cubeArray = Find("VorelDefaultCubeArray");
+    ASSERT_NE(cubeArray, nullptr);
+    EXPECT_EQ(cubeArray->GetDimension(), 6);
+    EXPECT_EQ(cubeArray->GetImageCount(), 6);
+    EXPECT_EQ(cubeArray->GetHideFlags(), 61u);
+    EXPECT_EQ(cubeArray->GetColorSpace(), 1);
+    EXPECT_EQ(GetDefaultTextureIDForDimension(6), cubeArray->GetTextureID());
+    EXPECT_EQ(GetDefaultTextureForDimension(6, 0).textureID, int32_t(cubeArray->GetTextureID().m_ID));
+    ASSERT_EQ(Device().cubeArrayUploads.size(), 1u);
+    const TextureTestDevice::Upload& upload = Device().cubeArrayUploads[0];
+    EXPECT_EQ(upload.texture, cubeArray->GetTextureID());
+    EXPECT_EQ(upload.width, 1);
+    EXPECT_EQ(upload.depth, 1);
+    EXPECT_EQ(upload.bytes, std::vector<uint8_t>(24, 0x80));
+}
+
+TEST_F(BuiltinTexturesTest, WithoutCubeArraySupportDimensionSixHasNoDefault)
+{
+    GetGraphicsCaps().shaderCapabilities &= ~uint32_t(kShaderCapabilityCubeMapArrays);
+    GetGraphicsCaps().maxTextureArraySlices = 16;
+    CreateBuiltinTextures();
+    EXPECT_EQ(Find("VorelDefaultCubeArray"), nullptr);
+    EXPECT_EQ(GetDefaultTextureIDForDimension(6).m_ID, 0u);
+    EXPECT_TRUE(Device().cubeArrayUploads.empty());
 }
 
 TEST_F(BuiltinTexturesTest, AttenuationFollowsTheDeviceFormat)

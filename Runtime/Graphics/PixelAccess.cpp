@@ -424,6 +424,7 @@ ColorRGBAf UnpackPixelRGBAf(const uint8_t* pixel, TextureFormat format)
         }
         case kTexFormatRG16: return ColorRGBAf(pixel[0] / 255.0f, pixel[1] / 255.0f, 1.0f, 1.0f);
         case kTexFormatR8: return ColorRGBAf(pixel[0] / 255.0f, 1.0f, 1.0f, 1.0f);
+        case kTexFormatR16: return ColorRGBAf(ReadWord16(pixel) / 65535.0f, 1.0f, 1.0f, 1.0f);
         case kTexFormatARGB1555:
         {
             const uint16_t w = ReadWord16(pixel);

@@ -73,6 +73,32 @@ TEST(PixelAccess, PlainPixelsReadAsFloatAndByteColours)
     EXPECT_EQ(rect[3].b, 15);
 }
 
+TEST(PixelAccess, SingleChannelPixelsUnpackWithTheOtherChannelsFull)
+{
+    const struct { TextureFormat format; uint16_t stored; float red; uint8_t redByte; } cases[] = {
+        {kTexFormatR8, 0x00FF, 1.0f, 255},
+        {kTexFormatR8, 0x0080, 128.0f / 255.0f, 128},
+        {kTexFormatR16, 0x0000, 0.0f, 0},
+        {kTexFormatR16, 0xFFFF, 1.0f, 255},
+        {kTexFormatR16, 0x8000, 32768.0f / 65535.0f, 128},
+        {kTexFormatR16, 4854, 4854.0f / 65535.0f, 19},
+    };
+    for (const auto& c : cases)
+    {
+        uint8_t pixel[2];
+        memcpy(pixel, &c.stored, 2);
+        LogRecorder log;
+        const ColorRGBAf color = UnpackPixelRGBAf(pixel, c.format);
+        const PackedColorRGBA bytes = UnpackPixelRGBA32(pixel, c.format);
+        EXPECT_TRUE(log.entries.empty()) << c.format << " " << c.stored;
+        EXPECT_FLOAT_EQ(color.r, c.red) << c.format << " " << c.stored;
+        EXPECT_EQ(color.g, 1.0f);
+        EXPECT_EQ(color.a, 1.0f);
+        EXPECT_EQ(bytes.r, c.redByte) << c.format << " " << c.stored;
+        EXPECT_EQ(bytes.b, 255);
+    }
+}
+
 TEST(PixelAccess, BlockImagesDecodeTheBlocksThatCoverTheRequest)
 {
     // 16 x 16 ASTC 8x8: 2 x 2 blocks of greys 10, 20, 30, 40.

@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/PlainPixelTexture.h"
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Logging/LogSystem.h"
 
 void PlainPixelTexture::CleanupBeforeDestroy()
 {
@@ -72,4 +74,39 @@ void PlainPixelTexture::FillAsyncUploadDescription(AsyncTextureUploadRequest& re
     if (HasMipMap())
         request.flags |= AsyncTextureUploadRequest::kHasMips;
     m_Storage.uploaded = true;
+}
+
+bool PlainPixelTexture::CheckFormatAndSize(const char* kind, TextureFormat format, int32_t width, int32_t height) const
+{
+    const int32_t largest = GetGraphicsCaps().maxTextureSize;
+    if (!IsValidTextureFormat(format))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Invalid texture format (%i) for %s", format, kind);
+        return false;
+    }
+    if (width < 1 || width > largest)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "%s has out of range width (got %i max supported %i)", kind, width, largest);
+        return false;
+    }
+    if (height < 1 || height > largest)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "%s has out of range height (got %i max supported %i)", kind, height, largest);
+        return false;
+    }
+    return true;
+}
+
+void PlainPixelTexture::RebuildSliceMipMaps(int32_t sliceCount, uint64_t sliceSize, int32_t width, int32_t height, int32_t depth,
+    const char* compressedMessage)
+{
+    if (m_MipCount == 1 || m_Storage.data == nullptr)
+        return;
+    if (IsCompressedTextureFormat(m_Format))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "%s", compressedMessage);
+        return;
+    }
+    for (int32_t slice = 0; slice < sliceCount; ++slice)
+        CreateMipMap(m_Storage.data + uint64_t(slice) * sliceSize, width, height, depth, m_Format);
 }

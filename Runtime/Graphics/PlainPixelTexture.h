@@ -17,6 +17,8 @@ public:
     void Reset() override;
     bool CanReloadData() const override;
     bool IsReadable() const override { return m_Storage.readable; }
+    // An unreadable texture gives up its CPU pixels once they are uploaded.
+    void SetIsReadable(bool readable) { m_Storage.readable = readable; }
     // Format, stream location, sizes and slices of the whole buffer; marks the texture uploaded.
     void FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument) override;
     void UnloadFromGPU(bool force) override;
@@ -40,6 +42,13 @@ protected:
     virtual int32_t GetSliceCount() const = 0;
     // The device upload; nothing where the device lacks the texture kind.
     virtual void UploadTexture() = 0;
+
+    // False after an error naming the texture `kind` for an invalid format, or a width or height
+    // outside 1 to the device's largest texture.
+    bool CheckFormatAndSize(const char* kind, TextureFormat format, int32_t width, int32_t height) const;
+    // Regenerates the chain of each of sliceCount slices (sliceSize apart) from its level 0;
+    // nothing with one level or no buffer, only compressedMessage for block formats.
+    void RebuildSliceMipMaps(int32_t sliceCount, uint64_t sliceSize, int32_t width, int32_t height, int32_t depth, const char* compressedMessage);
 
     // The stored "image data" after the other fields. Reading keeps it in a buffer of
     // bufferBytes (filled with fill) when accepted, else skips it (the caller has logged why),

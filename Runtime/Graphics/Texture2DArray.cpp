@@ -22,21 +22,8 @@ bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, T
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2DArray is not supported on this platform/GPU");
         return false;
     }
-    if (!IsValidTextureFormat(format))
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Invalid texture format (%i) for Texture2DArray", format);
+    if (!CheckFormatAndSize("Texture2DArray", format, width, height))
         return false;
-    }
-    if (width < 1 || width > caps.maxTextureSize)
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2DArray has out of range width (got %i max supported %i)", width, caps.maxTextureSize);
-        return false;
-    }
-    if (height < 1 || height > caps.maxTextureSize)
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2DArray has out of range height (got %i max supported %i)", height, caps.maxTextureSize);
-        return false;
-    }
     if (depth < 1 || depth > caps.maxTextureArraySlices)
     {
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2DArray has out of range depth (got %i max supported %i)", depth, caps.maxTextureArraySlices);
@@ -74,15 +61,7 @@ void Texture2DArray::UploadTexture()
 
 void Texture2DArray::RebuildMipMap()
 {
-    if (m_MipCount == 1 || m_Storage.data == nullptr)
-        return;
-    if (IsCompressedTextureFormat(m_Format))
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Rebuilding mipmaps of compressed 2DArray textures is not supported");
-        return;
-    }
-    for (int32_t slice = 0; slice < m_Depth; ++slice)
-        CreateMipMap(m_Storage.data + uint64_t(slice) * m_SliceSize, m_Width, m_Height, 1, m_Format);
+    RebuildSliceMipMaps(m_Depth, m_SliceSize, m_Width, m_Height, 1, "Rebuilding mipmaps of compressed 2DArray textures is not supported");
 }
 
 template<class TransferFunction>
@@ -99,7 +78,7 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
     transfer.Transfer(dataSize, "m_DataSize");
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
-    transfer.Transfer(m_Storage.readable, "m_Storage.readable");
+    transfer.Transfer(m_Storage.readable, "m_IsReadable");
     transfer.Align();
     uint32_t byteCount = dataSize;
     transfer.TransferTypeless(&byteCount, "image data", 1);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/TextureTestDevice.h"
@@ -109,4 +113,30 @@ TEST(Texture2DArray, AsyncUploadRequestsCarryTheSlices)
     EXPECT_EQ((request.samplerWord >> 14) & 0xFu, 5u);
     EXPECT_NE(request.flags & AsyncTextureUploadRequest::kHasMips, 0u);
     EXPECT_TRUE(texture->IsUploaded());
+}
+
+namespace
+{
+// The stored field names of a texture, in order.
+template<class T>
+std::vector<std::string> StoredFieldNames()
+{
+    ScopedTexture<T> texture;
+    TypeTree tree;
+    BuildTypeTree(*texture, tree);
+    std::vector<std::string> names;
+    for (TypeTreeIterator field = tree.Root().Children(); !field.IsNull(); field = field.Next())
+        names.push_back(field.Name());
+    return names;
+}
+}
+
+TEST_F(Texture2DArrayTest, ArrayAndVolumeTexturesStoreTheReadableFlagUnderItsFileName)
+{
+    const std::vector<std::string> array = StoredFieldNames<Texture2DArray>();
+    const std::vector<std::string> arrayExpected = {"m_Name", "m_ForcedFallbackFormat", "m_DownscaleFallback", "m_Width", "m_Height", "m_Depth",
+        "m_Format", "m_MipCount", "m_DataSize", "m_TextureSettings", "m_ColorSpace", "m_IsReadable", "image data", "m_StreamData"};
+    EXPECT_EQ(array, arrayExpected);
+    const std::vector<std::string> volume = StoredFieldNames<Texture3D>();
+    EXPECT_NE(std::find(volume.begin(), volume.end(), "m_IsReadable"), volume.end());
 }

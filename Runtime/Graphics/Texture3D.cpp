@@ -86,14 +86,7 @@ void Texture3D::UploadTexture()
 
 void Texture3D::RebuildMipMap()
 {
-    if (m_MipCount == 1 || m_Storage.data == nullptr)
-        return;
-    if (IsCompressedTextureFormat(m_Format))
-    {
-        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Rebuilding mipmaps of compressed textures is not supported");
-        return;
-    }
-    CreateMipMap(m_Storage.data, m_Width, m_Height, m_Depth, m_Format);
+    RebuildSliceMipMaps(1, 0, m_Width, m_Height, m_Depth, "Rebuilding mipmaps of compressed textures is not supported");
 }
 
 template<class TransferFunction>
@@ -119,7 +112,7 @@ void Texture3D::Transfer(TransferFunction& transfer)
     }
     transfer.Transfer(dataSize, "m_DataSize");
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
-    transfer.Transfer(m_Storage.readable, "m_Storage.readable");
+    transfer.Transfer(m_Storage.readable, "m_IsReadable");
     transfer.Align();
     uint32_t byteCount = dataSize;
     transfer.TransferTypeless(&byteCount, "image data", 1);

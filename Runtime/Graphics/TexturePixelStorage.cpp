@@ -6,14 +6,34 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 
-void TexturePixelStorage::Allocate(uint64_t bytes, int32_t fill)
+namespace
 {
-    uint8_t* pixels = static_cast<uint8_t*>(AllocateWithLabel(bytes, 32, kMemTexture, 0, __FILE__, __LINE__));
+uint8_t* NewPixelBuffer(uint64_t bytes, int32_t fill, uint32_t options)
+{
+    uint8_t* pixels = static_cast<uint8_t*>(AllocateWithLabel(bytes, 32, kMemTexture, options, __FILE__, __LINE__));
     if (pixels != nullptr && fill >= 0)
         std::memset(pixels, fill, size_t(bytes));
+    return pixels;
+}
+}
+
+void TexturePixelStorage::Allocate(uint64_t bytes, int32_t fill)
+{
+    uint8_t* pixels = NewPixelBuffer(bytes, fill, kAllocateOptionNone);
     Free();
     data = pixels;
     size = pixels != nullptr ? bytes : 0;
+}
+
+bool TexturePixelStorage::TryAllocate(uint64_t bytes, int32_t fill)
+{
+    uint8_t* pixels = NewPixelBuffer(bytes, fill, AllocateOptionMayFail);
+    if (pixels == nullptr)
+        return false;
+    Free();
+    data = pixels;
+    size = bytes;
+    return true;
 }
 
 void TexturePixelStorage::Free()

@@ -17,6 +17,8 @@ struct TexturePixelStorage
     // A new 32-byte aligned buffer under the texture label, each byte `fill` unless it is negative;
     // the old buffer is freed.
     void Allocate(uint64_t bytes, int32_t fill);
+    // As Allocate, but a request the allocator cannot serve fails quietly and keeps the old buffer.
+    bool TryAllocate(uint64_t bytes, int32_t fill);
     void Free();
     // Deletes the device texture once uploaded; a discarded texture only when forced.
     void Unload(TextureID id, bool force);

@@ -137,19 +137,8 @@ TEST_F(TexturePixelsGLTest, BuiltinTexturesDrawAsTheirTexels)
             for (int32_t x = 0; x < data->width; ++x)
             {
                 const uint8_t* source = data->pixels.data() + size_t(y * data->width + x) * texelBytes;
-                float expected[4];
-                if (data->format == kTexFormatR16)
-                {
-                    // The CPU unpacker leaves 16-bit red out; a unorm is its value over 65535.
-                    uint16_t value;
-                    memcpy(&value, source, 2);
-                    expected[0] = value / 65535.0f;
-                }
-                else
-                {
-                    const ColorRGBAf texel = UnpackPixelRGBAf(source, data->format);
-                    expected[0] = texel.r, expected[1] = texel.g, expected[2] = texel.b, expected[3] = texel.a;
-                }
+                const ColorRGBAf texel = UnpackPixelRGBAf(source, data->format);
+                const float expected[4] = {texel.r, texel.g, texel.b, texel.a};
                 for (int32_t c = 0; c < 4; ++c)
                     if ((channels >> c & 1) != 0 && std::abs(row[4 * x + c] - ToByte(expected[c])) > tolerance && mismatches++ < 4)
                         ADD_FAILURE() << "texel (" << x << ", " << y << ") channel " << c << ": " << int(row[4 * x + c])

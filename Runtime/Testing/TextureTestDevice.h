@@ -61,6 +61,14 @@ public:
     {
         cubeUploads.push_back({texture, data, std::vector<uint8_t>(data, data + size), faceSize, faceSize, faceDataSize, format, mipCount, flags});
     }
+    // Cube-array uploads keep the cube count in `depth` and a copy of every face.
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t cubeCount, int32_t format,
+        int32_t mipCount, uint32_t flags) override
+    {
+        GfxDeviceNull::UploadTextureCubeArray(texture, data, elementSize, width, cubeCount, format, mipCount, flags);
+        cubeArrayUploads.push_back({texture, data, std::vector<uint8_t>(data, data + elementSize * size_t(cubeCount) * 6), width, width, cubeCount,
+            format, mipCount, flags});
+    }
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t depth, int32_t format,
         int32_t mipCount, uint32_t flags) override
     {
@@ -124,6 +132,7 @@ public:
 
     std::vector<Upload> uploads;
     std::vector<Upload> cubeUploads;
+    std::vector<Upload> cubeArrayUploads;
     std::vector<SubUpload> subUploads;
     std::vector<std::pair<TextureID, GfxTextureSamplingParams>> samplers;
     std::vector<TextureID> deleted;

@@ -24,7 +24,7 @@ enum : uint32_t
     kCapsArrayTextures = 0x400,
     kCapsInstancing = 0x800,
     kCapsGeometryPrograms = 0x1000,
-    kCapsCubeMapArrays = 0x2000,
+    kCapsCubeMapArrays = kShaderCapabilityCubeMapArrays,
     kCapsComputePrograms = 0x4000,
     kCapsRandomWrite = 0x8000,
     kCapsTessellation = 0x30000,
