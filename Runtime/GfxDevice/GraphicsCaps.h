@@ -182,6 +182,7 @@ struct GraphicsCaps
     bool updatesTexturesThroughImage = false;
     bool hasDeferredShading = false;         // the deferred render path can run
     bool hasDepthFromGBuffer = false;        // deferred shading reads depth from its G-buffer, not a depth texture
+    bool hasAfterTransparentDepth = false;   // a deferred render draws its transparent objects into the depth texture too
     // Vertex fetch flags; 4: skinned meshes may keep non-float positions, normals and tangents.
     uint32_t vertexFormatFlags = 0;
     // Identity of the graphics hardware as the device reports it; 0 when it does not.
