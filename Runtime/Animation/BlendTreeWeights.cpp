@@ -17,13 +17,9 @@ const float kInversePi = 0.31830987f;
 // The float parameter id names, or 0 when it is missing or not a float.
 float ReadFloatParameter(const BlendTreeMemory& memory, uint32_t id)
 {
-    const int32_t index = FindValueIndex(memory.m_Parameters, id);
-    if (index < 0 || memory.m_Values == nullptr)
-        return 0.0f;
-    const ValueConstant& entry = memory.m_Parameters->m_ValueArray[index];
-    if (entry.m_Type != kFloatType || entry.m_Index >= memory.m_Values->m_FloatCount)
-        return 0.0f;
-    return memory.m_Values->m_FloatValues[entry.m_Index];
+    uint32_t type = kLastType;
+    float value = 0.0f;
+    return ReadValue(memory.m_Parameters, memory.m_Values, id, type, value) && type == kFloatType ? value : 0.0f;
 }
 
 float Magnitude(Vector2f v)

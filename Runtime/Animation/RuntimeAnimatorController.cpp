@@ -7,6 +7,22 @@
 
 TypeRecord RuntimeAnimatorController::s_TypeRecord {};
 
+ControllerConstant* RuntimeAnimatorController::GetControllerConstant(int32_t)
+{
+    return nullptr;
+}
+
+const AnimationClipVector& RuntimeAnimatorController::GetAnimationClips()
+{
+    static const AnimationClipVector s_NoClips(kMemDynamicArray);
+    return s_NoClips;
+}
+
+core::string RuntimeAnimatorController::StringFromID(uint32_t) const
+{
+    return core::string();
+}
+
 void RuntimeAnimatorController::NotifyUsers(const MessageIdentifier& message)
 {
     MessageData data;
@@ -24,7 +40,8 @@ void RuntimeAnimatorController::CleanupBeforeDestroy()
 void RuntimeAnimatorController::RelinkDependencies()
 {
     m_Dependencies.Clear();
-    const dynamic_array<PPtr<AnimationClip> > clips = GetDependencyClips();
+    const AnimationClipVector clips = GetDependencyClips();
+    m_Dependencies.Reserve(static_cast<uint32_t>(clips.size()));
     for (const PPtr<AnimationClip>& reference : clips)
     {
         AnimationClip* clip = reference;

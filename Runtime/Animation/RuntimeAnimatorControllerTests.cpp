@@ -19,9 +19,9 @@ public:
     static TypeRecord s_TypeRecord;
     const TypeRecord* GetTypeRecord() const override { return &s_TypeRecord; }
 
-    dynamic_array<PPtr<AnimationClip> > GetAnimationClips() const override { return clips; }
+    const AnimationClipVector& GetAnimationClips() override { return clips; }
 
-    dynamic_array<PPtr<AnimationClip> > clips { kMemDynamicArray };
+    AnimationClipVector clips { kMemDynamicArray };
 };
 
 // Notes, on "OnDidModifyAnimatorController", how many links the controller still had.

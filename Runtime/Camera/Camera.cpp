@@ -18,6 +18,7 @@
 #include "Runtime/Camera/IntermediateRendererRegistry.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Dynamics/IRaycast.h"
@@ -119,7 +120,8 @@ Vector4f Row(const Matrix4x4f& m, int row)
 }
 
 Camera::Camera(MemLabelId label)
-    : Behaviour(label), m_ReplacementTag(kMemString), m_ShadowMapCache(NewObjectWithLabel<ShadowMapCache>(kMemShadow))
+    : Behaviour(label), m_ReplacementTag(kMemString), m_ShadowMapCache(NewObjectWithLabel<ShadowMapCache>(kMemShadow)),
+      m_RenderLoop(NewObjectWithLabel<RenderLoop>(kMemRenderer, *this)), m_RenderCallbacks(label)
 {
     if (const GraphicsSettings* settings = GetGraphicsSettings())
     {
@@ -130,6 +132,7 @@ Camera::Camera(MemLabelId label)
 
 Camera::~Camera()
 {
+    DeleteObjectWithLabel(m_RenderLoop, kMemRenderer);
     DeleteObjectWithLabel(m_ShadowMapCache, kMemShadow);
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -16,6 +17,9 @@ class Camera;
 class CameraStackState;
 class CameraTexturePasses;
 class GameObject;
+class Material;
+class RenderLoop;
+class RenderNodeQueue;
 class ShadowMapCache;
 class RenderTexture;
 struct CameraLODParameters;
@@ -78,6 +82,78 @@ struct CameraCullingCall
     const void* passThroughPointer = nullptr;
     int32_t passThroughWord = 0;
 };
+// Flags of one camera render, passed through every step of it.
+enum CameraRenderFlags : uint32_t
+{
+    kRenderEvenIfDisabled = 1u << 0,         // script-driven renders draw disabled cameras too
+    kRenderSinglePassStereo = 1u << 1,
+    kRenderSetTargetAndViewport = 1u << 2,
+    kRenderKeepDeviceState = 1u << 4,        // the caller saves and restores the device state itself
+    kRenderNoScriptMessages = 1u << 6,       // replacement renders: no pre- and after-render messages, no GUI layer
+    kRenderStereoInstancing = 1u << 8,
+    kRenderStereoMultiview = 1u << 9,
+};
+
+// Points of a camera render where its render callbacks and command buffers run.
+enum CameraEvent : int32_t
+{
+    kCameraEventBeforeDepthTexture = 0,
+    kCameraEventAfterDepthTexture = 1,
+    kCameraEventBeforeDepthNormalsTexture = 2,
+    kCameraEventAfterDepthNormalsTexture = 3,
+    kCameraEventBeforeForwardOpaque = 10,
+    kCameraEventAfterForwardOpaque = 11,
+    kCameraEventBeforeOpaqueImageEffects = 12,
+    kCameraEventAfterOpaqueImageEffects = 13,
+    kCameraEventBeforeSkybox = 14,
+    kCameraEventAfterSkybox = 15,
+    kCameraEventBeforeForwardAlpha = 16,
+    kCameraEventAfterForwardAlpha = 17,
+    kCameraEventBeforeImageEffects = 18,
+    kCameraEventAfterImageEffects = 19,
+    kCameraEventAfterEverything = 20,
+    kCameraEventBeforeHaloAndLensFlares = 23,
+    kCameraEventAfterHaloAndLensFlares = 24,
+    kCameraEventCount = 25,
+};
+
+// A native function run at a camera event: kind 0 before transparent geometry (event 16),
+// kind 1 before opaque geometry (event 10), kind 2 after transparent geometry (event 17).
+struct CameraRenderCallback
+{
+    void (*function)(Camera& camera, void* userData);
+    void* userData;
+    int32_t kind;
+};
+
+// What a render outside the frame's camera loop puts back on the device and the render manager.
+struct SavedRenderState
+{
+    RectInt viewport;
+    RectInt scissorRect;
+    bool scissorEnabled = false;
+    InstanceID activeRenderTexture = 0;
+    bool sRGBWrite = false;
+    InstanceID currentCamera = 0;
+    CameraStackState* currentStack = nullptr;
+    Matrix4x4f worldMatrix;
+    Matrix4x4f viewMatrix;
+    Matrix4x4f projectionMatrix;
+    // "_CameraDepthTexture" and "_CameraDepthNormalsTexture" of the pass context.
+    struct TextureProperty
+    {
+        bool present = false;
+        int32_t textureID = 0;
+        int32_t dimension = 0;
+        int32_t secondHandle = 0;
+    };
+    TextureProperty depthTexture;
+    TextureProperty depthNormalsTexture;
+};
+
+void SaveRenderState(SavedRenderState& state, ShaderPassContext& context);
+void RestoreRenderState(const SavedRenderState& state, ShaderPassContext& context);
+
 // What a render outside the frame's camera loop saves of the render manager while it makes its
 // camera current with a stack of its own.
 struct CameraStandaloneStack;
@@ -317,6 +393,76 @@ public:
     void BeginStandaloneStack(CameraStandaloneStack& record);
     void EndStandaloneStack(CameraStandaloneStack& record);
 
+    // Drawing a culled camera. The perform function draws the culled scene between the camera's
+    // set-up and its lens flares; the default one runs the camera's render loop.
+    class PerformRenderFunction
+    {
+    public:
+        virtual ~PerformRenderFunction() = default;
+        // Does nothing unless both camera and results are given.
+        virtual void Perform(Camera* camera, int32_t renderingPath, CullResults* results) = 0;
+    };
+    class DefaultPerformRenderFunction : public PerformRenderFunction
+    {
+    public:
+        void Perform(Camera* camera, int32_t renderingPath, CullResults* results) override;
+        // One instance, shared by every camera.
+        static DefaultPerformRenderFunction& GetInstance();
+    };
+    // Run after the lens flares, before the final image effects; may be null.
+    typedef void (*AfterFlaresCallback)(Camera& camera);
+    // The callback of a render through a scriptable pipeline.
+    typedef void (*PipelineRenderCallback)(Camera& camera, void* userData);
+
+    // Draws the camera from its culling results (nothing unless they are culled): pre-render
+    // messages, built-in textures, target, matrices and constants, the scene through perform,
+    // lens flares, image effects, the GUI layer and after-render messages. matrices null: the
+    // camera's own. A camera already rendering, or made invalid by its "OnPreRender", draws
+    // nothing, with a warning.
+    void Render(CullResults& results, ShaderPassContext& context, const CameraRenderMatrices* matrices, uint32_t renderFlags,
+        PerformRenderFunction& perform, AfterFlaresCallback afterFlares);
+    // Render with the shared default perform function.
+    void RenderDefault(CullResults& results, ShaderPassContext& context, uint32_t renderFlags, AfterFlaresCallback afterFlares);
+    // Culls and draws the camera on its own, outside the frame's camera loop, saving and
+    // restoring the device state unless the flags keep it. Does nothing from inside itself.
+    void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag);
+    // The same while a scriptable pipeline is active; the pipeline draws the camera.
+    void StandaloneRenderWithPipeline(ShaderPassContext& context, uint32_t renderFlags, PipelineRenderCallback callback, void* userData);
+
+    // The device set for drawing: HDR keyword, target and viewport (with the set-target flag),
+    // projection and view, built-in camera constants.
+    void SetupRender(ShaderPassContext& context, const CameraRenderMatrices& matrices, uint32_t renderFlags);
+    // Makes the current target active (made first when it has no surfaces) with the viewport:
+    // the whole of a stack's intermediate, else the camera's pixel rectangle.
+    void ApplyRenderTargetAndViewport();
+    // For a camera that does not clear colour: copies what its real target already holds into
+    // the stack's intermediate; with clear flags 4 the intermediate's depth is cleared as well.
+    void CopyTargetIntoIntermediate(ShaderPassContext& context);
+    // Clears the camera's target rectangle as its clear flags say (only colour when asked).
+    void Clear(bool colorOnly);
+    // clearKind: the clear flags' values (1 skybox, 2 colour, 3 depth, 4 nothing). The rectangle
+    // becomes the scissor for the clear.
+    static void ClearTarget(uint32_t clearKind, const ColorRGBAf& color, bool skyboxPresent, bool colorOnly, const Rectf& rect);
+    // Draws the skybox between events 14 and 15, for clear flags 1 with a skybox material.
+    void RenderSkybox();
+    // The render settings' skybox material; null when there is none.
+    Material* GetSkyboxMaterial() const;
+    // Runs the render callbacks of the event, then its command buffers (none exist here).
+    void FireCameraEvent(int32_t event, ShaderPassContext& context, RenderNodeQueue* queue);
+    // "OnPostRender" and the managed post-render callbacks (unless the flags skip messages).
+    void SendAfterRenderMessages(uint32_t renderFlags);
+    // Events 23 and 24 around the lens flares, then the after-flares callback and the render
+    // manager's "OnRenderObject" behaviours.
+    void RenderLensFlares(ShaderPassContext& context, uint32_t renderFlags, AfterFlaresCallback afterFlares);
+    // Draws the camera's enabled GUI layer, unless the flags skip it.
+    void RenderGUILayer(ShaderPassContext& context, uint32_t renderFlags);
+    // A callback is found again by function and user data.
+    void AddRenderCallback(const CameraRenderCallback& callback);
+    void RemoveRenderCallback(void (*function)(Camera&, void*), void* userData);
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // Whether the current target holds half or float colour (set by SetupRender).
+    bool IsTargetHDR() const { return m_TargetIsHDR; }
+
     // Built-in textures, rendered before the camera's main pass into temporaries that last until
     // the end of its render and published as global shader textures. Renders what the depth
     // texture mode and the rendering path ask for, when the device has depth render textures.
@@ -383,6 +529,10 @@ public:
     static void CleanupClass();
 
 private:
+    // The start of a render: refuses, with the warning (a format taking the camera's name), a
+    // camera already rendering; otherwise begins a device frame when needed, raises the guard and
+    // runs the global camera pre-render callbacks.
+    bool EnterRender(const char* busyWarning);
     Matrix4x4f CalculateImplicitProjection() const;
     void UpdatePhysicalLensValues();
     void UpdateFocalLength();
@@ -464,7 +614,16 @@ private:
     PPtr<RenderTexture> m_ODSWorldTexture;
     PPtr<Shader> m_ODSWorldShader;   // found on first use
     ShadowMapCache* m_ShadowMapCache;
+
+    // Drawing.
+    RenderLoop* m_RenderLoop;   // created with the camera, destroyed with it
+    dynamic_array<CameraRenderCallback> m_RenderCallbacks;
+    bool m_TargetIsHDR = false;
 };
+
+// The render manager's work for one listed camera: culls it, updates its velocity and renders it
+// with the set-target flag and the frame's pass context (nothing is drawn when culling refused it).
+void CullAndRenderCamera(Camera& camera, Camera::AfterFlaresCallback afterFlares);
 
 // The built-in tag of the main camera's game object.
 enum { kMainCameraTag = 5 };

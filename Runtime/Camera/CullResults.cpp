@@ -14,6 +14,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/GISettings.h"
@@ -217,8 +218,8 @@ SharedRendererScene::SharedRendererScene(MemLabelId label)
 
 SharedRendererScene::~SharedRendererScene()
 {
-    CompleteJobFence(perPathLightFence);
-    CompleteJobFence(perPathProbeFence);
+    CompleteJobFence(perNodeLists.lightFence);
+    CompleteJobFence(perNodeLists.probeFence);
     if (lightmapData != nullptr)
         lightmapData->Release();
     lights.Release();
@@ -454,6 +455,10 @@ SharedRendererScene* GetOrCreateSharedRendererScene(CullResults& results)
     CopyVisibleLightList(results.visibleLights, scene->lights);
     CompleteJobFence(results.probeFinishFence);
     scene->probes = results.visibleProbes;
+    // The probe lists wait for visible reflection probes, which this player never has.
+    if (results.parameters.perPathData)
+        SchedulePerNodeLightLists(results.parameters.renderingPath, scene->nodes, scene->lights, scene->perNodeLists);
+    scene->lighting.Init(GetLightmapSettings(), GetRenderSettings());
 
     if (LightmapSettings* lightmaps = GetLightmapSettings())
     {

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/PerNodeLightsAndProbes.h"
+#include "Runtime/Camera/RenderSettingsSnapshot.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/ThreadSharedObject.h"
@@ -99,8 +101,8 @@ public:
     RenderNodeQueue secondNodes;
     CulledLights lights;
     dynamic_array<int32_t> probes;            // visible probe indices
-    JobFence perPathLightFence;
-    JobFence perPathProbeFence;
+    PerNodeLightsAndProbes perNodeLists;      // of nodes and lights above
+    RenderSettingsSnapshot lighting;
     SharedLightmapSettingsData* lightmapData = nullptr;   // one reference; null without lightmap settings
     uint8_t realtimeGI = 0;
 };

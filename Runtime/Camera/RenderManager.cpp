@@ -45,7 +45,8 @@ bool IsCameraEnabled(const Camera& camera)
 }
 
 RenderManager::RenderManager()
-    : m_OnScreenCameras(kMemRenderer), m_OffScreenCameras(kMemRenderer), m_CamerasToAdd(kMemRenderer), m_CamerasToRemove(kMemRenderer)
+    : m_OnScreenCameras(kMemRenderer), m_OffScreenCameras(kMemRenderer), m_CamerasToAdd(kMemRenderer), m_CamerasToRemove(kMemRenderer),
+      m_RenderCamera(CullAndRenderCamera)
 {
     m_OnRenderObjectBehaviours.InitializeAsHead();
 }

@@ -21,7 +21,7 @@ public:
     // Handed on to a display camera's render, to run before its image effects; may be null.
     typedef void (*PreImageEffectsCallback)(Camera& camera);
     // The work done for one camera once it is current: cull it, then render it while it stays
-    // enabled. The camera code installs it; null renders nothing.
+    // enabled. CullAndRenderCamera by default; null renders nothing.
     typedef void (*CameraRenderFunction)(Camera& camera, PreImageEffectsCallback callback);
 
     RenderManager();

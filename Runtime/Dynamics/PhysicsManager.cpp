@@ -388,6 +388,7 @@ void InitializePhysicsModule()
         LogFormatted(kLogModeError, 0, __LINE__, "PxInitExtensions failed!");
     PhysicsKit::CookingParams cooking = PhysicsKit::DefaultCookingParams(scale);
     cooking.targetPlatform = 3;
+    cooking.meshCookingHint = PhysicsKit::kCookingCookingPerformance;
     g_Physics.cooking = PhysicsKit::CreateCooking(PhysicsKit::kVersion, *g_Physics.foundation, cooking);
     PhysicsManager::CreateScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(250, 250, 250)), 8);
     ControllerManager::Create();
@@ -860,16 +861,30 @@ void PhysicsManager::LogMeshDiagnostics()
     {
         PhysicsMeshDiagnostic& entry = *static_cast<PhysicsMeshDiagnostic*>(m_MeshDiagnostics.next);
         entry.RemoveFromList();
-        core::string text = GetHierarchyPathForMessage(entry.collider);
-        if (entry.hasMesh)
-        {
-            text = JoinWithSeparator(text, ", ", core::string("Mesh asset path \"\""));
-            text = JoinWithSeparator(text, " ", FormatString("Mesh name \"%s\"", entry.meshName.c_str()));
-        }
+        const core::string text = entry.hasMesh ? MeshContextText(entry.collider, entry.meshName.c_str()) : GetHierarchyPathForMessage(entry.collider);
         const core::string message = JoinWithSeparator(entry.prefix, " ", text);
         const int32_t instanceID = entry.collider != nullptr ? entry.collider->GetInstanceID() : 0;
         LogOnce(message.c_str(), entry.warning ? kLogModeScriptingWarning : kLogModeScriptingError, instanceID);
     }
+}
+
+PhysicsKit::RigidDynamic* GetKitActorOfBody(Rigidbody* body)
+{
+    if (body == nullptr)
+        return nullptr;
+    body->EnsureKitActor();
+    if (PhysicsKit::RigidDynamic* actor = body->GetKitActor())
+        return actor;
+    // The actor the step knows the body by.
+    return body->GetBodyNode().actor;
+}
+
+core::string MeshContextText(Object* owner, const char* meshName)
+{
+    core::string text = owner != nullptr ? GetHierarchyPathForMessage(owner) : core::string();
+    // Assets are not addressed by path in the player.
+    text = JoinWithSeparator(text, ", ", core::string("Mesh asset path \"\""));
+    return JoinWithSeparator(text, " ", FormatString("Mesh name \"%s\"", meshName));
 }
 
 void SetPhysicsBodyOperations(const PhysicsBodyOperations& operations)

@@ -16,6 +16,7 @@
 
 class Collider;
 class PhysicMaterial;
+class Rigidbody;
 
 // A message about a collider, queued by its shape code and logged once by the next step with the
 // collider's hierarchy path. The queuer owns the entry; the step unlinks it.
@@ -68,6 +69,7 @@ public:
     int32_t GetContactsGeneration() const { return m_ContactsGeneration; }
     bool GetAutoSimulation() const { return m_AutoSimulation; }
     bool GetAutoSyncTransforms() const { return m_AutoSyncTransforms; }
+    void SetAutoSyncTransforms(bool autoSync) { m_AutoSyncTransforms = autoSync; }
     int32_t GetContactPairsMode() const { return m_ContactPairsMode; }
     int32_t GetBroadphaseType() const { return m_BroadphaseType; }
     void SetBroadphaseType(int32_t type) { m_BroadphaseType = type; }
@@ -173,6 +175,13 @@ PhysicsManager* GetPhysicsManager();
 void SetColliderTransformInterest(Collider& collider, bool enabled);
 // Whether the body's Transform reports moves, rotations and animation writes to the physics step.
 void SetBodyTransformInterest(PhysicsBodyNode& body, bool enabled);
+
+// How messages about a mesh end: the owner's hierarchy path (none for null), then ", " and the
+// mesh's asset path, then its name; each separator only between non-empty parts.
+core::string MeshContextText(Object* owner, const char* meshName);
+
+// The body's kit actor, asking the body to make it when missing; null without one.
+PhysicsKit::RigidDynamic* GetKitActorOfBody(Rigidbody* body);
 
 // The process-wide kit objects; null while the kit is not running.
 PhysicsKit::Physics* GetKitPhysics();

@@ -1586,20 +1586,50 @@ void GfxDevice::ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, 
     }
 }
 
+namespace
+{
+struct AsyncCommandJobs
+{
+    GfxDeviceAsyncCommand::Function function;
+    const GfxDeviceAsyncCommand::Arg* arg;
+};
+
+int32_t RunAsyncCommandJob(GfxRenderJob& job, void* userData)
+{
+    const AsyncCommandJobs& jobs = *static_cast<const AsyncCommandJobs*>(userData);
+    GfxDeviceAsyncCommand::ArgScratch* scratch = static_cast<GfxDeviceAsyncCommand::ArgScratch*>(job.data);
+    scratch->device = job.device;
+    jobs.function(scratch, jobs.arg);
+    return 0;
+}
+
+void FinishAsyncCommandJob(GfxRenderJob& job, int32_t)
+{
+    static_cast<GfxDeviceAsyncCommand::ArgScratch*>(job.data)->Finish();
+}
+}
+
 void GfxDevice::ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Function function, GfxDeviceAsyncCommand::ArgScratch** scratches, const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependency)
 {
-    WaitJobFence(dependency);
-    if (function == nullptr || scratches == nullptr)
+    JobFence fence = dependency;
+    if (function == nullptr || scratches == nullptr || count <= 0)
+    {
+        WaitJobFence(fence);
         return;
+    }
+    dynamic_array<GfxRenderJob> jobs(kMemTempAlloc);
+    jobs.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
     {
-        GfxDeviceAsyncCommand::ArgScratch* scratch = scratches[i];
-        if (scratch == nullptr)
+        if (scratches[i] == nullptr)
             continue;
-        scratch->device = this;
-        function(scratch, arg);
-        scratch->Finish();
+        GfxRenderJob job;
+        job.data = scratches[i];
+        job.complete = FinishAsyncCommandJob;
+        jobs.push_back(job);
     }
+    AsyncCommandJobs userData { function, arg };
+    ExecuteRenderJobs(static_cast<int32_t>(jobs.size()), RunAsyncCommandJob, jobs.data(), &userData, fence);
 }
 
 void GfxThreadableDevice::SetShadersThreadable(GpuProgram*, GpuProgramParameters*, const uint8_t*)

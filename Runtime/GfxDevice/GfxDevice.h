@@ -579,12 +579,13 @@ public:
     virtual void OnThreadOwnerChanged(ThreadId thread) { (void)thread; }
     // Waits for the dependency, then runs each job on this device in order.
     virtual void ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, GfxRenderJob* jobs, void* userData, JobFence& dependency);
-    // Number of parallel render jobs for that many items (one on every device here).
-    virtual int32_t GetMaxRenderJobCount(size_t itemCount) const { (void)itemCount; return 1; }
-    // Waits for the dependency, then for each scratch in order sets its device, runs the function
-    // with the scratch and the shared argument, and calls the scratch's Finish. The caller keeps
-    // its references to the scratches and the argument and releases them afterwards.
-    virtual void ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Function function, GfxDeviceAsyncCommand::ArgScratch** scratches, const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependency);
+    // Number of parallel render jobs for that many items (one unless a device raises it).
+    int32_t GetMaxRenderJobCount(size_t itemCount) const { (void)itemCount; return m_MaxRenderJobCount; }
+    // Runs the render-loop jobs through ExecuteRenderJobs: waits for the dependency, then for each
+    // scratch in order sets its device, runs the function with the scratch and the shared
+    // argument, and calls the scratch's Finish. The caller keeps its references to the scratches
+    // and the argument and releases them afterwards.
+    void ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Function function, GfxDeviceAsyncCommand::ArgScratch** scratches, const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependency);
     // Wrapper records for surfaces owned elsewhere.
     virtual RenderSurfaceBase* AllocRenderSurfaceWrapper() { return nullptr; }
     virtual void InitRenderSurfaceWrapper(RenderSurfaceBase*& wrapper, RenderSurfaceBase* real, int32_t value) { (void)value; wrapper = real; }
@@ -738,6 +739,7 @@ protected:
     bool m_AdvancesFrame = true;
     ImmediateModeState* m_Immediate = nullptr;   // owned
     DynamicBatchState m_Batch;
+    int32_t m_MaxRenderJobCount = 1;   // parallel render jobs a device runs
 
 private:
     bool ValidateRenderPass(const RenderPassSetup& setup) const;

@@ -13,20 +13,20 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Strings/StringUtility.h"
+#include "Runtime/Testing/RenderNodeFixtures.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 
-// A texture test device that makes a plain program of every kind (so test passes apply), asks
-// for as many render jobs as a pass allows, and counts the jobs it ran.
+// A texture test device that makes a plain program of every kind (so test passes apply), runs up
+// to eight render jobs at once, and counts the jobs it ran.
 class RenderPassTestDevice : public TextureTestDevice
 {
 public:
+    RenderPassTestDevice() { m_MaxRenderJobCount = 8; }
     GpuProgram* CreateGpuProgram(int32_t, const dynamic_array<uint8_t>&, GpuProgramCreationParams&) override { return new GpuProgram(); }
-    int32_t GetMaxRenderJobCount(size_t) const override { return 8; }
-    void ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Function function, GfxDeviceAsyncCommand::ArgScratch** scratches,
-        const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependency) override
+    void ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, GfxRenderJob* jobs, void* userData, JobFence& dependency) override
     {
         jobsRun += count;
-        TextureTestDevice::ExecuteAsync(count, function, scratches, arg, dependency);
+        TextureTestDevice::ExecuteRenderJobs(count, callback, jobs, userData, dependency);
     }
 
     int32_t jobsRun = 0;
@@ -113,9 +113,7 @@ protected:
     RenderNode& AddNode(float z, std::initializer_list<RenderPassTestSlot> slots, uint32_t castShadows = 1)
     {
         RenderNodeQueue& queue = m_Scene->nodes;
-        const uint32_t index = queue.AddNode();
-        RenderNode& node = queue.nodes[index];
-        node.worldAABB = AABB(Vector3f(0, 0, z), Vector3f(1, 1, 1));
+        RenderNode& node = AddBoxNode(queue, Vector3f(0, 0, z));
         node.rendererFlags = kRendererMesh | (castShadows << 6);
         node.drawCallback = RecordDraw;
         node.materialCount = static_cast<int32_t>(slots.size());
@@ -132,7 +130,6 @@ protected:
             node.materials[slotIndex] = RenderNodeMaterial { data, slot.queue, 100 + slotIndex };
             ++slotIndex;
         }
-        queue.m_PreparedCount = queue.nodeCount;
         return node;
     }
 

@@ -199,13 +199,31 @@ TEST_F(AudioCustomFilterTest, AKitResetKeepsEachFilterBypassFlag)
     AudioListener& listener = Listener(Vector3f::zero);
     MonoBehaviour& enabled = AddFilter(listener.GetGameObject(), "Halving");
     MonoBehaviour& disabled = AddFilter(listener.GetGameObject(), "Halving", false);
+    MonoBehaviour& setByHand = AddFilter(listener.GetGameObject(), "Halving");
     listener.ApplyFilters();
     ASSERT_FALSE(Bypassed(enabled));
     ASSERT_TRUE(Bypassed(disabled));
     // A flag set apart from the enabled state survives too.
-    ASSERT_EQ(AudioKit::kOK, enabled.GetDSPFromAudioCustomFilter()->setBypass(true));
+    ASSERT_EQ(AudioKit::kOK, setByHand.GetDSPFromAudioCustomFilter()->setBypass(true));
     Manager().ResetSoundSystem();
     ASSERT_NE(nullptr, enabled.GetDSPFromAudioCustomFilter());
-    EXPECT_TRUE(Bypassed(enabled));
+    EXPECT_FALSE(Bypassed(enabled)) << "the new unit starts bypassed; the saved flag clears it";
     EXPECT_TRUE(Bypassed(disabled));
+    EXPECT_TRUE(Bypassed(setByHand));
+}
+
+TEST_F(AudioCustomFilterTest, AFilterLeftOnADisabledListenerLetsItsUnitGoWithTheKit)
+{
+    AudioListener& listener = Listener(Vector3f::zero);
+    MonoBehaviour& filter = AddFilter(listener.GetGameObject(), "Halving");
+    listener.ApplyFilters();
+    ASSERT_NE(nullptr, filter.GetDSPFromAudioCustomFilter());
+    listener.SetEnabled(false);
+    Manager().ResetSoundSystem();
+    EXPECT_EQ(nullptr, filter.GetDSPFromAudioCustomFilter()) << "no unit of the closed kit is kept";
+
+    // Enabled again, the listener hangs a unit of the running kit.
+    listener.SetEnabled(true);
+    ASSERT_NE(nullptr, filter.GetDSPFromAudioCustomFilter());
+    EXPECT_EQ(&listener, filter.GetAudioCustomFilter()->GetListener());
 }

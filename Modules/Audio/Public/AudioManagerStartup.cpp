@@ -422,6 +422,10 @@ void AudioManager::ShutdownFMOD()
         static_cast<AudioSource*>(node->data)->Cleanup();
     for (SafeIterator it(m_Listeners); ListNode* node = it.Next();)
         static_cast<AudioListener*>(node->data)->ReleaseFilters();
+    // A filter left on a disabled or destroyed listener still holds its unit, which the kit's
+    // close frees; its bypass flag is saved above.
+    for (MonoBehaviour* behaviour : ScriptFilterBehaviours())
+        behaviour->GetAudioCustomFilter()->ReleaseDSP();
     for (ListElement* element = m_Mixers.next; element != &m_Mixers; element = element->next)
         static_cast<AudioMixerListNode*>(element)->mixer->ReleaseGraph();
     ReleaseAllProviderChannels();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Modules/Audio/Public/AudioBehaviour.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioHostState.h"
 #include "Modules/Audio/Public/AudioListener.h"
@@ -16,6 +17,8 @@
 #include "Modules/Audio/Public/AudioTestSupport.h"
 #include "Modules/Audio/Public/IAudio.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/NativePluginList.h"
@@ -364,6 +367,32 @@ TEST(AudioModule, AnswersNeutrallyBeforeTheManagersLoad)
     audio->Update();
 }
 
+TEST(AudioModule, RegistersItsClassesUnderTheirBases)
+{
+    const struct
+    {
+        PersistentTypeID id;
+        const char* name;
+        const TypeRecord* base;
+        bool isAbstract;
+    } kCases[] = {
+        { 180, "AudioBehaviour", &Behaviour::s_TypeRecord, true },
+        { 271, "SampleClip", &NamedObject::s_TypeRecord, false },
+        { 83, "AudioClip", &SampleClip::s_TypeRecord, false },
+        { 81, "AudioListener", &AudioBehaviour::s_TypeRecord, false },
+        { 11, "AudioManager", &GlobalGameManager::s_TypeRecord, false },
+    };
+    for (const auto& expected : kCases)
+    {
+        const TypeRecord* record = FindTypeByPersistentID(expected.id);
+        ASSERT_NE(nullptr, record) << expected.name;
+        EXPECT_STREQ(expected.name, record->className);
+        EXPECT_STREQ("Audio", record->moduleName) << expected.name;
+        EXPECT_EQ(expected.base, record->base) << expected.name;
+        EXPECT_EQ(expected.isAbstract, record->isAbstract) << expected.name;
+    }
+}
+
 // --- effect plug-ins ---
 
 namespace
@@ -606,11 +635,20 @@ TEST_F(AudioListsTest, TheFixedStepRunsTheFixedPassWhenTheWorldPlays)
     Start();
     RecordingBehaviour::Journal().clear();
     Manager().AddAudioListener(Entry("l"));
-    PlayerLoopNativeFunction step = GetPlayerLoopStepTable().nativeSteps[41];
-    ASSERT_NE(nullptr, step);
-    step();
-    const std::vector<std::string> expected = IsWorldPlayingThisFrame() ? std::vector<std::string> { "l:fixed" } : std::vector<std::string> {};
-    EXPECT_EQ(RecordingBehaviour::Journal(), expected);
+    // A frame of a loop holding only the step: the frame latches the world's playing state first.
+    // A pending loop replaces the default one, which must be built already.
+    if (GetDefaultPlayerLoop().records.empty())
+        InitDefaultPlayerLoop();
+    PlayerLoopSystemArray& loop = GetPlayerLoopUserBuffer();
+    loop.Reset(2);
+    loop.records[0].nestedCount = 1;
+    loop.records[1].nativeFunctionSlot = &GetPlayerLoopStepTable().nativeSteps[41];
+    ASSERT_NE(nullptr, *loop.records[1].nativeFunctionSlot);
+    SetPendingPlayerLoop(loop.records.begin());
+    PlayerLoop();
+    ClearAllPlayerLoops();
+    EXPECT_TRUE(IsWorldPlayingThisFrame());
+    EXPECT_EQ(RecordingBehaviour::Journal(), std::vector<std::string> { "l:fixed" });
 }
 
 TEST(AudioModule, ClipAndScriptFilterOperationsAnswerNeutrally)

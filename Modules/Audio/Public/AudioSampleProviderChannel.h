@@ -16,6 +16,8 @@ public:
     static void Destroy(AudioSampleProviderChannel* channel);
 
     SoundChannel& GetChannel() { return m_Channel; }
+    // The generator unit the kit plays; null once unbound.
+    AudioKit::DSP* GetDSP() const { return m_Dsp; }
     // Forgets the kit channel and unit, which the kit frees when it shuts down.
     void Unbind();
     AudioSampleProvider* GetProvider() const { return m_Provider; }

@@ -148,3 +148,22 @@ TEST_F(AudioSampleProviderTest, AProviderChannelsQueuedSamplesComeOutOfTheMix)
     AudioSampleProviderChannel::Destroy(channel);
     provider->Release();
 }
+
+TEST_F(AudioSampleProviderTest, AKitResetUnbindsEveryProviderChannelAndLeavesItAlive)
+{
+    const AudioSampleProvider::ProviderId id = AudioSampleProvider::Create(2, 48000);
+    AudioSampleProviderChannel* channel = AudioSampleProviderChannel::Create(id);
+    ASSERT_NE(nullptr, channel);
+    std::vector<float> samples(48000 * 2, 0.25f);
+    std::thread producer([&] { channel->GetProvider()->QueueSampleFrames(samples.data(), 48000); });
+    producer.join();
+    ASSERT_NEAR(0.25f, LastBlockPeak(Pump(4)), 1e-4f);
+
+    Manager().ResetSoundSystem();
+    ASSERT_NE(nullptr, Kit());
+    EXPECT_EQ(nullptr, channel->GetDSP()) << "no unit of the closed kit is kept";
+    EXPECT_FALSE(channel->GetChannel().IsValid());
+    EXPECT_EQ(0.0f, LastBlockPeak(Pump(2)));
+    EXPECT_NE(nullptr, channel->GetProvider()) << "the channel stays alive, holding its provider";
+    AudioSampleProviderChannel::Destroy(channel);
+}

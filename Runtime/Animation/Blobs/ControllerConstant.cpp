@@ -377,6 +377,98 @@ bool IsControllerConstantValid(const ControllerConstant& constant)
     return true;
 }
 
+namespace
+{
+template<class T>
+void DeallocateArray(OffsetPtr<T>& array, RuntimeBaseAllocator& allocator)
+{
+    if (!array.IsNull())
+        allocator.Deallocate(array.Get());
+}
+
+// The record that slot index of a slot array points to, or null.
+template<class T>
+T* SlotRecord(uint32_t count, const OffsetPtr<OffsetPtr<T> >& slots, uint32_t index)
+{
+    return index < count && !slots.IsNull() ? slots[index].Get() : nullptr;
+}
+}
+
+void DestroyBlendTreeNodeConstant(BlendTreeNodeConstant* node, RuntimeBaseAllocator& allocator)
+{
+    if (node == nullptr)
+        return;
+    DeallocateArray(node->m_ChildIndices, allocator);
+    if (Blend1dDataConstant* blend1d = node->m_Blend1dData.Get())
+        DeleteRuntimeArrayRecord(blend1d, &Blend1dDataConstant::m_ChildThresholdArray, allocator);
+    if (Blend2dDataConstant* blend2d = node->m_Blend2dData.Get())
+    {
+        DeallocateArray(blend2d->m_ChildPositionArray, allocator);
+        DeallocateArray(blend2d->m_ChildMagnitudeArray, allocator);
+        DeallocateArray(blend2d->m_ChildPairVectorArray, allocator);
+        DeallocateArray(blend2d->m_ChildPairAvgMagInvArray, allocator);
+        for (uint32_t i = 0; i < blend2d->m_ChildNeighborListCount && !blend2d->m_ChildNeighborListArray.IsNull(); ++i)
+            DeallocateArray(blend2d->m_ChildNeighborListArray[i].m_NeighborArray, allocator);
+        DeallocateArray(blend2d->m_ChildNeighborListArray, allocator);
+        allocator.Deallocate(blend2d);
+    }
+    if (BlendDirectDataConstant* direct = node->m_BlendDirectData.Get())
+        DeleteRuntimeArrayRecord(direct, &BlendDirectDataConstant::m_ChildBlendEventIDArray, allocator);
+    allocator.Deallocate(node);
+}
+
+void DestroyBlendTreeConstant(BlendTreeConstant* tree, RuntimeBaseAllocator& allocator)
+{
+    if (tree == nullptr)
+        return;
+    for (uint32_t i = 0; i < tree->m_NodeCount; ++i)
+        DestroyBlendTreeNodeConstant(SlotRecord(tree->m_NodeCount, tree->m_NodeArray, i), allocator);
+    DeleteRuntimeArrayRecord(tree, &BlendTreeConstant::m_NodeArray, allocator);
+}
+
+void DestroyStateConstant(StateConstant* state, RuntimeBaseAllocator& allocator)
+{
+    if (state == nullptr)
+        return;
+    DeallocateArray(state->m_TransitionConstantArray, allocator);
+    DeallocateArray(state->m_BlendTreeConstantIndexArray, allocator);
+    DeleteRuntimeArrayRecord(state, &StateConstant::m_BlendTreeConstantArray, allocator);
+}
+
+void DestroyStateMachineConstant(StateMachineConstant* machine, RuntimeBaseAllocator& allocator)
+{
+    if (machine == nullptr)
+        return;
+    DeallocateArray(machine->m_StateConstantArray, allocator);
+    DeallocateArray(machine->m_AnyStateTransitionConstantArray, allocator);
+    DeleteRuntimeArrayRecord(machine, &StateMachineConstant::m_SelectorStateConstantArray, allocator);
+}
+
+void DestroyControllerConstantShell(ControllerConstant* constant, RuntimeBaseAllocator& allocator)
+{
+    if (constant == nullptr)
+        return;
+    DeallocateArray(constant->m_LayerArray, allocator);
+    DeleteRuntimeArrayRecord(constant, &ControllerConstant::m_StateMachineArray, allocator);
+}
+
+void DestroyRuntimeControllerConstant(ControllerConstant* constant, RuntimeBaseAllocator& allocator)
+{
+    if (constant == nullptr)
+        return;
+    StateMachineConstant* machine = SlotRecord(constant->m_StateMachineCount, constant->m_StateMachineArray, 0);
+    StateConstant* state = machine != nullptr ? SlotRecord(machine->m_StateConstantCount, machine->m_StateConstantArray, 0) : nullptr;
+    if (state != nullptr)
+        DestroyBlendTreeConstant(SlotRecord(state->m_BlendTreeCount, state->m_BlendTreeConstantArray, 0), allocator);
+    DestroyStateConstant(state, allocator);
+    DestroyStateMachineConstant(machine, allocator);
+    if (LayerConstant* layer = SlotRecord(constant->m_LayerCount, constant->m_LayerArray, 0))
+        allocator.Deallocate(layer);
+    DestroyValueArray(constant->m_DefaultValues.Get(), allocator);
+    DestroyValueArrayConstant(constant->m_Values.Get(), allocator);
+    DestroyControllerConstantShell(constant, allocator);
+}
+
 template<class TransferFunction>
 void ControllerConstant::Transfer(TransferFunction& transfer)
 {

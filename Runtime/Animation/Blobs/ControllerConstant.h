@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Pose/Skeleton.h"
 #include "Runtime/Math/Vector2f.h"
 
+class RuntimeBaseAllocator;
 struct ValueArray;
 struct ValueArrayConstant;
 namespace anvora::memory { class ChainedAllocator; }
@@ -212,3 +213,20 @@ bool IsControllerConstantValid(const ControllerConstant& constant);
 // leaves an empty constant, with an error.
 template<class TransferFunction>
 void TransferControllerConstant(TransferFunction& transfer, uint32_t& size, ControllerConstant*& constant, anvora::memory::ChainedAllocator& allocator);
+
+// Teardown of constant records made one by one through allocator at run time (a loaded blob is
+// freed only as a whole). Each frees what it lists before the record itself; null does nothing.
+// A node: its child indices, its 1D, 2D and direct data with their arrays and neighbour lists.
+void DestroyBlendTreeNodeConstant(BlendTreeNodeConstant* node, RuntimeBaseAllocator& allocator);
+// Every node, the node array, the record.
+void DestroyBlendTreeConstant(BlendTreeConstant* tree, RuntimeBaseAllocator& allocator);
+// The transition, blend-tree index and blend-tree arrays (not the records they point to).
+void DestroyStateConstant(StateConstant* state, RuntimeBaseAllocator& allocator);
+// The state, any-state transition and selector arrays (not the records they point to).
+void DestroyStateMachineConstant(StateMachineConstant* machine, RuntimeBaseAllocator& allocator);
+// The layer and state-machine arrays.
+void DestroyControllerConstantShell(ControllerConstant* constant, RuntimeBaseAllocator& allocator);
+// The one-layer constant an animator builds to play a single motion: the blend tree of state 0
+// of state machine 0, that state, that state machine, layer 0, the default values, the value
+// description, then the shell. Missing pieces are skipped.
+void DestroyRuntimeControllerConstant(ControllerConstant* constant, RuntimeBaseAllocator& allocator);

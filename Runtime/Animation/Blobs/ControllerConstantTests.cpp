@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
@@ -475,4 +476,79 @@ TEST(ControllerConstant, FreeformNodesNeedPairRecordsAndNeighboursAmongTheirChil
     EXPECT_FALSE(IsControllerConstantValid(*c));
     data.m_ChildNeighborListArray->m_NeighborArray[0] = 0;
     EXPECT_TRUE(IsControllerConstantValid(*c));
+}
+
+namespace
+{
+// Hands out heap blocks and checks that each is given back once.
+class CountingAllocator final : public RuntimeBaseAllocator
+{
+public:
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        void* block = m_Heap.Allocate(size, alignment);
+        if (block != nullptr)
+            m_Live.insert(block);
+        return block;
+    }
+    void Deallocate(void* block) override
+    {
+        EXPECT_EQ(1u, m_Live.erase(block)) << "a block freed twice or never handed out";
+        m_Heap.Deallocate(block);
+    }
+    size_t Live() const { return m_Live.size(); }
+
+private:
+    anvora::memory::HeapAllocator m_Heap { kMemAnimation };
+    std::set<void*> m_Live;
+};
+}
+
+// The one-layer constant an animator makes to play a single motion, made piece by piece.
+TEST(ControllerConstant, ARunTimeConstantIsFreedPieceByPiece)
+{
+    CountingAllocator allocator;
+    DestroyRuntimeControllerConstant(nullptr, allocator);
+
+    ControllerConstant* constant = NewRecord<ControllerConstant>(allocator);
+    SetRecords(constant->m_LayerCount, constant->m_LayerArray, 1, allocator);
+    StateMachineConstant* machine = SetRecords(constant->m_StateMachineCount, constant->m_StateMachineArray, 1, allocator)[0];
+    StateConstant* state = SetRecords(machine->m_StateConstantCount, machine->m_StateConstantArray, 1, allocator)[0];
+    state->m_BlendTreeConstantIndexCount = 1;
+    state->m_BlendTreeConstantIndexArray.Set(Values<int32_t>({ 0 }, allocator));
+    BlendTreeConstant* tree = SetRecords(state->m_BlendTreeCount, state->m_BlendTreeConstantArray, 1, allocator)[0];
+    SetRecords(tree->m_NodeCount, tree->m_NodeArray, 2, allocator);
+    BlendTreeNodeConstant& root = *tree->m_NodeArray[0];
+    root.m_ChildCount = 1;
+    root.m_ChildIndices.Set(Values<uint32_t>({ 1 }, allocator));
+    Blend1dDataConstant* blend1d = NewRecord<Blend1dDataConstant>(allocator);
+    blend1d->m_ChildCount = 1;
+    blend1d->m_ChildThresholdArray.Set(Values<float>({ 0.0f }, allocator));
+    root.m_Blend1dData.Set(blend1d);
+    Blend2dDataConstant* blend2d = NewRecord<Blend2dDataConstant>(allocator);
+    blend2d->m_ChildPositionCount = 1;
+    blend2d->m_ChildPositionArray.Set(Values<Vector2f>({ Vector2f(0.0f, 1.0f) }, allocator));
+    MotionNeighborList* lists = static_cast<MotionNeighborList*>(allocator.Allocate(sizeof(MotionNeighborList), 8));
+    new (lists) MotionNeighborList();
+    lists->m_Count = 1;
+    lists->m_NeighborArray.Set(Values<uint32_t>({ 0 }, allocator));
+    blend2d->m_ChildNeighborListCount = 1;
+    blend2d->m_ChildNeighborListArray.Set(lists);
+    root.m_Blend2dData.Set(blend2d);
+    BlendDirectDataConstant* direct = NewRecord<BlendDirectDataConstant>(allocator);
+    direct->m_ChildCount = 1;
+    direct->m_ChildBlendEventIDArray.Set(Values<uint32_t>({ 7 }, allocator));
+    root.m_BlendDirectData.Set(direct);
+    ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, 2, allocator);
+    constant->m_Values.Set(values);
+    constant->m_DefaultValues.Set(CreateValueArray(values, allocator));
+
+    DestroyRuntimeControllerConstant(constant, allocator);
+    EXPECT_EQ(0u, allocator.Live());
+
+    // Missing pieces are skipped.
+    ControllerConstant* shell = NewRecord<ControllerConstant>(allocator);
+    SetRecords(shell->m_StateMachineCount, shell->m_StateMachineArray, 1, allocator);
+    DestroyRuntimeControllerConstant(shell, allocator);
+    EXPECT_EQ(0u, allocator.Live());
 }

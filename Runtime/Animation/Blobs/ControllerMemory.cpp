@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
+#include "Runtime/Animation/Blobs/ValueArrayKernels.h"
 
 namespace
 {
@@ -28,4 +30,98 @@ ControllerMemory* CloneControllerMemory(const ControllerMemory& source, RuntimeB
 AvatarMemory* CloneAvatarMemory(const AvatarMemory& source, RuntimeBaseAllocator& destination, uint64_t& size)
 {
     return CloneBlob(source, destination, size);
+}
+
+StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constant, RuntimeBaseAllocator& allocator)
+{
+    StateMachineMemory* memory = NewRuntimeRecord<StateMachineMemory>(allocator, alignof(StateMachineMemory));
+    if (memory == nullptr)
+        return nullptr;
+    memory->m_TransitionIndex = -1;
+    memory->m_TransitionSourceStateIndex = -1;
+    memory->m_TransitionType = 1;
+    memory->m_CurrentStateIndex = constant.m_DefaultState;
+    memory->m_SynchronizedLayerCount = constant.m_SynchronizedLayerCount;
+    if (constant.m_SynchronizedLayerCount != 0)
+    {
+        float* weights = NewRuntimeArray<float>(allocator, constant.m_SynchronizedLayerCount, alignof(float), 0.0f);
+        if (weights == nullptr)
+        {
+            allocator.Deallocate(memory);
+            return nullptr;
+        }
+        memory->m_SynchronizedLayerAutoWeightArray.Set(weights);
+    }
+    return memory;
+}
+
+void DestroyStateMachineMemory(StateMachineMemory* memory, RuntimeBaseAllocator& allocator)
+{
+    DeleteRuntimeArrayRecord(memory, &StateMachineMemory::m_SynchronizedLayerAutoWeightArray, allocator);
+}
+
+ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, RuntimeBaseAllocator& allocator)
+{
+    ControllerMemory* memory = NewRuntimeRecord<ControllerMemory>(allocator, alignof(ControllerMemory));
+    if (memory == nullptr)
+        return nullptr;
+    bool complete = true;
+    if (constant.m_StateMachineCount != 0)
+    {
+        auto* slots = static_cast<OffsetPtr<StateMachineMemory>*>(allocator.Allocate(sizeof(OffsetPtr<StateMachineMemory>) * constant.m_StateMachineCount, 8));
+        complete = slots != nullptr;
+        if (complete)
+        {
+            memory->m_StateMachineCount = constant.m_StateMachineCount;
+            memory->m_StateMachineMemory.Set(slots);
+            for (uint32_t i = 0; i < constant.m_StateMachineCount; ++i)
+            {
+                new (&slots[i]) OffsetPtr<StateMachineMemory>();
+                slots[i].Set(CreateStateMachineMemory(*constant.m_StateMachineArray[i], allocator));
+                complete = complete && !slots[i].IsNull();
+            }
+        }
+    }
+    if (complete && constant.m_LayerCount != 0)
+    {
+        float* weights = NewRuntimeArray<float>(allocator, constant.m_LayerCount, alignof(float), 0.0f);
+        complete = weights != nullptr;
+        if (complete)
+        {
+            memory->m_LayerCount = constant.m_LayerCount;
+            memory->m_LayerWeights.Set(weights);
+            for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
+                weights[i] = constant.m_LayerArray[i]->m_DefaultWeight;
+        }
+    }
+    if (complete)
+    {
+        ValueArray* values = CreateValueArray(constant.m_Values.Get(), allocator);
+        complete = values != nullptr;
+        memory->m_Values.Set(values);
+        if (values != nullptr && !constant.m_DefaultValues.IsNull())
+            ValueArrayCopy(*constant.m_DefaultValues, *values);
+    }
+    if (!complete)
+    {
+        DestroyControllerMemory(memory, allocator);
+        return nullptr;
+    }
+    return memory;
+}
+
+void DestroyControllerMemory(ControllerMemory* memory, RuntimeBaseAllocator& allocator)
+{
+    if (memory == nullptr)
+        return;
+    DestroyValueArray(memory->m_Values.Get(), allocator);
+    if (!memory->m_LayerWeights.IsNull())
+        allocator.Deallocate(memory->m_LayerWeights.Get());
+    if (!memory->m_StateMachineMemory.IsNull())
+    {
+        for (uint32_t i = 0; i < memory->m_StateMachineCount; ++i)
+            DestroyStateMachineMemory(memory->m_StateMachineMemory[i].Get(), allocator);
+        allocator.Deallocate(memory->m_StateMachineMemory.Get());
+    }
+    allocator.Deallocate(memory);
 }

@@ -6,6 +6,8 @@
 #include "Runtime/Animation/Pose/Xform.h"
 
 class RuntimeBaseAllocator;
+struct ControllerConstant;
+struct StateMachineConstant;
 
 // Per-instance evaluation state of an animator, kept as position-independent records so that a
 // copy of one is a single block: the avatar's root and feet, and per controller its state
@@ -105,6 +107,16 @@ static_assert(sizeof(ControllerMemory) == 48);
 // retry with a block of that size, or restore in place into one it already has.
 ControllerMemory* CloneControllerMemory(const ControllerMemory& source, RuntimeBaseAllocator& destination, uint64_t& size);
 AvatarMemory* CloneAvatarMemory(const AvatarMemory& source, RuntimeBaseAllocator& destination, uint64_t& size);
+
+// The per-instance memory of a controller, made record by record from allocator: a memory per
+// state machine, the layers' default weights and the parameters' default values. Null when the
+// allocator runs out (nothing is left allocated then). Destroy frees what create made (not a
+// one-block clone, which is freed as one block) and accepts null.
+ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, RuntimeBaseAllocator& allocator);
+void DestroyControllerMemory(ControllerMemory* memory, RuntimeBaseAllocator& allocator);
+// Idle in the machine's default state, no transition, with a zeroed auto weight per motion set.
+StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constant, RuntimeBaseAllocator& allocator);
+void DestroyStateMachineMemory(StateMachineMemory* memory, RuntimeBaseAllocator& allocator);
 
 template<class TransferFunction>
 void StateMachineMemory::Transfer(TransferFunction& transfer)

@@ -259,3 +259,33 @@ INSTANTIATE_VALUE_ARRAY_STREAM(BinaryStreamWrite)
 INSTANTIATE_VALUE_ARRAY_STREAM(ConvertingBinaryRead)
 INSTANTIATE_VALUE_ARRAY_STREAM(TypeTreeBuild)
 INSTANTIATE_VALUE_ARRAY_STREAM(RemapPPtr)
+
+bool ReadValue(const ValueArrayConstant* constant, const ValueArray* values, uint32_t id, uint32_t& type, float& value)
+{
+    const int32_t index = FindValueIndex(constant, id);
+    if (index < 0 || values == nullptr)
+        return false;
+    const ValueConstant& entry = constant->m_ValueArray[index];
+    type = entry.m_Type;
+    switch (entry.m_Type)
+    {
+    case kFloatType:
+        if (entry.m_Index >= values->m_FloatCount)
+            return false;
+        value = values->m_FloatValues[entry.m_Index];
+        return true;
+    case kIntType:
+        if (entry.m_Index >= values->m_IntCount)
+            return false;
+        value = float(values->m_IntValues[entry.m_Index]);
+        return true;
+    case kBoolType:
+    case kTriggerType:
+        if (entry.m_Index >= values->m_BoolCount)
+            return false;
+        value = values->m_BoolValues[entry.m_Index] != 0 ? 1.0f : 0.0f;
+        return true;
+    default:
+        return false;
+    }
+}

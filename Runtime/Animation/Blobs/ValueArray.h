@@ -134,6 +134,9 @@ ValueArrayConstant* CopyValueArrayConstant(const ValueArrayConstant& constant, u
 void DestroyValueArrayConstant(ValueArrayConstant* constant, RuntimeBaseAllocator& allocator);
 // The position of the first entry with this id; -1 for a null or empty constant or a missing id.
 int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
+// The value with this id as a float (ints converted, bools and triggers 0 or 1) and its ValueType;
+// false when the constant does not hold the id or the values have no slot for it.
+bool ReadValue(const ValueArrayConstant* constant, const ValueArray* values, uint32_t id, uint32_t& type, float& value);
 
 // The stream forms (binary read and write, converting read, type tree); defined for the engine's
 // serializers.

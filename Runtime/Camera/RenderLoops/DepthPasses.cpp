@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -15,7 +15,6 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
@@ -231,45 +230,6 @@ void SortReplacementItems(void* userData)
     });
 }
 
-// "vorel_LODFade" and "LOD_FADE_CROSSFADE" of the nodes in draw order. The value is pushed only
-// when the fade's sign, its 1/16 step or (for negative fades) its value changes, since every
-// push ends the open batch.
-class LODFadeState
-{
-public:
-    LODFadeState(RenderNodeBatcher& batcher, ShaderPassContext& context)
-        : m_Batcher(batcher)
-        , m_Context(context)
-    {
-    }
-
-    void Update(float fade)
-    {
-        static const int32_t s_Index = GetBuiltinVectorIndex("vorel_LODFade");
-        const float magnitude = std::fabs(fade);
-        const float step = std::min(std::floor(magnitude * 16.0f), 15.0f) / 16.0f;
-        m_Context.keywords.Set(kShaderKeywordLODFadeCrossfade, fade > 0.0f);
-        const bool negative = fade < 0.0f;
-        const bool changed = !m_Pushed || negative != (m_Last < 0.0f) || (m_Last > 0.0f) != (fade > 0.0f)
-            || (negative ? std::fabs(fade - m_Last) > 1e-6f : step != m_LastStep);
-        if (!changed)
-            return;
-        m_Pushed = true;
-        m_Last = fade;
-        m_LastStep = step;
-        const Vector4f value(magnitude, step, 0.0f, 0.0f);
-        if (s_Index >= 0)
-            m_Batcher.PushBuiltinVectors(s_Index, &value, 1);
-    }
-
-private:
-    RenderNodeBatcher& m_Batcher;
-    ShaderPassContext& m_Context;
-    float m_Last = 0.0f;
-    float m_LastStep = 0.0f;
-    bool m_Pushed = false;
-};
-
 // What ends a run of depth items that draw with one applied pass.
 struct AppliedPass
 {
@@ -300,7 +260,7 @@ void DrawDepthItems(GfxDeviceAsyncCommand::ArgScratch* argScratch, const GfxDevi
     ShaderPassContext& context = scratch.context;
     const RenderNodeQueue& queue = pass.scene->nodes;
     RenderNodeBatcher batcher(&scratch, queue, pass.dynamicBatching, pass.instancing, false);
-    LODFadeState lodFade(batcher, context);
+    LODFadeTracker lodFade(batcher, context);
 
     device.SetViewMatrix(pass.worldToCamera);
     static const int32_t s_ShadowBias = GetBuiltinVectorIndex("vorel_LightShadowBias");
@@ -342,7 +302,6 @@ void DrawReplacementItems(GfxDeviceAsyncCommand::ArgScratch* argScratch, const G
     ShaderPassContext& context = scratch.context;
     const RenderNodeQueue& queue = pass.scene->nodes;
     RenderNodeBatcher batcher(&scratch, queue, pass.dynamicBatching, true, false);
-    LODFadeState lodFade(batcher, context);
 
     device.SetViewMatrix(pass.worldToCamera);
     const uint32_t end = std::min<uint32_t>(scratch.firstItem + scratch.itemCount, static_cast<uint32_t>(pass.items.size()));
@@ -352,7 +311,7 @@ void DrawReplacementItems(GfxDeviceAsyncCommand::ArgScratch* argScratch, const G
         const RenderNode& node = queue.nodes[item.nodeIndex];
         const SharedMaterialData& material = *node.materials[item.materialIndex].sharedData;
         const Tintrix::SubShader& subShader = *GetSubShader(item.shader, item.subShaderIndex);
-        lodFade.Update(item.lodFade);
+        SetLODCrossFade(device, context, item.lodFade);
         SetWorldTransformSign(device, IsMirrored(node));
         const int32_t subMesh = static_cast<int32_t>(GetNodeSubMeshIndex(node, item.materialIndex));
         for (int32_t passIndex = 0; passIndex < subShader.GetPassCount(); ++passIndex)

@@ -1,5 +1,749 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
-void DoForwardShaderRenderLoop(RenderLoopContext&, dynamic_array<ObjectListEntry>&, CullResults&, bool, bool, bool, uint32_t)
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightShaderSetup.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderLoops/NodeLightingState.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
+#include "Runtime/Shaders/ShaderTagID.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Shaders/Tintrix/RuntimeShader.h"
+
+namespace
 {
+enum : uint32_t
+{
+    kMinEntriesPerRenderJob = 128,
+    kOddNegativeScale = 1u << 2,        // RenderNode::transformFlags
+    kStateMirrored = 1u << 15,
+    kStateLODFade = 1u << 16,
+    kLastGroupedWord = 0xFFFFEFFFu,     // words above it have group index 0xFFFFF: no group
+};
+
+const uint16_t kFirstNoLightmapIndex = 0xFFFE;
+const int32_t kTextureDimension2D = 2;
+
+struct ForwardBuiltins
+{
+    int32_t lodFade = GetBuiltinVectorIndex("vorel_LODFade");
+    int32_t occlusionMaskSelector = GetBuiltinVectorIndex("vorel_OcclusionMaskSelector");
+    int32_t lightmapMatrix = GetBuiltinMatrixIndex("vorel_LightmapMatrix");
+    int32_t shadowMask = [] {
+        int32_t index = -1;
+        FindBuiltinTexture("vorel_ShadowMask", &index);
+        return index;
+    }();
+};
+
+const ForwardBuiltins& Builtins()
+{
+    static const ForwardBuiltins s_Builtins;
+    return s_Builtins;
+}
+
+int32_t LightModeOf(const ForwardDrawEntry& entry)
+{
+    return static_cast<int32_t>((entry.passFlags >> kForwardLightModeShift) & 0xFFu);
+}
+
+const RenderNodeMaterial& MaterialSlotOf(const ObjectListEntry& object, const RenderNode& node)
+{
+    return node.materials[object.materialIndexAndFlag >> 1];
+}
+
+Vector4f LODFadeValue(float fade)
+{
+    const float magnitude = std::fabs(fade);
+    return Vector4f(magnitude, std::min(std::floor(magnitude * 16.0f), 15.0f) / 16.0f, 0.0f, 0.0f);
+}
+
+void DisableShadowKeywords(ShaderKeywordSet& keywords)
+{
+    for (int32_t keyword = kShaderKeywordShadowsDepth; keyword <= kShaderKeywordShadowsSingleCascade; ++keyword)
+        keywords.Disable(keyword);
+}
+
+// Equal set-ups draw with the same light constants, so consecutive nodes may share a batch.
+bool SameLightSetup(const NodeLightSetup& a, const NodeLightSetup& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount || a.vertexLightCount != b.vertexLightCount)
+        return false;
+    if (std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) > 1e-6f || std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) > 1e-6f
+        || std::fabs(a.mainLightOcclusion - b.mainLightOcclusion) > 1e-6f)
+        return false;
+    const int32_t count = a.pixelLightCount + a.vertexLightCount;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (a.GetLights()[i] != b.GetLights()[i] || std::fabs(a.GetOcclusionWeights()[i] - b.GetOcclusionWeights()[i]) > 1e-6f)
+            return false;
+    }
+    return true;
+}
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+int32_t ShaderID(const Shader* shader)
+{
+    return shader != nullptr ? shader->GetInstanceID() : 0;
+}
+
+struct ForwardSortContext
+{
+    const ObjectListEntry* objects;
+    const RenderNode* nodes;
+    bool distanceSort;
+};
+
+// Opaque steps from the static-batch test on: state changes first, then nearer objects.
+// 0 when the entries tie.
+int32_t CompareOpaqueTail(const ForwardSortContext& sort, const ForwardDrawEntry& a, const ForwardDrawEntry& b)
+{
+    const ObjectListEntry& objectA = sort.objects[a.objectIndex];
+    const ObjectListEntry& objectB = sort.objects[b.objectIndex];
+    const RenderNode& nodeA = sort.nodes[objectA.nodeIndex];
+    const RenderNode& nodeB = sort.nodes[objectB.nodeIndex];
+    const bool batchedA = nodeA.subMeshCount != 0;
+    const bool batchedB = nodeB.subMeshCount != 0;
+    if (batchedA && batchedB)
+    {
+        if (objectA.materialKey != objectB.materialKey)
+            return objectA.materialKey < objectB.materialKey ? -1 : 1;
+        if (nodeA.meshID != nodeB.meshID)
+            return nodeA.meshID < nodeB.meshID ? -1 : 1;
+        if (nodeA.firstSubMesh != nodeB.firstSubMesh)
+            return nodeA.firstSubMesh < nodeB.firstSubMesh ? -1 : 1;
+        return 0;
+    }
+    if (batchedA != batchedB)
+        return batchedA ? -1 : 1;
+    const uint32_t lightmapA = nodeA.lightmapIndex | (static_cast<uint32_t>(nodeA.lightmapIndexDynamic) << 16);
+    const uint32_t lightmapB = nodeB.lightmapIndex | (static_cast<uint32_t>(nodeB.lightmapIndexDynamic) << 16);
+    if (lightmapA != lightmapB)
+        return lightmapA < lightmapB ? -1 : 1;
+    if (objectA.shader != objectB.shader)
+        return ShaderID(objectA.shader) < ShaderID(objectB.shader) ? -1 : 1;
+    if (objectA.materialKey != objectB.materialKey)
+        return objectA.materialKey < objectB.materialKey ? -1 : 1;
+    const uint32_t passA = a.passFlags & kForwardPassIndexMask;
+    const uint32_t passB = b.passFlags & kForwardPassIndexMask;
+    if (passA != passB)
+        return passA < passB ? -1 : 1;
+    if (objectA.instancingKey != objectB.instancingKey)
+        return objectA.instancingKey > objectB.instancingKey ? -1 : 1;
+    if (objectA.sortDistance != objectB.sortDistance)
+        return objectA.sortDistance > objectB.sortDistance ? -1 : 1;
+    return 0;
+}
+
+// The steps both orders begin with: sorting key, then render queue. 0 when they tie.
+int32_t CompareKeyAndQueue(const ObjectListEntry& a, const ObjectListEntry& b)
+{
+    if (a.sortingKey != b.sortingKey)
+        return static_cast<uint32_t>(a.sortingKey) < static_cast<uint32_t>(b.sortingKey) ? -1 : 1;
+    if (a.renderQueue != b.renderQueue)
+        return a.renderQueue < b.renderQueue ? -1 : 1;
+    return 0;
+}
+
+// An object's first pass before its other passes. 0 when both are or are not first.
+int32_t CompareFirstPass(const ForwardDrawEntry& a, const ForwardDrawEntry& b)
+{
+    const bool firstA = (a.passFlags & kForwardFirstPass) != 0;
+    const bool firstB = (b.passFlags & kForwardFirstPass) != 0;
+    return firstA == firstB ? 0 : (firstA ? -1 : 1);
+}
+
+// The state-change steps, then list order.
+bool TailBefore(const ForwardSortContext& sort, const ForwardDrawEntry& a, const ForwardDrawEntry& b)
+{
+    const int32_t tail = CompareOpaqueTail(sort, a, b);
+    return tail != 0 ? tail < 0 : a.objectIndex < b.objectIndex;
+}
+
+bool OpaqueBefore(const ForwardSortContext& sort, const ForwardDrawEntry& a, const ForwardDrawEntry& b)
+{
+    const ObjectListEntry& objectA = sort.objects[a.objectIndex];
+    const ObjectListEntry& objectB = sort.objects[b.objectIndex];
+    if (const int32_t order = CompareKeyAndQueue(objectA, objectB))
+        return order < 0;
+    if (const int32_t order = CompareFirstPass(a, b))
+        return order < 0;
+    if (sort.distanceSort)
+    {
+        // The sign and top exponent bits of the (negative) distance: nearer buckets first.
+        const uint32_t bucketA = FloatBits(objectA.sortDistance) >> 24;
+        const uint32_t bucketB = FloatBits(objectB.sortDistance) >> 24;
+        if (bucketA != bucketB)
+            return bucketA < bucketB;
+    }
+    return TailBefore(sort, a, b);
+}
+
+bool TransparentBefore(const ForwardSortContext& sort, const ForwardDrawEntry& a, const ForwardDrawEntry& b)
+{
+    const ObjectListEntry& objectA = sort.objects[a.objectIndex];
+    const ObjectListEntry& objectB = sort.objects[b.objectIndex];
+    if (const int32_t order = CompareKeyAndQueue(objectA, objectB))
+        return order < 0;
+    if (objectA.sortDistance != objectB.sortDistance)
+        return objectA.sortDistance < objectB.sortDistance;
+    if (objectA.sortingGroup != objectB.sortingGroup && (objectA.sortingGroup <= kLastGroupedWord || objectB.sortingGroup <= kLastGroupedWord))
+        return objectA.sortingGroup < objectB.sortingGroup;
+    if (objectA.nodeIndex == objectB.nodeIndex && objectA.materialIndexAndFlag != objectB.materialIndexAndFlag)
+        return objectA.materialIndexAndFlag < objectB.materialIndexAndFlag;
+    if (const int32_t order = CompareFirstPass(a, b))
+        return order < 0;
+    return TailBefore(sort, a, b);
+}
+
+void SortJob(void* userData)
+{
+    ForwardShaderRenderLoop& loop = *static_cast<ForwardShaderRenderLoop*>(userData);
+    SortForwardDrawEntries(loop.m_DrawEntries, loop.m_Objects, *loop.m_Context->m_NodeQueue, loop.m_SortOpaque != 0, loop.m_DistanceSort != 0);
+}
+
+// What the loop reads of the quality level; the defaults without quality settings.
+const QualitySetting& CurrentQualityLevel()
+{
+    static const QualitySetting s_Defaults;
+    const QualitySettings* quality = GetQualitySettings();
+    return quality != nullptr ? quality->GetCurrent() : s_Defaults;
+}
+
+bool IsPassDrawn(const Tintrix::Pass& pass, bool vertexLit, bool lightmapped, int32_t pixelLightCount, bool softVegetation, const SharedMaterialData& material)
+{
+    if ((pass.m_Flags & Tintrix::kPassFlagSoftVegetation) != 0 && !softVegetation)
+        return false;
+    const int32_t mode = pass.m_LightMode;
+    bool drawn;
+    if (vertexLit)
+        drawn = mode == kShaderLightModeAlways || (mode == kShaderLightModeVertex && !lightmapped) || (mode == kShaderLightModeVertexLM && lightmapped);
+    else
+        drawn = mode == kShaderLightModeAlways || mode == kShaderLightModeForwardBase || (mode == kShaderLightModeForwardAdd && pixelLightCount > 0);
+    return drawn && !material.IsPassDisabled(GetShaderLightModeTag(mode).id);
+}
+
+struct ObjectWalkSettings
+{
+    bool vertexLitPath;
+    int32_t pixelLightCount;
+    bool softVegetation;
+    bool shadowmaskFade;       // the lightmap settings use the shadow mask and the quality level fades it by distance
+    uint8_t realtimeGI;
+    Vector3f cameraPosition;
+};
+
+// Chooses the object's sub-shader, builds its light set-up and appends a draw entry per drawn
+// pass. Objects without a usable sub-shader get no set-up and draw nothing.
+void AddObjectPasses(ForwardShaderRenderLoop& loop, uint32_t objectIndex, const ObjectWalkSettings& settings)
+{
+    ObjectListEntry& object = loop.m_Objects[objectIndex];
+    loop.m_LightSetupOffsets[objectIndex] = ForwardShaderRenderLoop::kNoLightSetup;
+    const RenderNodeQueue& queue = *loop.m_Context->m_NodeQueue;
+    if (object.nodeIndex >= queue.nodeCount)
+        return;
+    const RenderNode& node = queue.nodes[object.nodeIndex];
+    const SharedMaterialData* material = MaterialSlotOf(object, node).sharedData;
+    const Tintrix::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntime() : nullptr;
+    if (material == nullptr || runtime == nullptr)
+        return;
+
+    const bool lightmapped = node.lightmapIndex < kFirstNoLightmapIndex;
+    const int32_t lightingMode = GetNodeLightingMode(loop.m_Lighting.probeFlags, node, settings.realtimeGI != 0);
+    bool vertexLit = false;
+    if (object.subShaderIndex == -1)
+    {
+        const int32_t forward = runtime->m_PathSubShader[Tintrix::kRenderPathForward];
+        int32_t chosen = forward;
+        if (settings.vertexLitPath || forward < 0)
+        {
+            chosen = runtime->m_PathSubShader[lightmapped ? Tintrix::kRenderPathVertexLightmapped : Tintrix::kRenderPathVertex];
+            vertexLit = true;
+        }
+        if (chosen < 0)
+            return;
+        object.subShaderIndex = static_cast<int16_t>(chosen);
+    }
+    if (object.subShaderIndex < 0 || object.subShaderIndex >= runtime->GetSubShaderCount())
+        return;
+    const Tintrix::SubShader& subShader = runtime->GetSubShader(object.subShaderIndex);
+
+    NodeLightSettings lightSettings;
+    lightSettings.flags = (lightmapped ? kNodeLightmapped : 0u) | (vertexLit ? kNodeVertexLit : 0u) | (static_cast<uint32_t>(lightingMode & 7) << kNodeProbeModeShift)
+        | (subShader.m_HasForwardAddPass ? 0u : kNodeNoAdditivePass);
+    lightSettings.pixelLightLimit = settings.vertexLitPath ? 0 : settings.pixelLightCount;
+    lightSettings.layer = static_cast<int32_t>(node.layer & 31u);
+    lightSettings.bounds = &node.worldAABB;
+    lightSettings.ambient = &loop.m_Lighting.ambientProbe;
+    lightSettings.sheet = (node.sheetFlags & RenderNode::kSheetPerSubMesh) == 0 ? node.sheet : nullptr;
+    if (node.lightProbeProxyVolumeIndex != 0xFFFF)
+        lightSettings.shadowFade = 1.0f;
+    else if (settings.shadowmaskFade)
+    {
+        const float distance = Magnitude(node.worldAABB.m_Center - settings.cameraPosition);
+        lightSettings.shadowFade = 1.0f - std::clamp(distance * loop.m_ShadowFade[0] + loop.m_ShadowFade[1], 0.0f, 1.0f);
+    }
+
+    int32_t lightCount = 0;
+    const NodeLightEntry* lights = nullptr;
+    bool dropOffscreen = false;
+    static const CulledLights s_NoLights;
+    const CulledLights& culled = loop.m_Scene != nullptr ? loop.m_Scene->lights : s_NoLights;
+    if (loop.m_Scene != nullptr)
+    {
+        lights = loop.m_Scene->perNodeLists.GetNodeLights(object.nodeIndex, lightCount);
+        dropOffscreen = loop.m_Scene->perNodeLists.HasFadedLights(object.nodeIndex);
+    }
+    const size_t offset = BuildNodeLightSetup(lights, lightCount, dropOffscreen, culled, lightSettings, loop.m_LightSetups);
+    loop.m_LightSetupOffsets[objectIndex] = static_cast<uint32_t>(offset);
+    const int32_t pixelLights = reinterpret_cast<const NodeLightSetup*>(loop.m_LightSetups.data() + offset)->pixelLightCount;
+
+    const size_t firstEntry = loop.m_DrawEntries.size();
+    for (int32_t passIndex = 0; passIndex < subShader.GetPassCount(); ++passIndex)
+    {
+        const Tintrix::Pass& pass = *subShader.GetPass(passIndex);
+        if (!IsPassDrawn(pass, vertexLit, lightmapped, pixelLights, settings.softVegetation, *material))
+            continue;
+        uint32_t flags = static_cast<uint32_t>(passIndex) | (static_cast<uint32_t>(pass.m_LightMode) << kForwardLightModeShift);
+        if (pass.m_Kind == Tintrix::kPassKindGrab)
+        {
+            flags |= kForwardGrabPass;
+            loop.m_Flags |= ForwardShaderRenderLoop::kHasGrabPass;
+        }
+        loop.m_DrawEntries.push_back(ForwardDrawEntry { &pass, objectIndex, flags });
+    }
+    const size_t drawn = loop.m_DrawEntries.size() - firstEntry;
+    if (drawn == 0)
+        return;
+    loop.m_DrawEntries[firstEntry].passFlags |= kForwardFirstPass;
+    if (drawn > 1)
+    {
+        for (size_t i = firstEntry; i < loop.m_DrawEntries.size(); ++i)
+            loop.m_DrawEntries[i].passFlags |= kForwardMultiPass;
+    }
+}
+
+RectInt CameraPixelRect(const RenderLoopContext& context)
+{
+    const int32_t x = static_cast<int32_t>(std::lround(context.m_CameraRect[0]));
+    const int32_t y = static_cast<int32_t>(std::lround(context.m_CameraRect[1]));
+    return RectInt(x, y, static_cast<int32_t>(context.m_CameraRect[2]), static_cast<int32_t>(context.m_CameraRect[3]));
+}
+
+// What the last applied draw was set up with; the next entry that matches skips the set-up.
+struct AppliedDrawState
+{
+    bool valid = false;
+    uint32_t stateWord = 0;
+    const SharedMaterialData* material = nullptr;
+    const Tintrix::Pass* pass = nullptr;
+    const NodeLightSetup* setup = nullptr;
+    uint32_t customPropertiesHash = 0;
+};
+}
+
+ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId label)
+    : GfxDeviceAsyncCommand::Arg(label)
+    , m_Objects(label)
+    , m_LightSetupOffsets(label)
+    , m_LightSetups(label)
+    , m_DrawEntries(label)
+{
+}
+
+ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
+{
+    if (m_LightmapData != nullptr)
+        m_LightmapData->Release();
+    if (m_Scene != nullptr)
+        m_Scene->Release();
+    if (m_Context != nullptr)
+        m_Context->Release();
+}
+
+const NodeLightSetup& ForwardShaderRenderLoop::GetLightSetup(uint32_t objectIndex) const
+{
+    return *reinterpret_cast<const NodeLightSetup*>(m_LightSetups.data() + m_LightSetupOffsets[objectIndex]);
+}
+
+ForwardShaderRenderLoopScratch::ForwardShaderRenderLoopScratch(MemLabelId label, RenderLoopContext& renderContext)
+    : GfxDeviceAsyncCommand::ArgScratch(label)
+    , context(&renderContext)
+{
+    renderContext.Retain();
+}
+
+ForwardShaderRenderLoopScratch::~ForwardShaderRenderLoopScratch()
+{
+    Finish();
+}
+
+void ForwardShaderRenderLoopScratch::Finish()
+{
+    if (context == nullptr)
+        return;
+    context->Release();
+    context = nullptr;
+}
+
+void SortForwardDrawEntries(dynamic_array<ForwardDrawEntry>& entries, const dynamic_array<ObjectListEntry>& objects, const RenderNodeQueue& queue, bool opaque,
+    bool distanceSort)
+{
+    const ForwardSortContext sort { objects.data(), queue.nodes, distanceSort };
+    if (opaque)
+        std::sort(entries.begin(), entries.end(), [&sort](const ForwardDrawEntry& a, const ForwardDrawEntry& b) { return OpaqueBefore(sort, a, b); });
+    else
+        std::sort(entries.begin(), entries.end(), [&sort](const ForwardDrawEntry& a, const ForwardDrawEntry& b) { return TransparentBefore(sort, a, b); });
+}
+
+void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<ObjectListEntry>& objects, CullResults& cullResults, bool opaque,
+    bool deferredLeftover, bool clearFirst, uint32_t restoreFlags)
+{
+    (void)clearFirst;
+    if (context.m_NodeQueue == nullptr)
+        return;
+    const QualitySetting& quality = CurrentQualityLevel();
+    ForwardShaderRenderLoop* loop = NewObjectWithLabel<ForwardShaderRenderLoop>(kMemTempJobAlloc, kMemTempJobAlloc);
+    context.Retain();
+    loop->m_Context = &context;
+    loop->m_Objects = objects;
+    loop->m_LightSetupOffsets.resize_uninitialized(objects.size());
+    loop->m_LightSetups.reserve(objects.size() * sizeof(NodeLightSetup));
+    loop->m_DrawEntries.reserve(objects.size());
+    loop->m_ShadowProjection = quality.shadowProjection;
+
+    SharedRendererScene* scene = cullResults.sharedScene;
+    LightmapSettings* lightmapSettings = GetLightmapSettings();
+    if (scene != nullptr)
+    {
+        scene->Retain();
+        loop->m_Scene = scene;
+        loop->m_Lighting = scene->lighting;
+        if (scene->lightmapData != nullptr)
+        {
+            scene->lightmapData->Retain();
+            loop->m_LightmapData = scene->lightmapData;
+        }
+        // The light set-ups read the per-node lists.
+        CompleteJobFence(scene->perNodeLists.lightFence);
+    }
+    else
+    {
+        loop->m_Lighting.Init(lightmapSettings, GetRenderSettings());
+        if (lightmapSettings != nullptr)
+            loop->m_LightmapData = lightmapSettings->AcquireSharedData();
+    }
+
+    // Shadow maps are not rendered yet: lights draw unshadowed and no receivers are gathered.
+    ObjectWalkSettings settings;
+    settings.vertexLitPath = cullResults.parameters.renderingPath == 0;
+    settings.pixelLightCount = quality.pixelLightCount;
+    settings.softVegetation = quality.softVegetation;
+    settings.shadowmaskFade = lightmapSettings != nullptr && lightmapSettings->m_UseShadowmask && quality.shadowmaskMode == 1;
+    settings.realtimeGI = scene != nullptr ? scene->realtimeGI : 0;
+    settings.cameraPosition = context.m_CameraPosition;
+    for (uint32_t object = 0; object < loop->m_Objects.size(); ++object)
+        AddObjectPasses(*loop, object, settings);
+
+    loop->m_SortOpaque = opaque ? 1 : 0;
+    loop->m_DistanceSort = context.m_OpaqueSortMode == 1 || (context.m_OpaqueSortMode == 0 && !GetGraphicsCaps().hasHiddenSurfaceRemovalGPU) ? 1 : 0;
+    JobFence sortFence;
+    ScheduleJob(sortFence, SortJob, loop);
+
+    ForwardShaderRenderLoop::RenderObjects(*loop, sortFence, deferredLeftover, opaque, restoreFlags);
+    CompleteJobFence(sortFence);
+    loop->Release();
+}
+
+void ForwardShaderRenderLoop::RenderObjects(ForwardShaderRenderLoop& loop, const JobFence& sortFence, bool deferredLeftover, bool opaque, uint32_t restoreFlags)
+{
+    (void)restoreFlags;
+    GfxDevice& device = GetGfxDevice();
+    if (RenderSettings* renderSettings = GetRenderSettings())
+        renderSettings->SetupAmbient();
+    device.SetViewMatrix(loop.m_Context->m_WorldToCamera);
+
+    const BuildSettings* build = GetBuildSettings();
+    const bool dynamicBatching = (build == nullptr || build->enableDynamicBatching) && !deferredLeftover;
+    loop.m_Flags = static_cast<uint8_t>((loop.m_Flags & ~(kDynamicBatching | kInstancing)) | (dynamicBatching ? kDynamicBatching : 0)
+        | (loop.m_Context->m_CameraType != 4 ? kInstancing : 0));
+
+    const RenderSettings* renderSettings = GetRenderSettings();
+    TextureBindInfo::Fill(loop.m_SpotCookie, renderSettings != nullptr ? renderSettings->GetSpotCookie() : nullptr, false);
+    TextureBindInfo::Fill(loop.m_AttenuationTexture, GetAttenuationTexture(), false);
+
+    const QualitySetting& quality = CurrentQualityLevel();
+    ShaderPassContext passContext;
+    if (const ShaderPassContext* global = GetGlobalShaderPassContext())
+        passContext.CopyFrom(*global);
+    ScheduleJobs(loop, sortFence, opaque, quality.shadowmaskMode == 0, passContext);
+    device.SetViewMatrix(loop.m_Context->m_WorldToCamera);
+}
+
+void ForwardShaderRenderLoop::ScheduleJobs(ForwardShaderRenderLoop& loop, const JobFence& fence, bool opaque, bool shadowmaskMode, const ShaderPassContext& passContext)
+{
+    const uint32_t count = static_cast<uint32_t>(loop.m_DrawEntries.size());
+    if (count == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const uint32_t jobs = static_cast<uint32_t>(std::max<int32_t>(1, device.GetMaxRenderJobCount(count)));
+    uint32_t perJob = std::max<uint32_t>(kMinEntriesPerRenderJob, count / jobs + 1);
+    if ((loop.m_Flags & kHasGrabPass) != 0)
+        perJob = count;
+    const uint32_t scratchCount = (count + perJob - 1) / perJob;
+
+    dynamic_array<GfxDeviceAsyncCommand::ArgScratch*> scratches(kMemTempAlloc);
+    scratches.resize_uninitialized(scratchCount);
+    const RectInt viewport = device.GetViewport();
+    for (uint32_t job = 0; job < scratchCount; ++job)
+    {
+        ForwardShaderRenderLoopScratch* scratch = NewObjectWithLabel<ForwardShaderRenderLoopScratch>(kMemTempJobAlloc, kMemTempJobAlloc, *loop.m_Context);
+        scratch->passContext.CopyFrom(passContext);
+        scratch->start = job * perJob;
+        scratch->end = std::min(count, scratch->start + perJob);
+        scratch->firstQueue = opaque ? 0 : kLastOpaqueRenderQueue + 1;
+        scratch->lastQueue = opaque ? kLastOpaqueRenderQueue + 1 : 5000;
+        scratch->shadowmaskMode = shadowmaskMode;
+        scratch->targetWidth = viewport.width;
+        scratch->targetHeight = viewport.height;
+        scratch->lastJob = job + 1 == scratchCount;
+        scratches[job] = scratch;
+    }
+    device.ExecuteAsync(static_cast<int32_t>(scratchCount), DrawJob, scratches.data(), &loop, fence);
+    for (GfxDeviceAsyncCommand::ArgScratch* scratch : scratches)
+        scratch->Release();
+}
+
+void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScratch, const GfxDeviceAsyncCommand::Arg* arg)
+{
+    ForwardShaderRenderLoopScratch& scratch = static_cast<ForwardShaderRenderLoopScratch&>(*jobScratch);
+    const ForwardShaderRenderLoop& loop = static_cast<const ForwardShaderRenderLoop&>(*arg);
+    const RenderLoopContext& context = *loop.m_Context;
+    const RenderNodeQueue& queue = *context.m_NodeQueue;
+    GfxDevice& device = scratch.device != nullptr ? *scratch.device : GetGfxDevice();
+    ShaderPassContext& passContext = scratch.passContext;
+    ShaderKeywordSet& keywords = passContext.keywords;
+    ShaderPropertySheet& sheet = passContext.properties;
+    const ForwardBuiltins& builtins = Builtins();
+
+    RenderNodeBatcher batcher(&scratch, queue, (loop.m_Flags & kDynamicBatching) != 0, (loop.m_Flags & kInstancing) != 0, false);
+    SHTracker shTracker(batcher, passContext);
+    LightmapSTTracker lightmapST(batcher);
+    LODFadeTracker lodFade(batcher, passContext);
+    Vector4f neutralSH[SphericalHarmonicsL2::kShaderConstantCount];
+    GetSHConstantsFromPropertySheet(neutralSH, nullptr);
+    const bool hadScissor = device.IsScissorEnabled();
+    const RectInt scissor = device.GetScissorRect();
+    const RectInt cameraRect = CameraPixelRect(context);
+
+    AppliedDrawState applied;
+    int32_t lastQueue = INT_MIN;
+    for (uint32_t index = scratch.start; index < scratch.end; ++index)
+    {
+        const ForwardDrawEntry& draw = loop.m_DrawEntries[index];
+        const ObjectListEntry& object = loop.m_Objects[draw.objectIndex];
+        const RenderNode& node = queue.nodes[object.nodeIndex];
+        const SharedMaterialData& material = *MaterialSlotOf(object, node).sharedData;
+        const NodeLightSetup& setup = loop.GetLightSetup(draw.objectIndex);
+        const int32_t lightMode = LightModeOf(draw);
+
+        if (object.renderQueue > lastQueue)
+        {
+            batcher.Flush();
+            lastQueue = object.renderQueue;
+        }
+        const bool mirrored = (node.transformFlags & kOddNegativeScale) != 0;
+        const uint32_t stateWord = (static_cast<uint32_t>(object.subShaderIndex) & 0x7FFFu) | (mirrored ? kStateMirrored : 0u) | (node.lodFade > 0.0f ? kStateLODFade : 0u);
+        const bool additive = lightMode == kShaderLightModeForwardAdd;
+        const bool reuse = !additive && applied.valid && applied.stateWord == stateWord && applied.material == &material && applied.pass == draw.pass
+            && applied.customPropertiesHash == node.customPropertiesHash && SameLightSetup(*applied.setup, setup);
+        if (!reuse)
+        {
+            batcher.Flush();
+            if ((stateWord & kStateLODFade) != 0)
+                keywords.Enable(kShaderKeywordLODFadeCrossfade);
+            else
+                keywords.Disable(kShaderKeywordLODFadeCrossfade);
+            SetWorldTransformSign(device, mirrored);
+        }
+
+        lightmapST.Update(node);
+        if (lightMode == kShaderLightModeVertexLM)
+        {
+            Matrix4x4f lightmapMatrix = Matrix4x4f::identity;
+            if (node.lightmapIndex < kFirstNoLightmapIndex && node.subMeshCount == 0)
+            {
+                lightmapMatrix.Get(0, 0) = node.lightmapST.x;
+                lightmapMatrix.Get(1, 1) = node.lightmapST.y;
+                lightmapMatrix.Get(0, 3) = node.lightmapST.z;
+                lightmapMatrix.Get(1, 3) = node.lightmapST.w;
+            }
+            batcher.Flush();
+            device.SetBuiltinMatrix(builtins.lightmapMatrix, lightmapMatrix);
+        }
+        lodFade.Update(node.lodFade);
+        if (lightMode == kShaderLightModeForwardBase)
+            shTracker.Update(setup.sh, true);
+        else
+            shTracker.Update(neutralSH, false);
+
+        if (reuse)
+        {
+            batcher.Add(BatchDrawEntry { object.nodeIndex, object.subMeshIndex });
+            continue;
+        }
+
+        if (additive)
+        {
+            // One draw per extra pixel light, each in its own batch.
+            const CulledLightRecord* const* pixelLights = setup.GetLights();
+            for (int32_t light = 0; light < setup.pixelLightCount; ++light)
+            {
+                const CulledLightRecord& record = *pixelLights[light];
+                const float fade = light == setup.pixelLightCount - 1 ? setup.lastPixelLightFade : 1.0f;
+                SetupForwardAddLight(record, keywords, sheet, loop.m_SpotCookie, loop.m_AttenuationTexture, fade);
+                SetShadowMaskKeywords(scratch.shadowmaskMode, &record, loop.m_LightmapData, node.lightmapIndex, keywords);
+                const bool directional = record.type == kLightDirectional;
+                if (!directional)
+                    SetLightScissor(record.screenRects, record.stereo != 0, cameraRect, true, device);
+                DisableShadowKeywords(keywords);
+                batcher.DrawNow(passContext, material, object.shader, *draw.pass, object.nodeIndex, object.subMeshIndex);
+                if (!directional)
+                    RestoreScissor(hadScissor, scissor, device);
+            }
+            applied.valid = false;
+            continue;
+        }
+
+        switch (lightMode)
+        {
+            case kShaderLightModeVertex:
+            case kShaderLightModeVertexLM:
+                device.SetWorldMatrix(Matrix4x4f::identity);
+                SetupVertexLitLights(setup, keywords, sheet, context.m_WorldToCamera);
+                break;
+            case kShaderLightModeForwardBase:
+                SetupForwardBaseLight(setup, keywords, sheet, loop.m_SpotCookie, loop.m_AttenuationTexture);
+                DisableShadowKeywords(keywords);
+                SetShadowMaskKeywords(scratch.shadowmaskMode, setup.mainLight, loop.m_LightmapData, node.lightmapIndex, keywords);
+                break;
+            default:
+                SetVertexLightConstants(0, nullptr, nullptr, keywords, sheet, context.m_WorldToCamera);
+                break;
+        }
+        if (loop.m_LightmapData != nullptr)
+            SetupNodeLightmaps(*loop.m_LightmapData, node.lightmapIndex, node.lightmapIndexDynamic, keywords);
+        batcher.ApplyPass(passContext, material, object.shader, *draw.pass, node.capabilityFlags, (draw.passFlags & kForwardMultiPass) != 0);
+        applied = AppliedDrawState { true, stateWord, &material, draw.pass, &setup, node.customPropertiesHash };
+        batcher.Add(BatchDrawEntry { object.nodeIndex, object.subMeshIndex });
+    }
+    batcher.Flush();
+    RestoreScissor(hadScissor, scissor, device);
+}
+
+void SetLODCrossFade(GfxDevice& device, ShaderPassContext& context, float fade)
+{
+    device.SetBuiltinVector(Builtins().lodFade, LODFadeValue(fade));
+    if (fade > 0.0f)
+        context.keywords.Enable(kShaderKeywordLODFadeCrossfade);
+    else
+        context.keywords.Disable(kShaderKeywordLODFadeCrossfade);
+}
+
+LODFadeTracker::LODFadeTracker(RenderNodeBatcher& batcher, ShaderPassContext& context)
+    : m_Batcher(batcher), m_Context(context)
+{
+    GetGfxDevice().SetBuiltinVector(Builtins().lodFade, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void LODFadeTracker::Update(float fade)
+{
+    const bool negative = fade < 0.0f;
+    bool changed = negative != (m_Last < 0.0f) || (fade > 0.0f) != (m_Last > 0.0f);
+    if (!changed && negative)
+        changed = std::fabs(fade - m_Last) > 1e-6f;
+    else if (!changed)
+        changed = LODFadeValue(fade).y != LODFadeValue(m_Last).y;
+    if (!changed)
+        return;
+    const Vector4f value = LODFadeValue(fade);
+    m_Batcher.PushBuiltinVectors(Builtins().lodFade, &value, 1);
+    if (fade > 0.0f)
+        m_Context.keywords.Enable(kShaderKeywordLODFadeCrossfade);
+    else
+        m_Context.keywords.Disable(kShaderKeywordLODFadeCrossfade);
+    m_Last = fade;
+}
+
+void SetShadowMaskKeywords(bool mixing, const CulledLightRecord* light, const SharedLightmapSettingsData* lightmapData, uint32_t nodeLightmapIndex,
+    ShaderKeywordSet& keywords)
+{
+    if (light == nullptr)
+    {
+        keywords.Disable(kShaderKeywordShadowsShadowmask);
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    const ForwardBuiltins& builtins = Builtins();
+    const int32_t channel = light->occlusionMaskChannel;
+    Vector4f selector(1.0f, 0.0f, 0.0f, 0.0f);
+    if (channel >= 0 && channel < 4)
+    {
+        selector = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+        (&selector.x)[channel] = 1.0f;
+    }
+    device.SetBuiltinVector(builtins.occlusionMaskSelector, selector);
+
+    int32_t bakeType = light->lightmapBakeType;
+    int32_t mixedMode = light->mixedLightingMode;
+    if (light->light != nullptr)
+        light->light->GetEffectiveBakeType(bakeType, mixedMode);
+    const bool shadowmaskLight = bakeType == kLightBakeMixed && mixedMode == 2;
+    bool shadowMixing = mixing;
+    if (!shadowmaskLight)
+        shadowMixing = bakeType == kLightBakeBaked || light->type == kLightArea || (bakeType == kLightBakeMixed && mixedMode == 1);
+    if (shadowMixing)
+        keywords.Enable(kShaderKeywordLightmapShadowMixing);
+    else
+        keywords.Disable(kShaderKeywordLightmapShadowMixing);
+
+    const bool useShadowMask = nodeLightmapIndex != 0xFFFF && shadowmaskLight;
+    TextureID mask;
+    if (useShadowMask && lightmapData != nullptr && nodeLightmapIndex < lightmapData->m_LightmapTextures.size())
+        mask = lightmapData->m_LightmapTextures[nodeLightmapIndex].shadowMask;
+    if (mask.m_ID == 0)
+    {
+        if (const Texture2D* white = GetWhiteTexture())
+            mask = white->GetTextureID();
+    }
+    SetBuiltinTextureProperty(device, builtins.shadowMask, static_cast<int32_t>(mask.m_ID), kTextureDimension2D);
+    if (useShadowMask)
+        keywords.Enable(kShaderKeywordShadowsShadowmask);
+    else
+        keywords.Disable(kShaderKeywordShadowsShadowmask);
 }

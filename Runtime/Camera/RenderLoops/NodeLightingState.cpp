@@ -102,13 +102,13 @@ void SHTracker::Update(const SphericalHarmonicsL2& ambient, const SphericalHarmo
         keywordOn = false;
         break;
     }
-    if (keywordOn == m_LastKeywordOn && std::memcmp(constants, m_Last, sizeof(m_Last)) == 0)
-        return;
-    Push(constants, keywordOn);
+    Update(constants, keywordOn);
 }
 
-void SHTracker::Push(const Vector4f constants[SphericalHarmonicsL2::kShaderConstantCount], bool keywordOn)
+void SHTracker::Update(const Vector4f constants[SphericalHarmonicsL2::kShaderConstantCount], bool keywordOn)
 {
+    if (keywordOn == m_LastKeywordOn && std::memcmp(constants, m_Last, sizeof(m_Last)) == 0)
+        return;
     m_Batcher.PushBuiltinVectors(GetBuiltins().sh, constants, SphericalHarmonicsL2::kShaderConstantCount);
     if (keywordOn)
         m_Context.keywords.Enable(kShaderKeywordLightprobeSH);

@@ -41,9 +41,10 @@ public:
     // ambient: the scene's ambient probe; probeSH: the probes interpolated for the node, null
     // when there are none; sheet: the node's own values (mode 5), may be null.
     void Update(const SphericalHarmonicsL2& ambient, const SphericalHarmonicsL2* probeSH, int32_t mode, const ShaderPropertySheet* sheet);
+    // Ready-made constants (a light set-up's, or the neutral ones with the keyword off).
+    void Update(const Vector4f constants[SphericalHarmonicsL2::kShaderConstantCount], bool keywordOn);
 
 private:
-    void Push(const Vector4f constants[SphericalHarmonicsL2::kShaderConstantCount], bool keywordOn);
 
     RenderNodeBatcher& m_Batcher;
     ShaderPassContext& m_Context;

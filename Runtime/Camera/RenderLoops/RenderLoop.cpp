@@ -20,35 +20,6 @@ namespace
 {
 RenderLoopHooks s_Hooks;
 
-// Camera events of the render loop.
-enum : int32_t
-{
-    kEventBeforeImageEffectsOpaque = 12,
-    kEventAfterImageEffectsOpaque = 13,
-    kEventBeforeImageEffects = 18,
-    kEventAfterImageEffects = 19,
-};
-
-// Render-target restore flags.
-enum : uint32_t
-{
-    kRestoreFlags = 4,
-    kRestoreFlagsAfterTextures = 36,
-    kRestoreFlagsDeferredLeftover = 128,
-};
-
-void FireCameraEvent(Camera& camera, int32_t event, ShaderPassContext& context)
-{
-    if (s_Hooks.fireCameraEvent != nullptr)
-        s_Hooks.fireCameraEvent(camera, event, context);
-}
-
-void RestoreRenderTarget(Camera& camera, ShaderPassContext& context, uint32_t flags)
-{
-    if (s_Hooks.restoreRenderTarget != nullptr)
-        s_Hooks.restoreRenderTarget(camera, context, flags);
-}
-
 // Makes a texture's colour surface the target, drawing depth into the camera's depth surface.
 void SetColorWithCameraDepth(RenderTexture& texture, const Camera& camera)
 {
@@ -110,8 +81,8 @@ void RenderLoop::PerformRendering(int32_t renderingPath, CullResults& cullResult
     DoForwardShaderRenderLoop(*context, context->m_OpaqueObjects, cullResults, true, false, true, 0);
 
     ShaderPassContext& passContext = *GetGlobalShaderPassContext();
-    if (m_Camera.GetClearFlags() == Camera::kClearSkybox && s_Hooks.renderSkybox != nullptr)
-        s_Hooks.renderSkybox(m_Camera, passContext);
+    if (m_Camera.GetClearFlags() == Camera::kClearSkybox)
+        m_Camera.RenderSkybox();
     if (GetHaloManager().GetHaloCount() != 0 && context->m_HasReplacementShader == 0 && s_Hooks.renderHalos != nullptr)
         s_Hooks.renderHalos(m_Camera, cullResults, passContext);
 
@@ -131,11 +102,12 @@ void RenderLoop::RenderImageEffects(bool opaqueOnly)
     const bool cubemapStereo = passContext->keywords.IsEnabled(kShaderKeywordStereoCubemapRenderOn);
     passContext->keywords.Disable(kShaderKeywordStereoCubemapRenderOn);
 
-    FireCameraEvent(m_Camera, opaqueOnly ? kEventBeforeImageEffectsOpaque : kEventBeforeImageEffects, *passContext);
+    RenderNodeQueue* commandBufferQueue = m_Context != nullptr ? m_Context->m_CommandBufferQueue : nullptr;
+    m_Camera.FireCameraEvent(opaqueOnly ? kCameraEventBeforeOpaqueImageEffects : kCameraEventBeforeImageEffects, *passContext, commandBufferQueue);
     if (s_Hooks.renderImageEffects != nullptr)
         m_Camera.SetCurrentTargetTexture(s_Hooks.renderImageEffects(m_Camera, opaqueOnly, *passContext));
-    FireCameraEvent(m_Camera, opaqueOnly ? kEventAfterImageEffectsOpaque : kEventAfterImageEffects, *passContext);
-    RestoreRenderTarget(m_Camera, *passContext, kRestoreFlags);
+    m_Camera.FireCameraEvent(opaqueOnly ? kCameraEventAfterOpaqueImageEffects : kCameraEventAfterImageEffects, *passContext, commandBufferQueue);
+    m_Camera.ApplyRenderTargetAndViewport();
 
     passContext->keywords.Set(kShaderKeywordStereoCubemapRenderOn, cubemapStereo);
 }
@@ -150,6 +122,7 @@ void RenderLoop::RenderDeferredTransparentAndAfter(int32_t renderingPath, Render
     const bool fog = settings != nullptr && settings->m_Fog;
     if (settings != nullptr)
         settings->m_Fog = false;
+    const uint32_t kRestoreFlagsDeferredLeftover = 128;
     DoForwardShaderRenderLoop(context, leftover, cullResults, true, true, false, kRestoreFlagsDeferredLeftover);
     if (settings != nullptr)
         settings->m_Fog = fog;
@@ -164,7 +137,8 @@ void RenderLoop::RenderAfterTransparentPass(RenderLoopContext& context, RenderTe
     if (depthTexture == nullptr || objects.empty() || context.m_Camera == nullptr || context.m_Scene == nullptr)
         return;
     Camera& camera = *context.m_Camera;
-    const uint32_t restoreFlags = restoreChoice == kRestoreTarget ? kRestoreFlags : kRestoreFlagsAfterTextures;
+    // Both restore choices re-bind the camera's target and viewport.
+    (void)restoreChoice;
     const uint32_t wanted = camera.GetDepthTextureMode();
 
     if (!afterDeferred && GetGraphicsCaps().hasAfterTransparentDepth && (wanted & Camera::kDepthTextureDepth) != 0)
@@ -174,7 +148,7 @@ void RenderLoop::RenderAfterTransparentPass(RenderLoopContext& context, RenderTe
         else
             SetColorWithCameraDepth(*depthTexture, camera);
         RenderDepthPassForObjects(objects, *context.m_Scene, context.m_NoReplacement, false, passContext);
-        RestoreRenderTarget(camera, passContext, restoreFlags);
+        camera.ApplyRenderTargetAndViewport();
     }
 
     GraphicsSettings* settings = GetGraphicsSettings();
@@ -184,7 +158,7 @@ void RenderLoop::RenderAfterTransparentPass(RenderLoopContext& context, RenderTe
         SetColorWithCameraDepth(*depthNormalsTexture, camera);
         static const int32_t s_RenderType = ShaderTagID::Intern("RenderType").id;
         RenderReplacementPassForObjects(objects, *context.m_Scene, ShaderReplaceData { depthNormalsShader, s_RenderType }, passContext);
-        RestoreRenderTarget(camera, passContext, restoreFlags);
+        camera.ApplyRenderTargetAndViewport();
     }
 }
 

@@ -12,16 +12,10 @@ struct CullResults;
 struct ObjectListEntry;
 struct ShaderPassContext;
 
-// Steps of a camera render that the render loop runs in its order but that the camera's render
-// entry and the halo and image-effect drawing provide. A null step is skipped.
+// Drawing that the render loop runs in its order but that lives outside it: the halos and the
+// camera's image-effect chain. A null step is skipped.
 struct RenderLoopHooks
 {
-    // Runs what is registered for the camera event.
-    void (*fireCameraEvent)(Camera& camera, int32_t event, ShaderPassContext& context) = nullptr;
-    // The skybox between camera events 14 and 15, for a camera that clears with it.
-    void (*renderSkybox)(Camera& camera, ShaderPassContext& context) = nullptr;
-    // Binds the camera's render target again with the restore flags.
-    void (*restoreRenderTarget)(Camera& camera, ShaderPassContext& context, uint32_t flags) = nullptr;
     // The halos of the culled scene, seen from the camera.
     void (*renderHalos)(Camera& camera, const CullResults& cullResults, ShaderPassContext& context) = nullptr;
     // Runs the camera's opaque-only or final image-effect list; the render texture the camera
@@ -40,8 +34,8 @@ public:
     // Restore-flag choices of the after-transparent pass.
     enum : int32_t
     {
-        kRestoreTargetAfterTextures = 0,   // restore flags 36
-        kRestoreTarget = 1,                // restore flags 4
+        kRestoreTargetAfterTextures = 0,
+        kRestoreTarget = 1,
     };
 
     explicit RenderLoop(Camera& camera) : m_Camera(camera) {}

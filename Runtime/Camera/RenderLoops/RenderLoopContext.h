@@ -96,6 +96,7 @@ public:
     Vector3f m_SortAxis = Vector3f(0, 0, 1);
     int32_t m_CameraType = 1;
     int32_t m_SortMode = kSortPerspective;
+    int32_t m_OpaqueSortMode = 0;   // 0 the device's choice, 1 front to back, 2 no distance sort
     uint8_t m_Flag = 0;
     uint8_t m_HasReplacementShader = 0;
     int32_t m_StackMode = 2;

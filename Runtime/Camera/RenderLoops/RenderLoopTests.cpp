@@ -20,25 +20,10 @@ namespace
 // The camera-side steps the loop ran, in order.
 std::vector<std::string> s_Steps;
 
-void RecordEvent(Camera&, int32_t event, ShaderPassContext&)
-{
-    s_Steps.push_back(FormatString("event %d", event).c_str());
-}
-
-void RecordSkybox(Camera&, ShaderPassContext&)
-{
-    s_Steps.push_back("skybox");
-    GetGfxDevice().SetWireframe(false);
-}
-
-void RecordRestore(Camera&, ShaderPassContext&, uint32_t flags)
-{
-    s_Steps.push_back(FormatString("restore %u", flags).c_str());
-}
-
 void RecordHalos(Camera&, const CullResults&, ShaderPassContext&)
 {
     s_Steps.push_back("halos");
+    GetGfxDevice().SetWireframe(false);
 }
 
 RenderTexture* RecordImageEffects(Camera&, bool opaqueOnly, ShaderPassContext& context)
@@ -61,9 +46,6 @@ protected:
         if (m_OwnsGlobalContext)
             InitializeGlobalShaderPassContext();
         RenderLoopHooks hooks;
-        hooks.fireCameraEvent = RecordEvent;
-        hooks.renderSkybox = RecordSkybox;
-        hooks.restoreRenderTarget = RecordRestore;
         hooks.renderHalos = RecordHalos;
         hooks.renderImageEffects = RecordImageEffects;
         SetRenderLoopHooks(hooks);
@@ -102,7 +84,7 @@ TEST_F(RenderLoopTest, PerformRenderingRunsTheCameraStepsInOrderAndKeepsTheDevic
 
     RenderLoop loop(*m_Camera);
     loop.PerformRendering(kRenderingPathForward, results, nullptr, 0);
-    EXPECT_EQ(s_Steps, (std::vector<std::string> { "skybox", "halos", "event 12", "effects opaque", "event 13", "restore 4" }));
+    EXPECT_EQ(s_Steps, (std::vector<std::string> { "halos", "effects opaque" }));
     EXPECT_TRUE(m_Device->GetWireframe());
     EXPECT_TRUE(global.keywords.IsEnabled(kShaderKeywordStereoCubemapRenderOn));
     ASSERT_NE(loop.m_Context, nullptr);
@@ -113,12 +95,11 @@ TEST_F(RenderLoopTest, PerformRenderingRunsTheCameraStepsInOrderAndKeepsTheDevic
     EXPECT_EQ(loop.m_Context, nullptr);
     EXPECT_EQ(m_Scene->GetRefCount(), 2);
 
-    // Without a skybox clear there is no skybox; a replacement render draws no halos.
+    // A replacement render draws no halos.
     s_Steps.clear();
-    m_Camera->SetClearFlags(Camera::kClearSolidColor);
     results.replacementShader = shader;
     loop.PerformRendering(kRenderingPathDeferred, results, nullptr, 0);
-    EXPECT_EQ(s_Steps, (std::vector<std::string> { "event 12", "effects opaque", "event 13", "restore 4" }));
+    EXPECT_EQ(s_Steps, (std::vector<std::string> { "effects opaque" }));
     EXPECT_EQ(loop.m_Context->m_HasReplacementShader, 1);
     GetHaloManager().DeleteHalo(halo);
     global.keywords.Disable(kShaderKeywordStereoCubemapRenderOn);
@@ -149,24 +130,23 @@ TEST_F(RenderLoopTest, PassesAfterTransparentObjectsCompleteTheWantedDepthTextur
         bool withDepth;
         const dynamic_array<ObjectListEntry>* list;
         std::vector<std::string> draws;
-        std::vector<std::string> steps;
     };
     const Case cases[] = {
-        { "depth, then depth-normals", true, false, RenderLoop::kRestoreTargetAfterTextures, true, &objects, { "0/0", "0/0" }, { "restore 36", "restore 36" } },
-        { "after a deferred loop only depth-normals", true, true, RenderLoop::kRestoreTarget, true, &objects, { "0/0" }, { "restore 4" } },
-        { "without the capability only depth-normals", false, false, RenderLoop::kRestoreTarget, true, &objects, { "0/0" }, { "restore 4" } },
-        { "no depth texture: nothing", true, false, RenderLoop::kRestoreTarget, false, &objects, {}, {} },
-        { "no objects: nothing", true, false, RenderLoop::kRestoreTarget, true, &none, {}, {} },
+        { "depth, then depth-normals", true, false, RenderLoop::kRestoreTargetAfterTextures, true, &objects, { "0/0", "0/0" } },
+        { "after a deferred loop only depth-normals", true, true, RenderLoop::kRestoreTarget, true, &objects, { "0/0" } },
+        { "without the capability only depth-normals", false, false, RenderLoop::kRestoreTarget, true, &objects, { "0/0" } },
+        { "no depth texture: nothing", true, false, RenderLoop::kRestoreTarget, false, &objects, {} },
+        { "no objects: nothing", true, false, RenderLoop::kRestoreTarget, true, &none, {} },
     };
     for (const Case& test : cases)
     {
         Draws().clear();
-        s_Steps.clear();
         GetGraphicsCaps().hasAfterTransparentDepth = test.capability;
         RenderLoop::RenderAfterTransparentPass(*context, test.withDepth ? depth.texture : nullptr, depthNormals.texture, *test.list, false,
             test.afterDeferred, test.restoreChoice, m_Context);
         EXPECT_EQ(Draws(), test.draws) << test.what;
-        EXPECT_EQ(s_Steps, test.steps) << test.what;
+        // The camera's target is bound again afterwards.
+        EXPECT_EQ(RenderTexture::GetActive(), nullptr) << test.what;
     }
 
     // After a deferred path the leftovers complete the textures; with none, nothing runs.
@@ -174,14 +154,10 @@ TEST_F(RenderLoopTest, PassesAfterTransparentObjectsCompleteTheWantedDepthTextur
     RenderLoop loop(*m_Camera);
     dynamic_array<ObjectListEntry> leftover(kMemTempJobAlloc);
     Draws().clear();
-    s_Steps.clear();
     loop.RenderDeferredTransparentAndAfter(kRenderingPathDeferred, *context, results, false, depth.texture, depthNormals.texture, leftover);
     EXPECT_TRUE(Draws().empty());
-    EXPECT_TRUE(s_Steps.empty());
     leftover = objects;
     loop.RenderDeferredTransparentAndAfter(kRenderingPathDeferred, *context, results, false, depth.texture, depthNormals.texture, leftover);
     EXPECT_EQ(Draws(), (std::vector<std::string> { "0/0" }));
-    EXPECT_EQ(s_Steps, (std::vector<std::string> { "restore 4" }));
-    RenderTexture::SetBackBufferActive();
     context->Release();
 }

@@ -194,8 +194,13 @@ void RenderNodeBatcher::PushBuiltinVectors(int32_t firstBuiltin, const Vector4f*
     for (int32_t i = 0; i < count; ++i)
     {
         m_Device.SetBuiltinVector(firstBuiltin + i, values[i]);
-        m_BatchProperties.SetVector(static_cast<int32_t>(kBuiltinPropertyVector | static_cast<uint32_t>(firstBuiltin + i)), values[i], 0);
+        SetPerDrawVector(static_cast<int32_t>(kBuiltinPropertyVector | static_cast<uint32_t>(firstBuiltin + i)), values[i], 0);
     }
+}
+
+void RenderNodeBatcher::SetPerDrawVector(int32_t name, const Vector4f& value, uint32_t flags)
+{
+    m_BatchProperties.SetVector(name, value, flags);
     m_BatchPropertiesDirty = true;
 }
 

@@ -63,6 +63,9 @@ public:
     // Writes count consecutive built-in vectors from firstBuiltin on the device after ending the
     // open batch, and keeps them for the next flush.
     void PushBuiltinVectors(int32_t firstBuiltin, const Vector4f* values, int32_t count);
+    // Finds or adds the vector in the values the next items draw with; flags as the property
+    // sheet's (kShaderPropertyFlagGamma: a colour, linearised in linear colour space).
+    void SetPerDrawVector(int32_t name, const Vector4f& value, uint32_t flags);
 
     uint32_t GetPendingCount() const { return static_cast<uint32_t>(m_Pending.size()); }
     int32_t GetPassChannels() const { return m_PassChannels; }

@@ -79,6 +79,7 @@ Mesh::Mesh(MemLabelId label)
     , m_SharedData(NewObjectWithLabel<SharedMeshData>(kMemGeometry))
     , m_RenderingData(NewObjectWithLabel<SharedMeshRenderingData>(kMemGeometry))
     , m_Users(this)
+    , m_CollisionMesh(*this)
 {
     m_SharedData->subMeshes.push_back(SubMesh());
 }
@@ -96,6 +97,7 @@ void Mesh::CleanupBeforeDestroy()
     // Users drop the mesh before their links go, so none keeps a pointer to it.
     NotifyUsers(kDidModifyMeshDelete);
     m_Users.Clear();
+    m_CollisionMesh.Release();
     UnshareRenderingData();
     if (IsGfxDevice())
         m_RenderingData->ReleaseBuffers(GetGfxDevice());
@@ -106,6 +108,8 @@ void Mesh::CleanupBeforeDestroy()
 void Mesh::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
+    // Before the upload, which may drop the CPU copy an unreadable mesh does not keep.
+    m_CollisionMesh.Precook(m_MeshUsageFlags);
     if (IsGfxDevice())
         ProcessAfterLoad(GetGfxDevice());
 }
@@ -185,6 +189,7 @@ void Mesh::SetChannelsDirty(uint32_t changedChannels, bool indicesChanged)
         m_DirtyFlags |= kVertexDataDirty;
     if (indicesChanged)
         m_DirtyFlags |= kIndexDataDirty;
+    m_CollisionMesh.MarkDirty();
     NotifyUsers(kDidModifyMesh);
 }
 

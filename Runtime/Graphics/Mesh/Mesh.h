@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
+#include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/SerializedData/UserList.h"
@@ -88,6 +89,8 @@ public:
     // Sends the message, with this mesh as its data, to every user.
     void NotifyUsers(const MessageIdentifier& message);
     bool CanAccess() const { return m_IsReadable; }
+    // Shared collision meshes of the mesh colliders that use this mesh.
+    CollisionMeshData& GetCollisionMeshData() { return m_CollisionMesh; }
 
     bool m_ExcludeFromDynamicBatching = false;
 
@@ -118,6 +121,7 @@ private:
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     int32_t m_CachedMaxBoneIndex = -1;   // -1 not computed, -2 a negative bone index was found
     UserList m_Users;
+    CollisionMeshData m_CollisionMesh;
 };
 
 // The skin of one vertex: four weights and four bone indices (32 bytes).

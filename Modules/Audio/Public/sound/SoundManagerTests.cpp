@@ -296,6 +296,40 @@ TEST_F(SoundManagerTest, ASineAtHalfVolumeIsHeardThroughTheManagersGroups)
     }
 }
 
+TEST_F(SoundManagerTest, ASoundOfACompressionFormatSevenClipLoopsFromItsEncoderDelayToItsLength)
+{
+    // The clip stores 1/32 s at 48 kHz: 1,500 frames, so the loop is frames 2112 to 3612; the
+    // sine's data runs on to 4096.
+    const uint32_t kLoopEnd = 2112 + 1500;
+    const std::vector<float> sine = Sine();
+    float left, right;
+    PanGains(0.0f, &left, &right);
+    const struct
+    {
+        int32_t compression;
+        uint32_t frameAfterLoopEnd;
+    } kCases[] = {
+        { 7, 2112 },
+        { 0, kLoopEnd + 1 },   // other formats loop over the whole sound
+    };
+    for (const auto& test : kCases)
+    {
+        AudioClip* clip = static_cast<AudioClip*>(Object::Produce(&AudioClip::s_TypeRecord, &AudioClip::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        clip->SetFormat(48000, 1, 32, 1.0f / 32.0f);
+        clip->SetCompressionFormat(test.compression);
+        SoundHandle handle = Sounds().GetHandle(bankResource, 0, kModeLoopNormal, 0, clip, false);
+        SoundChannel channel = handle.CreateChannel(false);
+        ASSERT_TRUE(channel.IsValid());
+        const std::vector<float> out = Pump((kLoopEnd + 1 + 48) / kBlock + 1);
+        for (uint32_t k = 0; k < 48; ++k)
+            ASSERT_NEAR(sine[test.frameAfterLoopEnd + k] * left, out[(kLoopEnd + 1 + k) * 2], 1e-6f) << "format " << test.compression << ", frame " << k;
+        channel->Stop();
+        handle.Release();
+        Frame();
+        Object::DestroySingleObject(clip);
+    }
+}
+
 TEST_F(SoundManagerTest, CallsOffTheMainThreadAreLoggedAndRefused)
 {
     SoundHandle handle = Sounds().GetHandle(bankResource, 0, kModeLoopOff, 0, nullptr, false);

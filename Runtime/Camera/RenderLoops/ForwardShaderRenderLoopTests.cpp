@@ -1,0 +1,438 @@
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Testing/ProgramTestDevice.h"
+#include "Runtime/Testing/RenderNodeFixtures.h"
+#include "Runtime/Testing/ScopedGraphicsCaps.h"
+
+namespace
+{
+// Program types that name the pass a program belongs to.
+enum : int32_t
+{
+    kBaseProgram = 41,
+    kAddProgram = 42,
+    kVertexProgram = 43,
+    kVertexLMProgram = 44,
+    kAlwaysProgram = 45,
+};
+
+const char* ProgramName(int32_t type)
+{
+    switch (type)
+    {
+        case kBaseProgram: return "FORWARDBASE";
+        case kAddProgram: return "FORWARDADD";
+        case kVertexProgram: return "VERTEX";
+        case kVertexLMProgram: return "VERTEXLM";
+        case kAlwaysProgram: return "ALWAYS";
+        default: return "?";
+    }
+}
+
+std::vector<std::string> s_Log;
+
+float BuiltinVectorX(const char* name)
+{
+    return GetGfxDevice().GetBuiltinParamValues().vectors[GetBuiltinVectorIndex(name)].x;
+}
+
+bool DrawNode(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int32_t)
+{
+    s_Log.push_back("draw " + std::to_string(nodeIndex) + " fade " + std::to_string(BuiltinVectorX("vorel_LODFade")));
+    return true;
+}
+
+void DrawBatch(const RenderNodeQueue&, const RenderNodeBatch& batch, uint32_t)
+{
+    std::string text = "batch";
+    for (uint32_t i = 0; i < batch.entryCount; ++i)
+        text += " " + std::to_string(batch.entries[i].nodeIndex);
+    s_Log.push_back(text);
+}
+
+// Logs each applied pass by its programs' type with the "_LightColor0" red it is given, and
+// reports as many render jobs as asked.
+class ForwardTestDevice : public ProgramTestDevice
+{
+public:
+    ForwardTestDevice() : ProgramTestDevice(kGfxRendererNull) {}
+
+    GpuProgram* CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params) override
+    {
+        GpuProgram* program = ProgramTestDevice::CreateGpuProgram(type, source, params);
+        types[program] = type;
+        return program;
+    }
+    void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override
+    {
+        ProgramTestDevice::SetShadersMainThread(programs, properties, globals);
+        int32_t type = 0;
+        for (int32_t stage = 0; stage < kShaderStageCount && type == 0; ++stage)
+            type = programs[stage] != nullptr ? types[programs[stage]] : 0;
+        std::string text = std::string("pass ") + ProgramName(type);
+        FastPropertyName color;
+        color.Init("_LightColor0");
+        const int32_t offset = globals != nullptr ? globals->FindVectorProperty(color.index) : -1;
+        if (offset >= 0)
+        {
+            float value[4];
+            std::memcpy(value, globals->GetValueBuffer() + offset, sizeof(value));
+            text += " light " + std::to_string(static_cast<int>(value[0] * 100.0f + 0.5f));
+        }
+        s_Log.push_back(text);
+    }
+    void ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, GfxRenderJob* jobs, void* userData, JobFence& dependency) override
+    {
+        executedJobCounts.push_back(count);
+        ProgramTestDevice::ExecuteRenderJobs(count, callback, jobs, userData, dependency);
+    }
+    void SetRenderJobs(int32_t count) { m_MaxRenderJobCount = count; }
+
+    std::map<GpuProgram*, int32_t> types;
+    std::vector<int32_t> executedJobCounts;
+};
+
+struct PassRecord
+{
+    const char* lightMode;   // null: untagged; "GRAB": a grab pass
+    int32_t programType;
+};
+
+class ForwardLoopTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Log.clear();
+        GetGraphicsCaps().nonPowerOfTwoLevel[1] = 2;   // grab passes are supported
+        m_Device = NewObjectWithLabel<ForwardTestDevice>(kMemGfxDevice);
+        InitializeGfxDevice(m_Device);
+        m_Scene = NewObjectWithLabel<SharedRendererScene>(kMemTempJobAlloc, kMemTempJobAlloc);
+        m_Results.sharedScene = m_Scene;
+        m_Results.parameters.renderingPath = 1;
+    }
+    void TearDown() override
+    {
+        for (SharedMaterialData* material : m_Materials)
+            material->Release();
+        m_Results.ReleaseSharedRendererScene();
+        DestroyGfxDevice();
+        for (Shader* shader : m_Shaders)
+            Object::DestroySingleObject(shader);
+    }
+
+    // One sub-shader per list of passes, in order.
+    Shader* MakeShader(std::vector<std::vector<PassRecord>> subShaders)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+        m_Shaders.push_back(shader);
+        SerializedShader& parsed = *shader->GetParsedForm();
+        parsed.m_Name = "Test/Forward";
+        for (const std::vector<PassRecord>& passes : subShaders)
+        {
+            SerializedSubShader subShader;
+            for (const PassRecord& record : passes)
+            {
+                SerializedPass pass;
+                if (record.lightMode != nullptr && std::strcmp(record.lightMode, "GRAB") == 0)
+                {
+                    pass.m_Type = kSerializedPassGrab;
+                    subShader.m_Passes.push_back(pass);
+                    continue;
+                }
+                pass.m_State.m_Name = "MAIN";
+                if (record.lightMode != nullptr)
+                    pass.m_State.m_Tags.Add(ShaderTagID::Intern("LightMode"), ShaderTagID::Intern(record.lightMode));
+                pass.m_ProgramMask = (1u << 1) | (1u << 2);
+                SerializedSubProgram program;
+                program.m_GpuProgramType = record.programType;
+                pass.m_Programs[2].m_SubPrograms.push_back(program);
+                program.m_Channels.AddChannel(0, 1);   // positions: the pass may batch
+                pass.m_Programs[1].m_SubPrograms.push_back(program);
+                subShader.m_Passes.push_back(pass);
+            }
+            parsed.m_SubShaders.push_back(subShader);
+        }
+        shader->CreateRuntimeShader();
+        shader->PostLoadSetup();
+        return shader;
+    }
+
+    // A drawable node at the centre with one material of the shader (a new one, or shared).
+    RenderNode& AddNode(Shader* shader, const Vector3f& center, uint16_t lightmapIndex = 0xFFFF, SharedMaterialData* shared = nullptr)
+    {
+        RenderNodeQueue& queue = m_Scene->nodes;
+        RenderNode& node = AddBoxNode(queue, center, lightmapIndex);
+        const uint32_t index = queue.nodeCount - 1;
+        node.rendererFlags = kRendererMesh | (1u << 6);
+        node.drawCallback = DrawNode;
+        node.drawBatchedCallback = DrawBatch;
+        node.capabilityFlags = kRenderNodeDynamicBatching;
+        SharedMaterialData* material = shared;
+        if (material == nullptr)
+        {
+            material = NewObjectWithLabel<SharedMaterialData>(kMemMaterial, kMemMaterial);
+            material->shader = shader;
+            m_Materials.push_back(material);   // the test's reference
+        }
+        material->Retain();   // the node's
+        node.materialCount = 1;
+        node.materials = static_cast<RenderNodeMaterial*>(AllocateRenderNodeData(queue.GetAllocator(), sizeof(RenderNodeMaterial)));
+        node.materials[0] = RenderNodeMaterial { material, -1, 100 + static_cast<int32_t>(index) };
+        return node;
+    }
+
+    // A culled light of the scene; the first directional one becomes the main light. Returns
+    // the red of its shader colour in hundredths, as the device log shows it.
+    std::string AddLight(int32_t type, const Vector3f& position, float red, int32_t renderMode)
+    {
+        SharedLightData* data = NewObjectWithLabel<SharedLightData>(kMemTempAlloc, kMemTempAlloc);
+        data->Reset();
+        data->type = type;
+        data->range = 10.0f;
+        data->color = ColorRGBAf(red, 0.0f, 0.0f, 1.0f);
+        data->renderMode = renderMode;
+        data->localToWorld.SetTranslate(position);
+        data->Precalc();
+        CulledLightRecord record;
+        record.light = data;
+        record.type = type;
+        record.position = position;
+        record.range = data->range;
+        record.importance = red;
+        record.renderMode = renderMode;
+        record.cullingMask = 0xFFFFFFFFu;
+        record.visible = 1;
+        record.screenRects[0][2] = record.screenRects[0][3] = 1.0f;
+        record.bounds = AABB(position, Vector3f(10, 10, 10));
+        CulledLights& lights = m_Scene->lights;
+        lights.records.push_back(record);
+        if (type == kLightDirectional)
+        {
+            lights.hasMainLight = 1;
+            ++lights.directionalCount;
+        }
+        else
+        {
+            ++lights.visiblePointCount;
+        }
+        return std::to_string(static_cast<int>(data->shaderConstants.color.x * 100.0f + 0.5f));
+    }
+
+    void Render(bool opaque = true)
+    {
+        SchedulePerNodeLightLists(m_Results.parameters.renderingPath, m_Scene->nodes, m_Scene->lights, m_Scene->perNodeLists);
+        RenderLoopContext* context = NewObjectWithLabel<RenderLoopContext>(kMemTempJobAlloc, kMemTempJobAlloc);
+        context->m_NodeQueue = &m_Scene->nodes;
+        context->BuildObjectLists(context->m_NoReplacement);
+        DoForwardShaderRenderLoop(*context, opaque ? context->m_OpaqueObjects : context->m_TransparentObjects, m_Results, opaque, false, false, 0);
+        EXPECT_EQ(context->GetRefCount(), 1);
+        context->Release();
+    }
+
+    ScopedCaps m_Caps;
+    ForwardTestDevice* m_Device = nullptr;
+    SharedRendererScene* m_Scene = nullptr;
+    CullResults m_Results;
+    std::vector<Shader*> m_Shaders;
+    std::vector<SharedMaterialData*> m_Materials;
+};
+}
+
+TEST_F(ForwardLoopTest, ThreeExtraPixelLightsDrawTheBasePassOnceAndTheAdditivePassOncePerLightAlone)
+{
+    Shader* shader = MakeShader({ { { "ForwardBase", kBaseProgram }, { "ForwardAdd", kAddProgram } } });
+    const std::string main = AddLight(kLightDirectional, Vector3f(0, 0, 0), 0.1f, kLightRenderModeAuto);
+    // Pixel lights rank by importance: the brightest first.
+    const std::string first = AddLight(kLightPoint, Vector3f(1, 0, 0), 0.5f, kLightRenderModeImportant);
+    const std::string second = AddLight(kLightPoint, Vector3f(0, 1, 0), 0.4f, kLightRenderModeImportant);
+    const std::string third = AddLight(kLightPoint, Vector3f(0, 0, 1), 0.3f, kLightRenderModeImportant);
+    AddNode(shader, Vector3f(0, 0, 0)).lodFade = 0.5f;
+    Render();
+    const std::vector<std::string> expected = {
+        "pass FORWARDBASE light " + main, "draw 0 fade 0.500000",
+        "pass FORWARDADD light " + first, "draw 0 fade 0.500000",
+        "pass FORWARDADD light " + second, "draw 0 fade 0.500000",
+        "pass FORWARDADD light " + third, "draw 0 fade 0.500000",
+    };
+    EXPECT_EQ(s_Log, expected);
+    EXPECT_EQ(m_Device->executedJobCounts, (std::vector<int32_t> { 1 }));
+}
+
+TEST_F(ForwardLoopTest, NodesWithEqualLightSetupsShareTheAppliedPassAndOneBatch)
+{
+    Shader* shader = MakeShader({ { { "ForwardBase", kBaseProgram }, { "ForwardAdd", kAddProgram } } });
+    const std::string main = AddLight(kLightDirectional, Vector3f(0, 0, 0), 0.1f, kLightRenderModeAuto);
+    AddNode(shader, Vector3f(0, 0, 1));
+    AddNode(shader, Vector3f(0, 0, 2), 0xFFFF, m_Materials[0]);
+    m_Scene->nodes.nodes[1].materials[0].materialID = 100;
+    Render();
+    EXPECT_EQ(s_Log, (std::vector<std::string> { "pass FORWARDBASE light " + main, "batch 0 1" }));
+}
+
+TEST_F(ForwardLoopTest, AnyGrabPassForcesOneRenderJob)
+{
+    Shader* plain = MakeShader({ { { "ForwardBase", kBaseProgram } } });
+    Shader* grabbing = MakeShader({ { { "GRAB", 0 }, { "ForwardBase", kBaseProgram } } });
+    m_Device->SetRenderJobs(4);
+    for (int i = 0; i < 300; ++i)
+        AddNode(plain, Vector3f(0, 0, static_cast<float>(i)));
+    Render();
+    // 300 entries over 4 jobs of at least 128: three jobs.
+    EXPECT_EQ(m_Device->executedJobCounts, (std::vector<int32_t> { 3 }));
+    m_Device->executedJobCounts.clear();
+    AddNode(grabbing, Vector3f(0, 0, -1));
+    Render();
+    EXPECT_EQ(m_Device->executedJobCounts, (std::vector<int32_t> { 1 }));
+}
+
+TEST_F(ForwardLoopTest, VertexLitPathDrawsTheVertexLitSubShaderByLightmapAndSkipsShadersWithoutOne)
+{
+    Shader* vertexLit = MakeShader({ { { "ForwardBase", kBaseProgram } }, { { "Vertex", kVertexProgram }, { "VertexLM", kVertexLMProgram } } });
+    Shader* forwardOnly = MakeShader({ { { "ForwardBase", kBaseProgram } } });
+    Shader* lightmappedOnly = MakeShader({ { { "VertexLM", kVertexLMProgram } } });
+    m_Results.parameters.renderingPath = 0;
+    AddNode(vertexLit, Vector3f(0, 0, 1));
+    AddNode(vertexLit, Vector3f(0, 0, 2), 0);   // lightmapped
+    AddNode(forwardOnly, Vector3f(0, 0, 3));
+    Render();
+    EXPECT_EQ(s_Log, (std::vector<std::string> { "pass VERTEX", "draw 0 fade 0.000000", "pass VERTEXLM", "draw 1 fade 0.000000" }));
+
+    // On the forward path a shader with only vertex-lit sub-shaders draws them as well.
+    s_Log.clear();
+    m_Scene->nodes.Clear(false);
+    m_Results.parameters.renderingPath = 1;
+    AddNode(lightmappedOnly, Vector3f(0, 0, 1), 0);
+    AddNode(lightmappedOnly, Vector3f(0, 0, 2));
+    Render();
+    EXPECT_EQ(s_Log, (std::vector<std::string> { "pass VERTEXLM", "draw 0 fade 0.000000" }));
+}
+
+TEST(ForwardLoopSort, TransparentFarFirstAndOpaqueNearBucketsFirst)
+{
+    RenderNode nodes[3];
+    RenderNodeQueue queue(nodes, 3);
+    dynamic_array<ObjectListEntry> objects(kMemTempAlloc);
+    // Object i: node i, material key 3 - i, distance -(i + 1)^2 x 100 (node 0 nearest).
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        ObjectListEntry entry {};
+        entry.nodeIndex = i;
+        entry.materialKey = 3 - i;
+        entry.renderQueue = 3000;
+        entry.sortDistance = -static_cast<float>((i + 1) * (i + 1)) * 100.0f;
+        objects.push_back(entry);
+    }
+    dynamic_array<ForwardDrawEntry> entries(kMemTempAlloc);
+    for (uint32_t i = 0; i < 3; ++i)
+        entries.push_back(ForwardDrawEntry { nullptr, i, kForwardFirstPass });
+    const auto order = [&entries] {
+        std::vector<uint32_t> indices;
+        for (const ForwardDrawEntry& entry : entries)
+            indices.push_back(entry.objectIndex);
+        return indices;
+    };
+
+    SortForwardDrawEntries(entries, objects, queue, false, false);
+    EXPECT_EQ(order(), (std::vector<uint32_t> { 2, 1, 0 }));
+    SortForwardDrawEntries(entries, objects, queue, true, true);
+    EXPECT_EQ(order(), (std::vector<uint32_t> { 0, 1, 2 }));
+    // Without distance buckets the material key decides.
+    SortForwardDrawEntries(entries, objects, queue, true, false);
+    EXPECT_EQ(order(), (std::vector<uint32_t> { 2, 1, 0 }));
+    // Equal distances fall back to the opaque tie-breaks.
+    for (ObjectListEntry& object : objects)
+        object.sortDistance = -5.0f;
+    SortForwardDrawEntries(entries, objects, queue, false, false);
+    EXPECT_EQ(order(), (std::vector<uint32_t> { 2, 1, 0 }));
+}
+
+TEST(ForwardLoopLODFade, CrossFadeValuesAndTrackerPushesOnlyNewSteps)
+{
+    ScopedProgramTestDevice device(kGfxRendererNull);
+    ShaderPassContext context;
+    SetLODCrossFade(*device, context, 0.5f);
+    EXPECT_EQ(device->GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("vorel_LODFade")], Vector4f(0.5f, 0.5f, 0.0f, 0.0f));
+    EXPECT_TRUE(context.keywords.IsEnabled(kShaderKeywordLODFadeCrossfade));
+    SetLODCrossFade(*device, context, -0.25f);
+    EXPECT_EQ(device->GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("vorel_LODFade")], Vector4f(0.25f, 0.25f, 0.0f, 0.0f));
+    EXPECT_FALSE(context.keywords.IsEnabled(kShaderKeywordLODFadeCrossfade));
+
+    RenderNode node;
+    RenderNodeQueue queue(&node, 1);
+    RenderNodeBatcher batcher(nullptr, queue, true, false, false);
+    LODFadeTracker tracker(batcher, context);
+    const auto pushed = [&batcher] {
+        const bool any = batcher.GetBatchProperties().GetPropertyCount() != 0;
+        batcher.GetBatchProperties().Clear(true);
+        return any;
+    };
+    struct Step
+    {
+        float fade;
+        bool pushed;
+    };
+    const Step steps[] = { { 0.0f, false }, { 0.5f, true }, { 0.52f, false }, { 0.6f, true }, { -0.3f, true }, { -0.3f, false }, { -0.31f, true }, { 0.0f, true } };
+    for (const Step& step : steps)
+    {
+        tracker.Update(step.fade);
+        EXPECT_EQ(pushed(), step.pushed) << step.fade;
+    }
+}
+
+TEST(ForwardLoopShadowMask, KeywordsFollowTheLightsBakeTypeAndTheNodesLightmap)
+{
+    ScopedProgramTestDevice device(kGfxRendererNull);
+    struct Case
+    {
+        int32_t bakeType, mixedMode;
+        uint32_t lightmapIndex;
+        bool mixing;
+        bool shadowmask, shadowMixing;
+    };
+    const Case cases[] = {
+        { kLightBakeMixed, 2, 0, true, true, true },
+        { kLightBakeMixed, 2, 0, false, true, false },
+        { kLightBakeMixed, 2, 0xFFFF, true, false, true },   // no lightmap: no shadow mask to read
+        { kLightBakeMixed, 1, 0, false, false, true },
+        { kLightBakeBaked, 2, 0, false, false, true },
+        { kLightBakeRealtime, 2, 0, true, false, false },
+    };
+    for (const Case& c : cases)
+    {
+        CulledLightRecord light;
+        light.lightmapBakeType = c.bakeType;
+        light.mixedLightingMode = c.mixedMode;
+        light.occlusionMaskChannel = 2;
+        ShaderKeywordSet keywords;
+        SetShadowMaskKeywords(c.mixing, &light, nullptr, c.lightmapIndex, keywords);
+        EXPECT_EQ(keywords.IsEnabled(kShaderKeywordShadowsShadowmask), c.shadowmask) << &c - cases;
+        EXPECT_EQ(keywords.IsEnabled(kShaderKeywordLightmapShadowMixing), c.shadowMixing) << &c - cases;
+    }
+    EXPECT_EQ(device->GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("vorel_OcclusionMaskSelector")], Vector4f(0, 0, 1, 0));
+    // Without a light the shadow mask is off.
+    ShaderKeywordSet keywords;
+    keywords.Enable(kShaderKeywordShadowsShadowmask);
+    SetShadowMaskKeywords(true, nullptr, nullptr, 0, keywords);
+    EXPECT_FALSE(keywords.IsEnabled(kShaderKeywordShadowsShadowmask));
+}
