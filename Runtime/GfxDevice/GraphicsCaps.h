@@ -183,6 +183,7 @@ struct GraphicsCaps
     bool updatesTexturesThroughImage = false;
     bool hasDeferredShading = false;         // the deferred render path can run
     bool hasDepthFromGBuffer = false;        // deferred shading reads depth from its G-buffer, not a depth texture
+    bool hasAfterTransparentDepth = false;   // a deferred render draws its transparent objects into the depth texture too
     bool hasHiddenSurfaceRemovalGPU = false; // the GPU skips hidden fragments itself: no front-to-back sort needed
     // Vertex fetch flags; 4: skinned meshes may keep non-float positions, normals and tangents.
     uint32_t vertexFormatFlags = 0;

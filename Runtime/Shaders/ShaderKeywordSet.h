@@ -20,6 +20,13 @@ struct ShaderKeywordSet
         if (IsValidIndex(index))
             words[index >> 6] &= ~Bit(index);
     }
+    void Set(int32_t index, bool enabled)
+    {
+        if (enabled)
+            Enable(index);
+        else
+            Disable(index);
+    }
     bool IsEnabled(int32_t index) const { return IsValidIndex(index) && (words[index >> 6] & Bit(index)) != 0; }
 
     void Reset() { words[0] = words[1] = words[2] = words[3] = 0; }

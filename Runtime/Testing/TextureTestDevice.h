@@ -202,8 +202,19 @@ protected:
     std::unique_ptr<ScopedTextureTestDevice> m_Device;
 };
 
-// A TextureDeviceTest whose caps let render textures of every format up to 1024 pixels be made,
-// sampled, rendered into and multisampled 2x or 4x.
+// Caps that let render textures of every format up to 1024 pixels be made, sampled, rendered
+// into and multisampled 2x or 4x.
+inline void AllowTestRenderTextures()
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.maxRenderTextureSize = 1024;
+    caps.nonPowerOfTwoLevel[0] = caps.nonPowerOfTwoLevel[1] = 2;
+    caps.hasMultisampledRenderTargets = true;
+    for (uint32_t& usage : caps.formatUsage)
+        usage = (usage | kFormatUsageSample | kFormatUsageRender | kFormatUsageMSAA2x | kFormatUsageMSAA4x) & ~uint32_t(kFormatUsageMSAA8x);
+}
+
+// A TextureDeviceTest with AllowTestRenderTextures' caps.
 class RenderTextureDeviceTest : public TextureDeviceTest
 {
 protected:
@@ -212,11 +223,6 @@ protected:
         TextureDeviceTest::SetUp();
         if (!m_Device)
             return;
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.maxRenderTextureSize = 1024;
-        caps.nonPowerOfTwoLevel[0] = caps.nonPowerOfTwoLevel[1] = 2;
-        caps.hasMultisampledRenderTargets = true;
-        for (uint32_t& usage : caps.formatUsage)
-            usage = (usage | kFormatUsageSample | kFormatUsageRender | kFormatUsageMSAA2x | kFormatUsageMSAA4x) & ~uint32_t(kFormatUsageMSAA8x);
+        AllowTestRenderTextures();
     }
 };

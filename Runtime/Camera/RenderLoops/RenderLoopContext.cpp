@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
@@ -17,14 +20,22 @@ enum : uint32_t
     kCastShadowsShiftInNode = 6,
     kNoSortingGroupIndex = 0xFFFFF,
 };
+}
 
-int32_t ShaderQueue(const Shader* shader, int32_t subShader)
+uint32_t GetNodeSubMeshIndex(const RenderNode& node, int32_t materialIndex)
+{
+    uint32_t offset = static_cast<uint32_t>(materialIndex);
+    if (node.subMeshCount != 0)
+        offset = std::min<uint32_t>(offset, node.subMeshCount - 1u);
+    return node.firstSubMesh + offset;
+}
+
+int32_t GetShaderRenderQueue(const Shader* shader, int32_t subShader)
 {
     const Tintrix::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntime() : nullptr;
     if (runtime == nullptr)
         return Tintrix::kDefaultRenderQueue;
     return subShader >= 0 ? runtime->GetSubShaderQueue(subShader) : runtime->m_RenderQueue;
-}
 }
 
 RenderLoopContext::RenderLoopContext(MemLabelId label)
@@ -36,6 +47,24 @@ RenderLoopContext::~RenderLoopContext()
 {
     if (m_OwnerSlot != nullptr && *m_OwnerSlot == this)
         *m_OwnerSlot = nullptr;
+    SetScene(nullptr);
+}
+
+void RenderLoopContext::SetScene(SharedRendererScene* scene)
+{
+    if (scene == m_Scene)
+        return;
+    if (scene != nullptr)
+    {
+        scene->Retain();
+        if (m_NodeQueue == nullptr)
+            m_NodeQueue = &scene->nodes;
+        if (m_CommandBufferQueue == nullptr)
+            m_CommandBufferQueue = &scene->secondNodes;
+    }
+    if (m_Scene != nullptr)
+        m_Scene->Release();
+    m_Scene = scene;
 }
 
 RenderLoopContext* RenderLoopContext::Create(Camera& camera, RenderNodeQueue& nodeQueue, RenderNodeQueue* commandBufferQueue, RenderLoopContext** slot)
@@ -46,6 +75,8 @@ RenderLoopContext* RenderLoopContext::Create(Camera& camera, RenderNodeQueue& no
     context->m_Camera = &camera;
     context->m_NodeQueue = &nodeQueue;
     context->m_CommandBufferQueue = commandBufferQueue;
+    if (const CameraStackState* stack = GetRenderManager().GetCurrentStackState())
+        context->m_StackMode = stack->GetTargetKind();
     context->m_OwnerSlot = slot;
     if (slot != nullptr)
         *slot = context;
@@ -78,7 +109,7 @@ void RenderLoopContext::SetupCameraData(const Camera& camera)
 
 void RenderLoopContext::CalculateSortValues(const Vector3f& center, float sortBias, float& sortDistance, float& viewDepth) const
 {
-    const float z = m_WorldToCamera.Get(2, 0) * center.x + m_WorldToCamera.Get(2, 1) * center.y + m_WorldToCamera.Get(2, 2) * center.z + m_WorldToCamera.Get(2, 3);
+    const float z = GetCameraSpaceDepth(m_WorldToCamera, center);
     viewDepth = -z;
     switch (m_SortMode)
     {
@@ -146,7 +177,7 @@ void RenderLoopContext::BuildObjectLists(const ShaderReplaceData& replace)
             const bool instancing = (data->flags & SharedMaterialData::kInstancingVariants) != 0;
             int32_t queue = material.customRenderQueue;
             if (queue < 0)
-                queue = replace.replacementShader != nullptr ? ShaderQueue(replace.replacementShader, subShader) : ShaderQueue(materialShader, -1);
+                queue = replace.replacementShader != nullptr ? GetShaderRenderQueue(replace.replacementShader, subShader) : GetShaderRenderQueue(materialShader, -1);
 
             ObjectListEntry entry;
             entry.shader = replace.replacementShader != nullptr ? replace.replacementShader : materialShader;
@@ -155,9 +186,7 @@ void RenderLoopContext::BuildObjectLists(const ShaderReplaceData& replace)
                 entry.materialKey |= (node.customPropertiesHash >> 1) & 0xFFFFFu;
             entry.nodeIndex = nodeIndex;
             entry.renderQueue = static_cast<int16_t>(queue);
-            uint32_t subMesh = node.firstSubMesh + static_cast<uint32_t>(slot);
-            if (node.subMeshCount != 0)
-                subMesh = std::min<uint32_t>(subMesh, node.subMeshCount - 1u);
+            const uint32_t subMesh = GetNodeSubMeshIndex(node, slot);
             entry.subMeshIndex = static_cast<uint16_t>(subMesh);
             entry.subShaderIndex = static_cast<int16_t>(subShader);
             entry.materialIndexAndFlag = static_cast<uint16_t>(slot << 1);

@@ -10,6 +10,8 @@
 
 class Camera;
 class Shader;
+class ShadowMapCache;
+class SharedRendererScene;
 
 // One drawn (node, material slot) pair of a camera render, with what sorting it needs.
 struct ObjectListEntry
@@ -47,6 +49,20 @@ enum : int32_t
     kLastOpaqueRenderQueue = 2500,   // queues above it draw as transparent
 };
 
+// The camera-space z of a point (negative in front of the camera): the matrix's third row.
+inline float GetCameraSpaceDepth(const Matrix4x4f& worldToCamera, const Vector3f& point)
+{
+    return worldToCamera.Get(2, 0) * point.x + worldToCamera.Get(2, 1) * point.y + worldToCamera.Get(2, 2) * point.z + worldToCamera.Get(2, 3);
+}
+
+// The sub-mesh a node draws for a material slot: the slot's index past the node's first
+// sub-mesh, limited to the last sub-mesh of a static batch.
+uint32_t GetNodeSubMeshIndex(const RenderNode& node, int32_t materialIndex);
+
+// The render queue of a shader's sub-shader (negative: of the shader itself); the default queue
+// without a shader.
+int32_t GetShaderRenderQueue(const Shader* shader, int32_t subShader);
+
 // What every render loop of one camera render shares: the camera's sorting data and the opaque
 // and transparent object lists built from the render nodes. Render jobs hold references; the
 // last release frees it. Made per camera render in "TempJobAlloc" memory.
@@ -69,6 +85,9 @@ public:
     // opaque, the rest transparent. Shadow-only nodes and slots without a loaded material draw
     // nothing; with a replacement shader a slot without a matching sub-shader draws nothing.
     void BuildObjectLists(const ShaderReplaceData& replace);
+    // Holds a reference to the scene of the render (dropping the one held before) and reads its
+    // node queues when none were given.
+    void SetScene(SharedRendererScene* scene);
 
     Camera* m_Camera = nullptr;
     Matrix4x4f m_WorldToCamera = Matrix4x4f::identity;   // third row: camera-space depth
@@ -81,6 +100,8 @@ public:
     uint8_t m_Flag = 0;
     uint8_t m_HasReplacementShader = 0;
     int32_t m_StackMode = 2;
+    SharedRendererScene* m_Scene = nullptr;   // one reference held; may be null
+    ShadowMapCache* m_ShadowMapCache = nullptr;
     RenderNodeQueue* m_NodeQueue = nullptr;
     RenderNodeQueue* m_CommandBufferQueue = nullptr;
     const SortingGroupSortData* m_SortingGroups = nullptr;
