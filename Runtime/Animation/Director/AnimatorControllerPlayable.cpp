@@ -685,43 +685,40 @@ const ValueConstant* AnimatorControllerPlayable::FindParameter(uint32_t id, int3
     return &parameters->m_ValueArray[index];
 }
 
-int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
+int32_t AnimatorControllerPlayable::GetParameter(uint32_t id, int32_t type, void* value) const
 {
     int32_t result = 0;
     const ValueConstant* entry = FindParameter(id, result);
-    value = 0.0f;
     if (entry == nullptr)
         return result;
-    if (entry->m_Type != kFloatType)
+    const ValueArray& values = *m_Memory.m_ControllerMemory->m_Values;
+    if (type == kFloatType && entry->m_Type == kFloatType)
+        *static_cast<float*>(value) = values.m_FloatValues[entry->m_Index];
+    else if (type == kIntType && entry->m_Type == kIntType)
+        *static_cast<int32_t*>(value) = values.m_IntValues[entry->m_Index];
+    else if (type == kBoolType && IsBoolLike(entry->m_Type))
+        *static_cast<uint8_t*>(value) = values.m_BoolValues[entry->m_Index];
+    else
         return kParameterTypeMismatch;
-    value = m_Memory.m_ControllerMemory->m_Values->m_FloatValues[entry->m_Index];
     return kParameterDone;
+}
+
+int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
+{
+    value = 0.0f;
+    return GetParameter(id, kFloatType, &value);
 }
 
 int32_t AnimatorControllerPlayable::GetInteger(uint32_t id, int32_t& value) const
 {
-    int32_t result = 0;
-    const ValueConstant* entry = FindParameter(id, result);
     value = 0;
-    if (entry == nullptr)
-        return result;
-    if (entry->m_Type != kIntType)
-        return kParameterTypeMismatch;
-    value = m_Memory.m_ControllerMemory->m_Values->m_IntValues[entry->m_Index];
-    return kParameterDone;
+    return GetParameter(id, kIntType, &value);
 }
 
 int32_t AnimatorControllerPlayable::GetBool(uint32_t id, uint8_t& value) const
 {
-    int32_t result = 0;
-    const ValueConstant* entry = FindParameter(id, result);
     value = 0;
-    if (entry == nullptr)
-        return result;
-    if (!IsBoolLike(entry->m_Type))
-        return kParameterTypeMismatch;
-    value = m_Memory.m_ControllerMemory->m_Values->m_BoolValues[entry->m_Index];
-    return kParameterDone;
+    return GetParameter(id, kBoolType, &value);
 }
 
 int32_t AnimatorControllerPlayable::SetParameter(uint32_t id, int32_t type, const void* value)
@@ -806,39 +803,25 @@ bool AnimatorControllerPlayable::GetLayerStateInfo(int32_t layer, int32_t which,
         return false;
     const StateMachineConstant& machine = *GetLayerStateMachineConstant(layer);
     const StateMachineMemory& memory = *GetLayerStateMachineMemory(layer);
-    uint32_t state = 0;
-    float time = 0.0f, length = 0.0f, multiplier = 0.0f;
-    switch (which)
+    // Per slot: the state index, its previous time, duration and speed modifier in the memory.
+    struct SlotFields
     {
-        case kCurrentStateInfo:
-            state = memory.m_CurrentStateIndex;
-            time = memory.m_CurrentStatePreviousTime;
-            length = memory.m_CurrentStateDuration;
-            multiplier = memory.m_CurrentStateSpeedModifier;
-            break;
-        case kNextStateInfo:
-            if (!memory.m_InTransition)
-                return false;
-            state = memory.m_NextStateIndex;
-            time = memory.m_NextStatePreviousTime;
-            length = memory.m_NextStateDuration;
-            multiplier = memory.m_NextStateSpeedModifier;
-            break;
-        case kExitStateInfo:
-            state = memory.m_ExitStateIndex;
-            time = memory.m_ExitStatePreviousTime;
-            length = memory.m_ExitStateDuration;
-            multiplier = memory.m_ExitStateSpeedModifier;
-            break;
-        case kInterruptedStateInfo:
-            state = memory.m_InterruptedStateIndex;
-            time = memory.m_InterruptedStatePreviousTime;
-            length = memory.m_InterruptedStateDuration;
-            multiplier = memory.m_InterruptedStateSpeedModifier;
-            break;
-        default:
-            return false;
-    }
+        uint32_t StateMachineMemory::*state;
+        float StateMachineMemory::*time;
+        float StateMachineMemory::*length;
+        float StateMachineMemory::*multiplier;
+    };
+    static const SlotFields kSlots[] = {
+        {&StateMachineMemory::m_CurrentStateIndex, &StateMachineMemory::m_CurrentStatePreviousTime, &StateMachineMemory::m_CurrentStateDuration, &StateMachineMemory::m_CurrentStateSpeedModifier},
+        {&StateMachineMemory::m_NextStateIndex, &StateMachineMemory::m_NextStatePreviousTime, &StateMachineMemory::m_NextStateDuration, &StateMachineMemory::m_NextStateSpeedModifier},
+        {&StateMachineMemory::m_ExitStateIndex, &StateMachineMemory::m_ExitStatePreviousTime, &StateMachineMemory::m_ExitStateDuration, &StateMachineMemory::m_ExitStateSpeedModifier},
+        {&StateMachineMemory::m_InterruptedStateIndex, &StateMachineMemory::m_InterruptedStatePreviousTime, &StateMachineMemory::m_InterruptedStateDuration, &StateMachineMemory::m_InterruptedStateSpeedModifier},
+    };
+    if (which < kCurrentStateInfo || which > kInterruptedStateInfo || (which == kNextStateInfo && !memory.m_InTransition))
+        return false;
+    const SlotFields& slot = kSlots[which];
+    const uint32_t state = memory.*slot.state;
+    const float time = memory.*slot.time, length = memory.*slot.length, multiplier = memory.*slot.multiplier;
     if (state >= machine.m_StateConstantCount)
         return false;
     const StateConstant& constant = *machine.m_StateConstantArray[state];

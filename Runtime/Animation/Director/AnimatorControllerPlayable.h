@@ -140,6 +140,7 @@ private:
     void BuildStateMachineInput(uint32_t stateMachine, float deltaTime, StateMachineInput& input);
     // The parameter's entry, or null with the answer set.
     const struct ValueConstant* FindParameter(uint32_t id, int32_t& result) const;
+    int32_t GetParameter(uint32_t id, int32_t type, void* value) const;
     int32_t SetParameter(uint32_t id, int32_t type, const void* value);
 
     RuntimeAnimatorController* m_Controller = nullptr;
