@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Animation/Director/StateMachineBehaviourMessages.h"
 #include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -38,6 +39,7 @@ void Animator::InitializeClass()
     RegisterAnimationBlobRenames();
     BuildGenericBindingNames();
     CreateAnimationBindingRegistry();
+    RegisterStateMachineBehaviourMessages();
 }
 
 void Animator::CleanupClass()

@@ -20,6 +20,11 @@ enum : uint32_t
     kAnimationLayerMixerPlayableSlot = 3,
     kAnimationMixerPlayableSlot = 4,
     kAnimationPlayableOutputSlot = 7,
+    kAnimatorControllerPlayableSlot = 8,
+    kAnimatorSlot = 16,
+    kAnimatorStateInfoSlot = 21,
+    kSharedBetweenAnimatorsAttributeSlot = 30,
+    kStateMachineBehaviourSlot = 32,
 };
 
 struct UIScriptingClasses : ScriptingHandleTable<1>

@@ -8,6 +8,7 @@
 
 class AnimationClip;
 class AnimationClipPlayable;
+class Animator;
 class Object;
 class UserList;
 struct AvatarConstant;
@@ -28,6 +29,7 @@ struct EvaluationContext
     const ValueArray* m_DefaultValues = nullptr;           // the bound properties when nothing animates them
     const ControllerBindingSet* m_BindingSet = nullptr;
     const AvatarConstant* m_Avatar = nullptr;              // null without an avatar
+    Animator* m_Animator = nullptr;                        // the animator bound; behaviour messages name it
     const SkeletonValueIndex* m_TransformSlots = nullptr;  // one per skeleton node
     uint32_t m_TransformSlotCount = 0;
     const ClipBindingIndices* m_ClipEntries = nullptr;     // one per bound clip
