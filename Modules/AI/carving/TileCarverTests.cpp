@@ -407,3 +407,32 @@ TEST_F(TileCarverTest, PathsAndAgentsGoAroundAStationaryBoxAndStraightOnceItLeav
     EXPECT_EQ(kTileBaked, StateOf(1));
     EXPECT_EQ(2, CornerCount(from, to)) << "direct again";
 }
+
+TEST_F(TileCarverTest, PendingCarvingCompletesBeforeLoadsAndCleanUpAndGuardsTheMesh)
+{
+    LoadFloor();
+    AddCarvingBox(Vector3f(5, 0, 5), Vector3f(0.5f, 0.5f, 0.5f));
+    TileCarver& carver = *Manager().GetCarver();
+    Manager().UpdatePostScript();
+    ASSERT_FALSE(carver.GetTasks().empty()) << "scheduled, applied by the next update";
+    if (carver.HasPendingJobs())
+    {
+        EXPECT_GT(Manager().GetNavMesh()->GetFenceCount(), 0) << "tile changes complete the carve jobs";
+    }
+
+    NavMeshData* second = MakeFloorData(1);
+    const int32_t surfaceID = Manager().LoadNavMeshData(*second, Vector3f(0, 0, 50), Quaternionf::identity);
+    EXPECT_NE(0, surfaceID);
+    EXPECT_TRUE(carver.GetTasks().empty());
+    EXPECT_FALSE(carver.HasPendingJobs());
+    EXPECT_EQ(kTileCarved, StateOf(0)) << "the pending carve was applied before the load";
+
+    MoveTo(*Manager().GetObstacles()[0].obstacle, Vector3f(15, 0, 5));
+    Manager().UpdatePostScript();
+    ASSERT_FALSE(carver.GetTasks().empty());
+    Manager().CleanupRuntimeMesh();
+    EXPECT_TRUE(carver.GetTasks().empty()) << "completed and applied before the mesh goes";
+    EXPECT_FALSE(carver.HasPendingJobs());
+    Manager().RemoveNavMeshData(second);
+    Object::DestroySingleObject(second);
+}
