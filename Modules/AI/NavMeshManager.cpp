@@ -3,10 +3,12 @@
 #include "Modules/AI/NavMeshAgent.h"
 #include "Modules/AI/NavMeshObstacle.h"
 #include "Modules/AI/carving/HeightMeshQuery.h"
+#include "Modules/AI/carving/TileCarver.h"
 #include "Modules/AI/crowd/CrowdManager.h"
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Modules/AI/navmesh/NavMeshQuery.h"
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -59,6 +61,7 @@ NavMeshManager::~NavMeshManager()
 {
     CleanupRuntimeMesh();
     DestroyWithLabel(m_Crowd);
+    DestroyWithLabel(m_Carver);
 }
 
 void NavMeshManager::AIUpdateStep()
@@ -71,7 +74,30 @@ void NavMeshManager::UpdatePostScript()
 {
     const TimeManager* time = GetTimeManager();
     SyncObstacles(time != nullptr ? time->GetDeltaTime() : 0.0f);
-    // Carving volumes are scheduled here once the carving object exists.
+    UpdateCarving();
+}
+
+void NavMeshManager::UpdateCarving()
+{
+    if (m_Carver == nullptr)
+        return;
+    m_Carver->CollectTasks();
+    m_Carver->ScheduleTasks();
+    if (!IsPlaying())
+        m_Carver->ApplyOutcomes();
+}
+
+void NavMeshManager::CarveNewSurface(int32_t surfaceID)
+{
+    if (m_Carver == nullptr)
+        return;
+    m_Carver->ApplyOutcomes();
+    const TimeManager* time = GetTimeManager();
+    SyncObstacles(time != nullptr ? time->GetDeltaTime() : 0.0f);
+    m_Carver->MarkSurfaceAdded(surfaceID);
+    m_Carver->CollectTasks();
+    m_Carver->ScheduleTasks();
+    m_Carver->ApplyOutcomes();
 }
 
 void NavMeshManager::SyncObstacles(float deltaTime)
@@ -91,10 +117,17 @@ void NavMeshManager::SyncObstacles(float deltaTime)
     {
         NavMeshObstacle& obstacle = *entry.obstacle;
         obstacle.UpdateMovementState(deltaTime);
-        if (m_Crowd == nullptr)
-            continue;
         // A carving obstacle is avoided only while it moves; it carves while it stands.
         const bool avoided = !obstacle.m_Carve || obstacle.IsMoving();
+        if (m_Carver != nullptr)
+        {
+            if (!avoided && entry.carvingHandle == -1)
+                entry.carvingHandle = m_Carver->AddObstacle(obstacle);
+            else if (avoided && entry.carvingHandle != -1)
+                m_Carver->RemoveObstacle(entry.carvingHandle);
+        }
+        if (m_Crowd == nullptr)
+            continue;
         if (!avoided)
         {
             if (entry.crowdHandle != 0)
@@ -128,6 +161,8 @@ void NavMeshManager::Update()
         InvokeNavMeshOnNavMeshPreUpdate();
     if (m_Query != nullptr)
     {
+        if (m_Carver != nullptr)
+            m_Carver->ApplyOutcomes();
         const TimeManager* time = GetTimeManager();
         UpdateCrowd(time != nullptr ? time->GetDeltaTime() : 0.0f);
     }
@@ -183,6 +218,8 @@ void NavMeshManager::UnregisterObstacle(int32_t& index)
     if (index < 0 || size_t(index) >= m_Obstacles.size())
         return;
     NavMeshObstacleEntry& entry = m_Obstacles[index];
+    if (entry.carvingHandle != -1 && m_Carver != nullptr)
+        m_Carver->RemoveObstacle(entry.carvingHandle);
     if (entry.crowdHandle != 0 && m_Crowd != nullptr)
         m_Crowd->RemoveObstacle(entry.crowdHandle);
     entry.crowdHandle = 0;
@@ -252,6 +289,8 @@ bool NavMeshManager::CreateRuntimeMesh()
     }
     if (failedStep == nullptr && !InitializeCrowd())
         failedStep = "Crowd initialization";
+    if (failedStep == nullptr && m_Carver == nullptr)
+        m_Carver = NewObjectWithLabel<TileCarver>(kMemAI, *this);
     if (failedStep == nullptr)
         return true;
     LogFormatted(kLogModeError, 0, __LINE__, "Creating NavMesh failed: '%s'", failedStep);
@@ -261,6 +300,9 @@ bool NavMeshManager::CreateRuntimeMesh()
 
 void NavMeshManager::CleanupRuntimeMesh()
 {
+    // Carve jobs read the surfaces about to go.
+    if (m_Carver != nullptr)
+        m_Carver->ApplyOutcomes();
     RemoveAllCrowdAgents();
     DestroyWithLabel(m_Query);
     DestroyWithLabel(m_HeightQuery);

@@ -16,6 +16,7 @@ class NavMeshAgent;
 class NavMeshData;
 class NavMeshObstacle;
 class NavMeshQuery;
+class TileCarver;
 struct NavMeshBuildSettings;
 struct NavMeshTileData;
 struct TransformAccess;
@@ -81,6 +82,10 @@ public:
     // The late step: obstacles become crowd obstacles or carving volumes.
     void UpdatePostScript();
     void SyncObstacles(float deltaTime);
+    // Collects and schedules carving; applied at once when not playing.
+    void UpdateCarving();
+    // A newly loaded surface arrives already carved.
+    void CarveNewSurface(int32_t surfaceID);
 
     // Registries; each component stores its own index (-1 while absent).
     void RegisterAgent(NavMeshAgent& agent);
@@ -119,6 +124,7 @@ public:
     NavMeshQuery* GetQuery() const { return m_Query; }
     HeightMeshQuery* GetHeightQuery() const { return m_HeightQuery; }
     CrowdManager* GetCrowd() const { return m_Crowd; }
+    TileCarver* GetCarver() const { return m_Carver; }
     bool HasSurfaces() const { return !m_Surfaces.empty(); }
     const dynamic_array<NavMeshAgent*>& GetAgents() const { return m_Agents; }
     const dynamic_array<NavMeshObstacleEntry>& GetObstacles() const { return m_Obstacles; }
@@ -138,6 +144,7 @@ private:
     dynamic_array<NavMeshAgent*> m_Agents;
     dynamic_array<NavMeshObstacleEntry> m_Obstacles;
     CrowdManager* m_Crowd = nullptr;
+    TileCarver* m_Carver = nullptr;  // created after the crowd, kept until the manager goes
     NavMesh* m_NavMesh = nullptr;
     NavMeshQuery* m_Query = nullptr;
     HeightMeshQuery* m_HeightQuery = nullptr;

@@ -268,14 +268,14 @@ void NavMeshObstacle::GetWorldCenterAndAxes(Vector3f& center, Vector3f& xAxis, V
     zAxis = Vector3f(rotation.Get(0, 2), rotation.Get(1, 2), rotation.Get(2, 2));
 }
 
-void NavMeshObstacle::FillCarveShape(NavMeshCarveShape& shape) const
+void NavMeshObstacle::FillCarveShape(CarvingVolume& shape) const
 {
-    shape.shape = m_Shape;
+    shape.kind = m_Shape;
     shape.extents = GetScaledExtents();
-    GetWorldCenterAndAxes(shape.center, shape.xAxis, shape.yAxis, shape.zAxis);
+    GetWorldCenterAndAxes(shape.position, shape.xAxis, shape.yAxis, shape.zAxis);
     const Vector3f half = m_Shape == kBox ? BoxBounds(shape.extents, shape.xAxis, shape.yAxis, shape.zAxis)
                                           : CapsuleBounds(shape.extents, shape.xAxis, shape.yAxis, shape.zAxis);
-    shape.bounds = MinMaxAABB(shape.center - half, shape.center + half);
+    shape.bounds = MinMaxAABB(shape.position - half, shape.position + half);
 }
 
 void NavMeshObstacle::SetTransformInterest(bool interested)

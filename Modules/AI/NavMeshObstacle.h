@@ -2,23 +2,12 @@
 
 #include <cstdint>
 
+#include "Modules/AI/carving/CarvingVolume.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
-
-// The shape a carving obstacle cuts out of the tiles, in world space.
-struct NavMeshCarveShape
-{
-    int32_t shape;      // NavMeshObstacle::Shape
-    Vector3f extents;   // scaled half-size; a capsule's x and z are its radius
-    Vector3f center;
-    Vector3f xAxis;
-    Vector3f yAxis;
-    Vector3f zAxis;
-    MinMaxAABB bounds;  // centre -/+ the shape's world half-size
-};
 
 // An obstacle that navigation agents avoid. While enabled and active it is in the navigation
 // manager's obstacle registry, which each late step makes it an avoidance obstacle of the crowd
@@ -62,7 +51,7 @@ public:
 
     Vector3f GetScaledExtents() const;
     void GetWorldCenterAndAxes(Vector3f& center, Vector3f& xAxis, Vector3f& yAxis, Vector3f& zAxis) const;
-    void FillCarveShape(NavMeshCarveShape& shape) const;
+    void FillCarveShape(CarvingVolume& shape) const;
     void OnDidVelocityChange(const Vector3f& velocity) { m_Velocity = velocity; }
 
     // A transform change reported for the obstacle interest marks all three kinds.

@@ -6,6 +6,7 @@
 
 #include "Modules/AI/NavMeshData.h"
 #include "Modules/AI/carving/HeightMeshQuery.h"
+#include "Modules/AI/carving/TileCarver.h"
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -94,6 +95,9 @@ void NavMeshManager::RemoveSceneNavMeshData(int32_t sceneHandle)
 
 int32_t NavMeshManager::LoadNavMeshData(NavMeshData& data, const Vector3f& position, const Quaternionf& rotation)
 {
+    // Carve jobs read the surface registry that the load inserts into.
+    if (m_Carver != nullptr)
+        m_Carver->ApplyOutcomes();
     bool created = false;
     if (m_NavMesh == nullptr)
     {
@@ -104,6 +108,7 @@ int32_t NavMeshManager::LoadNavMeshData(NavMeshData& data, const Vector3f& posit
     const int32_t surfaceID = LoadData(data, position, rotation);
     if (surfaceID != 0)
     {
+        CarveNewSurface(surfaceID);
         AddWaitingAgents();
         return surfaceID;
     }
@@ -190,6 +195,8 @@ void NavMeshManager::RemoveSurfaceContents(int32_t surfaceID, const dynamic_arra
 
 void NavMeshManager::RemoveSurface(int32_t surfaceID)
 {
+    if (m_Carver != nullptr)
+        m_Carver->ApplyOutcomes();
     NavMeshSurfaceData* surface = FindSurface(surfaceID);
     if (surface == nullptr)
         return;

@@ -269,18 +269,13 @@ NavMeshStatus NavMesh::AddTile(unsigned char* data, int32_t dataSize, uint32_t f
     bounds.m_Max = Vector3f(std::fmax(bounds.m_Max.x, placedMax.x), std::fmax(bounds.m_Max.y, placedMax.y), std::fmax(bounds.m_Max.z, placedMax.z));
 
     NavMeshTile& tile = m_Tiles.items[slot];
-    unsigned char* at = data + sizeof(NavMeshDataHeader);
-    tile.verts = reinterpret_cast<const Vector3f*>(at);
-    at += 12 * size_t(header->vertCount);
-    tile.polys = reinterpret_cast<NavMeshPoly*>(at);
-    at += sizeof(NavMeshPoly) * size_t(header->polyCount);
-    tile.detailMeshes = reinterpret_cast<const NavMeshPolyDetail*>(at);
-    at += sizeof(NavMeshPolyDetail) * size_t(header->detailMeshCount);
-    tile.detailVerts = reinterpret_cast<const Vector3f*>(at);
-    at += 12 * size_t(header->detailVertCount);
-    tile.detailTris = reinterpret_cast<const NavMeshDetailTri*>(at);
-    at += sizeof(NavMeshDetailTri) * size_t(header->detailTriCount);
-    tile.bvTree = header->bvNodeCount > 0 ? reinterpret_cast<const NavMeshBVNode*>(at) : nullptr;
+    const NavMeshTileSections sections = GetNavMeshTileSections(data);
+    tile.verts = sections.verts;
+    tile.polys = sections.polys;
+    tile.detailMeshes = sections.detailMeshes;
+    tile.detailVerts = sections.detailVerts;
+    tile.detailTris = sections.detailTris;
+    tile.bvTree = sections.bvTree;
     tile.surfaceID = uint32_t(surfaceID);
     tile.header = header;
     tile.data = data;

@@ -186,3 +186,22 @@ NavMeshStatus ValidateNavMeshData(const unsigned char* data, int size)
         return kNavMeshFailure;
     return kNavMeshSuccess;
 }
+
+NavMeshTileSections GetNavMeshTileSections(unsigned char* data)
+{
+    const NavMeshDataHeader* header = reinterpret_cast<const NavMeshDataHeader*>(data);
+    NavMeshTileSections sections;
+    unsigned char* at = data + sizeof(NavMeshDataHeader);
+    sections.verts = reinterpret_cast<const Vector3f*>(at);
+    at += 12 * size_t(header->vertCount);
+    sections.polys = reinterpret_cast<NavMeshPoly*>(at);
+    at += sizeof(NavMeshPoly) * size_t(header->polyCount);
+    sections.detailMeshes = reinterpret_cast<const NavMeshPolyDetail*>(at);
+    at += sizeof(NavMeshPolyDetail) * size_t(header->detailMeshCount);
+    sections.detailVerts = reinterpret_cast<const Vector3f*>(at);
+    at += 12 * size_t(header->detailVertCount);
+    sections.detailTris = reinterpret_cast<const NavMeshDetailTri*>(at);
+    at += sizeof(NavMeshDetailTri) * size_t(header->detailTriCount);
+    sections.bvTree = header->bvNodeCount > 0 ? reinterpret_cast<const NavMeshBVNode*>(at) : nullptr;
+    return sections;
+}

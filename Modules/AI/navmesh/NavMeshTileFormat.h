@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Modules/AI/navmesh/NavMeshTypes.h"
+#include "Runtime/Math/Vector3f.h"
 
 // One navigation tile is one blob: this 72-byte header, then the vertices, polygons, detail
 // meshes, detail vertices, detail triangles and BV nodes, back to back. The runtime points into the
@@ -79,6 +80,18 @@ enum NavMeshTileSide : int
     kTileSideNegZ = 6,
 };
 inline int OppositeTileSide(int side) { return (side + 4) & 6; }
+
+// Where the sections of a blob in machine order start, from its header's counts.
+struct NavMeshTileSections
+{
+    const Vector3f* verts;
+    NavMeshPoly* polys;
+    const NavMeshPolyDetail* detailMeshes;
+    const Vector3f* detailVerts;
+    const NavMeshDetailTri* detailTris;
+    const NavMeshBVNode* bvTree;  // null without a tree
+};
+NavMeshTileSections GetNavMeshTileSections(unsigned char* data);
 
 // Byte size that the header's counts demand (the size rule), or -1 when a count is negative.
 int64_t NavMeshDataSizeFromHeader(const NavMeshDataHeader& header);
