@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
@@ -111,6 +112,7 @@ Sprite::~Sprite()
 void Sprite::AwakeFromLoad(int32_t mode)
 {
     NamedObject::AwakeFromLoad(mode);
+    RefreshFromAtlas();
     if (m_SpriteID == 0)
         m_SpriteID = SpriteIDGenerator::Allocate();
 }
@@ -229,6 +231,38 @@ Vector4f Sprite::GetInnerUVs() const
     if (texture == nullptr)
         return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
     return ComputeSpriteInnerUVs(m_RenderData, m_Rect, m_Border, texture->GetTexelSize());
+}
+
+void Sprite::RefreshFromAtlas()
+{
+    SpriteAtlas* atlas = m_SpriteAtlas;
+    if (atlas == nullptr)
+        return;
+    const SpriteAtlasData* packed = atlas->FindPackedRenderData(this);
+    if (packed == nullptr)
+        return;
+    m_RenderData.texture = packed->texture;
+    m_RenderData.alphaTexture = packed->alphaTexture;
+    m_RenderData.textureRect = packed->textureRect;
+    m_RenderData.textureRectOffset = packed->textureRectOffset;
+    m_RenderData.atlasRectOffset = packed->atlasRectOffset;
+    m_RenderData.settingsRaw = packed->settingsRaw;
+    m_RenderData.uvTransform = packed->uvTransform;
+    m_RenderData.downscaleMultiplier = packed->downscaleMultiplier;
+    m_RenderData.m_UVsDirty = true;
+    m_RenderData.m_GpuDirty = true;
+}
+
+void Sprite::BindSpriteAtlas(SpriteAtlas* atlas)
+{
+    m_SpriteAtlas = atlas;
+    RefreshFromAtlas();
+    for (SpriteUser* user = m_FirstUser; user != nullptr;)
+    {
+        SpriteUser* next = user->m_NextUser;
+        user->SpriteContentChanged();
+        user = next;
+    }
 }
 
 void RegisterSpriteType()

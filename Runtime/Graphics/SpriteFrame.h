@@ -4,13 +4,26 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/CoreString.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector4f.h"
+#include "Runtime/Utilities/GUID.h"
 
 class Sprite;
+class SpriteAtlas;
 class Texture2D;
+
+// Where an atlas keeps a sprite's packed render data.
+struct SpriteRenderDataKey
+{
+    GUID guid { { 0, 0, 0, 0 } };
+    int64_t id = 0;
+
+    bool operator==(const SpriteRenderDataKey& other) const { return guid == other.guid && id == other.id; }
+};
 
 // What drawing a sprite needs: its textures, where it lies in them, how it was packed.
 struct SpriteRenderData
@@ -86,7 +99,7 @@ class Sprite : public NamedObject
 {
     DECLARE_OBJECT_CLASS(Sprite, NamedObject)
 public:
-    explicit Sprite(MemLabelId label) : NamedObject(label) {}
+    explicit Sprite(MemLabelId label) : NamedObject(label), m_AtlasTags(label) {}
     ~Sprite() override;
 
     void AwakeFromLoad(int32_t mode) override;
@@ -107,6 +120,12 @@ public:
     const SpriteRenderData& GetRenderData() const { return m_RenderData; }
     SpriteRenderData& GetRenderData() { return m_RenderData; }
     uint32_t GetSpriteID() const { return m_SpriteID; }
+    SpriteRenderDataKey GetRenderDataKey() const { return m_RenderDataKey; }
+    // Takes the packed texture and mapping from the atlas named in m_SpriteAtlas, when it has an
+    // entry for this sprite (the mesh is kept); nothing changes otherwise.
+    void RefreshFromAtlas();
+    // Binds the sprite to the atlas, refreshes from it and tells every user.
+    void BindSpriteAtlas(SpriteAtlas* atlas);
     // True when the pixels-per-unit can turn pixels into units; logs once per sprite otherwise.
     bool HasUsablePixelsToUnits() const;
 
@@ -118,6 +137,9 @@ public:
     uint32_t m_Extrude = 0;
     bool m_IsPolygon = false;
     SpriteRenderData m_RenderData;
+    SpriteRenderDataKey m_RenderDataKey;
+    dynamic_array<core::string> m_AtlasTags;  // matched against atlas tags
+    PPtr<SpriteAtlas> m_SpriteAtlas;
 
 private:
     friend class SpriteUser;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/Testing/LogRecorder.h"
 
 namespace
@@ -128,10 +129,55 @@ struct RecordingUser : SpriteUser
 {
     RecordingUser(std::vector<int>& drops, int name) : drops(drops), name(name) {}
     void DropSprite() override { drops.push_back(name); }
-    void SpriteContentChanged() override {}
+    void SpriteContentChanged() override { ++changes; }
     std::vector<int>& drops;
     int name;
+    int changes = 0;
 };
+
+TEST_F(SpriteTest, AtlasEntriesReplaceThePackedRenderDataByKey)
+{
+    SpriteAtlas* atlas = static_cast<SpriteAtlas*>(Object::Produce(&SpriteAtlas::s_TypeRecord, &SpriteAtlas::s_TypeRecord, 0, kMemSpriteAtlas, kCreateObjectDefault));
+    ASSERT_NE(atlas, nullptr);
+    SpriteRenderDataKey key;
+    key.guid = GUID { { 1, 2, 3, 4 } };
+    key.id = (int64_t(1) << 32) + 7;
+    SpriteAtlasData packed;
+    packed.textureRect = Rectf(64.0f, 0.0f, 96.0f, 48.0f);
+    packed.settingsRaw = SpriteRenderData::kSettingPacked;
+    packed.downscaleMultiplier = 0.5f;
+    atlas->AddPackedRenderData(key, packed);
+    SpriteAtlasData ignored = packed;
+    ignored.textureRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    atlas->AddPackedRenderData(key, ignored);  // a repeated key keeps its first data
+
+    EXPECT_FALSE(atlas->CanBindTo(nullptr));
+    m_Sprite->m_RenderDataKey = key;
+    m_Sprite->m_RenderDataKey.id = 7;  // only the low word matches
+    EXPECT_FALSE(atlas->CanBindTo(m_Sprite));
+    m_Sprite->m_RenderDataKey = key;
+    EXPECT_TRUE(atlas->CanBindTo(m_Sprite));
+
+    // Without a named atlas the stored data stays.
+    m_Sprite->GetRenderData().textureRect = Rectf(1.0f, 2.0f, 3.0f, 4.0f);
+    m_Sprite->GetRenderData().m_UVsDirty = false;
+    m_Sprite->AwakeFromLoad(4);
+    EXPECT_EQ(m_Sprite->GetRenderData().textureRect.x, 1.0f);
+    EXPECT_FALSE(m_Sprite->GetRenderData().m_UVsDirty);
+
+    std::vector<int> drops;
+    RecordingUser user(drops, 1);
+    user.LinkToSprite(m_Sprite);
+    m_Sprite->BindSpriteAtlas(atlas);
+    EXPECT_EQ(user.changes, 1);
+    const SpriteRenderData& data = m_Sprite->GetRenderData();
+    EXPECT_EQ(data.textureRect.x, 64.0f);
+    EXPECT_EQ(data.textureRect.width, 96.0f);
+    EXPECT_EQ(data.settingsRaw, SpriteRenderData::kSettingPacked);
+    EXPECT_EQ(data.downscaleMultiplier, 0.5f);
+    EXPECT_TRUE(data.m_UVsDirty && data.m_GpuDirty);
+    Object::DestroySingleObject(atlas);
+}
 
 TEST_F(SpriteTest, DestroyTellsUsersInLinkOrderAndFreesTheId)
 {
