@@ -86,6 +86,13 @@ float SpriteAspect(const Sprite& sprite)
     return rect.height > 0.0f ? rect.width / rect.height : 1.0f;
 }
 
+// The part of the sprite's texture it covers, in texture coordinates.
+Rectf SpriteUVRect(const Sprite& sprite)
+{
+    const Vector4f uvs = sprite.GetOuterUVs();
+    return Rectf(uvs.x, uvs.y, uvs.z - uvs.x, uvs.w - uvs.y);
+}
+
 void ShowEngineLogo(const SplashScreenSettings& settings)
 {
     Sprite* sprite = s_State.engineSprite;
@@ -95,7 +102,7 @@ void ShowEngineLogo(const SplashScreenSettings& settings)
     s_State.logo.present = true;
     s_State.logo.isEngineLogo = true;
     s_State.logo.texture = sprite->GetRenderData().texture;
-    s_State.logo.textureRect = sprite->GetRenderData().textureRect;
+    s_State.logo.textureRect = SpriteUVRect(*sprite);
     s_State.logo.aspect = s_State.engineAspect;
     s_State.logo.tint = LogoStyleTint(settings);
 }
@@ -119,7 +126,7 @@ bool SelectLogo(const SplashScreenSettings& settings, int32_t index)
         return true;
     s_State.logo.present = true;
     s_State.logo.texture = sprite->GetRenderData().texture;
-    s_State.logo.textureRect = sprite->GetRenderData().textureRect;
+    s_State.logo.textureRect = SpriteUVRect(*sprite);
     s_State.logo.aspect = SpriteAspect(*sprite);
     return true;
 }
@@ -325,7 +332,7 @@ void DrawLogos(GfxDevice& device, const SplashScreenSettings& settings, float wi
         if (Sprite* sprite = s_State.engineSprite)
         {
             engine.texture = sprite->GetRenderData().texture;
-            engine.textureRect = sprite->GetRenderData().textureRect;
+            engine.textureRect = SpriteUVRect(*sprite);
         }
         engine.aspect = s_State.engineAspect;
         engine.tint = LogoStyleTint(settings);
