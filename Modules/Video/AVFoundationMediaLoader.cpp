@@ -113,19 +113,11 @@ void AVFoundationMediaLoader::ResetState()
     m_Player.reset();
     m_VideoOutput.reset();
     m_Initialized = false;
-    m_PlayerReady = false;
-    m_PlayerItemReady = false;
-    m_AssetTracksReady = false;
-    m_ReadChunkSize = 0;
+    ClearTrackValues();
     m_FailedLoadTracksAttempts = 0;
     m_PlayState = kPlayStateStopped;
-    m_TrackWidth = 0.0;
-    m_TrackHeight = 0.0;
     m_TimeScale = 0;
-    m_Duration = 0.0;
     m_PlaybackRate = 1.0f;
-    m_FrameRate = 0.0;
-    m_SourceHasAlpha = false;
     m_Status = 0;
     m_ErrorCallback = nullptr;
     m_ReadyCallback = nullptr;
@@ -142,6 +134,20 @@ void AVFoundationMediaLoader::ResetState()
     m_StallObserver = 0;
     ReadWriteSpinLock::AutoWriteLock guard(m_UpdateQueueLock);
     m_UpdateQueue.clear();
+}
+
+// What an opened asset's tracks tell: unknown again until they are read.
+void AVFoundationMediaLoader::ClearTrackValues()
+{
+    m_PlayerReady = false;
+    m_PlayerItemReady = false;
+    m_AssetTracksReady = false;
+    m_ReadChunkSize = 0;
+    m_TrackWidth = 0.0;
+    m_TrackHeight = 0.0;
+    m_Duration = 0.0;
+    m_FrameRate = 0.0;
+    m_SourceHasAlpha = false;
 }
 
 const std::string& AVFoundationMediaLoader::GetAssetURL() const
@@ -174,15 +180,7 @@ bool AVFoundationMediaLoader::Open(const std::string& url)
     m_Asset = asset;
     if (m_DataProvider != nullptr)
         m_Asset->SetResourceLoaderDelegate(this);
-    m_PlayerReady = false;
-    m_PlayerItemReady = false;
-    m_AssetTracksReady = false;
-    m_ReadChunkSize = 0;
-    m_TrackWidth = 0.0;
-    m_TrackHeight = 0.0;
-    m_Duration = 0.0;
-    m_FrameRate = 0.0;
-    m_SourceHasAlpha = false;
+    ClearTrackValues();
     m_Initialized = true;
 
     std::vector<std::string> keys = { "playable", "tracks" };

@@ -146,6 +146,7 @@ public:
 
 private:
     void ResetState();
+    void ClearTrackValues();
     void FailOpen();
     void AfterObservation(bool wereBothReady);
     void ReleaseAudioTaps();
