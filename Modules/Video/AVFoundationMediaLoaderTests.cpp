@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Modules/Video/AVFoundationMediaLoader.h"
+#include "Modules/Video/AVFoundationVideoPlayback.h"
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/Paths/FileUtilities.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -248,8 +249,10 @@ TEST_F(MediaLoaderTest, OpeningFailuresReachTheErrorCallback)
 TEST_F(MediaLoaderTest, InterruptedSeekCallsNoCompletion)
 {
     OpenReady();
+    AVHoldWorker(true);  // the second seek is asked before the first can finish
     loader->SeekTo(CMTimeMake(2, 1), true, Events::OnSeekCompleted, &events, kCMTimeZero, kCMTimeZero);
     loader->SeekTo(CMTimeMake(3, 1), true, Events::OnSeekCompleted, &events, kCMTimeZero, kCMTimeZero);
+    AVHoldWorker(false);
     Frame();
     EXPECT_EQ(events.seekCompleted, 1);
 }
@@ -285,4 +288,85 @@ TEST_F(MediaLoaderTest, FramesComeAsBGRAPixelBuffersOncePerFrameTime)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->pixelFormat, kCVPixelFormatType_32BGRA);
     EXPECT_EQ(frame->bytes[0], 30);  // frame index 30 at one second
+}
+
+namespace
+{
+// A clip with two audio tracks: track 0 read by scripts through its provider, track 1 direct.
+class VideoAudioTest : public MediaLoaderTest
+{
+protected:
+    void OpenWithAudio(uint32_t channels0, double rate0)
+    {
+        AVAssetDescription clip = HDClip();
+        clip.audioTracks = { { channels0, rate0, "en" }, { 1, 44100.0, "" } };
+        AVDescribeAsset(kClipURL, clip);
+        owner.playback = &playback;
+        playback.GetAudioTracks().resize_initialized(2);
+        playback.GetAudioTracks()[0].enabled = true;
+        playback.GetAudioTracks()[0].providerOnly = true;
+        playback.GetAudioTracks()[1].enabled = true;
+        OpenReady();
+    }
+
+    AVFoundationVideoPlayback playback;
+};
+}
+
+TEST_F(VideoAudioTest, ClipWithoutAudioInstallsNoMix)
+{
+    OpenReady();
+    EXPECT_EQ(loader->GetNumAudioTracks(), 0u);
+    EXPECT_EQ(loader->GetPlayerItem()->AudioMix(), nullptr);
+    EXPECT_TRUE(loader->ConfigureAudioOutput());
+    EXPECT_EQ(loader->GetDirectAudioVolume(0), 0.0f);
+    EXPECT_EQ(loader->GetAudioLanguageCode(0), core::string(""));
+}
+
+TEST_F(VideoAudioTest, TappedTrackFeedsItsProviderAndDirectTrackKeepsItsVolume)
+{
+    OpenWithAudio(2, 48000.0);
+    ASSERT_EQ(loader->GetNumAudioTracks(), 2u);
+    std::shared_ptr<AVAudioMix> mix = loader->GetPlayerItem()->AudioMix();
+    ASSERT_NE(mix, nullptr);
+    ASSERT_EQ(mix->inputParameters.size(), 1u);
+    EXPECT_NE(mix->inputParameters[0]->audioTapProcessor, nullptr);
+    EXPECT_EQ(loader->GetDirectAudioVolume(0), 1.0f);
+    EXPECT_EQ(loader->GetDirectAudioVolume(1), 1.0f);
+    EXPECT_EQ(loader->GetNumAudioChannels(0), 2u);
+    EXPECT_EQ(loader->GetAudioLanguageCode(0), core::string("en"));
+
+    AudioSampleProvider* provider = nullptr;
+    ASSERT_TRUE(AudioSampleProvider::Acquire(playback.GetAudioTrackProviderID(0), provider));
+    EXPECT_EQ(provider->GetChannelCount(), 2u);
+    EXPECT_EQ(provider->GetSampleRate(), 48000u);
+
+    // 1024 frames of 2 channels into a 1000-float buffer: 500 frames, interleaved; silence left.
+    loader->GetPlayerItem()->ProcessAudioTaps(500, 1024, { kCMTimeZero, CMTimeMake(1024, 48000) });
+    EXPECT_EQ(provider->GetQueuedSamples(), 1000u);
+    EXPECT_EQ(mix->inputParameters[0]->lastPlayedBytes, 0u);
+    float samples[4] = {};
+    provider->ConsumeSampleFrames(samples, 4);
+    // A zero-duration range drops what is queued instead of adding to it.
+    loader->GetPlayerItem()->ProcessAudioTaps(500, 1024, { kCMTimeZero, CMTimeMake(0, 48000) });
+    EXPECT_LE(provider->GetQueuedSamples(), 1000u);
+
+    // Muting the direct track: volume 0 in a new mix without the tap; a volume set while muted waits.
+    loader->SetDirectAudioMute(true, 1);
+    std::shared_ptr<AVAudioMix> muted = loader->GetPlayerItem()->AudioMix();
+    ASSERT_EQ(muted->inputParameters.size(), 1u);
+    EXPECT_EQ(muted->inputParameters[0]->audioTapProcessor, nullptr);
+    EXPECT_EQ(muted->inputParameters[0]->volume, 0.0f);
+    loader->SetDirectAudioVolume(0.25f, 1);
+    EXPECT_EQ(loader->GetPlayerItem()->AudioMix(), muted);
+    loader->SetDirectAudioMute(false, 1);
+    EXPECT_EQ(loader->GetPlayerItem()->AudioMix()->inputParameters[0]->volume, 0.25f);
+    provider->Release();
+}
+
+TEST_F(VideoAudioTest, TrackWithoutChannelsStaysUnconfiguredButSucceeds)
+{
+    OpenWithAudio(0, 48000.0);
+    EXPECT_EQ(playback.GetAudioTrackProviderID(0), 0u);
+    ASSERT_NE(loader->GetPlayerItem()->AudioMix(), nullptr);
 }

@@ -36,7 +36,14 @@ public:
     void WaitIdle()
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Idle.wait(lock, [this] { return m_Tasks.empty() && !m_Busy; });
+        m_Idle.wait(lock, [this] { return (m_Tasks.empty() || m_Held) && !m_Busy; });
+    }
+
+    void Hold(bool held)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Held = held;
+        m_Wake.notify_all();
     }
 
 private:
@@ -45,7 +52,7 @@ private:
         std::unique_lock<std::mutex> lock(m_Mutex);
         for (;;)
         {
-            m_Wake.wait(lock, [this] { return !m_Tasks.empty(); });
+            m_Wake.wait(lock, [this] { return !m_Tasks.empty() && !m_Held; });
             std::function<void()> task = std::move(m_Tasks.front());
             m_Tasks.pop_front();
             m_Busy = true;
@@ -63,6 +70,7 @@ private:
     std::condition_variable m_Idle;
     std::deque<std::function<void()>> m_Tasks;
     bool m_Busy = false;
+    bool m_Held = false;  // tasks wait while the host holds the worker
     std::thread m_Thread;
 };
 
@@ -107,6 +115,11 @@ void AVForgetAssets()
 void AVWaitForWorker()
 {
     GetWorker().WaitIdle();
+}
+
+void AVHoldWorker(bool held)
+{
+    GetWorker().Hold(held);
 }
 
 std::string AVURLScheme(const std::string& url)

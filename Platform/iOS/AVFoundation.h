@@ -54,8 +54,10 @@ struct AVAssetDescription
 // custom-scheme resource loader.
 void AVDescribeAsset(const std::string& url, const AVAssetDescription& description);
 void AVForgetAssets();
-// Runs every queued framework task and waits until the worker is idle.
+// Waits until the worker has run every queued task (or, while held, the one it is running).
 void AVWaitForWorker();
+// While held, queued tasks wait: a test can ask for work that must overlap.
+void AVHoldWorker(bool held);
 
 // ----- URL helpers --------------------------------------------------------------------------
 
