@@ -41,6 +41,7 @@ void SetITextRendering(TextRendering::ITextRendering* module) { s_TextRendering 
 void SetIUISystem(IUISystem* module) { s_UISystem = module; }
 
 void SetTransportInterface(TransportInterface* transport) { s_Transport = transport; }
+TransportInterface* GetTransportInterface() { return s_Transport; }
 
 AssetBundleInterface* GetAssetBundleInterface() { return nullptr; }
 ICloth* GetICloth() { return nullptr; }

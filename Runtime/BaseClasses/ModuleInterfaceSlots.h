@@ -46,6 +46,7 @@ void SetIUISystem(IUISystem* module);
 // Read by the network transport only; its shutdown clears the slot.
 class TransportInterface;
 void SetTransportInterface(TransportInterface* transport);
+TransportInterface* GetTransportInterface();
 
 // Slots that no module of this program fills: they answer null for the whole run, and every
 // reader takes its no-module path.

@@ -35,6 +35,7 @@ enum PlayerLoopStepIndex : uint32_t
     kPlayerLoopStepExecuteGameCenterCallbacks = 110, // "PostLateUpdate/ExecuteGameCenterCallbacks"
     kPlayerLoopStepAIUpdate = 56,                    // "PreUpdate/AIUpdate"
     kPlayerLoopStepAIUpdatePostScript = 63,          // "PreLateUpdate/AIUpdatePostScript"
+    kPlayerLoopStepMultiplayerNetworkUpdate = 68,    // "PreLateUpdate/MultiplayerNetworkUpdate"
 };
 
 // One record of a loop. A loop is one flat array in depth-first order: the root first, every

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// Global dispatch queues and timer sources. A block handed to a global queue runs on a thread of
+// its own. A timer source fires its handler at its interval on a thread of its own, unless the
+// host holds timers: then timers fire only through FireHeldDispatchTimers, on the calling thread,
+// so that tests step them tick by tick.
+
+enum DispatchQueuePriority : int32_t
+{
+    kDispatchQueuePriorityHigh = 2,
+    kDispatchQueuePriorityDefault = 0,
+    kDispatchQueuePriorityLow = -2,
+};
+
+void DispatchGlobalAsync(DispatchQueuePriority priority, std::function<void()> block);
+
+struct DispatchTimerSource;
+
+// A suspended timer source; it fires once resumed, first at once and then every interval.
+DispatchTimerSource* DispatchTimerCreate(DispatchQueuePriority priority);
+void DispatchTimerSetTimer(DispatchTimerSource* timer, uint64_t intervalNanoseconds, uint64_t leewayNanoseconds);
+void DispatchTimerSetHandler(DispatchTimerSource* timer, std::function<void()> handler);
+void DispatchTimerResume(DispatchTimerSource* timer);
+// Stops the timer and lets it go; may be called from its own handler.
+void DispatchTimerCancel(DispatchTimerSource* timer);
+
+// Host controls.
+void HoldDispatchTimers(bool held);
+// Fires every resumed timer once (only while timers are held).
+void FireHeldDispatchTimers();
+// Timer sources created and not yet cancelled.
+int32_t LiveDispatchTimerCount();
