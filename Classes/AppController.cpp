@@ -7,6 +7,7 @@
 
 #include "Classes/AppControllerRendering.h"
 #include "Classes/Keyboard.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/AppControllerViewHandling.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/UI/VorelViewControllerBase.h"
@@ -353,4 +354,5 @@ void ResetAppController()
     ResetAppControllerViewHandling();
     DisplayManager::Destroy();
     ResetViewControllerSettings();
+    ResetRenderDelegate();
 }
