@@ -9,6 +9,7 @@
 #include "Classes/Keyboard.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/AppControllerViewHandling.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/UI/VorelViewControllerBase.h"
 #include "Classes/Vorel/DisplayManager.h"
@@ -355,4 +356,5 @@ void ResetAppController()
     DisplayManager::Destroy();
     ResetViewControllerSettings();
     ResetRenderDelegate();
+    ResetSplashScreen();
 }
