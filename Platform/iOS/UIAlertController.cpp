@@ -1,7 +1,12 @@
 #include "Platform/iOS/UIAlertController.h"
 
+#include "Platform/iOS/Foundation.h"
+#include "Platform/iOS/RunLoop.h"
+
 namespace
 {
+bool s_HostAnswersAlerts = true;
+
 std::shared_ptr<UIAlertController>& PresentedAlert()
 {
     static std::shared_ptr<UIAlertController> s_Alert;
@@ -12,6 +17,23 @@ std::shared_ptr<UIAlertController>& PresentedAlert()
 void PresentAlertController(const std::shared_ptr<UIAlertController>& alert, bool)
 {
     PresentedAlert() = alert;
+    if (alert == nullptr)
+        return;
+    NSLog("%s: %s", alert->title.c_str(), alert->message.c_str());
+    if (!s_HostAnswersAlerts || alert->actions.empty())
+        return;
+    const std::weak_ptr<UIAlertController> shown = alert;
+    const std::string title = alert->actions.front().title;
+    DispatchAsyncMain([shown, title] {
+        const std::shared_ptr<UIAlertController> still = shown.lock();
+        if (still != nullptr && still == PresentedAlert())
+            PressAlertAction(title);
+    });
+}
+
+void SetHostAnswersAlerts(bool answers)
+{
+    s_HostAnswersAlerts = answers;
 }
 
 const UIAlertController* GetPresentedAlert()

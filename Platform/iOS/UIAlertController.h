@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-// An alert with its buttons. The host shows one alert at a time; someone at the host (a test,
-// or the script verb "alert TITLE") presses a button, which dismisses the alert and runs the
-// button's handler. Main thread only.
+// An alert with its buttons. The host shows one alert at a time and logs its title and message;
+// pressing a button dismisses the alert and runs the button's handler. The headless host has no
+// one at the screen: unless a test answers alerts itself, the host presses a shown alert's first
+// button on the next turn of the main run loop. Main thread only.
 struct UIAlertAction
 {
     std::string title;
@@ -31,3 +32,5 @@ const UIAlertController* GetPresentedAlert();
 // Presses the shown alert's first button with that title: false when no alert or no such button.
 bool PressAlertAction(const std::string& title);
 void DismissPresentedAlert();
+// Whether the host presses alerts' first buttons by itself; it does by default.
+void SetHostAnswersAlerts(bool answers);

@@ -61,17 +61,25 @@ void PressOkOnThirdPump()
 TEST(PlatformServicesTest, DebugAlertPumpsUntilOkIsPressed)
 {
     ResetMainRunLoop();
+    SetHostAnswersAlerts(false);
     s_PumpCalls = 0;
     ShowDebugAlert("You can attach a native debugger now if you want", PressOkOnThirdPump);
     EXPECT_EQ(s_PumpCalls, 3);
     EXPECT_EQ(GetPresentedAlert(), nullptr);
-}
 
-TEST(PlatformServicesTest, DebugAlertEndsWhenTheButtonIsPressedFromTheRunLoop)
-{
-    ResetMainRunLoop();
+    // A press arriving through the run loop ends the wait as well.
     DispatchAsyncMain([] { PressAlertAction("Ok"); });
     ShowDebugAlert(nullptr, nullptr);
+    EXPECT_EQ(GetPresentedAlert(), nullptr);
+    SetHostAnswersAlerts(true);
+}
+
+TEST(PlatformServicesTest, TheHeadlessHostAnswersTheDebugAlertByItself)
+{
+    ResetMainRunLoop();
+    s_PumpCalls = 0;
+    ShowDebugAlert("You can attach a managed debugger now if you want", [] { ++s_PumpCalls; });
+    EXPECT_EQ(s_PumpCalls, 1);
     EXPECT_EQ(GetPresentedAlert(), nullptr);
 }
 
