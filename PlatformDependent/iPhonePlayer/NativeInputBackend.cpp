@@ -416,6 +416,22 @@ void NativeInputBackend::RefreshGameControllers()
     }
 }
 
+namespace
+{
+// The face buttons, shoulders and d-pad that both gamepad profiles have.
+template<class Profile, class Map>
+void MapSharedElements(Profile& pad, const Map& map)
+{
+    map(&pad.buttonA, ControllerElement::kButton, kGamepadA);
+    map(&pad.buttonX, ControllerElement::kButton, kGamepadX);
+    map(&pad.buttonB, ControllerElement::kButton, kGamepadB);
+    map(&pad.buttonY, ControllerElement::kButton, kGamepadY);
+    map(&pad.leftShoulder, ControllerElement::kButton, kGamepadLeftShoulder);
+    map(&pad.rightShoulder, ControllerElement::kButton, kGamepadRightShoulder);
+    map(&pad.dpad, ControllerElement::kDirectionPad, 0);
+}
+}
+
 void NativeInputBackend::MapControllerElements(ControllerEntry& entry)
 {
     GCController* controller = entry.controller;
@@ -429,29 +445,16 @@ void NativeInputBackend::MapControllerElements(ControllerEntry& entry)
     if (controller->hasExtendedGamepad)
     {
         GCExtendedGamepad& pad = controller->extendedGamepad;
-        map(&pad.buttonA, ControllerElement::kButton, kGamepadA);
-        map(&pad.buttonX, ControllerElement::kButton, kGamepadX);
-        map(&pad.buttonB, ControllerElement::kButton, kGamepadB);
-        map(&pad.buttonY, ControllerElement::kButton, kGamepadY);
-        map(&pad.leftShoulder, ControllerElement::kButton, kGamepadLeftShoulder);
-        map(&pad.rightShoulder, ControllerElement::kButton, kGamepadRightShoulder);
+        MapSharedElements(pad, map);
         map(&pad.leftTrigger, ControllerElement::kButton, kGamepadLeftTrigger);
         map(&pad.rightTrigger, ControllerElement::kButton, kGamepadRightTrigger);
-        map(&pad.dpad, ControllerElement::kDirectionPad, 0);
         map(&pad.leftThumbstick, ControllerElement::kStick, 4);
         map(&pad.rightThumbstick, ControllerElement::kStick, 5);
         controller->extendedValueChangedHandler = handler;
     }
     else if (controller->hasGamepad)
     {
-        GCGamepad& pad = controller->gamepad;
-        map(&pad.buttonA, ControllerElement::kButton, kGamepadA);
-        map(&pad.buttonX, ControllerElement::kButton, kGamepadX);
-        map(&pad.buttonB, ControllerElement::kButton, kGamepadB);
-        map(&pad.buttonY, ControllerElement::kButton, kGamepadY);
-        map(&pad.leftShoulder, ControllerElement::kButton, kGamepadLeftShoulder);
-        map(&pad.rightShoulder, ControllerElement::kButton, kGamepadRightShoulder);
-        map(&pad.dpad, ControllerElement::kDirectionPad, 0);
+        MapSharedElements(controller->gamepad, map);
         controller->gamepadValueChangedHandler = handler;
     }
 }
