@@ -7,7 +7,9 @@
 
 #include "Classes/AppControllerRendering.h"
 #include "Classes/Keyboard.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/AppControllerViewHandling.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/UI/VorelViewControllerBase.h"
 #include "Classes/Vorel/DisplayManager.h"
@@ -353,4 +355,6 @@ void ResetAppController()
     ResetAppControllerViewHandling();
     DisplayManager::Destroy();
     ResetViewControllerSettings();
+    ResetRenderDelegate();
+    ResetSplashScreen();
 }

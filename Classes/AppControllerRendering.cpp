@@ -5,6 +5,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/ProcessEntry.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/AppControllerViewHandling.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/DisplayManager.h"
@@ -52,6 +53,8 @@ void CallbackGfxInited()
     else if (s_Rendering.api == kShellRenderingAPIOpenGLES2 || s_Rendering.api == kShellRenderingAPIOpenGLES3)
         InitRenderingGLES();
     DisplayManager::Instance().EnumerateDisplays([](DisplayConnection& connection) { connection.Surface()->graphicsReady = 1; });
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    NotifyRenderDelegateMainDisplayInited(main != nullptr ? main->Surface() : nullptr);
 }
 
 // The host's frameworks are all present; the device comes from the Metal layer when the program

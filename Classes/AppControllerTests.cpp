@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Classes/AppControllerRendering.h"
 #include "Classes/ProcessEntry.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/AppControllerViewHandling.h"
 #include "Classes/UI/VorelView.h"
+#include "Classes/Vorel/DisplayManager.h"
+#include "Classes/Vorel/GlesHelper.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/DisplayLink.h"
@@ -19,6 +23,7 @@
 #include "Platform/iOS/UIScreen.h"
 #include "Platform/iOS/UIView.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
@@ -567,4 +572,103 @@ TEST_F(AppControllerTest, OpenURLPostsTheValuesItWasGivenToTheNotificationCentre
     SendOpenURL("vorel://", nullptr, nullptr);
     EXPECT_TRUE(posted.empty());
 }
+}
+
+namespace
+{
+// A plug-in delegate that notes its calls in the fake engine's journal, under its name.
+class RecordingRenderDelegate : public RenderPluginDelegate
+{
+public:
+    RecordingRenderDelegate(std::string name, bool answers) : m_Name(std::move(name)), m_Answers(answers) {}
+
+    // A member that keeps to itself: it hears the life cycle only through its array.
+    void MainDisplayInited(VorelDisplaySurfaceBase* surface) override
+    {
+        Note(m_Name + " inited");
+        mainDisplaySurface = surface;
+    }
+    bool RespondsTo(RenderPluginSelector selector) const override
+    {
+        return m_Answers && (selector == kOnBeforeMainDisplaySurfaceRecreate || selector == kOnAfterMainDisplaySurfaceRecreate ||
+            selector == kOnFrameResolved || selector == kDidEnterBackground);
+    }
+    void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override
+    {
+        Note(m_Name + " before");
+        params->renderW = 200;
+        params->renderH = 100;
+        params->msaaSampleCount = 2;
+    }
+    void OnAfterMainDisplaySurfaceRecreate() override { Note(m_Name + " after"); }
+    void OnFrameResolved() override { Note(m_Name + " resolved"); }
+    void DidEnterBackground(const NSNotification&) override { Note(m_Name + " background"); }
+
+private:
+    std::string m_Name;
+    bool m_Answers;
+};
+
+class RenderDelegateTest : public AppControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        AppControllerTest::SetUp();
+        ShellEngineCalls calls = kFakeCalls;
+        calls.startEngineGraphics = [] {
+            Note("graphics");
+            VorelNotifyGfxInited();
+        };
+        SetShellEngineCalls(calls);
+        s_Engine.antiAliasing = 4;
+    }
+};
+}
+
+TEST_F(RenderDelegateTest, ArrayMembersHearOnlyWhatTheyAnswerTo)
+{
+    auto array = std::make_shared<RenderPluginArrayDelegate>();
+    array->delegateArray = { std::make_shared<RecordingRenderDelegate>("first", false), std::make_shared<RecordingRenderDelegate>("second", true) };
+    SetShouldAttachRenderDelegate([array] {
+        Note("attach");
+        SetRenderDelegate(array);
+    });
+    SendLaunch(GetAppControllerDelegate());
+    SendBecomeActive();
+    RunMainRunLoopTurn();
+    ASSERT_TRUE(IsEngineStarted());
+    const Entries& journal = s_Engine.journal;
+    const auto graphics = std::find(journal.begin(), journal.end(), "graphics");
+    ASSERT_NE(graphics, journal.end());
+    EXPECT_EQ(Entries(graphics, graphics + 4), (Entries { "graphics", "attach", "first inited", "second inited" }));
+    EXPECT_EQ(array->mainDisplaySurface, DisplayManager::Instance().MainDisplay()->Surface());
+
+    // A surface made again: only the answering member hears of it, and its lowered values hold.
+    s_Engine.journal.clear();
+    MainVorelView()->RecreateRenderingSurface();
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(Entries(journal.begin(), journal.begin() + 3), (Entries { "second before", "surface 200x100", "second after" }));
+    EXPECT_EQ(DisplayManager::Instance().MainDisplay()->Surface()->msaaSamples, GLESSupportsMSAA() ? 2 : 0);
+
+    s_Engine.journal.clear();
+    VorelNotifyPresent(VorelFrameStats {});
+    VorelNotifyPresent(VorelFrameStats {});
+    EXPECT_EQ(journal, (Entries { "second resolved", "second resolved" }));
+
+    s_Engine.journal.clear();
+    SendEnterBackground();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "second background"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "first background"), 0);
+}
+
+TEST_F(RenderDelegateTest, WithoutADelegateTheSurfaceKeepsTheEnginesValues)
+{
+    s_Engine.renderingWidth = 320;
+    s_Engine.renderingHeight = 240;
+    StartEngine();
+    EXPECT_EQ(GetRenderDelegate(), nullptr);
+    MainVorelView()->RecreateRenderingSurface();
+    EXPECT_EQ(std::count(s_Engine.journal.begin(), s_Engine.journal.end(), "surface 320x240"), 1);
+    VorelNotifyPresent(VorelFrameStats {});
 }

@@ -6,6 +6,7 @@
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/UI/VorelViewControllerBase.h"
 #include "Classes/Vorel/DisplayManager.h"
@@ -28,7 +29,6 @@ struct ViewHandlingState
     std::shared_ptr<UIViewController> rootController;
     std::shared_ptr<UIViewController> viewControllerForOrientation[5];
     std::shared_ptr<UIViewController> secondaryAutorotatingViewController;
-    std::shared_ptr<UIViewController> launchController;  // stands for the launch screen
     int32_t curOrientation = 0;
 };
 
@@ -141,10 +141,9 @@ void CreateUI()
     s_View.window->MakeKeyAndVisible();
     UIView::SetAnimationsEnabled(false);
     // The launch screen is the window's root until the game UI replaces it.
-    s_View.launchController = std::make_shared<UIViewController>();
-    s_View.launchController->SetView(std::make_shared<UIView>(s_View.window->Bounds()));
-    s_View.window->AddSubview(s_View.launchController->View());
-    s_View.window->SetRootViewController(s_View.launchController);
+    ShowSplashScreen(*s_View.window);
+    if (const std::shared_ptr<UIViewController>& launch = s_View.window->RootViewController(); launch != nullptr && launch->View() != nullptr)
+        ShowActivityIndicator(launch->View(), LoadingActivityIndicatorStyle());
     UpdateAppOrientation(CurrentInterfaceOrientation(s_View.window->RootViewController().get()));
 
     const char* basedAppearance = GetInfoPlistValue("UIViewControllerBasedStatusBarAppearance");
@@ -158,8 +157,8 @@ void CreateUI()
 
 void ShowGameUI()
 {
-    if (s_View.launchController != nullptr && s_View.launchController->View() != nullptr)
-        s_View.launchController->View()->RemoveFromSuperview();
+    HideActivityIndicator();
+    HideSplashScreen();
     CheckOrientationRequest();
     if (s_View.vorelView != nullptr)
         s_View.vorelView->RecreateRenderingSurface();

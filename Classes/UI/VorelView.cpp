@@ -2,6 +2,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
@@ -131,9 +132,11 @@ void VorelView::RecreateRenderingSurface()
         DisplayConnection* main = DisplayManager::Instance().MainDisplay();
         if (main != nullptr)
         {
+            NotifyRenderDelegateBeforeSurfaceRecreate(&params);
             main->RecreateSurface(params);
             if (main->Surface() != nullptr)
                 engine.updateDisplaySurface(main->Surface()->colorBuffer, main->Surface()->depthBuffer);
+            NotifyRenderDelegateAfterSurfaceRecreate();
         }
         // The frames that show the new surface are rendered but not presented.
         if (IsEngineStarted())

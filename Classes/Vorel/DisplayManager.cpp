@@ -6,6 +6,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/MetalHelper.h"
@@ -256,14 +257,20 @@ void DisplayConnection::Present()
 {
     if (m_Surface == nullptr)
         return;
+    // Plug-ins see the main display's frame once it is resolved, before it is presented.
+    const bool main = DisplayManager::Instance().MainDisplay() == this;
     if (IsMetal(m_Surface))
     {
         PreparePresentMTL(SurfaceMTL());
+        if (main)
+            NotifyRenderDelegateFrameResolved();
         PresentMTL(SurfaceMTL());
     }
     else
     {
         PreparePresentGLES(SurfaceGLES());
+        if (main)
+            NotifyRenderDelegateFrameResolved();
         PresentGLES(SurfaceGLES());
     }
     if (!m_NeedRecreateSurface)

@@ -9,6 +9,7 @@
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/HostScript.h"
+#include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/UIScreen.h"
@@ -48,6 +49,15 @@ void Call(void (*event)())
 {
     if (event != nullptr && !s_Host.ended)
         event();
+}
+
+// The delegate hears of a life-cycle event first, then the application posts its notification.
+void CallAndPost(void (*event)(), const char* notification)
+{
+    if (s_Host.ended)
+        return;
+    Call(event);
+    NSNotificationCenter::DefaultCenter().PostNotification({ notification, nullptr, {} });
 }
 
 DownTouch* FindDownTouch(uint64_t identity)
@@ -185,27 +195,27 @@ void SendLaunch(const UIApplicationDelegate& delegate)
     s_Host.downTouchCount = 0;
     s_Host.ended = false;
     s_Host.exitStatus = 0;
-    Call(s_Host.delegate.didFinishLaunching);
+    CallAndPost(s_Host.delegate.didFinishLaunching, "UIApplicationDidFinishLaunchingNotification");
 }
 
 void SendBecomeActive()
 {
-    Call(s_Host.delegate.didBecomeActive);
+    CallAndPost(s_Host.delegate.didBecomeActive, "UIApplicationDidBecomeActiveNotification");
 }
 
 void SendResignActive()
 {
-    Call(s_Host.delegate.willResignActive);
+    CallAndPost(s_Host.delegate.willResignActive, "UIApplicationWillResignActiveNotification");
 }
 
 void SendEnterBackground()
 {
-    Call(s_Host.delegate.didEnterBackground);
+    CallAndPost(s_Host.delegate.didEnterBackground, "UIApplicationDidEnterBackgroundNotification");
 }
 
 void SendEnterForeground()
 {
-    Call(s_Host.delegate.willEnterForeground);
+    CallAndPost(s_Host.delegate.willEnterForeground, "UIApplicationWillEnterForegroundNotification");
 }
 
 void SendMemoryWarning()
@@ -215,7 +225,7 @@ void SendMemoryWarning()
 
 void SendTerminate()
 {
-    Call(s_Host.delegate.willTerminate);
+    CallAndPost(s_Host.delegate.willTerminate, "UIApplicationWillTerminateNotification");
     s_Host.ended = true;
 }
 

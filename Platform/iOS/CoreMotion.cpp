@@ -1,5 +1,8 @@
 #include "Platform/iOS/CoreMotion.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 struct ScriptedMotion
@@ -16,6 +19,35 @@ struct ScriptedMotion
 };
 
 ScriptedMotion s_Motion;
+std::vector<CMMotionManager*> s_Managers;  // alive, in the order made
+}
+
+CMMotionManager::CMMotionManager()
+{
+    s_Managers.push_back(this);
+}
+
+CMMotionManager::~CMMotionManager()
+{
+    s_Managers.erase(std::remove(s_Managers.begin(), s_Managers.end(), this), s_Managers.end());
+}
+
+void CMMotionManager::StartAccelerometerUpdates(std::function<void(const CMAccelerometerData&)> handler)
+{
+    accelerometerHandler = std::move(handler);
+    StartAccelerometerUpdates();
+}
+
+void CMMotionManager::StartGyroUpdates(std::function<void(const CMGyroData&)> handler)
+{
+    gyroHandler = std::move(handler);
+    StartGyroUpdates();
+}
+
+void CMMotionManager::StartDeviceMotionUpdates(std::function<void(const CMDeviceMotion&)> handler)
+{
+    deviceMotionHandler = std::move(handler);
+    StartDeviceMotionUpdates();
 }
 
 bool CMMotionManager::IsAccelerometerAvailable() const
@@ -59,18 +91,27 @@ void ScriptAccelerometerData(const CMAccelerometerData& data)
 {
     s_Motion.accelerometer = data;
     s_Motion.hasAccelerometerData = true;
+    for (CMMotionManager* manager : std::vector<CMMotionManager*>(s_Managers))
+        if (manager->IsAccelerometerActive() && manager->accelerometerHandler)
+            manager->accelerometerHandler(data);
 }
 
 void ScriptGyroData(const CMGyroData& data)
 {
     s_Motion.gyro = data;
     s_Motion.hasGyroData = true;
+    for (CMMotionManager* manager : std::vector<CMMotionManager*>(s_Managers))
+        if (manager->IsGyroActive() && manager->gyroHandler)
+            manager->gyroHandler(data);
 }
 
 void ScriptDeviceMotion(const CMDeviceMotion& motion)
 {
     s_Motion.deviceMotion = motion;
     s_Motion.hasDeviceMotion = true;
+    for (CMMotionManager* manager : std::vector<CMMotionManager*>(s_Managers))
+        if (manager->IsDeviceMotionActive() && manager->deviceMotionHandler)
+            manager->deviceMotionHandler(motion);
 }
 
 void ResetScriptedMotion()

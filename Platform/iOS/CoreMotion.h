@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The device's motion sensors. Nothing here has sensors, so the readings are scripted: a test or
 // the host script sets the latest sample of each sensor, and a started manager hands it out when
 // asked (updates are pulled, never pushed). Main thread only.
@@ -43,6 +45,11 @@ struct CMDeviceMotion
 class CMMotionManager
 {
 public:
+    CMMotionManager();
+    ~CMMotionManager();
+    CMMotionManager(const CMMotionManager&) = delete;
+    CMMotionManager& operator=(const CMMotionManager&) = delete;
+
     bool IsAccelerometerAvailable() const;
     bool IsGyroAvailable() const;
     bool IsDeviceMotionAvailable() const;
@@ -65,6 +72,12 @@ public:
     void StopDeviceMotionUpdates() { m_DeviceMotionActive = false; }
     bool IsDeviceMotionActive() const { return m_DeviceMotionActive; }
 
+    // Updates pushed to a handler: every scripted sample of a started sensor reaches it on the
+    // main queue (the host scripts samples on the main thread). Stopping the sensor ends them.
+    void StartAccelerometerUpdates(std::function<void(const CMAccelerometerData&)> handler);
+    void StartGyroUpdates(std::function<void(const CMGyroData&)> handler);
+    void StartDeviceMotionUpdates(std::function<void(const CMDeviceMotion&)> handler);
+
     // The latest reading of a started sensor; null while it is stopped or has not read yet.
     const CMAccelerometerData* GetAccelerometerData() const;
     const CMGyroData* GetGyroData() const;
@@ -77,6 +90,12 @@ private:
     bool m_AccelerometerActive = false;
     bool m_GyroActive = false;
     bool m_DeviceMotionActive = false;
+
+public:
+    // Set by the handler forms of the start calls; the scripted samples call them while active.
+    std::function<void(const CMAccelerometerData&)> accelerometerHandler;
+    std::function<void(const CMGyroData&)> gyroHandler;
+    std::function<void(const CMDeviceMotion&)> deviceMotionHandler;
 };
 
 // The scripted device: which sensors it has (all three by default) and their latest readings.

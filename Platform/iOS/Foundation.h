@@ -25,3 +25,9 @@ NSUncaughtExceptionHandler* NSGetUncaughtExceptionHandler();
 
 // Seconds from the platform's reference date (1 January 2001, UTC) to now, by the wall clock.
 double NSDateTimeIntervalSinceReferenceDate();
+
+// Platform strings are UTF-16. A string made from UTF-8 bytes that are not valid UTF-8 is nil:
+// false, and text left empty.
+bool NSStringFromUTF8(const char* utf8, std::u16string& text);
+// The UTF-8 form of a string; unpaired surrogates become U+FFFD.
+std::string NSStringUTF8String(const std::u16string& text);

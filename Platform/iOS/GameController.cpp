@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "Platform/iOS/NSNotificationCenter.h"
+
 namespace
 {
 const char kFrameworkPath[] = "/System/Library/Frameworks/GameController.framework";
@@ -48,10 +50,53 @@ GCController* ConnectScriptedController()
     return controller;
 }
 
+void AnnounceScriptedController(GCController* controller)
+{
+    NSNotificationCenter::DefaultCenter().PostNotification({ "GCControllerDidConnectNotification", controller, {} });
+}
+
 void DisconnectScriptedController(GCController* controller)
 {
     std::vector<GCController*>& connected = s_Controllers.connected;
     connected.erase(std::remove(connected.begin(), connected.end(), controller), connected.end());
+    NSNotificationCenter::DefaultCenter().PostNotification({ "GCControllerDidDisconnectNotification", controller, {} });
+}
+
+namespace
+{
+void SetButtonValue(GCControllerButtonInput& button, float value)
+{
+    button.value = value;
+    button.pressed = value > 0.0f;
+}
+
+void ReportValueChange(GCController* controller, const void* element)
+{
+    const auto& handler = controller->hasExtendedGamepad ? controller->extendedValueChangedHandler : controller->gamepadValueChangedHandler;
+    if (handler)
+        handler(controller, element);
+}
+}
+
+void SetScriptedButton(GCController* controller, GCControllerButtonInput* button, float value)
+{
+    if (controller == nullptr || button == nullptr)
+        return;
+    SetButtonValue(*button, value);
+    ReportValueChange(controller, button);
+}
+
+void SetScriptedDirectionPad(GCController* controller, GCControllerDirectionPad* pad, float x, float y)
+{
+    if (controller == nullptr || pad == nullptr)
+        return;
+    pad->xAxis = x;
+    pad->yAxis = y;
+    SetButtonValue(pad->right, std::max(x, 0.0f));
+    SetButtonValue(pad->left, std::max(-x, 0.0f));
+    SetButtonValue(pad->up, std::max(y, 0.0f));
+    SetButtonValue(pad->down, std::max(-y, 0.0f));
+    ReportValueChange(controller, pad);
 }
 
 void PressScriptedPauseButton(GCController* controller)

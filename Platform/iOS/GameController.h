@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct GCController
     GCGamepad gamepad {};
     bool hasMotion = false;
     GCMotion motion {};
+    // Called with the profile's controller and the element that changed, for the extended and
+    // the basic gamepad profile; empty until installed.
+    std::function<void(GCController* controller, const void* element)> extendedValueChangedHandler;
+    std::function<void(GCController* controller, const void* element)> gamepadValueChangedHandler;
     // Called with the controller when its pause button is pressed; null until installed.
     void (*controllerPausedHandler)(GCController* controller) = nullptr;
 };
@@ -81,7 +86,17 @@ const GCControllerClass* LoadGameControllerClass(const char* frameworkPath, cons
 void SetGameControllerFrameworkPresent(bool present);
 // A new controller at the end of the list, with no profile; owned by the stand-in.
 GCController* ConnectScriptedController();
+// The system announces a connected controller once its profiles are set up:
+// "GCControllerDidConnectNotification" with the controller as object.
+void AnnounceScriptedController(GCController* controller);
+// Leaves the connected list and posts "GCControllerDidDisconnectNotification"; the stand-in
+// keeps the object until reset.
 void DisconnectScriptedController(GCController* controller);
+// The user moves an element of the controller's extended (else basic) profile: a button gets
+// its value (pressed above 0), a pad or stick its axes (its direction buttons follow); then the
+// profile's value-changed handler hears of the element.
+void SetScriptedButton(GCController* controller, GCControllerButtonInput* button, float value);
+void SetScriptedDirectionPad(GCController* controller, GCControllerDirectionPad* pad, float x, float y);
 // A press of the controller's pause button: its paused handler, when it has one, is called.
 void PressScriptedPauseButton(GCController* controller);
 // No controllers, the framework present.

@@ -85,6 +85,7 @@ public:
     virtual void TouchesCancelled(const UITouch* touches, int count, const UIEvent& event);
 
     uint32_t autoresizingMask = 0;
+    bool hidden = false;
     bool multipleTouchEnabled = false;
     bool exclusiveTouch = false;
     bool isAccessibilityElement = false;

@@ -18,6 +18,7 @@
 #include "Platform/iOS/ApplicationHost.h"
 #include "Platform/iOS/FontDescriptor.h"
 #include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/NSURL.h"
 #include "Platform/iOS/Sandbox.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
 
@@ -583,6 +584,9 @@ bool SetNoBackupFlag(const char* path, uint32_t mask, uint32_t values)
 
 void OpenURL(const core::string& url)
 {
+    NSURL parsed;
+    if (!NSURLFromString(url.c_str(), parsed))
+        return;
     UIApplicationOpenURL(url.c_str());
 }
 

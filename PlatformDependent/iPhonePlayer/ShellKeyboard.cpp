@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+
 namespace
 {
 ShellKeyboardCalls s_Keyboard = {};
@@ -10,6 +12,7 @@ const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 void SetShellKeyboardCalls(const ShellKeyboardCalls& calls)
 {
     s_Keyboard = calls;
+    SetKeyboardShowAction(calls.show != nullptr ? KeyboardShow : nullptr);
 }
 
 void KeyboardCreate(int32_t keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
@@ -55,7 +58,7 @@ void KeyboardSetCharacterLimit(int32_t limit)
 
 int32_t KeyboardGetStatus()
 {
-    return s_Keyboard.getStatus != nullptr ? s_Keyboard.getStatus() : 0;
+    return s_Keyboard.getStatus != nullptr ? s_Keyboard.getStatus() : kKeyboardStatusCanceled;
 }
 
 void KeyboardGetSelection(int32_t* start, int32_t* length)

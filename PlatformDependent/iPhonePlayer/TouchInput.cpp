@@ -5,6 +5,8 @@
 
 #include "PlatformDependent/iPhonePlayer/GameControllers.h"
 #include "PlatformDependent/iPhonePlayer/MotionInput.h"
+#include "PlatformDependent/iPhonePlayer/NativeInputBackend.h"
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -32,6 +34,15 @@ TouchTable s_LiveTouches {};
 TouchTable s_FrameTouches {};
 uint32_t s_TouchFrame = 1;
 bool s_LegacyInput = false;
+NativeInputBackend* s_NativeBackend = nullptr;  // only with the player setting for native backends
+
+void DestroyNativeBackend()
+{
+    if (s_NativeBackend == nullptr)
+        return;
+    DeleteObjectWithLabel(s_NativeBackend, kMemInput);
+    s_NativeBackend = nullptr;
+}
 
 // Views whose touches are measured in the main view, and views whose touches are skipped.
 using ViewSet = std::map<const void*, std::shared_ptr<const void>>;
@@ -237,6 +248,12 @@ void FreeFinishedTouches()
 void InitNativeInput()
 {
     const PlayerSettings* settings = GetPlayerSettings();
+    DestroyNativeBackend();
+    if (settings != nullptr && settings->enableNativePlatformBackendsForNewInputSystem)
+    {
+        s_NativeBackend = NewObjectWithLabel<NativeInputBackend>(kMemInput);
+        s_NativeBackend->RegisterTouchscreenDevice();
+    }
     s_LegacyInput = settings == nullptr || !settings->disableOldInputManagerSupport;
     if (!s_LegacyInput)
         return;
@@ -245,8 +262,16 @@ void InitNativeInput()
     ClearAccelerationEvents();
 }
 
+NativeInputBackend* GetNativeInputBackend()
+{
+    return s_NativeBackend;
+}
+
 void ShutdownNativeInput()
 {
+    if (s_NativeBackend != nullptr)
+        s_NativeBackend->UnregisterNativeDevices();
+    DestroyNativeBackend();
     if (!s_LegacyInput)
         return;
     ResetTouchTables();
@@ -256,6 +281,8 @@ void ShutdownNativeInput()
 void ProcessTouches(const PlatformTouch* touches, uint32_t count, const uint64_t* allTouches, uint32_t allCount,
     const TouchViewBounds& mainView)
 {
+    if (s_NativeBackend != nullptr)
+        s_NativeBackend->HandleNativeTouches(touches, count, mainView);
     if (!s_LegacyInput)
         return;
     for (uint32_t index = 0; touches != nullptr && index < count; ++index)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+class NativeInputBackend;
+
 // One touch as the engine hands it out: the managed VorelEngine.Touch value, byte for byte.
 struct TouchRecord
 {
@@ -80,8 +82,11 @@ struct PlatformTouch
 // manager and the managed input bindings read. Fixed tables in static storage: processing and
 // committing allocate nothing. Main thread only.
 
-// Starts the legacy touch path unless the player settings disable the old input manager.
+// Starts the legacy touch path unless the player settings disable the old input manager, and
+// the native input backend when the player settings enable it.
 void InitNativeInput();
+// The native input backend, or null.
+NativeInputBackend* GetNativeInputBackend();
 // Player quit: drops every touch.
 void ShutdownNativeInput();
 

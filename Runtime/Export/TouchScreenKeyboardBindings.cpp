@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
@@ -51,6 +52,8 @@ void* TouchScreenKeyboard_InternalConstructorHelper(const TouchScreenKeyboardArg
     record->characterLimit = arguments->characterLimit;
     KeyboardCreate(record->keyboardType, record->autocorrection, record->multiline, record->secure, record->alert,
         textString.EngineString().c_str(), record->placeholder.c_str(), record->characterLimit);
+    // The shell shows it at the next frame.
+    RequestKeyboardShow();
     return CountManagedRecordCreated(record, kManagedRecordKeyboard);
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
+#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
@@ -184,6 +185,8 @@ bool LoadSceneOperation::IntegrateStep(float budgetMilliseconds)
 
 void LoadSceneOperation::IntegrateMainThread()
 {
+    // A scene change ends editing: the keyboard reports lost focus.
+    KeyboardHide();
     RuntimeSceneManager& scenes = GetSceneManager();
     scenes.PushIntegratingScene(m_Scene);
     FreeIntegrationQueues();
