@@ -30,7 +30,7 @@ void WakeActor(PhysicsKit::RigidActor* actor)
         return;
     const Rigidbody* body = static_cast<const Rigidbody*>(actor->userData);
     PhysicsKit::RigidDynamic& dynamic = *static_cast<PhysicsKit::RigidDynamic*>(actor);
-    if ((body == nullptr || !body->GetIsKinematic()) && dynamic.isSleeping())
+    if ((body == nullptr || !body->IsKinematic()) && dynamic.isSleeping())
         dynamic.wakeUp();
 }
 

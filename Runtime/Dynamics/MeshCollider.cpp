@@ -171,7 +171,7 @@ void MeshCollider::Create(const Rigidbody* excluded)
     {
         // The body's registration of its concave colliders belongs to the Rigidbody.
         const Rigidbody* body = FindNewAttachedRigidbody(excluded);
-        if (body != nullptr && !body->GetIsKinematic())
+        if (body != nullptr && !body->IsKinematic())
             QueueRefusal(kConcaveBodyRefusal, source);
         else if (GetIsTrigger())
             QueueRefusal(kConcaveTriggerRefusal, source);

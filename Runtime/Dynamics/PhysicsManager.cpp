@@ -858,11 +858,10 @@ PhysicsKit::RigidDynamic* GetKitActorOfBody(Rigidbody* body)
 {
     if (body == nullptr)
         return nullptr;
-    body->EnsureKitActor();
-    if (PhysicsKit::RigidDynamic* actor = body->GetKitActor())
-        return actor;
-    // The actor the step knows the body by.
-    return body->GetBodyNode().actor;
+    // A body without an actor gets one; one kept out of the scene stays there.
+    if (body->GetKitActor() == nullptr)
+        body->SetInScene(true);
+    return body->GetKitActor();
 }
 
 core::string MeshContextText(Object* owner, const char* meshName)

@@ -151,7 +151,7 @@ public:
         return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
     }
 
-    bool IsKinematic(Rigidbody& body) override { return body.GetIsKinematic(); }
+    bool IsKinematic(Rigidbody& body) override { return body.IsKinematic(); }
 
     // No capsule collider class is registered, so no collider takes a capsule height.
     void SetCapsuleHeight(Collider&, float) override {}

@@ -78,7 +78,6 @@ public:
     bool GetUseGravity() const { return m_UseGravity; }
     void SetIsKinematic(bool kinematic);
     bool IsKinematic() const { return m_IsKinematic; }
-    bool GetIsKinematic() const { return m_IsKinematic; }
     // 0 none, 1 interpolate, 2 extrapolate.
     void SetInterpolation(int32_t mode);
     int32_t GetInterpolation() const { return m_Interpolate; }
@@ -105,7 +104,6 @@ public:
     Vector3f GetCenterOfMass() const;
     // Recomputes mass, centre and inertia from the actor's shapes where they are automatic.
     void UpdateMassAndInertia();
-    void UpdateMassDistribution() { UpdateMassAndInertia(); }
 
     // Motion.
     void SetVelocity(const Vector3f& velocity);
@@ -129,7 +127,6 @@ public:
     PhysicsKit::RigidDynamic* GetKitActor() const { return m_BodyNode.actor; }
     // Makes the actor (in the kit scene or out of it) or moves the body's state into a new one.
     void SetInScene(bool inScene);
-    void EnsureKitActor() { SetInScene(true); }
     bool IsInScene() const { return m_BodyNode.actor != nullptr && m_InScene; }
     // Puts the actor on the Transform's world pose; teleport moves a dynamic one at once.
     void SyncPoseFromTransform(bool teleport);
