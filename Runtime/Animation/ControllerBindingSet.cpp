@@ -227,17 +227,15 @@ bool IsTransformBinding(const GenericBinding& binding)
 ControllerBindingSet* BuildControllerBindingSet(AnimationClip* const* clips, uint32_t clipCount, RuntimeBaseAllocator& allocator)
 {
     ControllerBindingSet* set = NewRuntimeRecord<ControllerBindingSet>(allocator, 8);
-    ClipBindingTable* table = NewRuntimeRecord<ClipBindingTable>(allocator, 8);
-    if (set == nullptr || table == nullptr)
+    ClipBindingTable* table = set != nullptr ? CreateClipBindingTable(clipCount, allocator) : nullptr;
+    if (table == nullptr)
     {
-        allocator.Deallocate(table);
-        allocator.Deallocate(set);
+        if (set != nullptr)
+            allocator.Deallocate(set);
         return nullptr;
     }
     set->table = table;
-    table->clipCount = clipCount;
     table->discreteStride = int32_t(sizeof(PPtr<Object>));
-    table->clips = AllocateArray(allocator, clipCount, ClipBindingIndices());
 
     // 1. The compiled clips, their bindings and whether any moves the root.
     ClipScratch<const ClipMuscleConstant> constants(clipCount);
@@ -451,14 +449,28 @@ void DestroyControllerBindingSet(ControllerBindingSet* set, RuntimeBaseAllocator
              static_cast<void*>(set->transformBindings), static_cast<void*>(set->defaultValues) })
         if (array != nullptr)
             allocator.Deallocate(array);
-    if (ClipBindingTable* table = set->table)
-    {
-        for (uint32_t c = 0; c < table->clipCount && table->clips != nullptr; ++c)
-            FreeMaps(table->clips[c], allocator);
-        if (table->clips != nullptr)
-            allocator.Deallocate(table->clips);
-        DestroyValueArrayConstant(table->values, allocator);
-        allocator.Deallocate(table);
-    }
+    DestroyClipBindingTable(set->table, allocator);
     allocator.Deallocate(set);
+}
+
+ClipBindingTable* CreateClipBindingTable(uint32_t clipCount, RuntimeBaseAllocator& allocator)
+{
+    ClipBindingTable* table = NewRuntimeRecord<ClipBindingTable>(allocator, 8);
+    if (table == nullptr)
+        return nullptr;
+    table->clipCount = clipCount;
+    table->clips = AllocateArray(allocator, clipCount, ClipBindingIndices());
+    return table;
+}
+
+void DestroyClipBindingTable(ClipBindingTable* table, RuntimeBaseAllocator& allocator)
+{
+    if (table == nullptr)
+        return;
+    for (uint32_t c = 0; c < table->clipCount && table->clips != nullptr; ++c)
+        FreeMaps(table->clips[c], allocator);
+    if (table->clips != nullptr)
+        allocator.Deallocate(table->clips);
+    DestroyValueArrayConstant(table->values, allocator);
+    allocator.Deallocate(table);
 }

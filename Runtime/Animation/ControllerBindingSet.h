@@ -71,6 +71,11 @@ struct ControllerBindingSet
     ClipBindingTable* table = nullptr;
 };
 
+// gravity weight -1, every clip entry cleared; null entries for count 0. Null without room.
+ClipBindingTable* CreateClipBindingTable(uint32_t clipCount, RuntimeBaseAllocator& allocator);
+// Frees every clip's maps, the entries, the value layout and the table; null does nothing.
+void DestroyClipBindingTable(ClipBindingTable* table, RuntimeBaseAllocator& allocator);
+
 // Values per binding: 4 for a quaternion rotation, 3 for position, scale and Euler rotation, 1 else.
 uint32_t TransformBindingValueCount(uint32_t attribute);
 bool IsTransformBinding(const GenericBinding& binding);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
+#include "Runtime/Animation/Blobs/LiveBlockAllocator.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
@@ -478,36 +478,10 @@ TEST(ControllerConstant, FreeformNodesNeedPairRecordsAndNeighboursAmongTheirChil
     EXPECT_TRUE(IsControllerConstantValid(*c));
 }
 
-namespace
-{
-// Hands out heap blocks and checks that each is given back once.
-class CountingAllocator final : public RuntimeBaseAllocator
-{
-public:
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        void* block = m_Heap.Allocate(size, alignment);
-        if (block != nullptr)
-            m_Live.insert(block);
-        return block;
-    }
-    void Deallocate(void* block) override
-    {
-        EXPECT_EQ(1u, m_Live.erase(block)) << "a block freed twice or never handed out";
-        m_Heap.Deallocate(block);
-    }
-    size_t Live() const { return m_Live.size(); }
-
-private:
-    anvora::memory::HeapAllocator m_Heap { kMemAnimation };
-    std::set<void*> m_Live;
-};
-}
-
 // The one-layer constant an animator makes to play a single motion, made piece by piece.
 TEST(ControllerConstant, ARunTimeConstantIsFreedPieceByPiece)
 {
-    CountingAllocator allocator;
+    LiveBlockAllocator allocator;
     DestroyRuntimeControllerConstant(nullptr, allocator);
 
     ControllerConstant* constant = NewRecord<ControllerConstant>(allocator);

@@ -22,6 +22,7 @@ struct AvatarMemory
     float m_PivotWeight = 0.5f;
     bool m_FirstEval = true;
     bool m_SkeletonPoseOutputReady = false;
+    bool m_ForceEvaluate = false;   // the animator evaluates once although culled; not stored
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

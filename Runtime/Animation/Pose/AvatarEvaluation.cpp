@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/AnimatorEvaluationRecords.h"
 #include "Runtime/Animation/Blobs/ControllerMemory.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
@@ -90,6 +91,14 @@ void NodeToValues(const xform& x, const SkeletonValueIndex& index, ValueArray& v
         values.m_ScaleValues[index.m_Scale] = x.s;
 }
 
+// Each component from the values at its index, from fallback where the index is -1.
+void NodeFromValues(const ValueArray& values, const SkeletonValueIndex& index, const xform& fallback, xform& x)
+{
+    x.t = index.m_Position != -1 ? values.m_PositionValues[index.m_Position] : fallback.t;
+    x.q = index.m_Rotation != -1 ? values.m_QuaternionValues[index.m_Rotation] : fallback.q;
+    x.s = index.m_Scale != -1 ? values.m_ScaleValues[index.m_Scale] : fallback.s;
+}
+
 // A pose that has a transform for every node of the skeleton; steps whose constant lacks one do nothing.
 bool CoversSkeleton(const OffsetPtr<SkeletonPose>& pose, const Skeleton& skeleton)
 {
@@ -117,7 +126,7 @@ void AccumulateAvatarRootMotion(const AvatarConstant& avatar, const ClipMotionRe
     avatarX = XformMul(avatarX, delta);
 }
 
-void ComputeFeetPivot(const AvatarConstant& avatar, const AvatarEvaluationSettings& settings, AvatarMemory& memory, xform& outputRoot, ClipMotionResult& motion)
+void ComputeFeetPivot(const AvatarConstant& avatar, const AvatarEvaluationInput& settings, AvatarMemory& memory, xform& outputRoot, ClipMotionResult& motion)
 {
     if (!IsHumanoidAvatar(avatar))
         return;
@@ -149,7 +158,7 @@ void ComputeFeetPivot(const AvatarConstant& avatar, const AvatarEvaluationSettin
     outputRoot = XformMul(memory.m_AvatarX, delta);
 }
 
-void EvaluateAvatarRetarget(const AvatarConstant& avatar, const AvatarEvaluationSettings& settings, HumanPose& pose, const HumanPose& secondPose, bool copySecond,
+void EvaluateAvatarRetarget(const AvatarConstant& avatar, const AvatarEvaluationInput& settings, HumanPose& pose, const HumanPose& secondPose, bool copySecond,
     AvatarMemory& memory, const xform& outputRoot, const ClipMotionResult& motion, HumanPose& goalPose, SkeletonPose& humanLocal, SkeletonPose& humanGlobal)
 {
     if (!IsHumanoidAvatar(avatar) || !CoversSkeleton(avatar.m_Human->m_SkeletonPose, *avatar.m_Human->m_Skeleton))
@@ -172,7 +181,7 @@ void EvaluateAvatarRetarget(const AvatarConstant& avatar, const AvatarEvaluation
     }
 }
 
-void StabilizeFootGoal(int32_t side, const AvatarConstant& avatar, const AvatarEvaluationSettings& settings, AvatarMemory& memory, const xform& outputRoot,
+void StabilizeFootGoal(int32_t side, const AvatarConstant& avatar, const AvatarEvaluationInput& settings, AvatarMemory& memory, const xform& outputRoot,
     const ClipMotionResult& motion, HumanPose& goalPose)
 {
     if (!IsHumanoidAvatar(avatar))
@@ -278,12 +287,17 @@ void ValuesToParentChain(const Skeleton& skeleton, const ValueArray& values, con
     if (node == -1 || node == stopNode)
         return;
     ValuesToParentChain(skeleton, values, indices, defaults, defaultIndex, pose, skeleton.m_Node[node].m_ParentId, stopNode);
-    const SkeletonValueIndex& index = indices[node];
-    const xform fallback = DefaultTransform(defaults, defaultIndex, node);
-    xform& x = pose.m_X[node];
-    x.t = index.m_Position != -1 ? values.m_PositionValues[index.m_Position] : fallback.t;
-    x.q = index.m_Rotation != -1 ? values.m_QuaternionValues[index.m_Rotation] : fallback.q;
-    x.s = index.m_Scale != -1 ? values.m_ScaleValues[index.m_Scale] : fallback.s;
+    NodeFromValues(values, indices[node], DefaultTransform(defaults, defaultIndex, node), pose.m_X[node]);
+}
+
+void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values, const SkeletonValueIndex* indices,
+    SkeletonPose& output, const int32_t* nodeFilter, bool skipRoot)
+{
+    for (uint32_t node = skipRoot ? 1 : 0; node < skeleton.m_Count; ++node)
+    {
+        if (nodeFilter == nullptr || nodeFilter[node] == -1)
+            NodeFromValues(values, indices[node], defaultPose.m_X[node], output.m_X[node]);
+    }
 }
 
 void EvaluateRootMotionNode(const AvatarConstant& avatar, const SkeletonValueIndex* indices, const xform& root, ValueArray& values, SkeletonPose& local, SkeletonPose& global)

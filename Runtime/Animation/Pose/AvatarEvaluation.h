@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/Animation/Pose/HumanPose.h"
 
+struct AvatarEvaluationInput;
 struct AvatarMemory;
 struct ClipMotionResult;
 struct ValueArray;
@@ -13,14 +14,6 @@ struct ValueArray;
 // accumulation, the feet pivot, retargeting with foot stabilisation, IK, the skeleton output and
 // the moves between skeleton poses and value arrays. A generic avatar (no human, or a human
 // skeleton without nodes) leaves every humanoid step without effect. Nothing allocates.
-
-// What the steps read of the animator: the frame time, its pivot setting and foot stabilisation.
-struct AvatarEvaluationSettings
-{
-    float m_DeltaTime = 0.0f;
-    float m_FeetPivotActive = 1.0f;
-    bool m_StabilizeFeet = false;
-};
 
 // The value indices of one skeleton node's position, rotation and scale; -1 for none.
 struct SkeletonValueIndex
@@ -36,15 +29,15 @@ bool IsHumanoidAvatar(const AvatarConstant& avatar);
 void AccumulateAvatarRootMotion(const AvatarConstant& avatar, const ClipMotionResult& motion, xform& avatarX);
 // Corrects the motion's root delta so the pivot between the feet stays put (not on the first
 // evaluation), moves the pivot toward the slower foot and writes outputRoot = m_AvatarX · delta.
-void ComputeFeetPivot(const AvatarConstant& avatar, const AvatarEvaluationSettings& settings, AvatarMemory& memory, xform& outputRoot, ClipMotionResult& motion);
+void ComputeFeetPivot(const AvatarConstant& avatar, const AvatarEvaluationInput& settings, AvatarMemory& memory, xform& outputRoot, ClipMotionResult& motion);
 // Retargets pose (or, with copySecond, a copy of secondPose) onto the human skeleton poses and
 // writes goalPose with root and goals placed by m_AvatarX and every weight cleared; stabilises
 // the feet when the settings ask for it.
-void EvaluateAvatarRetarget(const AvatarConstant& avatar, const AvatarEvaluationSettings& settings, HumanPose& pose, const HumanPose& secondPose, bool copySecond,
+void EvaluateAvatarRetarget(const AvatarConstant& avatar, const AvatarEvaluationInput& settings, HumanPose& pose, const HumanPose& secondPose, bool copySecond,
     AvatarMemory& memory, const xform& outputRoot, const ClipMotionResult& motion, HumanPose& goalPose, SkeletonPose& humanLocal, SkeletonPose& humanGlobal);
 // Limits the move of one foot goal (0 left, 1 right) from the stored foot by the speeds the frame
 // allows, then spaces the feet.
-void StabilizeFootGoal(int32_t side, const AvatarConstant& avatar, const AvatarEvaluationSettings& settings, AvatarMemory& memory, const xform& outputRoot,
+void StabilizeFootGoal(int32_t side, const AvatarConstant& avatar, const AvatarEvaluationInput& settings, AvatarMemory& memory, const xform& outputRoot,
     const ClipMotionResult& motion, HumanPose& goalPose);
 // Places the human root, solves the weighted goals (or all when forced), stores the feet and
 // clears the pose's goal, hint and look-at weights.
@@ -55,6 +48,11 @@ void EvaluateAvatarSkeletonOutput(const AvatarConstant& avatar, const AvatarMemo
     SkeletonPose& humanGlobal, SkeletonPose& avatarPose, SkeletonPose& avatarGlobal);
 
 void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const SkeletonValueIndex* indices, ValueArray& values);
+// The other way: each node from 0 (from 1 with skipRoot) that nodeFilter leaves open (null, or an
+// entry of -1) takes each component from the values at its index, or from the default pose's
+// node where the index is -1. Closed nodes keep their output.
+void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values, const SkeletonValueIndex* indices,
+    SkeletonPose& output, const int32_t* nodeFilter, bool skipRoot);
 // The chain from node up to (not including) stopNode, or the root when stopNode is -1: written
 // root-first into the values, or filled from them with defaults[defaultIndex[i]] (defaults[i]
 // without an index array) for components that have no value.

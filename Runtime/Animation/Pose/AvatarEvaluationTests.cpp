@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Animation/AnimatorEvaluationRecords.h"
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Blobs/ControllerMemory.h"
@@ -73,8 +74,8 @@ TEST_F(AvatarEvaluationTest, AGenericAvatarSkipsTheHumanoidSteps)
     output.t = Float4{7.0f, 7.0f, 7.0f, 0.0f};
     HumanPose pose, second, goalPose;
     pose.m_GoalArray[0].m_WeightT = 1.0f;
-    ComputeFeetPivot(generic, AvatarEvaluationSettings(), memory, output, motion);
-    EvaluateAvatarRetarget(generic, AvatarEvaluationSettings(), pose, second, true, memory, output, motion, goalPose, *poses[0], *poses[1]);
+    ComputeFeetPivot(generic, AvatarEvaluationInput(), memory, output, motion);
+    EvaluateAvatarRetarget(generic, AvatarEvaluationInput(), pose, second, true, memory, output, motion, goalPose, *poses[0], *poses[1]);
     EvaluateAvatarIK(generic, pose, memory, *poses[0], *poses[1], true, true);
     EXPECT_EQ(0, std::memcmp(&before, &memory, sizeof(memory)));
     EXPECT_EQ(0, std::memcmp(&motionBefore, &motion, sizeof(motion)));
@@ -92,14 +93,14 @@ TEST_F(AvatarEvaluationTest, StillFeetPutThePivotHalfwayAndTheRootFollowsTheScal
     motion.m_MotionXZWeight = 1.0f;
     memory.m_AvatarX.t = Float4{1.0f, 0.0f, 0.0f, 0.0f};
     xform output;
-    ComputeFeetPivot(avatar, AvatarEvaluationSettings(), memory, output, motion);
+    ComputeFeetPivot(avatar, AvatarEvaluationInput(), memory, output, motion);
     EXPECT_FLOAT_EQ(0.5f, memory.m_PivotWeight);
     ExpectNear(Float4{0.0f, 0.0f, 0.1f, 0.0f}, memory.m_Pivot, 1e-6f, "midpoint");
     ExpectNear(Float4{1.0f, 0.0f, 0.5f, 0.0f}, output.t, 1e-6f, "root");
 
     // A moving right foot shifts the pivot toward the still left one.
     motion.m_RightFootDeltaX.t = Float4{0.0f, 0.0f, 0.5f, 0.0f};
-    ComputeFeetPivot(avatar, AvatarEvaluationSettings(), memory, output, motion);
+    ComputeFeetPivot(avatar, AvatarEvaluationInput(), memory, output, motion);
     EXPECT_LT(memory.m_PivotWeight, 0.5f);
 }
 
@@ -138,7 +139,7 @@ TEST_F(AvatarEvaluationTest, RetargetClearsGoalWeightsAndSlowFeetStayPut)
     second.m_LookAtWeight = Float4{1.0f, 1.0f, 1.0f, 1.0f};
     memory.m_FirstEval = false;
     memory.m_LeftFootX.t = Float4{0.2f, 0.0f, 0.2f, 0.0f};
-    AvatarEvaluationSettings settings;
+    AvatarEvaluationInput settings;
     settings.m_DeltaTime = 0.1f;
     settings.m_StabilizeFeet = true;
     const xform outputRoot;   // the avatar does not move this frame
@@ -249,7 +250,7 @@ TEST_F(AvatarEvaluationTest, AHumanoidFrameAllocatesNothing)
     second.m_GoalArray[0].m_WeightT = 1.0f;
     second.m_LookAtWeight = Float4{1.0f, 0.5f, 0.5f, 0.5f};
     second.m_LookAtPosition = Float4{1.0f, 1.5f, 2.0f, 0.0f};
-    AvatarEvaluationSettings settings;
+    AvatarEvaluationInput settings;
     settings.m_DeltaTime = 0.02f;
     settings.m_StabilizeFeet = true;
     ClipMotionResult motion = Motion(Float4{0.0f, 0.0f, 1.0f, 0.0f}, 0.02f);
