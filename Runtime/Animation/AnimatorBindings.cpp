@@ -372,6 +372,32 @@ bool CreateBoundValues(BoundBindingSet& bound, const ControllerBindingSet& set, 
     return bound.bound.layout != nullptr && bound.bound.values != nullptr;
 }
 
+void AddBoundSetListeners(BoundBindingSet& bound)
+{
+    ForEachBoundRecord(bound, [&](BoundValue& record) { AddListenerOnce(record.targetObject, OnBoundSetObjectDestroyed, &bound); });
+}
+
+// The bound values, each kept transform binding's slot stored at its node (nodeOf answers a
+// binding's node, -1 for none), and the destroy listeners. False without room.
+template<class NodeOf>
+bool FinishBoundSet(BoundBindingSet& bound, const ControllerBindingSet& set, uint32_t keptCount, const AvatarConstant* avatar, RuntimeBaseAllocator& allocator,
+    NodeOf nodeOf)
+{
+    if (!CreateBoundValues(bound, set, keptCount, avatar, allocator))
+        return false;
+    SlotCounter slots;
+    for (uint32_t i = 0; i < keptCount; ++i)
+    {
+        const uint32_t channel = set.transformBindings[i].attribute;
+        const int32_t slot = slots.Next(channel);
+        const int32_t node = nodeOf(i);
+        if (bound.bound.nodeIndices != nullptr && node >= 0)
+            StoreNodeSlot(bound.bound.nodeIndices[node], channel, slot);
+    }
+    AddBoundSetListeners(bound);
+    return true;
+}
+
 void ReadGenericDefaults(const BoundBindingSet& bound)
 {
     ValueArray& values = *bound.bound.values;
@@ -392,10 +418,6 @@ void ReadGenericDefaults(const BoundBindingSet& bound)
     }
 }
 
-void AddBoundSetListeners(BoundBindingSet& bound)
-{
-    ForEachBoundRecord(bound, [&](BoundValue& record) { AddListenerOnce(record.targetObject, OnBoundSetObjectDestroyed, &bound); });
-}
 
 // Writes one kind of generic record; each run of changed records of one object notifies it once.
 template<class Write>
@@ -603,21 +625,11 @@ BoundBindingSet* BindControllerBindingSet(const ControllerBindingSet& set, Trans
     }
     BindGenericRecords(*bound, set, entries, [&](uint32_t path) { return lookup.Find(path); });
 
-    if (!CreateBoundValues(*bound, set, keptCount, avatar, allocator))
+    if (!FinishBoundSet(*bound, set, keptCount, avatar, allocator, [&](uint32_t i) { return mapped[i] >= 0 ? entries[mapped[i]].nodeIndex : -1; }))
     {
         DestroyBoundBindingSet(bound, allocator);
         return nullptr;
     }
-    SlotCounter nodeSlots;
-    for (uint32_t i = 0; i < keptCount; ++i)
-    {
-        const uint32_t channel = set.transformBindings[i].attribute;
-        const int32_t slot = nodeSlots.Next(channel);
-        const int32_t node = mapped[i] >= 0 ? entries[mapped[i]].nodeIndex : -1;
-        if (bound->bound.nodeIndices != nullptr && node >= 0)
-            StoreNodeSlot(bound->bound.nodeIndices[node], channel, slot);
-    }
-    AddBoundSetListeners(*bound);
 
     // The scene's current values are the defaults.
     ValueArray& values = *bound->bound.values;
@@ -708,21 +720,11 @@ BoundBindingSet* BindControllerBindingSetOptimized(const ControllerBindingSet& s
     });
 
     // The layout keeps keptCount transform entries although no transform record is written.
-    if (!CreateBoundValues(*bound, set, keptCount, &avatar, allocator))
+    if (!FinishBoundSet(*bound, set, keptCount, &avatar, allocator, nodeOf))
     {
         DestroyBoundBindingSet(bound, allocator);
         return nullptr;
     }
-    SlotCounter slots;
-    for (uint32_t i = 0; i < keptCount; ++i)
-    {
-        const uint32_t channel = set.transformBindings[i].attribute;
-        const int32_t slot = slots.Next(channel);
-        const int32_t node = nodeOf(i);
-        if (bound->bound.nodeIndices != nullptr && node >= 0)
-            StoreNodeSlot(bound->bound.nodeIndices[node], channel, slot);
-    }
-    AddBoundSetListeners(*bound);
     if (skeleton != nullptr && avatarPose != nullptr && avatarPose->m_Count >= skeleton->m_Count && bound->bound.nodeIndices != nullptr)
         SkeletonPoseToValues(*skeleton, *avatarPose, bound->bound.nodeIndices, *bound->bound.values);
     ReadGenericDefaults(*bound);

@@ -296,7 +296,7 @@ TEST_F(AnimatorBindingsTest, GenericWritesConvertAndNotifyEachObjectOnce)
     props->m_Values[3] = 0.75f;
     MakeSet({}, 0, {},
         {{"A", "m_V0"}, {"A", "m_V1"}, {"A", "m_V2"}, {"A", "m_V3"}, {"A", "m_V4"}, {"A", "m_V5"}, {"A", "m_V6"}, {"A", "m_V7"}, {"A", "m_V8"},
-            {"A", "m_V9"}, {"A", "m_Flag"}, {"Missing", "m_V0"}},
+            {"A", "m_V9"}, {"A", "m_Flag"}, {"Missing", "m_V0"}, {"A", "m_Count"}},
         {{"A", "m_Count"}});
     m_Bound = BindControllerBindingSet(*m_Set, TransformOf(*m_Root), nullptr, true, m_Allocator);
     ASSERT_NE(nullptr, m_Bound);
@@ -316,18 +316,21 @@ TEST_F(AnimatorBindingsTest, GenericWritesConvertAndNotifyEachObjectOnce)
     const struct
     {
         float flag;
-        int32_t count;
+        float count;
         bool expectedFlag;
-    } cases[] = {{0.0005f, 0, false}, {-0.5f, 0, true}};
+        int32_t expectedCount;
+    } cases[] = {{0.0005f, 2.5f, false, 3}, {-0.5f, -2.5f, true, -2}};
     for (const auto& c : cases)
     {
         values.m_FloatValues[10] = c.flag;
+        values.m_FloatValues[12] = c.count;
         WriteFloatBindings(*m_Bound, values);
         EXPECT_EQ(c.expectedFlag, props->m_Flag) << c.flag;
+        EXPECT_EQ(c.expectedCount, props->m_Count) << c.count;
     }
-    values.m_IntValues[0] = 3;
+    values.m_IntValues[0] = 7;
     WriteIntBindings(*m_Bound, values);
-    EXPECT_EQ(3, props->m_Count);
+    EXPECT_EQ(7, props->m_Count);
 
     // A destroyed component is skipped from then on.
     DestroyObjectImmediate(props);
