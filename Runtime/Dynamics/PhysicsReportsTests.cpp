@@ -212,6 +212,25 @@ TEST_F(PhysicsReportsTest, ADroppedBallReportsEnterStaysAndExitOnce)
     EXPECT_EQ(Count(journal, "ground:OnCollisionExit "), 1u);
 }
 
+TEST_F(PhysicsReportsTest, AColliderDestroyedBeforeTheDispatchIsLeftOut)
+{
+    static InstanceID s_Ground;
+    BoxCollider& ground = AddBox(Vector3f(0, 0, 0), Vector3f(10, 1, 10), false);
+    s_Ground = ground.GetGameObject().GetInstanceID();
+    // Sunk a little into the ground, so the pair is found in the first step.
+    SphereCollider& sphere = AddBall(Vector3f(0, 0.95f, 0), true);
+    RecordingComponent& recording = Listen(sphere, "Ball", "ball", Bits({ &kCollisionEnter, &kDidVelocityChange }));
+    // The write-back's message comes before the dispatch, where destroying at once is allowed.
+    recording.m_OnMessage = [](RecordingComponent&) {
+        if (Object* ground = Object::IDToPointer(s_Ground))
+            DestroyObjectImmediate(ground);
+    };
+    const std::string journal = Step();
+    recording.m_OnMessage = nullptr;
+    EXPECT_EQ(Object::IDToPointer(s_Ground), nullptr);
+    EXPECT_EQ(journal, "ball:OnDidVelocityChange ") << "the pair's record names a collider that is gone";
+}
+
 TEST_F(PhysicsReportsTest, TriggerStaysStartTheStepAfterAHandlerAppears)
 {
     MakeZoneWithBall();
