@@ -168,7 +168,7 @@ public:
         , m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration)
         , m_Filter(*this)
         , m_Tasks(desc.cpuDispatcher)
-        , m_Contacts(desc.filterShader)
+        , m_Contacts(desc.filterShader, desc.flags)
         , m_Joints(m_World)
     {
         m_World.getPairCache()->setOverlapFilterCallback(&m_Filter);

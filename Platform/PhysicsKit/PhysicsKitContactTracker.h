@@ -15,7 +15,7 @@ namespace PhysicsKit
 class ContactTracker
 {
 public:
-    explicit ContactTracker(FilterShader shader) : m_Shader(shader) {}
+    ContactTracker(FilterShader shader, uint32_t sceneFlags) : m_Shader(shader), m_SceneFlags(sceneFlags) {}
 
     void SetCallback(SimulationEventCallback* callback) { m_Callback = callback; }
     SimulationEventCallback* GetCallback() const { return m_Callback; }
@@ -53,6 +53,7 @@ private:
     void DeliverContacts(std::vector<std::pair<ContactPairHeader, ContactPair>>& pairs);
 
     FilterShader m_Shader;
+    uint32_t m_SceneFlags;  // SceneFlag: which pairs without a moving body are reported
     SimulationEventCallback* m_Callback = nullptr;
     std::map<PairKey, PairState> m_Pairs;
     std::vector<RemovedPair> m_Removed;

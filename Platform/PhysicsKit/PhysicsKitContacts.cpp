@@ -36,6 +36,33 @@ uint16_t EventsOf(bool touching, bool touchedBefore)
     return touchedBefore ? kPairTouchLost : 0;
 }
 
+// A dynamic body that is not kinematic: the solver moves it.
+bool IsMoving(const RigidActor* actor)
+{
+    return actor != nullptr && actor->getType() == kActorRigidDynamic && (static_cast<const RigidDynamic*>(actor)->getRigidBodyFlags() & kRigidBodyKinematic) == 0;
+}
+
+bool IsKinematic(const RigidActor* actor)
+{
+    return actor != nullptr && actor->getType() == kActorRigidDynamic && !IsMoving(actor);
+}
+
+// Contacts between bodies the solver does not move are reported only when the scene asks.
+bool ReportsContactsBetween(const RigidActor* actor0, const RigidActor* actor1, uint32_t sceneFlags)
+{
+    if (IsMoving(actor0) || IsMoving(actor1))
+        return true;
+    if (IsKinematic(actor0) && IsKinematic(actor1))
+        return (sceneFlags & kSceneKinematicKinematicPairs) != 0;
+    return (sceneFlags & kSceneKinematicStaticPairs) != 0;
+}
+
+// The triangle a point lies on when the shape is a triangle mesh.
+uint32_t FaceIndexOf(const Shape& shape, int triangle)
+{
+    return shape.getGeometry().type == kGeometryTriangleMesh && triangle >= 0 ? uint32_t(triangle) : 0xFFFFFFFFu;
+}
+
 bool SameActors(const ContactPairHeader& a, const ContactPairHeader& b)
 {
     return a.actors[0] == b.actors[0] && a.actors[1] == b.actors[1];
@@ -51,6 +78,8 @@ ContactTracker::PairState* ContactTracker::Touch(Shape& shape0, Shape& shape1)
     // A new pair asks the filter shader which of its events to report.
     uint16_t pairFlags = kPairTouchFound | kPairTouchLost;
     const bool trigger = IsTrigger(*key.first) || IsTrigger(*key.second);
+    if (!trigger && !ReportsContactsBetween(key.first->getActor(), key.second->getActor(), m_SceneFlags))
+        return nullptr;
     if (m_Shader)
     {
         const uint32_t attributes0 = IsTrigger(*key.first) ? kFilterObjectTrigger : 0;
@@ -58,6 +87,9 @@ ContactTracker::PairState* ContactTracker::Touch(Shape& shape0, Shape& shape1)
         if (m_Shader(attributes0, key.first->getSimulationFilterData(), attributes1, key.second->getSimulationFilterData(), pairFlags) & kFilterSuppress)
             return nullptr;
     }
+    // A trigger pair is found and lost; it never persists.
+    if (trigger)
+        pairFlags &= uint16_t(~kPairTouchPersists);
     PairState& state = m_Pairs[key];
     state.pairFlags = pairFlags;
     state.trigger = trigger;
@@ -93,6 +125,8 @@ void ContactTracker::Gather(btDispatcher& dispatcher)
             const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
             contact.normal = FromBullet(normal);
             contact.position = FromBullet(swapped ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+            contact.internalFaceIndex0 = FaceIndexOf(swapped ? *shape1 : *shape0, swapped ? point.m_index1 : point.m_index0);
+            contact.internalFaceIndex1 = FaceIndexOf(swapped ? *shape0 : *shape1, swapped ? point.m_index0 : point.m_index1);
             contact.impulse = FromBullet(normal * point.getAppliedImpulse());
             state->points.push_back(contact);
         }
@@ -163,7 +197,8 @@ void ContactTracker::Deliver()
         }
         ContactPairHeader header { { key.first->getActor(), key.second->getActor() }, 0 };
         const ContactPairPoint* points = state.points.empty() ? nullptr : state.points.data();
-        contacts.push_back({ header, ContactPair { { key.first, key.second }, 0, events, uint32_t(state.points.size()), points } });
+        const uint16_t flags = points != nullptr ? uint16_t(kContactPairInternalHasImpulses) : uint16_t(0);
+        contacts.push_back({ header, ContactPair { { key.first, key.second }, flags, events, uint32_t(state.points.size()), points } });
     }
     if (m_Callback)
     {
@@ -182,6 +217,13 @@ void ContactTracker::Deliver()
         it->second.touchedBefore = true;
         ++it;
     }
+}
+
+uint32_t ExtractContacts(const ContactPair& pair, ContactPairPoint* buffer, uint32_t capacity)
+{
+    const uint32_t count = pair.contacts != nullptr ? std::min(pair.contactCount, capacity) : 0;
+    std::copy(pair.contacts, pair.contacts + count, buffer);
+    return count;
 }
 
 void ContactTracker::DeliverContacts(std::vector<std::pair<ContactPairHeader, ContactPair>>& pairs)

@@ -8,7 +8,9 @@
 // touch with those that touched after the step before: a new pair is found (event 4), a pair
 // still touching persists (8), a pair no longer touching is lost (16). Only the events that the
 // filter shader put into a pair's flags are reported. Reports are delivered by fetchResults on
-// the thread that calls it, never during the step.
+// the thread that calls it, never during the step. A contact pair in which neither body is a
+// moving dynamic body (kinematic or static against kinematic) is reported only when the scene's
+// flags enable that kind of pair; a trigger pair is reported found or lost whatever its bodies.
 namespace PhysicsKit
 {
 class Joint;
@@ -19,6 +21,7 @@ enum ContactPairFlag : uint16_t
 {
     kContactPairRemovedShape0 = 0x1,
     kContactPairRemovedShape1 = 0x2,
+    kContactPairInternalHasImpulses = 0x4,  // the points carry the impulses applied in the step
 };
 
 enum ContactPairHeaderFlag : uint16_t
@@ -32,8 +35,11 @@ struct ContactPairPoint
     Vec3 position;    // world space, on shape 1
     float separation;  // negative while the shapes overlap
     Vec3 normal;      // from shape 1 towards shape 0
+    uint32_t internalFaceIndex0;  // the triangle of a mesh shape 0 touched; 0xFFFFFFFF otherwise
+    uint32_t internalFaceIndex1;
     Vec3 impulse;     // applied along the normal in the step
 };
+static_assert(sizeof(ContactPairPoint) == 48);
 
 struct ContactPair
 {
@@ -43,6 +49,9 @@ struct ContactPair
     uint32_t contactCount;
     const ContactPairPoint* contacts;  // contactCount points; none for a lost pair
 };
+
+// Copies up to capacity of the pair's points into buffer; returns how many were written.
+uint32_t ExtractContacts(const ContactPair& pair, ContactPairPoint* buffer, uint32_t capacity);
 
 struct ContactPairHeader
 {

@@ -20,11 +20,6 @@ TypeRecord Collider::s_TypeRecord {};
 
 namespace
 {
-uint32_t MessageBit(const MessageIdentifier& message)
-{
-    return message.messageIndex >= 0 ? 1u << (message.messageIndex & 31) : 0u;
-}
-
 void CompleteFences()
 {
     if (PhysicsManager* manager = GetPhysicsManager())
@@ -105,6 +100,8 @@ void Collider::CleanupBeforeDestroy()
     m_IgnoreList.clear();
     // A collider destroyed without being deactivated must not leave a shape that names it.
     CleanupShape();
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ForgetCollider(*this);
     Super::CleanupBeforeDestroy();
 }
 
@@ -137,11 +134,16 @@ void Collider::SetTransformInterest(bool interested)
     SetColliderTransformInterest(*this, interested);
 }
 
+uint32_t SupportedMessageBit(const MessageIdentifier& message)
+{
+    return message.messageIndex >= 0 ? 1u << (message.messageIndex & 31) : 0u;
+}
+
 uint32_t Collider::ReportBitsFor(uint32_t supportedMessages)
 {
-    if (supportedMessages & MessageBit(kCollisionStay))
+    if (supportedMessages & SupportedMessageBit(kCollisionStay))
         return kFilterReportStay;
-    if (supportedMessages & (MessageBit(kCollisionEnter) | MessageBit(kCollisionExit)))
+    if (supportedMessages & (SupportedMessageBit(kCollisionEnter) | SupportedMessageBit(kCollisionExit)))
         return kFilterReportEnterExit;
     return 0;
 }
@@ -151,7 +153,11 @@ void Collider::SupportedMessagesDidChange(uint32_t mask)
     if (m_Shape == nullptr || GetAttachedRigidbody() != nullptr)
         return;
     CompleteFences();
-    // Moving the current trigger pairs into the stay set belongs to the contact reports.
+    if ((mask & SupportedMessageBit(kTriggerStay)) != 0)
+    {
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->CopyPairsToStaySetForCollider(*this);
+    }
     PhysicsKit::FilterData simulation = m_Shape->getSimulationFilterData();
     simulation.word0 = ReportBitsFor(mask) | (simulation.word0 & kFilterLayerMask);
     m_Shape->setSimulationFilterData(simulation);
@@ -162,6 +168,10 @@ void Collider::Deactivate(int32_t mode)
     if (m_Registered && GetGameObjectPtr() != nullptr)
         SetTransformInterest(false);
     m_Registered = false;
+    // A collider deactivated while touching sends no trigger exit; one whose game object is being
+    // destroyed (mode 2) leaves its pairs, so that the triggers it was in hear of the loss.
+    if (mode != 2)
+        RemovePairs();
     CleanupShape();
     Super::Deactivate(mode);
 }
@@ -180,13 +190,23 @@ void Collider::SetEnabled(bool enabled)
             m_Registered = true;
         }
     }
-    else if (m_Registered)
+    else
     {
-        SetTransformInterest(false);
-        m_Registered = false;
+        if (m_Registered)
+        {
+            SetTransformInterest(false);
+            m_Registered = false;
+        }
+        RemovePairs();
     }
     CleanupShape();
     CreateIfNeeded();
+}
+
+void Collider::RemovePairs()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->RemovePairsOfCollider(*this);
 }
 
 void Collider::SetIsTrigger(bool trigger)

@@ -15,6 +15,7 @@ class RigidActor;
 class Shape;
 }
 struct Matrix4x4f;
+class MessageIdentifier;
 class PhysicMaterial;
 class Rigidbody;
 class Transform;
@@ -102,6 +103,8 @@ protected:
     void CreateShape(const PhysicsKit::Geometry& geometry, PhysicsKit::RigidActor& actor, int32_t detectionMode, bool collisionsDisabled);
     void ApplyShapeFlags();
     void SetTransformInterest(bool interested);
+    // Marks this collider's trigger pairs so that their loss sends nothing.
+    void RemovePairs();
     // Moves the shape to GetShapeMatrix: the static actor's pose, or the local pose on the body.
     void PlaceShape(bool forceMassUpdate);
     // Rotation and position of the transform, with the position at the local point centre.
@@ -119,5 +122,8 @@ private:
     float m_ContactOffset;
     dynamic_array<Collider*> m_IgnoreList;  // ascending by address, no duplicates
 };
+
+// The message's bit in a game object's supported-messages mask; 0 for an unnumbered message.
+uint32_t SupportedMessageBit(const MessageIdentifier& message);
 
 void RegisterColliderType();

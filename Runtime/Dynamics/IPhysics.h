@@ -5,6 +5,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 namespace PhysicsKit
 {
@@ -14,6 +15,7 @@ class RigidActor;
 class TriangleMesh;
 }
 class Collider;
+struct Collision;
 class GameObject;
 class Mesh;
 class MeshCollider;
@@ -73,6 +75,9 @@ public:
     virtual Vector3f GetGravity() = 0;
     virtual bool IsKinematic(Rigidbody& body) = 0;
     virtual void SetCapsuleHeight(Collider& collider, float height) = 0;
+    // The managed "Collision" a collision message's handler receives; null without the physics
+    // module's managed classes.
+    virtual ScriptingObjectPtr CreateManagedCollision(const Collision& record) = 0;
     virtual int32_t GetMaterialID(Collider& collider) = 0;
     virtual int32_t GetMeshID(MeshCollider& collider) = 0;
     // A convex or triangle kit mesh cooked from the mesh with the matrix's 3x3 part baked in when

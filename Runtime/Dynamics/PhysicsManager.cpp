@@ -16,6 +16,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SimulationCallbackReceiver.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/WorkRanges.h"
@@ -49,6 +50,7 @@ struct PhysicsGlobals
     PhysicsKit::Cooking* cooking = nullptr;
     PhysicsKit::Scene* scene = nullptr;
     PhysicsKit::Material* defaultMaterial = nullptr;
+    SimulationCallbackReceiver* receiver = nullptr;  // the scene's event callback, bound to a manager
     TransformChangeSystemHandle colliderScaleHandle = -1;
     TransformHierarchySystemHandle colliderHierarchyHandle = -1;
     TransformChangeSystemHandle colliderMoveHandle = -1;
@@ -60,6 +62,23 @@ struct PhysicsGlobals
 PhysicsGlobals g_Physics;
 // The continuation every step waits for.
 CompletionTask g_CompletionTask;
+
+void DetachReceiver()
+{
+    if (g_Physics.scene != nullptr && g_Physics.scene->getSimulationEventCallback() == g_Physics.receiver)
+        g_Physics.scene->setSimulationEventCallback(nullptr);
+    DeleteObjectWithLabel(g_Physics.receiver, kMemPhysics);
+    g_Physics.receiver = nullptr;
+}
+
+// Replaces the receiver by one that feeds the manager and makes it the scene's event callback.
+void AttachReceiver(PhysicsManager& manager)
+{
+    DetachReceiver();
+    g_Physics.receiver = NewObjectWithLabel<SimulationCallbackReceiver>(kMemPhysics, manager);
+    if (g_Physics.scene != nullptr)
+        g_Physics.scene->setSimulationEventCallback(g_Physics.receiver);
+}
 
 // Enabled colliders per game object instance id.
 OpenHashMap<int32_t, int32_t>& ColliderCounts()
@@ -397,6 +416,7 @@ void ShutdownPhysicsModule()
     }
     ControllerManager::Release();
     ReleaseAllPhysicMaterialKitMaterials();
+    DetachReceiver();
     PhysicsManager::ReleaseScene();
     if (g_Physics.cooking != nullptr)
         g_Physics.cooking->release();
@@ -460,12 +480,23 @@ PhysicsManager::PhysicsManager(MemLabelId label)
     m_MeshDiagnostics.InitializeAsHead();
     ResetLayerCollisionMatrix();
     if (g_Physics.physics != nullptr)
+    {
         ApplyDefaultMaterial();
+        AttachReceiver(*this);
+    }
 }
 
 PhysicsManager::~PhysicsManager()
 {
     UnlinkStepLists();
+    // Reports must not reach a manager that is gone; the registered one takes them over.
+    if (g_Physics.receiver == nullptr || &g_Physics.receiver->GetManager() != this)
+        return;
+    PhysicsManager* registered = GetPhysicsManager();
+    if (registered != nullptr && registered != this)
+        AttachReceiver(*registered);
+    else
+        DetachReceiver();
 }
 
 void PhysicsManager::UnlinkStepLists()
@@ -511,6 +542,7 @@ void PhysicsManager::Reset()
     m_LastSimulationTime = 0.0;
     m_LastSimulationDuration = 0.0f;
     ApplyDefaultMaterial();
+    ClearTriggerPairs();
 }
 
 void PhysicsManager::AwakeFromLoad(int32_t mode)
@@ -649,6 +681,8 @@ void PhysicsManager::Simulate(float step)
 
     WriteBackBodies();
     ClearPhysicsTransformChanges();
+    DispatchPhysicsReports();
+    RemoveMarkedPairs();
     m_InSimulation = false;
 }
 
@@ -996,6 +1030,9 @@ void PhysicsManager::RecreateSceneIfEmpty()
 {
     if (g_Physics.scene == nullptr)
         return;
+    PhysicsManager* current = GetPhysicsManager();
+    if (current != nullptr)
+        current->ClearTriggerPairs();
     g_Physics.scene->fetchResults(true);
     if (g_Physics.scene->getNbActors(PhysicsKit::kActorRigidStatic | PhysicsKit::kActorRigidDynamic) != 0)
         return;
@@ -1009,6 +1046,9 @@ void PhysicsManager::RecreateSceneIfEmpty()
     }
     for (PhysicMaterial* material : materials)
         material->ReleaseKitMaterial();
+    SimulationCallbackReceiver* receiver = g_Physics.receiver;
+    if (receiver != nullptr)
+        g_Physics.scene->setSimulationEventCallback(nullptr);
     ReleaseScene();
 
     PhysicsManager* manager = GetPhysicsManager();
@@ -1017,6 +1057,8 @@ void PhysicsManager::RecreateSceneIfEmpty()
             manager->m_WorldBounds, manager->m_WorldSubdivisions);
     else
         CreateScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(250, 250, 250)), 8);
+    if (receiver != nullptr)
+        AttachReceiver(receiver->GetManager());
     for (PhysicMaterial* material : materials)
         material->AwakeFromLoad(0);
     if (manager != nullptr)

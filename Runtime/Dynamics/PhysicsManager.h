@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Dynamics/MessageParameters.h"
 #include "Runtime/Dynamics/PhysicsBodyNode.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/AABB.h"
@@ -17,6 +21,20 @@
 class Collider;
 class PhysicMaterial;
 class Rigidbody;
+class SimulationCallbackReceiver;
+
+// A trigger pair that touches: keyed by (trigger shape, other shape). A marked node is erased
+// right after the step's dispatch; until then it sends nothing. A collider destroyed while
+// inside leaves its side null.
+typedef std::pair<PhysicsKit::Shape*, PhysicsKit::Shape*> TriggerPairKey;
+struct TriggerPair
+{
+    bool marked = false;
+    Collider* trigger = nullptr;
+    Collider* other = nullptr;
+};
+typedef std::map<TriggerPairKey, TriggerPair, std::less<TriggerPairKey>, stl_allocator<std::pair<const TriggerPairKey, TriggerPair>, kMemPhysics> >
+    TriggerPairMap;
 
 // A message about a collider, queued by its shape code and logged once by the next step with the
 // collider's hierarchy path. The queuer owns the entry; the step unlinks it.
@@ -119,6 +137,28 @@ public:
     // True when the collider named by a's words 1 and 3 ignores the one named by b's.
     static bool IsCollisionIgnored(const PhysicsKit::FilterData& a, const PhysicsKit::FilterData& b);
     double GetLastSimulationTime() const { return m_LastSimulationTime; }
+
+    // Contact and trigger reports. The kit's reports are buffered during the step's fetch;
+    // after the write-back they become script messages: trigger records, trigger stays,
+    // collision records, then joint breaks. Immediate destruction is refused while trigger and
+    // collision messages are sent.
+    void DispatchPhysicsReports();
+    // Erases the pairs marked during the step.
+    void RemoveMarkedPairs();
+    // Marks every trigger pair of the collider, or of the colliders on the body, so that its
+    // loss sends nothing (a collider disabled or deactivated while touching).
+    void RemovePairsOfCollider(Collider& collider);
+    void RemovePairsOfBody(Rigidbody& body);
+    // The game object now handles "OnTriggerStay": its current pairs start sending stays.
+    void CopyPairsToStaySetForCollider(Collider& collider);
+    void CopyPairsToStaySetForBody(Rigidbody& body);
+    void ClearTriggerPairs();
+    // A collider or body about to be freed: buffered reports and pairs stop naming it.
+    void ForgetCollider(Collider& collider);
+    void ForgetBody(Rigidbody& body);
+    // What the step has buffered or keeps; for tests.
+    const TriggerPairMap& GetStayPairs() const { return m_StayPairs; }
+    const TriggerPairMap& GetEnterOnlyPairs() const { return m_EnterOnlyPairs; }
     float GetLastSimulationDuration() const { return m_LastSimulationDuration; }
 
     // Creates the kit scene (with the filter shader, the job dispatcher and the flags asked for)
@@ -136,6 +176,17 @@ private:
     void LogMeshDiagnostics();
     void PrepareInterpolation(JobFence& fence);
     void WriteBackBodies();
+    void DispatchTriggerRecords();
+    void DispatchTriggerStays();
+    void DispatchCollisionRecords();
+    void DispatchJointBreaks();
+    static void MarkPair(TriggerPairMap& pairs, dynamic_array<TriggerPairKey>& removals, const TriggerPairKey& key);
+    template<class Matches>
+    void MarkPairsWhere(Matches matches);
+    template<class Matches>
+    void CopyPairsToStaySetWhere(Matches matches);
+
+    friend class SimulationCallbackReceiver;
 
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -164,6 +215,14 @@ private:
     ListElement m_InterpolationList;                // of PhysicsInterpolationNode
     ListElement m_MeshDiagnostics;                  // of PhysicsMeshDiagnostic
     bool m_InSimulation = false;
+    // Reports of the current step; the arrays keep their capacity between steps.
+    dynamic_array<Collision> m_CollisionRecords;
+    dynamic_array<TriggerRecord> m_TriggerRecords;
+    dynamic_array<int32_t> m_BrokenJoints;  // instance ids
+    TriggerPairMap m_StayPairs;             // pairs where a game object handles "OnTriggerStay"
+    TriggerPairMap m_EnterOnlyPairs;        // the others
+    dynamic_array<TriggerPairKey> m_StayRemovals;
+    dynamic_array<TriggerPairKey> m_EnterOnlyRemovals;
     double m_LastSimulationTime = 0.0;
     float m_LastSimulationDuration = 0.0f;
 };

@@ -15,6 +15,7 @@
 #include "Runtime/Dynamics/IPhysics.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/MessageParameters.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsQuery.h"
@@ -155,6 +156,8 @@ public:
 
     // No capsule collider class is registered, so no collider takes a capsule height.
     void SetCapsuleHeight(Collider&, float) override {}
+
+    ScriptingObjectPtr CreateManagedCollision(const Collision& record) override { return ::CreateManagedCollision(record); }
 
     int32_t GetMaterialID(Collider& collider) override { return collider.GetMaterial().GetInstanceID(); }
 

@@ -318,6 +318,11 @@ void Rigidbody::AwakeFromLoad(int32_t mode)
 void Rigidbody::Deactivate(int32_t mode)
 {
     CompleteFences();
+    // As for colliders: a body being destroyed with its game object (mode 2) leaves its trigger
+    // pairs, whose loss is reported.
+    PhysicsManager* manager = GetPhysicsManager();
+    if (manager != nullptr && mode != 2)
+        manager->RemovePairsOfBody(*this);
     SetBodyTransformInterest(m_BodyNode, false);
     if (mode != 2)
         SetInScene(false);
@@ -328,6 +333,8 @@ void Rigidbody::Deactivate(int32_t mode)
 void Rigidbody::CleanupBeforeDestroy()
 {
     DestroyActor(false);
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ForgetBody(*this);
     while (!m_NonConvexMeshColliders.IsEmptyHead())
         m_NonConvexMeshColliders.next->RemoveFromList();
     Super::CleanupBeforeDestroy();
@@ -374,7 +381,11 @@ void Rigidbody::SupportedMessagesDidChange(uint32_t mask)
         return;
     CompleteFences();
     const uint32_t reportBits = Collider::ReportBitsFor(mask);
-    // Moving the current trigger pairs into the stay set belongs to the contact reports.
+    if ((mask & SupportedMessageBit(kTriggerStay)) != 0)
+    {
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->CopyPairsToStaySetForBody(*this);
+    }
     ForEachShape(*actor, [reportBits](PhysicsKit::Shape& shape) {
         PhysicsKit::FilterData words = shape.getSimulationFilterData();
         words.word0 = reportBits | (words.word0 & kFilterLayerMask);

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Dynamics/IPhysics.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -109,8 +110,16 @@ bool AddMessageArgument(const MonoBehaviour& behaviour, ScriptingMethodPtr metho
         invocation.arguments.AddFloat(data.GetData<float>());
     else if (type == &PlainTypes::Bool)
         invocation.arguments.AddBoolean(data.GetData<int32_t>() != 0);
-    else if (type == &PlainTypes::Collision || type == &PlainTypes::Collision2D)
-        invocation.arguments.AddObject(nullptr);  // no physics module makes managed collisions here
+    else if (type == &PlainTypes::Collision)
+    {
+        // The physics module turns the collision record into the managed object; without it the
+        // handler gets null.
+        IPhysics* physics = GetIPhysics();
+        const Collision* record = data.GetData<const Collision*>();
+        invocation.arguments.AddObject(physics != nullptr && record != nullptr ? physics->CreateManagedCollision(*record) : nullptr);
+    }
+    else if (type == &PlainTypes::Collision2D)
+        invocation.arguments.AddObject(nullptr);  // no 2D physics module makes managed collisions
     else if (type == &PlainTypes::MonoObject)
     {
         ScriptingObjectPtr object = data.scriptingObject;

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Dynamics/MessageParameters.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/RecordingComponent.h"
+#include "managed/engine-api/physics/Collision.h"
 
 namespace BehaviourScripts
 {
@@ -98,6 +100,15 @@ struct Listener : VorelEngine::MonoBehaviour
     void OnAnimatorMove() { Record(this, "OnAnimatorMove"); }
 };
 
+// Records the impulse of the collision it is handed.
+struct CollisionListener : VorelEngine::MonoBehaviour
+{
+    void OnCollisionEnter(VorelEngine::Collision* collision)
+    {
+        Record(this, collision != nullptr ? ("OnCollisionEnter " + std::to_string(int(collision->m_Impulse.y))).c_str() : "OnCollisionEnter null");
+    }
+};
+
 struct Painter : VorelEngine::MonoBehaviour
 {
     void Start() { Record(this, "Start"); }
@@ -158,6 +169,10 @@ ORVANE_CLASS(BehaviourScripts::Listener, "BehaviourScripts", "Listener", kTestSc
 {
     ORVANE_METHOD("OnCollisionEnter", &BehaviourScripts::Listener::OnCollisionEnter, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnAnimatorMove", &BehaviourScripts::Listener::OnAnimatorMove, kOrvaneInstance, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(BehaviourScripts::CollisionListener, "BehaviourScripts", "CollisionListener", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_METHOD("OnCollisionEnter", &BehaviourScripts::CollisionListener::OnCollisionEnter, kOrvaneInstance, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(BehaviourScripts::Painter, "BehaviourScripts", "Painter", kTestScriptImage, VorelEngine::MonoBehaviour)
 {
@@ -435,6 +450,20 @@ TEST_F(MonoBehaviourTest, DisabledScriptGetsOnlyMessagesSentToDisabledBehaviours
     behaviour->SetEnabled(true);
     gameObject.SendMessageAny(kAnimatorMove, none);
     EXPECT_EQ(Journal(), (Entries { "Listener.OnCollisionEnter", "Listener.OnAnimatorMove" }));
+}
+
+TEST_F(MonoBehaviourTest, ACollisionParameterReachesTheScriptAsAManagedCollision)
+{
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterDefaultHandler(&MonoBehaviour::s_TypeRecord, MonoBehaviour::HandleNotificationMessage, MonoBehaviour::CanHandleNotificationMessage);
+    handler.Initialize();
+    GameObject& gameObject = AddScript("CollisionListener")->GetGameObject();
+    Collision record;
+    record.impulse = Vector3f(0.0f, 2.0f, 0.0f);
+    MessageData collision;
+    collision.SetData(&record, &PlainTypes::Collision);
+    gameObject.SendMessageAny(kCollisionEnter, collision);
+    EXPECT_EQ(Journal(), (Entries { "CollisionListener.OnCollisionEnter 2" }));
 }
 
 TEST_F(MonoBehaviourTest, OnRenderObjectStartsTheBehaviourFirstAndSkipsOnesDisabledOnTheWay)

@@ -189,7 +189,12 @@ bool ParameterMatches(const MessageIdentifier& message, ScriptingClassPtr parame
             return std::strcmp(GetScriptingClassNamespace(parameter), "System") == 0 && std::strcmp(GetScriptingClassName(parameter), value.corlibName) == 0;
     }
     const TypeRecord* native = FindNativeTypeForScriptingClass(parameter);
-    return native != nullptr && native->IsDerivedFrom(message.parameterType);
+    if (native != nullptr && native->IsDerivedFrom(message.parameterType))
+        return true;
+    // A plain parameter type (a collision) has a managed class that is no engine object; the
+    // scripting manager maps it.
+    const ScriptingManager* manager = GetScriptingManager();
+    return manager != nullptr && manager->GetNativeTypeForClass(parameter) == message.parameterType;
 }
 
 ScriptingMethodPtr CheckMessageMethod(const MessageIdentifier& message, ScriptingMethodPtr method, ScriptingClassPtr klass, Object* object)

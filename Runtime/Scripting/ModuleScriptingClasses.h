@@ -9,6 +9,12 @@
 struct PhysicsScriptingClasses : ScriptingHandleTable<9>
 {
 };
+// Slots of the physics table that native code reads.
+enum : uint32_t
+{
+    kPhysicsCollisionSlot = 3,
+    kPhysicsContactPointSlot = 4,
+};
 
 struct AnimationScriptingClasses : ScriptingHandleTable<33>
 {

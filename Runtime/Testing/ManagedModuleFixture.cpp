@@ -368,6 +368,8 @@ const Gap kGaps[] = {
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UIVertex" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UICharInfo" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UILineInfo" },
+    { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Collision" },
+    { "VorelEngine.PhysicsModule.dll", "VorelEngine", "ContactPoint" },
     // Value types registered below with their layout.
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },

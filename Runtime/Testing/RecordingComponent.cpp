@@ -29,12 +29,25 @@ void RecordMessage(void* receiver, int32_t messageIndex, MessageData& data)
     std::string entry = component.m_Label + ":" + GetMessageIdentifierByIndex(messageIndex).name;
     if (data.type == &Component::s_TypeRecord)
         entry += std::string("(") + data.GetData<Component*>()->GetTypeRecord()->className + ")";
+    else if (data.type != nullptr && data.type->descendantCount != 0 && data.type->IsDerivedFrom(&Component::s_TypeRecord))
+    {
+        // A component of a subclass (a collider) names its game object, or "null".
+        const Component* parameter = static_cast<const Component*>(data.GetData<Object*>());
+        entry += std::string("(") + (parameter != nullptr && parameter->GetGameObjectPtr() != nullptr ? parameter->GetGameObject().GetName() : "null") + ")";
+    }
+    RecordingComponent::LastMessageData() = data;
     RecordingComponent::Journal() += entry + " ";
     if (component.m_OnMessage != nullptr)
         component.m_OnMessage(component);
     if (component.m_DestroyGameObjectOnMessage && component.GetGameObjectPtr() != nullptr)
         DestroyObjectImmediate(component.GetGameObjectPtr());
 }
+}
+
+MessageData& RecordingComponent::LastMessageData()
+{
+    static MessageData s_Data;
+    return s_Data;
 }
 
 std::string& RecordingComponent::Journal()
@@ -65,7 +78,8 @@ void RecordingComponent::EnsureRegistered()
         return;
     s_HandlersRegistered = true;
     MessageHandler& handler = GetMessageHandler();
-    for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged, &kDidVelocityChange, &kControllerColliderHit })
+    for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged, &kDidVelocityChange,
+             &kControllerColliderHit, &kTriggerEnter, &kTriggerStay, &kTriggerExit, &kCollisionEnter, &kCollisionStay, &kCollisionExit, &kJointBreak })
         handler.RegisterMessageCallback(&s_TypeRecord, *message, RecordMessage, nullptr);
     handler.Initialize();
 }

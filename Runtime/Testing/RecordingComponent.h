@@ -3,11 +3,13 @@
 #include <string>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 
 class GameObject;
 
 // A component of tests that writes what happens to it into one shared journal:
-// "<name>:deactivate", "<name>:destroy", "<name>:awake<mode>", "<name>:<message name>".
+// "<name>:deactivate", "<name>:destroy", "<name>:awake<mode>", "<name>:<message name>"; a message
+// with a component parameter adds its class in brackets, or for a collider its game object's name.
 class RecordingComponent : public Component
 {
     DECLARE_OBJECT_CLASS(RecordingComponent, Component)
@@ -28,6 +30,8 @@ public:
     void (*m_OnMessage)(RecordingComponent& component) = nullptr;
 
     static std::string& Journal();
+    // The data of the last message any recording component received.
+    static MessageData& LastMessageData();
     // Registers its message handlers once per process.
     static void EnsureRegistered();
 };
