@@ -9,11 +9,15 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRendererBindings.h"
 
 namespace
 {
@@ -283,5 +287,43 @@ TEST_F(CanvasRendererTest, TransformChangesReachTheRendererAtTheFlush)
     EXPECT_NE(host.Block(*canvas).flags & kCanvasOrderDirty, 0);
     EXPECT_NE(host.Block(*other).flags & kCanvasOrderDirty, 0);
     DestroyObjectImmediate(otherObject);
+}
+
+TEST_F(CanvasRendererTest, DeactivationTakesItsOwnPendingMoveAtOnce)
+{
+    CanvasRenderer::InsertIntoCanvas(*renderer, *canvas, false);
+    CanvasRenderer::FlushTransformChanges();
+    renderer->SyncToCanvas();
+    elementObject->QueryTransform()->SetLocalPosition(Vector3f(3, 4, 0));
+    renderer->Deactivate(0);
+    EXPECT_EQ(renderer->GetDirtyFlags(), UI::kTransformChangeMask);
+    host.queued.clear();
+    CanvasRenderer::FlushTransformChanges();
+    EXPECT_EQ(host.queued[renderer], 0);
+}
+
+TEST_F(CanvasRendererTest, InternalCallsReachTheRendererAndRaiseOnAMissingOne)
+{
+    ScopedFixtureMonoManager scripting;
+    RegisterCanvasRendererBindings();
+    using Wrapper = ScriptingTests::CachedPtrWrapper;
+    const auto setColor = ResolveInternalCallAs<void (*)(Wrapper*, const ColorRGBAf*)>("VorelEngine.CanvasRenderer::SetColor_Injected");
+    const auto setMaterialCount = ResolveInternalCallAs<void (*)(Wrapper*, int32_t)>("VorelEngine.CanvasRenderer::set_materialCount");
+    const auto absoluteDepth = ResolveInternalCallAs<int32_t (*)(Wrapper*)>("VorelEngine.CanvasRenderer::get_absoluteDepth");
+    const auto hasMoved = ResolveInternalCallAs<int32_t (*)(Wrapper*)>("VorelEngine.CanvasRenderer::get_hasMoved");
+    ASSERT_TRUE(setColor && setMaterialCount && absoluteDepth && hasMoved);
+
+    Wrapper* self = ScriptingTests::WrapNativeObject(renderer);
+    const ColorRGBAf red(1, 0, 0, 1);
+    setColor(self, &red);
+    EXPECT_EQ(renderer->GetColor().g, 0.0f);
+    setMaterialCount(self, 3);
+    EXPECT_EQ(renderer->GetMaterialCount(), 3);
+    EXPECT_EQ(absoluteDepth(self), -1);
+    EXPECT_EQ(hasMoved(self), 1);
+
+    Wrapper* destroyed = ScriptingTests::WrapNativeObject(nullptr);
+    EXPECT_EQ("NullReferenceException", RaisedException([&] { setColor(destroyed, &red); }));
+    EXPECT_EQ("NullReferenceException", RaisedException([&] { absoluteDepth(destroyed); }));
 }
 }
