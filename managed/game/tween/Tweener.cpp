@@ -88,8 +88,24 @@ E ReadEnumSetting(TweenArgs* table, GameLiteral key, E absent, E failure, GameLi
 
 bool IsWord(OrvaneString* text, GameLiteral word) { return TextIs(text, word); }
 
+// The physics-driven tween's second per-frame entry: once every fixed step, while the component is
+// enabled. A routine rather than the fixed-update message, so tweens that move no rigid body cost
+// the fixed step nothing.
+OrvaneCoroutine FixedStepRoutine(Tweener* self)
+{
+    WaitForFixedUpdate* wait = OrvaneNew<WaitForFixedUpdate>();
+    for (;;)
+    {
+        co_yield wait;
+        if (self->get_enabled())
+            self->Tick2();
+    }
+}
+
 OrvaneCoroutine StartRoutine(Tweener* self)
 {
+    if (self->physicsDriven)
+        self->StartCoroutine(FixedStepRoutine(self));
     if (self->delay > 0.0f)
         co_yield self->StartCoroutine(Lit(DelayRoutineName));
     self->StartTween();
@@ -286,10 +302,16 @@ void Tweener::Step()
 
 void Tweener::UpdateProgress()
 {
-    const float now = Time::get_realtimeSinceStartup();
-    elapsed += ignoreTimeScale ? now - realTimeMark : Time::get_deltaTime();
+    // The real-time mark only counts for real-time tweens, whose setting never changes after set-up.
+    if (ignoreTimeScale)
+    {
+        const float now = Time::get_realtimeSinceStartup();
+        elapsed += now - realTimeMark;
+        realTimeMark = now;
+    }
+    else
+        elapsed += Time::get_deltaTime();
     progress = reversed ? 1.0f - elapsed / duration : elapsed / duration;
-    realTimeMark = now;
 }
 
 void Tweener::FinishPass()
@@ -326,7 +348,7 @@ void Tweener::ContinueLoop()
 
 void Tweener::EventHandler1()
 {
-    if (args == nullptr || !Has(args, LookTargetKey) || !running)
+    if (!running || args == nullptr || !Has(args, LookTargetKey))
         return;
     if (IsWord(kind, MoveKind) || IsWord(kind, ShakeKind) || IsWord(kind, PunchKind))
         ApproachLook(get_gameObject(), args);
@@ -441,7 +463,6 @@ ORVANE_CLASS(Tweener, "", "Tweener", GameTween::kTweenImage, VorelEngine::MonoBe
     ORVANE_METHOD("Routine2", &Tweener::Routine2, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Routine3", &Tweener::Routine3, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Update", &Tweener::Tick, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("FixedUpdate", &Tweener::Tick2, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("LateUpdate", &Tweener::EventHandler1, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnEnable", &Tweener::EventHandler2, kOrvaneInstance, kOrvaneNotVirtual);
 }

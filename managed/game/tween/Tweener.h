@@ -145,7 +145,9 @@ struct Tweener : VorelEngine::MonoBehaviour
     static System::Collections::Generic::List<OrvaneObject*>* Registry();
     static TweenArgs* RegistryEntry(int32_t index) { return static_cast<TweenArgs*>(Registry()->get_Item(index)); }
 
-    // Engine messages (set-up, start routine, update, fixed update, late update, enable).
+    // Engine messages: set-up (awake), the start routine (start), the frame step (update), the
+    // look handler (late update) and the enable handler. Tick2 is stepped once every fixed step by
+    // a routine that the start routine runs for physics-driven tweens only.
     void SetUp();
     System::Collections::IEnumerator* Routine1();
     System::Collections::IEnumerator* Routine2();

@@ -197,13 +197,16 @@ void Tweener::ApplyMovePath()
 
 void Tweener::ApplyMoveTo()
 {
-    preStep = cachedTransform->get_position();
+    // The transform is read around the write only when the move goes on to a rigid body.
+    if (physicsDriven)
+        preStep = cachedTransform->get_position();
     Vector3* slots = vec3Slots->Elements();
     slots[2] = Ease(easing, slots[0], slots[1], progress);
     WritePosition(this, slots[2]);
     if (progress == 1.0f)
         WritePosition(this, slots[1]);
-    postStep = cachedTransform->get_position();
+    if (physicsDriven)
+        postStep = cachedTransform->get_position();
     HandPositionToBody(this);
 }
 
