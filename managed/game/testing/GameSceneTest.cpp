@@ -3,13 +3,8 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/iOS/ApplicationHost.h"
-#include "Platform/iOS/Uptime.h"
-#include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/GizmoBindings.h"
-#include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -19,8 +14,6 @@
 #include "Runtime/Scripting/ScriptingMessaging.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/GameLiteralTable.h"
-#include "Tools/DataBuilder/MetadataWriter.h"
 
 namespace GameTesting
 {
@@ -39,12 +32,6 @@ bool GuiButton(OrvaneString* text)
 }
 void GuiBeginHorizontal() { s_GuiJournal.push_back("begin"); }
 void GuiEndHorizontal() { s_GuiJournal.push_back("end"); }
-
-template<class T>
-T* Produce()
-{
-    return static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
-}
 
 // Bindings are resolved once per process and then cached, so the test stand-ins go in first.
 void InstallBindingsOnce()
@@ -67,29 +54,12 @@ std::string& GuiClickedButton() { return s_ClickedButton; }
 void GameSceneTest::SetUp()
 {
     InstallBindingsOnce();
-    MetadataWriter metadata;
-    ASSERT_TRUE(AddGameLiterals(VOREL_GAME_LITERALS_FILE, metadata));
-    ASSERT_TRUE(metadata.WriteToDataFolder(m_DataFolder.Path()));
-    ASSERT_TRUE(OrvaneLoadMetadata(m_DataFolder.Path()));
+    ASSERT_TRUE(LoadGameLiterals(m_DataFolder.Path()));
     s_GuiJournal.clear();
     s_ClickedButton.clear();
     ClearOpenedURLs();
     GetGlobalRandom().SetSeed(kRandomSeed);
-
-    HoldUptime();
-    m_PreviousTime = GetManagerFromContext(kTimeManagerSlot);
-    m_PreviousCalls = GetManagerFromContext(kDelayedCallManagerSlot);
-    m_Time = Produce<TimeManager>();
-    m_Calls = Produce<DelayedCallManager>();
-    SetManagerInContext(kTimeManagerSlot, m_Time);
-    SetManagerInContext(kDelayedCallManagerSlot, m_Calls);
-    m_Time->SetFixedDeltaTime(static_cast<float>(kFrameSeconds));
-    m_Time->SetMaximumDeltaTime(1.0f);
-    m_Time->Restart(true);
-    // The first advancing update takes a nominal step; after it every frame is exactly 1/60 s.
-    m_Time->Update();
-    AdvanceHeldUptime(kFrameSeconds);
-    m_Time->Update();
+    m_Clock = std::make_unique<GameFrameClock>();
     m_GizmoLinesAtStart = GetGizmoLinesRequested();
 }
 
@@ -106,12 +76,7 @@ void GameSceneTest::DestroyObjects()
 void GameSceneTest::TearDown()
 {
     DestroyObjects();
-    m_Calls->ClearAll();
-    SetManagerInContext(kTimeManagerSlot, m_PreviousTime);
-    SetManagerInContext(kDelayedCallManagerSlot, m_PreviousCalls);
-    ::Object::DestroySingleObject(m_Calls);
-    ::Object::DestroySingleObject(m_Time);
-    ReleaseUptime();
+    m_Clock.reset();
     OrvaneLoadMetadata(std::string());
 }
 
@@ -127,16 +92,7 @@ VorelEngine::GameObject* GameSceneTest::MakeObject(const char* name, VorelEngine
 
 void GameSceneTest::Frame()
 {
-    AdvanceHeldUptime(kFrameSeconds);
-    m_Time->Update();
-    while (m_Time->StepFixedTime())
-    {
-        GetFixedBehaviourManager().Update();
-        m_Calls->Update(kDelayedFixedStep);
-    }
-    GetBehaviourManager().Update();
-    m_Calls->Update(kDelayedDynamicStep);
-    GetLateBehaviourManager().Update();
+    m_Clock->Frame();
 }
 
 void GameSceneTest::Frames(int count)
@@ -162,6 +118,6 @@ uint64_t GameSceneTest::GizmoLines() const
 
 float GameSceneTest::Time() const
 {
-    return static_cast<float>(m_Time->GetTime());
+    return static_cast<float>(m_Clock->Time());
 }
 }

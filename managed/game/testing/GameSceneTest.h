@@ -7,20 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "managed/engine-api/EngineObjects.h"
-
-class DelayedCallManager;
-class TimeManager;
-class Object;
+#include "managed/game/testing/GameFrameClock.h"
 
 namespace GameTesting
 {
-constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kFrameSeconds = GameFrameClock::kFrameSeconds;
 constexpr uint32_t kRandomSeed = 12345;
 
 // What the immediate-mode GUI calls of script code showed, in order: "label:<text>",
@@ -58,10 +56,7 @@ protected:
 private:
     ScopedFixtureMonoManager m_Manager;
     TemporaryFolder m_DataFolder;
-    TimeManager* m_Time = nullptr;
-    DelayedCallManager* m_Calls = nullptr;
-    ::Object* m_PreviousTime = nullptr;
-    ::Object* m_PreviousCalls = nullptr;
+    std::unique_ptr<GameFrameClock> m_Clock;
     std::vector<int32_t> m_Roots;   // instance ids of the objects made at the root
     uint64_t m_GizmoLinesAtStart = 0;
 };
