@@ -1,5 +1,6 @@
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -22,6 +23,8 @@ struct LiteralTable
     OrvaneString** strings = nullptr;       // one per entry, made on first use; scanned, never collected
     bool loaded = false;
 };
+
+std::atomic<uint32_t> s_Generation { 0 };
 
 LiteralTable& Table()
 {
@@ -92,6 +95,7 @@ void Install(LiteralTable& table, std::vector<OrvaneMetadataLiteral>&& entries, 
     table.entries = std::move(entries);
     table.payload = std::move(payload);
     table.loaded = true;
+    s_Generation.fetch_add(1, std::memory_order_release);
 }
 
 bool LoadLocked(LiteralTable& table, const std::string& dataFolder)
@@ -125,6 +129,11 @@ bool OrvaneLoadMetadata(const std::string& dataFolder)
     LiteralTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
     return LoadLocked(table, dataFolder);
+}
+
+uint32_t OrvaneMetadataGeneration()
+{
+    return s_Generation.load(std::memory_order_acquire);
 }
 
 OrvaneString* OrvaneStringLiteral(uint32_t index)

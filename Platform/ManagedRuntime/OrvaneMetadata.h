@@ -15,3 +15,7 @@ bool OrvaneLoadMetadata(const std::string& dataFolder);
 // Literal `index`; the first use with nothing loaded yet loads from the runtime's data folder.
 // Null, logged, for an index past the last literal or when the string cannot be made.
 OrvaneString* OrvaneStringLiteral(uint32_t index);
+
+// Moves on whenever the literals are replaced (a load, or the first use loading them), so that a
+// caller keeping literal strings knows when to fetch them again.
+uint32_t OrvaneMetadataGeneration();

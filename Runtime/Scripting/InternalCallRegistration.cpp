@@ -9,12 +9,14 @@
 #include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
+#include "Runtime/Export/GizmoBindings.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/LightBindings.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/RendererBindings.h"
 #include "Runtime/Export/ResourceBindings.h"
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TouchScreenKeyboardBindings.h"
@@ -95,4 +97,6 @@ void RegisterAllInternalCalls()
     RegisterTextRenderingBindings();
     RegisterRigidbodyBindings();
     RegisterCanvasRendererBindings();
+    RegisterGizmoBindings();
+    RegisterRendererBindings();
 }

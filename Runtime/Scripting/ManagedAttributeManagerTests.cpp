@@ -9,6 +9,7 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/engine-api/core/AttributeHelperEngine.h"
+#include "managed/engine-api/physics/Rigidbody.h"
 
 namespace AttributeTests
 {
@@ -24,7 +25,7 @@ struct OrderedBase : VorelEngine::MonoBehaviour {};
 struct OrderedChild : OrderedBase {};
 
 // The physics module's body, which the test assemblies otherwise lack.
-struct Rigidbody : VorelEngine::Component {};
+using Rigidbody = VorelEngine::Rigidbody;
 
 System::Type* RigidbodyType() { return System::TypeOf<Rigidbody>(); }
 System::Type* TransformType() { return System::TypeOf<VorelEngine::Transform>(); }
@@ -106,7 +107,6 @@ TEST_F(ManagedAttributeManagerTest, AddingAScriptAddsItsRequiredComponentFirst)
 }
 }
 
-ORVANE_CLASS(AttributeTests::Rigidbody, "VorelEngine", "Rigidbody", "VorelEngine.PhysicsModule.dll", VorelEngine::Component) {}
 ORVANE_CLASS(AttributeTests::Basic, "AttributeTests", "Basic", kTestScriptImage, VorelEngine::MonoBehaviour)
 {
     ORVANE_ATTRIBUTE(VorelEngine::OneComponentPerObjectAttribute);

@@ -20,6 +20,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Tools/DataBuilder/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
+#include "Tools/DataBuilder/GameLiteralTable.h"
+#include "Tools/DataBuilder/MetadataWriter.h"
 
 // vorel-databuilder <content folder> <data folder>: writes the player's Data folder from the
 // sample game's sources.
@@ -194,6 +196,8 @@ int main(int argc, const char* argv[])
     bool written = CopyFile(content + "/boot.config", writer.PathOf("boot.config"));
     written = written && WriteGlobalManagers(writer, game, made) && WriteScenes(writer, game.scenes, made);
     written = written && WriteDefaultResources(writer, content, game.builtinFont, made);
+    MetadataWriter metadata;
+    written = written && AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(data);
     PlayerShutdownEngineWithoutData();
     if (!written)
     {

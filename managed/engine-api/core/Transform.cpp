@@ -258,7 +258,18 @@ OrvaneObject* TransformChildEnumerator::get_Current()
 }
 }
 
-ORVANE_CLASS(VorelEngine::Space, "VorelEngine", "Space", kCoreModule, System::Enum) {}
+namespace
+{
+// The managed names of the two spaces, so that they parse from text.
+const VorelEngine::Space kWorld = VorelEngine::Space_World;
+const VorelEngine::Space kSelf = VorelEngine::Space_Local;
+}
+
+ORVANE_CLASS(VorelEngine::Space, "VorelEngine", "Space", kCoreModule, System::Enum)
+{
+    builder.StaticField("World", const_cast<VorelEngine::Space*>(&kWorld), OrvaneTypeOf<VorelEngine::Space>(), kOrvaneFieldPublic | kOrvaneFieldLiteral);
+    builder.StaticField("Self", const_cast<VorelEngine::Space*>(&kSelf), OrvaneTypeOf<VorelEngine::Space>(), kOrvaneFieldPublic | kOrvaneFieldLiteral);
+}
 
 ORVANE_CLASS(VorelEngine::Transform, "VorelEngine", "Transform", kCoreModule, VorelEngine::Component)
 {

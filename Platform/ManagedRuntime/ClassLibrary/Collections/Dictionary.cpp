@@ -9,6 +9,7 @@ using StringObjectDictionary = Dictionary<OrvaneString*, OrvaneObject*>;
 using StringStringDictionary = Dictionary<OrvaneString*, OrvaneString*>;
 using IntObjectDictionary = Dictionary<int32_t, OrvaneObject*>;
 using ObjectIntDictionary = Dictionary<OrvaneObject*, int32_t>;
+using ObjectObjectDictionary = Dictionary<OrvaneObject*, OrvaneObject*>;
 }
 
 using namespace System::Collections::Generic;
@@ -41,4 +42,11 @@ ORVANE_CLASS(ObjectIntDictionary, "System.Collections.Generic", "Dictionary`2", 
 {
     ORVANE_INFLATED_FROM(GenericDictionary, OrvaneObject*, int32_t);
     DescribeDictionary<OrvaneObject*, int32_t>(builder);
+}
+
+// Also the storage of System.Collections.Hashtable.
+ORVANE_CLASS(ObjectObjectDictionary, "System.Collections.Generic", "Dictionary`2", "mscorlib.dll", System::Object)
+{
+    ORVANE_INFLATED_FROM(GenericDictionary, OrvaneObject*, OrvaneObject*);
+    DescribeDictionary<OrvaneObject*, OrvaneObject*>(builder);
 }

@@ -1,0 +1,36 @@
+#include "Tools/DataBuilder/GameLiteralTable.h"
+
+#include <fstream>
+
+#include "Tools/DataBuilder/MetadataWriter.h"
+
+bool ReadGameLiteralTable(const std::string& path, std::vector<GameLiteralEntry>& entries)
+{
+    std::ifstream file(path);
+    if (!file)
+        return false;
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t space = line.find(' ');
+        if (space == 0)
+            return false;
+        if (space == std::string::npos)
+            entries.push_back({ line, std::string() });
+        else
+            entries.push_back({ line.substr(0, space), line.substr(space + 1) });
+    }
+    return true;
+}
+
+bool AddGameLiterals(const std::string& path, MetadataWriter& writer)
+{
+    std::vector<GameLiteralEntry> entries;
+    if (!ReadGameLiteralTable(path, entries))
+        return false;
+    for (const GameLiteralEntry& entry : entries)
+        writer.AddStringLiteral(entry.text);
+    return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The test fixture the game's scripts share: game objects built in memory, the game's literal
+// table loaded as the runtime's string literals, a clock held at exactly 60 frames a second, the
+// engine's random generator seeded, gizmo lines counted, and frames stepped as the player loop
+// steps them (fixed steps, update and routines, late update, deferred destruction). Addresses
+// that script code opens are recorded by the headless host (GetOpenedURLs), never fetched.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "managed/engine-api/EngineObjects.h"
+#include "managed/game/testing/GameFrameClock.h"
+
+namespace GameTesting
+{
+constexpr double kFrameSeconds = GameFrameClock::kFrameSeconds;
+constexpr uint32_t kRandomSeed = 12345;
+
+// What the immediate-mode GUI calls of script code showed, in order: "label:<text>",
+// "button:<text>", "begin", "end".
+std::vector<std::string>& GuiJournal();
+// The caption of the button that the next GUI pass reports as clicked; empty for none.
+std::string& GuiClickedButton();
+
+class GameSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new active game object with a transform, under the parent when one is given.
+    VorelEngine::GameObject* MakeObject(const char* name, VorelEngine::GameObject* parent = nullptr);
+    // An engine component of the named type on the object, or a script component of class T.
+    template<class T>
+    T* Add(VorelEngine::GameObject* gameObject)
+    {
+        return gameObject->AddComponent<T>();
+    }
+
+    // One frame of exactly 1/60 s; the first call is the first frame of the scene.
+    void Frame();
+    void Frames(int count);
+    // Runs every script's immediate-mode GUI handler once, as a GUI pass does.
+    void GuiPass();
+    // Gizmo lines asked for since the test began.
+    uint64_t GizmoLines() const;
+    float Time() const;
+    // Destroys the objects made so far, before the test takes down managers they need.
+    void DestroyObjects();
+
+private:
+    ScopedFixtureMonoManager m_Manager;
+    TemporaryFolder m_DataFolder;
+    std::unique_ptr<GameFrameClock> m_Clock;
+    std::vector<int32_t> m_Roots;   // instance ids of the objects made at the root
+    uint64_t m_GizmoLinesAtStart = 0;
+};
+}
