@@ -34,6 +34,31 @@ void ResumeEngineIfPaused()
     if (GetShellEngineCalls().isEnginePaused())
         GetShellEngineCalls().vorelPause(0);
 }
+
+// The movie starts one run-loop turn after the playback is made, unless it is gone by then.
+template<class Playback>
+void ScheduleStart(const std::shared_ptr<Playback>& playback, const std::string& url)
+{
+    std::weak_ptr<Playback> weak = playback;
+    PerformAfterDelay([weak, url] {
+        if (std::shared_ptr<Playback> living = weak.lock())
+            living->actuallyStartTheMovie(url);
+    }, 0.0);
+}
+
+// A touch on view reaches the playback's handleTap at touch-down; the playback is also the
+// recogniser's delegate.
+template<class Playback>
+void AddCancelRecognizer(const std::shared_ptr<Playback>& playback, UIView& view)
+{
+    std::weak_ptr<Playback> weak = playback;
+    std::shared_ptr<UICancelGestureRecognizer> recognizer = std::make_shared<UICancelGestureRecognizer>([weak](UIGestureRecognizer* tapped) {
+        if (std::shared_ptr<Playback> living = weak.lock())
+            living->handleTap(tapped);
+    });
+    recognizer->delegate = playback;
+    view.AddGestureRecognizer(recognizer);
+}
 }
 
 void UICancelGestureRecognizer::TouchesBegan(const UITouch&, const UIEvent&)
@@ -57,10 +82,7 @@ std::shared_ptr<MPVideoPlayback> MPVideoPlayback::initAndPlay(const std::string&
             living->viewDidLayoutSubviews();
     };
     AddViewControllerListener(&playback->layoutListener);
-    PerformAfterDelay([weak, url] {
-        if (std::shared_ptr<MPVideoPlayback> living = weak.lock())
-            living->actuallyStartTheMovie(url);
-    }, 0.0);
+    ScheduleStart(playback, url);
     return playback;
 }
 
@@ -101,15 +123,7 @@ void MPVideoPlayback::actuallyStartTheMovie(const std::string& url)
 
     moviePlayer->View()->SetFrame(RootViewBounds());
     if (cancelOnTouch)
-    {
-        std::weak_ptr<MPVideoPlayback> weak = weak_from_this();
-        std::shared_ptr<UICancelGestureRecognizer> recognizer = std::make_shared<UICancelGestureRecognizer>([weak](UIGestureRecognizer* tapped) {
-            if (std::shared_ptr<MPVideoPlayback> living = weak.lock())
-                living->handleTap(tapped);
-        });
-        recognizer->delegate = weak_from_this();
-        moviePlayer->View()->AddGestureRecognizer(recognizer);
-    }
+        AddCancelRecognizer(shared_from_this(), *moviePlayer->View());
     if (UIView* root = MainVorelView())
         root->AddSubview(moviePlayer->View());
 }
@@ -224,11 +238,7 @@ std::shared_ptr<AVKitVideoPlayback> AVKitVideoPlayback::initAndPlay(const std::s
     playback->showControls = showControls;
     playback->videoGravity = videoGravity;
     playback->cancelOnTouch = cancelOnTouch;
-    std::weak_ptr<AVKitVideoPlayback> weak = playback;
-    PerformAfterDelay([weak, url] {
-        if (std::shared_ptr<AVKitVideoPlayback> living = weak.lock())
-            living->actuallyStartTheMovie(url);
-    }, 0.0);
+    ScheduleStart(playback, url);
     return playback;
 }
 
@@ -249,15 +259,7 @@ void AVKitVideoPlayback::actuallyStartTheMovie(const std::string& url)
     videoViewController->transitioningDelegate = weak_from_this();
     playerClass->setAllowsPictureInPicturePlayback(*videoViewController, false);
     if (cancelOnTouch)
-    {
-        std::weak_ptr<AVKitVideoPlayback> weak = weak_from_this();
-        std::shared_ptr<UICancelGestureRecognizer> recognizer = std::make_shared<UICancelGestureRecognizer>([weak](UIGestureRecognizer* tapped) {
-            if (std::shared_ptr<AVKitVideoPlayback> living = weak.lock())
-                living->handleTap(tapped);
-        });
-        recognizer->delegate = weak_from_this();
-        videoViewController->View()->AddGestureRecognizer(recognizer);
-    }
+        AddCancelRecognizer(shared_from_this(), *videoViewController->View());
     videoPlayer = std::make_shared<VideoPlayer>();
     // The player does not own its delegate: this playback owns the player and outlives it.
     videoPlayer->delegate = std::shared_ptr<VideoPlayerDelegate>(std::shared_ptr<void>(), static_cast<VideoPlayerDelegate*>(this));
