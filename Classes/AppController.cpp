@@ -13,6 +13,7 @@
 #include "Classes/UI/VorelView.h"
 #include "Classes/UI/VorelViewControllerBase.h"
 #include "Classes/Vorel/DisplayManager.h"
+#include "Classes/Vorel/FullScreenMoviePlayback.h"
 #include "Classes/Vorel/WWWConnection.h"
 #include "Classes/ProcessEntry.h"
 #include "Platform/iOS/ApplicationHost.h"
@@ -195,6 +196,9 @@ void DidBecomeActive()
             s_Engine.prepareEngineResume();
             s_Engine.vorelPause(0);
         }
+        // A movie that paused the engine may have been paused by the system meanwhile.
+        if (s_App.pausedWhenResigned && IsFullScreenMoviePlaying())
+            ResumeFullScreenMovie();
         s_Engine.notifyApplicationFocus(1);
     }
     else if (!s_App.startScheduled)

@@ -103,6 +103,52 @@ TEST_F(VideoPlayerTest, ReadyOnceAfterItemStatusAndCurrentItem)
     EXPECT_FLOAT_EQ(player.player()->CurrentItem()->AudioMix()->inputParameters[0]->volume, 0.5f);
 }
 
+// The item's status and the player's current item arrive as separate main-queue hops, in either
+// order: the player is ready only once it has both, and says so once.
+TEST_F(VideoPlayerTest, ReadyOnlyOnceBothStatusAndCurrentItemArrivedInEitherOrder)
+{
+    for (const bool statusFirst : { true, false })
+    {
+        VideoPlayer fresh;
+        std::shared_ptr<RecordingDelegate> heard = std::make_shared<RecordingDelegate>();
+        fresh.delegate = heard;
+        fresh.prepareAsset(AVURLAsset::Create(kFileClip, false), { "tracks", "playable" });
+        if (statusFirst)
+            fresh.observeItemStatus(AVPlayerItemStatusReadyToPlay);
+        else
+            fresh.observeCurrentItem(true);
+        EXPECT_FALSE(fresh.readyToPlay()) << statusFirst;
+        EXPECT_EQ(heard->ready, 0) << statusFirst;
+        if (statusFirst)
+            fresh.observeCurrentItem(true);
+        else
+            fresh.observeItemStatus(AVPlayerItemStatusReadyToPlay);
+        EXPECT_TRUE(fresh.readyToPlay()) << statusFirst;
+        // The framework's own hops arrive later and repeat both facts.
+        AVWaitForWorker();
+        while (RunMainRunLoopTurn())
+        {
+        }
+        fresh.observeItemStatus(AVPlayerItemStatusReadyToPlay);
+        EXPECT_EQ(heard->ready, 1) << statusFirst;
+        fresh.unloadPlayer();
+    }
+}
+
+TEST_F(VideoPlayerTest, TextureCacheFailureIsPrintedAndFramesAreZero)
+{
+    LoadReady(kFileClip);
+    CVTextureCacheFailNextCreation(kCVReturnAllocationFailed);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(player.playToTexture());
+    AdvanceHeldUptime(0.5);
+    EXPECT_EQ(player.curFrameTexture(), 0u);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Error at CVOpenGLESTextureCacheCreate: -6662\n"), std::string::npos) << printed;
+    AdvanceHeldUptime(0.5);
+    EXPECT_EQ(player.curFrameTexture(), 0u);
+}
+
 TEST_F(VideoPlayerTest, NonFileURLPlaysToAViewButNotToATexture)
 {
     LoadReady(kRemoteClip);

@@ -160,6 +160,8 @@ public:
     CMTime Duration() const;
     std::vector<std::shared_ptr<AVAssetTrack>> TracksWithMediaType(const char* mediaType) const;
     const AVAssetDescription& Description() const { return m_Description; }
+    // Whether the host or a test described the URL's asset.
+    bool IsDescribed() const { return m_Described; }
     // Bytes a custom-scheme asset read through its resource loader.
     int64_t BytesRead() const { return m_BytesRead.load(); }
 

@@ -12,6 +12,7 @@
 #include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/UIGestureRecognizer.h"
 #include "Platform/iOS/UIScreen.h"
 #include "Platform/iOS/UIView.h"
 #include "Platform/iOS/WindowedHost.h"
@@ -92,7 +93,8 @@ void ForgetFinishedTouches(const UITouch* touches, int count)
 }
 
 // Like UIKit, the delegate learns each touch's previous location and the event's whole set of
-// touches; a touch leaves the set after the event that ended it.
+// touches; a touch leaves the set after the event that ended it. Gesture recognisers see the
+// touches first.
 void DeliverTouches(const UITouch* touches, int count)
 {
     if (s_Host.delegate.touchesChanged == nullptr || s_Host.ended)
@@ -112,7 +114,10 @@ void DeliverTouches(const UITouch* touches, int count)
     uint64_t all[kHostTouchLimit];
     for (int index = 0; index < s_Host.downTouchCount; ++index)
         all[index] = s_Host.downTouches[index].identity;
-    s_Host.delegate.touchesChanged(changed.data(), count, UIEvent { all, s_Host.downTouchCount });
+    const UIEvent event { all, s_Host.downTouchCount };
+    DeliverTouchesToGestureRecognizers(changed.data(), count, event);
+    if (s_Host.delegate.touchesChanged != nullptr && !s_Host.ended)
+        s_Host.delegate.touchesChanged(changed.data(), count, event);
     ForgetFinishedTouches(touches, count);
 }
 
@@ -373,4 +378,5 @@ void ResetApplicationHost()
 {
     s_Host = HostState();
     ResetMainRunLoop();
+    ResetGestureRecognizerTouches();
 }

@@ -30,6 +30,7 @@ struct HostConfiguration
     std::string vendorIdentifier = MachineVendorIdentifier();  // UUID text; empty: the system gives none
 
     bool gameKitAvailable = false;    // the game centre framework can be loaded
+    bool avKitAvailable = true;       // the player view controller framework can be loaded
     // The folder whose font files are the installed fonts, matched by the faces' own names and
     // traits; empty: the machine's installed fonts.
     std::string installedFontFolder;
@@ -40,6 +41,7 @@ struct HostConfiguration
     bool hasSetPreferredFramesPerSecond = true;  // display link
     bool hasNativeScale = true;                  // screen
     bool hasMaximumFramesPerSecond = true;       // screen
+    bool hasPictureInPicturePlayback = true;     // player view controller
 };
 
 HostConfiguration& GetHostConfiguration();

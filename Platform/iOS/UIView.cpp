@@ -5,6 +5,7 @@
 
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/QuartzCore.h"
+#include "Platform/iOS/UIGestureRecognizer.h"
 #include "Platform/iOS/UIScreen.h"
 #include "Platform/iOS/UIViewController.h"
 
@@ -44,6 +45,8 @@ UIView::~UIView()
 {
     for (const std::shared_ptr<UIView>& subview : m_Subviews)
         subview->m_Superview = nullptr;
+    for (const std::shared_ptr<UIGestureRecognizer>& recognizer : m_GestureRecognizers)
+        recognizer->m_View = nullptr;
 }
 
 void UIView::SetBounds(const CGRect& bounds)
@@ -105,6 +108,14 @@ void UIView::AddSubview(const std::shared_ptr<UIView>& view)
     kept->RemoveFromSuperview();
     kept->m_Superview = this;
     m_Subviews.push_back(kept);
+}
+
+void UIView::AddGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer)
+{
+    if (recognizer == nullptr || recognizer->m_View == this)
+        return;
+    recognizer->m_View = this;
+    m_GestureRecognizers.push_back(recognizer);
 }
 
 UIView* UIView::HitTest(CGPoint point)

@@ -7,11 +7,21 @@
 #include "Platform/iOS/CoreGraphics.h"
 
 class CALayer;
+class UIGestureRecognizer;
 class UIScreen;
 class UIViewController;
 class UIWindow;
 struct UITouch;
 struct UIEvent;
+
+// A colour by its components, 0-1.
+struct UIColor
+{
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+    double alpha = 0.0;
+};
 
 struct UIEdgeInsets
 {
@@ -79,12 +89,17 @@ public:
     virtual bool RespondsToVorelUpdateViewLayout() const { return false; }
     virtual void OnVorelUpdateViewLayout() {}
 
+    // The recogniser sees the touches that begin on this view or its subviews.
+    void AddGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<UIGestureRecognizer>>& GestureRecognizers() const { return m_GestureRecognizers; }
+
     virtual void TouchesBegan(const UITouch* touches, int count, const UIEvent& event);
     virtual void TouchesMoved(const UITouch* touches, int count, const UIEvent& event);
     virtual void TouchesEnded(const UITouch* touches, int count, const UIEvent& event);
     virtual void TouchesCancelled(const UITouch* touches, int count, const UIEvent& event);
 
     uint32_t autoresizingMask = 0;
+    UIColor backgroundColor;
     bool hidden = false;
     bool multipleTouchEnabled = false;
     bool exclusiveTouch = false;
@@ -109,6 +124,7 @@ private:
     UIEdgeInsets m_SafeAreaInsets = {};
     std::shared_ptr<CALayer> m_Layer;
     std::vector<std::shared_ptr<UIView>> m_Subviews;
+    std::vector<std::shared_ptr<UIGestureRecognizer>> m_GestureRecognizers;
     UIView* m_Superview = nullptr;
     bool m_NeedsLayout = true;
 };

@@ -8,6 +8,21 @@
 #include "Platform/iOS/CoreGraphics.h"
 
 class UIView;
+class UIViewController;
+class UIViewControllerAnimatedTransitioning;
+
+// Who a presented controller asks for its transitions.
+class UIViewControllerTransitioningDelegate
+{
+public:
+    virtual ~UIViewControllerTransitioningDelegate() = default;
+    // Asked as the dismissal of dismissed begins; null: the default transition.
+    virtual UIViewControllerAnimatedTransitioning* AnimationControllerForDismissedController(UIViewController* dismissed)
+    {
+        (void)dismissed;
+        return nullptr;
+    }
+};
 
 // What a size transition tells the controller: the rotation it makes, and the blocks to run when
 // it completes.
@@ -44,6 +59,18 @@ public:
     const std::shared_ptr<UIViewController>& PresentedViewController() const { return m_Presented; }
     void SetPresentedViewController(const std::shared_ptr<UIViewController>& controller) { m_Presented = controller; }
 
+    // Full-screen presentation over this controller: the presented view covers the window at
+    // once and appears; the transition completes on the next run-loop turn, animated or not,
+    // and then completion runs. A controller already presenting another presents nothing.
+    void PresentViewController(const std::shared_ptr<UIViewController>& controller, bool animated, std::function<void()> completion);
+    // Dismisses what this controller presents or, when it presents nothing, itself: its
+    // transitioning delegate is asked at once, its view leaves on the next run-loop turn.
+    void DismissViewController(bool animated, std::function<void()> completion);
+    std::shared_ptr<UIViewController> PresentingViewController() const { return m_Presenting.lock(); }
+    bool IsBeingPresented() const { return m_BeingPresented; }
+    bool IsBeingDismissed() const { return m_BeingDismissed; }
+    std::weak_ptr<UIViewControllerTransitioningDelegate> transitioningDelegate;
+
     virtual uint32_t SupportedInterfaceOrientations() { return UIInterfaceOrientationMaskAllButUpsideDown; }
     virtual bool ShouldAutorotate() { return true; }
     virtual bool PrefersStatusBarHidden() { return false; }
@@ -72,4 +99,7 @@ public:
 private:
     std::shared_ptr<UIView> m_View;
     std::shared_ptr<UIViewController> m_Presented;
+    std::weak_ptr<UIViewController> m_Presenting;
+    bool m_BeingPresented = false;
+    bool m_BeingDismissed = false;
 };
