@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/TextureScripting.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
+#include "Runtime/UI/CanvasRendererBindings.h"
 #include "Modules/Audio/Public/AudioBindings.h"
 #include "Modules/GameCenter/GameCenterAchievements.h"
 #include "Modules/GameCenter/GcLeaderboard.h"
@@ -95,4 +96,5 @@ void RegisterAllInternalCalls()
     RegisterTextRenderingBindings();
     RegisterRigidbodyBindings();
     RegisterCanvasBindings();
+    RegisterCanvasRendererBindings();
 }

@@ -72,6 +72,28 @@ void AttachCanvasHandle(CanvasRenderDataBlock& block, CanvasRendererHandle& hand
     block.handles.push_back(&handle);
 }
 
+void DetachCanvasHandle(CanvasRendererHandle& handle)
+{
+    // Entries of destroyed renderers point here until the next order rebuild drops them.
+    static CanvasRendererHandle s_DetachedHandle;
+    CanvasRenderDataBlock* block = handle.renderData;
+    if (block == nullptr)
+        return;
+    if (handle.recordIndex >= 0 && static_cast<size_t>(handle.recordIndex) < block->records.size())
+    {
+        CanvasRenderData& record = block->records[static_cast<size_t>(handle.recordIndex)];
+        if (record.meshData != nullptr)
+            record.meshData->Release();
+        record.meshData = nullptr;
+        record.subMeshCount = 0;
+        record.cull = 1;
+    }
+    if (handle.handleIndex >= 0 && static_cast<size_t>(handle.handleIndex) < block->handles.size())
+        block->handles[static_cast<size_t>(handle.handleIndex)] = &s_DetachedHandle;
+    block->flags |= kCanvasOrderDirty | kCanvasBatchesDirty;
+    handle.Detach();
+}
+
 void ReleaseCanvasRecords(CanvasRenderDataBlock& block, bool freeStorage)
 {
     for (CanvasRendererHandle* handle : block.handles)

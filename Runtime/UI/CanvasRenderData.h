@@ -96,6 +96,10 @@ struct CanvasRenderDataBlock
 
 // Appends a zeroed record and a handle-list entry for the handle and fills the handle.
 void AttachCanvasHandle(CanvasRenderDataBlock& block, CanvasRendererHandle& handle);
+// Takes one handle out of its canvas: its record's mesh reference is released and the record
+// draws nothing; its list entry stops pointing at the handle; the order becomes dirty so the
+// next rebuild drops the entry. A detached handle is left alone.
+void DetachCanvasHandle(CanvasRendererHandle& handle);
 // Detaches every handle, releases every record's mesh reference and empties both lists (their
 // storage is freed when freeStorage is set); totals and flags become 0. The caller first
 // completes the canvas' batch fence.

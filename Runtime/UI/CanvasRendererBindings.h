@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the canvas renderer's internal calls ("VorelEngine.CanvasRenderer::...").
+void RegisterCanvasRendererBindings();

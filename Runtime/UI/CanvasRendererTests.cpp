@@ -1,0 +1,259 @@
+#include "Runtime/UI/CanvasRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/MeshFixtures.h"
+#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+
+namespace
+{
+using UI::Canvas;
+using UI::CanvasRenderer;
+
+// Stands in for the canvas and its manager: one record block per canvas, and a count of the
+// queued syncs per renderer.
+struct FakeCanvasHost
+{
+    std::map<Canvas*, std::unique_ptr<CanvasRenderDataBlock>> blocks;
+    std::map<CanvasRenderer*, int> queued;
+    std::map<CanvasRenderer*, int> dropped;
+    std::map<Canvas*, Canvas*> parents;
+    float groupAlpha = 1.0f;
+
+    static FakeCanvasHost* current;
+
+    CanvasRenderDataBlock& Block(Canvas& canvas)
+    {
+        std::unique_ptr<CanvasRenderDataBlock>& block = blocks[&canvas];
+        if (!block)
+            block = std::make_unique<CanvasRenderDataBlock>();
+        return *block;
+    }
+
+    static const UI::CanvasRendererHost* Host()
+    {
+        static const UI::CanvasRendererHost host = {
+            [](Canvas& canvas) { return &current->Block(canvas); },
+            [](Canvas& canvas) { return current->parents.count(&canvas) ? current->parents[&canvas] : nullptr; },
+            [](Canvas&) {},
+            [](Canvas&) { return false; },
+            [](Canvas&, CanvasRenderer& renderer) { ++current->queued[&renderer]; },
+            [](Canvas&, CanvasRenderer& renderer) { ++current->dropped[&renderer]; },
+            [](Transform&, Transform*) { return current->groupAlpha; },
+        };
+        return &host;
+    }
+};
+FakeCanvasHost* FakeCanvasHost::current = nullptr;
+
+class CanvasRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FakeCanvasHost::current = &host;
+        UI::SetCanvasRendererHost(FakeCanvasHost::Host());
+        canvasObject = MakeGameObject("Canvas");
+        canvas = static_cast<Canvas*>(AddComponentUnchecked(*canvasObject, &Canvas::s_TypeRecord));
+        canvas->AwakeFromLoad(0);
+        elementObject = MakeGameObject("Element", canvasObject);
+        renderer = static_cast<CanvasRenderer*>(AddComponentUnchecked(*elementObject, &CanvasRenderer::s_TypeRecord));
+    }
+    void TearDown() override
+    {
+        DestroyObjectImmediate(canvasObject);
+        for (Mesh* mesh : meshes)
+            Object::DestroySingleObject(mesh);
+        UI::SetCanvasRendererHost(nullptr);
+        FakeCanvasHost::current = nullptr;
+    }
+
+    // A mesh of submeshCount submeshes of 4 vertices and 6 indices each.
+    Mesh* MakeMesh(int32_t submeshCount)
+    {
+        std::vector<uint16_t> indices;
+        std::vector<SubMesh> subMeshes;
+        for (int32_t s = 0; s < submeshCount; ++s)
+        {
+            SubMesh subMesh;
+            subMesh.firstByte = static_cast<uint32_t>(indices.size() * 2);
+            subMesh.indexCount = 6;
+            subMesh.firstVertex = static_cast<uint32_t>(s * 4);
+            subMesh.vertexCount = 4;
+            for (uint16_t index : { 0, 1, 2, 0, 2, 3 })
+                indices.push_back(static_cast<uint16_t>(index + s * 4));
+            subMeshes.push_back(subMesh);
+        }
+        Mesh* mesh = CreateTestMesh(MakeTestVertices(submeshCount * 4), indices, subMeshes);
+        mesh->SetName("Quads");
+        mesh->SetBounds(TestVertexBounds(MakeTestVertices(submeshCount * 4), 0, static_cast<uint32_t>(submeshCount * 4)));
+        meshes.push_back(mesh);
+        return mesh;
+    }
+
+    // Inserts the renderer's main entry as the canvas' order rebuild would, and syncs it.
+    CanvasRenderData& InsertAndSync()
+    {
+        CanvasRenderer::InsertIntoCanvas(*renderer, *canvas, false);
+        renderer->SyncToCanvas();
+        return host.Block(*canvas).records[0];
+    }
+
+    FakeCanvasHost host;
+    GameObject* canvasObject = nullptr;
+    GameObject* elementObject = nullptr;
+    Canvas* canvas = nullptr;
+    CanvasRenderer* renderer = nullptr;
+    std::vector<Mesh*> meshes;
+};
+
+TEST_F(CanvasRendererTest, ColourQueuesOnEverySetWhileAnUnchangedCullQueuesNothing)
+{
+    CanvasRenderer::InsertIntoCanvas(*renderer, *canvas, false);
+    renderer->SyncToCanvas();
+    host.queued.clear();
+
+    renderer->SetColor(ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(renderer->GetDirtyFlags(), UI::kColorChangeMask);
+    renderer->SetColor(ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(host.queued[renderer], 2);
+
+    renderer->SyncToCanvas();
+    host.queued.clear();
+    renderer->SetCull(false);
+    EXPECT_EQ(renderer->GetDirtyFlags(), 0);
+    EXPECT_EQ(host.queued[renderer], 0);
+    renderer->SetCull(true);
+    EXPECT_EQ(renderer->GetDirtyFlags(), UI::kCullChangeMask);
+}
+
+TEST_F(CanvasRendererTest, MaterialIndexAtTheCountIsRefusedWithAnError)
+{
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(41, 1);
+    LogRecorder log;
+    renderer->SetMaterial(42, 2);
+    renderer->SetPopMaterial(42, 0);
+    const std::vector<RecordedLogEntry> errors = log.WithPrefix("Failed setting material. Index is out of bounds.");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].type, kLogTypeError);
+    EXPECT_EQ(renderer->GetMaterialCount(), 2);
+    EXPECT_EQ(renderer->GetMaterial(1), 41);
+    EXPECT_EQ(renderer->GetMaterial(2), 0);
+}
+
+TEST_F(CanvasRendererTest, MeshOfNineSubmeshesWarnsOnceAndCountsEight)
+{
+    Mesh* mesh = MakeMesh(9);
+    renderer->SetMaterialCount(9);
+    LogRecorder log;
+    renderer->SetMesh(mesh);
+    const std::vector<RecordedLogEntry> warnings = log.WithPrefix("Mesh 'Quads' has more than the 8 submeshes. Extra submeshes will be ignored.");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].type, kLogTypeWarning);
+
+    const CanvasRenderData& record = InsertAndSync();
+    EXPECT_EQ(record.subMeshCount, 8);
+    EXPECT_EQ(renderer->GetCountedVertices(), 32);
+    EXPECT_EQ(renderer->GetCountedIndices(), 48);
+    EXPECT_EQ(host.Block(*canvas).vertexTotal, 32u);
+    EXPECT_EQ(record.meshData, &mesh->GetSharedData());
+}
+
+TEST_F(CanvasRendererTest, PopInstructionDoublesTheCountedGeometryAndTotalsFollowChanges)
+{
+    renderer->SetMesh(MakeMesh(2));
+    renderer->SetHasPopInstruction(true);
+    InsertAndSync();
+    EXPECT_EQ(renderer->GetCountedVertices(), 16);
+    EXPECT_EQ(renderer->GetCountedIndices(), 24);
+    EXPECT_EQ(host.Block(*canvas).indexTotal, 24u);
+
+    // A cull takes the whole share out of the totals; the cleared mesh keeps it out.
+    renderer->SetCull(true);
+    renderer->SyncToCanvas();
+    EXPECT_EQ(host.Block(*canvas).vertexTotal, 0u);
+    renderer->SetCull(false);
+    renderer->SyncToCanvas();
+    EXPECT_EQ(host.Block(*canvas).vertexTotal, 16u);
+    renderer->Clear();
+    renderer->SyncToCanvas();
+    EXPECT_EQ(host.Block(*canvas).vertexTotal, 0u);
+}
+
+TEST_F(CanvasRendererTest, SyncCopiesTheRendererIntoItsRecord)
+{
+    EXPECT_EQ(renderer->GetAbsoluteDepth(), -1);
+    Mesh* mesh = MakeMesh(3);
+    renderer->SetMesh(mesh);
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(7, 0);
+    renderer->SetColor(ColorRGBAf(0.5f, 0.25f, 1, 0.75f));
+    const float clip[4] = { 1, 2, 30, 40 };
+    renderer->EnableRectClipping(clip);
+    host.groupAlpha = 0.5f;
+    elementObject->QueryTransform()->SetLocalPosition(Vector3f(10, 20, 0));
+
+    const CanvasRenderData& record = InsertAndSync();
+    EXPECT_EQ(renderer->GetDirtyFlags(), 0);
+    EXPECT_EQ(record.subMeshCount, 2);
+    EXPECT_EQ(record.materials[0], 7);
+    EXPECT_EQ(record.materials[2], 0);
+    EXPECT_EQ(record.subMeshes[1].firstVertex, 4u);
+    EXPECT_EQ(record.color.g, 0.25f);
+    EXPECT_EQ(record.inheritedAlpha, 0.5f);
+    EXPECT_EQ(record.clipping, 1);
+    EXPECT_EQ(record.clipRect[3], 40.0f);
+    // The test mesh lies along x from 0 to 11; the element sits at (10, 20).
+    EXPECT_FLOAT_EQ(record.canvasBounds.m_Min.x, 10.0f);
+    EXPECT_FLOAT_EQ(record.canvasBounds.m_Max.x, 21.0f);
+    EXPECT_FLOAT_EQ(record.lanes[1], 20.0f);
+    EXPECT_FLOAT_EQ(record.lanes[2], -21.0f);
+    EXPECT_EQ(record.flat, 1);
+    EXPECT_NE(host.Block(*canvas).flags & kCanvasBatchesDirty, 0);
+
+    // No materials: no submesh is drawn, yet the vertices count.
+    renderer->SetMaterialCount(0);
+    renderer->SyncToCanvas();
+    EXPECT_EQ(record.subMeshCount, 0);
+    EXPECT_EQ(host.Block(*canvas).vertexTotal, 12u);
+}
+
+TEST_F(CanvasRendererTest, DestroyingARendererReleasesItsRecordAndShare)
+{
+    Mesh* mesh = MakeMesh(1);
+    renderer->SetMesh(mesh);
+    InsertAndSync();
+    const int32_t referencesWhileInserted = mesh->GetSharedData().GetRefCount();
+
+    DestroyObjectImmediate(elementObject);
+    const CanvasRenderDataBlock& block = host.Block(*canvas);
+    EXPECT_EQ(block.records[0].meshData, nullptr);
+    EXPECT_EQ(block.vertexTotal, 0u);
+    EXPECT_NE(block.flags & kCanvasOrderDirty, 0);
+    EXPECT_EQ(mesh->GetSharedData().GetRefCount(), referencesWhileInserted - 2);
+    EXPECT_FALSE(block.handles[0]->IsAttached());
+}
+
+TEST_F(CanvasRendererTest, CanvasGroupAndHierarchyMessagesMarkAndLeave)
+{
+    CanvasRenderer::InsertIntoCanvas(*renderer, *canvas, false);
+    renderer->SyncToCanvas();
+    renderer->OnCanvasGroupChanged();
+    EXPECT_EQ(renderer->GetDirtyFlags(), UI::kGroupChangeMask);
+    renderer->OnCanvasHierarchyChanged();
+    EXPECT_EQ(renderer->GetCanvas(), nullptr);
+    EXPECT_EQ(host.dropped[renderer], 1);
+    EXPECT_EQ(renderer->FindNearestCanvas(), canvas);
+}
+}
