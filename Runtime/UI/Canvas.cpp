@@ -112,14 +112,33 @@ void ReleaseBatchResourcesOnDeviceShutdown(int32_t event)
         ReleaseTreeBatchResources(*canvas);
 }
 
-// Renderer seam: what the order rebuild and the frame update ask of canvas renderers and of the
-// batch build. Each forwards to the renderer's and the geometry jobs' own operations.
-namespace RendererSeam
+// What canvas renderers reach of their canvas and of the manager.
+CanvasRenderDataBlock* HostRenderData(Canvas& canvas) { return &canvas.GetRenderData(); }
+Canvas* HostParentCanvas(Canvas& canvas) { return canvas.GetParentCanvas(); }
+void HostCompleteBatchFence(Canvas& canvas) { canvas.CompleteBatchFence(); }
+bool HostIsPixelSnapping(Canvas& canvas) { return canvas.GetEffectiveRenderMode() != kRenderModeWorldSpace && canvas.GetPixelPerfect(); }
+
+void HostQueueSync(Canvas& canvas, CanvasRenderer& renderer)
 {
-bool HasPopInstruction(CanvasRenderer&) { return false; }
-void InsertIntoCanvas(CanvasRenderer&, Canvas&, bool) {}
-void FlushChangeSystems() {}
-void SyncToCanvas(CanvasRenderer&) {}
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+        manager->QueueRendererSync(&canvas, &renderer);
+}
+
+void HostDropSync(Canvas& canvas, CanvasRenderer& renderer)
+{
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+        manager->DropRendererSync(&canvas, &renderer);
+}
+
+float HostGroupAlpha(Transform& transform, Transform* stop) { return GroupAlphaProduct(transform, stop, 1.0f); }
+
+const CanvasRendererHost kRendererHost = {
+    HostRenderData, HostParentCanvas, HostCompleteBatchFence, HostIsPixelSnapping, HostQueueSync, HostDropSync, HostGroupAlpha,
+};
+
+// Seam to the geometry jobs: what the frame update asks of the batch build and release.
+namespace BatchSeam
+{
 void BuildBatches(CanvasBatchSet&, CanvasRenderDataBlock&, uint32_t, const CanvasBatchSettings&, float) {}
 void ReleaseBatchSet(CanvasBatchSet& set)
 {
@@ -433,7 +452,7 @@ void Canvas::ClearRenderData(bool freeStorage)
 
 void Canvas::ReleaseBatchSet()
 {
-    RendererSeam::ReleaseBatchSet(m_BatchSet);
+    BatchSeam::ReleaseBatchSet(m_BatchSet);
     MarkBoundsDirtyUpward();
 }
 
@@ -499,10 +518,10 @@ void Canvas::CollectEntries(Transform& transform, int32_t& injectionCounter)
     CanvasRenderer* ownRenderer = nullptr;
     if (CanvasRenderer* renderer = gameObject->IsActive() ? RendererOn(*gameObject) : nullptr)
     {
-        Canvas* nearest = NearestCanvasFrom(&transform);
+        Canvas* nearest = renderer->FindNearestCanvas();
         if (nearest == this)
         {
-            RendererSeam::InsertIntoCanvas(*renderer, *this, false);
+            CanvasRenderer::InsertIntoCanvas(*renderer, *this, false);
             ownRenderer = renderer;
         }
         else
@@ -530,8 +549,8 @@ void Canvas::CollectEntries(Transform& transform, int32_t& injectionCounter)
         if (Transform* child = transform.GetChild(static_cast<int32_t>(index)))
             CollectEntries(*child, injectionCounter);
     }
-    if (ownRenderer != nullptr && RendererSeam::HasPopInstruction(*ownRenderer) && gameObject->IsActive())
-        RendererSeam::InsertIntoCanvas(*ownRenderer, *this, true);
+    if (ownRenderer != nullptr && ownRenderer->GetHasPopInstruction() && gameObject->IsActive())
+        CanvasRenderer::InsertIntoCanvas(*ownRenderer, *this, true);
 }
 
 void Canvas::RebuildRenderOrder()
@@ -605,14 +624,13 @@ void Canvas::UpdateCanvas()
     CompleteBatchFence();
     RefreshCanvasMatrices();
     const float alpha = GetCanvasAlpha();
-    RendererSeam::FlushChangeSystems();
     RebuildRenderOrder();
     if (CanvasManager* manager = GetCanvasManagerPtr())
     {
         dynamic_array<CanvasRenderer*> queued(kMemTempAlloc);
         manager->TakeQueuedRenderers(this, queued);
         for (CanvasRenderer* renderer : queued)
-            RendererSeam::SyncToCanvas(*renderer);
+            renderer->SyncToCanvas();
     }
     if ((m_RenderData.flags & kCanvasBatchesDirty) != 0)
     {
@@ -623,7 +641,7 @@ void Canvas::UpdateCanvas()
         settings.rectCellSize = ComputeRectCellSize(settings.bucketSize);
         settings.channelFlags = static_cast<uint32_t>(m_AdditionalShaderChannelsFlag);
         const uint32_t recordCount = alpha > 0.0f ? static_cast<uint32_t>(m_RenderData.records.size()) : 0u;
-        RendererSeam::BuildBatches(m_BatchSet, m_RenderData, recordCount, settings, alpha);
+        BatchSeam::BuildBatches(m_BatchSet, m_RenderData, recordCount, settings, alpha);
         m_RenderData.flags &= static_cast<uint16_t>(~kCanvasBatchesDirty);
         MarkBoundsDirtyUpward();
     }
@@ -805,11 +823,18 @@ void Canvas::InitializeClass()
     GetMessageHandler().RegisterMessageCallback(&s_TypeRecord, kCanvasHierarchyChanged, OnCanvasHierarchyChanged, nullptr);
     GetGlobalCallbacks().gfxDeviceEvent.Register(ReleaseBatchResourcesOnDeviceShutdown);
     CreateCanvasManager();
+    InstallRendererHost();
+}
+
+void Canvas::InstallRendererHost()
+{
+    SetCanvasRendererHost(&kRendererHost);
 }
 
 void Canvas::CleanupClass()
 {
     GetGlobalCallbacks().gfxDeviceEvent.Unregister(ReleaseBatchResourcesOnDeviceShutdown);
+    SetCanvasRendererHost(nullptr);
     DestroyCanvasManager();
     if (gTransformHierarchyChangeDispatch != nullptr)
         TransformHierarchyChangeDispatch::UnregisterSystem(s_ParentSystem);

@@ -152,6 +152,8 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+    // Lets canvas renderers reach their canvases and the manager; done by the class initialiser.
+    static void InstallRendererHost();
 
 protected:
     void AddToManager() override;

@@ -15,6 +15,7 @@
 #include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/UITestScene.h"
 
 namespace
@@ -80,6 +81,34 @@ TEST_F(CanvasTest, NestedCanvasesTakeOnePlaceholderEachInHierarchyOrderUnlessThe
     EXPECT_FALSE(Manager().ContainsCanvas(&separate));
     root.UpdateCanvas();
     EXPECT_EQ(3u, root.GetRenderData().records.size());
+}
+
+TEST_F(CanvasTest, RenderersAndNestedCanvasesAreRecordedDepthFirstWithAbsoluteDepthsOverTheTree)
+{
+    Canvas& root = MakeCanvas("Root");
+    GameObject& rootObject = root.GetGameObject();
+    UI::CanvasRenderer& first = Add<UI::CanvasRenderer>(Element("First", &rootObject));
+    Canvas& nested = MakeCanvas("Nested", &rootObject);
+    UI::CanvasRenderer& inner = Add<UI::CanvasRenderer>(Element("Inner", &nested.GetGameObject()));
+    UI::CanvasRenderer& last = Add<UI::CanvasRenderer>(Element("Last", &rootObject));
+    EXPECT_EQ(-1, last.GetAbsoluteDepth()) << "not inserted yet";
+
+    root.UpdateCanvas();
+    const CanvasRenderDataBlock& block = root.GetRenderData();
+    ASSERT_EQ(3u, block.records.size());
+    EXPECT_EQ(0, block.records[0].nestedCanvas);
+    EXPECT_EQ(1, block.records[1].nestedCanvas);
+    EXPECT_EQ(0, block.records[2].nestedCanvas);
+    ASSERT_EQ(1u, nested.GetRenderData().records.size());
+    EXPECT_EQ(&root, first.GetCanvas());
+    EXPECT_EQ(&nested, inner.GetCanvas());
+    EXPECT_EQ(0, first.GetAbsoluteDepth());
+    EXPECT_EQ(1, inner.GetAbsoluteDepth());
+    EXPECT_EQ(2, last.GetAbsoluteDepth());
+
+    last.SetHasPopInstruction(true);
+    root.UpdateCanvas();
+    EXPECT_EQ(4u, root.GetRenderData().records.size()) << "a pop entry after the renderer's children";
 }
 
 TEST_F(CanvasTest, SettersFollowTheRootAndTheSortingRoot)

@@ -15,6 +15,7 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
 
 class UITestScene : public ::testing::Test
 {
@@ -32,6 +33,7 @@ protected:
             s_Handlers = true;
         }
         RecordingComponent::Journal().clear();
+        UI::Canvas::InstallRendererHost();
     }
     ~UITestScene() override
     {
