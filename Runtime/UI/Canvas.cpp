@@ -18,6 +18,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasLayout.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -140,6 +141,7 @@ const CanvasRendererHost kRendererHost = {
 namespace BatchSeam
 {
 void BuildBatches(CanvasBatchSet&, CanvasRenderDataBlock&, uint32_t, const CanvasBatchSettings&, float) {}
+void WaitForGeometryJob(CanvasBatchSet&) {}
 void ReleaseBatchSet(CanvasBatchSet& set)
 {
     CompleteJobFence(set.batchFence);
@@ -442,6 +444,19 @@ float Canvas::GetCanvasAlpha() const
 void Canvas::CompleteBatchFence()
 {
     CompleteJobFence(m_BatchSet.batchFence);
+}
+
+void Canvas::CompleteBatchJobs()
+{
+    CompleteBatchFence();
+    BatchSeam::WaitForGeometryJob(m_BatchSet);
+}
+
+void Canvas::RemoveBatchRenderer(CanvasBatchIntermediateRenderer* renderer)
+{
+    auto found = std::find(m_BatchRenderers.begin(), m_BatchRenderers.end(), renderer);
+    if (found != m_BatchRenderers.end())
+        m_BatchRenderers.erase(found);
 }
 
 void Canvas::ClearRenderData(bool freeStorage)
@@ -796,6 +811,14 @@ void Canvas::CleanupBeforeDestroy()
 {
     ClearRenderData(false);
     ReleaseBatchSet();
+    // Renderers still queued for cameras draw nothing of a canvas that is gone.
+    while (!m_BatchRenderers.empty())
+    {
+        CanvasBatchIntermediateRenderer* renderer = m_BatchRenderers.back();
+        m_BatchRenderers.pop_back();
+        renderer->ReleaseDrawRecords();
+    }
+    m_BatchRenderers.clear_dealloc();
     Super::CleanupBeforeDestroy();
     // A canvas destroyed while listed anywhere must not be reached again.
     if (CanvasManager* manager = GetCanvasManagerPtr())

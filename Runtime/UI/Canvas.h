@@ -12,6 +12,7 @@ class Transform;
 
 namespace UI
 {
+class CanvasBatchIntermediateRenderer;
 class RectTransform;
 
 // Render modes of a canvas.
@@ -136,6 +137,12 @@ public:
     void RebuildRenderOrder();
     // Waits for the batch job of the last build.
     void CompleteBatchFence();
+    // Waits for the batch job and for the device job writing the buffers: before drawing.
+    void CompleteBatchJobs();
+    // The batch renderers made from this canvas this frame; told when the canvas goes.
+    void AddBatchRenderer(CanvasBatchIntermediateRenderer* renderer) { m_BatchRenderers.push_back(renderer); }
+    void RemoveBatchRenderer(CanvasBatchIntermediateRenderer* renderer);
+    size_t GetBatchRendererCount() const { return m_BatchRenderers.size(); }
 
     // The layout's projection of an overlay canvas.
     Matrix4x4f& GetOverlayProjectionStorage() { return m_OverlayProjection; }
@@ -209,6 +216,7 @@ private:
     bool m_BeingDestroyed = false;
     CanvasRenderDataBlock m_RenderData;
     CanvasBatchSet m_BatchSet;
+    dynamic_array<CanvasBatchIntermediateRenderer*> m_BatchRenderers;
 };
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
@@ -52,6 +53,9 @@ int32_t Canvas_GetRenderOrder(ScriptingObjectPtr self)
     const UI::CanvasManager* manager = UI::GetCanvasManagerPtr();
     return manager != nullptr ? manager->GetRenderOrder(&canvas) : 0;
 }
+
+ScriptingObjectPtr Canvas_GetDefaultCanvasMaterial() { return WrapperOf(UI::GetDefaultCanvasMaterial()); }
+ScriptingObjectPtr Canvas_GetETC1SupportedCanvasMaterial() { return WrapperOf(UI::GetETC1SupportedCanvasMaterial()); }
 
 float CanvasGroup_GetAlpha(ScriptingObjectPtr self) { return Group(self).GetAlpha(); }
 void CanvasGroup_SetAlpha(ScriptingObjectPtr self, float value) { Group(self).SetAlpha(value); }
@@ -110,6 +114,8 @@ const Binding kBindings[] = {
     CANVAS_BINDING("Canvas", "get_targetDisplay", Canvas_GetTargetDisplay),
     CANVAS_BINDING("Canvas", "get_rootCanvas", Canvas_GetRootCanvas),
     CANVAS_BINDING("Canvas", "get_worldCamera", Canvas_GetWorldCamera),
+    CANVAS_BINDING("Canvas", "GetDefaultCanvasMaterial", Canvas_GetDefaultCanvasMaterial),
+    CANVAS_BINDING("Canvas", "GetETC1SupportedCanvasMaterial", Canvas_GetETC1SupportedCanvasMaterial),
     CANVAS_BINDING("CanvasGroup", "get_alpha", CanvasGroup_GetAlpha),
     CANVAS_BINDING("CanvasGroup", "set_alpha", CanvasGroup_SetAlpha),
     CANVAS_BINDING("CanvasGroup", "get_interactable", CanvasGroup_GetInteractable),

@@ -8,6 +8,7 @@
 #include "Runtime/UI/IUISystem.h"
 
 class Camera;
+class Material;
 
 namespace UI
 {
@@ -59,6 +60,30 @@ private:
 
 // Null before the canvas class initialised and after its clean-up.
 CanvasManager* GetCanvasManagerPtr();
+// Creation also installs the manager's player-loop steps, frame hooks and camera callback;
+// destruction removes them.
 void CreateCanvasManager();
 void DestroyCanvasManager();
+
+// The built-in float that UI shaders read for their depth test: 8 while overlay canvases
+// draw, 4 while camera and world canvases are emitted.
+void SetGUIZTestMode(float mode);
+
+// Camera and world canvases: one batch renderer per batch, queued for the cameras that see them.
+// The player-loop emission skips cameras that are not active and enabled; forced emission does not.
+void EmitCanvasGeometry(const dynamic_array<int32_t>& cameraIDs);
+void EmitCanvasesForCamera(Camera* camera);
+void EmitCanvas(Canvas& canvas, Camera& camera, int32_t& counter, bool force);
+// The 64-bit sorting value of a batch renderer: the top 20 bits set (no sorting group), bits
+// 16-31 the sorting layer value + 0x8000, bits 0-15 the sorting order + 0x8000.
+uint64_t ComputeCanvasSortingValue(int32_t sortingLayerValue, int32_t sortingOrder);
+
+// Overlay canvases of the display, drawn directly on the device after the cameras.
+void RenderOverlayCanvases(int32_t display);
+void DrawOverlayCanvas(Canvas& canvas);
+
+// "Default UI Material" on "UI/Default" and "ETC1 Supported UI Material" on "UI/DefaultETC1",
+// each made once and kept; the error shader stands in for a missing one.
+Material* GetDefaultCanvasMaterial();
+Material* GetETC1SupportedCanvasMaterial();
 }
