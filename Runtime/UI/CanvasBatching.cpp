@@ -405,6 +405,7 @@ void BuildBatchesAndDrawCalls(CanvasBatchSet& batchSet, const UIInstruction* sor
                             vertices, static_cast<int32_t>(kMaxCanvasDrawCallVertices));
                     reportedOversize = true;
                     records[k] = InvalidGeometryRecord();
+                    records[k].meshData = instruction.meshData;  // still released by the writer
                     continue;
                 }
                 if (instruction.valid && drawCallVertices + vertices > kMaxCanvasDrawCallVertices)

@@ -153,7 +153,7 @@ struct CanvasDrawCall
 // What the geometry writer needs of one sorted instruction.
 struct UIGeometryRecord
 {
-    SharedMeshData* meshData;
+    SharedMeshData* meshData;             // the instruction's reference, also on an invalid record
     uint32_t firstVertex;
     uint32_t vertexCount;
     uint32_t firstIndexByte;

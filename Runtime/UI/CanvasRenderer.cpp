@@ -12,6 +12,8 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/UI/Canvas.h"
 
 TypeRecord UI::CanvasRenderer::s_TypeRecord {};
@@ -21,6 +23,27 @@ namespace UI
 namespace
 {
 const CanvasRendererHost* s_Host = nullptr;
+TransformChangeSystemHandle s_TransformSystem = -1;
+TransformChangeSystemHandle s_ParentSystem = -1;
+TransformChangeSystemHandle s_SiblingSystem = -1;
+
+// The renderers on the transforms a system reports changed; clears the system's bits.
+template<class Visit>
+void ForEachChangedRenderer(TransformChangeSystemHandle system, Visit visit)
+{
+    if (system < 0 || gTransformChangeDispatch == nullptr)
+        return;
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    TransformChangeDispatch::GetChangedTransforms(system, changed);
+    for (const TransformAccess& access : changed)
+    {
+        Transform* transform = access.hierarchy->transforms[access.index];
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        Component* renderer = gameObject != nullptr ? gameObject->QueryComponentByType(&CanvasRenderer::s_TypeRecord) : nullptr;
+        if (renderer != nullptr)
+            visit(*static_cast<CanvasRenderer*>(renderer));
+    }
+}
 
 void OnCanvasGroupChangedMessage(void* receiver, int32_t, MessageData&)
 {
@@ -510,6 +533,25 @@ void CanvasRenderer::OnCanvasHierarchyChanged()
     m_Canvas = nullptr;
 }
 
+void CanvasRenderer::FlushTransformChanges()
+{
+    ForEachChangedRenderer(s_ParentSystem, [](CanvasRenderer& renderer) { renderer.RefindCanvas(); });
+    ForEachChangedRenderer(s_SiblingSystem, [](CanvasRenderer& renderer) { renderer.OnSiblingChanged(); });
+    ForEachChangedRenderer(s_TransformSystem, [](CanvasRenderer& renderer) { renderer.OnTransformChanged(); });
+}
+
+void CanvasRenderer::SetTransformInterest(bool interested)
+{
+    Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().QueryTransform() : nullptr;
+    if (transform == nullptr || gTransformChangeDispatch == nullptr || (!interested && !transform->HasHierarchy()))
+        return;
+    const TransformAccess access = interested ? transform->GetTransformAccess() : transform->GetTransformAccessNoSync();
+    if (s_TransformSystem >= 0)
+        TransformChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, s_TransformSystem, interested);
+    if (s_SiblingSystem >= 0)
+        TransformChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, s_SiblingSystem, interested);
+}
+
 void CanvasRenderer::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
@@ -519,6 +561,7 @@ void CanvasRenderer::AwakeFromLoad(int32_t mode)
     if (!m_Registered)
     {
         m_Registered = true;
+        SetTransformInterest(true);
         MarkDirty(kFirstRegistrationMask);
     }
     if ((mode & 1) != 0 || m_MainHandle.IsAttached())
@@ -529,6 +572,16 @@ void CanvasRenderer::AwakeFromLoad(int32_t mode)
         return;
     MarkCanvasOrderDirty(canvas);
     MarkAncestorOrdersDirty(*canvas);
+}
+
+void CanvasRenderer::Deactivate(int32_t mode)
+{
+    if (m_Registered)
+    {
+        m_Registered = false;
+        SetTransformInterest(false);
+    }
+    Super::Deactivate(mode);
 }
 
 void CanvasRenderer::CheckConsistency()
@@ -566,6 +619,17 @@ void CanvasRenderer::InitializeClass()
 {
     GetMessageHandler().RegisterMessageCallback(&s_TypeRecord, kCanvasGroupChanged, OnCanvasGroupChangedMessage, nullptr);
     GetMessageHandler().RegisterMessageCallback(&s_TypeRecord, kCanvasHierarchyChanged, OnCanvasHierarchyChangedMessage, nullptr);
+    s_TransformSystem = TransformChangeDispatch::RegisterSystem("gCanvasRendererTransformGlobalTRSChangeSystem",
+        TransformChangeFlag(kChangePosition) | TransformChangeFlag(kChangeRotation) | TransformChangeFlag(kChangeScale));
+    s_ParentSystem = TransformChangeDispatch::RegisterSystemForType("gCanvasRendererParentHierarchyChangeSystem", &s_TypeRecord, TransformChangeFlag(kChangeParent));
+    s_SiblingSystem = TransformChangeDispatch::RegisterSystem("gCanvasRendererSiblingHierarchyChangeSystem", TransformChangeFlag(kChangeSiblingOrder));
+}
+
+void CanvasRenderer::CleanupClass()
+{
+    TransformChangeDispatch::UnregisterSystem(s_TransformSystem);
+    TransformChangeDispatch::UnregisterSystem(s_ParentSystem);
+    TransformChangeDispatch::UnregisterSystem(s_SiblingSystem);
 }
 
 template<class TransferFunction>
@@ -583,5 +647,6 @@ void RegisterCanvasRendererType()
 {
     ClassCallbacks callbacks;
     callbacks.initialize = UI::CanvasRenderer::InitializeClass;
+    callbacks.cleanup = UI::CanvasRenderer::CleanupClass;
     RegisterObjectClass<UI::CanvasRenderer>({ "CanvasRenderer", "UI", "UI", 222, kConcreteClass }, callbacks);
 }

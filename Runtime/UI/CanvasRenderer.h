@@ -136,14 +136,21 @@ public:
     void OnCanvasGroupChanged();
     void OnCanvasHierarchyChanged();
 
+    // Consumes the three transform change systems of every renderer, in order: parent changes
+    // (canvas found again), sibling changes, then moves. Run at the start of every canvas update.
+    static void FlushTransformChanges();
+
     void AwakeFromLoad(int32_t mode) override;
     void CheckConsistency() override;
+    void Deactivate(int32_t mode) override;
     void CleanupBeforeDestroy() override;
     void WillDestroyComponent() override;
 
     static void InitializeClass();
+    static void CleanupClass();
 
 private:
+    void SetTransformInterest(bool interested);
     void MarkDirty(uint16_t flags);
     void Queue();
     void LeaveCanvas();

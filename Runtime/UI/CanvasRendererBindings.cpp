@@ -112,8 +112,10 @@ int32_t CanvasRenderer_get_absoluteDepth(ScriptingObjectPtr self)
 
 int32_t CanvasRenderer_get_hasMoved(ScriptingObjectPtr self)
 {
+    CanvasRenderer* renderer = GetNativeSelfOrThrow<CanvasRenderer>(self);
+    CanvasRenderer::FlushTransformChanges();
     const uint16_t moved = UI::kSyncWhileInactive | UI::kMeshBoundsDirty | UI::kTransformDirty | UI::kRectBoundsDirty;
-    return (GetNativeSelfOrThrow<CanvasRenderer>(self)->GetDirtyFlags() & moved) != 0;
+    return (renderer->GetDirtyFlags() & moved) != 0;
 }
 }
 

@@ -67,7 +67,7 @@ protected:
         canvas = static_cast<Canvas*>(AddComponentUnchecked(*canvasObject, &Canvas::s_TypeRecord));
         canvas->AwakeFromLoad(0);
         elementObject = MakeGameObject("Element", canvasObject);
-        renderer = static_cast<CanvasRenderer*>(AddComponentUnchecked(*elementObject, &CanvasRenderer::s_TypeRecord));
+        renderer = static_cast<CanvasRenderer*>(AddComponentByType(*elementObject, &CanvasRenderer::s_TypeRecord, nullptr, nullptr));
     }
     void TearDown() override
     {
@@ -255,5 +255,33 @@ TEST_F(CanvasRendererTest, CanvasGroupAndHierarchyMessagesMarkAndLeave)
     EXPECT_EQ(renderer->GetCanvas(), nullptr);
     EXPECT_EQ(host.dropped[renderer], 1);
     EXPECT_EQ(renderer->FindNearestCanvas(), canvas);
+}
+
+TEST_F(CanvasRendererTest, TransformChangesReachTheRendererAtTheFlush)
+{
+    renderer->AwakeFromLoad(0);
+    EXPECT_EQ(renderer->GetCanvas(), canvas);
+    CanvasRenderer::InsertIntoCanvas(*renderer, *canvas, false);
+    renderer->SyncToCanvas();
+    CanvasRenderer::FlushTransformChanges();
+    renderer->SyncToCanvas();
+    host.queued.clear();
+
+    elementObject->QueryTransform()->SetLocalPosition(Vector3f(1, 2, 0));
+    CanvasRenderer::FlushTransformChanges();
+    EXPECT_EQ(renderer->GetDirtyFlags(), UI::kTransformChangeMask);
+    EXPECT_EQ(host.queued[renderer], 1);
+
+    // Moved under another canvas: found at the flush, and the canvas holding its entry reorders.
+    GameObject* otherObject = MakeGameObject("Other");
+    Canvas* other = static_cast<Canvas*>(AddComponentUnchecked(*otherObject, &Canvas::s_TypeRecord));
+    other->AwakeFromLoad(0);
+    host.Block(*canvas).flags = 0;
+    elementObject->QueryTransform()->SetParent(otherObject->QueryTransform(), true);
+    CanvasRenderer::FlushTransformChanges();
+    EXPECT_EQ(renderer->GetCanvas(), other);
+    EXPECT_NE(host.Block(*canvas).flags & kCanvasOrderDirty, 0);
+    EXPECT_NE(host.Block(*other).flags & kCanvasOrderDirty, 0);
+    DestroyObjectImmediate(otherObject);
 }
 }
