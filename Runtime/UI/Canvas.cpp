@@ -19,6 +19,7 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/UI/CanvasGeometryJobs.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasLayout.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -137,19 +138,6 @@ const CanvasRendererHost kRendererHost = {
     HostRenderData, HostParentCanvas, HostCompleteBatchFence, HostIsPixelSnapping, HostQueueSync, HostDropSync, HostGroupAlpha,
 };
 
-// Seam to the geometry jobs: what the frame update asks of the batch build and release.
-namespace BatchSeam
-{
-void BuildBatches(CanvasBatchSet&, CanvasRenderDataBlock&, uint32_t, const CanvasBatchSettings&, float) {}
-void WaitForGeometryJob(CanvasBatchSet&) {}
-void ReleaseBatchSet(CanvasBatchSet& set)
-{
-    CompleteJobFence(set.batchFence);
-    set.batches.clear_dealloc();
-    set.drawCallCount = 0;
-    set.bounds = EmptyMinMaxAABB();
-}
-}
 }
 
 template<class TransferFunction>
@@ -448,8 +436,7 @@ void Canvas::CompleteBatchFence()
 
 void Canvas::CompleteBatchJobs()
 {
-    CompleteBatchFence();
-    BatchSeam::WaitForGeometryJob(m_BatchSet);
+    CompleteCanvasBatches(m_BatchSet);
 }
 
 void Canvas::RemoveBatchRenderer(CanvasBatchIntermediateRenderer* renderer)
@@ -467,7 +454,7 @@ void Canvas::ClearRenderData(bool freeStorage)
 
 void Canvas::ReleaseBatchSet()
 {
-    BatchSeam::ReleaseBatchSet(m_BatchSet);
+    ::ReleaseBatchSet(m_BatchSet);
     MarkBoundsDirtyUpward();
 }
 
@@ -639,6 +626,7 @@ void Canvas::UpdateCanvas()
     CompleteBatchFence();
     RefreshCanvasMatrices();
     const float alpha = GetCanvasAlpha();
+    CanvasRenderer::FlushTransformChanges();
     RebuildRenderOrder();
     if (CanvasManager* manager = GetCanvasManagerPtr())
     {
@@ -656,7 +644,8 @@ void Canvas::UpdateCanvas()
         settings.rectCellSize = ComputeRectCellSize(settings.bucketSize);
         settings.channelFlags = static_cast<uint32_t>(m_AdditionalShaderChannelsFlag);
         const uint32_t recordCount = alpha > 0.0f ? static_cast<uint32_t>(m_RenderData.records.size()) : 0u;
-        BatchSeam::BuildBatches(m_BatchSet, m_RenderData, recordCount, settings, alpha);
+        BuildCanvasBatches(m_BatchSet, static_cast<int32_t>(recordCount), m_RenderData.records.data(), m_RenderData.vertexTotal, m_RenderData.indexTotal,
+            settings, alpha);
         m_RenderData.flags &= static_cast<uint16_t>(~kCanvasBatchesDirty);
         MarkBoundsDirtyUpward();
     }

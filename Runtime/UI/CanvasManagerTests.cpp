@@ -75,9 +75,10 @@ protected:
         return *camera;
     }
 
-    // One draw batch with bounds, as a build would leave it.
+    // One draw batch with bounds, as a build would leave it; the canvas is up to date.
     static void GiveOneBatch(Canvas& canvas, const MinMaxAABB& bounds)
     {
+        canvas.UpdateCanvas();
         CanvasBatchSet& batchSet = canvas.GetBatchSet();
         batchSet.batches.push_back(CanvasBatch());
         batchSet.bounds = bounds;
