@@ -9,7 +9,15 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Testing/MeshFixtures.h"
+#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -23,6 +31,41 @@ namespace
 {
 using UI::Canvas;
 using UI::CanvasManager;
+
+// Records draws and makes a plain program of every kind, so that test passes apply.
+class OverlayTestDevice : public DrawRecordingDevice
+{
+public:
+    GpuProgram* CreateGpuProgram(int32_t, const dynamic_array<uint8_t>&, GpuProgramCreationParams&) override { return new GpuProgram(); }
+};
+
+// A shader of one pass with a vertex and a fragment program.
+Shader* MakeOnePassShader()
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+    SerializedShader& parsed = *shader->GetParsedForm();
+    parsed.m_Name = "Test/Canvas";
+    SerializedSubShader subShader;
+    SerializedPass pass;
+    pass.m_ProgramMask = (1u << 1) | (1u << 2);
+    pass.m_Programs[1].m_SubPrograms.push_back(SerializedSubProgram());
+    pass.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
+    subShader.m_Passes.push_back(pass);
+    parsed.m_SubShaders.push_back(subShader);
+    shader->CreateRuntimeShader();
+    shader->PostLoadSetup();
+    return shader;
+}
+
+// A 10 by 10 quad with its lower left corner at (x, y).
+Mesh* MakeQuad(float x, float y)
+{
+    std::vector<TestMeshVertex> vertices;
+    const float corners[4][2] = { { 0, 0 }, { 0, 10 }, { 10, 10 }, { 10, 0 } };
+    for (const auto& corner : corners)
+        vertices.push_back(TestMeshVertex { { x + corner[0], y + corner[1], 0 }, { 0, 0, -1 }, { corner[0] / 10, corner[1] / 10 } });
+    return CreateBoundedTestMesh(vertices, { 0, 1, 2, 0, 2, 3 });
+}
 
 float GUIZTestMode()
 {
@@ -41,7 +84,7 @@ protected:
         RegisterCanvasBindings();
         if (IsGfxDevice())
             return;
-        m_Device = NewObjectWithLabel<DrawRecordingDevice>(kMemGfxDevice);
+        m_Device = NewObjectWithLabel<OverlayTestDevice>(kMemGfxDevice);
         InitializeGfxDevice(m_Device);
         if (GetGlobalShaderPassContext() == nullptr)
             InitializeGlobalShaderPassContext();
@@ -93,7 +136,7 @@ protected:
 
     static CanvasManager& Manager() { return *UI::GetCanvasManagerPtr(); }
 
-    DrawRecordingDevice* m_Device = nullptr;
+    OverlayTestDevice* m_Device = nullptr;
     std::vector<int32_t> m_Cameras;
 };
 
@@ -187,6 +230,47 @@ TEST_F(CanvasManagerTest, ACanvasTreeWithoutBoundsQueuesNothing)
     GiveOneBatch(canvas, EmptyMinMaxAABB());
     UI::EmitCanvasesForCamera(&camera);
     EXPECT_EQ(0u, QueuedFor(camera));
+}
+
+TEST_F(CanvasManagerTest, AnOverlayCanvasIsUpdatedInThePlayerLoopAndDrawnInItsDisplayPass)
+{
+    if (m_Device == nullptr)
+        GTEST_SKIP() << "the engine runtime owns the device";
+    ScopedScreenManager screen(200, 100);
+    Shader* shader = MakeOnePassShader();
+    Material* material = Material::CreateMaterial(shader, 0);
+    Mesh* mesh = MakeQuad(20, 30);
+    Canvas& canvas = MakeCanvas("Overlay", UI::kRenderModeScreenSpaceOverlay);
+    UI::CanvasRenderer& renderer = Add<UI::CanvasRenderer>(Element("Quad", &canvas.GetGameObject()));
+    renderer.SetMesh(mesh);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(material->GetInstanceID(), 0);
+    renderer.SetColor(ColorRGBAf(1, 0, 0, 1));
+
+    GetPlayerLoopStepTable().frameHooks[226 - kFrameHookFirstSlot]();
+    const DisplayFrameHook overlayHook = reinterpret_cast<DisplayFrameHook>(GetPlayerLoopStepTable().frameHooks[kFrameHookCanvasDisplay - kFrameHookFirstSlot]);
+    ASSERT_NE(nullptr, overlayHook);
+    overlayHook(1);
+    EXPECT_TRUE(m_Device->draws.empty()) << "display 1 has no canvas";
+    overlayHook(0);
+    ASSERT_EQ(1u, m_Device->draws.size());
+    const DrawRecordingDevice::Draw& draw = m_Device->draws[0];
+    ASSERT_EQ(1u, draw.ranges.size());
+    EXPECT_EQ(6, draw.ranges[0].indexCount);
+    EXPECT_EQ(4, draw.ranges[0].vertexCount);
+    ASSERT_GE(draw.vertices.size(), 4u * 24u);
+    EXPECT_EQ(24u, draw.stride);
+    const float* first = draw.Vertex(0);
+    EXPECT_FLOAT_EQ(20.0f, first[0]);
+    EXPECT_FLOAT_EQ(30.0f, first[1]);
+    const uint8_t* color = reinterpret_cast<const uint8_t*>(draw.Vertex(0, 12));
+    EXPECT_EQ(255, color[0]);
+    EXPECT_EQ(0, color[1]);
+    EXPECT_EQ(8.0f, GUIZTestMode());
+
+    Object::DestroySingleObject(material);
+    Object::DestroySingleObject(mesh);
+    Object::DestroySingleObject(shader);
 }
 
 TEST_F(CanvasManagerTest, TheDefaultMaterialIsMadeOnce)
