@@ -798,6 +798,8 @@ void Canvas::WillDestroyComponent()
 
 void Canvas::CleanupBeforeDestroy()
 {
+    // Nested canvases looking for their parent while this one leaves must pass it by.
+    m_BeingDestroyed = true;
     ClearRenderData(false);
     ReleaseBatchSet();
     // Renderers still queued for cameras draw nothing of a canvas that is gone.
@@ -814,10 +816,18 @@ void Canvas::CleanupBeforeDestroy()
         manager->RemoveCanvas(this);
     if (m_ParentCanvas != nullptr)
         RemoveFrom(m_ParentCanvas->m_ChildCanvases, this);
+    // Children that found no other parent become top-level canvases.
+    dynamic_array<Canvas*> orphans(kMemTempAlloc);
     for (Canvas* child : m_ChildCanvases)
-        child->m_ParentCanvas = nullptr;
+        orphans.push_back(child);
     m_ChildCanvases.clear_dealloc();
     m_ParentCanvas = nullptr;
+    for (Canvas* child : orphans)
+    {
+        child->m_ParentCanvas = nullptr;
+        if (child->IsAddedToManager())
+            child->JoinPlace();
+    }
 }
 
 void Canvas::ReleaseBatchResources()

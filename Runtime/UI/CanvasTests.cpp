@@ -208,6 +208,17 @@ TEST_F(CanvasTest, ADeviceShutdownReleasesEveryCanvasSoTheNextUpdateRebuilds)
     EXPECT_EQ(kCanvasOrderDirty | kCanvasBatchesDirty, nested.GetRenderFlags() & (kCanvasOrderDirty | kCanvasBatchesDirty));
 }
 
+TEST_F(CanvasTest, ANestedCanvasWhoseParentCanvasGoesBecomesTopLevel)
+{
+    Canvas& root = MakeCanvas("Root");
+    Canvas& nested = MakeCanvas("Nested", &root.GetGameObject());
+    ASSERT_EQ(&root, nested.GetParentCanvas());
+    DestroyObjectImmediate(&root);
+    EXPECT_EQ(nullptr, nested.GetParentCanvas());
+    EXPECT_TRUE(Manager().ContainsCanvas(&nested));
+    nested.UpdateCanvas();
+}
+
 std::string Describe(Canvas& canvas)
 {
     return std::to_string(canvas.GetRenderMode()) + " " + std::to_string(canvas.GetPlaneDistance()) + " " + std::to_string(canvas.GetPixelPerfect()) +
