@@ -103,15 +103,6 @@ struct BatchRun
     std::vector<UIGeometryRecord> records = std::vector<UIGeometryRecord>(kQuadCount);
     CanvasBatchSet batchSet;
 
-    ~BatchRun()
-    {
-        for (CanvasDrawCall& drawCall : batchSet.drawCalls)
-        {
-            if (drawCall.properties != nullptr)
-                drawCall.properties->Release();
-        }
-    }
-
     void Batch()
     {
         BuildBatchesAndDrawCalls(batchSet, sorted.data(), kQuadCount, records.data(), PackedColorRGBA(255, 255, 255, 255), false);

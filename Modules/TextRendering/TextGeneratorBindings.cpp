@@ -32,25 +32,15 @@ TextGenerator* Self(ScriptingObjectPtr self)
     return GetPointerHolderSelfOrThrow<TextGenerator>(self);
 }
 
-template<class T>
-T& ListField(ScriptingObjectPtr list, uint32_t offset)
-{
-    return *reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(list) + offset);
-}
-
 // Copies the records bit for bit into a managed List`1, replacing its item array only when that
 // is too short; the count becomes the record count and the version moves once.
 template<class T>
 void CopyIntoList(ScriptingObjectPtr list, const dynamic_array<T>& records, uint32_t elementSlot)
 {
     const int32_t count = static_cast<int32_t>(records.size());
-    ScriptingArrayPtr& items = ListField<ScriptingArrayPtr>(list, kScriptingListItemsOffset);
-    if (GetScriptingArrayLength(items) < count)
-        items = CreateScriptingArray(GetOrBuildTextRenderingScriptingClasses().Class(elementSlot), sizeof(T), count);
-    if (count != 0)
-        std::memcpy(GetScriptingArrayElementAddress(items, 0, sizeof(T)), records.data(), sizeof(T) * records.size());
-    ListField<int32_t>(list, kScriptingListCountOffset) = count;
-    ++ListField<int32_t>(list, kScriptingListVersionOffset);
+    void* elements = ResizeScriptingList(list, GetOrBuildTextRenderingScriptingClasses().Class(elementSlot), sizeof(T), count);
+    if (elements != nullptr && count != 0)
+        std::memcpy(elements, records.data(), sizeof(T) * records.size());
 }
 
 Font* FontOf(ScriptingObjectPtr wrapper)

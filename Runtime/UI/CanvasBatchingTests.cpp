@@ -31,11 +31,6 @@ struct BuiltBatches
     {
         BuildBatchesAndDrawCalls(batchSet, sorted.data(), static_cast<int32_t>(sorted.size()), records.data(), tint, linear);
     }
-    ~BuiltBatches()
-    {
-        for (CanvasDrawCall& drawCall : batchSet.drawCalls)
-            drawCall.properties->Release();
-    }
 
     Vector4f Vector(int32_t drawCall, const char* name) const
     {

@@ -555,3 +555,8 @@ void ReleaseBatchSet(CanvasBatchSet& batchSet)
     batchSet.stride = 0;
     batchSet.bounds = EmptyMinMaxAABB();
 }
+
+CanvasBatchSet::~CanvasBatchSet()
+{
+    ReleaseBatchSet(*this);
+}

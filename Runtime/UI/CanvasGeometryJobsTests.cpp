@@ -41,6 +41,8 @@ protected:
     void TearDown() override
     {
         ReleaseBatchSet(batchSet);
+        EXPECT_EQ(batchSet.buffers, nullptr);
+        EXPECT_TRUE(batchSet.drawCalls.empty());
         for (CanvasRenderData& record : records)
         {
             if (record.meshData != nullptr)

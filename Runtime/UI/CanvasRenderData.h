@@ -186,6 +186,8 @@ struct CanvasGeometryJobState;
 struct CanvasBatchSet
 {
     CanvasBatchSet();
+    // Releases what the set still holds (ReleaseBatchSet).
+    ~CanvasBatchSet();
     CanvasBatchSet(const CanvasBatchSet&) = delete;
     CanvasBatchSet& operator=(const CanvasBatchSet&) = delete;
 

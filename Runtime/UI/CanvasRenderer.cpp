@@ -574,11 +574,37 @@ void CanvasRenderer::AwakeFromLoad(int32_t mode)
     MarkAncestorOrdersDirty(*canvas);
 }
 
+void CanvasRenderer::ConsumeOwnTransformChanges()
+{
+    Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().QueryTransform() : nullptr;
+    if (transform == nullptr || !transform->HasHierarchy())
+        return;
+    const TransformAccess access = transform->GetTransformAccessNoSync();
+    uint64_t& changed = access.hierarchy->hasChangedMask[access.index];
+    auto take = [&changed](TransformChangeSystemHandle system) {
+        if (system < 0)
+            return false;
+        const uint64_t bit = uint64_t(1) << system;
+        const bool pending = (changed & bit) != 0;
+        changed &= ~bit;
+        return pending;
+    };
+    const bool parentChanged = take(s_ParentSystem);
+    const bool siblingChanged = take(s_SiblingSystem);
+    const bool moved = take(s_TransformSystem);
+    if (parentChanged || siblingChanged)
+        RefindCanvas();
+    if (moved)
+        MarkDirty(kTransformChangeMask);
+}
+
 void CanvasRenderer::Deactivate(int32_t mode)
 {
     if (m_Registered)
     {
         m_Registered = false;
+        if (mode == 0)
+            ConsumeOwnTransformChanges();
         SetTransformInterest(false);
     }
     Super::Deactivate(mode);

@@ -151,6 +151,8 @@ public:
 
 private:
     void SetTransformInterest(bool interested);
+    // Takes this transform's pending changes out of the three systems and acts on them now.
+    void ConsumeOwnTransformChanges();
     void MarkDirty(uint16_t flags);
     void Queue();
     void LeaveCanvas();

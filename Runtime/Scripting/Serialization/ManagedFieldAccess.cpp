@@ -183,3 +183,45 @@ void CallOnAfterDeserialize(ScriptingObjectPtr style)
     ScriptingInvocation invocation(style, method);
     invocation.Invoke();
 }
+
+namespace
+{
+template<class T>
+T& ListField(ScriptingObjectPtr list, uint32_t offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(list) + offset);
+}
+}
+
+int32_t GetScriptingListCount(ScriptingObjectPtr list)
+{
+    return list != nullptr ? ListField<int32_t>(list, kScriptingListCountOffset) : 0;
+}
+
+void* GetScriptingListElements(ScriptingObjectPtr list, int32_t elementSize)
+{
+    if (list == nullptr)
+        return nullptr;
+    ScriptingArrayPtr items = ListField<ScriptingArrayPtr>(list, kScriptingListItemsOffset);
+    return items != nullptr ? GetScriptingArrayElementAddress(items, 0, elementSize) : nullptr;
+}
+
+void* ResizeScriptingList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, int32_t elementSize, int32_t count)
+{
+    if (list == nullptr || count < 0)
+        return nullptr;
+    ScriptingArrayPtr& items = ListField<ScriptingArrayPtr>(list, kScriptingListItemsOffset);
+    if (GetScriptingArrayLength(items) < count)
+    {
+        if (elementClass == nullptr && items != nullptr)
+            elementClass = GetScriptingTypeClass(GetScriptingClassType(GetScriptingObjectClass(reinterpret_cast<ScriptingObjectPtr>(items))));
+        if (elementClass == nullptr)
+            return nullptr;
+        items = CreateScriptingArray(elementClass, elementSize, count);
+        if (items == nullptr)
+            return nullptr;
+    }
+    ListField<int32_t>(list, kScriptingListCountOffset) = count;
+    ++ListField<int32_t>(list, kScriptingListVersionOffset);
+    return items != nullptr ? GetScriptingArrayElementAddress(items, 0, elementSize) : nullptr;
+}

@@ -36,6 +36,16 @@ inline int32_t GetHolderCount(const ScriptingArrayHolder* holder)
     return holder->length;
 }
 
+// A managed List`1 of value elements: its count (0 for a null list) and the memory of its items
+// (null when it has no item array).
+int32_t GetScriptingListCount(ScriptingObjectPtr list);
+void* GetScriptingListElements(ScriptingObjectPtr list, int32_t elementSize);
+// Makes the list hold count elements: its item array is replaced by one of exactly count elements
+// of elementClass (null: the current array's element class) only when it is too short; the count
+// is set and the version moves once. The element memory, or null (nothing changed) when no array
+// could be had.
+void* ResizeScriptingList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, int32_t elementSize, int32_t count);
+
 // Context of the object a reference field holds. A null field gets a new constructed instance of
 // the field's class, stored into the field when store is set. Without data: {1, null, null, -1}.
 ScriptingTransferContext GetOrCreateFieldObject(const SerializationCommand& command, const ScriptingTransferContext& context, bool store);

@@ -74,3 +74,28 @@ ORVANE_CLASS(List<UILineInfo>, "System.Collections.Generic", "List`1", "mscorlib
     ORVANE_INFLATED_FROM(List<OrvaneGenericParameter<0>>, UILineInfo);
     DescribeList<UILineInfo>(builder);
 }
+
+// The per-channel lists a UI mesh's vertices are split into and joined from.
+ORVANE_CLASS(List<VorelEngine::Vector2>, "System.Collections.Generic", "List`1", "mscorlib.dll", System::Object)
+{
+    ORVANE_INFLATED_FROM(List<OrvaneGenericParameter<0>>, VorelEngine::Vector2);
+    DescribeList<VorelEngine::Vector2>(builder);
+}
+
+ORVANE_CLASS(List<VorelEngine::Vector3>, "System.Collections.Generic", "List`1", "mscorlib.dll", System::Object)
+{
+    ORVANE_INFLATED_FROM(List<OrvaneGenericParameter<0>>, VorelEngine::Vector3);
+    DescribeList<VorelEngine::Vector3>(builder);
+}
+
+ORVANE_CLASS(List<VorelEngine::Vector4>, "System.Collections.Generic", "List`1", "mscorlib.dll", System::Object)
+{
+    ORVANE_INFLATED_FROM(List<OrvaneGenericParameter<0>>, VorelEngine::Vector4);
+    DescribeList<VorelEngine::Vector4>(builder);
+}
+
+ORVANE_CLASS(List<VorelEngine::Color32>, "System.Collections.Generic", "List`1", "mscorlib.dll", System::Object)
+{
+    ORVANE_INFLATED_FROM(List<OrvaneGenericParameter<0>>, VorelEngine::Color32);
+    DescribeList<VorelEngine::Color32>(builder);
+}
