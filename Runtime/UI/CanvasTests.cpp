@@ -11,12 +11,15 @@
 #include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/UITestScene.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace
 {
@@ -225,6 +228,41 @@ std::string Describe(Canvas& canvas)
         std::to_string(canvas.GetReceivesEvents()) + std::to_string(canvas.GetOverrideSorting()) + std::to_string(canvas.GetOverridePixelPerfect()) + " " +
         std::to_string(canvas.GetSortingBucketNormalizedSize()) + " " + std::to_string(canvas.GetAdditionalShaderChannels()) + " " +
         std::to_string(canvas.GetSortingLayerID()) + " " + std::to_string(canvas.GetSortingOrder()) + " " + std::to_string(canvas.GetTargetDisplay());
+}
+
+TEST(CanvasStoredTests, ACanvasAndAGroupWrittenByTheDataBuilderLoadFromTheirFile)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.Child("canvas.assets");
+    {
+        Canvas* canvas = ProduceCanvas();
+        canvas->SetRenderMode(UI::kRenderModeScreenSpaceCamera);
+        canvas->SetPlaneDistance(12.5f);
+        canvas->SetSortingOrder(-4);
+        canvas->SetTargetDisplay(3);
+        canvas->SetAdditionalShaderChannels(UI::kCanvasChannelNormal);
+        UI::CanvasGroup* group = static_cast<UI::CanvasGroup*>(
+            Object::Produce(&UI::CanvasGroup::s_TypeRecord, &UI::CanvasGroup::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        group->SetAlpha(0.25f);
+        group->SetIgnoreParentGroups(true);
+        SerializedFileWriter writer;
+        writer.AddObject(1, *canvas);
+        writer.AddObject(2, *group);
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        Object::DestroySingleObject(canvas);
+        Object::DestroySingleObject(group);
+    }
+    Object* loadedCanvas = Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1));
+    Object* loadedGroup = Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 2));
+    ASSERT_NE(nullptr, loadedCanvas);
+    ASSERT_NE(nullptr, loadedGroup);
+    ASSERT_TRUE(loadedCanvas->IsDerivedFrom(&Canvas::s_TypeRecord));
+    EXPECT_EQ("1 12.500000 0100 0.000000 8 0 -4 3", Describe(*static_cast<Canvas*>(loadedCanvas)));
+    ASSERT_TRUE(loadedGroup->IsDerivedFrom(&UI::CanvasGroup::s_TypeRecord));
+    EXPECT_EQ(0.25f, static_cast<UI::CanvasGroup*>(loadedGroup)->GetAlpha());
+    EXPECT_TRUE(static_cast<UI::CanvasGroup*>(loadedGroup)->GetIgnoreParentGroups());
+    Object::DestroySingleObject(loadedCanvas);
+    Object::DestroySingleObject(loadedGroup);
 }
 
 TEST(CanvasStoredTests, FieldsRoundTripAndVersionTwoGetsChannelFlags25)
