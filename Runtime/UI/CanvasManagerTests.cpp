@@ -17,6 +17,7 @@
 #include "Runtime/Testing/DrawRecordingDevice.h"
 #include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -268,6 +269,33 @@ TEST_F(CanvasManagerTest, AnOverlayCanvasIsUpdatedInThePlayerLoopAndDrawnInItsDi
     EXPECT_EQ(0, color[1]);
     EXPECT_EQ(8.0f, GUIZTestMode());
 
+    Object::DestroySingleObject(material);
+    Object::DestroySingleObject(mesh);
+    Object::DestroySingleObject(shader);
+}
+
+TEST_F(CanvasManagerTest, ACanvasFadedToNothingKeepsItsRenderersButBuildsNoBatches)
+{
+    Shader* shader = MakeOnePassShader();
+    Material* material = Material::CreateMaterial(shader, 0);
+    Mesh* mesh = MakeQuad(0, 0);
+    Canvas& canvas = MakeCanvas("Overlay", UI::kRenderModeScreenSpaceOverlay);
+    UI::CanvasRenderer& renderer = Add<UI::CanvasRenderer>(Element("Quad", &canvas.GetGameObject()));
+    renderer.SetMesh(mesh);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(material->GetInstanceID(), 0);
+    canvas.UpdateCanvas();
+    canvas.CompleteBatchJobs();
+    EXPECT_EQ(1u, canvas.GetBatchSet().batches.size());
+
+    Add<UI::CanvasGroup>(canvas.GetGameObject()).SetAlpha(0.0f);
+    canvas.UpdateCanvas();
+    canvas.CompleteBatchJobs();
+    EXPECT_TRUE(canvas.GetBatchSet().batches.empty());
+    EXPECT_EQ(1u, canvas.GetRenderData().records.size());
+    EXPECT_EQ(0, renderer.GetAbsoluteDepth()) << "still registered";
+
+    DestroyObjectImmediate(&canvas.GetGameObject());
     Object::DestroySingleObject(material);
     Object::DestroySingleObject(mesh);
     Object::DestroySingleObject(shader);
