@@ -99,8 +99,24 @@ protected:
             if (Object* camera = Object::IDToPointer(id))
                 DestroyGameObjectHierarchy(static_cast<Camera*>(camera)->GetGameObject());
         }
+        for (Object* object : m_Assets)
+            Object::DestroySingleObject(object);
         if (m_Device != nullptr)
             DestroyGfxDevice();
+    }
+
+    // A renderer of a 10 by 10 quad at (x, y) on a one-pass material, below the canvas.
+    UI::CanvasRenderer& QuadOn(Canvas& canvas, float x, float y)
+    {
+        Shader* shader = MakeOnePassShader();
+        Material* material = Material::CreateMaterial(shader, 0);
+        Mesh* mesh = MakeQuad(x, y);
+        m_Assets.insert(m_Assets.end(), { material, mesh, shader });
+        UI::CanvasRenderer& renderer = Add<UI::CanvasRenderer>(Element("Quad", &canvas.GetGameObject()));
+        renderer.SetMesh(mesh);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(material->GetInstanceID(), 0);
+        return renderer;
     }
 
     Canvas& MakeCanvas(const char* name, int32_t mode, GameObject* parent = nullptr)
@@ -138,6 +154,7 @@ protected:
     static CanvasManager& Manager() { return *UI::GetCanvasManagerPtr(); }
 
     OverlayTestDevice* m_Device = nullptr;
+    std::vector<Object*> m_Assets;
     std::vector<int32_t> m_Cameras;
 };
 
@@ -238,15 +255,8 @@ TEST_F(CanvasManagerTest, AnOverlayCanvasIsUpdatedInThePlayerLoopAndDrawnInItsDi
     if (m_Device == nullptr)
         GTEST_SKIP() << "the engine runtime owns the device";
     ScopedScreenManager screen(200, 100);
-    Shader* shader = MakeOnePassShader();
-    Material* material = Material::CreateMaterial(shader, 0);
-    Mesh* mesh = MakeQuad(20, 30);
     Canvas& canvas = MakeCanvas("Overlay", UI::kRenderModeScreenSpaceOverlay);
-    UI::CanvasRenderer& renderer = Add<UI::CanvasRenderer>(Element("Quad", &canvas.GetGameObject()));
-    renderer.SetMesh(mesh);
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterial(material->GetInstanceID(), 0);
-    renderer.SetColor(ColorRGBAf(1, 0, 0, 1));
+    QuadOn(canvas, 20, 30).SetColor(ColorRGBAf(1, 0, 0, 1));
 
     GetPlayerLoopStepTable().frameHooks[226 - kFrameHookFirstSlot]();
     const DisplayFrameHook overlayHook = reinterpret_cast<DisplayFrameHook>(GetPlayerLoopStepTable().frameHooks[kFrameHookCanvasDisplay - kFrameHookFirstSlot]);
@@ -268,22 +278,12 @@ TEST_F(CanvasManagerTest, AnOverlayCanvasIsUpdatedInThePlayerLoopAndDrawnInItsDi
     EXPECT_EQ(255, color[0]);
     EXPECT_EQ(0, color[1]);
     EXPECT_EQ(8.0f, GUIZTestMode());
-
-    Object::DestroySingleObject(material);
-    Object::DestroySingleObject(mesh);
-    Object::DestroySingleObject(shader);
 }
 
 TEST_F(CanvasManagerTest, ACanvasFadedToNothingKeepsItsRenderersButBuildsNoBatches)
 {
-    Shader* shader = MakeOnePassShader();
-    Material* material = Material::CreateMaterial(shader, 0);
-    Mesh* mesh = MakeQuad(0, 0);
     Canvas& canvas = MakeCanvas("Overlay", UI::kRenderModeScreenSpaceOverlay);
-    UI::CanvasRenderer& renderer = Add<UI::CanvasRenderer>(Element("Quad", &canvas.GetGameObject()));
-    renderer.SetMesh(mesh);
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterial(material->GetInstanceID(), 0);
+    UI::CanvasRenderer& renderer = QuadOn(canvas, 0, 0);
     canvas.UpdateCanvas();
     canvas.CompleteBatchJobs();
     EXPECT_EQ(1u, canvas.GetBatchSet().batches.size());
@@ -294,11 +294,6 @@ TEST_F(CanvasManagerTest, ACanvasFadedToNothingKeepsItsRenderersButBuildsNoBatch
     EXPECT_TRUE(canvas.GetBatchSet().batches.empty());
     EXPECT_EQ(1u, canvas.GetRenderData().records.size());
     EXPECT_EQ(0, renderer.GetAbsoluteDepth()) << "still registered";
-
-    DestroyObjectImmediate(&canvas.GetGameObject());
-    Object::DestroySingleObject(material);
-    Object::DestroySingleObject(mesh);
-    Object::DestroySingleObject(shader);
 }
 
 TEST_F(CanvasManagerTest, TheDefaultMaterialIsMadeOnce)
