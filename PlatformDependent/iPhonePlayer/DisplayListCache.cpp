@@ -114,6 +114,15 @@ void VorelDisplayManager_DisplayRenderingResolution(const void* display, int32_t
     }
 }
 
+bool DisplayRecordAt(int32_t index, int32_t* width, int32_t* height)
+{
+    const DisplayCacheEntry* entry = DisplayCacheEntryAt(index);
+    if (entry == nullptr)
+        return false;
+    VorelDisplayManager_DisplayRenderingResolution(entry->screen, width, height);
+    return true;
+}
+
 int32_t VorelDisplayManager_RelativeMouseAt(int32_t, int32_t, int32_t* relativeX, int32_t* relativeY)
 {
     *relativeX = 0;

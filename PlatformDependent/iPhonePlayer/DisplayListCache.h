@@ -34,6 +34,9 @@ void VorelDisplayManager_DisplaySystemResolution(const void* display, int32_t* w
 // The size a display renders at: its entry's rendering size once known, else its screen's pixel
 // size; 0 by 0 for a screen that is not in the list.
 void VorelDisplayManager_DisplayRenderingResolution(const void* display, int32_t* width, int32_t* height);
+// The rendering size of the display at index, which activates it on first use; false, with
+// nothing written, when no display is there.
+bool DisplayRecordAt(int32_t index, int32_t* width, int32_t* height);
 // Relative mouse positions are not supported: both outputs become 0 and the display is 0.
 int32_t VorelDisplayManager_RelativeMouseAt(int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY);
 

@@ -10,6 +10,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/CameraProperties.h"
+#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
@@ -1158,6 +1161,30 @@ bool Camera::IsValidToRender() const
     return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 1e-6f;
 }
 
+namespace
+{
+// Cameras of this type draw no canvases.
+const int32_t kCameraTypeWithoutCanvases = 4;
+// The canvas frame hooks: placement of camera canvases, then their update.
+const uint32_t kFrameHookPlaceCameraCanvases = 225;
+const uint32_t kFrameHookUpdateCanvases = 226;
+}
+
+// Canvases are placed and updated once more for this camera, then the per-camera canvas
+// callbacks queue its canvas batches, before culling reads the camera's renderer list.
+void Camera::PrepareCanvasesForRender()
+{
+    if (m_CameraType == kCameraTypeWithoutCanvases)
+        return;
+    const PlayerLoopStepTable& table = GetPlayerLoopStepTable();
+    for (uint32_t slot : { kFrameHookPlaceCameraCanvases, kFrameHookUpdateCanvases })
+    {
+        if (PlayerLoopFrameHook hook = table.frameHooks[slot - kFrameHookFirstSlot])
+            hook();
+    }
+    GetGlobalCallbacks().cameraCanvasHook.Invoke(this);
+}
+
 bool Camera::SendPreCullMessages(const CameraCullingCall& call)
 {
     RenderManager& manager = GetRenderManager();
@@ -1196,6 +1223,8 @@ void Camera::Cull(const CameraCullingCall& call, CullResults& results, bool send
         m_IsCulling = false;
         return;
     }
+    if (sendPreCull)
+        PrepareCanvasesForRender();
 
     PrepareCullingParameters(call, CalculateRenderingPath(), results);
     CameraProperties* properties = NewObjectWithLabel<CameraProperties>(kMemTempJobAlloc);

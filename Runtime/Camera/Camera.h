@@ -506,6 +506,9 @@ public:
     // "OnPreCull" to the game object and the managed camera callbacks; false when the camera is
     // no longer active and enabled (and the call needs it to be).
     bool SendPreCullMessages(const CameraCullingCall& call);
+    // Before a render's cull (cameras of type 4 excepted): the canvas placement and update hooks,
+    // then the per-camera canvas callbacks with this camera.
+    void PrepareCanvasesForRender();
     void PrepareCullingParameters(const CameraCullingCall& call, int32_t renderingPath, CullResults& results);
     // Matrix, position, planes, LOD values, layer mask and per-layer distances.
     void FillCullingParameters(CullingParameters& parameters) const;

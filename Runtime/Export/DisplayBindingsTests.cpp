@@ -116,6 +116,20 @@ TEST_F(DisplayBindingsTest, RenderingSizeIsTheEntrysOnceKnownElseTheScreens)
     EXPECT_EQ(placeholder->get_renderingWidth(), 0);
 }
 
+TEST_F(DisplayBindingsTest, DisplayRecordsAnswerTheRenderingSizeOfListedDisplaysOnly)
+{
+    ListMainScreen();
+    int32_t width = -1;
+    int32_t height = -1;
+    ASSERT_TRUE(DisplayRecordAt(0, &width, &height));
+    EXPECT_EQ(640, width);
+    EXPECT_EQ(1136, height);
+    width = height = -1;
+    EXPECT_FALSE(DisplayRecordAt(1, &width, &height));
+    EXPECT_FALSE(DisplayRecordAt(-1, &width, &height));
+    EXPECT_EQ(-1, width) << "nothing written";
+}
+
 TEST_F(DisplayBindingsTest, RecreatedListKeepsThePreviousOneWhenEmptyAndTheMainDisplayWrapsTheFirst)
 {
     int32_t first = 0;

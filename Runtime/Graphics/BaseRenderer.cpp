@@ -110,6 +110,8 @@ void BaseRenderer::FlattenBasicData(RenderNode& node, float lodFade) const
     node.releaseCallback = nullptr;
     node.drawAlternativeCallback = nullptr;
     node.capabilityFlags = 0;
+    node.customData = nullptr;
+    node.sortSubOrder = 0;
     node.instanceID = 0;
     node.batchingKey = 0;
 

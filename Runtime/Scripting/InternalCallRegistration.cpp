@@ -35,6 +35,7 @@
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
 #include "Modules/TextRendering/TextGeneratorBindings.h"
 #include "Runtime/Dynamics/RigidbodyBindings.h"
+#include "Runtime/UI/CanvasBindings.h"
 
 namespace
 {
@@ -96,6 +97,7 @@ void RegisterAllInternalCalls()
     RegisterVorelAnalyticsBindings();
     RegisterTextRenderingBindings();
     RegisterRigidbodyBindings();
+    RegisterCanvasBindings();
     RegisterCanvasRendererBindings();
     RegisterGizmoBindings();
     RegisterRendererBindings();

@@ -107,6 +107,8 @@ struct RenderNode
     // Drawn instead of drawCallback when batching is off; may be null.
     RenderNodeDrawCallback drawAlternativeCallback = nullptr;
     uint32_t capabilityFlags = 0;         // RenderNodeCapability
+    void* customData = nullptr;           // the renderer type's own per-node record; may be null
+    uint16_t sortSubOrder = 0;            // order among nodes that sort equal otherwise
 
     int32_t instanceID = 0;               // the renderer's
     const BaseRenderer* renderer = nullptr;

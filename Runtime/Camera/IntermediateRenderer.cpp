@@ -1,0 +1,44 @@
+#include "Runtime/Camera/IntermediateRenderer.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/IntermediateRendererList.h"
+#include "Runtime/Camera/IntermediateRendererRegistry.h"
+#include "Runtime/Graphics/Mesh/RenderNode.h"
+
+void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& bounds, InstanceID material, int32_t layer, bool castShadows, bool receiveShadows)
+{
+    m_WorldMatrix = matrix;
+    m_PreviousWorldMatrix = matrix;
+    m_LocalAABB = bounds;
+    m_WorldAABB = TransformAABB(bounds, matrix);
+    m_Material = material;
+    m_Layer = layer >= 0 && layer < 32 ? layer : 0;
+    SetFlagBits(kCastShadowsShift, 3, castShadows ? 1 : 0);
+    SetFlagBits(kReceiveShadowsShift, 1, receiveShadows ? 1 : 0);
+    SetFlagBits(kVisibleShift, 1, 1);
+}
+
+int32_t IntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context)
+{
+    RenderNode& node = queue.nodes[context.nodeIndex];
+    FlattenBasicData(node, context.lodFade);
+    FlattenCustomProperties(&m_CustomProperties, m_CustomProperties != nullptr ? 1 : 0, *context.allocator, node);
+    ResetProbeData(node);
+    FlattenMaterials(*context.allocator, node);
+    return context.nodeIndex;
+}
+
+bool AddIntermediateRendererForCamera(const Camera& camera, IntermediateRenderer* renderer)
+{
+    IntermediateRendererRegistry* registry = GetIntermediateRendererManager();
+    IntermediateRendererList* list = registry != nullptr ? registry->GetOrCreateList(camera.GetInstanceID()) : nullptr;
+    if (list == nullptr || list->IsLocked())
+    {
+        if (list != nullptr)
+            list->Add(renderer);  // logs the refusal; the renderer stays the caller's
+        return false;
+    }
+    list->Add(renderer);
+    return true;
+}
