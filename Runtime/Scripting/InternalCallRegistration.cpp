@@ -32,6 +32,7 @@
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
 #include "Modules/TextRendering/TextGeneratorBindings.h"
 #include "Runtime/Dynamics/RigidbodyBindings.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 
 namespace
 {
@@ -93,4 +94,5 @@ void RegisterAllInternalCalls()
     RegisterVorelAnalyticsBindings();
     RegisterTextRenderingBindings();
     RegisterRigidbodyBindings();
+    RegisterSpriteAtlasBindings();
 }
