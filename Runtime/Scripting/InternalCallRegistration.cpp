@@ -32,7 +32,9 @@
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
 #include "Modules/TextRendering/TextGeneratorBindings.h"
 #include "Runtime/Dynamics/RigidbodyBindings.h"
+#include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 
 namespace
 {
@@ -95,4 +97,6 @@ void RegisterAllInternalCalls()
     RegisterTextRenderingBindings();
     RegisterRigidbodyBindings();
     RegisterSpriteAtlasBindings();
+    RegisterSpriteRendererBindings();
+    RegisterSpriteBindings();
 }
