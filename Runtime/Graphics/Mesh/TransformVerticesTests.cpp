@@ -44,6 +44,21 @@ TEST(TransformSpriteVertices, KernelAndGeneralLoopWriteTheSameBytes)
         EXPECT_EQ(fast, general) << std::hex << flags;
     }
 
+    // The vector path of the usual vertex sums in the same order as a plain loop.
+    std::vector<uint8_t> usual(24 * count);
+    TransformSpriteVertices(usual.data(), matrix, count, reinterpret_cast<const uint8_t*>(positions.data()), 12,
+        reinterpret_cast<const uint8_t*>(uvs.data()), 8, kSpriteVertexColor | kSpriteVertexFlipY, 0x11223344u);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const float x = positions[i * 3], y = -positions[i * 3 + 1], z = positions[i * 3 + 2];
+        for (int r = 0; r < 3; ++r)
+        {
+            float written = 0.0f;
+            std::memcpy(&written, usual.data() + i * 24 + r * 4, 4);
+            EXPECT_EQ(written, matrix.Get(r, 0) * x + matrix.Get(r, 1) * y + matrix.Get(r, 2) * z + matrix.Get(r, 3)) << i << " " << r;
+        }
+    }
+
     // Flip x mirrors the local x before the matrix: the identity writes -x.
     Matrix4x4f identity;
     identity.SetIdentity();
