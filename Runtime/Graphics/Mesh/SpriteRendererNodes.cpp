@@ -3,7 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/Animation/IAnimationBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
@@ -36,6 +41,39 @@ struct SpriteNodeData : MeshRenderingData
     uint8_t flipY;
     int32_t maskInteraction;
 };
+
+// Curves on "m_Sprite" switch the renderer's sprite; nothing else of it is animated here.
+class SpriteRendererAnimationBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundValue&) const override { return 0.0f; }
+    void SetFloatValue(const BoundValue&, float) const override {}
+    void SetPPtrValue(const BoundValue& bound, InstanceID value) const override
+    {
+        if (bound.targetObject != nullptr)
+            static_cast<SpriteRenderer*>(bound.targetObject)->SetAnimatedSprite(value);
+    }
+    InstanceID GetPPtrValue(const BoundValue& bound) const override
+    {
+        return bound.targetObject != nullptr ? static_cast<SpriteRenderer*>(bound.targetObject)->m_Sprite.GetInstanceID() : 0;
+    }
+    bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& binding) const override
+    {
+        if (!isPPtrCurve || attribute == nullptr || std::strcmp(attribute, "m_Sprite") != 0)
+            return false;
+        binding.attribute = 0;
+        return true;
+    }
+    const TypeRecord* BindValue(Object& target, const GenericBinding& binding, BoundValue& bound) const override
+    {
+        if (binding.isPPtrCurve == 0)
+            return nullptr;
+        bound.targetObject = &target;
+        return &Sprite::s_TypeRecord;
+    }
+};
+
+SpriteRendererAnimationBinding* s_AnimationBinding = nullptr;
 
 const uint32_t kMaxBatchedVertices = 300;
 const uint32_t kMaxBatchedVertexChannelProduct = 900;
@@ -456,6 +494,12 @@ void SpriteRenderer::UpdateTransformJob(RendererJobData* jobData, uint32_t, cons
 
 void SpriteRenderer::InitializeClass()
 {
+    IAnimation* animation = GetIAnimation();
+    if (animation != nullptr && s_AnimationBinding == nullptr)
+    {
+        s_AnimationBinding = NewObjectWithLabel<SpriteRendererAnimationBinding>(kMemAnimation);
+        animation->RegisterBindingInterface(&s_TypeRecord, kSpriteRendererBindingKind, s_AnimationBinding);
+    }
     RegisterRendererTypeCallbacks(kRendererSprite, PrepareRenderNodes, PrepareRenderNodesThreaded);
     GetRendererUpdateManager().RegisterRendererType(kRendererSprite, 0, UpdateTransformJob, CreateGenericRendererJobData,
         CreateGenericSingleRendererJobData, DestroyGenericRendererJobData);
@@ -463,6 +507,8 @@ void SpriteRenderer::InitializeClass()
 
 void SpriteRenderer::CleanupClass()
 {
+    DeleteObjectWithLabel(s_AnimationBinding, kMemAnimation);
+    s_AnimationBinding = nullptr;
     GetRendererUpdateManager().UnregisterRendererType(kRendererSprite);
     RegisterRendererTypeCallbacks(kRendererSprite, nullptr, nullptr);
 }

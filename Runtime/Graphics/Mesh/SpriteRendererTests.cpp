@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/Animation/IAnimationBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -329,4 +333,52 @@ TEST_F(SpriteRendererTest, JobPreparationDefersUnpreparedSlicedRenderersAndPivot
     EXPECT_FLOAT_EQ(queue.nodes[0].localAABB.m_Center.x, 0.0f);
     EXPECT_FLOAT_EQ(queue.nodes[0].localAABB.m_Extent.x, 2.0f);
 }
+
+// Keeps the binding the class registers with the animation module.
+class RecordingAnimation : public IAnimation
+{
+public:
+    void RegisterBindingInterface(const TypeRecord* type, int32_t kind, IAnimationBinding* registered) override
+    {
+        EXPECT_EQ(type, &SpriteRenderer::s_TypeRecord);
+        EXPECT_EQ(kind, kSpriteRendererBindingKind);
+        binding = registered;
+    }
+    IAnimationBinding* binding = nullptr;
+};
+
+void ReinitializeSpriteRendererClassWith(IAnimation* animation)
+{
+    SpriteRenderer::CleanupClass();
+    SetIAnimation(animation);
+    SpriteRenderer::InitializeClass();
+    SetIAnimation(nullptr);
 }
+
+TEST_F(SpriteRendererTest, AnAnimatedFirstSpriteSeedsTheSizeAndOnlyTheSpriteBinds)
+{
+    RecordingAnimation animation;
+    ReinitializeSpriteRendererClassWith(&animation);
+    ASSERT_NE(animation.binding, nullptr);
+    const IAnimationBinding& binding = *animation.binding;
+    GenericBinding generic;
+    EXPECT_FALSE(binding.GenerateBinding("m_Color.r", false, generic));
+    EXPECT_FALSE(binding.GenerateBinding("m_Sprite", false, generic));
+    generic.attribute = 7;
+    generic.isPPtrCurve = 1;
+    ASSERT_TRUE(binding.GenerateBinding("m_Sprite", true, generic));
+    EXPECT_EQ(generic.attribute, 0u);
+
+    SpriteRenderer* renderer = MakeRenderer(nullptr);
+    renderer->m_Size = Vector2f(9.0f, 9.0f);
+    BoundValue bound;
+    EXPECT_EQ(binding.BindValue(*renderer, generic, bound), &Sprite::s_TypeRecord);
+    Sprite* sprite = MakeSprite();
+    binding.SetPPtrValue(bound, sprite->GetInstanceID());
+    EXPECT_EQ(binding.GetPPtrValue(bound), sprite->GetInstanceID());
+    EXPECT_EQ(renderer->m_Size.x, 2.0f);
+    EXPECT_EQ(renderer->GetCachedSprite(), sprite);
+    ReinitializeSpriteRendererClassWith(nullptr);
+}
+}
+
