@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/StoredMatrix.h"
 #include "Runtime/Math/StoredRect.h"
@@ -297,4 +298,22 @@ TEST(SpriteRenderData, StoredMeshReadsBackAndAnInconsistentOneIsLoggedAndLoadedE
     EXPECT_TRUE(loaded.GetMeshData()->indexBuffer.empty());
     EXPECT_TRUE(loaded.GetMeshData()->subMeshes.empty());
 }
+
+TEST(SpriteRenderData, ASpriteWithoutTextureIsPreparedOnlyWhenMarkedRenderable)
+{
+    ScopedNamingDevice scoped;
+    Sprite* sprite = static_cast<Sprite*>(Object::Produce(&Sprite::s_TypeRecord, &Sprite::s_TypeRecord, 0, kMemSprites, kCreateObjectDefault));
+    FillQuad(sprite->GetRenderData(), true);
+    EXPECT_FALSE(sprite->PrepareRenderData(true));
+    EXPECT_FALSE(sprite->IsRenderDataUploaded());
+
+    // Uploaded; its coordinates still wait for a texture, so jobs leave it to the main thread.
+    sprite->GetRenderData().settingsRaw = SpriteRenderData::kSettingRenderableWithoutTexture;
+    EXPECT_TRUE(sprite->PrepareRenderData(true));
+    EXPECT_EQ(scoped.device->names.size(), 3u);
+    EXPECT_FALSE(sprite->GetRenderData().m_GpuDirty);
+    EXPECT_FALSE(sprite->IsRenderDataUploaded());
+    Object::DestroySingleObject(sprite);
 }
+}
+
