@@ -10,6 +10,7 @@ enum AnimationBindingKind : int32_t
 {
     kRendererAnimationBindingKind = 21,
     kRendererMaterialAnimationBindingKind = 22,
+    kSpriteRendererBindingKind = 23,
     kMonoBehaviourBindingKind = 24,
     kLightBindingKind = 25,
     kRendererBindingKind = 26,

@@ -449,6 +449,8 @@ SharedRendererScene* GetOrCreateSharedRendererScene(CullResults& results)
         lists.visible[list] = &results.visibleLists[list];
         lists.nodes[list] = results.parameters.rendererLists[list].nodes;
     }
+    if (const SortingGroupManager* sortingGroups = GetSortingGroupManager())
+        sortingGroups->CopyRecords(scene->sortingGroups);
     PrepareRenderNodes(lists, kPrepareAllNodeData, scene->nodes);
 
     CompleteJobFence(results.lightFinishFence);

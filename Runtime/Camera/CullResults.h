@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/PerNodeLightsAndProbes.h"
 #include "Runtime/Camera/RenderSettingsSnapshot.h"
@@ -105,6 +106,7 @@ public:
     RenderSettingsSnapshot lighting;
     SharedLightmapSettingsData* lightmapData = nullptr;   // one reference; null without lightmap settings
     uint8_t realtimeGI = 0;
+    dynamic_array<SortingGroupRecord> sortingGroups { kMemTempJobAlloc };   // the groups' snapshot at the build
 };
 
 // Everything one culling pass of one camera produces and its render consumes: the visible

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Renderer.h"
 
+#include "Runtime/2D/Sorting/SortingGroupManager.h"
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -295,6 +297,8 @@ int32_t Renderer::GetLayer() const
 void Renderer::UpdateSortingKey()
 {
     m_SortingKey = MakeSortingKey(m_SortingLayer, m_SortingOrder);
+    if (GetSortingGroupID(0) != kNoSortingGroup)
+        RefreshRendererSortingGroup(*this);
 }
 
 void Renderer::SetSortingLayer(int16_t value)

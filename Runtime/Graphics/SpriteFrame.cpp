@@ -5,12 +5,16 @@
 #include <mutex>
 
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Core/VersionedIndexAllocator.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/StoredRect.h"
+#include "Runtime/Math/StoredVector4.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord Sprite::s_TypeRecord {};
 
@@ -112,7 +116,7 @@ Sprite::~Sprite()
 void Sprite::AwakeFromLoad(int32_t mode)
 {
     NamedObject::AwakeFromLoad(mode);
-    RefreshFromAtlas();
+    RefreshFromAtlas((mode & 4) == 0);
     if (m_SpriteID == 0)
         m_SpriteID = SpriteIDGenerator::Allocate();
 }
@@ -136,6 +140,7 @@ void Sprite::CleanupBeforeDestroy()
     }
     m_FirstUser = nullptr;
     m_LastUser = nullptr;
+    m_RenderData.Release();
     SpriteIDGenerator::Release(m_SpriteID);
     m_SpriteID = 0;
     NamedObject::CleanupBeforeDestroy();
@@ -233,9 +238,15 @@ Vector4f Sprite::GetInnerUVs() const
     return ComputeSpriteInnerUVs(m_RenderData, m_Rect, m_Border, texture->GetTexelSize());
 }
 
-void Sprite::RefreshFromAtlas()
+void Sprite::RefreshFromAtlas(bool consultManager)
 {
     SpriteAtlas* atlas = m_SpriteAtlas;
+    if (consultManager && atlas == nullptr && !m_AtlasTags.empty())
+    {
+        atlas = GetSpriteAtlasManager().ResolveAtlasForSprite(GetInstanceID());
+        if (atlas != nullptr)
+            m_SpriteAtlas = atlas;
+    }
     if (atlas == nullptr)
         return;
     const SpriteAtlasData* packed = atlas->FindPackedRenderData(this);
@@ -249,14 +260,13 @@ void Sprite::RefreshFromAtlas()
     m_RenderData.settingsRaw = packed->settingsRaw;
     m_RenderData.uvTransform = packed->uvTransform;
     m_RenderData.downscaleMultiplier = packed->downscaleMultiplier;
-    m_RenderData.m_UVsDirty = true;
-    m_RenderData.m_GpuDirty = true;
+    m_RenderData.SetAllDirty();
 }
 
 void Sprite::BindSpriteAtlas(SpriteAtlas* atlas)
 {
     m_SpriteAtlas = atlas;
-    RefreshFromAtlas();
+    RefreshFromAtlas(true);
     for (SpriteUser* user = m_FirstUser; user != nullptr;)
     {
         SpriteUser* next = user->m_NextUser;
@@ -264,6 +274,74 @@ void Sprite::BindSpriteAtlas(SpriteAtlas* atlas)
         user = next;
     }
 }
+
+bool Sprite::PrepareRenderData(bool upload)
+{
+    if (GetTexture() == nullptr && (m_RenderData.settingsRaw & SpriteRenderData::kSettingRenderableWithoutTexture) == 0)
+        return false;
+    m_RenderData.RegenerateUVs(false, m_Pivot, m_Rect);
+    if (upload)
+        m_RenderData.UploadIfDirty();
+    return true;
+}
+
+bool Sprite::IsRenderDataUploaded() const
+{
+    return m_RenderData.GetGpuMesh() != nullptr && !m_RenderData.m_UVsDirty && !m_RenderData.m_GpuDirty;
+}
+
+void Sprite::InvalidateAllRenderData()
+{
+    dynamic_array<Object*> sprites(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&Sprite::s_TypeRecord, sprites, false);
+    for (Object* object : sprites)
+        static_cast<Sprite*>(object)->m_RenderData.SetAllDirty();
+}
+
+template<class TransferFunction>
+void SpriteBone::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(name, "name");
+    transfer.Align();
+    transfer.Transfer(position, "position", kTransferMetaFlagMathType);
+    transfer.Transfer(rotation, "rotation", kTransferMetaFlagMathType);
+    transfer.Transfer(length, "length");
+    transfer.Transfer(parentId, "parentId");
+}
+
+template<class TransferFunction>
+void Sprite::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    StoredRect rect { m_Rect };
+    transfer.Transfer(rect, "m_Rect");
+    transfer.Transfer(m_Offset, "m_Offset", kTransferMetaFlagMathType);
+    StoredVector4 border { m_Border.x, m_Border.y, m_Border.z, m_Border.w };
+    transfer.Transfer(border, "m_Border", kTransferMetaFlagMathType);
+    transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
+    transfer.Transfer(m_Pivot, "m_Pivot", kTransferMetaFlagMathType);
+    transfer.Transfer(m_Extrude, "m_Extrude");
+    transfer.Transfer(m_IsPolygon, "m_IsPolygon");
+    transfer.Align();
+    transfer.Transfer(m_RenderDataKey, "m_RenderDataKey");
+    transfer.Transfer(m_AtlasTags, "m_AtlasTags");
+    transfer.Transfer(m_SpriteAtlas, "m_SpriteAtlas");
+    transfer.Align();
+    transfer.Transfer(m_RenderData, "m_RD");
+    transfer.Align();
+    transfer.Transfer(m_PhysicsShape, "m_PhysicsShape");
+    transfer.Align();
+    transfer.Transfer(m_Bones, "m_Bones");
+    if constexpr (TransferFunction::IsReading())
+    {
+        m_Border = Vector4f(border.x, border.y, border.z, border.w);
+        // Data read in place with exactly this flag word must rebuild what it drew from.
+        if (transfer.GetFlags() == kTransferSkipHierarchyReferences)
+            m_RenderData.SetAllDirty();
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Sprite)
 
 void RegisterSpriteType()
 {

@@ -6,9 +6,12 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2f.h"
+#include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Math/Vector3f.h"
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/Utilities/GUID.h"
 
@@ -23,35 +26,28 @@ struct SpriteRenderDataKey
     int64_t id = 0;
 
     bool operator==(const SpriteRenderDataKey& other) const { return guid == other.guid && id == other.id; }
+
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(guid, "first");
+        transfer.Transfer(id, "second");
+    }
 };
 
-// What drawing a sprite needs: its textures, where it lies in them, how it was packed.
-struct SpriteRenderData
+// One bone of a sprite's skeleton; stored and read only.
+struct SpriteBone
 {
-    // Bits of settingsRaw this system reads; the others are kept as stored.
-    enum : uint32_t
-    {
-        kSettingPacked = 1u << 0,
-        kSettingPackingModeRect = 1u << 1,
-        kSettingRotationShift = 2,
-        kSettingRotationMask = 0xFu << 2,
-        kSettingKeepStoredUVs = 1u << 7,
-        kSettingRenderableWithoutTexture = 1u << 8,
-    };
+    core::string name { kMemString };
+    Vector3f position { 0.0f, 0.0f, 0.0f };
+    Quaternionf rotation { 0.0f, 0.0f, 0.0f, 1.0f };
+    float length = 0.0f;
+    int32_t parentId = -1;  // index of the parent bone
 
-    PPtr<Texture2D> texture;
-    PPtr<Texture2D> alphaTexture;
-    Rectf textureRect { 0.0f, 0.0f, 0.0f, 0.0f };  // in texture pixels
-    Vector2f textureRectOffset { 0.0f, 0.0f };     // left and bottom trim inside the sprite rectangle, pixels
-    Vector2f atlasRectOffset { -1.0f, -1.0f };
-    Vector4f uvTransform { 1.0f, 0.0f, 1.0f, 0.0f };  // x scale, x offset, y scale, y offset
-    float downscaleMultiplier = 1.0f;
-    uint32_t settingsRaw = 0;
-    bool m_UVsDirty = true;
-    bool m_GpuDirty = true;
-
-    // 0 none, 1 mirrored horizontally, 2 mirrored vertically, 3 rotated by 180 degrees.
-    uint32_t GetPackingRotation() const { return (settingsRaw & kSettingRotationMask) >> kSettingRotationShift; }
+    static const char* GetTypeString() { return "SpriteBone"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // Something that draws a sprite and wants to hear when it changes or goes away. A user is linked
@@ -68,10 +64,11 @@ public:
     // A user that is not linked (or was already dropped by its sprite) is left alone.
     void UnlinkFromSprite();
     bool IsLinkedToSprite() const { return m_LinkedSprite != nullptr; }
+    Sprite* GetLinkedSprite() const { return m_LinkedSprite; }
 
 protected:
     SpriteUser() = default;
-    ~SpriteUser() { UnlinkFromSprite(); }
+    virtual ~SpriteUser() { UnlinkFromSprite(); }
     SpriteUser(const SpriteUser&) = delete;
     SpriteUser& operator=(const SpriteUser&) = delete;
 
@@ -104,6 +101,7 @@ public:
 
     void AwakeFromLoad(int32_t mode) override;
     void CleanupBeforeDestroy() override;
+    DECLARE_OBJECT_SERIALIZE()
 
     const Rectf& GetRect() const { return m_Rect; }
     float GetPixelsToUnits() const { return m_PixelsToUnits; }
@@ -121,11 +119,18 @@ public:
     SpriteRenderData& GetRenderData() { return m_RenderData; }
     uint32_t GetSpriteID() const { return m_SpriteID; }
     SpriteRenderDataKey GetRenderDataKey() const { return m_RenderDataKey; }
-    // Takes the packed texture and mapping from the atlas named in m_SpriteAtlas, when it has an
-    // entry for this sprite (the mesh is kept); nothing changes otherwise.
-    void RefreshFromAtlas();
+    // With consultManager, a sprite with tags and no resolvable atlas asks the atlas manager for
+    // one. Then takes the packed texture and mapping from the atlas named in m_SpriteAtlas, when
+    // it has an entry for this sprite (the mesh is kept); nothing changes otherwise.
+    void RefreshFromAtlas(bool consultManager);
     // Binds the sprite to the atlas, refreshes from it and tells every user.
     void BindSpriteAtlas(SpriteAtlas* atlas);
+    // Texture coordinates and (with upload) GPU buffers made current before a draw; false when
+    // the texture does not resolve and the sprite is not renderable without one.
+    bool PrepareRenderData(bool upload);
+    bool IsRenderDataUploaded() const;
+    // Flags the render data of every live sprite for rebuilding, after texture settings changed.
+    static void InvalidateAllRenderData();
     // True when the pixels-per-unit can turn pixels into units; logs once per sprite otherwise.
     bool HasUsablePixelsToUnits() const;
 
@@ -140,6 +145,8 @@ public:
     SpriteRenderDataKey m_RenderDataKey;
     dynamic_array<core::string> m_AtlasTags;  // matched against atlas tags
     PPtr<SpriteAtlas> m_SpriteAtlas;
+    dynamic_array<dynamic_array<Vector2f> > m_PhysicsShape;  // outlines, one path each; stored only
+    dynamic_array<SpriteBone> m_Bones { kMemDynamicArray };  // stored only
 
 private:
     friend class SpriteUser;

@@ -1,12 +1,17 @@
 #include "Runtime/Graphics/SpriteFrame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/LogRecorder.h"
 
 namespace
@@ -208,4 +213,93 @@ TEST_F(SpriteTest, DestroyTellsUsersInLinkOrderAndFreesTheId)
     m_Sprite->AwakeFromLoad(0);
     EXPECT_EQ(m_Sprite->GetSpriteID(), id);
 }
+
+std::string DescribeSprite(Sprite& sprite)
+{
+    std::string text = std::string(sprite.GetName()) + " ";
+    for (float value : { sprite.m_Rect.x, sprite.m_Rect.width, sprite.m_Offset.y, sprite.m_Border.x, sprite.m_Border.w, sprite.m_Pivot.x,
+             sprite.m_PixelsToUnits, sprite.GetRenderData().textureRect.height, sprite.GetRenderData().uvTransform.z })
+        text += std::to_string(value) + " ";
+    const SpriteRenderDataKey key = sprite.GetRenderDataKey();
+    text += std::to_string(sprite.m_Extrude) + (sprite.m_IsPolygon ? " polygon " : " ") + std::to_string(key.guid.data[3]) + " " +
+        std::to_string(key.id) + " " + std::to_string(sprite.GetRenderData().settingsRaw);
+    for (const core::string& tag : sprite.m_AtlasTags)
+        text += std::string(" tag:") + tag.c_str();
+    for (const dynamic_array<Vector2f>& path : sprite.m_PhysicsShape)
+    {
+        text += " path";
+        for (const Vector2f& point : path)
+            text += " " + std::to_string(point.x) + "," + std::to_string(point.y);
+    }
+    for (const SpriteBone& bone : sprite.m_Bones)
+        text += " bone[" + std::string(bone.name.c_str()) + "] " + std::to_string(bone.rotation.w) + " " + std::to_string(bone.length) + " " +
+            std::to_string(bone.parentId);
+    const SharedMeshData& mesh = *sprite.GetRenderData().GetMeshData();
+    text += " mesh " + std::to_string(mesh.vertexData.vertexCount) + " " + std::to_string(mesh.indexBuffer.size()) + " " +
+        std::to_string(mesh.subMeshes.size());
+    return text;
 }
+
+TEST_F(SpriteTest, StoredFormReadsBackEveryField)
+{
+    m_Sprite->SetName("Hero");
+    m_Sprite->m_Rect = Rectf(2.0f, 4.0f, 64.0f, 32.0f);
+    m_Sprite->m_Offset = Vector2f(0.0f, -3.0f);
+    m_Sprite->m_Border = Vector4f(1.0f, 2.0f, 3.0f, 4.0f);
+    m_Sprite->m_PixelsToUnits = 32.0f;
+    m_Sprite->m_Extrude = 1;
+    m_Sprite->m_IsPolygon = true;
+    m_Sprite->m_RenderDataKey.guid = GUID { { 10, 11, 12, 13 } };
+    m_Sprite->m_RenderDataKey.id = (int64_t(3) << 32) + 1;
+    m_Sprite->m_AtlasTags.push_back(core::string("ui"));
+    m_Sprite->m_AtlasTags.push_back(core::string("hud"));
+    dynamic_array<Vector2f> path;
+    path.push_back(Vector2f(0.5f, 1.5f));
+    path.push_back(Vector2f(-2.0f, 3.0f));
+    m_Sprite->m_PhysicsShape.push_back(path);
+    SpriteBone root;
+    root.length = 2.0f;
+    root.rotation = Quaternionf(0.0f, 0.0f, 0.6f, 0.8f);
+    SpriteBone child;
+    child.name = "arm";
+    child.parentId = 0;
+    m_Sprite->m_Bones.push_back(root);
+    m_Sprite->m_Bones.push_back(child);
+    // The mesh's round trip is the render data's own test: its index bytes do not swap as bytes.
+    SpriteRenderData& data = m_Sprite->GetRenderData();
+    data.textureRect = Rectf(0.0f, 0.0f, 64.0f, 30.0f);
+    data.uvTransform = Vector4f(32.0f, 32.0f, 32.0f, 16.0f);
+    data.settingsRaw = 0x10f;
+
+    CheckObjectThroughEverySerializer(*m_Sprite, [] { return ProduceSprite(); }, DescribeSprite);
+}
+
+TEST_F(SpriteTest, ReadingWithExactlyTheInPlaceFlagWordDirtiesTheRenderData)
+{
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(*m_Sprite);
+    for (TransferFlags flags : { TransferFlags(0x4000), TransferFlags(0x4001) })
+    {
+        Sprite* copy = ProduceSprite();
+        copy->GetRenderData().m_UVsDirty = false;
+        copy->GetRenderData().m_GpuDirty = false;
+        EXPECT_TRUE(ReadBinaryBytes(*copy, bytes, flags));
+        EXPECT_EQ(copy->GetRenderData().m_UVsDirty, flags == 0x4000) << flags;
+        EXPECT_EQ(copy->GetRenderData().m_GpuDirty, flags == 0x4000) << flags;
+        Object::DestroySingleObject(copy);
+    }
+}
+
+TEST_F(SpriteTest, AwakeConsultsTheAtlasManagerUnlessTold)
+{
+    m_Sprite->m_AtlasTags.push_back(core::string("awake-test-tag"));
+    auto requested = [] {
+        const dynamic_array<core::string>& tags = GetSpriteAtlasManager().GetRequestedTags();
+        return std::count(tags.begin(), tags.end(), core::string("awake-test-tag"));
+    };
+    m_Sprite->AwakeFromLoad(4);
+    EXPECT_EQ(requested(), 0);
+    m_Sprite->AwakeFromLoad(0);
+    EXPECT_EQ(requested(), 1);
+}
+}
+

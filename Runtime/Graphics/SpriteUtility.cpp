@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 
-void GenerateSpriteMeshUVs(const Vector3f* positions, Vector2f* uvs, size_t count, Vector2f textureSize,
-    const Vector2f& pivot, const Rectf& rect, const SpriteRenderData& renderData)
+void GenerateSpriteMeshUVs(const uint8_t* positions, uint32_t positionStride, uint8_t* uvs, uint32_t uvStride, size_t count,
+    Vector2f textureSize, const Vector2f& pivot, const Rectf& rect, const SpriteRenderData& renderData)
 {
     const uint32_t rotation = renderData.GetPackingRotation();
     const float width = textureSize.x, height = textureSize.y;
@@ -21,13 +26,16 @@ void GenerateSpriteMeshUVs(const Vector3f* positions, Vector2f* uvs, size_t coun
     const bool mirrorY = rotation == 2 || rotation == 3;
     for (size_t i = 0; i < count; ++i)
     {
-        float u = (positions[i].x * transform.x + transform.y) / width;
-        float v = (positions[i].y * transform.z + transform.w) / height;
+        float position[2];
+        std::memcpy(position, positions + i * positionStride, sizeof(position));
+        float u = (position[0] * transform.x + transform.y) / width;
+        float v = (position[1] * transform.z + transform.w) / height;
         if (mirrorX)
             u = mirrorU / width + (mirrorU - tr.width) / width - u;
         if (mirrorY)
             v = mirrorV / height + (mirrorV - tr.height) / height - v;
-        uvs[i] = Vector2f(u * renderData.downscaleMultiplier, v * renderData.downscaleMultiplier);
+        const float uv[2] = { u * renderData.downscaleMultiplier, v * renderData.downscaleMultiplier };
+        std::memcpy(uvs + i * uvStride, uv, sizeof(uv));
     }
 }
 
@@ -212,13 +220,65 @@ int32_t WriteTiledMeshGeometry(const TiledSpriteInput& input, const NineSliceSeg
     return v;
 }
 
-bool BuildTiledSpriteGeometry(const TiledSpriteInput& input, SpriteMeshGeometry& mesh)
+namespace
 {
-    mesh.positions.clear();
-    mesh.uvs.clear();
-    mesh.indices.clear();
+// What the tiling job writes from; one block of job memory, freed by the job.
+struct TiledMeshJobData
+{
+    TiledSpriteInput input;
+    SharedMeshData* mesh;  // one reference, released by the job
+    int32_t segmentCount;
+    NineSliceSegment segments[9];
+};
+
+// Positions and first texture coordinates of a mesh sized by ResizeSpriteVertices: each
+// channel alone in its stream, so both are plain arrays.
+bool GetSpriteMeshArrays(SharedMeshData& mesh, Vector3f*& positions, Vector2f*& uvs)
+{
+    uint32_t positionStride = 0, uvStride = 0;
+    positions = reinterpret_cast<Vector3f*>(mesh.vertexData.GetChannelPointer(kVertexChannelPosition, 0, positionStride));
+    uvs = reinterpret_cast<Vector2f*>(mesh.vertexData.GetChannelPointer(kVertexChannelTexCoord0, 0, uvStride));
+    return positions != nullptr && uvs != nullptr && positionStride == sizeof(Vector3f) && uvStride == sizeof(Vector2f);
+}
+
+void SetSingleSubMesh(SharedMeshData& mesh, uint32_t indexCount, uint32_t vertexCount)
+{
+    SubMesh subMesh;
+    subMesh.indexCount = indexCount;
+    subMesh.vertexCount = vertexCount;
+    mesh.subMeshes.clear();
+    mesh.subMeshes.push_back(subMesh);
+}
+
+void TiledMeshJob(void* userData)
+{
+    TiledMeshJobData* data = static_cast<TiledMeshJobData*>(userData);
+    SharedMeshData& mesh = *data->mesh;
+    Vector3f* positions = nullptr;
+    Vector2f* uvs = nullptr;
+    // Sprite indices are always 16-bit: the room is the index bytes / 2.
+    if (GetSpriteMeshArrays(mesh, positions, uvs))
+        WriteTiledMeshGeometry(data->input, data->segments, data->segmentCount, positions, uvs, static_cast<int32_t>(mesh.vertexData.vertexCount),
+            reinterpret_cast<uint16_t*>(mesh.indexBuffer.data()), static_cast<int32_t>(mesh.indexBuffer.size() / 2));
+    mesh.Release();
+    FreeWithLabel(data, kMemTempJobAlloc);
+}
+}
+
+bool BuildTiledSpriteMesh(JobFence& fence, SharedMeshData* mesh, const TiledSpriteInput& input)
+{
     if (!std::isfinite(input.pixelsToUnits) || !(input.pixelsToUnits > 0.0f))
+    {
+        ResizeSpriteVertices(*mesh, 0);
+        ResizeSpriteIndices(*mesh, 0);
+        mesh->subMeshes.clear();
+        mesh->Release();
         return false;
+    }
+    TiledMeshJobData* data = static_cast<TiledMeshJobData*>(
+        AllocateWithLabel(sizeof(TiledMeshJobData), alignof(TiledMeshJobData), kMemTempJobAlloc, 0, __FILE__, __LINE__));
+    data->input = input;
+    data->mesh = mesh;
     const float unitsPerPixel = 1.0f / input.pixelsToUnits;
     const Vector4f border(input.border.x * unitsPerPixel, input.border.y * unitsPerPixel, input.border.z * unitsPerPixel,
         input.border.w * unitsPerPixel);
@@ -226,12 +286,12 @@ bool BuildTiledSpriteGeometry(const TiledSpriteInput& input, SpriteMeshGeometry&
     // The pivot's share of the drawn size, taken directly so an empty rectangle gives no 0 / 0.
     const Vector2f origin(-input.pivot.x * input.size.x, -input.pivot.y * input.size.y);
 
-    NineSliceSegment segments[9];
-    int32_t count = 0, indexCount = 0, vertexCount = 0;
+    data->segmentCount = 0;
+    int32_t indexCount = 0, vertexCount = 0;
     if (spriteSize.x > 0.0f && spriteSize.y > 0.0f)
     {
-        count = ComputeNineSliceSegments(border, origin, input.size, spriteSize, segments);
-        CountTiledGeometry(input.threshold, input.drawMode, input.adaptive, segments, count, indexCount, vertexCount);
+        data->segmentCount = ComputeNineSliceSegments(border, origin, input.size, spriteSize, data->segments);
+        CountTiledGeometry(input.threshold, input.drawMode, input.adaptive, data->segments, data->segmentCount, indexCount, vertexCount);
     }
 
     if (vertexCount < 1 || vertexCount > kMaxSpriteVertices || indexCount < 1 || indexCount > kMaxSpriteIndices)
@@ -239,31 +299,35 @@ bool BuildTiledSpriteGeometry(const TiledSpriteInput& input, SpriteMeshGeometry&
         if (vertexCount != 0 && indexCount != 0)
             LogFormatted(1, 0, __LINE__, "Cannot generate 9 slice most likely because the size is too big. Requires %d vertices and %d indices",
                 vertexCount, indexCount);
-        const Vector4f& uv = input.uvRect;
-        const Vector2f& size = input.size;
-        mesh.positions.push_back(Vector3f(origin.x, origin.y, 0.0f));
-        mesh.positions.push_back(Vector3f(origin.x, origin.y + size.y, 0.0f));
-        mesh.positions.push_back(Vector3f(origin.x + size.x, origin.y + size.y, 0.0f));
-        mesh.positions.push_back(Vector3f(origin.x + size.x, origin.y, 0.0f));
-        mesh.uvs.push_back(Vector2f(uv.x, uv.y));
-        mesh.uvs.push_back(Vector2f(uv.x, uv.w));
-        mesh.uvs.push_back(Vector2f(uv.z, uv.w));
-        mesh.uvs.push_back(Vector2f(uv.z, uv.y));
-        static const uint16_t kQuad[6] = { 0, 1, 3, 1, 2, 3 };
-        for (uint16_t index : kQuad)
-            mesh.indices.push_back(index);
+        ResizeSpriteVertices(*mesh, 4);
+        ResizeSpriteIndices(*mesh, 6);
+        Vector3f* positions = nullptr;
+        Vector2f* uvs = nullptr;
+        if (GetSpriteMeshArrays(*mesh, positions, uvs))
+        {
+            const Vector4f& uv = input.uvRect;
+            const Vector2f& size = input.size;
+            positions[0] = Vector3f(origin.x, origin.y, 0.0f);
+            positions[1] = Vector3f(origin.x, origin.y + size.y, 0.0f);
+            positions[2] = Vector3f(origin.x + size.x, origin.y + size.y, 0.0f);
+            positions[3] = Vector3f(origin.x + size.x, origin.y, 0.0f);
+            uvs[0] = Vector2f(uv.x, uv.y);
+            uvs[1] = Vector2f(uv.x, uv.w);
+            uvs[2] = Vector2f(uv.z, uv.w);
+            uvs[3] = Vector2f(uv.z, uv.y);
+            static const uint16_t kQuad[6] = { 0, 1, 3, 1, 2, 3 };
+            std::memcpy(mesh->indexBuffer.data(), kQuad, sizeof(kQuad));
+        }
+        SetSingleSubMesh(*mesh, 6, 4);
+        mesh->Release();
+        FreeWithLabel(data, kMemTempJobAlloc);
         return false;
     }
 
-    mesh.positions.resize_uninitialized(vertexCount);
-    mesh.uvs.resize_uninitialized(vertexCount);
-    mesh.indices.resize_uninitialized(indexCount);
-    const int32_t written = WriteTiledMeshGeometry(input, segments, count, mesh.positions.data(), mesh.uvs.data(), vertexCount,
-        mesh.indices.data(), indexCount);
-    // Only what was written is kept; nothing uninitialised is handed on.
-    mesh.positions.resize_uninitialized(written);
-    mesh.uvs.resize_uninitialized(written);
-    mesh.indices.resize_uninitialized(written / 4 * 6);
+    ResizeSpriteVertices(*mesh, static_cast<uint32_t>(vertexCount));
+    ResizeSpriteIndices(*mesh, static_cast<uint32_t>(indexCount));
+    SetSingleSubMesh(*mesh, static_cast<uint32_t>(indexCount), static_cast<uint32_t>(vertexCount));
+    ScheduleJob(fence, TiledMeshJob, data, 0);
     return true;
 }
 

@@ -4,14 +4,24 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Math/Vector3f.h"
+
+class SharedMeshData;
 
 // Texture coordinates of local sprite positions for a texture of the given GPU size, written
 // scaled by the downscale multiplier. A packing rotation above 3 (or an unusable texture size)
 // writes nothing, leaving the stored coordinates.
-void GenerateSpriteMeshUVs(const Vector3f* positions, Vector2f* uvs, size_t count, Vector2f textureSize,
-    const Vector2f& pivot, const Rectf& rect, const SpriteRenderData& renderData);
+// Positions and coordinates are read and written at their byte strides.
+void GenerateSpriteMeshUVs(const uint8_t* positions, uint32_t positionStride, uint8_t* uvs, uint32_t uvStride, size_t count,
+    Vector2f textureSize, const Vector2f& pivot, const Rectf& rect, const SpriteRenderData& renderData);
+inline void GenerateSpriteMeshUVs(const Vector3f* positions, Vector2f* uvs, size_t count, Vector2f textureSize,
+    const Vector2f& pivot, const Rectf& rect, const SpriteRenderData& renderData)
+{
+    GenerateSpriteMeshUVs(reinterpret_cast<const uint8_t*>(positions), sizeof(Vector3f), reinterpret_cast<uint8_t*>(uvs), sizeof(Vector2f), count,
+        textureSize, pivot, rect, renderData);
+}
 
 // Draw modes of sliced and tiled sprite meshes.
 enum SpriteDrawMode : int32_t
@@ -56,25 +66,18 @@ struct TiledSpriteInput
     float threshold = 0.5f;
 };
 
-// A sliced or tiled sprite mesh: positions (z = 0), first texture coordinates and 16-bit
-// triangle indices.
-struct SpriteMeshGeometry
-{
-    dynamic_array<Vector3f> positions { kMemSprites };
-    dynamic_array<Vector2f> uvs { kMemSprites };
-    dynamic_array<uint16_t> indices { kMemSprites };
-};
-
 // Writes the tiles of every segment into storage sized for `vertexCapacity` vertices and
 // `indexCapacity` indices; logs and stops at the first segment that does not fit. Returns the
 // vertex count written.
 int32_t WriteTiledMeshGeometry(const TiledSpriteInput& input, const NineSliceSegment* segments, int32_t count,
     Vector3f* positions, Vector2f* uvs, int32_t vertexCapacity, uint16_t* indices, int32_t indexCapacity);
 
-// Sizes the mesh from the exact counts and writes it. Counts out of range (or nothing to draw)
-// give a single quad over the drawn size instead, and false; too large a mesh is logged. An
-// unusable pixels-per-unit leaves the mesh empty.
-bool BuildTiledSpriteGeometry(const TiledSpriteInput& input, SpriteMeshGeometry& mesh);
+// Sizes the mesh (positions, first texture coordinates, 16-bit indices, one submesh) from the
+// exact counts on the calling thread and schedules a job on the fence that writes it; the job
+// takes over the caller's reference to the mesh. Counts out of range (or nothing to draw) write
+// a single quad over the drawn size at once instead and answer false; too large a mesh is
+// logged. An unusable pixels-per-unit leaves the mesh empty.
+bool BuildTiledSpriteMesh(JobFence& fence, SharedMeshData* mesh, const TiledSpriteInput& input);
 
 // The input for drawing the sprite at `size`; false (logged once per sprite) when its
 // pixels-per-unit is unusable.

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/LogRecorder.h"
 
 namespace
@@ -43,6 +47,35 @@ TEST(SpriteMeshUVs, PackingRotationMirrorsInsideTheTextureRectangle)
         EXPECT_NEAR(uvs[1].x, test.upperRight.x, 1e-5f) << test.settings;
         EXPECT_NEAR(uvs[1].y, test.upperRight.y, 1e-5f) << test.settings;
     }
+}
+
+// The mesh a build leaves, read back after its job.
+struct SpriteMeshGeometry
+{
+    std::vector<Vector3f> positions;
+    std::vector<Vector2f> uvs;
+    std::vector<uint16_t> indices;
+    uint32_t subMeshIndexCount = 0;
+};
+
+bool BuildTiledSpriteGeometry(const TiledSpriteInput& input, SpriteMeshGeometry& geometry)
+{
+    SharedMeshData* mesh = NewObjectWithLabel<SharedMeshData>(kMemGeometry);
+    mesh->AddRef();  // the test's own reference, kept past the job's
+    JobFence fence;
+    const bool scheduled = BuildTiledSpriteMesh(fence, mesh, input);
+    CompleteJobFence(fence);
+    const VertexData& vertices = mesh->vertexData;
+    uint32_t stride = 0;
+    const uint8_t* positions = vertices.GetChannelPointer(kVertexChannelPosition, 0, stride);
+    const uint8_t* uvs = vertices.GetChannelPointer(kVertexChannelTexCoord0, 0, stride);
+    geometry.positions.assign(reinterpret_cast<const Vector3f*>(positions), reinterpret_cast<const Vector3f*>(positions) + (positions ? vertices.vertexCount : 0));
+    geometry.uvs.assign(reinterpret_cast<const Vector2f*>(uvs), reinterpret_cast<const Vector2f*>(uvs) + (uvs ? vertices.vertexCount : 0));
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(mesh->indexBuffer.data());
+    geometry.indices.assign(indices, indices + mesh->indexBuffer.size() / 2);
+    geometry.subMeshIndexCount = mesh->subMeshes.empty() ? 0 : mesh->subMeshes[0].indexCount;
+    mesh->Release();
+    return scheduled;
 }
 
 TiledSpriteInput Input(Vector2f rectPixels, Vector4f border, Vector2f size, int32_t drawMode)

@@ -1,5 +1,8 @@
 #pragma once
 
+// The type-tree meta flag of fields that are vectors, quaternions or colours of plain floats.
+constexpr int kTransferMetaFlagMathType = 0x200000;
+
 // A four-float vector as a "Vector4f" field: "x", "y", "z", "w".
 struct StoredVector4
 {

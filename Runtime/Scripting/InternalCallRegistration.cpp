@@ -36,6 +36,9 @@
 #include "Modules/TextRendering/TextGeneratorBindings.h"
 #include "Runtime/Dynamics/RigidbodyBindings.h"
 #include "Runtime/UI/CanvasBindings.h"
+#include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 
 namespace
 {
@@ -101,4 +104,7 @@ void RegisterAllInternalCalls()
     RegisterCanvasRendererBindings();
     RegisterGizmoBindings();
     RegisterRendererBindings();
+    RegisterSpriteAtlasBindings();
+    RegisterSpriteRendererBindings();
+    RegisterSpriteBindings();
 }

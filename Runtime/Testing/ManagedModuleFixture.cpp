@@ -1,5 +1,6 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingProxies.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/SpriteAtlasFixture.h"
 #include "managed/engine-api/services/Application.h"
 #include "managed/engine-api/services/StackTraceUtility.h"
 
@@ -65,6 +67,27 @@ void FixtureAudioConfigurationChanged(bool deviceWasChanged)
 void FixtureAudioManagerUpdate() { ++s_Calls.audioManagerUpdate; }
 
 void FixtureTextureRebuilt(OrvaneObject*) { ++s_Calls.textureRebuilt; }
+
+std::string FixtureText(OrvaneString* text);
+
+SpriteAtlasFixtureCalls s_AtlasCalls;
+
+bool FixtureRequestAtlas(OrvaneString* tag)
+{
+    const std::string text = FixtureText(tag);
+    s_AtlasCalls.requests.push_back(text);
+    if (text == s_AtlasCalls.throwingTag)
+        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "request failed"));
+    const auto& refused = s_AtlasCalls.refused;
+    return std::find(refused.begin(), refused.end(), text) == refused.end();
+}
+
+void FixturePostRegisteredAtlas(OrvaneObject*)
+{
+    ++s_AtlasCalls.registered;
+    if (s_AtlasCalls.registeredThrows)
+        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "registered failed"));
+}
 
 void FixtureCallSessionStateChanged(int32_t state, int64_t sessionId, int64_t elapsedMs, bool sessionChanged)
 {
@@ -541,6 +564,10 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureClearManagedInstances>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Internal_SubsystemDescriptors", "Internal_ClearManagedDescriptors"))
         OrvaneAddMethod<&FixtureClearManagedDescriptors>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("SpriteAtlasManager", "RequestAtlas"))
+        OrvaneAddMethod<&FixtureRequestAtlas>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
+    else if (is("SpriteAtlasManager", "PostRegisteredAtlas"))
+        OrvaneAddMethod<&FixturePostRegisteredAtlas>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioClip", "InvokePCMReaderCallback_Internal"))
         OrvaneAddMethod<&FixturePCMReader>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
@@ -636,6 +663,11 @@ ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls()
     return s_Calls;
 }
 
+SpriteAtlasFixtureCalls& GetSpriteAtlasFixtureCalls()
+{
+    return s_AtlasCalls;
+}
+
 void FillFixtureAssemblyList(MonoManager& manager)
 {
     manager.m_AssemblyNames.clear();
@@ -665,6 +697,7 @@ void DestroyMonoManager(MonoManager* manager)
 ScopedFixtureMonoManager::ScopedFixtureMonoManager()
 {
     s_Calls = ManagedModuleFixtureCalls {};
+    s_AtlasCalls = SpriteAtlasFixtureCalls {};
     m_Manager = ProduceMonoManager();
     using VorelEngine::Application;
     Application::wantsToQuit = OrvaneNewDelegate<System::Func<bool>>(nullptr, &FixtureWantsToQuit);

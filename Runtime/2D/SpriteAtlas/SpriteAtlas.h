@@ -18,6 +18,10 @@ struct SpriteAtlasData
     Vector4f uvTransform { 1.0f, 0.0f, 1.0f, 0.0f };
     float downscaleMultiplier = 1.0f;
     uint32_t settingsRaw = 0;
+
+    static const char* GetTypeString() { return "SpriteAtlasData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct SpriteRenderDataKeyHash
@@ -40,6 +44,7 @@ class SpriteAtlas : public NamedObject
     DECLARE_OBJECT_CLASS(SpriteAtlas, NamedObject)
 public:
     explicit SpriteAtlas(MemLabelId label) : NamedObject(label), m_PackedSprites(label) {}
+    DECLARE_OBJECT_SERIALIZE()
 
     // False for a null sprite or one the atlas holds no data for.
     bool CanBindTo(const Sprite* sprite) const { return FindPackedRenderData(sprite) != nullptr; }
@@ -48,6 +53,7 @@ public:
     void AddPackedRenderData(const SpriteRenderDataKey& key, const SpriteAtlasData& data) { m_RenderDataMap.emplace(key, data); }
 
     dynamic_array<PPtr<Sprite> > m_PackedSprites;
+    dynamic_array<core::string> m_PackedSpriteNamesToIndex;
     core::string m_Tag;
     bool m_IsVariant = false;
 

@@ -11,9 +11,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/MeshDataCheck.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/TriangleStripToList.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/StoredMatrix.h"
 #include "Runtime/Math/StoredVector4.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Math/Vector2f.h"
@@ -486,9 +488,8 @@ DrawBuffersRange Mesh::GetSubMeshDrawRange(int32_t subMeshIndex, bool tessellati
     return ::GetSubMeshDrawRange(*m_SharedData, subMeshIndex, tessellation);
 }
 
-bool Mesh::CheckLoadedData()
+const char* FindSharedMeshDataProblem(const SharedMeshData& data)
 {
-    const SharedMeshData& data = *m_SharedData;
     const VertexData& vertices = data.vertexData;
     const char* problem = nullptr;
     const uint32_t indexSize = IndexSize(data.indexFormat);
@@ -512,6 +513,12 @@ bool Mesh::CheckLoadedData()
                 problem = "an index refers past the last vertex";
         }
     }
+    return problem;
+}
+
+bool Mesh::CheckLoadedData()
+{
+    const char* problem = FindSharedMeshDataProblem(*m_SharedData);
     if (problem == nullptr)
         return true;
     LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Mesh '%s' has inconsistent data (%s) and is loaded empty.", GetName(), problem);
@@ -523,25 +530,6 @@ bool Mesh::CheckLoadedData()
 namespace
 {
 // The stored forms of what the mesh keeps in engine types.
-struct StoredMatrix
-{
-    float e[16];
-
-    static const char* GetTypeString() { return "Matrix4x4f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
-            "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
-        // Column-major storage: element (row r, column c) at c * 4 + r.
-        for (int32_t c = 0; c < 4; ++c)
-        {
-            for (int32_t r = 0; r < 4; ++r)
-                transfer.Transfer(e[c * 4 + r], kNames[r * 4 + c]);
-        }
-    }
-};
-
 struct StoredColor32
 {
     uint32_t rgba;

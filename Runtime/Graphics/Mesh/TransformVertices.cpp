@@ -1,9 +1,11 @@
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/VertexTransformKernels.h"
 
 namespace
 {
@@ -71,4 +73,133 @@ void TransformBatchVertices(const Matrix4x4f& matrix, const void* source, void* 
         return;
     for (int32_t i = 0; i < count; ++i)
         std::memcpy(out + i * batchStride + written, in + i * sourceStride + copyOffset, copyBytes);
+}
+
+namespace
+{
+// The matrix with the flips folded into its first two columns.
+Matrix4x4f FlippedMatrix(const Matrix4x4f& matrix, uint32_t flags)
+{
+    Matrix4x4f flipped = matrix;
+    const float sx = (flags & kSpriteVertexFlipX) != 0 ? -1.0f : 1.0f;
+    const float sy = (flags & kSpriteVertexFlipY) != 0 ? -1.0f : 1.0f;
+    for (int32_t r = 0; r < 4; ++r)
+    {
+        flipped.Get(r, 0) *= sx;
+        flipped.Get(r, 1) *= sy;
+    }
+    return flipped;
+}
+
+// ((c0 x + c1 y) + c2 z) + c3, the order the core kernels add in, so both write the same bytes.
+inline void WriteSpritePosition(const Matrix4x4f& m, const uint8_t* source, float* out)
+{
+    float p[3];
+    std::memcpy(p, source, sizeof(p));
+    for (int32_t r = 0; r < 3; ++r)
+        out[r] = m.Get(r, 0) * p[0] + m.Get(r, 1) * p[1] + m.Get(r, 2) * p[2] + m.Get(r, 3);
+}
+}
+
+uint32_t GetSpriteVertexStride(uint32_t flags)
+{
+    return 12 + ((flags & kSpriteVertexNormal) != 0 ? 12 : 0) + ((flags & kSpriteVertexTangent) != 0 ? 16 : 0) + ((flags & kSpriteVertexColor) != 0 ? 4 : 0) + 8;
+}
+
+namespace
+{
+// The usual sprite vertex (position, colour, coordinate; 24 bytes) from any two streams: the
+// matrix's columns with the flips folded in by sign, each position summed in the kernels' order.
+void WriteColoredSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
+    const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
+{
+    const __m128 signX = _mm_set1_ps((flags & kSpriteVertexFlipX) != 0 ? -0.0f : 0.0f);
+    const __m128 signY = _mm_set1_ps((flags & kSpriteVertexFlipY) != 0 ? -0.0f : 0.0f);
+    const __m128 c0 = _mm_xor_ps(_mm_loadu_ps(matrix.m_Data), signX);
+    const __m128 c1 = _mm_xor_ps(_mm_loadu_ps(matrix.m_Data + 4), signY);
+    const __m128 c2 = _mm_loadu_ps(matrix.m_Data + 8);
+    const __m128 c3 = _mm_loadu_ps(matrix.m_Data + 12);
+    const __m128 xyzMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 colorLane = _mm_andnot_ps(xyzMask, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(packedColor))));
+    // With the coordinate right after the position, one load takes x, y, z (and u) at once.
+    const bool wideLoads = uvs == positions + 12 && positionStride >= 16;
+    for (uint32_t i = 0; i < count; ++i, positions += positionStride, uvs += uvStride, destination += 24)
+    {
+        const float* p = reinterpret_cast<const float*>(positions);
+        __m128 x, y, z;
+        if (wideLoads)
+        {
+            const __m128 xyz = _mm_loadu_ps(p);
+            x = _mm_shuffle_ps(xyz, xyz, 0x00);
+            y = _mm_shuffle_ps(xyz, xyz, 0x55);
+            z = _mm_shuffle_ps(xyz, xyz, 0xAA);
+        }
+        else
+        {
+            x = _mm_load1_ps(p);
+            y = _mm_load1_ps(p + 1);
+            z = _mm_load1_ps(p + 2);
+        }
+        __m128 position = _mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y));
+        position = _mm_add_ps(_mm_add_ps(position, _mm_mul_ps(c2, z)), c3);
+        _mm_storeu_ps(reinterpret_cast<float*>(destination), _mm_or_ps(_mm_and_ps(xyzMask, position), colorLane));
+        std::memcpy(destination + 16, uvs, 8);
+    }
+}
+}
+
+uint32_t TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
+    const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
+{
+    if ((flags & (kSpriteVertexNormal | kSpriteVertexTangent)) == 0 && (flags & kSpriteVertexColor) != 0 && uvs != nullptr)
+    {
+        WriteColoredSpriteVertices(destination, matrix, count, positions, positionStride, uvs, uvStride, flags, packedColor);
+        return 24;
+    }
+    const Matrix4x4f m = FlippedMatrix(matrix, flags);
+    const uint32_t stride = GetSpriteVertexStride(flags);
+    if (count == 0)
+        return stride;
+    // A normal (and tangent) with colour, position and coordinate interleaved in 20 bytes: the
+    // core sprite kernels.
+    const bool interleaved = uvs == positions + 12 && positionStride == 20 && uvStride == 20;
+    const bool tangentAlone = (flags & kSpriteVertexTangent) != 0 && (flags & kSpriteVertexNormal) == 0;
+    if (interleaved && (flags & kSpriteVertexColor) != 0 && !tangentAlone)
+    {
+        const uint8_t* end = positions + size_t(count) * 20;
+        if ((flags & kSpriteVertexTangent) != 0)
+            WriteSpriteVerticesWithNormalTangent(positions, end, m, destination, packedColor);
+        else
+            WriteSpriteVerticesWithNormal(positions, end, m, destination, packedColor);
+        return stride;
+    }
+    // The normal and tangent follow the matrix's z and x axes.
+    const float normal[3] = { -m.Get(0, 2), -m.Get(1, 2), -m.Get(2, 2) };
+    const float tangent[4] = { m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), -1.0f };
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint8_t* out = destination + size_t(i) * stride;
+        WriteSpritePosition(m, positions + size_t(i) * positionStride, reinterpret_cast<float*>(out));
+        out += 12;
+        if ((flags & kSpriteVertexNormal) != 0)
+        {
+            std::memcpy(out, normal, 12);
+            out += 12;
+        }
+        if ((flags & kSpriteVertexTangent) != 0)
+        {
+            std::memcpy(out, tangent, 16);
+            out += 16;
+        }
+        if ((flags & kSpriteVertexColor) != 0)
+        {
+            std::memcpy(out, &packedColor, 4);
+            out += 4;
+        }
+        if (uvs != nullptr)
+            std::memcpy(out, uvs + size_t(i) * uvStride, 8);
+        else
+            std::memset(out, 0, 8);
+    }
+    return stride;
 }
