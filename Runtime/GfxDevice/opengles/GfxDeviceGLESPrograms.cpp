@@ -92,6 +92,8 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
         m_CurrentProgram = nullptr;
         m_CurrentParameters = nullptr;
     }
+    // GL may hand the name out again: the next program gets every matrix.
+    m_BuiltinMatricesProgram = 0;
     GfxThreadableDevice::DestroyGpuProgram(program);
 }
 
