@@ -345,6 +345,9 @@ size_t BuildNodeLightSetup(const NodeLightEntry* entries, int32_t entryCount, bo
     // Whole 16-byte blocks, so that the next node's set-up starts aligned.
     const size_t size = (sizeof(NodeLightSetup) + lightCount * (sizeof(const CulledLightRecord*) + sizeof(float)) + 15) & ~size_t(15);
     const size_t offset = buffer.size();
+    // One set-up is appended per node: growing by doubling keeps a frame's appends linear.
+    if (offset + size > buffer.capacity())
+        buffer.reserve(std::max(offset + size, buffer.capacity() * 2));
     buffer.resize_initialized(offset + size, 0);
     NodeLightSetup& setup = *reinterpret_cast<NodeLightSetup*>(buffer.data() + offset);
     if (probeMode == 5)
