@@ -174,10 +174,9 @@ std::string ReadWholeFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The player on the sample game's data, headless, renders its default frames through the OpenGL ES
-// device into the main display's buffer; the frame it presented last is the PNG that -screenshot
-// writes. The engine draws nothing over the display's cleared buffer yet (no camera renders), so
-// every pixel is transparent black.
+// The player on the sample game's data, headless, renders its frames through the OpenGL ES device
+// into the main display's buffer; the frame it presented last is the PNG that -screenshot writes.
+// The sample scene's camera draws over the display's cleared buffer (transparent black) everywhere.
 TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
 {
     TemporaryFolder bundle;
@@ -207,9 +206,9 @@ TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
     decoder.Decode(rgba.data(), int32_t(decoder.GetWidth() * 4), false, kTexFormatRGBA32);
     ASSERT_FALSE(decoder.HasFailed()) << decoder.GetError().c_str();
     const std::vector<uint8_t> clearColor = { 0, 0, 0, 0 };
-    size_t mismatched = 0;
+    size_t cleared = 0;
     for (size_t pixel = 0; pixel < rgba.size(); pixel += 4)
-        mismatched += std::equal(clearColor.begin(), clearColor.end(), rgba.begin() + std::ptrdiff_t(pixel)) ? 0 : 1;
-    EXPECT_EQ(mismatched, 0u);
+        cleared += std::equal(clearColor.begin(), clearColor.end(), rgba.begin() + std::ptrdiff_t(pixel)) ? 1 : 0;
+    EXPECT_EQ(cleared, 0u);
 }
 }

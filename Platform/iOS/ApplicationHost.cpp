@@ -1,7 +1,11 @@
 #include "Platform/iOS/ApplicationHost.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
@@ -131,9 +135,50 @@ const char* FindArgument(int argc, const char* argv[], const char* name)
     return nullptr;
 }
 
+// Every how many frames the presented frame is written, and the path prefix of the files
+// ("<prefix>0030.png" after frame 30); interval 0 writes none.
+struct PeriodicScreenshots
+{
+    int interval = 0;
+    const char* prefix = nullptr;
+};
+
+// "-screenshot-every N PREFIX"; none when N is not a positive count or the prefix is missing.
+PeriodicScreenshots ParsePeriodicScreenshots(int argc, const char* argv[])
+{
+    PeriodicScreenshots screenshots;
+    for (int index = 1; index + 2 < argc; ++index)
+    {
+        if (std::strcmp(argv[index], "-screenshot-every") != 0)
+            continue;
+        char* end = nullptr;
+        const long interval = std::strtol(argv[index + 1], &end, 10);
+        if (end == argv[index + 1] || *end != '\0' || interval <= 0 || interval > 1000000)
+            return screenshots;
+        screenshots.interval = static_cast<int>(interval);
+        screenshots.prefix = argv[index + 2];
+    }
+    return screenshots;
+}
+
+void WritePeriodicScreenshot(const PeriodicScreenshots& screenshots, int frame)
+{
+    if (screenshots.interval <= 0 || frame <= 0 || frame % screenshots.interval != 0)
+        return;
+    char number[16];
+    std::snprintf(number, sizeof(number), "%04d", frame);
+    const std::filesystem::path path = std::string(screenshots.prefix) + number + ".png";
+    // The folder of the prefix is made on the first write; a failure shows when the file is written.
+    std::error_code ignored;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ignored);
+    WritePresentedFramePNG(path.c_str());
+}
+
 // Refreshes until frames display-link frames ran, raising each script event before the frame it
-// names; events past the last frame are raised at the end.
-void RunHeadless(int frames, const std::vector<HostScriptEvent>& script)
+// names; events past the last frame are raised at the end. Frames whose count is a multiple of
+// the screenshot interval are written as they are presented.
+void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const PeriodicScreenshots& screenshots)
 {
     size_t next = 0;
     int framesRun = 0;
@@ -145,6 +190,8 @@ void RunHeadless(int frames, const std::vector<HostScriptEvent>& script)
         if (framesRun >= frames || s_Host.ended)
             break;
         const int ran = RefreshMainScreen();
+        for (int frame = framesRun + 1; frame <= framesRun + ran; ++frame)
+            WritePeriodicScreenshot(screenshots, frame);
         framesRun += ran;
         idleRefreshes = ran > 0 ? 0 : idleRefreshes + 1;
         if (idleRefreshes >= kRefreshesPerFrameLimit)
@@ -183,7 +230,7 @@ int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate&
     }
     else
     {
-        RunHeadless(ParseFrameCount(argc, argv), script);
+        RunHeadless(ParseFrameCount(argc, argv), script, ParsePeriodicScreenshots(argc, argv));
         if (const char* screenshotPath = FindArgument(argc, argv, "-screenshot"))
             WritePresentedFramePNG(screenshotPath);
     }

@@ -312,7 +312,12 @@ void Camera::ResetAspect()
 
 void Camera::UpdateImplicitAspect()
 {
-    if (m_ImplicitAspect)
+    if (!m_ImplicitAspect)
+        return;
+    const Rectf rect = GetScreenViewportRect();
+    const float aspect = rect.height != 0.0f ? rect.width / rect.height : 1.0f;
+    // Unchanged, the projection stays as it is.
+    if (aspect != m_Aspect)
         ResetAspect();
 }
 

@@ -345,6 +345,9 @@ size_t BuildNodeLightSetup(const NodeLightEntry* entries, int32_t entryCount, bo
     // Whole 16-byte blocks, so that the next node's set-up starts aligned.
     const size_t size = (sizeof(NodeLightSetup) + lightCount * (sizeof(const CulledLightRecord*) + sizeof(float)) + 15) & ~size_t(15);
     const size_t offset = buffer.size();
+    // One set-up is appended per node: growing by doubling keeps a frame's appends linear.
+    if (offset + size > buffer.capacity())
+        buffer.reserve(std::max(offset + size, buffer.capacity() * 2));
     buffer.resize_initialized(offset + size, 0);
     NodeLightSetup& setup = *reinterpret_cast<NodeLightSetup*>(buffer.data() + offset);
     if (probeMode == 5)
@@ -571,4 +574,38 @@ void RestoreScissor(bool hadScissor, const RectInt& rect, GfxDevice& device)
         device.SetScissorRect(rect);
     else
         device.DisableScissor();
+}
+
+void PushLightBuiltins(const ShaderPropertySheet& sheet, GfxDevice& device)
+{
+    const LightPropertyNames& names = Names();
+    auto push = [&sheet, &device](int32_t name) {
+        if (!IsBuiltinPropertyName(name))
+            return;
+        const uint32_t kind = static_cast<uint32_t>(name) & kBuiltinPropertyKindMask;
+        const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(name) & kBuiltinPropertyIndexMask);
+        const ShaderPropertyKind sheetKind = kind == kBuiltinPropertyMatrix ? kShaderPropertyMatrix : kShaderPropertyVector;
+        const int32_t found = sheet.FindPropertyIndex(name, sheetKind);
+        if (found < 0 || kind == kBuiltinPropertyTexture)
+            return;
+        const uint8_t* value = sheet.GetValueBuffer() + sheet.GetValueOffset(found);
+        if (kind == kBuiltinPropertyMatrix)
+        {
+            Matrix4x4f matrix;
+            std::memcpy(matrix.m_Data, value, sizeof(matrix.m_Data));
+            device.SetBuiltinMatrix(index, matrix);
+            return;
+        }
+        Vector4f vector;
+        std::memcpy(&vector, value, sizeof(vector));
+        device.SetBuiltinVector(index, vector);
+    };
+    for (int32_t name : { names.worldSpaceLightPos0, names.lightColor0, names.worldToLight, names.lightPosX, names.lightPosY, names.lightPosZ,
+             names.lightAtten4, names.vertexLightParams, names.probesOcclusion })
+        push(name);
+    for (int32_t i = 0; i < kMaxVertexLitLights; ++i)
+    {
+        for (int32_t name : { names.lightColors[i], names.lightPositions[i], names.spotDirections[i], names.lightAttens[i] })
+            push(name);
+    }
 }

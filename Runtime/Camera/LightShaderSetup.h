@@ -96,6 +96,9 @@ void SetupVertexLitLights(const NodeLightSetup& setup, ShaderKeywordSet& keyword
 // The eight-light constants in view space; count 0 resets them.
 void SetVertexLightConstants(int32_t count, const SharedLightData* const* lights, const Vector4f* colors, ShaderKeywordSet& keywords, ShaderPropertySheet& sheet,
     const Matrix4x4f& view);
+// Light values the set-ups above wrote into the sheet under built-in names go to the device's
+// built-in values too: programs read built-in names from the device, never from a sheet.
+void PushLightBuiltins(const ShaderPropertySheet& sheet, GfxDevice& device);
 // Folds one light into the SH as seen from the renderer's bounds.
 void AddLightToSH(const AABB& bounds, const CulledLightRecord& light, SphericalHarmonicsL2& sh, float weight);
 

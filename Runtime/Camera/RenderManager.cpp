@@ -166,6 +166,8 @@ void RenderManager::RenderDisplayCameras(int32_t displayIndex, PreImageEffectsCa
     // Only display 0 is driven by the engine on this platform.
     if (displayIndex != 0)
         return;
+    // Cameras that take their aspect from the screen follow it when it is resized or turned.
+    UpdateCameraAspects();
     RenderCameraList(m_OnScreenCameras, displayIndex, callback);
 }
 

@@ -18,6 +18,8 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Tools/DataBuilder/BuiltinContentWriter.h"
 #include "Tools/DataBuilder/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
@@ -31,6 +33,7 @@ struct SceneSource
 {
     std::string path;
     std::vector<std::string> gameObjects;
+    std::string description;  // the scene's text description, relative to the content folder; may be empty
 };
 
 // A managed assembly the player loads, with its type word.
@@ -45,6 +48,7 @@ struct GameSource
     std::vector<SceneSource> scenes;
     std::vector<AssemblySource> assemblies;
     std::string builtinFont;  // the font file the built-in default font embeds; may be relative
+    std::vector<int32_t> graphicsAPIs;  // renderer codes in the order the player tries them
 };
 
 template<class T>
@@ -81,11 +85,15 @@ bool ReadGame(const std::string& path, GameSource& game)
         const std::string keyword = line.substr(0, space);
         const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
         if (keyword == "scene")
-            scenes.push_back({ value, {} });
+            scenes.push_back({ value, {}, {} });
         else if (keyword == "gameobject" && !scenes.empty())
             scenes.back().gameObjects.push_back(value);
+        else if (keyword == "objects" && !scenes.empty() && !value.empty())
+            scenes.back().description = value;
         else if (keyword == "builtinfont" && !value.empty())
             game.builtinFont = value;
+        else if (keyword == "graphicsapi" && std::atoi(value.c_str()) > 0)
+            game.graphicsAPIs.push_back(std::atoi(value.c_str()));
         else if (keyword != "assembly" || !ReadAssembly(value, game.assemblies))
             return false;
     }
@@ -107,17 +115,23 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, std::
     BuildSettings* build = Produce<BuildSettings>();
     for (const SceneSource& scene : game.scenes)
         build->scenes.push_back(core::string(scene.path.c_str()));
+    for (int32_t api : game.graphicsAPIs)
+        build->m_GraphicsAPIs.push_back(api);
     MonoManager* scripting = Produce<MonoManager>();
     for (const AssemblySource& assembly : game.assemblies)
     {
         scripting->m_AssemblyNames.push_back(core::string(assembly.file.c_str()));
         scripting->m_AssemblyTypes.push_back(assembly.type);
     }
+    // The sample's lit objects draw on the forward path at every tier.
+    GraphicsSettings* graphics = Produce<GraphicsSettings>();
+    for (int32_t tier = 0; tier < 3; ++tier)
+        graphics->GetTierSettings(tier).renderingPath = 1;
     const std::pair<int32_t, Object*> managers[] = {
         { kPlayerSettingsSlot, Produce<PlayerSettings>() },
         { kInputManagerSlot, Produce<InputManager>() },
         { kMonoManagerSlot, scripting },
-        { kGraphicsSettingsSlot, Produce<GraphicsSettings>() },
+        { kGraphicsSettingsSlot, graphics },
         { kTimeManagerSlot, Produce<TimeManager>() },
         { kBuildSettingsSlot, build },
         { kQualitySettingsSlot, Produce<QualitySettings>() },
@@ -133,23 +147,29 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, std::
     return writer.WriteGlobalGameManagers() && writer.WriteFile("globalgamemanagers.assets", { { 1, preload } });
 }
 
-// The default resources: the built-in font and its texture; none when the game names no font.
-bool WriteDefaultResources(DataFolderWriter& writer, const std::string& content, const std::string& fontFile, std::vector<Object*>& made)
+// The default resources: the built-in shaders and meshes, and the built-in font with its texture
+// when the game names a font.
+bool WriteDefaultResources(DataFolderWriter& writer, const std::string& content, const std::string& fontFile, const BuiltinContent& builtin,
+    std::vector<Object*>& made)
 {
-    if (fontFile.empty())
-        return true;
-    const std::string path = fontFile[0] == '/' ? fontFile : content + "/" + fontFile;
-    const BuiltinFontObjects font = MakeBuiltinFont(writer, path);
-    made.insert(made.end(), font.made.begin(), font.made.end());
-    if (font.objects.empty())
+    std::vector<DataFolderObject> objects = builtin.GetObjects();
+    if (!fontFile.empty())
     {
-        std::fprintf(stderr, "vorel-databuilder: cannot read the built-in font %s\n", path.c_str());
-        return false;
+        const std::string path = fontFile[0] == '/' ? fontFile : content + "/" + fontFile;
+        const BuiltinFontObjects font = MakeBuiltinFont(writer, path);
+        made.insert(made.end(), font.made.begin(), font.made.end());
+        if (font.objects.empty())
+        {
+            std::fprintf(stderr, "vorel-databuilder: cannot read the built-in font %s\n", path.c_str());
+            return false;
+        }
+        objects.insert(objects.end(), font.objects.begin(), font.objects.end());
     }
-    return writer.WriteDefaultResources(font.objects);
+    return writer.WriteDefaultResources(objects);
 }
 
-bool WriteScenes(DataFolderWriter& writer, const std::vector<SceneSource>& scenes, std::vector<Object*>& made)
+bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std::vector<SceneSource>& scenes, const BuiltinContent& builtin,
+    std::vector<Object*>& made)
 {
     for (size_t index = 0; index < scenes.size(); ++index)
     {
@@ -165,6 +185,12 @@ bool WriteScenes(DataFolderWriter& writer, const std::vector<SceneSource>& scene
         PreloadData* preload = Produce<PreloadData>();
         made.push_back(preload);
         const int32_t buildIndex = static_cast<int32_t>(index);
+        std::string error;
+        if (!scenes[index].description.empty() && !AddSceneText(writer, buildIndex, content + "/" + scenes[index].description, builtin, level, made, error))
+        {
+            std::fprintf(stderr, "vorel-databuilder: %s\n", error.c_str());
+            return false;
+        }
         if (!writer.WriteLevel(buildIndex, level) || !writer.WriteSharedAssets(buildIndex, { { 1, preload } }))
             return false;
     }
@@ -194,8 +220,17 @@ int main(int argc, const char* argv[])
     DataFolderWriter writer(data);
     std::vector<Object*> made;
     bool written = CopyFile(content + "/boot.config", writer.PathOf("boot.config"));
-    written = written && WriteGlobalManagers(writer, game, made) && WriteScenes(writer, game.scenes, made);
-    written = written && WriteDefaultResources(writer, content, game.builtinFont, made);
+    {
+        BuiltinContent builtin;
+        std::string error;
+        written = written && builtin.Make(content, error);
+        if (!error.empty())
+            std::fprintf(stderr, "vorel-databuilder: %s\n", error.c_str());
+        if (written)
+            writer.AddGlobalManager(kScriptMapperSlot, *builtin.GetScriptMapper());
+        written = written && WriteGlobalManagers(writer, game, made) && WriteScenes(writer, content, game.scenes, builtin, made);
+        written = written && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
+    }
     MetadataWriter metadata;
     written = written && AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(data);
     PlayerShutdownEngineWithoutData();

@@ -65,7 +65,10 @@ bool DataFolderWriter::WriteFile(const std::string& name, const std::vector<Data
     {
         if (entry.object == nullptr)
             return false;
-        writer.AddObject(entry.localID, *entry.object);
+        if (entry.transfer)
+            writer.AddObject(entry.localID, *entry.object, entry.transfer);
+        else
+            writer.AddObject(entry.localID, *entry.object);
     }
     return writer.WriteToFile(PathOf(name).c_str());
 }

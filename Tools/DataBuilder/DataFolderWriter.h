@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 struct ArchiveWriterSettings;
+class BinaryStreamWrite;
 class Object;
 
 // One object of a file and the local id it is stored under.
@@ -12,6 +14,9 @@ struct DataFolderObject
 {
     int64_t localID;
     Object* object;  // must live until the file is written
+    // Writes the object's bytes in place of its own transfer (a shader's compiled programs);
+    // empty for most objects.
+    std::function<void(BinaryStreamWrite&)> transfer = {};
 };
 
 // Writes a player's Data folder with the serialized-file writer: "globalgamemanagers" with each

@@ -637,6 +637,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
                 const CulledLightRecord& record = *pixelLights[light];
                 const float fade = light == setup.pixelLightCount - 1 ? setup.lastPixelLightFade : 1.0f;
                 SetupForwardAddLight(record, keywords, sheet, loop.m_SpotCookie, loop.m_AttenuationTexture, fade);
+                PushLightBuiltins(sheet, device);
                 SetShadowMaskKeywords(scratch.shadowmaskMode, &record, loop.m_LightmapData, node.lightmapIndex, keywords);
                 const bool directional = record.type == kLightDirectional;
                 if (!directional)
@@ -666,6 +667,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
                 SetVertexLightConstants(0, nullptr, nullptr, keywords, sheet, context.m_WorldToCamera);
                 break;
         }
+        PushLightBuiltins(sheet, device);
         if (loop.m_LightmapData != nullptr)
             SetupNodeLightmaps(*loop.m_LightmapData, node.lightmapIndex, node.lightmapIndexDynamic, keywords);
         batcher.ApplyPass(passContext, material, object.shader, *draw.pass, node.capabilityFlags, (draw.passFlags & kForwardMultiPass) != 0);

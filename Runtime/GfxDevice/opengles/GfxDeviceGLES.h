@@ -350,6 +350,7 @@ protected:
     bool m_OddNegativeScale = false;
     bool m_ScissorEnabled = false;
     bool m_WorldMatrixChanged = true;
+    GLuint m_BuiltinMatricesProgram = 0;  // the GL program the built-in matrices were last uploaded to
     RectInt m_Viewport;
     RectInt m_ScissorRect;
     GLStateObjectSet<DeviceDepthStateGLES> m_DepthStates;

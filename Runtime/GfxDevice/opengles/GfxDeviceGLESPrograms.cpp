@@ -92,6 +92,8 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
         m_CurrentProgram = nullptr;
         m_CurrentParameters = nullptr;
     }
+    // GL may hand the name out again: the next program gets every matrix.
+    m_BuiltinMatricesProgram = 0;
     GfxThreadableDevice::DestroyGpuProgram(program);
 }
 
@@ -131,8 +133,17 @@ void GfxDeviceGLES::BeforeDrawCall()
         return;
     m_CurrentProgram->Use(m_ApplyCounter, *m_CurrentParameters, 0);
 
+    // A program that just became current has not seen the matrices set while another one was:
+    // it gets all of them.
+    const GlslProgramVariant* variant = m_CurrentProgram->GetCurrentVariant();
+    const GLuint program = variant != nullptr ? variant->program : 0;
+    const bool programChanged = program != m_BuiltinMatricesProgram;
+    m_BuiltinMatricesProgram = program;
+    if (programChanged)
+        m_TransformChanged |= 3;
+
     const Matrix4x4f* matrices = m_BuiltinParams.matrices;
-    if (m_WorldMatrixChanged)
+    if (m_WorldMatrixChanged || programChanged)
     {
         UploadBuiltinMatrix(kBuiltinUniformObjectToWorld, m_WorldMatrix);
         if (m_BuiltinUniforms[kBuiltinUniformWorldToObject].location >= 0)

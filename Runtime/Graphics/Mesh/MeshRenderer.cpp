@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -328,6 +329,14 @@ void MeshRenderer::ForgetMeshes()
 void MeshRenderer::UpdateCachedMesh()
 {
     Mesh* mesh = PPtr<Mesh>(m_MeshID);
+    if (mesh == nullptr && m_MeshID != 0 && m_MeshID != m_ReportedMissingMeshID)
+    {
+        // Named but not loadable (not in its file): the renderer draws nothing, said once.
+        m_ReportedMissingMeshID = m_MeshID;
+        const GameObject* gameObject = GetGameObjectPtr();
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "The mesh of the renderer of '%s' could not be loaded; it draws nothing",
+            gameObject != nullptr ? gameObject->GetName() : "");
+    }
     if (mesh != m_CachedMesh)
     {
         if (m_CachedMesh != nullptr)

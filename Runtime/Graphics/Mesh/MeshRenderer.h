@@ -89,6 +89,7 @@ private:
     UserListNode m_MeshLink { this };         // in the cached mesh's user list
     UserListNode m_StreamMeshLink { this };   // in the cached stream mesh's user list
     InstanceID m_MeshID = 0;
+    InstanceID m_ReportedMissingMeshID = 0;  // the mesh id last reported as not loadable; reported once
 };
 
 void RegisterMeshRendererType();

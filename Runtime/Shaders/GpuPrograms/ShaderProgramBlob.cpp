@@ -259,10 +259,14 @@ void DecompressProgramBlob(IDecompressor& decompressor, const dynamic_array<uint
     dynamic_array<uint8_t>& destination, uint32_t decompressedLength, uint32_t compressedLength, uint32_t offset)
 {
     destination.clear();
-    if (compressedLength == 0 || decompressedLength == 0 || offset >= compressedBlob.size())
+    if (compressedLength == 0 || decompressedLength == 0)
         return;
     if (static_cast<uint64_t>(offset) + compressedLength > compressedBlob.size())
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Shader program blob of %u bytes at offset %u lies outside the %u bytes stored", compressedLength, offset,
+            static_cast<uint32_t>(compressedBlob.size()));
         return;
+    }
     if (decompressedLength > GetMaxDecompressedSize(decompressor.GetCompressionKind(), compressedLength))
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Shader program blob of %u bytes cannot decompress to the %u bytes it claims", compressedLength, decompressedLength);

@@ -270,8 +270,9 @@ TEST(ShaderProgramBlob, DecompressionRejectsSpansOutsideTheBlobAndBadData)
     } rejected[] = {
         { 0, packedSize, 1, false },
         { plainSize, 0, 1, false },
-        { plainSize, packedSize, packedSize + 1, false },  // offset at the end
-        { plainSize, packedSize, 2, false },               // span one byte past the end
+        { plainSize, packedSize, packedSize + 1, true },   // offset at the end
+        { plainSize, packedSize, 2, true },                // span one byte past the end
+        { plainSize, 0xFFFFFFF0u, 1, true },               // a length that wraps past the end
         { plainSize + 7, packedSize, 1, true },            // decodes short
         { 0xFFFFFFF0u, packedSize, 1, true },              // more than the data can hold
     };

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Modules/ImageConversion/PngDecoder.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+
+// The player, headless on Mesa, renders a lit scene that the data builder wrote from the sample
+// content with a scene of the test's own; the frames are read back from the PNG files it writes.
+namespace
+{
+// A red cube whose top, front and right faces see the sun at different angles, a sphere, a cube
+// and a point light over the ground on the right, out of reach of the red cube.
+const char* const kTestScene =
+    "material Ground Vorel/Lit 0.5 0.5 0.5 1\n"
+    "material Red Vorel/Lit 0.8 0.2 0.1 1\n"
+    "material Green Vorel/Lit 0.2 0.7 0.2 1\n"
+    "material Blue Vorel/Lit 0.1 0.2 0.8 1\n"
+    "camera Camera position 0 3 -6 rotation 25 0 0 background 0.2 0.302 0.502 1\n"
+    "light Sun directional rotation 50 -30 0 color 1 1 1 1 intensity 1\n"
+    "light Lamp point position 2 0.5 -2 color 1 1 1 1 intensity 1 range 3\n"
+    "object Ground Plane.fbx Ground\n"
+    "object Red Cube.fbx Red position -1.8 0.75 0 scale 1.5 1.5 1.5\n"
+    "object Green Sphere.fbx Green position 0 0.5 0\n"
+    "object Blue Cube.fbx Blue position 1.8 0.5 1\n";
+
+// A program that no GLSL ES compiler accepts.
+const char* const kBrokenProgram =
+    "#ifdef VERTEX\n#version 300 es\nvoid main() { gl_Position = undeclared_position; }\n#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n";
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+size_t CountOccurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+struct Frame
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;  // top row first
+
+    const uint8_t* At(uint32_t x, uint32_t y) const { return rgba.data() + (size_t(y) * width + x) * 4; }
+};
+
+bool ReadFrame(const std::string& path, Frame& frame)
+{
+    const std::string bytes = ReadWholeFile(path);
+    MemoryReadSource source = { reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() };
+    PngDecoder decoder;
+    if (bytes.empty() || !decoder.Open(MemoryReadSource::Read, &source))
+        return false;
+    frame.width = decoder.GetWidth();
+    frame.height = decoder.GetHeight();
+    frame.rgba.assign(size_t(frame.width) * frame.height * 4, 0);
+    decoder.Decode(frame.rgba.data(), int32_t(frame.width * 4), false, kTexFormatRGBA32);
+    return !decoder.HasFailed();
+}
+
+float Luminance(const uint8_t* pixel)
+{
+    return 0.2126f * pixel[0] + 0.7152f * pixel[1] + 0.0722f * pixel[2];
+}
+
+class LitSceneFrame : public testing::Test
+{
+protected:
+    // The sample content with the test's scene, built into a Data folder.
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_Folder.Path().empty());
+        std::filesystem::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), std::filesystem::copy_options::recursive);
+        m_Folder.WriteFile("Content/Scenes/Sample.txt", kTestScene);
+        m_Folder.WriteFile("screen.txt", "0 screen 320 240\n");
+    }
+
+    bool BuildData()
+    {
+        std::filesystem::create_directories(m_Folder.Child("Data"));
+        const std::string build = std::string("'") + VOREL_DATABUILDER_PATH + "' '" + m_Folder.Child("Content") + "' '" + m_Folder.Child("Data") + "' > /dev/null";
+        return std::system(build.c_str()) == 0;
+    }
+
+    // Runs the player headless on a 320 x 240 screen with llvmpipe on two threads; the log
+    // receives its output.
+    int RunPlayer(const std::string& arguments, std::string& log)
+    {
+        const std::string logPath = m_Folder.Child("player.log");
+        const std::string run = "LP_NUM_THREADS=2 VOREL_SANDBOX_ROOT='" + m_Folder.Path() + "' '" + VOREL_PLAYER_PATH + "' -headless -script '" +
+            m_Folder.Child("screen.txt") + "' " + arguments + " > '" + logPath + "' 2>&1 < /dev/null";
+        const int status = std::system(run.c_str());
+        log = ReadWholeFile(logPath);
+        return status;
+    }
+
+    TemporaryFolder m_Folder;
+};
+
+// The sky is the camera's background to the bit; the red cube's faces are shaded by their angle
+// to the sun, its top as the lit shader's formula gives; the lamp brightens the ground under it;
+// nothing draws with the error shader. Frames 2 and 4 are written as the run goes.
+TEST_F(LitSceneFrame, LitSceneShowsSkyShadedFacesAndThePointLight)
+{
+    ASSERT_TRUE(BuildData());
+    std::string log;
+    const std::string prefix = m_Folder.Child("frames/frame");
+    ASSERT_EQ(RunPlayer("-frames 4 -screenshot-every 2 '" + prefix + "' -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
+    EXPECT_EQ(log.find("rendering through the null device"), std::string::npos) << log;
+
+    Frame frame;
+    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
+    ASSERT_EQ(frame.width, 320u);
+    ASSERT_EQ(frame.height, 240u);
+    for (const char* periodic : { "0002.png", "0004.png" })
+    {
+        Frame written;
+        EXPECT_TRUE(ReadFrame(prefix + periodic, written)) << periodic;
+    }
+    EXPECT_FALSE(std::filesystem::exists(prefix + "0003.png"));
+
+    const uint8_t sky[3] = { 51, 77, 128 };  // 0.2, 0.302, 0.502 of 255
+    for (uint32_t x : { 5u, 160u, 315u })
+    {
+        const uint8_t* pixel = frame.At(x, 5);
+        EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), std::vector<uint8_t>(sky, sky + 3)) << x;
+    }
+
+    // The sun shines along (-0.321, -0.766, 0.557): the top (normal +y) gets 0.766 of it, the
+    // front (-z) 0.557, the right side (+x) 0.321. The lamp is out of the cube's reach.
+    const uint8_t* top = frame.At(95, 78);
+    const uint8_t* front = frame.At(95, 110);
+    const uint8_t* right = frame.At(126, 105);
+    EXPECT_GT(Luminance(top), Luminance(front));
+    EXPECT_GT(Luminance(front), Luminance(right));
+    const float ambient[3] = { 0.212f, 0.227f, 0.259f };
+    const float color[3] = { 0.8f, 0.2f, 0.1f };
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(top[channel], 255.0f * color[channel] * (ambient[channel] + 0.766f), 3.0f) << channel;
+
+    // The ground right under the lamp against the ground mirrored to the left of the camera.
+    EXPECT_GT(Luminance(frame.At(240, 160)), Luminance(frame.At(80, 160)) + 30.0f);
+
+    size_t errorColored = 0;
+    for (size_t pixel = 0; pixel < frame.rgba.size(); pixel += 4)
+        errorColored += frame.rgba[pixel] == 255 && frame.rgba[pixel + 1] == 0 && frame.rgba[pixel + 2] == 255 ? 1 : 0;
+    EXPECT_EQ(errorColored, 0u);
+}
+
+// A lit program the driver refuses: the objects draw in the error shader's magenta, the
+// compiler's message is logged when the shader loads and not again each frame, and the run
+// ends normally.
+TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
+{
+    m_Folder.WriteFile("Content/Shaders/LitBase.glsl", kBrokenProgram);
+    m_Folder.WriteFile("Content/Shaders/LitAdd.glsl", kBrokenProgram);
+    ASSERT_TRUE(BuildData());
+    std::string log;
+    ASSERT_EQ(RunPlayer("-frames 6 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
+
+    Frame frame;
+    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
+    for (const auto& [x, y] : { std::pair<uint32_t, uint32_t> { 95, 110 }, { 160, 110 }, { 80, 160 } })
+    {
+        const uint8_t* pixel = frame.At(x, y);
+        EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 255, 0, 255 })) << x << "," << y;
+    }
+    // Each stage program of the two lit passes is built once, at load; the console echoes each
+    // line to both of its outputs.
+    const size_t messages = CountOccurrences(log, "undeclared_position");
+    EXPECT_GE(messages, 1u) << log;
+    EXPECT_LE(messages, 8u) << log;
+    EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
+}
+
+// Without "vorel default resources" the run reports the missing built-in resources, draws what it
+// can and ends normally.
+TEST_F(LitSceneFrame, MissingDefaultResourcesAreReportedAndTheRunGoesOn)
+{
+    ASSERT_TRUE(BuildData());
+    std::filesystem::remove(m_Folder.Child("Data/vorel default resources"));
+    std::string log;
+    ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
+    EXPECT_NE(log.find("could not be loaded from the resource file"), std::string::npos) << log;
+    Frame frame;
+    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
+    const uint8_t* pixel = frame.At(160, 5);
+    EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 51, 77, 128 }));
+}
+}

@@ -1,0 +1,37 @@
+// The lit surface's first pass: "_Color" under the scene's flat ambient light plus the main
+// directional light, Lambert diffuse:
+//   colour = _Color.rgb * (vorel_AmbientSky.rgb + _LightColor0.rgb * max(0, dot(N, L)))
+// with L = _WorldSpaceLightPos0.xyz, the direction towards the light.
+#ifdef VERTEX
+#version 300 es
+// Both lit passes compute the same depth, so the added light passes the equal-depth test.
+invariant gl_Position;
+uniform highp mat4 vorel_ObjectToWorld;
+uniform highp mat4 vorel_WorldToObject;
+uniform highp mat4 vorel_MatrixVP;
+in highp vec4 in_POSITION0;
+in highp vec3 in_NORMAL0;
+out highp vec3 vs_NORMAL0;
+void main()
+{
+    // Normals go through the inverse transpose, so scaled objects keep them perpendicular.
+    vs_NORMAL0 = (vec4(in_NORMAL0, 0.0) * vorel_WorldToObject).xyz;
+    gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision highp float;
+uniform mediump vec4 _Color;
+uniform mediump vec4 _LightColor0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 vorel_AmbientSky;
+in highp vec3 vs_NORMAL0;
+layout(location = 0) out vec4 out_Color;
+void main()
+{
+    vec3 normal = normalize(vs_NORMAL0);
+    float diffuse = max(0.0, dot(normal, normalize(_WorldSpaceLightPos0.xyz)));
+    out_Color = vec4(_Color.rgb * (vorel_AmbientSky.rgb + _LightColor0.rgb * diffuse), _Color.a);
+}
+#endif

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Tools/DataBuilder/BuiltinShaderWriter.h"
+#include "Tools/DataBuilder/SceneTextWriter.h"
+
+class ScriptMapper;
+
+// What the data builder adds to the default resources besides the font: the built-in shaders of
+// Content/Shaders and the built-in meshes, with the shader registry of "globalgamemanagers" that
+// finds the shaders by name. The objects live as long as this.
+class BuiltinContent
+{
+public:
+    BuiltinContent();
+    ~BuiltinContent();
+    BuiltinContent(const BuiltinContent&) = delete;
+    BuiltinContent& operator=(const BuiltinContent&) = delete;
+
+    // Reads "Shaders/BuiltinShaders.txt" of the content folder; false, with error set, when it
+    // cannot.
+    bool Make(const std::string& contentFolder, std::string& error);
+
+    // The objects of "vorel default resources".
+    const std::vector<DataFolderObject>& GetObjects() const { return m_Objects; }
+    // The global manager that maps shader names to the shaders; null before Make.
+    ScriptMapper* GetScriptMapper() const { return m_ScriptMapper; }
+    // What scene descriptions refer to: shaders by name, meshes by resource name.
+    const SceneTextReferences& GetReferences() const { return m_References; }
+
+private:
+    BuiltinShaderSet m_Shaders;
+    std::vector<DataFolderObject> m_Objects;
+    std::vector<Object*> m_Made;
+    ScriptMapper* m_ScriptMapper = nullptr;
+    SceneTextReferences m_References;
+};
+
+// Adds the objects of a scene description to the object list of the level of buildIndex, bound to
+// the writer's path of that level; made receives the new objects.
+bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,
+    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error);

@@ -1,0 +1,252 @@
+#include "Tools/DataBuilder/BuiltinContentWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/SerializedData/SerializedFile.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderTagID.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/PrimitiveMeshWriter.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/ShaderWriter.h"
+
+namespace
+{
+const char* const kProgram = "#ifdef VERTEX\nvoid main() {}\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n";
+
+// A shader list with its program file in a temporary folder.
+struct ShaderListFolder
+{
+    explicit ShaderListFolder(const std::string& list)
+    {
+        folder.WriteFile("Lit.glsl", kProgram);
+        folder.WriteFile("List.txt", list);
+    }
+    bool Read(std::vector<BuiltinShaderDescription>& shaders, std::string& error) const
+    {
+        return ReadBuiltinShaderList(folder.Path(), "List.txt", shaders, error);
+    }
+
+    TemporaryFolder folder;
+};
+
+Vector3f PositionOf(const Mesh& mesh, uint32_t vertex, int32_t byteOffset)
+{
+    const SharedMeshData& data = mesh.GetSharedData();
+    const uint8_t* bytes = data.vertexData.GetDataPtr() + size_t(vertex) * data.vertexData.stride + byteOffset;
+    float values[3];
+    std::memcpy(values, bytes, sizeof(values));
+    return Vector3f(values[0], values[1], values[2]);
+}
+}
+
+TEST(BuiltinShaderList, ReadsShadersWithTheirPassesAndPrograms)
+{
+    ShaderListFolder list("# comment\nshader 20002 Test/Lit\nproperty _Color 1 0.5 0 1\n"
+                          "pass FORWARDBASE Lit.glsl ztest 4 zwrite 1 cull 2\npass FORWARDADD Lit.glsl zwrite 0 blend 1 1\n\nshader 17 Test/Error\npass - Lit.glsl\n");
+    std::vector<BuiltinShaderDescription> shaders;
+    std::string error;
+    ASSERT_TRUE(list.Read(shaders, error)) << error;
+    ASSERT_EQ(shaders.size(), 2u);
+    EXPECT_EQ(shaders[0].localID, 20002);
+    EXPECT_EQ(shaders[0].name, "Test/Lit");
+    ASSERT_EQ(shaders[0].properties.size(), 1u);
+    EXPECT_EQ(shaders[0].properties[0].value[1], 0.5f);
+    ASSERT_EQ(shaders[0].passes.size(), 2u);
+    EXPECT_EQ(shaders[0].passes[1].lightMode, "FORWARDADD");
+    EXPECT_EQ(shaders[0].passes[1].zWrite, 0);
+    EXPECT_EQ(shaders[0].passes[1].destinationBlend, 1);
+    EXPECT_EQ(shaders[0].passes[0].program, kProgram);
+    EXPECT_EQ(shaders[1].passes[0].lightMode, "");
+}
+
+TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
+{
+    const char* const cases[] = {
+        "pass - Lit.glsl\n",                        // a pass before any shader
+        "shader Test/NoID\n",
+        "shader 0 Test/ZeroID\n",
+        "shader 5 Test/A\npass - Missing.glsl\n",   // the program cannot be read
+        "shader 5 Test/A\npass - Lit.glsl ztest 9\n",
+        "shader 5 Test/A\npass - Lit.glsl cull\n",
+        "shader 5 Test/A\npass - Lit.glsl colour 1\n",
+        "shader 5 Test/A\nproperty _Color 1 1\n",
+        "material Red\n",
+    };
+    for (const char* text : cases)
+    {
+        ShaderListFolder list(text);
+        std::vector<BuiltinShaderDescription> shaders;
+        std::string error;
+        EXPECT_FALSE(list.Read(shaders, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+// The stored record holds one pass per description pass, tagged with its light mode, whose two
+// stage slots name one blob entry; the OpenGL ES 3 blob entry holds the program text unchanged.
+TEST(BuiltinShaderWriter, StoredShaderCarriesThePassProgramsForOpenGLES3)
+{
+    BuiltinShaderDescription description;
+    description.localID = 20002;
+    description.name = "Test/Lit";
+    description.passes = { BuiltinShaderPass { "FORWARDBASE", kProgram }, BuiltinShaderPass { "FORWARDADD", "#ifdef VERTEX\n#endif\n" } };
+    SerializedShader parsed;
+    ShaderSource source;
+    FillBuiltinShaderSource(description, parsed, source);
+
+    ASSERT_EQ(parsed.m_SubShaders.size(), 1u);
+    ASSERT_EQ(parsed.m_SubShaders[0].m_Passes.size(), 2u);
+    ASSERT_EQ(source.platforms.size(), 1u);
+    EXPECT_EQ(source.platforms[0].platform, 9u);
+    dynamic_array<uint8_t> blob(kMemTempAlloc);
+    for (uint8_t byte : source.platforms[0].blob)
+        blob.push_back(byte);
+    for (uint32_t index = 0; index < 2; ++index)
+    {
+        const SerializedPass& pass = parsed.m_SubShaders[0].m_Passes[index];
+        EXPECT_EQ(pass.m_State.m_Tags.Find(ShaderTag::LIGHTMODE), ShaderTagID::Intern(description.passes[index].lightMode.c_str()));
+        for (int slot : { 1, 2 })
+        {
+            ASSERT_EQ(pass.m_Programs[slot].m_SubPrograms.size(), 1u);
+            EXPECT_EQ(pass.m_Programs[slot].m_SubPrograms[0].m_BlobIndex, index);
+        }
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        ASSERT_TRUE(GetProgramBlobEntry(blob, index, data, size));
+        SerializedSubProgram* program = ReadSubProgramFromBlob(data, data + size);
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->m_GpuProgramType, 4);
+        EXPECT_EQ(std::string(program->m_ProgramCode.begin(), program->m_ProgramCode.end()), description.passes[index].program);
+        DeleteObjectWithLabel(program, kMemShader);
+    }
+}
+
+// Every triangle of a built-in mesh winds clockwise seen from outside (the engine's front
+// faces): its face normal agrees with its vertex normals, and the normals are unit length.
+TEST(PrimitiveMeshWriter, MeshesFaceOutwardWithUnitNormals)
+{
+    for (const PrimitiveMeshEntry& entry : GetPrimitiveMeshEntries())
+    {
+        Mesh* mesh = MakePrimitiveMesh(entry.kind);
+        ASSERT_NE(mesh, nullptr);
+        const SharedMeshData& data = mesh->GetSharedData();
+        const uint16_t* indices = reinterpret_cast<const uint16_t*>(data.indexBuffer.data());
+        const size_t indexCount = data.indexBuffer.size() / 2;
+        ASSERT_GT(indexCount, 0u);
+        size_t inward = 0;
+        for (size_t i = 0; i + 2 < indexCount; i += 3)
+        {
+            const Vector3f a = PositionOf(*mesh, indices[i], 0), b = PositionOf(*mesh, indices[i + 1], 0), c = PositionOf(*mesh, indices[i + 2], 0);
+            const Vector3f normal = PositionOf(*mesh, indices[i], 12) + PositionOf(*mesh, indices[i + 1], 12) + PositionOf(*mesh, indices[i + 2], 12);
+            const Vector3f face = Cross(b - a, c - a);
+            inward += Dot(face, normal) <= 0.0f && SqrMagnitude(face) > 1e-12f ? 1 : 0;
+        }
+        EXPECT_EQ(inward, 0u) << entry.resourceName;
+        for (uint32_t vertex = 0; vertex < data.vertexData.vertexCount; ++vertex)
+            EXPECT_NEAR(Magnitude(PositionOf(*mesh, vertex, 12)), 1.0f, 1e-4f) << entry.resourceName;
+        Object::DestroySingleObject(mesh);
+    }
+}
+
+class SceneTextTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        // Components go before the transforms and game objects they hang on.
+        for (auto object = m_Objects.made.rbegin(); object != m_Objects.made.rend(); ++object)
+            Object::DestroySingleObject(*object);
+    }
+
+    bool Read(const std::string& text)
+    {
+        m_References.shaders = { { "Test/Lit", 20002 } };
+        m_References.defaultResourcesPath = kBuiltinResourcesBindingPath;
+        SceneTextFile file;
+        file.levelPath = m_Folder.Child("level0");
+        return ReadSceneText(m_Folder.WriteFile("Scene.txt", text), m_References, file, m_Objects, m_Error);
+    }
+
+    template<class T>
+    std::vector<T*> Objects() const
+    {
+        std::vector<T*> found;
+        for (const DataFolderObject& entry : m_Objects.level)
+        {
+            if (entry.object->IsDerivedFrom(&T::s_TypeRecord))
+                found.push_back(static_cast<T*>(entry.object));
+        }
+        return found;
+    }
+
+    TemporaryFolder m_Folder;
+    SceneTextReferences m_References;
+    SceneTextObjects m_Objects;
+    std::string m_Error;
+};
+
+TEST_F(SceneTextTest, ObjectsGetTheirComponentsMaterialsAndPlacement)
+{
+    ASSERT_TRUE(Read("material Red Test/Lit 1 0 0 1\n"
+                     "camera \"Main Camera\" position 0 2 -5 background 0.5 0.25 0 1 fov 50\n"
+                     "light Lamp point position 1 2 3 range 4 intensity 2\n"
+                     "object Box Cube.fbx Red position 1 0 0 rotation 0 90 0 scale 2 2 2\n"))
+        << m_Error;
+    EXPECT_EQ(Objects<GameObject>().size(), 3u);
+    EXPECT_EQ(Objects<Material>().size(), 1u);
+    for (const DataFolderObject& entry : m_Objects.level)
+        EXPECT_EQ(GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_Folder.Child("level0").c_str(), entry.localID), entry.object->GetInstanceID());
+
+    ASSERT_EQ(Objects<Camera>().size(), 1u);
+    const Camera& camera = *Objects<Camera>()[0];
+    EXPECT_STREQ(camera.GetGameObject().GetName(), "Main Camera");
+    EXPECT_EQ(camera.GetBackgroundColor().g, 0.25f);
+    EXPECT_EQ(camera.GetGameObject().QueryTransform()->m_LocalPosition.z, -5.0f);
+
+    ASSERT_EQ(Objects<Light>().size(), 1u);
+    EXPECT_EQ(Objects<Light>()[0]->GetIntensity(), 2.0f);
+
+    ASSERT_EQ(Objects<MeshRenderer>().size(), 1u);
+    const MeshRenderer& renderer = *Objects<MeshRenderer>()[0];
+    EXPECT_EQ(renderer.GetMaterialID(0), Objects<Material>()[0]->GetInstanceID());
+    const MeshFilter& filter = *static_cast<MeshFilter*>(renderer.GetGameObject().QueryComponentByType(&MeshFilter::s_TypeRecord));
+    EXPECT_EQ(filter.GetMeshID(), GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, FindPrimitiveMeshID("Cube.fbx")));
+    const Transform& placed = *renderer.GetGameObject().QueryTransform();
+    EXPECT_EQ(placed.m_LocalScale.y, 2.0f);
+    EXPECT_NEAR(placed.m_LocalRotation.y, std::sqrt(0.5f), 1e-5f);
+    EXPECT_TRUE(renderer.GetGameObject().IsSelfActive());
+}
+
+TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)
+{
+    const char* const cases[] = {
+        "material Red Test/Missing 1 0 0 1\n",
+        "material Red Test/Lit 1 0 0\n",
+        "object Box Cube.fbx Red\n",                      // no such material
+        "material Red Test/Lit 1 0 0 1\nobject Box Teapot.fbx Red\n",
+        "material Red Test/Lit 1 0 0 1\nobject Box Cube.fbx Red position 1 2\n",
+        "camera Eye fov\n",
+        "light Lamp spot\n",
+        "light Lamp point colour 1 1 1 1\n",
+        "mirror Glass\n",
+    };
+    for (const char* text : cases)
+    {
+        EXPECT_FALSE(Read(text)) << text;
+        EXPECT_NE(m_Error.find("Scene.txt:"), std::string::npos) << text;
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Tools/DataBuilder/DataFolderWriter.h"
+
+class ScriptMapper;
+struct ShaderSource;
+struct SerializedShader;
+
+// Shader platform and program type of the stored GLSL ES 3.00 programs (the OpenGL ES 3 device's).
+enum : uint32_t { kBuiltinShaderPlatformGLES3 = 9, kBuiltinShaderProgramTypeGLES3 = 4 };
+
+// The path the built-in objects are bound to while they are written, so that other files refer
+// to them as the engine's default resources.
+extern const char* const kBuiltinResourcesBindingPath;
+
+// One pass of a built-in shader: its "LightMode" tag (empty: none), its program text in the
+// combined form, and its render state.
+struct BuiltinShaderPass
+{
+    std::string lightMode;
+    std::string program;
+    int32_t zTest = 4;
+    int32_t zWrite = 1;
+    int32_t cull = 2;
+    int32_t sourceBlend = 1;
+    int32_t destinationBlend = 0;
+};
+
+struct BuiltinShaderProperty
+{
+    std::string name;
+    float value[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+};
+
+struct BuiltinShaderDescription
+{
+    int64_t localID = 0;
+    std::string name;
+    std::vector<BuiltinShaderProperty> properties;
+    std::vector<BuiltinShaderPass> passes;
+};
+
+// Reads the shader list of folder (see Content/Shaders/BuiltinShaders.txt) with each pass's
+// program file; false, with error set, on a malformed line or a program that cannot be read.
+bool ReadBuiltinShaderList(const std::string& folder, const std::string& listName, std::vector<BuiltinShaderDescription>& shaders, std::string& error);
+
+// The stored form of a description: one sub-shader, a vertex program per pass whose blob entry
+// holds the pass's program text for the OpenGL ES 3 device. Nothing is compiled here.
+void FillBuiltinShaderSource(const BuiltinShaderDescription& description, SerializedShader& parsed, ShaderSource& source);
+
+// The shader objects of the default resources with the records they are written from; every
+// object and record lives as long as the set.
+class BuiltinShaderSet
+{
+public:
+    BuiltinShaderSet();
+    ~BuiltinShaderSet();
+    BuiltinShaderSet(const BuiltinShaderSet&) = delete;
+    BuiltinShaderSet& operator=(const BuiltinShaderSet&) = delete;
+
+    // One shader per description, bound to local id description.localID of bindingPath.
+    void Add(const std::vector<BuiltinShaderDescription>& descriptions, const char* bindingPath);
+    // Every shader under its name, for look-ups by name at run time.
+    void RegisterNames(ScriptMapper& mapper) const;
+
+    const std::vector<DataFolderObject>& GetObjects() const { return m_Objects; }
+
+private:
+    struct Record;
+    std::vector<std::unique_ptr<Record> > m_Records;
+    std::vector<DataFolderObject> m_Objects;
+};

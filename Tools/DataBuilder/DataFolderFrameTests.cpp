@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/ScopedCurrentDirectory.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/BuiltinContentWriter.h"
+#include "Tools/DataBuilder/DataFolderWriter.h"
+
+// A Data folder that the data builder writes from content text plays one frame on a device that
+// records what it is asked to draw.
+namespace
+{
+const char* const kShaderList = "shader 17 Hidden/InternalErrorShader\npass - Program.glsl\n"
+                                "shader 20002 Vorel/Lit\nproperty _Color 1 1 1 1\npass FORWARDBASE Program.glsl\npass FORWARDADD Program.glsl zwrite 0 blend 1 1\n";
+
+// Draws are written down in order with the main light's colour the programs would read.
+class FrameRecordingDevice : public DrawRecordingDevice
+{
+public:
+    FrameRecordingDevice() { FindBuiltinVector("_LightColor0", &m_LightColorIndex); }
+
+    // Every program is usable: nothing is compiled here.
+    GpuProgram* CreateGpuProgram(int32_t, const dynamic_array<uint8_t>&, GpuProgramCreationParams&) override { return new GpuProgram(); }
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override
+    {
+        DrawRecordingDevice::Clear(clearFlags, color, depth, stencil);
+        events.push_back("clear");
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+        int32_t rangeCount, VertexDeclaration* declaration) override
+    {
+        DrawRecordingDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
+        events.push_back("draw");
+        lightColors.push_back(GetBuiltinParamValues().vectors[m_LightColorIndex]);
+    }
+
+    std::vector<std::string> events;
+    std::vector<Vector4f> lightColors;  // per draw
+
+private:
+    int32_t m_LightColorIndex = 0;
+};
+
+class DataFolderFrame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (IsGfxDevice())
+            GTEST_SKIP() << "the engine runtime owns the device";
+        StartManagedTestRuntime();
+        m_PreviousBuild = GetManagerFromContext(kBuildSettingsSlot);
+        m_Build = static_cast<BuildSettings*>(Object::Produce(&BuildSettings::s_TypeRecord, &BuildSettings::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Build->scenes.push_back(core::string("Assets/Frame.scene"));
+        m_Build->AwakeFromLoad(0);
+        SetManagerInContext(kBuildSettingsSlot, m_Build);
+    }
+
+    void TearDown() override
+    {
+        if (m_Build == nullptr)
+            return;
+        GetSceneManager().UnloadAllLoadedScenes();
+        if (m_Device != nullptr)
+            DestroyGfxDevice();
+        for (const std::string& file : { DataFolderWriter::LevelName(0), DataFolderWriter::SharedAssetsName(0), std::string(DataFolderWriter::kDefaultResourcesName) })
+            GetPersistentManager().UnloadStream(m_Writer.PathOf(file).c_str(), true);
+        GetPersistentManager().UnloadStream(kBuiltinResourcesBindingPath, true);
+        SetManagerInContext(kBuildSettingsSlot, m_PreviousBuild);
+        Object::DestroySingleObject(m_Build);
+    }
+
+    // The default resources with the shaders of kShaderList and the built-in meshes, and scene 0
+    // from the scene text; nothing written stays in memory, so loading reads the files.
+    void WriteData(const std::string& sceneText)
+    {
+        m_Folder.WriteFile("Content/Shaders/Program.glsl", "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
+        m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", kShaderList);
+        const std::string scenePath = m_Folder.WriteFile("Content/Scene.txt", sceneText);
+        std::vector<Object*> made;
+        {
+            BuiltinContent builtin;
+            std::string error;
+            ASSERT_TRUE(builtin.Make(m_Folder.Child("Content"), error)) << error;
+            ASSERT_TRUE(m_Writer.WriteDefaultResources(builtin.GetObjects()));
+            std::vector<DataFolderObject> level;
+            ASSERT_TRUE(AddSceneText(m_Writer, 0, scenePath, builtin, level, made, error)) << error;
+            ASSERT_TRUE(m_Writer.WriteLevel(0, level));
+            for (auto object = made.rbegin(); object != made.rend(); ++object)
+                Object::DestroySingleObject(*object);
+        }
+        PreloadData* preload = static_cast<PreloadData*>(Object::Produce(&PreloadData::s_TypeRecord, &PreloadData::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_TRUE(m_Writer.WriteSharedAssets(0, { { 1, preload } }));
+        Object::DestroySingleObject(preload);
+        GetPersistentManager().SetPathRemap(kBuiltinResourcesBindingPath, m_Writer.PathOf(DataFolderWriter::kDefaultResourcesName).c_str());
+    }
+
+    void LoadSceneOnDevice()
+    {
+        m_Device = NewObjectWithLabel<FrameRecordingDevice>(kMemGfxDevice);
+        InitializeGfxDevice(m_Device);
+        if (LoadSceneOperation* operation = PlayerLoadFirstScene(true))
+            operation->Release();
+        ASSERT_TRUE(WaitUntil([] {
+            GetPreloadManager().UpdatePreloading();
+            return !GetPreloadManager().HasPendingOperations();
+        }));
+    }
+
+    void RenderFrame()
+    {
+        m_Device->BeginFrame();
+        GetRenderManager().RenderDisplayCameras(0);
+        m_Device->EndFrame();
+    }
+
+    TemporaryFolder m_Folder;
+    ScopedCurrentDirectory m_Directory { m_Folder.Path() };
+    DataFolderWriter m_Writer { m_Folder.Path() };
+    BuildSettings* m_Build = nullptr;
+    Object* m_PreviousBuild = nullptr;
+    FrameRecordingDevice* m_Device = nullptr;
+};
+
+// The one loaded object of the class; null when there is none or more than one.
+template<class T>
+const T* FindOnly()
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&T::s_TypeRecord, found, false);
+    return found.size() == 1 ? static_cast<const T*>(found[0]) : nullptr;
+}
+}
+
+// Clear, then the base pass once with the sun's colour and the cube's world matrix: a directional
+// light alone draws no additive pass.
+TEST_F(DataFolderFrame, CameraLightAndRendererPlayOneFrame)
+{
+    WriteData("material Red Vorel/Lit 1 0 0 1\n"
+              "camera Camera position 0 1 -5\n"
+              "light Sun directional rotation 30 0 0 color 1 0.5 0.25 1 intensity 2\n"
+              "object Box Cube.fbx Red position 0.5 0 1 rotation 0 45 0\n");
+    LoadSceneOnDevice();
+    const MeshRenderer* renderer = FindOnly<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    RenderFrame();
+
+    ASSERT_EQ(m_Device->events, (std::vector<std::string> { "clear", "draw" }));
+    // The sun's colour times its intensity, in the colour space the shaders work in.
+    const Light* sun = FindOnly<Light>();
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->GetIntensity(), 2.0f);
+    const Vector4f& expectedLight = sun->GetLightData().shaderConstants.color;
+    const Vector4f& light = m_Device->lightColors[0];
+    EXPECT_GT(light.x, light.y);
+    EXPECT_FLOAT_EQ(light.x, expectedLight.x);
+    EXPECT_FLOAT_EQ(light.y, expectedLight.y);
+    EXPECT_FLOAT_EQ(light.z, expectedLight.z);
+    const Matrix4x4f expected = renderer->GetGameObject().QueryTransform()->GetLocalToWorldMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(m_Device->draws[0].world.m_Data[i], expected.m_Data[i], 1e-5f) << i;
+    EXPECT_EQ(m_Device->draws[0].indices.size(), 36u);
+}
+
+// A renderer whose mesh is not in the default resources draws nothing; the rest of the frame does.
+TEST_F(DataFolderFrame, RendererWhoseMeshIsMissingDrawsNothing)
+{
+    WriteData("material Red Vorel/Lit 1 0 0 1\n"
+              "camera Camera position 0 1 -5\n"
+              "light Sun directional rotation 30 0 0\n"
+              "object Box Cube.fbx Red\n"
+              "object Ball Sphere.fbx Red position 2 0 1\n");
+    // The sphere's entry is dropped from the default resources: the ball names an object the file lacks.
+    {
+        std::vector<DataFolderObject> kept;
+        BuiltinContent builtin;
+        std::string error;
+        ASSERT_TRUE(builtin.Make(m_Folder.Child("Content"), error)) << error;
+        for (const DataFolderObject& entry : builtin.GetObjects())
+        {
+            if (entry.localID != 10200)
+                kept.push_back(entry);
+        }
+        ASSERT_TRUE(m_Writer.WriteDefaultResources(kept));
+    }
+    LogRecorder log;
+    LoadSceneOnDevice();
+    RenderFrame();
+    EXPECT_EQ(m_Device->events, (std::vector<std::string> { "clear", "draw" }));
+    RenderFrame();
+    EXPECT_EQ(m_Device->draws.size(), 2u);
+    size_t reports = 0;
+    for (const RecordedLogEntry& entry : log.OfType(kLogTypeError))
+        reports += entry.message.find("The mesh of the renderer of 'Ball'") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reports, 1u);
+}

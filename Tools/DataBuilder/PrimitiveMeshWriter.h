@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Tools/DataBuilder/DataFolderWriter.h"
+
+class Mesh;
+
+// The built-in meshes, made by code: a unit cube, a sphere of radius 0.5 and a 10 x 10 plane
+// facing +y, each centred on its origin, with positions, normals and texture coordinate 0.
+enum PrimitiveMeshKind
+{
+    kPrimitiveCube,
+    kPrimitiveSphere,
+    kPrimitivePlane,
+};
+
+// A new mesh object of that kind with the id given (0: a new id).
+Mesh* MakePrimitiveMesh(PrimitiveMeshKind kind, InstanceID id = 0);
+
+// The default resources' name and local id of each built-in mesh ("Cube.fbx", ...).
+struct PrimitiveMeshEntry
+{
+    PrimitiveMeshKind kind;
+    const char* resourceName;
+    int64_t localID;
+};
+const std::vector<PrimitiveMeshEntry>& GetPrimitiveMeshEntries();
+// The local id of the built-in mesh of that resource name; 0 when there is none.
+int64_t FindPrimitiveMeshID(const std::string& resourceName);
+
+// Every built-in mesh, bound to its local id of bindingPath; the caller destroys made.
+void MakePrimitiveMeshes(const char* bindingPath, std::vector<DataFolderObject>& objects, std::vector<Object*>& made);
