@@ -1,5 +1,6 @@
 #include "Runtime/Testing/RecordingComponent.h"
 
+#include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -29,6 +30,8 @@ void RecordMessage(void* receiver, int32_t messageIndex, MessageData& data)
     std::string entry = component.m_Label + ":" + GetMessageIdentifierByIndex(messageIndex).name;
     if (data.type == &Component::s_TypeRecord)
         entry += std::string("(") + data.GetData<Component*>()->GetTypeRecord()->className + ")";
+    else if (data.type == &PlainTypes::Int)
+        entry += "(" + std::to_string(data.GetData<int32_t>()) + ")";
     RecordingComponent::Journal() += entry + " ";
     if (component.m_OnMessage != nullptr)
         component.m_OnMessage(component);
@@ -65,7 +68,7 @@ void RecordingComponent::EnsureRegistered()
         return;
     s_HandlersRegistered = true;
     MessageHandler& handler = GetMessageHandler();
-    for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged, &kDidVelocityChange, &kControllerColliderHit })
+    for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged, &kDidVelocityChange, &kControllerColliderHit, &kAnimatorMove, &kAnimatorIK })
         handler.RegisterMessageCallback(&s_TypeRecord, *message, RecordMessage, nullptr);
     handler.Initialize();
 }

@@ -31,6 +31,8 @@ public:
     Animator* GetTarget() const { return m_Target; }
     void SetTarget(Animator* target);
 
+    uint32_t m_Name = 0;   // CRC-32 of the output's name; 0 for none
+
 private:
     void Register();
     void Unregister();
