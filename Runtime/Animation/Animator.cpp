@@ -161,6 +161,11 @@ void HandleComponentAdded(void* receiver, int32_t, MessageData& data)
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
 
+Transform* Animator::GetTransform() const
+{
+    return GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
+}
+
 bool Animator::IsGameObjectActive() const
 {
     return GetGameObjectPtr() != nullptr && GetGameObjectPtr()->IsActive();
@@ -380,7 +385,7 @@ Transform* Animator::GetAvatarRoot()
 {
     if (Transform* cached = ResolveAs<Transform>(m_AvatarRoot))
         return cached;
-    Transform* root = GetGameObjectPtr() != nullptr ? static_cast<Transform*>(GetGameObjectPtr()->QueryComponentByType(&Transform::s_TypeRecord)) : nullptr;
+    Transform* root = GetTransform();
     m_AvatarRoot = root != nullptr ? root->GetInstanceID() : 0;
     return root;
 }
@@ -420,7 +425,7 @@ void Animator::BuildAvatarData(const AvatarConstant* avatar)
 
 void Animator::UpdateGlobalRootPose()
 {
-    Transform* transform = GetGameObjectPtr() != nullptr ? static_cast<Transform*>(GetGameObjectPtr()->QueryComponentByType(&Transform::s_TypeRecord)) : nullptr;
+    Transform* transform = GetTransform();
     if (transform == nullptr)
         return;
     transform->GetPositionAndRotation(m_AvatarData.m_RootPosition, m_AvatarData.m_RootRotation);
@@ -643,7 +648,7 @@ void Animator::CollectRenderers()
         m_Visible = true;
         return;
     }
-    Transform* root = static_cast<Transform*>(GetGameObjectPtr()->QueryComponentByType(&Transform::s_TypeRecord));
+    Transform* root = GetTransform();
     dynamic_array<Transform*> pending(kMemTempAlloc);
     if (root != nullptr)
         pending.push_back(root);

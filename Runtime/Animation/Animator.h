@@ -185,6 +185,7 @@ private:
     friend struct AnimatorUpdate;
 
     bool IsGameObjectActive() const;
+    Transform* GetTransform() const;
     void SetGraphPhase();
     void CreateGraph();
     void CreateControllerPlayable();

@@ -54,6 +54,36 @@ struct ScopedCallbackRestriction
     ~ScopedCallbackRestriction() { SetCallbackRestrictions(previous); }
 };
 
+// Animators (or hierarchy groups) per job iteration: one animator's pass is far cheaper than
+// scheduling a job, so each iteration takes a run of them; a batch of one run stays on the
+// calling thread.
+enum : size_t { kItemsPerIteration = 8 };
+
+template<class Item, void (*Work)(Item&)>
+struct ParallelRuns
+{
+    static void Run(dynamic_array<Item>& items)
+    {
+        if (items.size() <= kItemsPerIteration)
+        {
+            for (Item& item : items)
+                Work(item);
+            return;
+        }
+        JobFence fence;
+        ScheduleParallelJob(fence, &Iteration, &items, int32_t((items.size() + kItemsPerIteration - 1) / kItemsPerIteration), nullptr);
+        CompleteJobFence(fence);
+    }
+
+    static void Iteration(void* userData, uint32_t index)
+    {
+        dynamic_array<Item>& items = *static_cast<dynamic_array<Item>*>(userData);
+        const size_t end = std::min(items.size(), (size_t(index) + 1) * kItemsPerIteration);
+        for (size_t i = size_t(index) * kItemsPerIteration; i < end; ++i)
+            Work(items[i]);
+    }
+};
+
 bool SupportsMessage(const Animator& animator, const MessageIdentifier& message)
 {
     const GameObject* gameObject = animator.GetGameObjectPtr();
@@ -150,7 +180,7 @@ struct AnimatorUpdate
             }
             batch.entries.emplace_back();
             AnimatorBatchEntry& entry = batch.entries.back();
-            entry.transform = static_cast<Transform*>(animator->GetGameObject().QueryComponentByType(&Transform::s_TypeRecord));
+            entry.transform = animator->GetTransform();
             entry.hierarchy = entry.transform != nullptr ? entry.transform->GetTransformAccess().hierarchy : nullptr;
             entry.extraMask = animator->m_UpdateMode == 1 ? batch.extraMask : 0;
             entry.animator = animator;
@@ -209,9 +239,8 @@ struct AnimatorUpdate
             animator.m_AvatarData.m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
             CompleteJobFence(animator.m_EvaluationFence);
             animator.m_AvatarData.m_GlobalSkeletonPoseValid = false;
-            animator.UpdateGlobalRootPose();
         }
-        RunParallel(batch.entries, &StatePassJob);
+        ParallelRuns<AnimatorBatchEntry, &StatePassJob>::Run(batch.entries);
 
         {
             ScopedCallbackRestriction restriction;
@@ -241,21 +270,12 @@ struct AnimatorUpdate
         }
     }
 
-    static void RunParallel(dynamic_array<AnimatorBatchEntry>& entries, void (*job)(void*, uint32_t))
+    static void StatePassJob(AnimatorBatchEntry& entry)
     {
-        if (entries.empty())
+        if (entry.animator == nullptr || !entry.animator->IsInitializedWithBindings())
             return;
-        JobFence fence;
-        ScheduleParallelJob(fence, job, &entries, int32_t(entries.size()), nullptr);
-        CompleteJobFence(fence);
-    }
-
-    static void StatePassJob(void* userData, uint32_t index)
-    {
-        AnimatorBatchEntry& entry = (*static_cast<dynamic_array<AnimatorBatchEntry>*>(userData))[index];
         Animator& animator = *entry.animator;
-        if (!animator.IsInitializedWithBindings())
-            return;
+        animator.UpdateGlobalRootPose();
         StatePass(entry);
         if ((animator.m_StateFlags & kAnimatorFiringEvents) == 0)
             for (const AnimatorBatchInput& input : entry.inputs)
@@ -317,7 +337,7 @@ struct AnimatorUpdate
         // Playables that still need binding are bound first.
         if (NeedsMemoryUpdate(playable))
             TraverseAnimationMemory(playable, context, kUpdateAnimationMemory);
-        if (playable.m_RefreshBindings || playable.HasTopologyChanged())
+        if (playable.m_RefreshBindings)
             playable.RefreshBindings(context, nullptr);
         EvaluationTarget target { &buffer };
         if (motionPass)
@@ -376,7 +396,7 @@ struct AnimatorUpdate
         if (animator.IsInitializedWithBindings() && !handled && animator.m_ApplyRootMotion && animator.m_AvatarData.m_RootPoseValid)
             ApplyBuiltinRootMotion(animator, extraMask);
         // The root's own curves, unless a script or behaviour moved it; root motion owns its position and rotation.
-        Transform* root = static_cast<Transform*>(animator.GetGameObject().QueryComponentByType(&Transform::s_TypeRecord));
+        Transform* root = animator.GetTransform();
         const EvaluationBuffer* output = animator.m_AvatarData.m_Output;
         if (animator.IsInitializedWithBindings() && !handled && root != nullptr && output != nullptr && output->m_Values != nullptr)
             WriteAnimatorRootValues(animator.m_BoundTransforms, *output->m_Values, *root, animator.m_ApplyRootMotion, extraMask);
@@ -386,7 +406,7 @@ struct AnimatorUpdate
     static void ApplyBuiltinRootMotion(Animator& animator, uint64_t)
     {
         const AnimatorRootMotion& motion = animator.m_RootMotion;
-        Transform* transform = static_cast<Transform*>(animator.GetGameObject().QueryComponentByType(&Transform::s_TypeRecord));
+        Transform* transform = animator.GetTransform();
         if (transform == nullptr)
             return;
         const Quaternionf target = NormalizedOrIdentity(animator.m_AvatarData.m_RootRotation * motion.m_DeltaRotation);
@@ -438,7 +458,7 @@ struct AnimatorUpdate
         if (batch.entries.empty())
             return;
         BuildGroups(batch);
-        RunParallel(batch.entries, &PosePassJob);
+        ParallelRuns<AnimatorBatchEntry, &PosePassJob>::Run(batch.entries);
 
         int32_t ikLayers = 0;
         for (AnimatorBatchEntry& entry : batch.entries)
@@ -466,7 +486,7 @@ struct AnimatorUpdate
         }
         for (AnimatorBatchEntry& entry : batch.entries)
             LiveAnimator(entry);
-        WriteGroups(batch);
+        ParallelRuns<AnimatorGroup, &WriteGroupJob>::Run(batch.groups);
         ScopedCallbackRestriction restriction;
         for (AnimatorBatchEntry& entry : batch.entries)
             if (LiveAnimator(entry) != nullptr)
@@ -505,10 +525,9 @@ struct AnimatorUpdate
         animator.m_StateFlags &= uint8_t(~kAnimatorInIK);
     }
 
-    static void PosePassJob(void* userData, uint32_t index)
+    static void PosePassJob(AnimatorBatchEntry& entry)
     {
-        AnimatorBatchEntry& entry = (*static_cast<dynamic_array<AnimatorBatchEntry>*>(userData))[index];
-        if (entry.animator->IsInitializedWithBindings())
+        if (entry.animator != nullptr && entry.animator->IsInitializedWithBindings())
             EvaluateInputs(entry, false);
     }
 
@@ -528,18 +547,9 @@ struct AnimatorUpdate
         }
     }
 
-    static void WriteGroups(Batch& batch)
+    static void WriteGroupJob(AnimatorGroup& group)
     {
-        if (batch.groups.empty())
-            return;
-        JobFence fence;
-        ScheduleParallelJob(fence, &WriteGroupJob, &batch.groups, int32_t(batch.groups.size()), nullptr);
-        CompleteJobFence(fence);
-    }
-
-    static void WriteGroupJob(void* userData, uint32_t index)
-    {
-        for (AnimatorBatchEntry* entry : (*static_cast<dynamic_array<AnimatorGroup>*>(userData))[index])
+        for (AnimatorBatchEntry* entry : group)
         {
             if (entry->animator == nullptr)
                 continue;
@@ -558,7 +568,7 @@ struct AnimatorUpdate
         if (!animator.IsInitializedWithBindings() || animator.GetGameObjectPtr() == nullptr || !animator.GetGameObjectPtr()->IsActive())
             return;
         animator.m_StateFlags |= kAnimatorInWriteBack;
-        if (Transform* transform = static_cast<Transform*>(animator.GetGameObject().QueryComponentByType(&Transform::s_TypeRecord)))
+        if (Transform* transform = animator.GetTransform())
             transform->QueueHierarchyChanges();
         animator.m_StateFlags &= uint8_t(~kAnimatorInWriteBack);
         animator.m_AvatarData.m_ForceEvaluate = animator.m_AvatarData.m_ForceEvaluate && graphDelta == 0.0f;
