@@ -63,28 +63,6 @@ T* ResolveAs(InstanceID id)
     return object != nullptr && object->IsDerivedFrom(&T::s_TypeRecord) ? static_cast<T*>(object) : nullptr;
 }
 
-AnimationPlayable* AsAnimationPlayable(Playable* playable)
-{
-    return playable != nullptr && playable->GetOutputKind() == 0 ? dynamic_cast<AnimationPlayable*>(playable) : nullptr;
-}
-
-// The animation playable an output evaluates: its source, or for a source of another kind the
-// first animation playable found through the input at the port it feeds from.
-AnimationPlayable* OutputAnimationSource(const AnimationPlayableOutput& output)
-{
-    Playable* playable = output.GetSourcePlayable();
-    int32_t port = std::max(output.GetSourcePort(), 0);
-    while (playable != nullptr && playable->GetOutputKind() != 0)
-    {
-        if (port >= playable->GetInputCount())
-            return nullptr;
-        const PlayableInput& input = playable->GetInput(port);
-        playable = input.source;
-        port = std::max(input.sourcePort, 0);
-    }
-    return AsAnimationPlayable(playable);
-}
-
 void HandleControllerModified(void* receiver, int32_t, MessageData&);
 void HandleOverrideClipModified(void* receiver, int32_t, MessageData&);
 void HandleMotionModified(void* receiver, int32_t, MessageData&);
@@ -344,7 +322,7 @@ void Animator::CollectControllerPlayables()
     m_ControllerPlayables.clear();
     dynamic_array<AnimationPlayable*> found(kMemTempAlloc);
     for (AnimationPlayableOutput* output : m_Outputs)
-        if (AnimationPlayable* source = OutputAnimationSource(*output))
+        if (AnimationPlayable* source = output->GetAnimationSource())
             source->CollectControllerPlayables(found);
     for (AnimationPlayable* playable : found)
     {
@@ -458,7 +436,7 @@ void Animator::BuildControllerData()
         dynamic_array<AnimationClip*> clips(kMemTempAlloc);
         for (AnimationPlayableOutput* output : m_Outputs)
         {
-            if (AnimationPlayable* source = OutputAnimationSource(*output))
+            if (AnimationPlayable* source = output->GetAnimationSource())
             {
                 source->CollectClips(clips);
                 source->RegisterUsers(m_ControllerUsers);
@@ -489,7 +467,7 @@ void Animator::BuildControllerData()
 void Animator::ClearControllerData()
 {
     for (AnimationPlayableOutput* output : m_Outputs)
-        if (AnimationPlayable* source = OutputAnimationSource(*output))
+        if (AnimationPlayable* source = output->GetAnimationSource())
             TraverseAnimationMemory(*source, m_Context, kFreeAnimationMemory);
     m_BoundTransforms.channels.clear();
     DestroyValueArray(m_DefaultValues, m_BindingAllocator);
@@ -510,19 +488,11 @@ void Animator::RefreshDataDescriptor()
     m_Context = EvaluationContext();
     if (m_BindingSet == nullptr)
         return;
-    const ClipBindingTable& table = *m_BindingSet->table;
     const bool humanoid = m_AvatarData.m_Avatar != nullptr && IsHumanoidAvatar(*m_AvatarData.m_Avatar);
+    BindEvaluationContext(m_Context, *m_BindingSet, m_DefaultValues);
     m_Context.m_BindingVersion = m_BindingVersion;
-    m_Context.m_ValueLayout = table.values;
-    m_Context.m_DefaultValues = m_DefaultValues;
-    m_Context.m_BindingSet = m_BindingSet;
     m_Context.m_Avatar = m_AvatarData.m_Avatar;
     m_Context.m_Animator = this;
-    m_Context.m_ClipEntries = table.clips;
-    m_Context.m_ClipEntryCount = table.clipCount;
-    m_Context.m_DiscreteStride = table.discreteStride;
-    if (table.gravityWeightIndex >= 0)
-        m_Context.m_GravitySlot = int32_t(table.values->m_ValueArray[table.gravityWeightIndex].m_Index);
     m_Context.m_Humanoid = humanoid;
     m_Context.m_RootMotion = !humanoid && m_AvatarData.m_Output != nullptr && m_AvatarData.m_Output->m_Motion != nullptr;
     m_Context.m_SinglePose = true;
@@ -533,7 +503,7 @@ void Animator::BindDataToPlayables()
     RefreshDataDescriptor();
     for (AnimationPlayableOutput* output : m_Outputs)
     {
-        AnimationPlayable* source = OutputAnimationSource(*output);
+        AnimationPlayable* source = output->GetAnimationSource();
         if (source == nullptr)
             continue;
         TraverseAnimationMemory(*source, m_Context, kReallocateAnimationMemory);

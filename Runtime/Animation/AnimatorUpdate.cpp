@@ -160,7 +160,7 @@ struct AnimatorUpdate
                 if (writeHalf || (animator->m_CullingMode == 2 && !forced))
                     continue;
             }
-            AnimationPlayable* playable = AnimationSourceOf(*output);
+            AnimationPlayable* playable = output->GetAnimationSource();
             if (playable == nullptr)
                 continue;
             const AnimatorBatchInput input { output->GetWeight(), playable->GetHandle() };
@@ -202,21 +202,6 @@ struct AnimatorUpdate
         if (entry.animator != nullptr && Object::IDToPointer(entry.animatorID) != entry.animator)
             entry.animator = nullptr;
         return entry.animator;
-    }
-
-    static AnimationPlayable* AnimationSourceOf(const AnimationPlayableOutput& output)
-    {
-        Playable* playable = output.GetSourcePlayable();
-        int32_t port = std::max(output.GetSourcePort(), 0);
-        while (playable != nullptr && playable->GetOutputKind() != 0)
-        {
-            if (port >= playable->GetInputCount())
-                return nullptr;
-            const PlayableInput& input = playable->GetInput(port);
-            playable = input.source;
-            port = std::max(input.sourcePort, 0);
-        }
-        return playable != nullptr ? dynamic_cast<AnimationPlayable*>(playable) : nullptr;
     }
 
     // ---------------------------------------------------------------------------------------

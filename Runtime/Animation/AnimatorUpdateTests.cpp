@@ -152,7 +152,9 @@ TEST_F(AnimatorSceneTest, PhysicsUpdateModePreparesBeforeAndWritesAfterTheFixedS
         EXPECT_EQ(previous, ChildX());
         RunStep(kDirectorStepFixedUpdatePostPhysics);
         if (step > 0)
+        {
             EXPECT_GT(ChildX(), previous) << "step " << step;
+        }
         previous = ChildX();
     }
 }
