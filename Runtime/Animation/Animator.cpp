@@ -455,7 +455,10 @@ void Animator::BuildControllerData()
     const ValueArrayConstant* layout = set->table->values;
     m_DefaultValues = CreateValueArray(layout, m_BindingAllocator);
     if (m_DefaultValues != nullptr)
+    {
         ReadAnimatorTransformValues(m_BoundTransforms, *m_DefaultValues);
+        ReadConstantTransformValues(*set, *m_DefaultValues);
+    }
     const bool humanoid = m_AvatarData.m_Avatar != nullptr && IsHumanoidAvatar(*m_AvatarData.m_Avatar);
     const bool motion = m_ApplyRootMotion || humanoid || set->table->hasRootMotion;
     m_AvatarData.m_Output = CreateEvaluationBuffer(layout, motion, humanoid, true, m_BindingAllocator);

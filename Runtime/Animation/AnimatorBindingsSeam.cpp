@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimatorBindingsSeam.h"
 
+#include <algorithm>
+
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/ControllerBindingSet.h"
@@ -96,6 +98,31 @@ void ReadAnimatorTransformValues(const AnimatorBoundTransforms& bound, ValueArra
             const Vector3f s = transform->GetLocalScale();
             values.m_ScaleValues[channel.slot] = Float4 { s.x, s.y, s.z, 0.0f };
         }
+    }
+}
+
+void ReadConstantTransformValues(const ControllerBindingSet& set, ValueArray& values)
+{
+    const ClipBindingTable* table = set.table;
+    if (table == nullptr || table->values == nullptr || set.defaultValues == nullptr)
+        return;
+    const uint32_t first = table->floatCount + table->intCount;
+    uint64_t next = 0;
+    for (uint64_t i = uint64_t(std::max(set.varyingTransformCount, 0)); i < set.transformBindingCount; ++i)
+    {
+        const TransformBindingRecord& binding = set.transformBindings[i];
+        const uint32_t count = TransformBindingValueCount(binding.attribute);
+        if (next + count > set.defaultValueCount || first + i >= table->values->m_Count)
+            return;
+        const float* kept = set.defaultValues + next;
+        next += count;
+        const ValueConstant& value = table->values->m_ValueArray[first + i];
+        if (binding.attribute == 1 && value.m_Index < values.m_PositionCount)
+            values.m_PositionValues[value.m_Index] = Float4 { kept[0], kept[1], kept[2], 0.0f };
+        else if (binding.attribute == 2 && value.m_Index < values.m_QuaternionCount)
+            values.m_QuaternionValues[value.m_Index] = Float4 { kept[0], kept[1], kept[2], kept[3] };
+        else if (binding.attribute == 3 && value.m_Index < values.m_ScaleCount)
+            values.m_ScaleValues[value.m_Index] = Float4 { kept[0], kept[1], kept[2], 0.0f };
     }
 }
 

@@ -33,6 +33,9 @@ void BindAnimatorTransforms(const ControllerBindingSet& set, Transform& root, An
 Transform* FindAnimatorTransform(Transform& root, uint32_t pathHash);
 // The bound channels' current local values into values: what a slot holds when nothing animates it.
 void ReadAnimatorTransformValues(const AnimatorBoundTransforms& bound, ValueArray& values);
+// The values of the transform bindings that are constant in every clip, which the clips do not
+// sample: the set keeps them in order after its varying bindings.
+void ReadConstantTransformValues(const ControllerBindingSet& set, ValueArray& values);
 // Writes each bound channel from values, except on exclude; a channel whose value did not change
 // queues no transform change. extraSystems joins the change mask of every write.
 void WriteAnimatorTransformValues(const AnimatorBoundTransforms& bound, const ValueArray& values, const Transform* exclude, uint64_t extraSystems);

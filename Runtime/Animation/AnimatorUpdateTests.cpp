@@ -226,18 +226,27 @@ TEST_F(AnimatorSceneTest, CullingFollowsTheRenderersUnderTheAnimator)
     }
 }
 
-TEST_F(AnimatorSceneTest, ARendererBecomingVisibleWithoutTimePassingMarksVisibleWithoutEvaluating)
+// Becoming visible catches the pose up at once, unless no time passed in the frame.
+TEST_F(AnimatorSceneTest, ARendererBecomingVisibleCatchesUpOnlyWhenTimePassed)
 {
-    Animator* animator = MakeHero(Compile(kIdleWalkController), [](Animator& a) { a.m_CullingMode = 1; });
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponentByType(animator->GetGameObject(), &MeshRenderer::s_TypeRecord, nullptr, nullptr));
-    animator->SetBoolString(Hash("Go"), 1);
-    Frame(0.0f);
-    const float start = ChildX();
-    renderer->BecameVisible();
-    EXPECT_TRUE(animator->IsVisible());
-    EXPECT_EQ(start, ChildX());
-    renderer->BecameInvisible();
-    EXPECT_FALSE(animator->IsVisible());
+    for (float delta : { 0.0f, 0.1f })
+    {
+        SCOPED_TRACE(delta);
+        Animator* animator = MakeHero(Compile(kIdleWalkController), [](Animator& a) { a.m_CullingMode = 1; });
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponentByType(animator->GetGameObject(), &MeshRenderer::s_TypeRecord, nullptr, nullptr));
+        animator->SetBoolString(HashParameterName("Go"), 1);
+        Frame(0.1f);
+        Frame(0.1f);
+        m_Time->SetTimeScale(delta == 0.0f ? 0.0f : 1.0f);   // a paused frame
+        Frame(0.1f);
+        m_Time->SetTimeScale(1.0f);
+        const float culled = ChildX();
+        renderer->BecameVisible();
+        EXPECT_TRUE(animator->IsVisible());
+        EXPECT_EQ(delta == 0.0f, ChildX() == culled);
+        renderer->BecameInvisible();
+        EXPECT_FALSE(animator->IsVisible());
+    }
 }
 
 // A script handling "OnAnimatorMove" takes the root motion over; the animator leaves its own
@@ -348,4 +357,16 @@ state Idle clip=Idle default loop
     Frame(0.1f);
     EXPECT_EQ("script:OnAnimatorIK(1) ", RecordingComponent::Journal());
     DestroyObjectImmediate(&animator->GetGameObject());
+}
+
+// A binding constant in every clip is not sampled; its kept value still reaches the transform.
+TEST_F(AnimatorSceneTest, ABindingConstantInEveryClipStillPosesItsTransform)
+{
+    idle = PositionClip("A", Vector3f(1, 2, 3), Vector3f(1, 2, 3));
+    MakeHero(Compile(R"(
+layer Base
+state Idle clip=Idle default loop
+)"));
+    Frame(0.1f);
+    EXPECT_EQ(Vector3f(1, 2, 3), child->QueryTransform()->GetLocalPosition());
 }
