@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Animation/ScriptBindings/AnimatorBindings.h"
 #include "Runtime/Director/Core/PlayableHandleBindings.h"
 #include "Modules/GameCenter/GameCenterPlatform.h"
 #include "Runtime/Export/ApplicationBindings.h"
@@ -92,6 +93,7 @@ void RegisterAllInternalCalls()
     RegisterApplicationBindings();
     RegisterVorelWebRequestBindings();
     RegisterPlayableHandleBindings();
+    RegisterAnimatorBindings();
     RegisterGameCenterPlatformBindings();
     RegisterAudioBindings();
     RegisterGameCenterAchievementBindings();

@@ -1,5 +1,6 @@
 #include "Runtime/Testing/RecordingComponent.h"
 
+#include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -35,6 +36,8 @@ void RecordMessage(void* receiver, int32_t messageIndex, MessageData& data)
         const Component* parameter = static_cast<const Component*>(data.GetData<Object*>());
         entry += std::string("(") + (parameter != nullptr && parameter->GetGameObjectPtr() != nullptr ? parameter->GetGameObject().GetName() : "null") + ")";
     }
+    else if (data.type == &PlainTypes::Int)
+        entry += "(" + std::to_string(data.GetData<int32_t>()) + ")";
     RecordingComponent::LastMessageData() = data;
     RecordingComponent::Journal() += entry + " ";
     if (component.m_OnMessage != nullptr)
@@ -79,7 +82,8 @@ void RecordingComponent::EnsureRegistered()
     s_HandlersRegistered = true;
     MessageHandler& handler = GetMessageHandler();
     for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged, &kDidVelocityChange,
-             &kControllerColliderHit, &kTriggerEnter, &kTriggerStay, &kTriggerExit, &kCollisionEnter, &kCollisionStay, &kCollisionExit, &kJointBreak })
+             &kControllerColliderHit, &kTriggerEnter, &kTriggerStay, &kTriggerExit, &kCollisionEnter, &kCollisionStay, &kCollisionExit, &kJointBreak,
+             &kAnimatorMove, &kAnimatorIK })
         handler.RegisterMessageCallback(&s_TypeRecord, *message, RecordMessage, nullptr);
     handler.Initialize();
 }

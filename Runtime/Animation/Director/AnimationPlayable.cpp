@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 
+#include "Runtime/Animation/Blobs/ValueArray.h"
+#include "Runtime/Animation/ControllerBindingSet.h"
 #include "Runtime/Animation/Pose/HumanPose.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -83,6 +85,21 @@ void TraverseAnimationMemory(AnimationPlayable& playable, const EvaluationContex
         playable.AllocateMemory(context);
     ForEachAnimationInput(&playable, [&](AnimationPlayable& input, int32_t) { TraverseAnimationMemory(input, context, traversal); });
     playable.m_SubtreeNeedsReallocation = false;
+}
+
+void BindEvaluationContext(EvaluationContext& context, const ControllerBindingSet& set, const ValueArray* defaults)
+{
+    context.m_DefaultValues = defaults;
+    context.m_BindingSet = &set;
+    const ClipBindingTable* table = set.table;
+    if (table == nullptr)
+        return;
+    context.m_ValueLayout = table->values;
+    context.m_ClipEntries = table->clips;
+    context.m_ClipEntryCount = table->clipCount;
+    context.m_DiscreteStride = table->discreteStride;
+    if (table->gravityWeightIndex >= 0 && table->values != nullptr)
+        context.m_GravitySlot = int32_t(table->values->m_ValueArray[table->gravityWeightIndex].m_Index);
 }
 
 bool NeedsMemoryUpdate(const AnimationPlayable& source)

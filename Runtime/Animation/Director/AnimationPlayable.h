@@ -46,6 +46,10 @@ struct EvaluationContext
     bool m_SinglePose = false;
 };
 
+// Points the context at the set's value layout, clip entries, gravity slot and discrete stride,
+// with defaults as the values of unanimated slots; the other members are left as they are.
+void BindEvaluationContext(EvaluationContext& context, const ControllerBindingSet& set, const ValueArray* defaults);
+
 // The animator's settings of one pass.
 struct AnimatorPassSettings
 {

@@ -1,6 +1,9 @@
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 
+#include <algorithm>
+
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 
@@ -57,6 +60,21 @@ void AnimationPlayableOutput::OnSourceChanged()
 {
     if (m_Target != nullptr)
         m_Target->CheckTopologyBelow(GetSourcePlayable());
+}
+
+AnimationPlayable* AnimationPlayableOutput::GetAnimationSource() const
+{
+    Playable* playable = GetSourcePlayable();
+    int32_t port = std::max(GetSourcePort(), 0);
+    while (playable != nullptr && playable->GetOutputKind() != kAnimationOutputKind)
+    {
+        if (port >= playable->GetInputCount())
+            return nullptr;
+        const PlayableInput& input = playable->GetInput(port);
+        playable = input.source;
+        port = std::max(input.sourcePort, 0);
+    }
+    return playable != nullptr ? dynamic_cast<AnimationPlayable*>(playable) : nullptr;
 }
 
 void AnimationPlayableOutput::SetTarget(Animator* target)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Director/Core/PlayableOutput.h"
 
+class AnimationPlayable;
 class Animator;
 
 // Feeds the animation graph below a source playable to a target Animator. The output is in the
@@ -29,7 +30,13 @@ public:
     void OnSourceChanged() override;
 
     Animator* GetTarget() const { return m_Target; }
+    // The animation playable it evaluates: the source, or for a source of another kind the first
+    // animation playable reached through the input at the port each feeds from; null when a port
+    // is out of range or an input is empty.
+    AnimationPlayable* GetAnimationSource() const;
     void SetTarget(Animator* target);
+
+    uint32_t m_Name = 0;   // CRC-32 of the output's name; 0 for none
 
 private:
     void Register();

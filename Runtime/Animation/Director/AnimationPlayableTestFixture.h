@@ -63,17 +63,9 @@ protected:
                 clip->BuildMuscleClip();
         DestroyControllerBindingSet(m_Set, m_Heap);
         m_Set = BuildControllerBindingSet(clips.data(), uint32_t(clips.size()), m_Heap);
-        const ClipBindingTable& table = *m_Set->table;
         defaults = NewValues();
         context = EvaluationContext();
-        context.m_ValueLayout = table.values;
-        context.m_DefaultValues = defaults;
-        context.m_BindingSet = m_Set;
-        context.m_ClipEntries = table.clips;
-        context.m_ClipEntryCount = table.clipCount;
-        context.m_DiscreteStride = table.discreteStride;
-        if (table.gravityWeightIndex >= 0)
-            context.m_GravitySlot = int32_t(table.values->m_ValueArray[table.gravityWeightIndex].m_Index);
+        BindEvaluationContext(context, *m_Set, defaults);
     }
 
     // The float slot of an animator attribute, -1 when unbound.

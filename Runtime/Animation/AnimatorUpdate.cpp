@@ -1,0 +1,591 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Blobs/ControllerConstant.h"
+#include "Runtime/Animation/Blobs/ValueArray.h"
+#include "Runtime/Animation/Blobs/ValueArrayKernels.h"
+#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/EvaluationBuffer.h"
+#include "Runtime/Animation/Pose/AvatarEvaluation.h"
+#include "Runtime/Animation/Pose/ClipMotionResult.h"
+#include "Runtime/Animation/RootMotionData.h"
+#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+
+struct AnimatorBatchInput
+{
+    float weight;
+    HPlayable playable;
+};
+
+// One animator taking part in a batch. Lives for one callback.
+struct AnimatorBatchEntry
+{
+    Transform* transform = nullptr;
+    TransformHierarchy* hierarchy = nullptr;
+    uint64_t extraMask = 0;       // transform change interest added to every write (update mode 1)
+    Animator* animator = nullptr;   // null once a callback destroyed it
+    InstanceID animatorID = 0;
+    bool humanoid = false;
+    dynamic_array<AnimatorBatchInput> inputs { kMemTempJobAlloc };   // the own controller playable first
+    AnimationClipEventList events { kMemTempJobAlloc };
+};
+
+namespace
+{
+typedef dynamic_array<AnimatorBatchEntry*> AnimatorGroup;
+
+// The single 1 bit of the callback restrictions: set around behaviour messages, events and
+// write-back, so that scripts cannot destroy what the batch still walks.
+struct ScopedCallbackRestriction
+{
+    uint32_t previous;
+    ScopedCallbackRestriction() : previous(SetCallbackRestrictions(GetCallbackRestrictions() | 1u)) {}
+    ~ScopedCallbackRestriction() { SetCallbackRestrictions(previous); }
+};
+
+// Animators (or hierarchy groups) per job iteration: one animator's pass is far cheaper than
+// scheduling a job, so each iteration takes a run of them; a batch of one run stays on the
+// calling thread.
+enum : size_t { kItemsPerIteration = 8 };
+
+template<class Item, void (*Work)(Item&)>
+struct ParallelRuns
+{
+    static void Run(dynamic_array<Item>& items)
+    {
+        if (items.size() <= kItemsPerIteration)
+        {
+            for (Item& item : items)
+                Work(item);
+            return;
+        }
+        JobFence fence;
+        ScheduleParallelJob(fence, &Iteration, &items, int32_t((items.size() + kItemsPerIteration - 1) / kItemsPerIteration), nullptr);
+        CompleteJobFence(fence);
+    }
+
+    static void Iteration(void* userData, uint32_t index)
+    {
+        dynamic_array<Item>& items = *static_cast<dynamic_array<Item>*>(userData);
+        const size_t end = std::min(items.size(), (size_t(index) + 1) * kItemsPerIteration);
+        for (size_t i = size_t(index) * kItemsPerIteration; i < end; ++i)
+            Work(items[i]);
+    }
+};
+
+bool SupportsMessage(const Animator& animator, const MessageIdentifier& message)
+{
+    const GameObject* gameObject = animator.GetGameObjectPtr();
+    const int32_t index = message.messageIndex;
+    return gameObject != nullptr && index >= 0 && index < 32 && (gameObject->GetSupportedMessages() & (1u << index)) != 0;
+}
+
+Vector3f ToVector3(const Float4& value)
+{
+    return Vector3f(value[0], value[1], value[2]);
+}
+
+Vector3f ComponentProduct(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z);
+}
+
+Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(length > 1e-30f))
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+}
+}
+
+// The per-frame road of every animator: the prepare half (state machines, events, behaviour
+// messages, root motion) and the write half (pose, IK callbacks, transform and property write).
+struct AnimatorUpdate
+{
+    struct Batch
+    {
+        dynamic_array<AnimatorBatchEntry> entries { kMemTempAlloc };
+        dynamic_array<AnimatorGroup> groups { kMemTempAlloc };
+        float graphDelta = 0.0f;
+        float unscaledDelta = 0.0f;
+        uint64_t extraMask = 0;
+    };
+
+    static void UpdateAnimatorsBatch(const dynamic_array<PlayableOutput*>& outputs, bool prepare, bool write, bool immediate)
+    {
+        Batch batch;
+        if (!outputs.empty() && outputs[0]->GetGraph() != nullptr)
+            batch.graphDelta = float(outputs[0]->GetGraph()->GetLastDeltaTime());
+        if (DirectorManager* director = GetDirectorManagerPtr())
+            batch.unscaledDelta = director->GetFrameSample().unscaledDeltaTime;
+        batch.extraMask = TransformChangeDispatch::GetPermanentInterestMask(1u << 6);
+        if (prepare)
+            PrepareHalf(outputs, batch, immediate);
+        if (write)
+        {
+            batch.entries.clear();
+            WriteHalf(outputs, batch, immediate);
+        }
+    }
+
+    static void CollectEntries(const dynamic_array<PlayableOutput*>& outputs, Batch& batch, bool writeHalf, bool immediate)
+    {
+        batch.entries.reserve(outputs.size());
+        for (PlayableOutput* base : outputs)
+        {
+            AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(base);
+            Animator* animator = output->GetTarget();
+            Playable* source = output->GetSourcePlayable();
+            if (animator == nullptr || source == nullptr)
+                continue;
+            if (!animator->GetEnabled() && !immediate)
+                continue;
+            if (!animator->EnsureBound())
+                continue;
+            if (animator->m_CullingMode != 0 && !animator->m_Visible)
+            {
+                const bool forced = animator->m_AvatarData.m_ForceEvaluate;
+                if (writeHalf || (animator->m_CullingMode == 2 && !forced))
+                    continue;
+            }
+            AnimationPlayable* playable = output->GetAnimationSource();
+            if (playable == nullptr)
+                continue;
+            const AnimatorBatchInput input { output->GetWeight(), playable->GetHandle() };
+            const bool own = playable == animator->m_ControllerPlayable;
+            AnimatorBatchEntry* existing = nullptr;
+            if (animator->m_Outputs.size() > 1)
+                for (AnimatorBatchEntry& entry : batch.entries)
+                    if (entry.animator == animator)
+                        existing = &entry;
+            if (existing != nullptr)
+            {
+                if (own)
+                    existing->inputs.insert(existing->inputs.begin(), input);
+                else
+                    existing->inputs.push_back(input);
+                continue;
+            }
+            batch.entries.emplace_back();
+            AnimatorBatchEntry& entry = batch.entries.back();
+            entry.transform = animator->GetTransform();
+            entry.hierarchy = entry.transform != nullptr ? entry.transform->GetTransformAccess().hierarchy : nullptr;
+            entry.extraMask = animator->m_UpdateMode == 1 ? batch.extraMask : 0;
+            entry.animator = animator;
+            entry.animatorID = animator->GetInstanceID();
+            entry.humanoid = animator->m_Context.m_Humanoid;
+            entry.inputs.push_back(input);
+            if (writeHalf && entry.humanoid)
+            {
+                animator->m_AvatarData.m_IKSolvePending = true;
+                animator->m_AvatarData.m_FirstPass = true;
+            }
+        }
+    }
+
+    // Scripts called without restriction may destroy an animator: the entry forgets it, and every
+    // later step skips it.
+    static Animator* LiveAnimator(AnimatorBatchEntry& entry)
+    {
+        if (entry.animator != nullptr && Object::IDToPointer(entry.animatorID) != entry.animator)
+            entry.animator = nullptr;
+        return entry.animator;
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Prepare half
+
+    static void PrepareHalf(const dynamic_array<PlayableOutput*>& outputs, Batch& batch, bool immediate)
+    {
+        for (PlayableOutput* base : outputs)
+        {
+            AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(base);
+            if (output->GetTarget() != nullptr && output->GetSourcePlayable() == nullptr)
+                output->GetTarget()->EnsureBound();
+        }
+        CollectEntries(outputs, batch, false, immediate);
+        for (AnimatorBatchEntry& entry : batch.entries)
+        {
+            Animator& animator = *entry.animator;
+            const bool unscaled = animator.m_UpdateMode == 2 && IsPlaying();
+            animator.m_AvatarData.m_DeltaTime = unscaled ? batch.unscaledDelta : batch.graphDelta;
+            animator.m_AvatarData.m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
+            CompleteJobFence(animator.m_EvaluationFence);
+            animator.m_AvatarData.m_GlobalSkeletonPoseValid = false;
+        }
+        ParallelRuns<AnimatorBatchEntry, &StatePassJob>::Run(batch.entries);
+
+        {
+            ScopedCallbackRestriction restriction;
+            for (AnimatorBatchEntry& entry : batch.entries)
+            {
+                if (LiveAnimator(entry) == nullptr || !entry.animator->IsInitializedWithBindings())
+                    continue;
+                Animator& animator = *entry.animator;
+                FireGatheredEvents(animator, entry.events);
+                if (animator.IsInitializedWithBindings())
+                    SendStateMachineMessages(animator.m_ControllerPlayables, animator.m_HasBehaviours, kStateEnterMessage | kStateExitMessage | kStateUpdateMessage);
+            }
+        }
+        for (AnimatorBatchEntry& entry : batch.entries)
+        {
+            if (LiveAnimator(entry) == nullptr)
+                continue;
+            Animator& animator = *entry.animator;
+            for (AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
+                playable->AdvanceFirstEval();
+            if (animator.IsInitializedWithBindings())
+                RootMotionStep(animator, entry.extraMask);
+            if (LiveAnimator(entry) == nullptr)
+                continue;
+            if (animator.m_CullingMode != 0 && !animator.m_Visible)
+                animator.m_AvatarData.m_ForceEvaluate = animator.m_AvatarData.m_ForceEvaluate && batch.graphDelta == 0.0f;
+        }
+    }
+
+    static void StatePassJob(AnimatorBatchEntry& entry)
+    {
+        if (entry.animator == nullptr || !entry.animator->IsInitializedWithBindings())
+            return;
+        Animator& animator = *entry.animator;
+        animator.UpdateGlobalRootPose();
+        StatePass(entry);
+        if ((animator.m_StateFlags & kAnimatorFiringEvents) == 0)
+            for (const AnimatorBatchInput& input : entry.inputs)
+                if (AnimationPlayable* playable = static_cast<AnimationPlayable*>(input.playable.Get()))
+                    playable->CollectEvents(entry.events, 1.0f);
+    }
+
+    // Evaluates every input into the animator's output: a single input of weight 1 straight into
+    // it, several by weight through temporaries.
+    static void EvaluateInputs(AnimatorBatchEntry& entry, bool motionPass)
+    {
+        Animator& animator = *entry.animator;
+        EvaluationBuffer& output = *animator.m_AvatarData.m_Output;
+        const EvaluationContext& context = animator.m_Context;
+        AnimatorPassSettings settings;
+        EvaluationParams params;
+        params.m_Settings = &settings;
+        params.m_ExtraValues = motionPass;
+        if (entry.inputs.size() == 1 && entry.inputs[0].weight == 1.0f)
+        {
+            if (AnimationPlayable* playable = static_cast<AnimationPlayable*>(entry.inputs[0].playable.Get()))
+                EvaluateOne(*playable, context, params, output, motionPass);
+            return;
+        }
+        anvora::memory::HeapAllocator temporary(kMemTempJobAlloc);
+        ValueArrayWeight* weights = CreateValueArrayWeight(context.m_ValueLayout, temporary);
+        ValueArrayMask* written = CreateValueArrayMask(context.m_ValueLayout, temporary);
+        if (weights == nullptr || written == nullptr || output.m_Values == nullptr)
+        {
+            DestroyValueArrayWeight(weights, temporary);
+            DestroyValueArrayMask(written, temporary);
+            return;
+        }
+        ValueArrayWeightClear(*weights);
+        for (const AnimatorBatchInput& input : entry.inputs)
+        {
+            AnimationPlayable* playable = static_cast<AnimationPlayable*>(input.playable.Get());
+            if (playable == nullptr || !(input.weight > 0.0f))
+                continue;
+            EvaluationBuffer* scratch = CreateEvaluationBuffer(context.m_ValueLayout, false, false, true, temporary);
+            if (scratch == nullptr)
+                continue;
+            if (scratch->m_Values != nullptr && context.m_DefaultValues != nullptr)
+                ValueArrayCopy(*context.m_DefaultValues, *scratch->m_Values);
+            EvaluateOne(*playable, context, params, *scratch, motionPass);
+            if (scratch->m_Values != nullptr && scratch->m_Mask != nullptr)
+                ValueArrayAccumulate(*scratch->m_Values, *scratch->m_Mask, *output.m_Values, *written, *weights, input.weight);
+            DestroyEvaluationBuffer(scratch, temporary);
+        }
+        ValueArrayBlendDefault(context.m_DefaultValues, *written, *weights, *output.m_Values);
+        if (output.m_Mask != nullptr)
+            ValueArrayMaskCopy(*written, *output.m_Mask);
+        DestroyValueArrayWeight(weights, temporary);
+        DestroyValueArrayMask(written, temporary);
+    }
+
+    static void EvaluateOne(AnimationPlayable& playable, const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffer& buffer, bool motionPass)
+    {
+        // Playables that still need binding are bound first.
+        if (NeedsMemoryUpdate(playable))
+            TraverseAnimationMemory(playable, context, kUpdateAnimationMemory);
+        if (playable.m_RefreshBindings)
+            playable.RefreshBindings(context, nullptr);
+        EvaluationTarget target { &buffer };
+        if (motionPass)
+            playable.EvaluateMotionPass(context, params, target);
+        else
+            playable.EvaluatePosePass(context, params, target);
+    }
+
+    static void StatePass(AnimatorBatchEntry& entry)
+    {
+        Animator& animator = *entry.animator;
+        AnimatorAvatarData& data = animator.m_AvatarData;
+        animator.m_RootMotion = AnimatorRootMotion();
+        EvaluationBuffer& output = *data.m_Output;
+        if (output.m_Mask != nullptr)
+            ValueArrayMaskClear(*output.m_Mask);
+        if (output.m_Motion != nullptr)
+            ResetBufferMotion(output);
+        EvaluateInputs(entry, true);
+        data.m_RootPoseValid = true;
+        if (output.m_Motion == nullptr || !(animator.m_Context.m_RootMotion || animator.m_Context.m_Humanoid))
+            return;
+        const ClipMotionResult& motion = *output.m_Motion;
+        const Quaternionf& rotation = data.m_RootRotation;
+        const Vector3f scale = data.m_RootScale;
+        const float delta = data.m_DeltaTime;
+        const Vector3f deltaPosition = ToVector3(motion.m_MotionX.t);
+        const Vector3f velocity = data.m_LinearVelocityBlending ? ToVector3(motion.m_Velocity) : (delta != 0.0f ? deltaPosition / delta : Vector3f(0.0f, 0.0f, 0.0f));
+        AnimatorRootMotion& result = animator.m_RootMotion;
+        result.m_DeltaPosition = RotateVectorByQuat(rotation, ComponentProduct(scale, deltaPosition));
+        result.m_DeltaRotation = NormalizedOrIdentity(Quaternionf(motion.m_MotionX.q[0], motion.m_MotionX.q[1], motion.m_MotionX.q[2], motion.m_MotionX.q[3]));
+        result.m_Velocity = RotateVectorByQuat(rotation, ComponentProduct(scale, velocity));
+        result.m_AngularVelocity = RotateVectorByQuat(rotation, ToVector3(motion.m_AngularVelocity));
+        result.m_PivotPosition = data.m_RootPosition;
+    }
+
+    // Built-in root motion: the taker of "OnAnimatorMoveBuiltin" (a physics body, an agent) moves
+    // the object itself; otherwise the animator moves its transform.
+    static void RootMotionStep(Animator& animator, uint64_t extraMask)
+    {
+        animator.m_StateFlags |= kAnimatorInRootMotion;
+        bool handled = false;
+        if (SupportsMessage(animator, kAnimatorMove))
+        {
+            const InstanceID id = animator.GetInstanceID();
+            MessageData none;
+            animator.SendMessage(kAnimatorMove, none);
+            handled = true;
+            if (Object::IDToPointer(id) != &animator)
+                return;
+        }
+        {
+            ScopedCallbackRestriction restriction;
+            handled = SendStateMachineMessages(animator.m_ControllerPlayables, animator.m_HasBehaviours, kStateMoveMessage) || handled;
+        }
+        if (animator.IsInitializedWithBindings() && !handled && animator.m_ApplyRootMotion && animator.m_AvatarData.m_RootPoseValid)
+            ApplyBuiltinRootMotion(animator, extraMask);
+        // The root's own curves, unless a script or behaviour moved it; root motion owns its position and rotation.
+        Transform* root = animator.GetTransform();
+        const EvaluationBuffer* output = animator.m_AvatarData.m_Output;
+        if (animator.IsInitializedWithBindings() && !handled && root != nullptr && output != nullptr && output->m_Values != nullptr)
+            WriteAnimatorRootValues(animator.m_BoundTransforms, *output->m_Values, *root, animator.m_ApplyRootMotion, extraMask);
+        animator.m_StateFlags &= uint8_t(~kAnimatorInRootMotion);
+    }
+
+    static void ApplyBuiltinRootMotion(Animator& animator, uint64_t)
+    {
+        const AnimatorRootMotion& motion = animator.m_RootMotion;
+        Transform* transform = animator.GetTransform();
+        if (transform == nullptr)
+            return;
+        const Quaternionf target = NormalizedOrIdentity(animator.m_AvatarData.m_RootRotation * motion.m_DeltaRotation);
+        RootMotionData record { motion.m_DeltaPosition, target, 1.0f, false };
+        MessageData data;
+        data.SetData(&record, &PlainTypes::RootMotionData);
+        animator.SendMessage(kAnimatorMoveBuiltin, data);
+        if (record.didApply)
+            return;
+        const bool still = motion.m_DeltaPosition == Vector3f(0.0f, 0.0f, 0.0f) && motion.m_DeltaRotation == Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+        if (still)
+            return;
+        transform->SetPositionAndRotation(animator.m_AvatarData.m_RootPosition + motion.m_DeltaPosition, target);
+        animator.UpdateGlobalRootPose();
+    }
+
+    static void FireGatheredEvents(Animator& animator, AnimationClipEventList& events)
+    {
+        if ((animator.m_StateFlags & kAnimatorFiringEvents) != 0)
+            return;
+        animator.m_StateFlags |= kAnimatorFiringEvents;
+        if (animator.m_FireEvents)
+        {
+            for (size_t i = 0; i < events.size() && animator.IsInitializedWithBindings(); ++i)
+            {
+                AnimationClipEventInfo& info = events[i];
+                if (info.m_Clip == nullptr)
+                    continue;
+                struct { int32_t clip; float weight; } clipRecord { info.m_ClipInstanceID, info.m_Weight };
+                ClipEventWindow window;
+                window.currentTime = info.m_CurrentTime;
+                window.previousTime = info.m_PreviousTime;
+                window.stateInfo = &info.m_State;
+                window.clipInfo = &clipRecord;
+                window.speed = info.m_EffectiveSpeed;
+                info.m_Clip->FireEventsInWindow(window, animator);
+            }
+        }
+        events.clear_dealloc();
+        animator.m_StateFlags &= uint8_t(~kAnimatorFiringEvents);
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Write half
+
+    static void WriteHalf(const dynamic_array<PlayableOutput*>& outputs, Batch& batch, bool immediate)
+    {
+        CollectEntries(outputs, batch, true, immediate);
+        if (batch.entries.empty())
+            return;
+        BuildGroups(batch);
+        ParallelRuns<AnimatorBatchEntry, &PosePassJob>::Run(batch.entries);
+
+        int32_t ikLayers = 0;
+        for (AnimatorBatchEntry& entry : batch.entries)
+        {
+            Animator& animator = *entry.animator;
+            if (entry.humanoid)
+                ikLayers = std::max(ikLayers, animator.m_LargestLayerCount != 0 ? animator.m_LargestLayerCount : int32_t(animator.m_AvatarData.m_NeedsIKOnLayer0));
+            animator.m_AvatarData.m_NeedsWrite = true;
+        }
+        for (int32_t layer = 0; layer < ikLayers; ++layer)
+        {
+            for (AnimatorBatchEntry& entry : batch.entries)
+            {
+                if (!entry.humanoid || LiveAnimator(entry) == nullptr || !entry.animator->IsInitializedWithBindings())
+                    continue;
+                Animator& animator = *entry.animator;
+                const bool needed = LayerNeedsIK(animator, layer);
+                if (needed)
+                    IKStep(animator, layer);
+                if (LiveAnimator(entry) == nullptr)
+                    continue;
+                animator.m_AvatarData.m_FirstPass = false;
+                animator.m_AvatarData.m_IKSolvePending = needed;
+            }
+        }
+        for (AnimatorBatchEntry& entry : batch.entries)
+            LiveAnimator(entry);
+        ParallelRuns<AnimatorGroup, &WriteGroupJob>::Run(batch.groups);
+        ScopedCallbackRestriction restriction;
+        for (AnimatorBatchEntry& entry : batch.entries)
+            if (LiveAnimator(entry) != nullptr)
+                WriteBackStep(*entry.animator, batch.graphDelta);
+    }
+
+    static bool LayerNeedsIK(const Animator& animator, int32_t layer)
+    {
+        if (layer == 0 && animator.m_AvatarData.m_NeedsIKOnLayer0)
+            return true;
+        for (AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
+        {
+            const ControllerConstant* constant = playable->GetMemory().m_Constant;
+            if (constant != nullptr && uint32_t(layer) < constant->m_LayerCount && constant->m_LayerArray[layer]->m_IKPass)
+                return true;
+        }
+        return false;
+    }
+
+    static void IKStep(Animator& animator, int32_t layer)
+    {
+        animator.m_StateFlags |= kAnimatorInIK;
+        if (SupportsMessage(animator, kAnimatorIK))
+        {
+            const InstanceID id = animator.GetInstanceID();
+            MessageData data;
+            data.SetData(layer, &PlainTypes::Int);
+            animator.SendMessage(kAnimatorIK, data);
+            if (Object::IDToPointer(id) != &animator)
+                return;
+        }
+        {
+            ScopedCallbackRestriction restriction;
+            SendStateMachineMessages(animator.m_ControllerPlayables, animator.m_HasBehaviours, kStateIKMessage);
+        }
+        animator.m_StateFlags &= uint8_t(~kAnimatorInIK);
+    }
+
+    static void PosePassJob(AnimatorBatchEntry& entry)
+    {
+        if (entry.animator != nullptr && entry.animator->IsInitializedWithBindings())
+            EvaluateInputs(entry, false);
+    }
+
+    // Entries sorted by hierarchy and cut where it changes: one group writes one hierarchy, so the
+    // groups' writes never touch the same transforms.
+    static void BuildGroups(Batch& batch)
+    {
+        dynamic_array<AnimatorBatchEntry*> sorted(kMemTempAlloc);
+        for (AnimatorBatchEntry& entry : batch.entries)
+            sorted.push_back(&entry);
+        std::stable_sort(sorted.begin(), sorted.end(), [](const AnimatorBatchEntry* a, const AnimatorBatchEntry* b) { return a->hierarchy < b->hierarchy; });
+        for (size_t i = 0; i < sorted.size(); ++i)
+        {
+            if (i == 0 || sorted[i]->hierarchy != sorted[i - 1]->hierarchy)
+                batch.groups.push_back(AnimatorGroup(kMemTempAlloc));
+            batch.groups.back().push_back(sorted[i]);
+        }
+    }
+
+    static void WriteGroupJob(AnimatorGroup& group)
+    {
+        for (AnimatorBatchEntry* entry : group)
+        {
+            if (entry->animator == nullptr)
+                continue;
+            Animator& animator = *entry->animator;
+            if (!animator.IsInitializedWithBindings() || !animator.m_AvatarData.m_NeedsWrite)
+                continue;
+            animator.m_AvatarData.m_NeedsWrite = false;
+            const EvaluationBuffer& output = *animator.m_AvatarData.m_Output;
+            if (animator.m_HasTransformHierarchy && output.m_Values != nullptr)
+                WriteAnimatorTransformValues(animator.m_BoundTransforms, *output.m_Values, entry->transform, entry->extraMask);
+        }
+    }
+
+    static void WriteBackStep(Animator& animator, float graphDelta)
+    {
+        if (!animator.IsInitializedWithBindings() || animator.GetGameObjectPtr() == nullptr || !animator.GetGameObjectPtr()->IsActive())
+            return;
+        animator.m_StateFlags |= kAnimatorInWriteBack;
+        if (Transform* transform = animator.GetTransform())
+            transform->QueueHierarchyChanges();
+        animator.m_StateFlags &= uint8_t(~kAnimatorInWriteBack);
+        animator.m_AvatarData.m_ForceEvaluate = animator.m_AvatarData.m_ForceEvaluate && graphDelta == 0.0f;
+    }
+};
+
+void Animator::AnimatorPreparePhaseCallback(const dynamic_array<PlayableOutput*>& outputs)
+{
+    AnimatorUpdate::UpdateAnimatorsBatch(outputs, true, false, false);
+}
+
+void Animator::AnimatorWritePhaseCallback(const dynamic_array<PlayableOutput*>& outputs)
+{
+    AnimatorUpdate::UpdateAnimatorsBatch(outputs, false, true, false);
+}
+
+void Animator::SetVisible(bool visible)
+{
+    const bool becameVisible = !m_Visible && visible;
+    m_Visible = visible;
+    if (!IsAddedToManager())
+        return;
+    const float delta = m_Graph.Get() != nullptr ? float(m_Graph.Get()->GetLastDeltaTime()) : 0.0f;
+    if (becameVisible && delta != 0.0f && EnsureBound())
+    {
+        // Catch up at once, so the first visible frame does not show the pose of when it was culled.
+        dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
+        for (AnimationPlayableOutput* output : m_Outputs)
+            outputs.push_back(output);
+        const bool prepare = m_CullingMode == 2 || m_AvatarData.m_ForceEvaluate;
+        AnimatorUpdate::UpdateAnimatorsBatch(outputs, prepare, true, true);
+        m_AvatarData.m_ForceEvaluate = true;
+    }
+    UpdatePlayStates();
+}
