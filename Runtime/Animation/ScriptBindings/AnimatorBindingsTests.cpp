@@ -22,7 +22,7 @@ typedef void (*SetBool)(ScriptingObjectPtr, ScriptingStringPtr, int32_t);
 typedef void (*SetTrigger)(ScriptingObjectPtr, ScriptingStringPtr);
 
 // The five calls as the managed Animator's wrappers reach them.
-class AnimatorBindingsTest : public AnimatorSceneTest
+class AnimatorParameterCallsTest : public AnimatorSceneTest
 {
 protected:
     void SetUp() override
@@ -52,7 +52,7 @@ protected:
 };
 }
 
-TEST_F(AnimatorBindingsTest, TheFiveCallsReachTheAnimatorByParameterName)
+TEST_F(AnimatorParameterCallsTest, TheFiveCallsReachTheAnimatorByParameterName)
 {
     ASSERT_NE(nullptr, hasBoundPlayables);
     ASSERT_NE(nullptr, setFloat);
@@ -98,7 +98,7 @@ TEST_F(AnimatorBindingsTest, TheFiveCallsReachTheAnimatorByParameterName)
     EXPECT_EQ(0.75f, Speed(*animator));
 }
 
-TEST_F(AnimatorBindingsTest, NullOrDestroyedAnimatorRaisesNullReferenceException)
+TEST_F(AnimatorParameterCallsTest, NullOrDestroyedAnimatorRaisesNullReferenceException)
 {
     EXPECT_EQ("System.NullReferenceException: ", DescribeRaised([&] { hasBoundPlayables(nullptr); }));
     EXPECT_EQ("System.NullReferenceException: ", DescribeRaised([&] { setTrigger(nullptr, CreateScriptingString("Go")); }));
