@@ -98,4 +98,35 @@ TEST_F(CameraBindingsTest, TargetDisplayIsZeroForALiveCamera)
     m_Made.clear();
     EXPECT_EQ(DescribeRaised([&] { managed->get_targetDisplay(); }), "System.NullReferenceException: ");
 }
+// The members the mouse-event dispatch reads answer the camera's own values; a dead camera raises.
+TEST_F(CameraBindingsTest, DispatchMembersAnswerTheCamerasValues)
+{
+    ::Camera* camera = MakeCamera("Pointer");
+    camera->SetCullingMask(0x0F);
+    camera->SetEventMask(0x05);
+    camera->SetClearFlags(2);
+    camera->SetNear(0.5f);
+    camera->SetFar(250.0f);
+    ManagedCamera* managed = Wrap(camera);
+    EXPECT_EQ(managed->get_cullingMask(), 0x0F);
+    EXPECT_EQ(managed->get_eventMask(), 0x05);
+    EXPECT_EQ(managed->get_clearFlags(), 2);
+    EXPECT_EQ(managed->get_nearClipPlane(), 0.5f);
+    EXPECT_EQ(managed->get_farClipPlane(), 250.0f);
+    EXPECT_EQ(managed->get_targetTexture(), nullptr);
+
+    const VorelEngine::Rect rect = managed->get_pixelRect();
+    const Rectf native = camera->GetScreenViewportRect();
+    EXPECT_EQ(rect.m_Width, native.width);
+    EXPECT_EQ(rect.m_Height, native.height);
+
+    const Ray expected = camera->ScreenPointToRay(Vector2f(10.0f, 20.0f));
+    const VorelEngine::Ray ray = managed->ScreenPointToRay(VorelEngine::Vector3 { 10.0f, 20.0f, 123.0f }, ManagedCamera::MonoOrStereoscopicEye_Mono);
+    EXPECT_EQ(ray.m_Direction.x, expected.direction.x);
+    EXPECT_EQ(ray.m_Direction.z, expected.direction.z);
+
+    DestroyObjectImmediate(&camera->GetGameObject());
+    m_Made.clear();
+    EXPECT_EQ(DescribeRaised([&] { managed->get_cullingMask(); }), "System.NullReferenceException: ");
+}
 }
