@@ -155,9 +155,9 @@ protected:
     }
 
     // The camera's clear to the background, then the overlay pass of display 0.
-    void DrawFrame(UI::Canvas& canvas)
+    void DrawFrame(UI::Canvas& canvas, float clearDepth = 1.0f)
     {
-        ClearColor(0.2f, 0.302f, 0.502f);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0.2f, 0.302f, 0.502f, 1.0f), clearDepth, 0);
         canvas.UpdateCanvas();
         UI::RenderOverlayCanvases(0);
     }
@@ -185,6 +185,11 @@ TEST_F(CanvasOverlayGLTest, ARedQuadReadsBackRedWhereItLiesAndTheBackgroundElsew
     EXPECT_EQ(Pixel(17, 46), kRed);
     for (const auto& [x, y] : { std::pair<int32_t, int32_t> { 4, 4 }, { 60, 60 }, { 8, 32 }, { 32, 56 } })
         EXPECT_EQ(Pixel(x, y), kBackground) << x << "," << y;
+
+    // Overlays test depth with vorel_GUIZTestMode, "always": a depth buffer left at its nearest
+    // hides nothing.
+    DrawFrame(canvas, 0.0f);
+    EXPECT_EQ(Pixel(32, 32), kRed);
 }
 
 // Half of the quad lies outside its clip rectangle, and a half-transparent quad blends over the
