@@ -78,3 +78,13 @@ inline Mesh* CreateBoundedTestMesh(const std::vector<TestMeshVertex>& vertices, 
     mesh->SetBounds(TestVertexBounds(vertices, 0, static_cast<uint32_t>(vertices.size())));
     return mesh;
 }
+
+// A flat size by size quad facing -z with its lower left corner at (x, y), as canvas geometry is.
+inline Mesh* CreateTestQuad(float x, float y, float size)
+{
+    std::vector<TestMeshVertex> vertices;
+    const float corners[4][2] = { { 0, 0 }, { 0, 1 }, { 1, 1 }, { 1, 0 } };
+    for (const auto& corner : corners)
+        vertices.push_back(TestMeshVertex { { x + corner[0] * size, y + corner[1] * size, 0 }, { 0, 0, -1 }, { corner[0], corner[1] } });
+    return CreateBoundedTestMesh(vertices, { 0, 1, 2, 0, 2, 3 });
+}

@@ -11,13 +11,13 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/CanvasShaderNames.h"
 #include "Runtime/Utilities/FixedBlockPool.h"
 
 namespace UI
 {
 namespace
 {
-const char kClipRectKeyword[] = "VOREL_UI_CLIP_RECT";
 // Stream layout kind of one interleaved stream.
 const int32_t kCanvasStreamLayout = 2;
 

@@ -26,6 +26,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/CanvasLayout.h"
+#include "Runtime/UI/CanvasShaderNames.h"
 
 namespace UI
 {
@@ -44,7 +45,6 @@ enum : uint32_t
     kHookEmitOffScreen = 228,
 };
 const uint32_t kCanvasMaterialHideFlags = 61;
-const char kClipRectKeyword[] = "VOREL_UI_CLIP_RECT";
 
 // A copy of the list: managed code and updates may add or remove canvases while it is walked.
 CanvasManager::CanvasList ListedCanvases()
@@ -477,7 +477,7 @@ void DrawOverlayCanvas(Canvas& canvas)
 
 Material* GetDefaultCanvasMaterial()
 {
-    return MakeCanvasMaterial(s_DefaultMaterial, "UI/Default", "Default UI Material");
+    return MakeCanvasMaterial(s_DefaultMaterial, kDefaultShaderName, "Default UI Material");
 }
 
 Material* GetETC1SupportedCanvasMaterial()

@@ -58,16 +58,6 @@ Shader* MakeOnePassShader()
     return shader;
 }
 
-// A 10 by 10 quad with its lower left corner at (x, y).
-Mesh* MakeQuad(float x, float y)
-{
-    std::vector<TestMeshVertex> vertices;
-    const float corners[4][2] = { { 0, 0 }, { 0, 10 }, { 10, 10 }, { 10, 0 } };
-    for (const auto& corner : corners)
-        vertices.push_back(TestMeshVertex { { x + corner[0], y + corner[1], 0 }, { 0, 0, -1 }, { corner[0] / 10, corner[1] / 10 } });
-    return CreateBoundedTestMesh(vertices, { 0, 1, 2, 0, 2, 3 });
-}
-
 float GUIZTestMode()
 {
     ShaderPassContext* context = GetGlobalShaderPassContext();
@@ -110,7 +100,7 @@ protected:
     {
         Shader* shader = MakeOnePassShader();
         Material* material = Material::CreateMaterial(shader, 0);
-        Mesh* mesh = MakeQuad(x, y);
+        Mesh* mesh = CreateTestQuad(x, y, 10);
         m_Assets.insert(m_Assets.end(), { material, mesh, shader });
         UI::CanvasRenderer& renderer = Add<UI::CanvasRenderer>(Element("Quad", &canvas.GetGameObject()));
         renderer.SetMesh(mesh);

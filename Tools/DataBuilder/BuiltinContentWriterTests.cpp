@@ -12,10 +12,12 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializedFile.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderTagID.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Transform/Transform.h"
@@ -84,6 +86,11 @@ TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
         "shader 5 Test/A\npass - Lit.glsl cull\n",
         "shader 5 Test/A\npass - Lit.glsl colour 1\n",
         "shader 5 Test/A\nproperty _Color 1 1\n",
+        "shader 5 Test/A\npass - Lit.glsl colormask 15\n",  // takes a property only
+        "shader 5 Test/A\npass - Lit.glsl stencilref\n",
+        "shader 5 Test/A\nfloat _Value\n",
+        "shader 5 Test/A\ntexture _MainTex\n",
+        "shader 5 Test/A\nkeyword 1ON\n",
         "material Red\n",
     };
     for (const char* text : cases)
@@ -131,6 +138,61 @@ TEST(BuiltinShaderWriter, StoredShaderCarriesThePassProgramsForOpenGLES3)
         ASSERT_NE(program, nullptr);
         EXPECT_EQ(program->m_GpuProgramType, 4);
         EXPECT_EQ(std::string(program->m_ProgramCode.begin(), program->m_ProgramCode.end()), description.passes[index].program);
+        DeleteObjectWithLabel(program, kMemShader);
+    }
+}
+
+// Float and texture properties keep their defaults; states named after properties read them;
+// two keywords give four variants per stage whose programs define the enabled keywords right
+// after "#version", each variant naming its own blob entry.
+TEST(BuiltinShaderWriter, PropertyStatesAndKeywordVariantsAreStored)
+{
+    ShaderListFolder list("shader 5 Test/UI\ntexture _MainTex white\nfloat _StencilComp 8\nkeyword TEST_A\nkeyword TEST_B\n"
+                          "pass - Lit.glsl ztest _ZTestMode zwrite 0 colormask _ColorMask stencilcomp _StencilComp stencilref _StencilRef\n");
+    list.folder.WriteFile("Lit.glsl", "#ifdef VERTEX\n#version 300 es\nvoid main() {}\n#endif\n");
+    std::vector<BuiltinShaderDescription> shaders;
+    std::string error;
+    ASSERT_TRUE(list.Read(shaders, error)) << error;
+    ASSERT_EQ(shaders.size(), 1u);
+    SerializedShader parsed;
+    ShaderSource source;
+    FillBuiltinShaderSource(shaders[0], parsed, source);
+
+    const dynamic_array<SerializedProperty>& properties = parsed.m_PropInfo.m_Props;
+    ASSERT_EQ(properties.size(), 2u);
+    EXPECT_EQ(properties[0].m_Type, 4);
+    EXPECT_STREQ(properties[0].m_DefTexture.m_DefaultName.c_str(), "white");
+    EXPECT_EQ(properties[1].m_Type, 2);
+    EXPECT_EQ(properties[1].m_DefValue[0], 8.0f);
+
+    const SerializedPass& pass = parsed.m_SubShaders[0].m_Passes[0];
+    const SerializedShaderState& state = pass.m_State;
+    EXPECT_STREQ(FastPropertyName::GetName(state.zTest.name), "_ZTestMode");
+    EXPECT_EQ(state.zWrite.name, -1);
+    EXPECT_STREQ(FastPropertyName::GetName(state.rtBlend[0].colMask.name), "_ColorMask");
+    EXPECT_STREQ(FastPropertyName::GetName(state.stencilOp.comp.name), "_StencilComp");
+    EXPECT_STREQ(FastPropertyName::GetName(state.stencilRef.name), "_StencilRef");
+
+    dynamic_array<uint8_t> blob(kMemTempAlloc);
+    for (uint8_t byte : source.platforms[0].blob)
+        blob.push_back(byte);
+    const char* const expectedDefines[4] = { "", "#define TEST_A 1\n", "#define TEST_B 1\n", "#define TEST_A 1\n#define TEST_B 1\n" };
+    for (int slot : { 1, 2 })
+        ASSERT_EQ(pass.m_Programs[slot].m_SubPrograms.size(), 4u);
+    for (uint32_t variant = 0; variant < 4; ++variant)
+    {
+        const SerializedSubProgram& stored = pass.m_Programs[1].m_SubPrograms[variant];
+        EXPECT_EQ(stored.m_BlobIndex, variant);
+        EXPECT_EQ(stored.m_KeywordSet.IsEnabled(ShaderKeyword::Create("TEST_A")), (variant & 1) != 0);
+        EXPECT_EQ(stored.m_KeywordSet.IsEnabled(ShaderKeyword::Create("TEST_B")), (variant & 2) != 0);
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        ASSERT_TRUE(GetProgramBlobEntry(blob, variant, data, size));
+        SerializedSubProgram* program = ReadSubProgramFromBlob(data, data + size);
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->m_KeywordSet, stored.m_KeywordSet);
+        const std::string expected = std::string("#ifdef VERTEX\n#version 300 es\n") + expectedDefines[variant] + "void main() {}\n#endif\n";
+        EXPECT_EQ(std::string(program->m_ProgramCode.begin(), program->m_ProgramCode.end()), expected) << variant;
         DeleteObjectWithLabel(program, kMemShader);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,12 +29,18 @@ struct BuiltinShaderPass
     int32_t cull = 2;
     int32_t sourceBlend = 1;
     int32_t destinationBlend = 0;
+    // State values that a material property supplies, by option name ("ztest", "colormask",
+    // "stencilref", "stencilcomp", "stencilpass", "stencilreadmask", "stencilwritemask"); each
+    // replaces the fixed value.
+    std::map<std::string, std::string> stateProperties {};
 };
 
 struct BuiltinShaderProperty
 {
     std::string name;
+    int32_t type = 0;  // 0 colour, 2 float, 4 texture
     float value[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    std::string defaultTexture;  // texture properties: the built-in texture used while none is set
 };
 
 struct BuiltinShaderDescription
@@ -41,6 +48,8 @@ struct BuiltinShaderDescription
     int64_t localID = 0;
     std::string name;
     std::vector<BuiltinShaderProperty> properties;
+    // Keywords each pass is built with and without: one program variant per combination.
+    std::vector<std::string> keywords;
     std::vector<BuiltinShaderPass> passes;
 };
 
@@ -48,8 +57,9 @@ struct BuiltinShaderDescription
 // program file; false, with error set, on a malformed line or a program that cannot be read.
 bool ReadBuiltinShaderList(const std::string& folder, const std::string& listName, std::vector<BuiltinShaderDescription>& shaders, std::string& error);
 
-// The stored form of a description: one sub-shader, a vertex program per pass whose blob entry
-// holds the pass's program text for the OpenGL ES 3 device. Nothing is compiled here.
+// The stored form of a description: one sub-shader, a vertex program per pass whose blob entries
+// hold the pass's program text for the OpenGL ES 3 device, one entry per keyword combination with
+// each enabled keyword defined after the "#version" lines. Nothing is compiled here.
 void FillBuiltinShaderSource(const BuiltinShaderDescription& description, SerializedShader& parsed, ShaderSource& source);
 
 // The shader objects of the default resources with the records they are written from; every

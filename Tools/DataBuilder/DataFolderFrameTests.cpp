@@ -12,7 +12,11 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "PlatformDependent/iPhonePlayer/Displays.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -20,12 +24,19 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
+#include "Runtime/Testing/ScopedScreenManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
@@ -34,7 +45,9 @@
 namespace
 {
 const char* const kShaderList = "shader 17 Hidden/InternalErrorShader\npass - Program.glsl\n"
-                                "shader 20002 Vorel/Lit\nproperty _Color 1 1 1 1\npass FORWARDBASE Program.glsl\npass FORWARDADD Program.glsl zwrite 0 blend 1 1\n";
+                                "shader 20002 Vorel/Lit\nproperty _Color 1 1 1 1\npass FORWARDBASE Program.glsl\npass FORWARDADD Program.glsl zwrite 0 blend 1 1\n"
+                                "shader 20100 UI/Default\nkeyword VOREL_UI_CLIP_RECT\npass - Program.glsl ztest vorel_GUIZTestMode zwrite 0 cull 0 blend 5 10\n";
+const int64_t kUIShaderLocalID = 20100;
 
 // Draws are written down in order with the main light's colour the programs would read.
 class FrameRecordingDevice : public DrawRecordingDevice
@@ -48,6 +61,11 @@ public:
     {
         DrawRecordingDevice::Clear(clearFlags, color, depth, stencil);
         events.push_back("clear");
+    }
+    bool SetActiveDisplay(int32_t displayIndex) override
+    {
+        events.push_back("display " + std::to_string(displayIndex));
+        return DrawRecordingDevice::SetActiveDisplay(displayIndex);
     }
     void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
         int32_t rangeCount, VertexDeclaration* declaration) override
@@ -216,4 +234,63 @@ TEST_F(DataFolderFrame, RendererWhoseMeshIsMissingDrawsNothing)
     for (const RecordedLogEntry& entry : log.OfType(kLogTypeError))
         reports += entry.message.find("The mesh of the renderer of 'Ball'") != std::string::npos ? 1 : 0;
     EXPECT_EQ(reports, 1u);
+}
+
+// Frames presented with a camera of the scene and overlay canvases for displays 0 and 1: the
+// canvas of display 0 draws once per frame, in its display's pass after the camera's clear and
+// draw; display 1 is not rendered by the engine, so its canvas never draws.
+TEST_F(DataFolderFrame, OverlayCanvasesDrawAfterTheCamerasOncePerRenderedDisplay)
+{
+    WriteData("material Red Vorel/Lit 1 0 0 1\n"
+              "camera Camera position 0 1 -5\n"
+              "object Box Cube.fbx Red\n");
+    LoadSceneOnDevice();
+    ScopedScreenManager screen(64, 64);
+    SetDisplayShellCalls(DisplayShellCalls { [] { return uint64_t(2); }, nullptr, nullptr, nullptr });
+    UI::Canvas::InstallRendererHost();
+    if (GetGlobalShaderPassContext() == nullptr)
+        InitializeGlobalShaderPassContext();
+
+    Shader* shader = PPtr<Shader>(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, kUIShaderLocalID));
+    ASSERT_NE(shader, nullptr);
+    Material* material = Material::CreateMaterial(shader, 0);
+    std::vector<Object*> assets = { material };
+    std::vector<GameObject*> roots;
+    for (int32_t display : { 0, 1 })
+    {
+        GameObject* root = CreateGameObject("Overlay", "RectTransform", nullptr);
+        roots.push_back(root);
+        UI::Canvas& canvas = *static_cast<UI::Canvas*>(AddComponentByType(*root, &UI::Canvas::s_TypeRecord, nullptr, nullptr));
+        canvas.SetRenderMode(UI::kRenderModeScreenSpaceOverlay);
+        canvas.SetTargetDisplay(display);
+        GameObject* quad = CreateGameObject("Quad", "RectTransform", nullptr);
+        quad->QueryTransform()->SetParent(root->QueryTransform(), false);
+        UI::CanvasRenderer& renderer = *static_cast<UI::CanvasRenderer*>(AddComponentByType(*quad, &UI::CanvasRenderer::s_TypeRecord, nullptr, nullptr));
+        Mesh* mesh = CreateTestQuad(8.0f + 16.0f * display, 8, 8);
+        assets.push_back(mesh);
+        renderer.SetMesh(mesh);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(material->GetInstanceID(), 0);
+        canvas.UpdateCanvas();
+    }
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        m_Device->events.clear();
+        m_Device->draws.clear();
+        PresentFrame(false);
+        m_Device->EndFrame();
+        // The overlay pass clears the stencil before its first canvas.
+        EXPECT_EQ(m_Device->events, (std::vector<std::string> { "display 0", "clear", "draw", "clear", "draw" })) << frame;
+        ASSERT_EQ(m_Device->draws.size(), 2u);
+        const DrawRecordingDevice::Draw& overlay = m_Device->draws[1];
+        EXPECT_EQ(overlay.stride, 24u);
+        EXPECT_EQ(overlay.Vertex(0)[0], 8.0f) << "the canvas of display 0";
+    }
+
+    SetDisplayShellCalls(DisplayShellCalls {});
+    for (GameObject* root : roots)
+        DestroyGameObjectHierarchy(*root);
+    for (Object* asset : assets)
+        Object::DestroySingleObject(asset);
 }
