@@ -10,7 +10,10 @@
 // Turns a scene described as text (see Content/Scenes/Sample.txt) into the objects of its level
 // file: game objects with their transforms, cameras, lights, mesh filters and mesh renderers, and
 // the materials they use (kept in the level, so that it refers to no file but the default
-// resources). Shaders and meshes are named as the default resources hold them.
+// resources). Shaders and meshes are named as the default resources hold them. Besides the lines
+// the sample describes,
+//   sprite NAME MATERIAL [KEY VALUES]...        color R G B A, mode simple|sliced|tiled, size W H
+// draws a white sprite of one unit with a quarter-unit border, kept in the level.
 struct SceneTextReferences
 {
     std::map<std::string, int64_t> shaders;  // shader name to its local id in the default resources
