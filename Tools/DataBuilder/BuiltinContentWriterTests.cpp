@@ -10,6 +10,9 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/SpriteFrame.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializedFile.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
@@ -231,6 +234,28 @@ TEST_F(SceneTextTest, ObjectsGetTheirComponentsMaterialsAndPlacement)
     EXPECT_TRUE(renderer.GetGameObject().IsSelfActive());
 }
 
+// Sprite lines share one stored sprite and texture; each renderer keeps its mode, size and colour.
+TEST_F(SceneTextTest, SpritesShareTheStoredWhiteSprite)
+{
+    ASSERT_TRUE(Read("material Red Test/Lit 1 0 0 1\n"
+                     "sprite Plain Red\n"
+                     "sprite Frame Red mode tiled size 3 2 color 0 1 0 1 position 0 1 0\n"))
+        << m_Error;
+    ASSERT_EQ(Objects<Sprite>().size(), 1u);
+    EXPECT_EQ(Objects<Texture2D>().size(), 1u);
+    const Sprite& sprite = *Objects<Sprite>()[0];
+    EXPECT_EQ(sprite.GetRenderData().texture.GetInstanceID(), Objects<Texture2D>()[0]->GetInstanceID());
+    const std::vector<SpriteRenderer*> renderers = Objects<SpriteRenderer>();
+    ASSERT_EQ(renderers.size(), 2u);
+    EXPECT_EQ(renderers[0]->m_Sprite.GetInstanceID(), sprite.GetInstanceID());
+    EXPECT_EQ(renderers[0]->m_DrawMode, 0);
+    EXPECT_EQ(renderers[0]->m_Size.x, 1.0f);
+    EXPECT_EQ(renderers[1]->m_DrawMode, 2);
+    EXPECT_EQ(renderers[1]->m_Size.y, 2.0f);
+    EXPECT_EQ(renderers[1]->m_Color.r, 0.0f);
+    EXPECT_EQ(renderers[1]->GetMaterialID(0), Objects<Material>()[0]->GetInstanceID());
+}
+
 TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)
 {
     const char* const cases[] = {
@@ -242,6 +267,9 @@ TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)
         "camera Eye fov\n",
         "light Lamp spot\n",
         "light Lamp point colour 1 1 1 1\n",
+        "sprite Leaf Red\n",                              // no such material
+        "material Red Test/Lit 1 0 0 1\nsprite Leaf Red mode stretched\n",
+        "material Red Test/Lit 1 0 0 1\nsprite Leaf Red size 2\n",
         "mirror Glass\n",
     };
     for (const char* text : cases)
