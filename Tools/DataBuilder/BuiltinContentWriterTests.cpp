@@ -101,6 +101,36 @@ TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
 
 // The stored record holds one pass per description pass, tagged with its light mode, whose two
 // stage slots name one blob entry; the OpenGL ES 3 blob entry holds the program text unchanged.
+// The sprites' default material comes with the sprite shader, and only with it.
+TEST(BuiltinContent, DefaultSpriteMaterialUsesTheSpriteShader)
+{
+    for (bool withSprites : { true, false })
+    {
+        TemporaryFolder folder;
+        folder.WriteFile("Shaders/Lit.glsl", kProgram);
+        folder.WriteFile("Shaders/BuiltinShaders.txt", std::string("shader 20002 Test/Lit\npass - Lit.glsl\n") + (withSprites ? "shader 20100 Sprites/Default\npass - Lit.glsl\n" : ""));
+        BuiltinContent builtin;
+        std::string error;
+        ASSERT_TRUE(builtin.Make(folder.Path(), error)) << error;
+        const Material* material = nullptr;
+        for (const DataFolderObject& entry : builtin.GetObjects())
+        {
+            if (entry.object->IsDerivedFrom(&Material::s_TypeRecord))
+                material = static_cast<const Material*>(entry.object);
+        }
+        if (!withSprites)
+        {
+            EXPECT_EQ(material, nullptr);
+            EXPECT_EQ(builtin.GetDefaultSpriteMaterial(), 0);
+            continue;
+        }
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->GetName(), "Sprites-Default");
+        EXPECT_EQ(builtin.GetDefaultSpriteMaterial(), material->GetInstanceID());
+        EXPECT_EQ(material->GetShaderInstanceID(), GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, 20100));
+    }
+}
+
 TEST(BuiltinShaderWriter, StoredShaderCarriesThePassProgramsForOpenGLES3)
 {
     BuiltinShaderDescription description;

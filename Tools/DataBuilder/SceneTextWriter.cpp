@@ -124,13 +124,7 @@ private:
             return false;
         material->SetName(name.c_str());
         material->SetShader(PPtr<Shader>(DefaultResourceID(shader->second)));
-        FastPropertyName colorName;
-        colorName.Init("_Color");
-        // Saved as well as set: the shader here is only a reference, so it declares no property
-        // the material would otherwise save the value under.
-        const ColorRGBAf value(color[0], color[1], color[2], color[3]);
-        material->GetSavedProperties().m_Colors[colorName.index] = value;
-        material->SetColor(colorName.index, value);
+        SetStoredColor(*material, "_Color", ColorRGBAf(color[0], color[1], color[2], color[3]));
         m_Materials[name] = material;
         return true;
     }
@@ -315,6 +309,14 @@ private:
     std::map<std::string, Material*> m_Materials;
     Sprite* m_WhiteSprite = nullptr;
 };
+}
+
+void SetStoredColor(Material& material, const char* name, const ColorRGBAf& value)
+{
+    FastPropertyName property;
+    property.Init(name);
+    material.GetSavedProperties().m_Colors[property.index] = value;
+    material.SetColor(property.index, value);
 }
 
 bool ReadSceneText(const std::string& path, const SceneTextReferences& references, const SceneTextFile& sceneFile, SceneTextObjects& objects, std::string& error)
