@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Modules/ImageConversion/PngDecoder.h"
@@ -185,6 +186,35 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
     EXPECT_GE(messages, 1u) << log;
     EXPECT_LE(messages, 8u) << log;
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
+}
+
+// White sprites tinted by their renderers read back in their tints where they lie and leave the
+// camera's blue around them: two red simple ones (drawn as one batch), a green sliced one and a
+// yellow tiled one. At 5 units a 60-degree view is 5.77 units high, 41.6 pixels a unit in the
+// 320 x 240 frame: the red ones cover x 77-118, y 99-141 and 161-203; the sliced one x 160-243,
+// y 58-99; the tiled one x 150-253, y 142-183.
+TEST_F(LitSceneFrame, TintedWhiteSpritesReadBackInTheirTintsWhereTheyLie)
+{
+    m_Folder.WriteFile("Content/Scenes/Sample.txt",
+        "material Sprite Sprites/Default 1 1 1 1\n"
+        "camera Camera position 0 0 -5 background 0 0 1 1 fov 60\n"
+        "sprite Red Sprite color 1 0 0 1 position -1.5 0 0\n"
+        "sprite Lower Sprite color 1 0 0 1 position -1.5 -1.5 0\n"
+        "sprite Sliced Sprite color 0 1 0 1 mode sliced size 2 1 position 1 1 0\n"
+        "sprite Tiled Sprite color 1 1 0 1 mode tiled size 2.5 1 position 1 -1 0\n");
+    ASSERT_TRUE(BuildData());
+    std::string log;
+    ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
+    Frame frame;
+    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
+    using Colour = std::vector<uint8_t>;
+    const Colour red = { 255, 0, 0 }, green = { 0, 255, 0 }, yellow = { 255, 255, 0 }, blue = { 0, 0, 255 };
+    for (const auto& [x, y, colour] : { std::tuple<uint32_t, uint32_t, Colour> { 97, 120, red }, { 82, 104, red }, { 113, 136, red }, { 97, 182, red },
+             { 201, 78, green }, { 201, 162, yellow }, { 70, 120, blue }, { 125, 120, blue }, { 97, 151, blue }, { 201, 120, blue }, { 290, 120, blue } })
+    {
+        const uint8_t* pixel = frame.At(x, y);
+        EXPECT_EQ(Colour(pixel, pixel + 3), colour) << x << "," << y;
+    }
 }
 
 // Without "vorel default resources" the run reports the missing built-in resources, draws what it

@@ -102,6 +102,7 @@ public:
     // Instance id of the sprites' default material; 0 when asked to skip. No pipeline asset
     // supplies a 2D material here, so it is m_SpritesDefaultMaterial.
     InstanceID GetDefaultSpriteMaterial(bool skip) const { return skip ? 0 : m_SpritesDefaultMaterial.GetInstanceID(); }
+    void SetDefaultSpriteMaterial(InstanceID material) { m_SpritesDefaultMaterial.SetInstanceID(material); }
 
     int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
     const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }

@@ -159,13 +159,36 @@ struct StoredVertexV1
     }
 };
 
-// Version 1 and 2 render data as older files hold them; version 2 may carry a source skin.
+// A version 1 sub-mesh: a strip flag where later ones store the topology.
+struct StoredSubMeshV1
+{
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t isTriStrip = 0;
+    uint32_t vertexCount = 0;
+
+    static const char* GetTypeString() { return "SubMesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        transfer.Transfer(isTriStrip, "isTriStrip");
+        transfer.Transfer(vertexCount, "vertexCount");
+    }
+};
+
+// Version 1 and 2 render data as older files hold them; version 2 may carry a source skin and
+// version 1 sub-meshes.
 struct OldSpriteRenderData
 {
     int32_t version = 1;
     dynamic_array<StoredVertexV1> vertices { kMemTempAlloc };
     dynamic_array<uint16_t> indices { kMemTempAlloc };
     dynamic_array<SubMesh> subMeshes { kMemTempAlloc };
+    dynamic_array<StoredSubMeshV1> oldSubMeshes { kMemTempAlloc };
+    bool withOldSubMeshes = false;
     dynamic_array<uint8_t> indexBuffer { kMemTempAlloc };
     VertexData vertexData;
     dynamic_array<BoneWeights4> skin { kMemTempAlloc };
@@ -187,7 +210,10 @@ struct OldSpriteRenderData
         }
         else
         {
-            transfer.Transfer(subMeshes, "m_SubMeshes");
+            if (withOldSubMeshes)
+                transfer.Transfer(oldSubMeshes, "m_SubMeshes");
+            else
+                transfer.Transfer(subMeshes, "m_SubMeshes");
             transfer.Transfer(indexBuffer, "m_IndexBuffer");
             transfer.Align();
             transfer.Transfer(vertexData, "m_VertexData");
@@ -268,6 +294,36 @@ TEST(SpriteRenderData, VersionTwoSkinIsAppliedOrItsChannelsDropped)
     int32_t lastBone = 0;
     std::memcpy(&lastBone, vertices.GetChannelPointer(kVertexChannelBlendIndices, 9, stride), sizeof(lastBone));
     EXPECT_EQ(lastBone, 9);
+}
+
+TEST(SpriteRenderData, VersionOneSubMeshStripFlagsBecomeTopologies)
+{
+    OldSpriteRenderData old;
+    old.version = 2;
+    old.withOldSubMeshes = true;
+    old.vertexData.Resize(4, 0x11u, 0, SpriteStreamLayout, DefaultChannelFormats);
+    for (uint16_t index : { 0, 1, 2, 3 })
+    {
+        old.indexBuffer.push_back(uint8_t(index));
+        old.indexBuffer.push_back(0);
+    }
+    struct Case
+    {
+        uint32_t isTriStrip;
+        int32_t topology;
+    };
+    for (const Case& test : { Case { 0, kPrimitiveTriangles }, Case { 1, kPrimitiveTriangleStrip }, Case { 7, kPrimitiveTriangleStrip } })
+    {
+        old.oldSubMeshes.clear();
+        old.oldSubMeshes.push_back(StoredSubMeshV1 { 0, 4, test.isTriStrip, 4 });
+        SpriteRenderData data;
+        ReadOld(old, data);
+        const SharedMeshData& mesh = *data.GetMeshData();
+        ASSERT_EQ(mesh.subMeshes.size(), 1u) << test.isTriStrip;
+        EXPECT_EQ(mesh.subMeshes[0].topology, test.topology) << test.isTriStrip;
+        EXPECT_EQ(mesh.subMeshes[0].indexCount, 4u);
+        EXPECT_EQ(mesh.subMeshes[0].vertexCount, 4u);
+    }
 }
 
 TEST(SpriteRenderData, StoredMeshReadsBackAndAnInconsistentOneIsLoggedAndLoadedEmpty)

@@ -1,7 +1,15 @@
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
 
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/DataBuilder/PrimitiveMeshWriter.h"
+
+namespace
+{
+const int64_t kDefaultSpriteMaterialID = 20111;
+}
 
 BuiltinContent::BuiltinContent()
 {
@@ -24,6 +32,7 @@ bool BuiltinContent::Make(const std::string& contentFolder, std::string& error)
         m_References.shaders[shader.name] = shader.localID;
     m_Objects = m_Shaders.GetObjects();
     MakePrimitiveMeshes(kBuiltinResourcesBindingPath, m_Objects, m_Made);
+    MakeDefaultSpriteMaterial();
 
     m_ScriptMapper = static_cast<ScriptMapper*>(Object::Produce(&ScriptMapper::s_TypeRecord, &ScriptMapper::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
     if (m_ScriptMapper == nullptr)
@@ -34,6 +43,25 @@ bool BuiltinContent::Make(const std::string& contentFolder, std::string& error)
     m_Made.push_back(m_ScriptMapper);
     m_Shaders.RegisterNames(*m_ScriptMapper);
     return true;
+}
+
+void BuiltinContent::MakeDefaultSpriteMaterial()
+{
+    const auto shader = m_References.shaders.find("Sprites/Default");
+    if (shader == m_References.shaders.end())
+        return;
+    PersistentManager& files = GetPersistentManager();
+    const InstanceID id = files.GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, kDefaultSpriteMaterialID);
+    Material* material = static_cast<Material*>(Object::Produce(&Material::s_TypeRecord, &Material::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault));
+    if (material == nullptr)
+        return;
+    material->Reset();
+    material->SetName("Sprites-Default");
+    SetStoredColor(*material, "_Color", ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    material->SetShader(PPtr<Shader>(files.GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, shader->second)));
+    m_Objects.push_back({ kDefaultSpriteMaterialID, material });
+    m_Made.push_back(material);
+    m_DefaultSpriteMaterial = id;
 }
 
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Tools/DataBuilder/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/SceneTextWriter.h"
 
@@ -30,13 +31,19 @@ public:
     ScriptMapper* GetScriptMapper() const { return m_ScriptMapper; }
     // What scene descriptions refer to: shaders by name, meshes by resource name.
     const SceneTextReferences& GetReferences() const { return m_References; }
+    // The material new sprite renderers take, "Sprites-Default" with the "Sprites/Default" shader;
+    // 0 when the shader list has no such shader.
+    InstanceID GetDefaultSpriteMaterial() const { return m_DefaultSpriteMaterial; }
 
 private:
+    void MakeDefaultSpriteMaterial();
+
     BuiltinShaderSet m_Shaders;
     std::vector<DataFolderObject> m_Objects;
     std::vector<Object*> m_Made;
     ScriptMapper* m_ScriptMapper = nullptr;
     SceneTextReferences m_References;
+    InstanceID m_DefaultSpriteMaterial = 0;
 };
 
 // Adds the objects of a scene description to the object list of the level of buildIndex, bound to

@@ -10,6 +10,9 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/SpriteFrame.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializedFile.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -105,6 +108,36 @@ TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
 
 // The stored record holds one pass per description pass, tagged with its light mode, whose two
 // stage slots name one blob entry; the OpenGL ES 3 blob entry holds the program text unchanged.
+// The sprites' default material comes with the sprite shader, and only with it.
+TEST(BuiltinContent, DefaultSpriteMaterialUsesTheSpriteShader)
+{
+    for (bool withSprites : { true, false })
+    {
+        TemporaryFolder folder;
+        folder.WriteFile("Shaders/Lit.glsl", kProgram);
+        folder.WriteFile("Shaders/BuiltinShaders.txt", std::string("shader 20002 Test/Lit\npass - Lit.glsl\n") + (withSprites ? "shader 20110 Sprites/Default\npass - Lit.glsl\n" : ""));
+        BuiltinContent builtin;
+        std::string error;
+        ASSERT_TRUE(builtin.Make(folder.Path(), error)) << error;
+        const Material* material = nullptr;
+        for (const DataFolderObject& entry : builtin.GetObjects())
+        {
+            if (entry.object->IsDerivedFrom(&Material::s_TypeRecord))
+                material = static_cast<const Material*>(entry.object);
+        }
+        if (!withSprites)
+        {
+            EXPECT_EQ(material, nullptr);
+            EXPECT_EQ(builtin.GetDefaultSpriteMaterial(), 0);
+            continue;
+        }
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->GetName(), "Sprites-Default");
+        EXPECT_EQ(builtin.GetDefaultSpriteMaterial(), material->GetInstanceID());
+        EXPECT_EQ(material->GetShaderInstanceID(), GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, 20110));
+    }
+}
+
 TEST(BuiltinShaderWriter, StoredShaderCarriesThePassProgramsForOpenGLES3)
 {
     BuiltinShaderDescription description;
@@ -293,6 +326,28 @@ TEST_F(SceneTextTest, ObjectsGetTheirComponentsMaterialsAndPlacement)
     EXPECT_TRUE(renderer.GetGameObject().IsSelfActive());
 }
 
+// Sprite lines share one stored sprite and texture; each renderer keeps its mode, size and colour.
+TEST_F(SceneTextTest, SpritesShareTheStoredWhiteSprite)
+{
+    ASSERT_TRUE(Read("material Red Test/Lit 1 0 0 1\n"
+                     "sprite Plain Red\n"
+                     "sprite Frame Red mode tiled size 3 2 color 0 1 0 1 position 0 1 0\n"))
+        << m_Error;
+    ASSERT_EQ(Objects<Sprite>().size(), 1u);
+    EXPECT_EQ(Objects<Texture2D>().size(), 1u);
+    const Sprite& sprite = *Objects<Sprite>()[0];
+    EXPECT_EQ(sprite.GetRenderData().texture.GetInstanceID(), Objects<Texture2D>()[0]->GetInstanceID());
+    const std::vector<SpriteRenderer*> renderers = Objects<SpriteRenderer>();
+    ASSERT_EQ(renderers.size(), 2u);
+    EXPECT_EQ(renderers[0]->m_Sprite.GetInstanceID(), sprite.GetInstanceID());
+    EXPECT_EQ(renderers[0]->m_DrawMode, 0);
+    EXPECT_EQ(renderers[0]->m_Size.x, 1.0f);
+    EXPECT_EQ(renderers[1]->m_DrawMode, 2);
+    EXPECT_EQ(renderers[1]->m_Size.y, 2.0f);
+    EXPECT_EQ(renderers[1]->m_Color.r, 0.0f);
+    EXPECT_EQ(renderers[1]->GetMaterialID(0), Objects<Material>()[0]->GetInstanceID());
+}
+
 TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)
 {
     const char* const cases[] = {
@@ -304,6 +359,9 @@ TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)
         "camera Eye fov\n",
         "light Lamp spot\n",
         "light Lamp point colour 1 1 1 1\n",
+        "sprite Leaf Red\n",                              // no such material
+        "material Red Test/Lit 1 0 0 1\nsprite Leaf Red mode stretched\n",
+        "material Red Test/Lit 1 0 0 1\nsprite Leaf Red size 2\n",
         "mirror Glass\n",
     };
     for (const char* text : cases)

@@ -110,7 +110,7 @@ bool CopyFile(const std::string& from, const std::string& to)
     return static_cast<bool>(out);
 }
 
-bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, std::vector<Object*>& made)
+bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const BuiltinContent& builtin, std::vector<Object*>& made)
 {
     BuildSettings* build = Produce<BuildSettings>();
     for (const SceneSource& scene : game.scenes)
@@ -127,6 +127,7 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, std::
     GraphicsSettings* graphics = Produce<GraphicsSettings>();
     for (int32_t tier = 0; tier < 3; ++tier)
         graphics->GetTierSettings(tier).renderingPath = 1;
+    graphics->SetDefaultSpriteMaterial(builtin.GetDefaultSpriteMaterial());
     const std::pair<int32_t, Object*> managers[] = {
         { kPlayerSettingsSlot, Produce<PlayerSettings>() },
         { kInputManagerSlot, Produce<InputManager>() },
@@ -228,7 +229,7 @@ int main(int argc, const char* argv[])
             std::fprintf(stderr, "vorel-databuilder: %s\n", error.c_str());
         if (written)
             writer.AddGlobalManager(kScriptMapperSlot, *builtin.GetScriptMapper());
-        written = written && WriteGlobalManagers(writer, game, made) && WriteScenes(writer, content, game.scenes, builtin, made);
+        written = written && WriteGlobalManagers(writer, game, builtin, made) && WriteScenes(writer, content, game.scenes, builtin, made);
         written = written && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
     }
     MetadataWriter metadata;

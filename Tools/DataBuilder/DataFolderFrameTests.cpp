@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "PlatformDependent/iPhonePlayer/Displays.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/FramePresentation.h"
@@ -46,7 +47,8 @@ namespace
 {
 const char* const kShaderList = "shader 17 Hidden/InternalErrorShader\npass - Program.glsl\n"
                                 "shader 20002 Vorel/Lit\nproperty _Color 1 1 1 1\npass FORWARDBASE Program.glsl\npass FORWARDADD Program.glsl zwrite 0 blend 1 1\n"
-                                "shader 20100 UI/Default\nkeyword VOREL_UI_CLIP_RECT\npass - Program.glsl ztest vorel_GUIZTestMode zwrite 0 cull 0 blend 5 10\n";
+                                "shader 20100 UI/Default\nkeyword VOREL_UI_CLIP_RECT\npass - Program.glsl ztest vorel_GUIZTestMode zwrite 0 cull 0 blend 5 10\n"
+                                "shader 20110 Sprites/Default\npass - Program.glsl zwrite 0 cull 0 blend 5 10\n";
 const int64_t kUIShaderLocalID = 20100;
 
 // Draws are written down in order with the main light's colour the programs would read.
@@ -293,4 +295,55 @@ TEST_F(DataFolderFrame, OverlayCanvasesDrawAfterTheCamerasOncePerRenderedDisplay
         DestroyGameObjectHierarchy(*root);
     for (Object* asset : assets)
         Object::DestroySingleObject(asset);
+// Simple, sliced and tiled sprites of the scene text, each in its colour: the one-unit sprite's
+// quad, nine quads of the sliced one and fifteen of the tiled one (a 2 x 1 unit drawing with
+// quarter-unit borders: three half-unit tiles across the middle), each at its renderer's place.
+TEST_F(DataFolderFrame, SimpleSlicedAndTiledSpritesDrawInTheirColours)
+{
+    WriteData("material Sprite Sprites/Default 1 1 1 1\n"
+              "camera Camera position 0 0 -5\n"
+              "sprite Simple Sprite color 1 0 0 1 position -2 0 0\n"
+              "sprite Sliced Sprite color 0 1 0 1 mode sliced size 2 1 position 0 1 0\n"
+              "sprite Tiled Sprite color 0 0 1 1 mode tiled size 2 1 position 0 -1 0\n");
+    LoadSceneOnDevice();
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&SpriteRenderer::s_TypeRecord, renderers, false);
+    ASSERT_EQ(renderers.size(), 3u);
+    RenderFrame();
+
+    struct Expected
+    {
+        const char* name;
+        int32_t indexCount;
+        uint32_t colour;  // RGBA bytes, red lowest
+        float x, y;
+    };
+    const Expected expected[] = {
+        { "Simple", 6, 0xFF0000FFu, -2.0f, 0.0f },
+        { "Sliced", 54, 0xFF00FF00u, 0.0f, 1.0f },
+        { "Tiled", 90, 0xFFFF0000u, 0.0f, -1.0f },
+    };
+    ASSERT_EQ(m_Device->events.front(), "clear");
+    ASSERT_EQ(m_Device->draws.size(), 3u);
+    for (const Expected& sprite : expected)
+    {
+        SCOPED_TRACE(sprite.name);
+        const DrawRecordingDevice::Draw* found = nullptr;
+        for (const DrawRecordingDevice::Draw& draw : m_Device->draws)
+        {
+            if (draw.world.m_Data[12] == sprite.x && draw.world.m_Data[13] == sprite.y)
+                found = &draw;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->ranges.at(0).indexCount, sprite.indexCount);
+        // Position, then the renderer's colour baked into every vertex.
+        const uint32_t vertexCount = uint32_t(found->ranges[0].vertexCount);
+        ASSERT_GT(vertexCount, 0u);
+        for (uint32_t vertex = 0; vertex < vertexCount; ++vertex)
+        {
+            uint32_t colour = 0;
+            std::memcpy(&colour, found->Vertex(int32_t(vertex), 12), sizeof(colour));
+            ASSERT_EQ(colour, sprite.colour) << vertex;
+        }
+    }
 }

@@ -10,6 +10,9 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/SpriteFrame.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/EulerAngles.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -17,6 +20,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/PrimitiveMeshWriter.h"
+#include "Tools/DataBuilder/SpriteWriter.h"
 
 namespace
 {
@@ -100,6 +104,8 @@ public:
             return ReadLight(name, words);
         if (kind == "object")
             return ReadObject(name, words);
+        if (kind == "sprite")
+            return ReadSprite(name, words);
         return false;
     }
 
@@ -118,13 +124,7 @@ private:
             return false;
         material->SetName(name.c_str());
         material->SetShader(PPtr<Shader>(DefaultResourceID(shader->second)));
-        FastPropertyName colorName;
-        colorName.Init("_Color");
-        // Saved as well as set: the shader here is only a reference, so it declares no property
-        // the material would otherwise save the value under.
-        const ColorRGBAf value(color[0], color[1], color[2], color[3]);
-        material->GetSavedProperties().m_Colors[colorName.index] = value;
-        material->SetColor(colorName.index, value);
+        SetStoredColor(*material, "_Color", ColorRGBAf(color[0], color[1], color[2], color[3]));
         m_Materials[name] = material;
         return true;
     }
@@ -207,6 +207,69 @@ private:
         return Activate(*gameObject);
     }
 
+    bool ReadSprite(const std::string& name, std::istringstream& words)
+    {
+        static const char* const kDrawModes[] = { "simple", "sliced", "tiled" };
+        std::string materialName;
+        if (!(words >> std::quoted(materialName)))
+            return false;
+        const auto material = m_Materials.find(materialName);
+        Sprite* sprite = WhiteSprite();
+        if (material == m_Materials.end() || sprite == nullptr)
+            return false;
+        GameObject* gameObject = MakeGameObject(name);
+        SpriteRenderer* renderer = AddComponent<SpriteRenderer>(*gameObject);
+        if (renderer == nullptr)
+            return false;
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialIDRaw(material->second->GetInstanceID(), 0);
+        renderer->m_Sprite = sprite;
+        renderer->m_Size = Vector2f(sprite->m_Rect.width / sprite->m_PixelsToUnits, sprite->m_Rect.height / sprite->m_PixelsToUnits);
+        renderer->m_WasSpriteAssigned = true;
+        std::string key;
+        while (words >> key)
+        {
+            float values[4];
+            std::string mode;
+            bool read = ReadPlacement(key, words, *gameObject->QueryTransform());
+            if (key == "color" && (read = ReadFloats(words, values, 4)))
+                renderer->m_Color = ColorRGBAf(values[0], values[1], values[2], values[3]);
+            else if (key == "size" && (read = ReadFloats(words, values, 2)))
+                renderer->m_Size = Vector2f(values[0], values[1]);
+            else if (key == "mode" && (words >> mode))
+            {
+                for (int32_t drawMode = 0; drawMode < 3; ++drawMode)
+                {
+                    if (mode == kDrawModes[drawMode])
+                    {
+                        renderer->m_DrawMode = drawMode;
+                        read = true;
+                    }
+                }
+            }
+            if (!read)
+                return false;
+        }
+        return Activate(*gameObject);
+    }
+
+    // The sprite every sprite line draws, made with the first: a white 32 x 32 texture at 32
+    // pixels per unit with an 8-pixel border, stored in the level.
+    Sprite* WhiteSprite()
+    {
+        if (m_WhiteSprite != nullptr)
+            return m_WhiteSprite;
+        Texture2D* texture = m_Level.Produce<Texture2D>();
+        Sprite* sprite = m_Level.Produce<Sprite>();
+        if (texture == nullptr || sprite == nullptr || !FillSolidTexture(*texture, 32, 32, 255, 255, 255, 255))
+            return nullptr;
+        texture->SetName("White Sprite");
+        sprite->SetName("White Sprite");
+        FillWholeTextureSprite(*sprite, *texture, 32.0f, 8.0f);
+        m_WhiteSprite = sprite;
+        return sprite;
+    }
+
     InstanceID DefaultResourceID(int64_t localID) const
     {
         return GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_References.defaultResourcesPath, localID);
@@ -244,7 +307,16 @@ private:
     const SceneTextReferences& m_References;
     StoredFile m_Level;
     std::map<std::string, Material*> m_Materials;
+    Sprite* m_WhiteSprite = nullptr;
 };
+}
+
+void SetStoredColor(Material& material, const char* name, const ColorRGBAf& value)
+{
+    FastPropertyName property;
+    property.Init(name);
+    material.GetSavedProperties().m_Colors[property.index] = value;
+    material.SetColor(property.index, value);
 }
 
 bool ReadSceneText(const std::string& path, const SceneTextReferences& references, const SceneTextFile& sceneFile, SceneTextObjects& objects, std::string& error)

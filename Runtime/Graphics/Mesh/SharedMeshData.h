@@ -43,6 +43,16 @@ struct SubMesh
         transfer.Transfer(firstVertex, "firstVertex");
         transfer.Transfer(vertexCount, "vertexCount");
         transfer.Transfer(localAABB, "localAABB");
+        // Older files mark strips with a flag instead of a topology.
+        if constexpr (TransferFunction::IsConvertingRead())
+        {
+            if (transfer.IsStoredVersionAtMost(1))
+            {
+                uint32_t isTriStrip = 0;
+                transfer.Transfer(isTriStrip, "isTriStrip");
+                topology = isTriStrip != 0 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
+            }
+        }
     }
 };
 

@@ -189,6 +189,8 @@ bool DrawSpriteNodeRun(GfxDevice& device, const RenderNodeQueue& queue, const Re
     Matrix4x4f identity;
     identity.SetIdentity();
     SetupObjectMatrix(identity, 0);
+    // The run's nodes share their sprite, so the first node's properties (its texture) serve all.
+    DrawUtil::ApplySubMeshProperties(device, queue.nodes[batch.entries[first].nodeIndex], 0);
     vbo->DrawChunk(chunk, device.GetVertexDeclarationForChannels(layout, 2), nullptr, 0);
     return true;
 }

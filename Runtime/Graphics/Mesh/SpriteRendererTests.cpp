@@ -47,8 +47,17 @@ public:
     {
         applied.push_back({ descriptions[reinterpret_cast<size_t>(state) - 1], stencilRef });
     }
+    void SetShaderPropertiesShared(ShaderPropertySheet* properties) override { sharedSheet = properties; }
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+        int32_t rangeCount, VertexDeclaration* declaration) override
+    {
+        DrawRecordingDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
+        sheetsAtDraws.push_back(sharedSheet);
+    }
     std::vector<StencilStateDesc> descriptions;
     std::vector<std::pair<StencilStateDesc, int32_t>> applied;
+    ShaderPropertySheet* sharedSheet = nullptr;       // the renderer properties set last
+    std::vector<ShaderPropertySheet*> sheetsAtDraws;  // per draw
 };
 
 class SpriteRendererTest : public ::testing::Test
@@ -265,6 +274,8 @@ TEST_F(SpriteRendererTest, MaskInteractionSetsItsStencilStateAndBatchingFollowsT
     {
         device->draws.clear();
         device->applied.clear();
+        device->sheetsAtDraws.clear();
+        device->sharedSheet = nullptr;
         const std::vector<BatchDrawEntry> entries = { { 0, 0 }, { 1, 0 }, { 2, 0 } };
         RenderNodeBatch batch;
         batch.entries = entries.data();
@@ -281,6 +292,10 @@ TEST_F(SpriteRendererTest, MaskInteractionSetsItsStencilStateAndBatchingFollowsT
         EXPECT_EQ(device->applied[0].second, 1);
         // The unmasked renderer sets nothing.
         EXPECT_EQ(device->applied.size(), test.draws == 2 ? 1u : 2u);
+        // Every draw, batched or not, has its renderer's texture properties.
+        ASSERT_EQ(device->sheetsAtDraws.size(), test.draws);
+        for (ShaderPropertySheet* sheet : device->sheetsAtDraws)
+            EXPECT_NE(sheet, nullptr);
     }
 }
 
