@@ -295,6 +295,8 @@ TEST_F(DataFolderFrame, OverlayCanvasesDrawAfterTheCamerasOncePerRenderedDisplay
         DestroyGameObjectHierarchy(*root);
     for (Object* asset : assets)
         Object::DestroySingleObject(asset);
+}
+
 // Simple, sliced and tiled sprites of the scene text, each in its colour: the one-unit sprite's
 // quad, nine quads of the sliced one and fifteen of the tiled one (a 2 x 1 unit drawing with
 // quarter-unit borders: three half-unit tiles across the middle), each at its renderer's place.
