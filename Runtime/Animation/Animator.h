@@ -59,7 +59,7 @@ struct AnimatorAvatarData
     AvatarMemory* m_Memory = nullptr;                   // the root's global pose at the last evaluation
     AvatarSkeletonPoses* m_Poses = nullptr;             // working poses and the write half's bytes
     AvatarOutputBuffers* m_Output = nullptr;            // values, mask and motion of the frame
-    AnimatorSkeletonBinding* m_SkeletonBinding = nullptr;   // null when the avatar binds no node
+    AnimatorSkeletonBinding* m_SkeletonBinding = nullptr;   // the transforms of the skeleton nodes; may be null
     EvaluationBuffer m_Pass;                            // the output's records as the passes write them; owns nothing
     bool m_GlobalSkeletonPoseValid = false;
     bool m_Initialized = false;
