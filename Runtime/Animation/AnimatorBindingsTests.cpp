@@ -431,3 +431,27 @@ TEST_F(AnimatorSceneTest, StreamHandleOfAnUnanimatedPropertyResolvesWhenTheAnima
     ASSERT_LT(uint32_t(slot), bound->floatCount);
     EXPECT_EQ(props, bound->floats[slot].targetObject);
 }
+
+// A scene property handle is read from the scene before the animator's jobs, and a value a job
+// left pending reaches the property in the write half.
+TEST_F(AnimatorSceneTest, SceneHandlesAreReadBeforeTheEvaluationAndWrittenAfterIt)
+{
+    AnimatedProps* props = nullptr;
+    Animator* animator = MakeHero(Compile(kIdleWalkController), [&](Animator& a) {
+        props = static_cast<AnimatedProps*>(AddComponentUnchecked(*child, &AnimatedProps::s_TypeRecord));
+        GenericBinding binding;
+        CreateGenericBinding(core::string(), &AnimatedProps::s_TypeRecord, 0, core::string("m_V2"), false, binding);
+        a.GetStreamBindings().AddSceneProperty(binding, *child->QueryTransform());
+    });
+    ASSERT_TRUE(animator->EnsureBound());
+    ScenePropertyEntry& entry = animator->GetStreamBindings().GetSceneProperties()[0];
+    props->m_Values[2] = 1.5f;
+    Tick(0.1f);
+    RunStep(kDirectorStepAnimationBegin);
+    EXPECT_EQ(1.5f, entry.cachedValue);
+    entry.cachedValue = 6.0f;   // as an animation job would
+    entry.pending = true;
+    RunStep(kDirectorStepAnimationEnd);
+    EXPECT_EQ(6.0f, props->m_Values[2]);
+    EXPECT_FALSE(entry.pending);
+}
