@@ -6,7 +6,10 @@
 
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorEvaluationRecords.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Blobs/ControllerMemory.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/Blobs/ValueArrayKernels.h"
 #include "Runtime/Animation/ControllerBindingSet.h"
@@ -78,6 +81,7 @@ Animator::Animator(MemLabelId label)
     , m_OwnControllerUsers(this)
     , m_MotionUsers(this)
 {
+    m_StreamBindings.Init();
 }
 
 void Animator::InitializeClass()
@@ -172,6 +176,7 @@ void Animator::CleanupBeforeDestroy()
     m_Output = HPlayableOutput();
     m_MotionUsers.Clear();
     UnregisterRenderers();
+    m_StreamBindings.Teardown();
     // The outputs leave the list as they drop their target.
     dynamic_array<AnimationPlayableOutput*> outputs(m_Outputs);
     for (AnimationPlayableOutput* output : outputs)
@@ -390,34 +395,56 @@ void Animator::BuildAvatarData(const AvatarConstant* avatar)
         if (!m_HasTransformHierarchy)
             return;
         // Without an avatar the animator animates its hierarchy generically, from a root alone.
-        void* memory = m_BindingAllocator.Allocate(sizeof(AvatarConstant), alignof(AvatarConstant));
-        if (memory == nullptr)
+        m_AvatarData.m_OwnedAvatar = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), m_BindingAllocator);
+        if (m_AvatarData.m_OwnedAvatar == nullptr)
             return;
-        m_AvatarData.m_OwnedAvatar = new (memory) AvatarConstant();
         avatar = m_AvatarData.m_OwnedAvatar;
     }
-    m_AvatarData.m_Avatar = avatar;
-    m_AvatarData.m_Initialized = true;
+    AnimatorAvatarData& data = m_AvatarData;
+    data.m_Avatar = avatar;
+    data.m_Input = CreateAvatarEvaluationInput(m_BindingAllocator);
+    data.m_Memory = CreateAvatarMemory(*avatar, m_BindingAllocator);
+    data.m_Poses = CreateAvatarSkeletonPoses(*avatar, m_BindingAllocator);
+    data.m_Output = CreateAvatarOutputBuffers(*avatar, !m_HasTransformHierarchy, m_BindingAllocator);
+    if (Transform* root = GetAvatarRoot())
+    {
+        data.m_SkeletonBinding = m_HasTransformHierarchy ? CreateSkeletonBinding(*root, *avatar, m_BindingAllocator)
+                                                         : CreateExposedTransformBinding(*root, *avatar, m_BindingAllocator);
+    }
+    if (data.m_Input == nullptr || data.m_Memory == nullptr || data.m_Poses == nullptr || data.m_Output == nullptr)
+    {
+        ReleaseAvatarData();
+        return;
+    }
+    data.m_Initialized = true;
     UpdateGlobalRootPose();
 }
 
 void Animator::UpdateGlobalRootPose()
 {
     Transform* transform = GetTransform();
-    if (transform == nullptr)
+    if (transform == nullptr || m_AvatarData.m_Memory == nullptr)
         return;
-    transform->GetPositionAndRotation(m_AvatarData.m_RootPosition, m_AvatarData.m_RootRotation);
-    m_AvatarData.m_RootScale = transform->GetWorldScaleLossy();
+    Vector3f position;
+    Quaternionf rotation;
+    transform->GetPositionAndRotation(position, rotation);
+    const Vector3f scale = transform->GetWorldScaleLossy();
+    xform& root = m_AvatarData.m_Memory->m_AvatarX;
+    root.t = Float4 { position.x, position.y, position.z, 0.0f };
+    root.q = Float4 { rotation.x, rotation.y, rotation.z, rotation.w };
+    root.s = Float4 { scale.x, scale.y, scale.z, 1.0f };
 }
 
 void Animator::ReleaseAvatarData()
 {
-    if (m_AvatarData.m_OwnedAvatar != nullptr)
-    {
-        m_AvatarData.m_OwnedAvatar->~AvatarConstant();
-        m_BindingAllocator.Deallocate(m_AvatarData.m_OwnedAvatar);
-    }
-    DestroyEvaluationBuffer(m_AvatarData.m_Output, m_BindingAllocator);
+    AnimatorAvatarData& data = m_AvatarData;
+    DestroySkeletonBinding(data.m_SkeletonBinding, m_BindingAllocator);
+    FreeAvatarOutputValues(data.m_Output, m_BindingAllocator);
+    DestroyAvatarOutputBuffers(data.m_Output, m_BindingAllocator);
+    DestroyAvatarSkeletonPoses(data.m_Poses, m_BindingAllocator);
+    DestroyAvatarMemory(data.m_Memory, m_BindingAllocator);
+    DestroyAvatarEvaluationInput(data.m_Input, m_BindingAllocator);
+    DestroyAvatarConstant(data.m_OwnedAvatar, m_BindingAllocator);
     m_AvatarData = AnimatorAvatarData();
 }
 
@@ -425,8 +452,9 @@ void Animator::BuildControllerData()
 {
     RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
     ClearControllerData();
+    AnimationClip* streamClip = m_StreamBindings.GetBindingClip();
     const ControllerBindingSet* set = nullptr;
-    if (controller != nullptr && m_Outputs.size() == 1)
+    if (controller != nullptr && m_Outputs.size() == 1 && streamClip == nullptr)
     {
         set = controller->GetBindingSet();
         m_ControllerUsers.AddUser(controller->GetUserList());
@@ -442,28 +470,36 @@ void Animator::BuildControllerData()
                 source->RegisterUsers(m_ControllerUsers);
             }
         }
+        // The stream handles' clip claims a value slot for every property a handle names.
+        if (streamClip != nullptr)
+            clips.push_back(streamClip);
         if (!clips.empty())
             set = m_OwnedBindingSet = BuildControllerBindingSet(clips.data(), uint32_t(clips.size()), m_BindingAllocator);
     }
-    if (set == nullptr || set->table == nullptr || set->table->values == nullptr)
+    Transform* root = GetAvatarRoot();
+    const AnimatorAvatarData& data = m_AvatarData;
+    if (set == nullptr || set->table == nullptr || set->table->values == nullptr || root == nullptr || data.m_Avatar == nullptr)
+        return;
+    const bool allowSkip = m_AllowConstantClipSamplingOptimization;
+    if (m_HasTransformHierarchy)
+        m_BoundSet = BindControllerBindingSet(*set, *root, data.m_Avatar, allowSkip, m_BindingAllocator);
+    else if (data.m_SkeletonBinding != nullptr)
+        m_BoundSet = BindControllerBindingSetOptimized(*set, *root, *data.m_Avatar, *data.m_SkeletonBinding, allowSkip, m_BindingAllocator);
+    if (m_BoundSet == nullptr)
         return;
     m_BindingSet = set;
 
-    Transform* root = GetAvatarRoot();
-    if (m_HasTransformHierarchy && root != nullptr)
-        BindAnimatorTransforms(*set, *root, m_BoundTransforms);
-    const ValueArrayConstant* layout = set->table->values;
-    m_DefaultValues = CreateValueArray(layout, m_BindingAllocator);
-    if (m_DefaultValues != nullptr)
-    {
-        ReadAnimatorTransformValues(m_BoundTransforms, *m_DefaultValues);
-        ReadConstantTransformValues(*set, *m_DefaultValues);
-    }
-    const bool humanoid = m_AvatarData.m_Avatar != nullptr && IsHumanoidAvatar(*m_AvatarData.m_Avatar);
+    const bool humanoid = IsHumanoidAvatar(*data.m_Avatar);
     const bool motion = m_ApplyRootMotion || humanoid || set->table->hasRootMotion;
-    m_AvatarData.m_Output = CreateEvaluationBuffer(layout, motion, humanoid, true, m_BindingAllocator);
-    if (m_AvatarData.m_Output != nullptr && m_AvatarData.m_Output->m_Values != nullptr && m_DefaultValues != nullptr)
-        ValueArrayCopy(*m_DefaultValues, *m_AvatarData.m_Output->m_Values);
+    AllocateAvatarOutputValues(data.m_Output, motion, m_BoundSet->bound.layout, m_BindingAllocator);
+    EvaluationBuffer& pass = m_AvatarData.m_Pass;
+    pass = EvaluationBuffer();
+    pass.m_Values = data.m_Output->m_Values;
+    pass.m_Mask = data.m_Output->m_ValueMask;
+    pass.m_Motion = data.m_Output->m_Motion;
+    pass.m_HumanPose = humanoid ? data.m_Output->m_HumanPoses[0] : nullptr;
+    if (pass.m_Values != nullptr && m_BoundSet->bound.values != nullptr)
+        ValueArrayCopy(*m_BoundSet->bound.values, *pass.m_Values);
     RefreshDataDescriptor();
 }
 
@@ -472,11 +508,10 @@ void Animator::ClearControllerData()
     for (AnimationPlayableOutput* output : m_Outputs)
         if (AnimationPlayable* source = output->GetAnimationSource())
             TraverseAnimationMemory(*source, m_Context, kFreeAnimationMemory);
-    m_BoundTransforms.channels.clear();
-    DestroyValueArray(m_DefaultValues, m_BindingAllocator);
-    m_DefaultValues = nullptr;
-    DestroyEvaluationBuffer(m_AvatarData.m_Output, m_BindingAllocator);
-    m_AvatarData.m_Output = nullptr;
+    FreeAvatarOutputValues(m_AvatarData.m_Output, m_BindingAllocator);
+    m_AvatarData.m_Pass = EvaluationBuffer();
+    DestroyBoundBindingSet(m_BoundSet, m_BindingAllocator);
+    m_BoundSet = nullptr;
     DestroyControllerBindingSet(m_OwnedBindingSet, m_BindingAllocator);
     m_OwnedBindingSet = nullptr;
     m_BindingSet = nullptr;
@@ -489,16 +524,26 @@ void Animator::RefreshDataDescriptor()
     const uint32_t version = uint32_t(m_BindingVersion);
     m_BindingVersion = (version == 0 || version == 0xFFFFFFFFu) ? 2 : int32_t(version + 1);
     m_Context = EvaluationContext();
-    if (m_BindingSet == nullptr)
+    if (m_BindingSet == nullptr || m_BoundSet == nullptr)
         return;
-    const bool humanoid = m_AvatarData.m_Avatar != nullptr && IsHumanoidAvatar(*m_AvatarData.m_Avatar);
-    BindEvaluationContext(m_Context, *m_BindingSet, m_DefaultValues);
+    const AnimatorAvatarData& data = m_AvatarData;
+    const bool humanoid = data.m_Avatar != nullptr && IsHumanoidAvatar(*data.m_Avatar);
+    BindEvaluationContext(m_Context, *m_BindingSet, m_BoundSet->bound.values);
+    // The bound layout: trailing constant transform bindings the scene already holds are dropped.
+    m_Context.m_ValueLayout = m_BoundSet->bound.layout;
     m_Context.m_BindingVersion = m_BindingVersion;
-    m_Context.m_Avatar = m_AvatarData.m_Avatar;
+    m_Context.m_Avatar = data.m_Avatar;
     m_Context.m_Animator = this;
+    m_Context.m_TransformSlots = m_BoundSet->bound.nodeIndices;
+    m_Context.m_TransformSlotCount = m_BoundSet->bound.nodeIndices != nullptr && !data.m_Avatar->m_AvatarSkeleton.IsNull() ? data.m_Avatar->m_AvatarSkeleton->m_Count : 0;
+    m_Context.m_RootPositionSlot = m_BoundSet->rootPositionIndex;
+    m_Context.m_RootRotationSlot = m_BoundSet->rootRotationIndex;
+    m_Context.m_RootScaleSlot = m_BoundSet->rootScaleIndex;
+    m_Context.m_RootBound = HasRootTransformValues(*m_BoundSet, false);
     m_Context.m_Humanoid = humanoid;
-    m_Context.m_RootMotion = !humanoid && m_AvatarData.m_Output != nullptr && m_AvatarData.m_Output->m_Motion != nullptr;
+    m_Context.m_RootMotion = !humanoid && data.m_Pass.m_Motion != nullptr;
     m_Context.m_SinglePose = true;
+    m_StreamBindings.ResolveStreamHandles(m_Context);
 }
 
 void Animator::BindDataToPlayables()
@@ -590,21 +635,17 @@ bool Animator::EnsureBound()
 void Animator::CollectPropertyRenderers()
 {
     m_PropertyRenderers.clear();
-    if (m_BindingSet == nullptr)
+    if (m_BindingSet == nullptr || m_BoundSet == nullptr)
         return;
-    Transform* root = GetAvatarRoot();
     InstanceID previous = 0;
-    for (uint64_t i = 0; i < m_BindingSet->floatBindingCount; ++i)
+    const uint32_t count = std::min(uint32_t(m_BindingSet->floatBindingCount), m_BoundSet->floatCount);
+    for (uint32_t i = 0; i < count; ++i)
     {
-        const GenericBinding& binding = m_BindingSet->floatBindings[i];
-        if (binding.customType != kRendererMaterialPropertyBinding || root == nullptr)
+        if (m_BindingSet->floatBindings[i].customType != kRendererMaterialPropertyBinding)
             continue;
-        Transform* target = FindAnimatorTransform(*root, binding.path);
-        if (target == nullptr || target->GetGameObjectPtr() == nullptr)
-            continue;
-        Component* renderer = target->GetGameObjectPtr()->QueryComponentByType(&Renderer::s_TypeRecord);
-        if (renderer != nullptr && renderer->GetInstanceID() != previous)
-            m_PropertyRenderers.push_back(previous = renderer->GetInstanceID());
+        Object* target = m_BoundSet->floats[i].targetObject;
+        if (target != nullptr && target->IsDerivedFrom(&Renderer::s_TypeRecord) && target->GetInstanceID() != previous)
+            m_PropertyRenderers.push_back(previous = target->GetInstanceID());
     }
 }
 

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/AnimatorBindingsSeam.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/EvaluationBuffer.h"
+#include "Runtime/Animation/StreamHandleBindings.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -21,9 +22,14 @@ class Playable;
 class PlayableOutput;
 class RuntimeAnimatorController;
 class Transform;
+struct AnimatorSkeletonBinding;
 struct AvatarConstant;
+struct AvatarEvaluationInput;
+struct AvatarMemory;
+struct AvatarOutputBuffers;
+struct AvatarSkeletonPoses;
+struct BoundBindingSet;
 struct ControllerBindingSet;
-struct EvaluationBuffer;
 struct ValueArray;
 struct AnimatorBatchEntry;
 
@@ -43,28 +49,19 @@ enum AnimatorParameterResult : int32_t
     kAnimatorNoBoundPlayables = 64,
 };
 
-// What one binding of the animator keeps between the steps of a frame: the avatar it evaluates,
-// the values and root motion the passes write, and the bytes the update passes from step to step.
+// What one binding of the animator keeps between the steps of a frame: the avatar it evaluates
+// and the evaluation records made for it. All exist together (m_Initialized) or none does.
 struct AnimatorAvatarData
 {
     const AvatarConstant* m_Avatar = nullptr;
-    AvatarConstant* m_OwnedAvatar = nullptr;   // the default avatar built here; freed with the data
-    EvaluationBuffer* m_Output = nullptr;      // values, mask and root motion of the frame
-    // Controller input.
-    float m_DeltaTime = 0.0f;
-    bool m_LinearVelocityBlending = false;
-    bool m_RootPoseValid = false;
-    bool m_NeedsIKOnLayer0 = false;
-    // Avatar input: the animator transform's global pose at the last evaluation.
-    Vector3f m_RootPosition = Vector3f(0.0f, 0.0f, 0.0f);
-    Quaternionf m_RootRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-    Vector3f m_RootScale = Vector3f(1.0f, 1.0f, 1.0f);
-    bool m_ForceEvaluate = false;              // set on becoming visible; kept while the delta is 0
+    AvatarConstant* m_OwnedAvatar = nullptr;            // the default avatar built here; freed with the data
+    AvatarEvaluationInput* m_Input = nullptr;           // delta time and settings of the frame
+    AvatarMemory* m_Memory = nullptr;                   // the root's global pose at the last evaluation
+    AvatarSkeletonPoses* m_Poses = nullptr;             // working poses and the write half's bytes
+    AvatarOutputBuffers* m_Output = nullptr;            // values, mask and motion of the frame
+    AnimatorSkeletonBinding* m_SkeletonBinding = nullptr;   // the transforms of the skeleton nodes; may be null
+    EvaluationBuffer m_Pass;                            // the output's records as the passes write them; owns nothing
     bool m_GlobalSkeletonPoseValid = false;
-    // Workspace.
-    bool m_NeedsWrite = false;
-    bool m_IKSolvePending = false;
-    bool m_FirstPass = false;
     bool m_Initialized = false;
 };
 
@@ -153,6 +150,8 @@ public:
     const AnimatorRootMotion& GetRootMotion() const { return m_RootMotion; }
     const EvaluationContext& GetEvaluationContext() const { return m_Context; }
     const dynamic_array<InstanceID>& GetCullingRenderers() const { return m_CullingRenderers; }
+    const BoundBindingSet* GetBoundBindingSet() const { return m_BoundSet; }
+    StreamHandleBindings& GetStreamBindings() { return m_StreamBindings; }
     uint8_t GetStateFlags() const { return m_StateFlags; }
 
     // Parameters by name id. Each answers the controller playables' result bits ORed, 64 without
@@ -221,8 +220,8 @@ private:
     // Controller data: the set the bound playables evaluate against and how it is bound here.
     const ControllerBindingSet* m_BindingSet = nullptr;
     ControllerBindingSet* m_OwnedBindingSet = nullptr;   // a combined set built here, else null
-    AnimatorBoundTransforms m_BoundTransforms;
-    ValueArray* m_DefaultValues = nullptr;
+    BoundBindingSet* m_BoundSet = nullptr;              // its values are the defaults of unanimated slots
+    StreamHandleBindings m_StreamBindings;
     EvaluationContext m_Context;
     JobFence m_EvaluationFence;
     AnimatorRootMotion m_RootMotion;

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/ControllerBindingSet.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/Animation/Pose/AvatarEvaluation.h"
+#include "Runtime/Animation/Pose/ClipSampler.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/EulerAngles.h"
 #include "Runtime/Transform/Transform.h"
@@ -398,6 +399,38 @@ bool FinishBoundSet(BoundBindingSet& bound, const ControllerBindingSet& set, uin
     return true;
 }
 
+// The kept bindings constant in every clip take the constant as their default: the clips do not
+// sample them, so the default is what the animator writes.
+void ReadConstantTransformDefaults(const BoundBindingSet& bound, const ControllerBindingSet& set, uint32_t keptCount)
+{
+    ValueArray& values = *bound.bound.values;
+    const uint32_t leading = uint32_t(std::max(0, set.varyingTransformCount));
+    SlotCounter slots;
+    uint64_t offset = 0;
+    for (uint32_t i = 0; i < keptCount; ++i)
+    {
+        const uint32_t channel = set.transformBindings[i].attribute;
+        const int32_t slot = slots.Next(channel);
+        if (i < leading)
+            continue;
+        const uint32_t width = TransformBindingValueCount(channel);
+        if (set.defaultValues == nullptr || offset + width > set.defaultValueCount)
+            return;
+        const float* kept = set.defaultValues + offset;
+        offset += width;
+        if (slot < 0)
+            continue;
+        if (channel == kChannelPosition && uint32_t(slot) < values.m_PositionCount)
+            values.m_PositionValues[slot] = Float4 { kept[0], kept[1], kept[2], 0.0f };
+        else if (channel == kChannelScale && uint32_t(slot) < values.m_ScaleCount)
+            values.m_ScaleValues[slot] = Float4 { kept[0], kept[1], kept[2], 0.0f };
+        else if (channel == kChannelRotation && uint32_t(slot) < values.m_QuaternionCount)
+            values.m_QuaternionValues[slot] = Float4 { kept[0], kept[1], kept[2], kept[3] };
+        else if (channel == kChannelEuler && uint32_t(slot) < values.m_QuaternionCount)
+            values.m_QuaternionValues[slot] = EulerDegreesToQuaternion(Float4 { kept[0], kept[1], kept[2], 0.0f }, kEulerOrderZXY);
+    }
+}
+
 void ReadGenericDefaults(const BoundBindingSet& bound)
 {
     ValueArray& values = *bound.bound.values;
@@ -648,6 +681,7 @@ BoundBindingSet* BindControllerBindingSet(const ControllerBindingSet& set, Trans
         else if ((channel == kChannelRotation || channel == kChannelEuler) && uint32_t(slot) < values.m_QuaternionCount)
             values.m_QuaternionValues[slot] = ToFloat4(target->GetLocalRotation());
     }
+    ReadConstantTransformDefaults(*bound, set, keptCount);
     ReadGenericDefaults(*bound);
     bound->allBindingsKept = allowConstantSkip && keptCount == uint32_t(std::max(0, set.varyingTransformCount));
     return bound;
@@ -727,6 +761,7 @@ BoundBindingSet* BindControllerBindingSetOptimized(const ControllerBindingSet& s
     }
     if (skeleton != nullptr && avatarPose != nullptr && avatarPose->m_Count >= skeleton->m_Count && bound->bound.nodeIndices != nullptr)
         SkeletonPoseToValues(*skeleton, *avatarPose, bound->bound.nodeIndices, *bound->bound.values);
+    ReadConstantTransformDefaults(*bound, set, keptCount);
     ReadGenericDefaults(*bound);
     bound->allBindingsKept = allowConstantSkip && keptCount == uint32_t(std::max(0, set.varyingTransformCount));
     return bound;

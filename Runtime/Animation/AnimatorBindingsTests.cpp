@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimatorEvaluationRecords.h"
+#include "Runtime/Animation/AnimatorSceneTestFixture.h"
 #include "Runtime/Animation/Blobs/LiveBlockAllocator.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/ControllerBindingSet.h"
@@ -367,4 +368,90 @@ TEST_F(AnimatorBindingsTest, OptimizedBindingLeavesPathsOutsideTheSkeletonUnboun
     EXPECT_EQ(0, m_Bound->bound.nodeIndices[2].m_Position);
     EXPECT_EQ(4.0f, m_Bound->bound.values->m_PositionValues[0][1]) << "defaults from the avatar pose";
     m_Avatar->m_SkeletonNameIDArray.Set(nullptr);
+}
+
+// Through a playing animator: a float curve on a component is written back into its field each
+// frame, and a curve whose path names an object outside the animator's hierarchy stays unbound.
+TEST_F(AnimatorSceneTest, AnimatedComponentFloatIsWrittenBackAndForeignPathsStayUnbound)
+{
+    AnimationClip* clip = MakeClip();
+    AnimationCurve ramp;
+    Keyframe first(0.0f, 0.0f), last(1.0f, 4.0f);
+    first.inSlope = first.outSlope = last.inSlope = last.outSlope = 4.0f;
+    ramp.AddKey(first);
+    ramp.AddKey(last);
+    clip->AddFloatCurve(ramp, "A", &AnimatedProps::s_TypeRecord, "m_V0", 0);
+    AnimationCurveVec3 move;
+    KeyframeVec3 from(0.0f, Vector3f(0, 0, 0)), to(1.0f, Vector3f(3, 0, 0));
+    from.inSlope = from.outSlope = to.inSlope = to.outSlope = Vector3f(3, 0, 0);
+    move.m_Curve.push_back(from);
+    move.m_Curve.push_back(to);
+    clip->AddPositionCurve(move, "Outside");
+    clip->BuildMuscleClip();
+    idle = clip;
+
+    GameObject* outside = MakeGameObject("Outside");
+    m_GameObjects.push_back(outside->GetInstanceID());
+    AnimatedProps* props = nullptr;
+    Animator* animator = MakeHero(Compile(kIdleWalkController), [&](Animator&) {
+        props = static_cast<AnimatedProps*>(AddComponentUnchecked(*child, &AnimatedProps::s_TypeRecord));
+    });
+    ASSERT_TRUE(animator->EnsureBound());
+    const BoundBindingSet* bound = animator->GetBoundBindingSet();
+    ASSERT_NE(nullptr, bound);
+    for (uint32_t i = 0; i < bound->transformCount; ++i)
+        EXPECT_NE(outside->QueryTransform(), bound->transforms[i].targetObject) << "Outside is not under Hero";
+
+    Frame(0.25f);
+    Frame(0.25f);
+    const float written = props->m_Values[0];
+    EXPECT_GT(written, 0.0f);
+    EXPECT_LT(written, 4.0f);
+    EXPECT_GE(props->animationAwakes, 1) << "the component hears of the write";
+    Frame(0.25f);
+    EXPECT_GT(props->m_Values[0], written);
+    EXPECT_EQ(Vector3f(0, 0, 0), outside->QueryTransform()->GetLocalPosition());
+}
+
+// A stream handle naming a property no clip animates still gets a value slot when the animator
+// binds, bound to the live property.
+TEST_F(AnimatorSceneTest, StreamHandleOfAnUnanimatedPropertyResolvesWhenTheAnimatorBinds)
+{
+    AnimatedProps* props = nullptr;
+    Animator* animator = MakeHero(Compile(kIdleWalkController), [&](Animator& a) {
+        props = static_cast<AnimatedProps*>(AddComponentUnchecked(*child, &AnimatedProps::s_TypeRecord));
+        GenericBinding binding;
+        CreateGenericBinding(core::string("A"), &AnimatedProps::s_TypeRecord, 0, core::string("m_V1"), false, binding);
+        a.GetStreamBindings().AddStreamEntry(binding, "A", "m_V1", kBoundFloat);
+    });
+    ASSERT_TRUE(animator->EnsureBound());
+    const int32_t slot = animator->GetStreamBindings().GetStreamEntries()[0].valueIndex;
+    ASSERT_GE(slot, 0);
+    const BoundBindingSet* bound = animator->GetBoundBindingSet();
+    ASSERT_LT(uint32_t(slot), bound->floatCount);
+    EXPECT_EQ(props, bound->floats[slot].targetObject);
+}
+
+// A scene property handle is read from the scene before the animator's jobs, and a value a job
+// left pending reaches the property in the write half.
+TEST_F(AnimatorSceneTest, SceneHandlesAreReadBeforeTheEvaluationAndWrittenAfterIt)
+{
+    AnimatedProps* props = nullptr;
+    Animator* animator = MakeHero(Compile(kIdleWalkController), [&](Animator& a) {
+        props = static_cast<AnimatedProps*>(AddComponentUnchecked(*child, &AnimatedProps::s_TypeRecord));
+        GenericBinding binding;
+        CreateGenericBinding(core::string(), &AnimatedProps::s_TypeRecord, 0, core::string("m_V2"), false, binding);
+        a.GetStreamBindings().AddSceneProperty(binding, *child->QueryTransform());
+    });
+    ASSERT_TRUE(animator->EnsureBound());
+    ScenePropertyEntry& entry = animator->GetStreamBindings().GetSceneProperties()[0];
+    props->m_Values[2] = 1.5f;
+    Tick(0.1f);
+    RunStep(kDirectorStepAnimationBegin);
+    EXPECT_EQ(1.5f, entry.cachedValue);
+    entry.cachedValue = 6.0f;   // as an animation job would
+    entry.pending = true;
+    RunStep(kDirectorStepAnimationEnd);
+    EXPECT_EQ(6.0f, props->m_Values[2]);
+    EXPECT_FALSE(entry.pending);
 }

@@ -3,6 +3,9 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorEvaluationRecords.h"
+#include "Runtime/Animation/Blobs/ControllerMemory.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/Blobs/ValueArrayKernels.h"
@@ -11,6 +14,7 @@
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
 #include "Runtime/Animation/Pose/AvatarEvaluation.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
+#include "Runtime/Animation/Pose/Skeleton.h"
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -96,6 +100,11 @@ Vector3f ToVector3(const Float4& value)
     return Vector3f(value[0], value[1], value[2]);
 }
 
+Quaternionf ToQuaternion(const Float4& value)
+{
+    return Quaternionf(value[0], value[1], value[2], value[3]);
+}
+
 Vector3f ComponentProduct(const Vector3f& a, const Vector3f& b)
 {
     return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z);
@@ -156,7 +165,7 @@ struct AnimatorUpdate
                 continue;
             if (animator->m_CullingMode != 0 && !animator->m_Visible)
             {
-                const bool forced = animator->m_AvatarData.m_ForceEvaluate;
+                const bool forced = animator->m_AvatarData.m_Memory->m_ForceEvaluate;
                 if (writeHalf || (animator->m_CullingMode == 2 && !forced))
                     continue;
             }
@@ -189,8 +198,8 @@ struct AnimatorUpdate
             entry.inputs.push_back(input);
             if (writeHalf && entry.humanoid)
             {
-                animator->m_AvatarData.m_IKSolvePending = true;
-                animator->m_AvatarData.m_FirstPass = true;
+                animator->m_AvatarData.m_Poses->m_IKSolvePending = true;
+                animator->m_AvatarData.m_Poses->m_IKFirstPass = true;
             }
         }
     }
@@ -220,10 +229,13 @@ struct AnimatorUpdate
         {
             Animator& animator = *entry.animator;
             const bool unscaled = animator.m_UpdateMode == 2 && IsPlaying();
-            animator.m_AvatarData.m_DeltaTime = unscaled ? batch.unscaledDelta : batch.graphDelta;
-            animator.m_AvatarData.m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
+            AvatarEvaluationInput& input = *animator.m_AvatarData.m_Input;
+            input.m_DeltaTime = unscaled ? batch.unscaledDelta : batch.graphDelta;
+            input.m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
             CompleteJobFence(animator.m_EvaluationFence);
             animator.m_AvatarData.m_GlobalSkeletonPoseValid = false;
+            animator.m_StreamBindings.ReadSceneProperties();
+            animator.m_StreamBindings.RefreshSceneTransforms();
         }
         ParallelRuns<AnimatorBatchEntry, &StatePassJob>::Run(batch.entries);
 
@@ -248,10 +260,11 @@ struct AnimatorUpdate
                 playable->AdvanceFirstEval();
             if (animator.IsInitializedWithBindings())
                 RootMotionStep(animator, entry.extraMask);
-            if (LiveAnimator(entry) == nullptr)
+            if (LiveAnimator(entry) == nullptr || animator.m_AvatarData.m_Memory == nullptr)
                 continue;
+            bool& forced = animator.m_AvatarData.m_Memory->m_ForceEvaluate;
             if (animator.m_CullingMode != 0 && !animator.m_Visible)
-                animator.m_AvatarData.m_ForceEvaluate = animator.m_AvatarData.m_ForceEvaluate && batch.graphDelta == 0.0f;
+                forced = forced && batch.graphDelta == 0.0f;
         }
     }
 
@@ -273,7 +286,7 @@ struct AnimatorUpdate
     static void EvaluateInputs(AnimatorBatchEntry& entry, bool motionPass)
     {
         Animator& animator = *entry.animator;
-        EvaluationBuffer& output = *animator.m_AvatarData.m_Output;
+        EvaluationBuffer& output = animator.m_AvatarData.m_Pass;
         const EvaluationContext& context = animator.m_Context;
         AnimatorPassSettings settings;
         EvaluationParams params;
@@ -335,28 +348,30 @@ struct AnimatorUpdate
     {
         Animator& animator = *entry.animator;
         AnimatorAvatarData& data = animator.m_AvatarData;
+        AvatarEvaluationInput& input = *data.m_Input;
         animator.m_RootMotion = AnimatorRootMotion();
-        EvaluationBuffer& output = *data.m_Output;
+        EvaluationBuffer& output = data.m_Pass;
         if (output.m_Mask != nullptr)
             ValueArrayMaskClear(*output.m_Mask);
         if (output.m_Motion != nullptr)
             ResetBufferMotion(output);
         EvaluateInputs(entry, true);
-        data.m_RootPoseValid = true;
+        input.m_RootPoseValid = true;
         if (output.m_Motion == nullptr || !(animator.m_Context.m_RootMotion || animator.m_Context.m_Humanoid))
             return;
         const ClipMotionResult& motion = *output.m_Motion;
-        const Quaternionf& rotation = data.m_RootRotation;
-        const Vector3f scale = data.m_RootScale;
-        const float delta = data.m_DeltaTime;
+        const xform& root = data.m_Memory->m_AvatarX;
+        const Quaternionf rotation = ToQuaternion(root.q);
+        const Vector3f scale = ToVector3(root.s);
+        const float delta = input.m_DeltaTime;
         const Vector3f deltaPosition = ToVector3(motion.m_MotionX.t);
-        const Vector3f velocity = data.m_LinearVelocityBlending ? ToVector3(motion.m_Velocity) : (delta != 0.0f ? deltaPosition / delta : Vector3f(0.0f, 0.0f, 0.0f));
+        const Vector3f velocity = input.m_LinearVelocityBlending ? ToVector3(motion.m_Velocity) : (delta != 0.0f ? deltaPosition / delta : Vector3f(0.0f, 0.0f, 0.0f));
         AnimatorRootMotion& result = animator.m_RootMotion;
         result.m_DeltaPosition = RotateVectorByQuat(rotation, ComponentProduct(scale, deltaPosition));
-        result.m_DeltaRotation = NormalizedOrIdentity(Quaternionf(motion.m_MotionX.q[0], motion.m_MotionX.q[1], motion.m_MotionX.q[2], motion.m_MotionX.q[3]));
+        result.m_DeltaRotation = NormalizedOrIdentity(ToQuaternion(motion.m_MotionX.q));
         result.m_Velocity = RotateVectorByQuat(rotation, ComponentProduct(scale, velocity));
         result.m_AngularVelocity = RotateVectorByQuat(rotation, ToVector3(motion.m_AngularVelocity));
-        result.m_PivotPosition = data.m_RootPosition;
+        result.m_PivotPosition = ToVector3(root.t);
     }
 
     // Built-in root motion: the taker of "OnAnimatorMoveBuiltin" (a physics body, an agent) moves
@@ -378,23 +393,25 @@ struct AnimatorUpdate
             ScopedCallbackRestriction restriction;
             handled = SendStateMachineMessages(animator.m_ControllerPlayables, animator.m_HasBehaviours, kStateMoveMessage) || handled;
         }
-        if (animator.IsInitializedWithBindings() && !handled && animator.m_ApplyRootMotion && animator.m_AvatarData.m_RootPoseValid)
-            ApplyBuiltinRootMotion(animator, extraMask);
+        if (animator.IsInitializedWithBindings() && !handled && animator.m_ApplyRootMotion && animator.m_AvatarData.m_Input->m_RootPoseValid)
+            ApplyBuiltinRootMotion(animator);
         // The root's own curves, unless a script or behaviour moved it; root motion owns its position and rotation.
         Transform* root = animator.GetTransform();
-        const EvaluationBuffer* output = animator.m_AvatarData.m_Output;
-        if (animator.IsInitializedWithBindings() && !handled && root != nullptr && output != nullptr && output->m_Values != nullptr)
-            WriteAnimatorRootValues(animator.m_BoundTransforms, *output->m_Values, *root, animator.m_ApplyRootMotion, extraMask);
+        if (animator.IsInitializedWithBindings() && !handled && root != nullptr && animator.m_AvatarData.m_Pass.m_Values != nullptr
+            && HasRootTransformValues(*animator.m_BoundSet, animator.m_ApplyRootMotion))
+            WriteRootTransformValues(*animator.m_BoundSet, *animator.m_AvatarData.m_Pass.m_Values, *root, animator.m_ApplyRootMotion, extraMask != 0);
         animator.m_StateFlags &= uint8_t(~kAnimatorInRootMotion);
     }
 
-    static void ApplyBuiltinRootMotion(Animator& animator, uint64_t)
+    static void ApplyBuiltinRootMotion(Animator& animator)
     {
         const AnimatorRootMotion& motion = animator.m_RootMotion;
         Transform* transform = animator.GetTransform();
         if (transform == nullptr)
             return;
-        const Quaternionf target = NormalizedOrIdentity(animator.m_AvatarData.m_RootRotation * motion.m_DeltaRotation);
+        // A copy: the handler of the message below may release the animator's records.
+        const xform root = animator.m_AvatarData.m_Memory->m_AvatarX;
+        const Quaternionf target = NormalizedOrIdentity(ToQuaternion(root.q) * motion.m_DeltaRotation);
         RootMotionData record { motion.m_DeltaPosition, target, 1.0f, false };
         MessageData data;
         data.SetData(&record, &PlainTypes::RootMotionData);
@@ -404,7 +421,7 @@ struct AnimatorUpdate
         const bool still = motion.m_DeltaPosition == Vector3f(0.0f, 0.0f, 0.0f) && motion.m_DeltaRotation == Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
         if (still)
             return;
-        transform->SetPositionAndRotation(animator.m_AvatarData.m_RootPosition + motion.m_DeltaPosition, target);
+        transform->SetPositionAndRotation(ToVector3(root.t) + motion.m_DeltaPosition, target);
         animator.UpdateGlobalRootPose();
     }
 
@@ -450,8 +467,8 @@ struct AnimatorUpdate
         {
             Animator& animator = *entry.animator;
             if (entry.humanoid)
-                ikLayers = std::max(ikLayers, animator.m_LargestLayerCount != 0 ? animator.m_LargestLayerCount : int32_t(animator.m_AvatarData.m_NeedsIKOnLayer0));
-            animator.m_AvatarData.m_NeedsWrite = true;
+                ikLayers = std::max(ikLayers, animator.m_LargestLayerCount != 0 ? animator.m_LargestLayerCount : int32_t(animator.m_AvatarData.m_Input->m_NeedsIKOnLayer0));
+            animator.m_AvatarData.m_Poses->m_NeedsWrite = true;
         }
         for (int32_t layer = 0; layer < ikLayers; ++layer)
         {
@@ -463,10 +480,10 @@ struct AnimatorUpdate
                 const bool needed = LayerNeedsIK(animator, layer);
                 if (needed)
                     IKStep(animator, layer);
-                if (LiveAnimator(entry) == nullptr)
+                if (LiveAnimator(entry) == nullptr || !animator.IsInitializedWithBindings())
                     continue;
-                animator.m_AvatarData.m_FirstPass = false;
-                animator.m_AvatarData.m_IKSolvePending = needed;
+                animator.m_AvatarData.m_Poses->m_IKFirstPass = false;
+                animator.m_AvatarData.m_Poses->m_IKSolvePending = needed;
             }
         }
         for (AnimatorBatchEntry& entry : batch.entries)
@@ -480,7 +497,7 @@ struct AnimatorUpdate
 
     static bool LayerNeedsIK(const Animator& animator, int32_t layer)
     {
-        if (layer == 0 && animator.m_AvatarData.m_NeedsIKOnLayer0)
+        if (layer == 0 && animator.m_AvatarData.m_Input->m_NeedsIKOnLayer0)
             return true;
         for (AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
         {
@@ -539,15 +556,35 @@ struct AnimatorUpdate
             if (entry->animator == nullptr)
                 continue;
             Animator& animator = *entry->animator;
-            if (!animator.IsInitializedWithBindings() || !animator.m_AvatarData.m_NeedsWrite)
+            AnimatorAvatarData& data = animator.m_AvatarData;
+            if (!animator.IsInitializedWithBindings() || !data.m_Poses->m_NeedsWrite || data.m_Pass.m_Values == nullptr)
                 continue;
-            animator.m_AvatarData.m_NeedsWrite = false;
-            const EvaluationBuffer& output = *animator.m_AvatarData.m_Output;
-            if (animator.m_HasTransformHierarchy && output.m_Values != nullptr)
-                WriteAnimatorTransformValues(animator.m_BoundTransforms, *output.m_Values, entry->transform, entry->extraMask);
+            data.m_Poses->m_NeedsWrite = false;
+            const ValueArray& values = *data.m_Pass.m_Values;
+            if (entry->humanoid)
+                WriteHumanoidSkeleton(data, *animator.m_BoundSet, values, entry->extraMask);
+            if (animator.m_HasTransformHierarchy)
+                WriteTransformBindings(*animator.m_BoundSet, values, entry->transform, entry->extraMask);
         }
     }
 
+    // The skeleton nodes a humanoid's transforms follow, from the values and the binding's default
+    // pose; the root node is the animator's own and moves by root motion.
+    static void WriteHumanoidSkeleton(AnimatorAvatarData& data, const BoundBindingSet& bound, const ValueArray& values, uint64_t extraMask)
+    {
+        const AnimatorSkeletonBinding* binding = data.m_SkeletonBinding;
+        SkeletonPose* pose = data.m_Output->m_SkeletonPose;
+        if (binding == nullptr || binding->defaultPose == nullptr || pose == nullptr || bound.bound.nodeIndices == nullptr || data.m_Avatar->m_AvatarSkeleton.IsNull())
+            return;
+        const Skeleton& skeleton = *data.m_Avatar->m_AvatarSkeleton;
+        if (pose->m_Count < skeleton.m_Count || binding->defaultPose->m_Count < skeleton.m_Count)
+            return;
+        ValuesToSkeletonPose(skeleton, *binding->defaultPose, values, bound.bound.nodeIndices, *pose, nullptr, true);
+        WriteSkeletonPoseToTransforms(*binding, *pose, 1, extraMask);
+    }
+
+    // Main thread, after the transform writes: the animated properties of components, then the
+    // scene handles' cached values.
     static void WriteBackStep(Animator& animator, float graphDelta)
     {
         if (!animator.IsInitializedWithBindings() || animator.GetGameObjectPtr() == nullptr || !animator.GetGameObjectPtr()->IsActive())
@@ -555,8 +592,17 @@ struct AnimatorUpdate
         animator.m_StateFlags |= kAnimatorInWriteBack;
         if (Transform* transform = animator.GetTransform())
             transform->QueueHierarchyChanges();
+        if (const ValueArray* values = animator.m_AvatarData.m_Pass.m_Values)
+        {
+            const BoundBindingSet& bound = *animator.m_BoundSet;
+            WriteFloatBindings(bound, *values);
+            WriteObjectReferenceBindings(bound, *values);
+            WriteIntBindings(bound, *values);
+        }
+        animator.m_StreamBindings.WriteSceneHandles();
         animator.m_StateFlags &= uint8_t(~kAnimatorInWriteBack);
-        animator.m_AvatarData.m_ForceEvaluate = animator.m_AvatarData.m_ForceEvaluate && graphDelta == 0.0f;
+        if (animator.m_AvatarData.m_Memory != nullptr)
+            animator.m_AvatarData.m_Memory->m_ForceEvaluate = animator.m_AvatarData.m_Memory->m_ForceEvaluate && graphDelta == 0.0f;
     }
 };
 
@@ -583,9 +629,10 @@ void Animator::SetVisible(bool visible)
         dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
         for (AnimationPlayableOutput* output : m_Outputs)
             outputs.push_back(output);
-        const bool prepare = m_CullingMode == 2 || m_AvatarData.m_ForceEvaluate;
+        const bool prepare = m_CullingMode == 2 || m_AvatarData.m_Memory->m_ForceEvaluate;
         AnimatorUpdate::UpdateAnimatorsBatch(outputs, prepare, true, true);
-        m_AvatarData.m_ForceEvaluate = true;
+        if (m_AvatarData.m_Memory != nullptr)
+            m_AvatarData.m_Memory->m_ForceEvaluate = true;
     }
     UpdatePlayStates();
 }
