@@ -15,6 +15,7 @@ const char* const kBuiltinResourcesBindingPath = "library/vorel default resource
 namespace
 {
 enum { kVertexProgramSlot = 1, kFragmentProgramSlot = 2 };
+enum { kColorPropertyType = 0, kTexturePropertyType = 4, kTexture2DDimension = 2 };
 
 bool ReadText(const std::string& path, std::string& text)
 {
@@ -113,6 +114,13 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
             read = static_cast<bool>(words >> property.name >> property.value[0] >> property.value[1] >> property.value[2] >> property.value[3]);
             shaders.back().properties.push_back(property);
         }
+        else if (keyword == "texture" && !shaders.empty())
+        {
+            BuiltinShaderProperty property;
+            property.texture = true;
+            read = static_cast<bool>(words >> property.name);
+            shaders.back().properties.push_back(property);
+        }
         else if (keyword == "pass" && !shaders.empty())
         {
             BuiltinShaderPass pass;
@@ -143,9 +151,14 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
         SerializedProperty stored;
         stored.m_Name = property.name.c_str();
         stored.m_Description = property.name.c_str();
-        stored.m_Type = 0;
+        stored.m_Type = property.texture ? kTexturePropertyType : kColorPropertyType;
         for (int i = 0; i < 4; ++i)
             stored.m_DefValue[i] = property.value[i];
+        if (property.texture)
+        {
+            stored.m_DefTexture.m_DefaultName = "white";
+            stored.m_DefTexture.m_TexDim = kTexture2DDimension;
+        }
         parsed.m_PropInfo.m_Props.push_back(stored);
     }
     SerializedSubShader subShader;

@@ -30,10 +30,12 @@ struct BuiltinShaderPass
     int32_t destinationBlend = 0;
 };
 
+// A colour property with its default, or a 2D texture property (white until set).
 struct BuiltinShaderProperty
 {
     std::string name;
     float value[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    bool texture = false;
 };
 
 struct BuiltinShaderDescription
