@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Threading/Interlocked.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 
 // A delegate of the class over `method`; a static method takes no target, an instance method needs one.
@@ -31,6 +32,25 @@ template<class D>
 inline void OrvaneEventRemove(D*& field, D* listener)
 {
     field = static_cast<D*>(OrvaneDelegateRemove(field, listener));
+}
+
+// The lock-free form of an event accessor: the change of the field is retried until no other
+// thread changed it meanwhile; a result that is not exactly of the field's delegate class raises
+// InvalidCastException. change is OrvaneDelegateCombine or OrvaneDelegateRemove.
+template<class D>
+inline void OrvaneEventExchange(D*& field, D* listener, OrvaneDelegate* (*change)(OrvaneDelegate*, OrvaneDelegate*))
+{
+    D* seen = field;
+    for (;;)
+    {
+        OrvaneDelegate* changed = change(seen, listener);
+        if (changed != nullptr && changed->klass != OrvaneClassOf<D>())
+            OrvaneRaiseInvalidCast(changed->klass, OrvaneClassOf<D>());
+        D* before = System::Threading::Interlocked::CompareExchangeReference(field, static_cast<D*>(changed), seen);
+        if (before == seen)
+            return;
+        seen = before;
+    }
 }
 
 template<class D>

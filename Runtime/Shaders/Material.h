@@ -100,6 +100,9 @@ public:
     InstanceID GetShaderInstanceID() const { return m_Shader.GetInstanceID(); }
     // Resets the queue and the "RenderType" override and builds for the new shader.
     void SetShader(Shader* shader);
+    // Binds the shader by reference only, neither loading it nor building: for writers of stored
+    // materials whose shader is not loaded, such as one written into the same file.
+    void SetShaderReference(InstanceID shader) { m_Shader.SetInstanceID(shader); }
     int32_t GetPassCount() const;
     int32_t GetCustomRenderQueue() const { return m_CustomRenderQueue; }
     void SetCustomRenderQueue(int32_t queue) { m_CustomRenderQueue = queue; }

@@ -66,7 +66,6 @@ void FixtureAudioConfigurationChanged(bool deviceWasChanged)
 
 void FixtureAudioManagerUpdate() { ++s_Calls.audioManagerUpdate; }
 
-void FixtureTextureRebuilt(OrvaneObject*) { ++s_Calls.textureRebuilt; }
 
 std::string FixtureText(OrvaneString* text);
 
@@ -396,6 +395,7 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEventBase" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEvent" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Networking.PlayerConnection", "PlayerConnection" },
+    { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "Font" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "TextGenerator" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UIVertex" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UICharInfo" },
@@ -516,8 +516,6 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureAudioConfigurationChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioManagerUpdate"))
         OrvaneAddMethod<&FixtureAudioManagerUpdate>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("Font", "InvokeTextureRebuilt_Internal"))
-        OrvaneAddMethod<&FixtureTextureRebuilt>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AnalyticsSessionInfo", "CallSessionStateChanged"))
         OrvaneAddMethod<&FixtureCallSessionStateChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "AuthenticateCallbackWrapper"))

@@ -54,7 +54,6 @@ struct ManagedModuleFixtureCalls
     int32_t pcmReads = 0;               // AudioClip.InvokePCMReaderCallback_Internal
     float pcmReaderValue = 0.0f;        // what it writes into every sample
     bool pcmReaderThrows = false;       // raises after scribbling over the samples
-    int32_t textureRebuilt = 0;         // Font.InvokeTextureRebuilt_Internal
 };
 
 // Reset by every ScopedFixtureMonoManager.

@@ -60,7 +60,7 @@ Vector3f PositionOf(const Mesh& mesh, uint32_t vertex, int32_t byteOffset)
 
 TEST(BuiltinShaderList, ReadsShadersWithTheirPassesAndPrograms)
 {
-    ShaderListFolder list("# comment\nshader 20002 Test/Lit\nproperty _Color 1 0.5 0 1\n"
+    ShaderListFolder list("# comment\nshader 20002 Test/Lit\nproperty _Color 1 0.5 0 1\ntexture _MainTex white\n"
                           "pass FORWARDBASE Lit.glsl ztest 4 zwrite 1 cull 2\npass FORWARDADD Lit.glsl zwrite 0 blend 1 1\n\nshader 17 Test/Error\npass - Lit.glsl\n");
     std::vector<BuiltinShaderDescription> shaders;
     std::string error;
@@ -68,8 +68,12 @@ TEST(BuiltinShaderList, ReadsShadersWithTheirPassesAndPrograms)
     ASSERT_EQ(shaders.size(), 2u);
     EXPECT_EQ(shaders[0].localID, 20002);
     EXPECT_EQ(shaders[0].name, "Test/Lit");
-    ASSERT_EQ(shaders[0].properties.size(), 1u);
+    ASSERT_EQ(shaders[0].properties.size(), 2u);
     EXPECT_EQ(shaders[0].properties[0].value[1], 0.5f);
+    EXPECT_EQ(shaders[0].properties[0].type, 0);
+    EXPECT_EQ(shaders[0].properties[1].name, "_MainTex");
+    EXPECT_EQ(shaders[0].properties[1].type, 4);
+    EXPECT_EQ(shaders[0].properties[1].defaultTexture, "white");
     ASSERT_EQ(shaders[0].passes.size(), 2u);
     EXPECT_EQ(shaders[0].passes[1].lightMode, "FORWARDADD");
     EXPECT_EQ(shaders[0].passes[1].zWrite, 0);
@@ -94,6 +98,7 @@ TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
         "shader 5 Test/A\nfloat _Value\n",
         "shader 5 Test/A\ntexture _MainTex\n",
         "shader 5 Test/A\nkeyword 1ON\n",
+        "shader 5 Test/A\ntexture\n",             // a texture property without its name
         "material Red\n",
     };
     for (const char* text : cases)

@@ -7,10 +7,15 @@
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
-// The default resources' local ids of the built-in font and its texture.
+// The default resources' local ids of the built-in font, its material, its texture and the text
+// shader the material draws with (written from the built-in shader list).
+const int64_t kBuiltinFontMaterialID = 10100;
+const int64_t kBuiltinFontShaderID = 10101;
 const int64_t kBuiltinFontID = 10102;
 const int64_t kBuiltinFontTextureID = 10103;
 const char* const kBuiltinFontFamily = "Arial";
@@ -52,14 +57,22 @@ BuiltinFontObjects MakeBuiltinFont(const DataFolderWriter& writer, const std::st
     const std::string path = writer.PathOf(DataFolderWriter::kDefaultResourcesName);
     Texture2D* texture = ProduceStored<Texture2D>(path, kBuiltinFontTextureID);
     TextRendering::Font* font = ProduceStored<TextRendering::Font>(path, kBuiltinFontID);
-    if (texture == nullptr || font == nullptr)
+    Material* material = ProduceStored<Material>(path, kBuiltinFontMaterialID);
+    if (texture == nullptr || font == nullptr || material == nullptr)
     {
-        for (Object* object : { static_cast<Object*>(texture), static_cast<Object*>(font) })
+        for (Object* object : { static_cast<Object*>(texture), static_cast<Object*>(font), static_cast<Object*>(material) })
             Object::DestroySingleObject(object);
         return built;
     }
     texture->SetName(kBuiltinFontFamily);
     font->SetName(kBuiltinFontFamily);
+    material->SetName(kBuiltinFontFamily);
+    // The shader is written into the same file from the shader list, so it is referred to by its
+    // local id there; the texture is saved, as the shader is not loaded to declare it.
+    material->SetShaderReference(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), kBuiltinFontShaderID));
+    FastPropertyName mainTexture;
+    mainTexture.Init("_MainTex");
+    material->GetSavedProperties().m_TexEnvs[mainTexture.index].m_Texture = texture;
     TextRendering::FontCore& core = font->GetCore();
     core.convertCase = -2;
     core.fontData.resize_uninitialized(bytes.size());
@@ -68,7 +81,8 @@ BuiltinFontObjects MakeBuiltinFont(const DataFolderWriter& writer, const std::st
     core.fontNames.push_back(core::string(kBuiltinFontFamily));
     font->SetFontSize(kBuiltinFontSize);
     font->SetTexture(texture->GetInstanceID());
-    built.objects = { { kBuiltinFontID, font }, { kBuiltinFontTextureID, texture } };
-    built.made = { font, texture };
+    font->SetDefaultMaterial(material->GetInstanceID());
+    built.objects = { { kBuiltinFontMaterialID, material }, { kBuiltinFontID, font }, { kBuiltinFontTextureID, texture } };
+    built.made = { font, material, texture };
     return built;
 }

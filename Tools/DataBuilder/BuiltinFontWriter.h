@@ -6,12 +6,13 @@
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 // The built-in default font "Arial.ttf" of the default resources file: a dynamic font embedding
-// the bytes of an installed font file under the family name "Arial", and the glyph texture it
-// packs into. Both are bound to their local ids of the default resources file of the folder, so
-// the font's texture reference is stored as a reference inside that file.
+// the bytes of an installed font file under the family name "Arial", the glyph texture it packs
+// into, and its material, which draws that texture with the built-in text shader ("Font.shader"
+// of the shader list, written into the same file). All are bound to their local ids of the
+// default resources file of the folder, so their references are stored inside that file.
 struct BuiltinFontObjects
 {
-    std::vector<DataFolderObject> objects;  // font and texture, to write as default resources
+    std::vector<DataFolderObject> objects;  // material, font and texture, to write as default resources
     std::vector<Object*> made;              // to destroy once written
 };
 

@@ -12,7 +12,11 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Testing/TextureTestDevice.h"
+#include "Tools/DataBuilder/BuiltinContentWriter.h"
 
 namespace
 {
@@ -40,14 +44,29 @@ protected:
         TextureDeviceTest::TearDown();
     }
 
-    bool WriteDefaultResources(const std::string& fontFilePath)
+    // The font alone, or with the built-in shaders and meshes of a content folder; nothing written
+    // stays in memory, so the registry loads what the file holds.
+    bool WriteDefaultResources(const std::string& fontFilePath, const char* contentFolder = nullptr)
     {
         m_Folder.MakeFolder("Data");
         const DataFolderWriter writer(m_Folder.Child("Data"));
-        BuiltinFontObjects font = MakeBuiltinFont(writer, fontFilePath);
-        const bool written = !font.objects.empty() && writer.WriteDefaultResources(font.objects);
-        for (Object* object : font.made)
-            Object::DestroySingleObject(object);
+        bool written = false;
+        {
+            BuiltinContent builtin;
+            std::string error;
+            std::vector<DataFolderObject> objects;
+            if (contentFolder != nullptr)
+            {
+                if (!builtin.Make(contentFolder, error))
+                    ADD_FAILURE() << error;
+                objects = builtin.GetObjects();
+            }
+            BuiltinFontObjects font = MakeBuiltinFont(writer, fontFilePath);
+            objects.insert(objects.end(), font.objects.begin(), font.objects.end());
+            written = !font.objects.empty() && writer.WriteDefaultResources(objects);
+            for (Object* object : font.made)
+                Object::DestroySingleObject(object);
+        }
         GetDefaultResourcesPaths(m_Folder.Path().c_str());
         m_Registry.RegisterBuiltinResources();
         return written;
@@ -78,6 +97,35 @@ TEST_F(BuiltinFontWriterTest, BuiltinArialIsADynamicFontOverTheEmbeddedFaceWithI
     ASSERT_TRUE(font.GetGlyph(u'A', 0, 0, nullptr, 1.0f, vert, uv, flipped));
     EXPECT_GT(vert.width, 0.0f);
     EXPECT_GT(font.GetAdvance(u'g', 0, 0, nullptr, 1.0f), 0.0f);
+}
+
+// With the shader list of Content/, the loaded font's material is the built-in "Arial.ttf"
+// material, drawing the font's texture with the built-in "Font.shader".
+TEST_F(BuiltinFontWriterTest, BuiltinArialDrawsWithItsMaterialOverTheBuiltinTextShader)
+{
+    ASSERT_TRUE(WriteDefaultResources(kInstalledFontPath, VOREL_CONTENT_FOLDER));
+    Object* fontObject = m_Registry.GetResource(&TextRendering::Font::s_TypeRecord, "Arial.ttf");
+    ASSERT_NE(fontObject, nullptr);
+    TextRendering::Font& font = static_cast<TextRendering::Font&>(*fontObject);
+    const InstanceID materialID = m_Registry.GetResourceInstanceID(&Material::s_TypeRecord, "Arial.ttf");
+    ASSERT_NE(materialID, 0);
+    EXPECT_EQ(font.GetMaterial(), materialID);
+
+    Material* material = static_cast<Material*>(m_Registry.GetResource(&Material::s_TypeRecord, "Arial.ttf"));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShaderInstanceID(), m_Registry.GetResourceInstanceID(&Shader::s_TypeRecord, "Font.shader"));
+    Shader* shader = static_cast<Shader*>(m_Registry.GetResource(&Shader::s_TypeRecord, "Font.shader"));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(material->GetShader(), shader);
+    EXPECT_EQ(material->GetPassCount(), 1);
+    FastPropertyName mainTexture, color;
+    mainTexture.Init("_MainTex");
+    color.Init("_Color");
+    EXPECT_TRUE(material->HasProperty(mainTexture.index));
+    EXPECT_TRUE(material->HasProperty(color.index));
+    Texture* texture = material->GetTexture(mainTexture.index);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetInstanceID(), font.GetGlyphTextureID());
 }
 
 TEST_F(BuiltinFontWriterTest, UnreadableOrEmptyFontFileMakesNothing)

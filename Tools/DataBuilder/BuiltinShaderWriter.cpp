@@ -19,6 +19,7 @@ const char* const kBuiltinResourcesBindingPath = "library/vorel default resource
 namespace
 {
 enum { kVertexProgramSlot = 1, kFragmentProgramSlot = 2 };
+enum { kColorPropertyType = 0, kTexturePropertyType = 4, kTexture2DDimension = 2 };
 
 bool ReadText(const std::string& path, std::string& text)
 {

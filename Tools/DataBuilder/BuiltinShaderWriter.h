@@ -35,6 +35,7 @@ struct BuiltinShaderPass
     std::map<std::string, std::string> stateProperties {};
 };
 
+// A colour, float or texture property of a built-in shader with its default.
 struct BuiltinShaderProperty
 {
     std::string name;

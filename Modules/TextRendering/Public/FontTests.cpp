@@ -18,6 +18,7 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/TextureTestDevice.h"
+#include "managed/engine-api/text/Font.h"
 
 using namespace TextRendering;
 
@@ -728,9 +729,18 @@ TEST_F(FontTextureTest, RefusedClearKeepsPackingInTheRealTexture)
     EXPECT_EQ(4096u, font.Core().realTextureWidth);
 }
 
+namespace
+{
+int32_t s_TextureRebuiltCalls = 0;
+void CountTextureRebuilt(VorelEngine::Font*) { ++s_TextureRebuiltCalls; }
+}
+
 TEST_F(FontTextureTest, OneRebuildTellsScriptsOnceHoweverDeepTheRefreshNests)
 {
     ScopedFixtureMonoManager scripting;
+    s_TextureRebuiltCalls = 0;
+    System::Action1<VorelEngine::Font*>* listener = OrvaneNewDelegate<System::Action1<VorelEngine::Font*> >(nullptr, &CountTextureRebuilt);
+    VorelEngine::Font::add_textureRebuilt(listener);
     ScopedFont font;
     MakeFont(font, 16);
     // Each refresh prepares larger glyphs than the texture holds, so it rebuilds inside the
@@ -750,8 +760,9 @@ TEST_F(FontTextureTest, OneRebuildTellsScriptsOnceHoweverDeepTheRefreshNests)
     const bool prepared = Prepare(*font.font, u"abcdefghijklmnopqrstuvwxyz", 100);
     SetTextMeshRefreshHook(nullptr, nullptr);
     ASSERT_TRUE(prepared);
+    VorelEngine::Font::remove_textureRebuilt(listener);
     EXPECT_EQ(3, nesting.refreshes);
-    EXPECT_EQ(1, GetManagedModuleFixtureCalls().textureRebuilt);
+    EXPECT_EQ(1, s_TextureRebuiltCalls);
 }
 
 TEST_F(FontTextureTest, MissingTextureMakesPreparationFail)

@@ -8,6 +8,12 @@ ORVANE_CLASS(System::Action, "System", "Action", "mscorlib.dll", System::Multica
     ORVANE_METHOD("Invoke", &System::Action::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
+ORVANE_CLASS(System::Action1<OrvaneGenericParameter<0>>, "System", "Action`1", "mscorlib.dll", System::MulticastDelegate)
+{
+    builder.GenericDefinition();
+    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+}
+
 ORVANE_CLASS(System::Func<OrvaneGenericParameter<0>>, "System", "Func`1", "mscorlib.dll", System::MulticastDelegate)
 {
     builder.GenericDefinition();

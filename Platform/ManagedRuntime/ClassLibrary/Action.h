@@ -1,5 +1,6 @@
 #pragma once
-// System.Action and System.Func`1: the class library's parameterless delegates.
+// System.Action, System.Action`1 and System.Func`1: the class library's parameterless and
+// one-argument delegates.
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
@@ -9,6 +10,13 @@ namespace System
 struct Action : MulticastDelegate
 {
     void Invoke() { OrvaneDelegateInvoke<void>(this); }
+};
+
+// void Action<T>(T obj); each instantiation is registered by the code that uses it.
+template<class T>
+struct Action1 : MulticastDelegate
+{
+    void Invoke(T obj) { OrvaneDelegateInvoke<void>(this, obj); }
 };
 
 // TResult Func<TResult>(); instantiated for System.Boolean.

@@ -139,21 +139,7 @@ struct DelegateCall : ListenerCall
     }
 
 private:
-    // Adds or removes without a lock: retried until no other thread changed the field meanwhile.
-    void Exchange(Listener* listener, OrvaneDelegate* (*change)(OrvaneDelegate*, OrvaneDelegate*))
-    {
-        Listener* seen = m_Listener;
-        for (;;)
-        {
-            OrvaneDelegate* changed = change(seen, listener);
-            if (changed != nullptr && changed->klass != OrvaneClassOf<Listener>())
-                OrvaneRaiseInvalidCast(changed->klass, OrvaneClassOf<Listener>());
-            Listener* before = System::Threading::Interlocked::CompareExchangeReference(m_Listener, static_cast<Listener*>(changed), seen);
-            if (before == seen)
-                return;
-            seen = before;
-        }
-    }
+    void Exchange(Listener* listener, OrvaneDelegate* (*change)(OrvaneDelegate*, OrvaneDelegate*)) { OrvaneEventExchange(m_Listener, listener, change); }
 };
 
 // A one-argument call that always passes its stored argument, whatever it is given.
