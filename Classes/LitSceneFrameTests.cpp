@@ -121,6 +121,8 @@ TEST_F(LitSceneFrame, LitSceneShowsSkyShadedFacesAndThePointLight)
     const std::string prefix = m_Folder.Child("frames/frame");
     ASSERT_EQ(RunPlayer("-frames 4 -screenshot-every 2 '" + prefix + "' -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
     EXPECT_EQ(log.find("rendering through the null device"), std::string::npos) << log;
+    // Every game object of the sample's build has its transform.
+    EXPECT_EQ(log.find("Transform component could not be found"), std::string::npos) << log;
 
     Frame frame;
     ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
@@ -179,11 +181,10 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
         const uint8_t* pixel = frame.At(x, y);
         EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 255, 0, 255 })) << x << "," << y;
     }
-    // Each stage program of the two lit passes is built once, at load; the console echoes each
-    // line to both of its outputs.
-    const size_t messages = CountOccurrences(log, "undeclared_position");
-    EXPECT_GE(messages, 1u) << log;
-    EXPECT_LE(messages, 8u) << log;
+    // Both passes and both stage slots name the one broken text: it is compiled once and its
+    // message printed once, which the console echoes to each of its two outputs.
+    EXPECT_EQ(CountOccurrences(log, "undeclared_position"), 2u) << log;
+    EXPECT_EQ(CountOccurrences(log, "Note: Creation of internal variant of shader 'Vorel/Lit' failed."), 2u) << log;
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
 }
 
