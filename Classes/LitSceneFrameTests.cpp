@@ -96,13 +96,14 @@ protected:
         return std::system(build.c_str()) == 0;
     }
 
-    // Runs the player headless on a 320 x 240 screen with llvmpipe on two threads; the log
-    // receives its output.
-    int RunPlayer(const std::string& arguments, std::string& log)
+    // Runs the player with the host's switch (headless unless told otherwise) on a 320 x 240
+    // screen with llvmpipe on two threads; the log receives its output. environment goes before
+    // the command, as "env" takes it.
+    int RunPlayer(const std::string& arguments, std::string& log, const std::string& host = "-headless", const std::string& environment = "")
     {
         const std::string logPath = m_Folder.Child("player.log");
-        const std::string run = "LP_NUM_THREADS=2 VOREL_SANDBOX_ROOT='" + m_Folder.Path() + "' '" + VOREL_PLAYER_PATH + "' -headless -script '" +
-            m_Folder.Child("screen.txt") + "' " + arguments + " > '" + logPath + "' 2>&1 < /dev/null";
+        const std::string run = "env " + environment + " LP_NUM_THREADS=2 VOREL_SANDBOX_ROOT='" + m_Folder.Path() + "' '" + VOREL_PLAYER_PATH + "' " + host +
+            " -script '" + m_Folder.Child("screen.txt") + "' " + arguments + " > '" + logPath + "' 2>&1 < /dev/null";
         const int status = std::system(run.c_str());
         log = ReadWholeFile(logPath);
         return status;
@@ -197,6 +198,22 @@ TEST_F(LitSceneFrame, MissingDefaultResourcesAreReportedAndTheRunGoesOn)
     std::string log;
     ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
     EXPECT_NE(log.find("could not be loaded from the resource file"), std::string::npos) << log;
+    Frame frame;
+    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
+    const uint8_t* pixel = frame.At(160, 5);
+    EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 51, 77, 128 }));
+}
+
+// Asked for a window where no display is, the player says so and plays the requested frames
+// headless, as a run without the switch would.
+TEST_F(LitSceneFrame, WindowedWithoutADisplayLogsItAndPlaysHeadless)
+{
+    ASSERT_TRUE(BuildData());
+    std::string log;
+    ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log, "-windowed", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"), 0)
+        << log;
+    EXPECT_NE(log.find("-windowed: no window can be opened"), std::string::npos) << log;
+    EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
     Frame frame;
     ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
     const uint8_t* pixel = frame.At(160, 5);
