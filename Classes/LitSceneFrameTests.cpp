@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/ImageConversion/PngDecoder.h"
@@ -218,5 +220,80 @@ TEST_F(LitSceneFrame, WindowedWithoutADisplayLogsItAndPlaysHeadless)
     ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
     const uint8_t* pixel = frame.At(160, 5);
     EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 51, 77, 128 }));
+}
+
+// The player on a virtual X display (Xvfb), started with "-windowed" as "scripts/run" starts it
+// where a display is.
+class WindowedPlayer : public LitSceneFrame
+{
+protected:
+    // Of every 16th pixel of the virtual screen's dump (XWD, 32 bits a pixel), those whose colour
+    // is exactly rgb; -1 while the dump cannot be read.
+    int64_t CountScreenPixels(const uint8_t rgb[3]) const
+    {
+        const std::string dump = ReadWholeFile(m_Folder.Child("screen/Xvfb_screen0"));
+        if (dump.size() < 100)
+            return -1;
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(dump.data());
+        auto field = [bytes](size_t index) {
+            const uint8_t* at = bytes + index * 4;
+            return (uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | at[3];
+        };
+        // Header fields: 0 header size, 5 height, 7 byte order (0: least significant first),
+        // 11 bits a pixel, 12 bytes a line, 19 colour-map entries (12 bytes each) before the pixels.
+        const bool leastFirst = field(7) == 0;
+        const uint64_t start = uint64_t(field(0)) + uint64_t(field(19)) * 12;
+        const uint64_t end = start + uint64_t(field(12)) * field(5);
+        if (field(11) != 32 || end > dump.size())
+            return -1;
+        int64_t count = 0;
+        for (uint64_t at = start; at + 4 <= end; at += 64)
+        {
+            const uint8_t* pixel = bytes + at;
+            const uint8_t red = leastFirst ? pixel[2] : pixel[1];
+            const uint8_t green = leastFirst ? pixel[1] : pixel[2];
+            const uint8_t blue = leastFirst ? pixel[0] : pixel[3];
+            count += red == rgb[0] && green == rgb[1] && blue == rgb[2] ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+// The window shows the scene's frames (its sky covers a good part of the virtual screen), and
+// closing the player (SIGTERM becomes the window system's quit) ends the run normally.
+TEST_F(WindowedPlayer, ShowsTheFramesInAWindowOnAVirtualDisplay)
+{
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(BuildData());
+    std::filesystem::create_directories(m_Folder.Child("screen"));
+    // The script plays until the test creates "stop", then closes the player and keeps its status.
+    m_Folder.WriteFile("windowed.sh",
+        "LP_NUM_THREADS=2 VOREL_SANDBOX_ROOT=\"$1\" SDL_VIDEODRIVER=x11 \"$2\" -windowed > \"$1/player.log\" 2>&1 < /dev/null &\n"
+        "player=$!\n"
+        "while [ ! -e \"$1/stop\" ] && kill -0 $player 2> /dev/null; do sleep 0.1; done\n"
+        "kill -TERM $player 2> /dev/null\n"
+        "wait $player\n"
+        "echo $? > \"$1/status\"\n");
+    const std::string run = "xvfb-run -a -s '-screen 0 1600x1600x24 -fbdir " + m_Folder.Child("screen") + "' sh '" + m_Folder.Child("windowed.sh") + "' '" +
+        m_Folder.Path() + "' '" + VOREL_PLAYER_PATH + "' > /dev/null 2>&1";
+    std::thread display([&run] { std::system(run.c_str()); });
+
+    // Polled for about two minutes at most, until the sky shows or the player is gone.
+    const uint8_t sky[3] = { 51, 77, 128 };
+    int64_t skyPixels = -1;
+    for (int attempt = 0; attempt < 600 && skyPixels < 1000 && !std::filesystem::exists(m_Folder.Child("status")); ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        skyPixels = CountScreenPixels(sky);
+    }
+    m_Folder.WriteFile("stop", "");
+    display.join();
+
+    const std::string log = ReadWholeFile(m_Folder.Child("player.log"));
+    EXPECT_GE(skyPixels, 1000) << log;
+    EXPECT_EQ(ReadWholeFile(m_Folder.Child("status")), "0\n") << log;
+    EXPECT_EQ(log.find("no window can be opened"), std::string::npos) << log;
+    EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
 }
 }
