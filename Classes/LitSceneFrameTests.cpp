@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -97,13 +99,14 @@ protected:
         return std::system(build.c_str()) == 0;
     }
 
-    // Runs the player headless on a 320 x 240 screen with llvmpipe on two threads; the log
-    // receives its output.
-    int RunPlayer(const std::string& arguments, std::string& log)
+    // Runs the player with the host's switch (headless unless told otherwise) on a 320 x 240
+    // screen with llvmpipe on two threads; the log receives its output. environment goes before
+    // the command, as "env" takes it.
+    int RunPlayer(const std::string& arguments, std::string& log, const std::string& host = "-headless", const std::string& environment = "")
     {
         const std::string logPath = m_Folder.Child("player.log");
-        const std::string run = "LP_NUM_THREADS=2 VOREL_SANDBOX_ROOT='" + m_Folder.Path() + "' '" + VOREL_PLAYER_PATH + "' -headless -script '" +
-            m_Folder.Child("screen.txt") + "' " + arguments + " > '" + logPath + "' 2>&1 < /dev/null";
+        const std::string run = "env " + environment + " LP_NUM_THREADS=2 VOREL_SANDBOX_ROOT='" + m_Folder.Path() + "' '" + VOREL_PLAYER_PATH + "' " + host +
+            " -script '" + m_Folder.Child("screen.txt") + "' " + arguments + " > '" + logPath + "' 2>&1 < /dev/null";
         const int status = std::system(run.c_str());
         log = ReadWholeFile(logPath);
         return status;
@@ -122,6 +125,8 @@ TEST_F(LitSceneFrame, LitSceneShowsSkyShadedFacesAndThePointLight)
     const std::string prefix = m_Folder.Child("frames/frame");
     ASSERT_EQ(RunPlayer("-frames 4 -screenshot-every 2 '" + prefix + "' -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
     EXPECT_EQ(log.find("rendering through the null device"), std::string::npos) << log;
+    // Every game object of the sample's build has its transform.
+    EXPECT_EQ(log.find("Transform component could not be found"), std::string::npos) << log;
 
     Frame frame;
     ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
@@ -180,11 +185,10 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
         const uint8_t* pixel = frame.At(x, y);
         EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 255, 0, 255 })) << x << "," << y;
     }
-    // Each stage program of the two lit passes is built once, at load; the console echoes each
-    // line to both of its outputs.
-    const size_t messages = CountOccurrences(log, "undeclared_position");
-    EXPECT_GE(messages, 1u) << log;
-    EXPECT_LE(messages, 8u) << log;
+    // Both passes and both stage slots name the one broken text: it is compiled once and its
+    // message printed once, which the console echoes to each of its two outputs.
+    EXPECT_EQ(CountOccurrences(log, "undeclared_position"), 2u) << log;
+    EXPECT_EQ(CountOccurrences(log, "Note: Creation of internal variant of shader 'Vorel/Lit' failed."), 2u) << log;
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
 }
 
@@ -230,5 +234,96 @@ TEST_F(LitSceneFrame, MissingDefaultResourcesAreReportedAndTheRunGoesOn)
     ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
     const uint8_t* pixel = frame.At(160, 5);
     EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 51, 77, 128 }));
+}
+
+// Asked for a window where no display is, the player says so and plays the requested frames
+// headless, as a run without the switch would.
+TEST_F(LitSceneFrame, WindowedWithoutADisplayLogsItAndPlaysHeadless)
+{
+    ASSERT_TRUE(BuildData());
+    std::string log;
+    ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log, "-windowed", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"), 0)
+        << log;
+    EXPECT_NE(log.find("-windowed: no window can be opened"), std::string::npos) << log;
+    EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
+    Frame frame;
+    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
+    const uint8_t* pixel = frame.At(160, 5);
+    EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 51, 77, 128 }));
+}
+
+// The player on a virtual X display (Xvfb), started with "-windowed" as "scripts/run" starts it
+// where a display is.
+class WindowedPlayer : public LitSceneFrame
+{
+protected:
+    // Of every 16th pixel of the virtual screen's dump (XWD, 32 bits a pixel), those whose colour
+    // is exactly rgb; -1 while the dump cannot be read.
+    int64_t CountScreenPixels(const uint8_t rgb[3]) const
+    {
+        const std::string dump = ReadWholeFile(m_Folder.Child("screen/Xvfb_screen0"));
+        if (dump.size() < 100)
+            return -1;
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(dump.data());
+        auto field = [bytes](size_t index) {
+            const uint8_t* at = bytes + index * 4;
+            return (uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | at[3];
+        };
+        // Header fields: 0 header size, 5 height, 7 byte order (0: least significant first),
+        // 11 bits a pixel, 12 bytes a line, 19 colour-map entries (12 bytes each) before the pixels.
+        const bool leastFirst = field(7) == 0;
+        const uint64_t start = uint64_t(field(0)) + uint64_t(field(19)) * 12;
+        const uint64_t end = start + uint64_t(field(12)) * field(5);
+        if (field(11) != 32 || end > dump.size())
+            return -1;
+        int64_t count = 0;
+        for (uint64_t at = start; at + 4 <= end; at += 64)
+        {
+            const uint8_t* pixel = bytes + at;
+            const uint8_t red = leastFirst ? pixel[2] : pixel[1];
+            const uint8_t green = leastFirst ? pixel[1] : pixel[2];
+            const uint8_t blue = leastFirst ? pixel[0] : pixel[3];
+            count += red == rgb[0] && green == rgb[1] && blue == rgb[2] ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+// The window shows the scene's frames (its sky covers a good part of the virtual screen), and
+// closing the player (SIGTERM becomes the window system's quit) ends the run normally.
+TEST_F(WindowedPlayer, ShowsTheFramesInAWindowOnAVirtualDisplay)
+{
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(BuildData());
+    std::filesystem::create_directories(m_Folder.Child("screen"));
+    // The script plays until the test creates "stop", then closes the player and keeps its status.
+    m_Folder.WriteFile("windowed.sh",
+        "LP_NUM_THREADS=2 VOREL_SANDBOX_ROOT=\"$1\" SDL_VIDEODRIVER=x11 \"$2\" -windowed > \"$1/player.log\" 2>&1 < /dev/null &\n"
+        "player=$!\n"
+        "while [ ! -e \"$1/stop\" ] && kill -0 $player 2> /dev/null; do sleep 0.1; done\n"
+        "kill -TERM $player 2> /dev/null\n"
+        "wait $player\n"
+        "echo $? > \"$1/status\"\n");
+    const std::string run = "xvfb-run -a -s '-screen 0 1600x1600x24 -fbdir " + m_Folder.Child("screen") + "' sh '" + m_Folder.Child("windowed.sh") + "' '" +
+        m_Folder.Path() + "' '" + VOREL_PLAYER_PATH + "' > /dev/null 2>&1";
+    std::thread display([&run] { std::system(run.c_str()); });
+
+    // Polled for about two minutes at most, until the sky shows or the player is gone.
+    const uint8_t sky[3] = { 51, 77, 128 };
+    int64_t skyPixels = -1;
+    for (int attempt = 0; attempt < 600 && skyPixels < 1000 && !std::filesystem::exists(m_Folder.Child("status")); ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        skyPixels = CountScreenPixels(sky);
+    }
+    m_Folder.WriteFile("stop", "");
+    display.join();
+
+    const std::string log = ReadWholeFile(m_Folder.Child("player.log"));
+    EXPECT_GE(skyPixels, 1000) << log;
+    EXPECT_EQ(ReadWholeFile(m_Folder.Child("status")), "0\n") << log;
+    EXPECT_EQ(log.find("no window can be opened"), std::string::npos) << log;
+    EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
 }
 }

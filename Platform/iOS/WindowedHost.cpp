@@ -106,6 +106,9 @@ bool OpenHostWindow()
     // On X11, SDL would otherwise load GLX, and the GL dispatch then refuses to make the engine's
     // EGL contexts current on this thread.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // The window's surface is the system's own framebuffer: one kept in a GL texture would draw
+    // through a GL context of SDL's, which never shows beside the engine's EGL context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         NSLog("-windowed: no window can be opened (%s); playing headless", SDL_GetError());

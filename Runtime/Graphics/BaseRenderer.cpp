@@ -252,6 +252,12 @@ bool BaseRenderer::FlattenMaterialsImpl(PageBumpAllocator& allocator, RenderNode
             Material* used = material != nullptr ? material : Material::GetDefaultMaterial();
             entry.sharedData = used != nullptr ? used->EnsurePropertiesUpToDate() : nullptr;
         }
+        // A material whose texture could not be loaded draws nothing, as one that did not load.
+        if (entry.sharedData != nullptr && (entry.sharedData->flags & SharedMaterialData::kMissingTexture) != 0)
+        {
+            entry.sharedData->Release();
+            entry.sharedData = nullptr;
+        }
         if (material != nullptr)
             entry.customRenderQueue = material->GetCustomRenderQueue();
         entries[i] = entry;

@@ -528,6 +528,7 @@ void Material::BuildProperties()
     data.shader = shader;
     data.flags |= SharedMaterialData::kBuilt;
     data.materialID = GetInstanceID();
+    CheckTextureReferences();
     UpdateHashes();
 
     for (const ShaderNonModifiableTexture& texture : shader->GetNonModifiableTextures())
@@ -535,6 +536,25 @@ void Material::BuildProperties()
         FastPropertyName name;
         name.Init(texture.first.c_str());
         SetTextureProperty(name.index, texture.second);
+    }
+}
+
+void Material::CheckTextureReferences()
+{
+    if (m_SharedMaterialData == nullptr)
+        return;
+    m_SharedMaterialData->flags &= ~SharedMaterialData::kMissingTexture;
+    for (const auto& entry : m_SavedProperties.m_TexEnvs)
+    {
+        const PPtr<Texture>& texture = entry.second.m_Texture;
+        if (texture.IsNull() || static_cast<Texture*>(texture) != nullptr)
+            continue;
+        m_SharedMaterialData->flags |= SharedMaterialData::kMissingTexture;
+        if (texture.GetInstanceID() == m_ReportedMissingTextureID)
+            continue;
+        m_ReportedMissingTextureID = texture.GetInstanceID();
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "The texture '%s' of material '%s' could not be loaded; nothing draws with the material",
+            FastPropertyName::GetName(entry.first), GetName());
     }
 }
 
@@ -700,6 +720,7 @@ void Material::SetTextureProperty(int32_t name, Texture* texture)
     const Shader* shader = m_Shader;
     if (shader != nullptr && shader->GetRuntime() != nullptr)
         sheet.SetTexture(ShaderTexturePropertyName(name), texture);
+    CheckTextureReferences();
     NotifyPropertyChanged(name);
 }
 

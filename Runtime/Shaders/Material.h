@@ -196,10 +196,14 @@ private:
     // The shader when it resolves and is not the error shader.
     Shader* GetUsableShader() const;
     void LogMissingProperty(const char* format, int32_t name) const;
+    // Marks the built record when a saved texture names an object that cannot be loaded, so that
+    // renderers draw nothing with it; each such reference is reported once.
+    void CheckTextureReferences();
 
     PPtr<Shader> m_Shader;
     int32_t m_CustomRenderQueue = -1;      // -1: the shader's queue
     InstanceID m_OwnerRendererID = 0;      // not stored
+    InstanceID m_ReportedMissingTextureID = 0;  // not stored; the texture id last reported as not loadable
     VorelPropertySheet m_SavedProperties;
     core::string m_ShaderKeywords { kMemString };
     bool m_EnableInstancingVariants = false;

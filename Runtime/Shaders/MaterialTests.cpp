@@ -418,6 +418,10 @@ TEST_F(MaterialTest, ReferencesThatDoNotResolveGiveTheErrorShaderAndNoTexture)
     EXPECT_EQ(material->GetTexture(Id("_MainTex")), nullptr);
     const ShaderPropertySheet& sheet = material->GetSharedMaterialData()->properties;
     EXPECT_EQ(sheet.GetTextureRecordAt(sheet.FindPropertyIndex(Id("_MainTex"), kShaderPropertyTexture)).textureID, 0);
+    // The built record says nothing may draw with it, until the texture is replaced.
+    EXPECT_NE(material->GetSharedMaterialData()->flags & SharedMaterialData::kMissingTexture, 0);
+    material->SetTextureProperty(Id("_MainTex"), nullptr);
+    EXPECT_EQ(material->GetSharedMaterialData()->flags & SharedMaterialData::kMissingTexture, 0);
 
     Shader* doomed = MakeShader("Test/Doomed", true);
     Material* orphan = Make(doomed);

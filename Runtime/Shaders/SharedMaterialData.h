@@ -34,6 +34,7 @@ public:
         kBuilt = 1 << 0,
         kInstancingVariants = 1 << 1,  // the material's m_EnableInstancingVariants
         kHashesStale = 1 << 2,
+        kMissingTexture = 1 << 3,      // a saved texture cannot be loaded: nothing draws with it
     };
 
     explicit SharedMaterialData(MemLabelId label);

@@ -304,9 +304,18 @@ TEST_F(SceneTextTest, ObjectsGetTheirComponentsMaterialsAndPlacement)
     ASSERT_TRUE(Read("material Red Test/Lit 1 0 0 1\n"
                      "camera \"Main Camera\" position 0 2 -5 background 0.5 0.25 0 1 fov 50\n"
                      "light Lamp point position 1 2 3 range 4 intensity 2\n"
-                     "object Box Cube.fbx Red position 1 0 0 rotation 0 90 0 scale 2 2 2\n"))
+                     "object Box Cube.fbx Red position 1 0 0 rotation 0 90 0 scale 2 2 2\n"
+                     "empty \"Root Group\" position 0 1 0\n"))
         << m_Error;
-    EXPECT_EQ(Objects<GameObject>().size(), 3u);
+    EXPECT_EQ(Objects<GameObject>().size(), 4u);
+    // Every game object has its transform; the empty one nothing else.
+    for (const GameObject* gameObject : Objects<GameObject>())
+        EXPECT_NE(gameObject->QueryTransform(), nullptr) << gameObject->GetName();
+    const GameObject& group = *Objects<GameObject>()[3];
+    EXPECT_STREQ(group.GetName(), "Root Group");
+    EXPECT_EQ(group.GetComponentCount(), 1u);
+    EXPECT_EQ(group.QueryTransform()->m_LocalPosition.y, 1.0f);
+    EXPECT_TRUE(group.IsSelfActive());
     EXPECT_EQ(Objects<Material>().size(), 1u);
     for (const DataFolderObject& entry : m_Objects.level)
         EXPECT_EQ(GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_Folder.Child("level0").c_str(), entry.localID), entry.object->GetInstanceID());
@@ -367,6 +376,7 @@ TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)
         "sprite Leaf Red\n",                              // no such material
         "material Red Test/Lit 1 0 0 1\nsprite Leaf Red mode stretched\n",
         "material Red Test/Lit 1 0 0 1\nsprite Leaf Red size 2\n",
+        "empty Root colour 1 1 1 1\n",
         "mirror Glass\n",
     };
     for (const char* text : cases)

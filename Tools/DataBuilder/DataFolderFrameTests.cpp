@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -114,8 +117,9 @@ protected:
     }
 
     // The default resources with the shaders of kShaderList and the built-in meshes, and scene 0
-    // from the scene text; nothing written stays in memory, so loading reads the files.
-    void WriteData(const std::string& sceneText)
+    // from the scene text; nothing written stays in memory, so loading reads the files. edit, when
+    // given, changes the scene's objects before they are written.
+    void WriteData(const std::string& sceneText, const std::function<void(const std::vector<Object*>&)>& edit = nullptr)
     {
         m_Folder.WriteFile("Content/Shaders/Program.glsl", "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
         m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", kShaderList);
@@ -128,6 +132,8 @@ protected:
             ASSERT_TRUE(m_Writer.WriteDefaultResources(builtin.GetObjects()));
             std::vector<DataFolderObject> level;
             ASSERT_TRUE(AddSceneText(m_Writer, 0, scenePath, builtin, level, made, error)) << error;
+            if (edit)
+                edit(made);
             ASSERT_TRUE(m_Writer.WriteLevel(0, level));
             for (auto object = made.rbegin(); object != made.rend(); ++object)
                 Object::DestroySingleObject(*object);
@@ -348,4 +354,39 @@ TEST_F(DataFolderFrame, SimpleSlicedAndTiledSpritesDrawInTheirColours)
             ASSERT_EQ(colour, sprite.colour) << vertex;
         }
     }
+}
+
+// A material whose texture names an object the default resources lack: its renderer draws
+// nothing, the others do, and the reference is reported once however many frames are drawn.
+TEST_F(DataFolderFrame, MaterialWhoseTextureIsMissingDrawsNothing)
+{
+    WriteData("material Red Vorel/Lit 1 0 0 1\n"
+              "material Broken Vorel/Lit 0 1 0 1\n"
+              "camera Camera position 0 1 -5\n"
+              "light Sun directional rotation 30 0 0\n"
+              "object Box Cube.fbx Red\n"
+              "object Ball Sphere.fbx Broken position 2 0 1\n",
+        [](const std::vector<Object*>& made) {
+            for (Object* object : made)
+            {
+                Material* material = object->IsDerivedFrom(&Material::s_TypeRecord) ? static_cast<Material*>(object) : nullptr;
+                if (material == nullptr || std::strcmp(material->GetName(), "Broken") != 0)
+                    continue;
+                FastPropertyName mainTex;
+                mainTex.Init("_MainTex");
+                const InstanceID absent = GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, 424242);
+                material->GetSavedProperties().m_TexEnvs[mainTex.index].m_Texture = PPtr<Texture>(absent);
+            }
+        });
+    LogRecorder log;
+    LoadSceneOnDevice();
+    RenderFrame();
+    EXPECT_EQ(m_Device->events, (std::vector<std::string> { "clear", "draw" }));
+    RenderFrame();
+    EXPECT_EQ(m_Device->draws.size(), 2u);
+    EXPECT_EQ(m_Device->draws[0].indices.size(), 36u);  // the cube
+    size_t reports = 0;
+    for (const RecordedLogEntry& entry : log.OfType(kLogTypeError))
+        reports += entry.message.find("The texture '_MainTex' of material 'Broken'") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reports, 1u);
 }

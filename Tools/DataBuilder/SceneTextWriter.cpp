@@ -106,6 +106,8 @@ public:
             return ReadObject(name, words);
         if (kind == "sprite")
             return ReadSprite(name, words);
+        if (kind == "empty")
+            return ReadEmpty(name, words);
         return false;
     }
 
@@ -198,13 +200,25 @@ private:
         filter->SetMeshID(DefaultResourceID(meshID));
         renderer->SetMaterialCount(1);
         renderer->SetMaterialIDRaw(material->second->GetInstanceID(), 0);
+        return ReadPlacementsAndActivate(*gameObject, words);
+    }
+
+    // A game object with its transform alone.
+    bool ReadEmpty(const std::string& name, std::istringstream& words)
+    {
+        return ReadPlacementsAndActivate(*MakeGameObject(name), words);
+    }
+
+    // The rest of the line holds placement keys only.
+    static bool ReadPlacementsAndActivate(GameObject& gameObject, std::istringstream& words)
+    {
         std::string key;
         while (words >> key)
         {
-            if (!ReadPlacement(key, words, *gameObject->QueryTransform()))
+            if (!ReadPlacement(key, words, *gameObject.QueryTransform()))
                 return false;
         }
-        return Activate(*gameObject);
+        return Activate(gameObject);
     }
 
     bool ReadSprite(const std::string& name, std::istringstream& words)

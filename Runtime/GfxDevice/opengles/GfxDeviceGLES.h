@@ -173,6 +173,9 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void SetShadersThreadable(GpuProgram* program, GpuProgramParameters* parameters, const uint8_t* preparedValues) override;
     bool IsShaderActive(int32_t shaderStage) override;
+    // GLSL texts that failed to build once are not compiled again: the pass's stages share one
+    // combined text, and the compiler's message is printed once.
+    GpuProgram* CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetConstantBufferData(uint64_t cbKey, const void* data, size_t size) override;
     void RemapConstantBuffers(const uint64_t* fromKeys, const uint64_t* toKeys, size_t count, int32_t instanceCount) override;
@@ -416,6 +419,8 @@ private:
     BufferUploadCount m_BufferUploads[2] = {};
     int32_t m_ConstantBufferCount = 0;
     bool m_ReportedTopologyMismatch = false;
+    // 128-bit hashes of the GLSL texts that did not build on this device.
+    std::set<std::pair<uint64_t, uint64_t>, std::less<>, stl_allocator<std::pair<uint64_t, uint64_t>, kMemGfxDevice> > m_FailedGlslSources;
 };
 
 // The device for a renderer code (8, 11, 17), or null.

@@ -10,9 +10,20 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogSystem.h"
 
+#ifndef XXH_INLINE_ALL
+#define XXH_INLINE_ALL
+#endif
+#include <xxhash.h>
+
 namespace
 {
 typedef void (*UniformMatrix4fvProc)(GLint, GLsizei, GLboolean, const GLfloat*);
+
+std::pair<uint64_t, uint64_t> HashSource(const dynamic_array<uint8_t>& source)
+{
+    const XXH128_hash_t hash = XXH3_128bits(source.data(), source.size());
+    return { hash.high64, hash.low64 };
+}
 
 GlslGpuProgramGLES* AsUsableGlslProgram(GpuProgram* program)
 {
@@ -83,6 +94,23 @@ bool GfxDeviceGLES::IsShaderActive(int32_t shaderStage)
         case 5: return m_CurrentProgram->HasStage(kGlslGeometry);
         default: return false;
     }
+}
+
+GpuProgram* GfxDeviceGLES::CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params)
+{
+    if (type < kGpuProgramGLSLFirst || type > kGpuProgramGLSLLast)
+        return GfxThreadableDevice::CreateGpuProgram(type, source, params);
+    const std::pair<uint64_t, uint64_t> hash = HashSource(source);
+    if (m_FailedGlslSources.count(hash) != 0)
+    {
+        // An empty text makes the unsupported program the first attempt made, without a compile.
+        const dynamic_array<uint8_t> nothing(kMemTempAlloc);
+        return GfxThreadableDevice::CreateGpuProgram(type, nothing, params);
+    }
+    GpuProgram* program = GfxThreadableDevice::CreateGpuProgram(type, source, params);
+    if (program != nullptr && !program->IsSupported())
+        m_FailedGlslSources.insert(hash);
+    return program;
 }
 
 void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
