@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -32,7 +31,6 @@ namespace
 struct SceneSource
 {
     std::string path;
-    std::vector<std::string> gameObjects;
     std::string description;  // the scene's text description, relative to the content folder; may be empty
 };
 
@@ -85,9 +83,7 @@ bool ReadGame(const std::string& path, GameSource& game)
         const std::string keyword = line.substr(0, space);
         const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
         if (keyword == "scene")
-            scenes.push_back({ value, {}, {} });
-        else if (keyword == "gameobject" && !scenes.empty())
-            scenes.back().gameObjects.push_back(value);
+            scenes.push_back({ value, {} });
         else if (keyword == "objects" && !scenes.empty() && !value.empty())
             scenes.back().description = value;
         else if (keyword == "builtinfont" && !value.empty())
@@ -175,14 +171,6 @@ bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std
     for (size_t index = 0; index < scenes.size(); ++index)
     {
         std::vector<DataFolderObject> level;
-        for (const std::string& name : scenes[index].gameObjects)
-        {
-            GameObject* gameObject = Produce<GameObject>();
-            gameObject->SetName(name.c_str());
-            gameObject->SetIsPersistent(false);
-            level.push_back({ static_cast<int64_t>(level.size() + 1), gameObject });
-            made.push_back(gameObject);
-        }
         PreloadData* preload = Produce<PreloadData>();
         made.push_back(preload);
         const int32_t buildIndex = static_cast<int32_t>(index);
