@@ -4,6 +4,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
+#include "Classes/Testing/TestRenderingAPI.h"
 #include "Classes/Vorel/CVTextureCache.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Metal/MTLTexture.h"
@@ -13,16 +14,6 @@
 
 namespace
 {
-int32_t s_API = kShellRenderingAPIOpenGLES3;
-
-int32_t AllowOneAPI(int32_t count, int32_t* apis)
-{
-    if (count < 1 || apis == nullptr)
-        return 0;
-    apis[0] = s_API;
-    return 1;
-}
-
 // The shell with one rendering API chosen at launch and no display yet.
 class CVTextureCacheTest : public testing::Test
 {
@@ -32,9 +23,9 @@ protected:
         ResetAppController();
         GetHostConfiguration().metalAvailable = api == kShellRenderingAPIMetal;
         ShellEngineCalls calls = DefaultShellEngineCalls();
-        calls.filterRenderingAPIs = AllowOneAPI;
+        calls.filterRenderingAPIs = AllowOnlyTestRenderingAPI;
         SetShellEngineCalls(calls);
-        s_API = api;
+        AllowedTestRenderingAPI() = api;
         SelectRenderingAPI();
         ASSERT_EQ(VorelSelectedRenderingAPI(), api);
         ClearAssertionReports();

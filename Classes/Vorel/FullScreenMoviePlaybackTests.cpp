@@ -5,6 +5,7 @@
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
 #include "Classes/UI/AppControllerViewHandling.h"
+#include "Classes/Testing/TestRenderingAPI.h"
 #include "Classes/UI/VorelView.h"
 #include "Platform/iOS/AVFoundation.h"
 #include "Platform/iOS/AVKit.h"
@@ -35,14 +36,6 @@ struct EngineRecord
 
 EngineRecord s_Engine;
 
-int32_t AllowMetal(int32_t count, int32_t* apis)
-{
-    if (count < 1 || apis == nullptr)
-        return 0;
-    apis[0] = kShellRenderingAPIMetal;
-    return 1;
-}
-
 // The shell with its game UI up (window, engine view, root controller) on Metal, its engine
 // only recording pauses.
 class FullScreenMovieTest : public testing::Test
@@ -64,7 +57,8 @@ protected:
         host.screenScale = 3.0;
         ShellEngineCalls calls = DefaultShellEngineCalls();
         calls.prepareEngineData = [](const char*) {};
-        calls.filterRenderingAPIs = AllowMetal;
+        AllowedTestRenderingAPI() = kShellRenderingAPIMetal;
+        calls.filterRenderingAPIs = AllowOnlyTestRenderingAPI;
         calls.notifyApplicationFocus = [](int) {};
         calls.prepareEnginePause = [] {};
         calls.prepareEngineResume = [] {};

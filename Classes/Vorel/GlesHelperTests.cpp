@@ -7,6 +7,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
+#include "Classes/Testing/TestRenderingAPI.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelperGL.h"
@@ -63,16 +64,6 @@ void RecordedInvalidate(uint32_t target, int32_t count, const uint32_t* attachme
     s_RealGL.invalidateFramebuffer(target, count, attachments);
 }
 
-int32_t s_AllowedAPI = kShellRenderingAPIOpenGLES3;
-
-int32_t AllowOneAPI(int32_t count, int32_t* apis)
-{
-    if (count < 1 || apis == nullptr)
-        return 0;
-    apis[0] = s_AllowedAPI;
-    return 1;
-}
-
 // A display surface over a real layer: the OpenGL ES 3 context chosen at launch, the display's
 // own context in its sharegroup serving as the engine's context (as for the main display), the
 // OpenGL ES device on it, and the surface's GL entry points counted.
@@ -91,9 +82,9 @@ protected:
             TearDown();
         ResetAppController();
         ShellEngineCalls calls = DefaultShellEngineCalls();
-        calls.filterRenderingAPIs = AllowOneAPI;
+        calls.filterRenderingAPIs = AllowOnlyTestRenderingAPI;
         SetShellEngineCalls(calls);
-        s_AllowedAPI = api;
+        AllowedTestRenderingAPI() = api;
         SelectRenderingAPI();
         ASSERT_EQ(VorelSelectedRenderingAPI(), api);
         SetShellRenderingAPI(api);

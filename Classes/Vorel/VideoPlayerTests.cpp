@@ -2,6 +2,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
+#include "Classes/Testing/TestRenderingAPI.h"
 #include "Classes/Vorel/VideoPlayer.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Platform/iOS/HostConfiguration.h"
@@ -25,14 +26,6 @@ struct RecordingDelegate : VideoPlayerDelegate
     void onPlayerError(const NSError*) override { ++errors; }
 };
 
-int32_t AllowMetal(int32_t count, int32_t* apis)
-{
-    if (count < 1 || apis == nullptr)
-        return 0;
-    apis[0] = kShellRenderingAPIMetal;
-    return 1;
-}
-
 // Metal chosen at launch, so frame textures are stand-in Metal textures whose bytes can be read.
 class VideoPlayerTest : public testing::Test
 {
@@ -44,7 +37,8 @@ protected:
         ResetMainRunLoop();
         GetHostConfiguration().metalAvailable = true;
         ShellEngineCalls calls = DefaultShellEngineCalls();
-        calls.filterRenderingAPIs = AllowMetal;
+        AllowedTestRenderingAPI() = kShellRenderingAPIMetal;
+        calls.filterRenderingAPIs = AllowOnlyTestRenderingAPI;
         SetShellEngineCalls(calls);
         SelectRenderingAPI();
         AVAssetDescription clip;
