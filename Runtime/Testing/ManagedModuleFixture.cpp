@@ -403,6 +403,7 @@ const Gap kGaps[] = {
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UIVertex" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UICharInfo" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UILineInfo" },
+    { "VorelEngine.UIModule.dll", "VorelEngine", "Canvas" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Collision" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "ContactPoint" },
     // Value types registered below with their layout.
