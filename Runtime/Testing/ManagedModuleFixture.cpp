@@ -399,11 +399,11 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEvent" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Networking.PlayerConnection", "PlayerConnection" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "Font" },
+    { "VorelEngine.UIModule.dll", "VorelEngine", "Canvas" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "TextGenerator" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UIVertex" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UICharInfo" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UILineInfo" },
-    { "VorelEngine.UIModule.dll", "VorelEngine", "Canvas" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Collision" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "ContactPoint" },
     // Value types registered below with their layout.
