@@ -64,13 +64,11 @@ ORVANE_CLASS(ColorTween, "VorelEngine.UI", "ColorTween", kUiModule, System::Valu
 }
 
 // The tween driver over the record.
-using VorelEngine::Events::TweenDriver;
-using ColorTweenDriver = TweenDriver<ColorTween>;
-using ColorTweenRoutine = ColorTweenDriver::TweenRoutineState;
-
-ORVANE_CLASS(ColorTweenDriver, "VorelEngine.Events", "TweenDriver`1", kCoreModule, System::Object)
+ORVANE_CLASS(VorelEngine::Events::TweenDriver<ColorTween>, "VorelEngine.Events", "TweenDriver`1", kCoreModule, System::Object)
 {
-    ORVANE_INFLATED_FROM(TweenDriver<OrvaneGenericParameter<0>>, ColorTween);
-    VorelEngine::Events::DescribeTweenDriver<ColorTween>(builder);
+    VorelEngine::Events::DescribeTweenDriverInstance<ColorTween>(builder);
 }
-ORVANE_CLASS(ColorTweenRoutine, "", "TweenRoutineState", kCoreModule, System::Object) { VorelEngine::Events::DescribeTweenRoutine<ColorTween>(builder); }
+ORVANE_CLASS(VorelEngine::Events::TweenDriver<ColorTween>::TweenRoutineState, "", "TweenRoutineState", kCoreModule, System::Object)
+{
+    VorelEngine::Events::DescribeTweenRoutine<ColorTween>(builder);
+}

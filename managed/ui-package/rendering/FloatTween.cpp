@@ -49,13 +49,11 @@ ORVANE_CLASS(FloatTween, "VorelEngine.UI", "FloatTween", kUiModule, System::Valu
 }
 
 // The tween driver over the record.
-using VorelEngine::Events::TweenDriver;
-using FloatTweenDriver = TweenDriver<FloatTween>;
-using FloatTweenRoutine = FloatTweenDriver::TweenRoutineState;
-
-ORVANE_CLASS(FloatTweenDriver, "VorelEngine.Events", "TweenDriver`1", kCoreModule, System::Object)
+ORVANE_CLASS(VorelEngine::Events::TweenDriver<FloatTween>, "VorelEngine.Events", "TweenDriver`1", kCoreModule, System::Object)
 {
-    ORVANE_INFLATED_FROM(TweenDriver<OrvaneGenericParameter<0>>, FloatTween);
-    VorelEngine::Events::DescribeTweenDriver<FloatTween>(builder);
+    VorelEngine::Events::DescribeTweenDriverInstance<FloatTween>(builder);
 }
-ORVANE_CLASS(FloatTweenRoutine, "", "TweenRoutineState", kCoreModule, System::Object) { VorelEngine::Events::DescribeTweenRoutine<FloatTween>(builder); }
+ORVANE_CLASS(VorelEngine::Events::TweenDriver<FloatTween>::TweenRoutineState, "", "TweenRoutineState", kCoreModule, System::Object)
+{
+    VorelEngine::Events::DescribeTweenRoutine<FloatTween>(builder);
+}
