@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingGeometry.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BaseRenderer.h"
@@ -20,8 +21,8 @@ namespace
 {
 enum : int32_t
 {
-    kNodeLightPairsPerJob = 500,
     kReservedLightsPerNode = 5,
+    kReservedProbesPerNode = 2,
     kPathLightPrePass = 2,
     kPathDeferred = 3,
 };
@@ -50,6 +51,84 @@ struct PerNodeLightListJobData
     int32_t rangeCount = 0;
     dynamic_array<NodeLightEntry> lists[kMaxJobsPerWorkload];
 };
+
+struct PerNodeProbeListJobData
+{
+    PerNodeProbeListJobData()
+    {
+        for (dynamic_array<int32_t>& list : lists)
+        {
+            list.~dynamic_array();
+            new (&list) dynamic_array<int32_t>(kMemDynamicArray);
+        }
+    }
+
+    const RenderNode* nodes = nullptr;
+    uint32_t nodeCount = 0;
+    const VisibleReflectionProbe* probes = nullptr;
+    int32_t probeCount = 0;
+    PerNodeLightsAndProbes* output = nullptr;
+    dynamic_array<int32_t> offsets { kMemTempJobAlloc };   // per node, relative to its job's list
+    WorkRange ranges[kMaxJobsPerWorkload];
+    int32_t rangeCount = 0;
+    dynamic_array<int32_t> lists[kMaxJobsPerWorkload];
+};
+
+void PerNodeProbeListJob(void* userData, uint32_t jobIndex)
+{
+    PerNodeProbeListJobData& data = *static_cast<PerNodeProbeListJobData*>(userData);
+    const WorkRange& range = data.ranges[jobIndex];
+    dynamic_array<int32_t>& list = data.lists[jobIndex];
+    list.reserve(static_cast<size_t>(range.itemCount) * kReservedProbesPerNode);
+    for (int64_t nodeIndex = range.startIndex; nodeIndex < range.startIndex + range.itemCount; ++nodeIndex)
+    {
+        data.offsets[static_cast<size_t>(nodeIndex)] = static_cast<int32_t>(list.size());
+        const RenderNode& node = data.nodes[nodeIndex];
+        if (((node.rendererFlags >> kReflectionProbeUsageShift) & 3u) == 0)
+            continue;
+        // A visible custom probe is the node's only one.
+        const int16_t customIndex = node.reflectionProbeIndices[0];
+        int32_t custom = -1;
+        for (int32_t probe = 0; customIndex != -1 && probe < data.probeCount && custom < 0; ++probe)
+        {
+            if (data.probes[probe].dataIndex == customIndex)
+                custom = probe;
+        }
+        if (custom >= 0)
+        {
+            list.push_back(custom);
+            continue;
+        }
+        for (int32_t probe = 0; probe < data.probeCount; ++probe)
+        {
+            if (CalculateProbeOverlapVolume(data.probes[probe].bounds, node.reflectionProbeSamplingAABB) > 0.0f)
+                list.push_back(probe);
+        }
+    }
+}
+
+void CombinePerNodeProbeLists(void* userData)
+{
+    PerNodeProbeListJobData* data = static_cast<PerNodeProbeListJobData*>(userData);
+    PerNodeLightsAndProbes& output = *data->output;
+    size_t total = 0;
+    for (int32_t job = 0; job < data->rangeCount; ++job)
+        total += data->lists[job].size();
+    output.probeIndices.clear();
+    output.probeIndices.reserve(total);
+    output.probeOffsets.resize_uninitialized(data->nodeCount + 1);
+    for (int32_t job = 0; job < data->rangeCount; ++job)
+    {
+        const WorkRange& range = data->ranges[job];
+        const int32_t base = static_cast<int32_t>(output.probeIndices.size());
+        for (int64_t node = range.startIndex; node < range.startIndex + range.itemCount; ++node)
+            output.probeOffsets[static_cast<size_t>(node)] = data->offsets[static_cast<size_t>(node)] + base;
+        for (int32_t probe : data->lists[job])
+            output.probeIndices.push_back(probe);
+    }
+    output.probeOffsets[data->nodeCount] = static_cast<int32_t>(output.probeIndices.size());
+    DeleteObjectWithLabel(data, kMemTempJobAlloc);
+}
 
 // A material draws in the forward loop on a deferred path when it is transparent or its shader
 // has no pass for the path.
@@ -201,6 +280,19 @@ const NodeLightEntry* PerNodeLightsAndProbes::GetNodeLights(uint32_t nodeIndex, 
     return lightEntries.data() + start;
 }
 
+const int32_t* PerNodeLightsAndProbes::GetNodeProbes(uint32_t nodeIndex, int32_t& count) const
+{
+    count = 0;
+    if (static_cast<size_t>(nodeIndex) + 1 >= probeOffsets.size())
+        return nullptr;
+    const int32_t start = probeOffsets[nodeIndex];
+    const int32_t end = probeOffsets[nodeIndex + 1];
+    if (end <= start || static_cast<size_t>(end) > probeIndices.size())
+        return nullptr;
+    count = end - start;
+    return probeIndices.data() + start;
+}
+
 bool PerNodeLightsAndProbes::HasFadedLights(uint32_t nodeIndex) const
 {
     return static_cast<size_t>(nodeIndex) < lightOffsets.size() && (lightOffsets[nodeIndex] & kHasFadedLights) != 0;
@@ -226,12 +318,35 @@ void SchedulePerNodeLightLists(int32_t renderingPath, const RenderNodeQueue& nod
     for (uint32_t node = 0; node < nodeCount; ++node)
         data->wantsList[node] = NodeWantsLightList(nodes.nodes[node], renderingPath, lights) ? 1 : 0;
 
-    // About kNodeLightPairsPerJob node-light pairs per job.
-    const uint64_t pairs = static_cast<uint64_t>(nodeCount) * lightCount;
-    const uint64_t batches = (pairs + kNodeLightPairsPerJob - 1) / kNodeLightPairsPerJob;
-    const int32_t minimumNodes = std::max<int32_t>(1, static_cast<int32_t>(nodeCount / batches));
-    data->rangeCount = SplitWorkIntoRanges(data->ranges, static_cast<int32_t>(nodeCount), minimumNodes);
+    data->rangeCount = SplitPerNodeListWork(data->ranges, nodeCount, lightCount, kNodeLightPairsPerJob);
     ScheduleParallelJob(lists.lightFence, PerNodeLightListJob, data, data->rangeCount, CombinePerNodeLightLists);
+}
+
+int32_t SplitPerNodeListWork(WorkRange ranges[kMaxJobsPerWorkload], uint32_t nodeCount, size_t itemCount, uint64_t pairsPerJob)
+{
+    const uint64_t pairs = static_cast<uint64_t>(nodeCount) * itemCount;
+    const uint64_t batches = std::max<uint64_t>(1, (pairs + pairsPerJob - 1) / pairsPerJob);
+    const int32_t minimumNodes = std::max<int32_t>(1, static_cast<int32_t>(nodeCount / batches));
+    return SplitWorkIntoRanges(ranges, static_cast<int32_t>(nodeCount), minimumNodes);
+}
+
+void SchedulePerNodeProbeLists(const RenderNodeQueue& nodes, const VisibleReflectionProbe* probes, int32_t probeCount, PerNodeLightsAndProbes& lists)
+{
+    CompleteJobFence(lists.probeFence);
+    lists.probeIndices.clear();
+    lists.probeOffsets.clear();
+    const uint32_t nodeCount = nodes.m_PreparedCount;
+    if (nodeCount == 0 || probeCount <= 0 || probes == nullptr)
+        return;
+    PerNodeProbeListJobData* data = NewObjectWithLabel<PerNodeProbeListJobData>(kMemTempJobAlloc);
+    data->nodes = nodes.nodes;
+    data->nodeCount = nodeCount;
+    data->probes = probes;
+    data->probeCount = probeCount;
+    data->output = &lists;
+    data->offsets.resize_uninitialized(nodeCount);
+    data->rangeCount = SplitPerNodeListWork(data->ranges, nodeCount, static_cast<size_t>(probeCount), kNodeProbePairsPerJob);
+    ScheduleParallelJob(lists.probeFence, PerNodeProbeListJob, data, data->rangeCount, CombinePerNodeProbeLists);
 }
 
 void AddNodeLight(const CulledLights& lights, const Vector3f& center, int32_t lightIndex, dynamic_array<NodeLightEntry>& list)
