@@ -8,9 +8,53 @@
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/SerializedData/BitField.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"
 
 TypeRecord ReflectionProbe::s_TypeRecord {};
+
+template<class TransferFunction>
+void ReflectionProbe::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    BitField cullingMask { m_CullingMask };
+    transfer.Transfer(m_Type, "m_Type", 0x800000);
+    transfer.Transfer(m_Mode, "m_Mode", 0x800000);
+    transfer.Transfer(m_RefreshMode, "m_RefreshMode", 0x800000);
+    transfer.Transfer(m_TimeSlicingMode, "m_TimeSlicingMode", 0x800000);
+    transfer.Transfer(m_Resolution, "m_Resolution");
+    transfer.Transfer(m_UpdateFrequency, "m_UpdateFrequency", 0x800000);
+    transfer.Transfer(m_BoxSize, "m_BoxSize");
+    transfer.Transfer(m_BoxOffset, "m_BoxOffset");
+    transfer.Transfer(m_NearClip, "m_NearClip");
+    transfer.Transfer(m_FarClip, "m_FarClip");
+    transfer.Transfer(m_ShadowDistance, "m_ShadowDistance");
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags");
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor");
+    transfer.Transfer(cullingMask, "m_CullingMask");
+    transfer.Transfer(m_IntensityMultiplier, "m_IntensityMultiplier");
+    transfer.Transfer(m_BlendDistance, "m_BlendDistance");
+    transfer.Transfer(m_HDR, "m_HDR");
+    transfer.Transfer(m_BoxProjection, "m_BoxProjection");
+    transfer.Transfer(m_RenderDynamicObjects, "m_RenderDynamicObjects");
+    transfer.Transfer(m_UseOcclusionCulling, "m_UseOcclusionCulling");
+    transfer.Transfer(m_Importance, "m_Importance");
+    transfer.Align();
+    transfer.Transfer(m_CustomBakedTexture, "m_CustomBakedTexture");
+    transfer.Transfer(m_BakedTexture, "m_BakedTexture");
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapPPtrTransfer())
+        m_CullingMask = cullingMask.m_Bits;
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        if (transfer.IsStoredVersionAtMost(1))
+            m_IntensityMultiplier = LinearToGammaSpace(m_IntensityMultiplier);
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(ReflectionProbe)
 
 void ReflectionProbe::Reset()
 {

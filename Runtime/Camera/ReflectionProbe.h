@@ -7,6 +7,7 @@
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Vector3f.h"
+#include "Runtime/SerializedData/SerializeDefines.h"
 
 class Texture;
 
@@ -31,6 +32,9 @@ class ReflectionProbe : public Behaviour
     DECLARE_OBJECT_CLASS(ReflectionProbe, Behaviour)
 public:
     explicit ReflectionProbe(MemLabelId label) : Behaviour(label) {}
+
+    // Class version 2; version 1 stored the intensity in linear space.
+    DECLARE_OBJECT_SERIALIZE()
 
     void Reset() override;
     void CheckConsistency() override;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -322,4 +325,51 @@ TEST_F(ReflectionProbeTest, AnchorsFollowTheirTransformsAndGoPendingWhenReparent
     anchors.RemoveAnchorReference(id);
     EXPECT_FALSE(anchors.IsAnchor(id));
     EXPECT_FALSE(anchors.IsPending(id));
+}
+
+TEST(ReflectionProbeFields, StoredFieldsRoundTripClampAndUpgradeTheLinearIntensity)
+{
+    auto make = [] {
+        ReflectionProbe* probe = static_cast<ReflectionProbe*>(Object::Produce(&ReflectionProbe::s_TypeRecord, &ReflectionProbe::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        probe->Reset();
+        return probe;
+    };
+    auto describe = [](ReflectionProbe& p) {
+        char text[256];
+        snprintf(text, sizeof(text), "%d %d %d %g %g %g %g %g %u %g %d %d %d", p.m_Mode, p.m_Resolution, p.m_Importance, p.m_BoxSize.x, p.m_BoxOffset.y,
+            p.m_NearClip, p.m_FarClip, p.m_IntensityMultiplier, p.m_CullingMask, p.m_BackGroundColor.b, p.m_BoxProjection, p.m_HDR,
+            p.m_BakedTexture.GetInstanceID());
+        return std::string(text);
+    };
+    ReflectionProbe* source = make();
+    source->m_Mode = kReflectionProbeCustom;
+    source->m_Resolution = 64;
+    source->m_Importance = 3;
+    source->m_BoxSize = Vector3f(-4, 2, 2);
+    source->m_BoxOffset = Vector3f(0, 1.5f, 0);
+    source->m_IntensityMultiplier = 0.5f;
+    source->m_CullingMask = 0x0F;
+    source->m_BoxProjection = true;
+    CheckObjectThroughEverySerializer<ReflectionProbe>(*source, make, describe);
+
+    // Stored as version 1, the intensity was linear and loads in gamma space.
+    TypeTree tree;
+    BuildTypeTree(*source, tree);
+    tree.GetNode(tree.Root()).m_Version = 1;
+    ReflectionProbe* old = make();
+    ASSERT_TRUE(ReadConvertingBytes(*old, WriteBinaryBytes(*source), tree));
+    EXPECT_NEAR(old->m_IntensityMultiplier, 0.7354f, 0.0001f);
+
+    // Clamps: near 0 and far 0 become 0.01 and 0.01001; resolution 1 becomes 2.
+    old->m_NearClip = 0.0f;
+    old->m_FarClip = 0.0f;
+    old->m_Resolution = 1;
+    old->m_Importance = -2;
+    old->CheckConsistency();
+    EXPECT_FLOAT_EQ(old->m_NearClip, 0.01f);
+    EXPECT_FLOAT_EQ(old->m_FarClip, 0.01001f);
+    EXPECT_EQ(old->m_Resolution, 2);
+    EXPECT_EQ(old->m_Importance, 0);
+    Object::DestroySingleObject(old);
+    Object::DestroySingleObject(source);
 }
