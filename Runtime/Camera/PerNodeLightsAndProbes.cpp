@@ -1,6 +1,7 @@
 #include "Runtime/Camera/PerNodeLightsAndProbes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "Runtime/Camera/Camera.h"
@@ -52,6 +53,32 @@ struct PerNodeLightListJobData
     dynamic_array<NodeLightEntry> lists[kMaxJobsPerWorkload];
 };
 
+// The box's corners as the overlap volume computes them.
+inline MinMaxAABB ToCorners(const AABB& box)
+{
+    return MinMaxAABB(box.m_Center - box.m_Extent, box.m_Center + box.m_Extent);
+}
+
+// Whether two closed boxes meet; touching counts.
+inline bool CornersOverlap(const MinMaxAABB& a, const MinMaxAABB& b)
+{
+    return a.m_Min.x <= b.m_Max.x && b.m_Min.x <= a.m_Max.x && a.m_Min.y <= b.m_Max.y && b.m_Min.y <= a.m_Max.y && a.m_Min.z <= b.m_Max.z
+        && b.m_Min.z <= a.m_Max.z;
+}
+
+// Whether the boxes are certainly apart on some axis, with a margin, so that the exact tests
+// after it would reject them too; a cheap first look before those.
+inline bool BoxesClearlyApart(const AABB& a, const AABB& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float reach = (a.m_Extent[axis] + b.m_Extent[axis]) * 1.001f + 0.0001f;
+        if (std::fabs(a.m_Center[axis] - b.m_Center[axis]) > reach)
+            return true;
+    }
+    return false;
+}
+
 struct PerNodeProbeListJobData
 {
     PerNodeProbeListJobData()
@@ -67,6 +94,7 @@ struct PerNodeProbeListJobData
     uint32_t nodeCount = 0;
     const VisibleReflectionProbe* probes = nullptr;
     int32_t probeCount = 0;
+    dynamic_array<MinMaxAABB> probeCorners { kMemTempJobAlloc };   // per probe, made once for all nodes
     PerNodeLightsAndProbes* output = nullptr;
     dynamic_array<int32_t> offsets { kMemTempJobAlloc };   // per node, relative to its job's list
     WorkRange ranges[kMaxJobsPerWorkload];
@@ -99,9 +127,12 @@ void PerNodeProbeListJob(void* userData, uint32_t jobIndex)
             list.push_back(custom);
             continue;
         }
+        // A positive overlap volume is an overlap of the closed boxes.
+        const MinMaxAABB nodeCorners = ToCorners(node.reflectionProbeSamplingAABB);
+        const MinMaxAABB* corners = data.probeCorners.data();
         for (int32_t probe = 0; probe < data.probeCount; ++probe)
         {
-            if (CalculateProbeOverlapVolume(data.probes[probe].bounds, node.reflectionProbeSamplingAABB) > 0.0f)
+            if (CornersOverlap(corners[probe], nodeCorners))
                 list.push_back(probe);
         }
     }
@@ -179,6 +210,9 @@ void AddLocalLights(const CulledLights& lights, int32_t first, int32_t end, bool
     for (int32_t index = first; index < end; ++index)
     {
         const CulledLightRecord& light = lights.records[static_cast<size_t>(index)];
+        const AABB reach = spot ? light.bounds : AABB(light.position, Vector3f(light.range, light.range, light.range));
+        if (BoxesClearlyApart(node.worldAABB, reach))
+            continue;
         const bool culled = spot ? IsSpotLightCulledForNode(light, layerBit, lightmapped, node) : IsPointLightCulledForNode(light, layerBit, lightmapped, node);
         if (!culled)
             AddNodeLight(lights, node.worldAABB.m_Center, index, list);
@@ -345,6 +379,9 @@ void SchedulePerNodeProbeLists(const RenderNodeQueue& nodes, const VisibleReflec
     data->probeCount = probeCount;
     data->output = &lists;
     data->offsets.resize_uninitialized(nodeCount);
+    data->probeCorners.resize_uninitialized(static_cast<size_t>(probeCount));
+    for (int32_t probe = 0; probe < probeCount; ++probe)
+        data->probeCorners[static_cast<size_t>(probe)] = ToCorners(probes[probe].bounds);
     data->rangeCount = SplitPerNodeListWork(data->ranges, nodeCount, static_cast<size_t>(probeCount), kNodeProbePairsPerJob);
     ScheduleParallelJob(lists.probeFence, PerNodeProbeListJob, data, data->rangeCount, CombinePerNodeProbeLists);
 }

@@ -15,12 +15,11 @@
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/CulledLightFixtures.h"
 #include "Runtime/Testing/RenderNodeFixtures.h"
 
 namespace
 {
-const float kInfinity = std::numeric_limits<float>::infinity();
-
 // Culled lights in the record order light culling produces, owned by the test.
 struct TestLights
 {
@@ -28,29 +27,7 @@ struct TestLights
 
     CulledLightRecord& Add(int32_t type, const Vector3f& position, float range, float importance, bool faded = false)
     {
-        SharedLightData* data = NewObjectWithLabel<SharedLightData>(kMemTempAlloc, kMemTempAlloc);
-        data->Reset();
-        data->type = type;
-        data->range = range;
-        data->spotAngle = 60.0f;
-        data->Precalc();
-        CulledLightRecord record;
-        record.light = data;   // the list's reference
-        record.type = type;
-        record.position = position;
-        record.range = range;
-        record.importance = importance;
-        record.cullingMask = 0xFFFFFFFFu;
-        record.offscreen = faded ? 1 : 0;
-        record.bounds = type == kLightDirectional ? AABB(Vector3f(0, 0, 0), Vector3f(kInfinity, kInfinity, kInfinity)) : AABB(position, Vector3f(range, range, range));
-        lights.records.push_back(record);
-        if (type == kLightDirectional)
-            ++lights.directionalCount;
-        else if (faded)
-            ++(type == kLightSpot ? lights.fadedSpotCount : lights.fadedPointCount);
-        else
-            ++(type == kLightSpot ? lights.visibleSpotCount : lights.visiblePointCount);
-        return lights.records.back();
+        return AddCulledLight(lights, type, position, range, importance, faded);
     }
 
     CulledLights lights;
