@@ -352,6 +352,7 @@ void CullResults::CullReflectionProbes(const CullingParameters& cullingParameter
 {
     GetReflectionProbeAnchorManager().UpdateAnchors();
     ReflectionProbes& probes = GetReflectionProbes();
+    probes.RebuildProbeDataIfChanged();
     const dynamic_array<ReflectionProbeData>& data = probes.GetData().data;
     probeIdentityIndices.clear();
     for (size_t slot = 0; slot < data.size(); ++slot)

@@ -247,8 +247,10 @@ ReflectionProbes::ReflectionProbes()
 
 void ReflectionProbes::Register(ReflectionProbe& probe)
 {
-    if (!IsRegistered(probe))
-        m_Probes.push_back(&probe);
+    if (IsRegistered(probe))
+        return;
+    m_Probes.push_back(&probe);
+    m_ProbesChanged = true;
 }
 
 void ReflectionProbes::Unregister(ReflectionProbe& probe)
@@ -259,6 +261,7 @@ void ReflectionProbes::Unregister(ReflectionProbe& probe)
         return;
     *found = m_Probes.back();
     m_Probes.pop_back();
+    m_ProbesChanged = true;
 }
 
 bool ReflectionProbes::IsRegistered(const ReflectionProbe& probe) const
@@ -288,9 +291,16 @@ void ReflectionProbes::RebuildDefaultData()
     m_Data.defaultData.blendWeight = 0.0f;
 }
 
+void ReflectionProbes::RebuildProbeDataIfChanged()
+{
+    if (m_ProbesChanged)
+        RebuildProbeData();
+}
+
 void ReflectionProbes::RebuildProbeData()
 {
     ScopedMutexLock lock(m_DataMutex);
+    m_ProbesChanged = false;
     m_Data.bounds.clear();
     m_Data.data.clear();
     m_Data.bounds.reserve(m_Probes.size());

@@ -87,6 +87,9 @@ public:
     void Update();
     // Gives every cube-map probe in list order the next slot; planar probes get none.
     void RebuildProbeData();
+    // Rebuilds when a probe joined or left since the last rebuild, so that a camera never sees
+    // the slot of a probe that is gone.
+    void RebuildProbeDataIfChanged();
     // Rewrites one slot from its probe; -1 does nothing.
     void WriteProbeData(ReflectionProbe& probe, int64_t index);
     // Overwrites a cube-map probe's texture and decode (null: the black cube).
@@ -120,6 +123,7 @@ private:
     InstanceID m_DefaultReflectionTexture = 0;
     float m_DefaultReflectionIntensity = 1.0f;
     dynamic_array<ReflectionProbe*> m_Probes { kMemRenderer };
+    bool m_ProbesChanged = false;   // since the last rebuild
     ReflectionProbeDataSet m_Data;
     Mutex m_DataMutex;
 };
