@@ -103,11 +103,18 @@ TEST(PerNodeLightLists, DeferredPathListsOnlyNodesTheForwardLoopMayDraw)
     TestNodes nodes;
     nodes.Add(Vector3f(0, 0, 0));                                      // no material left for the forward loop
     nodes.Add(Vector3f(0, 0, 0)).rendererFlags = 1u << kLightProbeUsageShift;   // uses light probes
+    RenderNodeMaterial transparent { nullptr, 3000, 0 };
+    RenderNode& blended = nodes.Add(Vector3f(0, 0, 0));                  // drawn by the forward loop
+    blended.materials = &transparent;
+    blended.materialCount = 1;
     PerNodeLightsAndProbes lists;
     SchedulePerNodeLightLists(3, nodes.queue, lights.lights, lists);
     CompleteJobFence(lists.lightFence);
     EXPECT_TRUE(nodes.Lights(lists, 0).empty());
     EXPECT_EQ(nodes.Lights(lists, 1), (std::vector<int32_t> { 0 }));
+    EXPECT_EQ(nodes.Lights(lists, 2), (std::vector<int32_t> { 0 }));
+    blended.materials = nullptr;
+    blended.materialCount = 0;
 }
 
 TEST(PerNodeLightLists, SpotLightsCullNodesOutsideTheirCone)
