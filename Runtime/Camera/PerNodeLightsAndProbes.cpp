@@ -48,6 +48,7 @@ struct PerNodeLightListJobData
     PerNodeLightsAndProbes* output = nullptr;
     dynamic_array<uint8_t> wantsList { kMemTempJobAlloc };   // per node: 1 when it gets a list
     dynamic_array<uint32_t> offsets { kMemTempJobAlloc };    // per node, relative to its job's list
+    dynamic_array<Matrix4x4f> spotToClip { kMemTempJobAlloc };  // per light record, set for spot lights
     WorkRange ranges[kMaxJobsPerWorkload];
     int32_t rangeCount = 0;
     dynamic_array<NodeLightEntry> lists[kMaxJobsPerWorkload];
@@ -203,9 +204,10 @@ bool IsPointLightCulledForNode(const CulledLightRecord& light, uint32_t layerBit
     return !IntersectAABBSphere(node.worldAABB, sphere) || !IntersectSphereOrientedBox(node.localAABB, node.worldMatrix, node.transformFlags, sphere);
 }
 
-// Adds the records [first, end) of the node's spot (spot) or point lights that reach it.
-void AddLocalLights(const CulledLights& lights, int32_t first, int32_t end, bool spot, uint32_t layerBit, bool lightmapped, const RenderNode& node,
-    dynamic_array<NodeLightEntry>& list)
+// Adds the records [first, end) of the node's spot (spot) or point lights that reach it;
+// spotToClip holds each spot record's world-to-clip matrix.
+void AddLocalLights(const CulledLights& lights, const Matrix4x4f* spotToClip, int32_t first, int32_t end, bool spot, uint32_t layerBit, bool lightmapped,
+    const RenderNode& node, dynamic_array<NodeLightEntry>& list)
 {
     for (int32_t index = first; index < end; ++index)
     {
@@ -213,7 +215,8 @@ void AddLocalLights(const CulledLights& lights, int32_t first, int32_t end, bool
         const AABB reach = spot ? light.bounds : AABB(light.position, Vector3f(light.range, light.range, light.range));
         if (BoxesClearlyApart(node.worldAABB, reach))
             continue;
-        const bool culled = spot ? IsSpotLightCulledForNode(light, layerBit, lightmapped, node) : IsPointLightCulledForNode(light, layerBit, lightmapped, node);
+        const bool culled = spot ? IsSpotLightCulledForNode(light, spotToClip[index], layerBit, lightmapped, node)
+                                 : IsPointLightCulledForNode(light, layerBit, lightmapped, node);
         if (!culled)
             AddNodeLight(lights, node.worldAABB.m_Center, index, list);
     }
@@ -226,6 +229,7 @@ void PerNodeLightListJob(void* userData, uint32_t jobIndex)
     const WorkRange& range = data.ranges[jobIndex];
     dynamic_array<NodeLightEntry>& list = data.lists[jobIndex];
     list.reserve(static_cast<size_t>(range.itemCount) * kReservedLightsPerNode);
+    const Matrix4x4f* spotToClip = data.spotToClip.data();
 
     const int32_t directionalEnd = lights.directionalCount;
     const int32_t spotEnd = directionalEnd + lights.visibleSpotCount;
@@ -250,11 +254,11 @@ void PerNodeLightListJob(void* userData, uint32_t jobIndex)
                 continue;
             AddNodeLight(lights, node.worldAABB.m_Center, index, list);
         }
-        AddLocalLights(lights, directionalEnd, spotEnd, true, layerBit, lightmapped, node, list);
-        AddLocalLights(lights, spotEnd, pointEnd, false, layerBit, lightmapped, node, list);
+        AddLocalLights(lights, spotToClip, directionalEnd, spotEnd, true, layerBit, lightmapped, node, list);
+        AddLocalLights(lights, spotToClip, spotEnd, pointEnd, false, layerBit, lightmapped, node, list);
         const size_t visibleSize = list.size();
-        AddLocalLights(lights, pointEnd, fadedSpotEnd, true, layerBit, lightmapped, node, list);
-        AddLocalLights(lights, fadedSpotEnd, fadedPointEnd, false, layerBit, lightmapped, node, list);
+        AddLocalLights(lights, spotToClip, pointEnd, fadedSpotEnd, true, layerBit, lightmapped, node, list);
+        AddLocalLights(lights, spotToClip, fadedSpotEnd, fadedPointEnd, false, layerBit, lightmapped, node, list);
         if (list.size() != start)
         {
             std::sort(list.begin() + start, list.end(), [](const NodeLightEntry& a, const NodeLightEntry& b) { return a.weight > b.weight; });
@@ -351,6 +355,14 @@ void SchedulePerNodeLightLists(int32_t renderingPath, const RenderNodeQueue& nod
     data->offsets.resize_uninitialized(nodeCount);
     for (uint32_t node = 0; node < nodeCount; ++node)
         data->wantsList[node] = NodeWantsLightList(nodes.nodes[node], renderingPath, lights) ? 1 : 0;
+    // A spot's frustum matrix is the same for every node.
+    data->spotToClip.resize_uninitialized(lightCount);
+    for (size_t index = 0; index < lightCount; ++index)
+    {
+        const CulledLightRecord& record = lights.records[index];
+        if (record.type == kLightSpot && record.light != nullptr)
+            CalculateSpotLightWorldToClip(*record.light, data->spotToClip[index]);
+    }
 
     data->rangeCount = SplitPerNodeListWork(data->ranges, nodeCount, lightCount, kNodeLightPairsPerJob);
     ScheduleParallelJob(lists.lightFence, PerNodeLightListJob, data, data->rangeCount, CombinePerNodeLightLists);
@@ -411,19 +423,33 @@ void AddNodeLight(const CulledLights& lights, const Vector3f& center, int32_t li
 
 bool IsSpotLightCulledForNode(const CulledLightRecord& light, uint32_t layerBit, bool lightmapped, const RenderNode& node)
 {
+    if (light.light == nullptr)
+        return true;
+    Matrix4x4f worldToClip;
+    CalculateSpotLightWorldToClip(*light.light, worldToClip);
+    return IsSpotLightCulledForNode(light, worldToClip, layerBit, lightmapped, node);
+}
+
+void CalculateSpotLightWorldToClip(const SharedLightData& light, Matrix4x4f& worldToClip)
+{
+    const float nearPlane = std::max(light.range * 0.00001f, 0.0001f);
+    const float farPlane = std::max(nearPlane + 0.0001f, light.range);
+    Matrix4x4f projection, flip, lightProjection;
+    projection.SetPerspectiveFromCotangent(light.spotCotangent, nearPlane, farPlane);
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    MultiplyMatrices4x4(projection, flip, &lightProjection);
+    MultiplyMatrices4x4(lightProjection, light.worldToLight, &worldToClip);
+}
+
+bool IsSpotLightCulledForNode(const CulledLightRecord& light, const Matrix4x4f& worldToClip, uint32_t layerBit, bool lightmapped, const RenderNode& node)
+{
     if ((lightmapped && light.bakeKind != 0) || (light.cullingMask & layerBit) == 0)
         return true;
     if (light.light == nullptr || !IntersectAABBAABB(node.worldAABB, light.bounds))
         return true;
-    const SharedLightData& data = *light.light;
-    const float nearPlane = std::max(data.range * 0.00001f, 0.0001f);
-    const float farPlane = std::max(nearPlane + 0.0001f, data.range);
-    Matrix4x4f projection, flip, lightProjection, toLight, nodeToClip;
-    projection.SetPerspectiveFromCotangent(data.spotCotangent, nearPlane, farPlane);
-    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    MultiplyMatrices4x4(projection, flip, &lightProjection);
-    MultiplyMatrices4x4(lightProjection, data.worldToLight, &toLight);
-    MultiplyMatrices4x4(toLight, node.worldMatrix, &nodeToClip);
+    // The spot's frustum in the node's local space.
+    Matrix4x4f nodeToClip;
+    MultiplyMatrices4x4(worldToClip, node.worldMatrix, &nodeToClip);
     Plane planes[6];
     ExtractProjectionPlanes(nodeToClip, planes);
     return !IntersectAABBFrustumFull(node.localAABB, planes);

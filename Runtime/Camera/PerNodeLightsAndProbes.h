@@ -10,6 +10,8 @@
 class RenderNodeQueue;
 struct CulledLightRecord;
 struct CulledLights;
+class SharedLightData;
+struct Matrix4x4f;
 struct RenderNode;
 struct Vector3f;
 struct VisibleReflectionProbe;
@@ -70,3 +72,7 @@ void AddNodeLight(const CulledLights& lights, const Vector3f& center, int32_t li
 // Whether a spot light cannot reach the node: baked for a lightmapped node, masked off, or the
 // node outside its bounds or its cone.
 bool IsSpotLightCulledForNode(const CulledLightRecord& light, uint32_t layerBit, bool lightmapped, const RenderNode& node);
+// The same with the spot's world-to-clip matrix made once for all nodes.
+bool IsSpotLightCulledForNode(const CulledLightRecord& light, const Matrix4x4f& worldToClip, uint32_t layerBit, bool lightmapped, const RenderNode& node);
+// The spot's perspective (from its cotangent and range) times its world-to-light matrix.
+void CalculateSpotLightWorldToClip(const SharedLightData& light, Matrix4x4f& worldToClip);
