@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,8 +15,11 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -24,6 +28,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -342,5 +347,42 @@ TEST_F(CameraCullingTest, JobCulledLightsGetShadowRecordsOnlyOffRenderingPathZer
     CameraProperties properties;
     ASSERT_TRUE(camera.FillCameraProperties(false, properties));
     EXPECT_FLOAT_EQ(properties.shadowDistance, camera.GetFar());
+}
+
+TEST_F(CameraCullingTest, ProbesOfTheCamerasScenesReachTheSharedSceneWithEachNodesList)
+{
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    Camera& camera = MakeCamera();
+    GameObject& seen = Make("Seen", Vector3f(0.0f, 0.0f, 0.0f));
+    Mesh* mesh = CreateTestQuad(-0.5f, -0.5f, 1.0f);
+    static_cast<MeshFilter*>(AddComponentByType(seen, &MeshFilter::s_TypeRecord, nullptr, nullptr))->SetMesh(mesh);
+    AddComponentByType(seen, &MeshRenderer::s_TypeRecord, nullptr, nullptr);
+    ReflectionProbe* inView = static_cast<ReflectionProbe*>(AddComponentByType(Make("Probe", Vector3f(0, 0, 0)), &ReflectionProbe::s_TypeRecord, nullptr, nullptr));
+    ReflectionProbe* behind = static_cast<ReflectionProbe*>(AddComponentByType(Make("Behind", Vector3f(0, 0, -50)), &ReflectionProbe::s_TypeRecord, nullptr, nullptr));
+    ReflectionProbe* gone = static_cast<ReflectionProbe*>(AddComponentByType(Make("Gone", Vector3f(0, 0, 1)), &ReflectionProbe::s_TypeRecord, nullptr, nullptr));
+    GetReflectionProbes().RebuildProbeData();
+    // A probe that leaves is absent from the next cull, before the frame rebuilds the data.
+    gone->SetEnabled(false);
+
+    CullResults results;
+    camera.CullDefault(results, 0);
+    SharedRendererScene* scene = GetOrCreateSharedRendererScene(results);
+    ASSERT_EQ(scene->probes.size(), 2u);
+    EXPECT_EQ(scene->probes[0].data.probeInstanceID, inView->GetInstanceID());
+    EXPECT_EQ(scene->probes[0].visible, 1);
+    EXPECT_EQ(scene->probes[1].data.probeInstanceID, behind->GetInstanceID());
+    EXPECT_EQ(scene->probes[1].visible, 0);
+    EXPECT_EQ(scene->probeData.data.size(), 2u);
+    CompleteJobFence(scene->perNodeLists.probeFence);
+    ASSERT_EQ(scene->nodes.m_PreparedCount, 1u);
+    int32_t count = 0;
+    const int32_t* listed = scene->perNodeLists.GetNodeProbes(0, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(listed[0], 0);
+    results.ReleaseSharedRendererScene();
+    DestroyObjectImmediate(&seen);
+    m_Created.erase(std::find(m_Created.begin(), m_Created.end(), &seen));
+    Object::DestroySingleObject(mesh);
+    DestroyGfxDevice();
 }
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
@@ -478,6 +479,8 @@ void Renderer::AddToRendererScene()
         SetParentHierarchyInterest(gameObject, true);
     OnEnterRendererScene();
     node.sceneCullingMask = gameObject.GetCullSceneMask();
+    m_RegisteredAnchor = m_ProbeAnchor.GetInstanceID();
+    GetReflectionProbeAnchorManager().AddAnchorReference(m_RegisteredAnchor);
 }
 
 void Renderer::RemoveFromRendererScene()
@@ -498,6 +501,8 @@ void Renderer::RemoveFromRendererScene()
     if (gameObject != nullptr && CountRenderersInScene(*gameObject) == 0 && transform != nullptr && transform->HasHierarchy())
         SetParentHierarchyInterest(*gameObject, false);
     OnLeaveRendererScene();
+    GetReflectionProbeAnchorManager().RemoveAnchorReference(m_RegisteredAnchor);
+    m_RegisteredAnchor = 0;
 }
 
 // Object and Component
@@ -515,8 +520,13 @@ void Renderer::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
     RefreshSceneNode();
-    if (IsInScene())
-        m_RegisteredAnchor = 0;
+    // A loaded anchor replaces the one registered before, keeping the references balanced.
+    if (IsInScene() && m_RegisteredAnchor != m_ProbeAnchor.GetInstanceID())
+    {
+        GetReflectionProbeAnchorManager().RemoveAnchorReference(m_RegisteredAnchor);
+        m_RegisteredAnchor = m_ProbeAnchor.GetInstanceID();
+        GetReflectionProbeAnchorManager().AddAnchorReference(m_RegisteredAnchor);
+    }
 }
 
 void Renderer::CheckConsistency()
@@ -610,8 +620,6 @@ void Renderer::Transfer(TransferFunction& transfer)
         m_StaticBatchSubMeshCount = batch.subMeshCount;
     }
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", 1);
-    if constexpr (TransferFunction::IsReading())
-        m_RegisteredAnchor = m_ProbeAnchor.GetInstanceID();
     transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
     transfer.Transfer(m_LightProbeVolumeOverride, "m_LightProbeVolumeOverride");
     transfer.Align();

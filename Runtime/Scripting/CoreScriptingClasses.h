@@ -41,6 +41,7 @@ enum CoreScriptingSlot : uint32_t
     kCorePlayableBehaviour = 249,
     kCorePlayableOutput = 252,
     kCoreRectTransformSendReapplyDrivenProperties = 266,
+    kCoreReflectionProbeCallReflectionProbeEvent = 267,
     kCoreReflectionProbeCallSetDefaultReflection = 268,
     kCoreScriptableObject = 286,
     kCoreSendMouseEventsDoSendMouseEvents = 287,
