@@ -1344,6 +1344,8 @@ void Camera::CullScene(CullResults& results)
     CullingRendererList sources[kRendererListCount] = {};
     sources[kRendererListStatic] = CullingRendererList { scene.GetBounds(), scene.GetNodes(), scene.GetStaticNodeCount() };
     sources[kRendererListDynamic] = CullingRendererList { scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicNodeCount() };
+    const IntermediateRendererList& shared = scene.GetIntermediateRenderers();
+    sources[kRendererListSceneIntermediate] = CullingRendererList { shared.GetBounds(), shared.GetNodes(), shared.GetCount() };
     IntermediateRendererRegistry* registry = GetIntermediateRendererManager();
     if (IntermediateRendererList* own = registry != nullptr ? registry->FindList(GetInstanceID()) : nullptr)
         sources[kRendererListCameraIntermediate] = CullingRendererList { own->GetBounds(), own->GetNodes(), own->GetCount() };
