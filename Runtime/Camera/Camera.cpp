@@ -18,6 +18,7 @@
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/IntermediateRendererList.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Camera/IntermediateRendererRegistry.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -213,6 +214,16 @@ void Camera::AwakeFromLoad(int32_t mode)
     MarkProjectionDirty();
     if (m_ImplicitAspect)
         ResetAspect();
+    // Script components woken before the camera could not register their image effects.
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        for (uint32_t index = 0; index < gameObject->GetComponentCount(); ++index)
+        {
+            Component& component = gameObject->GetComponentAtIndex(index);
+            if (component.IsDerivedFrom(&MonoBehaviour::s_TypeRecord) && static_cast<MonoBehaviour&>(component).IsAddedToManager())
+                static_cast<MonoBehaviour&>(component).RegisterImageEffect();
+        }
+    }
 }
 
 void Camera::CleanupBeforeDestroy()
