@@ -5,6 +5,7 @@
 #include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
 
@@ -121,5 +122,14 @@ TEST(IntermediateRenderer, TheScenesListRefusesDrawsWhileCamerasSendTheirCallbac
     EXPECT_FALSE(scene.IsAddRemovePrevented());
 
     scene.ClearIntermediateRenderers();
+    EXPECT_EQ(list.GetCount(), 0u);
+}
+
+TEST(IntermediateRenderer, TheEnginesSceneDropsItsDrawsWhenPlayEnds)
+{
+    IntermediateRendererList& list = GetRendererScene().GetIntermediateRenderers();
+    list.Add(new IntermediateRenderer());
+    ASSERT_EQ(list.GetCount(), 1u);
+    GetGlobalCallbacks().exitingPlayMode.Invoke();
     EXPECT_EQ(list.GetCount(), 0u);
 }

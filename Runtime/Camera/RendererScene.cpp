@@ -20,13 +20,21 @@ void NotifyVisibleAfterCulling(const IndexList* visibleLists, const CullingRende
         scene.NotifyVisible(visibleLists);
 }
 
+// Draws queued for every camera do not outlive play.
+void ClearIntermediatesWhenPlayEnds()
+{
+    GetRendererScene().ClearIntermediateRenderers();
+}
+
 void RegisterRendererSceneCallbacks(void*)
 {
     GetGlobalCallbacks().afterCulling.Register(NotifyVisibleAfterCulling);
+    GetGlobalCallbacks().exitingPlayMode.Register(ClearIntermediatesWhenPlayEnds);
 }
 
 void FreeRendererScene(void*)
 {
+    GetGlobalCallbacks().exitingPlayMode.Unregister(ClearIntermediatesWhenPlayEnds);
     GetGlobalCallbacks().afterCulling.Unregister(NotifyVisibleAfterCulling);
     GetRendererScene().FreeStorage();
 }
