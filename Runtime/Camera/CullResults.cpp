@@ -370,7 +370,7 @@ void CullResults::CullReflectionProbes(const CullingParameters& cullingParameter
 void CullResults::SendWillRenderMessages(const dynamic_array<BaseRenderer*>& renderers)
 {
     RendererScene& scene = GetRendererScene();
-    scene.SetPreventAddRemoveRenderer(true);
+    scene.SetCallbackLock(true);
     for (BaseRenderer* renderer : renderers)
     {
         // Only scene renderers are components with a game object to tell.
@@ -379,7 +379,7 @@ void CullResults::SendWillRenderMessages(const dynamic_array<BaseRenderer*>& ren
         MessageData data;
         static_cast<Renderer*>(renderer)->SendMessage(kWillRenderObject, data);
     }
-    scene.SetPreventAddRemoveRenderer(false);
+    scene.SetCallbackLock(false);
 }
 
 void CullResults::SyncFences()

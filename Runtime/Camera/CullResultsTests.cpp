@@ -13,6 +13,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraProperties.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/ReflectionProbe.h"
@@ -199,6 +201,7 @@ protected:
         kNothing,
         kCullAgain,
         kDisableCamera,
+        kDrawFromWillRender,
     };
 
     static void OnPreCull(void* receiver, int32_t, MessageData&)
@@ -222,6 +225,11 @@ protected:
     static void OnWillRenderObject(void* receiver, int32_t, MessageData&)
     {
         RecordingComponent::Journal() += static_cast<RecordingComponent*>(receiver)->m_Label + ":willrender ";
+        if (s_Action == kDrawFromWillRender)
+        {
+            IntermediateRenderer late;
+            GetRendererScene().GetIntermediateRenderers().Add(&late);
+        }
     }
 
     static PreCullAction s_Action;
@@ -384,5 +392,37 @@ TEST_F(CameraCullingTest, ProbesOfTheCamerasScenesReachTheSharedSceneWithEachNod
     m_Created.erase(std::find(m_Created.begin(), m_Created.end(), &seen));
     Object::DestroySingleObject(mesh);
     DestroyGfxDevice();
+}
+
+TEST_F(CameraCullingTest, SceneDrawsAreCulledWithTheSceneAndOnesAddedFromWillRenderAreRefused)
+{
+    Camera& camera = MakeCamera();
+    GameObject& seen = Make("Seen", Vector3f(0.0f, 0.0f, 0.0f));
+    AddRecording(seen, "seen");
+    Renderer* renderer = static_cast<Renderer*>(AddComponentByType(seen, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
+    GetRendererScene().GetNode(renderer->GetSceneHandle()).flags |= kSceneNodeWillRenderCallback;
+
+    IntermediateRendererList& draws = GetRendererScene().GetIntermediateRenderers();
+    Matrix4x4f behind = Matrix4x4f::identity;
+    behind.Get(2, 3) = -50.0f;
+    for (const Matrix4x4f& matrix : { Matrix4x4f::identity, behind })
+    {
+        IntermediateRenderer* draw = new IntermediateRenderer();
+        draw->Initialize(matrix, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 0, 40, 0, false);
+        draws.Add(draw);
+    }
+
+    s_Action = kDrawFromWillRender;
+    LogRecorder log;
+    CullResults results;
+    camera.CullDefault(results, 0);
+    ASSERT_EQ(results.culled, 1);
+    const IndexList& visible = results.visibleLists[kRendererListSceneIntermediate];
+    ASSERT_EQ(visible.size, 1);
+    EXPECT_EQ(visible.indices[0], 0);
+    EXPECT_EQ(draws.GetNodes()[0].layer, 0);
+    EXPECT_EQ(log.WithPrefix("Unable to add Renderer to the Scene after Culling.").size(), 1u);
+    EXPECT_EQ(draws.GetCount(), 2u);
+    GetRendererScene().ClearIntermediateRenderers();
 }
 }

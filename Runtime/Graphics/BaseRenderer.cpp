@@ -205,6 +205,7 @@ void BaseRenderer::ResetProbeData(RenderNode& node)
     node.rendererFlags &= ~kReflectionAndLightProbeBits;
     node.lightProbeProxyVolumeIndex = 0xFFFF;
     node.reflectionProbeIndices[0] = -1;
+    node.reflectionProbeIndices[1] = -1;
 }
 
 namespace
@@ -276,4 +277,17 @@ bool BaseRenderer::FlattenMaterials(PageBumpAllocator& allocator, RenderNode& no
 bool BaseRenderer::FlattenMaterialsThreaded(PageBumpAllocator& allocator, RenderNode& node) const
 {
     return FlattenMaterialsImpl(allocator, node, true);
+}
+
+ShaderPropertySheet* MakePropertySheetUnique(ShaderPropertySheet*& slot, MemLabelId label)
+{
+    if (slot == nullptr)
+        slot = NewObjectWithLabel<ShaderPropertySheet>(label, label);
+    else if (slot->GetRefCount() != 1)
+    {
+        ShaderPropertySheet* copy = NewObjectWithLabel<ShaderPropertySheet>(label, label, *slot);
+        slot->Release();
+        slot = copy;
+    }
+    return slot;
 }

@@ -196,26 +196,9 @@ Material* Renderer::GetMaterialInstance(int32_t index, bool quiet)
 
 // Per-renderer shader properties
 
-namespace
-{
-// A sheet only the holder references: made, kept, or copied from a shared one.
-ShaderPropertySheet* EnsurePrivateSheet(ShaderPropertySheet*& held)
-{
-    if (held == nullptr)
-        held = NewObjectWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
-    else if (held->GetRefCount() != 1)
-    {
-        ShaderPropertySheet* copy = NewObjectWithLabel<ShaderPropertySheet>(held->GetMemoryLabel(), held->GetMemoryLabel(), *held);
-        held->Release();
-        held = copy;
-    }
-    return held;
-}
-}
-
 ShaderPropertySheet* Renderer::EnsureCustomProperties()
 {
-    return EnsurePrivateSheet(m_CustomProperties);
+    return MakePropertySheetUnique(m_CustomProperties, kMemShader);
 }
 
 ShaderPropertySheet* Renderer::EnsurePerMaterialCustomProperties(int32_t index)
@@ -224,7 +207,7 @@ ShaderPropertySheet* Renderer::EnsurePerMaterialCustomProperties(int32_t index)
         return nullptr;
     if (m_PerMaterialProperties.size() != m_Materials.size())
         m_PerMaterialProperties.resize_initialized(m_Materials.size(), nullptr);
-    return EnsurePrivateSheet(m_PerMaterialProperties[index]);
+    return MakePropertySheetUnique(m_PerMaterialProperties[index], kMemShader);
 }
 
 void Renderer::ReleaseCustomPropertySheet()
