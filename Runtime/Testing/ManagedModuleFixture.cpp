@@ -396,6 +396,7 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEvent" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Networking.PlayerConnection", "PlayerConnection" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "Font" },
+    { "VorelEngine.UIModule.dll", "VorelEngine", "Canvas" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "TextGenerator" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UIVertex" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UICharInfo" },
