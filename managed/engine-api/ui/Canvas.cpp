@@ -37,6 +37,13 @@ Canvas::WillRenderCanvases* Canvas::willRenderCanvases = nullptr;
 
 void Canvas::WillRenderCanvases::Invoke() { OrvaneDelegateInvoke<void>(this); }
 
+System::IAsyncResult* Canvas::WillRenderCanvases::BeginInvoke(System::AsyncCallback* callback, OrvaneObject* state)
+{
+    return OrvaneDelegateBeginInvoke<void>(this, callback, state);
+}
+
+void Canvas::WillRenderCanvases::EndInvoke(System::IAsyncResult* result) { OrvaneDelegateEndInvoke<void>(result); }
+
 void Canvas::add_willRenderCanvases(WillRenderCanvases* value)
 {
     OrvaneEventExchange(willRenderCanvases, value, &OrvaneDelegateCombine);
@@ -118,12 +125,15 @@ ORVANE_CLASS(Canvas::WillRenderCanvases, "", "WillRenderCanvases", kUIModuleImag
     ORVANE_NESTED_IN(Canvas);
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
     ORVANE_METHOD("Invoke", &Canvas::WillRenderCanvases::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("BeginInvoke", &Canvas::WillRenderCanvases::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("EndInvoke", &Canvas::WillRenderCanvases::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
 ORVANE_CLASS(VorelEngine::Canvas, "VorelEngine", "Canvas", kUIModuleImage, VorelEngine::Behaviour)
 {
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
     ORVANE_STATIC_FIELD(willRenderCanvases, kOrvaneFieldPrivate);
+    ORVANE_METHOD(".ctor", &Canvas::ctor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("add_willRenderCanvases", &Canvas::add_willRenderCanvases, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("remove_willRenderCanvases", &Canvas::remove_willRenderCanvases, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("SendWillRenderCanvases", &Canvas::SendWillRenderCanvases, kOrvaneStatic, kOrvaneNotVirtual);

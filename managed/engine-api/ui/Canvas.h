@@ -26,7 +26,11 @@ struct Canvas : Behaviour
     struct WillRenderCanvases : System::MulticastDelegate
     {
         void Invoke();
+        System::IAsyncResult* BeginInvoke(System::AsyncCallback* callback, OrvaneObject* state);
+        void EndInvoke(System::IAsyncResult* result);
     };
+
+    void ctor() {}
 
     static WillRenderCanvases* willRenderCanvases;  // subscribers, earliest first; may be null
     // Lock-free: concurrent subscriptions never lose each other.

@@ -1,5 +1,6 @@
 #include "managed/engine-api/ui/UISystemProfilerApi.h"
 
+#include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
@@ -9,8 +10,8 @@ namespace
 {
 using VorelEngine::UISystemProfilerApi;
 
-void (*s_BeginSample)(int32_t) = nullptr;
-void (*s_EndSample)(int32_t) = nullptr;
+void (*s_BeginSample)(UISystemProfilerApi::SampleType) = nullptr;
+void (*s_EndSample)(UISystemProfilerApi::SampleType) = nullptr;
 void (*s_AddMarker)(OrvaneString*, VorelEngine::Object*) = nullptr;
 }
 
@@ -32,7 +33,15 @@ void UISystemProfilerApi::AddMarker(OrvaneString* name, Object* context)
 }
 }
 
-ORVANE_CLASS(VorelEngine::UISystemProfilerApi, "VorelEngine", "UISystemProfilerApi", kUIModuleImage, System::Object)
+ORVANE_CLASS(UISystemProfilerApi::SampleType, "", "SampleType", kUIModuleImage, System::Enum)
 {
-    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+    ORVANE_NESTED_IN(UISystemProfilerApi);
+}
+
+ORVANE_CLASS(UISystemProfilerApi, "VorelEngine", "UISystemProfilerApi", kUIModuleImage, System::Object)
+{
+    ORVANE_CLASS_FLAGS(kOrvaneClassAbstract | kOrvaneClassSealed);
+    ORVANE_METHOD("BeginSample", &UISystemProfilerApi::BeginSample, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("EndSample", &UISystemProfilerApi::EndSample, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("AddMarker", &UISystemProfilerApi::AddMarker, kOrvaneStatic, kOrvaneNotVirtual);
 }
