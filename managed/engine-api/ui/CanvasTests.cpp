@@ -127,3 +127,35 @@ TEST_F(ManagedCanvasTest, OverlayScreenPointMeetsARectangleFacingTheScreen)
     });
     EXPECT_EQ("System.NullReferenceException", raised.substr(0, raised.find(':')));
 }
+
+TEST_F(ManagedCanvasTest, MirroringKeepsTheRootsPositionButMirrorsEveryRectChild)
+{
+    GameObject& rootObject = Element("Root");
+    GameObject& childObject = Element("Child", &rootObject);
+    auto* root = Wrap<VorelEngine::RectTransform>(*rootObject.QueryTransform());
+    auto* child = Wrap<VorelEngine::RectTransform>(*childObject.QueryTransform());
+    for (VorelEngine::RectTransform* rect : { root, child })
+    {
+        rect->set_anchorMin(Vector2 { 0.2f, 0.1f });
+        rect->set_anchorMax(Vector2 { 0.5f, 0.3f });
+        rect->set_anchoredPosition(Vector2 { 4.0f, 6.0f });
+        rect->set_pivot(Vector2 { 0.25f, 0.5f });
+    }
+    VorelEngine::RectTransformUtility::MirrorLayoutAlongAxis(root, 0, true, true);
+    EXPECT_EQ(root->get_pivot().x, 0.75f);
+    EXPECT_EQ(root->get_anchoredPosition().x, 4.0f);
+    EXPECT_EQ(root->get_anchorMin().x, 0.2f);
+    EXPECT_EQ(child->get_pivot().x, 0.75f);
+    EXPECT_EQ(child->get_anchoredPosition().x, -4.0f);
+    EXPECT_FLOAT_EQ(child->get_anchorMin().x, 0.5f);
+    EXPECT_FLOAT_EQ(child->get_anchorMax().x, 0.8f);
+    EXPECT_EQ(child->get_anchorMin().y, 0.1f);
+
+    VorelEngine::RectTransformUtility::SwapLayoutAxes(child, false, false);
+    EXPECT_EQ(child->get_pivot().y, 0.75f);
+    EXPECT_EQ(child->get_anchoredPosition().x, 6.0f);
+    EXPECT_EQ(child->get_anchorMin().y, 0.5f);
+
+    const std::string raised = DescribeRaised([&] { VorelEngine::RectTransformUtility::MirrorLayoutAlongAxis(root, 2, false, false); });
+    EXPECT_EQ("System.IndexOutOfRangeException", raised.substr(0, raised.find(':')));
+}

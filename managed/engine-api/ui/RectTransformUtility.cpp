@@ -19,6 +19,18 @@ bool (*s_PointInRectangle)(Vector2*, RectTransform*, VorelEngine::Camera*) = nul
 void (*s_PixelAdjustPoint)(Vector2*, VorelEngine::Transform*, Canvas*, Vector2*) = nullptr;
 void (*s_PixelAdjustRect)(RectTransform*, Canvas*, Rect*) = nullptr;
 
+// Each child that is exactly a rect transform, the child count read afresh at every step.
+template<class Visit>
+void ForEachRectChild(RectTransform* rect, Visit&& visit)
+{
+    for (int32_t i = 0; i < rect->get_childCount(); ++i)
+    {
+        VorelEngine::Transform* child = rect->GetChild(i);
+        if (child != nullptr && child->klass == OrvaneClassOf<RectTransform>())
+            visit(static_cast<RectTransform*>(child));
+    }
+}
+
 // Screen points of overlay canvases are cast from this far in front of the canvas plane.
 constexpr float kOverlayRayDistance = 100.0f;
 }
@@ -82,6 +94,44 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(RectTransform* rec
     const Vector3 local = rect->InverseTransformPoint(worldPoint);
     *localPoint = Vector2 { local.x, local.y };
     return true;
+}
+
+void RectTransformUtility::MirrorLayoutAlongAxis(RectTransform* rect, int32_t axis, bool keepPositioning, bool recursive)
+{
+    if (Object::op_Equality(rect, nullptr))
+        return;
+    if (recursive)
+        ForEachRectChild(rect, [axis](RectTransform* child) { MirrorLayoutAlongAxis(child, axis, false, true); });
+    Vector2 pivot = rect->get_pivot();
+    pivot.set_Item(axis, 1.0f - pivot.get_Item(axis));
+    rect->set_pivot(pivot);
+    if (keepPositioning)
+        return;
+    Vector2 position = rect->get_anchoredPosition();
+    position.set_Item(axis, -position.get_Item(axis));
+    rect->set_anchoredPosition(position);
+    Vector2 anchorMin = rect->get_anchorMin();
+    Vector2 anchorMax = rect->get_anchorMax();
+    const float oldMin = anchorMin.get_Item(axis);
+    anchorMin.set_Item(axis, 1.0f - anchorMax.get_Item(axis));
+    anchorMax.set_Item(axis, 1.0f - oldMin);
+    rect->set_anchorMin(anchorMin);
+    rect->set_anchorMax(anchorMax);
+}
+
+void RectTransformUtility::SwapLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive)
+{
+    if (Object::op_Equality(rect, nullptr))
+        return;
+    if (recursive)
+        ForEachRectChild(rect, [](RectTransform* child) { SwapLayoutAxes(child, false, true); });
+    rect->set_pivot(Transpose(rect->get_pivot()));
+    rect->set_sizeDelta(Transpose(rect->get_sizeDelta()));
+    if (keepPositioning)
+        return;
+    rect->set_anchoredPosition(Transpose(rect->get_anchoredPosition()));
+    rect->set_anchorMin(Transpose(rect->get_anchorMin()));
+    rect->set_anchorMax(Transpose(rect->get_anchorMax()));
 }
 }
 

@@ -27,5 +27,14 @@ struct RectTransformUtility : OrvaneObject
     // raises NullReferenceException.
     static bool ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* camera, Vector3* worldPoint);
     static bool ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* camera, Vector2* localPoint);
+
+    // Mirrors the pivot on the axis (0 or 1; another raises the vector index error) and, unless
+    // keeping the positioning, the anchored position and the anchors; recursively first every
+    // child that is exactly a rect transform, which never keeps its positioning. Null does nothing.
+    static void MirrorLayoutAlongAxis(RectTransform* rect, int32_t axis, bool keepPositioning, bool recursive);
+    // The same with x and y of the pivot and size delta swapped, and unless keeping the
+    // positioning of the anchored position and the anchors.
+    static void SwapLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive);
+    static Vector2 Transpose(Vector2 value) { return Vector2 { value.y, value.x }; }
 };
 }
