@@ -376,6 +376,8 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "SendMouseEvents" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Application" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Material" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Texture" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Texture2D" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Shader" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Texture" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "RenderTexture" },

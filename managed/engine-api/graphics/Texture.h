@@ -9,6 +9,12 @@ struct Texture : Object
 {
 };
 
+struct Texture2D : Texture
+{
+    // The engine's built-in white texture; null while it is not loaded.
+    static Texture2D* get_whiteTexture();
+};
+
 struct RenderTexture : Texture
 {
 };
