@@ -40,6 +40,8 @@
 #include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshScripting.h"
+#include "Runtime/Scripting/NoAllocHelpers.h"
 
 namespace
 {
@@ -109,4 +111,6 @@ void RegisterAllInternalCalls()
     RegisterSpriteAtlasBindings();
     RegisterSpriteRendererBindings();
     RegisterSpriteBindings();
+    RegisterMeshScriptingBindings();
+    RegisterNoAllocHelpersBindings();
 }

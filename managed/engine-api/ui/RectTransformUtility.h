@@ -1,0 +1,31 @@
+#pragma once
+// Screen points against UI rectangles, and pixel snapping for pixel-perfect canvases.
+#include "managed/engine-api/EngineObjects.h"
+#include "managed/engine-api/math/Ray.h"
+#include "managed/engine-api/math/Rect.h"
+
+namespace VorelEngine
+{
+struct Camera;
+struct Canvas;
+struct RectTransform;
+
+struct RectTransformUtility : OrvaneObject
+{
+    // A null camera stands for a screen-space overlay canvas; a null rectangle contains nothing.
+    static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* camera)
+    {
+        return PointInRectangle(screenPoint, rect, camera);
+    }
+    static bool PointInRectangle(Vector2 screenPoint, RectTransform* rect, Camera* camera);
+    static Vector2 PixelAdjustPoint(Vector2 point, Transform* element, Canvas* canvas);
+    static Rect PixelAdjustRect(RectTransform* rect, Canvas* canvas);
+
+    // Without a camera: from 100 units in front of the screen point, straight along +z.
+    static Ray ScreenPointToRay(Camera* camera, Vector2 screenPoint);
+    // False, with a zero point, when the ray misses the rectangle's plane. A null rectangle
+    // raises NullReferenceException.
+    static bool ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* camera, Vector3* worldPoint);
+    static bool ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* camera, Vector2* localPoint);
+};
+}

@@ -1,0 +1,311 @@
+#include "managed/ui-package/rendering/UiRebuildRegistry.h"
+
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Predicate.h"
+#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "managed/engine-api/EngineObjects.h"
+#include "managed/engine-api/ui/Canvas.h"
+#include "managed/engine-api/ui/UISystemProfilerApi.h"
+#include "managed/engine-api/services/Debug.h"
+#include "managed/ui-package/UiModule.h"
+#include "managed/ui-package/rendering/UiClipperRegistry.h"
+
+namespace
+{
+using VorelEngine::Debug;
+using VorelEngine::UISystemProfilerApi;
+using VorelEngine::UI::IUiRebuildTarget;
+using VorelEngine::UI::UiRebuildRegistry;
+using TargetQueue = VorelEngine::Events::ListedSet<OrvaneObject*>;
+
+constexpr const char* kGraphicQueueRefused = "{0} was not queued for a graphic rebuild: the graphic rebuild pass is running.";
+constexpr const char* kCancelRefused = "{0} was left queued: its rebuild pass is running.";
+
+IUiRebuildTarget* TargetAt(TargetQueue* queue, int32_t index) { return static_cast<IUiRebuildTarget*>(queue->get_Item(index)); }
+
+void RequireTarget(IUiRebuildTarget* target)
+{
+    if (target == nullptr)
+        OrvaneRaiseArgumentNull("target");
+}
+
+void LogNamingTarget(const char* format, IUiRebuildTarget* target)
+{
+    auto* arguments = OrvaneNewArrayOf<OrvaneObject*>(1);
+    arguments->Elements()[0] = target;
+    Debug::LogErrorFormat(OrvaneNewString(format), arguments);
+}
+
+// A managed failure inside the pass, logged against the target's transform when it has one.
+void LogFailure(const OrvaneExceptionWrapper& failure, IUiRebuildTarget* target)
+{
+    VorelEngine::Transform* context = nullptr;
+    try
+    {
+        context = target != nullptr ? target->get_RebuildTransform() : nullptr;
+    }
+    catch (const OrvaneExceptionWrapper&)
+    {
+        context = nullptr;
+    }
+    if (auto* exception = OrvaneAs<System::Exception>(failure.Exception()))
+        Debug::LogExceptionContext(exception, context);
+    else
+        Debug::LogErrorContext(failure.Exception(), context);
+}
+
+// Runs call for the target; a managed failure is logged and the caller goes on.
+template<class Call>
+void Guarded(IUiRebuildTarget* target, Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const OrvaneExceptionWrapper& failure)
+    {
+        LogFailure(failure, target);
+    }
+}
+
+void RunFramePassOf(UiRebuildRegistry* self) { self->RunFramePass(); }
+}
+
+namespace VorelEngine::UI
+{
+UiRebuildRegistry* UiRebuildRegistry::s_Shared = nullptr;
+System::Comparison<OrvaneObject*>* UiRebuildRegistry::s_DepthOrder = nullptr;
+
+void UiRebuildRegistry::cctor() { s_DepthOrder = OrvaneNewDelegate<System::Comparison<OrvaneObject*>>(nullptr, &CompareAncestorDepth); }
+
+void UiRebuildRegistry::ctor()
+{
+    m_LayoutQueue = OrvaneNew<TargetQueue>();
+    m_LayoutQueue->ctor();
+    m_GraphicQueue = OrvaneNew<TargetQueue>();
+    m_GraphicQueue->ctor();
+    Canvas::add_willRenderCanvases(OrvaneNewDelegate<Canvas::WillRenderCanvases>(this, &RunFramePassOf));
+}
+
+UiRebuildRegistry* UiRebuildRegistry::Shared()
+{
+    OrvaneEnsureClassInitialized(OrvaneClassOf<UiRebuildRegistry>());
+    if (s_Shared == nullptr)
+    {
+        auto* made = OrvaneNew<UiRebuildRegistry>();
+        made->ctor();
+        s_Shared = made;
+    }
+    return s_Shared;
+}
+
+bool UiRebuildRegistry::TryQueueLayoutRebuild(IUiRebuildTarget* target)
+{
+    RequireTarget(target);
+    return Shared()->m_LayoutQueue->AddIfAbsent(target);
+}
+
+bool UiRebuildRegistry::TryQueueGraphicRebuild(IUiRebuildTarget* target)
+{
+    RequireTarget(target);
+    UiRebuildRegistry* registry = Shared();
+    if (registry->m_InGraphicPass)
+    {
+        LogNamingTarget(kGraphicQueueRefused, target);
+        return false;
+    }
+    return registry->m_GraphicQueue->AddIfAbsent(target);
+}
+
+void UiRebuildRegistry::CancelRebuild(IUiRebuildTarget* target)
+{
+    RequireTarget(target);
+    UiRebuildRegistry* registry = Shared();
+    registry->CancelLayout(target);
+    registry->CancelGraphic(target);
+}
+
+void UiRebuildRegistry::CancelLayout(IUiRebuildTarget* target)
+{
+    if (m_InLayoutPass)
+    {
+        LogNamingTarget(kCancelRefused, target);
+        return;
+    }
+    target->OnLayoutRebuilt();
+    m_LayoutQueue->Remove(target);
+}
+
+void UiRebuildRegistry::CancelGraphic(IUiRebuildTarget* target)
+{
+    if (m_InGraphicPass)
+    {
+        LogNamingTarget(kCancelRefused, target);
+        return;
+    }
+    target->OnGraphicRebuilt();
+    m_GraphicQueue->Remove(target);
+}
+
+bool UiRebuildRegistry::IsLiveTarget(IUiRebuildTarget* target)
+{
+    if (target == nullptr)
+        return false;
+    if (auto* engineObject = OrvaneAs<Object>(target))
+        return Object::op_Inequality(engineObject, nullptr);
+    return true;
+}
+
+int32_t UiRebuildRegistry::AncestorCount(Transform* transform)
+{
+    int32_t count = 0;
+    if (Object::op_Equality(transform, nullptr))
+        return count;
+    for (Transform* parent = transform->get_parent(); parent != nullptr; parent = parent->get_parent())
+        ++count;
+    return count;
+}
+
+int32_t UiRebuildRegistry::CompareAncestorDepth(OrvaneObject* a, OrvaneObject* b)
+{
+    return AncestorCount(static_cast<IUiRebuildTarget*>(a)->get_RebuildTransform()) -
+        AncestorCount(static_cast<IUiRebuildTarget*>(b)->get_RebuildTransform());
+}
+
+void UiRebuildRegistry::NotifyLayoutRebuilt(IUiRebuildTarget* target)
+{
+    Guarded(target, [&] { target->OnLayoutRebuilt(); });
+}
+
+void UiRebuildRegistry::NotifyGraphicRebuilt(IUiRebuildTarget* target)
+{
+    Guarded(target, [&] { target->OnGraphicRebuilt(); });
+}
+
+// Downwards, so the entry that a removal moves into the hole was examined already.
+void UiRebuildRegistry::DropDeadTargets()
+{
+    for (int32_t i = m_LayoutQueue->get_Count() - 1; i >= 0; --i)
+    {
+        IUiRebuildTarget* target = TargetAt(m_LayoutQueue, i);
+        if (target == nullptr)
+            m_LayoutQueue->RemoveAt(i);
+        else if (target->IsGone())
+        {
+            m_LayoutQueue->RemoveAt(i);
+            NotifyLayoutRebuilt(target);
+        }
+    }
+    for (int32_t i = m_GraphicQueue->get_Count() - 1; i >= 0; --i)
+    {
+        IUiRebuildTarget* target = TargetAt(m_GraphicQueue, i);
+        if (target == nullptr)
+            m_GraphicQueue->RemoveAt(i);
+        else if (target->IsGone())
+        {
+            m_GraphicQueue->RemoveAt(i);
+            NotifyGraphicRebuilt(target);
+        }
+    }
+}
+
+void UiRebuildRegistry::RunStageOver(TargetQueue* queue, UiRebuildStage stage)
+{
+    for (int32_t i = 0; i < queue->get_Count(); ++i)
+    {
+        IUiRebuildTarget* target = TargetAt(queue, i);
+        if (IsLiveTarget(target))
+            Guarded(target, [&] { target->RunStage(stage); });
+    }
+}
+
+// The flag and the queue are cleared on every path: a flag left set would refuse every later
+// graphic rebuild.
+void UiRebuildRegistry::RunLayoutPass()
+{
+    m_InLayoutPass = true;
+    try
+    {
+        m_LayoutQueue->Sort(s_DepthOrder);
+        for (UiRebuildStage stage : { BeforeLayout, DuringLayout, AfterLayout })
+            RunStageOver(m_LayoutQueue, stage);
+        for (int32_t i = 0; i < m_LayoutQueue->get_Count(); ++i)
+            NotifyLayoutRebuilt(TargetAt(m_LayoutQueue, i));
+    }
+    catch (...)
+    {
+        m_LayoutQueue->Clear();
+        m_InLayoutPass = false;
+        throw;
+    }
+    m_LayoutQueue->Clear();
+    m_InLayoutPass = false;
+}
+
+void UiRebuildRegistry::RunGraphicPass()
+{
+    m_InGraphicPass = true;
+    try
+    {
+        for (UiRebuildStage stage : { BeforeRender, LateBeforeRender })
+            RunStageOver(m_GraphicQueue, stage);
+        for (int32_t i = 0; i < m_GraphicQueue->get_Count(); ++i)
+            NotifyGraphicRebuilt(TargetAt(m_GraphicQueue, i));
+    }
+    catch (...)
+    {
+        m_GraphicQueue->Clear();
+        m_InGraphicPass = false;
+        throw;
+    }
+    m_GraphicQueue->Clear();
+    m_InGraphicPass = false;
+}
+
+void UiRebuildRegistry::RunFramePass()
+{
+    UISystemProfilerApi::BeginSample(UISystemProfilerApi::SampleType_Layout);
+    try
+    {
+        DropDeadTargets();
+        RunLayoutPass();
+        // A failing clipper ends the pass; graphic targets stay queued for the next frame.
+        UiClipperRegistry::RunCullPass();
+        RunGraphicPass();
+    }
+    catch (...)
+    {
+        UISystemProfilerApi::EndSample(UISystemProfilerApi::SampleType_Layout);
+        throw;
+    }
+    UISystemProfilerApi::EndSample(UISystemProfilerApi::SampleType_Layout);
+}
+}
+
+using VorelEngine::UI::UiRebuildRegistry;
+
+ORVANE_CLASS(UiRebuildRegistry, "VorelEngine.UI", "UiRebuildRegistry", kUiModule, System::Object)
+{
+    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+    ORVANE_FIELD(m_InLayoutPass, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_InGraphicPass, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_LayoutQueue, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_GraphicQueue, kOrvaneFieldPrivate);
+    ORVANE_STATIC_FIELD(s_Shared, kOrvaneFieldPrivate);
+    ORVANE_STATIC_FIELD(s_DepthOrder, kOrvaneFieldPrivate);
+    ORVANE_STATIC_CONSTRUCTOR(&UiRebuildRegistry::cctor);
+    ORVANE_METHOD(".ctor", &UiRebuildRegistry::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Shared", &UiRebuildRegistry::Shared, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("QueueLayoutRebuild", &UiRebuildRegistry::QueueLayoutRebuild, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("TryQueueLayoutRebuild", &UiRebuildRegistry::TryQueueLayoutRebuild, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("QueueGraphicRebuild", &UiRebuildRegistry::QueueGraphicRebuild, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("TryQueueGraphicRebuild", &UiRebuildRegistry::TryQueueGraphicRebuild, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("CancelRebuild", &UiRebuildRegistry::CancelRebuild, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("IsLayoutPassRunning", &UiRebuildRegistry::IsLayoutPassRunning, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("IsGraphicPassRunning", &UiRebuildRegistry::IsGraphicPassRunning, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("RunFramePass", &UiRebuildRegistry::RunFramePass, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("IsLiveTarget", &UiRebuildRegistry::IsLiveTarget, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("AncestorCount", &UiRebuildRegistry::AncestorCount, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("CompareAncestorDepth", &UiRebuildRegistry::CompareAncestorDepth, kOrvaneStatic, kOrvaneNotVirtual);
+}
