@@ -1,4 +1,4 @@
-#include "managed/ui-package/rendering/UiFontData.h"
+#include "managed/ui-package/text/UiFontData.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
