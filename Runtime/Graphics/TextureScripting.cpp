@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/TextureScripting.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -48,6 +49,13 @@ void RenderTexture_Internal_Create(ScriptingObjectPtr self)
 bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t format, int32_t flags, void* nativeTexture)
 {
     return Texture2DScripting::Create(self, width, height, format, flags, nativeTexture) != nullptr;
+}
+
+// The engine's built-in white texture; null while it is not loaded.
+ScriptingObjectPtr Texture2D_get_whiteTexture()
+{
+    Texture2D* white = GetWhiteTexture();
+    return white != nullptr ? GetOrCreateScriptingWrapper(white) : nullptr;
 }
 
 bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr self, int32_t size, int32_t format, int32_t flags, void* nativeTexture)
@@ -112,6 +120,7 @@ void RegisterTextureScriptingBindings()
 {
     RegisterInternalCall("VorelEngine.RenderTexture::Internal_Create", reinterpret_cast<const void*>(&RenderTexture_Internal_Create));
     RegisterInternalCall("VorelEngine.Texture2D::Internal_CreateImpl", reinterpret_cast<const void*>(&Texture2D_Internal_CreateImpl));
+    RegisterInternalCall("VorelEngine.Texture2D::get_whiteTexture", reinterpret_cast<const void*>(&Texture2D_get_whiteTexture));
     RegisterInternalCall("VorelEngine.Cubemap::Internal_CreateImpl", reinterpret_cast<const void*>(&Cubemap_Internal_CreateImpl));
     RegisterInternalCall("VorelEngine.Texture3D::Internal_CreateImpl", reinterpret_cast<const void*>(&Texture3D_Internal_CreateImpl));
     RegisterInternalCall("VorelEngine.Texture2DArray::Internal_CreateImpl", reinterpret_cast<const void*>(&Texture2DArray_Internal_CreateImpl));

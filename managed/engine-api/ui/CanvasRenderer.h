@@ -1,12 +1,15 @@
 #pragma once
 // The native renderer of one UI element: it takes a copy of a mesh's geometry, its materials and
 // textures, a colour multiplied into every vertex, a clip rectangle and a cull flag, and hands
-// them to the canvas batching.
+// them to the canvas batching; and the conversions between a list of UI vertices and the
+// separate per-attribute streams a UI mesh is built from.
 #include <cstdint>
 
+#include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/color/Color.h"
 #include "managed/engine-api/math/Rect.h"
+#include "managed/engine-api/text/UIVertex.h"
 
 namespace VorelEngine
 {
@@ -42,5 +45,24 @@ struct CanvasRenderer : Component
     // Copies the mesh's geometry: the caller may refill the mesh at once.
     void SetMesh(Mesh* mesh);
     void Clear();
+
+    template<class T>
+    using List = System::Collections::Generic::List<T>;
+
+    // Replaces every stream with the vertices' components, each as long as the vertex list.
+    static void SplitUIVertexStreams(List<UIVertex>* verts, List<Vector3>* positions, List<Color32>* colors, List<Vector2>* uv0S,
+        List<Vector2>* uv1S, List<Vector2>* uv2S, List<Vector2>* uv3S, List<Vector3>* normals, List<Vector4>* tangents);
+    // The same, and the indices become 0 .. n - 1: every three vertices one triangle.
+    static void SplitUIVertexStreams(List<UIVertex>* verts, List<Vector3>* positions, List<Color32>* colors, List<Vector2>* uv0S,
+        List<Vector2>* uv1S, List<Vector2>* uv2S, List<Vector2>* uv3S, List<Vector3>* normals, List<Vector4>* tangents, List<int32_t>* indices);
+    // Replaces verts with one vertex per index, each taken from the streams at that index.
+    static void CreateUIVertexStream(List<UIVertex>* verts, List<Vector3>* positions, List<Color32>* colors, List<Vector2>* uv0S,
+        List<Vector2>* uv1S, List<Vector2>* uv2S, List<Vector2>* uv3S, List<Vector3>* normals, List<Vector4>* tangents, List<int32_t>* indices);
+
+    static void SplitIndicesStreamsInternal(OrvaneObject* verts, OrvaneObject* indices);
+    static void SplitUIVertexStreamsInternal(OrvaneObject* verts, OrvaneObject* positions, OrvaneObject* colors, OrvaneObject* uv0S,
+        OrvaneObject* uv1S, OrvaneObject* uv2S, OrvaneObject* uv3S, OrvaneObject* normals, OrvaneObject* tangents);
+    static void CreateUIVertexStreamInternal(OrvaneObject* verts, OrvaneObject* positions, OrvaneObject* colors, OrvaneObject* uv0S,
+        OrvaneObject* uv1S, OrvaneObject* uv2S, OrvaneObject* uv3S, OrvaneObject* normals, OrvaneObject* tangents, OrvaneObject* indices);
 };
 }
