@@ -8,6 +8,9 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/engine-api/ui/Canvas.h"
@@ -285,5 +288,23 @@ TEST_F(UiRebuildRegistryTest, TheClipperPassRunsOncePerFrameBetweenLayoutAndGrap
     UiClipperRegistry::RemoveClipper(clipper);
     Pass();
     EXPECT_TRUE(Take().empty());
+}
+
+// The engine's canvas update, run by the player loop before the canvases are updated, is what
+// starts the pass.
+TEST_F(UiRebuildRegistryTest, TheEnginesCanvasUpdateRunsThePass)
+{
+    const bool made = UI::GetCanvasManagerPtr() == nullptr;
+    if (made)
+        UI::CreateCanvasManager();
+    const uint32_t kUpdateCanvasesHook = 226;
+    PlayerLoopFrameHook updateCanvases = GetPlayerLoopStepTable().frameHooks[kUpdateCanvasesHook - kFrameHookFirstSlot];
+    ASSERT_NE(updateCanvases, nullptr);
+    Target* target = Make("framed");
+    UiRebuildRegistry::QueueGraphicRebuild(As(target));
+    updateCanvases();
+    EXPECT_EQ(Take(), (Lines { "framed 3", "framed 4", "framed graphic done" }));
+    if (made)
+        UI::DestroyCanvasManager();
 }
 }
