@@ -11,7 +11,13 @@ namespace
 {
 using VorelEngine::UI::UiFontData;
 
-TEST(UiFontDataTest, DefaultSettingsDifferFromAPlainRecord)
+class UiFontDataTest : public ::testing::Test
+{
+protected:
+    ScopedFixtureMonoManager scripting;
+};
+
+TEST_F(UiFontDataTest, DefaultSettingsDifferFromAPlainRecord)
 {
     UiFontData* defaults = UiFontData::DefaultFontSettings();
     EXPECT_EQ(14, defaults->m_PointSize);
@@ -28,7 +34,7 @@ TEST(UiFontDataTest, DefaultSettingsDifferFromAPlainRecord)
     EXPECT_EQ(0.0f, plain->m_LineGap);
 }
 
-TEST(UiFontDataTest, LoadingClampsTheSizeFirstThenTheBestFitLimitsAgainstIt)
+TEST_F(UiFontDataTest, LoadingClampsTheSizeFirstThenTheBestFitLimitsAgainstIt)
 {
     struct Case
     {
@@ -55,9 +61,8 @@ TEST(UiFontDataTest, LoadingClampsTheSizeFirstThenTheBestFitLimitsAgainstIt)
 }
 
 // Data written before the fields were renamed: the older names load, and the sizes are clamped.
-TEST(UiFontDataTest, DataStoredUnderTheOlderNamesLoads)
+TEST_F(UiFontDataTest, DataStoredUnderTheOlderNamesLoads)
 {
-    ScopedFixtureMonoManager scripting;
     UiFontData* stored = UiFontData::DefaultFontSettings();
     stored->m_PointSize = 500;
     stored->m_AutoSizeMin = 400;
