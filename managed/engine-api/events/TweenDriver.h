@@ -114,6 +114,14 @@ void DescribeTweenDriver(OrvaneClassBuilder& builder)
     ORVANE_METHOD("TweenRoutine", &Self::TweenRoutine, kOrvaneStatic, kOrvaneNotVirtual);
 }
 
+// A driver instance over the record type T, inflated from the generic definition.
+template<class T>
+void DescribeTweenDriverInstance(OrvaneClassBuilder& builder)
+{
+    ORVANE_INFLATED_FROM(TweenDriver<OrvaneGenericParameter<0>>, T);
+    DescribeTweenDriver<T>(builder);
+}
+
 template<class T>
 void DescribeTweenRoutine(OrvaneClassBuilder& builder)
 {

@@ -6,6 +6,7 @@
 #include "managed/engine-api/events/TweenDriver.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/ui-package/UiModule.h"
+#include "managed/ui-package/rendering/TweenRecordRegistration.h"
 
 namespace VorelEngine::UI
 {
@@ -48,29 +49,21 @@ ORVANE_CLASS(ColorTween, "VorelEngine.UI", "ColorTween", kUiModule, System::Valu
     ORVANE_FIELD(m_TweenMode, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Duration, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_IgnoreTimeScale, kOrvaneFieldPrivate);
-    ORVANE_METHOD("Apply", &ColorTween::Apply, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("HasTargetEvent", &ColorTween::HasTargetEvent, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("AddTargetListener", &ColorTween::AddTargetListener, kOrvaneInstance, kOrvaneNotVirtual);
+    VorelEngine::UI::DescribeTweenRecordMembers<ColorTween>(builder);
     ORVANE_METHOD("get_startColor", &ColorTween::get_startColor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_startColor", &ColorTween::set_startColor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_targetColor", &ColorTween::get_targetColor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_targetColor", &ColorTween::set_targetColor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_tweenMode", &ColorTween::get_tweenMode, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_tweenMode", &ColorTween::set_tweenMode, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_duration", &ColorTween::get_duration, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("set_duration", &ColorTween::set_duration, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_unscaledTime", &ColorTween::get_unscaledTime, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("set_unscaledTime", &ColorTween::set_unscaledTime, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
 // The tween driver over the record.
-using VorelEngine::Events::TweenDriver;
-using ColorTweenDriver = TweenDriver<ColorTween>;
-using ColorTweenRoutine = ColorTweenDriver::TweenRoutineState;
-
-ORVANE_CLASS(ColorTweenDriver, "VorelEngine.Events", "TweenDriver`1", kCoreModule, System::Object)
+ORVANE_CLASS(VorelEngine::Events::TweenDriver<ColorTween>, "VorelEngine.Events", "TweenDriver`1", kCoreModule, System::Object)
 {
-    ORVANE_INFLATED_FROM(TweenDriver<OrvaneGenericParameter<0>>, ColorTween);
-    VorelEngine::Events::DescribeTweenDriver<ColorTween>(builder);
+    VorelEngine::Events::DescribeTweenDriverInstance<ColorTween>(builder);
 }
-ORVANE_CLASS(ColorTweenRoutine, "", "TweenRoutineState", kCoreModule, System::Object) { VorelEngine::Events::DescribeTweenRoutine<ColorTween>(builder); }
+ORVANE_CLASS(VorelEngine::Events::TweenDriver<ColorTween>::TweenRoutineState, "", "TweenRoutineState", kCoreModule, System::Object)
+{
+    VorelEngine::Events::DescribeTweenRoutine<ColorTween>(builder);
+}

@@ -5,6 +5,7 @@
 #include "managed/engine-api/events/TweenDriver.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/ui-package/UiModule.h"
+#include "managed/ui-package/rendering/TweenRecordRegistration.h"
 
 namespace VorelEngine::UI
 {
@@ -35,27 +36,19 @@ ORVANE_CLASS(FloatTween, "VorelEngine.UI", "FloatTween", kUiModule, System::Valu
     ORVANE_FIELD(m_TargetValue, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Duration, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_IgnoreTimeScale, kOrvaneFieldPrivate);
-    ORVANE_METHOD("Apply", &FloatTween::Apply, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("HasTargetEvent", &FloatTween::HasTargetEvent, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("AddTargetListener", &FloatTween::AddTargetListener, kOrvaneInstance, kOrvaneNotVirtual);
+    VorelEngine::UI::DescribeTweenRecordMembers<FloatTween>(builder);
     ORVANE_METHOD("get_startValue", &FloatTween::get_startValue, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_startValue", &FloatTween::set_startValue, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_targetValue", &FloatTween::get_targetValue, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_targetValue", &FloatTween::set_targetValue, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_duration", &FloatTween::get_duration, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("set_duration", &FloatTween::set_duration, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_unscaledTime", &FloatTween::get_unscaledTime, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("set_unscaledTime", &FloatTween::set_unscaledTime, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
 // The tween driver over the record.
-using VorelEngine::Events::TweenDriver;
-using FloatTweenDriver = TweenDriver<FloatTween>;
-using FloatTweenRoutine = FloatTweenDriver::TweenRoutineState;
-
-ORVANE_CLASS(FloatTweenDriver, "VorelEngine.Events", "TweenDriver`1", kCoreModule, System::Object)
+ORVANE_CLASS(VorelEngine::Events::TweenDriver<FloatTween>, "VorelEngine.Events", "TweenDriver`1", kCoreModule, System::Object)
 {
-    ORVANE_INFLATED_FROM(TweenDriver<OrvaneGenericParameter<0>>, FloatTween);
-    VorelEngine::Events::DescribeTweenDriver<FloatTween>(builder);
+    VorelEngine::Events::DescribeTweenDriverInstance<FloatTween>(builder);
 }
-ORVANE_CLASS(FloatTweenRoutine, "", "TweenRoutineState", kCoreModule, System::Object) { VorelEngine::Events::DescribeTweenRoutine<FloatTween>(builder); }
+ORVANE_CLASS(VorelEngine::Events::TweenDriver<FloatTween>::TweenRoutineState, "", "TweenRoutineState", kCoreModule, System::Object)
+{
+    VorelEngine::Events::DescribeTweenRoutine<FloatTween>(builder);
+}

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -191,6 +192,10 @@ TEST_F(RectMaskTest, AnUnmovedGraphicUnderAnUnchangedRectangleIsNotCulledAgain)
     RunPass();
     RunPass();
     ASSERT_FALSE(Culled(graphic));
+    // A pass with nothing changed allocates nothing on the managed heap.
+    const uint64_t before = OrvaneThreadAllocationCount();
+    mask->ApplyClipping();
+    EXPECT_EQ(OrvaneThreadAllocationCount(), before);
     // Culled behind the mask's back: an unmoved graphic keeps that state, a moved one is culled again.
     graphic->GetUiRenderer()->set_cull(true);
     RunPass();

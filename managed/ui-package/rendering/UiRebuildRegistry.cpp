@@ -122,30 +122,20 @@ void UiRebuildRegistry::CancelRebuild(IUiRebuildTarget* target)
 {
     RequireTarget(target);
     UiRebuildRegistry* registry = Shared();
-    registry->CancelLayout(target);
-    registry->CancelGraphic(target);
+    CancelIn(registry->m_LayoutQueue, registry->m_InLayoutPass, target, &IUiRebuildTarget::OnLayoutRebuilt);
+    CancelIn(registry->m_GraphicQueue, registry->m_InGraphicPass, target, &IUiRebuildTarget::OnGraphicRebuilt);
 }
 
-void UiRebuildRegistry::CancelLayout(IUiRebuildTarget* target)
+// The completion comes first, whether or not the target was queued.
+void UiRebuildRegistry::CancelIn(TargetQueue* queue, bool passRunning, IUiRebuildTarget* target, Completion completion)
 {
-    if (m_InLayoutPass)
+    if (passRunning)
     {
         LogNamingTarget(kCancelRefused, target);
         return;
     }
-    target->OnLayoutRebuilt();
-    m_LayoutQueue->Remove(target);
-}
-
-void UiRebuildRegistry::CancelGraphic(IUiRebuildTarget* target)
-{
-    if (m_InGraphicPass)
-    {
-        LogNamingTarget(kCancelRefused, target);
-        return;
-    }
-    target->OnGraphicRebuilt();
-    m_GraphicQueue->Remove(target);
+    (target->*completion)();
+    queue->Remove(target);
 }
 
 bool UiRebuildRegistry::IsLiveTarget(IUiRebuildTarget* target)
@@ -173,43 +163,28 @@ int32_t UiRebuildRegistry::CompareAncestorDepth(OrvaneObject* a, OrvaneObject* b
         AncestorCount(static_cast<IUiRebuildTarget*>(b)->get_RebuildTransform());
 }
 
-void UiRebuildRegistry::NotifyLayoutRebuilt(IUiRebuildTarget* target)
+void UiRebuildRegistry::Complete(IUiRebuildTarget* target, Completion completion)
 {
-    Guarded(target, [&] { target->OnLayoutRebuilt(); });
-}
-
-void UiRebuildRegistry::NotifyGraphicRebuilt(IUiRebuildTarget* target)
-{
-    Guarded(target, [&] { target->OnGraphicRebuilt(); });
+    Guarded(target, [&] { (target->*completion)(); });
 }
 
 // Downwards, so the entry that a removal moves into the hole was examined already.
-void UiRebuildRegistry::DropDeadTargets()
+void UiRebuildRegistry::DropDeadTargets(TargetQueue* queue, Completion completion)
 {
-    for (int32_t i = m_LayoutQueue->get_Count() - 1; i >= 0; --i)
+    for (int32_t i = queue->get_Count() - 1; i >= 0; --i)
     {
-        IUiRebuildTarget* target = TargetAt(m_LayoutQueue, i);
+        IUiRebuildTarget* target = TargetAt(queue, i);
         if (target == nullptr)
-            m_LayoutQueue->RemoveAt(i);
+            queue->RemoveAt(i);
         else if (target->IsGone())
         {
-            m_LayoutQueue->RemoveAt(i);
-            NotifyLayoutRebuilt(target);
-        }
-    }
-    for (int32_t i = m_GraphicQueue->get_Count() - 1; i >= 0; --i)
-    {
-        IUiRebuildTarget* target = TargetAt(m_GraphicQueue, i);
-        if (target == nullptr)
-            m_GraphicQueue->RemoveAt(i);
-        else if (target->IsGone())
-        {
-            m_GraphicQueue->RemoveAt(i);
-            NotifyGraphicRebuilt(target);
+            queue->RemoveAt(i);
+            Complete(target, completion);
         }
     }
 }
 
+// The count is read at every step: targets queued by a stage call join this stage and the later ones.
 void UiRebuildRegistry::RunStageOver(TargetQueue* queue, UiRebuildStage stage)
 {
     for (int32_t i = 0; i < queue->get_Count(); ++i)
@@ -222,45 +197,27 @@ void UiRebuildRegistry::RunStageOver(TargetQueue* queue, UiRebuildStage stage)
 
 // The flag and the queue are cleared on every path: a flag left set would refuse every later
 // graphic rebuild.
-void UiRebuildRegistry::RunLayoutPass()
+void UiRebuildRegistry::RunPass(TargetQueue* queue, bool& passRunning, System::Comparison<OrvaneObject*>* order, UiRebuildStage first,
+    UiRebuildStage last, Completion completion)
 {
-    m_InLayoutPass = true;
+    passRunning = true;
     try
     {
-        m_LayoutQueue->Sort(s_DepthOrder);
-        for (UiRebuildStage stage : { BeforeLayout, DuringLayout, AfterLayout })
-            RunStageOver(m_LayoutQueue, stage);
-        for (int32_t i = 0; i < m_LayoutQueue->get_Count(); ++i)
-            NotifyLayoutRebuilt(TargetAt(m_LayoutQueue, i));
+        if (order != nullptr)
+            queue->Sort(order);
+        for (int32_t stage = first; stage <= last; ++stage)
+            RunStageOver(queue, static_cast<UiRebuildStage>(stage));
+        for (int32_t i = 0; i < queue->get_Count(); ++i)
+            Complete(TargetAt(queue, i), completion);
     }
     catch (...)
     {
-        m_LayoutQueue->Clear();
-        m_InLayoutPass = false;
+        queue->Clear();
+        passRunning = false;
         throw;
     }
-    m_LayoutQueue->Clear();
-    m_InLayoutPass = false;
-}
-
-void UiRebuildRegistry::RunGraphicPass()
-{
-    m_InGraphicPass = true;
-    try
-    {
-        for (UiRebuildStage stage : { BeforeRender, LateBeforeRender })
-            RunStageOver(m_GraphicQueue, stage);
-        for (int32_t i = 0; i < m_GraphicQueue->get_Count(); ++i)
-            NotifyGraphicRebuilt(TargetAt(m_GraphicQueue, i));
-    }
-    catch (...)
-    {
-        m_GraphicQueue->Clear();
-        m_InGraphicPass = false;
-        throw;
-    }
-    m_GraphicQueue->Clear();
-    m_InGraphicPass = false;
+    queue->Clear();
+    passRunning = false;
 }
 
 void UiRebuildRegistry::RunFramePass()
@@ -268,11 +225,12 @@ void UiRebuildRegistry::RunFramePass()
     UISystemProfilerApi::BeginSample(UISystemProfilerApi::SampleType_Layout);
     try
     {
-        DropDeadTargets();
-        RunLayoutPass();
+        DropDeadTargets(m_LayoutQueue, &IUiRebuildTarget::OnLayoutRebuilt);
+        DropDeadTargets(m_GraphicQueue, &IUiRebuildTarget::OnGraphicRebuilt);
+        RunPass(m_LayoutQueue, m_InLayoutPass, s_DepthOrder, BeforeLayout, AfterLayout, &IUiRebuildTarget::OnLayoutRebuilt);
         // A failing clipper ends the pass; graphic targets stay queued for the next frame.
         UiClipperRegistry::RunCullPass();
-        RunGraphicPass();
+        RunPass(m_GraphicQueue, m_InGraphicPass, nullptr, BeforeRender, LateBeforeRender, &IUiRebuildTarget::OnGraphicRebuilt);
     }
     catch (...)
     {

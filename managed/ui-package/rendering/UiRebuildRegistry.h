@@ -52,15 +52,20 @@ struct UiRebuildRegistry : OrvaneObject
     static int32_t CompareAncestorDepth(OrvaneObject* a, OrvaneObject* b);
 
 private:
-    void CancelLayout(IUiRebuildTarget* target);
-    void CancelGraphic(IUiRebuildTarget* target);
-    void DropDeadTargets();
-    void RunLayoutPass();
-    void RunGraphicPass();
+    using TargetQueue = Events::ListedSet<OrvaneObject*>;
+    using Completion = void (IUiRebuildTarget::*)();
+
+    static void CancelIn(TargetQueue* queue, bool passRunning, IUiRebuildTarget* target, Completion completion);
+    // Gone targets leave the queue with their completion call.
+    static void DropDeadTargets(TargetQueue* queue, Completion completion);
+    // Sorts the queue when given an order (the layout queue: parents first), runs the stages from
+    // first to last, then every target's completion, and empties the queue.
+    static void RunPass(TargetQueue* queue, bool& passRunning, System::Comparison<OrvaneObject*>* order, UiRebuildStage first,
+        UiRebuildStage last, Completion completion);
     // Runs one stage over a queue whose length may grow meanwhile; a failing target is logged
     // against its transform and the stage goes on.
-    static void RunStageOver(Events::ListedSet<OrvaneObject*>* queue, UiRebuildStage stage);
-    static void NotifyLayoutRebuilt(IUiRebuildTarget* target);
-    static void NotifyGraphicRebuilt(IUiRebuildTarget* target);
+    static void RunStageOver(TargetQueue* queue, UiRebuildStage stage);
+    // A failing completion is logged like a failing stage.
+    static void Complete(IUiRebuildTarget* target, Completion completion);
 };
 }
