@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderData.h"
-#include "Runtime/UI/CanvasShaderNames.h"
+#include "Content/Shaders/UIDefaultShaderNames.h"
 #include "Runtime/Utilities/FixedBlockPool.h"
 
 namespace UI

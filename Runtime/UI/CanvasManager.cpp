@@ -26,7 +26,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/CanvasLayout.h"
-#include "Runtime/UI/CanvasShaderNames.h"
+#include "Content/Shaders/UIDefaultShaderNames.h"
 
 namespace UI
 {

@@ -23,7 +23,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
-#include "Runtime/UI/CanvasShaderNames.h"
+#include "Content/Shaders/UIDefaultShaderNames.h"
 #include "Tools/DataBuilder/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 

@@ -12,6 +12,7 @@
 #include "managed/engine-api/ui/ICanvasHitFilter.h"
 #include "managed/engine-api/ui/RectTransformUtility.h"
 #include "managed/ui-package/UiModule.h"
+#include "managed/ui-package/UiStoredFields.h"
 #include "managed/ui-package/rendering/IUiMaterialModifier.h"
 #include "managed/ui-package/rendering/UiGraphic.h"
 #include "managed/ui-package/rendering/UiMaskUtility.h"
@@ -142,9 +143,7 @@ ORVANE_CLASS(Mask, "VorelEngine.UI", "Mask", kUiModule, UiBehaviourBase)
     ORVANE_INTERFACE(VorelEngine::ICanvasHitFilter);
     ORVANE_FIELD(m_OwnRect, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_FIELD(m_DrawMaskGraphic, kOrvaneFieldPrivate);
-    ORVANE_FIELD_ATTRIBUTE(m_DrawMaskGraphic, VorelEngine::SerializeField);
-    ORVANE_FIELD_ATTRIBUTE_WITH(m_DrawMaskGraphic, VorelEngine::Serialization::FormerlySerializedAsAttribute,
-        [](OrvaneObject* a) { static_cast<VorelEngine::Serialization::FormerlySerializedAsAttribute*>(a)->oldName = OrvaneNewString("m_ShowGraphic"); });
+    DescribeUiStoredFields(builder, OrvaneClassOf<Mask>(), "Mask");
     ORVANE_FIELD(m_OwnGraphic, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_FIELD(m_WriteMaterial, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_FIELD(m_ClearMaterial, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);

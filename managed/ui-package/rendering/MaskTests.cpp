@@ -10,7 +10,7 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/UI/CanvasRenderer.h"
-#include "Runtime/UI/CanvasShaderNames.h"
+#include "Content/Shaders/UIDefaultShaderNames.h"
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/ui-package/rendering/RectMask2D.h"
 #include "managed/ui-package/rendering/UiGraphicTestScene.h"

@@ -19,6 +19,7 @@
 #include "managed/engine-api/ui/ICanvasHitFilter.h"
 #include "managed/engine-api/ui/RectTransformUtility.h"
 #include "managed/ui-package/UiModule.h"
+#include "managed/ui-package/UiStoredFields.h"
 #include "managed/ui-package/layout/UiLayoutRebuilder.h"
 #include "managed/ui-package/rendering/IMeshModifier.h"
 #include "managed/ui-package/rendering/IUiMaterialModifier.h"
@@ -485,13 +486,9 @@ ORVANE_CLASS(UiGraphic, "VorelEngine.UI", "UiGraphic", kUiModule, UiBehaviourBas
     builder.Abstract();
     ORVANE_INTERFACE(VorelEngine::UI::IUiRebuildTarget);
     ORVANE_FIELD(m_AssignedMaterial, kOrvaneFieldPrivate);
-    ORVANE_FIELD_ATTRIBUTE(m_AssignedMaterial, VorelEngine::SerializeField);
-    ORVANE_FIELD_ATTRIBUTE_WITH(m_AssignedMaterial, VorelEngine::Serialization::FormerlySerializedAsAttribute,
-        [](OrvaneObject* a) { static_cast<VorelEngine::Serialization::FormerlySerializedAsAttribute*>(a)->oldName = OrvaneNewString("m_Mat"); });
     ORVANE_FIELD(m_Tint, kOrvaneFieldPrivate);
-    ORVANE_FIELD_ATTRIBUTE(m_Tint, VorelEngine::SerializeField);
     ORVANE_FIELD(m_HitTestable, kOrvaneFieldPrivate);
-    ORVANE_FIELD_ATTRIBUTE(m_HitTestable, VorelEngine::SerializeField);
+    DescribeUiStoredFields(builder, OrvaneClassOf<UiGraphic>(), "UiGraphic");
     ORVANE_FIELD(m_OwnRect, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_FIELD(m_UiRenderer, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_FIELD(m_OwnerCanvas, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);

@@ -11,6 +11,7 @@
 #include "managed/engine-api/ui/CanvasRenderer.h"
 #include "managed/engine-api/ui/UISystemProfilerApi.h"
 #include "managed/ui-package/UiModule.h"
+#include "managed/ui-package/UiStoredFields.h"
 #include "managed/ui-package/rendering/IUiClippable.h"
 #include "managed/ui-package/rendering/IUiMaskable.h"
 #include "managed/ui-package/rendering/IUiMaterialModifier.h"
@@ -184,7 +185,7 @@ ORVANE_CLASS(UiMaskableGraphic, "VorelEngine.UI", "UiMaskableGraphic", kUiModule
     ORVANE_FIELD(m_ClipParent, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_FIELD(m_TakesMasking, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_FIELD(m_CullStateEvent, kOrvaneFieldPrivate);
-    ORVANE_FIELD_ATTRIBUTE(m_CullStateEvent, VorelEngine::SerializeField);
+    DescribeUiStoredFields(builder, OrvaneClassOf<UiMaskableGraphic>(), "UiMaskableGraphic");
     ORVANE_FIELD(m_StencilLevel, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_FIELD(m_CornerScratch, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_METHOD(".ctor", &UiMaskableGraphic::ctor, kOrvaneInstance, kOrvaneNotVirtual);

@@ -1,7 +1,7 @@
 #include "managed/ui-package/rendering/UiStencilMaterialCache.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Runtime/UI/CanvasShaderNames.h"
+#include "Content/Shaders/UIDefaultShaderNames.h"
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/services/Debug.h"
 #include "managed/engine-api/services/TextFormat.h"

@@ -1,8 +1,9 @@
 #pragma once
 
-// Names that canvas drawing and the built-in "UI/Default" shader share. The shader declares each
-// property and keyword under these names, so that canvases and stencil variants of its materials
-// can switch them.
+// Names that canvas drawing, the UI package and the built-in "UI/Default" shader (UIDefault.glsl)
+// share. The shader declares each property and keyword under these names, so that canvases and
+// stencil variants of its materials can switch them; they live beside the shader so that engine
+// and managed code read one definition.
 namespace UI
 {
 inline constexpr char kDefaultShaderName[] = "UI/Default";
