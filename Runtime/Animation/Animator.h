@@ -11,6 +11,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Director/Core/PlayableHandle.h"
 #include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Math/Float4.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/UserList.h"
@@ -30,6 +31,9 @@ struct AvatarOutputBuffers;
 struct AvatarSkeletonPoses;
 struct BoundBindingSet;
 struct ControllerBindingSet;
+struct SkeletonMatrix;
+struct SkeletonMatrixPose;
+struct TransformAccess;
 struct ValueArray;
 struct AnimatorBatchEntry;
 
@@ -152,6 +156,9 @@ public:
     const dynamic_array<InstanceID>& GetCullingRenderers() const { return m_CullingRenderers; }
     const BoundBindingSet* GetBoundBindingSet() const { return m_BoundSet; }
     StreamHandleBindings& GetStreamBindings() { return m_StreamBindings; }
+    // The fence of the pose evaluation. Jobs that read the pose (skinning) are scheduled after it
+    // and leave their own fence here, so whoever waits for the animator waits for them too.
+    JobFence& GetPoseJobFence() { return m_EvaluationFence; }
     uint8_t GetStateFlags() const { return m_StateFlags; }
 
     // Parameters by name id. Each answers the controller playables' result bits ORed, 64 without
@@ -239,6 +246,22 @@ private:
     HPlayableOutput m_Output;
     InstanceID m_AvatarRoot = 0;
 };
+
+// What the skin-pose job reads of an animator after its pose fence: the global matrix of every
+// avatar-skeleton node (relative to the animator) and the global rotation of the renderer's root
+// node. globals is null when the animator has no evaluated skeleton.
+struct SkinPose
+{
+    const SkeletonMatrix* globals = nullptr;
+    uint32_t count = 0;
+    Float4 rootRotation = {0.0f, 0.0f, 0.0f, 1.0f};
+    SkeletonMatrixPose* temporary = nullptr;   // built for the call; ReleaseSkinPose frees it
+};
+
+// Any thread, after the pose fence; the animator's records are only read. transforms is the
+// animator's own transform access as the renderer captured it.
+SkinPose AcquireSkinPose(Animator& animator, int32_t rootNode, const TransformAccess& transforms);
+void ReleaseSkinPose(SkinPose& pose);
 
 // The name id of a parameter or output name: CRC-32 of its bytes; 0 for null or "".
 uint32_t HashParameterName(const char* name);
