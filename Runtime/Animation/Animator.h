@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
@@ -44,6 +45,14 @@ enum AnimatorStateFlags : uint8_t
     kAnimatorInIK = 0x04,
     kAnimatorFiringEvents = 0x08,
     kAnimatorInWriteBack = 0x10,
+};
+
+// What the animator does with its recorder; off unless a recording is set up.
+enum AnimatorRecorderMode : int32_t
+{
+    kAnimatorRecorderOffline = 0,
+    kAnimatorRecorderPlayback = 1,
+    kAnimatorRecorderRecord = 2,
 };
 
 // Answers of the parameter setters: the controller playables' bits ORed, or the animator's own.
@@ -182,6 +191,10 @@ public:
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_KeepAnimatorControllerStateOnDisable = false;
+    // While recording with a speed of 0 or more, each write half adds a frame timed speed × delta.
+    int32_t m_RecorderMode = kAnimatorRecorderOffline;
+    float m_RecorderSpeed = 1.0f;
+    AvatarPlayback m_AvatarPlayback { kMemAnimation };
 
 protected:
     void AddToManager() override;
