@@ -143,16 +143,15 @@ bool CaptureKind(ConstraintBehaviour& constraint, ConstraintJobRecord& record)
 }
 }
 
-ConstraintJobRecord BuildConstraintJobRecord(ConstraintBehaviour& constraint)
+void BuildConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobRecord& record)
 {
-    ConstraintJobRecord record;
     if (!CaptureKind(constraint, record))
-        return record;
+        return;
     record.target = AccessOf(constraint.GetGameObject().QueryTransform());
     if (record.target.hierarchy == nullptr)
     {
         record.kind = 0;
-        return record;
+        return;
     }
     const ParentConstraint* parent = record.kind == kConstraintParent ? static_cast<ParentConstraint*>(&constraint) : nullptr;
     const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
@@ -167,5 +166,4 @@ ConstraintJobRecord BuildConstraintJobRecord(ConstraintBehaviour& constraint)
         record.sourceTranslationOffsets.push_back(hasOffsets ? parent->m_TranslationOffsets[j] : kZero);
         record.sourceRotationOffsets.push_back(hasOffsets ? parent->m_RotationOffsets[j] : kZero);
     }
-    return record;
 }

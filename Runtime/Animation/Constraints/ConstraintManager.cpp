@@ -104,10 +104,11 @@ dynamic_array<ConstraintGroup> OrderIntoGroups(dynamic_array<OrderedConstraint>&
     // A constraint goes before those below it in the hierarchy.
     dynamic_array<int32_t> saved(kMemTempAlloc);
     saved.resize_uninitialized(entries.size());
+    ConstraintSet below;
     for (size_t i = 0; i < entries.size(); ++i)
     {
         GameObject* own = entries[i].constraint->GetGameObjectPtr();
-        ConstraintSet below;
+        below.clear();
         CollectConstraintsInSubtree(*own, below);
         for (ConstraintBehaviour* constraint : below)
             if (constraint->GetGameObjectPtr() != own)
@@ -119,9 +120,10 @@ dynamic_array<ConstraintGroup> OrderIntoGroups(dynamic_array<OrderedConstraint>&
     TempMap<ConstraintBehaviour*, size_t> indexOf;
     for (size_t i = 0; i < entries.size(); ++i)
         indexOf[entries[i].constraint] = i;
+    ConstraintSet movers;
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        ConstraintSet movers;
+        movers.clear();
         CollectConstraintDependencies(*entries[i].constraint, movers);
         for (ConstraintBehaviour* mover : movers)
             if (auto found = indexOf.find(mover); found != indexOf.end())
@@ -162,20 +164,56 @@ void WriteBack(const ConstraintJobBatch& batch)
     }
 }
 
+// The source lists of one group's records, carved out of four blocks instead of four
+// allocations per record.
+struct SourceStorage
+{
+    explicit SourceStorage(size_t count)
+    {
+        accesses.resize_uninitialized(count);
+        weights.resize_uninitialized(count);
+        translationOffsets.resize_uninitialized(count);
+        rotationOffsets.resize_uninitialized(count);
+    }
+
+    void Lend(ConstraintJobRecord& record, size_t first, size_t count)
+    {
+        record.sources.assign_external(accesses.data() + first, count);
+        record.sourceWeights.assign_external(weights.data() + first, count);
+        record.sourceTranslationOffsets.assign_external(translationOffsets.data() + first, count);
+        record.sourceRotationOffsets.assign_external(rotationOffsets.data() + first, count);
+        record.sources.resize_uninitialized(0);
+        record.sourceWeights.resize_uninitialized(0);
+        record.sourceTranslationOffsets.resize_uninitialized(0);
+        record.sourceRotationOffsets.resize_uninitialized(0);
+    }
+
+    dynamic_array<TransformAccess> accesses { kMemDynamicArray };
+    dynamic_array<float> weights { kMemDynamicArray };
+    dynamic_array<Vector3f> translationOffsets { kMemDynamicArray };
+    dynamic_array<Vector3f> rotationOffsets { kMemDynamicArray };
+};
+
 void EvaluateGroup(const ConstraintGroup& group, JobFence& fence)
 {
-    ConstraintJobBatch batch;
-    batch.records.reserve(group.constraints.size());
+    const size_t count = group.constraints.size();
+    size_t sourceCount = 0;
     for (ConstraintBehaviour* constraint : group.constraints)
+        sourceCount += constraint->GetConstraintSources().size();
+    SourceStorage storage(sourceCount);
+    ConstraintJobBatch batch;
+    // A constraint of no known kind keeps a record of kind 0, which the job leaves unwritten.
+    batch.records.resize_initialized(count);
+    for (size_t i = 0, first = 0; i < count; ++i)
     {
-        ConstraintJobRecord record = BuildConstraintJobRecord(*constraint);
-        if (record.kind != 0)
-            batch.records.push_back(std::move(record));
+        const size_t sources = group.constraints[i]->GetConstraintSources().size();
+        storage.Lend(batch.records[i], first, sources);
+        first += sources;
+        BuildConstraintJobRecord(*group.constraints[i], batch.records[i]);
     }
-    const int32_t count = int32_t(batch.records.size());
     batch.results.resize_initialized(count, ConstraintResult());
     batch.flags.resize_initialized(count, 0);
-    const int32_t jobs = SplitWorkIntoRanges(batch.ranges, count, 1);
+    const int32_t jobs = SplitWorkIntoRanges(batch.ranges, int32_t(count), 1);
     ScheduleParallelJob(fence, EvaluateConstraintsJob, &batch, jobs, nullptr, kJobSchedulePublishNow);
     if (fence.group != nullptr)
         CompleteJobFence(fence);

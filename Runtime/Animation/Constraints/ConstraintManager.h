@@ -32,8 +32,9 @@ ConstraintManager* GetConstraintManagerIfExists();
 
 // A live constraint component that is active and has sources.
 bool IsUsableConstraint(Component& component);
-// Its inputs for the evaluation job; kind 0 for a constraint of no known kind.
-ConstraintJobRecord BuildConstraintJobRecord(ConstraintBehaviour& constraint);
+// Fills record (default-made, its source lists empty) with the constraint's inputs for the
+// evaluation job; kind stays 0 for a constraint of no known kind.
+void BuildConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobRecord& record);
 // Stores the local values (the rotation normalised, identity when too short); false when nothing
 // changed, else marks the transform and its descendants for the interested change systems.
 bool SetLocalTRSAndMarkChanged(TransformHierarchy& hierarchy, uint32_t index, Float4 position, Float4 rotation, Float4 scale);
