@@ -19,7 +19,9 @@
 #include "Runtime/Animation/Director/StateMachineBehaviourMessages.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/GenericBindingNames.h"
+#include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/Animation/Pose/AvatarEvaluation.h"
+#include "Runtime/Animation/Pose/Skeleton.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/StateMachine/ControllerWorkspace.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -850,6 +852,37 @@ void Animator::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Animator)
+
+SkinPose AcquireSkinPose(Animator& animator, int32_t rootNode, const TransformAccess&)
+{
+    SkinPose pose;
+    const AnimatorAvatarData& data = animator.GetAvatarData();
+    if (!data.m_Initialized || data.m_Avatar == nullptr || data.m_Avatar->m_AvatarSkeleton.IsNull() || data.m_Output == nullptr)
+        return pose;
+    const Skeleton& skeleton = *data.m_Avatar->m_AvatarSkeleton;
+    const SkeletonPose* local = data.m_Output->m_SkeletonPose;
+    if (local == nullptr || skeleton.m_Count == 0 || local->m_Count < skeleton.m_Count)
+        return pose;
+    // Built per call: several renderers may skin from one animator at once.
+    anvora::memory::HeapAllocator allocator(kMemTempJobAlloc);
+    pose.temporary = CreateSkeletonMatrixPose(skeleton, allocator);
+    if (pose.temporary == nullptr)
+        return pose;
+    SkeletonPoseToMatrices(*local, *pose.temporary);
+    SkeletonMatrixPoseComputeGlobal(skeleton, *pose.temporary, *pose.temporary);
+    pose.globals = pose.temporary->m_X.Get();
+    pose.count = skeleton.m_Count;
+    if (rootNode >= 0 && uint32_t(rootNode) < skeleton.m_Count)
+        pose.rootRotation = NormalizeFloat4(SkeletonNodeGlobalRotation(skeleton, *local, rootNode));
+    return pose;
+}
+
+void ReleaseSkinPose(SkinPose& pose)
+{
+    anvora::memory::HeapAllocator allocator(kMemTempJobAlloc);
+    DestroySkeletonMatrixPose(pose.temporary, allocator);
+    pose = SkinPose();
+}
 
 void RegisterAnimatorType()
 {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Director/Core/PlayableHandle.h"
 #include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Math/Float4.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/UserList.h"
@@ -30,6 +32,9 @@ struct AvatarOutputBuffers;
 struct AvatarSkeletonPoses;
 struct BoundBindingSet;
 struct ControllerBindingSet;
+struct SkeletonMatrix;
+struct SkeletonMatrixPose;
+struct TransformAccess;
 struct ValueArray;
 struct AnimatorBatchEntry;
 
@@ -40,6 +45,14 @@ enum AnimatorStateFlags : uint8_t
     kAnimatorInIK = 0x04,
     kAnimatorFiringEvents = 0x08,
     kAnimatorInWriteBack = 0x10,
+};
+
+// What the animator does with its recorder; off unless a recording is set up.
+enum AnimatorRecorderMode : int32_t
+{
+    kAnimatorRecorderOffline = 0,
+    kAnimatorRecorderPlayback = 1,
+    kAnimatorRecorderRecord = 2,
 };
 
 // Answers of the parameter setters: the controller playables' bits ORed, or the animator's own.
@@ -152,6 +165,9 @@ public:
     const dynamic_array<InstanceID>& GetCullingRenderers() const { return m_CullingRenderers; }
     const BoundBindingSet* GetBoundBindingSet() const { return m_BoundSet; }
     StreamHandleBindings& GetStreamBindings() { return m_StreamBindings; }
+    // The fence of the pose evaluation. Jobs that read the pose (skinning) are scheduled after it
+    // and leave their own fence here, so whoever waits for the animator waits for them too.
+    JobFence& GetPoseJobFence() { return m_EvaluationFence; }
     uint8_t GetStateFlags() const { return m_StateFlags; }
 
     // Parameters by name id. Each answers the controller playables' result bits ORed, 64 without
@@ -175,6 +191,10 @@ public:
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_KeepAnimatorControllerStateOnDisable = false;
+    // While recording with a speed of 0 or more, each write half adds a frame timed speed × delta.
+    int32_t m_RecorderMode = kAnimatorRecorderOffline;
+    float m_RecorderSpeed = 1.0f;
+    AvatarPlayback m_AvatarPlayback { kMemAnimation };
 
 protected:
     void AddToManager() override;
@@ -239,6 +259,22 @@ private:
     HPlayableOutput m_Output;
     InstanceID m_AvatarRoot = 0;
 };
+
+// What the skin-pose job reads of an animator after its pose fence: the global matrix of every
+// avatar-skeleton node (relative to the animator) and the global rotation of the renderer's root
+// node. globals is null when the animator has no evaluated skeleton.
+struct SkinPose
+{
+    const SkeletonMatrix* globals = nullptr;
+    uint32_t count = 0;
+    Float4 rootRotation = {0.0f, 0.0f, 0.0f, 1.0f};
+    SkeletonMatrixPose* temporary = nullptr;   // built for the call; ReleaseSkinPose frees it
+};
+
+// Any thread, after the pose fence; the animator's records are only read. transforms is the
+// animator's own transform access as the renderer captured it.
+SkinPose AcquireSkinPose(Animator& animator, int32_t rootNode, const TransformAccess& transforms);
+void ReleaseSkinPose(SkinPose& pose);
 
 // The name id of a parameter or output name: CRC-32 of its bytes; 0 for null or "".
 uint32_t HashParameterName(const char* name);

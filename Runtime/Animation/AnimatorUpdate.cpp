@@ -603,6 +603,15 @@ struct AnimatorUpdate
         animator.m_StateFlags &= uint8_t(~kAnimatorInWriteBack);
         if (animator.m_AvatarData.m_Memory != nullptr)
             animator.m_AvatarData.m_Memory->m_ForceEvaluate = animator.m_AvatarData.m_Memory->m_ForceEvaluate && graphDelta == 0.0f;
+        RecordStep(animator, graphDelta);
+    }
+
+    static void RecordStep(Animator& animator, float graphDelta)
+    {
+        if (animator.m_RecorderMode != kAnimatorRecorderRecord || !(animator.m_RecorderSpeed >= 0.0f) || animator.m_AvatarData.m_Memory == nullptr)
+            return;
+        const ControllerMemory* controller = animator.m_ControllerPlayable != nullptr ? animator.m_ControllerPlayable->GetMemory().m_ControllerMemory : nullptr;
+        animator.m_AvatarPlayback.RecordFrame(*animator.m_AvatarData.m_Memory, controller, animator.m_RecorderSpeed * graphDelta);
     }
 };
 

@@ -87,12 +87,7 @@ void BaseBehaviourManager::IntegrateLists()
 void BaseBehaviourManager::CommonUpdate(BehaviourSlot slot)
 {
     IntegrateLists();
-    for (auto& entry : m_Lists)
-    {
-        SafeIterator iterator(entry.second.active);
-        while (ListNode* node = iterator.Next())
-            (node->data->*slot)();
-    }
+    ForEachActive([slot](Behaviour* behaviour) { (behaviour->*slot)(); });
 }
 
 void BehaviourManager::Update()

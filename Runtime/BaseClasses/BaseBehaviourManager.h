@@ -78,6 +78,17 @@ public:
 protected:
     typedef void (Behaviour::*BehaviourSlot)();
     void CommonUpdate(BehaviourSlot slot);
+    // Visits the active lists in ascending order; a visit may remove any behaviour, its own too.
+    template<class Visit>
+    void ForEachActive(Visit visit)
+    {
+        for (auto& entry : m_Lists)
+        {
+            SafeIterator iterator(entry.second.active);
+            while (ListNode* node = iterator.Next())
+                visit(node->data);
+        }
+    }
 
 private:
     struct Lists

@@ -25,6 +25,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Constraints/ConstraintBehaviour.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -231,6 +232,7 @@ void RegisterEngineClasses()
     RegisterHingeJointType();
     RegisterAudioMixerGroupType();
     RegisterAvatarType();
+    RegisterConstraintTypes();
     RegisterNavMeshObstacleType();
     RegisterMeshColliderType();
     RegisterNavMeshDataType();

@@ -40,9 +40,9 @@ uint32_t CountEngineTypes(RuntimeTypeIndex first, uint32_t count)
 TEST(EngineClasses, FormOneTreeUnderObjectBesideThePlainTypes)
 {
     const TypeRegistry* registry = GetTypeRegistry();
-    EXPECT_EQ(CountEngineTypes(0, registry->GetRuntimeTypeCount()), 106u);
+    EXPECT_EQ(CountEngineTypes(0, registry->GetRuntimeTypeCount()), 113u);
     EXPECT_EQ(Object::s_TypeRecord.runtimeTypeIndex, 0u);
-    EXPECT_EQ(CountEngineTypes(0, Object::s_TypeRecord.descendantCount), 94u);
+    EXPECT_EQ(CountEngineTypes(0, Object::s_TypeRecord.descendantCount), 101u);
 
     EXPECT_EQ(CountEngineTypes(0, EditorExtension::s_TypeRecord.runtimeTypeIndex), 1u);
     EXPECT_LT(EditorExtension::s_TypeRecord.runtimeTypeIndex, GameManager::s_TypeRecord.runtimeTypeIndex);

@@ -8,6 +8,7 @@
 
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
+#include "Runtime/Testing/NullAnimation.h"
 #include "Runtime/Animation/IAnimationBinding.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
@@ -345,7 +346,7 @@ TEST_F(LightTest, OldBakingFieldsAreReadIntoTheBakingOutput)
 namespace
 {
 // Keeps the binding a class registers with the animation module.
-class RecordingAnimation : public IAnimation
+class RecordingAnimation : public NullAnimation
 {
 public:
     void RegisterBindingInterface(const TypeRecord* type, int32_t bindingKind, IAnimationBinding* registered) override

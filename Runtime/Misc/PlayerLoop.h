@@ -36,6 +36,7 @@ enum PlayerLoopStepIndex : uint32_t
     kPlayerLoopStepAIUpdate = 56,                    // "PreUpdate/AIUpdate"
     kPlayerLoopStepAIUpdatePostScript = 63,          // "PreLateUpdate/AIUpdatePostScript"
     kPlayerLoopStepMultiplayerNetworkUpdate = 68,    // "PreLateUpdate/MultiplayerNetworkUpdate"
+    kPlayerLoopStepConstraintManagerUpdate = 72,     // "PreLateUpdate/ConstraintManagerUpdate"
 };
 
 // One record of a loop. A loop is one flat array in depth-first order: the root first, every

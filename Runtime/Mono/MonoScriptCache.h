@@ -69,6 +69,10 @@ struct MonoScriptCache
     int32_t scriptType = kScriptTypeNotInitialized;
     int64_t key = 0;                            // ~class handle; orders the table of caches
     int32_t executionOrder = 0;
+    // Set by the animation module while the cache is built; the animator reads them for the
+    // behaviours of its state machines.
+    bool isStateMachineBehaviour = false;
+    bool isSharedBetweenAnimators = false;
     // The class's serialization command lists; null until first use, installed by compare-and-swap.
     std::atomic<ClassSerializationCache*> serializationCache { nullptr };
 

@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
+#include "Runtime/Testing/NullAnimation.h"
 #include "Runtime/Animation/IAnimationBinding.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -521,7 +522,7 @@ TEST_F(RectTransformTest, ConvertingReadFindsTheAnchoredPositionUnderItsFormerNa
 // ---------------------------------------------------------------------------------------------
 // Animation binding
 
-class RecordingAnimation : public IAnimation
+class RecordingAnimation : public NullAnimation
 {
 public:
     void RegisterBindingInterface(const TypeRecord* type, int32_t bindingKind, IAnimationBinding* binding) override

@@ -106,6 +106,21 @@ inline Float4 ComputeWorldPosition(const TransformHierarchy& hierarchy, uint32_t
     return position;
 }
 
+// World rotation of a slot, turned up through every ancestor; an ancestor whose scale mirrors an
+// odd number of axes pairs flips the matching quaternion components first. Not renormalised.
+inline Float4 ComputeWorldRotation(const TransformHierarchy& hierarchy, uint32_t slot)
+{
+    Float4 rotation = hierarchy.localTransforms[slot].rotation;
+    for (int32_t ancestor = hierarchy.parentIndices[slot]; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
+    {
+        const TransformTRS& level = hierarchy.localTransforms[ancestor];
+        const bool x = __builtin_signbit(level.scale[0]), y = __builtin_signbit(level.scale[1]), z = __builtin_signbit(level.scale[2]);
+        const Float4 flip = { y != z ? -1.0f : 1.0f, x != z ? -1.0f : 1.0f, x != y ? -1.0f : 1.0f, 1.0f };
+        rotation = QuaternionMultiplyFloat4(level.rotation, rotation * flip);
+    }
+    return rotation;
+}
+
 // Columns of translation x rotation x scale of one level.
 struct TransformAffineColumns
 {

@@ -8,6 +8,7 @@
 
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
+#include "Runtime/Testing/NullAnimation.h"
 #include "Runtime/Animation/IAnimationBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -350,7 +351,7 @@ TEST_F(SpriteRendererTest, JobPreparationDefersUnpreparedSlicedRenderersAndPivot
 }
 
 // Keeps the binding the class registers with the animation module.
-class RecordingAnimation : public IAnimation
+class RecordingAnimation : public NullAnimation
 {
 public:
     void RegisterBindingInterface(const TypeRecord* type, int32_t kind, IAnimationBinding* registered) override

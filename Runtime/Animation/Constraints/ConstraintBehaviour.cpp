@@ -1,0 +1,169 @@
+#include "Runtime/Animation/Constraints/ConstraintBehaviour.h"
+
+#include <algorithm>
+
+#include "Runtime/Animation/Constraints/ConstraintJob.h"
+#include "Runtime/Animation/Constraints/ConstraintManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
+
+TypeRecord ConstraintBehaviour::s_TypeRecord {};
+TypeRecord PositionConstraint::s_TypeRecord {};
+TypeRecord RotationConstraint::s_TypeRecord {};
+TypeRecord ScaleConstraint::s_TypeRecord {};
+TypeRecord ParentConstraint::s_TypeRecord {};
+TypeRecord AimConstraint::s_TypeRecord {};
+TypeRecord LookAtConstraint::s_TypeRecord {};
+
+void ConstraintBehaviour::AddToManager()
+{
+    GetConstraintManager().AddBehaviour(m_ManagerNode, 0);
+}
+
+void ConstraintBehaviour::RemoveFromManager()
+{
+    m_ManagerNode.RemoveFromList();
+}
+
+void RegisterConstraintTypes()
+{
+    const PersistentTypeID kRunTimeOnly = -1;
+    RegisterObjectClass<ConstraintBehaviour>({ "ConstraintBehaviour", "", "Animation", kRunTimeOnly, kAbstractClass });
+    RegisterObjectClass<PositionConstraint>({ "PositionConstraint", "", "Animation", kRunTimeOnly, kConcreteClass });
+    RegisterObjectClass<RotationConstraint>({ "RotationConstraint", "", "Animation", kRunTimeOnly, kConcreteClass });
+    RegisterObjectClass<ScaleConstraint>({ "ScaleConstraint", "", "Animation", kRunTimeOnly, kConcreteClass });
+    RegisterObjectClass<ParentConstraint>({ "ParentConstraint", "", "Animation", kRunTimeOnly, kConcreteClass });
+    RegisterObjectClass<AimConstraint>({ "AimConstraint", "", "Animation", kRunTimeOnly, kConcreteClass });
+    RegisterObjectClass<LookAtConstraint>({ "LookAtConstraint", "", "Animation", kRunTimeOnly, kConcreteClass });
+}
+
+namespace
+{
+const Vector3f kZero(0.0f, 0.0f, 0.0f);
+const Vector3f kUnit(1.0f, 1.0f, 1.0f);
+const int32_t kAllAxes = 7;
+
+Float4 Load3(const Vector3f& v)
+{
+    return Float4 { v.x, v.y, v.z, 0.0f };
+}
+
+TransformAccess AccessOf(Transform* transform)
+{
+    return transform != nullptr ? transform->GetTransformAccess() : TransformAccess();
+}
+
+// The settings every kind reads the same way.
+struct CaptureMode
+{
+    explicit CaptureMode(const ConstraintBehaviour& constraint)
+        : mode(constraint.GetEvaluationMode())
+        , normal(mode == kConstraintEvaluateNormal)
+        , offsets((constraint.IsConstraintLocked() && normal) || mode == kConstraintEvaluateWithOffsets)
+        , ownAxes(constraint.IsConstraintLocked() && normal && constraint.IsConstraintActive())
+        , weight(mode == kConstraintEvaluateFullWeight ? 1.0f : std::clamp(constraint.GetConstraintWeight(), 0.0f, 1.0f))
+    {
+    }
+
+    int32_t Axes(int32_t mask) const { return ownAxes ? mask : kAllAxes; }
+
+    int32_t mode;
+    bool normal;     // rest values are the component's own
+    bool offsets;    // offsets apply
+    bool ownAxes;    // the component's axes, else all
+    float weight;
+};
+
+// Fills the kind-specific part of the record; false for a component of no known kind.
+bool CaptureKind(ConstraintBehaviour& constraint, ConstraintJobRecord& record)
+{
+    const CaptureMode capture(constraint);
+    record.weight = capture.weight;
+    if (constraint.IsDerivedFrom(&PositionConstraint::s_TypeRecord))
+    {
+        const PositionConstraint& position = static_cast<PositionConstraint&>(constraint);
+        record.kind = kConstraintPosition;
+        record.restT = capture.normal ? position.m_TranslationAtRest : kZero;
+        record.offsetT = capture.offsets ? position.m_TranslationOffset : kZero;
+        record.axesT = capture.Axes(position.GetAxesMask());
+    }
+    else if (constraint.IsDerivedFrom(&RotationConstraint::s_TypeRecord))
+    {
+        const RotationConstraint& rotation = static_cast<RotationConstraint&>(constraint);
+        record.kind = kConstraintRotation;
+        record.restR = capture.normal ? rotation.m_RotationAtRest : kZero;
+        record.offsetR = capture.offsets ? rotation.m_RotationOffset : kZero;
+        record.axesR = capture.Axes(rotation.GetAxesMask());
+    }
+    else if (constraint.IsDerivedFrom(&ScaleConstraint::s_TypeRecord))
+    {
+        const ScaleConstraint& scale = static_cast<ScaleConstraint&>(constraint);
+        record.kind = kConstraintScale;
+        record.restS = capture.normal ? scale.m_ScaleAtRest : kUnit;
+        record.offsetS = capture.offsets ? scale.m_ScaleOffset : kUnit;
+        record.axesS = capture.Axes(scale.GetAxesMask());
+    }
+    else if (constraint.IsDerivedFrom(&ParentConstraint::s_TypeRecord))
+    {
+        const ParentConstraint& parent = static_cast<ParentConstraint&>(constraint);
+        record.kind = kConstraintParent;
+        record.restT = capture.normal ? parent.m_TranslationAtRest : kZero;
+        record.restR = capture.normal ? parent.m_RotationAtRest : kZero;
+        record.axesT = capture.Axes(parent.GetAxesMask());
+        record.axesR = capture.Axes(parent.GetAxesMask(true));
+    }
+    else if (constraint.IsDerivedFrom(&AimConstraint::s_TypeRecord))
+    {
+        const AimConstraint& aim = static_cast<AimConstraint&>(constraint);
+        record.kind = kConstraintAim;
+        record.restR = capture.normal ? aim.m_RotationAtRest : kZero;
+        record.offsetR = capture.offsets ? aim.m_RotationOffset : kZero;
+        record.axesR = capture.Axes(aim.GetAxesMask());
+        record.aimAxis = Load3(aim.m_AimVector);
+        record.upAxis = Load3(aim.m_UpVector);
+        record.upReferenceVector = Load3(aim.m_WorldUpVector);
+        record.upReferenceMode = aim.m_UpType;
+        record.upReferenceObject = AccessOf(aim.m_WorldUpObject);
+    }
+    else if (constraint.IsDerivedFrom(&LookAtConstraint::s_TypeRecord))
+    {
+        const LookAtConstraint& lookAt = static_cast<LookAtConstraint&>(constraint);
+        record.kind = kConstraintAim;
+        record.restR = constraint.IsConstraintLocked() && capture.normal ? lookAt.m_RotationAtRest : kZero;
+        record.offsetR = capture.offsets ? lookAt.m_RotationOffset : kZero;
+        record.weight = constraint.GetConstraintWeight();
+        record.axesR = kAllAxes;
+        record.aimAxis = Float4 { 0.0f, 0.0f, 1.0f, 0.0f };
+        record.upAxis = Load3(lookAt.m_UpVector);
+        record.upReferenceMode = lookAt.m_UseUpObject != 0 ? kUpReferenceTowardObject : kUpReferenceScene;
+        record.upReferenceObject = AccessOf(lookAt.m_WorldUpObject);
+    }
+    return record.kind != 0;
+}
+}
+
+void BuildConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobRecord& record)
+{
+    if (!CaptureKind(constraint, record))
+        return;
+    record.target = AccessOf(constraint.GetGameObject().QueryTransform());
+    if (record.target.hierarchy == nullptr)
+    {
+        record.kind = 0;
+        return;
+    }
+    const ParentConstraint* parent = record.kind == kConstraintParent ? static_cast<ParentConstraint*>(&constraint) : nullptr;
+    const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
+    for (size_t j = 0; j < sources.size(); ++j)
+    {
+        Transform* transform = sources[j].sourceTransform;
+        if (transform == nullptr)
+            continue;
+        record.sources.push_back(transform->GetTransformAccess());
+        record.sourceWeights.push_back(sources[j].weight);
+        const bool hasOffsets = parent != nullptr && j < parent->m_TranslationOffsets.size() && j < parent->m_RotationOffsets.size();
+        record.sourceTranslationOffsets.push_back(hasOffsets ? parent->m_TranslationOffsets[j] : kZero);
+        record.sourceRotationOffsets.push_back(hasOffsets ? parent->m_RotationOffsets[j] : kZero);
+    }
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Animation/Constraints/ConstraintBehaviour.h"
+#include "Runtime/Animation/Constraints/ConstraintJob.h"
+#include "Runtime/Animation/Constraints/ConstraintManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+void ExpectPosition(const Vector3f& expected, const Vector3f& actual)
+{
+    EXPECT_NEAR(expected.x, actual.x, 1e-4f);
+    EXPECT_NEAR(expected.y, actual.y, 1e-4f);
+    EXPECT_NEAR(expected.z, actual.z, 1e-4f);
+}
+
+class ConstraintManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RecordingComponent::EnsureRegistered(); }
+    void TearDown() override
+    {
+        for (GameObject* root : m_Roots)
+            DestroyObjectImmediate(root);
+    }
+
+    GameObject& Make(const Vector3f& position, GameObject* parent = nullptr)
+    {
+        GameObject* gameObject = MakeGameObject("Node", parent);
+        if (parent == nullptr)
+            m_Roots.push_back(gameObject);
+        gameObject->QueryTransform()->SetLocalPosition(position);
+        return *gameObject;
+    }
+
+    // A position constraint on owner following the sources at full weight.
+    PositionConstraint& Follow(GameObject& owner, std::vector<GameObject*> sources)
+    {
+        PositionConstraint& constraint = *static_cast<PositionConstraint*>(AddComponentUnchecked(owner, &PositionConstraint::s_TypeRecord));
+        for (GameObject* source : sources)
+            constraint.m_Sources.push_back(ConstraintSource { PPtr<Transform>(source->QueryTransform()), 1.0f });
+        return constraint;
+    }
+
+    static Vector3f WorldOf(GameObject& gameObject) { return gameObject.QueryTransform()->GetPosition(); }
+
+    std::vector<GameObject*> m_Roots;
+};
+
+TEST_F(ConstraintManagerTest, InactiveConstraintsAndConstraintsWithoutSourcesAreLeftOut)
+{
+    GameObject& owner = Make(Vector3f(9, 9, 9));
+    PositionConstraint& inactive = Follow(owner, { &Make(Vector3f(1, 0, 0)) });
+    inactive.m_Active = false;
+    Follow(owner, {});
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(9, 9, 9), WorldOf(owner));
+
+    inactive.m_Active = true;
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(1, 0, 0), WorldOf(owner));
+}
+
+TEST_F(ConstraintManagerTest, TheFirstOfTwoConstraintsOnOneObjectIsEvaluatedFirst)
+{
+    GameObject& owner = Make(Vector3f(0, 0, 0));
+    Follow(owner, { &Make(Vector3f(1, 0, 0)) });
+    Follow(owner, { &Make(Vector3f(2, 0, 0)) });
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(2, 0, 0), WorldOf(owner));   // the later one wrote last
+}
+
+TEST_F(ConstraintManagerTest, ParentsGoBeforeChildrenAndMoversBeforeTheirFollowers)
+{
+    // The child's constraint is listed first, yet must see its parent already moved.
+    GameObject& parent = Make(Vector3f(0, 0, 0));
+    GameObject& child = Make(Vector3f(0, 0, 0), &parent);
+    Follow(child, { &Make(Vector3f(5, 0, 0)) });
+    Follow(parent, { &Make(Vector3f(1, 0, 0)) });
+    // follower's source is moved by another constraint, listed after it.
+    GameObject& follower = Make(Vector3f(0, 0, 0));
+    GameObject& leader = Make(Vector3f(0, 0, 0));
+    Follow(follower, { &leader });
+    Follow(leader, { &Make(Vector3f(0, 3, 0)) });
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(5, 0, 0), WorldOf(child));
+    ExpectPosition(Vector3f(4, 0, 0), child.QueryTransform()->GetLocalPosition());
+    ExpectPosition(Vector3f(0, 3, 0), WorldOf(follower));
+}
+
+TEST_F(ConstraintManagerTest, MutualSourcesEndAndEveryGroupIsEvaluated)
+{
+    GameObject& a = Make(Vector3f(1, 0, 0));
+    GameObject& b = Make(Vector3f(3, 0, 0));
+    Follow(a, { &b });
+    Follow(b, { &a });
+    // Many independent constraints in one group, spread over several jobs.
+    std::vector<GameObject*> owners;
+    for (int i = 0; i < 40; ++i)
+    {
+        owners.push_back(&Make(Vector3f(0, 0, 0)));
+        Follow(*owners.back(), { &Make(Vector3f(float(i), 0, 0)), &Make(Vector3f(float(i), 2, 0)) });
+    }
+    GetConstraintManager().Update();
+    for (int i = 0; i < 40; ++i)
+        ExpectPosition(Vector3f(float(i), 1, 0), WorldOf(*owners[i]));
+}
+
+TEST_F(ConstraintManagerTest, WritingTheCurrentValuesReportsNoChange)
+{
+    Transform& transform = *Make(Vector3f(1, 2, 3)).QueryTransform();
+    const TransformAccess access = transform.GetTransformAccess();
+    const TransformTRS current = access.hierarchy->localTransforms[access.index];
+    EXPECT_FALSE(SetLocalTRSAndMarkChanged(*access.hierarchy, access.index, current.position, current.rotation, current.scale));
+    const float nan = __builtin_nanf("");
+    EXPECT_FALSE(SetLocalTRSAndMarkChanged(*access.hierarchy, access.index, Float4 { nan, 0, 0, 0 }, current.rotation, current.scale));
+    EXPECT_TRUE(SetLocalTRSAndMarkChanged(*access.hierarchy, access.index, Float4 { 4, 5, 6, 0 }, current.rotation, current.scale));
+    ExpectPosition(Vector3f(4, 5, 6), transform.GetLocalPosition());
+}
+
+TEST_F(ConstraintManagerTest, TheManagerOwnsItsPlayerLoopStep)
+{
+    PlayerLoopNativeFunction& step = GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepConstraintManagerUpdate];
+    const PlayerLoopNativeFunction saved = step;
+    step = nullptr;
+    {
+        ConstraintManager manager;
+        EXPECT_NE(nullptr, step);
+    }
+    EXPECT_EQ(nullptr, step);
+    step = saved;
+}
+}
