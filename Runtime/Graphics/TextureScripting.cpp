@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/TextureScripting.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace
@@ -55,14 +57,78 @@ bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr self, int32_t size, int32_t 
     return CubemapScripting::Create(self, size, format, flags, nativeTexture) != nullptr;
 }
 
-bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t depth, int32_t format, bool mipChain)
+// Managed code passes the creation flags; these two textures only ask whether any is set.
+bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t depth, int32_t format, int32_t flags)
 {
-    return Texture3DScripting::Create(self, width, height, depth, format, mipChain) != nullptr;
+    return Texture3DScripting::Create(self, width, height, depth, format, flags != 0) != nullptr;
 }
 
-bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t slices, int32_t format, bool mipChain)
+bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t slices, int32_t format, int32_t flags)
 {
-    return Texture2DArrayScripting::Create(self, width, height, slices, format, mipChain) != nullptr;
+    return Texture2DArrayScripting::Create(self, width, height, slices, format, flags != 0) != nullptr;
+}
+
+// Every instance query raises the managed null-reference error for a null or destroyed texture.
+int32_t Texture_GetDataWidth(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Texture>(self)->GetDataWidth(); }
+int32_t Texture_GetDataHeight(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Texture>(self)->GetDataHeight(); }
+int32_t Texture_get_wrapMode(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Texture>(self)->GetSettings().m_WrapU; }
+
+void Texture_get_texelSize(ScriptingObjectPtr self, Vector2f* result)
+{
+    *result = GetNativeSelfOrThrow<Texture>(self)->GetTexelSize();
+}
+
+ScriptingObjectPtr Texture2D_get_whiteTexture()
+{
+    Texture2D* white = GetWhiteTexture();
+    return white != nullptr ? GetOrCreateScriptingWrapper(white) : nullptr;
+}
+
+bool Texture2D_IsReadable(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Texture2D>(self)->IsReadable(); }
+
+void Texture2D_GetPixelBilinearImpl(ScriptingObjectPtr self, int32_t imageIndex, float u, float v, ColorRGBAf* result)
+{
+    *result = GetNativeSelfOrThrow<Texture2D>(self)->GetPixelBilinear(imageIndex, u, v);
+}
+
+int32_t RenderTexture_get_width(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<RenderTexture>(self)->GetDescriptor().width; }
+int32_t RenderTexture_get_height(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<RenderTexture>(self)->GetDescriptor().height; }
+void RenderTexture_set_width(ScriptingObjectPtr self, int32_t width) { GetNativeSelfOrThrow<RenderTexture>(self)->SetWidth(width); }
+void RenderTexture_set_height(ScriptingObjectPtr self, int32_t height) { GetNativeSelfOrThrow<RenderTexture>(self)->SetHeight(height); }
+void RenderTexture_set_format(ScriptingObjectPtr self, int32_t format) { GetNativeSelfOrThrow<RenderTexture>(self)->SetColorFormat(format); }
+void RenderTexture_SetSRGBReadWrite(ScriptingObjectPtr self, bool sRGB) { GetNativeSelfOrThrow<RenderTexture>(self)->SetSRGB(sRGB); }
+
+// Depth bits to the depth-buffer format: none, 16-bit, or 24-bit and more.
+void RenderTexture_set_depth(ScriptingObjectPtr self, int32_t bits)
+{
+    GetNativeSelfOrThrow<RenderTexture>(self)->SetDepthFormat(bits <= 0 ? 0 : (bits <= 16 ? 1 : 2));
+}
+
+// The texture counts as made by a script even when the descriptor itself was refused.
+void RenderTexture_SetRenderTextureDescriptor(ScriptingObjectPtr texture, const RenderTextureDescriptor* desc)
+{
+    RenderTexture* native = GetNativeSelfOrThrow<RenderTexture>(texture);
+    native->SetRenderTextureDesc(*desc);
+    native->MarkCreatedFromScript();
+}
+
+void RenderTexture_GetDescriptor(ScriptingObjectPtr texture, RenderTextureDescriptor* result)
+{
+    *result = GetNativeSelfOrThrow<RenderTexture>(texture)->GetDescriptor();
+}
+
+int32_t GraphicsFormatUtility_GetGraphicsFormat(int32_t textureFormat, bool sRGB)
+{
+    return GetGraphicsFormatForTextureFormat(TextureFormat(textureFormat), sRGB);
+}
+
+bool GraphicsFormatUtility_IsSRGBFormat(int32_t format) { return IsSRGBFormat(format); }
+int32_t GraphicsFormatUtility_GetRenderTextureFormat(int32_t format) { return static_cast<int32_t>(GetRenderTextureFormat(format)); }
+
+template<class F>
+void Register(const char* name, F function)
+{
+    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
 }
 }
 
@@ -71,9 +137,7 @@ RenderTexture* RenderTextureScripting::Create(ScriptingObjectPtr self)
     RenderTexture* texture = ProduceTexture<RenderTexture>(kMemBaseObject);
     if (texture == nullptr)
         return nullptr;
-    RenderTextureDescriptor desc = texture->GetDescriptor();
-    desc.flags |= RenderTextureDescriptor::kFlagCreatedFromScript;
-    texture->SetRenderTextureDesc(desc);
+    texture->MarkCreatedFromScript();
     if (self != nullptr)
         ConnectScriptingWrapperToObject(self, texture);
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
@@ -115,4 +179,23 @@ void RegisterTextureScriptingBindings()
     RegisterInternalCall("VorelEngine.Cubemap::Internal_CreateImpl", reinterpret_cast<const void*>(&Cubemap_Internal_CreateImpl));
     RegisterInternalCall("VorelEngine.Texture3D::Internal_CreateImpl", reinterpret_cast<const void*>(&Texture3D_Internal_CreateImpl));
     RegisterInternalCall("VorelEngine.Texture2DArray::Internal_CreateImpl", reinterpret_cast<const void*>(&Texture2DArray_Internal_CreateImpl));
+    Register("VorelEngine.Texture::GetDataWidth", &Texture_GetDataWidth);
+    Register("VorelEngine.Texture::GetDataHeight", &Texture_GetDataHeight);
+    Register("VorelEngine.Texture::get_wrapMode", &Texture_get_wrapMode);
+    Register("VorelEngine.Texture::get_texelSize_Injected", &Texture_get_texelSize);
+    Register("VorelEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture);
+    Register("VorelEngine.Texture2D::IsReadable", &Texture2D_IsReadable);
+    Register("VorelEngine.Texture2D::GetPixelBilinearImpl_Injected", &Texture2D_GetPixelBilinearImpl);
+    Register("VorelEngine.RenderTexture::get_width", &RenderTexture_get_width);
+    Register("VorelEngine.RenderTexture::set_width", &RenderTexture_set_width);
+    Register("VorelEngine.RenderTexture::get_height", &RenderTexture_get_height);
+    Register("VorelEngine.RenderTexture::set_height", &RenderTexture_set_height);
+    Register("VorelEngine.RenderTexture::set_format", &RenderTexture_set_format);
+    Register("VorelEngine.RenderTexture::SetSRGBReadWrite", &RenderTexture_SetSRGBReadWrite);
+    Register("VorelEngine.RenderTexture::set_depth", &RenderTexture_set_depth);
+    Register("VorelEngine.RenderTexture::INTERNAL_CALL_SetRenderTextureDescriptor", &RenderTexture_SetRenderTextureDescriptor);
+    Register("VorelEngine.RenderTexture::INTERNAL_CALL_GetDescriptor", &RenderTexture_GetDescriptor);
+    Register("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat", &GraphicsFormatUtility_GetGraphicsFormat);
+    Register("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat", &GraphicsFormatUtility_IsSRGBFormat);
+    Register("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::GetRenderTextureFormat", &GraphicsFormatUtility_GetRenderTextureFormat);
 }
