@@ -19,6 +19,7 @@
 #include "Runtime/Testing/SpriteAtlasFixture.h"
 #include "managed/engine-api/services/Application.h"
 #include "managed/engine-api/services/StackTraceUtility.h"
+#include "managed/engine-api/sprites/SpriteAtlasManager.h"
 
 namespace
 {
@@ -71,17 +72,16 @@ std::string FixtureText(OrvaneString* text);
 
 SpriteAtlasFixtureCalls s_AtlasCalls;
 
-bool FixtureRequestAtlas(OrvaneString* tag)
+// Listeners of the engine API's atlas manager.
+void FixtureRequestAtlas(OrvaneString* tag, VorelEngine::U2D::SpriteAtlasManager::AtlasCallback*)
 {
     const std::string text = FixtureText(tag);
     s_AtlasCalls.requests.push_back(text);
     if (text == s_AtlasCalls.throwingTag)
         OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "request failed"));
-    const auto& refused = s_AtlasCalls.refused;
-    return std::find(refused.begin(), refused.end(), text) == refused.end();
 }
 
-void FixturePostRegisteredAtlas(OrvaneObject*)
+void FixturePostRegisteredAtlas(VorelEngine::U2D::SpriteAtlas*)
 {
     ++s_AtlasCalls.registered;
     if (s_AtlasCalls.registeredThrows)
@@ -394,6 +394,12 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "RenderTexture" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "RenderTextureDescriptor" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Rendering", "GraphicsFormatUtility" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Sprite" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "SpriteRenderer" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "SpriteDataUtility" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "SortingLayer" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.U2D", "SpriteAtlas" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.U2D", "SpriteAtlasManager" },
     { "VorelEngine.AudioModule.dll", "VorelEngine", "AudioSource" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Rigidbody" },
     { "VorelEngine.IMGUIModule.dll", "VorelEngine", "GUILayout" },
@@ -570,10 +576,6 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureClearManagedInstances>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Internal_SubsystemDescriptors", "Internal_ClearManagedDescriptors"))
         OrvaneAddMethod<&FixtureClearManagedDescriptors>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("SpriteAtlasManager", "RequestAtlas"))
-        OrvaneAddMethod<&FixtureRequestAtlas>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("SpriteAtlasManager", "PostRegisteredAtlas"))
-        OrvaneAddMethod<&FixturePostRegisteredAtlas>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioClip", "InvokePCMReaderCallback_Internal"))
         OrvaneAddMethod<&FixturePCMReader>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
@@ -711,6 +713,15 @@ ScopedFixtureMonoManager::ScopedFixtureMonoManager()
     Application::quitting = OrvaneNewDelegate<System::Action>(nullptr, &FixtureApplicationQuit);
     FillFixtureAssemblyList(*m_Manager);
     m_Manager->AwakeFromLoad(0);
+    SetFixtureAtlasListening(true);
+}
+
+void SetFixtureAtlasListening(bool listening)
+{
+    using VorelEngine::U2D::SpriteAtlasManager;
+    OrvaneEnsureClassInitialized(OrvaneClassOf<SpriteAtlasManager>());
+    SpriteAtlasManager::atlasRequested = listening ? OrvaneNewDelegate<SpriteAtlasManager::AtlasRequest>(nullptr, &FixtureRequestAtlas) : nullptr;
+    SpriteAtlasManager::atlasRegistered = listening ? OrvaneNewDelegate<SpriteAtlasManager::AtlasCallback>(nullptr, &FixturePostRegisteredAtlas) : nullptr;
 }
 
 ScopedFixtureMonoManager::~ScopedFixtureMonoManager()
@@ -719,4 +730,5 @@ ScopedFixtureMonoManager::~ScopedFixtureMonoManager()
     VorelEngine::Application::wantsToQuit = nullptr;
     VorelEngine::Application::lowMemory = nullptr;
     VorelEngine::Application::quitting = nullptr;
+    SetFixtureAtlasListening(false);
 }
