@@ -40,6 +40,9 @@
 #include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Scripting/ScriptingObjectOperations.h"
+#include "Runtime/Export/RenderSettingsBindings.h"
 
 namespace
 {
@@ -109,4 +112,7 @@ void RegisterAllInternalCalls()
     RegisterSpriteAtlasBindings();
     RegisterSpriteRendererBindings();
     RegisterSpriteBindings();
+    RegisterGUILayerBindings();
+    RegisterCullingGroupBindings();
+    RegisterRenderSettingsBindings();
 }
