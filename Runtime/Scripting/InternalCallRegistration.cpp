@@ -43,6 +43,7 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Scripting/ScriptingObjectOperations.h"
 #include "Runtime/Export/RenderSettingsBindings.h"
+#include "Runtime/ParticleSystem/ParticleSystemBindings.h"
 
 namespace
 {
@@ -115,4 +116,5 @@ void RegisterAllInternalCalls()
     RegisterGUILayerBindings();
     RegisterCullingGroupBindings();
     RegisterRenderSettingsBindings();
+    RegisterParticleSystemBindings();
 }

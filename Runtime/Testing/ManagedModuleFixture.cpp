@@ -412,6 +412,8 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "PlayableHandle" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "PlayableOutput" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "PlayableOutputHandle" },
+    { "VorelEngine.ParticleSystemModule.dll", "VorelEngine", "ParticleSystem" },
+    { "VorelEngine.ParticleSystemModule.dll", "VorelEngine", "ParticleSystemRenderer" },
     { "VorelEngine.AudioModule.dll", "VorelEngine", "AudioSource" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Rigidbody" },
     { "VorelEngine.IMGUIModule.dll", "VorelEngine", "GUILayout" },
