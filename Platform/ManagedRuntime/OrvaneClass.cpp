@@ -190,8 +190,19 @@ void LinkVTable(OrvaneClass* klass)
         FillSlot(klass, klass->inflatedMethods[i]);
 }
 
+bool SameParameterTypes(const OrvaneMethod& a, const OrvaneMethod& b)
+{
+    for (int32_t i = 0; i < a.parameterCount; ++i)
+    {
+        if (a.parameters[i] != b.parameters[i])
+            return false;
+    }
+    return true;
+}
+
 // The implementation of an interface method: the most derived instance method of that name and
-// parameter count, called through its vtable slot when it is virtual.
+// parameter count, called through its vtable slot when it is virtual. Among overloads of one
+// count, the one whose parameter types are exactly the interface method's is preferred.
 OrvaneVTableSlot ImplementationOf(OrvaneClass* klass, const OrvaneClass* interfaceClass, const OrvaneMethod& interfaceMethod)
 {
     const std::string qualified = OrvaneClassFullName(interfaceClass) + "." + interfaceMethod.name;
@@ -199,6 +210,7 @@ OrvaneVTableSlot ImplementationOf(OrvaneClass* klass, const OrvaneClass* interfa
     {
         for (const char* name : { qualified.c_str(), interfaceMethod.name })
         {
+            const OrvaneMethod* found = nullptr;
             for (int32_t i = 0; i < current->methodCount; ++i)
             {
                 const OrvaneMethod& method = current->methods[i];
@@ -206,10 +218,16 @@ OrvaneVTableSlot ImplementationOf(OrvaneClass* klass, const OrvaneClass* interfa
                     continue;
                 if (std::strcmp(method.name, name) != 0)
                     continue;
-                if (method.slot >= 0 && method.slot < klass->vtableSize)
-                    return klass->VTable()[method.slot];
-                return OrvaneVTableSlot { method.code, &method };
+                if (found == nullptr || SameParameterTypes(method, interfaceMethod))
+                    found = &method;
+                if (SameParameterTypes(method, interfaceMethod))
+                    break;
             }
+            if (found == nullptr)
+                continue;
+            if (found->slot >= 0 && found->slot < klass->vtableSize)
+                return klass->VTable()[found->slot];
+            return OrvaneVTableSlot { found->code, found };
         }
     }
     return OrvaneVTableSlot { reinterpret_cast<void*>(&AbstractMethodCalled), &interfaceMethod };

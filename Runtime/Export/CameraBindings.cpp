@@ -50,6 +50,34 @@ ScriptingObjectPtr Camera_RaycastTry2D_Injected(ScriptingObjectPtr self, const R
     return GetOrCreateScriptingWrapper(CameraScripting::RaycastTry2D(*GetNativeSelfOrThrow<Camera>(self), *ray, distance));
 }
 
+float Camera_get_fieldOfView(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Camera>(self)->GetFov(); }
+void Camera_set_fieldOfView(ScriptingObjectPtr self, float value) { GetNativeSelfOrThrow<Camera>(self)->SetFov(value); }
+float Camera_get_depth(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Camera>(self)->GetDepth(); }
+int32_t Camera_get_depthTextureMode(ScriptingObjectPtr self) { return static_cast<int32_t>(GetNativeSelfOrThrow<Camera>(self)->GetDepthTextureMode()); }
+
+void Camera_set_depthTextureMode(ScriptingObjectPtr self, int32_t mode)
+{
+    GetNativeSelfOrThrow<Camera>(self)->SetDepthTextureMode(static_cast<uint32_t>(mode));
+}
+
+// Stereo eyes are not rendered here: every eye gets the mono conversion.
+void Camera_WorldToScreenPoint_Injected(ScriptingObjectPtr self, const Vector3f* position, int32_t, Vector3f* result)
+{
+    *result = GetNativeSelfOrThrow<Camera>(self)->WorldToScreenPoint(*position);
+}
+
+void Camera_ScreenToViewportPoint_Injected(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
+{
+    *result = GetNativeSelfOrThrow<Camera>(self)->ScreenToViewportPoint(*position);
+}
+
+// The first enabled camera on an active object tagged "MainCamera", or null.
+ScriptingObjectPtr Camera_get_main()
+{
+    Camera* camera = FindMainCamera();
+    return camera != nullptr ? GetOrCreateScriptingWrapper(camera) : nullptr;
+}
+
 int32_t Camera_GetAllCamerasCount() { return CameraScripting::GetAllCamerasCount(); }
 
 int32_t Camera_GetAllCamerasImpl(ScriptingArrayPtr cameras)
@@ -78,4 +106,12 @@ void RegisterCameraBindings()
     RegisterInternalCall("VorelEngine.Camera::RaycastTry2D_Injected", reinterpret_cast<const void*>(&Camera_RaycastTry2D_Injected));
     RegisterInternalCall("VorelEngine.Camera::GetAllCamerasCount", reinterpret_cast<const void*>(&Camera_GetAllCamerasCount));
     RegisterInternalCall("VorelEngine.Camera::GetAllCamerasImpl", reinterpret_cast<const void*>(&Camera_GetAllCamerasImpl));
+    RegisterInternalCall("VorelEngine.Camera::get_fieldOfView", reinterpret_cast<const void*>(&Camera_get_fieldOfView));
+    RegisterInternalCall("VorelEngine.Camera::set_fieldOfView", reinterpret_cast<const void*>(&Camera_set_fieldOfView));
+    RegisterInternalCall("VorelEngine.Camera::get_depth", reinterpret_cast<const void*>(&Camera_get_depth));
+    RegisterInternalCall("VorelEngine.Camera::get_depthTextureMode", reinterpret_cast<const void*>(&Camera_get_depthTextureMode));
+    RegisterInternalCall("VorelEngine.Camera::set_depthTextureMode", reinterpret_cast<const void*>(&Camera_set_depthTextureMode));
+    RegisterInternalCall("VorelEngine.Camera::WorldToScreenPoint_Injected", reinterpret_cast<const void*>(&Camera_WorldToScreenPoint_Injected));
+    RegisterInternalCall("VorelEngine.Camera::ScreenToViewportPoint_Injected", reinterpret_cast<const void*>(&Camera_ScreenToViewportPoint_Injected));
+    RegisterInternalCall("VorelEngine.Camera::get_main", reinterpret_cast<const void*>(&Camera_get_main));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,5 +129,67 @@ TEST_F(CameraBindingsTest, DispatchMembersAnswerTheCamerasValues)
     DestroyObjectImmediate(&camera->GetGameObject());
     m_Made.clear();
     EXPECT_EQ(DescribeRaised([&] { managed->get_cullingMask(); }), "System.NullReferenceException: ");
+}
+}
+
+namespace
+{
+TEST_F(CameraBindingsTest, GetAllCamerasChecksTheArrayLength)
+{
+    ::Camera* camera = MakeCamera("Counted");
+    const int32_t count = ManagedCamera::GetAllCamerasCount();
+    EXPECT_EQ(ManagedCamera::get_allCamerasCount(), count);
+
+    OrvaneArrayOf<ManagedCamera*>* exact = OrvaneNewArrayOf<ManagedCamera*>(count);
+    EXPECT_EQ(ManagedCamera::GetAllCameras(exact), count);
+    EXPECT_EQ(exact->Elements()[count - 1], Wrap(camera));
+
+    OrvaneArrayOf<ManagedCamera*>* shorter = OrvaneNewArrayOf<ManagedCamera*>(count - 1);
+    EXPECT_EQ(DescribeRaised([&] { ManagedCamera::GetAllCameras(shorter); }).rfind("System.ArgumentException", 0), 0u);
+    for (int32_t index = 0; index < count - 1; ++index)
+        EXPECT_EQ(shorter->Elements()[index], nullptr) << "untouched";
+    // The binding itself never writes past the array it is given.
+    EXPECT_EQ(ManagedCamera::GetAllCamerasImpl(shorter), count - 1);
+
+    EXPECT_EQ(DescribeRaised([] { ManagedCamera::GetAllCameras(nullptr); }).rfind("System.NullReferenceException", 0), 0u);
+}
+
+TEST_F(CameraBindingsTest, MainIsTheEnabledCameraOnAnActiveMainCameraObject)
+{
+    ::Camera* camera = MakeCamera("Main");
+    EXPECT_EQ(ManagedCamera::get_main(), nullptr) << "untagged";
+    camera->GetGameObject().SetTag(kMainCameraTag);
+    EXPECT_EQ(ManagedCamera::get_main(), Wrap(camera));
+    camera->SetEnabled(false);
+    EXPECT_EQ(ManagedCamera::get_main(), nullptr);
+    camera->SetEnabled(true);
+    camera->GetGameObject().SetActive(false);
+    EXPECT_EQ(ManagedCamera::get_main(), nullptr);
+}
+
+TEST_F(CameraBindingsTest, ConversionsAndSettingsMatchTheNativeCamera)
+{
+    ::Camera* camera = MakeCamera("Converter");
+    ManagedCamera* managed = Wrap(camera);
+    managed->set_fieldOfView(35.0f);
+    EXPECT_EQ(camera->GetFov(), 35.0f);
+    EXPECT_EQ(managed->get_fieldOfView(), 35.0f);
+    EXPECT_EQ(managed->get_depth(), camera->GetDepth());
+    managed->set_depthTextureMode(VorelEngine::DepthTextureMode_MotionVectors);
+    EXPECT_EQ(managed->get_depthTextureMode(), VorelEngine::DepthTextureMode_MotionVectors | VorelEngine::DepthTextureMode_Depth)
+        << "motion vectors bring depth";
+
+    const Vector3f world(1.0f, 2.0f, 10.0f);
+    const Vector3f screen = camera->WorldToScreenPoint(world);
+    const VorelEngine::Vector3 managedScreen = managed->WorldToScreenPoint(VorelEngine::Vector3 {world.x, world.y, world.z});
+    EXPECT_EQ(managedScreen.x, screen.x);
+    EXPECT_EQ(managedScreen.z, screen.z);
+    const Vector3f viewport = camera->ScreenToViewportPoint(Vector3f(320.0f, 240.0f, 5.0f));
+    EXPECT_EQ(managed->ScreenToViewportPoint(VorelEngine::Vector3 {320.0f, 240.0f, 5.0f}).y, viewport.y);
+
+    // A tap's depth does not matter to its ray.
+    const VorelEngine::Ray deep = managed->ScreenPointToRay(VorelEngine::Vector3 {10.0f, 20.0f, 123.0f});
+    const VorelEngine::Ray flat = managed->ScreenPointToRay(VorelEngine::Vector3 {10.0f, 20.0f, 0.0f});
+    EXPECT_EQ(std::memcmp(&deep, &flat, sizeof(deep)), 0);
 }
 }

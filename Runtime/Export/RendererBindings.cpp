@@ -1,5 +1,7 @@
 #include "Runtime/Export/RendererBindings.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CullingGeometry.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
@@ -35,10 +37,47 @@ ScriptingArrayPtr Renderer_GetMaterialArray(ScriptingObjectPtr self)
         SetScriptingArrayElementPointer(materials, index, WrapperOf(renderer->GetMaterialInstance(index, false)));
     return materials;
 }
+
+// Slot 0 takes the material (0 for null); the slot list keeps its length, at least one.
+void Renderer_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
+{
+    Renderer* renderer = GetNativeSelfOrThrow<Renderer>(self);
+    if (renderer->GetMaterialCount() == 0)
+        renderer->SetMaterialCount(1);
+    renderer->SetMaterialIDRaw(GetInstanceIDFromScriptingWrapper(material), 0);
+}
+
+// The box of every renderer of the game object, centre and extents.
+void Renderer_get_bounds_Injected(ScriptingObjectPtr self, AABB* result)
+{
+    *result = GetGameObjectRendererWorldAABB(GetNativeSelfOrThrow<Renderer>(self)->GetGameObject());
+}
+
+void Renderer_set_enabled(ScriptingObjectPtr self, int32_t enabled) { GetNativeSelfOrThrow<Renderer>(self)->SetEnabled(ScriptingBool(enabled)); }
+
+void Renderer_set_shadowCastingMode(ScriptingObjectPtr self, int32_t mode)
+{
+    GetNativeSelfOrThrow<Renderer>(self)->SetShadowCastingMode(static_cast<uint32_t>(mode));
+}
+
+void Renderer_set_receiveShadows(ScriptingObjectPtr self, int32_t receive)
+{
+    GetNativeSelfOrThrow<Renderer>(self)->SetFlagBits(kReceiveShadowsShift, 1, ScriptingBool(receive) ? 1 : 0);
+}
+
+int32_t Renderer_get_sortingLayerID(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Renderer>(self)->GetSortingLayerID(); }
+int32_t Renderer_get_sortingOrder(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Renderer>(self)->GetSortingOrder(); }
 }
 
 void RegisterRendererBindings()
 {
     RegisterInternalCall("VorelEngine.Renderer::GetMaterial", reinterpret_cast<const void*>(&Renderer_GetMaterial));
     RegisterInternalCall("VorelEngine.Renderer::GetMaterialArray", reinterpret_cast<const void*>(&Renderer_GetMaterialArray));
+    RegisterInternalCall("VorelEngine.Renderer::SetMaterial", reinterpret_cast<const void*>(&Renderer_SetMaterial));
+    RegisterInternalCall("VorelEngine.Renderer::get_bounds_Injected", reinterpret_cast<const void*>(&Renderer_get_bounds_Injected));
+    RegisterInternalCall("VorelEngine.Renderer::set_enabled", reinterpret_cast<const void*>(&Renderer_set_enabled));
+    RegisterInternalCall("VorelEngine.Renderer::set_shadowCastingMode", reinterpret_cast<const void*>(&Renderer_set_shadowCastingMode));
+    RegisterInternalCall("VorelEngine.Renderer::set_receiveShadows", reinterpret_cast<const void*>(&Renderer_set_receiveShadows));
+    RegisterInternalCall("VorelEngine.Renderer::get_sortingLayerID", reinterpret_cast<const void*>(&Renderer_get_sortingLayerID));
+    RegisterInternalCall("VorelEngine.Renderer::get_sortingOrder", reinterpret_cast<const void*>(&Renderer_get_sortingOrder));
 }

@@ -1,4 +1,5 @@
 #pragma once
 
-// The renderer's materials for script code: each one the renderer's own instance.
+// The renderer for script code: its materials (read as the renderer's own instances), bounds,
+// switches, shadows and sorting.
 void RegisterRendererBindings();

@@ -160,7 +160,8 @@ TEST(CoreScriptingClasses, InvocationsPassTheirArguments)
     ScopedFixtureMonoManager manager;
     VorelSynchronizationContextProxy::ExecuteTasks();
     EXPECT_EQ(1, GetManagedModuleFixtureCalls().executeTasks);
-    for (const auto& [bakeType, expected] : { std::pair { 4, true }, std::pair { 1, false } })
+    // The engine API's default features support bake types 1, 2 and 4.
+    for (const auto& [bakeType, expected] : { std::pair { 4, true }, std::pair { 8, false } })
     {
         bool supported = !expected;
         InvokeIsLightmapBakeTypeSupportedByRef(bakeType, &supported);

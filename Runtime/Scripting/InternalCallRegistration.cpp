@@ -40,6 +40,8 @@
 #include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshScripting.h"
+#include "Runtime/Scripting/NoAllocHelpers.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Scripting/ScriptingObjectOperations.h"
 #include "Runtime/Export/RenderSettingsBindings.h"
@@ -113,6 +115,8 @@ void RegisterAllInternalCalls()
     RegisterSpriteAtlasBindings();
     RegisterSpriteRendererBindings();
     RegisterSpriteBindings();
+    RegisterMeshScriptingBindings();
+    RegisterNoAllocHelpersBindings();
     RegisterGUILayerBindings();
     RegisterCullingGroupBindings();
     RegisterRenderSettingsBindings();

@@ -42,9 +42,8 @@ void Material_CreateWithMaterial(ScriptingObjectPtr self, ScriptingObjectPtr sou
     MaterialScripting::CreateWithMaterial(self, *native);
 }
 
-void Material_CreateWithString(ScriptingObjectPtr self, ScriptingStringPtr contents)
+void Material_CreateWithString(ScriptingObjectPtr self)
 {
-    (void)contents;
     MaterialScripting::CreateWithString(self);
 }
 

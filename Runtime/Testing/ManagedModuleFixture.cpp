@@ -51,12 +51,6 @@ void FixtureSetProjectFolder(OrvaneString* folder)
         s_Calls.projectFolder.push_back(static_cast<char>(character));
 }
 
-// Bake type 4 is supported; the answer goes through the caller's boolean.
-void FixtureIsLightmapBakeTypeSupported(int32_t bakeType, void* answerAddress)
-{
-    *static_cast<bool*>(answerAddress) = bakeType == 4;
-}
-
 void FixtureAudioSourcePlay(OrvaneObject* source) { s_Calls.lastAudioSource = source; }
 
 void FixtureAudioConfigurationChanged(bool deviceWasChanged)
@@ -384,6 +378,13 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Material" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Shader" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Renderer" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Mesh" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "MeshFilter" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "MeshRenderer" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "LowerResBlitTexture" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "ManagedStreamHelpers" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Rendering", "RenderPipelineManager" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Rendering", "SupportedRenderingFeatures" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Light" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Gizmos" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Texture" },
@@ -424,6 +425,7 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEvent" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Networking.PlayerConnection", "PlayerConnection" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "Font" },
+    { "VorelEngine.UIModule.dll", "VorelEngine", "Canvas" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "TextGenerator" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UIVertex" },
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UICharInfo" },
@@ -536,8 +538,6 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureExtractStackTrace>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("StackTraceUtility", "ExtractStringFromExceptionInternal"))
         OrvaneAddMethod<&FixtureExtractStringFromException>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef"))
-        OrvaneAddMethod<&FixtureIsLightmapBakeTypeSupported>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioSourcePlay"))
         OrvaneAddMethod<&FixtureAudioSourcePlay>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioConfigurationChanged"))

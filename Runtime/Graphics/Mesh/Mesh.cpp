@@ -734,3 +734,338 @@ void RegisterMeshType()
 {
     RegisterObjectClass<Mesh>({ "Mesh", "", "Core", 43, kConcreteClass }, {}, kNoVisitClassAttributes);
 }
+
+namespace
+{
+const char* const kTexCoordNames[8] = {"uv", "uv2", "uv3", "uv4", "uv5", "uv6", "uv7", "uv8"};
+
+struct RunningBox
+{
+    Vector3f low = Vector3f(INFINITY, INFINITY, INFINITY);
+    Vector3f high = Vector3f(-INFINITY, -INFINITY, -INFINITY);
+    bool empty = true;
+
+    void Add(const Vector3f& point)
+    {
+        low = Vector3f(std::min(low.x, point.x), std::min(low.y, point.y), std::min(low.z, point.z));
+        high = Vector3f(std::max(high.x, point.x), std::max(high.y, point.y), std::max(high.z, point.z));
+        empty = false;
+    }
+
+    // The zero box when nothing was added.
+    AABB Box() const
+    {
+        if (empty)
+            return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        return AABB((low + high) * 0.5f, (high - low) * 0.5f);
+    }
+};
+
+// The float position of a vertex; false when positions are not stored as three or more floats.
+bool ReadPosition(const VertexData& vertices, uint32_t vertex, Vector3f& out)
+{
+    const ChannelInfo& channel = vertices.channels.channels[kVertexChannelPosition];
+    if (channel.format != kChannelFormatFloat32 || (channel.dimension & 7) < 3 || vertex >= vertices.vertexCount)
+        return false;
+    uint32_t stride = 0;
+    const uint8_t* at = vertices.GetChannelPointer(kVertexChannelPosition, vertex, stride);
+    if (at == nullptr)
+        return false;
+    std::memcpy(&out, at, sizeof(Vector3f));
+    return true;
+}
+}
+
+bool Mesh::IndicesFitVertexCount(uint32_t vertexCount) const
+{
+    const SharedMeshData& data = *m_SharedData;
+    for (const SubMesh& subMesh : data.subMeshes)
+    {
+        const uint8_t* indices = data.indexBuffer.data() + subMesh.firstByte;
+        for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+        {
+            if (uint64_t(ReadIndex(indices, data.indexFormat, i)) + subMesh.baseVertex >= vertexCount)
+                return false;
+        }
+    }
+    return true;
+}
+
+void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
+{
+    const uint32_t oldCount = GetVertexCount();
+    if (count < oldCount && !IndicesFitVertexCount(count))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
+            "Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.");
+        return;
+    }
+    UnshareMeshData();
+    const uint32_t positionBit = 1u << kVertexChannelPosition;
+    const ChannelInfo& position = m_SharedData->vertexData.channels.channels[kVertexChannelPosition];
+    const bool positionReady = position.format == kChannelFormatFloat32 && (position.dimension & 7) == 3;
+    if (count != oldCount || !positionReady)
+        ResizeVertexData(count, positionReady ? 0 : positionBit, 0);
+    VertexData& vertices = m_SharedData->vertexData;
+    if (count > oldCount && oldCount != 0)
+        vertices.FillChannelRange(oldCount, count - oldCount, vertices.channelMask & ~positionBit);
+    uint32_t stride = 0;
+    uint8_t* at = vertices.GetChannelPointer(kVertexChannelPosition, 0, stride);
+    const uint32_t written = std::min(vertices.vertexCount, count);
+    for (uint32_t i = 0; at != nullptr && positions != nullptr && i < written; ++i, at += stride)
+        std::memcpy(at, &positions[i], sizeof(Vector3f));
+    SetChannelsDirty(positionBit, false);
+    if (count != oldCount)
+        RecalculateBounds();
+}
+
+void Mesh::SetChannelFromArray(int32_t channel, ChannelFormatDimension format, const char* name, const void* data, uint32_t count)
+{
+    const uint32_t bit = 1u << channel;
+    const uint32_t vertexCount = GetVertexCount();
+    if (data == nullptr || count == 0)
+    {
+        ResizeVertexData(vertexCount, 0, bit);
+        SetChannelsDirty(bit, false);
+        return;
+    }
+    if (count != vertexCount)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
+            "Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", name);
+        return;
+    }
+    const ChannelInfo& current = m_SharedData->vertexData.channels.channels[channel];
+    if (current.format != format.format || (current.dimension & 7) != format.dimension)
+    {
+        ChannelFormatDimension formats[kShaderChannelCount];
+        std::copy(DefaultChannelFormats, DefaultChannelFormats + kShaderChannelCount, formats);
+        formats[channel] = format;
+        ResizeVertexData(vertexCount, bit, 0, formats);
+    }
+    UnshareMeshData();
+    const uint32_t elementSize = GetVertexFormatSize(format.format) * format.dimension;
+    uint32_t stride = 0;
+    uint8_t* at = m_SharedData->vertexData.GetChannelPointer(channel, 0, stride);
+    const uint8_t* source = static_cast<const uint8_t*>(data);
+    for (uint32_t i = 0; at != nullptr && i < vertexCount; ++i, at += stride, source += elementSize)
+        std::memcpy(at, source, elementSize);
+    SetChannelsDirty(bit, false);
+}
+
+void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+{
+    SetChannelFromArray(kVertexChannelNormal, {kChannelFormatFloat32, 3}, "normals", normals, count);
+}
+
+void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
+{
+    SetChannelFromArray(kVertexChannelTangent, {kChannelFormatFloat32, 4}, "tangents", tangents, count);
+}
+
+void Mesh::SetUV(int32_t uvSet, const float* uvs, int32_t dimension, uint32_t count)
+{
+    if (uvSet < 0 || uvSet > 7 || dimension < 1 || dimension > 4)
+        return;
+    SetChannelFromArray(kVertexChannelTexCoord0 + uvSet, {kChannelFormatFloat32, uint8_t(dimension)}, kTexCoordNames[uvSet], uvs, count);
+}
+
+void Mesh::SetColors32(const PackedColorRGBA* colors, uint32_t count)
+{
+    SetChannelFromArray(kVertexChannelColor, {kChannelFormatColor32, 4}, "colors", colors, count);
+}
+
+void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
+{
+    SetChannelFromArray(kVertexChannelColor, {kChannelFormatFloat32, 4}, "colors", colors, count);
+}
+
+void Mesh::ExtractChannel(int32_t channel, ChannelFormatDimension format, void* out) const
+{
+    const VertexData& vertices = m_SharedData->vertexData;
+    if (vertices.GetDataPtr() == nullptr || !vertices.channels.channels[channel].IsValid())
+        return;
+    VertexData target;
+    target.SetSingleChannel(vertices.vertexCount, channel, format);
+    ConvertVertexChannels(vertices.vertexCount, 1u << channel, vertices.streams, vertices.channels, vertices.GetDataPtr(), target.streams, target.channels,
+        static_cast<uint8_t*>(out));
+}
+
+bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, int32_t subMeshIndex, int32_t topology, bool indices16, bool calculateBounds, uint32_t baseVertex)
+{
+    SharedMeshData* data = m_SharedData;
+    const char* refusal = nullptr;
+    if (indices == nullptr && count != 0)
+        refusal = "failed setting triangles. triangles is NULL";
+    else if (subMeshIndex < 0 || subMeshIndex >= GetSubMeshCount())
+        refusal = "Failed setting triangles. Submesh index is out of bounds.";
+    else if (topology == kPrimitiveTriangles && count % 3 != 0)
+        refusal = "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.";
+    if (refusal != nullptr)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "%s", refusal);
+        return false;
+    }
+    auto inputIndex = [&](uint32_t i) -> uint32_t {
+        return indices16 ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
+    };
+    uint32_t largest = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t index = inputIndex(i);
+        largest = std::max(largest, index);
+        if (uint64_t(index) + baseVertex >= data->vertexData.vertexCount)
+        {
+            LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
+                "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d", int32_t(count),
+                int32_t(data->vertexData.vertexCount));
+            return false;
+        }
+    }
+    UnshareMeshData();
+    data = m_SharedData;
+    // A 16-bit buffer widens to 32 bits rather than cut an index that does not fit.
+    if (data->indexFormat == kIndexFormat16 && largest > 0xFFFF)
+    {
+        dynamic_array<uint8_t> wide(kMemGeometry);
+        wide.resize_uninitialized(data->indexBuffer.size() * 2);
+        for (uint32_t i = 0; i < data->indexBuffer.size() / 2; ++i)
+        {
+            const uint32_t index = ReadIndex(data->indexBuffer.data(), kIndexFormat16, i);
+            std::memcpy(wide.data() + size_t(i) * 4, &index, 4);
+        }
+        data->indexBuffer.resize_uninitialized(wide.size());
+        std::memcpy(data->indexBuffer.data(), wide.data(), wide.size());
+        for (SubMesh& subMesh : data->subMeshes)
+            subMesh.firstByte *= 2;
+        data->indexFormat = kIndexFormat32;
+    }
+    const uint32_t indexSize = IndexSize(data->indexFormat);
+    SubMesh& subMesh = data->subMeshes[subMeshIndex];
+    const size_t oldBytes = size_t(subMesh.indexCount) * indexSize;
+    const size_t newBytes = size_t(count) * indexSize;
+    const size_t tailStart = subMesh.firstByte + oldBytes;
+    const size_t tailBytes = data->indexBuffer.size() - tailStart;
+    if (newBytes > oldBytes)
+        data->indexBuffer.resize_initialized(data->indexBuffer.size() + newBytes - oldBytes, 0);
+    uint8_t* buffer = data->indexBuffer.data();
+    if (tailBytes != 0)
+        std::memmove(buffer + subMesh.firstByte + newBytes, buffer + tailStart, tailBytes);
+    if (newBytes < oldBytes)
+        data->indexBuffer.resize_uninitialized(data->indexBuffer.size() - (oldBytes - newBytes));
+    buffer = data->indexBuffer.data();
+    uint32_t smallest = count != 0 ? ~0u : 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t index = inputIndex(i);
+        smallest = std::min(smallest, index);
+        if (indexSize == 4)
+            std::memcpy(buffer + subMesh.firstByte + size_t(i) * 4, &index, 4);
+        else
+        {
+            const uint16_t narrow = static_cast<uint16_t>(index);
+            std::memcpy(buffer + subMesh.firstByte + size_t(i) * 2, &narrow, 2);
+        }
+    }
+    subMesh.indexCount = count;
+    subMesh.topology = topology;
+    subMesh.baseVertex = count != 0 ? baseVertex : 0;
+    subMesh.firstVertex = smallest;
+    subMesh.vertexCount = count != 0 ? largest - smallest + 1 : 0;
+    for (size_t i = size_t(subMeshIndex) + 1; i < data->subMeshes.size(); ++i)
+        data->subMeshes[i].firstByte = data->subMeshes[i - 1].firstByte + indexSize * data->subMeshes[i - 1].indexCount;
+    if (calculateBounds)
+    {
+        RecalculateSubMeshBounds(subMeshIndex);
+        NotifyUsers(kDidModifyMeshBounds);
+    }
+    SetChannelsDirty(0, true);
+    return true;
+}
+
+void Mesh::ExtractIndices(int32_t subMeshIndex, bool applyBaseVertex, dynamic_array<uint32_t>& out) const
+{
+    out.clear();
+    if (subMeshIndex < 0 || subMeshIndex >= GetSubMeshCount())
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Failed getting indices. Submesh index is out of bounds.");
+        return;
+    }
+    const SubMesh& subMesh = GetSubMesh(subMeshIndex);
+    const uint32_t added = applyBaseVertex ? subMesh.baseVertex : 0;
+    out.resize_uninitialized(subMesh.indexCount);
+    const uint8_t* indices = m_SharedData->indexBuffer.data() + subMesh.firstByte;
+    for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+        out[i] = ReadIndex(indices, m_SharedData->indexFormat, i) + added;
+}
+
+void Mesh::SetSubMeshCount(int32_t count, bool recalculateBounds)
+{
+    if (count < 0)
+        return;
+    UnshareMeshData();
+    SharedMeshData& data = *m_SharedData;
+    const int32_t current = GetSubMeshCount();
+    if (count == 0)
+    {
+        data.indexBuffer.clear_dealloc();
+        data.subMeshes.clear();
+        return;
+    }
+    if (count < current)
+    {
+        data.indexBuffer.resize_uninitialized(data.subMeshes[count].firstByte);
+        data.subMeshes.resize_uninitialized(count);
+        return;
+    }
+    for (int32_t i = current; i < count; ++i)
+    {
+        SubMesh added;
+        added.firstByte = static_cast<uint32_t>(data.indexBuffer.size());
+        data.subMeshes.push_back(added);
+    }
+    if (recalculateBounds)
+        RecalculateBounds();
+}
+
+void Mesh::RecalculateSubMeshBounds(int32_t subMeshIndex)
+{
+    SharedMeshData& data = *m_SharedData;
+    SubMesh& subMesh = data.subMeshes[subMeshIndex];
+    RunningBox box;
+    const uint8_t* indices = data.indexBuffer.data() + subMesh.firstByte;
+    Vector3f position;
+    for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+    {
+        if (ReadPosition(data.vertexData, ReadIndex(indices, data.indexFormat, i) + subMesh.baseVertex, position))
+            box.Add(position);
+    }
+    subMesh.localAABB = box.Box();
+}
+
+void Mesh::RecalculateMeshBounds()
+{
+    UnshareMeshData();
+    const VertexData& vertices = m_SharedData->vertexData;
+    RunningBox box;
+    Vector3f position;
+    for (uint32_t i = 0; i < vertices.vertexCount; ++i)
+    {
+        if (ReadPosition(vertices, i, position))
+            box.Add(position);
+    }
+    for (const BlendShapeVertex& shapeVertex : m_Shapes.vertices)
+    {
+        if (ReadPosition(vertices, shapeVertex.index, position))
+            box.Add(position + shapeVertex.vertex);
+    }
+    m_LocalAABB = box.Box();
+    for (int32_t i = 0; i < GetSubMeshCount(); ++i)
+        RecalculateSubMeshBounds(i);
+}
+
+void Mesh::RecalculateBounds()
+{
+    RecalculateMeshBounds();
+    NotifyUsers(kDidModifyMeshBounds);
+}

@@ -9,6 +9,9 @@
 
 class MessageIdentifier;
 struct BoneWeights4;
+struct ColorRGBAf;
+struct PackedColorRGBA;
+struct Vector4f;
 
 // A mesh asset: vertices, indices and submeshes. Its data lives in shared blocks that draws
 // hold by reference; every edit copies a block someone else holds before changing it.
@@ -48,6 +51,35 @@ public:
     // One empty submesh, no indices, no blend shapes; the vertex count becomes 0 keeping the
     // channels, or the vertex data is emptied.
     void Clear(bool keepVertexLayout);
+    // Editing from engine and script code. A refusal logs an error with the mesh as context
+    // and changes nothing.
+    // Positions; another count resizes the vertex data (new vertices zero, colours white) and
+    // recomputes the bounds. Fewer vertices than the indices use are refused.
+    void SetVertices(const Vector3f* positions, uint32_t count);
+    // One element per vertex; a null array or a count of 0 removes the channel.
+    void SetNormals(const Vector3f* normals, uint32_t count);
+    void SetTangents(const Vector4f* tangents, uint32_t count);
+    // Texture-coordinate set 0-7 of dimension 1-4; others do nothing.
+    void SetUV(int32_t uvSet, const float* uvs, int32_t dimension, uint32_t count);
+    void SetColors32(const PackedColorRGBA* colors, uint32_t count);
+    void SetColors(const ColorRGBAf* colors, uint32_t count);
+    // Every vertex's channel converted to the format and dimension, vertex count elements
+    // packed into out; the channel must be present.
+    void ExtractChannel(int32_t channel, ChannelFormatDimension format, void* out) const;
+
+    // The submesh's indices from 16- or 32-bit input; false after logging a refusal.
+    bool SetSubMeshIndices(const void* indices, uint32_t count, int32_t subMesh, int32_t topology, bool indices16, bool calculateBounds, uint32_t baseVertex);
+    bool SetTriangles(const uint32_t* indices, uint32_t count, int32_t subMesh, int32_t topology, bool calculateBounds, uint32_t baseVertex)
+    {
+        return SetSubMeshIndices(indices, count, subMesh, topology, false, calculateBounds, baseVertex);
+    }
+    // The submesh's indices as 32-bit values; empty with an error for a submesh out of range.
+    void ExtractIndices(int32_t subMesh, bool applyBaseVertex, dynamic_array<uint32_t>& out) const;
+    // 0 leaves no submesh; added submeshes are empty and start at the end of the index buffer.
+    void SetSubMeshCount(int32_t count, bool recalculateBounds);
+    // The box of the positions and of every submesh, then "OnDidModifyMeshBounds" to the users.
+    void RecalculateBounds();
+
     // count BoneWeights4 become the blend-weight and blend-index channels; 0 removes them.
     void SetBoneWeights(const BoneWeights4* weights, uint32_t count);
     // Vertex count and channels; data of kept channels is kept.
@@ -105,6 +137,12 @@ public:
     float m_MeshMetrics[2] = {1.0f, 1.0f};
 
 private:
+    // A whole channel from an array: added, converted or removed as the array asks.
+    void SetChannelFromArray(int32_t channel, ChannelFormatDimension format, const char* name, const void* data, uint32_t count);
+    // Whether every index of every submesh, plus its base vertex, is below the vertex count.
+    bool IndicesFitVertexCount(uint32_t vertexCount) const;
+    void RecalculateMeshBounds();
+    void RecalculateSubMeshBounds(int32_t subMesh);
     // Records what changed: vertex channels and indices set their dirty bits.
     void SetChannelsDirty(uint32_t changedChannels, bool indicesChanged);
     // Cached skin data is stale once vertices, skin or bind poses change.

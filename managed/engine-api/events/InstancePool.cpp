@@ -1,6 +1,7 @@
 #include "managed/engine-api/events/InstancePool.h"
 
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/text/UIVertex.h"
 
 namespace
 {
@@ -9,6 +10,10 @@ using VorelEngine::Events::ListPool;
 using VorelEngine::Events::PooledObjectKey;
 using System::Collections::Generic::List;
 using T0 = OrvaneGenericParameter<0>;
+using VorelEngine::Color32;
+using VorelEngine::Vector2;
+using VorelEngine::Vector3;
+using VorelEngine::Vector4;
 
 template<class T>
 void DescribePoolFields(OrvaneClassBuilder& builder)
@@ -72,6 +77,11 @@ ORVANE_CLASS(InstancePool<List<OrvaneObject*>*>, "VorelEngine.Events", "Instance
     DescribePool<List<OrvaneObject*>*>(builder);
 }
 ORVANE_CLASS(InstancePool<List<int32_t>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<int32_t>*>(builder); }
+// The vertex streams of UI meshes.
+ORVANE_CLASS(InstancePool<List<Vector2>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Vector2>*>(builder); }
+ORVANE_CLASS(InstancePool<List<Vector3>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Vector3>*>(builder); }
+ORVANE_CLASS(InstancePool<List<Vector4>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Vector4>*>(builder); }
+ORVANE_CLASS(InstancePool<List<Color32>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Color32>*>(builder); }
 
 ORVANE_CLASS(ListPool<T0>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object)
 {
@@ -80,3 +90,7 @@ ORVANE_CLASS(ListPool<T0>, "VorelEngine.Events", "ListPool`1", kCoreModule, Syst
 }
 ORVANE_CLASS(ListPool<OrvaneObject*>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<OrvaneObject*>(builder); }
 ORVANE_CLASS(ListPool<int32_t>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<int32_t>(builder); }
+ORVANE_CLASS(ListPool<Vector2>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<Vector2>(builder); }
+ORVANE_CLASS(ListPool<Vector3>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<Vector3>(builder); }
+ORVANE_CLASS(ListPool<Vector4>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<Vector4>(builder); }
+ORVANE_CLASS(ListPool<Color32>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<Color32>(builder); }

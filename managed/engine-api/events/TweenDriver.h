@@ -2,7 +2,8 @@
 // TweenDriver`1: runs one tween at a time on a host script's coroutines, one step per frame, and
 // sends the progress to the tween record, which computes the value and invokes its target event.
 // Starting a tween stops the running one; on an inactive host the end value is applied at once.
-// T is a tween record value type with HasTarget, get_duration, get_unscaledTime and ApplyProgress.
+// T is a tween record value type with HasTargetEvent, get_duration, get_unscaledTime and Apply
+// (which sends the value at a progress).
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
 #include "managed/engine-api/EngineObjects.h"
@@ -31,7 +32,7 @@ struct TweenDriver : OrvaneObject
             state = -1;
             if (was == 0)
             {
-                if (!record.HasTarget())
+                if (!record.HasTargetEvent())
                     return false;
                 elapsed = 0.0f;
             }
@@ -42,13 +43,13 @@ struct TweenDriver : OrvaneObject
             {
                 elapsed += record.get_unscaledTime() ? Time::get_unscaledDeltaTime() : Time::get_deltaTime();
                 progress = Mathf::Clamp01(elapsed / duration);
-                record.ApplyProgress(progress);
+                record.Apply(progress);
                 current = nullptr;
                 if (!disposing)
                     state = 1;
                 return true;
             }
-            record.ApplyProgress(1.0f);
+            record.Apply(1.0f);
             return false;
         }
         OrvaneObject* get_Current() { return current; }
@@ -76,7 +77,7 @@ struct TweenDriver : OrvaneObject
         CancelTween();
         if (!m_Host->get_gameObject()->get_activeInHierarchy())
         {
-            record.ApplyProgress(1.0f);
+            record.Apply(1.0f);
             return;
         }
         m_Routine = TweenRoutine(record);
@@ -111,6 +112,14 @@ void DescribeTweenDriver(OrvaneClassBuilder& builder)
     ORVANE_METHOD("PlayTween", &Self::PlayTween, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("CancelTween", &Self::CancelTween, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("TweenRoutine", &Self::TweenRoutine, kOrvaneStatic, kOrvaneNotVirtual);
+}
+
+// A driver instance over the record type T, inflated from the generic definition.
+template<class T>
+void DescribeTweenDriverInstance(OrvaneClassBuilder& builder)
+{
+    ORVANE_INFLATED_FROM(TweenDriver<OrvaneGenericParameter<0>>, T);
+    DescribeTweenDriver<T>(builder);
 }
 
 template<class T>

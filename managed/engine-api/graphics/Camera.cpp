@@ -14,6 +14,14 @@ using VorelEngine::Ray;
 
 float (*s_GetNearClipPlane)(Camera*) = nullptr;
 float (*s_GetFarClipPlane)(Camera*) = nullptr;
+float (*s_GetFieldOfView)(Camera*) = nullptr;
+void (*s_SetFieldOfView)(Camera*, float) = nullptr;
+float (*s_GetDepth)(Camera*) = nullptr;
+VorelEngine::DepthTextureMode (*s_GetDepthTextureMode)(Camera*) = nullptr;
+void (*s_SetDepthTextureMode)(Camera*, VorelEngine::DepthTextureMode) = nullptr;
+void (*s_WorldToScreenPoint)(Camera*, VorelEngine::Vector3*, Camera::MonoOrStereoscopicEye, VorelEngine::Vector3*) = nullptr;
+void (*s_ScreenToViewportPoint)(Camera*, VorelEngine::Vector3*, VorelEngine::Vector3*) = nullptr;
+Camera* (*s_GetMain)() = nullptr;
 int32_t (*s_GetCullingMask)(Camera*) = nullptr;
 int32_t (*s_GetEventMask)(Camera*) = nullptr;
 int32_t (*s_GetClearFlags)(Camera*) = nullptr;
@@ -43,6 +51,49 @@ void Camera::CameraEventCallback::Invoke(Camera* camera) { OrvaneDelegateInvoke<
 
 float Camera::get_nearClipPlane() { return OrvaneInternalCall(s_GetNearClipPlane, "VorelEngine.Camera::get_nearClipPlane()")(this); }
 float Camera::get_farClipPlane() { return OrvaneInternalCall(s_GetFarClipPlane, "VorelEngine.Camera::get_farClipPlane()")(this); }
+float Camera::get_fieldOfView() { return OrvaneInternalCall(s_GetFieldOfView, "VorelEngine.Camera::get_fieldOfView()")(this); }
+void Camera::set_fieldOfView(float value) { OrvaneInternalCall(s_SetFieldOfView, "VorelEngine.Camera::set_fieldOfView(System.Single)")(this, value); }
+float Camera::get_depth() { return OrvaneInternalCall(s_GetDepth, "VorelEngine.Camera::get_depth()")(this); }
+
+DepthTextureMode Camera::get_depthTextureMode()
+{
+    return OrvaneInternalCall(s_GetDepthTextureMode, "VorelEngine.Camera::get_depthTextureMode()")(this);
+}
+
+void Camera::set_depthTextureMode(DepthTextureMode value)
+{
+    OrvaneInternalCall(s_SetDepthTextureMode, "VorelEngine.Camera::set_depthTextureMode(VorelEngine.DepthTextureMode)")(this, value);
+}
+
+void Camera::WorldToScreenPoint_Injected(Vector3* position, MonoOrStereoscopicEye eye, Vector3* result)
+{
+    OrvaneInternalCall(s_WorldToScreenPoint,
+        "VorelEngine.Camera::WorldToScreenPoint_Injected(VorelEngine.Vector3&,VorelEngine.Camera/MonoOrStereoscopicEye,VorelEngine.Vector3&)")(
+        this, position, eye, result);
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 position, MonoOrStereoscopicEye eye)
+{
+    Vector3 result {};
+    WorldToScreenPoint_Injected(&position, eye, &result);
+    return result;
+}
+
+void Camera::ScreenToViewportPoint_Injected(Vector3* position, Vector3* result)
+{
+    OrvaneInternalCall(s_ScreenToViewportPoint, "VorelEngine.Camera::ScreenToViewportPoint_Injected(VorelEngine.Vector3&,VorelEngine.Vector3&)")(
+        this, position, result);
+}
+
+Vector3 Camera::ScreenToViewportPoint(Vector3 position)
+{
+    Vector3 result {};
+    ScreenToViewportPoint_Injected(&position, &result);
+    return result;
+}
+
+Camera* Camera::get_main() { return OrvaneInternalCall(s_GetMain, "VorelEngine.Camera::get_main()")(); }
+
 int32_t Camera::get_cullingMask() { return OrvaneInternalCall(s_GetCullingMask, "VorelEngine.Camera::get_cullingMask()")(this); }
 int32_t Camera::get_eventMask() { return OrvaneInternalCall(s_GetEventMask, "VorelEngine.Camera::get_eventMask()")(this); }
 int32_t Camera::get_clearFlags() { return OrvaneInternalCall(s_GetClearFlags, "VorelEngine.Camera::get_clearFlags()")(this); }
@@ -68,11 +119,10 @@ void Camera::ScreenPointToRay_Injected(Vector2* position, MonoOrStereoscopicEye 
         this, position, eye, result);
 }
 
-Ray Camera::ScreenPointToRay(Vector3 position, MonoOrStereoscopicEye eye)
+Ray Camera::ScreenPointToRay(Vector2 position, MonoOrStereoscopicEye eye)
 {
-    Vector2 point { position.x, position.y };
     Ray ray {};
-    ScreenPointToRay_Injected(&point, eye, &ray);
+    ScreenPointToRay_Injected(&position, eye, &ray);
     return ray;
 }
 
@@ -120,6 +170,8 @@ ORVANE_CLASS(VorelEngine::Camera, "VorelEngine", "Camera", kCoreModule, VorelEng
     ORVANE_STATIC_FIELD(preCullCallback, kOrvaneFieldPublic);
     ORVANE_STATIC_FIELD(preRenderCallback, kOrvaneFieldPublic);
     ORVANE_STATIC_FIELD(postRenderCallback, kOrvaneFieldPublic);
+    ORVANE_METHOD("get_main", &VorelEngine::Camera::get_main, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_allCamerasCount", &VorelEngine::Camera::get_allCamerasCount, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("GetAllCameras", &VorelEngine::Camera::GetAllCameras, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("FireOnPreCull", &VorelEngine::Camera::FireOnPreCull, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("FireOnPreRender", &VorelEngine::Camera::FireOnPreRender, kOrvaneStatic, kOrvaneNotVirtual);

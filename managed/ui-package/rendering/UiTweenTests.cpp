@@ -7,7 +7,8 @@
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/engine-api/events/TweenDriver.h"
 #include "managed/engine-api/events/VorelEvent.h"
-#include "managed/ui-package/TweenRecords.h"
+#include "managed/ui-package/rendering/ColorTween.h"
+#include "managed/ui-package/rendering/FloatTween.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ using VorelEngine::Color;
 using VorelEngine::Events::EventListener;
 using VorelEngine::Events::TweenDriver;
 using VorelEngine::Events::VorelEvent;
-using namespace VorelEngine::UI::CoroutineTween;
+using namespace VorelEngine::UI;
 
 // The engine side as the driver sees it: frame times, the host's activity and its coroutines.
 float s_DeltaTime = 0.2f;
@@ -160,21 +161,50 @@ TEST_F(TweenDriverTest, ARecordWithoutTargetFinishesAtItsFirstStepAndResetIsRefu
     EXPECT_EQ(DescribeRaised([&] { routine->Reset(); }).rfind("System.NotSupportedException", 0), 0u);
 }
 
-TEST_F(TweenDriverTest, ColourModesKeepTheStartAlphaOrTheStartColour)
+TEST_F(TweenDriverTest, ColourChannelsKeepTheStartAlphaOrTheStartColourAndProgressIsClamped)
 {
-    auto* target = OrvaneNew<VorelEvent<Color>>();
-    target->ctor();
-    target->AddListener(OrvaneNewDelegate<EventListener<Color>>(nullptr, &RecordColor));
-    const Color start { 0.0f, 0.0f, 0.0f, 0.0f };
-    const Color end { 1.0f, 1.0f, 1.0f, 1.0f };
-    for (ColorTweenMode mode : { ColorTweenMode_All, ColorTweenMode_RGB, ColorTweenMode_Alpha })
-        ColorTween { target, start, end, mode, 1.0f, false }.ApplyProgress(0.5f);
-    ASSERT_EQ(s_SentColors.size(), 3u);
-    EXPECT_FLOAT_EQ(s_SentColors[0].r, 0.5f);
-    EXPECT_FLOAT_EQ(s_SentColors[0].a, 0.5f);
-    EXPECT_FLOAT_EQ(s_SentColors[1].r, 0.5f);
-    EXPECT_FLOAT_EQ(s_SentColors[1].a, 0.0f);
-    EXPECT_FLOAT_EQ(s_SentColors[2].r, 0.0f);
-    EXPECT_FLOAT_EQ(s_SentColors[2].a, 0.5f);
+    ColorTween tween {};
+    tween.AddTargetListener(OrvaneNewDelegate<EventListener<Color>>(nullptr, &RecordColor));
+    tween.m_StartColor = { 1.0f, 0.0f, 0.0f, 1.0f };
+    tween.m_TargetColor = { 0.0f, 0.0f, 1.0f, 0.0f };
+    const struct
+    {
+        UiColorTweenChannels channels;
+        float progress;
+        Color expected;
+    } cases[] = {
+        { TweenAlphaOnly, 0.5f, { 1.0f, 0.0f, 0.0f, 0.5f } },
+        { TweenRgbOnly, 0.5f, { 0.5f, 0.0f, 0.5f, 1.0f } },
+        { TweenRgbOnly, 1.0f, { 0.0f, 0.0f, 1.0f, 1.0f } },
+        { TweenAllChannels, 0.25f, { 0.75f, 0.0f, 0.25f, 0.75f } },
+        { TweenAllChannels, 2.0f, { 0.0f, 0.0f, 1.0f, 0.0f } },
+        { TweenAllChannels, -1.0f, { 1.0f, 0.0f, 0.0f, 1.0f } },
+    };
+    for (const auto& test : cases)
+    {
+        tween.m_TweenMode = test.channels;
+        tween.Apply(test.progress);
+        ASSERT_FALSE(s_SentColors.empty());
+        const Color sent = s_SentColors.back();
+        EXPECT_FLOAT_EQ(sent.r, test.expected.r) << test.channels << " " << test.progress;
+        EXPECT_FLOAT_EQ(sent.g, test.expected.g);
+        EXPECT_FLOAT_EQ(sent.b, test.expected.b);
+        EXPECT_FLOAT_EQ(sent.a, test.expected.a) << test.channels << " " << test.progress;
+    }
+}
+
+TEST_F(TweenDriverTest, ARecordWithoutEventSendsNothingAndTheFirstListenerMakesOne)
+{
+    FloatTween tween { nullptr, 0.0f, 4.0f, 1.0f, false };
+    EXPECT_FALSE(tween.HasTargetEvent());
+    tween.Apply(1.0f);
+    EXPECT_TRUE(s_Sent.empty());
+    tween.AddTargetListener(OrvaneNewDelegate<EventListener<float>>(nullptr, &RecordFloat));
+    FloatTween::TargetEvent* made = tween.m_Target;
+    ASSERT_NE(made, nullptr);
+    tween.AddTargetListener(OrvaneNewDelegate<EventListener<float>>(nullptr, &RecordFloat));
+    EXPECT_EQ(tween.m_Target, made);
+    tween.Apply(2.0f);
+    EXPECT_EQ(s_Sent, (std::vector<float> { 4.0f, 4.0f })) << "both listeners, the target value";
 }
 }
