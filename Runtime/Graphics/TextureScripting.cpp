@@ -124,12 +124,6 @@ int32_t GraphicsFormatUtility_GetGraphicsFormat(int32_t textureFormat, bool sRGB
 
 bool GraphicsFormatUtility_IsSRGBFormat(int32_t format) { return IsSRGBFormat(format); }
 int32_t GraphicsFormatUtility_GetRenderTextureFormat(int32_t format) { return static_cast<int32_t>(GetRenderTextureFormat(format)); }
-
-template<class F>
-void Register(const char* name, F function)
-{
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
-}
 }
 
 RenderTexture* RenderTextureScripting::Create(ScriptingObjectPtr self)
@@ -179,23 +173,23 @@ void RegisterTextureScriptingBindings()
     RegisterInternalCall("VorelEngine.Cubemap::Internal_CreateImpl", reinterpret_cast<const void*>(&Cubemap_Internal_CreateImpl));
     RegisterInternalCall("VorelEngine.Texture3D::Internal_CreateImpl", reinterpret_cast<const void*>(&Texture3D_Internal_CreateImpl));
     RegisterInternalCall("VorelEngine.Texture2DArray::Internal_CreateImpl", reinterpret_cast<const void*>(&Texture2DArray_Internal_CreateImpl));
-    Register("VorelEngine.Texture::GetDataWidth", &Texture_GetDataWidth);
-    Register("VorelEngine.Texture::GetDataHeight", &Texture_GetDataHeight);
-    Register("VorelEngine.Texture::get_wrapMode", &Texture_get_wrapMode);
-    Register("VorelEngine.Texture::get_texelSize_Injected", &Texture_get_texelSize);
-    Register("VorelEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture);
-    Register("VorelEngine.Texture2D::IsReadable", &Texture2D_IsReadable);
-    Register("VorelEngine.Texture2D::GetPixelBilinearImpl_Injected", &Texture2D_GetPixelBilinearImpl);
-    Register("VorelEngine.RenderTexture::get_width", &RenderTexture_get_width);
-    Register("VorelEngine.RenderTexture::set_width", &RenderTexture_set_width);
-    Register("VorelEngine.RenderTexture::get_height", &RenderTexture_get_height);
-    Register("VorelEngine.RenderTexture::set_height", &RenderTexture_set_height);
-    Register("VorelEngine.RenderTexture::set_format", &RenderTexture_set_format);
-    Register("VorelEngine.RenderTexture::SetSRGBReadWrite", &RenderTexture_SetSRGBReadWrite);
-    Register("VorelEngine.RenderTexture::set_depth", &RenderTexture_set_depth);
-    Register("VorelEngine.RenderTexture::INTERNAL_CALL_SetRenderTextureDescriptor", &RenderTexture_SetRenderTextureDescriptor);
-    Register("VorelEngine.RenderTexture::INTERNAL_CALL_GetDescriptor", &RenderTexture_GetDescriptor);
-    Register("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat", &GraphicsFormatUtility_GetGraphicsFormat);
-    Register("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat", &GraphicsFormatUtility_IsSRGBFormat);
-    Register("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::GetRenderTextureFormat", &GraphicsFormatUtility_GetRenderTextureFormat);
+    RegisterInternalCall("VorelEngine.Texture::GetDataWidth", &Texture_GetDataWidth);
+    RegisterInternalCall("VorelEngine.Texture::GetDataHeight", &Texture_GetDataHeight);
+    RegisterInternalCall("VorelEngine.Texture::get_wrapMode", &Texture_get_wrapMode);
+    RegisterInternalCall("VorelEngine.Texture::get_texelSize_Injected", &Texture_get_texelSize);
+    RegisterInternalCall("VorelEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture);
+    RegisterInternalCall("VorelEngine.Texture2D::IsReadable", &Texture2D_IsReadable);
+    RegisterInternalCall("VorelEngine.Texture2D::GetPixelBilinearImpl_Injected", &Texture2D_GetPixelBilinearImpl);
+    RegisterInternalCall("VorelEngine.RenderTexture::get_width", &RenderTexture_get_width);
+    RegisterInternalCall("VorelEngine.RenderTexture::set_width", &RenderTexture_set_width);
+    RegisterInternalCall("VorelEngine.RenderTexture::get_height", &RenderTexture_get_height);
+    RegisterInternalCall("VorelEngine.RenderTexture::set_height", &RenderTexture_set_height);
+    RegisterInternalCall("VorelEngine.RenderTexture::set_format", &RenderTexture_set_format);
+    RegisterInternalCall("VorelEngine.RenderTexture::SetSRGBReadWrite", &RenderTexture_SetSRGBReadWrite);
+    RegisterInternalCall("VorelEngine.RenderTexture::set_depth", &RenderTexture_set_depth);
+    RegisterInternalCall("VorelEngine.RenderTexture::INTERNAL_CALL_SetRenderTextureDescriptor", &RenderTexture_SetRenderTextureDescriptor);
+    RegisterInternalCall("VorelEngine.RenderTexture::INTERNAL_CALL_GetDescriptor", &RenderTexture_GetDescriptor);
+    RegisterInternalCall("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat", &GraphicsFormatUtility_GetGraphicsFormat);
+    RegisterInternalCall("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat", &GraphicsFormatUtility_IsSRGBFormat);
+    RegisterInternalCall("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::GetRenderTextureFormat", &GraphicsFormatUtility_GetRenderTextureFormat);
 }

@@ -41,19 +41,13 @@ int32_t ParticleSystemRenderer_Internal_GetMeshCount(ScriptingObjectPtr self)
 {
     return GetNativeSelfOrThrow<ParticleSystemRenderer>(self)->GetMeshCount();
 }
-
-template<class F>
-void Register(const char* name, F function)
-{
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
-}
 }
 
 void RegisterParticleSystemBindings()
 {
-    Register("VorelEngine.ParticleSystem::Clear", &ParticleSystem_Clear);
-    Register("VorelEngine.ParticleSystem::INTERNAL_CALL_Emit", &ParticleSystem_INTERNAL_CALL_Emit);
-    Register("VorelEngine.ParticleSystem::Internal_EmitOld", &ParticleSystem_Internal_EmitOld);
-    Register("VorelEngine.ParticleSystem::Internal_Emit", &ParticleSystem_Internal_Emit);
-    Register("VorelEngine.ParticleSystemRenderer::Internal_GetMeshCount", &ParticleSystemRenderer_Internal_GetMeshCount);
+    RegisterInternalCall("VorelEngine.ParticleSystem::Clear", &ParticleSystem_Clear);
+    RegisterInternalCall("VorelEngine.ParticleSystem::INTERNAL_CALL_Emit", &ParticleSystem_INTERNAL_CALL_Emit);
+    RegisterInternalCall("VorelEngine.ParticleSystem::Internal_EmitOld", &ParticleSystem_Internal_EmitOld);
+    RegisterInternalCall("VorelEngine.ParticleSystem::Internal_Emit", &ParticleSystem_Internal_Emit);
+    RegisterInternalCall("VorelEngine.ParticleSystemRenderer::Internal_GetMeshCount", &ParticleSystemRenderer_Internal_GetMeshCount);
 }
