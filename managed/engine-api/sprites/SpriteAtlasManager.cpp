@@ -73,6 +73,8 @@ ORVANE_CLASS(SpriteAtlasManager::RequestAtlasCallback, "", "RequestAtlasCallback
     ORVANE_NESTED_IN(SpriteAtlasManager);
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
     ORVANE_METHOD("Invoke", &SpriteAtlasManager::RequestAtlasCallback::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("BeginInvoke", &SpriteAtlasManager::RequestAtlasCallback::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("EndInvoke", &SpriteAtlasManager::RequestAtlasCallback::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
 ORVANE_CLASS(SpriteAtlasManager, "VorelEngine.U2D", "SpriteAtlasManager", kCoreModule, System::Object)

@@ -16,6 +16,11 @@ struct SpriteAtlasManager : OrvaneObject
     struct RequestAtlasCallback : System::MulticastDelegate
     {
         void Invoke(OrvaneString* tag, AtlasCallback* action) { OrvaneDelegateInvoke<void>(this, tag, action); }
+        System::IAsyncResult* BeginInvoke(OrvaneString* tag, AtlasCallback* action, System::AsyncCallback* callback, OrvaneObject* state)
+        {
+            return OrvaneDelegateBeginInvoke<void>(this, callback, state, tag, action);
+        }
+        void EndInvoke(System::IAsyncResult* result) { OrvaneDelegateEndInvoke<void>(result); }
     };
 
     static AtlasRequest* atlasRequested;       // may be null; only read here

@@ -141,6 +141,32 @@ TEST_F(ManagedTextureTest, Texture2DAsksTheColourSpaceAndMipChainItWasGiven)
     EXPECT_EQ(refused->m_CachedPtr, nullptr);
 }
 
+TEST_F(ManagedTextureTest, BilinearSamplesNeedAReadableTexture)
+{
+    ManagedTexture2D* texture = OrvaneNew<ManagedTexture2D>();
+    texture->ctor(4, 4, VorelEngine::TextureFormat_RGBA32, false, true, nullptr);
+    Own(texture);
+    ::Texture2D* native = NativeOf<::Texture2D>(texture);
+    ASSERT_NE(native, nullptr);
+    native->SetName("Checker");
+    native->SetIsReadable(true);
+    ASSERT_EQ(OrvaneStringToUTF8(texture->get_name()), "Checker");
+    EXPECT_EQ(RaisedExceptionClass([&] { texture->GetPixelBilinear(0.5f, 0.5f); }), "");
+    native->SetIsReadable(false);
+    try
+    {
+        texture->GetPixelBilinear(0.5f, 0.5f);
+        ADD_FAILURE() << "an unreadable texture raises";
+    }
+    catch (const OrvaneExceptionWrapper& raised)
+    {
+        auto* exception = static_cast<System::Exception*>(raised.Exception());
+        EXPECT_EQ(exception->klass, OrvaneClassOf<VorelEngine::VorelException>());
+        EXPECT_EQ(exception->_HResult, static_cast<int32_t>(0x80004003u));
+        EXPECT_NE(OrvaneStringToUTF8(exception->get_Message()).find("'Checker' is not readable"), std::string::npos) << OrvaneStringToUTF8(exception->get_Message());
+    }
+}
+
 TEST_F(ManagedTextureTest, UnsupportedFormatLogsAndLeavesAWrapperWithoutTexture)
 {
     const GraphicsFormat format = GraphicsFormat(8);
