@@ -1,4 +1,5 @@
-// Copies "_MainTex" onto the target, scaled and offset by "_MainTex_ST".
+// Copies "_MainTex" onto the target, scaled and offset by "_MainTex_ST". A depth texture gives its
+// depth in red; the high-precision sampler keeps it whole.
 #ifdef VERTEX
 #version 300 es
 uniform highp mat4 vorel_ObjectToWorld;
@@ -16,7 +17,7 @@ void main()
 #ifdef FRAGMENT
 #version 300 es
 precision highp float;
-uniform lowp sampler2D _MainTex;
+uniform highp sampler2D _MainTex;
 in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out vec4 out_Color;
 void main()

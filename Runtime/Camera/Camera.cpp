@@ -37,6 +37,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Math/EulerAngles.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Math/StoredRect.h"
@@ -213,6 +214,16 @@ void Camera::AwakeFromLoad(int32_t mode)
     MarkProjectionDirty();
     if (m_ImplicitAspect)
         ResetAspect();
+    // Script components woken before the camera could not register their image effects.
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        for (uint32_t index = 0; index < gameObject->GetComponentCount(); ++index)
+        {
+            Component& component = gameObject->GetComponentAtIndex(index);
+            if (component.IsDerivedFrom(&MonoBehaviour::s_TypeRecord) && static_cast<MonoBehaviour&>(component).IsAddedToManager())
+                static_cast<MonoBehaviour&>(component).RegisterImageEffect();
+        }
+    }
 }
 
 void Camera::CleanupBeforeDestroy()
@@ -1344,6 +1355,8 @@ void Camera::CullScene(CullResults& results)
     CullingRendererList sources[kRendererListCount] = {};
     sources[kRendererListStatic] = CullingRendererList { scene.GetBounds(), scene.GetNodes(), scene.GetStaticNodeCount() };
     sources[kRendererListDynamic] = CullingRendererList { scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicNodeCount() };
+    const IntermediateRendererList& shared = scene.GetIntermediateRenderers();
+    sources[kRendererListSceneIntermediate] = CullingRendererList { shared.GetBounds(), shared.GetNodes(), shared.GetCount() };
     IntermediateRendererRegistry* registry = GetIntermediateRendererManager();
     if (IntermediateRendererList* own = registry != nullptr ? registry->FindList(GetInstanceID()) : nullptr)
         sources[kRendererListCameraIntermediate] = CullingRendererList { own->GetBounds(), own->GetNodes(), own->GetCount() };

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -460,6 +461,9 @@ public:
     void AddRenderCallback(const CameraRenderCallback& callback);
     void RemoveRenderCallback(void (*function)(Camera&, void*), void* userData);
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // The image effects registered by the camera's script components.
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
+    const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
     // Whether the current target holds half or float colour (set by SetupRender).
     bool IsTargetHDR() const { return m_TargetIsHDR; }
 
@@ -620,6 +624,7 @@ private:
 
     // Drawing.
     RenderLoop* m_RenderLoop;   // created with the camera, destroyed with it
+    ImageFilters m_ImageFilters;
     dynamic_array<CameraRenderCallback> m_RenderCallbacks;
     bool m_TargetIsHDR = false;
 };

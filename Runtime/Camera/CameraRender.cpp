@@ -178,7 +178,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     if (scriptMessages)
     {
         RendererScene& scene = GetRendererScene();
-        scene.SetPreventAddRemoveRenderer(true);
+        scene.SetCallbackLock(true);
         const uint32_t hideFlags = GetHideFlags();
         SetHideFlags(hideFlags | kHideFlagInPreRender);
         const InstanceID targetBefore = m_CurrentTargetTexture.GetInstanceID();
@@ -189,7 +189,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
         InvokeManagedCameraCallback(*this, kCoreCameraFireOnPreRender);
         if ((hideFlags & kHideFlagInPreRender) == 0)
             SetHideFlags(GetHideFlags() & ~kHideFlagInPreRender);
-        scene.SetPreventAddRemoveRenderer(false);
+        scene.SetCallbackLock(false);
     }
 
     // A camera its handlers disabled or deactivated is no longer part of this frame unless the

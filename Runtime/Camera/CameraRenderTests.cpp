@@ -435,3 +435,46 @@ TEST_F(CameraRenderTest, ManagedCameraCallbacksRunAroundCullAndRender)
     ManagedCamera::preRenderCallback = nullptr;
     ManagedCamera::postRenderCallback = nullptr;
 }
+
+namespace
+{
+struct EffectCall
+{
+    RenderTexture* source;
+    RenderTexture* destination;
+};
+std::vector<EffectCall> s_EffectCalls;
+
+void RecordEffectCall(Component*, RenderTexture* source, RenderTexture* destination)
+{
+    s_EffectCalls.push_back({ source, destination });
+}
+}
+
+TEST_F(CameraRenderTest, ACameraWithAnImageEffectRendersIntoAnIntermediateThatTheEffectTurnsIntoTheFrame)
+{
+    ImageEffect effect;
+    effect.user = static_cast<Component*>(m_GameObject->QueryComponentByType(&RecordingComponent::s_TypeRecord));
+    effect.callback = RecordEffectCall;
+    m_Camera->GetImageFilters().AddImageEffect(effect);
+    s_EffectCalls.clear();
+    const bool ownsGlobalContext = GetGlobalShaderPassContext() == nullptr;
+    if (ownsGlobalContext)
+        InitializeGlobalShaderPassContext();
+
+    m_Camera->StandaloneRender(0, nullptr, nullptr);
+    EXPECT_EQ(s_EffectCalls.size(), 1u);
+    if (!s_EffectCalls.empty())
+    {
+        EXPECT_NE(s_EffectCalls[0].source, nullptr);
+        EXPECT_EQ(s_EffectCalls[0].destination, nullptr);   // the back buffer
+    }
+
+    m_Camera->GetImageFilters().RemoveImageEffect(effect);
+    s_EffectCalls.clear();
+    m_Camera->StandaloneRender(0, nullptr, nullptr);
+    EXPECT_TRUE(s_EffectCalls.empty());
+    if (ownsGlobalContext)
+        CleanupGlobalShaderPassContext();
+}
+

@@ -74,7 +74,7 @@ void BuildCameraStacks(const dynamic_array<Camera*>& cameras, dynamic_array<Came
         }
         CameraStack& stack = stacks.back();
         stack.cameras.push_back(camera->GetInstanceID());
-        stack.needsIntermediate |= camera->GetForceIntoRT();
+        stack.needsIntermediate |= camera->GetForceIntoRT() || camera->GetImageFilters().HasImageEffects();
         stack.hdr |= camera->GetHDR();
         stack.msaa |= camera->GetAllowMSAA();
         stack.dynamicResolution |= camera->GetAllowDynamicResolution() && deviceDynamicResolution;
@@ -195,7 +195,7 @@ void CameraStackState::Setup(const CameraStack& stack, bool firstStack)
 void CameraStackState::SetupForCamera(Camera& camera)
 {
     m_FirstStack = true;
-    m_NeedsIntermediate = camera.GetForceIntoRT();
+    m_NeedsIntermediate = camera.GetForceIntoRT() || camera.GetImageFilters().HasImageEffects();
     m_HDR = camera.GetHDR() && TierUsesHDR();
     m_Deferred = IsDeferredPath(camera.CalculateRenderingPath());
     m_MSAA = !m_Deferred && camera.GetAllowMSAA() && GetStackSampleCount() > 1;

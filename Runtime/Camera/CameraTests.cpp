@@ -9,17 +9,20 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/CameraProperties.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/IRaycast.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Transform/Transform.h"
@@ -519,5 +522,41 @@ TEST_F(CameraTest, CameraPropertiesRebuildTheLODMatrixOnlyForOffAxisProjections)
     untouched.farDistance = -7.0f;
     EXPECT_FALSE(camera->FillCameraProperties(false, untouched));
     EXPECT_EQ(untouched.farDistance, -7.0f);
+}
+
+TEST_F(CameraTest, CameraPropertiesTakeTheViewDirectionLODKeysAndShadowDistanceFromTheCamera)
+{
+    ScopedManager<QualitySettings, kQualitySettingsSlot> quality;
+    ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
+    quality.Get().Reset();
+    quality.Get().SetShadowDistance(50.0f);
+    Camera* camera = MakeCamera("Eye");
+    camera->SetFar(1000.0f);
+    camera->SetCullingMask(0x00FF00FFu);
+    static_cast<Transform*>(camera->GetGameObject().QueryComponentByType(&Transform::s_TypeRecord))->SetRotation(Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f));
+
+    CameraProperties properties;
+    ASSERT_TRUE(camera->FillCameraProperties(false, properties));
+    // The camera looks down its own -z axis, which this rotation turns onto world -x.
+    const Matrix4x4f cameraToWorld = camera->GetCameraToWorldMatrix();
+    const Vector3f thirdAxis(cameraToWorld.Get(0, 2), cameraToWorld.Get(1, 2), cameraToWorld.Get(2, 2));
+    EXPECT_NEAR(properties.viewDirection.x, -thirdAxis.x, 1e-5f);
+    EXPECT_NEAR(properties.viewDirection.y, -thirdAxis.y, 1e-5f);
+    EXPECT_NEAR(properties.viewDirection.z, -thirdAxis.z, 1e-5f);
+    EXPECT_NEAR(std::fabs(properties.viewDirection.x), 1.0f, 1e-4f);
+    EXPECT_EQ(properties.cullingMask, 0x00FF00FFu);
+    EXPECT_FLOAT_EQ(properties.farDistance, 1000.0f);
+    EXPECT_FLOAT_EQ(properties.shadowDistance, 50.0f);
+
+    graphics.Get().SetCustomRenderPipeline(12345);
+    ASSERT_TRUE(camera->FillCameraProperties(false, properties));
+    EXPECT_FLOAT_EQ(properties.shadowDistance, 1000.0f);
+
+    CameraLODParameters lod;
+    lod.reserved = 9;
+    camera->FillLODParameters(lod);
+    EXPECT_EQ(lod.cullingMask, 0x00FF00FFu);
+    EXPECT_EQ(lod.cameraInstanceID, camera->GetInstanceID());
+    EXPECT_EQ(lod.reserved, 0);
 }
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CameraProperties.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -35,6 +36,13 @@ enum : int32_t
     kMinRenderersPerSplitJob = 500,
     kPrepareAllNodeData = 3,
 };
+
+// After the probe culling: the camera's record of every candidate probe.
+void BuildVisibleProbesJob(void* userData)
+{
+    CullResults& results = *static_cast<CullResults*>(userData);
+    GetReflectionProbes().BuildVisibleProbes(results.probeIdentityIndices, results.visibleProbes, results.visibleProbeRecords);
+}
 
 // The split of one visible list: its ranges and, per range, the positions of the renderers
 // someone wants to hear about.
@@ -212,7 +220,7 @@ void CullingParameters::Init(const LODParameters& lod, uint32_t layerMask, const
 }
 
 SharedRendererScene::SharedRendererScene(MemLabelId label)
-    : ThreadSharedObject<SharedRendererScene>(label), nodes(label), secondNodes(label), probes(kMemTempJobAlloc)
+    : ThreadSharedObject<SharedRendererScene>(label), nodes(label), secondNodes(label)
 {
 }
 
@@ -340,17 +348,29 @@ void CullResults::CullLights(const CullingParameters& cullingParameters)
     ScheduleJobAfter(lightFinishFence, LightCullingFinishJob, header, lightCullingFence);
 }
 
-void CullResults::CullReflectionProbes(const CullingParameters&)
+void CullResults::CullReflectionProbes(const CullingParameters& cullingParameters)
 {
-    // No reflection-probe manager holds probe records in this system: no probe is a candidate
-    // and nothing is scheduled.
+    GetReflectionProbeAnchorManager().UpdateAnchors();
+    ReflectionProbes& probes = GetReflectionProbes();
+    probes.RebuildProbeDataIfChanged();
+    const dynamic_array<ReflectionProbeData>& data = probes.GetData().data;
     probeIdentityIndices.clear();
+    for (size_t slot = 0; slot < data.size(); ++slot)
+    {
+        if ((data[slot].sceneCullingMask & cullingParameters.sceneCullingMask) != 0)
+            probeIdentityIndices.push_back(static_cast<int32_t>(slot));
+    }
+    visibleProbeRecords.clear();
+    if (probeIdentityIndices.empty())
+        return;
+    probes.ScheduleCullingJob(cullingParameters.cullingPlanes, cullingParameters.cullingPlaneCount, probeIdentityIndices, visibleProbes, probeCullingFence);
+    ScheduleJobAfter(probeFinishFence, BuildVisibleProbesJob, this, probeCullingFence);
 }
 
 void CullResults::SendWillRenderMessages(const dynamic_array<BaseRenderer*>& renderers)
 {
     RendererScene& scene = GetRendererScene();
-    scene.SetPreventAddRemoveRenderer(true);
+    scene.SetCallbackLock(true);
     for (BaseRenderer* renderer : renderers)
     {
         // Only scene renderers are components with a game object to tell.
@@ -359,7 +379,7 @@ void CullResults::SendWillRenderMessages(const dynamic_array<BaseRenderer*>& ren
         MessageData data;
         static_cast<Renderer*>(renderer)->SendMessage(kWillRenderObject, data);
     }
-    scene.SetPreventAddRemoveRenderer(false);
+    scene.SetCallbackLock(false);
 }
 
 void CullResults::SyncFences()
@@ -456,10 +476,13 @@ SharedRendererScene* GetOrCreateSharedRendererScene(CullResults& results)
     CompleteJobFence(results.lightFinishFence);
     CopyVisibleLightList(results.visibleLights, scene->lights);
     CompleteJobFence(results.probeFinishFence);
-    scene->probes = results.visibleProbes;
-    // The probe lists wait for visible reflection probes, which this player never has.
+    scene->probes = results.visibleProbeRecords;
+    GetReflectionProbes().CopyDataTo(scene->probeData);
     if (results.parameters.perPathData)
+    {
         SchedulePerNodeLightLists(results.parameters.renderingPath, scene->nodes, scene->lights, scene->perNodeLists);
+        SchedulePerNodeProbeLists(scene->nodes, scene->probes.data(), static_cast<int32_t>(scene->probes.size()), scene->perNodeLists);
+    }
     scene->lighting.Init(GetLightmapSettings(), GetRenderSettings());
 
     if (LightmapSettings* lightmaps = GetLightmapSettings())

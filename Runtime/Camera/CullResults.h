@@ -5,6 +5,7 @@
 #include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/PerNodeLightsAndProbes.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettingsSnapshot.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -101,7 +102,8 @@ public:
     RenderNodeQueue nodes;
     RenderNodeQueue secondNodes;
     CulledLights lights;
-    dynamic_array<int32_t> probes;            // visible probe indices
+    dynamic_array<VisibleReflectionProbe> probes { kMemTempJobAlloc };   // those that pass the camera's scene mask
+    ReflectionProbeDataSet probeData;         // the probe data at the build, with the default reflection
     PerNodeLightsAndProbes perNodeLists;      // of nodes and lights above
     RenderSettingsSnapshot lighting;
     SharedLightmapSettingsData* lightmapData = nullptr;   // one reference; null without lightmap settings
@@ -154,7 +156,8 @@ struct CullResults
     dynamic_array<ShadowedLightRecord> shadowedLights {kMemTempJobAlloc};
     JobFence probeFinishFence;
     JobFence probeCullingFence;
-    dynamic_array<int32_t> visibleProbes {kMemTempJobAlloc};
+    dynamic_array<int32_t> visibleProbes {kMemTempJobAlloc};   // probe data slots the frustum kept
+    dynamic_array<VisibleReflectionProbe> visibleProbeRecords {kMemTempJobAlloc};
     CullingParameters parameters;
     dynamic_array<uint64_t> lodRecords {kMemTempJobAlloc};   // three words per LOD manager
     ShadowCullingRecord* shadowCulling = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,10 +13,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraProperties.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -24,6 +30,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -194,6 +201,7 @@ protected:
         kNothing,
         kCullAgain,
         kDisableCamera,
+        kDrawFromWillRender,
     };
 
     static void OnPreCull(void* receiver, int32_t, MessageData&)
@@ -217,6 +225,11 @@ protected:
     static void OnWillRenderObject(void* receiver, int32_t, MessageData&)
     {
         RecordingComponent::Journal() += static_cast<RecordingComponent*>(receiver)->m_Label + ":willrender ";
+        if (s_Action == kDrawFromWillRender)
+        {
+            IntermediateRenderer late;
+            GetRendererScene().GetIntermediateRenderers().Add(&late);
+        }
     }
 
     static PreCullAction s_Action;
@@ -342,5 +355,74 @@ TEST_F(CameraCullingTest, JobCulledLightsGetShadowRecordsOnlyOffRenderingPathZer
     CameraProperties properties;
     ASSERT_TRUE(camera.FillCameraProperties(false, properties));
     EXPECT_FLOAT_EQ(properties.shadowDistance, camera.GetFar());
+}
+
+TEST_F(CameraCullingTest, ProbesOfTheCamerasScenesReachTheSharedSceneWithEachNodesList)
+{
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    Camera& camera = MakeCamera();
+    GameObject& seen = Make("Seen", Vector3f(0.0f, 0.0f, 0.0f));
+    Mesh* mesh = CreateTestQuad(-0.5f, -0.5f, 1.0f);
+    static_cast<MeshFilter*>(AddComponentByType(seen, &MeshFilter::s_TypeRecord, nullptr, nullptr))->SetMesh(mesh);
+    AddComponentByType(seen, &MeshRenderer::s_TypeRecord, nullptr, nullptr);
+    ReflectionProbe* inView = static_cast<ReflectionProbe*>(AddComponentByType(Make("Probe", Vector3f(0, 0, 0)), &ReflectionProbe::s_TypeRecord, nullptr, nullptr));
+    ReflectionProbe* behind = static_cast<ReflectionProbe*>(AddComponentByType(Make("Behind", Vector3f(0, 0, -50)), &ReflectionProbe::s_TypeRecord, nullptr, nullptr));
+    ReflectionProbe* gone = static_cast<ReflectionProbe*>(AddComponentByType(Make("Gone", Vector3f(0, 0, 1)), &ReflectionProbe::s_TypeRecord, nullptr, nullptr));
+    GetReflectionProbes().RebuildProbeData();
+    // A probe that leaves is absent from the next cull, before the frame rebuilds the data.
+    gone->SetEnabled(false);
+
+    CullResults results;
+    camera.CullDefault(results, 0);
+    SharedRendererScene* scene = GetOrCreateSharedRendererScene(results);
+    ASSERT_EQ(scene->probes.size(), 2u);
+    EXPECT_EQ(scene->probes[0].data.probeInstanceID, inView->GetInstanceID());
+    EXPECT_EQ(scene->probes[0].visible, 1);
+    EXPECT_EQ(scene->probes[1].data.probeInstanceID, behind->GetInstanceID());
+    EXPECT_EQ(scene->probes[1].visible, 0);
+    EXPECT_EQ(scene->probeData.data.size(), 2u);
+    CompleteJobFence(scene->perNodeLists.probeFence);
+    ASSERT_EQ(scene->nodes.m_PreparedCount, 1u);
+    int32_t count = 0;
+    const int32_t* listed = scene->perNodeLists.GetNodeProbes(0, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(listed[0], 0);
+    results.ReleaseSharedRendererScene();
+    DestroyObjectImmediate(&seen);
+    m_Created.erase(std::find(m_Created.begin(), m_Created.end(), &seen));
+    Object::DestroySingleObject(mesh);
+    DestroyGfxDevice();
+}
+
+TEST_F(CameraCullingTest, SceneDrawsAreCulledWithTheSceneAndOnesAddedFromWillRenderAreRefused)
+{
+    Camera& camera = MakeCamera();
+    GameObject& seen = Make("Seen", Vector3f(0.0f, 0.0f, 0.0f));
+    AddRecording(seen, "seen");
+    Renderer* renderer = static_cast<Renderer*>(AddComponentByType(seen, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
+    GetRendererScene().GetNode(renderer->GetSceneHandle()).flags |= kSceneNodeWillRenderCallback;
+
+    IntermediateRendererList& draws = GetRendererScene().GetIntermediateRenderers();
+    Matrix4x4f behind = Matrix4x4f::identity;
+    behind.Get(2, 3) = -50.0f;
+    for (const Matrix4x4f& matrix : { Matrix4x4f::identity, behind })
+    {
+        IntermediateRenderer* draw = new IntermediateRenderer();
+        draw->Initialize(matrix, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 0, 40, 0, false);
+        draws.Add(draw);
+    }
+
+    s_Action = kDrawFromWillRender;
+    LogRecorder log;
+    CullResults results;
+    camera.CullDefault(results, 0);
+    ASSERT_EQ(results.culled, 1);
+    const IndexList& visible = results.visibleLists[kRendererListSceneIntermediate];
+    ASSERT_EQ(visible.size, 1);
+    EXPECT_EQ(visible.indices[0], 0);
+    EXPECT_EQ(draws.GetNodes()[0].layer, 0);
+    EXPECT_EQ(log.WithPrefix("Unable to add Renderer to the Scene after Culling.").size(), 1u);
+    EXPECT_EQ(draws.GetCount(), 2u);
+    GetRendererScene().ClearIntermediateRenderers();
 }
 }

@@ -2,18 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/TextureTestDevice.h"
 #include "Runtime/Testing/ScopedManager.h"
 
 namespace
@@ -135,10 +145,10 @@ TEST_F(ImageFiltersTest, BlitOfATextureOntoItselfOrWithABadPassDrawsNothing)
     m_Objects.push_back(material);
     material->SetName("Copy Twice");
     LogRecorder log;
-    ImageFilters::BlitWithMaterial(m_Context, texture, nullptr, 0, *material, 5, 0, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    ImageFilters::BlitWithMaterial(m_Context, texture, nullptr, 0, material, 5, 0, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
     EXPECT_EQ(log.WithPrefix("Invalid pass number (5) for Graphics.Blit (Material \"Copy Twice\" with 2 passes)").size(), 1u);
     EXPECT_TRUE(m_Device->draws.empty());
-    ImageFilters::BlitWithMaterial(m_Context, texture, nullptr, 0, *material, 1, 0, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    ImageFilters::BlitWithMaterial(m_Context, texture, nullptr, 0, material, 1, 0, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
     EXPECT_EQ(m_Device->draws.size(), 1u);
 }
 
@@ -171,3 +181,195 @@ TEST_F(ImageFiltersTest, WithoutVertexMemoryABlitDrawsNothingAndLeavesTheDeviceA
     EXPECT_TRUE(m_Device->draws.empty());
     EXPECT_TRUE(m_Device->GetWireframe());
 }
+
+TEST_F(ImageFiltersTest, ANullMaterialIsRefusedWithAnErrorAndDrawsNothing)
+{
+    LogRecorder log;
+    ImageFilters::BlitWithMaterial(m_Context, MakeTexture(0), nullptr, 0, nullptr, -1, 0, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(log.WithPrefix("Graphics.Blit: the material is null").size(), 1u);
+    EXPECT_TRUE(m_Device->draws.empty());
+}
+
+TEST_F(ImageFiltersTest, ASideBySideStereoTargetDrawsOncePerEyeAndPutsTheStereoStateBack)
+{
+    Register("Hidden/BlitCopy", 1);
+    RenderTexture* target = MakeTexture(0);
+    RenderTextureDescriptor descriptor = target->GetDescriptor();
+    descriptor.stereoUsage = 2;
+    target->SetRenderTextureDesc(descriptor);
+    m_Context.keywords.Enable(kShaderKeywordStereoInstancingOn);
+    m_Device->SetSinglePassStereo(2);
+
+    ImageFilters::Blit(m_Context, MakeTexture(0), target, 0, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), ImageFilters::kBlitSetTarget);
+    CollectBlitMaterials();
+    EXPECT_EQ(m_Device->draws.size(), 2u);
+    EXPECT_EQ(m_Device->GetSinglePassStereoMode(), 2);
+    EXPECT_EQ(m_Device->GetActiveStereoEyes(), 3);
+    EXPECT_TRUE(m_Context.keywords.IsEnabled(kShaderKeywordStereoInstancingOn));
+    EXPECT_FALSE(m_Context.keywords.IsEnabled(kShaderKeywordSinglePassStereo));
+}
+
+namespace
+{
+// What each effect was handed, as "<label>:<source>><destination>" with textures numbered in
+// order of first appearance (the target is 0).
+struct EffectJournal
+{
+    std::vector<std::string> entries;
+    std::vector<RenderTexture*> textures;
+
+    std::string Name(RenderTexture* texture)
+    {
+        for (size_t index = 0; index < textures.size(); ++index)
+        {
+            if (textures[index] == texture)
+                return std::to_string(index);
+        }
+        textures.push_back(texture);
+        return std::to_string(textures.size() - 1);
+    }
+};
+EffectJournal s_Effects;
+
+void RecordEffect(Component* user, RenderTexture* source, RenderTexture* destination)
+{
+    const std::string& label = static_cast<RecordingComponent*>(user)->m_Label;
+    const std::string from = s_Effects.Name(source);
+    s_Effects.entries.push_back(label + ":" + from + ">" + s_Effects.Name(destination));
+}
+
+// A recording component attached in place, so that its index on the game object is known.
+RecordingComponent* Attach(GameObject& gameObject, const char* label)
+{
+    RecordingComponent* component = static_cast<RecordingComponent*>(
+        Object::Produce(&RecordingComponent::s_TypeRecord, &RecordingComponent::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    component->m_Label = label;
+    gameObject.AddComponentPairNoAwake(component);
+    return component;
+}
+
+ImageEffect MakeEffect(RecordingComponent* user, int32_t kind)
+{
+    ImageEffect effect;
+    effect.user = user;
+    effect.callback = RecordEffect;
+    effect.kind = kind;
+    return effect;
+}
+
+std::vector<std::string> Labels(const dynamic_array<ImageEffect>& effects)
+{
+    std::vector<std::string> labels;
+    for (const ImageEffect& effect : effects)
+        labels.push_back(static_cast<RecordingComponent*>(effect.user)->m_Label);
+    return labels;
+}
+
+typedef std::vector<std::string> Strings;
+}
+
+TEST_F(ImageFiltersTest, EffectsKeepOneEntryEachSortedByKindThenComponentOrder)
+{
+    GameObject* gameObject = MakeGameObject("Effects");
+    RecordingComponent* first = Attach(*gameObject, "first");
+    RecordingComponent* second = Attach(*gameObject, "second");
+    RecordingComponent* third = Attach(*gameObject, "third");
+    ImageFilters filters;
+    filters.AddImageEffect(MakeEffect(third, kImageEffectAfterScale));
+    filters.AddImageEffect(MakeEffect(second, kImageEffectNormal));
+    filters.AddImageEffect(MakeEffect(first, kImageEffectNormal));
+    filters.AddImageEffect(MakeEffect(second, kImageEffectNormal));
+    EXPECT_EQ(Labels(filters.GetEffects()), (Strings { "first", "second", "third" }));
+
+    // Registered again with another kind: it moves to the opaque list.
+    filters.AddImageEffect(MakeEffect(second, kImageEffectOpaque));
+    EXPECT_EQ(Labels(filters.GetOpaqueEffects()), (Strings { "second" }));
+    EXPECT_EQ(Labels(filters.GetEffects()), (Strings { "first", "third" }));
+    filters.RemoveImageEffect(MakeEffect(second, kImageEffectNormal));
+    filters.RemoveImageEffect(MakeEffect(first, kImageEffectNormal));
+    EXPECT_TRUE(filters.GetOpaqueEffects().empty());
+    EXPECT_EQ(Labels(filters.GetEffects()), (Strings { "third" }));
+    DestroyObjectImmediate(gameObject);
+}
+
+class ImageEffectChainTest : public ImageFiltersTest
+{
+protected:
+    void SetUp() override
+    {
+        ImageFiltersTest::SetUp();
+        if (m_Device == nullptr)
+            return;
+        s_Effects = EffectJournal();
+        AllowTestRenderTextures();
+        Register("Hidden/BlitCopy", 1);
+        m_GameObject = MakeGameObject("Chain");
+        for (const char* label : { "a", "b", "c" })
+            m_Users.push_back(Attach(*m_GameObject, label));
+    }
+    void TearDown() override
+    {
+        CollectBlitMaterials();
+        if (m_GameObject != nullptr)
+            DestroyObjectImmediate(m_GameObject);
+        GetRenderBufferManager().ReleaseAll();
+        ImageFiltersTest::TearDown();
+    }
+
+    RenderTexture* MakeTarget()
+    {
+        RenderTexture* target = MakeTexture(0);
+        target->SetWidth(64);
+        target->SetHeight(32);
+        target->Create();
+        return target;
+    }
+
+    ScopedCaps m_Caps;
+    GameObject* m_GameObject = nullptr;
+    std::vector<RecordingComponent*> m_Users;
+};
+
+TEST_F(ImageEffectChainTest, ThreeEffectsInPlaceAlternateTwoTemporariesAndCopyTheLastBack)
+{
+    RenderTexture* target = MakeTarget();
+    dynamic_array<ImageEffect> effects(kMemTempAlloc);
+    for (RecordingComponent* user : m_Users)
+        effects.push_back(MakeEffect(user, kImageEffectNormal));
+    s_Effects.Name(target);
+
+    ImageFilters::DoRender(m_Context, target, target, effects);
+    EXPECT_EQ(s_Effects.entries, (Strings { "a:0>1", "b:1>2", "c:2>1" }));
+    ASSERT_EQ(s_Effects.textures.size(), 3u);
+    EXPECT_STREQ(s_Effects.textures[1]->GetName(), "ImageEffects Temp");
+    EXPECT_STREQ(s_Effects.textures[2]->GetName(), "ImageEffects Temp");
+    // The copy back into the target.
+    EXPECT_EQ(m_Device->draws.size(), 1u);
+}
+
+TEST_F(ImageEffectChainTest, AnAfterScaleEffectAloneCopiesADifferentSourceFirstAndWritesTheDestination)
+{
+    RenderTexture* source = MakeTarget();
+    RenderTexture* destination = MakeTarget();
+    // Chain temporaries are sized by the rendering camera's viewport.
+    Camera* camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    camera->Reset();
+    camera->SetTargetTexture(destination);
+    m_Objects.push_back(camera);
+    GetRenderManager().SetCurrentCamera(camera);
+    dynamic_array<ImageEffect> effects(kMemTempAlloc);
+    effects.push_back(MakeEffect(m_Users[0], kImageEffectAfterScale));
+    s_Effects.Name(source);
+    s_Effects.Name(destination);
+
+    ImageFilters::DoRender(m_Context, source, destination, effects);
+    GetRenderManager().SetCurrentCamera(nullptr);
+    EXPECT_EQ(s_Effects.entries, (Strings { "a:2>1" }));
+    EXPECT_EQ(m_Device->draws.size(), 1u);
+
+    // Without effects a different destination gets a plain copy; the same one nothing.
+    ImageFilters::DoRender(m_Context, source, destination, dynamic_array<ImageEffect>(kMemTempAlloc));
+    ImageFilters::DoRender(m_Context, source, source, dynamic_array<ImageEffect>(kMemTempAlloc));
+    EXPECT_EQ(m_Device->draws.size(), 2u);
+}
+

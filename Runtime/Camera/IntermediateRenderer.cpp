@@ -6,17 +6,20 @@
 #include "Runtime/Camera/IntermediateRendererRegistry.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 
-void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& bounds, InstanceID material, int32_t layer, bool castShadows, bool receiveShadows)
+void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& bounds, InstanceID material, int32_t layer, uint32_t castShadowsMode, bool receiveShadows)
 {
-    m_WorldMatrix = matrix;
-    m_PreviousWorldMatrix = matrix;
-    m_LocalAABB = bounds;
-    m_WorldAABB = TransformAABB(bounds, matrix);
     m_Material = material;
     m_Layer = layer >= 0 && layer < 32 ? layer : 0;
-    SetFlagBits(kCastShadowsShift, 3, castShadows ? 1 : 0);
+    // Bits 6-12 (shadows, motion vectors, visible) are all this renderer's to set.
+    SetFlagBits(kCastShadowsShift, 0x7F, 0);
+    SetFlagBits(kCastShadowsShift, 3, castShadowsMode);
     SetFlagBits(kReceiveShadowsShift, 1, receiveShadows ? 1 : 0);
     SetFlagBits(kVisibleShift, 1, 1);
+    m_WorldMatrix = matrix;
+    m_PreviousWorldMatrix = matrix;
+    m_TransformType = static_cast<uint32_t>(ClassifyMatrixScale(matrix, 1e-5f));
+    m_LocalAABB = bounds;
+    m_WorldAABB = TransformAABB(bounds, matrix);
 }
 
 int32_t IntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context)
@@ -24,6 +27,10 @@ int32_t IntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Rend
     RenderNode& node = queue.nodes[context.nodeIndex];
     FlattenBasicData(node, context.lodFade);
     FlattenCustomProperties(&m_CustomProperties, m_CustomProperties != nullptr ? 1 : 0, *context.allocator, node);
+    // Never part of a LOD group.
+    node.lodFade = 0.0f;
+    node.lodMask = 0;
+    node.instanceID = 0;
     ResetProbeData(node);
     FlattenMaterials(*context.allocator, node);
     return context.nodeIndex;

@@ -13,10 +13,12 @@ class IntermediateRenderer : public BaseRenderer
 public:
     IntermediateRenderer() : BaseRenderer(kRendererIntermediate) {}
 
-    // Bounds are in the matrix' source space; a layer outside 0..31 becomes 0.
-    void Initialize(const Matrix4x4f& matrix, const AABB& bounds, InstanceID material, int32_t layer, bool castShadows, bool receiveShadows);
+    // Bounds are in the matrix' source space; a layer outside 0..31 becomes 0. The cast-shadows
+    // mode is 0-3; motion vectors end off.
+    void Initialize(const Matrix4x4f& matrix, const AABB& bounds, InstanceID material, int32_t layer, uint32_t castShadowsMode, bool receiveShadows);
 
-    // Fills the node with the renderer's data and its one material.
+    // Fills the node with the renderer's data and its one material; no LOD fade, no instance id
+    // and no light or reflection probes.
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context) override;
     int32_t GetLayer() const override { return m_Layer; }
     int32_t GetMaterialCount() const override { return 1; }

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/IntermediateRendererRegistry.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -159,6 +160,7 @@ void RenderManager::RenderCameraList(const CameraList& cameras, int32_t displayI
 void RenderManager::RenderCameras()
 {
     RenderCameraList(m_OffScreenCameras, -1, nullptr);
+    GetReflectionProbes().Update();
 }
 
 void RenderManager::RenderDisplayCameras(int32_t displayIndex, PreImageEffectsCallback callback)

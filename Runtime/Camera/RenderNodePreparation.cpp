@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -183,6 +184,8 @@ RenderNodeJobContext::RenderNodeJobContext(RenderNodeQueue& nodeQueue, const Ren
 
 RenderNodeJobContext* ScheduleRenderNodePreparation(RenderNodeQueue& queue, const RenderNodeSourceLists& lists, uint32_t flags, const JobFence* dependency)
 {
+    // Probe bounds read the anchors' cached positions.
+    GetReflectionProbeAnchorManager().UpdateAnchors();
     uint64_t total = 0;
     for (uint32_t list = 0; list < kRendererListCount; ++list)
         total += ListSize(lists, list);

@@ -352,12 +352,14 @@ void RenderSettings::InitializeClass()
     RegisterRenamedField("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     GetGlobalCallbacks().activeSceneChanged.Register(OnActiveSceneChanged);
     InitializeLightManager();
+    InitializeReflectionProbes();
 }
 
 void RenderSettings::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(OnActiveSceneChanged);
     CleanupLightManager();
+    CleanupReflectionProbes();
     ResetBuiltinTextures();
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderSettingsSnapshot.h"
 
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -13,11 +14,17 @@ void RenderSettingsSnapshot::Init(LightmapSettings* lightmapSettings, const Rend
     ambientProbe.GetShaderConstants(ambientSHConstants);
     realtimeProbeWeight = lightmapSettings != nullptr ? lightmapSettings->GetGISettings().m_IndirectOutputScale : 1.0f;
 
-    // The light-probe asset carries no probes in this player, so a scene never has probe data
-    // to lend: the pointers stay null and the flags say so.
-    lightProbeData = nullptr;
-    bakedCoefficients = nullptr;
-    bakedLightOcclusion = nullptr;
-    realtimeCoefficients = nullptr;
-    probeFlags = static_cast<uint8_t>(probeFlags & ~(kLightProbesExist | kLightProbesTetrahedralized));
+    // Borrowed from the scene's light-probe asset: a scene without probes lends nothing.
+    const LightProbes* probes = lightmapSettings != nullptr ? lightmapSettings->GetLightProbes() : nullptr;
+    const bool hasProbes = probes != nullptr && probes->m_Data.GetProbeCount() > 0;
+    lightProbeData = hasProbes ? &probes->m_Data : nullptr;
+    bakedCoefficients = hasProbes ? probes->m_BakedCoefficients.data() : nullptr;
+    bakedLightOcclusion = hasProbes ? probes->m_BakedLightOcclusion.data() : nullptr;
+    const dynamic_array<SphericalHarmonicsL2>* realtime = hasProbes ? probes->GetRealtimeCoefficients() : nullptr;
+    realtimeCoefficients = realtime != nullptr ? realtime->data() : nullptr;
+
+    uint32_t flags = probeFlags & ~(kLightProbesExist | kLightProbesTetrahedralized);
+    if (hasProbes)
+        flags |= kLightProbesExist | (probes->m_Data.GetTetrahedraCount() > 0 ? kLightProbesTetrahedralized : 0u);
+    probeFlags = static_cast<uint8_t>(flags);
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Camera/IntermediateRendererList.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -19,13 +20,21 @@ void NotifyVisibleAfterCulling(const IndexList* visibleLists, const CullingRende
         scene.NotifyVisible(visibleLists);
 }
 
+// Draws queued for every camera do not outlive play.
+void ClearIntermediatesWhenPlayEnds()
+{
+    GetRendererScene().ClearIntermediateRenderers();
+}
+
 void RegisterRendererSceneCallbacks(void*)
 {
     GetGlobalCallbacks().afterCulling.Register(NotifyVisibleAfterCulling);
+    GetGlobalCallbacks().exitingPlayMode.Register(ClearIntermediatesWhenPlayEnds);
 }
 
 void FreeRendererScene(void*)
 {
+    GetGlobalCallbacks().exitingPlayMode.Unregister(ClearIntermediatesWhenPlayEnds);
     GetGlobalCallbacks().afterCulling.Unregister(NotifyVisibleAfterCulling);
     GetRendererScene().FreeStorage();
 }
@@ -40,16 +49,33 @@ Renderer* AsRenderer(BaseRenderer* renderer)
 
 RendererScene::RendererScene()
     : m_Pending(kMemDynamicArray), m_PendingRemovals(kMemDynamicArray), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_Visibility(kMemRenderer)
+    , m_Intermediates(NewObjectWithLabel<IntermediateRendererList>(kMemRenderer))
 {
 }
 
 RendererScene::~RendererScene()
 {
     FreeStorage();
+    DeleteObjectWithLabel(m_Intermediates, kMemRenderer);
+}
+
+void RendererScene::ClearIntermediateRenderers()
+{
+    m_Intermediates->ClearFrom(0);
+}
+
+void RendererScene::SetCallbackLock(bool lock)
+{
+    SetPreventAddRemoveRenderer(lock);
+    if (lock)
+        m_Intermediates->Lock();
+    else
+        m_Intermediates->Unlock();
 }
 
 void RendererScene::FreeStorage()
 {
+    ClearIntermediateRenderers();
     FreeWithLabel(m_OcclusionBuffer, kMemCulling);
     m_OcclusionBuffer = nullptr;
     m_OcclusionData = nullptr;

@@ -6,6 +6,7 @@
 #include "Runtime/Math/AABB.h"
 
 class BaseRenderer;
+class IntermediateRendererList;
 class Renderer;
 struct IndexList;
 
@@ -69,6 +70,13 @@ public:
     // True raises, false lowers the nesting count that defers additions and removals.
     void SetPreventAddRemoveRenderer(bool prevent);
     bool IsAddRemovePrevented() const { return m_RenderNesting > 0; }
+    // Raised while cameras send their pre-render and will-render messages: besides deferring
+    // additions and removals, the scene's intermediate renderers refuse new draws.
+    void SetCallbackLock(bool lock);
+
+    // Draws queued for this frame and every camera; emptied at the start of the next frame.
+    IntermediateRendererList& GetIntermediateRenderers() { return *m_Intermediates; }
+    void ClearIntermediateRenderers();
 
     // After a camera's culling, with its five visible index lists: marks the nodes of the static
     // and dynamic lists as seen and sends became-visible once per frame to those not seen in the
@@ -123,6 +131,7 @@ private:
     uint32_t m_StaticNodeCount = 0;           // nodes the occlusion data orders at the front
     int32_t m_RenderNesting = 0;
     bool m_Dirty = false;
+    IntermediateRendererList* m_Intermediates;  // owned; never null
 };
 
 RendererScene& GetRendererScene();

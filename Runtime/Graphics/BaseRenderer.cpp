@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -173,11 +175,11 @@ void BaseRenderer::FlattenCustomProperties(ShaderPropertySheet* const* sheets, i
 
 void BaseRenderer::FlattenProbeData(int32_t anchorID, int32_t& lightProbeIndex, int32_t proxyVolumeIndex, RenderNode& node)
 {
-    // No reflection-probe anchors are tracked: sampling covers the world bounds, no probe.
-    (void)anchorID;
-    node.reflectionProbeSamplingAABB = node.worldAABB;
-    node.reflectionProbeIndices[0] = -1;
-    node.reflectionProbeIndices[1] = -1;
+    // A destroyed or unloaded anchor reads as none.
+    Object* anchorObject = anchorID != 0 ? Object::IDToPointerThreadSafe(anchorID, kIDToPointerNoLoad) : nullptr;
+    const Transform* anchor = anchorObject != nullptr && anchorObject->IsDerivedFrom(&Transform::s_TypeRecord) ? static_cast<Transform*>(anchorObject) : nullptr;
+    GetReflectionProbeAnchorManager().GetProbeBounds(anchor, node.worldAABB, node.reflectionProbeSamplingAABB, node.reflectionProbeIndices[0],
+        node.reflectionProbeIndices[1]);
     node.lightProbeProxyVolumeIndex = static_cast<uint16_t>(proxyVolumeIndex);
 
     uint32_t usage = NodeLightProbeUsage(node);
@@ -203,6 +205,7 @@ void BaseRenderer::ResetProbeData(RenderNode& node)
     node.rendererFlags &= ~kReflectionAndLightProbeBits;
     node.lightProbeProxyVolumeIndex = 0xFFFF;
     node.reflectionProbeIndices[0] = -1;
+    node.reflectionProbeIndices[1] = -1;
 }
 
 namespace
@@ -274,4 +277,17 @@ bool BaseRenderer::FlattenMaterials(PageBumpAllocator& allocator, RenderNode& no
 bool BaseRenderer::FlattenMaterialsThreaded(PageBumpAllocator& allocator, RenderNode& node) const
 {
     return FlattenMaterialsImpl(allocator, node, true);
+}
+
+ShaderPropertySheet* MakePropertySheetUnique(ShaderPropertySheet*& slot, MemLabelId label)
+{
+    if (slot == nullptr)
+        slot = NewObjectWithLabel<ShaderPropertySheet>(label, label);
+    else if (slot->GetRefCount() != 1)
+    {
+        ShaderPropertySheet* copy = NewObjectWithLabel<ShaderPropertySheet>(label, label, *slot);
+        slot->Release();
+        slot = copy;
+    }
+    return slot;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector4f.h"
@@ -150,3 +151,8 @@ public:
 private:
     bool FlattenMaterialsImpl(PageBumpAllocator& allocator, RenderNode& node, bool threaded) const;
 };
+
+// Copy-on-write of a renderer's custom property sheet, before the renderer changes it: a sheet
+// only the slot holds is kept, a shared one is copied under the label (the others keep theirs
+// with one reference fewer), an empty slot gets a new empty sheet.
+ShaderPropertySheet* MakePropertySheetUnique(ShaderPropertySheet*& slot, MemLabelId label);

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
@@ -195,26 +196,9 @@ Material* Renderer::GetMaterialInstance(int32_t index, bool quiet)
 
 // Per-renderer shader properties
 
-namespace
-{
-// A sheet only the holder references: made, kept, or copied from a shared one.
-ShaderPropertySheet* EnsurePrivateSheet(ShaderPropertySheet*& held)
-{
-    if (held == nullptr)
-        held = NewObjectWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
-    else if (held->GetRefCount() != 1)
-    {
-        ShaderPropertySheet* copy = NewObjectWithLabel<ShaderPropertySheet>(held->GetMemoryLabel(), held->GetMemoryLabel(), *held);
-        held->Release();
-        held = copy;
-    }
-    return held;
-}
-}
-
 ShaderPropertySheet* Renderer::EnsureCustomProperties()
 {
-    return EnsurePrivateSheet(m_CustomProperties);
+    return MakePropertySheetUnique(m_CustomProperties, kMemShader);
 }
 
 ShaderPropertySheet* Renderer::EnsurePerMaterialCustomProperties(int32_t index)
@@ -223,7 +207,7 @@ ShaderPropertySheet* Renderer::EnsurePerMaterialCustomProperties(int32_t index)
         return nullptr;
     if (m_PerMaterialProperties.size() != m_Materials.size())
         m_PerMaterialProperties.resize_initialized(m_Materials.size(), nullptr);
-    return EnsurePrivateSheet(m_PerMaterialProperties[index]);
+    return MakePropertySheetUnique(m_PerMaterialProperties[index], kMemShader);
 }
 
 void Renderer::ReleaseCustomPropertySheet()
@@ -478,6 +462,8 @@ void Renderer::AddToRendererScene()
         SetParentHierarchyInterest(gameObject, true);
     OnEnterRendererScene();
     node.sceneCullingMask = gameObject.GetCullSceneMask();
+    m_RegisteredAnchor = m_ProbeAnchor.GetInstanceID();
+    GetReflectionProbeAnchorManager().AddAnchorReference(m_RegisteredAnchor);
 }
 
 void Renderer::RemoveFromRendererScene()
@@ -498,6 +484,8 @@ void Renderer::RemoveFromRendererScene()
     if (gameObject != nullptr && CountRenderersInScene(*gameObject) == 0 && transform != nullptr && transform->HasHierarchy())
         SetParentHierarchyInterest(*gameObject, false);
     OnLeaveRendererScene();
+    GetReflectionProbeAnchorManager().RemoveAnchorReference(m_RegisteredAnchor);
+    m_RegisteredAnchor = 0;
 }
 
 // Object and Component
@@ -515,8 +503,13 @@ void Renderer::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
     RefreshSceneNode();
-    if (IsInScene())
-        m_RegisteredAnchor = 0;
+    // A loaded anchor replaces the one registered before, keeping the references balanced.
+    if (IsInScene() && m_RegisteredAnchor != m_ProbeAnchor.GetInstanceID())
+    {
+        GetReflectionProbeAnchorManager().RemoveAnchorReference(m_RegisteredAnchor);
+        m_RegisteredAnchor = m_ProbeAnchor.GetInstanceID();
+        GetReflectionProbeAnchorManager().AddAnchorReference(m_RegisteredAnchor);
+    }
 }
 
 void Renderer::CheckConsistency()
@@ -610,8 +603,6 @@ void Renderer::Transfer(TransferFunction& transfer)
         m_StaticBatchSubMeshCount = batch.subMeshCount;
     }
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", 1);
-    if constexpr (TransferFunction::IsReading())
-        m_RegisteredAnchor = m_ProbeAnchor.GetInstanceID();
     transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
     transfer.Transfer(m_LightProbeVolumeOverride, "m_LightProbeVolumeOverride");
     transfer.Align();

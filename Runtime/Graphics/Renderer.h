@@ -137,7 +137,7 @@ private:
 
     int32_t m_SceneHandle = -1;
     dynamic_array<ShaderPropertySheet*> m_PerMaterialProperties;  // empty, or one per material
-    int32_t m_RegisteredAnchor = 0;
+    int32_t m_RegisteredAnchor = 0;   // the anchor referenced with the anchor manager while in the scene
     uint8_t m_Enabled = 1;
     uint8_t m_RenderingEnabled = 1;
     int32_t m_PreviousMatrixFrame = -1;

@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -254,6 +255,12 @@ void MemoryFrameMaintenance()
     GetMemoryManager().EndFrame(false);
 }
 
+// The draws queued for every camera live for one frame.
+void ClearImmediateRenderers()
+{
+    GetRendererScene().ClearIntermediateRenderers();
+}
+
 void InvokeOnBeforeRender()
 {
     if (GetScriptingDomain() != nullptr)
@@ -302,7 +309,7 @@ const CoreStep kCoreSteps[] = {
     { 95, BatchModeUpdate },
     { 96, PlayerSendFrameComplete },
     { 98, PresentAfterDraw },
-    { 99, DoNothing },
+    { 99, ClearImmediateRenderers },
     { 100, PlayerSendFramePostPresent },
     { 101, UpdateResolution },
     { 102, InputEndFrame },

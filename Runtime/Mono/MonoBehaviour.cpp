@@ -6,9 +6,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/IPhysics.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -554,7 +556,12 @@ void MonoBehaviour::AddToManager()
     }
     ScriptingMethodPtr onEnable = GetMethod(kOnEnable);
     if (onEnable != nullptr && IsGameObjectActiveNow())
+    {
         InvokeScriptMethod(onEnable);
+        if (!StillBound(this, id) || !GetEnabled())
+            return;
+    }
+    RegisterImageEffect();
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -563,6 +570,7 @@ void MonoBehaviour::RemoveFromManager()
     UnlinkNodes();
     if (GetInstance() == nullptr)
         return;
+    UnregisterImageEffect();
     const InstanceID id = GetInstanceID();
     if (!IsInstanceStillBound())
         return;
@@ -583,6 +591,73 @@ void MonoBehaviour::RemoveFromManager()
         if (DelayedCallManager* delayed = GetDelayedCallManager())
             delayed->CancelCallDelayed(id, RunStartOnceCallback, nullptr, nullptr);
     }
+}
+
+// Image effects
+
+namespace
+{
+void RenderImageWithBehaviour(Component* user, RenderTexture* source, RenderTexture* destination)
+{
+    MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(user);
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (instance == nullptr)
+        return;
+    behaviour.RunStartOnce();
+    ScriptingMethodPtr method = behaviour.GetMethod(kRenderImageFilter);
+    if (method == nullptr || !behaviour.IsInstanceStillBound())
+        return;
+    ScriptingInvocation invocation(instance, method);
+    invocation.contextInstanceID = behaviour.GetInstanceID();
+    invocation.arguments.AddObject(GetOrCreateScriptingWrapper(source));
+    invocation.arguments.AddObject(GetOrCreateScriptingWrapper(destination));
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+// An attribute class the core table lacks counts as absent.
+bool MethodCarries(ScriptingMethodPtr method, uint32_t attributeSlot)
+{
+    ScriptingClassPtr attribute = GetCoreScriptingClasses().Class(attributeSlot);
+    return attribute != nullptr && ScriptingMethodHasAttribute(method, attribute);
+}
+
+Camera* CameraOf(const MonoBehaviour& behaviour)
+{
+    GameObject* gameObject = behaviour.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<Camera*>(gameObject->QueryComponentByType(&Camera::s_TypeRecord)) : nullptr;
+}
+
+ImageEffect MakeImageEffect(MonoBehaviour& behaviour, ScriptingMethodPtr method)
+{
+    ImageEffect effect;
+    effect.user = &behaviour;
+    effect.callback = RenderImageWithBehaviour;
+    effect.transformsToLDR = MethodCarries(method, kCoreImageEffectTransformsToLDR) ? 1 : 0;
+    if (MethodCarries(method, kCoreImageEffectOpaque))
+        effect.kind = kImageEffectOpaque;
+    else if (MethodCarries(method, kCoreImageEffectAfterScale))
+        effect.kind = kImageEffectAfterScale;
+    else
+        effect.kind = kImageEffectNormal;
+    return effect;
+}
+}
+
+void MonoBehaviour::RegisterImageEffect()
+{
+    ScriptingMethodPtr method = GetMethod(kRenderImageFilter);
+    Camera* camera = method != nullptr ? CameraOf(*this) : nullptr;
+    if (camera != nullptr)
+        camera->GetImageFilters().AddImageEffect(MakeImageEffect(*this, method));
+}
+
+void MonoBehaviour::UnregisterImageEffect()
+{
+    ScriptingMethodPtr method = GetMethod(kRenderImageFilter);
+    Camera* camera = method != nullptr ? CameraOf(*this) : nullptr;
+    if (camera != nullptr)
+        camera->GetImageFilters().RemoveImageEffect(MakeImageEffect(*this, method));
 }
 
 // Life cycle

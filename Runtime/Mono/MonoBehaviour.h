@@ -80,6 +80,9 @@ public:
     void StopAllCoroutines();
     // Runs Main and Start the first time only.
     void RunStartOnce();
+    // With OnRenderImage, joins (or leaves) the image effects of the camera on its game object.
+    void RegisterImageEffect();
+    void UnregisterImageEffect();
     // Disable callbacks of a script asset before unloading; true when still bound afterwards.
     bool DisableBeforeUnload();
     void ReportMissingScript();

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/MessageParameters.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/RecordingComponent.h"
+#include "managed/engine-api/graphics/Texture.h"
 #include "managed/engine-api/physics/Collision.h"
 
 namespace BehaviourScripts
@@ -124,6 +126,12 @@ struct SelfDisabling : VorelEngine::MonoBehaviour
     }
 };
 
+struct ImageEffectScript : VorelEngine::MonoBehaviour
+{
+    void Start() { Record(this, "Start"); }
+    void OnRenderImage(VorelEngine::RenderTexture*, VorelEngine::RenderTexture*) { Record(this, "OnRenderImage"); }
+};
+
 struct Asset : VorelEngine::ScriptableObject
 {
     void Awake() { Record(this, "Awake"); }
@@ -183,6 +191,11 @@ ORVANE_CLASS(BehaviourScripts::SelfDisabling, "BehaviourScripts", "SelfDisabling
 {
     ORVANE_METHOD("OnRenderObject", &BehaviourScripts::SelfDisabling::OnRenderObject, kOrvaneInstance, kOrvaneNotVirtual);
 }
+ORVANE_CLASS(BehaviourScripts::ImageEffectScript, "BehaviourScripts", "ImageEffectScript", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_METHOD("Start", &BehaviourScripts::ImageEffectScript::Start, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnRenderImage", &BehaviourScripts::ImageEffectScript::OnRenderImage, kOrvaneInstance, kOrvaneNotVirtual);
+}
 ORVANE_CLASS(BehaviourScripts::Asset, "BehaviourScripts", "Asset", kTestScriptImage, VorelEngine::ScriptableObject)
 {
     ORVANE_METHOD("Awake", &BehaviourScripts::Asset::Awake, kOrvaneInstance, kOrvaneNotVirtual);
@@ -235,11 +248,16 @@ protected:
         return script;
     }
 
-    // A script component on a new active game object, bound before it is added and awoken.
-    MonoBehaviour* AddScript(const char* className, bool enabled = true, int32_t executionOrder = 0)
+    // A script component on a new active game object (or the given one), bound before it is
+    // added and awoken.
+    MonoBehaviour* AddScript(const char* className, bool enabled = true, int32_t executionOrder = 0, GameObject* onto = nullptr)
     {
-        GameObject* gameObject = MakeGameObject(className);
-        m_Created.push_back(gameObject);
+        GameObject* gameObject = onto;
+        if (gameObject == nullptr)
+        {
+            gameObject = MakeGameObject(className);
+            m_Created.push_back(gameObject);
+        }
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(&MonoBehaviour::s_TypeRecord, &MonoBehaviour::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
         MonoScript* script = MakeScript(className, executionOrder);
         behaviour->m_Script = PPtr<MonoScript>(script);
@@ -486,4 +504,28 @@ TEST_F(MonoBehaviourTest, OnRenderObjectStartsTheBehaviourFirstAndSkipsOnesDisab
     GetRenderManager().InvokeOnRenderObject();
     EXPECT_TRUE(Journal().empty());
 }
+}
+
+TEST_F(MonoBehaviourTest, AnOnRenderImageScriptIsACameraImageEffectWhileEnabled)
+{
+    GameObject* gameObject = MakeGameObject("Eye");
+    m_Created.push_back(gameObject);
+    Camera* camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    camera->Reset();
+    gameObject->AddComponentPairNoAwake(camera);
+    camera->AwakeFromLoad(0);
+    MonoBehaviour* behaviour = AddScript("ImageEffectScript", true, 0, gameObject);
+    const dynamic_array<ImageEffect>& effects = camera->GetImageFilters().GetEffects();
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].user, behaviour);
+    EXPECT_EQ(effects[0].kind, kImageEffectNormal);
+
+    Journal().clear();
+    effects[0].callback(effects[0].user, nullptr, nullptr);
+    EXPECT_EQ(Journal(), (Entries { "ImageEffectScript.Start", "ImageEffectScript.OnRenderImage" }));
+
+    behaviour->SetEnabled(false);
+    EXPECT_FALSE(camera->GetImageFilters().HasImageEffects());
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(camera->GetImageFilters().GetEffects().size(), 1u);
 }

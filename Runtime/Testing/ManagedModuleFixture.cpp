@@ -377,6 +377,8 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Application" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Material" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Shader" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Texture" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "RenderTexture" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Renderer" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Mesh" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "MeshFilter" },

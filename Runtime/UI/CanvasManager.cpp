@@ -153,7 +153,7 @@ void CreateBatchRenderer(Canvas& canvas, const CanvasBatch& batch, Camera& camer
         return;
     renderer->Setup(canvas, canvas.GetBatchSet(), batch, static_cast<uint16_t>(counter));
     const AABB box((bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f);
-    renderer->Initialize(matrix, box, batch.material, layer, false, false);
+    renderer->Initialize(matrix, box, batch.material, layer, 0, false);
     const uint64_t sorting = ComputeCanvasSortingValue(canvas.GetSortingLayerValue(), canvas.GetSortingOrder());
     renderer->m_SortingKey = static_cast<uint32_t>(sorting);
     renderer->m_SortingGroupWord = static_cast<uint32_t>(sorting >> 32);

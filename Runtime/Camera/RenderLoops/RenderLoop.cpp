@@ -106,6 +106,10 @@ void RenderLoop::RenderImageEffects(bool opaqueOnly)
     m_Camera.FireCameraEvent(opaqueOnly ? kCameraEventBeforeOpaqueImageEffects : kCameraEventBeforeImageEffects, *passContext, commandBufferQueue);
     if (s_Hooks.renderImageEffects != nullptr)
         m_Camera.SetCurrentTargetTexture(s_Hooks.renderImageEffects(m_Camera, opaqueOnly, *passContext));
+    else if (opaqueOnly)
+        m_Camera.SetCurrentTargetTexture(m_Camera.GetImageFilters().RenderOpaqueImageEffects(m_Camera, *passContext));
+    else
+        m_Camera.SetCurrentTargetTexture(m_Camera.GetImageFilters().RenderImageEffects(m_Camera, *passContext));
     m_Camera.FireCameraEvent(opaqueOnly ? kCameraEventAfterOpaqueImageEffects : kCameraEventAfterImageEffects, *passContext, commandBufferQueue);
     m_Camera.ApplyRenderTargetAndViewport();
 

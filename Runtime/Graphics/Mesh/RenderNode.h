@@ -92,7 +92,7 @@ struct RenderNode
     uint32_t customPropertiesHash = 0;    // content hash of the single sheet, bit 0 clear
     uint32_t customPropertiesLayoutHash = 0;
     uint16_t lightProbeProxyVolumeIndex = 0xFFFF;
-    int16_t reflectionProbeIndices[2] = {-1, -1};
+    int16_t reflectionProbeIndices[2] = {-1, -1};   // the custom probe's data slot (-1 none), then its importance
     AABB reflectionProbeSamplingAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     LightProbeSample lightProbeSample;
     RenderNodeMaterial* materials = nullptr;   // materialCount entries; null for none
