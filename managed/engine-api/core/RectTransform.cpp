@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/services/Debug.h"
 
 namespace
 {
@@ -83,6 +84,34 @@ Vector2 RectTransform::get_sizeDelta() { return Read(this, s_GetSizeDelta, "Vore
 void RectTransform::set_sizeDelta(Vector2 value) { Write(this, value, s_SetSizeDelta, "VorelEngine.RectTransform::set_sizeDelta_Injected(VorelEngine.Vector2&)"); }
 Vector2 RectTransform::get_pivot() { return Read(this, s_GetPivot, "VorelEngine.RectTransform::get_pivot_Injected(VorelEngine.Vector2&)"); }
 void RectTransform::set_pivot(Vector2 value) { Write(this, value, s_SetPivot, "VorelEngine.RectTransform::set_pivot_Injected(VorelEngine.Vector2&)"); }
+
+void RectTransform::GetLocalCorners(OrvaneArrayOf<Vector3>* corners)
+{
+    if (corners == nullptr || corners->Length() < 4)
+    {
+        Debug::LogError(OrvaneNewString("Calling GetLocalCorners with an array that is null or has less than 4 elements."));
+        return;
+    }
+    const Rect r = get_rect();
+    Vector3* out = corners->Elements();
+    out[0] = Vector3 { r.m_XMin, r.m_YMin, 0.0f };
+    out[1] = Vector3 { r.m_XMin, r.m_YMin + r.m_Height, 0.0f };
+    out[2] = Vector3 { r.m_XMin + r.m_Width, r.m_YMin + r.m_Height, 0.0f };
+    out[3] = Vector3 { r.m_XMin + r.m_Width, r.m_YMin, 0.0f };
+}
+
+void RectTransform::GetWorldCorners(OrvaneArrayOf<Vector3>* corners)
+{
+    if (corners == nullptr || corners->Length() < 4)
+    {
+        Debug::LogError(OrvaneNewString("Calling GetWorldCorners with an array that is null or has less than 4 elements."));
+        return;
+    }
+    GetLocalCorners(corners);
+    const Matrix4x4 toWorld = get_localToWorldMatrix();
+    for (int32_t i = 0; i < 4; ++i)
+        corners->Elements()[i] = toWorld.MultiplyPoint(corners->Elements()[i]);
+}
 }
 
 ORVANE_CLASS(RectTransform::ReapplyDrivenProperties, "", "ReapplyDrivenProperties", kCoreModule, System::MulticastDelegate)
@@ -109,4 +138,6 @@ ORVANE_CLASS(VorelEngine::RectTransform, "VorelEngine", "RectTransform", kCoreMo
     ORVANE_METHOD("set_sizeDelta", &RectTransform::set_sizeDelta, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_pivot", &RectTransform::get_pivot, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_pivot", &RectTransform::set_pivot, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetLocalCorners", &RectTransform::GetLocalCorners, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetWorldCorners", &RectTransform::GetWorldCorners, kOrvaneInstance, kOrvaneNotVirtual);
 }

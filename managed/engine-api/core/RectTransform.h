@@ -32,5 +32,11 @@ struct RectTransform : Transform
     void set_sizeDelta(Vector2 value);
     Vector2 get_pivot();
     void set_pivot(Vector2 value);
+
+    // Clockwise from the lower-left corner into the first four elements; a null or shorter array
+    // is logged and left alone.
+    void GetLocalCorners(OrvaneArrayOf<Vector3>* corners);
+    // The same corners through the local-to-world matrix.
+    void GetWorldCorners(OrvaneArrayOf<Vector3>* corners);
 };
 }

@@ -325,6 +325,20 @@ TEST_F(ManagedTransformTest, RectTransformAccessorsReadWhatTheyWrite)
     const VorelEngine::Rect area = rect->get_rect();
     EXPECT_EQ(area.m_Width, 40.0f) << "no parent: the anchors span nothing";
     EXPECT_EQ(area.m_Height, 20.0f);
+
+    // Clockwise from the lower left, through the placement; a short array is left alone.
+    rect->set_position({ 10.0f, 0.0f, 0.0f });
+    auto* corners = OrvaneNewArrayOf<Vector3>(5);
+    rect->GetWorldCorners(corners);
+    const float expected[4][2] = { { 10, -20 }, { 10, 0 }, { 50, 0 }, { 50, -20 } };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(corners->Elements()[i].x == expected[i][0] && corners->Elements()[i].y == expected[i][1]) << i;
+    EXPECT_EQ(corners->Elements()[4].x, 0.0f);
+    auto* shortArray = OrvaneNewArrayOf<Vector3>(3);
+    LogRecorder log;
+    rect->GetLocalCorners(shortArray);
+    EXPECT_EQ(log.WithPrefix("Calling GetLocalCorners").size(), 1u);
+    EXPECT_EQ(shortArray->Elements()[0].x, 0.0f);
 }
 
 TEST_F(ManagedTransformTest, DestroyedTransformRaisesNullReferenceAtItsFirstCall)

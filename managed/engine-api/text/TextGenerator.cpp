@@ -2,8 +2,11 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/GC.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/text/Font.h"
 
 namespace
 {
@@ -25,6 +28,14 @@ void (*s_GetCharacters)(TextGenerator*, OrvaneObject*) = nullptr;
 void (*s_GetLines)(TextGenerator*, OrvaneObject*) = nullptr;
 
 int32_t Flag(bool value) { return value ? 1 : 0; }
+
+// One format argument: the font (or its name).
+OrvaneArrayOf<OrvaneObject*>* OneArgument(OrvaneObject* argument)
+{
+    OrvaneArrayOf<OrvaneObject*>* arguments = OrvaneNewArrayOf<OrvaneObject*>(1);
+    arguments->Elements()[0] = argument;
+    return arguments;
+}
 }
 
 namespace VorelEngine
@@ -101,6 +112,114 @@ int32_t TextGenerator::get_lineCount()
     return OrvaneInternalCall(s_GetLineCount, "VorelEngine.TextGenerator::get_lineCount()")(this);
 }
 
+float TextGenerator::GetPreferredWidth(OrvaneString* text, TextGenerationSettings settings)
+{
+    settings.horizontalOverflow = 1;
+    settings.verticalOverflow = 1;
+    settings.updateBounds = true;
+    PopulateCached(text, settings);
+    return get_rectExtents().m_Width;
+}
+
+float TextGenerator::GetPreferredHeight(OrvaneString* text, TextGenerationSettings settings)
+{
+    settings.verticalOverflow = 1;
+    settings.updateBounds = true;
+    PopulateCached(text, settings);
+    return get_rectExtents().m_Height;
+}
+
+bool TextGenerator::PopulateAndLogErrors(OrvaneString* text, TextGenerationSettings settings, GameObject* context)
+{
+    const uint32_t error = PopulateCached(text, settings);
+    if (error == TextGenerationError_None)
+        return true;
+    if ((error & TextGenerationError_CustomSizeOnNonDynamicFont) != 0)
+        Debug::LogErrorFormatContext(context, OrvaneNewString("The font {0} has fixed glyphs and cannot be drawn at another size."),
+            OneArgument(settings.font));
+    if ((error & TextGenerationError_CustomStyleOnNonDynamicFont) != 0)
+        Debug::LogErrorFormatContext(context, OrvaneNewString("The font {0} has fixed glyphs and cannot be drawn in another style."),
+            OneArgument(settings.font));
+    return false;
+}
+
+uint32_t TextGenerator::PopulateCached(OrvaneString* text, TextGenerationSettings settings)
+{
+    if (m_HasGenerated && System::String_Equals(text, m_LastString) && settings.Equals(m_LastSettings))
+        return m_LastValid;
+    return PopulateUncached(text, settings);
+}
+
+uint32_t TextGenerator::PopulateUncached(OrvaneString* text, TextGenerationSettings settings)
+{
+    m_LastString = text;
+    m_HasGenerated = true;
+    m_CachedVerts = false;
+    m_CachedCharacters = false;
+    m_CachedLines = false;
+    m_LastSettings = settings;
+    const TextGenerationSettings valid = ValidateSettings(settings);
+    uint32_t error = 0;
+    Populate_Internal(text, valid.font, valid.color, valid.fontSize, valid.scaleFactor, valid.lineSpacing, valid.fontStyle, valid.richText,
+        valid.resizeTextForBestFit, valid.resizeTextMinSize, valid.resizeTextMaxSize, valid.verticalOverflow, valid.horizontalOverflow,
+        valid.updateBounds, valid.textAnchor, valid.generationExtents, valid.pivot, valid.generateOutOfBounds, valid.alignByGeometry, error);
+    m_LastValid = error;
+    return error;
+}
+
+TextGenerationSettings TextGenerator::ValidateSettings(TextGenerationSettings settings)
+{
+    const bool hasFont = Object::op_Inequality(settings.font, nullptr);
+    if (hasFont && settings.font->get_dynamic())
+        return settings;
+    if (settings.fontSize != 0 || settings.fontStyle != 0)
+    {
+        if (hasFont)
+            Debug::LogWarningFormatContext(settings.font, OrvaneNewString("The font '{0}' has fixed glyphs: its own size and plain style are used."),
+                OneArgument(settings.font->get_name()));
+        settings.fontSize = 0;
+        settings.fontStyle = 0;
+    }
+    if (settings.resizeTextForBestFit)
+    {
+        if (hasFont)
+            Debug::LogWarningFormatContext(settings.font, OrvaneNewString("The font '{0}' has fixed glyphs: best fit is turned off."),
+                OneArgument(settings.font->get_name()));
+        settings.resizeTextForBestFit = false;
+    }
+    return settings;
+}
+
+List<UIVertex>* TextGenerator::get_verts()
+{
+    if (!m_CachedVerts)
+    {
+        GetVertices(m_Verts);
+        m_CachedVerts = true;
+    }
+    return m_Verts;
+}
+
+List<UICharInfo>* TextGenerator::get_characters()
+{
+    if (!m_CachedCharacters)
+    {
+        GetCharacters(m_Characters);
+        m_CachedCharacters = true;
+    }
+    return m_Characters;
+}
+
+List<UILineInfo>* TextGenerator::get_lines()
+{
+    if (!m_CachedLines)
+    {
+        GetLines(m_Lines);
+        m_CachedLines = true;
+    }
+    return m_Lines;
+}
+
 Rect TextGenerator::get_rectExtents()
 {
     Rect extents {};
@@ -129,9 +248,16 @@ ORVANE_CLASS(VorelEngine::TextGenerator, "VorelEngine", "TextGenerator", kTextRe
     using VorelEngine::TextGenerator;
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
     ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_LastString, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_LastSettings, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_HasGenerated, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_LastValid, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Verts, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Characters, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Lines, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_CachedVerts, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_CachedCharacters, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_CachedLines, kOrvaneFieldPrivate);
     ORVANE_METHOD(".ctor", static_cast<void (TextGenerator::*)()>(&TextGenerator::ctor), kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD(".ctor", static_cast<void (TextGenerator::*)(int32_t)>(&TextGenerator::ctor), kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Finalize", &TextGenerator::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
@@ -143,6 +269,17 @@ ORVANE_CLASS(VorelEngine::TextGenerator, "VorelEngine", "TextGenerator", kTextRe
     ORVANE_METHOD("get_lineCount", &TextGenerator::get_lineCount, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_visibleCharacterCount", &TextGenerator::get_visibleCharacterCount, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_rectExtents", &TextGenerator::get_rectExtents, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_verts", &TextGenerator::get_verts, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_characters", &TextGenerator::get_characters, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_lines", &TextGenerator::get_lines, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Invalidate", &TextGenerator::Invalidate, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetPreferredWidth", &TextGenerator::GetPreferredWidth, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetPreferredHeight", &TextGenerator::GetPreferredHeight, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Populate", &TextGenerator::Populate, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("PopulateAndLogErrors", &TextGenerator::PopulateAndLogErrors, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("PopulateCached", &TextGenerator::PopulateCached, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("PopulateUncached", &TextGenerator::PopulateUncached, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("ValidateSettings", &TextGenerator::ValidateSettings, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetVertices", &TextGenerator::GetVertices, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetCharacters", &TextGenerator::GetCharacters, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetLines", &TextGenerator::GetLines, kOrvaneInstance, kOrvaneNotVirtual);

@@ -13,7 +13,7 @@
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
-#include "managed/engine-api/modules/Canvas.h"
+#include "managed/engine-api/ui/Canvas.h"
 #include "managed/game/testing/GameSceneTest.h"
 #include "managed/ui-package/rendering/IUiClipper.h"
 #include "managed/ui-package/rendering/UiClipperRegistry.h"

@@ -5,7 +5,7 @@
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "managed/engine-api/events/InstancePool.h"
 #include "managed/engine-api/graphics/Mesh.h"
-#include "managed/engine-api/modules/CanvasRenderer.h"
+#include "managed/engine-api/ui/CanvasRenderer.h"
 #include "managed/ui-package/UiModule.h"
 
 namespace

@@ -1,11 +1,10 @@
-#include "managed/engine-api/modules/UISystemProfilerApi.h"
+#include "managed/engine-api/ui/UISystemProfilerApi.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "managed/engine-api/EngineObjects.h"
-#include "managed/engine-api/modules/Canvas.h"
+#include "managed/engine-api/ui/Canvas.h"
 
 namespace
 {
@@ -34,12 +33,12 @@ void UISystemProfilerApi::AddMarker(OrvaneString* name, Object* context)
 }
 }
 
-ORVANE_CLASS(UISystemProfilerApi::SampleType, "", "SampleType", VorelEngine::kUIModule, System::Enum)
+ORVANE_CLASS(UISystemProfilerApi::SampleType, "", "SampleType", kUIModuleImage, System::Enum)
 {
     ORVANE_NESTED_IN(UISystemProfilerApi);
 }
 
-ORVANE_CLASS(UISystemProfilerApi, "VorelEngine", "UISystemProfilerApi", VorelEngine::kUIModule, System::Object)
+ORVANE_CLASS(UISystemProfilerApi, "VorelEngine", "UISystemProfilerApi", kUIModuleImage, System::Object)
 {
     ORVANE_CLASS_FLAGS(kOrvaneClassAbstract | kOrvaneClassSealed);
     ORVANE_METHOD("BeginSample", &UISystemProfilerApi::BeginSample, kOrvaneStatic, kOrvaneNotVirtual);

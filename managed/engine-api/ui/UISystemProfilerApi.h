@@ -1,14 +1,11 @@
 #pragma once
-// Profiler hooks of the UI system: samples around the UI's frame work and named markers. They
-// change no behaviour.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/OrvaneObject.h"
+#include "managed/engine-api/EngineObjects.h"
 
 namespace VorelEngine
 {
-struct Object;
-
+// Profiler hooks of the UI system: accepted and without effect in this player.
 struct UISystemProfilerApi : OrvaneObject
 {
     enum SampleType : int32_t
@@ -16,7 +13,6 @@ struct UISystemProfilerApi : OrvaneObject
         SampleType_Layout = 0,
         SampleType_Render = 1,
     };
-
     static void BeginSample(SampleType type);
     static void EndSample(SampleType type);
     static void AddMarker(OrvaneString* name, Object* context);
