@@ -24,12 +24,16 @@ void Gizmos_DrawLine(const Vector3f*, const Vector3f*)
 {
     s_LinesRequested.fetch_add(1, std::memory_order_relaxed);
 }
+
+// The player draws no gizmos.
+void Gizmos_DrawWireSphere(const Vector3f*, float) {}
 }
 
 void RegisterGizmoBindings()
 {
     RegisterInternalCall("VorelEngine.Gizmos::set_color_Injected", reinterpret_cast<const void*>(&Gizmos_set_color));
     RegisterInternalCall("VorelEngine.Gizmos::DrawLine_Injected", reinterpret_cast<const void*>(&Gizmos_DrawLine));
+    RegisterInternalCall("VorelEngine.Gizmos::DrawWireSphere_Injected", reinterpret_cast<const void*>(&Gizmos_DrawWireSphere));
 }
 
 uint64_t GetGizmoLinesRequested()

@@ -84,6 +84,9 @@ public:
     void SetShadowCompareMode(int32_t mode);
     void SetRenderTextureDesc(const RenderTextureDescriptor& desc);
     const RenderTextureDescriptor& GetDescriptor() const { return m_Desc; }
+    // Marks the texture as made by a script, also once created; the buffer pool leaves such
+    // textures alone.
+    void MarkCreatedFromScript() { m_Desc.flags |= RenderTextureDescriptor::kFlagCreatedFromScript; }
     int32_t GetResolvedColorFormat() const { return m_ResolvedColorFormat; }
 
     // Sizes and volume depth at least 1, samples within 1-32, no mips for the depth-only formats

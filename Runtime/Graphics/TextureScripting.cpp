@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace
@@ -51,27 +52,78 @@ bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32
     return Texture2DScripting::Create(self, width, height, format, flags, nativeTexture) != nullptr;
 }
 
-// The engine's built-in white texture; null while it is not loaded.
+bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr self, int32_t size, int32_t format, int32_t flags, void* nativeTexture)
+{
+    return CubemapScripting::Create(self, size, format, flags, nativeTexture) != nullptr;
+}
+
+// Managed code passes the creation flags; these two textures only ask whether any is set.
+bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t depth, int32_t format, int32_t flags)
+{
+    return Texture3DScripting::Create(self, width, height, depth, format, flags != 0) != nullptr;
+}
+
+bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t slices, int32_t format, int32_t flags)
+{
+    return Texture2DArrayScripting::Create(self, width, height, slices, format, flags != 0) != nullptr;
+}
+
+// Every instance query raises the managed null-reference error for a null or destroyed texture.
+int32_t Texture_GetDataWidth(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Texture>(self)->GetDataWidth(); }
+int32_t Texture_GetDataHeight(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Texture>(self)->GetDataHeight(); }
+int32_t Texture_get_wrapMode(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Texture>(self)->GetSettings().m_WrapU; }
+
+void Texture_get_texelSize(ScriptingObjectPtr self, Vector2f* result)
+{
+    *result = GetNativeSelfOrThrow<Texture>(self)->GetTexelSize();
+}
+
 ScriptingObjectPtr Texture2D_get_whiteTexture()
 {
     Texture2D* white = GetWhiteTexture();
     return white != nullptr ? GetOrCreateScriptingWrapper(white) : nullptr;
 }
 
-bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr self, int32_t size, int32_t format, int32_t flags, void* nativeTexture)
+bool Texture2D_IsReadable(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<Texture2D>(self)->IsReadable(); }
+
+void Texture2D_GetPixelBilinearImpl(ScriptingObjectPtr self, int32_t imageIndex, float u, float v, ColorRGBAf* result)
 {
-    return CubemapScripting::Create(self, size, format, flags, nativeTexture) != nullptr;
+    *result = GetNativeSelfOrThrow<Texture2D>(self)->GetPixelBilinear(imageIndex, u, v);
 }
 
-bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t depth, int32_t format, bool mipChain)
+int32_t RenderTexture_get_width(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<RenderTexture>(self)->GetDescriptor().width; }
+int32_t RenderTexture_get_height(ScriptingObjectPtr self) { return GetNativeSelfOrThrow<RenderTexture>(self)->GetDescriptor().height; }
+void RenderTexture_set_width(ScriptingObjectPtr self, int32_t width) { GetNativeSelfOrThrow<RenderTexture>(self)->SetWidth(width); }
+void RenderTexture_set_height(ScriptingObjectPtr self, int32_t height) { GetNativeSelfOrThrow<RenderTexture>(self)->SetHeight(height); }
+void RenderTexture_set_format(ScriptingObjectPtr self, int32_t format) { GetNativeSelfOrThrow<RenderTexture>(self)->SetColorFormat(format); }
+void RenderTexture_SetSRGBReadWrite(ScriptingObjectPtr self, bool sRGB) { GetNativeSelfOrThrow<RenderTexture>(self)->SetSRGB(sRGB); }
+
+// Depth bits to the depth-buffer format: none, 16-bit, or 24-bit and more.
+void RenderTexture_set_depth(ScriptingObjectPtr self, int32_t bits)
 {
-    return Texture3DScripting::Create(self, width, height, depth, format, mipChain) != nullptr;
+    GetNativeSelfOrThrow<RenderTexture>(self)->SetDepthFormat(bits <= 0 ? 0 : (bits <= 16 ? 1 : 2));
 }
 
-bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t slices, int32_t format, bool mipChain)
+// The texture counts as made by a script even when the descriptor itself was refused.
+void RenderTexture_SetRenderTextureDescriptor(ScriptingObjectPtr texture, const RenderTextureDescriptor* desc)
 {
-    return Texture2DArrayScripting::Create(self, width, height, slices, format, mipChain) != nullptr;
+    RenderTexture* native = GetNativeSelfOrThrow<RenderTexture>(texture);
+    native->SetRenderTextureDesc(*desc);
+    native->MarkCreatedFromScript();
 }
+
+void RenderTexture_GetDescriptor(ScriptingObjectPtr texture, RenderTextureDescriptor* result)
+{
+    *result = GetNativeSelfOrThrow<RenderTexture>(texture)->GetDescriptor();
+}
+
+int32_t GraphicsFormatUtility_GetGraphicsFormat(int32_t textureFormat, bool sRGB)
+{
+    return GetGraphicsFormatForTextureFormat(TextureFormat(textureFormat), sRGB);
+}
+
+bool GraphicsFormatUtility_IsSRGBFormat(int32_t format) { return IsSRGBFormat(format); }
+int32_t GraphicsFormatUtility_GetRenderTextureFormat(int32_t format) { return static_cast<int32_t>(GetRenderTextureFormat(format)); }
 }
 
 RenderTexture* RenderTextureScripting::Create(ScriptingObjectPtr self)
@@ -79,9 +131,7 @@ RenderTexture* RenderTextureScripting::Create(ScriptingObjectPtr self)
     RenderTexture* texture = ProduceTexture<RenderTexture>(kMemBaseObject);
     if (texture == nullptr)
         return nullptr;
-    RenderTextureDescriptor desc = texture->GetDescriptor();
-    desc.flags |= RenderTextureDescriptor::kFlagCreatedFromScript;
-    texture->SetRenderTextureDesc(desc);
+    texture->MarkCreatedFromScript();
     if (self != nullptr)
         ConnectScriptingWrapperToObject(self, texture);
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
@@ -120,8 +170,26 @@ void RegisterTextureScriptingBindings()
 {
     RegisterInternalCall("VorelEngine.RenderTexture::Internal_Create", reinterpret_cast<const void*>(&RenderTexture_Internal_Create));
     RegisterInternalCall("VorelEngine.Texture2D::Internal_CreateImpl", reinterpret_cast<const void*>(&Texture2D_Internal_CreateImpl));
-    RegisterInternalCall("VorelEngine.Texture2D::get_whiteTexture", reinterpret_cast<const void*>(&Texture2D_get_whiteTexture));
     RegisterInternalCall("VorelEngine.Cubemap::Internal_CreateImpl", reinterpret_cast<const void*>(&Cubemap_Internal_CreateImpl));
     RegisterInternalCall("VorelEngine.Texture3D::Internal_CreateImpl", reinterpret_cast<const void*>(&Texture3D_Internal_CreateImpl));
     RegisterInternalCall("VorelEngine.Texture2DArray::Internal_CreateImpl", reinterpret_cast<const void*>(&Texture2DArray_Internal_CreateImpl));
+    RegisterInternalCall("VorelEngine.Texture::GetDataWidth", &Texture_GetDataWidth);
+    RegisterInternalCall("VorelEngine.Texture::GetDataHeight", &Texture_GetDataHeight);
+    RegisterInternalCall("VorelEngine.Texture::get_wrapMode", &Texture_get_wrapMode);
+    RegisterInternalCall("VorelEngine.Texture::get_texelSize_Injected", &Texture_get_texelSize);
+    RegisterInternalCall("VorelEngine.Texture2D::get_whiteTexture", &Texture2D_get_whiteTexture);
+    RegisterInternalCall("VorelEngine.Texture2D::IsReadable", &Texture2D_IsReadable);
+    RegisterInternalCall("VorelEngine.Texture2D::GetPixelBilinearImpl_Injected", &Texture2D_GetPixelBilinearImpl);
+    RegisterInternalCall("VorelEngine.RenderTexture::get_width", &RenderTexture_get_width);
+    RegisterInternalCall("VorelEngine.RenderTexture::set_width", &RenderTexture_set_width);
+    RegisterInternalCall("VorelEngine.RenderTexture::get_height", &RenderTexture_get_height);
+    RegisterInternalCall("VorelEngine.RenderTexture::set_height", &RenderTexture_set_height);
+    RegisterInternalCall("VorelEngine.RenderTexture::set_format", &RenderTexture_set_format);
+    RegisterInternalCall("VorelEngine.RenderTexture::SetSRGBReadWrite", &RenderTexture_SetSRGBReadWrite);
+    RegisterInternalCall("VorelEngine.RenderTexture::set_depth", &RenderTexture_set_depth);
+    RegisterInternalCall("VorelEngine.RenderTexture::INTERNAL_CALL_SetRenderTextureDescriptor", &RenderTexture_SetRenderTextureDescriptor);
+    RegisterInternalCall("VorelEngine.RenderTexture::INTERNAL_CALL_GetDescriptor", &RenderTexture_GetDescriptor);
+    RegisterInternalCall("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat", &GraphicsFormatUtility_GetGraphicsFormat);
+    RegisterInternalCall("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat", &GraphicsFormatUtility_IsSRGBFormat);
+    RegisterInternalCall("VorelEngine.Experimental.Rendering.GraphicsFormatUtility::GetRenderTextureFormat", &GraphicsFormatUtility_GetRenderTextureFormat);
 }

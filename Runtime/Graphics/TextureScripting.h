@@ -41,6 +41,7 @@ namespace Texture2DArrayScripting
 Texture2DArray* Create(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t slices, int32_t graphicsFormat, bool mipChain);
 }
 
-// Registers "VorelEngine.RenderTexture::Internal_Create" and the "::Internal_CreateImpl" calls of
-// Texture2D, Cubemap, Texture3D and Texture2DArray.
+// Registers "VorelEngine.RenderTexture::Internal_Create", the "::Internal_CreateImpl" calls of
+// Texture2D, Cubemap, Texture3D and Texture2DArray, the texture and render-texture queries and
+// setters, and the graphics-format conversions of GraphicsFormatUtility.
 void RegisterTextureScriptingBindings();

@@ -319,7 +319,8 @@ TEST(PlayerFrames, EngineCalledApplicationDisplayAndSceneMembersAreFound)
         { "-runtime-only", "-test-data-folder", folder.Path().c_str() });
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
-    for (const char* owner : { "VorelEngine.Application", "VorelEngine.Display", "VorelEngine.SceneManagement.SceneManager" })
+    for (const char* owner : { "VorelEngine.Application", "VorelEngine.Display", "VorelEngine.SceneManagement.SceneManager",
+             "VorelEngine.U2D.SpriteAtlasManager", "VorelEngine.CullingGroup", "VorelEngine.ReflectionProbe", "VorelEngine.Playables.PlayableAsset" })
         EXPECT_EQ(child.output.find(std::string("]") + owner), std::string::npos) << owner << " reported missing\n" << child.output;
 }
 

@@ -28,7 +28,7 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/RecordingComponent.h"
-#include "managed/engine-api/graphics/Texture.h"
+#include "managed/engine-api/textures/RenderTexture.h"
 #include "managed/engine-api/physics/Collision.h"
 
 namespace BehaviourScripts

@@ -1,13 +1,62 @@
 #pragma once
 
-#include "Runtime/BaseClasses/Component.h"
+#include <cstdint>
 
-// Emits and simulates particles.
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Containers/DynamicArray.h"
+
+class Transform;
+
+// One particle as scripts hand it to the engine (120 bytes).
+struct ParticleSystemParticle
+{
+    float position[3];
+    float velocity[3];
+    float animatedVelocity[3];   // zero from the legacy emit
+    float initialVelocity[3];    // filled from the system when emitted
+    float axisOfRotation[3];
+    float rotation[3];           // radians
+    float angularVelocity[3];    // radians per second
+    float startSize[3];
+    uint8_t startColor[4];
+    uint32_t randomSeed;
+    float lifetime;              // remaining seconds
+    float startLifetime;
+    uint32_t reserved[2];
+};
+static_assert(sizeof(ParticleSystemParticle) == 120, "the scripts' particle record");
+
+// A particle with the switches saying which of its fields override the system's settings.
+struct ParticleSystemEmitParams
+{
+    ParticleSystemParticle particle;
+    bool positionSet, velocitySet, axisOfRotationSet, rotationSet, angularVelocitySet;
+    bool startSizeSet, startColorSet, randomSeedSet, startLifetimeSet, applyShapeToPosition;
+};
+
+// Emits and simulates particles. This form keeps what scripts asked of it: the number of clears,
+// the particles asked for by count and with parameters, and the legacy particles themselves.
 class ParticleSystem : public Component
 {
     DECLARE_OBJECT_CLASS(ParticleSystem, Component)
 public:
-    explicit ParticleSystem(MemLabelId label) : Component(label) {}
+    explicit ParticleSystem(MemLabelId label)
+        : Component(label), m_EmittedOld(label), m_EmittedWithParams(label) {}
+
+    // Waits for the system's pending update job; none runs in this form.
+    void SyncJobs(bool) {}
+    // Clears the system on `root`'s game object and, when asked, those on its descendants;
+    // `systems` is scratch space for the walk.
+    static void Clear(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& systems);
+    void EmitCount(int32_t count);
+    // A particle without lifetime is not emitted.
+    void EmitOld(const ParticleSystemParticle& particle);
+    void EmitWithParams(const ParticleSystemEmitParams& params, int32_t count);
+
+    int32_t m_ClearCount = 0;
+    int32_t m_EmittedByCount = 0;
+    dynamic_array<ParticleSystemParticle> m_EmittedOld;
+    dynamic_array<ParticleSystemEmitParams> m_EmittedWithParams;  // one entry per particle
 };
 
 void RegisterParticleSystemType();

@@ -42,6 +42,10 @@
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/MeshScripting.h"
 #include "Runtime/Scripting/NoAllocHelpers.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Scripting/ScriptingObjectOperations.h"
+#include "Runtime/Export/RenderSettingsBindings.h"
+#include "Runtime/ParticleSystem/ParticleSystemBindings.h"
 
 namespace
 {
@@ -113,4 +117,8 @@ void RegisterAllInternalCalls()
     RegisterSpriteBindings();
     RegisterMeshScriptingBindings();
     RegisterNoAllocHelpersBindings();
+    RegisterGUILayerBindings();
+    RegisterCullingGroupBindings();
+    RegisterRenderSettingsBindings();
+    RegisterParticleSystemBindings();
 }

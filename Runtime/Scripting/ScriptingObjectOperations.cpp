@@ -14,8 +14,10 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace
@@ -148,6 +150,19 @@ void FinalizerFailure(CullingGroup* group)
     }
     queue->ScheduleMainThreadJob(DisposeOnMainThread, group);
 }
+}
+
+namespace
+{
+// A culling group whose record is gone raises ArgumentNullException "_vorel_self".
+void CullingGroup_DisposeInternal(ScriptingObjectPtr self) { CullingGroup_Bindings::Dispose(GetPointerHolderSelfOrThrow<CullingGroup>(self)); }
+void CullingGroup_FinalizerFailure(ScriptingObjectPtr self) { CullingGroup_Bindings::FinalizerFailure(GetPointerHolderSelfOrThrow<CullingGroup>(self)); }
+}
+
+void RegisterCullingGroupBindings()
+{
+    RegisterInternalCall("VorelEngine.CullingGroup::DisposeInternal", reinterpret_cast<const void*>(&CullingGroup_DisposeInternal));
+    RegisterInternalCall("VorelEngine.CullingGroup::FinalizerFailure", reinterpret_cast<const void*>(&CullingGroup_FinalizerFailure));
 }
 
 namespace Gradient_Bindings

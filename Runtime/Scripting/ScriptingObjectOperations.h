@@ -36,6 +36,8 @@ void Dispose(CullingGroup* group);
 // hands the dispose to the main thread, since the culling system uses the group there.
 void FinalizerFailure(CullingGroup* group);
 }
+// "VorelEngine.CullingGroup::DisposeInternal" and "::FinalizerFailure" over the two above.
+void RegisterCullingGroupBindings();
 
 namespace Gradient_Bindings
 {

@@ -19,6 +19,7 @@
 #include "Runtime/Testing/SpriteAtlasFixture.h"
 #include "managed/engine-api/services/Application.h"
 #include "managed/engine-api/services/StackTraceUtility.h"
+#include "managed/engine-api/sprites/SpriteAtlasManager.h"
 
 namespace
 {
@@ -65,17 +66,16 @@ std::string FixtureText(OrvaneString* text);
 
 SpriteAtlasFixtureCalls s_AtlasCalls;
 
-bool FixtureRequestAtlas(OrvaneString* tag)
+// Listeners of the engine API's atlas manager.
+void FixtureRequestAtlas(OrvaneString* tag, VorelEngine::U2D::SpriteAtlasManager::AtlasCallback*)
 {
     const std::string text = FixtureText(tag);
     s_AtlasCalls.requests.push_back(text);
     if (text == s_AtlasCalls.throwingTag)
         OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "request failed"));
-    const auto& refused = s_AtlasCalls.refused;
-    return std::find(refused.begin(), refused.end(), text) == refused.end();
 }
 
-void FixturePostRegisteredAtlas(OrvaneObject*)
+void FixturePostRegisteredAtlas(VorelEngine::U2D::SpriteAtlas*)
 {
     ++s_AtlasCalls.registered;
     if (s_AtlasCalls.registeredThrows)
@@ -379,7 +379,6 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Texture" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Texture2D" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Shader" },
-    { "VorelEngine.CoreModule.dll", "VorelEngine", "Texture" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "RenderTexture" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Renderer" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Mesh" },
@@ -391,6 +390,31 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Rendering", "SupportedRenderingFeatures" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Light" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Gizmos" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Texture2DArray" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Texture3D" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Cubemap" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "RenderTextureDescriptor" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Rendering", "GraphicsFormatUtility" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "Sprite" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "SpriteRenderer" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "SpriteDataUtility" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "SortingLayer" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.U2D", "SpriteAtlas" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.U2D", "SpriteAtlasManager" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "CullingGroup" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "CullingGroupEvent" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "ReflectionProbe" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "RenderSettings" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "Playable" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "PlayableAsset" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "PlayableBehaviour" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "PlayableBinding" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "PlayableGraph" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "PlayableHandle" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "PlayableOutput" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "PlayableOutputHandle" },
+    { "VorelEngine.ParticleSystemModule.dll", "VorelEngine", "ParticleSystem" },
+    { "VorelEngine.ParticleSystemModule.dll", "VorelEngine", "ParticleSystemRenderer" },
     { "VorelEngine.AudioModule.dll", "VorelEngine", "AudioSource" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Rigidbody" },
     { "VorelEngine.IMGUIModule.dll", "VorelEngine", "GUILayout" },
@@ -566,10 +590,6 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureClearManagedInstances>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Internal_SubsystemDescriptors", "Internal_ClearManagedDescriptors"))
         OrvaneAddMethod<&FixtureClearManagedDescriptors>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("SpriteAtlasManager", "RequestAtlas"))
-        OrvaneAddMethod<&FixtureRequestAtlas>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("SpriteAtlasManager", "PostRegisteredAtlas"))
-        OrvaneAddMethod<&FixturePostRegisteredAtlas>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioClip", "InvokePCMReaderCallback_Internal"))
         OrvaneAddMethod<&FixturePCMReader>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
@@ -707,6 +727,15 @@ ScopedFixtureMonoManager::ScopedFixtureMonoManager()
     Application::quitting = OrvaneNewDelegate<System::Action>(nullptr, &FixtureApplicationQuit);
     FillFixtureAssemblyList(*m_Manager);
     m_Manager->AwakeFromLoad(0);
+    SetFixtureAtlasListening(true);
+}
+
+void SetFixtureAtlasListening(bool listening)
+{
+    using VorelEngine::U2D::SpriteAtlasManager;
+    OrvaneEnsureClassInitialized(OrvaneClassOf<SpriteAtlasManager>());
+    SpriteAtlasManager::atlasRequested = listening ? OrvaneNewDelegate<SpriteAtlasManager::AtlasRequest>(nullptr, &FixtureRequestAtlas) : nullptr;
+    SpriteAtlasManager::atlasRegistered = listening ? OrvaneNewDelegate<SpriteAtlasManager::AtlasCallback>(nullptr, &FixturePostRegisteredAtlas) : nullptr;
 }
 
 ScopedFixtureMonoManager::~ScopedFixtureMonoManager()
@@ -715,4 +744,5 @@ ScopedFixtureMonoManager::~ScopedFixtureMonoManager()
     VorelEngine::Application::wantsToQuit = nullptr;
     VorelEngine::Application::lowMemory = nullptr;
     VorelEngine::Application::quitting = nullptr;
+    SetFixtureAtlasListening(false);
 }

@@ -1,20 +1,20 @@
 #pragma once
 
-// What the fixture's U2D.SpriteAtlasManager records and answers; reset by every
-// ScopedFixtureMonoManager.
+// What the listeners that every ScopedFixtureMonoManager gives the engine API's
+// U2D.SpriteAtlasManager record; reset by every ScopedFixtureMonoManager.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct SpriteAtlasFixtureCalls
 {
-    // RequestAtlas: the tags asked for, in order; a tag listed in refused answers false, one
-    // equal to throwingTag raises.
+    // atlasRequested: the tags asked for, in order; one equal to throwingTag raises.
     std::vector<std::string> requests;
-    std::vector<std::string> refused;
     std::string throwingTag;
-    int32_t registered = 0;             // PostRegisteredAtlas calls
+    int32_t registered = 0;             // atlasRegistered calls
     bool registeredThrows = false;
 };
 
 SpriteAtlasFixtureCalls& GetSpriteAtlasFixtureCalls();
+// Installs or removes both listeners; without them every atlas request goes unanswered.
+void SetFixtureAtlasListening(bool listening);

@@ -24,6 +24,8 @@ struct Transform;
 // The engine's own exception (HResult 0x80004003).
 struct VorelException : System::Exception
 {
+    // Built, not raised, for members that hand the exception to their caller.
+    static VorelException* Create(OrvaneString* message);
     [[noreturn]] static void Raise(const char* message);
 };
 

@@ -14,6 +14,14 @@ ORVANE_CLASS(System::Action1<OrvaneGenericParameter<0>>, "System", "Action`1", "
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
 }
 
+using Action2Definition = System::Action2<OrvaneGenericParameter<0>, OrvaneGenericParameter<1>>;
+
+ORVANE_CLASS(Action2Definition, "System", "Action`2", "mscorlib.dll", System::MulticastDelegate)
+{
+    builder.GenericDefinition();
+    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+}
+
 ORVANE_CLASS(System::Func<OrvaneGenericParameter<0>>, "System", "Func`1", "mscorlib.dll", System::MulticastDelegate)
 {
     builder.GenericDefinition();

@@ -1,6 +1,6 @@
 #pragma once
-// System.Action, System.Action`1 and System.Func`1: the class library's parameterless and
-// one-argument delegates.
+// System.Action, System.Action`1, System.Action`2 and System.Func`1: the class library's
+// delegates of up to two arguments.
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
@@ -17,6 +17,13 @@ template<class T>
 struct Action1 : MulticastDelegate
 {
     void Invoke(T obj) { OrvaneDelegateInvoke<void>(this, obj); }
+};
+
+// void Action<T1, T2>(T1 arg1, T2 arg2); each instantiation is registered by the code that uses it.
+template<class T1, class T2>
+struct Action2 : MulticastDelegate
+{
+    void Invoke(T1 arg1, T2 arg2) { OrvaneDelegateInvoke<void>(this, arg1, arg2); }
 };
 
 // TResult Func<TResult>(); instantiated for System.Boolean.

@@ -252,9 +252,11 @@ void SpriteAtlasManager::SendAtlasRequests()
 
 namespace
 {
+// A null or destroyed atlas registers nothing.
 void SpriteAtlasManager_Register(ScriptingObjectPtr atlas)
 {
-    GetSpriteAtlasManager().Register(GetNativeSelfOrThrow<SpriteAtlas>(atlas)->GetInstanceID());
+    SpriteAtlas* native = atlas != nullptr ? static_cast<SpriteAtlas*>(GetCachedPtrFromScriptingWrapper(atlas)) : nullptr;
+    GetSpriteAtlasManager().Register(native != nullptr ? native->GetInstanceID() : InstanceID(0));
 }
 
 bool SpriteAtlas_CanBindTo(ScriptingObjectPtr self, ScriptingObjectPtr sprite)

@@ -114,24 +114,24 @@ TEST_F(SpriteAtlasManagerTest, WaitingSpritesAreRequestedOnceAndBoundWhenTheAtla
 TEST_F(SpriteAtlasManagerTest, UnansweredRequestWarnsStopsAndKeepsTheTags)
 {
     SpriteAtlasFixtureCalls& calls = GetSpriteAtlasFixtureCalls();
-    calls.refused = { "alpha" };
+    SetFixtureAtlasListening(false);
     Sprite* sprite = TaggedSprite("s", { "beta", "alpha" }, Key(1, 1));
     EXPECT_EQ(m_Manager.ResolveAtlasForSprite(sprite->GetInstanceID()), nullptr);
     LogRecorder log;
     m_Manager.FrameUpdate();
-    EXPECT_EQ(calls.requests, std::vector<std::string> { "alpha" });
+    EXPECT_TRUE(calls.requests.empty());
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].message, "SpriteAtlasManager.atlasRequested wasn't listened to while alpha requested.");
     EXPECT_EQ(m_Manager.GetRequestedTags().size(), 2u);
 
     // A new tag sends the kept ones again; a raising listener is logged with its prefix, stops
     // the requests and nothing propagates.
-    calls.refused.clear();
+    SetFixtureAtlasListening(true);
     calls.throwingTag = "beta";
     Sprite* again = TaggedSprite("t", { "gamma" }, Key(1, 1));
     m_Manager.ResolveAtlasForSprite(again->GetInstanceID());
     m_Manager.FrameUpdate();
-    EXPECT_EQ(calls.requests, (std::vector<std::string> { "alpha", "alpha", "beta" }));
+    EXPECT_EQ(calls.requests, (std::vector<std::string> { "alpha", "beta" }));
     EXPECT_EQ(log.WithPrefix("Sprite Atlas : Exception triggering SpriteAtlasManager.atlasRequested callback.").size(), 1u);
     EXPECT_EQ(m_Manager.GetRequestedTags().size(), 3u);
 }

@@ -26,6 +26,14 @@ constexpr const char* kCloneDestroyed = "Instantiate failed because the clone wa
 
 namespace VorelEngine
 {
+VorelException* VorelException::Create(OrvaneString* message)
+{
+    auto* exception = static_cast<VorelException*>(OrvaneCreateException(OrvaneClassOf<VorelException>(), nullptr));
+    exception->_message = message;
+    exception->_HResult = kVorelExceptionHResult;
+    return exception;
+}
+
 void VorelException::Raise(const char* message)
 {
     auto* exception = static_cast<VorelException*>(OrvaneCreateException(OrvaneClassOf<VorelException>(), message));

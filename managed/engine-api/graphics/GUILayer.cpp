@@ -23,4 +23,18 @@ Behaviour* GUILayer::HitTest(Vector3 screenPosition)
 }
 }
 
-ORVANE_CLASS(VorelEngine::GUILayer, "VorelEngine", "GUILayer", kCoreModule, VorelEngine::Behaviour) {}
+namespace
+{
+void GUILayer_ctor(VorelEngine::GUILayer*) {}
+VorelEngine::Behaviour* GUILayer_HitTest(VorelEngine::GUILayer* self, VorelEngine::Vector3 position) { return self->HitTest(position); }
+VorelEngine::Behaviour* GUILayer_HitTest2(VorelEngine::GUILayer* self, VorelEngine::Vector2 position) { return self->HitTest(position); }
+}
+
+ORVANE_CLASS(VorelEngine::GUILayer, "VorelEngine", "GUILayer", kCoreModule, VorelEngine::Behaviour)
+{
+    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+    ORVANE_METHOD(".ctor", &GUILayer_ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("HitTest", &GUILayer_HitTest, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("HitTest", &GUILayer_HitTest2, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("HitTest_Injected", &VorelEngine::GUILayer::HitTest_Injected, kOrvaneInstance, kOrvaneNotVirtual);
+}

@@ -9,6 +9,7 @@ namespace
 {
 void (*s_SetColor)(VorelEngine::Color*) = nullptr;
 void (*s_DrawLine)(VorelEngine::Vector3*, VorelEngine::Vector3*) = nullptr;
+void (*s_DrawWireSphere)(VorelEngine::Vector3*, float) = nullptr;
 }
 
 namespace VorelEngine
@@ -18,10 +19,15 @@ void Gizmos::DrawLine(Vector3 from, Vector3 to)
 {
     OrvaneInternalCall(s_DrawLine, "VorelEngine.Gizmos::DrawLine_Injected(VorelEngine.Vector3&,VorelEngine.Vector3&)")(&from, &to);
 }
+void Gizmos::DrawWireSphere(Vector3 center, float radius)
+{
+    OrvaneInternalCall(s_DrawWireSphere, "VorelEngine.Gizmos::DrawWireSphere_Injected(VorelEngine.Vector3&,System.Single)")(&center, radius);
+}
 }
 
 ORVANE_CLASS(VorelEngine::Gizmos, "VorelEngine", "Gizmos", kCoreModule, System::Object)
 {
     ORVANE_METHOD("set_color", &VorelEngine::Gizmos::set_color, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("DrawLine", &VorelEngine::Gizmos::DrawLine, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("DrawWireSphere", &VorelEngine::Gizmos::DrawWireSphere, kOrvaneStatic, kOrvaneNotVirtual);
 }

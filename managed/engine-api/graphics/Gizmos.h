@@ -10,5 +10,6 @@ struct Gizmos : OrvaneObject
 {
     static void set_color(Color value);
     static void DrawLine(Vector3 from, Vector3 to);
+    static void DrawWireSphere(Vector3 center, float radius);
 };
 }

@@ -12,7 +12,7 @@
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/graphics/Mesh.h"
-#include "managed/engine-api/graphics/Texture.h"
+#include "managed/engine-api/textures/Texture2D.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
 #include "managed/engine-api/ui/CanvasRenderer.h"

@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/graphics/Material.h"
-#include "managed/engine-api/graphics/Texture.h"
+#include "managed/engine-api/textures/Texture2D.h"
 #include "managed/engine-api/services/Resources.h"
 #include "managed/engine-api/text/Font.h"
 #include "managed/engine-api/ui/Canvas.h"

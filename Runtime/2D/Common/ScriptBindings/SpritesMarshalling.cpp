@@ -1,5 +1,6 @@
 #include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
 
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
@@ -70,6 +71,13 @@ void Sprite_GetInnerUVs(ScriptingObjectPtr self, Vector4f* result)
 {
     *result = Self(self).GetInnerUVs();
 }
+
+// 0, the default layer's value, before the tag manager is loaded.
+int32_t SortingLayer_GetLayerValueFromID(int32_t id)
+{
+    const TagManager* tags = GetTagManagerPtr();
+    return tags != nullptr ? tags->GetSortingLayerValueFromUniqueID(static_cast<uint32_t>(id)) : 0;
+}
 }
 
 void RegisterSpriteBindings()
@@ -85,4 +93,5 @@ void RegisterSpriteBindings()
     RegisterInternalCall("VorelEngine.Sprite::GetPadding_Injected", reinterpret_cast<const void*>(&Sprite_GetPadding));
     RegisterInternalCall("VorelEngine.Sprite::GetOuterUVs_Injected", reinterpret_cast<const void*>(&Sprite_GetOuterUVs));
     RegisterInternalCall("VorelEngine.Sprite::GetInnerUVs_Injected", reinterpret_cast<const void*>(&Sprite_GetInnerUVs));
+    RegisterInternalCall("VorelEngine.SortingLayer::GetLayerValueFromID", reinterpret_cast<const void*>(&SortingLayer_GetLayerValueFromID));
 }
