@@ -454,6 +454,12 @@ PhysicsManager* GetPhysicsManager()
     return static_cast<PhysicsManager*>(GetManagerFromContext(kPhysicsManagerSlot));
 }
 
+void SyncPhysicsTransforms()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->SyncTransforms();
+}
+
 PhysicsManager::PhysicsManager(MemLabelId label)
     : GlobalGameManager(label)
     , m_Gravity(kDefaultGravity)

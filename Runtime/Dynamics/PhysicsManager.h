@@ -228,6 +228,8 @@ private:
 };
 
 PhysicsManager* GetPhysicsManager();
+// Pushes pending Transform changes into the kit before a script changes a body or a shape.
+void SyncPhysicsTransforms();
 
 // Counts a game object's enabled colliders; the first sets its transform's collider change
 // interests, the last clears them.

@@ -1,40 +1,49 @@
 #include "Runtime/Dynamics/RigidbodyBindings.h"
 
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 
 namespace
 {
-// A null or destroyed `this` raises before the body is touched.
+// A null or destroyed `this` raises before the body is touched; otherwise pending transform
+// changes reach the kit before the body changes.
+Rigidbody& SyncedBody(ScriptingObjectPtr self)
+{
+    Rigidbody* body = GetNativeSelfOrThrow<Rigidbody>(self);
+    SyncPhysicsTransforms();
+    return *body;
+}
+
 void Rigidbody_set_velocity(ScriptingObjectPtr self, const Vector3f* value)
 {
-    GetNativeSelfOrThrow<Rigidbody>(self)->SetVelocity(*value);
+    SyncedBody(self).SetVelocity(*value);
 }
 
 void Rigidbody_set_angularVelocity(ScriptingObjectPtr self, const Vector3f* value)
 {
-    GetNativeSelfOrThrow<Rigidbody>(self)->SetAngularVelocity(*value);
+    SyncedBody(self).SetAngularVelocity(*value);
 }
 
 void Rigidbody_MovePosition(ScriptingObjectPtr self, const Vector3f* position)
 {
-    GetNativeSelfOrThrow<Rigidbody>(self)->MovePosition(*position);
+    SyncedBody(self).MovePosition(*position);
 }
 
 void Rigidbody_MoveRotation(ScriptingObjectPtr self, const Quaternionf* rotation)
 {
-    GetNativeSelfOrThrow<Rigidbody>(self)->MoveRotation(*rotation);
+    SyncedBody(self).MoveRotation(*rotation);
 }
 
 void Rigidbody_AddForce(ScriptingObjectPtr self, const Vector3f* force, int32_t mode)
 {
-    GetNativeSelfOrThrow<Rigidbody>(self)->AddForce(*force, mode);
+    SyncedBody(self).AddForce(*force, mode);
 }
 
 void Rigidbody_AddTorque(ScriptingObjectPtr self, const Vector3f* torque, int32_t mode)
 {
-    GetNativeSelfOrThrow<Rigidbody>(self)->AddTorque(*torque, mode);
+    SyncedBody(self).AddTorque(*torque, mode);
 }
 }
 

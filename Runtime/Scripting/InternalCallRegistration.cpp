@@ -36,6 +36,7 @@
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
 #include "Modules/TextRendering/TextGeneratorBindings.h"
 #include "Runtime/Dynamics/RigidbodyBindings.h"
+#include "Runtime/Dynamics/PhysicsBindings.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
@@ -108,6 +109,7 @@ void RegisterAllInternalCalls()
     RegisterVorelAnalyticsBindings();
     RegisterTextRenderingBindings();
     RegisterRigidbodyBindings();
+    RegisterPhysicsBindings();
     RegisterCanvasBindings();
     RegisterCanvasRendererBindings();
     RegisterGizmoBindings();

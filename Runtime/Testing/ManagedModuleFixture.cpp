@@ -432,6 +432,10 @@ const Gap kGaps[] = {
     { "VorelEngine.TextRenderingModule.dll", "VorelEngine", "UILineInfo" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Collision" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "ContactPoint" },
+    { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Collider" },
+    { "VorelEngine.PhysicsModule.dll", "VorelEngine", "BoxCollider" },
+    { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Physics" },
+    { "VorelEngine.PhysicsModule.dll", "VorelEngine", "RaycastHit" },
     // Value types registered below with their layout.
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },

@@ -7,8 +7,7 @@
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/math/Vector3.h"
-
-constexpr const char* kPhysicsModule = "VorelEngine.PhysicsModule.dll";
+#include "managed/engine-api/physics/PhysicsModule.h"
 
 namespace VorelEngine
 {

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the physics queries' internal calls (ray test, closest hit, every hit) and the box
+// collider's geometry setters.
+void RegisterPhysicsBindings();

@@ -1,0 +1,230 @@
+#include "managed/engine-api/physics/Physics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsBindings.h"
+#include "Runtime/Dynamics/PhysicsTestFixture.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/RigidbodyBindings.h"
+#include "Runtime/Export/DebugBindings.h"
+#include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Testing/InternalCallTestSupport.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "managed/engine-api/physics/Colliders.h"
+#include "managed/engine-api/physics/Rigidbody.h"
+
+namespace
+{
+using VorelEngine::Physics;
+using VorelEngine::QueryTriggerInteraction;
+using VorelEngine::Ray;
+using VorelEngine::RaycastHit;
+using VorelEngine::Vector3;
+
+// What the query internal calls received, counted in front of the real bindings.
+struct QueryCalls
+{
+    int count = 0;
+    float maxDistance = 0.0f;
+    int32_t layerMask = 0;
+    int32_t triggerInteraction = -1;
+
+    void Record(float distance, int32_t mask, QueryTriggerInteraction trigger)
+    {
+        ++count;
+        maxDistance = distance;
+        layerMask = mask;
+        triggerInteraction = trigger;
+    }
+};
+QueryCalls s_Calls;
+
+bool (*s_RealTest)(Ray*, float, int32_t, QueryTriggerInteraction) = nullptr;
+bool (*s_RealHit)(Ray*, float, RaycastHit*, int32_t, QueryTriggerInteraction) = nullptr;
+OrvaneArrayOf<RaycastHit>* (*s_RealAll)(Ray*, float, int32_t, QueryTriggerInteraction) = nullptr;
+
+bool CountedTest(Ray* ray, float distance, int32_t mask, QueryTriggerInteraction trigger)
+{
+    s_Calls.Record(distance, mask, trigger);
+    return s_RealTest(ray, distance, mask, trigger);
+}
+
+bool CountedHit(Ray* ray, float distance, RaycastHit* hit, int32_t mask, QueryTriggerInteraction trigger)
+{
+    s_Calls.Record(distance, mask, trigger);
+    return s_RealHit(ray, distance, hit, mask, trigger);
+}
+
+OrvaneArrayOf<RaycastHit>* CountedAll(Ray* ray, float distance, int32_t mask, QueryTriggerInteraction trigger)
+{
+    s_Calls.Record(distance, mask, trigger);
+    return s_RealAll(ray, distance, mask, trigger);
+}
+
+// Once per process, before any managed query resolves its call.
+void InstallCountingLayer()
+{
+    static bool s_Installed = false;
+    if (s_Installed)
+        return;
+    s_Installed = true;
+    RegisterPhysicsBindings();
+    RegisterRigidbodyBindings();
+    RegisterObjectBindings();
+    RegisterDebugBindings();
+    s_RealTest = ResolveInternalCallAs<decltype(s_RealTest)>("VorelEngine.Physics::Query_RaycastTest_Injected");
+    s_RealHit = ResolveInternalCallAs<decltype(s_RealHit)>("VorelEngine.Physics::Internal_Raycast_Injected");
+    s_RealAll = ResolveInternalCallAs<decltype(s_RealAll)>("VorelEngine.Physics::Internal_RaycastAll_Injected");
+    orvane_add_internal_call("VorelEngine.Physics::Query_RaycastTest_Injected(VorelEngine.Ray&,System.Single,System.Int32,VorelEngine.QueryTriggerInteraction)",
+        reinterpret_cast<const void*>(&CountedTest));
+    orvane_add_internal_call("VorelEngine.Physics::Internal_Raycast_Injected(VorelEngine.Ray&,System.Single,VorelEngine.RaycastHit&,System.Int32,"
+                             "VorelEngine.QueryTriggerInteraction)",
+        reinterpret_cast<const void*>(&CountedHit));
+    orvane_add_internal_call("VorelEngine.Physics::Internal_RaycastAll_Injected(VorelEngine.Ray&,System.Single,System.Int32,VorelEngine.QueryTriggerInteraction)",
+        reinterpret_cast<const void*>(&CountedAll));
+}
+
+bool IsAllZero(const RaycastHit& hit)
+{
+    unsigned char zero[sizeof(RaycastHit)] = {};
+    return std::memcmp(&hit, zero, sizeof(RaycastHit)) == 0;
+}
+
+Ray MakeRay(Vector3 origin, Vector3 direction)
+{
+    Ray ray {};
+    ray.ctor(origin, direction);
+    return ray;
+}
+
+class ManagedPhysicsTest : public PhysicsTest
+{
+protected:
+    ManagedPhysicsTest()
+    {
+        InstallCountingLayer();
+        s_Calls = QueryCalls();
+    }
+
+    template<class Managed>
+    static Managed* Wrapper(::Object& native)
+    {
+        return reinterpret_cast<Managed*>(GetOrCreateScriptingWrapper(&native));
+    }
+
+    ScopedFixtureMonoManager m_Scripting;
+};
+
+TEST_F(ManagedPhysicsTest, UnusableDirectionsAnswerEmptyWithoutAnEngineCall)
+{
+    Add<BoxCollider>(Vector3f(0, 0, 0));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const Vector3 directions[] = { { 0, 0, 0 }, { nan, 0, 0 }, { 0, tiny, 0 } };
+    for (const Vector3& direction : directions)
+    {
+        const Vector3 origin { 0, 0, -5 };
+        RaycastHit hit;
+        std::memset(&hit, 0xAB, sizeof(hit));
+        EXPECT_FALSE(Physics::Raycast(origin, direction, &hit, 100.0f));
+        EXPECT_TRUE(IsAllZero(hit));
+        EXPECT_EQ(hit.get_collider(), nullptr);
+        EXPECT_FALSE(Physics::Raycast(origin, direction));
+        OrvaneArrayOf<RaycastHit>* all = Physics::RaycastAll(origin, direction);
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(all->Length(), 0);
+    }
+    EXPECT_EQ(s_Calls.count, 0);
+}
+
+TEST_F(ManagedPhysicsTest, HitOnABoxReadsBackAndDirectionIsNormalised)
+{
+    BoxCollider& box = Add<BoxCollider>(Vector3f(0, 0, 10));
+    RaycastHit unit;
+    RaycastHit longer;
+    ASSERT_TRUE(Physics::Raycast(MakeRay({ 0, 0, 0 }, { 0, 0, 1 }), &unit, 100.0f));
+    ASSERT_TRUE(Physics::Raycast(Vector3 { 0, 0, 0 }, Vector3 { 0, 0, 5 }, &longer, 100.0f));
+    EXPECT_EQ(std::memcmp(&unit, &longer, sizeof(RaycastHit)), 0);
+    EXPECT_NEAR(unit.get_distance(), 9.5f, 1e-4f);
+    EXPECT_NEAR(unit.get_point().z, 9.5f, 1e-4f);
+    EXPECT_NEAR(unit.get_normal().z, -1.0f, 1e-4f);
+    EXPECT_EQ(unit.m_FaceID, 0xFFFFFFFFu);
+    EXPECT_EQ(unit.get_collider(), Wrapper<VorelEngine::Collider>(box));
+
+    // The short reach stops before the box; every hit of the all-hits form is the same record.
+    EXPECT_FALSE(Physics::Raycast(MakeRay({ 0, 0, 0 }, { 0, 0, 1 }), 5.0f));
+    OrvaneArrayOf<RaycastHit>* all = Physics::RaycastAll(MakeRay({ 0, 0, 0 }, { 0, 0, 1 }));
+    ASSERT_EQ(all->Length(), 1);
+    EXPECT_EQ(std::memcmp(&all->Elements()[0], &unit, sizeof(RaycastHit)), 0);
+
+    // The record outlives its collider; only the collider look-up notices.
+    DestroyObjectImmediate(&box);
+    EXPECT_EQ(unit.get_collider(), nullptr);
+    EXPECT_NEAR(unit.get_distance(), 9.5f, 1e-4f);
+    EXPECT_NEAR(unit.get_point().z, 9.5f, 1e-4f);
+}
+
+TEST_F(ManagedPhysicsTest, DefaultsReachEverythingButLayerTwo)
+{
+    Add<BoxCollider>(Vector3f(0, 0, 1000), Vector3f(1, 1, 1), 2);
+    const Ray ray = MakeRay({ 0, 0, 0 }, { 0, 0, 1 });
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(ray));
+    EXPECT_EQ(s_Calls.maxDistance, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(s_Calls.layerMask, -5);
+    EXPECT_EQ(s_Calls.triggerInteraction, 0);
+    EXPECT_FALSE(Physics::Raycast(ray, &hit));
+    EXPECT_EQ(Physics::RaycastAll(ray)->Length(), 0);
+    EXPECT_FALSE(Physics::Raycast(Vector3 { 0, 0, 0 }, Vector3 { 0, 0, 1 }));
+
+    // Asked for by mask, the far box answers at an infinite reach.
+    EXPECT_TRUE(Physics::Raycast(ray, &hit, Physics::kInfinity, 1 << 2));
+    EXPECT_NEAR(hit.get_distance(), 999.5f, 1e-2f);
+    EXPECT_TRUE(Physics::Raycast(ray, Physics::kInfinity, -1));
+    EXPECT_EQ(Physics::RaycastAll(ray, Physics::kInfinity, -1)->Length(), 1);
+    EXPECT_EQ(s_Calls.count, 7);
+}
+
+TEST_F(ManagedPhysicsTest, BoxGeometryChangesWhatTheRayHits)
+{
+    BoxCollider& box = Add<BoxCollider>(Vector3f(0, 0, 10));
+    VorelEngine::BoxCollider* managed = Wrapper<VorelEngine::BoxCollider>(box);
+    managed->set_size(Vector3 { 4, 4, 4 });
+    managed->set_center(Vector3 { 0, 0, -1 });
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3 { 0, 0, 0 }, Vector3 { 0, 0, 1 }, &hit));
+    EXPECT_NEAR(hit.get_distance(), 7.0f, 1e-4f);
+
+    DestroyObjectImmediate(&box);
+    EXPECT_EQ(RaisedException([&] { managed->set_size(Vector3 { 1, 1, 1 }); }).rfind("NullReferenceException", 0), 0u);
+}
+
+// A domain whose assembly list lacks the physics module has no RaycastHit class to fill.
+using ManagedPhysicsWithoutModuleTest = PhysicsTest;
+TEST_F(ManagedPhysicsWithoutModuleTest, AllHitsRaise)
+{
+    InstallCountingLayer();
+    Add<BoxCollider>(Vector3f(0, 0, 10));
+    ScopedFixtureMonoManager scripting;
+    MonoManager& manager = scripting.Get();
+    for (size_t index = 0; index < manager.m_AssemblyNames.size(); ++index)
+    {
+        if (manager.m_AssemblyNames[index] == "VorelEngine.PhysicsModule.dll")
+            manager.m_AssemblyNames[index] = "Missing.dll";
+    }
+    manager.AwakeFromLoad(0);
+    const auto raycastAll = ResolveInternalCallAs<OrvaneArrayOf<RaycastHit>* (*)(Ray*, float, int32_t, int32_t)>(
+        "VorelEngine.Physics::Internal_RaycastAll_Injected");
+    Ray ray = MakeRay({ 0, 0, 0 }, { 0, 0, 1 });
+    EXPECT_EQ(RaisedException([&] { raycastAll(&ray, 100.0f, -1, 0); }), "ArgumentException: Cannot unmarshal. No scripting class type for element!");
+}
+}
