@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/DelegateRegistration.h"
 
 namespace VorelEngine::AI
 {
@@ -29,10 +30,7 @@ using VorelEngine::AI::NavMesh;
 ORVANE_CLASS(NavMesh::PreUpdateCallback, "", "PreUpdateCallback", kAIModule, System::MulticastDelegate)
 {
     ORVANE_NESTED_IN(NavMesh);
-    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
-    ORVANE_METHOD("Invoke", &NavMesh::PreUpdateCallback::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("BeginInvoke", &NavMesh::PreUpdateCallback::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("EndInvoke", &NavMesh::PreUpdateCallback::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    DescribeDelegateInvokes(builder);
 }
 
 ORVANE_CLASS(NavMesh, "VorelEngine.AI", "NavMesh", kAIModule, System::Object)

@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/DelegateRegistration.h"
 #include "managed/engine-api/animation/Animator.h"
 
 namespace VorelEngine
@@ -30,12 +31,8 @@ using VorelEngine::AnimatorOverrideController;
 
 ORVANE_CLASS(AnimatorOverrideController::InvalidatedCallback, "", "InvalidatedCallback", kAnimationModule, System::MulticastDelegate)
 {
-    using Callback = AnimatorOverrideController::InvalidatedCallback;
     ORVANE_NESTED_IN(AnimatorOverrideController);
-    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
-    ORVANE_METHOD("Invoke", &Callback::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("BeginInvoke", &Callback::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("EndInvoke", &Callback::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    DescribeDelegateInvokes(builder);
 }
 
 ORVANE_CLASS(AnimatorOverrideController, "VorelEngine", "AnimatorOverrideController", kAnimationModule, VorelEngine::Object)

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/DelegateRegistration.h"
 
 namespace
 {
@@ -66,22 +67,14 @@ AudioClip* AudioClip::Cast(OrvaneObject* value)
 
 ORVANE_CLASS(AudioClip::PCMReaderCallback, "", "PCMReaderCallback", kAudioModule, System::MulticastDelegate)
 {
-    using Callback = AudioClip::PCMReaderCallback;
     ORVANE_NESTED_IN(AudioClip);
-    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
-    ORVANE_METHOD("Invoke", &Callback::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("BeginInvoke", &Callback::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("EndInvoke", &Callback::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    DescribeDelegateInvokes(builder);
 }
 
 ORVANE_CLASS(AudioClip::PCMSetPositionCallback, "", "PCMSetPositionCallback", kAudioModule, System::MulticastDelegate)
 {
-    using Callback = AudioClip::PCMSetPositionCallback;
     ORVANE_NESTED_IN(AudioClip);
-    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
-    ORVANE_METHOD("Invoke", &Callback::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("BeginInvoke", &Callback::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("EndInvoke", &Callback::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    DescribeDelegateInvokes(builder);
 }
 
 ORVANE_CLASS(AudioClip, "VorelEngine", "AudioClip", kAudioModule, VorelEngine::Object)

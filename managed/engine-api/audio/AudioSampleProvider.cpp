@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/DelegateRegistration.h"
 #include "managed/engine-api/audio/AudioClip.h"
 
 namespace
@@ -89,19 +90,13 @@ using FrameFunction = AudioSampleProvider::NativeFrameFunction;
 ORVANE_CLASS(Handler, "", "SampleFramesHandler", kAudioModule, System::MulticastDelegate)
 {
     ORVANE_NESTED_IN(AudioSampleProvider);
-    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
-    ORVANE_METHOD("Invoke", &Handler::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("BeginInvoke", &Handler::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("EndInvoke", &Handler::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    DescribeDelegateInvokes(builder);
 }
 
 ORVANE_CLASS(FrameFunction, "", "NativeFrameFunction", kAudioModule, System::MulticastDelegate)
 {
     ORVANE_NESTED_IN(AudioSampleProvider);
-    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
-    ORVANE_METHOD("Invoke", &FrameFunction::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("BeginInvoke", &FrameFunction::BeginInvoke, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("EndInvoke", &FrameFunction::EndInvoke, kOrvaneInstance, kOrvaneNotVirtual);
+    DescribeDelegateInvokes(builder);
 }
 
 ORVANE_CLASS(AudioSampleProvider, "VorelEngine.Experimental.Audio", "AudioSampleProvider", kAudioModule, System::Object)
