@@ -224,12 +224,14 @@ TEST_F(AnimationEventDispatchTest, ReceiverCannotDestroyItsGameObjectImmediately
     EXPECT_TRUE(console.Contains("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks"));
 }
 
-TEST_F(AnimationEventDispatchTest, ManagedEventNeedsAClassThatHoldsItsFields)
+TEST_F(AnimationEventDispatchTest, ManagedEventIsMadeOfTheEngineApisClass)
 {
-    // The fixture's AnimationEvent class declares no fields, so nothing is written past it.
+    // The engine API's AnimationEvent holds every field the engine writes.
     ConsoleCapture console;
-    EXPECT_EQ(CreateManagedAnimationEvent(MakeEvent("OnStep")), nullptr);
-    EXPECT_TRUE(console.Contains("The managed AnimationEvent class is missing or does not hold the event's fields."));
+    ScriptingObjectPtr made = CreateManagedAnimationEvent(MakeEvent("OnStep"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(FindScriptingClass("VorelEngine.AnimationModule.dll", "VorelEngine", "AnimationEvent"), GetScriptingObjectClass(made));
+    EXPECT_FALSE(console.Contains("The managed AnimationEvent class is missing")) << console.Text();
 }
 
 TEST(AnimationEventSerialization, RoundTripsThroughTheReadersAndDeclaresItsStoredLayout)

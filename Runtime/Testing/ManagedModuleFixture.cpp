@@ -281,23 +281,8 @@ void FixtureLeaderboardCallbackWrapper(OrvaneObject* callback, int32_t success)
     RecordGameCenterCall("LeaderboardCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(success));
 }
 
-void FixturePCMReader(OrvaneArrayOf<float>* data)
-{
-    ++s_Calls.pcmReads;
-    for (int64_t i = 0; i < data->length; ++i)
-        data->Elements()[i] = s_Calls.pcmReaderThrows ? 42.0f : s_Calls.pcmReaderValue;
-    if (s_Calls.pcmReaderThrows)
-        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "reader failed"));
-}
-
 void FixtureClearManagedInstances() { s_Calls.xrSubsystemCalls.push_back("Internal_ClearManagedInstances"); }
 void FixtureClearManagedDescriptors() { s_Calls.xrSubsystemCalls.push_back("Internal_ClearManagedDescriptors"); }
-
-void FixtureSampleFramesOverflow(int32_t frames)
-{
-    ++s_Calls.sampleFramesOverflow;
-    s_Calls.lastOverflowFrames = frames;
-}
 
 OrvaneString* FixtureExtractStackTrace()
 {
@@ -436,6 +421,19 @@ const Gap kGaps[] = {
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "BoxCollider" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Physics" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "RaycastHit" },
+    { "VorelEngine.AnimationModule.dll", "VorelEngine", "Animator" },
+    { "VorelEngine.AnimationModule.dll", "VorelEngine", "AnimationEvent" },
+    { "VorelEngine.AnimationModule.dll", "VorelEngine", "AnimatorOverrideController" },
+    { "VorelEngine.AnimationModule.dll", "VorelEngine.Animations", "AnimationClipPlayable" },
+    { "VorelEngine.AnimationModule.dll", "VorelEngine.Animations", "AnimationLayerMixerPlayable" },
+    { "VorelEngine.AnimationModule.dll", "VorelEngine.Animations", "AnimationMixerPlayable" },
+    { "VorelEngine.AnimationModule.dll", "VorelEngine.Animations", "AnimationMotionXToDeltaPlayable" },
+    { "VorelEngine.AnimationModule.dll", "VorelEngine.Animations", "AnimationOffsetPlayable" },
+    { "VorelEngine.AnimationModule.dll", "VorelEngine.Animations", "AnimatorControllerPlayable" },
+    { "VorelEngine.AnimationModule.dll", "VorelEngine.Experimental.Animations", "AnimationScriptPlayable" },
+    { "VorelEngine.AIModule.dll", "VorelEngine.AI", "NavMesh" },
+    { "VorelEngine.AudioModule.dll", "VorelEngine", "AudioClip" },
+    { "VorelEngine.AudioModule.dll", "VorelEngine.Experimental.Audio", "AudioSampleProvider" },
     // Value types registered below with their layout.
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },
@@ -588,14 +586,10 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureScoreLoaderCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "LeaderboardCallbackWrapper"))
         OrvaneAddMethod<&FixtureLeaderboardCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("AudioSampleProvider", "InvokeSampleFramesOverflow"))
-        OrvaneAddMethod<&FixtureSampleFramesOverflow>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Internal_SubsystemInstances", "Internal_ClearManagedInstances"))
         OrvaneAddMethod<&FixtureClearManagedInstances>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Internal_SubsystemDescriptors", "Internal_ClearManagedDescriptors"))
         OrvaneAddMethod<&FixtureClearManagedDescriptors>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("AudioClip", "InvokePCMReaderCallback_Internal"))
-        OrvaneAddMethod<&FixturePCMReader>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else
         OrvaneAddMethod<&FixtureNoOp>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
 }

@@ -33,8 +33,6 @@ struct ManagedModuleFixtureCalls
     int32_t audioConfigurationChanged = 0;   // AudioSettings.InvokeOnAudioConfigurationChanged
     bool lastDeviceWasChanged = false;
     int32_t audioManagerUpdate = 0;          // AudioSettings.InvokeOnAudioManagerUpdate
-    int32_t sampleFramesOverflow = 0;        // AudioSampleProvider.InvokeSampleFramesOverflow
-    int32_t lastOverflowFrames = 0;
     std::string managedStackTrace;      // StackTraceUtility.ExtractStackTrace's answer; empty answers null
     bool exceptionTextThrows = false;   // StackTraceUtility.ExtractStringFromExceptionInternal raises
     int32_t exceptionTextCalls = 0;
@@ -51,9 +49,6 @@ struct ManagedModuleFixtureCalls
     // Internal_SubsystemDescriptors.Internal_ClearManagedDescriptors, by method name; tests may
     // add lines of their own between them.
     std::vector<std::string> xrSubsystemCalls;
-    int32_t pcmReads = 0;               // AudioClip.InvokePCMReaderCallback_Internal
-    float pcmReaderValue = 0.0f;        // what it writes into every sample
-    bool pcmReaderThrows = false;       // raises after scribbling over the samples
 };
 
 // Reset by every ScopedFixtureMonoManager.

@@ -8,6 +8,7 @@
 #include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
@@ -244,8 +245,10 @@ const Binding kBindings[] = {
     AUDIO_BINDING("VorelEngine.Audio.AudioMixer::SetFloat", AudioMixer_SetFloat),
     AUDIO_BINDING("VorelEngine.Audio.AudioMixer::GetFloat", AudioMixer_GetFloat),
     AUDIO_BINDING("VorelEngine.Audio.AudioMixerSnapshot::TransitionTo", AudioMixerSnapshot_TransitionTo),
+    // Also called from the provider's finaliser thread: the id look-up takes only the registry's read lock.
+    AUDIO_BINDING("VorelEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr", AudioSampleProvider::InternalSetScriptingPtr),
 };
-static_assert(sizeof(kBindings) / sizeof(kBindings[0]) == 31, "31 internal calls");
+static_assert(sizeof(kBindings) / sizeof(kBindings[0]) == 32, "32 internal calls");
 }
 
 void RegisterAudioBindings()

@@ -1,14 +1,33 @@
 #include "Modules/Audio/Public/AudioClip.h"
 
+#include <atomic>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "managed/engine-api/audio/AudioClip.h"
 
 namespace
 {
+// The script reader, run on the audio thread: fills every sample with 0.25, or scribbles and raises.
+std::atomic<int32_t> s_PCMReads { 0 };
+std::atomic<bool> s_PCMReaderThrows { false };
+
+void ScriptReader(OrvaneArrayOf<float>* data)
+{
+    ++s_PCMReads;
+    const bool throws = s_PCMReaderThrows.load();
+    for (int64_t i = 0; i < data->length; ++i)
+        data->Elements()[i] = throws ? 42.0f : 0.25f;
+    if (throws)
+        System::RaiseNew<System::InvalidOperationException>("reader failed");
+}
+
 class AudioScriptClipTest : public AudioSceneTest
 {
 protected:
@@ -18,6 +37,8 @@ protected:
         clip->SetName("Generated");
         clip->SetScriptReader(4096, 1, 48000, stream);
         objects.push_back(clip);
+        auto* wrapper = reinterpret_cast<VorelEngine::AudioClip*>(GetOrCreateScriptingWrapper(clip));
+        wrapper->m_PCMReaderCallback = OrvaneNewDelegate<VorelEngine::AudioClip::PCMReaderCallback>(nullptr, &ScriptReader);
         return *clip;
     }
 };
@@ -38,10 +59,8 @@ TEST_F(AudioScriptClipTest, AScriptClipPlaysWhatItsReaderWroteAndSilenceAfterThe
     };
     for (const auto& test : kCases)
     {
-        ManagedModuleFixtureCalls& calls = GetManagedModuleFixtureCalls();
-        calls.pcmReads = 0;
-        calls.pcmReaderValue = 0.25f;
-        calls.pcmReaderThrows = test.throws;
+        s_PCMReads = 0;
+        s_PCMReaderThrows = test.throws;
         AudioSource& source = Source(Vector3f::zero);
         AnimationCurve& pan = source.GetCustomCurve(1);
         pan.m_Curve.clear();
@@ -52,7 +71,7 @@ TEST_F(AudioScriptClipTest, AScriptClipPlaysWhatItsReaderWroteAndSilenceAfterThe
         source.Play(0.0);
         Manager().Update();
         const std::vector<float> out = Pump(2);
-        EXPECT_GT(calls.pcmReads, 0) << test.throws << test.stream;
+        EXPECT_GT(s_PCMReads.load(), 0) << test.throws << test.stream;
         EXPECT_EQ(test.throws, !log.OfType(kLogTypeException).empty());
         float left, right;
         AudioKit::PanGains(0.0f, &left, &right);
@@ -60,7 +79,7 @@ TEST_F(AudioScriptClipTest, AScriptClipPlaysWhatItsReaderWroteAndSilenceAfterThe
             ASSERT_NEAR(test.expected * left, out[frame * 2], 1e-5f) << "throws " << test.throws << ", stream " << test.stream << ", frame " << frame;
         source.Stop(true);
     }
-    GetManagedModuleFixtureCalls().pcmReaderThrows = false;
+    s_PCMReaderThrows = false;
 }
 
 TEST_F(AudioScriptClipTest, QueuedBytesLeaveOnlyWhenAsManyAsAskedAreQueued)

@@ -1,5 +1,6 @@
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -7,9 +8,11 @@
 
 #include "Modules/Audio/Public/AudioMixerTestFixture.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
+#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "managed/engine-api/audio/AudioSampleProvider.h"
 
 namespace
 {
@@ -55,21 +58,25 @@ std::vector<float> Consume(AudioSampleProvider* provider, uint32_t frames, uint3
 class AudioSampleProviderTest : public AudioMixerFixture
 {
 };
+
+using ManagedProvider = VorelEngine::Experimental::Audio::AudioSampleProvider;
+std::atomic<uint32_t> s_Overflowed { 0 };
+void HearOverflow(ManagedProvider*, uint32_t frames) { s_Overflowed = frames; }
 }
 
 TEST_F(AudioSampleProviderTest, QueueingMoreThanTheRingKeepsOneSecondAndReportsTheRest)
 {
     HeldProvider held;
-    ScriptingMethodPtr overflow = GetOrBuildAudioScriptingClasses().Method(9);
-    ASSERT_NE(nullptr, overflow);
-    ScriptingObjectPtr wrapper = CreateScriptingObject(GetScriptingMethodDeclaringClass(overflow));
-    AudioSampleProvider::InternalSetScriptingPtr(held->GetId(), wrapper);
+    GetOrBuildAudioScriptingClasses();  // built on the main thread, as at domain load
+    auto* wrapper = OrvaneNew<ManagedProvider>();
+    wrapper->sampleFramesOverflow = OrvaneNewDelegate<ManagedProvider::SampleFramesHandler>(nullptr, &HearOverflow);
+    s_Overflowed = 0;
+    AudioSampleProvider::InternalSetScriptingPtr(held->GetId(), reinterpret_cast<ScriptingObjectPtr>(wrapper));
     LogRecorder log;
     EXPECT_EQ(kRate, QueueOnProducer(held.provider, Ones(kRate * 3 / 2)));
     EXPECT_EQ(uint64_t(kRate) * kChannels, held->GetQueuedSamples());
     EXPECT_EQ(1u, log.WithPrefix("AudioSampleProvider buffer overflow. 500 sample frames discarded.").size());
-    EXPECT_EQ(1, GetManagedModuleFixtureCalls().sampleFramesOverflow);
-    EXPECT_EQ(500, GetManagedModuleFixtureCalls().lastOverflowFrames);
+    EXPECT_EQ(500u, s_Overflowed.load()) << "the managed provider heard of the discarded frames";
     EXPECT_EQ(0u, held->QueueSampleFrames(nullptr, 10));
 }
 

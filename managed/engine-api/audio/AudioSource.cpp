@@ -8,9 +8,6 @@
 
 namespace
 {
-constexpr const char* kAudioModule = "VorelEngine.AudioModule.dll";
-
-float (*s_GetLength)(VorelEngine::AudioClip*) = nullptr;
 float (*s_GetVolume)(VorelEngine::AudioSource*) = nullptr;
 void (*s_SetVolume)(VorelEngine::AudioSource*, float) = nullptr;
 float (*s_GetPitch)(VorelEngine::AudioSource*) = nullptr;
@@ -23,21 +20,6 @@ void (*s_PlayOneShot)(VorelEngine::AudioSource*, VorelEngine::AudioClip*, float)
 
 namespace VorelEngine
 {
-AudioClip* AudioClip::Cast(OrvaneObject* value)
-{
-    if (value == nullptr)
-        return nullptr;
-    OrvaneAssembly* assembly = orvane_domain_assembly_open(orvane_domain_get(), kAudioModule);
-    OrvaneClass* clipClass = assembly != nullptr ? orvane_class_from_name(orvane_assembly_get_image(assembly), "VorelEngine", "AudioClip") : nullptr;
-    if (clipClass == nullptr)
-        System::RaiseNew<System::InvalidCastException>("Specified cast is not valid.");
-    if (!OrvaneIsInstance(value, clipClass))
-        OrvaneRaiseInvalidCast(value->klass, clipClass);
-    return static_cast<AudioClip*>(value);
-}
-
-float AudioClip::get_length() { return OrvaneInternalCall(s_GetLength, "VorelEngine.AudioClip::get_length()")(this); }
-
 float AudioSource::get_volume() { return OrvaneInternalCall(s_GetVolume, "VorelEngine.AudioSource::get_volume()")(this); }
 void AudioSource::set_volume(float value) { OrvaneInternalCall(s_SetVolume, "VorelEngine.AudioSource::set_volume(System.Single)")(this, value); }
 float AudioSource::get_pitch() { return OrvaneInternalCall(s_GetPitch, "VorelEngine.AudioSource::get_pitch()")(this); }

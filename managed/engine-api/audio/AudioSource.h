@@ -1,18 +1,9 @@
 #pragma once
 // An audio source component and the clips it plays.
-#include "managed/engine-api/EngineObjects.h"
+#include "managed/engine-api/audio/AudioClip.h"
 
 namespace VorelEngine
 {
-// A view of the audio module's clip class, which keeps the engine's sample callbacks: the class
-// itself is found by name, so this view registers nothing.
-struct AudioClip : Object
-{
-    // Seconds.
-    float get_length();
-    // The value as a clip: null stays null, anything else than a clip raises InvalidCastException.
-    static AudioClip* Cast(OrvaneObject* value);
-};
 
 struct AudioSource : Behaviour
 {
