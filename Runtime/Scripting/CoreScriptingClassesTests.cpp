@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -95,6 +96,28 @@ TEST(CoreScriptingClasses, SlotsHoldTheirEntriesInOrder)
         ASSERT_NE(nullptr, classes.Method(slot)) << slot;
         EXPECT_STREQ(name, GetScriptingMethodName(classes.Method(slot))) << slot;
     }
+}
+
+// The fixture makes up every class the engine API lacks, so a reported entry whose class only the
+// fixture has would be reported missing by the player. The iOS notification records come with
+// their bindings; the fixture leaves LocalNotification out on purpose.
+TEST(CoreScriptingClasses, EveryReportedEntryHasAnEngineApiClass)
+{
+    ScopedFixtureMonoManager manager;
+    const ScriptingClassTableDesc& desc = GetCoreScriptingClassesDesc();
+    const CoreScriptingClasses& classes = GetCoreScriptingClasses();
+    std::string missing;
+    for (uint32_t slot = 0; slot < desc.slotCount; ++slot)
+    {
+        const ScriptingClassTableSlot& entry = desc.slots[slot];
+        if (entry.quiet || std::strcmp(entry.nameSpace, "VorelEngine.iOS") == 0)
+            continue;
+        const std::string_view className(entry.className);
+        const std::string topLevel(className.substr(0, className.find('/')));
+        if (!HasEngineApiClass(desc.assemblyFile, entry.nameSpace, topLevel.c_str()) || classes.handles[slot] == nullptr)
+            missing += std::string(entry.nameSpace) + "." + entry.className + (entry.methodName != nullptr ? std::string(".") + entry.methodName : "") + "\n";
+    }
+    EXPECT_EQ("", missing);
 }
 
 TEST(CoreScriptingClasses, DomainTearDownFreesTheRecordAndSetUpBuildsOne)

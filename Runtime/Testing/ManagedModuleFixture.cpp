@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Platform/ManagedRuntime/OrvaneDomain.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -434,6 +435,43 @@ const Gap kGaps[] = {
     { "VorelEngine.AIModule.dll", "VorelEngine.AI", "NavMesh" },
     { "VorelEngine.AudioModule.dll", "VorelEngine", "AudioClip" },
     { "VorelEngine.AudioModule.dll", "VorelEngine.Experimental.Audio", "AudioSampleProvider" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.PlayerLoop", "EarlyUpdate" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.PlayerLoop", "FixedUpdate" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.PlayerLoop", "Initialization" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.PlayerLoop", "PostLateUpdate" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.PlayerLoop", "PreLateUpdate" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.PlayerLoop", "PreUpdate" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.PlayerLoop", "Update" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.LowLevel", "PlayerLoopSystemInternal" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections", "DeallocateOnJobCompletionAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections", "NativeDisableParallelForRestrictionAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections", "NativeFixedLengthAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections", "NativeMatchesParallelForLengthAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections", "ReadOnlyAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections", "WriteOnlyAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeContainerAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeContainerIsAtomicWriteOnlyAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeContainerIsReadOnlyAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeContainerNeedsThreadIndexAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeContainerSupportsDeallocateOnJobCompletionAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeContainerSupportsDeferredConvertListToArray" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeContainerSupportsMinMaxWriteRestrictionAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeDisableContainerSafetyRestrictionAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeDisableUnsafePtrRestrictionAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeSetClassTypeToNullOnScheduleAttribute" },
+    { "VorelEngine.CoreModule.dll", "Vorel.Collections.LowLevel.Unsafe", "NativeSetThreadIndexAttribute" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "AssemblyIsEditorAssembly" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "ContextMenu" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "PreferBinarySerialization" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "PreloadData" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "FailedToLoadScriptObject" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine", "ResourceRequest" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Playables", "CameraPlayable" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Playables", "MaterialEffectPlayable" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Playables", "TextureMixerPlayable" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Playables", "TexturePlayableOutput" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "ScriptPlayableOutput" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.U2D", "SpriteBone" },
     // Value types registered below with their layout.
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },
@@ -681,6 +719,30 @@ ORVANE_CLASS(FixtureScoreData, "VorelEngine.SocialPlatforms.GameCenter", "GcScor
 ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls()
 {
     return s_Calls;
+}
+
+bool HasEngineApiClass(const char* image, const char* nameSpace, const char* name)
+{
+    struct Search
+    {
+        const char* image;
+        const char* nameSpace;
+        const char* name;
+        bool found;
+    } search { image, nameSpace, name, false };
+    OrvaneForEachClass(
+        [](OrvaneClass* klass, void* userData) {
+            Search& wanted = *static_cast<Search*>(userData);
+            if (klass->declaringType != nullptr || klass->image == nullptr || klass->image->fileName != wanted.image
+                || std::strcmp(klass->nameSpace, wanted.nameSpace) != 0 || std::strcmp(klass->name, wanted.name) != 0)
+                return;
+            bool standIn = false;
+            for (int32_t index = 0; index < s_ClassCount && !standIn; ++index)
+                standIn = s_Classes[index].node->klass == klass;
+            wanted.found = wanted.found || !standIn;
+        },
+        &search);
+    return search.found;
 }
 
 SpriteAtlasFixtureCalls& GetSpriteAtlasFixtureCalls()

@@ -54,6 +54,10 @@ struct ManagedModuleFixtureCalls
 // Reset by every ScopedFixtureMonoManager.
 ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls();
 
+// Whether a top-level class of that name is registered by the engine API itself, not made up by
+// the fixture. The fixture also stands in for a few engine API classes to record calls to them.
+bool HasEngineApiClass(const char* image, const char* nameSpace, const char* name);
+
 // Assembly files and type words of the fixture's manager, in load order: "VorelEngine.dll" first
 // (typed 0), the module assemblies (typed 2, the audio module 4), "Assembly-CSharp.dll" (typed 0).
 void FillFixtureAssemblyList(MonoManager& manager);

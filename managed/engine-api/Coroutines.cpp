@@ -105,6 +105,7 @@ ORVANE_CLASS(VorelEngine::AsyncOperation, "VorelEngine", "AsyncOperation", kCore
     ORVANE_METHOD("Finalize", &VorelEngine::AsyncOperation::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
     ORVANE_METHOD("InternalDestroy", &VorelEngine::AsyncOperation::InternalDestroy, kOrvaneStatic, kOrvaneNotVirtual);
 }
+ORVANE_CLASS(VorelEngine::ResourceRequest, "VorelEngine", "ResourceRequest", kCoreModule, VorelEngine::AsyncOperation) {}
 ORVANE_CLASS(VorelEngine::ConditionalYieldInstruction, "VorelEngine", "ConditionalYieldInstruction", kCoreModule, System::Object)
 {
     builder.Abstract();

@@ -33,6 +33,10 @@ struct AsyncOperation : YieldInstruction
     void Finalize();
     static void InternalDestroy(void* operation);
 };
+// The operation of an asynchronous resource load.
+struct ResourceRequest : AsyncOperation
+{
+};
 // An enumerator that keeps its coroutine waiting while the subclass's test is true.
 struct ConditionalYieldInstruction : OrvaneObject
 {

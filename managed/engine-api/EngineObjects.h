@@ -87,6 +87,11 @@ private:
     static void RequireLiveClone(Object* clone);
 };
 
+// What stands for an object whose script could not be loaded.
+struct FailedToLoadScriptObject : Object
+{
+};
+
 // A typed result: null stays null, another type raises InvalidCastException.
 template<class T>
 inline T* CastResult(OrvaneObject* result)

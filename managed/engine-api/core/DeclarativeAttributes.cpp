@@ -62,3 +62,12 @@ ORVANE_CLASS(VorelEngine::FieldSpacingAttribute, "VorelEngine", "FieldSpacingAtt
     ORVANE_METHOD(".ctor", static_cast<void (FieldSpacingAttribute::*)()>(&FieldSpacingAttribute::ctor), kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD(".ctor", static_cast<void (FieldSpacingAttribute::*)(float)>(&FieldSpacingAttribute::ctor), kOrvaneInstance, kOrvaneNotVirtual);
 }
+
+#define VOREL_REGISTER_ENGINE_MARKER(Name)                                                    \
+    ORVANE_CLASS(VorelEngine::Name, "VorelEngine", #Name, kCoreModule, System::Attribute)     \
+    {                                                                                         \
+        ORVANE_METHOD(".ctor", &VorelEngine::Name::ctor, kOrvaneInstance, kOrvaneNotVirtual); \
+    }
+VOREL_REGISTER_ENGINE_MARKER(AssemblyIsEditorAssembly)
+VOREL_REGISTER_ENGINE_MARKER(ContextMenu)
+VOREL_REGISTER_ENGINE_MARKER(PreferBinarySerialization)

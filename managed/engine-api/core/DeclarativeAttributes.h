@@ -44,6 +44,20 @@ struct ValueRangeAttribute : System::Attribute
     float m_Max;
     void ctor(float min, float max);
 };
+// Markers without data: on an assembly built for the editor only, on a method offered in a
+// component's context menu, and on a scriptable class whose assets are stored in binary form.
+struct AssemblyIsEditorAssembly : System::Attribute
+{
+    void ctor() {}
+};
+struct ContextMenu : System::Attribute
+{
+    void ctor() {}
+};
+struct PreferBinarySerialization : System::Attribute
+{
+    void ctor() {}
+};
 // Space left before a field, 8 by default; any value is kept.
 struct FieldSpacingAttribute : System::Attribute
 {

@@ -147,6 +147,8 @@ void Object::DontDestroyOnLoad(Object* target)
 
 ORVANE_CLASS(VorelEngine::VorelException, "VorelEngine", "VorelException", kCoreModule, System::Exception) {}
 
+ORVANE_CLASS(VorelEngine::FailedToLoadScriptObject, "VorelEngine", "FailedToLoadScriptObject", kCoreModule, VorelEngine::Object) {}
+
 ORVANE_CLASS(VorelEngine::Object, "VorelEngine", "Object", kCoreModule, System::Object)
 {
     ORVANE_FIELD(m_CachedPtr, kOrvaneFieldPrivate);

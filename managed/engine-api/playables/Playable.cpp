@@ -43,3 +43,20 @@ ORVANE_CLASS(PlayableOutput, "VorelEngine.Playables", "PlayableOutput", kCoreMod
     ORVANE_METHOD("GetHandle", &PlayableOutput::GetHandle, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Equals", static_cast<bool (PlayableOutput::*)(PlayableOutput)>(&PlayableOutput::Equals), kOrvaneInstance, kOrvaneNotVirtual);
 }
+
+ORVANE_CLASS(VorelEngine::Playables::ScriptPlayableOutput, "VorelEngine.Playables", "ScriptPlayableOutput", kCoreModule, System::ValueType)
+{
+    ORVANE_FIELD(m_Handle, kOrvaneFieldPrivate);
+    ORVANE_METHOD("GetHandle", &VorelEngine::Playables::ScriptPlayableOutput::GetHandle, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+#define VOREL_REGISTER_RENDERING_PLAYABLE(Name)                                                                          \
+    ORVANE_CLASS(VorelEngine::Experimental::Playables::Name, "VorelEngine.Experimental.Playables", #Name, kCoreModule, \
+        System::ValueType)                                                                                              \
+    {                                                                                                                   \
+        ORVANE_FIELD(m_Handle, kOrvaneFieldPrivate);                                                                    \
+    }
+VOREL_REGISTER_RENDERING_PLAYABLE(CameraPlayable)
+VOREL_REGISTER_RENDERING_PLAYABLE(MaterialEffectPlayable)
+VOREL_REGISTER_RENDERING_PLAYABLE(TextureMixerPlayable)
+VOREL_REGISTER_RENDERING_PLAYABLE(TexturePlayableOutput)

@@ -28,4 +28,33 @@ struct PlayableOutput
     bool Equals(PlayableOutput other) { return PlayableOutputHandle::CompareHandles(m_Handle, other.m_Handle); }
 };
 static_assert(sizeof(PlayableOutput) == 16, "one handle");
+
+// The output through which a script playable's graph is played.
+struct ScriptPlayableOutput
+{
+    PlayableOutputHandle m_Handle;
+
+    PlayableOutputHandle GetHandle() { return m_Handle; }
+};
+}
+
+// Playables and an output of the rendering side: camera, material effect and texture mixing.
+namespace VorelEngine::Experimental::Playables
+{
+struct CameraPlayable
+{
+    VorelEngine::Playables::PlayableHandle m_Handle;
+};
+struct MaterialEffectPlayable
+{
+    VorelEngine::Playables::PlayableHandle m_Handle;
+};
+struct TextureMixerPlayable
+{
+    VorelEngine::Playables::PlayableHandle m_Handle;
+};
+struct TexturePlayableOutput
+{
+    VorelEngine::Playables::PlayableOutputHandle m_Handle;
+};
 }

@@ -82,3 +82,12 @@ ORVANE_CLASS(Sprite, "VorelEngine", "Sprite", kCoreModule, VorelEngine::Object)
     ORVANE_METHOD("get_associatedAlphaSplitTexture", &Sprite::get_associatedAlphaSplitTexture, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_pixelsPerUnit", &Sprite::get_pixelsPerUnit, kOrvaneInstance, kOrvaneNotVirtual);
 }
+
+ORVANE_CLASS(VorelEngine::Experimental::U2D::SpriteBone, "VorelEngine.Experimental.U2D", "SpriteBone", kCoreModule, System::ValueType)
+{
+    ORVANE_FIELD(m_Name, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_Position, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_Rotation, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_Length, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_ParentId, kOrvaneFieldPrivate);
+}

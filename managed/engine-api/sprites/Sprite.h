@@ -40,3 +40,16 @@ struct Sprite : Object
     float get_pixelsPerUnit();
 };
 }
+
+namespace VorelEngine::Experimental::U2D
+{
+// One bone of a sprite's skeleton, as the sprite stores it.
+struct SpriteBone
+{
+    OrvaneString* m_Name;
+    Vector3 m_Position;
+    Quaternion m_Rotation;
+    float m_Length;
+    int32_t m_ParentId;  // index of the parent bone
+};
+}
