@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -11,6 +12,9 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "managed/engine-api/sprites/Sprite.h"
 #include "managed/engine-api/ui/CanvasRenderer.h"
+#include "managed/ui-package/rendering/Outline.h"
+#include "managed/ui-package/rendering/PositionAsUV1.h"
+#include "managed/ui-package/rendering/Shadow.h"
 #include "managed/ui-package/rendering/UiImageTestScene.h"
 
 namespace
@@ -167,5 +171,31 @@ TEST_F(UiImageGeometryTest, ASpriteWithoutAreaDrawsNothing)
         image->SetFillFraction(0.6f);
         EXPECT_TRUE(Build(image).positions.empty()) << mode;
     }
+}
+
+TEST_F(UiImageGeometryTest, RepeatedChangesAndRebuildsWithEffectsAllocateNothing)
+{
+    UiImage* image = MakeShowing(WholeTexture(Vector4f(2, 2, 2, 2)), 60.0f, 40.0f);
+    Add<Shadow>(image->get_gameObject());
+    Add<Outline>(image->get_gameObject());
+    Add<PositionAsUV1>(image->get_gameObject());
+    const ImageDrawMode modes[] = { DrawStretched, DrawNineSlice, DrawTiled, DrawFilled };
+    auto cycle = [&](float fill) {
+        for (ImageDrawMode mode : modes)
+        {
+            image->SetImageMode(mode);
+            for (ImageFillShape shape : { FillLinearX, FillSweep90, FillSweep180, FillSweep360 })
+            {
+                image->SetFillShape(shape);
+                image->SetFillFraction(fill);
+                RunPass();
+            }
+        }
+    };
+    cycle(0.3f);  // fills the pools and grows the lists to their largest geometry
+    const uint64_t before = OrvaneThreadAllocationCount();
+    cycle(0.7f);
+    cycle(0.3f);
+    EXPECT_EQ(OrvaneThreadAllocationCount(), before);
 }
 }
