@@ -72,6 +72,8 @@ void UiImage::ImageOnPopulateMesh(VertexHelper* vertices)
     case DrawNineSlice: FillNineSlice(vertices); break;
     case DrawTiled: FillTiled(vertices); break;
     case DrawFilled: FillPartial(vertices, m_KeepAspect); break;
+    // An unknown mode draws nothing rather than what another graphic left in the shared helper.
+    default: vertices->ResetStreams(); break;
     }
 }
 

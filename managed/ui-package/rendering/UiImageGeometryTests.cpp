@@ -161,7 +161,7 @@ TEST_F(UiImageGeometryTest, TooManyTilesAreEnlargedAndTheImageStillDraws)
     EXPECT_LE(Build(image).positions.size(), static_cast<size_t>(UiImage::kVertexLimit)) << "border tiles only";
 }
 
-TEST_F(UiImageGeometryTest, ASpriteWithoutAreaDrawsNothing)
+TEST_F(UiImageGeometryTest, ASpriteWithoutAreaOrAnUnknownModeDrawsNothing)
 {
     for (ImageDrawMode mode : { DrawStretched, DrawNineSlice, DrawTiled, DrawFilled })
     {
@@ -171,6 +171,10 @@ TEST_F(UiImageGeometryTest, ASpriteWithoutAreaDrawsNothing)
         image->SetFillFraction(0.6f);
         EXPECT_TRUE(Build(image).positions.empty()) << mode;
     }
+    UiImage* unknown = MakeShowing(WholeTexture());
+    ASSERT_EQ(Build(unknown).positions.size(), 4u);
+    unknown->SetImageMode(static_cast<ImageDrawMode>(7));
+    EXPECT_TRUE(Build(unknown).positions.empty()) << "an unknown mode draws nothing";
 }
 
 TEST_F(UiImageGeometryTest, RepeatedChangesAndRebuildsWithEffectsAllocateNothing)
