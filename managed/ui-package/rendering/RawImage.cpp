@@ -4,7 +4,6 @@
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/color/Color32.h"
 #include "managed/engine-api/core/RectTransform.h"
-#include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/engine-api/textures/Texture.h"
 #include "managed/ui-package/UiModule.h"
@@ -49,14 +48,7 @@ Texture* RawImage::RawGetMainTexture()
 {
     if (!IsNull(m_SourceTexture))
         return m_SourceTexture;
-    Material* material = GetMaterial();
-    if (!IsNull(material))
-    {
-        Texture* texture = material->get_mainTexture();
-        if (!IsNull(texture))
-            return texture;
-    }
-    return BaseGetMainTexture();
+    return MaterialTextureOrBlank();
 }
 
 void RawImage::RawSizeToContent()

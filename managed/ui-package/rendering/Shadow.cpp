@@ -62,17 +62,25 @@ void Shadow::AppendShadowCopies(System::Collections::Generic::List<UIVertex>* ve
     }
 }
 
+void Shadow::DrawCopies(VertexHelper* vertices, const Vector2* offsets, int32_t passes)
+{
+    using Pool = Events::ListPool<UIVertex>;
+    System::Collections::Generic::List<UIVertex>* list = Pool::Get();
+    vertices->ExpandToTriangleList(list);
+    const int32_t count = list->get_Count();
+    const Color32 colour = Color32::FromColor(m_ShadowTint);
+    for (int32_t pass = 0; pass < passes; ++pass)
+        AppendShadowCopies(list, colour, count * pass, count * (pass + 1), offsets[pass].x, offsets[pass].y);
+    vertices->ResetStreams();
+    vertices->LoadTriangleList(list);
+    Pool::Release(list);
+}
+
 void Shadow::ShadowModifyMesh(VertexHelper* vertices)
 {
     if (!IsLive())
         return;
-    using Pool = Events::ListPool<UIVertex>;
-    System::Collections::Generic::List<UIVertex>* list = Pool::Get();
-    vertices->ExpandToTriangleList(list);
-    AppendShadowCopies(list, Color32::FromColor(m_ShadowTint), 0, list->get_Count(), m_ShadowOffset.x, m_ShadowOffset.y);
-    vertices->ResetStreams();
-    vertices->LoadTriangleList(list);
-    Pool::Release(list);
+    DrawCopies(vertices, &m_ShadowOffset, 1);
 }
 }
 

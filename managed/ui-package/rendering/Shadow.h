@@ -39,5 +39,8 @@ struct Shadow : BaseMeshEffect
 
 protected:
     void MarkGraphicStale();
+    // Expands the geometry into a pooled triangle list, runs one copy pass per offset (each over
+    // the untouched copy the previous pass appended) and loads the result back.
+    void DrawCopies(VertexHelper* vertices, const Vector2* offsets, int32_t passes);
 };
 }

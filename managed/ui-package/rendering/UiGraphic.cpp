@@ -175,6 +175,18 @@ Material* UiGraphic::BaseGetMaterial()
     return !IsNull(m_AssignedMaterial) ? m_AssignedMaterial : GetDefaultMaterial();
 }
 
+Texture* UiGraphic::MaterialTextureOrBlank()
+{
+    Material* material = GetMaterial();
+    if (!IsNull(material))
+    {
+        Texture* texture = material->get_mainTexture();
+        if (!IsNull(texture))
+            return texture;
+    }
+    return BaseGetMainTexture();
+}
+
 void UiGraphic::BaseSetMaterial(Material* material)
 {
     if (Object::op_Equality(m_AssignedMaterial, material))

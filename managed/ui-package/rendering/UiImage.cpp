@@ -146,14 +146,7 @@ Texture* UiImage::ImageGetMainTexture()
     Sprite* sprite = GetShownSprite();
     if (!IsNull(sprite))
         return sprite->get_texture();
-    Material* material = GetMaterial();
-    if (!IsNull(material))
-    {
-        Texture* texture = material->get_mainTexture();
-        if (!IsNull(texture))
-            return texture;
-    }
-    return BaseGetMainTexture();
+    return MaterialTextureOrBlank();
 }
 
 void UiImage::ImagePushMaterial()

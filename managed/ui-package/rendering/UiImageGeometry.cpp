@@ -40,6 +40,19 @@ int64_t TileCount(float extent, float tile)
 
 int64_t WholeTiles(double count) { return count > 0.0 ? static_cast<int64_t>(std::floor(count)) : 0; }
 
+// Keeps the fill's share of a span and of its texture coordinates, from the far end when asked.
+void CutLinearFill(float& low, float& high, float& uvLow, float& uvHigh, float fill, bool fromHigh)
+{
+    if (fromHigh)
+    {
+        low = high - (high - low) * fill;
+        uvLow = uvHigh - (uvHigh - uvLow) * fill;
+        return;
+    }
+    high = low + (high - low) * fill;
+    uvHigh = uvLow + (uvHigh - uvLow) * fill;
+}
+
 void SetCorners(OrvaneArrayOf<Vector3>* points, float x0, float y0, float x1, float y1)
 {
     Vector3* p = points->Elements();
@@ -375,31 +388,9 @@ void UiImage::FillPartial(VertexHelper* vertices, bool keepAspect)
     float tx0 = outer.x, ty0 = outer.y, tx1 = outer.z, ty1 = outer.w;
 
     if (m_FillShape == FillLinearX)
-    {
-        if (m_FillStart == 1)
-        {
-            v.x = v.z - (v.z - v.x) * fill;
-            tx0 = tx1 - (tx1 - tx0) * fill;
-        }
-        else
-        {
-            v.z = v.x + (v.z - v.x) * fill;
-            tx1 = tx0 + (tx1 - tx0) * fill;
-        }
-    }
+        CutLinearFill(v.x, v.z, tx0, tx1, fill, m_FillStart == 1);
     else if (m_FillShape == FillLinearY)
-    {
-        if (m_FillStart == 1)
-        {
-            v.y = v.w - (v.w - v.y) * fill;
-            ty0 = ty1 - (ty1 - ty0) * fill;
-        }
-        else
-        {
-            v.w = v.y + (v.w - v.y) * fill;
-            ty1 = ty0 + (ty1 - ty0) * fill;
-        }
-    }
+        CutLinearFill(v.y, v.w, ty0, ty1, fill, m_FillStart == 1);
 
     SetCorners(s_QuadCorners, v.x, v.y, v.z, v.w);
     SetCorners(s_QuadUvs, tx0, ty0, tx1, ty1);
