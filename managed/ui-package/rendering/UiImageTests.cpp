@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "Modules/JSONSerialize/JsonUtility.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -120,6 +123,25 @@ TEST_F(UiImageTest, LoadingRepairsFillSettings)
         EXPECT_EQ(image->m_FillStart, test.repaired) << test.shape << " " << test.start;
         EXPECT_EQ(image->m_FillFraction, 1.0f);
     }
+}
+
+TEST_F(UiImageTest, StoredFieldsSaveAndLoadWithTheFillRepaired)
+{
+    UiImage* image = MakeImage(MakeCanvas("Canvas")->get_gameObject(), 10.0f, 10.0f);
+    image->SetImageMode(DrawTiled);
+    image->set_alphaHitTestMinimumThreshold(0.5f);
+    const std::string saved = ::JsonUtility::ToJsonInternal(reinterpret_cast<ScriptingObjectPtr>(image), false).c_str();
+    EXPECT_NE(saved.find("\"m_ImageMode\":2"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("m_HitAlphaFloor"), std::string::npos) << saved;
+
+    ::Sprite* sprite = MakeNativeSprite(MakeTexture(16, 16), Rectf(0, 0, 16, 16));
+    std::string text = "{\"m_BaseSprite\":{\"m_FileID\":" + std::to_string(sprite->GetInstanceID()) + "},\"m_FillShape\":1,\"m_FillStart\":2}";
+    core::string error;
+    ::JsonUtility::OverwriteObjectFromJson(text.data(), reinterpret_cast<ScriptingObjectPtr>(image), error);
+    EXPECT_TRUE(error.empty()) << error.c_str();
+    EXPECT_EQ(image->GetBaseSprite(), Wrap(sprite));
+    EXPECT_EQ(image->GetFillShape(), FillLinearY);
+    EXPECT_EQ(image->GetFillStart(), 0) << "an origin of 2 is repaired for a linear fill";
 }
 
 TEST_F(UiImageTest, ReplacementSpriteAndAlphaSplitTextureChooseWhatIsDrawn)
