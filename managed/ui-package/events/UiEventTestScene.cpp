@@ -41,6 +41,14 @@ void UiEventTestScene::SetUp()
 {
     GameSceneTest::SetUp();
     Journal().clear();
+    pointer = NewPointer(nullptr);
+}
+
+VorelEngine::UI::UiPointerEventData* UiEventTestScene::NewPointer(EventSystem* owner)
+{
+    auto* made = OrvaneNew<VorelEngine::UI::UiPointerEventData>();
+    made->ctor(owner);
+    return made;
 }
 
 EventSystem* UiEventTestScene::MakeSystem(const char* name, int32_t moduleLabel)

@@ -1,6 +1,6 @@
 #pragma once
 // The scene of the event tests: a journal of what receivers and modules heard, a receiver of
-// hover and selection events, and an input module whose wishes the test sets.
+// hover and selection events, an input module whose wishes the test sets, and a pointer record.
 #include <string>
 #include <vector>
 
@@ -45,9 +45,13 @@ struct ScriptedModule : VorelEngine::UI::UiInputModuleBase
 class UiEventTestScene : public GameTesting::GameSceneTest
 {
 protected:
+    // Clears the journal and makes a pointer record without owner system.
     void SetUp() override;
+    static VorelEngine::UI::UiPointerEventData* NewPointer(VorelEngine::UI::EventSystem* owner);
     // An object with an event system and a module of the label.
     VorelEngine::UI::EventSystem* MakeSystem(const char* name, int32_t moduleLabel);
     ScriptedModule* AddModule(VorelEngine::GameObject* object, int32_t label);
+
+    VorelEngine::UI::UiPointerEventData* pointer = nullptr;
 };
 }
