@@ -1,0 +1,23 @@
+#pragma once
+// The record every UI event passes: it knows the event system that made it.
+#include "managed/ui-package/events/UiEventDataBase.h"
+
+namespace VorelEngine
+{
+struct GameObject;
+}
+
+namespace VorelEngine::UI
+{
+struct EventSystem;
+struct UiInputModuleBase;
+
+struct UiEventData : UiEventDataBase
+{
+    EventSystem* m_OwnerSystem;     // set by the constructor; never changes
+
+    void ctor(EventSystem* owner);
+
+    EventSystem* GetOwnerSystem() { return m_OwnerSystem; }
+};
+}
