@@ -1,7 +1,8 @@
 #pragma once
 // The result of a 2D ray query: 36 bytes, laid out as the 2D physics module writes it. This
-// engine has no 2D physics, so no query ever fills one; the type exists for the callers that are
-// written against the 2D queries and skip them when they are absent.
+// engine has no 2D physics, so no query ever fills one and the managed class stays the engine's
+// placeholder; the record exists for callers written against the 2D queries, which skip them
+// when they are absent.
 #include <cstddef>
 #include <cstdint>
 

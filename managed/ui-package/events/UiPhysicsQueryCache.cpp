@@ -52,7 +52,7 @@ UiPhysicsQueryCache* UiPhysicsQueryCache::Shared()
 }
 }
 
-ORVANE_CLASS(VorelEngine::UI::UiPhysicsQueryCache, "VorelEngine.UI", "UiPhysicsQueryCache", kUiModule, System::Object)
+ORVANE_CLASS(VorelEngine::UI::UiPhysicsQueryCache, "VorelEngine.EventSystems", "UiPhysicsQueryCache", kUiModule, System::Object)
 {
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
     ORVANE_STATIC_FIELD(s_Shared, kOrvaneFieldPrivate);

@@ -41,7 +41,7 @@ UiRaycasterRegistry::RaycasterList* UiRaycasterRegistry::GetAll()
 }
 }
 
-ORVANE_CLASS(VorelEngine::UI::UiRaycasterRegistry, "VorelEngine.UI", "UiRaycasterRegistry", kUiModule, System::Object)
+ORVANE_CLASS(VorelEngine::UI::UiRaycasterRegistry, "VorelEngine.EventSystems", "UiRaycasterRegistry", kUiModule, System::Object)
 {
     using VorelEngine::UI::UiRaycasterRegistry;
     ORVANE_CLASS_FLAGS(kOrvaneClassAbstract | kOrvaneClassSealed);
