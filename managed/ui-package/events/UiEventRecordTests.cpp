@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "managed/ui-package/events/UiAxisEventData.h"
 #include "managed/ui-package/events/UiEventTestScene.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
@@ -77,6 +79,23 @@ TEST_F(UiEventRecordTest, AnyNonZeroDeltaIsAMoveAndAnyNonZeroScrollAScroll)
         EXPECT_EQ(pointer->HasMoved(), test.moved) << test.delta.x << ", " << test.delta.y;
         EXPECT_EQ(pointer->HasScroll(), test.moved) << test.delta.x << ", " << test.delta.y;
     }
+}
+
+TEST_F(UiEventRecordTest, AHitIsATargetOnlyWhileItsObjectAndRaycasterLive)
+{
+    GameObject* object = MakeObject("Hit");
+    RaycastResult result {};
+    result.SetGameObject(object);
+    EXPECT_FALSE(result.HasTarget());
+    EXPECT_EQ(OrvaneStringToUTF8(result.DescribeText()), "");
+    pointer->SetCurrentRaycast(result);
+    EXPECT_EQ(pointer->GetEnterCamera(), nullptr);
+
+    result.raycaster = Add<UiEventTests::ScriptedRaycaster>(MakeObject("Raycaster"));
+    EXPECT_TRUE(result.HasTarget());
+    EXPECT_NE(OrvaneStringToUTF8(result.DescribeText()).find("object: Hit"), std::string::npos);
+    VorelEngine::Object::DestroyImmediate(object);
+    EXPECT_FALSE(result.HasTarget());
 }
 
 TEST_F(UiEventRecordTest, AnEmptiedResultKeepsAnUpwardNormal)

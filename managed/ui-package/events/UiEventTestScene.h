@@ -1,12 +1,14 @@
 #pragma once
 // The scene of the event tests: a journal of what receivers and modules heard, a receiver of
-// hover and selection events, an input module whose wishes the test sets, and a pointer record.
+// hover and selection events, an input module whose wishes the test sets, a raycaster of fixed
+// hits, and a pointer record.
 #include <string>
 #include <vector>
 
 #include "managed/game/testing/GameSceneTest.h"
 #include "managed/ui-package/events/EventSystem.h"
 #include "managed/ui-package/events/UiInputModuleBase.h"
+#include "managed/ui-package/events/UiRaycasterBase.h"
 
 namespace UiEventTests
 {
@@ -40,6 +42,16 @@ struct ScriptedModule : VorelEngine::UI::UiInputModuleBase
     bool IsSupportedHere() { return m_Supported && BaseIsSupportedHere(); }
     void OnModuleActivated();
     void OnModuleDeactivated();
+};
+
+// Appends one hit on its own object at its distance, seen from its camera.
+struct ScriptedRaycaster : VorelEngine::UI::UiRaycasterBase
+{
+    VorelEngine::Camera* m_Camera;
+    float m_Distance;
+
+    void CastRay(VorelEngine::UI::UiPointerEventData* pointer, ResultList* results);
+    VorelEngine::Camera* GetEventCamera() { return m_Camera; }
 };
 
 class UiEventTestScene : public GameTesting::GameSceneTest
