@@ -100,6 +100,7 @@ TEST_F(EventSystemTest, SelectionChangesSendDeselectThenSelectAndRefuseToNest)
     system->SelectWithSharedData(second);
     EXPECT_EQ(Journal(), (Notes { "First:select", "First:deselect", "Second:select" }));
     EXPECT_EQ(system->GetSelection(), second);
+    EXPECT_EQ(OrvaneStringToUTF8(system->DescribeText()).rfind("Selected: Second", 0), 0u);
     EXPECT_EQ(log.WithPrefix("Attempting to select Third").size(), 1u);
     EXPECT_FALSE(system->IsSelecting());
 

@@ -94,6 +94,8 @@ TEST_F(UiEventRecordTest, AHitIsATargetOnlyWhileItsObjectAndRaycasterLive)
     result.raycaster = Add<UiEventTests::ScriptedRaycaster>(MakeObject("Raycaster"));
     EXPECT_TRUE(result.HasTarget());
     EXPECT_NE(OrvaneStringToUTF8(result.DescribeText()).find("object: Hit"), std::string::npos);
+    pointer->SetPressRaycast(result);
+    EXPECT_NE(OrvaneStringToUTF8(pointer->DescribeText()).find("press hit:\nobject: Hit"), std::string::npos);
     VorelEngine::Object::DestroyImmediate(object);
     EXPECT_FALSE(result.HasTarget());
 }
