@@ -56,6 +56,12 @@ void ContentSizeFitter::MarkFitStale()
         UiLayoutRebuilder::MarkForRebuild(GetOwnRect());
 }
 
+void ContentSizeFitter::OnEnable()
+{
+    UiBehaviourBase::BaseOnEnable();
+    MarkFitStale();
+}
+
 void ContentSizeFitter::OnDisable()
 {
     m_DrivenTracker.Clear();

@@ -34,7 +34,7 @@ struct ContentSizeFitter : UiBehaviourBase
     // Marks the rectangle for a layout rebuild while live.
     void MarkFitStale();
 
-    void OnEnable() { MarkFitStale(); }
+    void OnEnable();
     void OnDisable();
     void OnRectTransformDimensionsChange() { MarkFitStale(); }
 };

@@ -73,8 +73,10 @@ Events::InstancePool<UiLayoutRebuilder*>* UiLayoutRebuilder::Pool()
     return s_Pool;
 }
 
+// The first mark also subscribes the rebuilder to the engine's reapply requests.
 void UiLayoutRebuilder::MarkForRebuild(RectTransform* rect)
 {
+    OrvaneEnsureClassInitialized(OrvaneClassOf<UiLayoutRebuilder>());
     if (Object::op_Equality(rect, nullptr) || Object::op_Equality(rect->get_gameObject(), nullptr))
         return;
     ComponentList* list = ComponentPool::Get();
