@@ -419,6 +419,8 @@ void UiGraphic::OnEnable()
     UiBehaviourBase::BaseOnEnable();
     FindCanvas();
     UiGraphicRegistry::AddGraphic(GetCanvas(), this);
+    // The static constructor clears the statics: it must have run before the blank texture is kept.
+    OrvaneEnsureClassInitialized(OrvaneClassOf<UiGraphic>());
     if (IsNull(s_BlankTexture))
         s_BlankTexture = Texture2D::get_whiteTexture();
     MarkAllStale();
