@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/PhysicsBindings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -48,6 +49,19 @@ ScriptingArrayPtr Physics_Internal_RaycastAll(const Ray* ray, float maxDistance,
     return result;
 }
 
+// Every hit the caller's array has room for, in the order the kit finds them; the rest are dropped.
+int32_t Physics_Internal_RaycastNonAlloc(const Ray* ray, ScriptingArrayPtr results, float maxDistance, int32_t layerMask, int32_t triggerInteraction)
+{
+    if (results == nullptr)
+        RaiseArgumentNullException("results");
+    dynamic_array<RaycastHit> hits(kMemTempAlloc);
+    Physics::RaycastAll(*ray, static_cast<uint32_t>(layerMask), triggerInteraction, FiniteReach(maxDistance), hits);
+    const int32_t count = std::min(static_cast<int32_t>(hits.size()), GetScriptingArrayLength(results));
+    if (count > 0)
+        std::memcpy(GetScriptingArrayElementAddress(results, 0, sizeof(RaycastHit)), hits.data(), count * sizeof(RaycastHit));
+    return count;
+}
+
 void BoxCollider_set_center(ScriptingObjectPtr self, const Vector3f* center)
 {
     BoxCollider* collider = GetNativeSelfOrThrow<BoxCollider>(self);
@@ -68,6 +82,7 @@ void RegisterPhysicsBindings()
     RegisterInternalCall("VorelEngine.Physics::Query_RaycastTest_Injected", reinterpret_cast<const void*>(&Physics_Query_RaycastTest));
     RegisterInternalCall("VorelEngine.Physics::Internal_Raycast_Injected", reinterpret_cast<const void*>(&Physics_Internal_Raycast));
     RegisterInternalCall("VorelEngine.Physics::Internal_RaycastAll_Injected", reinterpret_cast<const void*>(&Physics_Internal_RaycastAll));
+    RegisterInternalCall("VorelEngine.Physics::Internal_RaycastNonAlloc_Injected", reinterpret_cast<const void*>(&Physics_Internal_RaycastNonAlloc));
     RegisterInternalCall("VorelEngine.BoxCollider::set_center_Injected", reinterpret_cast<const void*>(&BoxCollider_set_center));
     RegisterInternalCall("VorelEngine.BoxCollider::set_size_Injected", reinterpret_cast<const void*>(&BoxCollider_set_size));
 }

@@ -17,6 +17,7 @@ using VorelEngine::Vector3;
 bool (*s_RaycastTest)(Ray*, float, int32_t, QueryTriggerInteraction) = nullptr;
 bool (*s_Raycast)(Ray*, float, RaycastHit*, int32_t, QueryTriggerInteraction) = nullptr;
 OrvaneArrayOf<RaycastHit>* (*s_RaycastAll)(Ray*, float, int32_t, QueryTriggerInteraction) = nullptr;
+int32_t (*s_RaycastNonAlloc)(Ray*, OrvaneArrayOf<RaycastHit>*, float, int32_t, QueryTriggerInteraction) = nullptr;
 
 // The unit ray a query runs on; false for a direction too short to normalise, NaN included.
 bool MakeQueryRay(Vector3 origin, Vector3 direction, Ray& ray)
@@ -82,6 +83,19 @@ OrvaneArrayOf<RaycastHit>* Physics::RaycastAll(Vector3 origin, Vector3 direction
 OrvaneArrayOf<RaycastHit>* Physics::RaycastAll(Ray ray, float maxDistance, int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction)
 {
     return RaycastAll(ray.get_origin(), ray.get_direction(), maxDistance, layerMask, queryTriggerInteraction);
+}
+
+int32_t Physics::RaycastNonAlloc(Ray ray, OrvaneArrayOf<RaycastHit>* results, float maxDistance, int32_t layerMask,
+    QueryTriggerInteraction queryTriggerInteraction)
+{
+    if (results == nullptr)
+        OrvaneRaiseArgumentNull("results");
+    Ray unit {};
+    if (!MakeQueryRay(ray.get_origin(), ray.get_direction(), unit))
+        return 0;
+    return OrvaneInternalCall(s_RaycastNonAlloc,
+        "VorelEngine.Physics::Internal_RaycastNonAlloc_Injected(VorelEngine.Ray&,VorelEngine.RaycastHit[],System.Single,System.Int32,"
+        "VorelEngine.QueryTriggerInteraction)")(&unit, results, maxDistance, layerMask, queryTriggerInteraction);
 }
 }
 

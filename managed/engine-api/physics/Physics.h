@@ -42,5 +42,10 @@ struct Physics : OrvaneObject
         int32_t layerMask = kDefaultRaycastLayers, QueryTriggerInteraction queryTriggerInteraction = kQueryTriggerUseGlobal);
     static OrvaneArrayOf<RaycastHit>* RaycastAll(Ray ray, float maxDistance = kInfinity, int32_t layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction queryTriggerInteraction = kQueryTriggerUseGlobal);
+
+    // As many hits as the caller's array holds, in no particular order, written from its start;
+    // returns how many. A null array raises ArgumentNullException; a zero or NaN direction is 0.
+    static int32_t RaycastNonAlloc(Ray ray, OrvaneArrayOf<RaycastHit>* results, float maxDistance = kInfinity,
+        int32_t layerMask = kDefaultRaycastLayers, QueryTriggerInteraction queryTriggerInteraction = kQueryTriggerUseGlobal);
 };
 }

@@ -208,6 +208,23 @@ TEST_F(ManagedPhysicsTest, BoxGeometryChangesWhatTheRayHits)
     EXPECT_EQ(RaisedException([&] { managed->set_size(Vector3 { 1, 1, 1 }); }).rfind("NullReferenceException", 0), 0u);
 }
 
+TEST_F(ManagedPhysicsTest, HitsIntoAnArrayStopAtItsLength)
+{
+    for (int i = 0; i < 6; ++i)
+        Add<BoxCollider>(Vector3f(0, 0, 5.0f + 3.0f * i));
+    const Ray ray = MakeRay({ 0, 0, 0 }, { 0, 0, 1 });
+    OrvaneArrayOf<RaycastHit>* four = OrvaneNewArrayOf<RaycastHit>(4);
+    EXPECT_EQ(Physics::RaycastNonAlloc(ray, four, 100.0f, -1), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(four->Elements()[i].get_collider(), nullptr) << i;
+    OrvaneArrayOf<RaycastHit>* eight = OrvaneNewArrayOf<RaycastHit>(8);
+    EXPECT_EQ(Physics::RaycastNonAlloc(ray, eight, 100.0f, -1), 6);
+    EXPECT_EQ(eight->Elements()[6].get_collider(), nullptr);
+    EXPECT_EQ(Physics::RaycastNonAlloc(ray, eight, 7.0f, -1), 1);
+    EXPECT_EQ(Physics::RaycastNonAlloc(MakeRay({ 0, 0, 0 }, { 0, 0, 0 }), eight, 100.0f, -1), 0);
+    EXPECT_EQ(RaisedException([&] { Physics::RaycastNonAlloc(ray, nullptr); }).rfind("ArgumentNullException", 0), 0u);
+}
+
 // A domain whose assembly list lacks the physics module has no RaycastHit class to fill.
 using ManagedPhysicsWithoutModuleTest = PhysicsTest;
 TEST_F(ManagedPhysicsWithoutModuleTest, AllHitsRaise)

@@ -6,18 +6,25 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/EngineObjects.h"
+#include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/services/Debug.h"
 #include "managed/engine-api/sprites/SortingLayer.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"
 #include "managed/ui-package/events/UiEventDispatch.h"
+#include "managed/ui-package/events/UiEventText.h"
 #include "managed/ui-package/events/UiInputModuleBase.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/UiRaycasterBase.h"
+#include "managed/ui-package/events/UiRaycasterRegistry.h"
 
 namespace
 {
+using VorelEngine::Camera;
 using VorelEngine::Debug;
 using VorelEngine::Object;
+using VorelEngine::UI::UiEventText;
+using VorelEngine::UI::UiRaycasterBase;
 
 constexpr const char* kNoModule = "No active input module";
 
@@ -38,8 +45,23 @@ int32_t CompareFloats(float a, float b)
 // The greater value first.
 int32_t CompareDescending(int32_t a, int32_t b) { return a == b ? 0 : (a > b ? -1 : 1); }
 
-std::string NameOf(Object* object) { return Object::op_Implicit(object) ? OrvaneStringToUTF8(object->get_name()) : std::string("null"); }
-
+// Hits of different raycasters: the camera drawn later, then the raycasters' priorities. A gone
+// raycaster has neither.
+int32_t CompareRaycasters(UiRaycasterBase* a, UiRaycasterBase* b)
+{
+    if (!Object::op_Implicit(a) || !Object::op_Implicit(b))
+        return 0;
+    Camera* cameraA = a->GetEventCamera();
+    Camera* cameraB = b->GetEventCamera();
+    if (Object::op_Implicit(cameraA) && Object::op_Implicit(cameraB))
+    {
+        if (const int32_t order = CompareFloats(cameraB->get_depth(), cameraA->get_depth()); order != 0)
+            return order;
+    }
+    if (const int32_t order = CompareDescending(a->get_sortOrderPriority(), b->get_sortOrderPriority()); order != 0)
+        return order;
+    return CompareDescending(a->get_renderOrderPriority(), b->get_renderOrderPriority());
+}
 }
 
 namespace VorelEngine::UI
@@ -94,7 +116,7 @@ void EventSystem::Select(GameObject* object, UiEventData* record)
 {
     if (m_SelectingNow)
     {
-        const std::string message = "Attempting to select " + NameOf(object) + " while already selecting an object.";
+        const std::string message = "Attempting to select " + UiEventText::NameOf(object) + " while already selecting an object.";
         Debug::LogError(OrvaneNewString(message.c_str()));
         return;
     }
@@ -124,6 +146,11 @@ UiEventData* EventSystem::GetSharedEventData()
 
 int32_t EventSystem::CompareHits(RaycastResult a, RaycastResult b)
 {
+    if (Object::op_Inequality(a.raycaster, b.raycaster))
+    {
+        if (const int32_t order = CompareRaycasters(a.raycaster, b.raycaster); order != 0)
+            return order;
+    }
     if (a.sortLayerId != b.sortLayerId)
     {
         const int32_t order = CompareDescending(SortingLayer::GetLayerValueFromID(a.sortLayerId), SortingLayer::GetLayerValueFromID(b.sortLayerId));
@@ -137,6 +164,20 @@ int32_t EventSystem::CompareHits(RaycastResult a, RaycastResult b)
     if (const int32_t order = CompareFloats(a.hitDistance, b.hitDistance); order != 0)
         return order;
     return CompareFloats(a.appendIndex, b.appendIndex);
+}
+
+void EventSystem::RaycastEverything(UiPointerEventData* pointer, ResultList* results)
+{
+    results->Clear();
+    UiRaycasterRegistry::RaycasterList* raycasters = UiRaycasterRegistry::GetAll();
+    for (int32_t i = 0; i < raycasters->get_Count(); ++i)
+    {
+        auto* raycaster = static_cast<UiRaycasterBase*>(raycasters->get_Item(i));
+        if (Object::op_Implicit(raycaster) && raycaster->IsLive())
+            raycaster->CastRay(pointer, results);
+    }
+    OrvaneEnsureClassInitialized(OrvaneClassOf<EventSystem>());
+    results->Sort(s_HitOrder);
 }
 
 bool EventSystem::PointerHitsObject(int32_t pointerKey)
@@ -167,9 +208,9 @@ void EventSystem::SwitchModule(UiInputModuleBase* module)
 
 OrvaneString* EventSystem::DescribeText()
 {
-    std::string text = "Selected: " + NameOf(m_Selection) + "\n\n\n";
+    std::string text = "Selected: " + UiEventText::NameOf(m_Selection) + "\n\n\n";
     if (Object::op_Implicit(m_ActiveModule))
-        text += OrvaneStringToUTF8(m_ActiveModule->ToString());
+        text += UiEventText::Of(m_ActiveModule->ToString());
     else
         text += kNoModule;
     return OrvaneNewString(text.c_str());

@@ -30,7 +30,6 @@ using VorelEngine::UI::RaycastResult;
 using VorelEngine::UI::UiInputModuleBase;
 using VorelEngine::UI::UiInputSource;
 using VorelEngine::UI::UiMoveDirection;
-using VorelEngine::UI::UiPointerEventData;
 using Notes = std::vector<std::string>;
 
 class UiInputModuleBaseTest : public UiEventTests::UiEventTestScene
@@ -40,8 +39,7 @@ protected:
     {
         UiEventTestScene::SetUp();
         module = MakeSystem("System", 1)->GetComponent<ScriptedModule>();
-        pointer = OrvaneNew<UiPointerEventData>();
-        pointer->ctor(module->GetOwnerSystem());
+        pointer = NewPointer(module->GetOwnerSystem());
     }
 
     GameObject* MakeHoverable(const char* name, GameObject* parent = nullptr)
@@ -52,7 +50,6 @@ protected:
     }
 
     ScriptedModule* module = nullptr;
-    UiPointerEventData* pointer = nullptr;
 };
 
 TEST_F(UiInputModuleBaseTest, MovesAreClassifiedBeyondTheDeadZoneByTheLongerAxisWithTiesVertical)
