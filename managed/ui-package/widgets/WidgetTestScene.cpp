@@ -27,6 +27,12 @@ VorelEngine::UI::UiAxisEventData* WidgetTestScene::NewAxisEvent()
     return record;
 }
 
+VorelEngine::Vector2 WidgetTestScene::ScreenPointOf(VorelEngine::Component* component, VorelEngine::Vector2 local)
+{
+    const VorelEngine::Vector3 world = component->get_transform()->TransformPoint(VorelEngine::Vector3 { local.x, local.y, 0.0f });
+    return VorelEngine::Vector2 { world.x, world.y };
+}
+
 VorelEngine::Color WidgetTestScene::RendererColour(VorelEngine::UI::Selectable* widget)
 {
     return widget->GetStateGraphic()->GetUiRenderer()->GetColor();

@@ -26,6 +26,8 @@ protected:
     // Records of no event system: a left-button pointer at the screen origin, a move of no direction.
     static VorelEngine::UI::UiPointerEventData* NewPointerEvent();
     static VorelEngine::UI::UiAxisEventData* NewAxisEvent();
+    // The screen point over a point of the component's rectangle (from its pivot) on the overlay canvas.
+    static VorelEngine::Vector2 ScreenPointOf(VorelEngine::Component* component, VorelEngine::Vector2 local);
     // The colour the widget's graphic's canvas renderer multiplies in.
     static VorelEngine::Color RendererColour(VorelEngine::UI::Selectable* widget);
 };
