@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
 #include "managed/ui-package/UiModule.h"
+#include "managed/ui-package/events/EventSystem.h"
 
 namespace VorelEngine::UI
 {
@@ -23,6 +24,7 @@ ORVANE_CLASS(UiAxisEventData, "VorelEngine.EventSystems", "UiAxisEventData", kUi
 {
     ORVANE_FIELD(m_MoveAxes, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Direction, kOrvaneFieldPrivate);
+    ORVANE_METHOD(".ctor", &UiAxisEventData::ctor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetMoveAxes", &UiAxisEventData::GetMoveAxes, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("SetMoveAxes", &UiAxisEventData::SetMoveAxes, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetDirection", &UiAxisEventData::GetDirection, kOrvaneInstance, kOrvaneNotVirtual);

@@ -1,7 +1,8 @@
 #include "managed/ui-package/events/UiEventData.h"
 
 #include "managed/ui-package/UiModule.h"
-#include "managed/ui-package/core/UiBehaviourBase.h"
+#include "managed/ui-package/events/EventSystem.h"
+#include "managed/ui-package/events/UiInputModuleBase.h"
 
 namespace VorelEngine::UI
 {
@@ -10,6 +11,10 @@ void UiEventData::ctor(EventSystem* owner)
     UiEventDataBase::ctor();
     m_OwnerSystem = owner;
 }
+
+UiInputModuleBase* UiEventData::GetActiveModule() { return m_OwnerSystem->GetActiveModule(); }
+GameObject* UiEventData::GetSelectedObject() { return m_OwnerSystem->GetSelection(); }
+void UiEventData::SetSelectedObject(GameObject* value) { m_OwnerSystem->Select(value, this); }
 }
 
 using VorelEngine::UI::UiEventData;
@@ -17,7 +22,10 @@ using VorelEngine::UI::UiEventDataBase;
 
 ORVANE_CLASS(UiEventData, "VorelEngine.EventSystems", "UiEventData", kUiModule, UiEventDataBase)
 {
-    // Typed as the event system's base behaviour until the event system is part of the package.
-    builder.Field("m_OwnerSystem", offsetof(UiEventData, m_OwnerSystem), OrvaneTypeOf<VorelEngine::UI::UiBehaviourBase*>(),
-        kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
+    ORVANE_FIELD(m_OwnerSystem, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
+    ORVANE_METHOD(".ctor", &UiEventData::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetOwnerSystem", &UiEventData::GetOwnerSystem, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetActiveModule", &UiEventData::GetActiveModule, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetSelectedObject", &UiEventData::GetSelectedObject, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("SetSelectedObject", &UiEventData::SetSelectedObject, kOrvaneInstance, kOrvaneNotVirtual);
 }

@@ -19,5 +19,10 @@ struct UiEventData : UiEventDataBase
     void ctor(EventSystem* owner);
 
     EventSystem* GetOwnerSystem() { return m_OwnerSystem; }
+    // The owner system's active module and selection; setting the selection goes through the
+    // owner system's Select with this record.
+    UiInputModuleBase* GetActiveModule();
+    GameObject* GetSelectedObject();
+    void SetSelectedObject(GameObject* value);
 };
 }

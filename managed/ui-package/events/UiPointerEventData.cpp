@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/ui-package/UiModule.h"
+#include "managed/ui-package/events/EventSystem.h"
 
 namespace VorelEngine::UI
 {
@@ -60,6 +61,7 @@ ORVANE_CLASS(UiPointerEventData, "VorelEngine.EventSystems", "UiPointerEventData
     ORVANE_FIELD(m_ApplyDragThreshold, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_IsDragging, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Button, kOrvaneFieldPrivate);
+    ORVANE_METHOD(".ctor", &UiPointerEventData::ctor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetPressedObject", &UiPointerEventData::GetPressedObject, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("SetPressedObject", &UiPointerEventData::SetPressedObject, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetHoveredObjects", &UiPointerEventData::GetHoveredObjects, kOrvaneInstance, kOrvaneNotVirtual);

@@ -1,0 +1,53 @@
+#pragma once
+// The scene of the event tests: a journal of what receivers and modules heard, a receiver of
+// hover and selection events, and an input module whose wishes the test sets.
+#include <string>
+#include <vector>
+
+#include "managed/game/testing/GameSceneTest.h"
+#include "managed/ui-package/events/EventSystem.h"
+#include "managed/ui-package/events/UiInputModuleBase.h"
+
+namespace UiEventTests
+{
+// "label:what" for each call heard, in order.
+std::vector<std::string>& Journal();
+
+// Notes pointer enter and exit, select and deselect under its object's name. Its deselect
+// handler selects m_SelectFromDeselect through m_System when that is set.
+struct EventJournal : VorelEngine::UI::UiBehaviourBase
+{
+    VorelEngine::UI::EventSystem* m_System;
+    VorelEngine::GameObject* m_SelectFromDeselect;
+
+    void Note(const char* what);
+    void HandlePointerEnter(VorelEngine::UI::UiPointerEventData*) { Note("enter"); }
+    void HandlePointerExit(VorelEngine::UI::UiPointerEventData*) { Note("exit"); }
+    void HandleSelect(VorelEngine::UI::UiEventData*) { Note("select"); }
+    void HandleDeselect(VorelEngine::UI::UiEventData* record);
+};
+
+// Notes its activation, deactivation and frames under its label.
+struct ScriptedModule : VorelEngine::UI::UiInputModuleBase
+{
+    int32_t m_Label;
+    bool m_Wants;
+    bool m_Supported;
+
+    void ctor();
+    void RunFrame();
+    bool WantsActivation() { return m_Wants && BaseWantsActivation(); }
+    bool IsSupportedHere() { return m_Supported && BaseIsSupportedHere(); }
+    void OnModuleActivated();
+    void OnModuleDeactivated();
+};
+
+class UiEventTestScene : public GameTesting::GameSceneTest
+{
+protected:
+    void SetUp() override;
+    // An object with an event system and a module of the label.
+    VorelEngine::UI::EventSystem* MakeSystem(const char* name, int32_t moduleLabel);
+    ScriptedModule* AddModule(VorelEngine::GameObject* object, int32_t label);
+};
+}
