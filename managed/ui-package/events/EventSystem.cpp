@@ -7,12 +7,15 @@
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/sprites/SortingLayer.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"
 #include "managed/ui-package/events/UiEventDispatch.h"
 #include "managed/ui-package/events/UiInputModuleBase.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/UiRaycasterBase.h"
+#include "managed/ui-package/events/UiRaycasterRegistry.h"
 
 namespace
 {
@@ -37,6 +40,18 @@ int32_t CompareFloats(float a, float b)
 
 // The greater value first.
 int32_t CompareDescending(int32_t a, int32_t b) { return a == b ? 0 : (a > b ? -1 : 1); }
+
+// Hits of two raycasters: the deeper live camera first, then the higher sort and render priority.
+int32_t CompareRaycasters(VorelEngine::UI::UiRaycasterBase* a, VorelEngine::UI::UiRaycasterBase* b)
+{
+    VorelEngine::Camera* cameraA = a->GetEventCamera();
+    VorelEngine::Camera* cameraB = b->GetEventCamera();
+    if (Object::op_Implicit(cameraA) && Object::op_Implicit(cameraB) && cameraA->get_depth() != cameraB->get_depth())
+        return cameraA->get_depth() > cameraB->get_depth() ? -1 : 1;
+    if (const int32_t order = CompareDescending(a->get_sortOrderPriority(), b->get_sortOrderPriority()); order != 0)
+        return order;
+    return CompareDescending(a->get_renderOrderPriority(), b->get_renderOrderPriority());
+}
 
 std::string NameOf(Object* object) { return Object::op_Implicit(object) ? OrvaneStringToUTF8(object->get_name()) : std::string("null"); }
 
@@ -122,8 +137,27 @@ UiEventData* EventSystem::GetSharedEventData()
     return m_SharedEventData;
 }
 
+void EventSystem::RaycastEverything(UiPointerEventData* pointer, ResultList* results)
+{
+    results->Clear();
+    UiRaycasterRegistry::RaycasterList* raycasters = UiRaycasterRegistry::GetAll();
+    for (int32_t i = 0; i < raycasters->get_Count(); ++i)
+    {
+        auto* raycaster = reinterpret_cast<UiRaycasterBase*>(raycasters->get_Item(i));
+        if (Object::op_Implicit(raycaster) && raycaster->IsLive())
+            raycaster->CastRay(pointer, results);
+    }
+    OrvaneEnsureClassInitialized(OrvaneClassOf<EventSystem>());
+    results->Sort(s_HitOrder);
+}
+
 int32_t EventSystem::CompareHits(RaycastResult a, RaycastResult b)
 {
+    if (Object::op_Inequality(a.raycaster, b.raycaster))
+    {
+        if (const int32_t order = CompareRaycasters(a.raycaster, b.raycaster); order != 0)
+            return order;
+    }
     if (a.sortLayerId != b.sortLayerId)
     {
         const int32_t order = CompareDescending(SortingLayer::GetLayerValueFromID(a.sortLayerId), SortingLayer::GetLayerValueFromID(b.sortLayerId));
@@ -276,6 +310,7 @@ ORVANE_CLASS(EventSystem, "VorelEngine.EventSystems", "EventSystem", kUiModule, 
     ORVANE_METHOD("GetPrimary", &EventSystem::GetPrimary, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("SetPrimary", &EventSystem::SetPrimary, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("CompareHits", &EventSystem::CompareHits, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("RaycastEverything", &EventSystem::RaycastEverything, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("RefreshModules", &EventSystem::RefreshModules, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Select", &EventSystem::Select, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_lastSelectedGameObject", &EventSystem::get_lastSelectedGameObject, kOrvaneInstance, kOrvaneNotVirtual);
