@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/graphics/Camera.h"
@@ -173,5 +174,12 @@ TEST_F(EventSystemRaycastTest, TheLaterCameraRanksFirstEvenBehindAndOnlyLiveRayc
     disabled->set_enabled(false);
     VorelEngine::Object::DestroyImmediate(destroyed);
     EXPECT_EQ(HitNames(system), (Notes { "FarHigh", "NearLow" }));
+
+    // Raycasting again into the same list allocates nothing.
+    EventSystem::ResultList* results = EventSystem::ResultList::New();
+    system->RaycastEverything(pointer, results);
+    const uint64_t before = OrvaneThreadAllocationCount();
+    system->RaycastEverything(pointer, results);
+    EXPECT_EQ(OrvaneThreadAllocationCount(), before);
 }
 }

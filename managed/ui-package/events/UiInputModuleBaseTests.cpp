@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/ui-package/events/UiEventTestScene.h"
 #include "managed/ui-package/events/UiInputSource.h"
@@ -135,6 +136,18 @@ TEST_F(UiInputModuleBaseTest, HoverMovesSendExitAndEnterOnlyBelowTheSharedAncest
     EXPECT_EQ(Journal(), (Notes { "Parent:exit", "Second:exit" }));
     EXPECT_EQ(pointer->GetHoveredObjects()->get_Count(), 0);
     EXPECT_EQ(pointer->GetEnteredObject(), nullptr);
+
+    // Hovering back and forth allocates nothing once the hovered list has grown (the journal's
+    // receivers would: they read object names).
+    GameObject* plainParent = MakeObject("PlainParent");
+    GameObject* plainFirst = MakeObject("PlainFirst", plainParent);
+    GameObject* plainSecond = MakeObject("PlainSecond", plainParent);
+    module->UpdateHoverTarget(pointer, plainFirst);
+    module->UpdateHoverTarget(pointer, plainSecond);
+    const uint64_t before = OrvaneThreadAllocationCount();
+    module->UpdateHoverTarget(pointer, plainFirst);
+    module->UpdateHoverTarget(pointer, plainSecond);
+    EXPECT_EQ(OrvaneThreadAllocationCount(), before);
 }
 
 TEST_F(UiInputModuleBaseTest, OnlyAPlainSourceIsTheDefaultAndADestroyedOverrideFallsBackToIt)
