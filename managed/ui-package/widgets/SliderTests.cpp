@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "managed/engine-api/core/RectTransform.h"
+#include "managed/engine-api/ui/CanvasRenderer.h"
+#include "managed/ui-package/rendering/UiImage.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 #include "managed/ui-package/widgets/WidgetTestScene.h"
 
@@ -91,5 +93,22 @@ TEST_F(SliderTest, APressOnTheHandleMovesNothingAndOneOnTheTrackJumpsThere)
     slider->HandlePointerDown(press);
     EXPECT_FLOAT_EQ(slider->GetValue(), 0.25f);
     EXPECT_EQ(s_Values.back(), slider->GetValue());
+}
+
+TEST_F(SliderTest, AFilledFillImageKeepsFullAnchorsAndTakesTheFraction)
+{
+    Slider* slider = MakeSlider();
+    VorelEngine::GameObject* fill = MakeElement("Fill", slider->get_gameObject(), 0.0f, 0.0f);
+    Add<VorelEngine::CanvasRenderer>(fill);
+    UiImage* image = Add<UiImage>(fill);
+    image->SetImageMode(DrawFilled);
+    slider->SetFill(static_cast<RectTransform*>(fill->get_transform()));
+    slider->SetValue(0.3f);
+    EXPECT_FLOAT_EQ(image->GetFillFraction(), 0.3f);
+    EXPECT_EQ(slider->GetFill()->get_anchorMax().x, 1.0f);
+
+    image->SetImageMode(DrawStretched);
+    slider->SetValue(0.6f);
+    EXPECT_FLOAT_EQ(slider->GetFill()->get_anchorMax().x, 0.6f) << "a plain fill is cut by its anchors";
 }
 }
