@@ -13,8 +13,8 @@
 #include "managed/ui-package/events/receivers/IUiBeginDragReceiver.h"
 #include "managed/ui-package/events/receivers/IUiDragReceiver.h"
 #include "managed/ui-package/events/receivers/IUiPotentialDragReceiver.h"
-#include "managed/ui-package/rendering/IUiRebuildTarget.h"
 #include "managed/ui-package/rendering/UiSetPropertyHelper.h"
+#include "managed/ui-package/widgets/InertRebuildTarget.h"
 
 namespace VorelEngine::UI
 {
@@ -253,7 +253,6 @@ ORVANE_CLASS(Scrollbar, "VorelEngine.UI", "Scrollbar", kUiModule, VorelEngine::U
     ORVANE_INTERFACE(VorelEngine::UI::IUiBeginDragReceiver);
     ORVANE_INTERFACE(VorelEngine::UI::IUiDragReceiver);
     ORVANE_INTERFACE(VorelEngine::UI::IUiPotentialDragReceiver);
-    ORVANE_INTERFACE(VorelEngine::UI::IUiRebuildTarget);
     ORVANE_FIELD(m_Handle, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_BarDirection, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_RawValue, kOrvaneFieldPrivate);
@@ -288,14 +287,8 @@ ORVANE_CLASS(Scrollbar, "VorelEngine.UI", "Scrollbar", kUiModule, VorelEngine::U
     ORVANE_METHOD("HandlePointerUp", &Scrollbar::HandlePointerUp, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("HandleMove", &Scrollbar::HandleMove, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("RepeatWhilePressed", &Scrollbar::RepeatWhilePressed, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("NeighbourLeft", &Scrollbar::BarNeighbourLeft, kOrvaneInstance, Selectable::kSlotNeighbourLeft);
-    ORVANE_METHOD("NeighbourRight", &Scrollbar::BarNeighbourRight, kOrvaneInstance, Selectable::kSlotNeighbourRight);
-    ORVANE_METHOD("NeighbourUp", &Scrollbar::BarNeighbourUp, kOrvaneInstance, Selectable::kSlotNeighbourUp);
-    ORVANE_METHOD("NeighbourDown", &Scrollbar::BarNeighbourDown, kOrvaneInstance, Selectable::kSlotNeighbourDown);
-    ORVANE_METHOD("RunStage", &Scrollbar::RunStage, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_RebuildTransform", &Scrollbar::get_RebuildTransform, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("OnLayoutRebuilt", &Scrollbar::OnLayoutRebuilt, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("OnGraphicRebuilt", &Scrollbar::OnGraphicRebuilt, kOrvaneInstance, kOrvaneNotVirtual);
+    VorelEngine::UI::DescribeBarNeighbours<Scrollbar>(builder);
+    VorelEngine::UI::InertRebuildTarget::Describe(builder);
     ORVANE_METHOD("OnEnable", &Scrollbar::OnEnable, kOrvaneInstance, UiBehaviourBase::kSlotOnEnable);
     ORVANE_METHOD("OnDisable", &Scrollbar::OnDisable, kOrvaneInstance, UiBehaviourBase::kSlotOnDisable);
     ORVANE_METHOD("OnRectTransformDimensionsChange", &Scrollbar::OnRectTransformDimensionsChange, kOrvaneInstance,

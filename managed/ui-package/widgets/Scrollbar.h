@@ -20,7 +20,6 @@ struct Coroutine;
 
 namespace VorelEngine::UI
 {
-enum UiRebuildStage : int32_t;
 
 struct UiScrollbarEvent : Events::VorelEvent<float>
 {
@@ -76,17 +75,7 @@ struct Scrollbar : Selectable
     // Steps the value towards the pointer once a frame while the track press lasts.
     System::Collections::IEnumerator* RepeatWhilePressed(UiPointerEventData* eventData);
 
-    // No automatic neighbour along the bar's own axis: moves there step the value.
-    Selectable* BarNeighbourLeft() { return BarOwnsAxis(this, m_BarDirection, 0) ? nullptr : BaseNeighbourLeft(); }
-    Selectable* BarNeighbourRight() { return BarOwnsAxis(this, m_BarDirection, 0) ? nullptr : BaseNeighbourRight(); }
-    Selectable* BarNeighbourUp() { return BarOwnsAxis(this, m_BarDirection, 1) ? nullptr : BaseNeighbourUp(); }
-    Selectable* BarNeighbourDown() { return BarOwnsAxis(this, m_BarDirection, 1) ? nullptr : BaseNeighbourDown(); }
 
-    // IUiRebuildTarget: scrollbars take part in no rebuild stage.
-    void RunStage(UiRebuildStage) {}
-    Transform* get_RebuildTransform() { return get_transform(); }
-    void OnLayoutRebuilt() {}
-    void OnGraphicRebuilt() {}
 
     // Engine messages.
     void OnEnable();

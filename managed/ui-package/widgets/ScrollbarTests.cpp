@@ -15,8 +15,6 @@ using VorelEngine::Vector2;
 using namespace VorelEngine::UI;
 using namespace WidgetTests;
 
-std::vector<float> s_Values;
-void RecordValue(OrvaneObject*, float value) { s_Values.push_back(value); }
 
 // A 100 x 20 bar on an overlay canvas, its handle directly inside it; points are given from the
 // bar's centre.
@@ -25,13 +23,12 @@ class ScrollbarTest : public WidgetTestScene
 protected:
     Scrollbar* MakeBar()
     {
-        s_Values.clear();
         VorelEngine::GameObject* canvas = MakeCanvas("Canvas")->get_gameObject();
         VorelEngine::GameObject* object = MakeElement("Bar", canvas, 100.0f, 20.0f);
         Scrollbar* bar = Add<Scrollbar>(object);
         VorelEngine::GameObject* handle = MakeElement("Handle", object, 0.0f, 0.0f);
         bar->SetHandle(static_cast<VorelEngine::RectTransform*>(handle->get_transform()));
-        bar->GetValueChanged()->AddListener(OrvaneNewDelegate<VorelEngine::Events::EventListener<float>>(bar, &RecordValue));
+        ListenToValues(bar->GetValueChanged(), bar);
         return bar;
     }
 };
@@ -57,12 +54,12 @@ TEST_F(ScrollbarTest, AChangeInsideTheSameStepRaisesNothing)
     Scrollbar* bar = MakeBar();
     bar->SetStepCount(3);
     bar->SetValue(0.5f);
-    s_Values.clear();
+    ReportedValues().clear();
     bar->SetValue(0.55f);
     EXPECT_EQ(bar->m_RawValue, 0.55f);
-    EXPECT_TRUE(s_Values.empty());
+    EXPECT_TRUE(ReportedValues().empty());
     bar->SetValue(0.5f);
-    EXPECT_EQ(s_Values, (std::vector<float> { 0.5f }));
+    EXPECT_EQ(ReportedValues(), (std::vector<float> { 0.5f }));
 }
 
 TEST_F(ScrollbarTest, AFullSizeHandleFillsTheTrackAndCannotBeDragged)
@@ -76,7 +73,7 @@ TEST_F(ScrollbarTest, AFullSizeHandleFillsTheTrackAndCannotBeDragged)
     drag->m_ScreenPosition = ScreenPointOf(bar, Vector2 { 30.0f, 0.0f });
     bar->HandleDrag(drag);
     EXPECT_EQ(bar->SteppedValue(), 0.0f);
-    EXPECT_TRUE(s_Values.empty());
+    EXPECT_TRUE(ReportedValues().empty());
 }
 
 TEST_F(ScrollbarTest, ALeftwardBarPutsZeroAtTheRightAndDragsFromThere)

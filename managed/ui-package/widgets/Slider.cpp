@@ -9,9 +9,9 @@
 #include "managed/ui-package/events/UiPointerEventData.h"
 #include "managed/ui-package/events/receivers/IUiDragReceiver.h"
 #include "managed/ui-package/events/receivers/IUiPotentialDragReceiver.h"
-#include "managed/ui-package/rendering/IUiRebuildTarget.h"
 #include "managed/ui-package/rendering/UiImage.h"
 #include "managed/ui-package/rendering/UiSetPropertyHelper.h"
+#include "managed/ui-package/widgets/InertRebuildTarget.h"
 
 namespace VorelEngine::UI
 {
@@ -301,7 +301,6 @@ ORVANE_CLASS(Slider, "VorelEngine.UI", "Slider", kUiModule, VorelEngine::UI::Sel
 {
     ORVANE_INTERFACE(VorelEngine::UI::IUiDragReceiver);
     ORVANE_INTERFACE(VorelEngine::UI::IUiPotentialDragReceiver);
-    ORVANE_INTERFACE(VorelEngine::UI::IUiRebuildTarget);
     ORVANE_FIELD(m_Fill, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_Knob, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_BarDirection, kOrvaneFieldPrivate);
@@ -344,14 +343,8 @@ ORVANE_CLASS(Slider, "VorelEngine.UI", "Slider", kUiModule, VorelEngine::UI::Sel
     ORVANE_METHOD("HandlePotentialDrag", &Slider::HandlePotentialDrag, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("HandlePointerDown", &Slider::HandlePointerDown, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("HandleMove", &Slider::HandleMove, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("NeighbourLeft", &Slider::BarNeighbourLeft, kOrvaneInstance, Selectable::kSlotNeighbourLeft);
-    ORVANE_METHOD("NeighbourRight", &Slider::BarNeighbourRight, kOrvaneInstance, Selectable::kSlotNeighbourRight);
-    ORVANE_METHOD("NeighbourUp", &Slider::BarNeighbourUp, kOrvaneInstance, Selectable::kSlotNeighbourUp);
-    ORVANE_METHOD("NeighbourDown", &Slider::BarNeighbourDown, kOrvaneInstance, Selectable::kSlotNeighbourDown);
-    ORVANE_METHOD("RunStage", &Slider::RunStage, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_RebuildTransform", &Slider::get_RebuildTransform, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("OnLayoutRebuilt", &Slider::OnLayoutRebuilt, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("OnGraphicRebuilt", &Slider::OnGraphicRebuilt, kOrvaneInstance, kOrvaneNotVirtual);
+    VorelEngine::UI::DescribeBarNeighbours<Slider>(builder);
+    VorelEngine::UI::InertRebuildTarget::Describe(builder);
     ORVANE_METHOD("OnEnable", &Slider::OnEnable, kOrvaneInstance, UiBehaviourBase::kSlotOnEnable);
     ORVANE_METHOD("OnDisable", &Slider::OnDisable, kOrvaneInstance, UiBehaviourBase::kSlotOnDisable);
     ORVANE_METHOD("OnRectTransformDimensionsChange", &Slider::OnRectTransformDimensionsChange, kOrvaneInstance,

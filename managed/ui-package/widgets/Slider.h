@@ -16,7 +16,6 @@ struct Camera;
 
 namespace VorelEngine::UI
 {
-enum UiRebuildStage : int32_t;
 
 struct UiSliderEvent : Events::VorelEvent<float>
 {
@@ -94,17 +93,7 @@ struct Slider : Selectable
     void HandlePointerDown(UiPointerEventData* eventData);
     void HandleMove(UiAxisEventData* eventData);
 
-    // No automatic neighbour along the slider's own axis: moves there step the value.
-    Selectable* BarNeighbourLeft() { return BarOwnsAxis(this, m_BarDirection, 0) ? nullptr : BaseNeighbourLeft(); }
-    Selectable* BarNeighbourRight() { return BarOwnsAxis(this, m_BarDirection, 0) ? nullptr : BaseNeighbourRight(); }
-    Selectable* BarNeighbourUp() { return BarOwnsAxis(this, m_BarDirection, 1) ? nullptr : BaseNeighbourUp(); }
-    Selectable* BarNeighbourDown() { return BarOwnsAxis(this, m_BarDirection, 1) ? nullptr : BaseNeighbourDown(); }
 
-    // IUiRebuildTarget: sliders take part in no rebuild stage.
-    void RunStage(UiRebuildStage) {}
-    Transform* get_RebuildTransform() { return get_transform(); }
-    void OnLayoutRebuilt() {}
-    void OnGraphicRebuilt() {}
 
     // Engine messages.
     void OnEnable();

@@ -17,8 +17,6 @@ using VorelEngine::Vector2;
 using namespace VorelEngine::UI;
 using namespace WidgetTests;
 
-std::vector<float> s_Values;
-void RecordValue(OrvaneObject*, float value) { s_Values.push_back(value); }
 
 // A 100 x 20 slider on an overlay canvas, its handle (10 x 10 beyond its anchors) directly inside
 // it; points are given from the slider's centre.
@@ -27,12 +25,11 @@ class SliderTest : public WidgetTestScene
 protected:
     Slider* MakeSlider()
     {
-        s_Values.clear();
         VorelEngine::GameObject* object = MakeElement("Slider", MakeCanvas("Canvas")->get_gameObject(), 100.0f, 20.0f);
         Slider* slider = Add<Slider>(object);
         VorelEngine::GameObject* knob = MakeElement("Knob", object, 10.0f, 10.0f);
         slider->SetKnob(static_cast<RectTransform*>(knob->get_transform()));
-        slider->GetValueChanged()->AddListener(OrvaneNewDelegate<VorelEngine::Events::EventListener<float>>(slider, &RecordValue));
+        ListenToValues(slider->GetValueChanged(), slider);
         return slider;
     }
 };
@@ -62,10 +59,10 @@ TEST_F(SliderTest, LoweringTheMaximumUnderTheValueClampsAndReportsIt)
     Slider* slider = MakeSlider();
     slider->SetRangeMax(10.0f);
     slider->SetValue(8.0f);
-    s_Values.clear();
+    ReportedValues().clear();
     slider->SetRangeMax(5.0f);
     EXPECT_EQ(slider->GetValue(), 5.0f);
-    EXPECT_EQ(s_Values, (std::vector<float> { 5.0f }));
+    EXPECT_EQ(ReportedValues(), (std::vector<float> { 5.0f }));
 }
 
 TEST_F(SliderTest, AnEmptyRangeReadsFractionZeroWithTheHandleAtTheStart)
@@ -92,7 +89,7 @@ TEST_F(SliderTest, APressOnTheHandleMovesNothingAndOneOnTheTrackJumpsThere)
     press->m_ScreenPosition = ScreenPointOf(slider, Vector2 { -25.0f, 0.0f });
     slider->HandlePointerDown(press);
     EXPECT_FLOAT_EQ(slider->GetValue(), 0.25f);
-    EXPECT_EQ(s_Values.back(), slider->GetValue());
+    EXPECT_EQ(ReportedValues().back(), slider->GetValue());
 }
 
 TEST_F(SliderTest, AFilledFillImageKeepsFullAnchorsAndTakesTheFraction)

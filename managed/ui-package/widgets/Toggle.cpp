@@ -9,8 +9,8 @@
 #include "managed/ui-package/events/UiPointerEventData.h"
 #include "managed/ui-package/events/receivers/IUiPointerClickReceiver.h"
 #include "managed/ui-package/events/receivers/IUiSubmitReceiver.h"
-#include "managed/ui-package/rendering/IUiRebuildTarget.h"
 #include "managed/ui-package/rendering/UiGraphic.h"
+#include "managed/ui-package/widgets/InertRebuildTarget.h"
 #include "managed/ui-package/widgets/ToggleGroup.h"
 
 namespace VorelEngine::UI
@@ -137,7 +137,6 @@ ORVANE_CLASS(Toggle, "VorelEngine.UI", "Toggle", kUiModule, VorelEngine::UI::Sel
 {
     ORVANE_INTERFACE(VorelEngine::UI::IUiPointerClickReceiver);
     ORVANE_INTERFACE(VorelEngine::UI::IUiSubmitReceiver);
-    ORVANE_INTERFACE(VorelEngine::UI::IUiRebuildTarget);
     ORVANE_FIELD(m_CheckFade, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_CheckGraphic, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_ExclusiveGroup, kOrvaneFieldPrivate);
@@ -157,10 +156,7 @@ ORVANE_CLASS(Toggle, "VorelEngine.UI", "Toggle", kUiModule, VorelEngine::UI::Sel
     ORVANE_METHOD("JoinGroup", &Toggle::JoinGroup, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("HandlePointerClick", &Toggle::HandlePointerClick, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("HandleSubmit", &Toggle::HandleSubmit, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("RunStage", &Toggle::RunStage, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_RebuildTransform", &Toggle::get_RebuildTransform, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("OnLayoutRebuilt", &Toggle::OnLayoutRebuilt, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("OnGraphicRebuilt", &Toggle::OnGraphicRebuilt, kOrvaneInstance, kOrvaneNotVirtual);
+    VorelEngine::UI::InertRebuildTarget::Describe(builder);
     ORVANE_METHOD("OnEnable", &Toggle::OnEnable, kOrvaneInstance, UiBehaviourBase::kSlotOnEnable);
     ORVANE_METHOD("OnDisable", &Toggle::OnDisable, kOrvaneInstance, UiBehaviourBase::kSlotOnDisable);
     ORVANE_METHOD("Start", &Toggle::Start, kOrvaneInstance, UiBehaviourBase::kSlotStart);

@@ -10,7 +10,6 @@ namespace VorelEngine::UI
 struct ToggleGroup;
 struct UiEventData;
 struct UiPointerEventData;
-enum UiRebuildStage : int32_t;
 
 enum UiCheckTransition : int32_t
 {
@@ -49,11 +48,6 @@ struct Toggle : Selectable
     void HandlePointerClick(UiPointerEventData* eventData);
     void HandleSubmit(UiEventData* eventData);
 
-    // IUiRebuildTarget: toggles take part in no rebuild stage.
-    void RunStage(UiRebuildStage) {}
-    Transform* get_RebuildTransform() { return get_transform(); }
-    void OnLayoutRebuilt() {}
-    void OnGraphicRebuilt() {}
 
     // Engine messages.
     void OnEnable();

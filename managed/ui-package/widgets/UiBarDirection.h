@@ -4,6 +4,8 @@
 // flip when the direction changes.
 #include <cstdint>
 
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+
 namespace VorelEngine
 {
 struct RectTransform;
@@ -37,4 +39,25 @@ bool BarMoveStep(Selectable* bar, UiBarDirection direction, UiAxisEventData* eve
 
 // A bar's own axis needs no automatic neighbour: the move steps the value instead.
 bool BarOwnsAxis(Selectable* bar, UiBarDirection direction, int32_t axis);
+
+// The neighbour overrides of a bar (Bar is Scrollbar or Slider): no automatic neighbour along its
+// own axis, so moves there step the value; across it the selectable's own answer.
+template<class Bar>
+Selectable* BarNeighbourLeft(Bar* bar) { return BarOwnsAxis(bar, bar->m_BarDirection, 0) ? nullptr : bar->BaseNeighbourLeft(); }
+template<class Bar>
+Selectable* BarNeighbourRight(Bar* bar) { return BarOwnsAxis(bar, bar->m_BarDirection, 0) ? nullptr : bar->BaseNeighbourRight(); }
+template<class Bar>
+Selectable* BarNeighbourUp(Bar* bar) { return BarOwnsAxis(bar, bar->m_BarDirection, 1) ? nullptr : bar->BaseNeighbourUp(); }
+template<class Bar>
+Selectable* BarNeighbourDown(Bar* bar) { return BarOwnsAxis(bar, bar->m_BarDirection, 1) ? nullptr : bar->BaseNeighbourDown(); }
+
+// Inside the ORVANE_CLASS body of a bar.
+template<class Bar>
+void DescribeBarNeighbours(OrvaneClassBuilder& builder)
+{
+    ORVANE_METHOD("NeighbourLeft", &BarNeighbourLeft<Bar>, kOrvaneInstance, Bar::kSlotNeighbourLeft);
+    ORVANE_METHOD("NeighbourRight", &BarNeighbourRight<Bar>, kOrvaneInstance, Bar::kSlotNeighbourRight);
+    ORVANE_METHOD("NeighbourUp", &BarNeighbourUp<Bar>, kOrvaneInstance, Bar::kSlotNeighbourUp);
+    ORVANE_METHOD("NeighbourDown", &BarNeighbourDown<Bar>, kOrvaneInstance, Bar::kSlotNeighbourDown);
+}
 }

@@ -7,6 +7,7 @@
 #include "managed/ui-package/events/InputModuleTestScene.h"
 #include "managed/ui-package/widgets/Button.h"
 #include "managed/ui-package/widgets/Slider.h"
+#include "managed/ui-package/widgets/WidgetTestScene.h"
 
 namespace
 {
@@ -16,11 +17,11 @@ using VorelEngine::TouchPhase;
 using VorelEngine::Vector2;
 using namespace VorelEngine::UI;
 using namespace InputModuleTests;
+using WidgetTests::ListenToValues;
+using WidgetTests::ReportedValues;
 
 int32_t s_Clicks = 0;
 void CountClick(OrvaneObject*) { ++s_Clicks; }
-std::vector<float> s_Values;
-void RecordValue(OrvaneObject*, float value) { s_Values.push_back(value); }
 
 class WidgetInputTest : public InputModuleTestScene
 {
@@ -64,23 +65,22 @@ TEST_F(WidgetInputTest, ATapOnAButtonClicksItOnceAndItsLooksOnlyRetintTheRendere
 
 TEST_F(WidgetInputTest, DraggingASliderReportsTheNewValueEachFrameItChanges)
 {
-    s_Values.clear();
     GameObject* object = Element<void>("Volume", Vector2 { 100.0f, 50.0f });
     auto* rect = static_cast<VorelEngine::RectTransform*>(object->get_transform());
     rect->set_sizeDelta(Vector2 { 100.0f, 10.0f });
     Slider* slider = Add<Slider>(object);
     GameObject* knob = MakeElement("Knob", object, 10.0f, 10.0f);
     slider->SetKnob(static_cast<VorelEngine::RectTransform*>(knob->get_transform()));
-    slider->GetValueChanged()->AddListener(OrvaneNewDelegate<VorelEngine::Events::EventListener<float>>(slider, &RecordValue));
+    ListenToValues(slider->GetValueChanged(), slider);
 
     Touch(VorelEngine::TouchPhase_Began, Vector2 { 75.0f, 50.0f });
     EXPECT_FLOAT_EQ(slider->GetValue(), 0.25f) << "a press on the track jumps there";
     for (float x : { 85.0f, 95.0f, 95.0f, 125.0f })
         Touch(VorelEngine::TouchPhase_Moved, Vector2 { x, 50.0f });
     Touch(VorelEngine::TouchPhase_Ended, Vector2 { 125.0f, 50.0f });
-    ASSERT_EQ(s_Values.size(), 4u) << "no event in the frame the touch stood still";
+    ASSERT_EQ(ReportedValues().size(), 4u) << "no event in the frame the touch stood still";
     const float expected[] = { 0.25f, 0.35f, 0.45f, 0.75f };
-    for (size_t i = 0; i < s_Values.size(); ++i)
-        EXPECT_FLOAT_EQ(s_Values[i], expected[i]) << i;
+    for (size_t i = 0; i < ReportedValues().size(); ++i)
+        EXPECT_FLOAT_EQ(ReportedValues()[i], expected[i]) << i;
 }
 }

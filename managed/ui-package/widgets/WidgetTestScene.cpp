@@ -6,6 +6,20 @@
 
 namespace WidgetTests
 {
+namespace
+{
+std::vector<float> s_Reported;
+void ReportValue(OrvaneObject*, float value) { s_Reported.push_back(value); }
+}
+
+std::vector<float>& ReportedValues() { return s_Reported; }
+
+void ListenToValues(VorelEngine::Events::VorelEvent<float>* event, OrvaneObject* owner)
+{
+    s_Reported.clear();
+    event->AddListener(OrvaneNewDelegate<VorelEngine::Events::EventListener<float>>(owner, &ReportValue));
+}
+
 UiGraphicTests::PlainGraphic* WidgetTestScene::MakeGraphicAt(const char* name, VorelEngine::GameObject* parent, VorelEngine::Vector2 position)
 {
     UiGraphicTests::PlainGraphic* graphic = MakeGraphic(name, parent);

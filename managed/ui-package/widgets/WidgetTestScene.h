@@ -1,6 +1,9 @@
 #pragma once
 // The scene of the widget tests: the graphic test scene with widgets placed on its canvas, each
 // on its own element with a plain graphic that its transitions act on.
+#include <vector>
+
+#include "managed/engine-api/events/VorelEvent.h"
 #include "managed/engine-api/math/Vector2.h"
 #include "managed/ui-package/rendering/UiGraphicTestScene.h"
 
@@ -13,6 +16,11 @@ struct UiPointerEventData;
 
 namespace WidgetTests
 {
+// Every value the events handed to ListenToValues raised, in order.
+std::vector<float>& ReportedValues();
+// Clears the reported values and notes each value the event raises from now on.
+void ListenToValues(VorelEngine::Events::VorelEvent<float>* event, OrvaneObject* owner);
+
 class WidgetTestScene : public UiGraphicTests::UiGraphicTestScene
 {
 protected:
