@@ -28,6 +28,7 @@ void UiPointerInputModule::ctor()
     UiMouseState* mouse = OrvaneNew<UiMouseState>();
     mouse->ctor();
     m_Mouse = mouse;
+    m_SparePointers = RecordList::New();
     UiInputModuleBase::ctor();
 }
 
@@ -44,15 +45,55 @@ bool UiPointerInputModule::FindOrCreatePointer(int32_t key, UiPointerEventData**
         *record = nullptr;
         return false;
     }
-    UiPointerEventData* made = OrvaneNew<UiPointerEventData>();
-    made->ctor(m_OwnerSystem);
-    made->SetPointerKey(key);
+    UiPointerEventData* made = TakeSparePointer(key);
+    if (made == nullptr)
+    {
+        made = OrvaneNew<UiPointerEventData>();
+        made->ctor(m_OwnerSystem);
+        made->SetPointerKey(key);
+    }
     m_Pointers->Add(key, made);
     *record = made;
     return true;
 }
 
-void UiPointerInputModule::ForgetPointer(UiPointerEventData* record) { m_Pointers->Remove(record->GetPointerKey()); }
+void UiPointerInputModule::ForgetPointer(UiPointerEventData* record)
+{
+    if (m_Pointers->Remove(record->GetPointerKey()))
+        m_SparePointers->Add(record);
+}
+
+UiPointerEventData* UiPointerInputModule::TakeSparePointer(int32_t key)
+{
+    const int32_t count = m_SparePointers->get_Count();
+    if (count == 0)
+        return nullptr;
+    auto* record = static_cast<UiPointerEventData*>(m_SparePointers->get_Item(count - 1));
+    m_SparePointers->RemoveAt(count - 1);
+    record->ClearConsumed();
+    record->m_EnteredObject = nullptr;
+    record->m_PressedObject = nullptr;
+    record->m_LastPressedObject = nullptr;
+    record->m_RawPressedObject = nullptr;
+    record->m_DragObject = nullptr;
+    record->pointerCurrentRaycast = RaycastResult {};
+    record->pointerPressRaycast = RaycastResult {};
+    record->m_HoveredObjects->Clear();
+    record->m_ClickEligible = false;
+    record->m_PointerKey = key;
+    record->m_ScreenPosition = Vector2 {};
+    record->m_MoveDelta = Vector2 {};
+    record->m_PressScreenPosition = Vector2 {};
+    record->m_LegacyWorldPosition = Vector3 {};
+    record->m_LegacyWorldNormal = Vector3 {};
+    record->m_LastClickTime = 0.0f;
+    record->m_ClickTally = 0;
+    record->m_ScrollAmount = Vector2 {};
+    record->m_ApplyDragThreshold = true;
+    record->m_IsDragging = false;
+    record->m_Button = LeftButton;
+    return record;
+}
 
 UiPointerEventData* UiPointerInputModule::LastPointer(int32_t key)
 {
@@ -309,6 +350,7 @@ ORVANE_CLASS(UiPointerInputModule, "VorelEngine.EventSystems", "UiPointerInputMo
     builder.Abstract();
     ORVANE_FIELD(m_Pointers, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_FIELD(m_Mouse, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
+    ORVANE_FIELD(m_SparePointers, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_METHOD(".ctor", &UiPointerInputModule::ctor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("ReadMouse", &UiPointerInputModule::BaseReadMouse, kOrvaneInstance, UiPointerInputModule::kSlotReadMouse);
     ORVANE_METHOD("ReadMouse", &UiPointerInputModule::BaseReadMouseKeyed, kOrvaneInstance, UiPointerInputModule::kSlotReadMouseKeyed);
