@@ -48,12 +48,11 @@ TEST(ModuleScriptingClasses, OnlyReportedMissingEntriesAreLogged)
 TEST(ModuleScriptingClasses, InvocationHandsOverItsArgument)
 {
     ScopedFixtureMonoManager manager;
-    ScriptingObjectPtr source = CreateScriptingObject(GetAudioScriptingClasses().Class(0));
-    ASSERT_NE(nullptr, source);
     ScriptingExceptionPtr exception = nullptr;
-    InvokeAudioSettingsOnAudioSourcePlay(source, &exception);
+    InvokeAudioSettingsOnAudioConfigurationChanged(true, &exception);
     EXPECT_EQ(nullptr, exception);
-    EXPECT_EQ(static_cast<void*>(source), GetManagedModuleFixtureCalls().lastAudioSource);
+    EXPECT_EQ(1, GetManagedModuleFixtureCalls().audioConfigurationChanged);
+    EXPECT_TRUE(GetManagedModuleFixtureCalls().lastDeviceWasChanged);
 }
 
 TEST(ModuleScriptingClasses, OnlyTheMainThreadBuildsATable)

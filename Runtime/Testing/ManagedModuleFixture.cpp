@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "Modules/Audio/Public/AudioBindings.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingProxies.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/SpriteAtlasFixture.h"
+#include "managed/engine-api/audio/AudioSettings.h"
 #include "managed/engine-api/services/Application.h"
 #include "managed/engine-api/services/StackTraceUtility.h"
 #include "managed/engine-api/sprites/SpriteAtlasManager.h"
@@ -52,16 +54,12 @@ void FixtureSetProjectFolder(OrvaneString* folder)
         s_Calls.projectFolder.push_back(static_cast<char>(character));
 }
 
-void FixtureAudioSourcePlay(OrvaneObject* source) { s_Calls.lastAudioSource = source; }
-
+// A listener of the engine API's AudioSettings.
 void FixtureAudioConfigurationChanged(bool deviceWasChanged)
 {
     ++s_Calls.audioConfigurationChanged;
     s_Calls.lastDeviceWasChanged = deviceWasChanged;
 }
-
-void FixtureAudioManagerUpdate() { ++s_Calls.audioManagerUpdate; }
-
 
 std::string FixtureText(OrvaneString* text);
 
@@ -435,6 +433,7 @@ const Gap kGaps[] = {
     { "VorelEngine.AIModule.dll", "VorelEngine.AI", "NavMesh" },
     { "VorelEngine.AudioModule.dll", "VorelEngine", "AudioClip" },
     { "VorelEngine.AudioModule.dll", "VorelEngine.Experimental.Audio", "AudioSampleProvider" },
+    { "VorelEngine.AudioModule.dll", "VorelEngine", "AudioSettings" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.PlayerLoop", "EarlyUpdate" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.PlayerLoop", "FixedUpdate" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.PlayerLoop", "Initialization" },
@@ -578,12 +577,6 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureExtractStackTrace>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("StackTraceUtility", "ExtractStringFromExceptionInternal"))
         OrvaneAddMethod<&FixtureExtractStringFromException>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("AudioSettings", "InvokeOnAudioSourcePlay"))
-        OrvaneAddMethod<&FixtureAudioSourcePlay>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("AudioSettings", "InvokeOnAudioConfigurationChanged"))
-        OrvaneAddMethod<&FixtureAudioConfigurationChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("AudioSettings", "InvokeOnAudioManagerUpdate"))
-        OrvaneAddMethod<&FixtureAudioManagerUpdate>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AnalyticsSessionInfo", "CallSessionStateChanged"))
         OrvaneAddMethod<&FixtureCallSessionStateChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "AuthenticateCallbackWrapper"))
@@ -785,6 +778,10 @@ ScopedFixtureMonoManager::ScopedFixtureMonoManager()
     Application::wantsToQuit = OrvaneNewDelegate<System::Func<bool>>(nullptr, &FixtureWantsToQuit);
     Application::lowMemory = OrvaneNewDelegate<Application::LowMemoryListener>(nullptr, &FixtureCallLowMemory);
     Application::quitting = OrvaneNewDelegate<System::Action>(nullptr, &FixtureApplicationQuit);
+    // The audio module's managed entry points, which the engine calls, reach its internal calls.
+    RegisterAudioBindings();
+    VorelEngine::AudioSettings::OnAudioConfigurationChanged =
+        OrvaneNewDelegate<VorelEngine::AudioSettings::ConfigurationChangedHandler>(nullptr, &FixtureAudioConfigurationChanged);
     FillFixtureAssemblyList(*m_Manager);
     m_Manager->AwakeFromLoad(0);
     SetFixtureAtlasListening(true);

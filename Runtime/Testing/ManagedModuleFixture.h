@@ -29,10 +29,8 @@ struct ManagedModuleFixtureCalls
     int32_t setProjectFolder = 0;
     std::string projectFolder;
     FixtureQuitAnswer quitAnswer = kFixtureQuitYes;
-    void* lastAudioSource = nullptr;
-    int32_t audioConfigurationChanged = 0;   // AudioSettings.InvokeOnAudioConfigurationChanged
+    int32_t audioConfigurationChanged = 0;   // heard by a listener of AudioSettings.OnAudioConfigurationChanged
     bool lastDeviceWasChanged = false;
-    int32_t audioManagerUpdate = 0;          // AudioSettings.InvokeOnAudioManagerUpdate
     std::string managedStackTrace;      // StackTraceUtility.ExtractStackTrace's answer; empty answers null
     bool exceptionTextThrows = false;   // StackTraceUtility.ExtractStringFromExceptionInternal raises
     int32_t exceptionTextCalls = 0;

@@ -28,9 +28,27 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/RecordingBehaviour.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/ScopedManager.h"
+#include "managed/engine-api/audio/AudioExtensionManager.h"
+#include "managed/engine-api/audio/SourceAudioExtension.h"
 
 using namespace AudioKit;
+
+namespace
+{
+struct UpdateCountingExtension : VorelEngine::SourceAudioExtension
+{
+    int32_t updates;
+};
+void CountUpdate(UpdateCountingExtension* self) { ++self->updates; }
+}
+
+ORVANE_CLASS(UpdateCountingExtension, "VorelEngineTests", "UpdateCountingExtension", kTestScriptImage, VorelEngine::SourceAudioExtension)
+{
+    ORVANE_FIELD(updates, kOrvaneFieldPublic);
+    ORVANE_METHOD("ExtensionUpdate", &CountUpdate, kOrvaneInstance, VorelEngine::SourceAudioExtension::kSlotExtensionUpdate);
+}
 
 namespace
 {
@@ -58,6 +76,15 @@ protected:
         return PumpKitBlocks(Manager().GetFMODSystem(), static_cast<uint32_t>(Manager().GetDSPBufferSize()), blocks);
     }
     ManagedModuleFixtureCalls& Calls() { return GetManagedModuleFixtureCalls(); }
+    // Counts the managed audio updates through an extension without a source in the active list:
+    // each update runs it, the first also drops it.
+    UpdateCountingExtension* CountManagedUpdates()
+    {
+        auto* extension = OrvaneNew<UpdateCountingExtension>();
+        extension->m_UpdateIndex = -1;
+        VorelEngine::AudioExtensionManager::AddExtensionToManager(extension);
+        return extension;
+    }
 
     ScopedFixtureMonoManager scripting;
     ScopedManager<AudioManager, kAudioManagerSlot> manager;
@@ -146,7 +173,7 @@ TEST_F(AudioManagerTest, TheStartedBlockLengthIsKeptSoASecondAwakeDoesNotReset)
     GetHostAudioDevices().defaultBlockLength = 512;
     Start();
     EXPECT_EQ(512, Manager().GetDSPBufferSizeSetting());
-    System* running = Manager().GetFMODSystem();
+    AudioKit::System* running = Manager().GetFMODSystem();
     Pump(2);
     Manager().AwakeFromLoad(0);
     EXPECT_EQ(0, Calls().audioConfigurationChanged);
@@ -227,6 +254,7 @@ TEST_F(AudioManagerTest, DisabledAudioNeverStartsTheKit)
     Manager().Reset();
     Manager().SetDisableAudio(true);
     Manager().AwakeFromLoad(0);
+    UpdateCountingExtension* counter = CountManagedUpdates();
     Manager().Update();
     EXPECT_EQ(nullptr, Manager().GetFMODSystem());
     EXPECT_EQ(0u, Manager().GetDSPClock());
@@ -234,7 +262,8 @@ TEST_F(AudioManagerTest, DisabledAudioNeverStartsTheKit)
     EXPECT_EQ(0, Manager().GetDSPBufferSize());
     EXPECT_EQ(0, Manager().GetNumDrivers());
     EXPECT_EQ(2, Manager().GetSpeakerModeChannelCount());
-    EXPECT_EQ(0, Calls().audioManagerUpdate);
+    EXPECT_EQ(0, counter->updates);
+    VorelEngine::AudioExtensionManager::RemoveExtensionFromManager(counter);
 }
 
 namespace
@@ -288,10 +317,12 @@ TEST_F(AudioManagerTest, TenBlocksAdvanceTheDSPClockAndTheHostState)
     EXPECT_EQ(10240u, Manager().GetDSPClock());
     EXPECT_EQ(before + 10240u, GetAudioHostState().dspClock.load());
     Manager().SetPlayerPause(true);
+    UpdateCountingExtension* counter = CountManagedUpdates();
     Manager().Update();
     EXPECT_EQ(kAudioHostUpdated | kAudioHostPlayerPaused, GetAudioHostState().flags.load());
     EXPECT_EQ(1024u, GetAudioHostState().mixerBlockLength);
-    EXPECT_EQ(1, Calls().audioManagerUpdate);
+    EXPECT_EQ(1, counter->updates);
+    EXPECT_EQ(-1, counter->m_UpdateIndex) << "its missing source stopped it";
 }
 
 namespace

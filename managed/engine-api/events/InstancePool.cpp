@@ -82,6 +82,11 @@ ORVANE_CLASS(InstancePool<List<Vector2>*>, "VorelEngine.Events", "InstancePool`1
 ORVANE_CLASS(InstancePool<List<Vector3>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Vector3>*>(builder); }
 ORVANE_CLASS(InstancePool<List<Vector4>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Vector4>*>(builder); }
 ORVANE_CLASS(InstancePool<List<Color32>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Color32>*>(builder); }
+// The triangle lists of UI mesh effects.
+ORVANE_CLASS(InstancePool<List<VorelEngine::UIVertex>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object)
+{
+    DescribePool<List<VorelEngine::UIVertex>*>(builder);
+}
 
 ORVANE_CLASS(ListPool<T0>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object)
 {
@@ -94,3 +99,7 @@ ORVANE_CLASS(ListPool<Vector2>, "VorelEngine.Events", "ListPool`1", kCoreModule,
 ORVANE_CLASS(ListPool<Vector3>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<Vector3>(builder); }
 ORVANE_CLASS(ListPool<Vector4>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<Vector4>(builder); }
 ORVANE_CLASS(ListPool<Color32>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object) { DescribeListPool<Color32>(builder); }
+ORVANE_CLASS(ListPool<VorelEngine::UIVertex>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object)
+{
+    DescribeListPool<VorelEngine::UIVertex>(builder);
+}

@@ -6,12 +6,13 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/EngineObjects.h"
-#include "managed/engine-api/services/Debug.h"
 #include "managed/engine-api/graphics/Camera.h"
+#include "managed/engine-api/services/Debug.h"
 #include "managed/engine-api/sprites/SortingLayer.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"
 #include "managed/ui-package/events/UiEventDispatch.h"
+#include "managed/ui-package/events/UiEventText.h"
 #include "managed/ui-package/events/UiInputModuleBase.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 #include "managed/ui-package/events/UiRaycasterBase.h"
@@ -19,8 +20,11 @@
 
 namespace
 {
+using VorelEngine::Camera;
 using VorelEngine::Debug;
 using VorelEngine::Object;
+using VorelEngine::UI::UiEventText;
+using VorelEngine::UI::UiRaycasterBase;
 
 constexpr const char* kNoModule = "No active input module";
 
@@ -41,20 +45,23 @@ int32_t CompareFloats(float a, float b)
 // The greater value first.
 int32_t CompareDescending(int32_t a, int32_t b) { return a == b ? 0 : (a > b ? -1 : 1); }
 
-// Hits of two raycasters: the deeper live camera first, then the higher sort and render priority.
-int32_t CompareRaycasters(VorelEngine::UI::UiRaycasterBase* a, VorelEngine::UI::UiRaycasterBase* b)
+// Hits of different raycasters: the camera drawn later, then the raycasters' priorities. A gone
+// raycaster has neither.
+int32_t CompareRaycasters(UiRaycasterBase* a, UiRaycasterBase* b)
 {
-    VorelEngine::Camera* cameraA = a->GetEventCamera();
-    VorelEngine::Camera* cameraB = b->GetEventCamera();
-    if (Object::op_Implicit(cameraA) && Object::op_Implicit(cameraB) && cameraA->get_depth() != cameraB->get_depth())
-        return cameraA->get_depth() > cameraB->get_depth() ? -1 : 1;
+    if (!Object::op_Implicit(a) || !Object::op_Implicit(b))
+        return 0;
+    Camera* cameraA = a->GetEventCamera();
+    Camera* cameraB = b->GetEventCamera();
+    if (Object::op_Implicit(cameraA) && Object::op_Implicit(cameraB))
+    {
+        if (const int32_t order = CompareFloats(cameraB->get_depth(), cameraA->get_depth()); order != 0)
+            return order;
+    }
     if (const int32_t order = CompareDescending(a->get_sortOrderPriority(), b->get_sortOrderPriority()); order != 0)
         return order;
     return CompareDescending(a->get_renderOrderPriority(), b->get_renderOrderPriority());
 }
-
-std::string NameOf(Object* object) { return Object::op_Implicit(object) ? OrvaneStringToUTF8(object->get_name()) : std::string("null"); }
-
 }
 
 namespace VorelEngine::UI
@@ -109,7 +116,7 @@ void EventSystem::Select(GameObject* object, UiEventData* record)
 {
     if (m_SelectingNow)
     {
-        const std::string message = "Attempting to select " + NameOf(object) + " while already selecting an object.";
+        const std::string message = "Attempting to select " + UiEventText::NameOf(object) + " while already selecting an object.";
         Debug::LogError(OrvaneNewString(message.c_str()));
         return;
     }
@@ -137,20 +144,6 @@ UiEventData* EventSystem::GetSharedEventData()
     return m_SharedEventData;
 }
 
-void EventSystem::RaycastEverything(UiPointerEventData* pointer, ResultList* results)
-{
-    results->Clear();
-    UiRaycasterRegistry::RaycasterList* raycasters = UiRaycasterRegistry::GetAll();
-    for (int32_t i = 0; i < raycasters->get_Count(); ++i)
-    {
-        auto* raycaster = reinterpret_cast<UiRaycasterBase*>(raycasters->get_Item(i));
-        if (Object::op_Implicit(raycaster) && raycaster->IsLive())
-            raycaster->CastRay(pointer, results);
-    }
-    OrvaneEnsureClassInitialized(OrvaneClassOf<EventSystem>());
-    results->Sort(s_HitOrder);
-}
-
 int32_t EventSystem::CompareHits(RaycastResult a, RaycastResult b)
 {
     if (Object::op_Inequality(a.raycaster, b.raycaster))
@@ -171,6 +164,20 @@ int32_t EventSystem::CompareHits(RaycastResult a, RaycastResult b)
     if (const int32_t order = CompareFloats(a.hitDistance, b.hitDistance); order != 0)
         return order;
     return CompareFloats(a.appendIndex, b.appendIndex);
+}
+
+void EventSystem::RaycastEverything(UiPointerEventData* pointer, ResultList* results)
+{
+    results->Clear();
+    UiRaycasterRegistry::RaycasterList* raycasters = UiRaycasterRegistry::GetAll();
+    for (int32_t i = 0; i < raycasters->get_Count(); ++i)
+    {
+        auto* raycaster = static_cast<UiRaycasterBase*>(raycasters->get_Item(i));
+        if (Object::op_Implicit(raycaster) && raycaster->IsLive())
+            raycaster->CastRay(pointer, results);
+    }
+    OrvaneEnsureClassInitialized(OrvaneClassOf<EventSystem>());
+    results->Sort(s_HitOrder);
 }
 
 bool EventSystem::PointerHitsObject(int32_t pointerKey)
@@ -201,9 +208,9 @@ void EventSystem::SwitchModule(UiInputModuleBase* module)
 
 OrvaneString* EventSystem::DescribeText()
 {
-    std::string text = "Selected: " + NameOf(m_Selection) + "\n\n\n";
+    std::string text = "Selected: " + UiEventText::NameOf(m_Selection) + "\n\n\n";
     if (Object::op_Implicit(m_ActiveModule))
-        text += OrvaneStringToUTF8(m_ActiveModule->ToString());
+        text += UiEventText::Of(m_ActiveModule->ToString());
     else
         text += kNoModule;
     return OrvaneNewString(text.c_str());
@@ -310,7 +317,6 @@ ORVANE_CLASS(EventSystem, "VorelEngine.EventSystems", "EventSystem", kUiModule, 
     ORVANE_METHOD("GetPrimary", &EventSystem::GetPrimary, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("SetPrimary", &EventSystem::SetPrimary, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("CompareHits", &EventSystem::CompareHits, kOrvaneStatic, kOrvaneNotVirtual);
-    ORVANE_METHOD("RaycastEverything", &EventSystem::RaycastEverything, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("RefreshModules", &EventSystem::RefreshModules, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Select", &EventSystem::Select, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_lastSelectedGameObject", &EventSystem::get_lastSelectedGameObject, kOrvaneInstance, kOrvaneNotVirtual);

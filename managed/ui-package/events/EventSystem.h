@@ -64,12 +64,10 @@ struct EventSystem : UiBehaviourBase
     // Returned as it is, consumed or not.
     UiEventData* GetSharedEventData();
 
-    // Negative when a sorts before b: hits of different raycasters by camera depth and priorities,
-    // then the higher sorting layer and order, the deeper graphic, the
-    // nearer hit, the earlier append.
+    // Negative when a sorts before b: the higher camera, the higher raycaster priorities, the
+    // higher sorting layer and order, the deeper graphic, the nearer hit, the earlier append.
     static int32_t CompareHits(RaycastResult a, RaycastResult b);
-    // Clears the list and fills it with the hits of every live registered raycaster, sorted by
-    // CompareHits.
+    // Clears the list and fills it with the sorted hits of every live registered raycaster.
     void RaycastEverything(UiPointerEventData* pointer, ResultList* results);
     // The active module's answer for the pointer; false without an active module.
     bool PointerHitsObject(int32_t pointerKey);

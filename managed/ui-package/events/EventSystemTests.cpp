@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "managed/engine-api/graphics/Camera.h"
 #include "managed/ui-package/events/UiEventTestScene.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 
@@ -97,6 +100,7 @@ TEST_F(EventSystemTest, SelectionChangesSendDeselectThenSelectAndRefuseToNest)
     system->SelectWithSharedData(second);
     EXPECT_EQ(Journal(), (Notes { "First:select", "First:deselect", "Second:select" }));
     EXPECT_EQ(system->GetSelection(), second);
+    EXPECT_EQ(OrvaneStringToUTF8(system->DescribeText()).rfind("Selected: Second", 0), 0u);
     EXPECT_EQ(log.WithPrefix("Attempting to select Third").size(), 1u);
     EXPECT_FALSE(system->IsSelecting());
 
@@ -130,5 +134,53 @@ TEST_F(EventSystemTest, HitsOfOneRaycasterOrderByLayerDepthDistanceThenAppendInd
         EXPECT_LT(EventSystem::CompareHits(test.first, test.second), 0) << test.first.appendIndex;
         EXPECT_GT(EventSystem::CompareHits(test.second, test.first), 0) << test.first.appendIndex;
     }
+}
+}
+
+namespace
+{
+using UiEventTests::ScriptedRaycaster;
+
+class EventSystemRaycastTest : public UiEventTests::UiEventTestScene
+{
+protected:
+    ScriptedRaycaster* MakeRaycaster(const char* name, float depth, float distance)
+    {
+        GameObject* object = MakeObject(name);
+        auto* camera = Add<VorelEngine::Camera>(object);
+        static_cast<::Camera*>(camera->m_CachedPtr)->SetDepth(depth);
+        auto* raycaster = Add<ScriptedRaycaster>(object);
+        raycaster->m_Camera = camera;
+        raycaster->m_Distance = distance;
+        return raycaster;
+    }
+    std::vector<std::string> HitNames(EventSystem* system)
+    {
+        EventSystem::ResultList* results = EventSystem::ResultList::New();
+        system->RaycastEverything(pointer, results);
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < results->get_Count(); ++i)
+            names.push_back(OrvaneStringToUTF8(results->get_Item(i).GetGameObject()->get_name()));
+        return names;
+    }
+};
+
+TEST_F(EventSystemRaycastTest, TheLaterCameraRanksFirstEvenBehindAndOnlyLiveRaycastersCast)
+{
+    EventSystem* system = MakeSystem("System", 1);
+    MakeRaycaster("NearLow", 0.0f, 1.0f);
+    MakeRaycaster("FarHigh", 5.0f, 50.0f);
+    ScriptedRaycaster* disabled = MakeRaycaster("Disabled", 9.0f, 1.0f);
+    ScriptedRaycaster* destroyed = MakeRaycaster("Destroyed", 9.0f, 1.0f);
+    disabled->set_enabled(false);
+    VorelEngine::Object::DestroyImmediate(destroyed);
+    EXPECT_EQ(HitNames(system), (Notes { "FarHigh", "NearLow" }));
+
+    // Raycasting again into the same list allocates nothing.
+    EventSystem::ResultList* results = EventSystem::ResultList::New();
+    system->RaycastEverything(pointer, results);
+    const uint64_t before = OrvaneThreadAllocationCount();
+    system->RaycastEverything(pointer, results);
+    EXPECT_EQ(OrvaneThreadAllocationCount(), before);
 }
 }

@@ -7,8 +7,8 @@
 
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "managed/game/testing/GameSceneTest.h"
 #include "managed/ui-package/events/UiEventDispatch.h"
+#include "managed/ui-package/events/UiEventTestScene.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 
 namespace
@@ -17,37 +17,23 @@ using VorelEngine::GameObject;
 using VorelEngine::UI::EventTrigger;
 using VorelEngine::UI::UiEventData;
 using VorelEngine::UI::UiEventDispatch;
-using VorelEngine::UI::UiPointerEventData;
 using VorelEngine::UI::UiTriggerEntry;
 using VorelEngine::UI::UiTriggerKind;
 using Listener = VorelEngine::Events::EventListener<UiEventData*>;
 using Notes = std::vector<std::string>;
+using UiEventTests::Journal;
 
-Notes& Heard()
-{
-    static Notes heard;
-    return heard;
-}
-
-void FirstListener(UiEventData* record) { Heard().push_back(record != nullptr ? "first" : "first without record"); }
-void SecondListener(UiEventData*) { Heard().push_back("second"); }
+void FirstListener(UiEventData* record) { Journal().push_back(record != nullptr ? "first" : "first without record"); }
+void SecondListener(UiEventData*) { Journal().push_back("second"); }
 void FailingListener(UiEventData*)
 {
-    Heard().push_back("failing");
+    Journal().push_back("failing");
     OrvaneRaiseArgument("listener failed");
 }
 
-class EventTriggerTest : public GameTesting::GameSceneTest
+class EventTriggerTest : public UiEventTests::UiEventTestScene
 {
 protected:
-    void SetUp() override
-    {
-        GameSceneTest::SetUp();
-        Heard().clear();
-        pointer = OrvaneNew<UiPointerEventData>();
-        pointer->ctor(nullptr);
-    }
-
     static UiTriggerEntry* AddEntry(EventTrigger* trigger, UiTriggerKind kind, void (*listener)(UiEventData*))
     {
         auto* entry = OrvaneNew<UiTriggerEntry>();
@@ -57,8 +43,6 @@ protected:
         trigger->get_triggers()->Add(entry);
         return entry;
     }
-
-    UiPointerEventData* pointer = nullptr;
 };
 
 TEST_F(EventTriggerTest, ANewEntryIsAClickWithAnEmptyCallbackAndAnEmptyTriggerGainsAnEmptyList)
@@ -84,12 +68,12 @@ TEST_F(EventTriggerTest, EntriesOfTheEventsKindFireInListOrderAndOthersDoNot)
     trigger->get_triggers()->Add(nullptr);
     AddEntry(trigger, VorelEngine::UI::TriggerPointerDown, &FirstListener)->m_Response = nullptr;
     UiEventDispatch::Deliver(trigger->get_gameObject(), pointer, UiEventDispatch::DownCaller());
-    EXPECT_EQ(Heard(), (Notes { "first", "second" }));
+    EXPECT_EQ(Journal(), (Notes { "first", "second" }));
 
-    Heard().clear();
+    Journal().clear();
     trigger->set_enabled(false);
     EXPECT_FALSE(UiEventDispatch::Deliver(trigger->get_gameObject(), pointer, UiEventDispatch::DownCaller()));
-    EXPECT_TRUE(Heard().empty());
+    EXPECT_TRUE(Journal().empty());
 }
 
 TEST_F(EventTriggerTest, AFailingListenerEndsItsTriggersForwardingAndTheNextReceiverStillHearsIt)
@@ -102,7 +86,7 @@ TEST_F(EventTriggerTest, AFailingListenerEndsItsTriggersForwardingAndTheNextRece
     AddEntry(next, VorelEngine::UI::TriggerPointerClick, &SecondListener);
     LogRecorder log;
     EXPECT_TRUE(UiEventDispatch::Deliver(object, pointer, UiEventDispatch::ClickCaller()));
-    EXPECT_EQ(Heard(), (Notes { "failing", "second" }));
+    EXPECT_EQ(Journal(), (Notes { "failing", "second" }));
     EXPECT_EQ(log.OfType(kLogTypeException).size(), 1u);
 }
 }

@@ -30,7 +30,11 @@ struct RaycastResult
 
     GameObject* GetGameObject() const { return m_GameObject; }
     void SetGameObject(GameObject* value) { m_GameObject = value; }
+    // Both the raycaster and the object are live.
+    bool HasTarget() const;
     // Nothing hit; the normal points up.
     void MakeEmpty();
+    // Label and value pairs, one a line; empty without target.
+    OrvaneString* DescribeText() const;
 };
 }

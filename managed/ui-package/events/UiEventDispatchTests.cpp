@@ -8,9 +8,9 @@
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
-#include "managed/game/testing/GameSceneTest.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"
 #include "managed/ui-package/events/UiAxisEventData.h"
+#include "managed/ui-package/events/UiEventTestScene.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 #include "managed/ui-package/events/receivers/IUiMoveReceiver.h"
 #include "managed/ui-package/events/receivers/IUiPointerClickReceiver.h"
@@ -22,12 +22,6 @@ using VorelEngine::GameObject;
 using VorelEngine::UI::UiAxisEventData;
 using VorelEngine::UI::UiEventDispatch;
 using VorelEngine::UI::UiPointerEventData;
-
-std::vector<std::string>& Heard()
-{
-    static std::vector<std::string> heard;
-    return heard;
-}
 
 // Where a receiver told to deliver again sends its nested event, and what that delivery found.
 GameObject* g_NestedRoot = nullptr;
@@ -42,7 +36,7 @@ struct Receiver : VorelEngine::UI::UiBehaviourBase
 
     void Note(const char* operation)
     {
-        Heard().push_back(std::to_string(m_Label) + ":" + operation);
+        UiEventTests::Journal().push_back(std::to_string(m_Label) + ":" + operation);
         if (m_Fails)
             OrvaneRaiseArgument("receiver failed");
     }
@@ -74,32 +68,22 @@ ORVANE_CLASS(Receiver, "UiEventDispatchTests", "Receiver", kTestScriptImage, Vor
 
 namespace
 {
-using UiEventDispatchTests::Heard;
+using UiEventTests::Journal;
 using VorelEngine::GameObject;
 using VorelEngine::UI::UiAxisEventData;
 using VorelEngine::UI::UiEventDispatch;
 using VorelEngine::UI::UiPointerEventData;
 using Notes = std::vector<std::string>;
 
-class UiEventDispatchTest : public GameTesting::GameSceneTest
+class UiEventDispatchTest : public UiEventTests::UiEventTestScene
 {
 protected:
-    void SetUp() override
-    {
-        GameSceneTest::SetUp();
-        Heard().clear();
-        pointer = OrvaneNew<UiPointerEventData>();
-        pointer->ctor(nullptr);
-    }
-
     Receiver* AddReceiver(GameObject* object, int32_t label)
     {
         Receiver* receiver = Add<Receiver>(object);
         receiver->m_Label = label;
         return receiver;
     }
-
-    UiPointerEventData* pointer = nullptr;
 };
 
 TEST_F(UiEventDispatchTest, NullDestroyedAndInactiveTargetsCallNothing)
@@ -117,7 +101,7 @@ TEST_F(UiEventDispatchTest, NullDestroyedAndInactiveTargetsCallNothing)
         EXPECT_FALSE(UiEventDispatch::Deliver(target, pointer, UiEventDispatch::ClickCaller()));
         EXPECT_EQ(UiEventDispatch::DeliverUpward(target, pointer, UiEventDispatch::ClickCaller()), nullptr);
     }
-    EXPECT_TRUE(Heard().empty());
+    EXPECT_TRUE(Journal().empty());
 }
 
 TEST_F(UiEventDispatchTest, EligibleReceiversRunInComponentOrderWithTheCallersOperationOnly)
@@ -127,7 +111,7 @@ TEST_F(UiEventDispatchTest, EligibleReceiversRunInComponentOrderWithTheCallersOp
     AddReceiver(target, 2)->set_enabled(false);
     AddReceiver(target, 3);
     EXPECT_TRUE(UiEventDispatch::Deliver(target, pointer, UiEventDispatch::ClickCaller()));
-    EXPECT_EQ(Heard(), (Notes { "1:click", "3:click" }));
+    EXPECT_EQ(Journal(), (Notes { "1:click", "3:click" }));
     EXPECT_TRUE(UiEventDispatch::HasReceiver(target, UiEventDispatch::DownCaller()));
     EXPECT_FALSE(UiEventDispatch::HasReceiver(target, UiEventDispatch::SubmitCaller()));
 }
@@ -139,7 +123,7 @@ TEST_F(UiEventDispatchTest, AFailingReceiverIsLoggedAndTheNextStillRuns)
     AddReceiver(target, 2);
     LogRecorder log;
     EXPECT_TRUE(UiEventDispatch::Deliver(target, pointer, UiEventDispatch::DownCaller()));
-    EXPECT_EQ(Heard(), (Notes { "1:down", "2:down" }));
+    EXPECT_EQ(Journal(), (Notes { "1:down", "2:down" }));
     EXPECT_EQ(log.OfType(kLogTypeException).size(), 1u);
 }
 
@@ -153,7 +137,7 @@ TEST_F(UiEventDispatchTest, ARecordOfTheWrongClassIsLoggedOncePerReceiverAndCall
     LogRecorder log;
     EXPECT_TRUE(UiEventDispatch::Deliver(target, axis, UiEventDispatch::ClickCaller()));
     EXPECT_TRUE(UiEventDispatch::Deliver(target, nullptr, UiEventDispatch::MoveCaller()));
-    EXPECT_TRUE(Heard().empty());
+    EXPECT_TRUE(Journal().empty());
     EXPECT_EQ(log.OfType(kLogTypeException).size(), 4u);
 }
 
@@ -166,7 +150,7 @@ TEST_F(UiEventDispatchTest, UpwardDeliveryStopsAtTheFirstObjectWithReceiversCons
     AddReceiver(middle, 2);
     EXPECT_EQ(UiEventDispatch::DeliverUpward(leaf, pointer, UiEventDispatch::ClickCaller()), middle);
     EXPECT_FALSE(pointer->IsConsumed());
-    EXPECT_EQ(Heard(), (Notes { "2:click" }));
+    EXPECT_EQ(Journal(), (Notes { "2:click" }));
     EXPECT_EQ(UiEventDispatch::DeliverUpward(leaf, pointer, UiEventDispatch::SubmitCaller()), nullptr);
     EXPECT_EQ(UiEventDispatch::FindReceiverObject(middle, UiEventDispatch::ClickCaller()), middle);
     EXPECT_EQ(UiEventDispatch::FindReceiverObject(leaf, UiEventDispatch::SubmitCaller()), nullptr);
@@ -182,7 +166,7 @@ TEST_F(UiEventDispatchTest, AReceiverDeliveringUpwardAgainLeavesTheOuterWalkItsO
     UiEventDispatchTests::g_NestedRoot = other;
     EXPECT_EQ(UiEventDispatch::DeliverUpward(outerLeaf, pointer, UiEventDispatch::ClickCaller()), outerParent);
     EXPECT_EQ(UiEventDispatchTests::g_NestedFound, other);
-    EXPECT_EQ(Heard(), (Notes { "1:click", "2:click" }));
+    EXPECT_EQ(Journal(), (Notes { "1:click", "2:click" }));
 }
 
 TEST_F(UiEventDispatchTest, ADeliveryAfterTheFirstAllocatesNothing)

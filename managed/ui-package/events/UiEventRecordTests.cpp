@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "managed/game/testing/GameSceneTest.h"
+#include <string>
+
 #include "managed/ui-package/events/UiAxisEventData.h"
+#include "managed/ui-package/events/UiEventTestScene.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 
 namespace
@@ -11,22 +13,13 @@ using VorelEngine::Vector2;
 using VorelEngine::Vector3;
 using VorelEngine::UI::RaycastResult;
 using VorelEngine::UI::UiAxisEventData;
-using VorelEngine::UI::UiPointerEventData;
 
-class UiEventRecordTest : public GameTesting::GameSceneTest
+class UiEventRecordTest : public UiEventTests::UiEventTestScene
 {
-protected:
-    static UiPointerEventData* NewPointer()
-    {
-        auto* pointer = OrvaneNew<UiPointerEventData>();
-        pointer->ctor(nullptr);
-        return pointer;
-    }
 };
 
 TEST_F(UiEventRecordTest, ANewPointerIsTheLeftMouseButtonWithTheThresholdOnAndNothingHit)
 {
-    UiPointerEventData* pointer = NewPointer();
     EXPECT_EQ(pointer->GetPointerKey(), -1);
     EXPECT_EQ(pointer->GetButton(), VorelEngine::UI::LeftButton);
     EXPECT_TRUE(pointer->GetApplyDragThreshold());
@@ -46,8 +39,7 @@ TEST_F(UiEventRecordTest, ANewPointerIsTheLeftMouseButtonWithTheThresholdOnAndNo
 
 TEST_F(UiEventRecordTest, SettingThePressedObjectKeepsOneStepOfHistory)
 {
-    UiPointerEventData* pointer = NewPointer();
-    GameObject* first = MakeObject("First");
+        GameObject* first = MakeObject("First");
     GameObject* second = MakeObject("Second");
     pointer->SetPressedObject(first);
     pointer->SetPressedObject(second);
@@ -80,14 +72,32 @@ TEST_F(UiEventRecordTest, AnyNonZeroDeltaIsAMoveAndAnyNonZeroScrollAScroll)
         { { 0.0f, -1e-30f }, true },
         { { 1e-45f, 0.0f }, true },
     };
-    UiPointerEventData* pointer = NewPointer();
-    for (const auto& test : cases)
+        for (const auto& test : cases)
     {
         pointer->SetMoveDelta(test.delta);
         pointer->SetScrollAmount(test.delta);
         EXPECT_EQ(pointer->HasMoved(), test.moved) << test.delta.x << ", " << test.delta.y;
         EXPECT_EQ(pointer->HasScroll(), test.moved) << test.delta.x << ", " << test.delta.y;
     }
+}
+
+TEST_F(UiEventRecordTest, AHitIsATargetOnlyWhileItsObjectAndRaycasterLive)
+{
+    GameObject* object = MakeObject("Hit");
+    RaycastResult result {};
+    result.SetGameObject(object);
+    EXPECT_FALSE(result.HasTarget());
+    EXPECT_EQ(OrvaneStringToUTF8(result.DescribeText()), "");
+    pointer->SetCurrentRaycast(result);
+    EXPECT_EQ(pointer->GetEnterCamera(), nullptr);
+
+    result.raycaster = Add<UiEventTests::ScriptedRaycaster>(MakeObject("Raycaster"));
+    EXPECT_TRUE(result.HasTarget());
+    EXPECT_NE(OrvaneStringToUTF8(result.DescribeText()).find("object: Hit"), std::string::npos);
+    pointer->SetPressRaycast(result);
+    EXPECT_NE(OrvaneStringToUTF8(pointer->DescribeText()).find("press hit:\nobject: Hit"), std::string::npos);
+    VorelEngine::Object::DestroyImmediate(object);
+    EXPECT_FALSE(result.HasTarget());
 }
 
 TEST_F(UiEventRecordTest, AnEmptiedResultKeepsAnUpwardNormal)

@@ -1,6 +1,8 @@
 #include "managed/ui-package/events/UiEventTestScene.h"
 
+#include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "managed/engine-api/graphics/Camera.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 #include "managed/ui-package/events/receivers/IUiDeselectReceiver.h"
 #include "managed/ui-package/events/receivers/IUiPointerEnterReceiver.h"
@@ -37,10 +39,29 @@ void ScriptedModule::RunFrame() { Journal().push_back(std::to_string(m_Label) + 
 void ScriptedModule::OnModuleActivated() { Journal().push_back(std::to_string(m_Label) + ":on"); }
 void ScriptedModule::OnModuleDeactivated() { Journal().push_back(std::to_string(m_Label) + ":off"); }
 
+void ScriptedRaycaster::CastRay(VorelEngine::UI::UiPointerEventData* pointer, ResultList* results)
+{
+    VorelEngine::UI::RaycastResult hit {};
+    hit.SetGameObject(get_gameObject());
+    hit.raycaster = this;
+    hit.hitDistance = m_Distance;
+    hit.appendIndex = static_cast<float>(results->get_Count());
+    hit.screenPoint = pointer->GetScreenPosition();
+    results->Add(hit);
+}
+
 void UiEventTestScene::SetUp()
 {
     GameSceneTest::SetUp();
     Journal().clear();
+    pointer = NewPointer(nullptr);
+}
+
+VorelEngine::UI::UiPointerEventData* UiEventTestScene::NewPointer(EventSystem* owner)
+{
+    auto* made = OrvaneNew<VorelEngine::UI::UiPointerEventData>();
+    made->ctor(owner);
+    return made;
 }
 
 EventSystem* UiEventTestScene::MakeSystem(const char* name, int32_t moduleLabel)
@@ -61,6 +82,7 @@ ScriptedModule* UiEventTestScene::AddModule(VorelEngine::GameObject* object, int
 
 using UiEventTests::EventJournal;
 using UiEventTests::ScriptedModule;
+using UiEventTests::ScriptedRaycaster;
 using VorelEngine::UI::UiBehaviourBase;
 using VorelEngine::UI::UiInputModuleBase;
 
@@ -89,4 +111,12 @@ ORVANE_CLASS(ScriptedModule, "UiEventTests", "ScriptedModule", kTestScriptImage,
     ORVANE_METHOD("IsSupportedHere", &ScriptedModule::IsSupportedHere, kOrvaneInstance, UiInputModuleBase::kSlotIsSupportedHere);
     ORVANE_METHOD("OnModuleActivated", &ScriptedModule::OnModuleActivated, kOrvaneInstance, UiInputModuleBase::kSlotOnModuleActivated);
     ORVANE_METHOD("OnModuleDeactivated", &ScriptedModule::OnModuleDeactivated, kOrvaneInstance, UiInputModuleBase::kSlotOnModuleDeactivated);
+}
+
+ORVANE_CLASS(ScriptedRaycaster, "UiEventTests", "ScriptedRaycaster", kTestScriptImage, VorelEngine::UI::UiRaycasterBase)
+{
+    ORVANE_FIELD(m_Camera, kOrvaneFieldPublic);
+    ORVANE_FIELD(m_Distance, kOrvaneFieldPublic);
+    ORVANE_METHOD("CastRay", &ScriptedRaycaster::CastRay, kOrvaneInstance, VorelEngine::UI::UiRaycasterBase::kSlotCastRay);
+    ORVANE_METHOD("GetEventCamera", &ScriptedRaycaster::GetEventCamera, kOrvaneInstance, VorelEngine::UI::UiRaycasterBase::kSlotGetEventCamera);
 }

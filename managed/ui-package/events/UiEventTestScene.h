@@ -1,12 +1,14 @@
 #pragma once
 // The scene of the event tests: a journal of what receivers and modules heard, a receiver of
-// hover and selection events, and an input module whose wishes the test sets.
+// hover and selection events, an input module whose wishes the test sets, a raycaster of fixed
+// hits, and a pointer record.
 #include <string>
 #include <vector>
 
 #include "managed/game/testing/GameSceneTest.h"
 #include "managed/ui-package/events/EventSystem.h"
 #include "managed/ui-package/events/UiInputModuleBase.h"
+#include "managed/ui-package/events/UiRaycasterBase.h"
 
 namespace UiEventTests
 {
@@ -42,12 +44,26 @@ struct ScriptedModule : VorelEngine::UI::UiInputModuleBase
     void OnModuleDeactivated();
 };
 
+// Appends one hit on its own object at its distance, seen from its camera.
+struct ScriptedRaycaster : VorelEngine::UI::UiRaycasterBase
+{
+    VorelEngine::Camera* m_Camera;
+    float m_Distance;
+
+    void CastRay(VorelEngine::UI::UiPointerEventData* pointer, ResultList* results);
+    VorelEngine::Camera* GetEventCamera() { return m_Camera; }
+};
+
 class UiEventTestScene : public GameTesting::GameSceneTest
 {
 protected:
+    // Clears the journal and makes a pointer record without owner system.
     void SetUp() override;
+    static VorelEngine::UI::UiPointerEventData* NewPointer(VorelEngine::UI::EventSystem* owner);
     // An object with an event system and a module of the label.
     VorelEngine::UI::EventSystem* MakeSystem(const char* name, int32_t moduleLabel);
     ScriptedModule* AddModule(VorelEngine::GameObject* object, int32_t label);
+
+    VorelEngine::UI::UiPointerEventData* pointer = nullptr;
 };
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/ui-package/events/UiEventTestScene.h"
 #include "managed/ui-package/events/UiInputSource.h"
@@ -30,7 +31,6 @@ using VorelEngine::UI::RaycastResult;
 using VorelEngine::UI::UiInputModuleBase;
 using VorelEngine::UI::UiInputSource;
 using VorelEngine::UI::UiMoveDirection;
-using VorelEngine::UI::UiPointerEventData;
 using Notes = std::vector<std::string>;
 
 class UiInputModuleBaseTest : public UiEventTests::UiEventTestScene
@@ -40,8 +40,7 @@ protected:
     {
         UiEventTestScene::SetUp();
         module = MakeSystem("System", 1)->GetComponent<ScriptedModule>();
-        pointer = OrvaneNew<UiPointerEventData>();
-        pointer->ctor(module->GetOwnerSystem());
+        pointer = NewPointer(module->GetOwnerSystem());
     }
 
     GameObject* MakeHoverable(const char* name, GameObject* parent = nullptr)
@@ -52,7 +51,6 @@ protected:
     }
 
     ScriptedModule* module = nullptr;
-    UiPointerEventData* pointer = nullptr;
 };
 
 TEST_F(UiInputModuleBaseTest, MovesAreClassifiedBeyondTheDeadZoneByTheLongerAxisWithTiesVertical)
@@ -138,6 +136,18 @@ TEST_F(UiInputModuleBaseTest, HoverMovesSendExitAndEnterOnlyBelowTheSharedAncest
     EXPECT_EQ(Journal(), (Notes { "Parent:exit", "Second:exit" }));
     EXPECT_EQ(pointer->GetHoveredObjects()->get_Count(), 0);
     EXPECT_EQ(pointer->GetEnteredObject(), nullptr);
+
+    // Hovering back and forth allocates nothing once the hovered list has grown (the journal's
+    // receivers would: they read object names).
+    GameObject* plainParent = MakeObject("PlainParent");
+    GameObject* plainFirst = MakeObject("PlainFirst", plainParent);
+    GameObject* plainSecond = MakeObject("PlainSecond", plainParent);
+    module->UpdateHoverTarget(pointer, plainFirst);
+    module->UpdateHoverTarget(pointer, plainSecond);
+    const uint64_t before = OrvaneThreadAllocationCount();
+    module->UpdateHoverTarget(pointer, plainFirst);
+    module->UpdateHoverTarget(pointer, plainSecond);
+    EXPECT_EQ(OrvaneThreadAllocationCount(), before);
 }
 
 TEST_F(UiInputModuleBaseTest, OnlyAPlainSourceIsTheDefaultAndADestroyedOverrideFallsBackToIt)

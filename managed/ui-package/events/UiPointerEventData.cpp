@@ -1,10 +1,15 @@
 #include "managed/ui-package/events/UiPointerEventData.h"
 
+#include <string>
+
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/EngineObjects.h"
+#include "managed/engine-api/graphics/Camera.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/events/EventSystem.h"
+#include "managed/ui-package/events/UiEventText.h"
+#include "managed/ui-package/events/UiRaycasterBase.h"
 
 namespace VorelEngine::UI
 {
@@ -23,6 +28,28 @@ void UiPointerEventData::SetPressedObject(GameObject* value)
         return;
     m_LastPressedObject = m_PressedObject;
     m_PressedObject = value;
+}
+
+Camera* UiPointerEventData::CameraOf(const RaycastResult& hit)
+{
+    if (!Object::op_Implicit(hit.raycaster))
+        return nullptr;
+    return hit.raycaster->GetEventCamera();
+}
+
+OrvaneString* UiPointerEventData::DescribeText()
+{
+    std::string text = "screen position: " + UiEventText::Of(m_ScreenPosition) + "\n";
+    text += "move delta: " + UiEventText::Of(m_MoveDelta) + "\n";
+    text += "click eligible: " + UiEventText::Of(m_ClickEligible) + "\n";
+    text += "entered: " + UiEventText::NameOf(m_EnteredObject) + "\n";
+    text += "pressed: " + UiEventText::NameOf(m_PressedObject) + "\n";
+    text += "last pressed: " + UiEventText::NameOf(m_LastPressedObject) + "\n";
+    text += "dragged: " + UiEventText::NameOf(m_DragObject) + "\n";
+    text += "drag threshold: " + UiEventText::Of(m_ApplyDragThreshold) + "\n";
+    text += "current hit:\n" + UiEventText::Of(pointerCurrentRaycast.DescribeText()) + "\n";
+    text += "press hit:\n" + UiEventText::Of(pointerPressRaycast.DescribeText());
+    return OrvaneNewString(text.c_str());
 }
 }
 
@@ -67,6 +94,9 @@ ORVANE_CLASS(UiPointerEventData, "VorelEngine.EventSystems", "UiPointerEventData
     ORVANE_METHOD("GetHoveredObjects", &UiPointerEventData::GetHoveredObjects, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("HasMoved", &UiPointerEventData::HasMoved, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("HasScroll", &UiPointerEventData::HasScroll, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetEnterCamera", &UiPointerEventData::GetEnterCamera, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetPressCamera", &UiPointerEventData::GetPressCamera, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("DescribeText", &UiPointerEventData::DescribeText, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetLegacyWorldPosition", &UiPointerEventData::GetLegacyWorldPosition, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetLegacyWorldNormal", &UiPointerEventData::GetLegacyWorldNormal, kOrvaneInstance, kOrvaneNotVirtual);
 }

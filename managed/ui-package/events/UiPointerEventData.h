@@ -5,6 +5,11 @@
 #include "managed/ui-package/events/RaycastResult.h"
 #include "managed/ui-package/events/UiEventData.h"
 
+namespace VorelEngine
+{
+struct Camera;
+}
+
 namespace VorelEngine::UI
 {
 enum UiPointerButton : int32_t
@@ -90,5 +95,13 @@ struct UiPointerEventData : UiEventData
     // Any non-zero component counts, however small: squaring a tiny delta would round it to zero.
     bool HasMoved() { return m_MoveDelta.x != 0.0f || m_MoveDelta.y != 0.0f; }
     bool HasScroll() { return m_ScrollAmount.x != 0.0f || m_ScrollAmount.y != 0.0f; }
+    // The event camera of the raycaster of the current or the press hit; null, without asking
+    // anything, when that raycaster is null or destroyed.
+    Camera* GetEnterCamera() { return CameraOf(pointerCurrentRaycast); }
+    Camera* GetPressCamera() { return CameraOf(pointerPressRaycast); }
+    OrvaneString* DescribeText();
+
+private:
+    static Camera* CameraOf(const RaycastResult& hit);
 };
 }

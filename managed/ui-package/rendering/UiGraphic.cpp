@@ -175,6 +175,18 @@ Material* UiGraphic::BaseGetMaterial()
     return !IsNull(m_AssignedMaterial) ? m_AssignedMaterial : GetDefaultMaterial();
 }
 
+Texture* UiGraphic::MaterialTextureOrBlank()
+{
+    Material* material = GetMaterial();
+    if (!IsNull(material))
+    {
+        Texture* texture = material->get_mainTexture();
+        if (!IsNull(texture))
+            return texture;
+    }
+    return BaseGetMainTexture();
+}
+
 void UiGraphic::BaseSetMaterial(Material* material)
 {
     if (Object::op_Equality(m_AssignedMaterial, material))
@@ -419,6 +431,8 @@ void UiGraphic::OnEnable()
     UiBehaviourBase::BaseOnEnable();
     FindCanvas();
     UiGraphicRegistry::AddGraphic(GetCanvas(), this);
+    // The static constructor clears the statics: it must have run before the blank texture is kept.
+    OrvaneEnsureClassInitialized(OrvaneClassOf<UiGraphic>());
     if (IsNull(s_BlankTexture))
         s_BlankTexture = Texture2D::get_whiteTexture();
     MarkAllStale();

@@ -118,6 +118,8 @@ struct UiGraphic : UiBehaviourBase
     // The material, then every material modifier on the object in component order.
     Material* BaseGetRenderMaterial();
     Texture* BaseGetMainTexture() { return s_BlankTexture; }
+    // The main texture of the graphic's material when it has one, else the blank texture.
+    Texture* MaterialTextureOrBlank();
     void BaseHandleCullChange();
     void BasePushMaterial();
     void BasePushGeometry();
