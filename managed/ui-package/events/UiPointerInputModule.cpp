@@ -1,11 +1,14 @@
 #include "managed/ui-package/events/UiPointerInputModule.h"
 
+#include <string>
+
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/services/Cursor.h"
 #include "managed/engine-api/services/Time.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/events/EventSystem.h"
 #include "managed/ui-package/events/UiEventDispatch.h"
+#include "managed/ui-package/events/UiEventText.h"
 #include "managed/ui-package/events/UiInputSource.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 
@@ -331,6 +334,19 @@ void UiPointerInputModule::EndDragOf(UiPointerEventData** lastProcessed)
     *lastProcessed = nullptr;
 }
 
+OrvaneString* UiPointerInputModule::DescribeText()
+{
+    std::string text = "<b>Pointer Input Module of type: </b>" + std::string(klass->name) + "\n";
+    for (auto entry : *m_Pointers)
+    {
+        if (entry.get_Value() == nullptr)
+            continue;
+        text += "<B>Pointer:</b> " + std::to_string(entry.get_Key()) + "\n";
+        text += UiEventText::Of(static_cast<UiPointerEventData*>(entry.get_Value())->DescribeText()) + "\n";
+    }
+    return OrvaneNewString(text.c_str());
+}
+
 void UiPointerInputModule::DropSelection()
 {
     UiEventData* record = PrepareBaseRecord();
@@ -361,6 +377,7 @@ ORVANE_CLASS(UiPointerInputModule, "VorelEngine.EventSystems", "UiPointerInputMo
     ORVANE_METHOD("LastPointer", &UiPointerInputModule::LastPointer, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("CopyPointerState", &UiPointerInputModule::CopyPointerState, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("PassesDragThreshold", &UiPointerInputModule::PassesDragThreshold, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("DescribeText", &UiPointerInputModule::DescribeText, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("DropSelection", &UiPointerInputModule::DropSelection, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("DeselectIfRetargeted", &UiPointerInputModule::DeselectIfRetargeted, kOrvaneInstance, kOrvaneNotVirtual);
 }

@@ -63,6 +63,9 @@ struct UiPointerInputModule : UiInputModuleBase
     // A record of the key exists and its entered object is live.
     bool PointerHitsObjectOfKey(int32_t key);
 
+    // Debugging text: the module's class, then each pointer's key and record.
+    OrvaneString* DescribeText();
+
     // Every hover ends, every pointer is forgotten and the selection is cleared.
     void DropSelection();
     // Clears the selection when the press lands where another object would take the selection.
