@@ -14,6 +14,8 @@ void* (*s_GradientInit)(void) = nullptr;
 void (*s_GradientCleanup)(OrvaneObject*) = nullptr;
 void* (*s_RectOffsetCreate)(void) = nullptr;
 void (*s_RectOffsetDestroy)(void*) = nullptr;
+int32_t (*s_RectOffsetGet[6])(VorelEngine::RectOffset*) = {};
+void (*s_RectOffsetSet[4])(VorelEngine::RectOffset*, int32_t) = {};
 void* (*s_GUIStyleCreate)(void) = nullptr;
 void (*s_GUIStyleDestroy)(void*) = nullptr;
 }
@@ -48,6 +50,17 @@ void RectOffset::Finalize()
     OrvaneInternalCall(s_RectOffsetDestroy, "VorelEngine.RectOffset::InternalDestroy(System.IntPtr)")(m_Ptr);
     m_Ptr = nullptr;
 }
+
+int32_t RectOffset::get_left() { return OrvaneInternalCall(s_RectOffsetGet[0], "VorelEngine.RectOffset::get_left()")(this); }
+int32_t RectOffset::get_right() { return OrvaneInternalCall(s_RectOffsetGet[1], "VorelEngine.RectOffset::get_right()")(this); }
+int32_t RectOffset::get_top() { return OrvaneInternalCall(s_RectOffsetGet[2], "VorelEngine.RectOffset::get_top()")(this); }
+int32_t RectOffset::get_bottom() { return OrvaneInternalCall(s_RectOffsetGet[3], "VorelEngine.RectOffset::get_bottom()")(this); }
+int32_t RectOffset::get_horizontal() { return OrvaneInternalCall(s_RectOffsetGet[4], "VorelEngine.RectOffset::get_horizontal()")(this); }
+int32_t RectOffset::get_vertical() { return OrvaneInternalCall(s_RectOffsetGet[5], "VorelEngine.RectOffset::get_vertical()")(this); }
+void RectOffset::set_left(int32_t value) { OrvaneInternalCall(s_RectOffsetSet[0], "VorelEngine.RectOffset::set_left(System.Int32)")(this, value); }
+void RectOffset::set_right(int32_t value) { OrvaneInternalCall(s_RectOffsetSet[1], "VorelEngine.RectOffset::set_right(System.Int32)")(this, value); }
+void RectOffset::set_top(int32_t value) { OrvaneInternalCall(s_RectOffsetSet[2], "VorelEngine.RectOffset::set_top(System.Int32)")(this, value); }
+void RectOffset::set_bottom(int32_t value) { OrvaneInternalCall(s_RectOffsetSet[3], "VorelEngine.RectOffset::set_bottom(System.Int32)")(this, value); }
 
 void GUIStyle::Finalize()
 {
@@ -91,6 +104,16 @@ ORVANE_CLASS(VorelEngine::RectOffset, "VorelEngine", "RectOffset", kCoreModule, 
     ORVANE_FIELD(m_SourceStyle, kOrvaneFieldPrivate);
     ORVANE_METHOD(".ctor", &VorelEngine::RectOffset::ctor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Finalize", &VorelEngine::RectOffset::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
+    ORVANE_METHOD("get_left", &VorelEngine::RectOffset::get_left, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_left", &VorelEngine::RectOffset::set_left, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_right", &VorelEngine::RectOffset::get_right, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_right", &VorelEngine::RectOffset::set_right, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_top", &VorelEngine::RectOffset::get_top, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_top", &VorelEngine::RectOffset::set_top, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_bottom", &VorelEngine::RectOffset::get_bottom, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_bottom", &VorelEngine::RectOffset::set_bottom, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_horizontal", &VorelEngine::RectOffset::get_horizontal, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_vertical", &VorelEngine::RectOffset::get_vertical, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
 ORVANE_CLASS(VorelEngine::GUIStyle, "VorelEngine", "GUIStyle", kIMGUIModule, System::Object)

@@ -42,6 +42,19 @@ struct RectOffset : OrvaneObject
     void ctor();
     // Frees an owned record only.
     void Finalize();
+
+    // Each access is one internal call; a wrapper without record raises ArgumentNullException.
+    int32_t get_left();
+    void set_left(int32_t value);
+    int32_t get_right();
+    void set_right(int32_t value);
+    int32_t get_top();
+    void set_top(int32_t value);
+    int32_t get_bottom();
+    void set_bottom(int32_t value);
+    // left + right, top + bottom.
+    int32_t get_horizontal();
+    int32_t get_vertical();
 };
 struct GUIStyle : OrvaneObject
 {

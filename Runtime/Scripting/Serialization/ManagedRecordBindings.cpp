@@ -53,6 +53,26 @@ void* Gradient_Init() { return CreateRecord<Gradient>(kManagedRecordGradient); }
 void Gradient_Cleanup(ScriptingObjectPtr self) { DestroyRecord<Gradient>(GetPointerHolderSelfOrThrow<Gradient>(self), kManagedRecordGradient); }
 void* RectOffset_InternalCreate() { return CreateRecord<RectOffset>(kManagedRecordOffset); }
 void RectOffset_InternalDestroy(void* offset) { DestroyRecord<RectOffset>(offset, kManagedRecordOffset); }
+// The offset fields of a wrapper; a null wrapper or record raises ArgumentNullException "_vorel_self".
+RectOffset& OffsetOf(ScriptingObjectPtr self) { return *GetPointerHolderSelfOrThrow<RectOffset>(self); }
+int32_t RectOffset_get_left(ScriptingObjectPtr self) { return OffsetOf(self).left; }
+int32_t RectOffset_get_right(ScriptingObjectPtr self) { return OffsetOf(self).right; }
+int32_t RectOffset_get_top(ScriptingObjectPtr self) { return OffsetOf(self).top; }
+int32_t RectOffset_get_bottom(ScriptingObjectPtr self) { return OffsetOf(self).bottom; }
+void RectOffset_set_left(ScriptingObjectPtr self, int32_t value) { OffsetOf(self).left = value; }
+void RectOffset_set_right(ScriptingObjectPtr self, int32_t value) { OffsetOf(self).right = value; }
+void RectOffset_set_top(ScriptingObjectPtr self, int32_t value) { OffsetOf(self).top = value; }
+void RectOffset_set_bottom(ScriptingObjectPtr self, int32_t value) { OffsetOf(self).bottom = value; }
+int32_t RectOffset_get_horizontal(ScriptingObjectPtr self)
+{
+    const RectOffset& offset = OffsetOf(self);
+    return offset.left + offset.right;
+}
+int32_t RectOffset_get_vertical(ScriptingObjectPtr self)
+{
+    const RectOffset& offset = OffsetOf(self);
+    return offset.top + offset.bottom;
+}
 void* GUIStyle_Internal_Create() { return CreateRecord<GUIStyle>(kManagedRecordStyle); }
 void GUIStyle_Internal_Destroy(void* style) { DestroyRecord<GUIStyle>(style, kManagedRecordStyle); }
 }
@@ -65,6 +85,16 @@ void RegisterManagedRecordBindings()
     RegisterInternalCall("VorelEngine.Gradient::Cleanup", reinterpret_cast<const void*>(&Gradient_Cleanup));
     RegisterInternalCall("VorelEngine.RectOffset::InternalCreate", reinterpret_cast<const void*>(&RectOffset_InternalCreate));
     RegisterInternalCall("VorelEngine.RectOffset::InternalDestroy", reinterpret_cast<const void*>(&RectOffset_InternalDestroy));
+    RegisterInternalCall("VorelEngine.RectOffset::get_left", reinterpret_cast<const void*>(&RectOffset_get_left));
+    RegisterInternalCall("VorelEngine.RectOffset::get_right", reinterpret_cast<const void*>(&RectOffset_get_right));
+    RegisterInternalCall("VorelEngine.RectOffset::get_top", reinterpret_cast<const void*>(&RectOffset_get_top));
+    RegisterInternalCall("VorelEngine.RectOffset::get_bottom", reinterpret_cast<const void*>(&RectOffset_get_bottom));
+    RegisterInternalCall("VorelEngine.RectOffset::set_left", reinterpret_cast<const void*>(&RectOffset_set_left));
+    RegisterInternalCall("VorelEngine.RectOffset::set_right", reinterpret_cast<const void*>(&RectOffset_set_right));
+    RegisterInternalCall("VorelEngine.RectOffset::set_top", reinterpret_cast<const void*>(&RectOffset_set_top));
+    RegisterInternalCall("VorelEngine.RectOffset::set_bottom", reinterpret_cast<const void*>(&RectOffset_set_bottom));
+    RegisterInternalCall("VorelEngine.RectOffset::get_horizontal", reinterpret_cast<const void*>(&RectOffset_get_horizontal));
+    RegisterInternalCall("VorelEngine.RectOffset::get_vertical", reinterpret_cast<const void*>(&RectOffset_get_vertical));
     RegisterInternalCall("VorelEngine.GUIStyle::Internal_Create", reinterpret_cast<const void*>(&GUIStyle_Internal_Create));
     RegisterInternalCall("VorelEngine.GUIStyle::Internal_Destroy", reinterpret_cast<const void*>(&GUIStyle_Internal_Destroy));
 }

@@ -85,6 +85,36 @@ void RectTransform::set_sizeDelta(Vector2 value) { Write(this, value, s_SetSizeD
 Vector2 RectTransform::get_pivot() { return Read(this, s_GetPivot, "VorelEngine.RectTransform::get_pivot_Injected(VorelEngine.Vector2&)"); }
 void RectTransform::set_pivot(Vector2 value) { Write(this, value, s_SetPivot, "VorelEngine.RectTransform::set_pivot_Injected(VorelEngine.Vector2&)"); }
 
+void RectTransform::SetSizeWithCurrentAnchors(int32_t axis, float size)
+{
+    Vector2 parentSize {};
+    if (auto* parent = OrvaneAs<RectTransform>(get_parent()))
+        parentSize = parent->get_rect().get_size();
+    Vector2 sizeDelta = get_sizeDelta();
+    sizeDelta.set_Item(axis, size - parentSize.get_Item(axis) * (get_anchorMax().get_Item(axis) - get_anchorMin().get_Item(axis)));
+    set_sizeDelta(sizeDelta);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(int32_t edge, float inset, float size)
+{
+    const int32_t axis = (edge == 2 || edge == 3) ? 1 : 0;
+    const bool farEdge = edge == 2 || edge == 1;
+    const float anchor = farEdge ? 1.0f : 0.0f;
+    Vector2 anchorMin = get_anchorMin();
+    anchorMin.set_Item(axis, anchor);
+    set_anchorMin(anchorMin);
+    Vector2 anchorMax = get_anchorMax();
+    anchorMax.set_Item(axis, anchor);
+    set_anchorMax(anchorMax);
+    Vector2 sizeDelta = get_sizeDelta();
+    sizeDelta.set_Item(axis, size);
+    set_sizeDelta(sizeDelta);
+    const float pivot = get_pivot().get_Item(axis);
+    Vector2 position = get_anchoredPosition();
+    position.set_Item(axis, farEdge ? -inset - size * (1.0f - pivot) : inset + size * pivot);
+    set_anchoredPosition(position);
+}
+
 void RectTransform::GetLocalCorners(OrvaneArrayOf<Vector3>* corners)
 {
     if (corners == nullptr || corners->Length() < 4)
@@ -138,6 +168,8 @@ ORVANE_CLASS(VorelEngine::RectTransform, "VorelEngine", "RectTransform", kCoreMo
     ORVANE_METHOD("set_sizeDelta", &RectTransform::set_sizeDelta, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_pivot", &RectTransform::get_pivot, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_pivot", &RectTransform::set_pivot, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("SetInsetAndSizeFromParentEdge", &RectTransform::SetInsetAndSizeFromParentEdge, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetLocalCorners", &RectTransform::GetLocalCorners, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetWorldCorners", &RectTransform::GetWorldCorners, kOrvaneInstance, kOrvaneNotVirtual);
 }

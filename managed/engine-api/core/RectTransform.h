@@ -33,6 +33,13 @@ struct RectTransform : Transform
     Vector2 get_pivot();
     void set_pivot(Vector2 value);
 
+    // Axis 0 horizontal, 1 vertical: the size delta on that axis becomes the size less the parent
+    // rectangle's share between the anchors (no parent rectangle counts as size 0).
+    void SetSizeWithCurrentAnchors(int32_t axis, float size);
+    // Edge 0 left, 1 right, 2 top, 3 bottom: anchors both that edge on its axis, the size delta
+    // becomes size and the anchored position puts the rectangle inset from the edge.
+    void SetInsetAndSizeFromParentEdge(int32_t edge, float inset, float size);
+
     // Clockwise from the lower-left corner into the first four elements; a null or shorter array
     // is logged and left alone.
     void GetLocalCorners(OrvaneArrayOf<Vector3>* corners);

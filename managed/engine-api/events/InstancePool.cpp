@@ -16,31 +16,6 @@ using VorelEngine::Vector3;
 using VorelEngine::Vector4;
 
 template<class T>
-void DescribePoolFields(OrvaneClassBuilder& builder)
-{
-    using Self = InstancePool<T>;
-    ORVANE_FIELD_OF(Self, m_Idle, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
-    ORVANE_FIELD_OF(Self, m_IdleMembers, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
-    ORVANE_FIELD_OF(Self, m_OnGet, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
-    ORVANE_FIELD_OF(Self, m_OnRelease, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
-    ORVANE_FIELD_OF(Self, m_CreatedCount, kOrvaneFieldPrivate);
-}
-
-template<class T>
-void DescribePool(OrvaneClassBuilder& builder)
-{
-    using Self = InstancePool<T>;
-    ORVANE_INFLATED_FROM(InstancePool<T0>, T);
-    DescribePoolFields<T>(builder);
-    ORVANE_METHOD(".ctor", &Self::ctor, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("Get", &Self::Get, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("Release", &Self::Release, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_createdCount", &Self::get_createdCount, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_activeCount", &Self::get_activeCount, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("get_pooledCount", &Self::get_pooledCount, kOrvaneInstance, kOrvaneNotVirtual);
-}
-
-template<class T>
 void DescribeListPool(OrvaneClassBuilder& builder)
 {
     using Self = ListPool<T>;
@@ -69,23 +44,23 @@ ORVANE_CLASS(System::Collections::Generic::HashSet<PooledObjectKey>, "System.Col
 ORVANE_CLASS(InstancePool<T0>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object)
 {
     builder.GenericDefinition();
-    DescribePoolFields<T0>(builder);
+    VorelEngine::Events::DescribeInstancePoolFields<T0>(builder);
 }
-ORVANE_CLASS(InstancePool<OrvaneObject*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<OrvaneObject*>(builder); }
+ORVANE_CLASS(InstancePool<OrvaneObject*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { VorelEngine::Events::DescribeInstancePool<OrvaneObject*>(builder); }
 ORVANE_CLASS(InstancePool<List<OrvaneObject*>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object)
 {
-    DescribePool<List<OrvaneObject*>*>(builder);
+    VorelEngine::Events::DescribeInstancePool<List<OrvaneObject*>*>(builder);
 }
-ORVANE_CLASS(InstancePool<List<int32_t>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<int32_t>*>(builder); }
+ORVANE_CLASS(InstancePool<List<int32_t>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { VorelEngine::Events::DescribeInstancePool<List<int32_t>*>(builder); }
 // The vertex streams of UI meshes.
-ORVANE_CLASS(InstancePool<List<Vector2>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Vector2>*>(builder); }
-ORVANE_CLASS(InstancePool<List<Vector3>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Vector3>*>(builder); }
-ORVANE_CLASS(InstancePool<List<Vector4>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Vector4>*>(builder); }
-ORVANE_CLASS(InstancePool<List<Color32>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { DescribePool<List<Color32>*>(builder); }
+ORVANE_CLASS(InstancePool<List<Vector2>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { VorelEngine::Events::DescribeInstancePool<List<Vector2>*>(builder); }
+ORVANE_CLASS(InstancePool<List<Vector3>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { VorelEngine::Events::DescribeInstancePool<List<Vector3>*>(builder); }
+ORVANE_CLASS(InstancePool<List<Vector4>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { VorelEngine::Events::DescribeInstancePool<List<Vector4>*>(builder); }
+ORVANE_CLASS(InstancePool<List<Color32>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object) { VorelEngine::Events::DescribeInstancePool<List<Color32>*>(builder); }
 // The triangle lists of UI mesh effects.
 ORVANE_CLASS(InstancePool<List<VorelEngine::UIVertex>*>, "VorelEngine.Events", "InstancePool`1", kCoreModule, System::Object)
 {
-    DescribePool<List<VorelEngine::UIVertex>*>(builder);
+    VorelEngine::Events::DescribeInstancePool<List<VorelEngine::UIVertex>*>(builder);
 }
 
 ORVANE_CLASS(ListPool<T0>, "VorelEngine.Events", "ListPool`1", kCoreModule, System::Object)

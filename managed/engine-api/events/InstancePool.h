@@ -90,6 +90,32 @@ private:
     }
 };
 
+// The registration of InstancePool`1 over T, for the file that registers that instance.
+template<class T>
+void DescribeInstancePoolFields(OrvaneClassBuilder& builder)
+{
+    using Self = InstancePool<T>;
+    ORVANE_FIELD_OF(Self, m_Idle, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
+    ORVANE_FIELD_OF(Self, m_IdleMembers, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
+    ORVANE_FIELD_OF(Self, m_OnGet, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
+    ORVANE_FIELD_OF(Self, m_OnRelease, kOrvaneFieldPrivate | kOrvaneFieldReadOnly);
+    ORVANE_FIELD_OF(Self, m_CreatedCount, kOrvaneFieldPrivate);
+}
+
+template<class T>
+void DescribeInstancePool(OrvaneClassBuilder& builder)
+{
+    using Self = InstancePool<T>;
+    ORVANE_INFLATED_FROM(InstancePool<OrvaneGenericParameter<0>>, T);
+    DescribeInstancePoolFields<T>(builder);
+    ORVANE_METHOD(".ctor", &Self::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Get", &Self::Get, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Release", &Self::Release, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_createdCount", &Self::get_createdCount, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_activeCount", &Self::get_activeCount, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("get_pooledCount", &Self::get_pooledCount, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
 // Lists of T borrowed and given back; a list comes back emptied and keeps its capacity.
 template<class T>
 struct ListPool : OrvaneObject
