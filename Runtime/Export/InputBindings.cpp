@@ -1,6 +1,9 @@
 #include "Runtime/Export/InputBindings.h"
 
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
@@ -138,6 +141,35 @@ void Input_INTERNAL_set_compositionCursorPos(const Vector2f* position)
     if (InputManager* input = GetInputManager())
         input->SetCompositionCursorPos(*position);
 }
+
+// The managed Event owns one engine event from its constructor to its finalizer.
+void* Event_Internal_Create(int32_t displayIndex) { return NewObjectWithLabel<InputEvent>(kMemInput, displayIndex); }
+
+void Event_Internal_Destroy(void* event)
+{
+    if (event != nullptr)
+        DeleteObjectWithLabel(static_cast<InputEvent*>(event), kMemInput);
+}
+
+InputEvent& EventSelf(ScriptingObjectPtr self) { return *GetPointerHolderSelfOrThrow<InputEvent>(self); }
+
+bool Event_PopEvent(ScriptingObjectPtr outEvent)
+{
+    if (outEvent == nullptr)
+        RaiseArgumentNullException("outEvent");
+    return GetGUIEventManager().PopEvent(EventSelf(outEvent));
+}
+
+int32_t Event_get_rawType(ScriptingObjectPtr self) { return EventSelf(self).type; }
+int32_t Event_get_keyCode(ScriptingObjectPtr self) { return EventSelf(self).keyCode; }
+uint16_t Event_get_character(ScriptingObjectPtr self) { return static_cast<uint16_t>(EventSelf(self).character); }
+int32_t Event_get_modifiers(ScriptingObjectPtr self) { return EventSelf(self).modifiers; }
+
+ScriptingStringPtr Event_get_commandName(ScriptingObjectPtr self)
+{
+    const char* name = EventSelf(self).GetCommandName();
+    return name != nullptr ? CreateScriptingString(name) : nullptr;
+}
 }
 
 void RegisterInputBindings()
@@ -153,6 +185,14 @@ void RegisterInputBindings()
     RegisterInternalCall("VorelEngine.Input::INTERNAL_get_mouseScrollDelta", reinterpret_cast<const void*>(&Input_INTERNAL_get_mouseScrollDelta));
     RegisterInternalCall("VorelEngine.Input::get_mousePresent", reinterpret_cast<const void*>(&Input_get_mousePresent));
     RegisterInternalCall("VorelEngine.Input::get_touchSupported", reinterpret_cast<const void*>(&Input_get_touchSupported));
+    RegisterInternalCall("VorelEngine.Event::Internal_Create", reinterpret_cast<const void*>(&Event_Internal_Create));
+    RegisterInternalCall("VorelEngine.Event::Internal_Destroy", reinterpret_cast<const void*>(&Event_Internal_Destroy));
+    RegisterInternalCall("VorelEngine.Event::PopEvent", reinterpret_cast<const void*>(&Event_PopEvent));
+    RegisterInternalCall("VorelEngine.Event::get_rawType", reinterpret_cast<const void*>(&Event_get_rawType));
+    RegisterInternalCall("VorelEngine.Event::get_keyCode", reinterpret_cast<const void*>(&Event_get_keyCode));
+    RegisterInternalCall("VorelEngine.Event::get_character", reinterpret_cast<const void*>(&Event_get_character));
+    RegisterInternalCall("VorelEngine.Event::get_modifiers", reinterpret_cast<const void*>(&Event_get_modifiers));
+    RegisterInternalCall("VorelEngine.Event::get_commandName", reinterpret_cast<const void*>(&Event_get_commandName));
     RegisterInternalCall("VorelEngine.Input::get_touchCount", reinterpret_cast<const void*>(&Input_get_touchCount));
     RegisterInternalCall("VorelEngine.Input::INTERNAL_CALL_GetTouch", reinterpret_cast<const void*>(&Input_INTERNAL_CALL_GetTouch));
     RegisterInternalCall("VorelEngine.Input::get_imeCompositionMode", reinterpret_cast<const void*>(&Input_get_imeCompositionMode));

@@ -4,11 +4,10 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
+#include "managed/engine-api/imgui/IMGUIModule.h"
 
 namespace
 {
-constexpr const char* kIMGUIModule = "VorelEngine.IMGUIModule.dll";
-
 void* (*s_AnimationCurveCreate)(OrvaneArrayOf<VorelEngine::Keyframe>*) = nullptr;
 void (*s_AnimationCurveDestroy)(void*) = nullptr;
 void* (*s_GradientInit)(void) = nullptr;

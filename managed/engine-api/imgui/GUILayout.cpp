@@ -3,11 +3,10 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/imgui/IMGUIModule.h"
 
 namespace
 {
-constexpr const char* kIMGUIModule = "VorelEngine.IMGUIModule.dll";
-
 void (*s_Label)(OrvaneString*) = nullptr;
 bool (*s_Button)(OrvaneString*) = nullptr;
 void (*s_BeginHorizontal)() = nullptr;

@@ -1,6 +1,7 @@
 #include "managed/ui-package/events/InputModuleTestScene.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/ui-package/events/UiAxisEventData.h"
@@ -39,9 +40,15 @@ std::vector<std::string>& Heard()
     return heard;
 }
 
+// Names are read once per receiver: reading one makes a managed string, which would show in
+// the allocation checks of later frames.
 void Note(VorelEngine::Component* receiver, const std::string& what)
 {
-    Heard().push_back(OrvaneStringToUTF8(receiver->get_gameObject()->get_name()) + ":" + what);
+    static std::unordered_map<const void*, std::string> names;
+    auto found = names.find(receiver);
+    if (found == names.end())
+        found = names.emplace(receiver, OrvaneStringToUTF8(receiver->get_gameObject()->get_name())).first;
+    Heard().push_back(found->second + ":" + what);
 }
 
 float ScriptedSource::ReadAxisRaw(OrvaneString* axisName)

@@ -234,6 +234,16 @@ TEST_F(NavigationTest, SmallOrConsumedInputSendsNoMove)
         }
         EXPECT_EQ(Heard(), expected) << each.x << " " << each.y;
     }
+
+    // Without navigation only the selection's tick is sent.
+    system->SetNavigationEnabled(false);
+    journal->m_ConsumeTick = false;
+    Frames(30);
+    Heard().clear();
+    Scripted().axes = { { "Horizontal", 1.0f } };
+    Scripted().buttonsDown = { "Submit", "Cancel" };
+    Step();
+    EXPECT_EQ(Heard(), (Lines { "Sel:tick" }));
 }
 }
 

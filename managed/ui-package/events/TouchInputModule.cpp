@@ -1,10 +1,13 @@
 #include "managed/ui-package/events/TouchInputModule.h"
 
+#include <string>
+
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"
 #include "managed/ui-package/events/EventSystem.h"
 #include "managed/ui-package/events/UiEventDispatch.h"
+#include "managed/ui-package/events/UiEventText.h"
 #include "managed/ui-package/events/UiInputSource.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 
@@ -64,6 +67,21 @@ void TouchInputModule::EmulateTouchWithMouse()
         TrackDrag(pointer);
     }
 }
+
+OrvaneString* TouchInputModule::DescribeText()
+{
+    if (!UsesMouseAsTouch())
+    {
+        std::string text = "Input: Touch\n";
+        for (auto entry : *m_Pointers)
+            text += std::to_string(entry.get_Key()) + " " + UiEventText::Of(static_cast<UiPointerEventData*>(entry.get_Value())->DescribeText()) + "\n";
+        return OrvaneNewString(text.c_str());
+    }
+    std::string text = "Input: Mouse (emulating touch)\n";
+    if (UiPointerEventData* left = LastPointer(kPointerKeyMouseLeft))
+        text += UiEventText::Of(left->DescribeText());
+    return OrvaneNewString(text.c_str());
+}
 }
 
 using VorelEngine::UI::TouchInputModule;
@@ -82,6 +100,7 @@ ORVANE_CLASS(TouchInputModule, "VorelEngine.EventSystems", "TouchInputModule", k
     ORVANE_METHOD("IsSupportedHere", &TouchInputModule::IsSupportedHere, kOrvaneInstance, UiInputModuleBase::kSlotIsSupportedHere);
     ORVANE_METHOD("WantsActivation", &TouchInputModule::WantsActivation, kOrvaneInstance, UiInputModuleBase::kSlotWantsActivation);
     ORVANE_METHOD("OnModuleDeactivated", &TouchInputModule::OnModuleDeactivated, kOrvaneInstance, UiInputModuleBase::kSlotOnModuleDeactivated);
+    ORVANE_METHOD("DescribeText", &TouchInputModule::DescribeText, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("RunFrame", &TouchInputModule::RunFrame, kOrvaneInstance, UiInputModuleBase::kSlotRunFrame);
     ORVANE_METHOD("get_forceModuleActive", &TouchInputModule::get_forceModuleActive, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_forceModuleActive", &TouchInputModule::set_forceModuleActive, kOrvaneInstance, kOrvaneNotVirtual);

@@ -27,5 +27,8 @@ struct TouchInputModule : UiPointerInputModule
     // The left button pressed, released, hovering and dragging as one touch would.
     void EmulateTouchWithMouse();
     bool HandleTouches() { return ProcessTouches(&m_LastProcessedPointer); }
+    // Debugging text: whether the mouse stands in for touches, then the left mouse record or
+    // every touch's record.
+    OrvaneString* DescribeText();
 };
 }

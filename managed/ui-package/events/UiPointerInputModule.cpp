@@ -1,11 +1,14 @@
 #include "managed/ui-package/events/UiPointerInputModule.h"
 
+#include <string>
+
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/services/Cursor.h"
 #include "managed/engine-api/services/Time.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/events/EventSystem.h"
 #include "managed/ui-package/events/UiEventDispatch.h"
+#include "managed/ui-package/events/UiEventText.h"
 #include "managed/ui-package/events/UiInputSource.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 
@@ -28,6 +31,7 @@ void UiPointerInputModule::ctor()
     UiMouseState* mouse = OrvaneNew<UiMouseState>();
     mouse->ctor();
     m_Mouse = mouse;
+    m_SparePointers = RecordList::New();
     UiInputModuleBase::ctor();
 }
 
@@ -44,15 +48,55 @@ bool UiPointerInputModule::FindOrCreatePointer(int32_t key, UiPointerEventData**
         *record = nullptr;
         return false;
     }
-    UiPointerEventData* made = OrvaneNew<UiPointerEventData>();
-    made->ctor(m_OwnerSystem);
-    made->SetPointerKey(key);
+    UiPointerEventData* made = TakeSparePointer(key);
+    if (made == nullptr)
+    {
+        made = OrvaneNew<UiPointerEventData>();
+        made->ctor(m_OwnerSystem);
+        made->SetPointerKey(key);
+    }
     m_Pointers->Add(key, made);
     *record = made;
     return true;
 }
 
-void UiPointerInputModule::ForgetPointer(UiPointerEventData* record) { m_Pointers->Remove(record->GetPointerKey()); }
+void UiPointerInputModule::ForgetPointer(UiPointerEventData* record)
+{
+    if (m_Pointers->Remove(record->GetPointerKey()))
+        m_SparePointers->Add(record);
+}
+
+UiPointerEventData* UiPointerInputModule::TakeSparePointer(int32_t key)
+{
+    const int32_t count = m_SparePointers->get_Count();
+    if (count == 0)
+        return nullptr;
+    auto* record = static_cast<UiPointerEventData*>(m_SparePointers->get_Item(count - 1));
+    m_SparePointers->RemoveAt(count - 1);
+    record->ClearConsumed();
+    record->m_EnteredObject = nullptr;
+    record->m_PressedObject = nullptr;
+    record->m_LastPressedObject = nullptr;
+    record->m_RawPressedObject = nullptr;
+    record->m_DragObject = nullptr;
+    record->pointerCurrentRaycast = RaycastResult {};
+    record->pointerPressRaycast = RaycastResult {};
+    record->m_HoveredObjects->Clear();
+    record->m_ClickEligible = false;
+    record->m_PointerKey = key;
+    record->m_ScreenPosition = Vector2 {};
+    record->m_MoveDelta = Vector2 {};
+    record->m_PressScreenPosition = Vector2 {};
+    record->m_LegacyWorldPosition = Vector3 {};
+    record->m_LegacyWorldNormal = Vector3 {};
+    record->m_LastClickTime = 0.0f;
+    record->m_ClickTally = 0;
+    record->m_ScrollAmount = Vector2 {};
+    record->m_ApplyDragThreshold = true;
+    record->m_IsDragging = false;
+    record->m_Button = LeftButton;
+    return record;
+}
 
 UiPointerEventData* UiPointerInputModule::LastPointer(int32_t key)
 {
@@ -290,6 +334,19 @@ void UiPointerInputModule::EndDragOf(UiPointerEventData** lastProcessed)
     *lastProcessed = nullptr;
 }
 
+OrvaneString* UiPointerInputModule::DescribeText()
+{
+    std::string text = "<b>Pointer Input Module of type: </b>" + std::string(klass->name) + "\n";
+    for (auto entry : *m_Pointers)
+    {
+        if (entry.get_Value() == nullptr)
+            continue;
+        text += "<B>Pointer:</b> " + std::to_string(entry.get_Key()) + "\n";
+        text += UiEventText::Of(static_cast<UiPointerEventData*>(entry.get_Value())->DescribeText()) + "\n";
+    }
+    return OrvaneNewString(text.c_str());
+}
+
 void UiPointerInputModule::DropSelection()
 {
     UiEventData* record = PrepareBaseRecord();
@@ -309,6 +366,7 @@ ORVANE_CLASS(UiPointerInputModule, "VorelEngine.EventSystems", "UiPointerInputMo
     builder.Abstract();
     ORVANE_FIELD(m_Pointers, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_FIELD(m_Mouse, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
+    ORVANE_FIELD(m_SparePointers, kOrvaneFieldPrivate | kOrvaneFieldNotSerialized);
     ORVANE_METHOD(".ctor", &UiPointerInputModule::ctor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("ReadMouse", &UiPointerInputModule::BaseReadMouse, kOrvaneInstance, UiPointerInputModule::kSlotReadMouse);
     ORVANE_METHOD("ReadMouse", &UiPointerInputModule::BaseReadMouseKeyed, kOrvaneInstance, UiPointerInputModule::kSlotReadMouseKeyed);
@@ -319,6 +377,7 @@ ORVANE_CLASS(UiPointerInputModule, "VorelEngine.EventSystems", "UiPointerInputMo
     ORVANE_METHOD("LastPointer", &UiPointerInputModule::LastPointer, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("CopyPointerState", &UiPointerInputModule::CopyPointerState, kOrvaneStatic, kOrvaneNotVirtual);
     ORVANE_METHOD("PassesDragThreshold", &UiPointerInputModule::PassesDragThreshold, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("DescribeText", &UiPointerInputModule::DescribeText, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("DropSelection", &UiPointerInputModule::DropSelection, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("DeselectIfRetargeted", &UiPointerInputModule::DeselectIfRetargeted, kOrvaneInstance, kOrvaneNotVirtual);
 }

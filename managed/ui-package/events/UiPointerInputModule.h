@@ -26,14 +26,18 @@ struct UiPointerInputModule : UiInputModuleBase
 
     using PointerTable = System::Collections::Generic::Dictionary<int32_t, OrvaneObject*>;  // key to UiPointerEventData
 
-    PointerTable* m_Pointers;   // never null
-    UiMouseState* m_Mouse;      // refilled every frame; never null
+    using RecordList = System::Collections::Generic::List<OrvaneObject*>;                   // of UiPointerEventData
+
+    PointerTable* m_Pointers;       // never null
+    UiMouseState* m_Mouse;          // refilled every frame; never null
+    RecordList* m_SparePointers;    // forgotten records, reused as new ones so touches allocate nothing
 
     void ctor();
 
     // The record of the key through *record; true only when it was made now. Without create, an
     // unseen key gives null.
     bool FindOrCreatePointer(int32_t key, UiPointerEventData** record, bool create);
+    // The record is kept aside and comes back, as good as new, for a later key.
     void ForgetPointer(UiPointerEventData* record);
     // Never makes a record.
     UiPointerEventData* LastPointer(int32_t key);
@@ -59,12 +63,17 @@ struct UiPointerInputModule : UiInputModuleBase
     // A record of the key exists and its entered object is live.
     bool PointerHitsObjectOfKey(int32_t key);
 
+    // Debugging text: the module's class, then each pointer's key and record.
+    OrvaneString* DescribeText();
+
     // Every hover ends, every pointer is forgotten and the selection is cleared.
     void DropSelection();
     // Clears the selection when the press lands where another object would take the selection.
     void DeselectIfRetargeted(GameObject* over, UiPointerEventData* record);
 
 protected:
+    // A spare record back in its constructed state, for the key; null when there is none.
+    UiPointerEventData* TakeSparePointer(int32_t key);
     // The hits under the record, first usable one kept as its current hit.
     void RaycastPointer(UiPointerEventData* record);
     // A press: down to the first object up from the hit that takes it (or else the first that

@@ -103,3 +103,16 @@ TEST_F(UiPointerInputModuleTest, DeactivationEndsEveryHoverAndForgetsThePointers
     EXPECT_EQ(system->GetActiveModule(), nullptr);
 }
 }
+
+namespace
+{
+TEST_F(UiPointerInputModuleTest, TheTextDescribesEachPointerOfTheModule)
+{
+    Scripted().mouse = kA;
+    Step();
+    const std::string text = OrvaneStringToUTF8(module->DescribeText());
+    EXPECT_NE(text.find("StandaloneInputModule"), std::string::npos) << text;
+    for (const char* key : { "</b> -1\n", "</b> -2\n", "</b> -3\n" })
+        EXPECT_NE(text.find(key), std::string::npos) << key;
+}
+}

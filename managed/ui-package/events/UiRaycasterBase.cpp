@@ -7,18 +7,9 @@
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/events/RaycastResult.h"
+#include "managed/ui-package/events/UiEventText.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 #include "managed/ui-package/events/UiRaycasterRegistry.h"
-
-namespace
-{
-std::string NameOf(VorelEngine::Object* object)
-{
-    if (VorelEngine::Object::op_Equality(object, nullptr))
-        return "Null";
-    return OrvaneStringToUTF8(object->get_name());
-}
-}
 
 namespace VorelEngine::UI
 {
@@ -26,8 +17,8 @@ void UiRaycasterBase::CastRay(UiPointerEventData* pointer, ResultList* results) 
 
 OrvaneString* UiRaycasterBase::DescribeText()
 {
-    std::string text = "Name: " + NameOf(get_gameObject()) + "\n";
-    text += "eventCamera: " + NameOf(GetEventCamera()) + "\n";
+    std::string text = "Name: " + UiEventText::NameOf(get_gameObject()) + "\n";
+    text += "eventCamera: " + UiEventText::NameOf(GetEventCamera()) + "\n";
     text += "sortOrderPriority: " + std::to_string(get_sortOrderPriority()) + "\n";
     text += "renderOrderPriority: " + std::to_string(get_renderOrderPriority());
     return OrvaneNewString(text.c_str());
