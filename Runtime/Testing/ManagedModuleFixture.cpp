@@ -307,11 +307,12 @@ struct Gap
     const char* name;
 };
 const Gap kGaps[] = {
-    { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "LocalNotification" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "BoneWeight" },
     { "VorelEngine.XRModule.dll", "VorelEngine.XR", "InputTracking" },
     { "VorelEngine.XRModule.dll", "VorelEngine.Experimental.XR", "XRExampleSubsystem" },
     // Registered by the engine API's managed classes.
+    { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "LocalNotification" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "RemoteNotification" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector2" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector3" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector4" },
