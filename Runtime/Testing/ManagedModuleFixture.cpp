@@ -476,9 +476,10 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Playables", "TexturePlayableOutput" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "ScriptPlayableOutput" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.U2D", "SpriteBone" },
-    // Value types registered below with their layout.
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
+    { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementDescriptionData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },
+    { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcUserProfileData" },
 };
 
 bool IsGap(const char* image, const char* nameSpace, const char* name)
@@ -698,26 +699,6 @@ std::string DescribeFixtureScore(const void* record)
 std::string DescribeFixtureScores(void* array)
 {
     return FixtureArrayText<FixtureScoreData>(static_cast<OrvaneArray*>(array), FixtureScoreText);
-}
-
-ORVANE_CLASS(FixtureAchievementData, "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData", "VorelEngine.GameCenterModule.dll", System::ValueType)
-{
-    ORVANE_FIELD(identifier, kOrvaneFieldPublic);
-    ORVANE_FIELD(percentCompleted, kOrvaneFieldPublic);
-    ORVANE_FIELD(completed, kOrvaneFieldPublic);
-    ORVANE_FIELD(hidden, kOrvaneFieldPublic);
-    ORVANE_FIELD(lastReported, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(FixtureScoreData, "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData", "VorelEngine.GameCenterModule.dll", System::ValueType)
-{
-    ORVANE_FIELD(leaderboardID, kOrvaneFieldPublic);
-    ORVANE_FIELD(valueLow, kOrvaneFieldPublic);
-    ORVANE_FIELD(valueHigh, kOrvaneFieldPublic);
-    ORVANE_FIELD(date, kOrvaneFieldPublic);
-    ORVANE_FIELD(formattedValue, kOrvaneFieldPublic);
-    ORVANE_FIELD(playerID, kOrvaneFieldPublic);
-    ORVANE_FIELD(rank, kOrvaneFieldPublic);
 }
 
 ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls()
