@@ -164,41 +164,16 @@ Platform::AchievementsCallback* AchievementsTo(const char* name)
 Platform::ScoresCallback* ScoresTo(const char* name) { return OrvaneNewDelegate<Platform::ScoresCallback>(OrvaneNewString(name), &RecordScores); }
 ScriptingObjectPtr Object(OrvaneObject* object) { return reinterpret_cast<ScriptingObjectPtr>(object); }
 
-}
-
-namespace
-{
-class GameCenterPlatformTest : public TextureDeviceTest
+class GameCenterPlatformTest : public GameCenterTestBase
 {
 protected:
     void SetUp() override
     {
-        TextureDeviceTest::SetUp();
-        RegisterDebugBindings();
-        RegisterTextureScriptingBindings();
-        RegisterGameCenterPlatformBindings();
-        RegisterGameCenterAchievementBindings();
-        RegisterGameCenterLeaderboardBindings();
-        GameCenter::GcLocalUser::ForgetInstance();
-        ResetManagedGameCenterPlatform();
+        GameCenterTestBase::SetUp();
         Calls().clear();
     }
 
-    void TearDown() override
-    {
-        ResetScriptedGameKit();
-        ResetHostConfiguration();
-        GameCenter::GcLocalUser::ForgetInstance();
-        ForgetGameCenterAchievementCache();
-        for (int frame = 0; frame < 16; ++frame)
-            ExecuteGameCenterCallbacks();
-        ResetManagedGameCenterPlatform();
-        TextureDeviceTest::TearDown();
-    }
-
     Platform* NewPlatform() { return OrvaneNew<Platform>(); }
-
-    ScopedFixtureMonoManager m_Scripting;
 };
 
 std::shared_ptr<GKPlayer> ScriptedPlayer(const char* alias, const char* id, int32_t photoSize)
@@ -231,14 +206,6 @@ protected:
         GameCenterPlatformTest::SetUp();
         GetHostConfiguration().gameKitAvailable = true;
         GameCenter::GcLocalUser::ForgetInstance();
-    }
-
-    // Runs frames until the queue is empty, the photo completions included.
-    void DeliverAll()
-    {
-        WaitForGameKitCompletions();
-        for (int frame = 0; frame < 8; ++frame)
-            ExecuteGameCenterCallbacks();
     }
 };
 

@@ -54,6 +54,14 @@ void GameCenterPlatform_cctor()
 
 void EnsureStatics() { OrvaneEnsureClassInitialized(OrvaneClassOf<GameCenterPlatform>()); }
 
+// A static of the platform, after its static constructor has run.
+template<class T>
+T& Initialized(T& staticField)
+{
+    EnsureStatics();
+    return staticField;
+}
+
 SocialLocalUser* LocalUser()
 {
     EnsureStatics();
@@ -289,11 +297,7 @@ void GameCenterPlatform::PopulateLocalUser()
     user->SetImage(GetUserImage());
 }
 
-void GameCenterPlatform::ClearAchievementDescriptions(int32_t size)
-{
-    EnsureStatics();
-    ResizeCache(s_adCache, size);
-}
+void GameCenterPlatform::ClearAchievementDescriptions(int32_t size) { ResizeCache(Initialized(s_adCache), size); }
 
 void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData data, int32_t number)
 {
@@ -330,23 +334,9 @@ void GameCenterPlatform::TriggerAchievementDescriptionCallback(OrvaneObject* cal
     typed->Invoke(s_adCache);
 }
 
-void GameCenterPlatform::ClearFriends(int32_t size)
-{
-    EnsureStatics();
-    ResizeCache(s_friends, size);
-}
-
-void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t number)
-{
-    EnsureStatics();
-    data.AddToArray(&s_friends, number);
-}
-
-void GameCenterPlatform::SetFriendImage(Texture2D* texture, int32_t number)
-{
-    EnsureStatics();
-    SafeSetUserImage(&s_friends, texture, number);
-}
+void GameCenterPlatform::ClearFriends(int32_t size) { ResizeCache(Initialized(s_friends), size); }
+void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t number) { data.AddToArray(&Initialized(s_friends), number); }
+void GameCenterPlatform::SetFriendImage(Texture2D* texture, int32_t number) { SafeSetUserImage(&Initialized(s_friends), texture, number); }
 
 void GameCenterPlatform::TriggerFriendsCallbackWrapper(OrvaneObject* callback, int32_t result)
 {
@@ -356,23 +346,9 @@ void GameCenterPlatform::TriggerFriendsCallbackWrapper(OrvaneObject* callback, i
     SuccessTo(callback, result == 1);
 }
 
-void GameCenterPlatform::ClearUsers(int32_t size)
-{
-    EnsureStatics();
-    ResizeCache(s_users, size);
-}
-
-void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t number)
-{
-    EnsureStatics();
-    data.AddToArray(&s_users, number);
-}
-
-void GameCenterPlatform::SetUserImage(Texture2D* texture, int32_t number)
-{
-    EnsureStatics();
-    SafeSetUserImage(&s_users, texture, number);
-}
+void GameCenterPlatform::ClearUsers(int32_t size) { ResizeCache(Initialized(s_users), size); }
+void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t number) { data.AddToArray(&Initialized(s_users), number); }
+void GameCenterPlatform::SetUserImage(Texture2D* texture, int32_t number) { SafeSetUserImage(&Initialized(s_users), texture, number); }
 
 void GameCenterPlatform::TriggerUsersCallbackWrapper(OrvaneObject* callback)
 {

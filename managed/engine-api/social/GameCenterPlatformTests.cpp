@@ -47,32 +47,13 @@ void RecordAchievements(OrvaneString*, OrvaneArrayOf<SocialAchievement*>* achiev
 
 Platform::SuccessCallback* Success() { return OrvaneNewDelegate<Platform::SuccessCallback>(OrvaneNewString("success"), &RecordSuccess); }
 
-class ManagedGameCenter : public TextureDeviceTest
+class ManagedGameCenter : public GameCenterTestBase
 {
 protected:
     void SetUp() override
     {
-        TextureDeviceTest::SetUp();
-        RegisterDebugBindings();
-        RegisterTextureScriptingBindings();
-        RegisterGameCenterPlatformBindings();
-        RegisterGameCenterAchievementBindings();
-        RegisterGameCenterLeaderboardBindings();
-        ::GameCenter::GcLocalUser::ForgetInstance();
-        ResetManagedGameCenterPlatform();
+        GameCenterTestBase::SetUp();
         s_Answers.clear();
-    }
-
-    void TearDown() override
-    {
-        ResetScriptedGameKit();
-        ResetHostConfiguration();
-        ::GameCenter::GcLocalUser::ForgetInstance();
-        ForgetGameCenterAchievementCache();
-        for (int frame = 0; frame < 16; ++frame)
-            ExecuteGameCenterCallbacks();
-        ResetManagedGameCenterPlatform();
-        TextureDeviceTest::TearDown();
     }
 
     // A platform whose local user the scripted game kit has signed in.
@@ -94,15 +75,6 @@ protected:
         board->set_id(OrvaneNewString(id));
         return board;
     }
-
-    void Deliver()
-    {
-        WaitForGameKitCompletions();
-        for (int frame = 0; frame < 8; ++frame)
-            ExecuteGameCenterCallbacks();
-    }
-
-    ScopedFixtureMonoManager m_Scripting;
 };
 
 TEST_F(ManagedGameCenter, SignedOutRequestsAnswerAtOnceAndLogOnce)
@@ -158,7 +130,7 @@ TEST_F(ManagedGameCenter, ALeaderboardLoadPassesItsScopesAndOnlyANonEmptyFilter)
             filter->Elements()[0] = OrvaneNewString("G:9");
         board->SetUserFilter(filter);
         platform->LoadScores(board, Success());
-        Deliver();
+        DeliverAll();
         const GKLeaderboardRequest& request = script.loadedLeaderboards.back();
         EXPECT_EQ(request.range.location, 5);
         EXPECT_EQ(request.range.length, 20);
@@ -179,7 +151,7 @@ TEST_F(ManagedGameCenter, ANewLoadOfALeaderboardEndsItsFinishedQueries)
     for (int load = 0; load < 3; ++load)
     {
         platform->LoadScores(board, Success());
-        Deliver();
+        DeliverAll();
         queries.push_back(Platform::m_GcBoards->get_Item(Platform::m_GcBoards->get_Count() - 1));
     }
     // The other leaderboard's query and the newest one of this leaderboard stay.
