@@ -18,7 +18,7 @@
 
 namespace
 {
-// The record "SetAchievementDescription" receives by pointer.
+// The record "SetAchievementDescription" receives by value.
 struct GcAchievementDescriptionData
 {
     ScriptingStringPtr identifier;
@@ -127,7 +127,7 @@ void FillDescriptions(const GKAchievementDescriptionList& descriptions, const st
             record.hidden = description.hidden ? 1 : 0;
             record.points = description.maximumPoints;
             ScriptingArguments arguments;
-            arguments.AddIntPtr(&record);
+            arguments.AddStruct(&record);
             arguments.AddInt(index);
             InvokeGameCenterCallback("SetAchievementDescription", arguments);
         }

@@ -21,7 +21,7 @@ using GameCenter::GcLocalUser;
 
 namespace
 {
-// The record "SetFriends" and "SetUser" receive by pointer.
+// The record "SetFriends" and "SetUser" receive by value.
 struct GcUserProfileData
 {
     ScriptingStringPtr userName;
@@ -128,7 +128,7 @@ void ProcessUsers(const GKPlayerList& players, bool isFriend, const FriendTest& 
             record.isFriend = friendTest(player) ? 1 : 0;
             record.image = CreatePlaceholderUserImage();
             ScriptingArguments arguments;
-            arguments.AddIntPtr(&record);
+            arguments.AddStruct(&record);
             arguments.AddInt(index);
             InvokeGameCenterCallback(isFriend ? "SetFriends" : "SetUser", arguments);
         }

@@ -22,7 +22,7 @@ namespace
 {
 const int64_t kAllTime = 2;
 
-// One score as managed code receives it, by pointer or as an array element.
+// One score as managed code receives it, by value or as an array element.
 struct GcScoreData
 {
     ScriptingStringPtr leaderboardID;
@@ -68,14 +68,11 @@ void SetLeaderboardProperties(const GKLeaderboard& leaderboard, ScriptingObjectP
         GcScoreData local {};
         FillScoreData(*leaderboard.localPlayerScore, local);
         ScriptingArguments arguments;
-        arguments.AddIntPtr(&local);
+        arguments.AddStruct(&local);
         InvokeOnLeaderboard(managed, "SetLocalScore", arguments);
     }
-    ScriptingObjectPtr maxRange = CreateScriptingObject(GetCommonScriptingClasses().uInt32);
-    if (maxRange != nullptr)
-        *static_cast<uint32_t*>(UnboxScriptingValue(maxRange)) = leaderboard.maxRange;
     ScriptingArguments range;
-    range.AddObject(maxRange);
+    range.AddInt(static_cast<int32_t>(leaderboard.maxRange));
     InvokeOnLeaderboard(managed, "SetMaxRange", range);
     ScriptingArguments title;
     title.AddString(leaderboard.title.c_str());

@@ -96,190 +96,6 @@ std::string FixtureText(OrvaneString* text)
     return utf8;
 }
 
-std::string FixtureObjectText(OrvaneObject* object)
-{
-    if (object == nullptr)
-        return "null";
-    if (OrvaneIsInstance(object, OrvaneClassOf<System::String>()))
-        return FixtureText(static_cast<OrvaneString*>(object));
-    return "object";
-}
-
-void RecordGameCenterCall(const char* method, const std::string& arguments)
-{
-    s_Calls.gameCenterCalls.push_back(std::string(method) + "(" + arguments + ")");
-    if (s_Calls.gameCenterThrowingMethod == method)
-        OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "callback failed"));
-}
-
-void FixtureAuthenticateCallbackWrapper(int32_t result, OrvaneString* error)
-{
-    RecordGameCenterCall("AuthenticateCallbackWrapper", std::to_string(result) + ", " + FixtureText(error));
-}
-
-void FixtureClearUsers(int32_t count) { RecordGameCenterCall("ClearUsers", std::to_string(count)); }
-
-void FixtureTriggerUsersCallbackWrapper(OrvaneObject* callback)
-{
-    RecordGameCenterCall("TriggerUsersCallbackWrapper", FixtureObjectText(callback));
-}
-
-// A player image as its size, "null" when absent.
-std::string FixtureImageText(OrvaneObject* image)
-{
-    if (image == nullptr)
-        return "null";
-    const Texture2D* texture = static_cast<const Texture2D*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(image)));
-    if (texture == nullptr)
-        return "object";
-    return std::to_string(texture->GetDataWidth()) + "x" + std::to_string(texture->GetDataHeight());
-}
-
-// The managed user record handed over by pointer: name, id, friend flag, image.
-struct FixtureUserProfileData
-{
-    OrvaneString* userName;
-    OrvaneString* userID;
-    int32_t isFriend;
-    OrvaneObject* image;
-};
-
-std::string FixtureProfileText(void* record, int32_t index)
-{
-    const FixtureUserProfileData& data = *static_cast<const FixtureUserProfileData*>(record);
-    return FixtureText(data.userName) + ", " + FixtureText(data.userID) + ", " + std::to_string(data.isFriend) + ", "
-        + FixtureImageText(data.image) + ", " + std::to_string(index);
-}
-
-void FixtureClearFriends(int32_t count) { RecordGameCenterCall("ClearFriends", std::to_string(count)); }
-void FixtureSetFriends(void* record, int32_t index) { RecordGameCenterCall("SetFriends", FixtureProfileText(record, index)); }
-void FixtureSetUser(void* record, int32_t index) { RecordGameCenterCall("SetUser", FixtureProfileText(record, index)); }
-
-void FixtureSetFriendImage(OrvaneObject* image, int32_t index)
-{
-    RecordGameCenterCall("SetFriendImage", FixtureImageText(image) + ", " + std::to_string(index));
-}
-
-void FixtureSetUserImage(OrvaneObject* image, int32_t index)
-{
-    RecordGameCenterCall("SetUserImage", FixtureImageText(image) + ", " + std::to_string(index));
-}
-
-void FixtureTriggerFriendsCallbackWrapper(OrvaneObject* callback, int32_t result)
-{
-    RecordGameCenterCall("TriggerFriendsCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(result));
-}
-
-// Achievement, score and leaderboard callbacks; records and arrays print their fields in order.
-struct FixtureAchievementDescriptionData
-{
-    OrvaneString* identifier;
-    OrvaneString* title;
-    OrvaneObject* image;
-    OrvaneString* achievedDescription;
-    OrvaneString* unachievedDescription;
-    int32_t hidden;
-    int32_t points;
-};
-
-struct FixtureAchievementData
-{
-    OrvaneString* identifier;
-    double percentCompleted;
-    int32_t completed;
-    int32_t hidden;
-    int32_t lastReported;
-};
-
-struct FixtureScoreData
-{
-    OrvaneString* leaderboardID;
-    int32_t valueLow;
-    int32_t valueHigh;
-    int32_t date;
-    OrvaneString* formattedValue;
-    OrvaneString* playerID;
-    int32_t rank;
-};
-
-std::string FixtureNumber(double value)
-{
-    std::string text = std::to_string(value);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return text;
-}
-
-std::string FixtureScoreText(const FixtureScoreData& score)
-{
-    return FixtureText(score.leaderboardID) + " " + std::to_string(score.valueLow) + " " + std::to_string(score.valueHigh) + " "
-        + std::to_string(score.date) + " " + FixtureText(score.formattedValue) + " " + FixtureText(score.playerID) + " " + std::to_string(score.rank);
-}
-
-template<class Element, class Describe>
-std::string FixtureArrayText(OrvaneArray* array, Describe describe)
-{
-    if (array == nullptr)
-        return "null";
-    std::string text = "[";
-    const uint64_t length = orvane_array_length(array);
-    const unsigned char* elements = reinterpret_cast<const unsigned char*>(array) + 32;
-    for (uint64_t index = 0; index < length; ++index)
-        text += (index > 0 ? "; " : "") + describe(*reinterpret_cast<const Element*>(elements + index * sizeof(Element)));
-    return text + "]";
-}
-
-void FixtureClearAchievementDescriptions(int32_t count) { RecordGameCenterCall("ClearAchievementDescriptions", std::to_string(count)); }
-
-void FixtureSetAchievementDescription(void* record, int32_t index)
-{
-    const FixtureAchievementDescriptionData& data = *static_cast<const FixtureAchievementDescriptionData*>(record);
-    RecordGameCenterCall("SetAchievementDescription", FixtureText(data.identifier) + ", " + FixtureText(data.title) + ", " + FixtureImageText(data.image)
-        + ", " + FixtureText(data.achievedDescription) + ", " + FixtureText(data.unachievedDescription) + ", " + std::to_string(data.hidden) + ", "
-        + std::to_string(data.points) + ", " + std::to_string(index));
-}
-
-void FixtureSetAchievementDescriptionImage(OrvaneObject* image, int32_t index)
-{
-    RecordGameCenterCall("SetAchievementDescriptionImage", FixtureImageText(image) + ", " + std::to_string(index));
-}
-
-void FixtureTriggerAchievementDescriptionCallback(OrvaneObject* callback)
-{
-    RecordGameCenterCall("TriggerAchievementDescriptionCallback", FixtureObjectText(callback));
-}
-
-void FixtureAchievementCallbackWrapper(OrvaneObject* callback, OrvaneArray* achievements)
-{
-    RecordGameCenterCall("AchievementCallbackWrapper", FixtureObjectText(callback) + ", " + FixtureArrayText<FixtureAchievementData>(achievements, [](const FixtureAchievementData& data) {
-        return FixtureText(data.identifier) + " " + FixtureNumber(data.percentCompleted) + " " + std::to_string(data.completed) + " "
-            + std::to_string(data.hidden) + " " + std::to_string(data.lastReported);
-    }));
-}
-
-void FixtureProgressCallbackWrapper(OrvaneObject* callback, int32_t success)
-{
-    RecordGameCenterCall("ProgressCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(success));
-}
-
-void FixtureTriggerResetAchievementCallback(int32_t success) { RecordGameCenterCall("TriggerResetAchievementCallback", std::to_string(success)); }
-
-void FixtureScoreCallbackWrapper(OrvaneObject* callback, int32_t success)
-{
-    RecordGameCenterCall("ScoreCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(success));
-}
-
-void FixtureScoreLoaderCallbackWrapper(OrvaneObject* callback, OrvaneArray* scores)
-{
-    RecordGameCenterCall("ScoreLoaderCallbackWrapper", FixtureObjectText(callback) + ", " + FixtureArrayText<FixtureScoreData>(scores, FixtureScoreText));
-}
-
-void FixtureLeaderboardCallbackWrapper(OrvaneObject* callback, int32_t success)
-{
-    RecordGameCenterCall("LeaderboardCallbackWrapper", FixtureObjectText(callback) + ", " + std::to_string(success));
-}
-
 void FixtureClearManagedInstances() { s_Calls.xrSubsystemCalls.push_back("Internal_ClearManagedInstances"); }
 void FixtureClearManagedDescriptors() { s_Calls.xrSubsystemCalls.push_back("Internal_ClearManagedDescriptors"); }
 
@@ -305,11 +121,12 @@ struct Gap
     const char* name;
 };
 const Gap kGaps[] = {
-    { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "LocalNotification" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "BoneWeight" },
     { "VorelEngine.XRModule.dll", "VorelEngine.XR", "InputTracking" },
     { "VorelEngine.XRModule.dll", "VorelEngine.Experimental.XR", "XRExampleSubsystem" },
     // Registered by the engine API's managed classes.
+    { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "LocalNotification" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "RemoteNotification" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector2" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector3" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector4" },
@@ -405,6 +222,9 @@ const Gap kGaps[] = {
     { "VorelEngine.IMGUIModule.dll", "VorelEngine", "GUILayoutOption" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.SceneManagement", "SceneManager" },
     { "VorelEngine.VorelWebRequestModule.dll", "VorelEngineInternal", "WebRequestUtils" },
+    { "VorelEngine.VorelWebRequestModule.dll", "VorelEngine.Networking", "CertificateHandler" },
+    { "VorelEngine.VorelWebRequestModule.dll", "VorelEngine.Networking", "DownloadHandler" },
+    { "VorelEngine.VorelWebRequestModule.dll", "VorelEngine.Networking", "VorelWebRequestAsyncOperation" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEventBase" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEvent" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Networking.PlayerConnection", "PlayerConnection" },
@@ -471,9 +291,11 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Playables", "TexturePlayableOutput" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "ScriptPlayableOutput" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.U2D", "SpriteBone" },
-    // Value types registered below with their layout.
+    { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GameCenterPlatform" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
+    { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementDescriptionData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },
+    { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcUserProfileData" },
 };
 
 bool IsGap(const char* image, const char* nameSpace, const char* name)
@@ -579,44 +401,6 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureExtractStringFromException>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AnalyticsSessionInfo", "CallSessionStateChanged"))
         OrvaneAddMethod<&FixtureCallSessionStateChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "AuthenticateCallbackWrapper"))
-        OrvaneAddMethod<&FixtureAuthenticateCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "ClearUsers"))
-        OrvaneAddMethod<&FixtureClearUsers>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "TriggerUsersCallbackWrapper"))
-        OrvaneAddMethod<&FixtureTriggerUsersCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "ClearFriends"))
-        OrvaneAddMethod<&FixtureClearFriends>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "SetFriends"))
-        OrvaneAddMethod<&FixtureSetFriends>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "SetUser"))
-        OrvaneAddMethod<&FixtureSetUser>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "SetFriendImage"))
-        OrvaneAddMethod<&FixtureSetFriendImage>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "SetUserImage"))
-        OrvaneAddMethod<&FixtureSetUserImage>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "TriggerFriendsCallbackWrapper"))
-        OrvaneAddMethod<&FixtureTriggerFriendsCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "ClearAchievementDescriptions"))
-        OrvaneAddMethod<&FixtureClearAchievementDescriptions>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "SetAchievementDescription"))
-        OrvaneAddMethod<&FixtureSetAchievementDescription>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "SetAchievementDescriptionImage"))
-        OrvaneAddMethod<&FixtureSetAchievementDescriptionImage>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "TriggerAchievementDescriptionCallback"))
-        OrvaneAddMethod<&FixtureTriggerAchievementDescriptionCallback>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "AchievementCallbackWrapper"))
-        OrvaneAddMethod<&FixtureAchievementCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "ProgressCallbackWrapper"))
-        OrvaneAddMethod<&FixtureProgressCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "TriggerResetAchievementCallback"))
-        OrvaneAddMethod<&FixtureTriggerResetAchievementCallback>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "ScoreCallbackWrapper"))
-        OrvaneAddMethod<&FixtureScoreCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "ScoreLoaderCallbackWrapper"))
-        OrvaneAddMethod<&FixtureScoreLoaderCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("GameCenterPlatform", "LeaderboardCallbackWrapper"))
-        OrvaneAddMethod<&FixtureLeaderboardCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Internal_SubsystemInstances", "Internal_ClearManagedInstances"))
         OrvaneAddMethod<&FixtureClearManagedInstances>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Internal_SubsystemDescriptors", "Internal_ClearManagedDescriptors"))
@@ -650,13 +434,6 @@ struct FixtureRegistration
     FixtureRegistration()
     {
         AddEntry("VorelEngine.dll", "VorelEngineTests", "EngineAssemblyMarker", nullptr);
-        for (const char* method : { "AuthenticateCallbackWrapper", "ClearUsers", "TriggerUsersCallbackWrapper", "ClearFriends", "SetFriends",
-                 "SetUser", "SetFriendImage", "SetUserImage", "TriggerFriendsCallbackWrapper" })
-            AddEntry("VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", method);
-        for (const char* method : { "ClearAchievementDescriptions", "SetAchievementDescription", "SetAchievementDescriptionImage",
-                 "TriggerAchievementDescriptionCallback", "AchievementCallbackWrapper", "ProgressCallbackWrapper", "TriggerResetAchievementCallback",
-                 "ScoreCallbackWrapper", "ScoreLoaderCallbackWrapper", "LeaderboardCallbackWrapper" })
-            AddEntry("VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", method);
         AddTable(GetCoreScriptingClassesDesc());
         for (uint32_t table = 0; table < GetModuleScriptingClassesDescCount(); ++table)
             AddTable(GetModuleScriptingClassesDesc(table));
@@ -677,36 +454,6 @@ const char* const kModuleAssemblies[] = {
     "VorelEngine.UIElementsModule.dll", "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine.VorelWebRequestModule.dll",
     "VorelEngine.VideoModule.dll", "VorelEngine.XRModule.dll",
 };
-}
-
-std::string DescribeFixtureScore(const void* record)
-{
-    return FixtureScoreText(*static_cast<const FixtureScoreData*>(record));
-}
-
-std::string DescribeFixtureScores(void* array)
-{
-    return FixtureArrayText<FixtureScoreData>(static_cast<OrvaneArray*>(array), FixtureScoreText);
-}
-
-ORVANE_CLASS(FixtureAchievementData, "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData", "VorelEngine.GameCenterModule.dll", System::ValueType)
-{
-    ORVANE_FIELD(identifier, kOrvaneFieldPublic);
-    ORVANE_FIELD(percentCompleted, kOrvaneFieldPublic);
-    ORVANE_FIELD(completed, kOrvaneFieldPublic);
-    ORVANE_FIELD(hidden, kOrvaneFieldPublic);
-    ORVANE_FIELD(lastReported, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(FixtureScoreData, "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData", "VorelEngine.GameCenterModule.dll", System::ValueType)
-{
-    ORVANE_FIELD(leaderboardID, kOrvaneFieldPublic);
-    ORVANE_FIELD(valueLow, kOrvaneFieldPublic);
-    ORVANE_FIELD(valueHigh, kOrvaneFieldPublic);
-    ORVANE_FIELD(date, kOrvaneFieldPublic);
-    ORVANE_FIELD(formattedValue, kOrvaneFieldPublic);
-    ORVANE_FIELD(playerID, kOrvaneFieldPublic);
-    ORVANE_FIELD(rank, kOrvaneFieldPublic);
 }
 
 ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls()

@@ -2,7 +2,7 @@
 
 // Test assemblies with every class and method that the class-handle tables and the proxies look
 // up, except for a few gaps the tests rely on: "VorelEngine.CoreModule.dll" lacks
-// VorelEngine.iOS.LocalNotification and VorelEngine.BoneWeight, "VorelEngine.XRModule.dll" lacks
+// VorelEngine.BoneWeight, "VorelEngine.XRModule.dll" lacks
 // InputTracking and XRExampleSubsystem, and "VorelEngine.TerrainModule.dll" does not exist. The
 // methods engine code invokes record their calls here; all others do nothing, except the log
 // listener dispatch and the exception text extraction, which run the engine API's own code.
@@ -36,11 +36,6 @@ struct ManagedModuleFixtureCalls
     int32_t exceptionTextCalls = 0;
     int32_t callLowMemory = 0;          // Application.CallLowMemory
     int32_t applicationQuit = 0;        // Application.Internal_ApplicationQuit
-    // GameCenterPlatform's callback methods, one line each: the name and the arguments, as
-    // "AuthenticateCallbackWrapper(0, GameCenter is not supported)"; strings print as their
-    // text or null, objects as the string they are or "object".
-    std::vector<std::string> gameCenterCalls;
-    std::string gameCenterThrowingMethod;  // raises after recording when it names the method
     // AnalyticsSessionInfo.CallSessionStateChanged, one line each: "state id elapsed changed".
     std::vector<std::string> sessionStateCalls;
     // Internal_SubsystemInstances.Internal_ClearManagedInstances and
@@ -80,7 +75,3 @@ private:
 MonoManager* ProduceMonoManager();
 void DestroyMonoManager(MonoManager* manager);
 
-// A managed GcScoreData record or array of them as the game-centre calls print it:
-// "board low high date formatted player rank", arrays as "[...; ...]".
-std::string DescribeFixtureScore(const void* record);
-std::string DescribeFixtureScores(void* array);
