@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingProxies.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/SpriteAtlasFixture.h"
+#include "managed/engine-api/analytics/AnalyticsSessionInfo.h"
 #include "managed/engine-api/services/Application.h"
 #include "managed/engine-api/services/StackTraceUtility.h"
 #include "managed/engine-api/sprites/SpriteAtlasManager.h"
@@ -83,9 +84,10 @@ void FixturePostRegisteredAtlas(VorelEngine::U2D::SpriteAtlas*)
         OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "registered failed"));
 }
 
-void FixtureCallSessionStateChanged(int32_t state, int64_t sessionId, int64_t elapsedMs, bool sessionChanged)
+// Listener of the engine API's session information.
+void FixtureSessionStateChanged(VorelEngine::Analytics::AnalyticsSessionState state, int64_t sessionId, int64_t elapsedMs, bool sessionChanged)
 {
-    s_Calls.sessionStateCalls.push_back(std::to_string(state) + " " + std::to_string(sessionId) + " " + std::to_string(elapsedMs) + " " + (sessionChanged ? "1" : "0"));
+    s_Calls.sessionStateCalls.push_back(std::to_string(static_cast<int32_t>(state)) + " " + std::to_string(sessionId) + " " + std::to_string(elapsedMs) + " " + (sessionChanged ? "1" : "0"));
 }
 
 std::string FixtureText(OrvaneString* text)
@@ -472,6 +474,10 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.Playables", "TexturePlayableOutput" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "ScriptPlayableOutput" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.U2D", "SpriteBone" },
+    { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine.Analytics", "AnalyticsSessionInfo" },
+    { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine.Analytics", "AnalyticsSessionState" },
+    { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine", "RemoteConfigSettings" },
+    { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine", "RemoteSettings" },
     // Value types registered below with their layout.
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },
@@ -584,8 +590,6 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureAudioConfigurationChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("AudioSettings", "InvokeOnAudioManagerUpdate"))
         OrvaneAddMethod<&FixtureAudioManagerUpdate>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("AnalyticsSessionInfo", "CallSessionStateChanged"))
-        OrvaneAddMethod<&FixtureCallSessionStateChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "AuthenticateCallbackWrapper"))
         OrvaneAddMethod<&FixtureAuthenticateCallbackWrapper>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("GameCenterPlatform", "ClearUsers"))
@@ -785,6 +789,8 @@ ScopedFixtureMonoManager::ScopedFixtureMonoManager()
     Application::wantsToQuit = OrvaneNewDelegate<System::Func<bool>>(nullptr, &FixtureWantsToQuit);
     Application::lowMemory = OrvaneNewDelegate<Application::LowMemoryListener>(nullptr, &FixtureCallLowMemory);
     Application::quitting = OrvaneNewDelegate<System::Action>(nullptr, &FixtureApplicationQuit);
+    using VorelEngine::Analytics::AnalyticsSessionInfo;
+    AnalyticsSessionInfo::sessionStateChanged = OrvaneNewDelegate<AnalyticsSessionInfo::SessionStateChangedHandler>(nullptr, &FixtureSessionStateChanged);
     FillFixtureAssemblyList(*m_Manager);
     m_Manager->AwakeFromLoad(0);
     SetFixtureAtlasListening(true);
@@ -804,5 +810,6 @@ ScopedFixtureMonoManager::~ScopedFixtureMonoManager()
     VorelEngine::Application::wantsToQuit = nullptr;
     VorelEngine::Application::lowMemory = nullptr;
     VorelEngine::Application::quitting = nullptr;
+    VorelEngine::Analytics::AnalyticsSessionInfo::sessionStateChanged = nullptr;
     SetFixtureAtlasListening(false);
 }

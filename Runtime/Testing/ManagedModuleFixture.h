@@ -43,7 +43,8 @@ struct ManagedModuleFixtureCalls
     // text or null, objects as the string they are or "object".
     std::vector<std::string> gameCenterCalls;
     std::string gameCenterThrowingMethod;  // raises after recording when it names the method
-    // AnalyticsSessionInfo.CallSessionStateChanged, one line each: "state id elapsed changed".
+    // What a listener of the engine API's AnalyticsSessionInfo hears, one line each:
+    // "state id elapsed changed".
     std::vector<std::string> sessionStateCalls;
     // Internal_SubsystemInstances.Internal_ClearManagedInstances and
     // Internal_SubsystemDescriptors.Internal_ClearManagedDescriptors, by method name; tests may
