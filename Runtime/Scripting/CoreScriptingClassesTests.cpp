@@ -20,28 +20,24 @@ size_t CountOccurrences(const std::string& text, const char* what)
     return count;
 }
 
-TEST(CoreScriptingClasses, BuildFillsEverySlotAndReportsOnlyMissingReportedEntries)
+TEST(CoreScriptingClasses, BuildFillsEverySlotAndLeavesTheQuietGapUnreported)
 {
     ScopedFixtureMonoManager manager;
     ConsoleCapture console;
     BuildCoreScriptingClasses();
     const CoreScriptingClasses& classes = GetCoreScriptingClasses();
 
-    EXPECT_EQ(1u, CountOccurrences(console.Text(), "Unable to find"));
-    EXPECT_TRUE(console.Contains("Unable to find type [VorelEngine.CoreModule.dll]VorelEngine.iOS.LocalNotification"));
+    EXPECT_EQ(0u, CountOccurrences(console.Text(), "Unable to find")) << console.Text();
     for (uint32_t slot = 0; slot < kCoreScriptingClassCount; ++slot)
-    {
-        const bool missing = slot == kCoreLocalNotification || slot == kCoreBoneWeight;
-        EXPECT_EQ(missing, classes.handles[slot] == nullptr) << "slot " << slot;
-    }
+        EXPECT_EQ(slot == kCoreBoneWeight, classes.handles[slot] == nullptr) << "slot " << slot;
+    EXPECT_STREQ("LocalNotification", GetScriptingClassName(classes.Class(kCoreLocalNotification)));
 }
 
-TEST(CoreScriptingClasses, ManagerStartReportsEachMissingEntryOnce)
+TEST(CoreScriptingClasses, ManagerStartFindsTheNotificationRecords)
 {
     ConsoleCapture console;
     ScopedFixtureMonoManager manager;
-    EXPECT_EQ(1u, CountOccurrences(console.Text(), "Unable to find type [VorelEngine.CoreModule.dll]VorelEngine.iOS.LocalNotification"))
-        << console.Text();
+    EXPECT_EQ(0u, CountOccurrences(console.Text(), "Unable to find")) << console.Text();
 }
 
 TEST(CoreScriptingClasses, TableBuiltBeforeTheAssembliesLoadIsBuiltAgainAtManagerStart)
@@ -99,8 +95,7 @@ TEST(CoreScriptingClasses, SlotsHoldTheirEntriesInOrder)
 }
 
 // The fixture makes up every class the engine API lacks, so a reported entry whose class only the
-// fixture has would be reported missing by the player. The iOS notification records come with
-// their bindings; the fixture leaves LocalNotification out on purpose.
+// fixture has would be reported missing by the player.
 TEST(CoreScriptingClasses, EveryReportedEntryHasAnEngineApiClass)
 {
     ScopedFixtureMonoManager manager;
@@ -110,7 +105,7 @@ TEST(CoreScriptingClasses, EveryReportedEntryHasAnEngineApiClass)
     for (uint32_t slot = 0; slot < desc.slotCount; ++slot)
     {
         const ScriptingClassTableSlot& entry = desc.slots[slot];
-        if (entry.quiet || std::strcmp(entry.nameSpace, "VorelEngine.iOS") == 0)
+        if (entry.quiet)
             continue;
         const std::string_view className(entry.className);
         const std::string topLevel(className.substr(0, className.find('/')));

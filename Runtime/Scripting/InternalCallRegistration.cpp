@@ -47,6 +47,7 @@
 #include "Runtime/Scripting/ScriptingObjectOperations.h"
 #include "Runtime/Export/RenderSettingsBindings.h"
 #include "Runtime/ParticleSystem/ParticleSystemBindings.h"
+#include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
 
 namespace
 {
@@ -123,4 +124,5 @@ void RegisterAllInternalCalls()
     RegisterCullingGroupBindings();
     RegisterRenderSettingsBindings();
     RegisterParticleSystemBindings();
+    RegisterNotificationBindings();
 }

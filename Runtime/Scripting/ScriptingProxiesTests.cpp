@@ -14,7 +14,7 @@ bool IsMissingFromFixture(uint32_t index)
 {
     const ScriptingProxy& proxy = GetScriptingProxy(index);
     return std::strcmp(GetScriptingProxyAssemblyFile(index), "VorelEngine.TerrainModule.dll") == 0
-        || std::strcmp(proxy.className, "LocalNotification") == 0 || std::strcmp(proxy.className, "InputTracking") == 0
+        || std::strcmp(proxy.className, "InputTracking") == 0
         || (std::strcmp(proxy.className, "BoneWeight") == 0 && std::strcmp(proxy.nameSpace, "VorelEngine") == 0);
 }
 

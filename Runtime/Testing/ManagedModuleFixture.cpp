@@ -309,11 +309,12 @@ struct Gap
     const char* name;
 };
 const Gap kGaps[] = {
-    { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "LocalNotification" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "BoneWeight" },
     { "VorelEngine.XRModule.dll", "VorelEngine.XR", "InputTracking" },
     { "VorelEngine.XRModule.dll", "VorelEngine.Experimental.XR", "XRExampleSubsystem" },
     // Registered by the engine API's managed classes.
+    { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "LocalNotification" },
+    { "VorelEngine.CoreModule.dll", "VorelEngine.iOS", "RemoteNotification" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector2" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector3" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Vector4" },
@@ -409,6 +410,9 @@ const Gap kGaps[] = {
     { "VorelEngine.IMGUIModule.dll", "VorelEngine", "GUILayoutOption" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.SceneManagement", "SceneManager" },
     { "VorelEngine.VorelWebRequestModule.dll", "VorelEngineInternal", "WebRequestUtils" },
+    { "VorelEngine.VorelWebRequestModule.dll", "VorelEngine.Networking", "CertificateHandler" },
+    { "VorelEngine.VorelWebRequestModule.dll", "VorelEngine.Networking", "DownloadHandler" },
+    { "VorelEngine.VorelWebRequestModule.dll", "VorelEngine.Networking", "VorelWebRequestAsyncOperation" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEventBase" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Events", "VorelEvent" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Networking.PlayerConnection", "PlayerConnection" },
@@ -478,9 +482,10 @@ const Gap kGaps[] = {
     { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine.Analytics", "AnalyticsSessionState" },
     { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine", "RemoteConfigSettings" },
     { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine", "RemoteSettings" },
-    // Value types registered below with their layout.
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
+    { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementDescriptionData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },
+    { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcUserProfileData" },
 };
 
 bool IsGap(const char* image, const char* nameSpace, const char* name)
@@ -698,26 +703,6 @@ std::string DescribeFixtureScore(const void* record)
 std::string DescribeFixtureScores(void* array)
 {
     return FixtureArrayText<FixtureScoreData>(static_cast<OrvaneArray*>(array), FixtureScoreText);
-}
-
-ORVANE_CLASS(FixtureAchievementData, "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData", "VorelEngine.GameCenterModule.dll", System::ValueType)
-{
-    ORVANE_FIELD(identifier, kOrvaneFieldPublic);
-    ORVANE_FIELD(percentCompleted, kOrvaneFieldPublic);
-    ORVANE_FIELD(completed, kOrvaneFieldPublic);
-    ORVANE_FIELD(hidden, kOrvaneFieldPublic);
-    ORVANE_FIELD(lastReported, kOrvaneFieldPublic);
-}
-
-ORVANE_CLASS(FixtureScoreData, "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData", "VorelEngine.GameCenterModule.dll", System::ValueType)
-{
-    ORVANE_FIELD(leaderboardID, kOrvaneFieldPublic);
-    ORVANE_FIELD(valueLow, kOrvaneFieldPublic);
-    ORVANE_FIELD(valueHigh, kOrvaneFieldPublic);
-    ORVANE_FIELD(date, kOrvaneFieldPublic);
-    ORVANE_FIELD(formattedValue, kOrvaneFieldPublic);
-    ORVANE_FIELD(playerID, kOrvaneFieldPublic);
-    ORVANE_FIELD(rank, kOrvaneFieldPublic);
 }
 
 ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls()

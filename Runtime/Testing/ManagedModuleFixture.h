@@ -2,7 +2,7 @@
 
 // Test assemblies with every class and method that the class-handle tables and the proxies look
 // up, except for a few gaps the tests rely on: "VorelEngine.CoreModule.dll" lacks
-// VorelEngine.iOS.LocalNotification and VorelEngine.BoneWeight, "VorelEngine.XRModule.dll" lacks
+// VorelEngine.BoneWeight, "VorelEngine.XRModule.dll" lacks
 // InputTracking and XRExampleSubsystem, and "VorelEngine.TerrainModule.dll" does not exist. The
 // methods engine code invokes record their calls here; all others do nothing, except the log
 // listener dispatch and the exception text extraction, which run the engine API's own code.
