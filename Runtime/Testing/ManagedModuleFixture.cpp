@@ -693,6 +693,12 @@ const char* const kModuleAssemblies[] = {
     "VorelEngine.UIElementsModule.dll", "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine.VorelWebRequestModule.dll",
     "VorelEngine.VideoModule.dll", "VorelEngine.XRModule.dll",
 };
+// The engine API's own script assemblies, whose nested records only serialize once loaded.
+const char* const kScriptAssemblies[] = {
+    "VorelEngine.Analytics",
+    "VorelEngine.Analytics.EventSender",
+    "VorelEngine.Analytics.DataPrivacy",
+};
 }
 
 std::string DescribeFixtureScore(const void* record)
@@ -749,6 +755,11 @@ void FillFixtureAssemblyList(MonoManager& manager)
     {
         manager.m_AssemblyNames.push_back(core::string(assembly));
         manager.m_AssemblyTypes.push_back(std::strcmp(assembly, "VorelEngine.AudioModule.dll") == 0 ? 4 : 2);
+    }
+    for (const char* assembly : kScriptAssemblies)
+    {
+        manager.m_AssemblyNames.push_back(core::string(assembly));
+        manager.m_AssemblyTypes.push_back(0);
     }
     manager.m_AssemblyNames.push_back(core::string(kTestScriptImage));
     manager.m_AssemblyTypes.push_back(0);

@@ -60,7 +60,8 @@ ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls();
 bool HasEngineApiClass(const char* image, const char* nameSpace, const char* name);
 
 // Assembly files and type words of the fixture's manager, in load order: "VorelEngine.dll" first
-// (typed 0), the module assemblies (typed 2, the audio module 4), "Assembly-CSharp.dll" (typed 0).
+// (typed 0), the module assemblies (typed 2, the audio module 4), the engine API's analytics
+// script assemblies and "Assembly-CSharp.dll" (typed 0).
 void FillFixtureAssemblyList(MonoManager& manager);
 
 // A scripting manager over the fixture's assemblies, awoken as after loading: class tables,

@@ -9,15 +9,12 @@
 #include "Modules/VorelAnalytics/UserCustomEvent.h"
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
-#include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
 #include "managed/engine-api/analytics/AnalyticsSessionInfo.h"
+#include "managed/engine-api/analytics/AnalyticsTestClient.h"
 #include "managed/engine-api/analytics/VorelAnalyticsHandler.h"
 
 using VorelEngine::Analytics::AnalyticsSendResult;
@@ -30,42 +27,13 @@ using ManagedAnalytics = VorelEngine::Analytics::Analytics;
 
 namespace
 {
-// The facade over the analytics module's own client, which keeps what it accepts pending. The
-// facade's handler is dropped around each test so that each makes its own.
+// The facade over the analytics module's own client.
 class ManagedAnalyticsTest : public ::testing::Test
 {
 protected:
-    ManagedAnalyticsTest()
-    {
-        RegisterVorelAnalyticsBindings();
-        m_Settings.Get().analyticsSettings.m_Enabled = true;
-        m_ModuleClientWasUp = VorelEngine::Analytics::GetVorelAnalytics() != nullptr;
-        VorelEngine::Analytics::DestroyVorelAnalytics();
-        VorelEngine::Analytics::CreateVorelAnalytics();
-        DropFacadeHandler();
-    }
-    ~ManagedAnalyticsTest() override
-    {
-        DropFacadeHandler();
-        VorelEngine::Analytics::DestroyVorelAnalytics();
-        if (m_ModuleClientWasUp)
-            VorelEngine::Analytics::CreateVorelAnalytics();
-    }
+    ManagedAnalyticsTest() { RegisterVorelAnalyticsBindings(); }
 
-    static void DropFacadeHandler()
-    {
-        if (ManagedAnalytics::s_VorelAnalyticsHandler != nullptr)
-            ManagedAnalytics::s_VorelAnalyticsHandler->Dispose();
-        ManagedAnalytics::s_VorelAnalyticsHandler = nullptr;
-    }
-
-    static std::vector<std::string> Pending()
-    {
-        std::vector<std::string> texts;
-        for (const core::string& text : VorelEngine::Analytics::GetVorelAnalytics()->CopyPendingTexts())
-            texts.push_back(text.c_str());
-        return texts;
-    }
+    static std::vector<std::string> Pending() { return ScopedAnalyticsClient::Pending(); }
 
     static EventParameters* Parameters(std::initializer_list<std::pair<const char*, OrvaneObject*>> pairs)
     {
@@ -75,10 +43,8 @@ protected:
         return parameters;
     }
 
-    ScopedPreferencesSandbox m_Sandbox;
-    ScopedManager<VorelConnectSettings, kVorelConnectSettingsSlot> m_Settings;
+    ScopedAnalyticsClient m_Client;
     ScopedFixtureMonoManager m_Managed;
-    bool m_ModuleClientWasUp = false;
 };
 
 std::vector<std::string> s_Heard;

@@ -5,21 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "Modules/VorelAnalytics/VorelAnalytics.h"
-#include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
-#include "managed/engine-api/analytics/Analytics.h"
+#include "managed/engine-api/analytics/AnalyticsTestClient.h"
 #include "managed/engine-api/analytics/AnalyticsTracker.h"
 #include "managed/engine-api/analytics/TrackedMember.h"
 #include "managed/engine-api/analytics/TrackerEventPayload.h"
 #include "managed/engine-api/analytics/TrackerRule.h"
 #include "managed/engine-api/analytics/TrackerTrigger.h"
 #include "managed/engine-api/analytics/TrackerValue.h"
-#include "managed/engine-api/analytics/VorelAnalyticsHandler.h"
 #include "managed/game/testing/GameSceneTest.h"
 
 using namespace VorelEngine::Analytics;
@@ -32,28 +26,7 @@ namespace
 class TrackerTest : public GameTesting::GameSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        GameSceneTest::SetUp();
-        m_Settings.Get().analyticsSettings.m_Enabled = true;
-        m_ModuleClientWasUp = GetVorelAnalytics() != nullptr;
-        DestroyVorelAnalytics();
-        CreateVorelAnalytics();
-        Analytics::s_VorelAnalyticsHandler = nullptr;
-    }
-    void TearDown() override
-    {
-        DestroyObjects();
-        if (Analytics::s_VorelAnalyticsHandler != nullptr)
-            Analytics::s_VorelAnalyticsHandler->Dispose();
-        Analytics::s_VorelAnalyticsHandler = nullptr;
-        DestroyVorelAnalytics();
-        if (m_ModuleClientWasUp)
-            CreateVorelAnalytics();
-        GameSceneTest::TearDown();
-    }
-
-    static size_t Sent() { return GetVorelAnalytics()->CopyPendingTexts().size(); }
+    static size_t Sent() { return ScopedAnalyticsClient::Pending().size(); }
 
     static TrackerTrigger* Trigger(bool applyRules, int32_t combination, int32_t limit)
     {
@@ -100,9 +73,7 @@ protected:
         return tracker;
     }
 
-    ScopedPreferencesSandbox m_Sandbox;
-    ScopedManager<VorelConnectSettings, kVorelConnectSettingsSlot> m_Settings;
-    bool m_ModuleClientWasUp = false;
+    ScopedAnalyticsClient m_Client;
 };
 }
 
@@ -198,7 +169,7 @@ TEST_F(TrackerTest, APayloadChecksItsNameAndGroupsBeforeSending)
 
     required->m_Value->m_FixedValue = OrvaneNewString(" 3 ");
     EXPECT_EQ(payload->Send(), AnalyticsSendResult::Accepted);
-    const std::string text = GetVorelAnalytics()->CopyPendingTexts().at(0).c_str();
+    const std::string text = ScopedAnalyticsClient::Pending().at(0);
     EXPECT_NE(text.find("\"name\":\"door\",\"custom_params\":{\"room\":\"hall\",\"step\":\"3\"}"), std::string::npos) << text;
 }
 
@@ -237,6 +208,6 @@ TEST_F(TrackerTest, TheOlderTrackerSendsItsMembersAsTexts)
     tracker->m_TrackableProperties->entries->Add(fixedEntry);
     tracker->m_TrackableProperties->entries->Add(readEntry);
     tracker->TriggerEvent();
-    const std::string text = GetVorelAnalytics()->CopyPendingTexts().at(0).c_str();
+    const std::string text = ScopedAnalyticsClient::Pending().at(0);
     EXPECT_NE(text.find("\"custom_params\":{\"kind\":\"lamp\",\"x\":\"2\"}"), std::string::npos) << text;
 }
