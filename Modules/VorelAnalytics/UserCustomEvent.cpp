@@ -19,6 +19,12 @@ bool UserCustomEvent::Add(const core::string& name, const Parameter& value, uint
     return true;
 }
 
+int32_t UserCustomEvent::GetParameterKind(const core::string& name) const
+{
+    auto found = m_Parameters.find(name);
+    return found != m_Parameters.end() ? found->second.kind : -1;
+}
+
 bool UserCustomEvent::AddInt32(const core::string& name, int32_t value)
 {
     return AddScalar(name, kInt32, &Parameter::integer, value, 4);

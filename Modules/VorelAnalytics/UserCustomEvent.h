@@ -46,6 +46,8 @@ public:
     const core::string& GetEventName() const { return m_EventName; }
     uint64_t GetItemCount() const { return m_ItemCount; }
     uint64_t GetTotalSize() const { return m_TotalSize; }
+    // The parameter's ParameterKind, or -1 when the event holds no parameter of the name.
+    int32_t GetParameterKind(const core::string& name) const;
 
 private:
     bool Add(const core::string& name, const Parameter& value, uint64_t valueSize);

@@ -17,20 +17,9 @@ using VorelEngine::Analytics::VorelAnalytics;
 
 namespace
 {
-// The record in the managed object's pointer field; a null object or record raises the
-// null-object exception.
-template<class T>
-T* SelfOrThrow(ScriptingObjectPtr self)
-{
-    void* record = self != nullptr ? GetCachedPtrFromScriptingWrapper(self) : nullptr;
-    if (record == nullptr)
-        RaiseNullReferenceException();
-    return static_cast<T*>(record);
-}
-
 VorelAnalytics* Handler(ScriptingObjectPtr self)
 {
-    return SelfOrThrow<VorelAnalytics>(self);
+    return GetPointerHolderSelfOrThrow<VorelAnalytics>(self);
 }
 
 void* VorelAnalyticsHandler_Internal_Create(ScriptingObjectPtr self)
@@ -58,24 +47,30 @@ void VorelAnalyticsHandler_set_enabled(ScriptingObjectPtr self, int32_t enabled)
     Handler(self)->SetEnabled(ScriptingBool(enabled));
 }
 
-bool VorelAnalyticsHandler_get_deviceStatsEnabled(ScriptingObjectPtr self)
+// The four static settings act on the module's analytics client; while there is none they read
+// false and writes are dropped.
+bool VorelAnalyticsHandler_get_deviceStatsEnabled()
 {
-    return Handler(self)->GetDeviceStatsEnabled();
+    VorelAnalytics* analytics = VorelEngine::Analytics::GetVorelAnalytics();
+    return analytics != nullptr && analytics->GetDeviceStatsEnabled();
 }
 
-void VorelAnalyticsHandler_set_deviceStatsEnabled(ScriptingObjectPtr self, int32_t enabled)
+void VorelAnalyticsHandler_set_deviceStatsEnabled(int32_t enabled)
 {
-    Handler(self)->SetDeviceStatsEnabled(ScriptingBool(enabled));
+    if (VorelAnalytics* analytics = VorelEngine::Analytics::GetVorelAnalytics())
+        analytics->SetDeviceStatsEnabled(ScriptingBool(enabled));
 }
 
-bool VorelAnalyticsHandler_get_limitUserTracking(ScriptingObjectPtr self)
+bool VorelAnalyticsHandler_get_limitUserTracking()
 {
-    return Handler(self)->GetLimitUserTracking();
+    VorelAnalytics* analytics = VorelEngine::Analytics::GetVorelAnalytics();
+    return analytics != nullptr && analytics->GetLimitUserTracking();
 }
 
-void VorelAnalyticsHandler_set_limitUserTracking(ScriptingObjectPtr self, int32_t limit)
+void VorelAnalyticsHandler_set_limitUserTracking(int32_t limit)
 {
-    Handler(self)->SetLimitUserTracking(ScriptingBool(limit));
+    if (VorelAnalytics* analytics = VorelEngine::Analytics::GetVorelAnalytics())
+        analytics->SetLimitUserTracking(ScriptingBool(limit));
 }
 
 int32_t VorelAnalyticsHandler_SendCustomEventName(ScriptingObjectPtr self, ScriptingStringPtr name)
@@ -107,52 +102,66 @@ void CustomEventData_Internal_Destroy(void* pointer)
 
 UserCustomEvent* EventData(ScriptingObjectPtr self)
 {
-    return SelfOrThrow<UserCustomEvent>(self);
+    return GetPointerHolderSelfOrThrow<UserCustomEvent>(self);
+}
+
+// The event for a parameter add, or null when the key is null: the event compares and measures
+// key texts, so a null key is refused before anything reads it.
+UserCustomEvent* EventForKey(ScriptingObjectPtr self, ScriptingStringPtr key)
+{
+    UserCustomEvent* event = EventData(self);
+    return key != nullptr ? event : nullptr;
 }
 
 bool CustomEventData_AddString(ScriptingObjectPtr self, ScriptingStringPtr key, ScriptingStringPtr value)
 {
-    UserCustomEvent* event = EventData(self);
+    UserCustomEvent* event = EventForKey(self, key);
+    if (event == nullptr)
+        return false;
     ScriptingStringMarshaller name(key);
     ScriptingStringMarshaller text(value);
     const core::string& bytes = text.EngineString();
     return event->AddString(name.EngineString(), bytes.c_str(), bytes.size());
 }
 
+template<class Value, bool (UserCustomEvent::*Add)(const core::string&, Value)>
+bool AddScalarParameter(ScriptingObjectPtr self, ScriptingStringPtr key, Value value)
+{
+    UserCustomEvent* event = EventForKey(self, key);
+    if (event == nullptr)
+        return false;
+    ScriptingStringMarshaller name(key);
+    return (event->*Add)(name.EngineString(), value);
+}
+
 bool CustomEventData_AddInt32(ScriptingObjectPtr self, ScriptingStringPtr key, int32_t value)
 {
-    ScriptingStringMarshaller name(key);
-    return EventData(self)->AddInt32(name.EngineString(), value);
+    return AddScalarParameter<int32_t, &UserCustomEvent::AddInt32>(self, key, value);
 }
 
 bool CustomEventData_AddUInt32(ScriptingObjectPtr self, ScriptingStringPtr key, uint32_t value)
 {
-    ScriptingStringMarshaller name(key);
-    return EventData(self)->AddUInt32(name.EngineString(), value);
+    return AddScalarParameter<uint32_t, &UserCustomEvent::AddUInt32>(self, key, value);
 }
 
 bool CustomEventData_AddInt64(ScriptingObjectPtr self, ScriptingStringPtr key, int64_t value)
 {
-    ScriptingStringMarshaller name(key);
-    return EventData(self)->AddInt64(name.EngineString(), value);
+    return AddScalarParameter<int64_t, &UserCustomEvent::AddInt64>(self, key, value);
 }
 
 bool CustomEventData_AddUInt64(ScriptingObjectPtr self, ScriptingStringPtr key, uint64_t value)
 {
-    ScriptingStringMarshaller name(key);
-    return EventData(self)->AddUInt64(name.EngineString(), value);
+    return AddScalarParameter<uint64_t, &UserCustomEvent::AddUInt64>(self, key, value);
 }
 
 bool CustomEventData_AddBool(ScriptingObjectPtr self, ScriptingStringPtr key, int32_t value)
 {
-    ScriptingStringMarshaller name(key);
-    return EventData(self)->AddBool(name.EngineString(), ScriptingBool(value));
+    return AddScalarParameter<bool, &UserCustomEvent::AddBool>(self, key, ScriptingBool(value));
 }
 
 bool CustomEventData_AddDouble(ScriptingObjectPtr self, ScriptingStringPtr key, double value)
 {
-    ScriptingStringMarshaller name(key);
-    return EventData(self)->AddDouble(name.EngineString(), value);
+    return AddScalarParameter<double, &UserCustomEvent::AddDouble>(self, key, value);
 }
 
 int64_t AnalyticsSessionInfo_get_sessionId()

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Modules/VorelAnalytics/UserCustomEvent.h"
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
+#include "Modules/VorelAnalytics/VorelConnectService.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
@@ -64,6 +66,39 @@ protected:
         ResolveInternalCallAs<bool (*)(NativeHolder*, OrvaneString*, OrvaneString*)>("VorelEngine.Analytics.CustomEventData::AddString");
     bool (*addInt32)(NativeHolder*, OrvaneString*, int32_t) = ResolveInternalCallAs<bool (*)(NativeHolder*, OrvaneString*, int32_t)>("VorelEngine.Analytics.CustomEventData::AddInt32");
     void (*destroySettings)(void*) = ResolveInternalCallAs<void (*)(void*)>("VorelEngine.RemoteConfigSettings::Internal_Destroy");
+    bool (*getLimitTracking)() = ResolveInternalCallAs<bool (*)()>("VorelEngine.Analytics.VorelAnalyticsHandler::get_limitUserTracking");
+    void (*setLimitTracking)(int32_t) = ResolveInternalCallAs<void (*)(int32_t)>("VorelEngine.Analytics.VorelAnalyticsHandler::set_limitUserTracking");
+    bool (*getDeviceStats)() = ResolveInternalCallAs<bool (*)()>("VorelEngine.Analytics.VorelAnalyticsHandler::get_deviceStatsEnabled");
+    void (*setDeviceStats)(int32_t) = ResolveInternalCallAs<void (*)(int32_t)>("VorelEngine.Analytics.VorelAnalyticsHandler::set_deviceStatsEnabled");
+};
+
+// Every add binding with its value size in the payload; each adds `key` with some value.
+struct AddCase
+{
+    const char* binding;
+    uint64_t valueSize;
+    bool (*add)(const char* binding, NativeHolder* data, OrvaneString* key);
+};
+
+template<class Value>
+bool AddThrough(const char* binding, NativeHolder* data, OrvaneString* key)
+{
+    return ResolveInternalCallAs<bool (*)(NativeHolder*, OrvaneString*, Value)>(binding)(data, key, Value {});
+}
+
+bool AddTextThrough(const char* binding, NativeHolder* data, OrvaneString* key)
+{
+    return ResolveInternalCallAs<bool (*)(NativeHolder*, OrvaneString*, OrvaneString*)>(binding)(data, key, OrvaneNewString("abc"));
+}
+
+const AddCase kAddCases[] = {
+    { "VorelEngine.Analytics.CustomEventData::AddString", 3, &AddTextThrough },
+    { "VorelEngine.Analytics.CustomEventData::AddInt32", 4, &AddThrough<int32_t> },
+    { "VorelEngine.Analytics.CustomEventData::AddUInt32", 4, &AddThrough<uint32_t> },
+    { "VorelEngine.Analytics.CustomEventData::AddInt64", 8, &AddThrough<int64_t> },
+    { "VorelEngine.Analytics.CustomEventData::AddUInt64", 8, &AddThrough<uint64_t> },
+    { "VorelEngine.Analytics.CustomEventData::AddBool", 1, &AddThrough<int32_t> },
+    { "VorelEngine.Analytics.CustomEventData::AddDouble", 8, &AddThrough<double> },
 };
 }
 
@@ -94,9 +129,48 @@ TEST_F(AnalyticsBindings, AScriptsCustomEventIsQueuedWithItsParametersInOrder)
     destroySettings(nullptr);
 }
 
-TEST_F(AnalyticsBindings, ANullHandlerRaisesTheNullObjectException)
+TEST_F(AnalyticsBindings, ANullHolderOrRecordRaisesTheRecordException)
 {
-    EXPECT_EQ(RaisedExceptionClass([&] { getEnabled(nullptr); }), "System.NullReferenceException");
-    EXPECT_EQ(RaisedExceptionClass([&] { getEnabled(Holder(nullptr)); }), "System.NullReferenceException");
-    EXPECT_EQ(RaisedExceptionClass([&] { addInt32(Holder(nullptr), OrvaneNewString("x"), 1); }), "System.NullReferenceException");
+    EXPECT_NE(RaisedException([&] { getEnabled(nullptr); }).find("_vorel_self"), std::string::npos);
+    EXPECT_EQ(RaisedExceptionClass([&] { getEnabled(Holder(nullptr)); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedExceptionClass([&] { addInt32(Holder(nullptr), OrvaneNewString("x"), 1); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedExceptionClass([&] { addInt32(Holder(nullptr), nullptr, 1); }), "System.ArgumentNullException");
+}
+
+TEST_F(AnalyticsBindings, EachAddGrowsThePayloadByNameAndValueAndRefusesRepeatsAndNullKeys)
+{
+    for (const AddCase& entry : kAddCases)
+    {
+        SCOPED_TRACE(entry.binding);
+        auto* event = new UserCustomEvent(core::string("e"));
+        NativeHolder* data = Holder(event);
+        EXPECT_TRUE(entry.add(entry.binding, data, OrvaneNewString("key")));
+        EXPECT_EQ(event->GetTotalSize(), 3u + entry.valueSize);
+        EXPECT_FALSE(entry.add(entry.binding, data, OrvaneNewString("key")));
+        EXPECT_FALSE(entry.add(entry.binding, data, nullptr));
+        EXPECT_EQ(event->GetTotalSize(), 3u + entry.valueSize);
+        EXPECT_EQ(event->GetItemCount(), 1u);
+        destroyData(event);
+    }
+}
+
+TEST_F(AnalyticsBindings, StaticSettingsActOnTheModuleClientAndWithoutItReadFalse)
+{
+    setLimitTracking(1);
+    EXPECT_TRUE(getLimitTracking());
+    EXPECT_TRUE(GetVorelAnalytics()->GetLimitUserTracking());
+    setDeviceStats(0);
+    EXPECT_FALSE(getDeviceStats());
+
+    // While tracking is limited the events carry no device identifier.
+    m_Settings.Get().m_TestMode = true;
+    m_Settings.Get().m_TestInitMode = 3;
+    GetVorelAnalytics()->OnSessionStateChanged(kAnalyticsSessionStarted, 7);
+    EXPECT_EQ(GetVorelAnalytics()->GetCommonHeader().deviceid, "unknown");
+
+    DestroyVorelAnalytics();
+    setLimitTracking(1);
+    setDeviceStats(1);
+    EXPECT_FALSE(getLimitTracking());
+    EXPECT_FALSE(getDeviceStats());
 }

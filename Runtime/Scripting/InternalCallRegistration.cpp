@@ -12,6 +12,7 @@
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/GizmoBindings.h"
 #include "Runtime/Export/InputBindings.h"
+#include "Runtime/Export/JsonUtilityBindings.h"
 #include "Runtime/Export/LightBindings.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/MathBindings.h"
@@ -125,4 +126,5 @@ void RegisterAllInternalCalls()
     RegisterRenderSettingsBindings();
     RegisterParticleSystemBindings();
     RegisterNotificationBindings();
+    RegisterJsonUtilityBindings();
 }

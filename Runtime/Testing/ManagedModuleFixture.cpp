@@ -20,6 +20,7 @@
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/SpriteAtlasFixture.h"
 #include "managed/engine-api/audio/AudioSettings.h"
+#include "managed/engine-api/analytics/AnalyticsSessionInfo.h"
 #include "managed/engine-api/services/Application.h"
 #include "managed/engine-api/services/StackTraceUtility.h"
 #include "managed/engine-api/sprites/SpriteAtlasManager.h"
@@ -81,9 +82,10 @@ void FixturePostRegisteredAtlas(VorelEngine::U2D::SpriteAtlas*)
         OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "registered failed"));
 }
 
-void FixtureCallSessionStateChanged(int32_t state, int64_t sessionId, int64_t elapsedMs, bool sessionChanged)
+// Listener of the engine API's session information.
+void FixtureSessionStateChanged(VorelEngine::Analytics::AnalyticsSessionState state, int64_t sessionId, int64_t elapsedMs, bool sessionChanged)
 {
-    s_Calls.sessionStateCalls.push_back(std::to_string(state) + " " + std::to_string(sessionId) + " " + std::to_string(elapsedMs) + " " + (sessionChanged ? "1" : "0"));
+    s_Calls.sessionStateCalls.push_back(std::to_string(static_cast<int32_t>(state)) + " " + std::to_string(sessionId) + " " + std::to_string(elapsedMs) + " " + (sessionChanged ? "1" : "0"));
 }
 
 std::string FixtureText(OrvaneString* text)
@@ -292,6 +294,10 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine.Playables", "ScriptPlayableOutput" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.Experimental.U2D", "SpriteBone" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GameCenterPlatform" },
+    { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine.Analytics", "AnalyticsSessionInfo" },
+    { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine.Analytics", "AnalyticsSessionState" },
+    { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine", "RemoteConfigSettings" },
+    { "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine", "RemoteSettings" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcAchievementDescriptionData" },
     { "VorelEngine.GameCenterModule.dll", "VorelEngine.SocialPlatforms.GameCenter", "GcScoreData" },
@@ -399,8 +405,6 @@ void AddMethod(OrvaneClassBuilder& builder, const FixtureClass& owner, const cha
         OrvaneAddMethod<&FixtureExtractStackTrace>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("StackTraceUtility", "ExtractStringFromExceptionInternal"))
         OrvaneAddMethod<&FixtureExtractStringFromException>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
-    else if (is("AnalyticsSessionInfo", "CallSessionStateChanged"))
-        OrvaneAddMethod<&FixtureCallSessionStateChanged>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Internal_SubsystemInstances", "Internal_ClearManagedInstances"))
         OrvaneAddMethod<&FixtureClearManagedInstances>(builder, name, kOrvaneStatic, kOrvaneNotVirtual);
     else if (is("Internal_SubsystemDescriptors", "Internal_ClearManagedDescriptors"))
@@ -454,6 +458,12 @@ const char* const kModuleAssemblies[] = {
     "VorelEngine.UIElementsModule.dll", "VorelEngine.VorelAnalyticsModule.dll", "VorelEngine.VorelWebRequestModule.dll",
     "VorelEngine.VideoModule.dll", "VorelEngine.XRModule.dll",
 };
+// The engine API's own script assemblies, whose nested records only serialize once loaded.
+const char* const kScriptAssemblies[] = {
+    "VorelEngine.Analytics",
+    "VorelEngine.Analytics.EventSender",
+    "VorelEngine.Analytics.DataPrivacy",
+};
 }
 
 ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls()
@@ -501,6 +511,11 @@ void FillFixtureAssemblyList(MonoManager& manager)
         manager.m_AssemblyNames.push_back(core::string(assembly));
         manager.m_AssemblyTypes.push_back(std::strcmp(assembly, "VorelEngine.AudioModule.dll") == 0 ? 4 : 2);
     }
+    for (const char* assembly : kScriptAssemblies)
+    {
+        manager.m_AssemblyNames.push_back(core::string(assembly));
+        manager.m_AssemblyTypes.push_back(0);
+    }
     manager.m_AssemblyNames.push_back(core::string(kTestScriptImage));
     manager.m_AssemblyTypes.push_back(0);
 }
@@ -529,6 +544,8 @@ ScopedFixtureMonoManager::ScopedFixtureMonoManager()
     RegisterAudioBindings();
     VorelEngine::AudioSettings::OnAudioConfigurationChanged =
         OrvaneNewDelegate<VorelEngine::AudioSettings::ConfigurationChangedHandler>(nullptr, &FixtureAudioConfigurationChanged);
+    using VorelEngine::Analytics::AnalyticsSessionInfo;
+    AnalyticsSessionInfo::sessionStateChanged = OrvaneNewDelegate<AnalyticsSessionInfo::SessionStateChangedHandler>(nullptr, &FixtureSessionStateChanged);
     FillFixtureAssemblyList(*m_Manager);
     m_Manager->AwakeFromLoad(0);
     SetFixtureAtlasListening(true);
@@ -548,5 +565,6 @@ ScopedFixtureMonoManager::~ScopedFixtureMonoManager()
     VorelEngine::Application::wantsToQuit = nullptr;
     VorelEngine::Application::lowMemory = nullptr;
     VorelEngine::Application::quitting = nullptr;
+    VorelEngine::Analytics::AnalyticsSessionInfo::sessionStateChanged = nullptr;
     SetFixtureAtlasListening(false);
 }

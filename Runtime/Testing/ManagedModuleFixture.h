@@ -36,7 +36,8 @@ struct ManagedModuleFixtureCalls
     int32_t exceptionTextCalls = 0;
     int32_t callLowMemory = 0;          // Application.CallLowMemory
     int32_t applicationQuit = 0;        // Application.Internal_ApplicationQuit
-    // AnalyticsSessionInfo.CallSessionStateChanged, one line each: "state id elapsed changed".
+    // What a listener of the engine API's AnalyticsSessionInfo hears, one line each:
+    // "state id elapsed changed".
     std::vector<std::string> sessionStateCalls;
     // Internal_SubsystemInstances.Internal_ClearManagedInstances and
     // Internal_SubsystemDescriptors.Internal_ClearManagedDescriptors, by method name; tests may
@@ -52,7 +53,8 @@ ManagedModuleFixtureCalls& GetManagedModuleFixtureCalls();
 bool HasEngineApiClass(const char* image, const char* nameSpace, const char* name);
 
 // Assembly files and type words of the fixture's manager, in load order: "VorelEngine.dll" first
-// (typed 0), the module assemblies (typed 2, the audio module 4), "Assembly-CSharp.dll" (typed 0).
+// (typed 0), the module assemblies (typed 2, the audio module 4), the engine API's analytics
+// script assemblies and "Assembly-CSharp.dll" (typed 0).
 void FillFixtureAssemblyList(MonoManager& manager);
 
 // A scripting manager over the fixture's assemblies, awoken as after loading: class tables,

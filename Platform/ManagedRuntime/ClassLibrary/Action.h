@@ -1,6 +1,6 @@
 #pragma once
-// System.Action, System.Action`1, System.Action`2 and System.Func`1: the class library's
-// delegates of up to two arguments.
+// System.Action, System.Action`1 to System.Action`3 and System.Func`1: the class library's
+// delegates of up to three arguments.
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
@@ -24,6 +24,13 @@ template<class T1, class T2>
 struct Action2 : MulticastDelegate
 {
     void Invoke(T1 arg1, T2 arg2) { OrvaneDelegateInvoke<void>(this, arg1, arg2); }
+};
+
+// void Action<T1, T2, T3>(T1 arg1, T2 arg2, T3 arg3); each instantiation is registered by the code that uses it.
+template<class T1, class T2, class T3>
+struct Action3 : MulticastDelegate
+{
+    void Invoke(T1 arg1, T2 arg2, T3 arg3) { OrvaneDelegateInvoke<void>(this, arg1, arg2, arg3); }
 };
 
 // TResult Func<TResult>(); instantiated for System.Boolean.

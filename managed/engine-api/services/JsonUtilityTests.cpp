@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Export/JsonUtilityBindings.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/engine-api/math/Vector3.h"
@@ -29,5 +30,18 @@ TEST(ManagedJsonUtilityTest, ArgumentsAreCheckedBeforeTheEngineIsAsked)
         "System.ArgumentException: Cannot deserialize JSON to new instances of type 'Transform.'");
     EXPECT_EQ(DescribeRaised([] { JsonUtility::FromJson(OrvaneNewString("{}"), System::TypeOf<VorelEngine::Object>()); }),
         "System.ArgumentException: Cannot deserialize JSON to new instances of type 'Object.'");
+}
+
+TEST(ManagedJsonUtilityTest, ValuesRoundTripThroughTheEngineAndBadTextRaises)
+{
+    ScopedFixtureMonoManager manager;
+    RegisterJsonUtilityBindings();
+    OrvaneString* text = JsonUtility::ToJson(OrvaneBoxValue(VorelEngine::Vector3 { 1.5f, -2.0f, 0.25f }));
+    EXPECT_EQ(OrvaneStringToUTF8(text), "{\"x\":1.5,\"y\":-2.0,\"z\":0.25}");
+    const VorelEngine::Vector3 back = JsonUtility::FromJson<VorelEngine::Vector3>(text);
+    EXPECT_EQ(back.x, 1.5f);
+    EXPECT_EQ(back.y, -2.0f);
+    EXPECT_EQ(back.z, 0.25f);
+    EXPECT_EQ(DescribeRaised([] { JsonUtility::FromJson<VorelEngine::Vector3>(OrvaneNewString("{\"x\":")); }).rfind("System.ArgumentException", 0), 0u);
 }
 }

@@ -1,0 +1,69 @@
+#include "managed/engine-api/analytics/PrivacyPageButton.h"
+
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/ClassLibrary/String.h"
+#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/analytics/AnalyticsModule.h"
+#include "managed/engine-api/analytics/PrivacyClient.h"
+#include "managed/engine-api/services/Application.h"
+#include "managed/engine-api/services/Debug.h"
+
+namespace
+{
+const char kOpeningFormat[] = "Opening the privacy page: {0}";
+const char kFailureFormat[] = "The privacy page could not be opened: {0}";
+}
+
+namespace VorelEngine::Analytics
+{
+void PrivacyPageButton::ctor()
+{
+    m_Interactable = true;
+    m_PageOpened = false;
+}
+
+void PrivacyPageButton::OpenPrivacyPage()
+{
+    m_Interactable = false;
+    using Callback = PrivacyClient::TextCallback;
+    OrvaneClass* klass = OrvaneClassOf<PrivacyPageButton>();
+    PrivacyClient::FetchPageAddress(OrvaneNewDelegate<Callback>(this, OrvaneFindMethod(klass, "OpenPage", 1)),
+        OrvaneNewDelegate<Callback>(this, OrvaneFindMethod(klass, "OnFailure", 1)));
+}
+
+void PrivacyPageButton::OpenPage(OrvaneString* url)
+{
+    Debug::Log(System::String_Format1(OrvaneNewString(kOpeningFormat), url));
+    m_Interactable = true;
+    m_PageOpened = true;
+    Application::OpenURL(url);
+}
+
+void PrivacyPageButton::OnFailure(OrvaneString* reason)
+{
+    m_Interactable = true;
+    Debug::LogWarning(System::String_Format1(OrvaneNewString(kFailureFormat), reason));
+}
+
+void PrivacyPageButton::OnApplicationFocus(bool hasFocus)
+{
+    if (!hasFocus || !m_PageOpened)
+        return;
+    m_PageOpened = false;
+    PrivacyClient::FetchFlags(nullptr);
+}
+}
+
+using VorelEngine::Analytics::PrivacyPageButton;
+
+ORVANE_CLASS(PrivacyPageButton, "VorelEngine.Analytics", "PrivacyPageButton", kDataPrivacyModule, VorelEngine::MonoBehaviour)
+{
+    ORVANE_FIELD(m_Interactable, kOrvaneFieldPrivate);
+    ORVANE_FIELD(m_PageOpened, kOrvaneFieldPrivate);
+    ORVANE_METHOD(".ctor", &PrivacyPageButton::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OpenPrivacyPage", &PrivacyPageButton::OpenPrivacyPage, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OpenPage", &PrivacyPageButton::OpenPage, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnFailure", &PrivacyPageButton::OnFailure, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnApplicationFocus", &PrivacyPageButton::OnApplicationFocus, kOrvaneInstance, kOrvaneNotVirtual);
+}
