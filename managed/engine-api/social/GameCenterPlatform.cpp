@@ -471,13 +471,6 @@ void GameCenterPlatform::ShowSpecificLeaderboardUI(OrvaneString* leaderboardID, 
 
 using VorelEngine::SocialPlatforms::GameCenter::GameCenterPlatform;
 
-ORVANE_CLASS(GameCenterPlatform::SuccessCallback, "System", "Action`1", "mscorlib.dll", System::MulticastDelegate)
-{
-    ORVANE_INFLATED_FROM(System::Action1<OrvaneGenericParameter<0>>, bool);
-    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
-    ORVANE_METHOD("Invoke", &GameCenterPlatform::SuccessCallback::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
-}
-
 ORVANE_CLASS(GameCenterPlatform::AuthenticateCallback, "System", "Action`2", "mscorlib.dll", System::MulticastDelegate)
 {
     ORVANE_INFLATED_FROM(System::Action2<OrvaneGenericParameter<0>, OrvaneGenericParameter<1>>, bool, OrvaneString*);
