@@ -58,6 +58,7 @@ void GameFrameClock::Frame()
     GetBehaviourManager().Update();
     m_Calls->Update(kDelayedDynamicStep);
     GetLateBehaviourManager().Update();
+    m_Calls->Update(kDelayedEndOfFrame);
 }
 
 double GameFrameClock::Time() const

@@ -1,7 +1,8 @@
 #pragma once
 // The frames of the game's script tests and benchmarks: a time manager on a held clock that moves
 // exactly 1/60 s a frame, a delayed-call manager for routines and deferred destruction, and one
-// frame stepped as the player loop steps it (fixed steps, update and routines, late update).
+// frame stepped as the player loop steps it (fixed steps, update and routines, late update, the
+// routines waiting for the end of the frame).
 #include <string>
 
 class DelayedCallManager;

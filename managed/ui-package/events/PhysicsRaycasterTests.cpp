@@ -4,6 +4,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Testing/ScopedScreenManager.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/game/testing/GameSceneTest.h"
+#include "managed/ui-package/events/EventSystem.h"
 #include "managed/ui-package/events/Physics2DRaycaster.h"
 #include "managed/ui-package/events/RaycastResult.h"
 #include "managed/ui-package/events/UiPhysicsQueryCache.h"
@@ -194,5 +196,26 @@ TEST_F(PhysicsRaycasterTest, TheRayReachesOverTheClipRangeAlongItsDepth)
     raycaster->BuildPointerRay(pointer, &ray, &reach);
     EXPECT_NEAR(ray.get_direction().z, 0.5f, 1e-4f);
     EXPECT_NEAR(reach, (camera->get_farClipPlane() - camera->get_nearClipPlane()) * 2.0f, 1e-1f);
+}
+
+TEST_F(PhysicsRaycasterTest, TheDeeperCameraHitsComeFirstEvenFromFurtherAway)
+{
+    AddBox(5.0f);
+    GameObject* backObject = MakeObject("Back Camera");
+    backObject->get_transform()->set_position(Vector3 { 0.0f, 0.0f, -10.0f });
+    Camera* back = Add<Camera>(backObject);
+    static_cast<::Camera*>(back->m_CachedPtr)->SetDepth(camera->get_depth() + 1.0f);
+    PhysicsRaycaster* behind = Add<PhysicsRaycaster>(backObject);
+    VorelEngine::UI::EventSystem* system = Add<VorelEngine::UI::EventSystem>(MakeObject("Event System"));
+
+    system->RaycastEverything(pointer, results);
+    ASSERT_EQ(results->get_Count(), 2);
+    EXPECT_EQ(results->get_Item(0).raycaster, behind);
+    EXPECT_GT(results->get_Item(0).hitDistance, results->get_Item(1).hitDistance);
+
+    behind->set_enabled(false);
+    system->RaycastEverything(pointer, results);
+    ASSERT_EQ(results->get_Count(), 1) << "the list is cleared first";
+    EXPECT_EQ(results->get_Item(0).raycaster, raycaster);
 }
 }
