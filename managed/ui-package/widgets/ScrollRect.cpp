@@ -67,36 +67,6 @@ void ScrollRect::ctor()
     UiBehaviourBase::ctor();
 }
 
-void ScrollRect::SetViewportRect(RectTransform* value)
-{
-    m_ViewportRect = value;
-    MarkLayoutAndCacheDirty();
-}
-
-void ScrollRect::SetHorizontalBarShow(UiScrollbarShow value)
-{
-    m_HorizontalBarShow = value;
-    MarkLayoutAndCacheDirty();
-}
-
-void ScrollRect::SetVerticalBarShow(UiScrollbarShow value)
-{
-    m_VerticalBarShow = value;
-    MarkLayoutAndCacheDirty();
-}
-
-void ScrollRect::SetHorizontalBarGap(float value)
-{
-    m_HorizontalBarGap = value;
-    MarkLayoutDirty();
-}
-
-void ScrollRect::SetVerticalBarGap(float value)
-{
-    m_VerticalBarGap = value;
-    MarkLayoutDirty();
-}
-
 void ScrollRect::SetHorizontalBar(Scrollbar* value) { MoveBarListener(m_HorizontalBar, value, "OnHorizontalBarMoved"); }
 void ScrollRect::SetVerticalBar(Scrollbar* value) { MoveBarListener(m_VerticalBar, value, "OnVerticalBarMoved"); }
 
@@ -108,19 +78,22 @@ void ScrollRect::MoveBarListener(Scrollbar*& field, Scrollbar* value, const char
     MarkLayoutAndCacheDirty();
 }
 
+// Removal matches by target and method, so a new delegate over the same method finds the old one.
+Events::EventListener<float>* ScrollRect::BarListener(const char* listenerName)
+{
+    return OrvaneNewDelegate<Events::EventListener<float>>(this, OrvaneFindMethod(OrvaneClassOf<ScrollRect>(), listenerName, 1));
+}
+
 void ScrollRect::AddBarListener(Scrollbar* bar, const char* listenerName)
 {
     if (IsPresent(bar))
-        bar->GetValueChanged()->AddListener(
-            OrvaneNewDelegate<Events::EventListener<float>>(this, OrvaneFindMethod(OrvaneClassOf<ScrollRect>(), listenerName, 1)));
+        bar->GetValueChanged()->AddListener(BarListener(listenerName));
 }
 
-// Removal matches by target and method, so a new delegate over the same method finds the old one.
 void ScrollRect::RemoveBarListener(Scrollbar* bar, const char* listenerName)
 {
     if (IsPresent(bar))
-        bar->GetValueChanged()->RemoveListener(
-            OrvaneNewDelegate<Events::EventListener<float>>(this, OrvaneFindMethod(OrvaneClassOf<ScrollRect>(), listenerName, 1)));
+        bar->GetValueChanged()->RemoveListener(BarListener(listenerName));
 }
 
 RectTransform* ScrollRect::ResolvedViewport()

@@ -115,15 +115,15 @@ struct ScrollRect : UiBehaviourBase
 
     // Stores that mark the layout (and the cached bar data) stale.
     RectTransform* ViewportRect() { return m_ViewportRect; }
-    void SetViewportRect(RectTransform* value);
+    void SetViewportRect(RectTransform* value) { m_ViewportRect = value; MarkLayoutAndCacheDirty(); }
     UiScrollbarShow HorizontalBarShow() { return m_HorizontalBarShow; }
-    void SetHorizontalBarShow(UiScrollbarShow value);
+    void SetHorizontalBarShow(UiScrollbarShow value) { m_HorizontalBarShow = value; MarkLayoutAndCacheDirty(); }
     UiScrollbarShow VerticalBarShow() { return m_VerticalBarShow; }
-    void SetVerticalBarShow(UiScrollbarShow value);
+    void SetVerticalBarShow(UiScrollbarShow value) { m_VerticalBarShow = value; MarkLayoutAndCacheDirty(); }
     float HorizontalBarGap() { return m_HorizontalBarGap; }
-    void SetHorizontalBarGap(float value);
+    void SetHorizontalBarGap(float value) { m_HorizontalBarGap = value; MarkLayoutDirty(); }
     float VerticalBarGap() { return m_VerticalBarGap; }
-    void SetVerticalBarGap(float value);
+    void SetVerticalBarGap(float value) { m_VerticalBarGap = value; MarkLayoutDirty(); }
     // Moves this component's listener from the old bar to the new one.
     Scrollbar* HorizontalBar() { return m_HorizontalBar; }
     void SetHorizontalBar(Scrollbar* value);
@@ -223,5 +223,6 @@ private:
     void MoveBarListener(Scrollbar*& field, Scrollbar* value, const char* listenerName);
     void AddBarListener(Scrollbar* bar, const char* listenerName);
     void RemoveBarListener(Scrollbar* bar, const char* listenerName);
+    Events::EventListener<float>* BarListener(const char* listenerName);
 };
 }
