@@ -222,6 +222,7 @@ struct PlannedConstraint
     ConstraintBehaviour* constraint;
     Transform* target;
     uint32_t firstSource;   // its resolved sources in the plan, one per source list entry
+    uint32_t sourceCount;
 };
 
 // One group of equal order, with the batch its records are captured into every frame.
@@ -240,19 +241,10 @@ struct PlannedGroup
     ConstraintJobBatch batch;
 };
 
-void EvaluateGroup(PlannedGroup& group, Transform* const* sourceTransforms, JobFence& fence)
+void EvaluateGroup(PlannedGroup& group, JobFence& fence)
 {
     ConstraintJobBatch& batch = group.batch;
-    const size_t count = group.constraints.size();
-    // A constraint of no known kind keeps a record of kind 0, which the job leaves unwritten.
-    for (size_t i = 0; i < count; ++i)
-    {
-        const PlannedConstraint& planned = group.constraints[i];
-        BuildConstraintJobRecord(*planned.constraint, batch.records[i], planned.target, sourceTransforms + planned.firstSource);
-        batch.results[i] = ConstraintResult();
-        batch.flags[i] = 0;
-    }
-    const int32_t jobs = SplitWorkIntoRanges(batch.ranges, int32_t(count), 1);
+    const int32_t jobs = SplitWorkIntoRanges(batch.ranges, int32_t(batch.records.size()), 1);
     ScheduleParallelJob(fence, EvaluateConstraintsJob, &batch, jobs, nullptr, kJobSchedulePublishNow);
     if (fence.group != nullptr)
         CompleteJobFence(fence);
@@ -274,7 +266,7 @@ struct ConstraintPlan
     uint64_t structureVersion = 0;
     uint64_t removedObjects = 0;
     bool reusable = false;   // false when a source did not resolve: a later object may take its id
-    dynamic_array<WatchedConstraint> watched { kMemAnimation };
+    dynamic_array<WatchedConstraint> watched { kMemAnimation };   // those the groups do not check themselves
     dynamic_array<InstanceID> sourceIds { kMemAnimation };
     dynamic_array<Transform*> sourceTransforms { kMemAnimation };   // null: did not resolve
     dynamic_array<PlannedGroup*> groups { kMemAnimation };
@@ -296,11 +288,48 @@ ConstraintManager::~ConstraintManager()
 void ConstraintManager::Update()
 {
     IntegrateLists();
-    if (!IsPlanCurrent())
+    if (!IsPlanCurrent() || !CaptureRecords(true))
+    {
         BuildPlan();
-    // Each group sees what the groups before it wrote.
+        CaptureRecords(false);
+    }
+    // Each group sees what the groups before it wrote. The write-back changes transform values
+    // only, so every record can be captured before the first group runs.
     for (PlannedGroup* group : m_Plan->groups)
-        EvaluateGroup(*group, m_Plan->sourceTransforms.data(), m_Fence);
+        EvaluateGroup(*group, m_Fence);
+}
+
+bool ConstraintManager::CaptureRecords(bool checkSources)
+{
+    ConstraintPlan& plan = *m_Plan;
+    for (PlannedGroup* group : plan.groups)
+    {
+        ConstraintJobBatch& batch = group->batch;
+        for (size_t i = 0; i < group->constraints.size(); ++i)
+        {
+            const PlannedConstraint& planned = group->constraints[i];
+            if (checkSources && !HasSameSources(*planned.constraint, planned.firstSource, planned.sourceCount))
+                return false;
+            // A constraint of no known kind keeps a record of kind 0, which the job leaves unwritten.
+            BuildConstraintJobRecord(*planned.constraint, batch.records[i], planned.target, plan.sourceTransforms.data() + planned.firstSource);
+            batch.results[i] = ConstraintResult();
+            batch.flags[i] = 0;
+        }
+    }
+    return true;
+}
+
+bool ConstraintManager::HasSameSources(ConstraintBehaviour& constraint, uint32_t firstSource, uint32_t sourceCount) const
+{
+    if (!constraint.IsConstraintActive())
+        return false;
+    const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
+    if (sources.size() != sourceCount)
+        return false;
+    for (size_t j = 0; j < sources.size(); ++j)
+        if (sources[j].sourceTransform.GetInstanceID() != m_Plan->sourceIds[firstSource + j])
+            return false;
+    return true;
 }
 
 bool ConstraintManager::IsPlanCurrent() const
@@ -311,18 +340,16 @@ bool ConstraintManager::IsPlanCurrent() const
         return false;
     if (plan->listVersion != m_ListVersion || plan->structureVersion != GetSceneStructureVersion())
         return false;
+    // The constraints of the groups are checked as their records are captured.
     for (const WatchedConstraint& watched : plan->watched)
     {
-        if (IsUsableConstraint(*watched.constraint) != watched.usable)
-            return false;
         if (!watched.usable)
-            continue;
-        const dynamic_array<ConstraintSource>& sources = watched.constraint->GetConstraintSources();
-        if (sources.size() != watched.sourceCount)
-            return false;
-        for (size_t j = 0; j < sources.size(); ++j)
-            if (sources[j].sourceTransform.GetInstanceID() != plan->sourceIds[watched.firstSource + j])
+        {
+            if (IsUsableConstraint(*watched.constraint))
                 return false;
+        }
+        else if (!HasSameSources(*watched.constraint, watched.firstSource, watched.sourceCount))
+            return false;
     }
     return true;
 }
@@ -343,11 +370,14 @@ void ConstraintManager::BuildPlan()
         if (ConstraintBehaviour* constraint = walk.AsUsableConstraint(*behaviour))
             entries.push_back(OrderedConstraint { 0, constraint });
     });
-    if (entries.empty())
-        return;
+    // With nothing collected there are no groups, but the constraints looked at are still
+    // watched: one of them may become usable.
     const dynamic_array<dynamic_array<ConstraintBehaviour*>> groups = OrderIntoGroups(entries, walk);
 
     // What the walks read of each constraint they met, and the sources resolved once.
+    ConstraintSet planned(entries.size());
+    for (const OrderedConstraint& entry : entries)
+        planned.insert(entry.constraint);
     TempMap<ConstraintBehaviour*, uint32_t> firstSourceOf;
     for (ConstraintBehaviour* constraint : walk.Seen())
     {
@@ -364,7 +394,8 @@ void ConstraintManager::BuildPlan()
             watched.sourceCount = uint32_t(plan.sourceIds.size()) - watched.firstSource;
             firstSourceOf[constraint] = watched.firstSource;
         }
-        plan.watched.push_back(watched);
+        if (planned.count(constraint) == 0)
+            plan.watched.push_back(watched);
     }
 
     for (const dynamic_array<ConstraintBehaviour*>& constraints : groups)
@@ -381,7 +412,7 @@ void ConstraintManager::BuildPlan()
             const size_t sources = constraint.GetConstraintSources().size();
             group.storage.Lend(group.batch.records[i], first, sources);
             first += sources;
-            group.constraints.push_back(PlannedConstraint { &constraint, constraint.GetGameObject().QueryTransform(), firstSourceOf[&constraint] });
+            group.constraints.push_back(PlannedConstraint { &constraint, constraint.GetGameObject().QueryTransform(), firstSourceOf[&constraint], uint32_t(sources) });
         }
     }
 }

@@ -31,6 +31,10 @@ public:
 private:
     bool IsPlanCurrent() const;
     void BuildPlan();
+    // Fills every group's records; with checkSources, false as soon as a constraint of the plan
+    // changed its activity or sources.
+    bool CaptureRecords(bool checkSources);
+    bool HasSameSources(ConstraintBehaviour& constraint, uint32_t firstSource, uint32_t sourceCount) const;
 
     JobFence m_Fence;                  // the group being evaluated; empty between frames
     ConstraintPlan* m_Plan = nullptr;  // the ordering of the last frame; null until the first
