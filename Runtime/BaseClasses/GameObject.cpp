@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/SceneStructureVersion.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -208,18 +209,21 @@ void GameObject::AttachComponent(Component* component)
 
 void GameObject::AddComponentInternal(Component* component)
 {
+    MarkSceneStructureChanged();
     m_Components.push_back({ component->GetRuntimeTypeIndex(), component });
     AttachComponent(component);
 }
 
 void GameObject::AddComponentAtFront(Component* component)
 {
+    MarkSceneStructureChanged();
     m_Components.insert(m_Components.begin(), { component->GetRuntimeTypeIndex(), component });
     AttachComponent(component);
 }
 
 void GameObject::AddComponentPairNoAwake(Component* component)
 {
+    MarkSceneStructureChanged();
     m_Components.push_back({ component->GetRuntimeTypeIndex(), component });
     component->SetGameObjectInternal(this);
 }
@@ -228,6 +232,7 @@ void GameObject::RemoveComponentAtIndex(uint32_t index)
 {
     if (index >= m_Components.size())
         return;
+    MarkSceneStructureChanged();
     Component* component = m_Components[index].component;
     m_Components.erase(m_Components.begin() + index);
     if (component != nullptr)
@@ -341,6 +346,7 @@ bool GameObject::EnsureTransform()
 
 void GameObject::ReplaceTransform(Transform* newTransform)
 {
+    MarkSceneStructureChanged();
     Transform* old = QueryTransform();
     if (old == nullptr || newTransform == nullptr || old == newTransform)
         return;
@@ -371,6 +377,21 @@ void GameObject::ReplaceTransform(Transform* newTransform)
     old->SetGameObjectInternal(nullptr);
     Object::DestroySingleObject(old);
     AttachComponent(newTransform);
+}
+
+namespace
+{
+uint64_t s_SceneStructureVersion = 0;
+}
+
+uint64_t GetSceneStructureVersion()
+{
+    return s_SceneStructureVersion;
+}
+
+void MarkSceneStructureChanged()
+{
+    ++s_SceneStructureVersion;
 }
 
 // Activation
@@ -430,6 +451,7 @@ void GameObject::SetActiveInternal(int32_t mode)
 
 void GameObject::ActivateRecursively(int32_t mode, LoadedObjectAwakeQueue& queue)
 {
+    MarkSceneStructureChanged();
     // Children are walked before their parent's components; each object keeps whether it
     // changed in its walk state until it is left.
     WalkGameObjectHierarchy(*this,
@@ -765,6 +787,7 @@ void GameObject::TransferComponents(TransferFunction& transfer)
     }
     else if constexpr (!TransferFunction::IsReading())
         return;
+    MarkSceneStructureChanged();
     m_Components.clear();
     for (const StoredComponentPair& pair : stored)
         m_Components.push_back(ResolvedPair(transfer, pair.component));

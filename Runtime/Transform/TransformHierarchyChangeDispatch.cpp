@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/LabelledBlock.h"
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/SceneStructureVersion.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -41,6 +42,8 @@ uint32_t CountAncestorWalk(const TransformHierarchy& hierarchy, int32_t index)
 // Calls every matching system once with what its walk collected; the array is shared by all.
 void NotifyWalk(TransformHierarchy& hierarchy, int32_t index, uint32_t events, Walk walk, uint32_t walkLength)
 {
+    // Every structural change of a tree passes here, whether or not a system listens.
+    MarkSceneStructureChanged();
     TransformHierarchyChangeDispatch* dispatch = gTransformHierarchyChangeDispatch;
     if (dispatch == nullptr || index < 0 || walkLength == 0)
         return;

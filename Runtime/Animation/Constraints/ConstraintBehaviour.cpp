@@ -18,12 +18,16 @@ TypeRecord LookAtConstraint::s_TypeRecord {};
 
 void ConstraintBehaviour::AddToManager()
 {
-    GetConstraintManager().AddBehaviour(m_ManagerNode, 0);
+    ConstraintManager& manager = GetConstraintManager();
+    manager.AddBehaviour(m_ManagerNode, 0);
+    manager.ConstraintListChanged();
 }
 
 void ConstraintBehaviour::RemoveFromManager()
 {
     m_ManagerNode.RemoveFromList();
+    if (ConstraintManager* manager = GetConstraintManagerIfExists())
+        manager->ConstraintListChanged();
 }
 
 void RegisterConstraintTypes()
@@ -74,6 +78,32 @@ struct CaptureMode
     bool ownAxes;    // the component's axes, else all
     float weight;
 };
+
+// Back to a default-made record's settings; the source lists keep their storage but are emptied.
+void ResetConstraintJobRecord(ConstraintJobRecord& record)
+{
+    record.kind = 0;
+    record.restT = kZero;
+    record.restR = kZero;
+    record.restS = kUnit;
+    record.offsetT = kZero;
+    record.offsetR = kZero;
+    record.offsetS = kUnit;
+    record.weight = 0.0f;
+    record.axesT = 0;
+    record.axesR = 0;
+    record.axesS = 0;
+    record.aimAxis = Float4 { 0.0f, 0.0f, 0.0f, 0.0f };
+    record.upAxis = Float4 { 0.0f, 0.0f, 0.0f, 0.0f };
+    record.upReferenceVector = Float4 { 0.0f, 0.0f, 0.0f, 0.0f };
+    record.upReferenceObject = TransformAccess();
+    record.upReferenceMode = kUpReferenceScene;
+    record.sources.resize_uninitialized(0);
+    record.sourceWeights.resize_uninitialized(0);
+    record.sourceTranslationOffsets.resize_uninitialized(0);
+    record.sourceRotationOffsets.resize_uninitialized(0);
+    record.target = TransformAccess();
+}
 
 // Fills the kind-specific part of the record; false for a component of no known kind.
 bool CaptureKind(ConstraintBehaviour& constraint, ConstraintJobRecord& record)
@@ -145,9 +175,20 @@ bool CaptureKind(ConstraintBehaviour& constraint, ConstraintJobRecord& record)
 
 void BuildConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobRecord& record)
 {
+    const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
+    dynamic_array<Transform*> resolved(kMemTempAlloc);
+    resolved.resize_uninitialized(sources.size());
+    for (size_t j = 0; j < sources.size(); ++j)
+        resolved[j] = sources[j].sourceTransform;
+    BuildConstraintJobRecord(constraint, record, constraint.GetGameObject().QueryTransform(), resolved.data());
+}
+
+void BuildConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobRecord& record, Transform* target, Transform* const* sourceTransforms)
+{
+    ResetConstraintJobRecord(record);
     if (!CaptureKind(constraint, record))
         return;
-    record.target = AccessOf(constraint.GetGameObject().QueryTransform());
+    record.target = AccessOf(target);
     if (record.target.hierarchy == nullptr)
     {
         record.kind = 0;
@@ -157,7 +198,7 @@ void BuildConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobReco
     const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
     for (size_t j = 0; j < sources.size(); ++j)
     {
-        Transform* transform = sources[j].sourceTransform;
+        Transform* transform = sourceTransforms[j];
         if (transform == nullptr)
             continue;
         record.sources.push_back(transform->GetTransformAccess());

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Animation/Constraints/ConstraintBehaviour.h"
 #include "Runtime/Animation/Constraints/ConstraintJob.h"
+#include "Runtime/BaseClasses/SceneStructureVersion.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -26,12 +27,6 @@ struct OrderedConstraint
     ConstraintBehaviour* constraint;
 };
 
-struct ConstraintGroup
-{
-    int32_t order;
-    dynamic_array<ConstraintBehaviour*> constraints { kMemTempAlloc };
-};
-
 StaticServiceHolder<ConstraintManager> s_Manager(kMemAnimation, 0);
 
 void ConstraintManagerUpdateStep()
@@ -40,61 +35,83 @@ void ConstraintManagerUpdateStep()
         manager->Update();
 }
 
-ConstraintBehaviour* AsUsableConstraint(Component& component)
+// The walks that order the constraints. Every constraint component they look at is remembered,
+// usable or not: the ordering holds only while none of them changes.
+class OrderingWalk
 {
-    return IsUsableConstraint(component) ? static_cast<ConstraintBehaviour*>(&component) : nullptr;
-}
-
-void InsertUsableConstraints(GameObject& gameObject, ConstraintSet& set)
-{
-    if (!gameObject.IsActive())
-        return;
-    for (uint32_t i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (ConstraintBehaviour* constraint = AsUsableConstraint(gameObject.GetComponentAtIndex(i)))
-            set.insert(constraint);
-}
-
-void CollectConstraintsInSubtree(GameObject& gameObject, ConstraintSet& set)
-{
-    InsertUsableConstraints(gameObject, set);
-    Transform* transform = gameObject.QueryTransform();
-    if (transform == nullptr)
-        return;
-    for (uint32_t i = 0; i < transform->GetChildCount(); ++i)
-        if (Transform* child = transform->GetChild(int32_t(i)); child != nullptr && child->GetGameObjectPtr() != nullptr)
-            CollectConstraintsInSubtree(child->GetGameObject(), set);
-}
-
-void CollectConstraintsInAncestors(GameObject& gameObject, ConstraintSet& set)
-{
-    for (GameObject* level = &gameObject; level != nullptr;)
+public:
+    ConstraintBehaviour* AsUsableConstraint(Component& component)
     {
-        InsertUsableConstraints(*level, set);
-        Transform* transform = level->QueryTransform();
-        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-        level = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+        if (!component.IsDerivedFrom(&ConstraintBehaviour::s_TypeRecord))
+            return nullptr;
+        ConstraintBehaviour* constraint = static_cast<ConstraintBehaviour*>(&component);
+        if (m_Seen.insert(constraint).second)
+            m_SeenInOrder.push_back(constraint);
+        return IsUsableConstraint(component) ? constraint : nullptr;
     }
-}
 
-// The constraints that move the constraint's sources, and theirs in turn; stops at constraints
-// already found, so cycles end.
-void CollectConstraintDependencies(ConstraintBehaviour& constraint, ConstraintSet& result)
-{
-    for (const ConstraintSource& source : constraint.GetConstraintSources())
+    void CollectConstraintsInSubtree(GameObject& gameObject, ConstraintSet& set)
     {
-        Transform* transform = source.sourceTransform;
-        if (transform == nullptr || transform->GetGameObjectPtr() == nullptr)
-            continue;
-        ConstraintSet movers;
-        CollectConstraintsInAncestors(transform->GetGameObject(), movers);
-        for (ConstraintBehaviour* mover : movers)
-            if (result.insert(mover).second)
-                CollectConstraintDependencies(*mover, result);
+        InsertUsableConstraints(gameObject, set);
+        Transform* transform = gameObject.QueryTransform();
+        if (transform == nullptr)
+            return;
+        for (uint32_t i = 0; i < transform->GetChildCount(); ++i)
+            if (Transform* child = transform->GetChild(int32_t(i)); child != nullptr && child->GetGameObjectPtr() != nullptr)
+                CollectConstraintsInSubtree(child->GetGameObject(), set);
     }
-}
 
-// Orders the usable constraints of the active lists and cuts them into groups, largest order first.
-dynamic_array<ConstraintGroup> OrderIntoGroups(dynamic_array<OrderedConstraint>& entries)
+    // The constraints that move the constraint's sources, and theirs in turn; stops at
+    // constraints already found, so cycles end.
+    void CollectConstraintDependencies(ConstraintBehaviour& constraint, ConstraintSet& result)
+    {
+        for (const ConstraintSource& source : constraint.GetConstraintSources())
+        {
+            Transform* transform = source.sourceTransform;
+            if (transform == nullptr || transform->GetGameObjectPtr() == nullptr)
+                continue;
+            dynamic_array<ConstraintBehaviour*> movers(kMemTempAlloc);
+            CollectConstraintsInAncestors(transform->GetGameObject(), movers);
+            for (ConstraintBehaviour* mover : movers)
+                if (result.insert(mover).second)
+                    CollectConstraintDependencies(*mover, result);
+        }
+    }
+
+    const dynamic_array<ConstraintBehaviour*>& Seen() const { return m_SeenInOrder; }
+
+private:
+    void InsertUsableConstraints(GameObject& gameObject, ConstraintSet& set)
+    {
+        if (!gameObject.IsActive())
+            return;
+        for (uint32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (ConstraintBehaviour* constraint = AsUsableConstraint(gameObject.GetComponentAtIndex(i)))
+                set.insert(constraint);
+    }
+
+    // Each usable constraint of the game object and its ancestors, once.
+    void CollectConstraintsInAncestors(GameObject& gameObject, dynamic_array<ConstraintBehaviour*>& movers)
+    {
+        for (GameObject* level = &gameObject; level != nullptr;)
+        {
+            if (level->IsActive())
+                for (uint32_t i = 0; i < level->GetComponentCount(); ++i)
+                    if (ConstraintBehaviour* constraint = AsUsableConstraint(level->GetComponentAtIndex(i)))
+                        movers.push_back(constraint);
+            Transform* transform = level->QueryTransform();
+            Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+            level = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+        }
+    }
+
+    ConstraintSet m_Seen;
+    dynamic_array<ConstraintBehaviour*> m_SeenInOrder { kMemTempAlloc };
+};
+
+// Orders the collected constraints and cuts them into groups, largest order first; each group
+// is the list of its constraints.
+dynamic_array<dynamic_array<ConstraintBehaviour*>> OrderIntoGroups(dynamic_array<OrderedConstraint>& entries, OrderingWalk& walk)
 {
     // Among constraints of one game object, the earlier in the list goes first.
     TempMap<GameObject*, int32_t> perObject;
@@ -109,7 +126,7 @@ dynamic_array<ConstraintGroup> OrderIntoGroups(dynamic_array<OrderedConstraint>&
     {
         GameObject* own = entries[i].constraint->GetGameObjectPtr();
         below.clear();
-        CollectConstraintsInSubtree(*own, below);
+        walk.CollectConstraintsInSubtree(*own, below);
         for (ConstraintBehaviour* constraint : below)
             if (constraint->GetGameObjectPtr() != own)
                 ++entries[i].order;
@@ -124,24 +141,24 @@ dynamic_array<ConstraintGroup> OrderIntoGroups(dynamic_array<OrderedConstraint>&
     for (size_t i = 0; i < entries.size(); ++i)
     {
         movers.clear();
-        CollectConstraintDependencies(*entries[i].constraint, movers);
+        walk.CollectConstraintDependencies(*entries[i].constraint, movers);
         for (ConstraintBehaviour* mover : movers)
             if (auto found = indexOf.find(mover); found != indexOf.end())
                 entries[found->second].order += saved[i];
     }
 
     std::sort(entries.begin(), entries.end(), [](const OrderedConstraint& a, const OrderedConstraint& b) { return a.order > b.order; });
-    dynamic_array<ConstraintGroup> groups(kMemTempAlloc);
+    dynamic_array<dynamic_array<ConstraintBehaviour*>> groups(kMemTempAlloc);
+    dynamic_array<int32_t> groupOrders(kMemTempAlloc);
     for (const OrderedConstraint& entry : entries)
     {
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const ConstraintGroup& g) { return g.order == entry.order; });
-        if (group == groups.end())
+        size_t group = std::find(groupOrders.begin(), groupOrders.end(), entry.order) - groupOrders.begin();
+        if (group == groupOrders.size())
         {
-            groups.emplace_back();
-            group = groups.end() - 1;
-            group->order = entry.order;
+            groupOrders.push_back(entry.order);
+            groups.emplace_back(kMemTempAlloc);
         }
-        group->constraints.push_back(entry.constraint);
+        groups[group].push_back(entry.constraint);
     }
     return groups;
 }
@@ -182,10 +199,6 @@ struct SourceStorage
         record.sourceWeights.assign_external(weights.data() + first, count);
         record.sourceTranslationOffsets.assign_external(translationOffsets.data() + first, count);
         record.sourceRotationOffsets.assign_external(rotationOffsets.data() + first, count);
-        record.sources.resize_uninitialized(0);
-        record.sourceWeights.resize_uninitialized(0);
-        record.sourceTranslationOffsets.resize_uninitialized(0);
-        record.sourceRotationOffsets.resize_uninitialized(0);
     }
 
     dynamic_array<TransformAccess> accesses { kMemDynamicArray };
@@ -194,32 +207,70 @@ struct SourceStorage
     dynamic_array<Vector3f> rotationOffsets { kMemDynamicArray };
 };
 
-void EvaluateGroup(const ConstraintGroup& group, JobFence& fence)
+// A constraint component the ordering looked at, and what of it the ordering read.
+struct WatchedConstraint
 {
-    const size_t count = group.constraints.size();
-    size_t sourceCount = 0;
-    for (ConstraintBehaviour* constraint : group.constraints)
-        sourceCount += constraint->GetConstraintSources().size();
-    SourceStorage storage(sourceCount);
-    ConstraintJobBatch batch;
-    // A constraint of no known kind keeps a record of kind 0, which the job leaves unwritten.
-    batch.records.resize_initialized(count);
-    for (size_t i = 0, first = 0; i < count; ++i)
+    ConstraintBehaviour* constraint;
+    bool usable;
+    uint32_t firstSource;   // into the plan's source lists; usable constraints only
+    uint32_t sourceCount;
+};
+
+// One constraint of a group; its record has the same position in the group's batch.
+struct PlannedConstraint
+{
+    ConstraintBehaviour* constraint;
+    Transform* target;
+    uint32_t firstSource;   // its resolved sources in the plan, one per source list entry
+    uint32_t sourceCount;
+};
+
+// One group of equal order, with the batch its records are captured into every frame.
+struct PlannedGroup
+{
+    PlannedGroup(size_t constraintCount, size_t sourceCount) : storage(sourceCount)
     {
-        const size_t sources = group.constraints[i]->GetConstraintSources().size();
-        storage.Lend(batch.records[i], first, sources);
-        first += sources;
-        BuildConstraintJobRecord(*group.constraints[i], batch.records[i]);
+        constraints.reserve(constraintCount);
+        batch.records.resize_initialized(constraintCount);
+        batch.results.resize_initialized(constraintCount, ConstraintResult());
+        batch.flags.resize_initialized(constraintCount, 0);
     }
-    batch.results.resize_initialized(count, ConstraintResult());
-    batch.flags.resize_initialized(count, 0);
-    const int32_t jobs = SplitWorkIntoRanges(batch.ranges, int32_t(count), 1);
+
+    dynamic_array<PlannedConstraint> constraints { kMemAnimation };
+    SourceStorage storage;
+    ConstraintJobBatch batch;
+};
+
+void EvaluateGroup(PlannedGroup& group, JobFence& fence)
+{
+    ConstraintJobBatch& batch = group.batch;
+    const int32_t jobs = SplitWorkIntoRanges(batch.ranges, int32_t(batch.records.size()), 1);
     ScheduleParallelJob(fence, EvaluateConstraintsJob, &batch, jobs, nullptr, kJobSchedulePublishNow);
     if (fence.group != nullptr)
         CompleteJobFence(fence);
     WriteBack(batch);
 }
 }
+
+// The ordering of the constraints, kept while nothing it was made from changes, and the records
+// of each group, refilled every frame.
+struct ConstraintPlan
+{
+    ~ConstraintPlan()
+    {
+        for (PlannedGroup* group : groups)
+            DeleteObjectWithLabel(group, kMemAnimation);
+    }
+
+    uint64_t listVersion = 0;
+    uint64_t structureVersion = 0;
+    uint64_t removedObjects = 0;
+    bool reusable = false;   // false when a source did not resolve: a later object may take its id
+    dynamic_array<WatchedConstraint> watched { kMemAnimation };   // those the groups do not check themselves
+    dynamic_array<InstanceID> sourceIds { kMemAnimation };
+    dynamic_array<Transform*> sourceTransforms { kMemAnimation };   // null: did not resolve
+    dynamic_array<PlannedGroup*> groups { kMemAnimation };
+};
 
 ConstraintManager::ConstraintManager()
 {
@@ -228,6 +279,7 @@ ConstraintManager::ConstraintManager()
 
 ConstraintManager::~ConstraintManager()
 {
+    DeleteObjectWithLabel(m_Plan, kMemAnimation);
     PlayerLoopNativeFunction& step = GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepConstraintManagerUpdate];
     if (step == ConstraintManagerUpdateStep)
         step = nullptr;
@@ -236,17 +288,133 @@ ConstraintManager::~ConstraintManager()
 void ConstraintManager::Update()
 {
     IntegrateLists();
+    if (!IsPlanCurrent() || !CaptureRecords(true))
+    {
+        BuildPlan();
+        CaptureRecords(false);
+    }
+    // Each group sees what the groups before it wrote. The write-back changes transform values
+    // only, so every record can be captured before the first group runs.
+    for (PlannedGroup* group : m_Plan->groups)
+        EvaluateGroup(*group, m_Fence);
+}
+
+bool ConstraintManager::CaptureRecords(bool checkSources)
+{
+    ConstraintPlan& plan = *m_Plan;
+    for (PlannedGroup* group : plan.groups)
+    {
+        ConstraintJobBatch& batch = group->batch;
+        for (size_t i = 0; i < group->constraints.size(); ++i)
+        {
+            const PlannedConstraint& planned = group->constraints[i];
+            if (checkSources && !HasSameSources(*planned.constraint, planned.firstSource, planned.sourceCount))
+                return false;
+            // A constraint of no known kind keeps a record of kind 0, which the job leaves unwritten.
+            BuildConstraintJobRecord(*planned.constraint, batch.records[i], planned.target, plan.sourceTransforms.data() + planned.firstSource);
+            batch.results[i] = ConstraintResult();
+            batch.flags[i] = 0;
+        }
+    }
+    return true;
+}
+
+bool ConstraintManager::HasSameSources(ConstraintBehaviour& constraint, uint32_t firstSource, uint32_t sourceCount) const
+{
+    if (!constraint.IsConstraintActive())
+        return false;
+    const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
+    if (sources.size() != sourceCount)
+        return false;
+    for (size_t j = 0; j < sources.size(); ++j)
+        if (sources[j].sourceTransform.GetInstanceID() != m_Plan->sourceIds[firstSource + j])
+            return false;
+    return true;
+}
+
+bool ConstraintManager::IsPlanCurrent() const
+{
+    const ConstraintPlan* plan = m_Plan;
+    // Checked first: while no object went away, every pointer the plan holds is live.
+    if (plan == nullptr || !plan->reusable || plan->removedObjects != Object::GetRemovedFromMapsCount())
+        return false;
+    if (plan->listVersion != m_ListVersion || plan->structureVersion != GetSceneStructureVersion())
+        return false;
+    // The constraints of the groups are checked as their records are captured.
+    for (const WatchedConstraint& watched : plan->watched)
+    {
+        if (!watched.usable)
+        {
+            if (IsUsableConstraint(*watched.constraint))
+                return false;
+        }
+        else if (!HasSameSources(*watched.constraint, watched.firstSource, watched.sourceCount))
+            return false;
+    }
+    return true;
+}
+
+void ConstraintManager::BuildPlan()
+{
+    DeleteObjectWithLabel(m_Plan, kMemAnimation);
+    m_Plan = NewObjectWithLabel<ConstraintPlan>(kMemAnimation);
+    ConstraintPlan& plan = *m_Plan;
+    plan.listVersion = m_ListVersion;
+    plan.structureVersion = GetSceneStructureVersion();
+    plan.removedObjects = Object::GetRemovedFromMapsCount();
+    plan.reusable = true;
+
+    OrderingWalk walk;
     dynamic_array<OrderedConstraint> entries(kMemTempAlloc);
-    ForEachActive([&entries](Behaviour* behaviour) {
-        if (ConstraintBehaviour* constraint = AsUsableConstraint(*behaviour))
+    ForEachActive([&entries, &walk](Behaviour* behaviour) {
+        if (ConstraintBehaviour* constraint = walk.AsUsableConstraint(*behaviour))
             entries.push_back(OrderedConstraint { 0, constraint });
     });
-    if (entries.empty())
-        return;
-    const dynamic_array<ConstraintGroup> groups = OrderIntoGroups(entries);
-    // Each group sees what the groups before it wrote.
-    for (const ConstraintGroup& group : groups)
-        EvaluateGroup(group, m_Fence);
+    // With nothing collected there are no groups, but the constraints looked at are still
+    // watched: one of them may become usable.
+    const dynamic_array<dynamic_array<ConstraintBehaviour*>> groups = OrderIntoGroups(entries, walk);
+
+    // What the walks read of each constraint they met, and the sources resolved once.
+    ConstraintSet planned(entries.size());
+    for (const OrderedConstraint& entry : entries)
+        planned.insert(entry.constraint);
+    TempMap<ConstraintBehaviour*, uint32_t> firstSourceOf;
+    for (ConstraintBehaviour* constraint : walk.Seen())
+    {
+        WatchedConstraint watched { constraint, IsUsableConstraint(*constraint), uint32_t(plan.sourceIds.size()), 0 };
+        if (watched.usable)
+        {
+            for (const ConstraintSource& source : constraint->GetConstraintSources())
+            {
+                Transform* transform = source.sourceTransform;
+                plan.reusable = plan.reusable && transform != nullptr;
+                plan.sourceIds.push_back(source.sourceTransform.GetInstanceID());
+                plan.sourceTransforms.push_back(transform);
+            }
+            watched.sourceCount = uint32_t(plan.sourceIds.size()) - watched.firstSource;
+            firstSourceOf[constraint] = watched.firstSource;
+        }
+        if (planned.count(constraint) == 0)
+            plan.watched.push_back(watched);
+    }
+
+    for (const dynamic_array<ConstraintBehaviour*>& constraints : groups)
+    {
+        size_t sourceCount = 0;
+        for (ConstraintBehaviour* constraint : constraints)
+            sourceCount += constraint->GetConstraintSources().size();
+        PlannedGroup& group = *NewObjectWithLabel<PlannedGroup>(kMemAnimation, constraints.size(), sourceCount);
+        plan.groups.push_back(&group);
+        size_t first = 0;
+        for (size_t i = 0; i < constraints.size(); ++i)
+        {
+            ConstraintBehaviour& constraint = *constraints[i];
+            const size_t sources = constraint.GetConstraintSources().size();
+            group.storage.Lend(group.batch.records[i], first, sources);
+            first += sources;
+            group.constraints.push_back(PlannedConstraint { &constraint, constraint.GetGameObject().QueryTransform(), firstSourceOf[&constraint], uint32_t(sources) });
+        }
+    }
 }
 
 ConstraintManager& GetConstraintManager()

@@ -113,6 +113,59 @@ TEST_F(ConstraintManagerTest, MutualSourcesEndAndEveryGroupIsEvaluated)
         ExpectPosition(Vector3f(float(i), 1, 0), WorldOf(*owners[i]));
 }
 
+TEST_F(ConstraintManagerTest, ChangingASourceReordersOnTheNextFrame)
+{
+    GameObject& follower = Make(Vector3f(0, 0, 0));
+    GameObject& leader = Make(Vector3f(0, 0, 0));
+    GameObject& goal = Make(Vector3f(0, 3, 0));
+    PositionConstraint& following = Follow(follower, { &Make(Vector3f(7, 0, 0)) });
+    Follow(leader, { &goal });
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(7, 0, 0), WorldOf(follower));
+
+    // Now the follower's source is moved by the other constraint, which must go first.
+    following.m_Sources[0].sourceTransform = PPtr<Transform>(leader.QueryTransform());
+    goal.QueryTransform()->SetPosition(Vector3f(0, 5, 0));
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(0, 5, 0), WorldOf(follower));
+}
+
+TEST_F(ConstraintManagerTest, ReparentingReordersOnTheNextFrame)
+{
+    GameObject& child = Make(Vector3f(0, 0, 0));
+    GameObject& parent = Make(Vector3f(0, 0, 0));
+    GameObject& parentGoal = Make(Vector3f(1, 0, 0));
+    Follow(child, { &Make(Vector3f(5, 0, 0)) });
+    Follow(parent, { &parentGoal });
+    GetConstraintManager().Update();
+
+    ASSERT_TRUE(child.QueryTransform()->SetParent(parent.QueryTransform(), true));
+    parentGoal.QueryTransform()->SetPosition(Vector3f(2, 0, 0));
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(5, 0, 0), WorldOf(child));
+    ExpectPosition(Vector3f(3, 0, 0), child.QueryTransform()->GetLocalPosition());
+}
+
+TEST_F(ConstraintManagerTest, DestroyedSourcesAndDeactivatedOwnersAreLeftOutOnTheNextFrame)
+{
+    GameObject& owner = Make(Vector3f(0, 0, 0));
+    GameObject* doomed = MakeGameObject("Doomed", nullptr);
+    doomed->QueryTransform()->SetPosition(Vector3f(4, 0, 0));
+    Follow(owner, { doomed, &Make(Vector3f(0, 2, 0)) });
+    GameObject& sleeper = Make(Vector3f(0, 0, 0));
+    Follow(sleeper, { &Make(Vector3f(9, 0, 0)) });
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(2, 1, 0), WorldOf(owner));
+
+    // The remaining source now carries the whole weight; the inactive object is not moved.
+    DestroyObjectImmediate(doomed);
+    sleeper.SetActive(false);
+    sleeper.QueryTransform()->SetPosition(Vector3f(0, 0, 0));
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(0, 2, 0), WorldOf(owner));
+    ExpectPosition(Vector3f(0, 0, 0), WorldOf(sleeper));
+}
+
 TEST_F(ConstraintManagerTest, WritingTheCurrentValuesReportsNoChange)
 {
     Transform& transform = *Make(Vector3f(1, 2, 3)).QueryTransform();
