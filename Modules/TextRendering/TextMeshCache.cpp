@@ -44,6 +44,9 @@ TextMeshRefreshHook s_RefreshHook = nullptr;
 void* s_RefreshHookData = nullptr;
 TextMeshEntryArray* s_Entries = nullptr;
 InstanceID s_DefaultFont = 0;
+// Where the next search starts: just after the last hit, since a GUI asks for its texts in the
+// same order every frame.
+size_t s_NextSearchStart = 0;
 
 void DestroyTextMeshCache(void*)
 {
@@ -217,11 +220,18 @@ TextMeshEntry* GetTextMeshEntry(const TextMeshRequest& asked)
     const InstanceID fontID = font->GetInstanceID();
     const int32_t frame = CurrentFrame();
     TextMeshEntryArray& entries = Entries();
-    for (TextMeshEntry* entry : entries)
+    // Keys are unique, so where the scan starts changes nothing but its length; a request for
+    // any anchor may match several entries and takes the first in order.
+    const size_t count = entries.size();
+    const size_t start = request.anchor != kAnyAnchor && s_NextSearchStart < count ? s_NextSearchStart : 0;
+    for (size_t step = 0; step < count; ++step)
     {
+        const size_t index = start + step < count ? start + step : start + step - count;
+        TextMeshEntry* entry = entries[index];
         if (Matches(*entry, request, fontID))
         {
             entry->lastUsedFrame = frame;
+            s_NextSearchStart = index + 1;
             return entry;
         }
     }
