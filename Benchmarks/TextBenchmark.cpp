@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchmarkFonts.h"
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/Texture2D.h"
 
 // Text layout and glyph preparation of dynamic fonts against FreeType doing the same work alone.
 namespace
 {
-const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const int32_t kLayoutSize = 24;
 const int32_t kPrepareSize = 32;
 
@@ -43,32 +42,6 @@ std::u16string MakeParagraph()
     }
     text.resize(2000);
     return text;
-}
-
-TextRendering::Font* NewDynamicFont(int32_t size)
-{
-    using TextRendering::Font;
-    Font* font = static_cast<Font*>(Object::Produce(&Font::s_TypeRecord, &Font::s_TypeRecord, 0, kMemFont, kCreateObjectDefault));
-    font->Reset();
-    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
-    texture->Reset();
-    TextRendering::FontCore& core = font->GetCore();
-    core.convertCase = -2;
-    core.fontData.resize_uninitialized(s_FontFile.size());
-    std::copy(s_FontFile.begin(), s_FontFile.end(), core.fontData.data());
-    core.fontNames.push_back(core::string("DejaVu Sans"));
-    font->SetFontSize(size);
-    font->SetTexture(texture->GetInstanceID());
-    font->AwakeFromLoad(2);
-    return font;
-}
-
-void DestroyFont(TextRendering::Font* font)
-{
-    Object* texture = Object::IDToPointer(font->GetGlyphTextureID());
-    Object::DestroySingleObject(font);
-    if (texture != nullptr)
-        Object::DestroySingleObject(texture);
 }
 
 // Kerning pairs of the paragraph in pixels at the layout size, as a stored font would carry them.
@@ -138,7 +111,7 @@ void Paragraph_FreeTypeGetAdvance(benchmark::State& state)
 
 void Paragraph_TextMeshGenerator(benchmark::State& state)
 {
-    TextRendering::Font* font = NewDynamicFont(kLayoutSize);
+    TextRendering::Font* font = NewBenchmarkDynamicFont(s_FontFile, kLayoutSize);
     AddKerningPairs(*font);
     dynamic_array<UIVertex> vertices;
     vertices.resize_initialized(4 * (s_Paragraph.size() + 1), UIVertex());
@@ -156,7 +129,7 @@ void Paragraph_TextMeshGenerator(benchmark::State& state)
     state.counters["pen"] = pen;
     if (pen != FreeTypePenAfterParagraph(true))
         state.SkipWithError("the layout's advances differ from FreeType's");
-    DestroyFont(font);
+    DestroyBenchmarkFont(font);
 }
 
 void Prepare95_FreeTypeRender(benchmark::State& state)
@@ -182,12 +155,12 @@ void Prepare95_FontPrepareGlyphs(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        TextRendering::Font* font = NewDynamicFont(kPrepareSize);
+        TextRendering::Font* font = NewBenchmarkDynamicFont(s_FontFile, kPrepareSize);
         state.ResumeTiming();
         font->PrepareGlyphs(text.data(), int32_t(text.size()), 0, 0, nullptr, 0, 1.0f);
         state.PauseTiming();
         const bool packed = font->GetCore().characterRects.size() == text.size();
-        DestroyFont(font);
+        DestroyBenchmarkFont(font);
         if (!packed)
         {
             state.SkipWithError("not every printable glyph was packed");
@@ -205,15 +178,7 @@ BENCHMARK(Prepare95_FontPrepareGlyphs)->Unit(benchmark::kMicrosecond);
 
 void SetUp()
 {
-    FILE* file = std::fopen(kFontPath, "rb");
-    if (file != nullptr)
-    {
-        char buffer[65536];
-        size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            s_FontFile.insert(s_FontFile.end(), buffer, buffer + read);
-        std::fclose(file);
-    }
+    s_FontFile = ReadBenchmarkFontFile(kBenchmarkFontPath);
     s_Paragraph = MakeParagraph();
     FT_Init_FreeType(&s_Library);
     FT_New_Memory_Face(s_Library, reinterpret_cast<const FT_Byte*>(s_FontFile.data()), FT_Long(s_FontFile.size()), 0, &s_Face);

@@ -46,6 +46,13 @@ float TextMeshGenerator::ScaledTo(float value, int32_t size) const
     return size != 0 && fontSize != 0 ? value * std::min(size, kLargestSize) / fontSize : value;
 }
 
+void TextMeshGenerator::SetIndexScratch(uint16_t* buffer, size_t capacity)
+{
+    dynamic_array<uint16_t>& indices = m_SubMeshIndices[0];
+    indices.assign_external(buffer, capacity);
+    indices.clear();
+}
+
 bool TextMeshGenerator::Prepare()
 {
     const int32_t length = static_cast<int32_t>(m_Text.size());

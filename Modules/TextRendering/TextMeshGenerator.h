@@ -65,6 +65,10 @@ public:
     TextMeshGenerator(const char16_t* text, int32_t length, TextRendering::Font& font, const TextMeshGenerationSettings& settings,
         dynamic_array<UIVertex>& vertices);
 
+    // Lends the indices of material 0 the caller's buffer of capacity indices, so that a
+    // single-material layout of up to capacity / 6 - 1 characters allocates no index memory.
+    // Call before Prepare; the buffer must outlive the generator.
+    void SetIndexScratch(uint16_t* buffer, size_t capacity);
     // Parses markup, requests the glyphs and sizes every array; always true.
     bool Prepare();
     // Whether everything fit; false also when generation stopped early.

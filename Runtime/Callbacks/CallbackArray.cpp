@@ -35,6 +35,16 @@ void CallbackArrayBase::UnregisterEntry(AnyFunction function, void* userData)
     }
 }
 
+bool CallbackArrayBase::ContainsEntry(AnyFunction function, void* userData) const
+{
+    for (int32_t index = 0; index < m_Count; ++index)
+    {
+        if (m_Entries[index].function == function && m_Entries[index].userData == userData)
+            return true;
+    }
+    return false;
+}
+
 const CallbackArrayBase* CallbackArrayBase::BeginInvoke()
 {
     const CallbackArrayBase* previousMarker = m_Invoking;

@@ -30,6 +30,7 @@ protected:
     void RegisterEntry(AnyFunction function, AnyFunction functionWithUserData, void* userData);
     // Removes the first entry matching both; during an invocation it is only cleared.
     void UnregisterEntry(AnyFunction function, void* userData);
+    bool ContainsEntry(AnyFunction function, void* userData) const;
 
     // Returns the marker to restore after the pass.
     const CallbackArrayBase* BeginInvoke();
@@ -61,6 +62,12 @@ public:
     void Unregister(FunctionType function, void* userData = nullptr)
     {
         UnregisterEntry(reinterpret_cast<AnyFunction>(function), userData);
+    }
+
+    // Whether an entry holds exactly this function and user data.
+    bool IsRegistered(FunctionType function, void* userData = nullptr) const
+    {
+        return ContainsEntry(reinterpret_cast<AnyFunction>(function), userData);
     }
 
     void Unregister(FunctionTypeWithUserData function, void* userData)

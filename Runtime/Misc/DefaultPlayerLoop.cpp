@@ -45,7 +45,6 @@ enum FrameHookSlot : uint32_t
     kHookFrameStartedThird = 234,
     kHookBeforeRender = 235,
     kHookFrameStartedSecond = 236,
-    kHookCleanupCachedData = 237,
 };
 
 bool s_TextFieldInputAtFrameStart = false;
@@ -114,9 +113,8 @@ void PlayerCleanupCachedData()
 {
     // Temporary render textures and buffers no frame of the last 15 asked for go.
     const bool released = GetRenderBufferManager().GarbageCollect(15) != 0;
-    typedef void (*CleanupHook)(int32_t, bool);
-    if (PlayerLoopFrameHook hook = HookSlot(kHookCleanupCachedData))
-        reinterpret_cast<CleanupHook>(hook)(0, released);
+    if (PlayerLoopFrameHook hook = HookSlot(kFrameHookCleanupCachedData))
+        reinterpret_cast<CleanupCachedDataHook>(hook)(0, released);
 }
 
 void UpdateInputManager()

@@ -17,8 +17,12 @@ enum
 {
     kFrameHookFirstSlot = 224,
     kFrameHookCanvasDisplay = 229,     // once per rendered display
-    kFrameHookDisplayOverlay = 230,    // in the per-display overlay pass
+    kFrameHookDisplayOverlay = 230,    // in the per-display overlay pass: the GUI repaint
+    kFrameHookCleanupCachedData = 237, // once per frame, after unused render buffers are released
 };
+
+// The once-per-frame clean-up hook: (0, whether any temporary render buffer was released).
+typedef void (*CleanupCachedDataHook)(int32_t mode, bool releasedBuffers);
 
 // Renders every camera and every display of the frame; with presentNow the frame is shown at
 // once. A lost device that cannot recover skips the frame with a log line.
