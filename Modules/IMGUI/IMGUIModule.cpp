@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 
+#include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IIMGUI.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
@@ -18,12 +19,17 @@ IMGUIModule s_IMGUIModule;
 void InitializeIMGUIModule()
 {
     SetIIMGUI(&s_IMGUIModule);
+    RegisterGUIDomainCallbacks();
+    CreateGUIStates();
 }
 
 void CleanupIMGUIModule()
 {
-    if (GetIIMGUI() == &s_IMGUIModule)
-        SetIIMGUI(nullptr);
+    if (GetIIMGUI() != &s_IMGUIModule)
+        return;
+    DestroyGUIStates();
+    UnregisterGUIDomainCallbacks();
+    SetIIMGUI(nullptr);
 }
 
 const ModuleSpec kIMGUIModuleSpec = { "IMGUI", nullptr, 0 };

@@ -60,15 +60,21 @@ void UTF16String::Copy(const UTF16String& other, MemLabelId label)
         return;
     FreeOwnedBuffer();
     m_Label = label;
-    if (other.m_Length <= 0)
+    CopyFrom(other.m_Text, other.m_Length);
+}
+
+void UTF16String::CopyFrom(const char16_t* text, int32_t length)
+{
+    FreeOwnedBuffer();
+    if (text == nullptr || length <= 0)
         return;
-    const uint64_t byteCount = uint64_t(other.m_Length) * sizeof(char16_t);
+    const uint64_t byteCount = uint64_t(length) * sizeof(char16_t);
     char16_t* buffer = static_cast<char16_t*>(AllocateWithLabel(byteCount, kBufferAlignment, m_Label, 0, "", __LINE__));
     if (buffer == nullptr)
         return;
-    std::memcpy(buffer, other.m_Text, byteCount);
+    std::memcpy(buffer, text, byteCount);
     m_Text = buffer;
-    m_Length = other.m_Length;
+    m_Length = length;
     m_Owned = true;
 }
 

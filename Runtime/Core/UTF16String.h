@@ -24,8 +24,12 @@ public:
     void Copy(const UTF16String& other, MemLabelId label);
     // Becomes an owned copy under this string's own label.
     void Assign(const UTF16String& other);
+    // Becomes an owned copy of length code units under this string's own label.
+    void CopyFrom(const char16_t* text, int32_t length);
     // Views the managed string's characters without owning them; null or empty gives an empty view.
     void AssignManaged(ScriptingString* string);
+    // Becomes empty, freeing an owned buffer.
+    void Clear() { FreeOwnedBuffer(); }
 
     const char16_t* GetText() const { return m_Text; }
     int32_t GetLength() const { return m_Length; }

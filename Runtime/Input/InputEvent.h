@@ -10,8 +10,13 @@ enum InputEventType : int32_t
     kInputEventMouseUp = 1,
     kInputEventMouseMove = 2,
     kInputEventMouseDrag = 3,
+    kInputEventKeyDown = 4,
+    kInputEventKeyUp = 5,
+    kInputEventScrollWheel = 6,
     kInputEventRepaint = 7,
+    kInputEventLayout = 8,
     kInputEventUnset = 11,  // a new event
+    kInputEventIgnore = 11,
     kInputEventUsed = 12,
 };
 
