@@ -5,6 +5,12 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2f.h"
+
+class GUIState;
+struct GUIContent;
+namespace TextRendering { class Font; }
 
 // Four pixel insets of a GUI element.
 struct RectOffset
@@ -47,6 +53,14 @@ struct GUIStyleState
     }
 };
 
+enum GUIImagePosition
+{
+    kGUIImageLeft = 0,
+    kGUIImageAbove = 1,
+    kGUIImageOnly = 2,
+    kGUITextOnly = 3,
+};
+
 enum GUIStyleStateIndex
 {
     kGUIStyleNormal,
@@ -82,6 +96,23 @@ struct GUIStyle
     float m_FixedHeight = 0.0f;
     uint8_t m_StretchWidth = 0;
     uint8_t m_StretchHeight = 0;
+    float m_ClipOffset[2] = { 0.0f, 0.0f };     // internal, not stored
+
+    // The state drawn for these flags: a pick counts only with a background, else normal (or
+    // on-normal, falling back to normal when that has none).
+    GUIStyleStateIndex ChooseState(bool enabled, bool hover, bool active, bool on, bool focused) const;
+    // m_Font, else the default font, else the built-in one; null (logged) when none loads.
+    TextRendering::Font* GetCurrentFont() const;
+
+    // Draws the style for a control: hover, active and focus follow from the id and the event.
+    void DrawControl(GUIState& state, const Rectf& rect, const GUIContent& content, int32_t controlID, bool on);
+    // Draws the background of the chosen state and the content, inside the visible clip.
+    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool hover, bool active, bool on, bool focused);
+
+    // The size the content needs with padding, within maxSize (0 = unlimited).
+    Vector2f CalcSize(GUIState& state, const GUIContent& content, const Vector2f& maxSize);
+    float CalcHeight(GUIState& state, const GUIContent& content, float width);
+    void CalcMinMaxWidth(GUIState& state, const GUIContent& content, float& minWidth, float& maxWidth);
 
     // The serialized style form: name, eight states, four offsets, font and the layout members.
     template<class TransferFunction>
@@ -115,3 +146,19 @@ struct GUIStyle
         transfer.Align();
     }
 };
+
+// Where the image and the text of a content go inside the content rectangle; zero-sized parts
+// keep a zero rectangle.
+struct GUIContentPlacement
+{
+    Rectf imageRect { 0.0f, 0.0f, 0.0f, 0.0f };
+    Rectf textRect { 0.0f, 0.0f, 0.0f, 0.0f };
+};
+// imageSizeFixed: the image is drawn at imageSize without fitting it to the rectangle.
+GUIContentPlacement PlaceGUIContent(const Rectf& contentRect, Vector2f imageSize, const Vector2f& textSize, int32_t imagePosition,
+    int32_t alignment, const Vector2f& contentOffset, bool imageSizeFixed);
+
+// The clip rectangle of content larger than its rectangle with text clipping on: the content
+// rectangle moved by the offsets and cut to the visible rectangle. False when the content fits or
+// clipping is off; clip then stays untouched.
+bool GetGUIContentClipRect(const GUIStyle& style, const Rectf& contentRect, const Vector2f& contentSize, const Rectf& visible, Rectf& clip);

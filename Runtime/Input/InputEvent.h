@@ -15,9 +15,15 @@ enum InputEventType : int32_t
     kInputEventScrollWheel = 6,
     kInputEventRepaint = 7,
     kInputEventLayout = 8,
+    kInputEventDragUpdated = 9,
+    kInputEventDragPerform = 10,
     kInputEventUnset = 11,  // a new event
     kInputEventIgnore = 11,
     kInputEventUsed = 12,
+    kInputEventDragExited = 15,
+    kInputEventContextClick = 16,
+    kInputEventMouseEnterWindow = 20,
+    kInputEventMouseLeaveWindow = 21,
 };
 
 // One event for the immediate-mode GUI. Owns its command name: copies duplicate it.

@@ -26,6 +26,7 @@
 #include "Runtime/Export/YieldInstructionBindings.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 #include "Modules/VorelWebRequest/VorelWebRequestBindings.h"
+#include "Modules/IMGUI/IMGUIBindings.h"
 #include "Runtime/Graphics/TextureScripting.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
@@ -110,6 +111,7 @@ void RegisterAllInternalCalls()
     RegisterNavMeshAgentBindings();
     RegisterVorelAnalyticsBindings();
     RegisterTextRenderingBindings();
+    RegisterIMGUIBindings();
     RegisterRigidbodyBindings();
     RegisterPhysicsBindings();
     RegisterCanvasBindings();
