@@ -123,12 +123,14 @@ TEST_F(PrivacyClientTest, ComingBackFromTheOpenedPageFetchesTheFlagsOnce)
     PrivacyClient::Initialize();
     PrivacyPageButton* button = Add<PrivacyPageButton>(MakeObject("privacy"));
     LogRecorder log;
+    button->GetClickEvent()->Invoke();
+    EXPECT_FALSE(button->GetInteractionAllowed()) << "a click asks for the page address and locks the button";
     button->OnApplicationFocus(true);
     EXPECT_TRUE(log.WithPrefix("Fetching the privacy flags").empty()) << "no page was opened";
 
     button->OpenPage(OrvaneNewString("https://privacy.example/page"));
     EXPECT_EQ(GetOpenedURLs(), std::vector<std::string> { "https://privacy.example/page" });
-    EXPECT_TRUE(button->m_Interactable);
+    EXPECT_TRUE(button->GetInteractionAllowed());
     button->OnApplicationFocus(false);
     button->OnApplicationFocus(true);
     button->OnApplicationFocus(true);

@@ -19,13 +19,15 @@ namespace VorelEngine::Analytics
 {
 void PrivacyPageButton::ctor()
 {
-    m_Interactable = true;
+    Button::ctor();
     m_PageOpened = false;
+    const OrvaneMethod* open = OrvaneFindMethod(OrvaneClassOf<PrivacyPageButton>(), "OpenPrivacyPage", 0);
+    GetClickEvent()->AddListener(OrvaneNewDelegate<Events::EventListener<>>(this, open));
 }
 
 void PrivacyPageButton::OpenPrivacyPage()
 {
-    m_Interactable = false;
+    SetInteractionAllowed(false);
     using Callback = PrivacyClient::TextCallback;
     OrvaneClass* klass = OrvaneClassOf<PrivacyPageButton>();
     PrivacyClient::FetchPageAddress(OrvaneNewDelegate<Callback>(this, OrvaneFindMethod(klass, "OpenPage", 1)),
@@ -35,14 +37,14 @@ void PrivacyPageButton::OpenPrivacyPage()
 void PrivacyPageButton::OpenPage(OrvaneString* url)
 {
     Debug::Log(System::String_Format1(OrvaneNewString(kOpeningFormat), url));
-    m_Interactable = true;
+    SetInteractionAllowed(true);
     m_PageOpened = true;
     Application::OpenURL(url);
 }
 
 void PrivacyPageButton::OnFailure(OrvaneString* reason)
 {
-    m_Interactable = true;
+    SetInteractionAllowed(true);
     Debug::LogWarning(System::String_Format1(OrvaneNewString(kFailureFormat), reason));
 }
 
@@ -57,9 +59,8 @@ void PrivacyPageButton::OnApplicationFocus(bool hasFocus)
 
 using VorelEngine::Analytics::PrivacyPageButton;
 
-ORVANE_CLASS(PrivacyPageButton, "VorelEngine.Analytics", "PrivacyPageButton", kDataPrivacyModule, VorelEngine::MonoBehaviour)
+ORVANE_CLASS(PrivacyPageButton, "VorelEngine.Analytics", "PrivacyPageButton", kDataPrivacyModule, VorelEngine::UI::Button)
 {
-    ORVANE_FIELD(m_Interactable, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_PageOpened, kOrvaneFieldPrivate);
     ORVANE_METHOD(".ctor", &PrivacyPageButton::ctor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OpenPrivacyPage", &PrivacyPageButton::OpenPrivacyPage, kOrvaneInstance, kOrvaneNotVirtual);
