@@ -99,9 +99,9 @@ TEST_F(PrivacyFetchTest, FetchedFlagsAreAppliedSavedAndReported)
     EXPECT_TRUE(Analytics::get_limitUserTracking());
 
     ASSERT_EQ(server.Requests().size(), 1u);
-    const LoopbackServer::Request& request = server.Requests()[0];
+    const LoopbackServer::Request request = server.Requests()[0];
     EXPECT_EQ(request.requestLine.rfind("GET /v1/flags?appid=", 0), 0u) << request.requestLine;
-    EXPECT_EQ(request.Header("User-Agent").rfind("VorelPlayer/", 0), 0u) << request.Header("User-Agent");
+    EXPECT_EQ(request.Header("User-Agent"), OrvaneStringToUTF8(PrivacyClient::GetUserAgent()));
 }
 
 TEST_F(PrivacyFetchTest, ANetworkErrorReportsTheStoredFlagAndAnUnreadableAnswerNothing)
