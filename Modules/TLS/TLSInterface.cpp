@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include <mbedtls/asn1.h>
 #include <mbedtls/base64.h>
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/debug.h>
@@ -454,6 +455,26 @@ uint64_t TLSRefFromKey(mbedtls_pk_context* key, TLSErrorState* state)
     return IsClean(state) ? RefOf(key) : kTLSInvalidHandle;
 }
 
+namespace
+{
+// A wrong password can decrypt to bytes that happen to end in valid padding, and the parse then
+// fails on the garbage as a format error; for an encrypted key that is still a wrong password.
+bool IsEncryptedKey(const uint8_t* bytes, size_t length)
+{
+    // An encrypted key is a sequence of an algorithm identifier (a sequence) and an octet string.
+    unsigned char* cursor = const_cast<unsigned char*>(bytes);
+    const unsigned char* end = bytes + length;
+    size_t part = 0;
+    if (mbedtls_asn1_get_tag(&cursor, end, &part, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) != 0)
+        return false;
+    end = cursor + part;
+    if (mbedtls_asn1_get_tag(&cursor, end, &part, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) != 0)
+        return false;
+    cursor += part;
+    return mbedtls_asn1_get_tag(&cursor, end, &part, MBEDTLS_ASN1_OCTET_STRING) == 0;
+}
+}
+
 mbedtls_pk_context* TLSParsePrivateKeyDer(const uint8_t* bytes, size_t length, const char* password, size_t passwordLength, TLSErrorState* state)
 {
     if (!IsClean(state))
@@ -472,7 +493,7 @@ mbedtls_pk_context* TLSParsePrivateKeyDer(const uint8_t* bytes, size_t length, c
     if (result == 0)
         return key;
     TLSDestroyPrivateKey(key);
-    const bool passwordError = result == MBEDTLS_ERR_PK_PASSWORD_REQUIRED || result == MBEDTLS_ERR_PK_PASSWORD_MISMATCH;
+    const bool passwordError = result == MBEDTLS_ERR_PK_PASSWORD_REQUIRED || result == MBEDTLS_ERR_PK_PASSWORD_MISMATCH || IsEncryptedKey(bytes, length);
     Raise(state, passwordError ? kTLSErrorInvalidPassword : kTLSErrorInvalidFormat, result);
     return nullptr;
 }
