@@ -441,9 +441,22 @@ TEST_F(RectTransformTest, DrivenPropertiesAreReappliedByManagedCodeOnlyWhileScri
     ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(&rect);
     ASSERT_NE(nullptr, wrapper);
     rect.Deactivate(0);
-    VorelEngine::RectTransform::remove_reapplyDrivenProperties(listener);
     EXPECT_EQ(1, s_ReappliedCount);
     EXPECT_EQ(static_cast<void*>(wrapper), s_LastReapplied);
+
+    // Waking from a load: after a plain load and the mode-8 wake, not after the quiet ones.
+    const struct
+    {
+        int32_t mode;
+        int32_t calls;
+    } wakes[] = { { 0, 1 }, { 8, 1 }, { 1, 0 }, { 4, 0 }, { 8 | 1, 0 } };
+    for (const auto& wake : wakes)
+    {
+        s_ReappliedCount = 0;
+        rect.AwakeFromLoad(wake.mode);
+        EXPECT_EQ(wake.calls, s_ReappliedCount) << "mode " << wake.mode;
+    }
+    VorelEngine::RectTransform::remove_reapplyDrivenProperties(listener);
 }
 
 // ---------------------------------------------------------------------------------------------

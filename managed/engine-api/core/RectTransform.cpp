@@ -44,18 +44,18 @@ void RectTransform::ReapplyDrivenProperties::Invoke(RectTransform* driven) { Orv
 
 void RectTransform::add_reapplyDrivenProperties(ReapplyDrivenProperties* value)
 {
-    OrvaneEventAdd(reapplyDrivenProperties, value);
+    OrvaneEventExchange(reapplyDrivenProperties, value, &OrvaneDelegateCombine);
 }
 
 void RectTransform::remove_reapplyDrivenProperties(ReapplyDrivenProperties* value)
 {
-    OrvaneEventRemove(reapplyDrivenProperties, value);
+    OrvaneEventExchange(reapplyDrivenProperties, value, &OrvaneDelegateRemove);
 }
 
 void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)
 {
-    if (reapplyDrivenProperties != nullptr)
-        reapplyDrivenProperties->Invoke(driven);
+    if (ReapplyDrivenProperties* listeners = reapplyDrivenProperties)
+        listeners->Invoke(driven);
 }
 
 Rect RectTransform::get_rect()
@@ -85,13 +85,35 @@ void RectTransform::set_sizeDelta(Vector2 value) { Write(this, value, s_SetSizeD
 Vector2 RectTransform::get_pivot() { return Read(this, s_GetPivot, "VorelEngine.RectTransform::get_pivot_Injected(VorelEngine.Vector2&)"); }
 void RectTransform::set_pivot(Vector2 value) { Write(this, value, s_SetPivot, "VorelEngine.RectTransform::set_pivot_Injected(VorelEngine.Vector2&)"); }
 
+void RectTransform::set_offsetMin(Vector2 value)
+{
+    const Vector2 offset = value - (get_anchoredPosition() - Vector2::Scale(get_sizeDelta(), get_pivot()));
+    set_sizeDelta(get_sizeDelta() - offset);
+    set_anchoredPosition(get_anchoredPosition() + Vector2::Scale(offset, Vector2::get_one() - get_pivot()));
+}
+
+void RectTransform::set_offsetMax(Vector2 value)
+{
+    const Vector2 offset = value - (get_anchoredPosition() + Vector2::Scale(get_sizeDelta(), Vector2::get_one() - get_pivot()));
+    set_sizeDelta(get_sizeDelta() + offset);
+    set_anchoredPosition(get_anchoredPosition() + Vector2::Scale(offset, get_pivot()));
+}
+
+Vector2 RectTransform::GetParentSize()
+{
+    Transform* parent = get_parent();
+    if (parent == nullptr || parent->klass != OrvaneClassOf<RectTransform>() || !Object::op_Implicit(parent))
+        return Vector2 { 0.0f, 0.0f };
+    const Rect parentRect = static_cast<RectTransform*>(parent)->get_rect();
+    return Vector2 { parentRect.m_Width, parentRect.m_Height };
+}
+
 void RectTransform::SetSizeWithCurrentAnchors(int32_t axis, float size)
 {
-    Vector2 parentSize {};
-    if (auto* parent = OrvaneAs<RectTransform>(get_parent()))
-        parentSize = parent->get_rect().get_size();
     Vector2 sizeDelta = get_sizeDelta();
-    sizeDelta.set_Item(axis, size - parentSize.get_Item(axis) * (get_anchorMax().get_Item(axis) - get_anchorMin().get_Item(axis)));
+    const Vector2 parentSize = GetParentSize();
+    const float anchorMax = get_anchorMax().get_Item(axis);
+    sizeDelta.set_Item(axis, size - parentSize.get_Item(axis) * (anchorMax - get_anchorMin().get_Item(axis)));
     set_sizeDelta(sizeDelta);
 }
 
@@ -168,6 +190,9 @@ ORVANE_CLASS(VorelEngine::RectTransform, "VorelEngine", "RectTransform", kCoreMo
     ORVANE_METHOD("set_sizeDelta", &RectTransform::set_sizeDelta, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_pivot", &RectTransform::get_pivot, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_pivot", &RectTransform::set_pivot, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_offsetMin", &RectTransform::set_offsetMin, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("set_offsetMax", &RectTransform::set_offsetMax, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("GetParentSize", &RectTransform::GetParentSize, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("SetInsetAndSizeFromParentEdge", &RectTransform::SetInsetAndSizeFromParentEdge, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("GetLocalCorners", &RectTransform::GetLocalCorners, kOrvaneInstance, kOrvaneNotVirtual);

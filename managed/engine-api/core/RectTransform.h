@@ -32,6 +32,10 @@ struct RectTransform : Transform
     void set_sizeDelta(Vector2 value);
     Vector2 get_pivot();
     void set_pivot(Vector2 value);
+    // Move the lower-left (min) or upper-right (max) corner relative to the anchors; the other
+    // corner stays where it is.
+    void set_offsetMin(Vector2 value);
+    void set_offsetMax(Vector2 value);
 
     // Axis 0 horizontal, 1 vertical: the size delta on that axis becomes the size less the parent
     // rectangle's share between the anchors (no parent rectangle counts as size 0).
@@ -45,5 +49,9 @@ struct RectTransform : Transform
     void GetLocalCorners(OrvaneArrayOf<Vector3>* corners);
     // The same corners through the local-to-world matrix.
     void GetWorldCorners(OrvaneArrayOf<Vector3>* corners);
+
+    // Private in managed code. The parent's rectangle size when the parent is exactly a live rect
+    // transform, else zero.
+    Vector2 GetParentSize();
 };
 }

@@ -341,6 +341,73 @@ TEST_F(ManagedTransformTest, RectTransformAccessorsReadWhatTheyWrite)
     EXPECT_EQ(shortArray->Elements()[0].x, 0.0f);
 }
 
+TEST_F(ManagedTransformTest, CompoundLayoutSettersMoveWhatTheyNameAndKeepTheRest)
+{
+    using VorelEngine::Vector2;
+    auto* rect = Make<VorelEngine::RectTransform>("Rect", "RectTransform");
+    auto start = [&](Vector2 pivot) {
+        rect->set_anchorMin({ 0.5f, 0.5f });
+        rect->set_anchorMax({ 0.5f, 0.5f });
+        rect->set_pivot(pivot);
+        rect->set_sizeDelta({ 100.0f, 100.0f });
+        rect->set_anchoredPosition({ 0.0f, 0.0f });
+    };
+    const struct
+    {
+        const char* change;
+        Vector2 pivot;
+        std::function<void()> apply;
+        Vector2 anchorMin, anchorMax, sizeDelta, anchoredPosition;
+    } cases[] = {
+        { "offsetMin (-40, -60)", { 0.5f, 0.5f }, [&] { rect->set_offsetMin({ -40.0f, -60.0f }); }, { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 90.0f, 110.0f },
+            { 5.0f, -5.0f } },
+        { "offsetMax at the corner already", { 0.5f, 0.5f }, [&] { rect->set_offsetMax({ 50.0f, 50.0f }); }, { 0.5f, 0.5f }, { 0.5f, 0.5f },
+            { 100.0f, 100.0f }, { 0.0f, 0.0f } },
+        { "right edge", { 0.5f, 0.5f }, [&] { rect->SetInsetAndSizeFromParentEdge(1, 10.0f, 30.0f); }, { 1.0f, 0.5f }, { 1.0f, 0.5f },
+            { 30.0f, 100.0f }, { -25.0f, 0.0f } },
+        { "bottom edge", { 0.5f, 0.0f }, [&] { rect->SetInsetAndSizeFromParentEdge(3, 10.0f, 30.0f); }, { 0.5f, 0.0f }, { 0.5f, 0.0f },
+            { 100.0f, 30.0f }, { 0.0f, 10.0f } },
+    };
+    for (const auto& test : cases)
+    {
+        start(test.pivot);
+        test.apply();
+        EXPECT_EQ(rect->get_anchorMin(), test.anchorMin) << test.change;
+        EXPECT_EQ(rect->get_anchorMax(), test.anchorMax) << test.change;
+        EXPECT_EQ(rect->get_sizeDelta(), test.sizeDelta) << test.change;
+        EXPECT_EQ(rect->get_anchoredPosition(), test.anchoredPosition) << test.change;
+    }
+
+    // The parent's share between the anchors counts only when the parent is a rect transform.
+    auto* rectParent = Make<VorelEngine::RectTransform>("RectParent", "RectTransform");
+    rectParent->set_sizeDelta({ 200.0f, 80.0f });
+    VorelEngine::Transform* plainParent = Make("PlainParent");
+    for (VorelEngine::Transform* parent : { static_cast<VorelEngine::Transform*>(rectParent), plainParent })
+    {
+        rect->SetParent(parent, false);
+        rect->set_anchorMin({ 0.0f, 0.0f });
+        rect->set_anchorMax({ 0.5f, 1.0f });
+        rect->SetSizeWithCurrentAnchors(0, 150.0f);
+        EXPECT_EQ(rect->get_sizeDelta().x, parent == plainParent ? 150.0f : 50.0f);
+    }
+
+    // Exactly four corners are written, clockwise from the lower left; the fifth keeps its value.
+    rect->SetParent(nullptr, false);
+    auto* corners = OrvaneNewArrayOf<Vector3>(5);
+    corners->Elements()[4] = Vector3 { 7.0f, 7.0f, 7.0f };
+    rect->set_pivot({ 0.0f, 0.0f });
+    rect->set_sizeDelta({ 40.0f, 20.0f });
+    rect->GetLocalCorners(corners);
+    const float expected[4][2] = { { 0, 0 }, { 0, 20 }, { 40, 20 }, { 40, 0 } };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(corners->Elements()[i].x == expected[i][0] && corners->Elements()[i].y == expected[i][1]) << i;
+    EXPECT_EQ(corners->Elements()[4].x, 7.0f);
+
+    // Nobody listening: the engine's call changes nothing and raises nothing.
+    VorelEngine::RectTransform::reapplyDrivenProperties = nullptr;
+    EXPECT_EQ("", DescribeRaised([&] { VorelEngine::RectTransform::SendReapplyDrivenProperties(rect); }));
+}
+
 TEST_F(ManagedTransformTest, DestroyedTransformRaisesNullReferenceAtItsFirstCall)
 {
     ::GameObject* gone = CreateGameObject("Gone", "Transform", nullptr);
