@@ -175,3 +175,26 @@ TEST_F(TextGeneratorBindingsTest, FontQueriesAnswerFromTheNativeFont)
     EXPECT_FALSE(hasCharacter(wrapper, u'\u0100'));
     EXPECT_EQ("System.NullReferenceException", DescribeRaised([&] { fontSize(nullptr); }).substr(0, 29));
 }
+
+// Managed code checks the font first; the binding must not read a null or destroyed one either.
+TEST_F(TextGeneratorBindingsTest, TheBindingAnswersErrorFourForANullOrDestroyedFontWithoutReadingIt)
+{
+    typedef bool (*PopulateCall)(ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr, const ColorRGBAf*, int32_t, float, float, int32_t,
+        int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float, float, float, float, int32_t, int32_t, uint32_t*);
+    const PopulateCall populate = ResolveInternalCallAs<PopulateCall>("VorelEngine.TextGenerator::Populate_Internal_Injected");
+    ASSERT_NE(nullptr, populate);
+    ManagedGenerator* generator = ManagedGenerator::New();
+    LayoutTestFont* gone = new LayoutTestFont;
+    ScriptingObjectPtr goneWrapper = GetOrCreateScriptingWrapper(gone->font);
+    delete gone;
+    const ColorRGBAf white(1, 1, 1, 1);
+    for (ScriptingObjectPtr fontArgument : { static_cast<ScriptingObjectPtr>(nullptr), goneWrapper })
+    {
+        uint32_t error = 0;
+        EXPECT_FALSE(populate(reinterpret_cast<ScriptingObjectPtr>(generator), reinterpret_cast<ScriptingObjectPtr>(OrvaneNewString("ab")), fontArgument,
+            &white, 16, 1.0f, 1.0f, 0, 0, 0, 10, 40, 0, 0, 0, 0, 100.0f, 100.0f, 0.0f, 0.0f, 0, 0, &error));
+        EXPECT_EQ(4u, error);
+        EXPECT_EQ(0, generator->get_characterCount());
+    }
+    generator->Dispose();
+}

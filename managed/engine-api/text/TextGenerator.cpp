@@ -1,6 +1,9 @@
 #include "managed/engine-api/text/TextGenerator.h"
 
+#include <cstddef>
+
 #include "Platform/ManagedRuntime/ClassLibrary/GC.h"
+#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
@@ -42,6 +45,14 @@ namespace VorelEngine
 {
 using System::Collections::Generic::List;
 
+// The engine's class table and the managed layout agree on these offsets.
+static_assert(offsetof(TextGenerator, m_Ptr) == 16 && offsetof(TextGenerator, m_LastString) == 24);
+static_assert(offsetof(TextGenerator, m_LastSettings) == 32 && offsetof(TextGenerator, m_HasGenerated) == 128);
+static_assert(offsetof(TextGenerator, m_LastValid) == 132 && offsetof(TextGenerator, m_Verts) == 136);
+static_assert(offsetof(TextGenerator, m_Characters) == 144 && offsetof(TextGenerator, m_Lines) == 152);
+static_assert(offsetof(TextGenerator, m_CachedVerts) == 160 && offsetof(TextGenerator, m_CachedCharacters) == 161);
+static_assert(offsetof(TextGenerator, m_CachedLines) == 162);
+
 TextGenerator* TextGenerator::New(int32_t initialCapacity)
 {
     TextGenerator* generator = OrvaneNew<TextGenerator>();
@@ -75,6 +86,7 @@ void TextGenerator::Dispose()
     m_Ptr = nullptr;
 }
 
+// The runtime runs the base finalizer after this one, also when it throws.
 void TextGenerator::Finalize()
 {
     Dispose();
@@ -247,6 +259,7 @@ ORVANE_CLASS(VorelEngine::TextGenerator, "VorelEngine", "TextGenerator", kTextRe
 {
     using VorelEngine::TextGenerator;
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+    ORVANE_INTERFACE(System::IDisposable);
     ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_LastString, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_LastSettings, kOrvaneFieldPrivate);

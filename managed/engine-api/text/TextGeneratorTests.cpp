@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Modules/TextRendering/TextGenerator.h"
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
 #include "Modules/TextRendering/TextGeneratorBindings.h"
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Runtime/Export/DebugBindings.h"
@@ -116,4 +120,73 @@ TEST_F(ManagedTextGeneratorTest, PreferredHeightKeepsTheHorizontalOverflowAndPre
     EXPECT_EQ(0, generator->m_LastSettings.horizontalOverflow);
     EXPECT_EQ(1, generator->m_LastSettings.verticalOverflow);
     EXPECT_TRUE(generator->m_LastSettings.updateBounds);
+}
+
+TEST_F(ManagedTextGeneratorTest, ARepeatMakesNoEngineCallNorAllocationAndEachListIsFetchedOncePerGeneration)
+{
+    OrvaneString* text = OrvaneNewString("abc");
+    OrvaneString* sameText = OrvaneNewString("abc");
+    const TextGenerationSettings settings = Settings();
+    ASSERT_TRUE(generator->Populate(text, settings));
+    auto* vertices = generator->get_verts();
+    auto* characters = generator->get_characters();
+    auto* lines = generator->get_lines();
+    OrvaneArrayOf<VorelEngine::UIVertex>* vertexArray = vertices->_items;
+    const int32_t vertexVersion = vertices->_version;
+
+    // Lay something else out behind the managed cache's back: a repeat that reached the engine
+    // would lay "abc" out again.
+    TextGenerationRequest request;
+    request.font = font.font;
+    request.extents = Vector2f(100.0f, 100.0f);
+    uint32_t error = 0;
+    ASSERT_TRUE(static_cast<::TextGenerator*>(generator->m_Ptr)->Populate(u"x", 1, request, error));
+    const uint64_t allocationsBefore = OrvaneThreadAllocationCount();
+    EXPECT_TRUE(generator->Populate(sameText, settings));
+    EXPECT_EQ(vertices, generator->get_verts());
+    EXPECT_EQ(characters, generator->get_characters());
+    EXPECT_EQ(allocationsBefore, OrvaneThreadAllocationCount()) << "a cached request allocates no managed memory";
+    EXPECT_EQ(2, generator->get_characterCount()) << "the engine still holds the other layout";
+    EXPECT_EQ(vertexVersion, vertices->_version) << "not fetched again within one generation";
+
+    // A new generation refills the same lists in the same arrays, each once however often read.
+    ASSERT_TRUE(generator->Populate(OrvaneNewString("abcd"), settings));
+    EXPECT_EQ(vertices, generator->get_verts());
+    EXPECT_EQ(vertexArray, vertices->_items);
+    EXPECT_EQ(20, vertices->get_Count());
+    EXPECT_EQ(vertexVersion + 1, vertices->_version);
+    generator->get_verts();
+    EXPECT_EQ(vertexVersion + 1, vertices->_version);
+    EXPECT_EQ(characters, generator->get_characters());
+    EXPECT_EQ(5, characters->get_Count());
+    EXPECT_EQ(lines, generator->get_lines());
+    EXPECT_EQ(1, lines->get_Count());
+}
+
+TEST_F(ManagedTextGeneratorTest, LayoutErrorsAreLoggedAgainstTheContextWithTheFont)
+{
+    ::GameObject* context = CreateGameObject("Label", "Transform", nullptr);
+    auto* contextWrapper = reinterpret_cast<VorelEngine::GameObject*>(GetOrCreateScriptingWrapper(context));
+    TextGenerationSettings settings = Settings();
+    settings.richText = true;
+    LogRecorder log;
+    // The bitmap font has one size and no bold: each tag asks for what it cannot draw.
+    EXPECT_FALSE(generator->PopulateAndLogErrors(OrvaneNewString("<size=20>a</size><b>b</b>"), settings, contextWrapper));
+    EXPECT_EQ(3u, generator->m_LastValid);
+    const std::vector<RecordedLogEntry> errors = log.OfType(kLogTypeError);
+    ASSERT_EQ(2u, errors.size());
+    for (const RecordedLogEntry& entry : errors)
+        EXPECT_EQ(context->GetInstanceID(), entry.instanceID) << entry.message;
+    EXPECT_NE(errors[0].message, errors[1].message) << "one message per error bit";
+    DestroyObjectImmediate(context);
+}
+
+TEST(UIVertexTest, TheSimpleVertexIsWhiteFacingTheViewerWithTheDefaultTangent)
+{
+    OrvaneEnsureClassInitialized(OrvaneClassOf<VorelEngine::UIVertex>());
+    const VorelEngine::UIVertex& simple = VorelEngine::UIVertex::simpleVert;
+    EXPECT_TRUE(simple.normal.x == 0.0f && simple.normal.y == 0.0f && simple.normal.z == -1.0f);
+    EXPECT_TRUE(simple.tangent.x == 1.0f && simple.tangent.y == 0.0f && simple.tangent.z == 0.0f && simple.tangent.w == -1.0f);
+    EXPECT_TRUE(simple.color.r == 255 && simple.color.g == 255 && simple.color.b == 255 && simple.color.a == 255);
+    EXPECT_TRUE(simple.position.x == 0.0f && simple.uv0.x == 0.0f && simple.uv3.y == 0.0f);
 }

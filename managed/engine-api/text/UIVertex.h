@@ -1,6 +1,7 @@
 #pragma once
 // The records a text layout hands back, laid out bit for bit as the engine writes them: the
 // vertex of UI geometry, a character's cursor position and width, and a line.
+#include <cstddef>
 #include <cstdint>
 
 #include "managed/engine-api/color/Color32.h"
@@ -27,13 +28,14 @@ struct UIVertex
     static void cctor();
 };
 static_assert(sizeof(UIVertex) == 76);
+static_assert(offsetof(UIVertex, tangent) == 24 && offsetof(UIVertex, color) == 40 && offsetof(UIVertex, uv0) == 44 && offsetof(UIVertex, uv3) == 68);
 
 struct UICharInfo
 {
     Vector2 cursorPos;
     float charWidth;
 };
-static_assert(sizeof(UICharInfo) == 12);
+static_assert(sizeof(UICharInfo) == 12 && offsetof(UICharInfo, charWidth) == 8);
 
 struct UILineInfo
 {
@@ -42,5 +44,5 @@ struct UILineInfo
     float topY;
     float leading;
 };
-static_assert(sizeof(UILineInfo) == 16);
+static_assert(sizeof(UILineInfo) == 16 && offsetof(UILineInfo, topY) == 8 && offsetof(UILineInfo, leading) == 12);
 }
