@@ -106,6 +106,7 @@ public:
     // Takes a counted reference to the mesh's data; null drops it.
     void SetMesh(Mesh* mesh);
     SharedMeshData* GetMeshData() const { return m_MeshData; }
+    const MinMaxAABB& GetMeshBounds() const { return m_MeshBounds; }  // empty without a mesh
     void Clear();
 
     void SetHasPopInstruction(bool pop);

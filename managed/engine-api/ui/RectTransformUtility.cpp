@@ -37,6 +37,10 @@ constexpr float kOverlayRayDistance = 100.0f;
 
 namespace VorelEngine
 {
+OrvaneArrayOf<Vector3>* RectTransformUtility::s_Corners = nullptr;
+
+void RectTransformUtility::cctor() { s_Corners = OrvaneNewArrayOf<Vector3>(4); }
+
 bool RectTransformUtility::PointInRectangle(Vector2 screenPoint, RectTransform* rect, Camera* camera)
 {
     return OrvaneInternalCall(s_PointInRectangle,
@@ -137,5 +141,8 @@ void RectTransformUtility::SwapLayoutAxes(RectTransform* rect, bool keepPosition
 
 ORVANE_CLASS(VorelEngine::RectTransformUtility, "VorelEngine", "RectTransformUtility", kUIModuleImage, System::Object)
 {
+    using VorelEngine::RectTransformUtility;
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+    ORVANE_STATIC_FIELD(s_Corners, kOrvaneFieldPrivate);
+    ORVANE_STATIC_CONSTRUCTOR(&RectTransformUtility::cctor);
 }

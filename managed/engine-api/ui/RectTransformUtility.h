@@ -12,6 +12,9 @@ struct RectTransform;
 
 struct RectTransformUtility : OrvaneObject
 {
+    static OrvaneArrayOf<Vector3>* s_Corners;  // four corners of scratch space, made by the class constructor
+    static void cctor();
+
     // A null camera stands for a screen-space overlay canvas; a null rectangle contains nothing.
     static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* camera)
     {
