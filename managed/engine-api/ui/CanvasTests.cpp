@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,37 @@ TEST_F(ManagedCanvasTest, WrappersReadAndWriteTheNativeCanvasGroupAndRenderer)
     // The texture form makes room for one material and fills slot 0.
     managedRenderer->SetMaterial(static_cast<VorelEngine::Material*>(nullptr), static_cast<VorelEngine::Texture*>(nullptr));
     EXPECT_EQ(1, managedRenderer->get_materialCount());
+}
+
+// Each member reaches a registered binding by its name: none raises on live objects.
+TEST_F(ManagedCanvasTest, EveryMemberReachesItsBinding)
+{
+    GameObject& canvasObject = Element("Canvas");
+    auto* canvas = Wrap<VorelEngine::Canvas>(Add<UI::Canvas>(canvasObject));
+    GameObject& elementObject = Element("Element", &canvasObject);
+    auto* group = Wrap<VorelEngine::CanvasGroup>(Add<UI::CanvasGroup>(elementObject));
+    auto* renderer = Wrap<VorelEngine::CanvasRenderer>(Add<UI::CanvasRenderer>(elementObject));
+    const struct
+    {
+        const char* member;
+        std::function<void()> call;
+    } members[] = {
+        { "Canvas.scaleFactor", [&] { canvas->set_scaleFactor(canvas->get_scaleFactor()); } },
+        { "Canvas.referencePixelsPerUnit", [&] { canvas->set_referencePixelsPerUnit(canvas->get_referencePixelsPerUnit()); } },
+        { "Canvas.pixelPerfect", [&] { canvas->get_pixelPerfect(); } },
+        { "Canvas.renderOrder", [&] { canvas->get_renderOrder(); } },
+        { "Canvas.targetDisplay", [&] { canvas->get_targetDisplay(); } },
+        { "Canvas.sortingLayerID", [&] { canvas->set_sortingLayerID(canvas->get_sortingLayerID()); } },
+        { "Canvas materials", [&] { VorelEngine::Canvas::GetDefaultCanvasMaterial(); VorelEngine::Canvas::GetETC1SupportedCanvasMaterial(); } },
+        { "CanvasGroup.alpha", [&] { group->set_alpha(group->get_alpha()); } },
+        { "CanvasGroup flags", [&] { group->get_interactable(); group->get_ignoreParentGroups(); group->IsRaycastLocationValid(Vector2 {}, nullptr); } },
+        { "CanvasRenderer pop", [&] { renderer->set_popMaterialCount(1); renderer->SetPopMaterial(nullptr, 0); renderer->set_hasPopInstruction(true); } },
+        { "CanvasRenderer textures", [&] { renderer->SetTexture(nullptr); renderer->SetAlphaTexture(nullptr); } },
+        { "CanvasRenderer clipping", [&] { renderer->EnableRectClipping(VorelEngine::Rect { 0, 0, 10, 10 }); renderer->DisableRectClipping(); } },
+        { "CanvasRenderer state", [&] { renderer->get_hasMoved(); renderer->get_cull(); renderer->Clear(); } },
+    };
+    for (const auto& member : members)
+        EXPECT_EQ("", DescribeRaised(member.call)) << member.member;
 }
 
 TEST_F(ManagedCanvasTest, OverlayScreenPointMeetsARectangleFacingTheScreen)
