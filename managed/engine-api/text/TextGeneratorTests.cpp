@@ -181,7 +181,7 @@ TEST_F(ManagedTextGeneratorTest, LayoutErrorsAreLoggedAgainstTheContextWithTheFo
     DestroyObjectImmediate(context);
 }
 
-TEST(UIVertexTest, TheSimpleVertexIsWhiteFacingTheViewerWithTheDefaultTangent)
+TEST_F(ManagedTextGeneratorTest, TheSimpleUIVertexIsWhiteFacingTheViewerWithTheDefaultTangent)
 {
     OrvaneEnsureClassInitialized(OrvaneClassOf<VorelEngine::UIVertex>());
     const VorelEngine::UIVertex& simple = VorelEngine::UIVertex::simpleVert;
