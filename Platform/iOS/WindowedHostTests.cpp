@@ -58,6 +58,7 @@ const UIApplicationDelegate kRecordingDelegate = {
     [](int orientation) { Record("orientation " + std::to_string(orientation)); },
     nullptr,
     nullptr,
+    nullptr,
 };
 
 SDL_Event Blank(uint32_t type)
@@ -321,6 +322,7 @@ const UIApplicationDelegate kSmokeDelegate = {
         s_SmokeLink = nullptr;
     },
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
 };
 
 // Sets an environment variable for the life of one test.
