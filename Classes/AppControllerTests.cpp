@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/AppControllerRendering.h"
+#include "Classes/Keyboard.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/AppControllerViewHandling.h"
@@ -20,10 +21,13 @@
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/UILocalNotification.h"
 #include "Platform/iOS/UIScreen.h"
 #include "Platform/iOS/UIView.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
+#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
@@ -671,4 +675,58 @@ TEST_F(RenderDelegateTest, WithoutADelegateTheSurfaceKeepsTheEnginesValues)
     MainVorelView()->RecreateRenderingSurface();
     EXPECT_EQ(std::count(s_Engine.journal.begin(), s_Engine.journal.end(), "surface 320x240"), 1);
     VorelNotifyPresent(VorelFrameStats {});
+}
+
+TEST_F(AppControllerTest, LaunchMakesTheKeyboardAndKeepsReceivedLocalNotifications)
+{
+    ClearReceivedLocalNotifications();
+    UILocalNotification* launching = UILocalNotification::New();
+    launching->alertBody = "opened from";
+    SetLaunchLocalNotification(launching);
+    launching->Release();
+    SendLaunch(GetAppControllerDelegate());
+    EXPECT_NE(KeyboardDelegate::Existing(), nullptr);
+    EXPECT_TRUE(GetAssertionReports().empty());
+    ASSERT_EQ(GetReceivedLocalNotifications().size(), 1u);
+    EXPECT_NE(GetReceivedLocalNotifications()[0], GetLaunchLocalNotification());
+    EXPECT_EQ(GetReceivedLocalNotifications()[0]->alertBody, "opened from");
+    EXPECT_EQ(GetReceivedLocalNotifications()[0]->RetainCount(), 1);
+
+    std::vector<NSNotification> posted;
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    const uint64_t token = center.AddObserver("kVorelDidReceiveLocalNotification", [&posted](const NSNotification& notification) {
+        posted.push_back(notification);
+    });
+    UILocalNotification* fired = UILocalNotification::New();
+    fired->alertBody = "while running";
+    SendLocalNotification(*fired);
+    center.RemoveObserver(token);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].object, &GetAppControllerDelegate());
+    EXPECT_EQ(posted[0].userInfoObject, fired);
+    ASSERT_EQ(GetReceivedLocalNotifications().size(), 2u);
+    EXPECT_EQ(GetReceivedLocalNotifications()[1]->alertBody, "while running");
+    fired->Release();
+    ClearReceivedLocalNotifications();
+}
+
+// The system keyboard leaves and comes back around a rotation; the editor stays up across it.
+TEST_F(AppControllerTest, AnOpenKeyboardStaysUpAcrossAnEngineRequestedRotation)
+{
+    StartEngine();
+    KeyboardCreate(0, true, false, false, false, "", "", 0);
+    KeyboardShow();
+    RunMainRunLoopTurn();
+    KeyboardDelegate& keyboard = *KeyboardDelegate::Existing();
+    ASSERT_FALSE(keyboard.FieldToolbar().hidden);
+    EXPECT_EQ(keyboard.FieldToolbar().Frame().size.width, 375.0);
+
+    s_Engine.requestedOrientation = 3;
+    Repaint();
+    ASSERT_EQ(UIScreen::Main().InterfaceOrientation(), 3);
+    EXPECT_FALSE(keyboard.FieldToolbar().hidden);
+    EXPECT_TRUE(KeyboardIsActive());
+    RunMainRunLoopTurn();
+    EXPECT_EQ(keyboard.FieldToolbar().Frame().size.width, 667.0);
+    EXPECT_TRUE(KeyboardIsActive());
 }
