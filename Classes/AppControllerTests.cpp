@@ -12,6 +12,7 @@
 #include "Classes/ProcessEntry.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/AppControllerViewHandling.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
@@ -729,4 +730,18 @@ TEST_F(AppControllerTest, AnOpenKeyboardStaysUpAcrossAnEngineRequestedRotation)
     RunMainRunLoopTurn();
     EXPECT_EQ(keyboard.FieldToolbar().Frame().size.width, 667.0);
     EXPECT_TRUE(KeyboardIsActive());
+}
+
+TEST_F(AppControllerTest, TheGameViewReplacesTheLaunchScreenAndItsIndicator)
+{
+    GetHostConfiguration().infoPlist["Vorel_LoadingActivityIndicatorStyle"] = "0";
+    SendLaunch(GetAppControllerDelegate());
+    ASSERT_NE(SplashScreen::Instance(), nullptr);
+    ASSERT_NE(GetActivityIndicator(), nullptr);
+    EXPECT_EQ(GetActivityIndicator()->style, 0);
+    SendBecomeActive();
+    RunMainRunLoopTurn();
+    ASSERT_TRUE(IsEngineStarted());
+    EXPECT_EQ(SplashScreen::Instance(), nullptr);
+    EXPECT_EQ(GetActivityIndicator(), nullptr);
 }
