@@ -667,6 +667,45 @@ TEST_F(RenderDelegateTest, ArrayMembersHearOnlyWhatTheyAnswerTo)
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "first background"), 0);
 }
 
+// A member that empties the array from inside a call: the pass ends over the members it began with.
+class ArrayClearingDelegate : public RenderPluginDelegate
+{
+public:
+    explicit ArrayClearingDelegate(RenderPluginArrayDelegate& array) : m_Array(array) {}
+    bool RespondsTo(RenderPluginSelector selector) const override { return selector == kOnFrameResolved; }
+    void OnFrameResolved() override
+    {
+        Note("clearing resolved");
+        m_Array.delegateArray.clear();
+    }
+
+private:
+    RenderPluginArrayDelegate& m_Array;
+};
+
+TEST_F(RenderDelegateTest, MembersMayChangeTheArrayAndReleasedDelegatesHearNoMore)
+{
+    auto array = std::make_shared<RenderPluginArrayDelegate>();
+    array->delegateArray = { std::make_shared<ArrayClearingDelegate>(*array), std::make_shared<RecordingRenderDelegate>("after", true) };
+    SetShouldAttachRenderDelegate([array] { SetRenderDelegate(array); });
+    StartEngine();
+    VorelNotifyPresent(VorelFrameStats {});
+    EXPECT_EQ(s_Engine.journal, (Entries { "clearing resolved", "after resolved" }));
+    EXPECT_TRUE(array->delegateArray.empty());
+
+    // Its life-cycle registration does not keep a released delegate alive, nor reach it.
+    auto listener = std::make_shared<RecordingRenderDelegate>("gone", true);
+    array->delegateArray = { listener };
+    const std::weak_ptr<RenderPluginDelegate> watched = array;
+    SetRenderDelegate(nullptr);
+    SetShouldAttachRenderDelegate(nullptr);
+    array.reset();
+    EXPECT_TRUE(watched.expired());
+    s_Engine.journal.clear();
+    SendEnterBackground();
+    EXPECT_EQ(std::count(s_Engine.journal.begin(), s_Engine.journal.end(), "gone background"), 0);
+}
+
 TEST_F(RenderDelegateTest, WithoutADelegateTheSurfaceKeepsTheEnginesValues)
 {
     s_Engine.renderingWidth = 320;

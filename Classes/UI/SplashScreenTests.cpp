@@ -229,3 +229,13 @@ TEST_F(SplashScreenTest, UpdatingTheOrientationTellsTheEngineThePixelSizeOrienta
     EXPECT_EQ(s_SplashReport.safeArea[2], 750.0f);
     EXPECT_EQ(s_SplashReport.safeArea[3], 1334.0f);
 }
+
+TEST_F(SplashScreenTest, ResourceNamesThatAreNoPlainNamesAreNotFound)
+{
+    BundleFile("LaunchImage.png");
+    BundleFile("Inner/LaunchImage.png");
+    EXPECT_EQ(NSBundlePathForResource("LaunchImage", "png"), m_Bundle.Child("LaunchImage.png"));
+    for (const char* name : { "Inner/LaunchImage", "Inner\\LaunchImage", "../LaunchImage", "..", "" })
+        EXPECT_EQ(NSBundlePathForResource(name, "png"), "") << name;
+    EXPECT_EQ(UIImageNamed("../LaunchImage"), nullptr);
+}
