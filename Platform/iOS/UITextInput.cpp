@@ -283,7 +283,10 @@ void SystemKeyboardDidRotate()
 
 void ResetHostKeyboard()
 {
+    // The generation only grows, so a "did show" still queued from before never runs.
+    const uint64_t generation = s_Keyboard.showGeneration + 1;
     s_Keyboard = SystemKeyboard {};
+    s_Keyboard.showGeneration = generation;
 }
 
 bool KeyboardFrameFromUserInfo(const std::map<std::string, std::string>& userInfo, CGRect& frame)
