@@ -38,7 +38,8 @@ void PostKeyboardNotification(const char* name, const CGRect* frame)
     NSNotificationCenter::DefaultCenter().PostNotification(notification);
 }
 
-// An editor took the keyboard while it was down: it slides up and says so once it is there.
+// The keyboard slides in and says so once it is there: on the next main-queue turn, unless it
+// went meanwhile.
 void PostDidShowLater()
 {
     const uint64_t generation = ++s_Keyboard.showGeneration;
