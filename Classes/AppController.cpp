@@ -28,6 +28,7 @@
 #include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Platform/iOS/UIScreen.h"
@@ -169,6 +170,8 @@ void DidFinishLaunching()
 {
     std::printf("-> applicationDidFinishLaunching()\n");
     std::fflush(stdout);
+    if (const UILocalNotification* notification = GetLaunchLocalNotification())
+        ReceiveLocalNotification(*notification);
     SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces, ContentOrientation, IsGyroscopeUpdateEnabled });
     SetShellGraphicsCallbacks(ShellAfterPresentEntry(), VorelNotifyGfxInited);
     SetDisplayShellCalls(kDisplayCalls);
@@ -183,6 +186,7 @@ void DidFinishLaunching()
     DisplayManager::Initialize();
     DisplayManager::Instance().MainDisplay()->CreateWithWindowAndView(MainWindowReference(), MainVorelViewReference());
     CreateUI();
+    KeyboardDelegate::Initialize();
 }
 
 void DidBecomeActive()
@@ -272,10 +276,19 @@ bool OpenURL(const char* url, const char* sourceApplication, const char* annotat
     return true;
 }
 
+// Plug-ins hear of it first, with the notification as user info.
+void DidReceiveLocalNotification(const UILocalNotification& notification)
+{
+    NSNotification posted = { "kVorelDidReceiveLocalNotification", &GetAppControllerDelegate(), {} };
+    posted.userInfoObject = &notification;
+    NSNotificationCenter::DefaultCenter().PostNotification(posted);
+    ReceiveLocalNotification(notification);
+}
+
 const UIApplicationDelegate kDelegate = {
     DidFinishLaunching, DidBecomeActive, WillResignActive, DidReceiveMemoryWarning, WillTerminate,
     DidEnterBackground, WillEnterForeground, HandleTouches, nullptr, HandleScreenChanged,
-    OpenURL,
+    OpenURL, DidReceiveLocalNotification,
 };
 }
 
@@ -361,4 +374,5 @@ void ResetAppController()
     ResetViewControllerSettings();
     ResetRenderDelegate();
     ResetSplashScreen();
+    ResetShellKeyboard();
 }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "Classes/AppControllerRendering.h"
+#include "Classes/Keyboard.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/AppControllerViewHandling.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
@@ -20,10 +22,13 @@
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/UILocalNotification.h"
 #include "Platform/iOS/UIScreen.h"
 #include "Platform/iOS/UIView.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
+#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
@@ -662,6 +667,45 @@ TEST_F(RenderDelegateTest, ArrayMembersHearOnlyWhatTheyAnswerTo)
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "first background"), 0);
 }
 
+// A member that empties the array from inside a call: the pass ends over the members it began with.
+class ArrayClearingDelegate : public RenderPluginDelegate
+{
+public:
+    explicit ArrayClearingDelegate(RenderPluginArrayDelegate& array) : m_Array(array) {}
+    bool RespondsTo(RenderPluginSelector selector) const override { return selector == kOnFrameResolved; }
+    void OnFrameResolved() override
+    {
+        Note("clearing resolved");
+        m_Array.delegateArray.clear();
+    }
+
+private:
+    RenderPluginArrayDelegate& m_Array;
+};
+
+TEST_F(RenderDelegateTest, MembersMayChangeTheArrayAndReleasedDelegatesHearNoMore)
+{
+    auto array = std::make_shared<RenderPluginArrayDelegate>();
+    array->delegateArray = { std::make_shared<ArrayClearingDelegate>(*array), std::make_shared<RecordingRenderDelegate>("after", true) };
+    SetShouldAttachRenderDelegate([array] { SetRenderDelegate(array); });
+    StartEngine();
+    VorelNotifyPresent(VorelFrameStats {});
+    EXPECT_EQ(s_Engine.journal, (Entries { "clearing resolved", "after resolved" }));
+    EXPECT_TRUE(array->delegateArray.empty());
+
+    // Its life-cycle registration does not keep a released delegate alive, nor reach it.
+    auto listener = std::make_shared<RecordingRenderDelegate>("gone", true);
+    array->delegateArray = { listener };
+    const std::weak_ptr<RenderPluginDelegate> watched = array;
+    SetRenderDelegate(nullptr);
+    SetShouldAttachRenderDelegate(nullptr);
+    array.reset();
+    EXPECT_TRUE(watched.expired());
+    s_Engine.journal.clear();
+    SendEnterBackground();
+    EXPECT_EQ(std::count(s_Engine.journal.begin(), s_Engine.journal.end(), "gone background"), 0);
+}
+
 TEST_F(RenderDelegateTest, WithoutADelegateTheSurfaceKeepsTheEnginesValues)
 {
     s_Engine.renderingWidth = 320;
@@ -671,4 +715,72 @@ TEST_F(RenderDelegateTest, WithoutADelegateTheSurfaceKeepsTheEnginesValues)
     MainVorelView()->RecreateRenderingSurface();
     EXPECT_EQ(std::count(s_Engine.journal.begin(), s_Engine.journal.end(), "surface 320x240"), 1);
     VorelNotifyPresent(VorelFrameStats {});
+}
+
+TEST_F(AppControllerTest, LaunchMakesTheKeyboardAndKeepsReceivedLocalNotifications)
+{
+    ClearReceivedLocalNotifications();
+    UILocalNotification* launching = UILocalNotification::New();
+    launching->alertBody = "opened from";
+    SetLaunchLocalNotification(launching);
+    launching->Release();
+    SendLaunch(GetAppControllerDelegate());
+    EXPECT_NE(KeyboardDelegate::Existing(), nullptr);
+    EXPECT_TRUE(GetAssertionReports().empty());
+    ASSERT_EQ(GetReceivedLocalNotifications().size(), 1u);
+    EXPECT_NE(GetReceivedLocalNotifications()[0], GetLaunchLocalNotification());
+    EXPECT_EQ(GetReceivedLocalNotifications()[0]->alertBody, "opened from");
+    EXPECT_EQ(GetReceivedLocalNotifications()[0]->RetainCount(), 1);
+
+    std::vector<NSNotification> posted;
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    const uint64_t token = center.AddObserver("kVorelDidReceiveLocalNotification", [&posted](const NSNotification& notification) {
+        posted.push_back(notification);
+    });
+    UILocalNotification* fired = UILocalNotification::New();
+    fired->alertBody = "while running";
+    SendLocalNotification(*fired);
+    center.RemoveObserver(token);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].object, &GetAppControllerDelegate());
+    EXPECT_EQ(posted[0].userInfoObject, fired);
+    ASSERT_EQ(GetReceivedLocalNotifications().size(), 2u);
+    EXPECT_EQ(GetReceivedLocalNotifications()[1]->alertBody, "while running");
+    fired->Release();
+    ClearReceivedLocalNotifications();
+}
+
+// The system keyboard leaves and comes back around a rotation; the editor stays up across it.
+TEST_F(AppControllerTest, AnOpenKeyboardStaysUpAcrossAnEngineRequestedRotation)
+{
+    StartEngine();
+    KeyboardCreate(0, true, false, false, false, "", "", 0);
+    KeyboardShow();
+    RunMainRunLoopTurn();
+    KeyboardDelegate& keyboard = *KeyboardDelegate::Existing();
+    ASSERT_FALSE(keyboard.FieldToolbar().hidden);
+    EXPECT_EQ(keyboard.FieldToolbar().Frame().size.width, 375.0);
+
+    s_Engine.requestedOrientation = 3;
+    Repaint();
+    ASSERT_EQ(UIScreen::Main().InterfaceOrientation(), 3);
+    EXPECT_FALSE(keyboard.FieldToolbar().hidden);
+    EXPECT_TRUE(KeyboardIsActive());
+    RunMainRunLoopTurn();
+    EXPECT_EQ(keyboard.FieldToolbar().Frame().size.width, 667.0);
+    EXPECT_TRUE(KeyboardIsActive());
+}
+
+TEST_F(AppControllerTest, TheGameViewReplacesTheLaunchScreenAndItsIndicator)
+{
+    GetHostConfiguration().infoPlist["Vorel_LoadingActivityIndicatorStyle"] = "0";
+    SendLaunch(GetAppControllerDelegate());
+    ASSERT_NE(SplashScreen::Instance(), nullptr);
+    ASSERT_NE(GetActivityIndicator(), nullptr);
+    EXPECT_EQ(GetActivityIndicator()->style, 0);
+    SendBecomeActive();
+    RunMainRunLoopTurn();
+    ASSERT_TRUE(IsEngineStarted());
+    EXPECT_EQ(SplashScreen::Instance(), nullptr);
+    EXPECT_EQ(GetActivityIndicator(), nullptr);
 }

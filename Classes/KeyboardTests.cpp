@@ -6,6 +6,7 @@
 
 #include "Platform/iOS/AssertionHandler.h"
 #include "Platform/iOS/Foundation.h"
+#include "Platform/iOS/HostScript.h"
 #include "Platform/iOS/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
@@ -34,6 +35,7 @@ protected:
     {
         ResetShellKeyboard();
         ResetMainRunLoop();
+        ResetHostKeyboard();
         ClearAssertionReports();
         InstallShellKeyboard();
     }
@@ -41,6 +43,7 @@ protected:
     {
         ResetShellKeyboard();
         ResetMainRunLoop();
+        ResetHostKeyboard();
         SetShellKeyboardCalls(ShellKeyboardCalls {});
     }
 
@@ -288,4 +291,76 @@ TEST_F(KeyboardTest, SelectionRoundTripsThroughTheEngineCalls)
     EXPECT_EQ(length, 3);
     KeyboardSetText("ab");
     EXPECT_EQ(EngineText(), "ab");
+}
+
+TEST_F(KeyboardTest, TheSystemKeyboardComesUpUnderTheEditorAndLeavesWithIt)
+{
+    HostSetKeyboardFrame(CGRectMake(0, 300, 320, 180));
+    CreateFromEngine(0, false, "", 0);
+    RunDeferredUIActions();
+    KeyboardDelegate& keyboard = *KeyboardDelegate::Existing();
+    // The editor waits for the keyboard to be in place.
+    EXPECT_TRUE(keyboard.FieldToolbar().hidden);
+    RunMainRunLoopTurn();
+    EXPECT_FALSE(keyboard.FieldToolbar().hidden);
+    EXPECT_EQ(keyboard.QueryArea().size.height, 180.0 + 40.0);
+    EXPECT_TRUE(KeyboardIsActive());
+
+    EXPECT_TRUE(HostPressKeyboardToolbarItem(0));
+    EXPECT_EQ(KeyboardGetStatus(), 1);
+    EXPECT_TRUE(KeyboardIsActive());
+    Wait(0.05);
+    // The editor gave up the keyboard, so the system took it down.
+    EXPECT_FALSE(IsHostKeyboardShown());
+    EXPECT_FALSE(KeyboardIsActive());
+    EXPECT_EQ(keyboard.QueryArea().size.height, 0.0);
+}
+
+TEST_F(KeyboardTest, ARotationWithTheKeyboardUpKeepsTheEditor)
+{
+    KeyboardDelegate& keyboard = OpenKeyboard("", 0);
+    ASSERT_FALSE(keyboard.FieldToolbar().hidden);
+    KeyboardDelegate::StartReorientation();
+    HostKeyboardWillHide();
+    EXPECT_FALSE(keyboard.FieldToolbar().hidden);
+    EXPECT_TRUE(KeyboardIsActive());
+    KeyboardDelegate::FinishReorientation();
+    HostKeyboardWillHide();
+    EXPECT_TRUE(keyboard.FieldToolbar().hidden);
+    EXPECT_FALSE(KeyboardIsActive());
+}
+
+TEST_F(KeyboardTest, ScriptLinesTypePressDoneOrCancelAndMoveTheKeyboard)
+{
+    const std::vector<HostScriptEvent> events = ParseHostScript(
+        "0 keyboard 0 300 320 180\n"
+        "0 type  hello  w\xc3\xb6rld \n"
+        "0 done\n");
+    ASSERT_EQ(events.size(), 3u);
+    CreateFromEngine(0, false, "", 0);
+    RunDeferredUIActions();
+    RunMainRunLoopTurn();
+    for (const HostScriptEvent& event : events)
+        RaiseHostScriptEvent(event);
+    EXPECT_EQ(KeyboardGetStatus(), 1);
+    EXPECT_EQ(EngineText(), "hello  w\xc3\xb6rld");
+    EXPECT_EQ(HostKeyboardFrame().origin.y, 300.0);
+
+    // A multi-line keyboard's toolbar rides on the keyboard itself.
+    CreateFromEngine(0, true, "keep", 0);
+    RunDeferredUIActions();
+    for (const HostScriptEvent& event : ParseHostScript("0 type  lost\n0 cancel\n"))
+        RaiseHostScriptEvent(event);
+    EXPECT_EQ(KeyboardGetStatus(), 2);
+    EXPECT_EQ(EngineText(), "keep");
+
+    // With no keyboard up, the lines are logged and change nothing.
+    Wait(0.05);
+    testing::internal::CaptureStderr();
+    for (const HostScriptEvent& event : ParseHostScript("0 type x\n0 done\n"))
+        RaiseHostScriptEvent(event);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("no text input has the keyboard"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("no keyboard toolbar to press Done on"), std::string::npos) << logged;
+    EXPECT_EQ(KeyboardGetStatus(), 2);
 }

@@ -5,6 +5,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
+#include "Classes/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorelView.h"
@@ -290,6 +291,7 @@ void OrientInterface(int32_t orientation)
         return;
     if (IsEngineStarted())
         GetShellEngineCalls().finishGpuWork();
+    KeyboardDelegate::StartReorientation();
     CATransaction::Begin();
     const int32_t previous = s_View.curOrientation;
     InterfaceWillChangeOrientationTo(orientation);
@@ -297,6 +299,7 @@ void OrientInterface(int32_t orientation)
     InterfaceDidChangeOrientationFrom(previous);
     SetStatusBarOrientation(orientation);
     CATransaction::Commit();
+    KeyboardDelegate::FinishReorientation();
 }
 
 void RefreshAutorotationOrientations()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -187,4 +188,54 @@ TEST_F(SplashScreenTest, ActivityIndicatorFollowsTheInfoPlistStyle)
     EXPECT_EQ(GetActivityIndicator(), nullptr);
     EXPECT_EQ(SplashScreen::Instance(), nullptr);
     EXPECT_TRUE(parent->Subviews().empty());
+}
+
+namespace
+{
+struct SplashReport
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t orientation = 0;
+    float safeArea[4] = {};
+    int safeAreaReports = 0;
+};
+SplashReport s_SplashReport;
+}
+
+TEST_F(SplashScreenTest, UpdatingTheOrientationTellsTheEngineThePixelSizeOrientationAndSafeArea)
+{
+    Screen(750, 1334, 2.0);
+    ShellEngineCalls calls = GetShellEngineCalls();
+    calls.setScreenOrientationState = [](int32_t width, int32_t height, int32_t orientation) {
+        s_SplashReport.width = width;
+        s_SplashReport.height = height;
+        s_SplashReport.orientation = orientation;
+        return orientation;
+    };
+    calls.setSafeArea = [](float x, float y, float width, float height) {
+        const float area[4] = { x, y, width, height };
+        std::copy(area, area + 4, s_SplashReport.safeArea);
+        ++s_SplashReport.safeAreaReports;
+    };
+    SetShellEngineCalls(calls);
+    Show();
+    s_SplashReport = SplashReport {};
+    SplashScreen::Instance()->UpdateOrientation(3);
+    EXPECT_EQ(s_SplashReport.width, 750);
+    EXPECT_EQ(s_SplashReport.height, 1334);
+    EXPECT_EQ(s_SplashReport.orientation, 3);
+    EXPECT_EQ(s_SplashReport.safeAreaReports, 1);
+    EXPECT_EQ(s_SplashReport.safeArea[2], 750.0f);
+    EXPECT_EQ(s_SplashReport.safeArea[3], 1334.0f);
+}
+
+TEST_F(SplashScreenTest, ResourceNamesThatAreNoPlainNamesAreNotFound)
+{
+    BundleFile("LaunchImage.png");
+    BundleFile("Inner/LaunchImage.png");
+    EXPECT_EQ(NSBundlePathForResource("LaunchImage", "png"), m_Bundle.Child("LaunchImage.png"));
+    for (const char* name : { "Inner/LaunchImage", "Inner\\LaunchImage", "../LaunchImage", "..", "" })
+        EXPECT_EQ(NSBundlePathForResource(name, "png"), "") << name;
+    EXPECT_EQ(UIImageNamed("../LaunchImage"), nullptr);
 }

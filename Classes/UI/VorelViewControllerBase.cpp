@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/AppController.h"
+#include "Classes/Keyboard.h"
 #include "Classes/UI/AppControllerViewHandling.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/iOS/AssertionHandler.h"
@@ -69,6 +70,7 @@ void VorelViewControllerBase::ViewWillTransitionToSize(CGSize size, UIViewContro
     if ((SupportedInterfaceOrientations() & (1u << target)) != 0)
     {
         UIView::SetAnimationsEnabled(AnimateRotationSetting());
+        KeyboardDelegate::StartReorientation();
         InterfaceWillChangeOrientationTo(target);
         std::weak_ptr<UIViewController> self = weak_from_this();
         const int32_t from = ClampOrientation(current);
@@ -81,8 +83,14 @@ void VorelViewControllerBase::ViewWillTransitionToSize(CGSize size, UIViewContro
                         controller->View()->SetNeedsLayout();
                 }
                 InterfaceDidChangeOrientationFrom(from);
+                KeyboardDelegate::FinishReorientation();
                 UIView::SetAnimationsEnabled(true);
             });
+        }
+        else
+        {
+            // No transition will complete: the keyboard must not wait for one.
+            KeyboardDelegate::FinishReorientation();
         }
     }
     UIViewController::ViewWillTransitionToSize(size, coordinator);

@@ -3,9 +3,13 @@
 #include "Modules/CloudWebServices/ConfigNotifier.h"
 #include "Modules/VorelAnalytics/AnalyticsEvents.h"
 #include "Modules/VorelAnalytics/UserCustomEvent.h"
+#include "Modules/VorelAnalytics/VorelConnectService.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Strings/StringUtility.h"
 
 namespace VorelEngine
 {
@@ -186,6 +190,25 @@ bool VorelAnalytics::CheckEventRate(uint32_t limit, EventRateCounter& counter, c
 VorelAnalytics* GetVorelAnalytics()
 {
     return s_Analytics;
+}
+
+AnalyticsIdentifierTexts GetAnalyticsIdentifierTexts()
+{
+    AnalyticsIdentifierTexts texts;
+    if (const PlayerSettings* player = GetPlayerSettings())
+        texts.projectId = player->GetCloudProjectId();
+    const VorelConnectService* service = GetVorelConnectServicePtr();
+    texts.sessionId = FormatString("%llu", static_cast<unsigned long long>(service != nullptr ? service->GetSessionId() : 0));
+    if (VorelAnalytics* analytics = s_Analytics)
+    {
+        texts.userId = analytics->GetCommonHeader().userid;
+        texts.deviceId = analytics->DeviceIdForHeader();
+    }
+    else
+    {
+        texts.deviceId = systeminfo::GetDeviceUniqueIdentifier();
+    }
+    return texts;
 }
 
 VorelAnalytics* CreateVorelAnalytics()

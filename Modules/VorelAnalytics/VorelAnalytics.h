@@ -71,6 +71,19 @@ private:
 
 // The one client between the analytics module's start and its clean-up; null otherwise.
 VorelAnalytics* GetVorelAnalytics();
+
+// The client's identifiers as texts, for the platform's crash report: the project's cloud
+// project id, the cloud user id the client sends (empty until it is ready), the session id
+// ("0" before the first session) and the device id ("unknown" while user tracking is limited).
+// Reads only; nothing is generated or stored.
+struct AnalyticsIdentifierTexts
+{
+    core::string projectId;
+    core::string userId;
+    core::string sessionId;
+    core::string deviceId;
+};
+AnalyticsIdentifierTexts GetAnalyticsIdentifierTexts();
 // Creates, registers and publishes the client (module start); DestroyVorelAnalytics undoes it.
 VorelAnalytics* CreateVorelAnalytics();
 void DestroyVorelAnalytics();

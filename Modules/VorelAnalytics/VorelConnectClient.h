@@ -44,6 +44,8 @@ public:
     void SetDeviceStatsEnabled(bool enabled);
 
     CloudWebService::PersistentValues& GetPersistentValues() { return m_PersistentValues; }
+    // "unknown" while user tracking is limited, else the vendor identifier.
+    core::string DeviceIdForHeader() const;
     CloudWebService::RemoteConfigSettings& GetRemotePrefs() { return m_Prefs; }
 
 protected:
@@ -54,8 +56,6 @@ protected:
     void SendAppStop() override;
     void UpdateDeviceInfo(bool installedBefore) override;
     void RefreshDeviceStatsService();
-    // "unknown" while user tracking is limited, else the vendor identifier.
-    core::string DeviceIdForHeader() const;
 
     CloudWebService::PersistentValues m_PersistentValues;
     CloudWebService::RemoteConfigSettings m_Prefs;

@@ -16,7 +16,10 @@
 #include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/UIAlertController.h"
 #include "Platform/iOS/UIGestureRecognizer.h"
+#include "Platform/iOS/UILocalNotification.h"
+#include "Platform/iOS/UITextInput.h"
 #include "Platform/iOS/UIScreen.h"
 #include "Platform/iOS/UIView.h"
 #include "Platform/iOS/WindowedHost.h"
@@ -46,6 +49,7 @@ struct HostState
     bool ignoringInteraction = false;
     bool idleTimerDisabled = false;
     int exitStatus = 0;
+    UILocalNotification* launchNotification = nullptr;   // one reference of the host's
 };
 
 HostState s_Host;
@@ -217,7 +221,18 @@ int ParseFrameCount(int argc, const char* argv[])
 int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate)
 {
     const char* scriptPath = FindArgument(argc, argv, "-script");
-    const std::vector<HostScriptEvent> script = scriptPath != nullptr ? LoadHostScript(scriptPath) : std::vector<HostScriptEvent>();
+    std::vector<HostScriptEvent> script = scriptPath != nullptr ? LoadHostScript(scriptPath) : std::vector<HostScriptEvent>();
+    // Answers to alerts of the launch itself (a debug alert that waits for its button) must be
+    // known before it.
+    std::vector<HostScriptEvent> later;
+    for (const HostScriptEvent& event : script)
+    {
+        if (event.frame == 0 && event.verb == HostScriptEvent::kAlert)
+            RaiseHostScriptEvent(event);
+        else
+            later.push_back(event);
+    }
+    script.swap(later);
     const bool windowed = WantsWindowedHost(argc, argv) && OpenHostWindow();
     // A windowed host plays its sound through SDL2's audio device.
     AudioKit::SetAutomaticOutputUsesDevice(windowed);
@@ -421,9 +436,32 @@ bool HasApplicationEnded()
     return s_Host.ended;
 }
 
+void SendLocalNotification(const UILocalNotification& notification)
+{
+    if (s_Host.delegate.didReceiveLocalNotification != nullptr && !s_Host.ended)
+        s_Host.delegate.didReceiveLocalNotification(notification);
+}
+
+void SetLaunchLocalNotification(UILocalNotification* notification)
+{
+    if (notification != nullptr)
+        notification->Retain();
+    if (s_Host.launchNotification != nullptr)
+        s_Host.launchNotification->Release();
+    s_Host.launchNotification = notification;
+}
+
+const UILocalNotification* GetLaunchLocalNotification()
+{
+    return s_Host.launchNotification;
+}
+
 void ResetApplicationHost()
 {
+    SetLaunchLocalNotification(nullptr);
     s_Host = HostState();
     ResetMainRunLoop();
     ResetGestureRecognizerTouches();
+    ResetHostKeyboard();
+    ClearAlertAnswers();
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class UILocalNotification;
+
 // The host of the application life cycle: it plays what the platform does to the application
 // delegate (launch, activation, resigning, background, memory warnings, termination, touches,
 // rotations, screen changes), keeps the sensor values, turns the main run loop and refreshes the
@@ -57,6 +59,8 @@ struct UIApplicationDelegate
     void (*screenChanged)();
     // Another application asks this one to open url; source and annotation may be null.
     bool (*openURL)(const char* url, const char* sourceApplication, const char* annotation);
+    // A local notification fired while the application runs.
+    void (*didReceiveLocalNotification)(const UILocalNotification& notification);
 };
 
 // The host screen's size in pixels, portrait, from the host configuration.
@@ -95,6 +99,12 @@ void SendTerminate();
 // Touches reach the delegate at once, unless the main thread is busy with a display-link frame:
 // then they wait as run-loop input for the next turn or for a pump of the run loop's input.
 void SendTouches(const UITouch* touches, int count);
+// A local notification fires while the application runs.
+void SendLocalNotification(const UILocalNotification& notification);
+// The local notification the launch options carry (the user opened the application from it),
+// kept with a reference of its own until replaced; null: none.
+void SetLaunchLocalNotification(UILocalNotification* notification);
+const UILocalNotification* GetLaunchLocalNotification();
 // Answers the delegate's answer; false when it has none or the application ended.
 bool SendOpenURL(const char* url, const char* sourceApplication, const char* annotation);
 // The application asks the system to open url. The headless host opens nothing and keeps the

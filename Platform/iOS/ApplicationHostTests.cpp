@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Platform/iOS/NSNotificationCenter.h"
 #include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/UIAlertController.h"
 
 namespace
 {
@@ -232,6 +234,7 @@ const UIApplicationDelegate kRecordingDelegate = {
     [](int orientation) { Note("orientation " + std::to_string(orientation)); },
     [] { Note("screen"); },
     nullptr,
+    nullptr,
 };
 
 TEST_F(ApplicationHostTest, HeadlessRunPlaysFramesAndScriptEventsInOrder)
@@ -270,6 +273,7 @@ const UIApplicationDelegate kPresentingDelegate = {
         s_PresentingLink->AddToRunLoop();
     },
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
 };
 
 // The decoded RGBA bytes of a PNG file; empty when it cannot be read.
@@ -407,5 +411,108 @@ TEST(NSNotificationCenter, PostReachesTheNamesObserversInOrderIncludingOnesRemov
     calls.clear();
     center.PostNotification(NSNotification { "a", nullptr, { { "key", "again" } } });
     EXPECT_EQ(calls, (Entries { "first again" }));
+}
+}
+
+namespace
+{
+TEST_F(ApplicationHostTest, KeyboardAndAlertLinesTakeTheirTextsAndFrames)
+{
+    const char* script =
+        "0 type  hello  w\xc3\xb6rld \n"
+        "0 type\n"
+        "1 done\n"
+        "1 done now\n"
+        "1 cancel\n"
+        "2 keyboard 0 400.5 375 267\n"
+        "2 keyboard 0 400 -1 5\n"
+        "2 keyboard 0 400 375\n"
+        "3 alert Not now\n"
+        "3 alert   \n";
+    testing::internal::CaptureStderr();
+    const std::vector<HostScriptEvent> events = ParseHostScript(script);
+    const std::string logged = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].verb, HostScriptEvent::kType);
+    EXPECT_EQ(events[0].text, "hello  w\xc3\xb6rld");
+    EXPECT_EQ(events[1].verb, HostScriptEvent::kDone);
+    EXPECT_EQ(events[2].verb, HostScriptEvent::kCancel);
+    EXPECT_EQ(events[3].verb, HostScriptEvent::kKeyboard);
+    EXPECT_EQ(events[3].values[1], 400.5);
+    EXPECT_EQ(events[3].values[3], 267.0);
+    EXPECT_EQ(events[4].verb, HostScriptEvent::kAlert);
+    EXPECT_EQ(events[4].text, "Not now");
+    const char* const bad[] = {
+        "line 2: wrong number of arguments",
+        "line 4: wrong number of arguments",
+        "line 7: bad number",
+        "line 8: wrong number of arguments",
+        "line 10: wrong number of arguments",
+    };
+    for (const char* report : bad)
+        EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;
+}
+
+// A launch that waits on an alert, as the debug alert does, until one of its buttons is pressed.
+const UIApplicationDelegate kAlertingDelegate = {
+    [] {
+        bool answered = false;
+        auto alert = std::make_shared<UIAlertController>();
+        alert->title = "Debug";
+        alert->actions.push_back({ "Ok", 0, [&answered] { Note("Ok"); answered = true; } });
+        alert->actions.push_back({ "Later", 0, [&answered] { Note("Later"); answered = true; } });
+        PresentAlertController(alert, false);
+        for (int turns = 0; !answered && turns < 10; ++turns)
+            RunMainRunLoopTurn();
+    },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+TEST_F(ApplicationHostTest, AlertLinesOfFrameZeroAnswerTheAlertsOfTheLaunch)
+{
+    struct Case { const char* script; const char* pressed; bool reportsMissingButton; };
+    const Case cases[] = {
+        { "", "Ok", false },
+        { "0 alert Later\n", "Later", false },
+        { "0 alert Never\n", "Ok", true },   // no such button: the host's own answer
+    };
+    for (const Case& c : cases)
+    {
+        char path[] = "/tmp/vorel-host-script-XXXXXX";
+        const int descriptor = mkstemp(path);
+        ASSERT_GE(descriptor, 0);
+        const std::string script = c.script;
+        ASSERT_EQ(write(descriptor, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+        close(descriptor);
+        s_Journal.clear();
+        const char* argv[] = { "vorel-player", "-script", path };
+        testing::internal::CaptureStderr();
+        UIApplicationMain(3, argv, kAlertingDelegate);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        std::remove(path);
+        EXPECT_EQ(s_Journal, (Entries { c.pressed })) << c.script;
+        EXPECT_EQ(logged.find("has no button \"Never\"") != std::string::npos, c.reportsMissingButton) << logged;
+        ResetApplicationHost();
+    }
+}
+
+TEST_F(ApplicationHostTest, AnAlertAnswerPressesTheShownAlertAtOnce)
+{
+    SetHostAnswersAlerts(false);
+    auto alert = std::make_shared<UIAlertController>();
+    alert->actions.push_back({ "Ok", 0, [] { Note("Ok"); } });
+    alert->actions.push_back({ "Cancel", 1, [] { Note("Cancel"); } });
+    PresentAlertController(alert, false);
+    RunMainRunLoopTurn();
+    ASSERT_EQ(GetPresentedAlert(), alert.get());
+    testing::internal::CaptureStderr();
+    AnswerAlert("Retry");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("has no button \"Retry\""), std::string::npos);
+    EXPECT_EQ(GetPresentedAlert(), alert.get());
+    AnswerAlert("Cancel");
+    EXPECT_EQ(s_Journal, (Entries { "Cancel" }));
+    EXPECT_EQ(GetPresentedAlert(), nullptr);
+    SetHostAnswersAlerts(true);
 }
 }

@@ -31,3 +31,16 @@ double NSDateTimeIntervalSinceReferenceDate();
 bool NSStringFromUTF8(const char* utf8, std::u16string& text);
 // The UTF-8 form of a string; unpaired surrogates become U+FFFD.
 std::string NSStringUTF8String(const std::u16string& text);
+
+// The calendar identifiers of the platform's calendars.
+extern const char* const NSCalendarIdentifierGregorian;
+extern const char* const NSCalendarIdentifierBuddhist;
+extern const char* const NSCalendarIdentifierChinese;
+extern const char* const NSCalendarIdentifierHebrew;
+extern const char* const NSCalendarIdentifierIslamic;
+extern const char* const NSCalendarIdentifierIslamicCivil;
+extern const char* const NSCalendarIdentifierJapanese;
+extern const char* const NSCalendarIdentifierRepublicOfChina;
+extern const char* const NSCalendarIdentifierPersian;
+extern const char* const NSCalendarIdentifierIndian;
+extern const char* const NSCalendarIdentifierISO8601;

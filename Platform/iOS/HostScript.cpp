@@ -12,6 +12,8 @@
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/UIAlertController.h"
+#include "Platform/iOS/UITextInput.h"
 
 namespace
 {
@@ -35,7 +37,28 @@ const VerbSyntax kVerbs[] = {
     { "rotate", HostScriptEvent::kRotate, 1, 0 },
     { "sensors", HostScriptEvent::kSensors, 3, 3 },
     { "screenshot", HostScriptEvent::kScreenshot, 1, 0 },  // its argument is a path
+    { "type", HostScriptEvent::kType, 0, 0 },              // its argument is the rest of the line
+    { "done", HostScriptEvent::kDone, 0, 0 },
+    { "cancel", HostScriptEvent::kCancel, 0, 0 },
+    { "keyboard", HostScriptEvent::kKeyboard, 4, 0 },
+    { "alert", HostScriptEvent::kAlert, 0, 0 },            // its argument is the rest of the line
 };
+
+bool TakesRestOfLine(HostScriptEvent::Verb verb)
+{
+    return verb == HostScriptEvent::kType || verb == HostScriptEvent::kAlert;
+}
+
+// What follows the verb, without the blanks around it.
+std::string RestOfLine(const std::string& line, const std::string& frameWord, const std::string& verbWord)
+{
+    const size_t verbAt = line.find(verbWord, line.find(frameWord) + frameWord.size());
+    const char* const blanks = " \t\r\v\f";
+    const size_t first = line.find_first_not_of(blanks, verbAt + verbWord.size());
+    if (first == std::string::npos)
+        return std::string();
+    return line.substr(first, line.find_last_not_of(blanks) + 1 - first);
+}
 
 const char* const kTouchPhases[] = { "began", "moved", "stationary", "ended", "cancelled" };
 
@@ -107,6 +130,21 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
             ReportBadLine(lineNumber, "unknown verb", line);
             continue;
         }
+        if (TakesRestOfLine(syntax->verb))
+        {
+            HostScriptEvent event = {};
+            event.frame = static_cast<int32_t>(frame);
+            event.verb = syntax->verb;
+            event.text = RestOfLine(line, parts[0], parts[1]);
+            if (event.text.empty())
+            {
+                ReportBadLine(lineNumber, "wrong number of arguments", line);
+                continue;
+            }
+            lastFrame = event.frame;
+            events.push_back(event);
+            continue;
+        }
         const int arguments = static_cast<int>(parts.size()) - 2;
         if (arguments < syntax->required || arguments > syntax->required + syntax->optional)
         {
@@ -144,6 +182,8 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
             ReportBadLine(lineNumber, "rotation rate needs three numbers", line);
             continue;
         }
+        if (good && syntax->verb == HostScriptEvent::kKeyboard)
+            good = event.values[2] >= 0.0 && event.values[3] >= 0.0;
         if (good && syntax->verb == HostScriptEvent::kScreen)
             good = event.values[0] >= 1.0 && event.values[1] >= 1.0 && event.values[0] <= 16384.0 && event.values[1] <= 16384.0 && event.values[2] > 0.0;
         if (!good)
@@ -191,6 +231,19 @@ void RaiseHostScriptEvent(const HostScriptEvent& event)
     case HostScriptEvent::kScreen: SendScreenSize(static_cast<int32_t>(values[0]), static_cast<int32_t>(values[1]), values[2]); break;
     case HostScriptEvent::kRotate: SendDeviceOrientation(static_cast<int32_t>(values[0])); break;
     case HostScriptEvent::kScreenshot: WritePresentedFramePNG(event.text.c_str()); break;
+    case HostScriptEvent::kType:
+        if (CurrentFirstResponder() == nullptr)
+            NSLog("host script: no text input has the keyboard, \"%s\" not typed", event.text.c_str());
+        else
+            HostTypeText(event.text.c_str());
+        break;
+    case HostScriptEvent::kDone:
+    case HostScriptEvent::kCancel:
+        if (!HostPressKeyboardToolbarItem(event.verb == HostScriptEvent::kDone ? 0 : 1))
+            NSLog("host script: no keyboard toolbar to press %s on", event.verb == HostScriptEvent::kDone ? "Done" : "Cancel");
+        break;
+    case HostScriptEvent::kKeyboard: HostSetKeyboardFrame(CGRectMake(values[0], values[1], values[2], values[3])); break;
+    case HostScriptEvent::kAlert: AnswerAlert(event.text); break;
     case HostScriptEvent::kSensors:
         SendSensorValues(HostSensorValues { { static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]) },
             { static_cast<float>(values[3]), static_cast<float>(values[4]), static_cast<float>(values[5]) } });

@@ -15,6 +15,14 @@
 //   sensors AX AY AZ [RX RY RZ]    acceleration in g, rotation rate in radians per second (all
 //                                  three or none)
 //   screenshot PATH                the last presented frame as a PNG file (a path without spaces)
+//   type TEXT                      types TEXT (UTF-8, the rest of the line without its leading and
+//                                  trailing blanks) into the text input that has the keyboard
+//   done | cancel                  presses Done or Cancel on the toolbar over the keyboard
+//   keyboard X Y WIDTH HEIGHT      the system keyboard's frame in window points from the top
+//                                  left; a Y at or below the screen's bottom takes it off screen
+//   alert TITLE                    presses the button TITLE (the rest of the line) of the alert
+//                                  shown, or of the next alert shown instead of its first button;
+//                                  the alert lines of frame 0 answer alerts shown during launch
 // A bad line (unknown verb, bad number, a frame before the previous line's) is logged through
 // the platform log call with its line number and skipped.
 struct HostScriptEvent
@@ -32,12 +40,17 @@ struct HostScriptEvent
         kRotate,
         kSensors,
         kScreenshot,
+        kType,
+        kDone,
+        kCancel,
+        kKeyboard,
+        kAlert,
     };
 
     int32_t frame;
     Verb verb;
     double values[6];  // the numeric arguments in order; phase as 0-4
-    std::string text;  // the path of a screenshot
+    std::string text;  // the path of a screenshot, the typed text, the alert button's title
 };
 
 std::vector<HostScriptEvent> ParseHostScript(const std::string& text);

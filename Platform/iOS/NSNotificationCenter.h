@@ -5,12 +5,14 @@
 #include <map>
 #include <string>
 
-// A notification: its name, the object that posted it, and its user-info dictionary of texts.
+// A notification: its name, the object that posted it, and its user-info dictionary of texts,
+// or an object that stands as its user info.
 struct NSNotification
 {
     std::string name;
     const void* object;
     std::map<std::string, std::string> userInfo;
+    const void* userInfoObject = nullptr;
 };
 
 typedef std::function<void(const NSNotification& notification)> NSNotificationObserver;

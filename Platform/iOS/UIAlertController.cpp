@@ -1,11 +1,14 @@
 #include "Platform/iOS/UIAlertController.h"
 
+#include <deque>
+
 #include "Platform/iOS/Foundation.h"
 #include "Platform/iOS/RunLoop.h"
 
 namespace
 {
 bool s_HostAnswersAlerts = true;
+std::deque<std::string> s_Answers;   // scripted answers for alerts still to come, oldest first
 
 std::shared_ptr<UIAlertController>& PresentedAlert()
 {
@@ -20,15 +23,45 @@ void PresentAlertController(const std::shared_ptr<UIAlertController>& alert, boo
     if (alert == nullptr)
         return;
     NSLog("%s: %s", alert->title.c_str(), alert->message.c_str());
-    if (!s_HostAnswersAlerts || alert->actions.empty())
+    std::string answer;
+    if (!s_Answers.empty())
+    {
+        answer = s_Answers.front();
+        s_Answers.pop_front();
+    }
+    if (answer.empty() && (!s_HostAnswersAlerts || alert->actions.empty()))
         return;
     const std::weak_ptr<UIAlertController> shown = alert;
-    const std::string title = alert->actions.front().title;
-    DispatchAsyncMain([shown, title] {
+    DispatchAsyncMain([shown, answer] {
         const std::shared_ptr<UIAlertController> still = shown.lock();
-        if (still != nullptr && still == PresentedAlert())
-            PressAlertAction(title);
+        if (still == nullptr || still != PresentedAlert())
+            return;
+        if (!answer.empty())
+        {
+            if (PressAlertAction(answer))
+                return;
+            NSLog("alert \"%s\" has no button \"%s\"", still->title.c_str(), answer.c_str());
+        }
+        if (s_HostAnswersAlerts && !still->actions.empty())
+            PressAlertAction(still->actions.front().title);
     });
+}
+
+void AnswerAlert(const std::string& title)
+{
+    const UIAlertController* shown = GetPresentedAlert();
+    if (shown == nullptr)
+    {
+        s_Answers.push_back(title);
+        return;
+    }
+    if (!PressAlertAction(title))
+        NSLog("alert \"%s\" has no button \"%s\"", shown->title.c_str(), title.c_str());
+}
+
+void ClearAlertAnswers()
+{
+    s_Answers.clear();
 }
 
 void SetHostAnswersAlerts(bool answers)

@@ -34,3 +34,10 @@ bool PressAlertAction(const std::string& title);
 void DismissPresentedAlert();
 // Whether the host presses alerts' first buttons by itself; it does by default.
 void SetHostAnswersAlerts(bool answers);
+// A scripted answer: presses the shown alert's button with that title, or, with no alert shown,
+// keeps the title for the next alert presented, whose button of that title the host then presses
+// on the next turn of the main run loop in place of its first. An alert without such a button is
+// logged; a kept answer then falls back to the host's own answer.
+void AnswerAlert(const std::string& title);
+// Forgets kept answers, for tests.
+void ClearAlertAnswers();

@@ -32,6 +32,17 @@ class UILocalNotification : public NSRetainedObject
 {
 public:
     static UILocalNotification* New() { return new UILocalNotification(); }
+    // A new notification with the same values and one reference.
+    UILocalNotification* Copy() const
+    {
+        UILocalNotification* copy = New();
+        copy->fireDate = fireDate;
+        copy->alertBody = alertBody;
+        copy->alertAction = alertAction;
+        copy->soundName = soundName;
+        copy->applicationIconBadgeNumber = applicationIconBadgeNumber;
+        return copy;
+    }
 
     double fireDate = 0.0;  // seconds since the reference date (1 January 2001)
     std::string alertBody;

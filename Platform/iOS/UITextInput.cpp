@@ -5,10 +5,24 @@
 
 #include "Platform/iOS/Foundation.h"
 #include "Platform/iOS/NSNotificationCenter.h"
+#include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/UIScreen.h"
 
 namespace
 {
 UIEditableText* s_FirstResponder = nullptr;
+
+// The system keyboard: whether it is up, and its frame once the host gave one.
+struct SystemKeyboard
+{
+    bool shown = false;
+    bool frameSet = false;
+    CGRect frame = {};
+    uint64_t showGeneration = 0;   // a queued "did show" runs only while this is unchanged
+};
+SystemKeyboard s_Keyboard;
+
+const double kDefaultKeyboardHeight = 216.0;
 
 const char* const kKeyboardFrameKey = "UIKeyboardFrameEndUserInfoKey";
 
@@ -22,6 +36,51 @@ void PostKeyboardNotification(const char* name, const CGRect* frame)
         notification.userInfo[kKeyboardFrameKey] = text;
     }
     NSNotificationCenter::DefaultCenter().PostNotification(notification);
+}
+
+// The keyboard slides in and says so once it is there: on the next main-queue turn, unless it
+// went meanwhile.
+void PostDidShowLater()
+{
+    const uint64_t generation = ++s_Keyboard.showGeneration;
+    DispatchAsyncMain([generation] {
+        if (s_Keyboard.shown && s_Keyboard.showGeneration == generation)
+        {
+            const CGRect frame = HostKeyboardFrame();
+            PostKeyboardNotification("UIKeyboardDidShowNotification", &frame);
+        }
+    });
+}
+
+void BringUpSystemKeyboard()
+{
+    if (s_Keyboard.shown)
+        return;
+    s_Keyboard.shown = true;
+    PostDidShowLater();
+}
+
+void TakeDownSystemKeyboard()
+{
+    if (!s_Keyboard.shown)
+        return;
+    s_Keyboard.shown = false;
+    ++s_Keyboard.showGeneration;
+    PostKeyboardNotification("UIKeyboardWillHideNotification", nullptr);
+}
+
+// Every toolbar alive, so that the host finds the one that carries an editor.
+std::vector<UIToolbar*> s_Toolbars;
+
+UIToolbar* FindToolbarCarrying(const UIEditableText* editor)
+{
+    for (UIToolbar* toolbar : s_Toolbars)
+    {
+        for (const UIBarButtonItem& item : toolbar->items)
+            if (item.customView.get() == editor)
+                return toolbar;
+    }
+    return nullptr;
 }
 
 // Replaces range of the first responder's text when its delegate allows it.
@@ -57,9 +116,14 @@ bool UIEditableText::BecomeFirstResponder()
 {
     if (s_FirstResponder == this)
         return true;
-    if (s_FirstResponder != nullptr && !s_FirstResponder->ResignFirstResponder())
-        return false;
+    // The keyboard stays up when one editor hands it to another.
+    if (UIEditableText* previous = s_FirstResponder)
+    {
+        s_FirstResponder = nullptr;
+        previous->DidEndEditing();
+    }
     s_FirstResponder = this;
+    BringUpSystemKeyboard();
     return true;
 }
 
@@ -68,6 +132,7 @@ bool UIEditableText::ResignFirstResponder()
     if (s_FirstResponder != this)
         return true;
     s_FirstResponder = nullptr;
+    TakeDownSystemKeyboard();
     DidEndEditing();
     return true;
 }
@@ -87,6 +152,16 @@ void UIEditableText::AddConstraint(const std::shared_ptr<NSLayoutConstraint>& co
 void UIEditableText::RemoveConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint)
 {
     m_Constraints.erase(std::remove(m_Constraints.begin(), m_Constraints.end(), constraint), m_Constraints.end());
+}
+
+UIToolbar::UIToolbar(const CGRect& frame) : UIView(frame)
+{
+    s_Toolbars.push_back(this);
+}
+
+UIToolbar::~UIToolbar()
+{
+    s_Toolbars.erase(std::remove(s_Toolbars.begin(), s_Toolbars.end(), this), s_Toolbars.end());
 }
 
 void UITextField::DidEndEditing()
@@ -140,19 +215,79 @@ bool HostPressToolbarItem(UIToolbar& toolbar, int64_t systemItem)
     return false;
 }
 
+bool HostPressKeyboardToolbarItem(int64_t systemItem)
+{
+    if (s_FirstResponder == nullptr)
+        return false;
+    UIToolbar* toolbar = dynamic_cast<UIToolbar*>(s_FirstResponder->inputAccessoryView.get());
+    if (toolbar == nullptr)
+        toolbar = FindToolbarCarrying(s_FirstResponder);
+    return toolbar != nullptr && HostPressToolbarItem(*toolbar, systemItem);
+}
+
 void HostKeyboardDidShow(const CGRect& frame)
 {
+    s_Keyboard.shown = true;
+    s_Keyboard.frameSet = true;
+    s_Keyboard.frame = frame;
+    ++s_Keyboard.showGeneration;
     PostKeyboardNotification("UIKeyboardDidShowNotification", &frame);
 }
 
 void HostKeyboardDidChangeFrame(const CGRect& frame)
 {
+    s_Keyboard.frameSet = true;
+    s_Keyboard.frame = frame;
     PostKeyboardNotification("UIKeyboardDidChangeFrameNotification", &frame);
 }
 
 void HostKeyboardWillHide()
 {
+    s_Keyboard.shown = false;
+    ++s_Keyboard.showGeneration;
     PostKeyboardNotification("UIKeyboardWillHideNotification", nullptr);
+}
+
+CGRect HostKeyboardFrame()
+{
+    if (s_Keyboard.frameSet)
+        return s_Keyboard.frame;
+    const CGRect screen = UIScreen::Main().Bounds();
+    return CGRectMake(0.0, screen.size.height - kDefaultKeyboardHeight, screen.size.width, kDefaultKeyboardHeight);
+}
+
+void HostSetKeyboardFrame(const CGRect& frame)
+{
+    s_Keyboard.frameSet = true;
+    s_Keyboard.frame = frame;
+    if (s_Keyboard.shown)
+        PostKeyboardNotification("UIKeyboardDidChangeFrameNotification", &frame);
+}
+
+bool IsHostKeyboardShown()
+{
+    return s_Keyboard.shown;
+}
+
+void SystemKeyboardWillRotate()
+{
+    if (s_Keyboard.shown)
+        PostKeyboardNotification("UIKeyboardWillHideNotification", nullptr);
+}
+
+void SystemKeyboardDidRotate()
+{
+    s_Keyboard.frameSet = false;
+    if (s_Keyboard.shown)
+        PostDidShowLater();
+}
+
+void ResetHostKeyboard()
+{
+    // The generation only grows, so a "did show" still queued from before never runs.
+    const uint64_t generation = s_Keyboard.showGeneration + 1;
+    s_Keyboard = SystemKeyboard {};
+    s_Keyboard.showGeneration = generation;
 }
 
 bool KeyboardFrameFromUserInfo(const std::map<std::string, std::string>& userInfo, CGRect& frame)

@@ -11,9 +11,12 @@
 
 // UIKit's text input on the host: a single-line text field and a multi-line text view over one
 // editable base, the first responder that owns the system keyboard, toolbars with bar button
-// items, and the keyboard notifications. The host plays the user: it types and deletes in the
-// first responder (each edit asks the editor's delegate first), presses the return key and
-// toolbar buttons, and moves the system keyboard's frame. Texts are UTF-16. Main thread only.
+// items, and the keyboard notifications. The system keyboard comes up when an editor becomes
+// first responder (its "did show" notification follows on the next main-queue turn) and goes
+// ("will hide") when the first responder resigns without another editor taking over. The host
+// plays the user: it types and deletes in the first responder (each edit asks the editor's
+// delegate first), presses the return key and toolbar buttons, and moves the system keyboard's
+// frame. Texts are UTF-16. Main thread only.
 
 struct NSRange
 {
@@ -108,7 +111,8 @@ struct UIBarButtonItem
 class UIToolbar : public UIView
 {
 public:
-    explicit UIToolbar(const CGRect& frame) : UIView(frame) {}
+    explicit UIToolbar(const CGRect& frame);
+    ~UIToolbar() override;
     std::vector<UIBarButtonItem> items;
 };
 
@@ -124,11 +128,26 @@ bool HostDeleteBackward();
 bool HostPressReturnKey();
 // The first item of the toolbar with that system item, whose action runs.
 bool HostPressToolbarItem(UIToolbar& toolbar, int64_t systemItem);
+// The same on the toolbar that goes with the first responder: its input accessory, or a
+// toolbar that carries it as an item; false without either.
+bool HostPressKeyboardToolbarItem(int64_t systemItem);
 // Keyboard notifications, in window coordinates: the keyboard appears with its frame, moves to
 // a new frame, or is about to leave. The frame travels under "UIKeyboardFrameEndUserInfoKey" as
 // "x y width height".
 void HostKeyboardDidShow(const CGRect& frame);
 void HostKeyboardDidChangeFrame(const CGRect& frame);
 void HostKeyboardWillHide();
+// The system keyboard's frame in window points: until the host sets one, the main screen's
+// width and 216 points high at its bottom. Setting it while the keyboard is up moves it there
+// ("did change frame"); a frame at or below the screen's bottom edge takes the keyboard off it.
+CGRect HostKeyboardFrame();
+void HostSetKeyboardFrame(const CGRect& frame);
+bool IsHostKeyboardShown();
+// A window's rotation: a keyboard that is up leaves as the turn begins ("will hide") and comes
+// back when it ends ("did show" on the next main-queue turn) at the turned screen's default frame.
+void SystemKeyboardWillRotate();
+void SystemKeyboardDidRotate();
+// Back to no keyboard and the default frame, for tests.
+void ResetHostKeyboard();
 // Reads a frame that travelled in a notification; false when absent or malformed.
 bool KeyboardFrameFromUserInfo(const std::map<std::string, std::string>& userInfo, CGRect& frame);

@@ -7,6 +7,7 @@
 #include "Platform/iOS/QuartzCore.h"
 #include "Platform/iOS/UIGestureRecognizer.h"
 #include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/UITextInput.h"
 #include "Platform/iOS/UIViewController.h"
 
 namespace
@@ -332,6 +333,10 @@ void UIWindow::RotateTo(int32_t orientation)
     std::shared_ptr<UIViewController> root = m_RootViewController;
     if (root != nullptr)
         root->ViewWillTransitionToSize(turned, &coordinator);
+    // The system keyboard belongs to the key window.
+    const bool turnsKeyboard = this == KeyWindow();
+    if (turnsKeyboard)
+        SystemKeyboardWillRotate();
     screen->SetInterfaceOrientation(orientation);
     const CGRect bounds = screen->Bounds();
     SetBounds(bounds);
@@ -342,6 +347,8 @@ void UIWindow::RotateTo(int32_t orientation)
         root->View()->SetCenter(Center());
     }
     LayoutSubviews();
+    if (turnsKeyboard)
+        SystemKeyboardDidRotate();
     coordinator.Complete();
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/iOS/Foundation.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/PresentedFrame.h"
+#include "Platform/iOS/UITextInput.h"
 
 namespace
 {
@@ -199,8 +200,15 @@ bool WindowedHostEvents::Handle(const SDL_Event& event)
         HandleWindowEvent(event.window.event);
         return true;
     case SDL_KEYDOWN:
-        if (event.key.repeat == 0)
+        // While a text input has the keyboard, keys type into it (held keys repeat).
+        if (CurrentFirstResponder() != nullptr)
+            HandleTypingKey(event.key.keysym.sym);
+        else if (event.key.repeat == 0)
             HandleKey(event.key.keysym.sym);
+        return true;
+    case SDL_TEXTINPUT:
+        if (CurrentFirstResponder() != nullptr)
+            HostTypeText(event.text.text);
         return true;
     case SDL_MOUSEBUTTONDOWN:
         // Touches come as fingers; the mouse events SDL makes from them are left out.
@@ -283,6 +291,14 @@ void WindowedHostEvents::HandleKey(int32_t key)
         Rotate();
     else if (key == SDLK_p)
         m_Active ? Resign() : Activate();
+}
+
+void WindowedHostEvents::HandleTypingKey(int32_t key)
+{
+    if (key == SDLK_BACKSPACE)
+        HostDeleteBackward();
+    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+        HostPressReturnKey();
 }
 
 void WindowedHostEvents::Activate()

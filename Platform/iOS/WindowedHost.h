@@ -12,7 +12,9 @@ struct SDL_Window;
 // The windowed host: the application plays in an SDL2 window of the host screen's pixel size.
 // The left mouse button and touch-screen fingers become touches, window focus resigns and
 // activates the application, minimising and restoring send it to the background and back,
-// closing the window terminates it; the R key rotates the device and P resigns or activates.
+// closing the window terminates it; the R key rotates the device and P resigns or activates,
+// except while a text input has the keyboard: then keys type into it (backspace deletes, return
+// presses its return key).
 // The display link ticks at the display's refresh rate, or on every n-th refresh for a lower
 // preferred rate. Every frame a layer presents is drawn into the window. Main thread only.
 
@@ -54,6 +56,7 @@ private:
 
     void HandleWindowEvent(uint8_t windowEvent);
     void HandleKey(int32_t key);
+    void HandleTypingKey(int32_t key);
     void Activate();
     void Resign();
     void Rotate();

@@ -20,6 +20,7 @@
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/UITextInput.h"
 #include "Platform/iOS/WindowedHost.h"
 
 extern char** environ;
@@ -56,6 +57,7 @@ const UIApplicationDelegate kRecordingDelegate = {
     [] { Record("foreground"); },
     RecordTouches,
     [](int orientation) { Record("orientation " + std::to_string(orientation)); },
+    nullptr,
     nullptr,
     nullptr,
 };
@@ -183,6 +185,34 @@ TEST(WindowedHost, WindowEventsBecomeTheHostsTouchesAndLifeCycleEvents)
             EXPECT_TRUE(events.Handle(event));
         EXPECT_EQ(s_Journal, c.journal);
     }
+}
+
+SDL_Event Text(const char* utf8)
+{
+    SDL_Event event = Blank(SDL_TEXTINPUT);
+    std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
+    return event;
+}
+
+TEST(WindowedHost, KeysTypeIntoTheTextInputThatHasTheKeyboard)
+{
+    SendLaunch(kRecordingDelegate);
+    s_Journal.clear();
+    WindowedHostEvents events(nullptr, HostScreenSize { 750, 1334 });
+    UITextField field(CGRectMake(0, 0, 100, 30));
+    bool returned = false;
+    field.shouldReturn = [&returned] { return returned = true; };
+    field.BecomeFirstResponder();
+    for (const SDL_Event& event : { Text("r\xc3\xa9"), Key(SDLK_r), Key(SDLK_p), Text("ps"), Key(SDLK_BACKSPACE), Key(SDLK_BACKSPACE, 1), Key(SDLK_RETURN) })
+        EXPECT_TRUE(events.Handle(event));
+    EXPECT_EQ(field.Text(), u"r\u00e9");
+    EXPECT_TRUE(returned);
+    // Typing neither turned the device nor resigned.
+    EXPECT_TRUE(s_Journal.empty());
+    field.ResignFirstResponder();
+    EXPECT_TRUE(events.Handle(Text("x")));
+    EXPECT_EQ(field.Text(), u"r\u00e9");
+    ResetHostKeyboard();
 }
 
 TEST(WindowedHost, ClosingTheWindowOrQuittingEndsThePlay)
@@ -321,6 +351,7 @@ const UIApplicationDelegate kSmokeDelegate = {
         s_SmokeLink = nullptr;
     },
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
 };
 
 // Sets an environment variable for the life of one test.

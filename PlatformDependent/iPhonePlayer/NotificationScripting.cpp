@@ -23,6 +23,12 @@ void DestroyRemote(RemoteNotificationWrapper& wrapper)
 
 namespace
 {
+dynamic_array<UILocalNotification*>& ReceivedLocalNotifications()
+{
+    static dynamic_array<UILocalNotification*> s_Received(kMemDefault);
+    return s_Received;
+}
+
 void NotificationHelper_DestroyLocal(void* record)
 {
     if (record == nullptr)
@@ -46,4 +52,22 @@ void RegisterNotificationBindings()
 {
     RegisterInternalCall("VorelEngine.iOS.NotificationHelper::DestroyLocal", reinterpret_cast<const void*>(&NotificationHelper_DestroyLocal));
     RegisterInternalCall("VorelEngine.iOS.NotificationHelper::DestroyRemote", reinterpret_cast<const void*>(&NotificationHelper_DestroyRemote));
+}
+
+void ReceiveLocalNotification(const UILocalNotification& notification)
+{
+    ReceivedLocalNotifications().push_back(notification.Copy());
+}
+
+const dynamic_array<UILocalNotification*>& GetReceivedLocalNotifications()
+{
+    return ReceivedLocalNotifications();
+}
+
+void ClearReceivedLocalNotifications()
+{
+    dynamic_array<UILocalNotification*>& received = ReceivedLocalNotifications();
+    for (UILocalNotification* notification : received)
+        notification->Release();
+    received.clear_dealloc();
 }

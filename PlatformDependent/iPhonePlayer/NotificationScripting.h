@@ -4,6 +4,7 @@
 // records are allocated under the Default label; the managed finalizers free them through
 // "VorelEngine.iOS.NotificationHelper::DestroyLocal" and "::DestroyRemote".
 #include "Runtime/Containers/CoreString.h"
+#include "Runtime/Containers/DynamicArray.h"
 
 class NSRetainedObject;
 class UILocalNotification;
@@ -31,3 +32,11 @@ void DestroyRemote(RemoteNotificationWrapper& wrapper);
 
 // Registers the two destroy bindings; each tolerates a zero record.
 void RegisterNotificationBindings();
+
+// The local notifications the application received while running or was launched with, as
+// copies holding one reference each, oldest first. Kept for the process's life; nothing in the
+// player reads them. Main thread.
+void ReceiveLocalNotification(const UILocalNotification& notification);
+const dynamic_array<UILocalNotification*>& GetReceivedLocalNotifications();
+// Releases the copies, for tests.
+void ClearReceivedLocalNotifications();

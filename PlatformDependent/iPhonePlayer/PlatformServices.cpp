@@ -1,6 +1,20 @@
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 
+#include <cstring>
+
+#include "Platform/iOS/Foundation.h"
 #include "Platform/iOS/UIPasteboard.h"
+
+namespace
+{
+// Indexed by the calendar's number.
+const char* const* const kCalendarIdentifiers[] = {
+    &NSCalendarIdentifierGregorian, &NSCalendarIdentifierBuddhist, &NSCalendarIdentifierChinese, &NSCalendarIdentifierHebrew,
+    &NSCalendarIdentifierIslamic, &NSCalendarIdentifierIslamicCivil, &NSCalendarIdentifierJapanese,
+    &NSCalendarIdentifierRepublicOfChina, &NSCalendarIdentifierPersian, &NSCalendarIdentifierIndian, &NSCalendarIdentifierISO8601,
+};
+const int32_t kCalendarCount = static_cast<int32_t>(sizeof(kCalendarIdentifiers) / sizeof(kCalendarIdentifiers[0]));
+}
 
 core::string PasteboardGetText()
 {
@@ -61,4 +75,21 @@ void LowercaseAsciiInPlace(core::string& text)
         if (bytes[index] >= 'A' && bytes[index] <= 'Z')
             bytes[index] = static_cast<char>(bytes[index] - 'A' + 'a');
     }
+}
+
+int32_t CalendarNumberForIdentifier(const char* identifier)
+{
+    if (identifier == nullptr)
+        return -1;
+    for (int32_t number = 0; number < kCalendarCount; ++number)
+    {
+        if (std::strcmp(*kCalendarIdentifiers[number], identifier) == 0)
+            return number;
+    }
+    return -1;
+}
+
+const char* CalendarIdentifierForNumber(int32_t number)
+{
+    return number >= 0 && number < kCalendarCount ? *kCalendarIdentifiers[number] : nullptr;
 }

@@ -24,3 +24,9 @@ void CloseConnectCallbackGap(AnalyticsSessionStateCallbacks& table, int32_t inde
 
 // A-Z become a-z; every other byte stays.
 void LowercaseAsciiInPlace(core::string& text);
+
+// The platform's calendars numbered 0-10: Gregorian, Buddhist, Chinese, Hebrew, Islamic, Islamic
+// civil, Japanese, Republic of China, Persian, Indian, ISO 8601. Nothing in the player asks yet.
+// -1 for an identifier of no other calendar (or null); null for a number outside 0-10.
+int32_t CalendarNumberForIdentifier(const char* identifier);
+const char* CalendarIdentifierForNumber(int32_t number);

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/UIAlertController.h"
 #include "Platform/iOS/UIPasteboard.h"
+#include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "PlatformDependent/iPhonePlayer/DebugAlert.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Testing/LogRecorder.h"
 
 namespace
@@ -161,5 +166,43 @@ TEST(PlatformServicesTest, LowercaseAsciiChangesOnlyCapitalLetters)
     core::string text("AZaz@[`{09 \xc3\x89 Data/LEVEL0");
     LowercaseAsciiInPlace(text);
     EXPECT_EQ(std::string(text.c_str()), "azaz@[`{09 \xc3\x89 data/level0");
+}
+}
+
+namespace
+{
+TEST(PlatformServicesTest, CalendarTablesMapTheElevenIdentifiersBothWays)
+{
+    const char* const identifiers[] = { "gregorian", "buddhist", "chinese", "hebrew", "islamic", "islamic-civil", "japanese", "roc",
+        "persian", "indian", "iso8601" };
+    for (int32_t number = 0; number < 11; ++number)
+    {
+        EXPECT_STREQ(CalendarIdentifierForNumber(number), identifiers[number]);
+        EXPECT_EQ(CalendarNumberForIdentifier(identifiers[number]), number);
+    }
+    EXPECT_EQ(CalendarIdentifierForNumber(-1), nullptr);
+    EXPECT_EQ(CalendarIdentifierForNumber(11), nullptr);
+    EXPECT_EQ(CalendarNumberForIdentifier("coptic"), -1);
+    EXPECT_EQ(CalendarNumberForIdentifier(nullptr), -1);
+}
+
+// The start-up hook has joined the engine's lists once the engine's initialisers ran.
+TEST(PlatformServicesTest, CrashContextFollowsTheManagersAndEveryAnalyticsSessionChange)
+{
+    StaticInitRegistry::RunInitializers();
+    const std::string savedVendor = GetHostConfiguration().vendorIdentifier;
+    GetHostConfiguration().vendorIdentifier = "0A1B2C3D-0000-4000-8000-00000000CAFE";
+    GetAnalyticsSessionStateCallbacks().Invoke(kAnalyticsSessionPaused, 0, 0);
+    const CrashReportTexts& texts = GetCrashReportTexts();
+    EXPECT_EQ(texts.sessionState, kAnalyticsSessionPaused);
+    EXPECT_EQ(texts.deviceId, "0A1B2C3D-0000-4000-8000-00000000CAFE");
+    EXPECT_EQ(texts.sessionId, VorelEngine::Analytics::GetAnalyticsIdentifierTexts().sessionId);
+    GetAnalyticsSessionStateCallbacks().Invoke(kAnalyticsSessionStopped, 0, 0);
+    EXPECT_EQ(texts.sessionState, kAnalyticsSessionStopped);
+
+    // The project id comes when the global managers are loaded.
+    GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Invoke();
+    EXPECT_EQ(texts.projectId, VorelEngine::Analytics::GetAnalyticsIdentifierTexts().projectId);
+    GetHostConfiguration().vendorIdentifier = savedVendor;
 }
 }

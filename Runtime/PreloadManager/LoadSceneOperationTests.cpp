@@ -15,6 +15,7 @@
 #include "Modules/AI/NavMeshBindings.h"
 #include "Modules/AI/NavMeshSettings.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -387,6 +388,29 @@ TEST_F(LoadSceneOperationTest, FirstSceneReadsOnTheLoadingThreadAndAwakesOnTheMa
     // The empty start-up scene was replaced.
     EXPECT_EQ(GetSceneManager().GetScenes().size(), 1u);
     EXPECT_EQ(GetSceneManager().GetLoadingSceneCount(), 0u);
+}
+
+// A scene change ends editing on the on-screen keyboard before the scene's own objects awake
+// (only the shared asset before them has).
+size_t s_AwokenAtKeyboardHide = 0;
+int s_KeyboardHides = 0;
+
+TEST_F(LoadSceneOperationTest, IntegratingASceneHidesTheKeyboardFirst)
+{
+    ShellKeyboardCalls calls = {};
+    calls.hide = [] {
+        ++s_KeyboardHides;
+        s_AwokenAtKeyboardHide = s_Awoken.size();
+    };
+    SetShellKeyboardCalls(calls);
+    s_KeyboardHides = 0;
+    WriteFirstScene();
+    StartFirstScene();
+    IntegrateUntilIdle();
+    SetShellKeyboardCalls(ShellKeyboardCalls {});
+    ExpectFirstSceneObjectsAwoken();
+    EXPECT_EQ(s_KeyboardHides, 1);
+    EXPECT_EQ(s_AwokenAtKeyboardHide, 1u);
 }
 
 // A damaged scene: the scene file lists a component and a child that it does not hold, and a prefab
