@@ -1,5 +1,11 @@
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -9,6 +15,10 @@
 namespace
 {
 const int64_t kDefaultSpriteMaterialID = 20111;
+// "Soft.psd", the spot lights' default cookie that the render settings ask the default resources for.
+const int64_t kSpotCookieID = 10001;
+const int32_t kSpotCookieSize = 64;
+const int32_t kClampWrapMode = 1;
 }
 
 BuiltinContent::BuiltinContent()
@@ -33,6 +43,7 @@ bool BuiltinContent::Make(const std::string& contentFolder, std::string& error)
     m_Objects = m_Shaders.GetObjects();
     MakePrimitiveMeshes(kBuiltinResourcesBindingPath, m_Objects, m_Made);
     MakeDefaultSpriteMaterial();
+    MakeSpotCookie();
 
     m_ScriptMapper = static_cast<ScriptMapper*>(Object::Produce(&ScriptMapper::s_TypeRecord, &ScriptMapper::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
     if (m_ScriptMapper == nullptr)
@@ -62,6 +73,36 @@ void BuiltinContent::MakeDefaultSpriteMaterial()
     m_Objects.push_back({ kDefaultSpriteMaterialID, material });
     m_Made.push_back(material);
     m_DefaultSpriteMaterial = id;
+}
+
+// White with an alpha that falls smoothly from 1 at the centre to 0 at the inscribed circle.
+void BuiltinContent::MakeSpotCookie()
+{
+    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, kSpotCookieID);
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault));
+    if (texture == nullptr)
+        return;
+    m_Made.push_back(texture);
+    texture->Reset();
+    if (!texture->InitTexture(kSpotCookieSize, kSpotCookieSize, kTexFormatRGBA32))
+        return;
+    texture->SetName("Soft");
+    texture->SetWrapMode(kClampWrapMode);
+    std::vector<PackedColorRGBA> pixels(size_t(kSpotCookieSize) * kSpotCookieSize);
+    const float half = kSpotCookieSize * 0.5f;
+    for (int32_t y = 0; y < kSpotCookieSize; ++y)
+    {
+        for (int32_t x = 0; x < kSpotCookieSize; ++x)
+        {
+            const float dx = (x + 0.5f - half) / half;
+            const float dy = (y + 0.5f - half) / half;
+            const float t = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            const float alpha = t * t * (3.0f - 2.0f * t);
+            pixels[size_t(y) * kSpotCookieSize + x] = PackedColorRGBA(255, 255, 255, static_cast<uint8_t>(alpha * 255.0f + 0.5f));
+        }
+    }
+    texture->SetPixels32(0, pixels.data(), static_cast<int32_t>(pixels.size()));
+    m_Objects.push_back({ kSpotCookieID, texture });
 }
 
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,

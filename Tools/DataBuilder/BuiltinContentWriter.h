@@ -11,7 +11,7 @@
 class ScriptMapper;
 
 // What the data builder adds to the default resources besides the font: the built-in shaders of
-// Content/Shaders and the built-in meshes, with the shader registry of "globalgamemanagers" that
+// Content/Shaders, the built-in meshes and the spot lights' default cookie, with the shader registry of "globalgamemanagers" that
 // finds the shaders by name. The objects live as long as this.
 class BuiltinContent
 {
@@ -37,6 +37,7 @@ public:
 
 private:
     void MakeDefaultSpriteMaterial();
+    void MakeSpotCookie();
 
     BuiltinShaderSet m_Shaders;
     std::vector<DataFolderObject> m_Objects;

@@ -9,13 +9,17 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "PlatformDependent/iPhonePlayer/Displays.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -389,4 +393,26 @@ TEST_F(DataFolderFrame, MaterialWhoseTextureIsMissingDrawsNothing)
     for (const RecordedLogEntry& entry : log.OfType(kLogTypeError))
         reports += entry.message.find("The texture '_MainTex' of material 'Broken'") != std::string::npos ? 1 : 0;
     EXPECT_EQ(reports, 1u);
+}
+
+// The default resources carry the spot lights' default cookie, so the scene's render settings find
+// it without an error: a soft white disc, opaque at the centre and clear at the corners.
+TEST_F(DataFolderFrame, RenderSettingsFindTheDefaultSpotCookie)
+{
+    WriteData("camera Camera position 0 1 -5\n");
+    if (!GetBuiltinResourceManager().IsReady())
+        GetBuiltinResourceManager().RegisterBuiltinResources();
+    LogRecorder log;
+    LoadSceneOnDevice();
+    EXPECT_TRUE(log.WithPrefix("The resource ").empty());
+    ASSERT_NE(GetRenderSettings(), nullptr);
+    Texture2D* cookie = GetRenderSettings()->GetSpotCookie();
+    ASSERT_NE(cookie, nullptr);
+    ASSERT_EQ(cookie, GetBuiltinResourceManager().GetResource(&Texture2D::s_TypeRecord, "Soft.psd"));
+    PackedColorRGBA centre, corner;
+    ASSERT_TRUE(cookie->GetPixels(32, 32, 1, 1, 0, &centre));
+    ASSERT_TRUE(cookie->GetPixels(0, 0, 1, 1, 0, &corner));
+    EXPECT_GT(centre.a, 250);
+    EXPECT_EQ(corner.a, 0);
+    EXPECT_EQ(centre.r, 255);
 }
