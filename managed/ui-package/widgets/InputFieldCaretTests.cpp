@@ -176,3 +176,23 @@ TEST_F(InputFieldCaretTest, DraggingOutToTheLeftStepsTheFocusUntilTheDragEnds)
     EXPECT_EQ(field->m_DragRoutine, nullptr);
 }
 }
+
+namespace
+{
+class InputFieldCaretFallbackTest : public InputFieldTests::InputFieldTestScene
+{
+};
+
+TEST_F(InputFieldCaretFallbackTest, TheCaretIsDrawnWithoutAnInputSource)
+{
+    SetPlatform(0);
+    VorelEngine::UI::InputField* field = MakeField();
+    field->set_text(OrvaneNewString("ab"));
+    Focus(field);
+    field->set_CursorIndex(1);
+    VorelEngine::Object::DestroyImmediate(module);
+    field->MarkCursorDirty();
+    RunPass();
+    EXPECT_EQ(field->GetCursorMesh()->get_vertices()->Length(), 4) << "the composition position went to the engine input";
+}
+}
