@@ -580,7 +580,11 @@ void InputField::OnEnable()
 
 void InputField::OnDisable()
 {
+    // Disabling stops the component's routines; a drag that was scrolling must be able to start
+    // its routine again after the next enable.
     m_FlashRoutine = nullptr;
+    m_DragRoutine = nullptr;
+    m_Dragging = false;
     Deactivate();
     if (Object::op_Inequality(m_Label, nullptr))
         DetachLabelCallbacks();

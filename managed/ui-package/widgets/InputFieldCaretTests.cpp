@@ -175,6 +175,24 @@ TEST_F(InputFieldCaretTest, DraggingOutToTheLeftStepsTheFocusUntilTheDragEnds)
     EXPECT_EQ(field->get_RangeFocus(), atEnd);
     EXPECT_EQ(field->m_DragRoutine, nullptr);
 }
+
+TEST_F(InputFieldCaretTest, ADragCutShortByADisableScrollsAgainAfterwards)
+{
+    InputField* field = FocusedField("abcdefghijklmno");
+    PlaceCaret(field, 15, 15);
+    RunPass();
+    UiPointerEventData* drag = PointerAt(field, Vector2 { -80.0f, 0.0f });
+    field->HandleBeginDrag(drag);
+    field->HandleDrag(drag);
+    VorelEngine::Coroutine* cutShort = field->m_DragRoutine;
+    ASSERT_NE(cutShort, nullptr);
+    field->set_enabled(false);
+    field->set_enabled(true);
+    field->HandleBeginDrag(drag);
+    field->HandleDrag(drag);
+    EXPECT_NE(field->m_DragRoutine, nullptr);
+    EXPECT_NE(field->m_DragRoutine, cutShort) << "a new routine";
+}
 }
 
 namespace
