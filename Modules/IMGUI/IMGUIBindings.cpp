@@ -7,6 +7,7 @@
 #include "Modules/IMGUI/GUIStyleResources.h"
 #include "Modules/IMGUI/GUIUtility.h"
 #include "Modules/IMGUI/GUIWindows.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -49,6 +50,18 @@ void GUI_set_changed(int32_t changed)
 float GUIUtility_get_pixelsPerPoint()
 {
     return GetGUIState().m_PixelsPerPoint;
+}
+
+// The system clipboard is the general pasteboard.
+ScriptingStringPtr GUIUtility_get_systemCopyBuffer()
+{
+    return CreateScriptingString(PasteboardGetText().c_str());
+}
+
+void GUIUtility_set_systemCopyBuffer(ScriptingStringPtr value)
+{
+    ScriptingStringMarshaller text(value);
+    PasteboardSetText(text.EngineString());
 }
 
 int32_t GUIUtility_get_guiDepth()
@@ -189,6 +202,8 @@ const Binding kBindings[] = {
     GUI_BINDING("VorelEngine.GUI::set_changed", GUI_set_changed),
     GUI_BINDING("VorelEngine.GUIUtility::get_pixelsPerPoint", GUIUtility_get_pixelsPerPoint),
     GUI_BINDING("VorelEngine.GUIUtility::get_guiDepth", GUIUtility_get_guiDepth),
+    GUI_BINDING("VorelEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_get_systemCopyBuffer),
+    GUI_BINDING("VorelEngine.GUIUtility::set_systemCopyBuffer", GUIUtility_set_systemCopyBuffer),
     GUI_BINDING("VorelEngine.GUILayoutUtility::Internal_GetWindowRect_Injected", GUILayoutUtility_Internal_GetWindowRect_Injected),
     GUI_BINDING("VorelEngine.GUILayoutUtility::Internal_MoveWindow_Injected", GUILayoutUtility_Internal_MoveWindow_Injected),
     GUI_BINDING("VorelEngine.Event::get_type", Event_get_type),

@@ -38,6 +38,10 @@ struct HostConfiguration
     bool processQueryFails = false;   // the kernel's process-record query answers an error
     int32_t processTraced = -1;       // -1: whether a tracer is attached really; 0 or 1: as given
 
+    // The platform code the player reports (8, a device with an on-screen keyboard); tests set one
+    // without a keyboard to run the in-place text editing.
+    int32_t runtimePlatform = 8;
+
     bool hasSetPreferredFramesPerSecond = true;  // display link
     bool hasNativeScale = true;                  // screen
     bool hasMaximumFramesPerSecond = true;       // screen

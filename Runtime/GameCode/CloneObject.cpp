@@ -166,6 +166,15 @@ Object* CloneObjectImpl(Object& source, TempRemapTable& table)
     CloneGameObjectHierarchy(source, table);
     BlockMemoryCacheWriter memory(kMemTempAlloc);
     RemapFunctorTempRemapTable remap(table);
+    // Every script clone gets its managed instance first, so that a reference from one cloned
+    // script to another finds its copy whatever the order of the table.
+    for (const std::pair<InstanceID, InstanceID>& pair : table)
+    {
+        Object* original = Object::IDToPointer(pair.first);
+        Object* clone = Object::IDToPointer(pair.second);
+        if (original != nullptr && clone != nullptr && original->IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
+            BindScriptClassOfClone(static_cast<MonoBehaviour&>(*original), static_cast<MonoBehaviour&>(*clone));
+    }
     for (const std::pair<InstanceID, InstanceID>& pair : table)
     {
         Object* original = Object::IDToPointer(pair.first);
@@ -175,8 +184,6 @@ Object* CloneObjectImpl(Object& source, TempRemapTable& table)
         const TypeRecord* type = original->GetTypeRecord();
         if (type == &GameObject::s_TypeRecord || type == &Transform::s_TypeRecord)
             continue;
-        if (original->IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
-            BindScriptClassOfClone(static_cast<MonoBehaviour&>(*original), static_cast<MonoBehaviour&>(*clone));
         CopySerializedState(*original, *clone, memory, remap);
     }
     const InstanceID sourceID = source.GetInstanceID();

@@ -1,9 +1,9 @@
 #include "Runtime/Misc/SystemInfo.h"
 
+#include "Platform/iOS/HostConfiguration.h"
+
 namespace
 {
-const int32_t kIPhonePlayerPlatform = 8;
-
 const char* const kLanguageCodes[] = {
     "af", "ar", "eu", "be", "bg", "ca", "zh", "cs", "da", "nl", "en", "et", "fo", "fi",
     "fr", "de", "el", "he", "hu", "is", "id", "it", "ja", "ko", "lv", "lt", "no", "pl",
@@ -17,7 +17,7 @@ bool s_OperatingSystemFamilyInitialized = false;
 
 int32_t GetRuntimePlatform()
 {
-    return kIPhonePlayerPlatform;
+    return GetHostConfiguration().runtimePlatform;
 }
 
 core::string GetPlayerPlatformName()
