@@ -70,16 +70,6 @@ void Anchor(RectTransform* rect, Vector2 anchorMin, Vector2 anchorMax)
     rect->set_anchorMax(anchorMax);
 }
 
-// The offsets of both corners from the anchors, as the rectangle's own offset setters give them
-// together: the size is the difference, the position follows from the pivot.
-void SetOffsets(RectTransform* rect, Vector2 offsetMin, Vector2 offsetMax)
-{
-    const Vector2 size { offsetMax.x - offsetMin.x, offsetMax.y - offsetMin.y };
-    const Vector2 pivot = rect->get_pivot();
-    rect->set_sizeDelta(size);
-    rect->set_anchoredPosition(Vector2 { offsetMin.x + size.x * pivot.x, offsetMin.y + size.y * pivot.y });
-}
-
 // Anchors spanning the parent with no size of their own.
 void Fill(RectTransform* rect)
 {
@@ -285,7 +275,8 @@ GameObject* UiDefaultControls::MakeToggle(Resources resources)
     checkRect->set_sizeDelta(Vector2 { 20.0f, 20.0f });
     RectTransform* labelRect = RectOf(label);
     Anchor(labelRect, Vector2 { 0.0f, 0.0f }, Vector2 { 1.0f, 1.0f });
-    SetOffsets(labelRect, Vector2 { 23.0f, 1.0f }, Vector2 { -5.0f, -2.0f });
+    labelRect->set_offsetMin(Vector2 { 23.0f, 1.0f });
+    labelRect->set_offsetMax(Vector2 { -5.0f, -2.0f });
     return root;
 }
 
@@ -313,7 +304,8 @@ GameObject* UiDefaultControls::MakeTextField(Resources resources)
     {
         RectTransform* rect = RectOf(child);
         Fill(rect);
-        SetOffsets(rect, Vector2 { 10.0f, 6.0f }, Vector2 { -10.0f, -7.0f });
+        rect->set_offsetMin(Vector2 { 10.0f, 6.0f });
+        rect->set_offsetMax(Vector2 { -10.0f, -7.0f });
     }
     field->SetLabel(text);
     field->SetHintGraphic(hint);
@@ -387,7 +379,8 @@ GameObject* UiDefaultControls::MakeDropdown(Resources resources)
 
     RectTransform* captionRect = RectOf(captionObject);
     Anchor(captionRect, Vector2 { 0.0f, 0.0f }, Vector2 { 1.0f, 1.0f });
-    SetOffsets(captionRect, Vector2 { 10.0f, 6.0f }, Vector2 { -25.0f, -7.0f });
+    captionRect->set_offsetMin(Vector2 { 10.0f, 6.0f });
+    captionRect->set_offsetMax(Vector2 { -25.0f, -7.0f });
     RectTransform* arrowRect = RectOf(arrow);
     Anchor(arrowRect, Vector2 { 1.0f, 0.5f }, Vector2 { 1.0f, 0.5f });
     arrowRect->set_sizeDelta(Vector2 { 20.0f, 20.0f });
@@ -416,7 +409,8 @@ GameObject* UiDefaultControls::MakeDropdown(Resources resources)
     checkRect->set_anchoredPosition(Vector2 { 10.0f, 0.0f });
     RectTransform* itemLabelRect = RectOf(itemLabelObject);
     Anchor(itemLabelRect, Vector2 { 0.0f, 0.0f }, Vector2 { 1.0f, 1.0f });
-    SetOffsets(itemLabelRect, Vector2 { 20.0f, 1.0f }, Vector2 { -10.0f, -2.0f });
+    itemLabelRect->set_offsetMin(Vector2 { 20.0f, 1.0f });
+    itemLabelRect->set_offsetMax(Vector2 { -10.0f, -2.0f });
 
     listTemplate->SetActive(false);
     return root;
