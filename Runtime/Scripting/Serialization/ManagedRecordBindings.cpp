@@ -73,7 +73,8 @@ int32_t RectOffset_get_vertical(ScriptingObjectPtr self)
     const RectOffset& offset = OffsetOf(self);
     return offset.top + offset.bottom;
 }
-void* GUIStyle_Internal_Create() { return CreateRecord<GUIStyle>(kManagedRecordStyle); }
+// The wrapper argument is not used.
+void* GUIStyle_Internal_Create(ScriptingObjectPtr) { return CreateRecord<GUIStyle>(kManagedRecordStyle); }
 void GUIStyle_Internal_Destroy(void* style) { DestroyRecord<GUIStyle>(style, kManagedRecordStyle); }
 }
 
