@@ -29,9 +29,20 @@ void GUILayoutOption::ctor(Kind kind, OrvaneObject* value)
 GUILayoutOption* GUILayout::Width(float width) { return GUILayoutOption::New(GUILayoutOption::Kind_FixedWidth, OrvaneBox(OrvaneClassOf<float>(), &width)); }
 GUILayoutOption* GUILayout::Height(float height) { return GUILayoutOption::New(GUILayoutOption::Kind_FixedHeight, OrvaneBox(OrvaneClassOf<float>(), &height)); }
 
+namespace
+{
+GUISkin* CurrentSkin()
+{
+    GUISkin* skin = GUI::get_skin();
+    if (skin == nullptr)
+        OrvaneRaiseNullReference();
+    return skin;
+}
+}
+
 void GUILayout::Label(OrvaneString* text, OrvaneArrayOf<GUILayoutOption*>* options)
 {
-    DoLabel(GUIContent::Temp(text), GUI::get_skin()->get_label(), options);
+    DoLabel(GUIContent::Temp(text), CurrentSkin()->get_label(), options);
 }
 
 void GUILayout::DoLabel(GUIContent* content, GUIStyle* style, OrvaneArrayOf<GUILayoutOption*>* options)
@@ -41,7 +52,7 @@ void GUILayout::DoLabel(GUIContent* content, GUIStyle* style, OrvaneArrayOf<GUIL
 
 bool GUILayout::Button(OrvaneString* text, OrvaneArrayOf<GUILayoutOption*>* options)
 {
-    return DoButton(GUIContent::Temp(text), GUI::get_skin()->get_button(), options);
+    return DoButton(GUIContent::Temp(text), CurrentSkin()->get_button(), options);
 }
 
 bool GUILayout::DoButton(GUIContent* content, GUIStyle* style, OrvaneArrayOf<GUILayoutOption*>* options)

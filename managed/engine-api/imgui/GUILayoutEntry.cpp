@@ -61,7 +61,12 @@ void GUILayoutEntry::set_style(GUIStyle* style)
     ApplyStyleSettings(style);
 }
 
-RectOffset* GUILayoutEntry::BaseGetMargin() { return m_Style->get_margin(); }
+RectOffset* GUILayoutEntry::BaseGetMargin()
+{
+    if (m_Style == nullptr)
+        OrvaneRaiseNullReference();
+    return m_Style->get_margin();
+}
 
 void GUILayoutEntry::BaseSetHorizontal(float x, float width)
 {

@@ -146,6 +146,11 @@ TEST_F(GUILayoutTest, TheTopLevelGroupIsPlacedWithinTheScreenInPoints)
     EXPECT_EQ(TopLevelOf(9207)->rect.m_Width, 512.0f);
     RunGUIPass(9207, kInputEventRepaint, [&] { GUILayout::Label(OrvaneNewString("a"), nullptr); });
     EXPECT_EQ(TopLevelOf(9207)->rect.m_Width, kGUIPassLabelSize.x) << "no wider than its content needs";
+    InputEvent layout(0);
+    layout.type = kInputEventLayout;
+    RunGUICall(9207, layout, [&] { GUILayout::Label(OrvaneNewString("a"), nullptr); }, 2);
+    EXPECT_EQ(TopLevelOf(9207)->rect.m_Width, 512.0f) << "laid out over the whole screen";
+    EXPECT_EQ(TopLevelOf(9207)->rect.m_Height, 384.0f);
 
     state.m_PixelsPerPoint = savedScale;
     SetRenderingSize(savedWidth, savedHeight);
@@ -206,6 +211,9 @@ TEST_F(GUILayoutTest, ABoxTakesAnIdOnEveryEventAndDrawsOnlyOnRepaint)
     EXPECT_EQ(RaisedExceptionClass([] { GUI::Box(Rect {}, GUIContent::get_none(), nullptr); }), "System.ArgumentException") << "outside a pass";
     const GUIPassResult nullStyle = RunGUIPass(9212, kInputEventRepaint, [] { GUI::Label(Rect {}, GUIContent::get_none(), nullptr); }, false);
     EXPECT_EQ(nullStyle.exceptionClass, "System.NullReferenceException");
+    const GUIPassResult nullContent = RunGUIPass(9212, kInputEventRepaint, [] { GUI::Label(Rect {}, nullptr, GUIStyle::get_none()); }, false);
+    EXPECT_FALSE(nullContent.raised) << "the engine takes null content as empty";
+    EXPECT_EQ(log.WithPrefix("GUIContent is null. Use GUIContent.none.").size(), 1u);
 }
 
 TEST_F(GUILayoutTest, TheSharedTextContentHoldsTheLastTextUntilTheCacheIsCleared)

@@ -60,6 +60,22 @@ TEST_F(ManagedGUIStyleTest, AnOwnedOffsetStartsAtZeroAndIsFreedOnce)
     EXPECT_EQ(RaisedException([&] { offset->get_left(); }), "ArgumentNullException: Value cannot be null.\nParameter name: _vorel_self");
 }
 
+TEST_F(ManagedGUIStyleTest, AStateFreesOnlyTheRecordItOwns)
+{
+    VorelEngine::GUIStyleState* borrowed = OrvaneNew<VorelEngine::GUIStyleState>();
+    borrowed->ctor();
+    void* record = borrowed->m_Ptr;
+    ASSERT_NE(record, nullptr);
+    borrowed->m_SourceStyle = VorelEngine::GUIStyle::New();
+    borrowed->Finalize();
+    EXPECT_EQ(borrowed->m_Ptr, record) << "a borrowed state is its style's";
+    borrowed->m_SourceStyle = nullptr;
+    borrowed->Finalize();
+    EXPECT_EQ(borrowed->m_Ptr, nullptr);
+    borrowed->Finalize();
+    EXPECT_EQ(RaisedExceptionClass([&] { borrowed->Cleanup(); }), "System.ArgumentNullException");
+}
+
 TEST_F(ManagedGUIStyleTest, HeightDependsOnWidthOnlyForUnfixedWrappedText)
 {
     struct Case
