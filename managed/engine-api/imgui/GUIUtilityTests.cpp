@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MemberInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
@@ -25,12 +26,24 @@ struct PlainPanel : OrvaneObject
 {
     void OnGUI() {}
 };
+// One whose OnGUI runs on displays 1 and 3.
+struct SecondDisplayPanel : OrvaneObject
+{
+    void OnGUI() {}
+};
 }
 
 ORVANE_CLASS(GUIUtilityTesting::DerivedExit, "VorelEngineTests", "DerivedExit", kIMGUIModule, VorelEngine::GUIPassExitException) {}
 ORVANE_CLASS(GUIUtilityTesting::PlainPanel, "VorelEngineTests", "PlainPanel", kIMGUIModule, System::Object)
 {
     ORVANE_METHOD("OnGUI", &GUIUtilityTesting::PlainPanel::OnGUI, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+ORVANE_CLASS(GUIUtilityTesting::SecondDisplayPanel, "VorelEngineTests", "SecondDisplayPanel", kIMGUIModule, System::Object)
+{
+    ORVANE_METHOD("OnGUI", &GUIUtilityTesting::SecondDisplayPanel::OnGUI, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD_ATTRIBUTE_WITH("OnGUI", VorelEngine::GUITargetAttribute,
+        [](OrvaneObject* attribute) { static_cast<VorelEngine::GUITargetAttribute*>(attribute)->m_DisplayMask = 0b1010; });
 }
 
 namespace
@@ -86,6 +99,7 @@ TEST_F(GUIUtilityTest, EntryPointsWithoutHandlersDoNothing)
     EXPECT_EQ(GUITargetAttribute::GetGUITargetAttrValue(System::TypeOf<GUIUtilityTesting::PlainPanel*>(), OrvaneNewString("OnGUI")), -1)
         << "no attribute";
     EXPECT_EQ(GUITargetAttribute::GetGUITargetAttrValue(System::TypeOf<GUIUtilityTesting::PlainPanel*>(), OrvaneNewString("Missing")), -1);
+    EXPECT_EQ(GUITargetAttribute::GetGUITargetAttrValue(System::TypeOf<GUIUtilityTesting::SecondDisplayPanel*>(), OrvaneNewString("OnGUI")), 0b1010);
     EXPECT_EQ(RaisedExceptionClass([] { GUITargetAttribute::GetGUITargetAttrValue(nullptr, OrvaneNewString("OnGUI")); }),
         "System.NullReferenceException");
 }
