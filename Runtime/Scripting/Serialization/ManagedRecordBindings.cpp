@@ -79,9 +79,13 @@ int32_t RectOffset_get_vertical(ScriptingObjectPtr self)
     const RectOffset& offset = OffsetOf(self);
     return offset.top + offset.bottom;
 }
-// The wrapper argument is not used.
-void* GUIStyle_Internal_Create(ScriptingObjectPtr) { return CreateRecord<GUIStyle>(kManagedRecordStyle); }
-void GUIStyle_Internal_Destroy(void* style) { DestroyRecord<GUIStyle>(style, kManagedRecordStyle); }
+// Styles come from the global allocator; the wrapper argument is not used.
+void* GUIStyle_Internal_Create(ScriptingObjectPtr)
+{
+    return CountManagedRecordCreated(NewObjectWithLabel<GUIStyle>(kMemNewDelete), kManagedRecordStyle);
+}
+void DeleteStyleRecord(GUIStyle* style) { DeleteObjectWithLabel(style, kMemNewDelete); }
+void GUIStyle_Internal_Destroy(void* style) { DestroyRecordWith<GUIStyle, &DeleteStyleRecord>(style, kManagedRecordStyle); }
 }
 
 void RegisterManagedRecordBindings()
