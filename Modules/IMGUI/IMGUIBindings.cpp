@@ -7,12 +7,12 @@
 #include "Modules/IMGUI/GUIStyleResources.h"
 #include "Modules/IMGUI/GUIUtility.h"
 #include "Modules/IMGUI/GUIWindows.h"
-#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 
@@ -28,16 +28,24 @@ int32_t GUIUtility_GetControlID_Injected(int32_t hint, int32_t focusType, const 
     return GetControlID(GetGUIState(), hint, focusType, rect);
 }
 
-void GUI_DoLabel_Injected(const Rectf* rect, ScriptingObjectPtr content, ScriptingObjectPtr style)
+// The managed controls hand over their style's native record, not the style object.
+GUIStyle& StyleRecordOf(void* style)
 {
-    GUIStyle& nativeStyle = StyleOf(style);
+    if (style == nullptr)
+        RaiseArgumentNullException("style");
+    return *static_cast<GUIStyle*>(style);
+}
+
+void GUI_DoLabel_Injected(const Rectf* rect, ScriptingObjectPtr content, void* style)
+{
+    GUIStyle& nativeStyle = StyleRecordOf(style);
     TempGUIContent nativeContent(content);
     DoLabel(GetGUIState(), *rect, nativeContent.Get(), nativeStyle);
 }
 
-bool GUI_DoButton_Injected(const Rectf* rect, ScriptingObjectPtr content, ScriptingObjectPtr style)
+bool GUI_DoButton_Injected(const Rectf* rect, ScriptingObjectPtr content, void* style)
 {
-    GUIStyle& nativeStyle = StyleOf(style);
+    GUIStyle& nativeStyle = StyleRecordOf(style);
     TempGUIContent nativeContent(content);
     return DoButton(GetGUIState(), *rect, nativeContent.Get(), nativeStyle);
 }
@@ -50,18 +58,6 @@ void GUI_set_changed(int32_t changed)
 float GUIUtility_get_pixelsPerPoint()
 {
     return GetGUIState().m_PixelsPerPoint;
-}
-
-// The system clipboard is the general pasteboard.
-ScriptingStringPtr GUIUtility_get_systemCopyBuffer()
-{
-    return CreateScriptingString(PasteboardGetText().c_str());
-}
-
-void GUIUtility_set_systemCopyBuffer(ScriptingStringPtr value)
-{
-    ScriptingStringMarshaller text(value);
-    PasteboardSetText(text.EngineString());
 }
 
 int32_t GUIUtility_get_guiDepth()
@@ -94,17 +90,6 @@ void Event_Internal_SetNativeEvent(void* nativeEvent)
 }
 
 // Styles
-
-void* GUIStyle_Internal_Create()
-{
-    return NewObjectWithLabel<GUIStyle>(kMemEditorGui);
-}
-
-void GUIStyle_Internal_Destroy(void* style)
-{
-    if (style != nullptr)
-        DeleteObjectWithLabel(static_cast<GUIStyle*>(style), kMemEditorGui);
-}
 
 void GUIStyle_Internal_Draw2_Injected(ScriptingObjectPtr self, const Rectf* rect, ScriptingObjectPtr content, int32_t controlID, int32_t on)
 {
@@ -153,7 +138,8 @@ bool GUIStyle_get_stretchWidth(ScriptingObjectPtr self) { return StyleOf(self).m
 void GUIStyle_set_stretchWidth(ScriptingObjectPtr self, int32_t value) { StyleOf(self).m_StretchWidth = ScriptingBool(value) ? 1 : 0; }
 bool GUIStyle_get_stretchHeight(ScriptingObjectPtr self) { return StyleOf(self).m_StretchHeight != 0; }
 
-// 0 border, 1 margin, 2 padding, 3 overflow; null for any other index.
+// 0 border, 1 margin, 2 padding, 3 overflow; any other index raises ArgumentException and
+// hands out nothing.
 RectOffset* GUIStyle_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index)
 {
     GUIStyle& style = StyleOf(self);
@@ -163,7 +149,7 @@ RectOffset* GUIStyle_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index)
         case 1: return &style.m_Margin;
         case 2: return &style.m_Padding;
         case 3: return &style.m_Overflow;
-        default: return nullptr;
+        default: RaiseArgumentException("Invalid rectangle offset index; a style has offsets 0 to 3.");
     }
 }
 
@@ -172,10 +158,10 @@ void* GUIStyleState_Init()
     return NewObjectWithLabel<GUIStyleState>(kMemEditorGui);
 }
 
-void GUIStyleState_Cleanup(void* state)
+// Frees the wrapper's own record; a wrapper without one raises ArgumentNullException "_vorel_self".
+void GUIStyleState_Cleanup(ScriptingObjectPtr self)
 {
-    if (state != nullptr)
-        DeleteObjectWithLabel(static_cast<GUIStyleState*>(state), kMemEditorGui);
+    DeleteObjectWithLabel(GetPointerHolderSelfOrThrow<GUIStyleState>(self), kMemEditorGui);
 }
 
 ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
@@ -202,14 +188,10 @@ const Binding kBindings[] = {
     GUI_BINDING("VorelEngine.GUI::set_changed", GUI_set_changed),
     GUI_BINDING("VorelEngine.GUIUtility::get_pixelsPerPoint", GUIUtility_get_pixelsPerPoint),
     GUI_BINDING("VorelEngine.GUIUtility::get_guiDepth", GUIUtility_get_guiDepth),
-    GUI_BINDING("VorelEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_get_systemCopyBuffer),
-    GUI_BINDING("VorelEngine.GUIUtility::set_systemCopyBuffer", GUIUtility_set_systemCopyBuffer),
     GUI_BINDING("VorelEngine.GUILayoutUtility::Internal_GetWindowRect_Injected", GUILayoutUtility_Internal_GetWindowRect_Injected),
     GUI_BINDING("VorelEngine.GUILayoutUtility::Internal_MoveWindow_Injected", GUILayoutUtility_Internal_MoveWindow_Injected),
     GUI_BINDING("VorelEngine.Event::get_type", Event_get_type),
     GUI_BINDING("VorelEngine.Event::Internal_SetNativeEvent", Event_Internal_SetNativeEvent),
-    GUI_BINDING("VorelEngine.GUIStyle::Internal_Create", GUIStyle_Internal_Create),
-    GUI_BINDING("VorelEngine.GUIStyle::Internal_Destroy", GUIStyle_Internal_Destroy),
     GUI_BINDING("VorelEngine.GUIStyle::Internal_Draw2_Injected", GUIStyle_Internal_Draw2_Injected),
     GUI_BINDING("VorelEngine.GUIStyle::Internal_CalcSizeWithConstraints_Injected", GUIStyle_Internal_CalcSizeWithConstraints_Injected),
     GUI_BINDING("VorelEngine.GUIStyle::Internal_CalcHeight", GUIStyle_Internal_CalcHeight),

@@ -143,32 +143,40 @@ void Input_INTERNAL_set_compositionCursorPos(const Vector2f* position)
 }
 
 // The managed Event owns one engine event from its constructor to its finalizer.
-void* Event_Internal_Create(int32_t displayIndex) { return NewObjectWithLabel<InputEvent>(kMemInput, displayIndex); }
+void* Event_Internal_Create(int32_t displayIndex)
+{
+    void* memory = NewWithLabel(sizeof(InputEvent), kMemEditorGui, 16, __FILE__, __LINE__);
+    return memory != nullptr ? new (memory) InputEvent(displayIndex) : nullptr;
+}
 
 void Event_Internal_Destroy(void* event)
 {
-    if (event != nullptr)
-        DeleteObjectWithLabel(static_cast<InputEvent*>(event), kMemInput);
+    if (event == nullptr)
+        return;
+    static_cast<InputEvent*>(event)->~InputEvent();
+    DeleteWithLabel(event, kMemEditorGui);
 }
 
 InputEvent& EventSelf(ScriptingObjectPtr self) { return *GetPointerHolderSelfOrThrow<InputEvent>(self); }
 
+// A null event or one whose record is gone takes nothing from the queue.
 bool Event_PopEvent(ScriptingObjectPtr outEvent)
 {
-    if (outEvent == nullptr)
-        RaiseArgumentNullException("outEvent");
-    return GetGUIEventManager().PopEvent(EventSelf(outEvent));
+    InputEvent* record = outEvent != nullptr ? static_cast<InputEvent*>(GetCachedPtrFromScriptingWrapper(outEvent)) : nullptr;
+    return record != nullptr && GetGUIEventManager().PopEvent(*record);
 }
 
 int32_t Event_get_rawType(ScriptingObjectPtr self) { return EventSelf(self).type; }
 int32_t Event_get_keyCode(ScriptingObjectPtr self) { return EventSelf(self).keyCode; }
 uint16_t Event_get_character(ScriptingObjectPtr self) { return static_cast<uint16_t>(EventSelf(self).character); }
 int32_t Event_get_modifiers(ScriptingObjectPtr self) { return EventSelf(self).modifiers; }
+void Event_get_mousePosition_Injected(ScriptingObjectPtr self, Vector2f* position) { *position = EventSelf(self).mousePosition; }
+void Event_set_displayIndex(ScriptingObjectPtr self, int32_t displayIndex) { EventSelf(self).displayIndex = displayIndex; }
 
 ScriptingStringPtr Event_get_commandName(ScriptingObjectPtr self)
 {
     const char* name = EventSelf(self).GetCommandName();
-    return name != nullptr ? CreateScriptingString(name) : nullptr;
+    return CreateScriptingString(name != nullptr ? name : "");
 }
 }
 
@@ -193,6 +201,8 @@ void RegisterInputBindings()
     RegisterInternalCall("VorelEngine.Event::get_character", reinterpret_cast<const void*>(&Event_get_character));
     RegisterInternalCall("VorelEngine.Event::get_modifiers", reinterpret_cast<const void*>(&Event_get_modifiers));
     RegisterInternalCall("VorelEngine.Event::get_commandName", reinterpret_cast<const void*>(&Event_get_commandName));
+    RegisterInternalCall("VorelEngine.Event::get_mousePosition_Injected", reinterpret_cast<const void*>(&Event_get_mousePosition_Injected));
+    RegisterInternalCall("VorelEngine.Event::set_displayIndex", reinterpret_cast<const void*>(&Event_set_displayIndex));
     RegisterInternalCall("VorelEngine.Input::get_touchCount", reinterpret_cast<const void*>(&Input_get_touchCount));
     RegisterInternalCall("VorelEngine.Input::INTERNAL_CALL_GetTouch", reinterpret_cast<const void*>(&Input_INTERNAL_CALL_GetTouch));
     RegisterInternalCall("VorelEngine.Input::get_imeCompositionMode", reinterpret_cast<const void*>(&Input_get_imeCompositionMode));

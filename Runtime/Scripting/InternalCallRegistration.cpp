@@ -11,6 +11,7 @@
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/GizmoBindings.h"
+#include "Runtime/Export/GUIUtilityBindings.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/JsonUtilityBindings.h"
 #include "Runtime/Export/LightBindings.h"
@@ -112,6 +113,7 @@ void RegisterAllInternalCalls()
     RegisterVorelAnalyticsBindings();
     RegisterTextRenderingBindings();
     RegisterIMGUIBindings();
+    RegisterGUIUtilityBindings();
     RegisterRigidbodyBindings();
     RegisterPhysicsBindings();
     RegisterCanvasBindings();

@@ -154,7 +154,6 @@ const Gap kGaps[] = {
     { "VorelEngine.CoreModule.dll", "VorelEngine", "SerializeField" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "SerializePrivateVariables" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "ISerializationCallbackReceiver" },
-    { "VorelEngine.IMGUIModule.dll", "VorelEngine", "GUIStyle" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Object" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "GameObject" },
     { "VorelEngine.CoreModule.dll", "VorelEngine", "Component" },
@@ -220,8 +219,6 @@ const Gap kGaps[] = {
     { "VorelEngine.ParticleSystemModule.dll", "VorelEngine", "ParticleSystemRenderer" },
     { "VorelEngine.AudioModule.dll", "VorelEngine", "AudioSource" },
     { "VorelEngine.PhysicsModule.dll", "VorelEngine", "Rigidbody" },
-    { "VorelEngine.IMGUIModule.dll", "VorelEngine", "GUILayout" },
-    { "VorelEngine.IMGUIModule.dll", "VorelEngine", "GUILayoutOption" },
     { "VorelEngine.CoreModule.dll", "VorelEngine.SceneManagement", "SceneManager" },
     { "VorelEngine.VorelWebRequestModule.dll", "VorelEngineInternal", "WebRequestUtils" },
     { "VorelEngine.VorelWebRequestModule.dll", "VorelEngine.Networking", "CertificateHandler" },
@@ -306,7 +303,8 @@ const Gap kGaps[] = {
 
 bool IsGap(const char* image, const char* nameSpace, const char* name)
 {
-    if (std::strcmp(image, "VorelEngine.TerrainModule.dll") == 0)
+    // The engine API supplies every class of these.
+    if (std::strcmp(image, "VorelEngine.TerrainModule.dll") == 0 || std::strcmp(image, "VorelEngine.IMGUIModule.dll") == 0)
         return true;
     for (const Gap& gap : kGaps)
     {

@@ -1,10 +1,11 @@
 #include "managed/engine-api/EngineRecordWrappers.h"
 
+#include "Platform/ManagedRuntime/ClassLibrary/GC.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
-#include "managed/engine-api/imgui/IMGUIModule.h"
 
 namespace
 {
@@ -16,8 +17,6 @@ void* (*s_RectOffsetCreate)(void) = nullptr;
 void (*s_RectOffsetDestroy)(void*) = nullptr;
 int32_t (*s_RectOffsetGet[6])(VorelEngine::RectOffset*) = {};
 void (*s_RectOffsetSet[4])(VorelEngine::RectOffset*, int32_t) = {};
-void* (*s_GUIStyleCreate)(void) = nullptr;
-void (*s_GUIStyleDestroy)(void*) = nullptr;
 }
 
 namespace VorelEngine
@@ -28,7 +27,11 @@ void AnimationCurve::ctor(OrvaneArrayOf<Keyframe>* keys)
 }
 void Gradient::ctor() { m_Ptr = OrvaneInternalCall(s_GradientInit, "VorelEngine.Gradient::Init()")(); }
 void RectOffset::ctor() { m_Ptr = OrvaneInternalCall(s_RectOffsetCreate, "VorelEngine.RectOffset::InternalCreate()")(); }
-void GUIStyle::ctor() { m_Ptr = OrvaneInternalCall(s_GUIStyleCreate, "VorelEngine.GUIStyle::Internal_Create()")(); }
+void RectOffset::ctor(OrvaneObject* sourceStyle, void* source)
+{
+    m_Ptr = source;
+    m_SourceStyle = sourceStyle;
+}
 
 // A wrapper whose constructor got no record (its internal call was missing) has nothing to free.
 void AnimationCurve::Finalize()
@@ -43,12 +46,22 @@ void Gradient::Finalize()
         OrvaneInternalCall(s_GradientCleanup, "VorelEngine.Gradient::Cleanup()")(this);
 }
 
+// A borrowed record is the style's, never freed here.
+void RectOffset::Destroy()
+{
+    if (m_Ptr != nullptr && m_SourceStyle == nullptr)
+    {
+        OrvaneInternalCall(s_RectOffsetDestroy, "VorelEngine.RectOffset::InternalDestroy(System.IntPtr)")(m_Ptr);
+        m_Ptr = nullptr;
+    }
+    System::GC::SuppressFinalize(this);
+}
+
+// A borrowed record belongs to its style, which frees it with its own record.
 void RectOffset::Finalize()
 {
-    if (m_SourceStyle != nullptr || m_Ptr == nullptr)
-        return;
-    OrvaneInternalCall(s_RectOffsetDestroy, "VorelEngine.RectOffset::InternalDestroy(System.IntPtr)")(m_Ptr);
-    m_Ptr = nullptr;
+    if (m_SourceStyle == nullptr)
+        Destroy();
 }
 
 int32_t RectOffset::get_left() { return OrvaneInternalCall(s_RectOffsetGet[0], "VorelEngine.RectOffset::get_left()")(this); }
@@ -62,12 +75,13 @@ void RectOffset::set_right(int32_t value) { OrvaneInternalCall(s_RectOffsetSet[1
 void RectOffset::set_top(int32_t value) { OrvaneInternalCall(s_RectOffsetSet[2], "VorelEngine.RectOffset::set_top(System.Int32)")(this, value); }
 void RectOffset::set_bottom(int32_t value) { OrvaneInternalCall(s_RectOffsetSet[3], "VorelEngine.RectOffset::set_bottom(System.Int32)")(this, value); }
 
-void GUIStyle::Finalize()
+OrvaneString* RectOffset::ToString()
 {
-    if (m_Ptr == nullptr)
-        return;
-    OrvaneInternalCall(s_GUIStyleDestroy, "VorelEngine.GUIStyle::Internal_Destroy(System.IntPtr)")(m_Ptr);
-    m_Ptr = nullptr;
+    OrvaneArrayOf<OrvaneObject*>* values = OrvaneNewArrayOf<OrvaneObject*>(4);
+    const int32_t edges[] = { get_left(), get_right(), get_top(), get_bottom() };
+    for (int32_t index = 0; index < 4; ++index)
+        values->Elements()[index] = OrvaneBox(OrvaneClassOf<int32_t>(), &edges[index]);
+    return System::String_Format(OrvaneNewString("RectOffset (l:{0} r:{1} t:{2} b:{3})"), values);
 }
 }
 
@@ -102,7 +116,10 @@ ORVANE_CLASS(VorelEngine::RectOffset, "VorelEngine", "RectOffset", kCoreModule, 
 {
     ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
     ORVANE_FIELD(m_SourceStyle, kOrvaneFieldPrivate);
-    ORVANE_METHOD(".ctor", &VorelEngine::RectOffset::ctor, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD(".ctor", static_cast<void (VorelEngine::RectOffset::*)()>(&VorelEngine::RectOffset::ctor), kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD(".ctor", static_cast<void (VorelEngine::RectOffset::*)(OrvaneObject*, void*)>(&VorelEngine::RectOffset::ctor), kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Destroy", &VorelEngine::RectOffset::Destroy, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("ToString", &VorelEngine::RectOffset::ToString, kOrvaneInstance, OrvaneObject::kSlotToString);
     ORVANE_METHOD("Finalize", &VorelEngine::RectOffset::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
     ORVANE_METHOD("get_left", &VorelEngine::RectOffset::get_left, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("set_left", &VorelEngine::RectOffset::set_left, kOrvaneInstance, kOrvaneNotVirtual);
@@ -114,14 +131,6 @@ ORVANE_CLASS(VorelEngine::RectOffset, "VorelEngine", "RectOffset", kCoreModule, 
     ORVANE_METHOD("set_bottom", &VorelEngine::RectOffset::set_bottom, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_horizontal", &VorelEngine::RectOffset::get_horizontal, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("get_vertical", &VorelEngine::RectOffset::get_vertical, kOrvaneInstance, kOrvaneNotVirtual);
-}
-
-ORVANE_CLASS(VorelEngine::GUIStyle, "VorelEngine", "GUIStyle", kIMGUIModule, System::Object)
-{
-    ORVANE_FIELD(m_Ptr, kOrvaneFieldPrivate);
-    ORVANE_METHOD(".ctor", &VorelEngine::GUIStyle::ctor, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("Finalize", &VorelEngine::GUIStyle::Finalize, kOrvaneInstance, OrvaneObject::kSlotFinalize);
-    ORVANE_METHOD("InternalOnAfterDeserialize", &VorelEngine::GUIStyle::InternalOnAfterDeserialize, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
 ORVANE_CLASS(VorelEngine::SerializeField, "VorelEngine", "SerializeField", kCoreModule, System::Attribute) {}

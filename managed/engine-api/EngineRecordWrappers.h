@@ -35,11 +35,17 @@ struct Gradient : OrvaneObject
     void ctor();
     void Finalize();
 };
+// Four edge offsets (left, right, top, bottom): padding, margins and borders. Owned, or borrowed
+// from a style whose record holds it, which the wrapper keeps alive and never frees.
 struct RectOffset : OrvaneObject
 {
     void* m_Ptr;
     OrvaneObject* m_SourceStyle;  // the style whose record m_Ptr points into; null for an owned record
+
     void ctor();
+    void ctor(OrvaneObject* sourceStyle, void* source);
+    // Frees an owned record once; cancels finalization.
+    void Destroy();
     // Frees an owned record only.
     void Finalize();
 
@@ -55,14 +61,7 @@ struct RectOffset : OrvaneObject
     // left + right, top + bottom.
     int32_t get_horizontal();
     int32_t get_vertical();
-};
-struct GUIStyle : OrvaneObject
-{
-    void* m_Ptr;
-    void ctor();
-    void Finalize();
-    // Runs after the engine filled the native style; nothing to refresh here.
-    void InternalOnAfterDeserialize() {}
+    OrvaneString* ToString();
 };
 // Marks private fields as serialized.
 struct SerializeField : OrvaneObject {};

@@ -60,6 +60,22 @@ ORVANE_CLASS(System::Func<OrvaneGenericParameter<0>>, "System", "Func`1", "mscor
     ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
 }
 
+using Func2Definition = System::Func2<OrvaneGenericParameter<0>, OrvaneGenericParameter<1>>;
+
+ORVANE_CLASS(Func2Definition, "System", "Func`2", "mscorlib.dll", System::MulticastDelegate)
+{
+    builder.GenericDefinition();
+    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+}
+
+using Func3Definition = System::Func3<OrvaneGenericParameter<0>, OrvaneGenericParameter<1>, OrvaneGenericParameter<2>>;
+
+ORVANE_CLASS(Func3Definition, "System", "Func`3", "mscorlib.dll", System::MulticastDelegate)
+{
+    builder.GenericDefinition();
+    ORVANE_CLASS_FLAGS(kOrvaneClassSealed);
+}
+
 ORVANE_CLASS(System::Func<bool>, "System", "Func`1", "mscorlib.dll", System::MulticastDelegate)
 {
     ORVANE_INFLATED_FROM(System::Func<OrvaneGenericParameter<0>>, bool);

@@ -1,6 +1,6 @@
 #pragma once
-// System.Action, System.Action`1 to System.Action`3 and System.Func`1: the class library's
-// delegates of up to three arguments.
+// System.Action, System.Action`1 to System.Action`3 and System.Func`1 to System.Func`3: the class
+// library's delegates of up to three arguments.
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
@@ -38,5 +38,19 @@ template<class TResult>
 struct Func : MulticastDelegate
 {
     TResult Invoke() { return OrvaneDelegateInvoke<TResult>(this); }
+};
+
+// TResult Func<T, TResult>(T arg); each instantiation is registered by the code that uses it.
+template<class T, class TResult>
+struct Func2 : MulticastDelegate
+{
+    TResult Invoke(T arg) { return OrvaneDelegateInvoke<TResult>(this, arg); }
+};
+
+// TResult Func<T1, T2, TResult>(T1 arg1, T2 arg2); each instantiation is registered by the code that uses it.
+template<class T1, class T2, class TResult>
+struct Func3 : MulticastDelegate
+{
+    TResult Invoke(T1 arg1, T2 arg2) { return OrvaneDelegateInvoke<TResult>(this, arg1, arg2); }
 };
 }

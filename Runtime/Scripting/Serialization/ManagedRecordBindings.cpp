@@ -51,8 +51,14 @@ void AnimationCurve_Internal_Destroy(void* curve) { DestroyRecordWith<AnimationC
 void* Gradient_Init() { return CreateRecord<Gradient>(kManagedRecordGradient); }
 // A null gradient or one without a record raises ArgumentNullException "_vorel_self".
 void Gradient_Cleanup(ScriptingObjectPtr self) { DestroyRecord<Gradient>(GetPointerHolderSelfOrThrow<Gradient>(self), kManagedRecordGradient); }
-void* RectOffset_InternalCreate() { return CreateRecord<RectOffset>(kManagedRecordOffset); }
-void RectOffset_InternalDestroy(void* offset) { DestroyRecord<RectOffset>(offset, kManagedRecordOffset); }
+// Offsets live under the default label, 16-byte aligned, zeroed.
+void* RectOffset_InternalCreate()
+{
+    void* memory = NewWithLabel(sizeof(RectOffset), kMemDefault, 16, __FILE__, __LINE__);
+    return CountManagedRecordCreated(memory != nullptr ? new (memory) RectOffset() : nullptr, kManagedRecordOffset);
+}
+void DeleteOffsetRecord(RectOffset* offset) { DeleteObjectWithLabel(offset, kMemDefault); }
+void RectOffset_InternalDestroy(void* offset) { DestroyRecordWith<RectOffset, &DeleteOffsetRecord>(offset, kManagedRecordOffset); }
 // The offset fields of a wrapper; a null wrapper or record raises ArgumentNullException "_vorel_self".
 RectOffset& OffsetOf(ScriptingObjectPtr self) { return *GetPointerHolderSelfOrThrow<RectOffset>(self); }
 int32_t RectOffset_get_left(ScriptingObjectPtr self) { return OffsetOf(self).left; }
@@ -73,8 +79,13 @@ int32_t RectOffset_get_vertical(ScriptingObjectPtr self)
     const RectOffset& offset = OffsetOf(self);
     return offset.top + offset.bottom;
 }
-void* GUIStyle_Internal_Create() { return CreateRecord<GUIStyle>(kManagedRecordStyle); }
-void GUIStyle_Internal_Destroy(void* style) { DestroyRecord<GUIStyle>(style, kManagedRecordStyle); }
+// Styles come from the global allocator; the wrapper argument is not used.
+void* GUIStyle_Internal_Create(ScriptingObjectPtr)
+{
+    return CountManagedRecordCreated(NewObjectWithLabel<GUIStyle>(kMemNewDelete), kManagedRecordStyle);
+}
+void DeleteStyleRecord(GUIStyle* style) { DeleteObjectWithLabel(style, kMemNewDelete); }
+void GUIStyle_Internal_Destroy(void* style) { DestroyRecordWith<GUIStyle, &DeleteStyleRecord>(style, kManagedRecordStyle); }
 }
 
 void RegisterManagedRecordBindings()

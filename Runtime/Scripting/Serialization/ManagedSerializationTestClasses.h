@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
+#include "managed/engine-api/imgui/GUIStyle.h"
 #include "managed/engine-api/ValueTypes.h"
 
 class ConvertingBinaryRead;

@@ -21,6 +21,7 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
+#include "managed/engine-api/imgui/GUIStyle.h"
 #include "managed/engine-api/ValueTypes.h"
 
 namespace CommandListTests

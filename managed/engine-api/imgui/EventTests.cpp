@@ -4,7 +4,9 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Runtime/Export/InputBindings.h"
+#include "Modules/IMGUI/GUIState.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 
@@ -17,7 +19,7 @@ class ManagedEventTest : public ::testing::Test
 protected:
     ManagedEventTest()
     {
-        RegisterInputBindings();
+        RegisterAllInternalCalls();
         GetGUIEventManager().Clear();
     }
     ~ManagedEventTest() override { GetGUIEventManager().Clear(); }
@@ -53,7 +55,7 @@ TEST_F(ManagedEventTest, PopEventTakesTheQueueInOrderThenLeavesTheRecord)
     EXPECT_EQ(event->get_keyCode(), 97);
     EXPECT_EQ(event->get_character(), u'a');
     EXPECT_EQ(event->get_modifiers(), 2);
-    EXPECT_EQ(event->get_commandName(), nullptr);
+    EXPECT_EQ(OrvaneStringToUTF8(event->get_commandName()), "") << "no command reads empty";
 
     ASSERT_TRUE(Event::PopEvent(event));
     EXPECT_EQ(event->get_rawType(), VorelEngine::EventType_ExecuteCommand);
@@ -62,8 +64,58 @@ TEST_F(ManagedEventTest, PopEventTakesTheQueueInOrderThenLeavesTheRecord)
 
     EXPECT_FALSE(Event::PopEvent(event));
     EXPECT_EQ(event->get_rawType(), VorelEngine::EventType_ExecuteCommand) << "an empty queue leaves the record";
-    EXPECT_EQ(RaisedException([] { Event::PopEvent(nullptr); }).rfind("ArgumentNullException", 0), 0u);
+    GetGUIEventManager().QueueEvent(key);
+    EXPECT_FALSE(Event::PopEvent(nullptr));
     event->Finalize();
     EXPECT_EQ(event->m_Ptr, nullptr);
+    EXPECT_FALSE(Event::PopEvent(event)) << "a released event takes nothing";
+    EXPECT_EQ(GetGUIEventManager().Size(), 1);
+}
+
+InputEvent& RecordOf(Event* event) { return *static_cast<InputEvent*>(event->m_Ptr); }
+
+TEST_F(ManagedEventTest, HashAndEqualityFollowTheKindOfEvent)
+{
+    Event* a = NewEvent();
+    Event* b = NewEvent();
+    RecordOf(a).type = VorelEngine::EventType_KeyDown;
+    RecordOf(a).keyCode = 10;
+    EXPECT_EQ(a->GetHashCode(), 370);
+    RecordOf(b) = RecordOf(a);
+    RecordOf(b).modifiers = VorelEngine::EventModifiers_CapsLock;
+    EXPECT_TRUE(a->Equals(b)) << "caps lock is ignored";
+    RecordOf(b).keyCode = 11;
+    EXPECT_FALSE(a->Equals(b));
+    RecordOf(b).keyCode = 10;
+    RecordOf(b).modifiers = VorelEngine::EventModifiers_Shift;
+    EXPECT_FALSE(a->Equals(b));
+
+    RecordOf(a).type = VorelEngine::EventType_ScrollWheel;
+    RecordOf(b) = RecordOf(a);
+    EXPECT_EQ(a->GetHashCode(), 37);
+    EXPECT_FALSE(a->Equals(b)) << "scroll-wheel events are equal only to themselves";
+    EXPECT_TRUE(a->Equals(a));
+    EXPECT_FALSE(a->Equals(nullptr));
+    EXPECT_EQ(OrvaneStringToUTF8(a->ToString()), "Event: ScrollWheel");
+
+    Event* onDisplay2 = OrvaneNew<Event>();
+    onDisplay2->ctor(2);
+    EXPECT_EQ(onDisplay2->get_rawType(), VorelEngine::EventType_Ignore);
+    EXPECT_EQ(RecordOf(onDisplay2).displayIndex, 2);
+    for (Event* event : { a, b, onDisplay2 })
+        event->Finalize();
+}
+
+TEST_F(ManagedEventTest, TheMasterEventIsMadeOnceAndOnlyMovesBetweenDisplays)
+{
+    Event::Internal_MakeMasterEventCurrent(0);
+    Event* master = Event::s_MasterEvent;
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(Event::get_current(), master);
+    Event::Internal_MakeMasterEventCurrent(1);
+    EXPECT_EQ(Event::s_MasterEvent, master);
+    EXPECT_EQ(RecordOf(master).displayIndex, 1);
+    EXPECT_EQ(&GetGUIStateForDisplay(1)->GetEvent(), &RecordOf(master));
+    Event::Internal_MakeMasterEventCurrent(0);
 }
 }

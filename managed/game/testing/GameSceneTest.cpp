@@ -14,49 +14,28 @@
 #include "Runtime/Scripting/ScriptingMessaging.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/Transform.h"
+#include "managed/engine-api/imgui/GUILayoutUtility.h"
+#include "managed/engine-api/imgui/GUIPassTestSupport.h"
 
 namespace GameTesting
 {
 namespace
 {
-std::vector<std::string> s_GuiJournal;
-std::string s_ClickedButton;
-
-std::string Text(OrvaneString* text) { return text != nullptr ? OrvaneStringToUTF8(text) : std::string(); }
-
-void GuiLabel(OrvaneString* text) { s_GuiJournal.push_back("label:" + Text(text)); }
-bool GuiButton(OrvaneString* text)
-{
-    s_GuiJournal.push_back("button:" + Text(text));
-    return !s_ClickedButton.empty() && s_ClickedButton == Text(text);
-}
-void GuiBeginHorizontal() { s_GuiJournal.push_back("begin"); }
-void GuiEndHorizontal() { s_GuiJournal.push_back("end"); }
-
-// Bindings are resolved once per process and then cached, so the test stand-ins go in first.
+// Bindings are resolved once per process and then cached, so they go in before any script runs.
 void InstallBindingsOnce()
 {
     static bool s_Installed = false;
     if (s_Installed)
         return;
     s_Installed = true;
-    RegisterAllInternalCalls();
-    orvane_add_internal_call("VorelEngine.GUILayout::DoLabel(System.String)", reinterpret_cast<const void*>(&GuiLabel));
-    orvane_add_internal_call("VorelEngine.GUILayout::DoButton(System.String)", reinterpret_cast<const void*>(&GuiButton));
-    orvane_add_internal_call("VorelEngine.GUILayout::BeginHorizontal()", reinterpret_cast<const void*>(&GuiBeginHorizontal));
-    orvane_add_internal_call("VorelEngine.GUILayout::EndHorizontal()", reinterpret_cast<const void*>(&GuiEndHorizontal));
+    InstallGUIPassBindings();
 }
 }
-
-std::vector<std::string>& GuiJournal() { return s_GuiJournal; }
-std::string& GuiClickedButton() { return s_ClickedButton; }
 
 void GameSceneTest::SetUp()
 {
     InstallBindingsOnce();
     ASSERT_TRUE(LoadGameLiterals(m_DataFolder.Path()));
-    s_GuiJournal.clear();
-    s_ClickedButton.clear();
     ClearOpenedURLs();
     GetGlobalRandom().SetSeed(kRandomSeed);
     m_Clock = std::make_unique<GameFrameClock>();
@@ -101,14 +80,28 @@ void GameSceneTest::Frames(int count)
         Frame();
 }
 
-void GameSceneTest::GuiPass()
+void GameSceneTest::GuiPass(int32_t eventType, float mouseX, float mouseY)
 {
     for (int32_t id : m_Roots)
     {
         auto* gameObject = static_cast<::GameObject*>(::Object::IDToPointer(id));
         if (gameObject != nullptr)
-            Scripting::SendScriptingMessage(*gameObject, "OnGUI", nullptr);
+            RunGUIPass(id, eventType, [&] { Scripting::SendScriptingMessage(*gameObject, "OnGUI", nullptr); }, true, Vector2f(mouseX, mouseY));
     }
+}
+
+void GameSceneTest::GuiClick(float mouseX, float mouseY)
+{
+    GuiPass(kInputEventMouseDown, mouseX, mouseY);
+    GuiPass(kInputEventMouseUp, mouseX, mouseY);
+}
+
+VorelEngine::GUILayoutGroup* GameSceneTest::GuiLayoutOf(VorelEngine::GameObject* gameObject)
+{
+    VorelEngine::GUILayoutUtility::LayoutCache* cache = nullptr;
+    VorelEngine::GUILayoutUtility::EnsureStatics();
+    VorelEngine::GUILayoutUtility::s_LayoutCaches->TryGetValue(static_cast<::GameObject*>(gameObject->m_CachedPtr)->GetInstanceID(), &cache);
+    return cache != nullptr ? cache->m_TopLevel : nullptr;
 }
 
 uint64_t GameSceneTest::GizmoLines() const

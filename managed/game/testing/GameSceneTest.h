@@ -16,16 +16,15 @@
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/game/testing/GameFrameClock.h"
 
+namespace VorelEngine
+{
+struct GUILayoutGroup;
+}
+
 namespace GameTesting
 {
 constexpr double kFrameSeconds = GameFrameClock::kFrameSeconds;
 constexpr uint32_t kRandomSeed = 12345;
-
-// What the immediate-mode GUI calls of script code showed, in order: "label:<text>",
-// "button:<text>", "begin", "end".
-std::vector<std::string>& GuiJournal();
-// The caption of the button that the next GUI pass reports as clicked; empty for none.
-std::string& GuiClickedButton();
 
 class GameSceneTest : public ::testing::Test
 {
@@ -45,8 +44,13 @@ protected:
     // One frame of exactly 1/60 s; the first call is the first frame of the scene.
     void Frame();
     void Frames(int count);
-    // Runs every script's immediate-mode GUI handler once, as a GUI pass does.
-    void GuiPass();
+    // Runs every root object's immediate-mode GUI handlers for one event, as the engine's GUI pass
+    // does (a layout event first); the mouse in GUI points.
+    void GuiPass(int32_t eventType, float mouseX = 0.0f, float mouseY = 0.0f);
+    // A press and release at the point.
+    void GuiClick(float mouseX, float mouseY);
+    // The automatic-layout tree the object's last layout event recorded; null when none.
+    static VorelEngine::GUILayoutGroup* GuiLayoutOf(VorelEngine::GameObject* gameObject);
     // Gizmo lines asked for since the test began.
     uint64_t GizmoLines() const;
     float Time() const;

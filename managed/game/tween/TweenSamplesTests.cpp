@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/iOS/ApplicationHost.h"
+#include "Runtime/Input/InputEvent.h"
+#include "managed/engine-api/imgui/GUILayoutGroup.h"
 #include "managed/game/tween/TweenSamples.h"
 #include "managed/game/tween/TweenTestFixture.h"
 
@@ -44,14 +46,24 @@ TEST_F(TweenSamplesTest, ThePanelsButtonOpensExactlyItsCaption)
 {
     GameObject* panel = MakeObject("Panel");
     panel->AddComponent<SampleGuiPanel>();
-    GuiPass();
-    const std::string address = Utf8(Lit(SampleWebAddress));
-    EXPECT_EQ(GameTesting::GuiJournal(),
-        (Lines { "label:" + Utf8(Lit(SamplePanelTitleText)), "begin", "label:" + Utf8(Lit(SamplePanelNoteText)), "button:" + address, "end" }));
+    GuiPass(kInputEventRepaint);
+    // The title, then a row of the note and the button.
+    VorelEngine::GUILayoutGroup* layout = GuiLayoutOf(panel);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->m_Entries->get_Count(), 2);
+    auto* row = static_cast<VorelEngine::GUILayoutGroup*>(layout->m_Entries->get_Item(1));
+    ASSERT_EQ(row->m_Entries->get_Count(), 2);
+    EXPECT_FALSE(row->m_IsVertical);
+    const VorelEngine::Rect title = layout->m_Entries->get_Item(0)->rect;
+    const VorelEngine::Rect button = row->m_Entries->get_Item(1)->rect;
+    EXPECT_GE(button.m_YMin, title.m_YMin + title.m_Height) << "the row is below the title";
+    EXPECT_GE(button.m_XMin, row->m_Entries->get_Item(0)->rect.m_XMin + row->m_Entries->get_Item(0)->rect.m_Width) << "right of the note";
     EXPECT_TRUE(GetOpenedURLs().empty());
-    GameTesting::GuiClickedButton() = address;
-    GuiPass();
-    EXPECT_EQ(GetOpenedURLs(), (Lines { address }));
+
+    GuiClick(button.m_XMin + button.m_Width / 2.0f, button.m_YMin + button.m_Height / 2.0f);
+    EXPECT_EQ(GetOpenedURLs(), (Lines { Utf8(Lit(SampleWebAddress)) }));
+    GuiClick(title.m_XMin + 1.0f, title.m_YMin + 1.0f);
+    EXPECT_EQ(GetOpenedURLs().size(), 1u) << "a press on the title opens nothing";
 }
 
 }

@@ -71,7 +71,7 @@ UiEditResult InputField::HandleKey(Event* keyEvent)
     const bool shift = (modifiers & kShiftBit) != 0;
     const bool shortcutOnly = shortcut && (modifiers & (kShiftBit | kAltBit)) == 0;
     const bool masked = m_InputKind == InputMasked;
-    switch (keyEvent->get_keyCode())
+    switch (static_cast<int32_t>(keyEvent->get_keyCode()))
     {
     case 8: EraseBack(); return EditGoOn;
     case 127: EraseForward(); return EditGoOn;

@@ -1,5 +1,6 @@
 #pragma once
-// System.Collections.Generic.Stack`1 over a managed array, versioned.
+// System.Collections.Generic.Stack`1 over a managed array, versioned, and the non-generic
+// System.Collections.Stack of objects.
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/EqualityComparer.h"
 
 namespace System::Collections::Generic
@@ -116,4 +117,15 @@ void DescribeStack(OrvaneClassBuilder& builder)
     ORVANE_METHOD("Contains", &Self::Contains, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Clear", &Self::Clear, kOrvaneInstance, kOrvaneNotVirtual);
 }
+}
+
+namespace System::Collections
+{
+// The same store as Stack`1 of objects; a new one has room for 16 items.
+struct Stack : Generic::Stack<OrvaneObject*>
+{
+    enum : int32_t { kDefaultCapacity = 16 };
+
+    void ctor() { ctorCapacity(kDefaultCapacity); }
+};
 }

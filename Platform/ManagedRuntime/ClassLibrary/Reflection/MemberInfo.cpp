@@ -18,7 +18,6 @@ namespace System::Reflection
 struct AmbiguousMatchException : SystemException {};
 struct TargetException : SystemException {};
 struct TargetParameterCountException : SystemException {};
-struct TargetInvocationException : SystemException {};
 
 bool BindingFlags_Accepts(BindingFlags flags, bool isStatic, bool isPublic, bool isPrivate, bool inherited)
 {

@@ -1,5 +1,6 @@
 #pragma once
 // System.Reflection.MemberInfo and BindingFlags: what the member look-ups of System.Type share.
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 
 namespace System
@@ -31,6 +32,9 @@ enum class BindingFlags : int32_t
 constexpr BindingFlags kDefaultLookup = static_cast<BindingFlags>(4 | 8 | 16);
 
 struct MemberInfo : OrvaneObject {};
+
+// What a reflective call raises around the called member's own exception (its inner exception).
+struct TargetInvocationException : SystemException {};
 
 // Whether a member passes the flags: its access (public or not) and kind (static or instance)
 // must be asked for; an inherited one only when not DeclaredOnly, and an inherited static one
