@@ -386,6 +386,8 @@ void AnimatorControllerPlayable::FreeMemory()
     m_CurveControlledParameters = nullptr;
     m_Values = nullptr;
     m_MemoryAllocated = false;
+    // The animator that allocated the memory may be going away.
+    m_BehaviourPlayer.SetAnimator(nullptr);
 }
 
 void AnimatorControllerPlayable::EvaluateMotionPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationTarget& target)
@@ -951,6 +953,16 @@ void AnimatorControllerPlayable::DestroyBehaviours()
 
 namespace
 {
+// The playable still exists, is bound and has its animation memory, and its animator (when it
+// has one) still has its bindings: a callback may have destroyed, unbound or reset either.
+bool CanSendTo(AnimatorControllerPlayable& playable, const HPlayable& handle)
+{
+    if (!handle.IsValid() || !playable.IsBound() || !playable.m_MemoryAllocated)
+        return false;
+    const Animator* animator = playable.GetBehaviourPlayer().GetAnimator();
+    return animator == nullptr || animator->IsInitializedWithBindings();
+}
+
 // Sends each bit of mask to the behaviours of the state in the given state-info slot.
 bool SendStateMessages(AnimatorControllerPlayable& playable, int32_t layer, int32_t slot, uint32_t mask)
 {
@@ -958,8 +970,9 @@ bool SendStateMessages(AnimatorControllerPlayable& playable, int32_t layer, int3
     if (!playable.GetLayerStateInfo(layer, slot, info))
         return false;
     bool ran = false;
+    const HPlayable handle = playable.GetHandle();
     for (uint32_t bit = 1; bit <= kStateIKMessage; bit <<= 1)
-        if ((mask & bit) != 0 && playable.IsBound())
+        if ((mask & bit) != 0 && CanSendTo(playable, handle))
             ran = playable.GetBehaviourPlayer().SendStateMessage(info, layer, bit) || ran;
     return ran;
 }
@@ -980,7 +993,7 @@ bool SendStateMachineMessages(const dynamic_array<AnimatorControllerPlayable*>& 
         if (playable == nullptr)
             continue;
         const HPlayable handle = playable->GetHandle();
-        if (!handle.IsValid() || !playable->IsBound() || playable->GetMemory().m_Constant == nullptr)
+        if (!CanSendTo(*playable, handle) || playable->GetMemory().m_Constant == nullptr)
             continue;
         if (playable->GetMemory().m_ControllerMemory->m_FirstEval == 0)
             continue;
@@ -989,8 +1002,7 @@ bool SendStateMachineMessages(const dynamic_array<AnimatorControllerPlayable*>& 
         {
             for (uint32_t layer = 0; layer < constant.m_LayerCount; ++layer)
             {
-                // A callback may have destroyed the playable or unbound it.
-                if (!handle.IsValid() || !playable->IsBound())
+                if (!CanSendTo(*playable, handle))
                     break;
                 if (constant.m_LayerArray[layer]->m_StateMachineIndex != machine)
                     continue;
@@ -1001,9 +1013,9 @@ bool SendStateMachineMessages(const dynamic_array<AnimatorControllerPlayable*>& 
                 const bool ended = output.m_TransitionEnded;
                 if (current != 0)
                     ran = SendStateMessages(*playable, int32_t(layer), ended ? AnimatorControllerPlayable::kExitStateInfo : AnimatorControllerPlayable::kCurrentStateInfo, current) || ran;
-                if (transition != 0 && handle.IsValid() && playable->IsBound())
+                if (transition != 0 && CanSendTo(*playable, handle))
                     ran = SendStateMessages(*playable, int32_t(layer), AnimatorControllerPlayable::kInterruptedStateInfo, transition) || ran;
-                if (next != 0 && handle.IsValid() && playable->IsBound())
+                if (next != 0 && CanSendTo(*playable, handle))
                     ran = SendStateMessages(*playable, int32_t(layer), ended ? AnimatorControllerPlayable::kCurrentStateInfo : AnimatorControllerPlayable::kNextStateInfo, next) || ran;
             }
         }
