@@ -484,37 +484,33 @@ void AnimatorControllerPlayable::RestoreControllerMemory(const ControllerMemory&
 {
     if (!IsBound())
         return;
-    uint64_t size = 0;
-    ControllerMemory* restored = nullptr;
-    if (m_Memory.m_BlockSize != 0)
+    ControllerMemory* restored = m_Memory.m_ControllerMemory;
+    uint64_t size = m_Memory.m_BlockSize;
+    if (&source != m_Memory.m_ControllerMemory)
     {
-        anvora::memory::InPlaceAllocator inPlace(m_Memory.m_ControllerMemory, size_t(m_Memory.m_BlockSize));
-        restored = CloneControllerMemory(source, inPlace, size);
-        if (restored != nullptr)
-            size = m_Memory.m_BlockSize;
-    }
-    if (restored == nullptr)
-    {
-        if (size == 0)
+        restored = nullptr;
+        bool blockOverwritten = false;
+        if (m_Memory.m_BlockSize != 0)
         {
-            // Learn the size without touching the current memory.
-            anvora::memory::InPlaceAllocator probe(nullptr, 0);
-            CloneControllerMemory(source, probe, size);
+            restored = CloneControllerMemoryInto(source, m_Memory.m_ControllerMemory, m_Memory.m_BlockSize, size);
+            blockOverwritten = restored == nullptr;
+            size = m_Memory.m_BlockSize;
         }
-        void* block = size != 0 ? m_Allocator.Allocate(size_t(size), 16) : nullptr;
-        if (block == nullptr)
-            return;
-        anvora::memory::InPlaceAllocator inPlace(block, size_t(size));
-        restored = CloneControllerMemory(source, inPlace, size);
         if (restored == nullptr)
         {
-            m_Allocator.Deallocate(block);
-            return;
+            restored = CloneControllerMemory(source, m_Allocator, size);
+            if (restored == nullptr)
+            {
+                // The current memory cannot be kept once a copy that did not fit overwrote it.
+                if (blockOverwritten)
+                    FreeControllerMemory();
+                return;
+            }
+            if (m_Memory.m_BlockSize != 0)
+                m_Allocator.Deallocate(m_Memory.m_ControllerMemory);
+            else
+                DestroyControllerMemory(m_Memory.m_ControllerMemory, m_Allocator);
         }
-        if (m_Memory.m_BlockSize != 0)
-            m_Allocator.Deallocate(m_Memory.m_ControllerMemory);
-        else
-            DestroyControllerMemory(m_Memory.m_ControllerMemory, m_Allocator);
     }
     m_Memory.m_ControllerMemory = restored;
     m_Memory.m_BlockSize = size;
