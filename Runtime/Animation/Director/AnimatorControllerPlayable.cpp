@@ -949,27 +949,35 @@ void AnimatorControllerPlayable::DestroyBehaviours()
 
 namespace
 {
-// The playable still exists, is bound and has its animation memory, and its animator (when it
-// has one) still has its bindings: a callback may have destroyed, unbound or reset either.
-bool CanSendTo(AnimatorControllerPlayable& playable, const HPlayable& handle)
+// A controller playable being sent messages, with the handles taken before the first callback.
+struct MessageTarget
 {
-    if (!handle.IsValid() || !playable.IsBound() || !playable.m_MemoryAllocated)
-        return false;
-    const Animator* animator = playable.GetBehaviourPlayer().GetAnimator();
-    return animator == nullptr || animator->IsInitializedWithBindings();
-}
+    AnimatorControllerPlayable& playable;
+    HPlayable handle;
+    HPlayableGraph graph;
+
+    // The playable and its graph still exist, the playable is bound and has its animation
+    // memory, and its animator (when it has one) still has its bindings: a callback may have
+    // destroyed, unbound or reset any of them.
+    bool IsLive() const
+    {
+        if (!handle.IsValid() || !graph.IsValid() || !playable.IsBound() || !playable.m_MemoryAllocated)
+            return false;
+        const Animator* animator = playable.GetBehaviourPlayer().GetAnimator();
+        return animator == nullptr || animator->IsInitializedWithBindings();
+    }
+};
 
 // Sends each bit of mask to the behaviours of the state in the given state-info slot.
-bool SendStateMessages(AnimatorControllerPlayable& playable, int32_t layer, int32_t slot, uint32_t mask)
+bool SendStateMessages(const MessageTarget& target, int32_t layer, int32_t slot, uint32_t mask)
 {
     AnimationClipStateInfo info;
-    if (!playable.GetLayerStateInfo(layer, slot, info))
+    if (!target.IsLive() || !target.playable.GetLayerStateInfo(layer, slot, info))
         return false;
     bool ran = false;
-    const HPlayable handle = playable.GetHandle();
     for (uint32_t bit = 1; bit <= kStateIKMessage; bit <<= 1)
-        if ((mask & bit) != 0 && CanSendTo(playable, handle))
-            ran = playable.GetBehaviourPlayer().SendStateMessage(info, layer, bit) || ran;
+        if ((mask & bit) != 0 && target.IsLive())
+            ran = target.playable.GetBehaviourPlayer().SendStateMessage(info, layer, bit) || ran;
     return ran;
 }
 }
@@ -986,20 +994,18 @@ bool SendStateMachineMessages(const dynamic_array<AnimatorControllerPlayable*>& 
     bool ran = false;
     for (AnimatorControllerPlayable* playable : copy)
     {
-        if (playable == nullptr)
+        if (playable == nullptr || playable->GetGraph() == nullptr)
             continue;
-        const HPlayable handle = playable->GetHandle();
-        if (!CanSendTo(*playable, handle) || playable->GetMemory().m_Constant == nullptr)
+        const MessageTarget target { *playable, playable->GetHandle(), playable->GetGraph()->GetHandle() };
+        if (!target.IsLive() || playable->GetMemory().m_Constant == nullptr)
             continue;
         if (playable->GetMemory().m_ControllerMemory->m_FirstEval == 0)
             continue;
         const ControllerConstant& constant = *playable->GetMemory().m_Constant;
-        for (uint32_t machine = 0; machine < constant.m_StateMachineCount && handle.IsValid(); ++machine)
+        for (uint32_t machine = 0; machine < constant.m_StateMachineCount && target.IsLive(); ++machine)
         {
-            for (uint32_t layer = 0; layer < constant.m_LayerCount; ++layer)
+            for (uint32_t layer = 0; layer < constant.m_LayerCount && target.IsLive(); ++layer)
             {
-                if (!CanSendTo(*playable, handle))
-                    break;
                 if (constant.m_LayerArray[layer]->m_StateMachineIndex != machine)
                     continue;
                 const StateMachineOutput& output = *playable->GetMemory().m_Workspace->m_StateMachineOutputs[machine];
@@ -1008,11 +1014,11 @@ bool SendStateMachineMessages(const dynamic_array<AnimatorControllerPlayable*>& 
                 const uint32_t transition = output.m_TransitionEvent & mask;
                 const bool ended = output.m_TransitionEnded;
                 if (current != 0)
-                    ran = SendStateMessages(*playable, int32_t(layer), ended ? AnimatorControllerPlayable::kExitStateInfo : AnimatorControllerPlayable::kCurrentStateInfo, current) || ran;
-                if (transition != 0 && CanSendTo(*playable, handle))
-                    ran = SendStateMessages(*playable, int32_t(layer), AnimatorControllerPlayable::kInterruptedStateInfo, transition) || ran;
-                if (next != 0 && CanSendTo(*playable, handle))
-                    ran = SendStateMessages(*playable, int32_t(layer), ended ? AnimatorControllerPlayable::kCurrentStateInfo : AnimatorControllerPlayable::kNextStateInfo, next) || ran;
+                    ran = SendStateMessages(target, int32_t(layer), ended ? AnimatorControllerPlayable::kExitStateInfo : AnimatorControllerPlayable::kCurrentStateInfo, current) || ran;
+                if (transition != 0)
+                    ran = SendStateMessages(target, int32_t(layer), AnimatorControllerPlayable::kInterruptedStateInfo, transition) || ran;
+                if (next != 0)
+                    ran = SendStateMessages(target, int32_t(layer), ended ? AnimatorControllerPlayable::kCurrentStateInfo : AnimatorControllerPlayable::kNextStateInfo, next) || ran;
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimatorSceneTestFixture.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/StateMachineBehaviourVectorDescription.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -389,43 +390,49 @@ TEST_F(StateMachineBehaviourAnimatorTest, TheAnimatorSendsStateMessagesToPerAnim
     EXPECT_NE(nullptr, Object::IDToPointer(shared->GetInstanceID())) << "shared ones stay";
 }
 
-// The animator's bindings are tested between layers: a callback that clears them leaves the rest
-// of that state's behaviours running but sends the next layer nothing.
-TEST_F(StateMachineBehaviourAnimatorTest, ACallbackThatClearsTheBindingsEndsTheLoopAtTheNextLayer)
+// The animator's bindings and the playable's graph are tested between layers: a callback that
+// clears the one or destroys the other leaves the rest of that state's behaviours running but
+// sends the next layer nothing.
+TEST_F(StateMachineBehaviourAnimatorTest, ACallbackThatClearsTheBindingsOrDestroysTheGraphEndsTheLoopAtTheNextLayer)
 {
-    MonoBehaviour* clearing = Make("Recorder");
-    MonoBehaviour* beside = Make("Recorder");
-    MonoBehaviour* upper = Make("Recorder");
-    BehaviourTables tables;
-    tables.Attach(kIdle, 0, { clearing, beside });
-    tables.Attach(Crc32Of("Upper.Still"), 1, { upper });
-    Animator* animator = MakeHero(MakeController(tables, R"(
+    for (bool destroyGraph : { false, true })
+    {
+        SCOPED_TRACE(destroyGraph);
+        MonoBehaviour* stopping = Make("Recorder");
+        MonoBehaviour* beside = Make("Recorder");
+        MonoBehaviour* upper = Make("Recorder");
+        BehaviourTables tables;
+        tables.Attach(kIdle, 0, { stopping, beside });
+        tables.Attach(Crc32Of("Upper.Still"), 1, { upper });
+        Animator* animator = MakeHero(MakeController(tables, R"(
 layer Base
 state Idle clip=Idle default loop
 layer Upper
 state Still clip=Walk default loop
 )"));
-    const dynamic_array<InstanceID>& listed = animator->GetControllerPlayable()->GetBehaviours();
-    ASSERT_EQ(3u, listed.size());
-    const InstanceID clearingClone = listed[0];
-    const InstanceID upperClone = listed[2];
-    bool cleared = false;
-    StateScripts::s_Hook = [&](InstanceID id) {
-        if (id == clearingClone && !cleared)
-        {
-            cleared = true;
-            animator->ClearBindings();
-        }
-    };
-    s_Calls.clear();
-    for (int frame = 0; frame < 3 && s_Calls.empty(); ++frame)
-        Frame(0.1f);
-    StateScripts::s_Hook = nullptr;
-    ASSERT_EQ(2u, s_Calls.size());
-    EXPECT_EQ(clearingClone, s_Calls[0].behaviour);
-    EXPECT_EQ(listed[1], s_Calls[1].behaviour);
-    for (const StateScripts::Call& call : s_Calls)
-        EXPECT_NE(upperClone, call.behaviour);
+        const dynamic_array<InstanceID>& listed = animator->GetControllerPlayable()->GetBehaviours();
+        ASSERT_EQ(3u, listed.size());
+        const InstanceID stoppingClone = listed[0], besideClone = listed[1], upperClone = listed[2];
+        bool stopped = false;
+        StateScripts::s_Hook = [&](InstanceID id) {
+            if (id != stoppingClone || stopped)
+                return;
+            stopped = true;
+            if (destroyGraph)
+                animator->GetControllerPlayable()->GetGraph()->Destroy();
+            else
+                animator->ClearBindings();
+        };
+        s_Calls.clear();
+        for (int frame = 0; frame < 3 && s_Calls.empty(); ++frame)
+            Frame(0.1f);
+        StateScripts::s_Hook = nullptr;
+        ASSERT_EQ(2u, s_Calls.size());
+        EXPECT_EQ(stoppingClone, s_Calls[0].behaviour);
+        EXPECT_EQ(besideClone, s_Calls[1].behaviour);
+        for (const StateScripts::Call& call : s_Calls)
+            EXPECT_NE(upperClone, call.behaviour);
+    }
 }
 
 TEST_F(StateMachineBehaviourAnimatorTest, AResetDuringAwakeDestroysTheClonesAndFreesTheMemory)
