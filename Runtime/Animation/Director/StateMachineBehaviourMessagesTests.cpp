@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,14 @@ struct Recorder : VorelEngine::StateMachineBehaviour
 struct Shared : Recorder
 {
 };
+
+// Records the state's life: "Enter", "Update" and "Exit" with the state's path.
+struct Lifecycle : VorelEngine::StateMachineBehaviour
+{
+    void OnStateEnter(Animator* animator, AnimatorStateInfo info, int32_t layer) { Note(this, "Enter", animator, layer, FullPath(info)); }
+    void OnStateUpdate(Animator* animator, AnimatorStateInfo info, int32_t layer) { Note(this, "Update", animator, layer, FullPath(info)); }
+    void OnStateExit(Animator* animator, AnimatorStateInfo info, int32_t layer) { Note(this, "Exit", animator, layer, FullPath(info)); }
+};
 }
 
 ORVANE_CLASS(StateScripts::FourParameters, "StateScripts", "FourParameters", kTestScriptImage, VorelEngine::StateMachineBehaviour)
@@ -114,6 +123,12 @@ ORVANE_CLASS(StateScripts::Recorder, "StateScripts", "Recorder", kTestScriptImag
 {
     ORVANE_METHOD("Awake", &StateScripts::Recorder::Awake, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnStateEnter", &StateScripts::Recorder::OnStateEnter, kOrvaneInstance, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(StateScripts::Lifecycle, "StateScripts", "Lifecycle", kTestScriptImage, VorelEngine::StateMachineBehaviour)
+{
+    ORVANE_METHOD("OnStateEnter", &StateScripts::Lifecycle::OnStateEnter, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnStateUpdate", &StateScripts::Lifecycle::OnStateUpdate, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnStateExit", &StateScripts::Lifecycle::OnStateExit, kOrvaneInstance, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(StateScripts::Shared, "StateScripts", "Shared", kTestScriptImage, StateScripts::Recorder)
 {
@@ -388,6 +403,44 @@ TEST_F(StateMachineBehaviourAnimatorTest, TheAnimatorSendsStateMessagesToPerAnim
     GetDirectorManager().ProcessChanges();
     EXPECT_EQ(nullptr, Object::IDToPointer(cloneID)) << "clones go with their animator";
     EXPECT_NE(nullptr, Object::IDToPointer(shared->GetInstanceID())) << "shared ones stay";
+}
+
+// While a transition runs the current state hears its update and the next state its entry; the
+// frame the transition ends, the state left hears its exit and the new current state its update.
+TEST_F(StateMachineBehaviourAnimatorTest, ATransitionSendsEachStateItsOwnMessages)
+{
+    const uint32_t walk = Crc32Of("Base.Walk");
+    BehaviourTables tables;
+    tables.Attach(kIdle, 0, { Make("Lifecycle") });
+    tables.Attach(walk, 0, { Make("Lifecycle") });
+    if (walk < kIdle)
+        std::swap(tables.ranges.m_StateMachineBehaviourRanges[0], tables.ranges.m_StateMachineBehaviourRanges[1]);
+    Animator* animator = MakeHero(MakeController(tables, R"(
+parameter Go bool
+layer Base
+state Idle clip=Idle default loop
+state Walk clip=Walk loop
+transition Idle Walk duration=0.25 fixed when Go
+)"));
+    Frame(0.1f);
+    Frame(0.1f);
+    s_Calls.clear();
+    animator->SetBoolString(Crc32Of("Go"), 1);
+    std::vector<std::string> lines;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        Frame(0.1f);
+        for (const StateScripts::Call& call : s_Calls)
+            lines.push_back(std::to_string(frame) + " " + call.method + " " + (call.path == kIdle ? "Idle" : call.path == walk ? "Walk" : "?"));
+        s_Calls.clear();
+    }
+    EXPECT_EQ(lines, (std::vector<std::string> {
+        "0 Update Idle", "0 Enter Walk",
+        "1 Update Idle", "1 Update Walk",
+        "2 Update Idle", "2 Update Walk",
+        "3 Exit Idle", "3 Update Walk",
+        "4 Update Walk",
+    }));
 }
 
 // The animator's bindings and the playable's graph are tested between layers: a callback that
