@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -153,7 +153,7 @@ struct BehaviourTables
     dynamic_array<InstanceID> behaviours { kMemDynamicArray };
     StateMachineBehaviourVectorDescription ranges;
 
-    // Keys must be attached in ascending (state, layer) order.
+    // The ranges stay sorted by (state, layer), as the controller keeps them.
     void Attach(uint32_t state, int32_t layer, std::initializer_list<MonoBehaviour*> attached)
     {
         StateBehaviourRange range;
@@ -161,7 +161,10 @@ struct BehaviourTables
         range.first.m_LayerIndex = layer;
         range.second.m_StartIndex = uint32_t(ranges.m_StateMachineBehaviourIndices.size());
         range.second.m_Count = uint32_t(attached.size());
-        ranges.m_StateMachineBehaviourRanges.push_back(range);
+        dynamic_array<StateBehaviourRange>& sorted = ranges.m_StateMachineBehaviourRanges;
+        sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), range,
+                          [](const StateBehaviourRange& a, const StateBehaviourRange& b) { return a.first < b.first; }),
+            range);
         for (MonoBehaviour* behaviour : attached)
         {
             ranges.m_StateMachineBehaviourIndices.push_back(uint32_t(behaviours.size()));
@@ -413,8 +416,6 @@ TEST_F(StateMachineBehaviourAnimatorTest, ATransitionSendsEachStateItsOwnMessage
     BehaviourTables tables;
     tables.Attach(kIdle, 0, { Make("Lifecycle") });
     tables.Attach(walk, 0, { Make("Lifecycle") });
-    if (walk < kIdle)
-        std::swap(tables.ranges.m_StateMachineBehaviourRanges[0], tables.ranges.m_StateMachineBehaviourRanges[1]);
     Animator* animator = MakeHero(MakeController(tables, R"(
 parameter Go bool
 layer Base
