@@ -27,6 +27,8 @@ BlobBuilder::BlobBuilder(dynamic_array<uint8_t>& output, TransferFlags flags, in
     , m_WideOffsets(targetPlatform == 19 || targetPlatform == 24 || targetPlatform == 25 || targetPlatform == -2 ? 1 : 0)
     , m_Structures(kMemSerialization)
 {
+    m_Structures.assign_external(m_InlineStructures, kInlineStructures);
+    m_Structures.resize_uninitialized(0);
 }
 
 void BlobBuilder::Push(size_t size, const void* source, size_t alignment)

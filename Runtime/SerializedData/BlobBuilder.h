@@ -24,6 +24,9 @@ class BlobBuilder : public TransferBase
 {
 public:
     BlobBuilder(dynamic_array<uint8_t>& output, TransferFlags flags, int32_t targetPlatform);
+    // The open-structure stack may point into the builder itself.
+    BlobBuilder(const BlobBuilder&) = delete;
+    BlobBuilder& operator=(const BlobBuilder&) = delete;
 
     // Opens a structure at the buffer's end rounded up to alignment; its bytes start zero.
     void Push(size_t size, const void* source, size_t alignment);
@@ -68,6 +71,10 @@ private:
     uint8_t m_RootPending;   // the next value starts a structure of its own
     uint8_t m_ReduceCopy;
     uint8_t m_WideOffsets;
+    // Blobs nest a few levels deep: the stack starts in the builder and moves to the heap only
+    // past that, so that writing into a caller's buffer allocates nothing.
+    static constexpr size_t kInlineStructures = 16;
+    OpenStructure m_InlineStructures[kInlineStructures];
     dynamic_array<OpenStructure> m_Structures;
 };
 

@@ -15,9 +15,6 @@
 
 namespace
 {
-const int kAnyState = -1;
-const int kExitSelector = -2;
-
 enum ConditionMode : uint32_t
 {
     kConditionIf = 1,

@@ -27,6 +27,17 @@ ControllerMemory* CloneControllerMemory(const ControllerMemory& source, RuntimeB
     return CloneBlob(source, destination, size);
 }
 
+ControllerMemory* CloneControllerMemoryInto(const ControllerMemory& source, void* block, uint64_t blockSize, uint64_t& size)
+{
+    // The image array borrows the block; an image that outgrows it moves to memory of its own.
+    dynamic_array<uint8_t> image(kMemDynamicArray);
+    image.assign_external(static_cast<uint8_t*>(block), size_t(blockSize));
+    image.resize_uninitialized(0);
+    BuildBlob(const_cast<ControllerMemory&>(source), image);
+    size = image.size();
+    return block != nullptr && !image.owns_data() ? static_cast<ControllerMemory*>(block) : nullptr;
+}
+
 AvatarMemory* CloneAvatarMemory(const AvatarMemory& source, RuntimeBaseAllocator& destination, uint64_t& size)
 {
     return CloneBlob(source, destination, size);

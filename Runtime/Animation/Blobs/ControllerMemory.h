@@ -108,6 +108,10 @@ static_assert(sizeof(ControllerMemory) == 48);
 // retry with a block of that size, or restore in place into one it already has.
 ControllerMemory* CloneControllerMemory(const ControllerMemory& source, RuntimeBaseAllocator& destination, uint64_t& size);
 AvatarMemory* CloneAvatarMemory(const AvatarMemory& source, RuntimeBaseAllocator& destination, uint64_t& size);
+// The same copy written straight into the caller's block of blockSize bytes (aligned to 16),
+// allocating nothing: the block itself when the copy fits, else null with the block's bytes
+// undefined. size is set either way. source must not lie in the block.
+ControllerMemory* CloneControllerMemoryInto(const ControllerMemory& source, void* block, uint64_t blockSize, uint64_t& size);
 
 // The per-instance memory of a controller, made record by record from allocator: a memory per
 // state machine, the layers' default weights and the parameters' default values. Null when the

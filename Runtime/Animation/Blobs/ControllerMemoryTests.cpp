@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Blobs/ControllerMemory.h"
 
@@ -106,6 +108,31 @@ TEST(ControllerMemory, ACloneThatDoesNotFitAnswersNullWithItsSizeAndFitsInPlaceO
     EXPECT_EQ(size, again);
     ASSERT_NE(nullptr, restored);
     EXPECT_EQ(0.25f, restored->m_StateMachineMemory[0]->m_SynchronizedLayerAutoWeightArray[0]);
+}
+
+TEST(ControllerMemory, ACopyIntoABlockThatFitsAllocatesNothingAndOneTooSmallAnswersNull)
+{
+    SourceMemory source;
+    HeapAllocator heap(kMemAnimation);
+    uint64_t size = 0;
+    ControllerMemory* reference = CloneControllerMemory(source.memory, heap, size);
+    ASSERT_NE(nullptr, reference);
+
+    alignas(16) uint8_t block[1024];
+    ASSERT_LE(size, sizeof(block));
+    uint64_t written = 0;
+    const uint64_t requests = GetThreadAllocationRequestCount();
+    ControllerMemory* copy = CloneControllerMemoryInto(source.memory, block, sizeof(block), written);
+    EXPECT_EQ(requests, GetThreadAllocationRequestCount());
+    ASSERT_EQ(static_cast<void*>(block), static_cast<void*>(copy));
+    EXPECT_EQ(size, written);
+    EXPECT_EQ(0, memcmp(reference, block, size_t(size))) << "the same image as a clone";
+
+    alignas(16) uint8_t small[64];
+    written = 0;
+    EXPECT_EQ(nullptr, CloneControllerMemoryInto(source.memory, small, sizeof(small), written));
+    EXPECT_EQ(size, written);
+    heap.Deallocate(reference);
 }
 
 TEST(ControllerMemory, AvatarMemoryClonesAsOneRecord)

@@ -386,6 +386,8 @@ void AnimatorControllerPlayable::FreeMemory()
     m_CurveControlledParameters = nullptr;
     m_Values = nullptr;
     m_MemoryAllocated = false;
+    // The animator that allocated the memory may be going away.
+    m_BehaviourPlayer.SetAnimator(nullptr);
 }
 
 void AnimatorControllerPlayable::EvaluateMotionPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationTarget& target)
@@ -482,37 +484,33 @@ void AnimatorControllerPlayable::RestoreControllerMemory(const ControllerMemory&
 {
     if (!IsBound())
         return;
-    uint64_t size = 0;
-    ControllerMemory* restored = nullptr;
-    if (m_Memory.m_BlockSize != 0)
+    ControllerMemory* restored = m_Memory.m_ControllerMemory;
+    uint64_t size = m_Memory.m_BlockSize;
+    if (&source != m_Memory.m_ControllerMemory)
     {
-        anvora::memory::InPlaceAllocator inPlace(m_Memory.m_ControllerMemory, size_t(m_Memory.m_BlockSize));
-        restored = CloneControllerMemory(source, inPlace, size);
-        if (restored != nullptr)
-            size = m_Memory.m_BlockSize;
-    }
-    if (restored == nullptr)
-    {
-        if (size == 0)
+        restored = nullptr;
+        bool blockOverwritten = false;
+        if (m_Memory.m_BlockSize != 0)
         {
-            // Learn the size without touching the current memory.
-            anvora::memory::InPlaceAllocator probe(nullptr, 0);
-            CloneControllerMemory(source, probe, size);
+            restored = CloneControllerMemoryInto(source, m_Memory.m_ControllerMemory, m_Memory.m_BlockSize, size);
+            blockOverwritten = restored == nullptr;
+            size = m_Memory.m_BlockSize;
         }
-        void* block = size != 0 ? m_Allocator.Allocate(size_t(size), 16) : nullptr;
-        if (block == nullptr)
-            return;
-        anvora::memory::InPlaceAllocator inPlace(block, size_t(size));
-        restored = CloneControllerMemory(source, inPlace, size);
         if (restored == nullptr)
         {
-            m_Allocator.Deallocate(block);
-            return;
+            restored = CloneControllerMemory(source, m_Allocator, size);
+            if (restored == nullptr)
+            {
+                // The current memory cannot be kept once a copy that did not fit overwrote it.
+                if (blockOverwritten)
+                    FreeControllerMemory();
+                return;
+            }
+            if (m_Memory.m_BlockSize != 0)
+                m_Allocator.Deallocate(m_Memory.m_ControllerMemory);
+            else
+                DestroyControllerMemory(m_Memory.m_ControllerMemory, m_Allocator);
         }
-        if (m_Memory.m_BlockSize != 0)
-            m_Allocator.Deallocate(m_Memory.m_ControllerMemory);
-        else
-            DestroyControllerMemory(m_Memory.m_ControllerMemory, m_Allocator);
     }
     m_Memory.m_ControllerMemory = restored;
     m_Memory.m_BlockSize = size;
@@ -951,16 +949,35 @@ void AnimatorControllerPlayable::DestroyBehaviours()
 
 namespace
 {
+// A controller playable being sent messages, with the handles taken before the first callback.
+struct MessageTarget
+{
+    AnimatorControllerPlayable& playable;
+    HPlayable handle;
+    HPlayableGraph graph;
+
+    // The playable and its graph still exist, the playable is bound and has its animation
+    // memory, and its animator (when it has one) still has its bindings: a callback may have
+    // destroyed, unbound or reset any of them.
+    bool IsLive() const
+    {
+        if (!handle.IsValid() || !graph.IsValid() || !playable.IsBound() || !playable.m_MemoryAllocated)
+            return false;
+        const Animator* animator = playable.GetBehaviourPlayer().GetAnimator();
+        return animator == nullptr || animator->IsInitializedWithBindings();
+    }
+};
+
 // Sends each bit of mask to the behaviours of the state in the given state-info slot.
-bool SendStateMessages(AnimatorControllerPlayable& playable, int32_t layer, int32_t slot, uint32_t mask)
+bool SendStateMessages(const MessageTarget& target, int32_t layer, int32_t slot, uint32_t mask)
 {
     AnimationClipStateInfo info;
-    if (!playable.GetLayerStateInfo(layer, slot, info))
+    if (!target.IsLive() || !target.playable.GetLayerStateInfo(layer, slot, info))
         return false;
     bool ran = false;
     for (uint32_t bit = 1; bit <= kStateIKMessage; bit <<= 1)
-        if ((mask & bit) != 0 && playable.IsBound())
-            ran = playable.GetBehaviourPlayer().SendStateMessage(info, layer, bit) || ran;
+        if ((mask & bit) != 0 && target.IsLive())
+            ran = target.playable.GetBehaviourPlayer().SendStateMessage(info, layer, bit) || ran;
     return ran;
 }
 }
@@ -977,21 +994,18 @@ bool SendStateMachineMessages(const dynamic_array<AnimatorControllerPlayable*>& 
     bool ran = false;
     for (AnimatorControllerPlayable* playable : copy)
     {
-        if (playable == nullptr)
+        if (playable == nullptr || playable->GetGraph() == nullptr)
             continue;
-        const HPlayable handle = playable->GetHandle();
-        if (!handle.IsValid() || !playable->IsBound() || playable->GetMemory().m_Constant == nullptr)
+        const MessageTarget target { *playable, playable->GetHandle(), playable->GetGraph()->GetHandle() };
+        if (!target.IsLive() || playable->GetMemory().m_Constant == nullptr)
             continue;
         if (playable->GetMemory().m_ControllerMemory->m_FirstEval == 0)
             continue;
         const ControllerConstant& constant = *playable->GetMemory().m_Constant;
-        for (uint32_t machine = 0; machine < constant.m_StateMachineCount && handle.IsValid(); ++machine)
+        for (uint32_t machine = 0; machine < constant.m_StateMachineCount && target.IsLive(); ++machine)
         {
-            for (uint32_t layer = 0; layer < constant.m_LayerCount; ++layer)
+            for (uint32_t layer = 0; layer < constant.m_LayerCount && target.IsLive(); ++layer)
             {
-                // A callback may have destroyed the playable or unbound it.
-                if (!handle.IsValid() || !playable->IsBound())
-                    break;
                 if (constant.m_LayerArray[layer]->m_StateMachineIndex != machine)
                     continue;
                 const StateMachineOutput& output = *playable->GetMemory().m_Workspace->m_StateMachineOutputs[machine];
@@ -1000,11 +1014,11 @@ bool SendStateMachineMessages(const dynamic_array<AnimatorControllerPlayable*>& 
                 const uint32_t transition = output.m_TransitionEvent & mask;
                 const bool ended = output.m_TransitionEnded;
                 if (current != 0)
-                    ran = SendStateMessages(*playable, int32_t(layer), ended ? AnimatorControllerPlayable::kExitStateInfo : AnimatorControllerPlayable::kCurrentStateInfo, current) || ran;
-                if (transition != 0 && handle.IsValid() && playable->IsBound())
-                    ran = SendStateMessages(*playable, int32_t(layer), AnimatorControllerPlayable::kInterruptedStateInfo, transition) || ran;
-                if (next != 0 && handle.IsValid() && playable->IsBound())
-                    ran = SendStateMessages(*playable, int32_t(layer), ended ? AnimatorControllerPlayable::kCurrentStateInfo : AnimatorControllerPlayable::kNextStateInfo, next) || ran;
+                    ran = SendStateMessages(target, int32_t(layer), ended ? AnimatorControllerPlayable::kExitStateInfo : AnimatorControllerPlayable::kCurrentStateInfo, current) || ran;
+                if (transition != 0)
+                    ran = SendStateMessages(target, int32_t(layer), AnimatorControllerPlayable::kInterruptedStateInfo, transition) || ran;
+                if (next != 0)
+                    ran = SendStateMessages(target, int32_t(layer), ended ? AnimatorControllerPlayable::kCurrentStateInfo : AnimatorControllerPlayable::kNextStateInfo, next) || ran;
             }
         }
     }

@@ -279,11 +279,33 @@ TEST_F(AnimatorControllerPlayableTest, RestoringAMemoryThatFitsReusesItsBlock)
     recorded->m_StateMachineMemory[0]->m_CurrentStateIndex = 2;
 
     const uint64_t blockSize = playable->GetMemory().m_BlockSize;
+    const uint64_t threadRequests = GetThreadAllocationRequestCount();
     playable->RestoreControllerMemory(*recorded);
+    EXPECT_EQ(threadRequests, GetThreadAllocationRequestCount()) << "nothing is allocated";
     EXPECT_EQ(blockSize, playable->GetMemory().m_BlockSize);
     EXPECT_EQ(block, playable->GetMemory().m_ControllerMemory) << "restored in place";
     EXPECT_TRUE(playable->GetMemory().m_ControllerMemory->m_InPlayback);
     EXPECT_EQ(Crc32Of("Action"), CurrentState(*playable));
+
+    recorded->m_StateMachineMemory[0]->m_CurrentStateIndex = 1;
+    playable->RestoreControllerMemory(*playable->GetMemory().m_ControllerMemory);
+    EXPECT_EQ(Crc32Of("Action"), CurrentState(*playable)) << "its own memory restores to itself";
+    heap.Deallocate(recorded);
+}
+
+TEST_F(AnimatorControllerPlayableTest, RestoringIntoAMemoryMadeRecordByRecordMakesItOneBlock)
+{
+    AnimatorControllerPlayable* playable = Play(Compile(kLocomotion));
+    ASSERT_EQ(0u, playable->GetMemory().m_BlockSize);
+    anvora::memory::HeapAllocator heap(kMemAnimation);
+    uint64_t size = 0;
+    ControllerMemory* recorded = CloneControllerMemory(*playable->GetMemory().m_ControllerMemory, heap, size);
+    ASSERT_NE(nullptr, recorded);
+    recorded->m_StateMachineMemory[0]->m_CurrentStateIndex = 1;
+
+    playable->RestoreControllerMemory(*recorded);
+    EXPECT_EQ(size, playable->GetMemory().m_BlockSize);
+    EXPECT_EQ(Crc32Of("Walk"), CurrentState(*playable));
     heap.Deallocate(recorded);
 }
 

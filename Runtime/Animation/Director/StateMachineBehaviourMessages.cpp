@@ -132,10 +132,12 @@ bool StateMachineMessageDispatcher::Dispatch(uint32_t keyID, int32_t layerIndex,
         return false;
     bool ran = false;
     HPlayable handle = m_Playable != nullptr ? m_Playable->GetHandle() : HPlayable();
+    // Kept on the stack: a callback that destroys the playable takes this dispatcher with it.
+    const bool ownedByPlayable = m_Playable != nullptr;
     const size_t end = size_t(range->m_StartIndex) + range->m_Count;
     for (size_t i = range->m_StartIndex; i < end; ++i)
     {
-        if (!m_Sender->IsBound())
+        if ((ownedByPlayable && !handle.IsValid()) || !m_Sender->IsBound())
             break;
         // The lists are read again at every step: a callback may have rebuilt them.
         const dynamic_array<InstanceID>& behaviours = m_Sender->GetBehaviours();

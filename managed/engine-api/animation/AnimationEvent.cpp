@@ -32,6 +32,9 @@ void AnimationEvent::ctor()
 
 using VorelEngine::AnimationEvent;
 
+// Handed to state-machine behaviours by value; the engine copies its words in.
+ORVANE_CLASS(VorelEngine::AnimatorStateInfo, "VorelEngine", "AnimatorStateInfo", kAnimationModule, System::ValueType) {}
+
 // The state and clip records are copied in as raw bytes by the engine, so only the fields scripts
 // name are described.
 ORVANE_CLASS(AnimationEvent, "VorelEngine", "AnimationEvent", kAnimationModule, System::Object)
