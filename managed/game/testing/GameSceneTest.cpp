@@ -1,6 +1,7 @@
 #include "managed/game/testing/GameSceneTest.h"
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/iOS/ApplicationHost.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -30,6 +31,41 @@ bool GuiButton(OrvaneString* text)
     s_GuiJournal.push_back("button:" + Text(text));
     return !s_ClickedButton.empty() && s_ClickedButton == Text(text);
 }
+// The store's own bindings, called after the journal notes each call.
+std::vector<std::string> s_PrefsJournal;
+bool (*s_StoreSetInt)(OrvaneString*, int32_t) = nullptr;
+int32_t (*s_StoreGetInt)(OrvaneString*, int32_t) = nullptr;
+bool (*s_StoreHasKey)(OrvaneString*) = nullptr;
+void (*s_StoreSave)() = nullptr;
+
+bool PrefsSetInt(OrvaneString* key, int32_t value)
+{
+    s_PrefsJournal.push_back("set " + Text(key) + " " + std::to_string(value));
+    return s_StoreSetInt(key, value);
+}
+int32_t PrefsGetInt(OrvaneString* key, int32_t defaultValue)
+{
+    s_PrefsJournal.push_back("get " + Text(key));
+    return s_StoreGetInt(key, defaultValue);
+}
+bool PrefsHasKey(OrvaneString* key)
+{
+    s_PrefsJournal.push_back("has " + Text(key));
+    return s_StoreHasKey(key);
+}
+void PrefsSave()
+{
+    s_PrefsJournal.push_back("save");
+    s_StoreSave();
+}
+
+template<class Function>
+void Intercept(const char* signature, Function& store, Function journalled)
+{
+    store = reinterpret_cast<Function>(const_cast<void*>(OrvaneResolveInternalCall(signature)));
+    orvane_add_internal_call(signature, reinterpret_cast<const void*>(journalled));
+}
+
 void GuiBeginHorizontal() { s_GuiJournal.push_back("begin"); }
 void GuiEndHorizontal() { s_GuiJournal.push_back("end"); }
 
@@ -45,11 +81,16 @@ void InstallBindingsOnce()
     orvane_add_internal_call("VorelEngine.GUILayout::DoButton(System.String)", reinterpret_cast<const void*>(&GuiButton));
     orvane_add_internal_call("VorelEngine.GUILayout::BeginHorizontal()", reinterpret_cast<const void*>(&GuiBeginHorizontal));
     orvane_add_internal_call("VorelEngine.GUILayout::EndHorizontal()", reinterpret_cast<const void*>(&GuiEndHorizontal));
+    Intercept("VorelEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", s_StoreSetInt, &PrefsSetInt);
+    Intercept("VorelEngine.PlayerPrefs::GetInt(System.String,System.Int32)", s_StoreGetInt, &PrefsGetInt);
+    Intercept("VorelEngine.PlayerPrefs::HasKey(System.String)", s_StoreHasKey, &PrefsHasKey);
+    Intercept("VorelEngine.PlayerPrefs::Save()", s_StoreSave, &PrefsSave);
 }
 }
 
 std::vector<std::string>& GuiJournal() { return s_GuiJournal; }
 std::string& GuiClickedButton() { return s_ClickedButton; }
+std::vector<std::string>& PrefsJournal() { return s_PrefsJournal; }
 
 void GameSceneTest::SetUp()
 {
@@ -57,6 +98,7 @@ void GameSceneTest::SetUp()
     ASSERT_TRUE(LoadGameLiterals(m_DataFolder.Path()));
     s_GuiJournal.clear();
     s_ClickedButton.clear();
+    s_PrefsJournal.clear();
     ClearOpenedURLs();
     GetGlobalRandom().SetSeed(kRandomSeed);
     m_Clock = std::make_unique<GameFrameClock>();

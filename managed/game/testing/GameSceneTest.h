@@ -3,7 +3,9 @@
 // table loaded as the runtime's string literals, a clock held at exactly 60 frames a second, the
 // engine's random generator seeded, gizmo lines counted, and frames stepped as the player loop
 // steps them (fixed steps, update and routines, late update, deferred destruction). Addresses
-// that script code opens are recorded by the headless host (GetOpenedURLs), never fetched.
+// that script code opens are recorded by the headless host (GetOpenedURLs), never fetched. Each
+// test has a preference store of its own, as a fresh install has, and the integer preference
+// calls of script code are journalled in order.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/game/testing/GameFrameClock.h"
@@ -26,6 +29,9 @@ constexpr uint32_t kRandomSeed = 12345;
 std::vector<std::string>& GuiJournal();
 // The caption of the button that the next GUI pass reports as clicked; empty for none.
 std::string& GuiClickedButton();
+// The integer preference calls of script code since the test began, in order: "set <key> <value>",
+// "get <key>", "has <key>" and "save". The calls reach the store as usual.
+std::vector<std::string>& PrefsJournal();
 
 class GameSceneTest : public ::testing::Test
 {
@@ -55,6 +61,7 @@ protected:
 
 private:
     ScopedFixtureMonoManager m_Manager;
+    ScopedPreferencesSandbox m_Preferences;
     TemporaryFolder m_DataFolder;
     std::unique_ptr<GameFrameClock> m_Clock;
     std::vector<int32_t> m_Roots;   // instance ids of the objects made at the root

@@ -1,0 +1,36 @@
+#pragma once
+// The fixture of the story tests: the game scene fixture on a fresh run of the story's global
+// block, with the manager object built as the title scene has it (named by ObjectGlobals, its
+// StoryGlobals, an audio source and the sound bank) when a test asks for it.
+#include <memory>
+#include <string>
+
+#include "managed/game/GameLiterals.h"
+#include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/testing/GameAudioKit.h"
+#include "managed/game/testing/GameSceneTest.h"
+
+namespace GameTesting
+{
+class StorySceneTest : public GameSceneTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The manager object with all 43 clips (clip n is the kit's clip n), a mixer exposing both
+    // mixer parameters with snapshots A ... D as the kit's snapshots 1 ... 4 (snapshot 0 starts),
+    // set up as the title scene sets it up.
+    StoryGlobals* MakeGlobals();
+    GameAudioKit& Audio();
+    const GameMixer& Mixer() const { return m_Mixer; }
+
+    static std::string Utf8(OrvaneString* text) { return text != nullptr ? OrvaneStringToUTF8(text) : std::string("<null>"); }
+    static std::string Lit(GameLiteral entry) { return Utf8(GameText(entry)); }
+    static GameLiteral Entry(GameLiteral first, int offset) { return static_cast<GameLiteral>(first + offset); }
+
+private:
+    std::unique_ptr<GameAudioKit> m_Audio;
+    GameMixer m_Mixer;
+};
+}
