@@ -1,5 +1,11 @@
 #include "managed/game/testing/StorySceneTest.h"
 
+#include "Runtime/UI/Canvas.h"
+#include "managed/engine-api/core/RectTransform.h"
+#include "managed/engine-api/ui/Canvas.h"
+#include "managed/engine-api/ui/CanvasRenderer.h"
+#include "managed/ui-package/text/Text.h"
+
 namespace GameTesting
 {
 void StorySceneTest::SetUp()
@@ -12,6 +18,7 @@ void StorySceneTest::SetUp()
 void StorySceneTest::TearDown()
 {
     DestroyObjects();
+    m_UiRoot = nullptr;
     m_Audio.reset();
     StoryGlobals::StaticInit();
     GameSceneTest::TearDown();
@@ -42,5 +49,33 @@ StoryGlobals* StorySceneTest::MakeGlobals()
     globals->snapshotD = m_Mixer.snapshots[4];
     object->SetActive(true);
     return globals;
+}
+}
+
+namespace GameTesting
+{
+VorelEngine::GameObject* StorySceneTest::UiRoot()
+{
+    if (m_UiRoot == nullptr)
+    {
+        m_UiRoot = MakeObject("Canvas");
+        Add<VorelEngine::RectTransform>(m_UiRoot);
+        auto* canvas = Add<VorelEngine::Canvas>(m_UiRoot);
+        static_cast<UI::Canvas*>(canvas->m_CachedPtr)->SetRenderMode(UI::kRenderModeScreenSpaceOverlay);
+    }
+    return m_UiRoot;
+}
+
+VorelEngine::UI::Text* StorySceneTest::MakeLabel(const char* name, VorelEngine::GameObject* parent)
+{
+    VorelEngine::GameObject* object = MakeObject(name, parent != nullptr ? parent : UiRoot());
+    Add<VorelEngine::RectTransform>(object);
+    Add<VorelEngine::CanvasRenderer>(object);
+    return Add<VorelEngine::UI::Text>(object);
+}
+
+std::string StorySceneTest::Shown(VorelEngine::UI::Text* label)
+{
+    return Utf8(label->get_text());
 }
 }

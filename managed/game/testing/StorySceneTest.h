@@ -10,6 +10,11 @@
 #include "managed/game/testing/GameAudioKit.h"
 #include "managed/game/testing/GameSceneTest.h"
 
+namespace VorelEngine::UI
+{
+struct Text;
+}
+
 namespace GameTesting
 {
 class StorySceneTest : public GameSceneTest
@@ -23,6 +28,12 @@ protected:
     // set up as the title scene sets it up.
     StoryGlobals* MakeGlobals();
     GameAudioKit& Audio();
+    // An overlay canvas at the root, made on first use, for UI objects of the scene.
+    VorelEngine::GameObject* UiRoot();
+    // A UI text on a new object of its own, under the parent (the UI root when none is given).
+    VorelEngine::UI::Text* MakeLabel(const char* name, VorelEngine::GameObject* parent = nullptr);
+    // The text a label shows, as UTF-8.
+    static std::string Shown(VorelEngine::UI::Text* label);
     const GameMixer& Mixer() const { return m_Mixer; }
 
     static std::string Utf8(OrvaneString* text) { return text != nullptr ? OrvaneStringToUTF8(text) : std::string("<null>"); }
@@ -32,5 +43,6 @@ protected:
 private:
     std::unique_ptr<GameAudioKit> m_Audio;
     GameMixer m_Mixer;
+    VorelEngine::GameObject* m_UiRoot = nullptr;
 };
 }
