@@ -333,7 +333,6 @@ ORVANE_CLASS(StoryGlobals, "", "StoryGlobals", Game::kGameImage, VorelEngine::Mo
     ORVANE_STATIC_FIELD(persistent, kOrvaneFieldPrivate);
     ORVANE_STATIC_CONSTRUCTOR(&StoryGlobals::StaticInit);
     ORVANE_METHOD("Awake", &StoryGlobals::SetUp, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("Start", &StoryGlobals::SetUp2, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("PlaySoundCue", &StoryGlobals::PlaySoundCue, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("TransitionToSnapshot", &StoryGlobals::TransitionToSnapshot, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("SetMixerFloatA", &StoryGlobals::SetMixerFloatA, kOrvaneInstance, kOrvaneNotVirtual);

@@ -1,6 +1,20 @@
 #include "managed/game/testing/StorySceneTest.h"
 
+#include "Modules/AI/NavMeshData.h"
+#include "Modules/AI/NavMeshManager.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/GenericBindingNames.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/UI/Canvas.h"
+#include "Tools/DataBuilder/AnimatorControllerWriter.h"
+#include "Tools/DataBuilder/NavMeshDataWriter.h"
+#include "managed/engine-api/ai/NavMeshAgent.h"
+#include "managed/engine-api/animation/Animator.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/engine-api/ui/CanvasRenderer.h"
@@ -13,12 +27,29 @@ void StorySceneTest::SetUp()
     GameSceneTest::SetUp();
     OrvaneEnsureClassInitialized(OrvaneClassOf<StoryGlobals>());
     StoryGlobals::StaticInit();
+    BuildGenericBindingNames();
+    m_FloatParameters = { AnimParamSpeed, AnimParamGestureA, AnimParamGestureB, AnimParamGestureD };
+    m_BoolParameters = { AnimParamActionC, AnimParamActionD, AnimParamActionE };
 }
 
 void StorySceneTest::TearDown()
 {
     DestroyObjects();
     m_UiRoot = nullptr;
+    GetDirectorManager().ProcessChanges();
+    for (int32_t id : m_Controllers)
+    {
+        if (::Object* controller = ::Object::IDToPointer(id))
+            ::Object::DestroySingleObject(controller);
+    }
+    m_Controllers.clear();
+    DestroyGenericBindingNames();
+    if (::Object* data = ::Object::IDToPointer(m_NavMeshData))
+    {
+        ::Object::DestroySingleObject(data);
+        GetNavMeshManager()->CleanupRuntimeMesh();
+    }
+    m_NavMeshData = 0;
     m_Audio.reset();
     StoryGlobals::StaticInit();
     GameSceneTest::TearDown();
@@ -77,5 +108,82 @@ VorelEngine::UI::Text* StorySceneTest::MakeLabel(const char* name, VorelEngine::
 std::string StorySceneTest::Shown(VorelEngine::UI::Text* label)
 {
     return Utf8(label->get_text());
+}
+}
+
+namespace GameTesting
+{
+VorelEngine::Animator* StorySceneTest::MakeAnimator(VorelEngine::GameObject* object)
+{
+    std::string text;
+    for (GameLiteral name : m_FloatParameters)
+        text += "parameter \"" + Lit(name) + "\" float\n";
+    for (GameLiteral name : m_BoolParameters)
+        text += "parameter \"" + Lit(name) + "\" bool\n";
+    text += "layer Base\nstate Idle default\n";
+    std::string error;
+    AnimatorController* controller = CreateAnimatorController("Story", text, {}, error);
+    EXPECT_NE(controller, nullptr) << error;
+    if (controller == nullptr)
+        return nullptr;
+    controller->AwakeFromLoad(0);
+    m_Controllers.push_back(controller->GetInstanceID());
+    auto* native = static_cast<::GameObject*>(object->m_CachedPtr);
+    const bool active = native->IsSelfActive();
+    native->SetActive(false);
+    auto* animator = static_cast<::Animator*>(AddComponentByType(*native, &::Animator::s_TypeRecord, nullptr, nullptr));
+    animator->m_Controller = controller->GetInstanceID();
+    native->SetActive(active);
+    return reinterpret_cast<VorelEngine::Animator*>(GetOrCreateScriptingWrapper(animator));
+}
+
+float StorySceneTest::AnimatorFloat(VorelEngine::Animator* animator, GameLiteral name)
+{
+    float value = 0.0f;
+    auto* native = static_cast<::Animator*>(animator->m_CachedPtr);
+    if (native != nullptr && native->GetControllerPlayable() != nullptr)
+        native->GetControllerPlayable()->GetFloat(HashParameterName(Lit(name).c_str()), value);
+    return value;
+}
+
+bool StorySceneTest::AnimatorBool(VorelEngine::Animator* animator, GameLiteral name)
+{
+    uint8_t value = 0;
+    auto* native = static_cast<::Animator*>(animator->m_CachedPtr);
+    if (native != nullptr && native->GetControllerPlayable() != nullptr)
+        native->GetControllerPlayable()->GetBool(HashParameterName(Lit(name).c_str()), value);
+    return value != 0;
+}
+}
+
+namespace GameTesting
+{
+void StorySceneTest::LoadFlatNavMesh()
+{
+    NavMeshDataSource source;
+    source.name = "Flat";
+    source.settings.cellSize = 1.0f;
+    source.settings.tileSize = 10;
+    for (int32_t z = 0; z < 4; ++z)
+    {
+        for (int32_t x = 0; x < 4; ++x)
+            source.tiles.push_back(MakeQuadGridTile(x, z, 10, 1.0f, 0.0f));
+    }
+    NavMeshData* data = CreateNavMeshData(source);
+    m_NavMeshData = data->GetInstanceID();
+    GetNavMeshManager()->AddSceneNavMeshData(90, data);
+}
+
+VorelEngine::GameObject* StorySceneTest::MakeWalker(const char* name, VorelEngine::Vector3 position)
+{
+    VorelEngine::GameObject* object = MakeObject(name);
+    object->get_transform()->set_position(position);
+    Add<VorelEngine::AI::NavMeshAgent>(object);
+    return object;
+}
+
+VorelEngine::Vector3 StorySceneTest::Position(VorelEngine::GameObject* object)
+{
+    return object->get_transform()->get_position();
 }
 }

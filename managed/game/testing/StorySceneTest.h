@@ -5,11 +5,18 @@
 #include <memory>
 #include <string>
 
+#include "managed/engine-api/math/Vector3.h"
 #include "managed/game/GameLiterals.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/testing/GameAudioKit.h"
 #include "managed/game/testing/GameSceneTest.h"
 
+#include <vector>
+
+namespace VorelEngine
+{
+struct Animator;
+}
 namespace VorelEngine::UI
 {
 struct Text;
@@ -32,6 +39,21 @@ protected:
     VorelEngine::GameObject* UiRoot();
     // A UI text on a new object of its own, under the parent (the UI root when none is given).
     VorelEngine::UI::Text* MakeLabel(const char* name, VorelEngine::GameObject* parent = nullptr);
+    // An engine animator on the object whose controller has the game's animator parameters, the
+    // AnimParamGesture and AnimParamSpeed ones floats, the AnimParamAction ones bools (a test adds
+    // its own parameters before its first animator).
+    VorelEngine::Animator* MakeAnimator(VorelEngine::GameObject* object);
+    std::vector<GameLiteral>& FloatParameters() { return m_FloatParameters; }
+    std::vector<GameLiteral>& BoolParameters() { return m_BoolParameters; }
+    // A parameter's current value on the animator's controller.
+    static float AnimatorFloat(VorelEngine::Animator* animator, GameLiteral name);
+    static bool AnimatorBool(VorelEngine::Animator* animator, GameLiteral name);
+    // A flat navigation mesh over x and z from 0 to 40 at height 0, written as the data builder
+    // writes it and loaded for the scene; gone with the test.
+    void LoadFlatNavMesh();
+    // An object at the position with an engine navigation agent on it.
+    VorelEngine::GameObject* MakeWalker(const char* name, VorelEngine::Vector3 position);
+    static VorelEngine::Vector3 Position(VorelEngine::GameObject* object);
     // The text a label shows, as UTF-8.
     static std::string Shown(VorelEngine::UI::Text* label);
     const GameMixer& Mixer() const { return m_Mixer; }
@@ -44,5 +66,9 @@ private:
     std::unique_ptr<GameAudioKit> m_Audio;
     GameMixer m_Mixer;
     VorelEngine::GameObject* m_UiRoot = nullptr;
+    std::vector<GameLiteral> m_FloatParameters;
+    std::vector<GameLiteral> m_BoolParameters;
+    std::vector<int32_t> m_Controllers;  // instance ids of the controllers made here
+    int32_t m_NavMeshData = 0;            // instance id of the loaded navigation data
 };
 }

@@ -122,7 +122,6 @@ ORVANE_CLASS(CaptionFader, "", "CaptionFader", Game::kGameImage, VorelEngine::Mo
     ORVANE_FIELD(captionLabel, kOrvaneFieldPublic);
     ORVANE_FIELD(targetAlpha, kOrvaneFieldPrivate);
     ORVANE_FIELD(holdCount, kOrvaneFieldPrivate);
-    ORVANE_METHOD("Awake", &CaptionFader::SetUp, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Update", &CaptionFader::Tick, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Routine1", &CaptionFader::Routine1, kOrvaneInstance, kOrvaneNotVirtual);
 }
@@ -130,7 +129,6 @@ ORVANE_CLASS(TextBuilder, "", "TextBuilder", Game::kGameImage, VorelEngine::Mono
 {
     ORVANE_FIELD(label, kOrvaneFieldPublic);
     ORVANE_METHOD("Awake", &TextBuilder::SetUp, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("Update", &TextBuilder::Tick, kOrvaneInstance, kOrvaneNotVirtual);
 }
 ORVANE_CLASS(StringSequence, "", "StringSequence", Game::kGameImage, VorelEngine::MonoBehaviour)
 {
@@ -142,6 +140,5 @@ ORVANE_CLASS(StringSequence, "", "StringSequence", Game::kGameImage, VorelEngine
     ORVANE_FIELD(typedCount, kOrvaneFieldPrivate);
     ORVANE_METHOD(".ctor", &StringSequence::ctor, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Awake", &StringSequence::SetUp, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("Update", &StringSequence::Tick, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Routine1", &StringSequence::Routine1, kOrvaneInstance, kOrvaneNotVirtual);
 }
