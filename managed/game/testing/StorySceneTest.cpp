@@ -162,13 +162,10 @@ void StorySceneTest::LoadFlatNavMesh()
 {
     NavMeshDataSource source;
     source.name = "Flat";
+    // One tile of four 20 x 20 quads: a target moving inside a quad keeps the agent's path.
     source.settings.cellSize = 1.0f;
-    source.settings.tileSize = 10;
-    for (int32_t z = 0; z < 4; ++z)
-    {
-        for (int32_t x = 0; x < 4; ++x)
-            source.tiles.push_back(MakeQuadGridTile(x, z, 10, 1.0f, 0.0f));
-    }
+    source.settings.tileSize = 40;
+    source.tiles.push_back(MakeQuadGridTile(0, 0, 2, 20.0f, 0.0f));
     NavMeshData* data = CreateNavMeshData(source);
     m_NavMeshData = data->GetInstanceID();
     GetNavMeshManager()->AddSceneNavMeshData(90, data);

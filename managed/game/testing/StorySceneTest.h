@@ -48,8 +48,10 @@ protected:
     // A parameter's current value on the animator's controller.
     static float AnimatorFloat(VorelEngine::Animator* animator, GameLiteral name);
     static bool AnimatorBool(VorelEngine::Animator* animator, GameLiteral name);
-    // A flat navigation mesh over x and z from 0 to 40 at height 0, written as the data builder
-    // writes it and loaded for the scene; gone with the test.
+    // A flat navigation mesh over x and z from 0 to 40 at height 0 (four 20 x 20 polygons), written
+    // as the data builder writes it and loaded for the scene; gone with the test. A destination set
+    // in another polygon is planned in a later navigation update, and until then the agent reports
+    // no remaining distance.
     void LoadFlatNavMesh();
     // An object at the position with an engine navigation agent on it.
     VorelEngine::GameObject* MakeWalker(const char* name, VorelEngine::Vector3 position);
