@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "managed/engine-api/ui/CanvasGroup.h"
+#include "managed/game/story-world/camera-and-effects/CameraControllers.h"
+#include "managed/game/story-world/characters/NavCharacter.h"
+#include "managed/game/story-world/movers/AmbientAnimator.h"
+#include "managed/game/story-world/overlays/CaptionFader.h"
+#include "managed/game/story-world/overlays/NarrationOverlay.h"
 #include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/engine-api/math/Quaternion.h"
 #include "managed/game/story-director/StoryDirector.h"
@@ -119,5 +126,32 @@ TEST_F(StoryDirectorTest, TheMixerHandlersSetTheirParametersAndPreviewOneCueASec
     ASSERT_EQ(shots.size(), 1u) << "one preview for both moves";
     EXPECT_EQ(shots[0].clip, 39);
     EXPECT_FALSE(director->mixerPreviewPending);
+}
+
+TEST_F(StoryDirectorTest, IdleFramesOfTheDirectorAndThreeCharactersAllocateNothing)
+{
+    MakeGlobals();
+    Add<TargetFacer>(player);
+    GameObject* caption = MakeObject("Caption", UiRoot());
+    Add<VorelEngine::CanvasGroup>(caption);
+    Add<CaptionFader>(caption)->captionLabel = MakeLabel("Caption label", caption);
+    for (int n = 0; n < 3; ++n)
+    {
+        GameObject* object = MakeWalker("Character", Vector3 { 10.0f + 5.0f * static_cast<float>(n), 0, 20 });
+        object->SetActive(false);
+        GameObject* model = MakeObject("Model", object);
+        MakeAnimator(model);
+        Add<AmbientAnimator>(model);
+        NavCharacter* character = Add<NavCharacter>(object);
+        character->model = model;
+        character->startPoint = object->get_transform();
+        Add<NarrationOverlay>(object);
+        Add<TargetFacer>(object);
+        object->SetActive(true);
+    }
+    Frames(30);
+    const uint64_t before = OrvaneThreadAllocationCount();
+    Frames(120);
+    EXPECT_EQ(OrvaneThreadAllocationCount(), before);
 }
 }

@@ -56,7 +56,12 @@ GameFrameClock::~GameFrameClock()
 
 void GameFrameClock::Frame()
 {
-    AdvanceHeldUptime(kFrameSeconds);
+    Frame(kFrameSeconds);
+}
+
+void GameFrameClock::Frame(double seconds)
+{
+    AdvanceHeldUptime(seconds);
     m_Time->Update();
     while (m_Time->StepFixedTime())
     {

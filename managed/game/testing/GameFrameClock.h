@@ -22,6 +22,8 @@ public:
     GameFrameClock& operator=(const GameFrameClock&) = delete;
 
     void Frame();
+    // One frame of the given length instead of 1/60 s.
+    void Frame(double seconds);
     double Time() const;
 
 private:

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/iOS/ApplicationHost.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/GizmoBindings.h"
 #include "Runtime/Math/Random/Random.h"
@@ -117,7 +118,9 @@ void GameSceneTest::DestroyObjects()
 
 void GameSceneTest::TearDown()
 {
+    ResetTouchesForFrame();
     DestroyObjects();
+    m_Screen.reset();
     m_Clock.reset();
     OrvaneLoadMetadata(std::string());
 }
@@ -141,6 +144,42 @@ void GameSceneTest::Frames(int count)
 {
     for (int frame = 0; frame < count; ++frame)
         Frame();
+}
+
+void GameSceneTest::LongFrame(double seconds)
+{
+    m_Clock->Frame(seconds);
+}
+
+void GameSceneTest::TouchFrame(const std::vector<GameTouch>& touches)
+{
+    static constexpr TouchViewBounds kView = { 320.0f, 480.0f };
+    if (m_Screen == nullptr)
+    {
+        m_Screen = std::make_unique<ScopedScreenManager>(640, 960);
+        InitNativeInput();
+        ResetTouchesForFrame();
+    }
+    std::vector<PlatformTouch> events;
+    std::vector<uint64_t> down;
+    for (const GameTouch& touch : touches)
+    {
+        PlatformTouch event {};
+        event.identity = touch.finger;
+        event.phase = touch.phase;
+        event.locationX = touch.x;
+        event.locationY = touch.y;
+        event.previousLocationX = touch.previousX;
+        event.previousLocationY = touch.previousY;
+        event.timestamp = Time();
+        event.tapCount = 1;
+        events.push_back(event);
+        if (touch.phase != kTouchPhaseEnded && touch.phase != kTouchPhaseCancelled)
+            down.push_back(touch.finger);
+    }
+    ProcessTouches(events.data(), static_cast<uint32_t>(events.size()), down.data(), static_cast<uint32_t>(down.size()), kView);
+    CommitTouchFrame();
+    Frame();
 }
 
 void GameSceneTest::GuiPass()

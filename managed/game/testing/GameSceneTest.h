@@ -15,6 +15,7 @@
 
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/ScopedScreenManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/game/testing/GameFrameClock.h"
@@ -23,6 +24,17 @@ namespace GameTesting
 {
 constexpr double kFrameSeconds = GameFrameClock::kFrameSeconds;
 constexpr uint32_t kRandomSeed = 12345;
+
+// One finger of a scripted touch frame, in points of the main view (origin top-left).
+struct GameTouch
+{
+    uint64_t finger;      // the same number while the finger is down; not 0
+    int32_t phase;        // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+    float x;
+    float y;
+    float previousX;
+    float previousY;
+};
 
 // What the immediate-mode GUI calls of script code showed, in order: "label:<text>",
 // "button:<text>", "begin", "end".
@@ -51,6 +63,11 @@ protected:
     // One frame of exactly 1/60 s; the first call is the first frame of the scene.
     void Frame();
     void Frames(int count);
+    // One frame of the given length.
+    void LongFrame(double seconds);
+    // The touches arrive as one platform event, are published as the frame's touches, and the
+    // frame runs. The main view is 320 x 480 points on a screen of 640 x 960 pixels.
+    void TouchFrame(const std::vector<GameTouch>& touches);
     // Runs every script's immediate-mode GUI handler once, as a GUI pass does.
     void GuiPass();
     // Gizmo lines asked for since the test began.
@@ -66,5 +83,6 @@ private:
     std::unique_ptr<GameFrameClock> m_Clock;
     std::vector<int32_t> m_Roots;   // instance ids of the objects made at the root
     uint64_t m_GizmoLinesAtStart = 0;
+    std::unique_ptr<ScopedScreenManager> m_Screen;  // a 640 x 960 screen, made by the first touch frame
 };
 }

@@ -9,12 +9,14 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/UI/Canvas.h"
 #include "Tools/DataBuilder/AnimatorControllerWriter.h"
 #include "Tools/DataBuilder/NavMeshDataWriter.h"
 #include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/engine-api/animation/Animator.h"
+#include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/engine-api/ui/CanvasRenderer.h"
@@ -182,5 +184,17 @@ VorelEngine::GameObject* StorySceneTest::MakeWalker(const char* name, VorelEngin
 VorelEngine::Vector3 StorySceneTest::Position(VorelEngine::GameObject* object)
 {
     return object->get_transform()->get_position();
+}
+}
+
+namespace GameTesting
+{
+VorelEngine::Camera* StorySceneTest::MakeMainCamera(const char* name)
+{
+    VorelEngine::GameObject* object = MakeObject(name);
+    static_cast<::GameObject*>(object->m_CachedPtr)->SetTag(kMainCameraTag);
+    VorelEngine::Camera* camera = Add<VorelEngine::Camera>(object);
+    camera->set_fieldOfView(60.0f);
+    return camera;
 }
 }

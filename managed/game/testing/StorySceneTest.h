@@ -16,6 +16,7 @@
 namespace VorelEngine
 {
 struct Animator;
+struct Camera;
 }
 namespace VorelEngine::UI
 {
@@ -37,6 +38,8 @@ protected:
     GameAudioKit& Audio();
     // An overlay canvas at the root, made on first use, for UI objects of the scene.
     VorelEngine::GameObject* UiRoot();
+    // A camera tagged as the main one, with a field of view of 60.
+    VorelEngine::Camera* MakeMainCamera(const char* name = "Main camera");
     // A UI text on a new object of its own, under the parent (the UI root when none is given).
     VorelEngine::UI::Text* MakeLabel(const char* name, VorelEngine::GameObject* parent = nullptr);
     // An engine animator on the object whose controller has the game's animator parameters, the
