@@ -125,7 +125,7 @@ void StoryGlobals::StaticInit()
     triggerLatch = false;
     for (int32_t& slot : progress)
         slot = 0;
-    Slot(107) = 3;
+    progress[107 - kFirstProgressSlot] = 3;
     narrationLines = OrvaneNewArrayOf<OrvaneString*>(kNarrationEntries);
     captionPending = false;
     pendingCaption = nullptr;
@@ -137,6 +137,8 @@ void StoryGlobals::StaticInit()
 
 int32_t& StoryGlobals::Slot(int32_t n)
 {
+    // A first use of the block runs the class constructor, as a static field access does.
+    OrvaneEnsureClassInitialized(OrvaneClassOf<StoryGlobals>());
     if (n >= kFirstProgressSlot && n <= kLastProgressSlot)
         return progress[n - kFirstProgressSlot];
     switch (n)

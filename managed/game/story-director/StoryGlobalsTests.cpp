@@ -5,6 +5,7 @@
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Transform/Transform.h"
+#include "managed/engine-api/scenes/SceneManager.h"
 #include "managed/engine-api/services/PlayerPrefs.h"
 #include "managed/game/testing/StorySceneTest.h"
 
@@ -58,6 +59,12 @@ TEST_F(StoryGlobalsTest, SetUpFillsTheNarrationTableAndKeepsTheManagerAcrossScen
     auto* native = static_cast<::GameObject*>(globals->get_gameObject()->m_CachedPtr);
     EXPECT_EQ(native->QueryTransform()->GetScene(), &GetSceneManager().GetDontDestroyOnLoadScene());
     EXPECT_EQ(StoryGlobals::FindObject(), globals->get_gameObject());
+
+    ConsoleCapture console;
+    VorelEngine::SceneManagement::SceneManager::LoadScene(OrvaneNewString("Nowhere"));
+    Frame();
+    EXPECT_EQ(GameTesting::SceneLoads(), (Lines { "Nowhere" }));
+    EXPECT_TRUE(Game::Alive(globals));
 }
 
 TEST_F(StoryGlobalsTest, ASecondManagerRemovesItsOwnObjectAndTheFirstStays)

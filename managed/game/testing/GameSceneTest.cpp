@@ -60,6 +60,15 @@ void PrefsSave()
     s_StoreSave();
 }
 
+std::vector<std::string> s_SceneLoads;
+OrvaneObject* (*s_EngineLoadScene)(OrvaneString*, int32_t, bool, bool) = nullptr;
+
+OrvaneObject* LoadScene(OrvaneString* name, int32_t buildIndex, bool additive, bool completeNextFrame)
+{
+    s_SceneLoads.push_back(Text(name));
+    return s_EngineLoadScene != nullptr ? s_EngineLoadScene(name, buildIndex, additive, completeNextFrame) : nullptr;
+}
+
 template<class Function>
 void Intercept(const char* signature, Function& store, Function journalled)
 {
@@ -86,12 +95,15 @@ void InstallBindingsOnce()
     Intercept("VorelEngine.PlayerPrefs::GetInt(System.String,System.Int32)", s_StoreGetInt, &PrefsGetInt);
     Intercept("VorelEngine.PlayerPrefs::HasKey(System.String)", s_StoreHasKey, &PrefsHasKey);
     Intercept("VorelEngine.PlayerPrefs::Save()", s_StoreSave, &PrefsSave);
+    Intercept("VorelEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,System.Boolean)",
+        s_EngineLoadScene, &LoadScene);
 }
 }
 
 std::vector<std::string>& GuiJournal() { return s_GuiJournal; }
 std::string& GuiClickedButton() { return s_ClickedButton; }
 std::vector<std::string>& PrefsJournal() { return s_PrefsJournal; }
+std::vector<std::string>& SceneLoads() { return s_SceneLoads; }
 
 void GameSceneTest::SetUp()
 {
@@ -100,6 +112,7 @@ void GameSceneTest::SetUp()
     s_GuiJournal.clear();
     s_ClickedButton.clear();
     s_PrefsJournal.clear();
+    s_SceneLoads.clear();
     ClearOpenedURLs();
     GetGlobalRandom().SetSeed(kRandomSeed);
     m_Clock = std::make_unique<GameFrameClock>();

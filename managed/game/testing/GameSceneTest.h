@@ -44,6 +44,9 @@ std::string& GuiClickedButton();
 // The integer preference calls of script code since the test began, in order: "set <key> <value>",
 // "get <key>", "has <key>" and "save". The calls reach the store as usual.
 std::vector<std::string>& PrefsJournal();
+// The scenes script code asked to load since the test began, by name ("" for a load by index),
+// in order. The requests reach the engine as usual, which loads only scenes of the build list.
+std::vector<std::string>& SceneLoads();
 
 class GameSceneTest : public ::testing::Test
 {
