@@ -12,6 +12,10 @@ namespace VorelEngine
 enum KeyCode : int32_t
 {
     KeyCode_None = 0,
+    KeyCode_Space = 32,
+    KeyCode_E = 101,
+    KeyCode_RightShift = 303,
+    KeyCode_LeftShift = 304,
     KeyCode_Mouse0 = 323,
 };
 
@@ -59,6 +63,7 @@ struct Touch
     int32_t get_fingerId() const { return m_FingerId; }
     Vector2 get_position() const { return m_Position; }
     Vector2 get_positionDelta() const { return m_PositionDelta; }
+    Vector2 get_deltaPosition() const { return m_PositionDelta; }
     TouchPhase get_phase() const { return static_cast<TouchPhase>(m_Phase); }
     TouchType get_type() const { return static_cast<TouchType>(m_Type); }
 };

@@ -6,11 +6,19 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
 
 namespace
 {
+// A player-loop step of a module that installed one (navigation); nothing otherwise.
+void RunNativeStep(uint32_t step)
+{
+    if (PlayerLoopNativeFunction function = GetPlayerLoopStepTable().nativeSteps[step])
+        function();
+}
+
 template<class T>
 T* Produce()
 {
@@ -48,15 +56,22 @@ GameFrameClock::~GameFrameClock()
 
 void GameFrameClock::Frame()
 {
-    AdvanceHeldUptime(kFrameSeconds);
+    Frame(kFrameSeconds);
+}
+
+void GameFrameClock::Frame(double seconds)
+{
+    AdvanceHeldUptime(seconds);
     m_Time->Update();
     while (m_Time->StepFixedTime())
     {
         GetFixedBehaviourManager().Update();
         m_Calls->Update(kDelayedFixedStep);
     }
+    RunNativeStep(kPlayerLoopStepAIUpdate);
     GetBehaviourManager().Update();
     m_Calls->Update(kDelayedDynamicStep);
+    RunNativeStep(kPlayerLoopStepAIUpdatePostScript);
     GetLateBehaviourManager().Update();
     m_Calls->Update(kDelayedEndOfFrame);
 }

@@ -2,7 +2,8 @@
 // The frames of the game's script tests and benchmarks: a time manager on a held clock that moves
 // exactly 1/60 s a frame, a delayed-call manager for routines and deferred destruction, and one
 // frame stepped as the player loop steps it (fixed steps, update and routines, late update, the
-// routines waiting for the end of the frame).
+// routines waiting for the end of the frame, and the navigation steps before and after the scripts'
+// update).
 #include <string>
 
 class DelayedCallManager;
@@ -21,6 +22,8 @@ public:
     GameFrameClock& operator=(const GameFrameClock&) = delete;
 
     void Frame();
+    // One frame of the given length instead of 1/60 s.
+    void Frame(double seconds);
     double Time() const;
 
 private:

@@ -1,8 +1,10 @@
 #include "managed/game/testing/GameSceneTest.h"
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/iOS/ApplicationHost.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/GizmoBindings.h"
 #include "Runtime/Math/Random/Random.h"
@@ -21,7 +23,53 @@ namespace GameTesting
 {
 namespace
 {
-// Bindings are resolved once per process and then cached, so they go in before any script runs.
+std::string Text(OrvaneString* text) { return text != nullptr ? OrvaneStringToUTF8(text) : std::string(); }
+
+// The store's own bindings, called after the journal notes each call.
+std::vector<std::string> s_PrefsJournal;
+bool (*s_StoreSetInt)(OrvaneString*, int32_t) = nullptr;
+int32_t (*s_StoreGetInt)(OrvaneString*, int32_t) = nullptr;
+bool (*s_StoreHasKey)(OrvaneString*) = nullptr;
+void (*s_StoreSave)() = nullptr;
+
+bool PrefsSetInt(OrvaneString* key, int32_t value)
+{
+    s_PrefsJournal.push_back("set " + Text(key) + " " + std::to_string(value));
+    return s_StoreSetInt(key, value);
+}
+int32_t PrefsGetInt(OrvaneString* key, int32_t defaultValue)
+{
+    s_PrefsJournal.push_back("get " + Text(key));
+    return s_StoreGetInt(key, defaultValue);
+}
+bool PrefsHasKey(OrvaneString* key)
+{
+    s_PrefsJournal.push_back("has " + Text(key));
+    return s_StoreHasKey(key);
+}
+void PrefsSave()
+{
+    s_PrefsJournal.push_back("save");
+    s_StoreSave();
+}
+
+std::vector<std::string> s_SceneLoads;
+OrvaneObject* (*s_EngineLoadScene)(OrvaneString*, int32_t, bool, bool) = nullptr;
+
+OrvaneObject* LoadScene(OrvaneString* name, int32_t buildIndex, bool additive, bool completeNextFrame)
+{
+    s_SceneLoads.push_back(Text(name));
+    return s_EngineLoadScene != nullptr ? s_EngineLoadScene(name, buildIndex, additive, completeNextFrame) : nullptr;
+}
+
+template<class Function>
+void Intercept(const char* signature, Function& store, Function journalled)
+{
+    store = reinterpret_cast<Function>(const_cast<void*>(OrvaneResolveInternalCall(signature)));
+    orvane_add_internal_call(signature, reinterpret_cast<const void*>(journalled));
+}
+
+// Bindings are resolved once per process and then cached, so the test stand-ins go in first.
 void InstallBindingsOnce()
 {
     static bool s_Installed = false;
@@ -29,13 +77,24 @@ void InstallBindingsOnce()
         return;
     s_Installed = true;
     InstallGUIPassBindings();
+    Intercept("VorelEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", s_StoreSetInt, &PrefsSetInt);
+    Intercept("VorelEngine.PlayerPrefs::GetInt(System.String,System.Int32)", s_StoreGetInt, &PrefsGetInt);
+    Intercept("VorelEngine.PlayerPrefs::HasKey(System.String)", s_StoreHasKey, &PrefsHasKey);
+    Intercept("VorelEngine.PlayerPrefs::Save()", s_StoreSave, &PrefsSave);
+    Intercept("VorelEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,System.Boolean)",
+        s_EngineLoadScene, &LoadScene);
 }
 }
+
+std::vector<std::string>& PrefsJournal() { return s_PrefsJournal; }
+std::vector<std::string>& SceneLoads() { return s_SceneLoads; }
 
 void GameSceneTest::SetUp()
 {
     InstallBindingsOnce();
     ASSERT_TRUE(LoadGameLiterals(m_DataFolder.Path()));
+    s_PrefsJournal.clear();
+    s_SceneLoads.clear();
     ClearOpenedURLs();
     GetGlobalRandom().SetSeed(kRandomSeed);
     m_Clock = std::make_unique<GameFrameClock>();
@@ -54,7 +113,9 @@ void GameSceneTest::DestroyObjects()
 
 void GameSceneTest::TearDown()
 {
+    ResetTouchesForFrame();
     DestroyObjects();
+    m_Screen.reset();
     m_Clock.reset();
     OrvaneLoadMetadata(std::string());
 }
@@ -78,6 +139,42 @@ void GameSceneTest::Frames(int count)
 {
     for (int frame = 0; frame < count; ++frame)
         Frame();
+}
+
+void GameSceneTest::LongFrame(double seconds)
+{
+    m_Clock->Frame(seconds);
+}
+
+void GameSceneTest::TouchFrame(const std::vector<GameTouch>& touches)
+{
+    static constexpr TouchViewBounds kView = { 320.0f, 480.0f };
+    if (m_Screen == nullptr)
+    {
+        m_Screen = std::make_unique<ScopedScreenManager>(640, 960);
+        InitNativeInput();
+        ResetTouchesForFrame();
+    }
+    std::vector<PlatformTouch> events;
+    std::vector<uint64_t> down;
+    for (const GameTouch& touch : touches)
+    {
+        PlatformTouch event {};
+        event.identity = touch.finger;
+        event.phase = touch.phase;
+        event.locationX = touch.x;
+        event.locationY = touch.y;
+        event.previousLocationX = touch.previousX;
+        event.previousLocationY = touch.previousY;
+        event.timestamp = Time();
+        event.tapCount = 1;
+        events.push_back(event);
+        if (touch.phase != kTouchPhaseEnded && touch.phase != kTouchPhaseCancelled)
+            down.push_back(touch.finger);
+    }
+    ProcessTouches(events.data(), static_cast<uint32_t>(events.size()), down.data(), static_cast<uint32_t>(down.size()), kView);
+    CommitTouchFrame();
+    Frame();
 }
 
 void GameSceneTest::GuiPass(int32_t eventType, float mouseX, float mouseY)

@@ -3,7 +3,9 @@
 // table loaded as the runtime's string literals, a clock held at exactly 60 frames a second, the
 // engine's random generator seeded, gizmo lines counted, and frames stepped as the player loop
 // steps them (fixed steps, update and routines, late update, deferred destruction). Addresses
-// that script code opens are recorded by the headless host (GetOpenedURLs), never fetched.
+// that script code opens are recorded by the headless host (GetOpenedURLs), never fetched. Each
+// test has a preference store of its own, as a fresh install has, and the integer preference
+// calls of script code are journalled in order.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/ScopedScreenManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/game/testing/GameFrameClock.h"
@@ -25,6 +29,24 @@ namespace GameTesting
 {
 constexpr double kFrameSeconds = GameFrameClock::kFrameSeconds;
 constexpr uint32_t kRandomSeed = 12345;
+
+// One finger of a scripted touch frame, in points of the main view (origin top-left).
+struct GameTouch
+{
+    uint64_t finger;      // the same number while the finger is down; not 0
+    int32_t phase;        // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+    float x;
+    float y;
+    float previousX;
+    float previousY;
+};
+
+// The integer preference calls of script code since the test began, in order: "set <key> <value>",
+// "get <key>", "has <key>" and "save". The calls reach the store as usual.
+std::vector<std::string>& PrefsJournal();
+// The scenes script code asked to load since the test began, by name ("" for a load by index),
+// in order. The requests reach the engine as usual, which loads only scenes of the build list.
+std::vector<std::string>& SceneLoads();
 
 class GameSceneTest : public ::testing::Test
 {
@@ -51,6 +73,11 @@ protected:
     void GuiClick(float mouseX, float mouseY);
     // The automatic-layout tree the object's last layout event recorded; null when none.
     static VorelEngine::GUILayoutGroup* GuiLayoutOf(VorelEngine::GameObject* gameObject);
+    // One frame of the given length.
+    void LongFrame(double seconds);
+    // The touches arrive as one platform event, are published as the frame's touches, and the
+    // frame runs. The main view is 320 x 480 points on a screen of 640 x 960 pixels.
+    void TouchFrame(const std::vector<GameTouch>& touches);
     // Gizmo lines asked for since the test began.
     uint64_t GizmoLines() const;
     float Time() const;
@@ -59,9 +86,11 @@ protected:
 
 private:
     ScopedFixtureMonoManager m_Manager;
+    ScopedPreferencesSandbox m_Preferences;
     TemporaryFolder m_DataFolder;
     std::unique_ptr<GameFrameClock> m_Clock;
     std::vector<int32_t> m_Roots;   // instance ids of the objects made at the root
     uint64_t m_GizmoLinesAtStart = 0;
+    std::unique_ptr<ScopedScreenManager> m_Screen;  // a 640 x 960 screen, made by the first touch frame
 };
 }

@@ -52,6 +52,9 @@ struct Slider : Selectable
     // Virtual entries.
     float GetValue() { return OrvaneCallVirtual<float>(this, kSlotGetValue); }
     void SetValue(float value) { OrvaneCallVirtual<void>(this, kSlotSetValue, value); }
+    // The value property under its scripting names: setting it notifies the value-changed listeners.
+    float get_value() { return GetValue(); }
+    void set_value(float value) { SetValue(value); }
     void ApplyValue(float input, bool notify) { OrvaneCallVirtual<void>(this, kSlotApplyValue, input, notify); }
     // The value, rounded (halves to even) with whole numbers only.
     float BaseGetValue() { return m_IntegersOnly ? Mathf::Round(m_Current) : m_Current; }

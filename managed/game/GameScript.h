@@ -1,0 +1,42 @@
+#pragma once
+// What the game's script components share: the image they live in, the null-reference rule of
+// generated code, and waits for routines.
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "managed/engine-api/Coroutines.h"
+#include "managed/engine-api/EngineObjects.h"
+#include "managed/game/GameLiterals.h"
+
+namespace Game
+{
+constexpr const char* kGameImage = "Assembly-CSharp.dll";
+
+// A member reached through a reference that is not there raises the runtime's null-reference
+// error, as generated code does; the engine catches it at its call, logs it and goes on. Only a
+// plain null fails here: a destroyed engine object fails at the engine's own call.
+template<class T>
+inline T* Need(T* reference)
+{
+    if (reference == nullptr)
+        OrvaneRaiseNullReference();
+    return reference;
+}
+
+// The engine-object truth test.
+inline bool Alive(VorelEngine::Object* object)
+{
+    return VorelEngine::Object::op_Implicit(object);
+}
+
+inline VorelEngine::WaitForSeconds* Seconds(float seconds)
+{
+    VorelEngine::WaitForSeconds* wait = OrvaneNew<VorelEngine::WaitForSeconds>();
+    wait->ctor(seconds);
+    return wait;
+}
+
+// The wait that a routine yields to resume on the next frame.
+inline VorelEngine::WaitForSeconds* NextFrame()
+{
+    return Seconds(0.0001f);
+}
+}

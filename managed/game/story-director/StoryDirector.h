@@ -1,0 +1,139 @@
+#pragma once
+// The story of one play scene, on the player's rig (which also carries the player's agent, an
+// audio source for footsteps and a TargetFacer). The scene data assigns the object references and
+// the stage; the run-time fields start null, 0 or false. Set-up caches the agent; the offset
+// follower of the camera rig has the director place the player at the spawn point that the last
+// scene exit chose; four handlers answer UI events by name.
+#include "managed/engine-api/math/Vector3.h"
+#include "managed/game/GameScript.h"
+
+namespace VorelEngine
+{
+struct AudioSource;
+}
+namespace VorelEngine::AI
+{
+struct NavMeshAgent;
+}
+namespace VorelEngine::UI
+{
+struct Slider;
+}
+
+struct StoryDirector : VorelEngine::MonoBehaviour
+{
+    int32_t stage;                                           // the scene's story stage; the set-up may switch it to a variant stage
+    VorelEngine::GameObject* spawnPoint1;
+    VorelEngine::GameObject* spawnPoint2;
+    VorelEngine::GameObject* spawnPoint3;
+    VorelEngine::GameObject* spawnPoint4;
+    VorelEngine::GameObject* spawnPoint5;
+    VorelEngine::GameObject* spawnPoint6;
+    VorelEngine::GameObject* spawnPoint7;
+    VorelEngine::GameObject* spawnPointOverride;             // used instead of the indexed spawn point while alive
+    VorelEngine::GameObject* walkerModelA;                   // the player's models, each with an AmbientAnimator
+    VorelEngine::GameObject* walkerModelB;
+    float remainingDistance;                                 // run time: the agent's remaining distance, each frame
+    VorelEngine::GameObject* stageProp1;
+    VorelEngine::GameObject* stageProp2;
+    bool walking;                                            // run time: the player walks to a tapped point
+    VorelEngine::AI::NavMeshAgent* agent;                    // run time: the own object's agent
+    VorelEngine::GameObject* destinationMarker;
+    VorelEngine::GameObject* chosenReactionTemplate;         // run time
+    VorelEngine::GameObject* revealObject1;
+    VorelEngine::GameObject* revealObject2;
+    VorelEngine::GameObject* revealObject3;
+    VorelEngine::GameObject* reactionTemplate09;
+    VorelEngine::GameObject* reactionTemplate08;
+    VorelEngine::GameObject* reactionTemplate06;
+    VorelEngine::GameObject* reactionTemplate05;
+    VorelEngine::GameObject* reactionTemplate10;
+    VorelEngine::GameObject* reactionTemplate11;
+    VorelEngine::GameObject* reactionTemplate12;
+    VorelEngine::GameObject* reactionTemplate13;
+    VorelEngine::GameObject* respawnPrefab;
+    VorelEngine::GameObject* reactionTemplate03;
+    VorelEngine::GameObject* reactionTemplate04;
+    VorelEngine::GameObject* spawnPrefab;
+    VorelEngine::GameObject* characterA;
+    VorelEngine::GameObject* characterB;
+    VorelEngine::GameObject* characterC;
+    VorelEngine::GameObject* characterAModel;
+    VorelEngine::GameObject* characterBModel;
+    VorelEngine::GameObject* characterCModel;
+    VorelEngine::GameObject* flaggedFollowUpA;
+    VorelEngine::GameObject* flaggedFollowUpB;
+    VorelEngine::GameObject* randomFollowUp0;
+    VorelEngine::GameObject* randomFollowUp1;
+    VorelEngine::GameObject* randomFollowUp2;
+    VorelEngine::GameObject* randomFollowUp3;
+    VorelEngine::GameObject* randomFollowUp4;
+    VorelEngine::GameObject* randomFollowUp5;
+    VorelEngine::GameObject* randomFollowUp6;
+    VorelEngine::GameObject* randomFollowUp7;
+    VorelEngine::GameObject* switchObject;
+    VorelEngine::GameObject* animatedProp;
+    VorelEngine::GameObject* routeProp;
+    VorelEngine::GameObject* altCharacterA;
+    VorelEngine::GameObject* altCharacterB;
+    VorelEngine::GameObject* altCharacterC;
+    VorelEngine::GameObject* altCharacterAModel;
+    VorelEngine::GameObject* altCharacterBModel;
+    VorelEngine::GameObject* altCharacterCModel;
+    VorelEngine::GameObject* stageProp3;
+    VorelEngine::GameObject* stageProp4;
+    VorelEngine::GameObject* wandererA;
+    VorelEngine::GameObject* wandererB;
+    VorelEngine::GameObject* wandererC;
+    VorelEngine::GameObject* wandererD;
+    VorelEngine::GameObject* stageProp5;
+    VorelEngine::GameObject* stageProp6;
+    VorelEngine::GameObject* stageProp7;
+    VorelEngine::GameObject* spawnCompanion;
+    VorelEngine::GameObject* visitVariant0;
+    VorelEngine::GameObject* visitVariant1;
+    VorelEngine::GameObject* visitVariant2;
+    VorelEngine::GameObject* globalsObject;                  // run time: the persistent StoryGlobals object, found by name
+    VorelEngine::GameObject* menuPanel;
+    VorelEngine::GameObject* mixerPanel;
+    VorelEngine::UI::Slider* mixerSliderB;
+    VorelEngine::UI::Slider* mixerSliderA;
+    VorelEngine::GameObject* reactionTarget;                 // run time
+    int32_t followUpRoll;                                    // run time
+    VorelEngine::GameObject* chosenFollowUp;                 // run time
+    bool reactionActive;                                     // run time: a tag reaction runs; another is refused
+    bool busy;                                               // run time: taps wait until it is cleared
+    bool tapHandled;                                         // run time
+    bool groundTapPending;                                   // run time
+    VorelEngine::Vector3 groundTapPoint;                     // run time
+    int32_t narrationOpenA;                                  // run time: 1 while a tap's line is open
+    int32_t narrationOpenB;
+    int32_t narrationOpenC;
+    VorelEngine::GameObject* currentSpawnPoint;              // run time: chosen by PlacePlayerAtSpawn
+    int32_t idleFrames;                                      // run time
+    int32_t idleVariant;                                     // run time
+    int32_t respawnCheckFrames;                              // run time
+    bool inRegionA;                                          // run time
+    bool inRegionB;
+    int32_t narrationChoice;                                 // run time
+    int32_t applyCount;                                      // run time
+    bool menuOpen;                                           // run time: the menu panel is open
+    VorelEngine::AudioSource* footstepSource;                // run time: the own object's
+    bool mixerPreviewPending;                                // run time: a preview sound is pending, or code sets the sliders
+
+    // First set-up message.
+    void CacheComponents();
+    // Puts the player at the spawn point of StoryGlobals::spawnIndex (an index of 0 or less is 1),
+    // or at a live override; off the navigation mesh it only turns the player.
+    void PlacePlayerAtSpawn();
+    // The spawn point for an index 1 ... 7; null for any other index.
+    VorelEngine::GameObject* SpawnPoint(int32_t index);
+
+    // UI handlers, invoked by name.
+    void OnActivateEvent();
+    void OnMixerEvent(float value);
+    void OnMixerRoutineEvent(float value);
+
+    // Plays sound cue 0 a second after a mixer preview was asked for, then allows the next.
+    System::Collections::IEnumerator* ClearBusyWithCue();
+};
