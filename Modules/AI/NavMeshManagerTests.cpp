@@ -359,8 +359,12 @@ TEST(NavMeshWriteBatchTests, JobCountsAndBatchesKeepHierarchiesWhole)
     EXPECT_EQ(10, starts[1]) << "the batch end moves past the shared hierarchy";
     EXPECT_EQ(25, starts[3]);
     for (int job = 1; job < 3; ++job)
+    {
         if (starts[job] > 0 && starts[job] < 25)
+        {
             EXPECT_NE(hierarchies[starts[job] - 1], hierarchies[starts[job]]);
+        }
+    }
 }
 
 TEST_F(NavMeshAgentTest, ADestinationWalksTheTransformThereAndDeltaZeroChangesNothing)
@@ -379,6 +383,15 @@ TEST_F(NavMeshAgentTest, ADestinationWalksTheTransformThereAndDeltaZeroChangesNo
     for (int frame = 0; frame < 300; ++frame)
         Manager().UpdateCrowd(1.0f / 30.0f);
     EXPECT_NEAR(0.0f, agent.GetRemainingDistance(), 0.05f);
+
+    // Until the path to a new destination is found, the distance left is unknown, not the old 0.
+    ASSERT_TRUE(agent.SetDestination(Vector3f(4.0f, 0.0f, 5.0f)));
+    EXPECT_TRUE(std::isinf(agent.GetRemainingDistance()));
+    Manager().UpdateCrowd(1.0f / 30.0f);
+    EXPECT_NEAR(12.0f, agent.GetRemainingDistance(), 0.5f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(16.0f, 0.0f, 5.0f)));
+    for (int frame = 0; frame < 300; ++frame)
+        Manager().UpdateCrowd(1.0f / 30.0f);
     EXPECT_NEAR(16.0f, transform.GetPosition().x, 0.1f);
     EXPECT_NEAR(1.0f, transform.GetPosition().y, 1e-3f) << "the pivot stands the base offset above the feet";
 }

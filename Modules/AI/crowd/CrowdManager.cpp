@@ -472,6 +472,10 @@ float CrowdManager::GetRemainingDistance(AgentHandle handle)
     if (index < 0)
         return 0.0f;
     const NavAgentState& agent = m_Agents[index];
+    // While a new destination's path is queued or searched, the stored distance and the corridor
+    // still describe the old path: the distance to the new one is not known yet.
+    if (agent.moveState == kMoveQueued || agent.moveState == kMoveSearching)
+        return INFINITY;
     if (agent.remainingDistance >= 0.0f)
         return agent.remainingDistance;
     if (agent.state == kAgentOnLink || m_MainQuery == nullptr)
