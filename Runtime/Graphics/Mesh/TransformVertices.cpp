@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 
 #include <cstring>
+#include <type_traits>
 #include <emmintrin.h>
 
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
@@ -108,54 +109,86 @@ uint32_t GetSpriteVertexStride(uint32_t flags)
 
 namespace
 {
-// The usual sprite vertex (position, colour, coordinate; 24 bytes) from any two streams: the
-// matrix's columns with the flips folded in by sign, each position summed in the kernels' order.
-void WriteColoredSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
-    const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
+// The flip flags as sign bits, so mirroring is an exclusive or on the matrix's columns.
+inline __m128 FlipSign(uint32_t flags, uint32_t flag)
 {
-    const __m128 signX = _mm_set1_ps((flags & kSpriteVertexFlipX) != 0 ? -0.0f : 0.0f);
-    const __m128 signY = _mm_set1_ps((flags & kSpriteVertexFlipY) != 0 ? -0.0f : 0.0f);
-    const __m128 c0 = _mm_xor_ps(_mm_loadu_ps(matrix.m_Data), signX);
-    const __m128 c1 = _mm_xor_ps(_mm_loadu_ps(matrix.m_Data + 4), signY);
-    const __m128 c2 = _mm_loadu_ps(matrix.m_Data + 8);
-    const __m128 c3 = _mm_loadu_ps(matrix.m_Data + 12);
-    const __m128 xyzMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 colorLane = _mm_andnot_ps(xyzMask, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(packedColor))));
-    // With the coordinate right after the position, one load takes x, y, z (and u) at once.
-    const bool wideLoads = uvs == positions + 12 && positionStride >= 16;
-    for (uint32_t i = 0; i < count; ++i, positions += positionStride, uvs += uvStride, destination += 24)
-    {
-        const float* p = reinterpret_cast<const float*>(positions);
-        __m128 x, y, z;
-        if (wideLoads)
-        {
-            const __m128 xyz = _mm_loadu_ps(p);
-            x = _mm_shuffle_ps(xyz, xyz, 0x00);
-            y = _mm_shuffle_ps(xyz, xyz, 0x55);
-            z = _mm_shuffle_ps(xyz, xyz, 0xAA);
-        }
-        else
-        {
-            x = _mm_load1_ps(p);
-            y = _mm_load1_ps(p + 1);
-            z = _mm_load1_ps(p + 2);
-        }
-        __m128 position = _mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y));
-        position = _mm_add_ps(_mm_add_ps(position, _mm_mul_ps(c2, z)), c3);
-        _mm_storeu_ps(reinterpret_cast<float*>(destination), _mm_or_ps(_mm_and_ps(xyzMask, position), colorLane));
-        std::memcpy(destination + 16, uvs, 8);
-    }
-}
+    return _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>((flags & flag) != 0 ? 0x80000000u : 0u)));
 }
 
-uint32_t TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
+// Lane k of v in every lane. The integer shuffle needs no register copy first.
+template<int Lane>
+inline __m128 BroadcastLane(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), Lane * 0x55));
+}
+
+// The matrix's columns with the flips folded in by sign.
+struct SpriteColumns
+{
+    __m128 c0, c1, c2, c3;
+};
+
+// Position (((c0 x + c1 y) + c2 z) + c3: the kernels' order of sums), packed colour, then the
+// coordinate: a 16-byte store whose spare lane the colour word overwrites, and an 8-byte copy.
+inline void WriteColoredSpriteVertex(const SpriteColumns& m, __m128 xyz, const uint8_t* uv, uint32_t packedColor, uint8_t* destination)
+{
+    const __m128 position = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c0, BroadcastLane<0>(xyz)), _mm_mul_ps(m.c1, BroadcastLane<1>(xyz))),
+                                           _mm_mul_ps(m.c2, BroadcastLane<2>(xyz))),
+        m.c3);
+    _mm_storeu_ps(reinterpret_cast<float*>(destination), position);
+    std::memcpy(destination + 12, &packedColor, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + 16), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(uv)));
+}
+
+// Interleaved position and coordinate, four vertices (a quad) at a time.
+template<typename Stride>
+inline void WriteInterleavedSpriteVertices(const SpriteColumns& m, uint8_t* destination, uint32_t count, const uint8_t* source, Stride stride, uint32_t packedColor)
+{
+    const auto write = [&](const uint8_t* vertex, uint8_t* out) {
+        WriteColoredSpriteVertex(m, _mm_loadu_ps(reinterpret_cast<const float*>(vertex)), vertex + 12, packedColor, out);
+    };
+    const size_t step = stride;
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4, source += 4 * step, destination += 96)
+    {
+        write(source, destination);
+        write(source + step, destination + 24);
+        write(source + 2 * step, destination + 48);
+        write(source + 3 * step, destination + 72);
+    }
+    for (; i < count; ++i, source += step, destination += 24)
+        write(source, destination);
+}
+
+// The usual sprite vertex (position, colour, coordinate; 24 bytes) from any two streams. No
+// branch per vertex; the arithmetic is what bounds it, so the colour costs a store, not lanes.
+inline void WriteColoredSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
     const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
 {
-    if ((flags & (kSpriteVertexNormal | kSpriteVertexTangent)) == 0 && (flags & kSpriteVertexColor) != 0 && uvs != nullptr)
+    const SpriteColumns m = { _mm_xor_ps(_mm_loadu_ps(matrix.m_Data), FlipSign(flags, kSpriteVertexFlipX)),
+        _mm_xor_ps(_mm_loadu_ps(matrix.m_Data + 4), FlipSign(flags, kSpriteVertexFlipY)), _mm_loadu_ps(matrix.m_Data + 8), _mm_loadu_ps(matrix.m_Data + 12) };
+    if (uvs == positions + 12 && positionStride == uvStride && positionStride >= 20)
     {
-        WriteColoredSpriteVertices(destination, matrix, count, positions, positionStride, uvs, uvStride, flags, packedColor);
-        return 24;
+        // Position and coordinate interleaved: one load takes x, y, z (and u). The sprite
+        // mesh's own 20-byte vertex gets constant offsets.
+        if (positionStride == 20)
+            WriteInterleavedSpriteVertices(m, destination, count, positions, std::integral_constant<uint32_t, 20>(), packedColor);
+        else
+            WriteInterleavedSpriteVertices(m, destination, count, positions, positionStride, packedColor);
+        return;
     }
+    // Separate streams: exactly twelve bytes of each position are read.
+    for (uint32_t i = 0; i < count; ++i, positions += positionStride, uvs += uvStride, destination += 24)
+    {
+        const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(positions)));
+        WriteColoredSpriteVertex(m, _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(positions + 8))), uvs, packedColor, destination);
+    }
+}
+
+// Every other combination of generated channels and sources.
+[[gnu::noinline]] uint32_t TransformSpriteVerticesGeneral(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions,
+    uint32_t positionStride, const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
+{
     const Matrix4x4f m = FlippedMatrix(matrix, flags);
     const uint32_t stride = GetSpriteVertexStride(flags);
     if (count == 0)
@@ -202,4 +235,17 @@ uint32_t TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix,
             std::memset(out, 0, 8);
     }
     return stride;
+}
+}
+
+uint32_t TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
+    const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
+{
+    // The usual sprite vertex stays in this small leaf; the rest is kept out of its way.
+    if ((flags & (kSpriteVertexNormal | kSpriteVertexTangent)) == 0 && (flags & kSpriteVertexColor) != 0 && uvs != nullptr)
+    {
+        WriteColoredSpriteVertices(destination, matrix, count, positions, positionStride, uvs, uvStride, flags, packedColor);
+        return 24;
+    }
+    return TransformSpriteVerticesGeneral(destination, matrix, count, positions, positionStride, uvs, uvStride, flags, packedColor);
 }

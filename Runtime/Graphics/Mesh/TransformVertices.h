@@ -34,9 +34,9 @@ enum SpriteVertexFlags : uint32_t
 // Writes count sprite vertices into one interleaved stream: position (the matrix times the
 // position, mirrored by the flip flags), then the generated normal, tangent and colour the flags
 // ask for, then the first texture coordinate copied (zero without one). The usual sprite vertex
-// The usual sprite vertex (colour and coordinate) takes a vector path from any two streams; with a
-// normal, sources interleaved in 20 bytes take the core sprite kernels. The bytes are the same.
-// Returns the output stride.
+// (colour and coordinate) takes a vector path from any two streams; with a normal, sources
+// interleaved in 20 bytes take the core sprite kernels; the rest a general loop. All three write
+// the same bytes. Returns the output stride.
 uint32_t TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
     const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor);
 // The output stride TransformSpriteVertices writes for the flags.
