@@ -54,7 +54,8 @@ bool UpdatesThroughImage()
 class GlyphRequestSet
 {
 public:
-    GlyphRequestSet() : m_Keys(kMemTempAlloc) {}
+    explicit GlyphRequestSet(size_t capacity) : m_Keys(kMemTempAlloc) { m_Keys.reserve(capacity); }
+    size_t size() const { return m_Keys.size(); }
 
     // False when the key was there already.
     bool insert(const CharacterInfo& key)
@@ -394,7 +395,7 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
     if (allCached)
         return true;
 
-    GlyphRequestSet requests;
+    GlyphRequestSet requests(static_cast<size_t>(std::max(count, 0)));
     int64_t requestedArea = 0;
     int32_t largestSize = 0;
     forEachKey([&](const CharacterInfo& key) {
@@ -414,6 +415,12 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
     bool rebuilt = false, added = false;
     for (;;)
     {
+        // Room in the glyph tables and the packer for every glyph asked for, so a pass grows
+        // nothing glyph by glyph (a clear releases the tables).
+        core.characterRects.reserve(core.characterRects.size() + requests.size());
+        core.glyphIndex.reserve(core.glyphIndex.size() + requests.size());
+        core.placedRects.reserve(core.placedRects.size() + requests.size());
+        core.candidates.reserve(core.candidates.size() + 2 * requests.size());
         // Glyphs are rendered a run at a time and then placed: FreeType's code stays in the
         // cache while it renders one glyph after another, and the packer's while it places them.
         bool failed = false;
