@@ -109,11 +109,14 @@ uint32_t GetSpriteVertexStride(uint32_t flags)
 
 namespace
 {
-// The flip flags as sign bits, so mirroring is an exclusive or on the matrix's columns.
-inline __m128 FlipSign(uint32_t flags, uint32_t flag)
-{
-    return _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>((flags & flag) != 0 ? 0x80000000u : 0u)));
-}
+// The sign bits that mirror the matrix's first two columns, by the two flip flags: one load each.
+alignas(16) const uint32_t kFlipSigns[4][2][4] = {
+    { { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+    { { 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u }, { 0, 0, 0, 0 } },
+    { { 0, 0, 0, 0 }, { 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u } },
+    { { 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u }, { 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u } },
+};
+static_assert(kSpriteVertexFlipX == 0x100 && kSpriteVertexFlipY == 0x200, "the flip flags index kFlipSigns");
 
 // Lane k of v in every lane. The integer shuffle needs no register copy first.
 template<int Lane>
@@ -132,8 +135,8 @@ struct SpriteColumns
 // coordinate: a 16-byte store whose spare lane the colour word overwrites, and an 8-byte copy.
 inline void WriteColoredSpriteVertex(const SpriteColumns& m, __m128 xyz, const uint8_t* uv, uint32_t packedColor, uint8_t* destination)
 {
-    const __m128 position = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c0, BroadcastLane<0>(xyz)), _mm_mul_ps(m.c1, BroadcastLane<1>(xyz))),
-                                           _mm_mul_ps(m.c2, BroadcastLane<2>(xyz))),
+    const __m128 position = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(BroadcastLane<0>(xyz), m.c0), _mm_mul_ps(BroadcastLane<1>(xyz), m.c1)),
+                                           _mm_mul_ps(BroadcastLane<2>(xyz), m.c2)),
         m.c3);
     _mm_storeu_ps(reinterpret_cast<float*>(destination), position);
     std::memcpy(destination + 12, &packedColor, 4);
@@ -165,16 +168,21 @@ inline void WriteInterleavedSpriteVertices(const SpriteColumns& m, uint8_t* dest
 inline void WriteColoredSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
     const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
 {
-    const SpriteColumns m = { _mm_xor_ps(_mm_loadu_ps(matrix.m_Data), FlipSign(flags, kSpriteVertexFlipX)),
-        _mm_xor_ps(_mm_loadu_ps(matrix.m_Data + 4), FlipSign(flags, kSpriteVertexFlipY)), _mm_loadu_ps(matrix.m_Data + 8), _mm_loadu_ps(matrix.m_Data + 12) };
-    if (uvs == positions + 12 && positionStride == uvStride && positionStride >= 20)
+    const uint32_t (&signs)[2][4] = kFlipSigns[(flags >> 8) & 3];
+    const SpriteColumns m = { _mm_xor_ps(_mm_loadu_ps(matrix.m_Data), _mm_load_ps(reinterpret_cast<const float*>(signs[0]))),
+        _mm_xor_ps(_mm_loadu_ps(matrix.m_Data + 4), _mm_load_ps(reinterpret_cast<const float*>(signs[1]))), _mm_loadu_ps(matrix.m_Data + 8),
+        _mm_loadu_ps(matrix.m_Data + 12) };
+    // Position and coordinate interleaved: one load takes x, y, z (and u). The sprite mesh's own
+    // 20-byte vertex comes first and gets constant offsets.
+    const bool interleaved = uvs == positions + 12 && positionStride == uvStride;
+    if (interleaved && positionStride == 20) [[likely]]
     {
-        // Position and coordinate interleaved: one load takes x, y, z (and u). The sprite
-        // mesh's own 20-byte vertex gets constant offsets.
-        if (positionStride == 20)
-            WriteInterleavedSpriteVertices(m, destination, count, positions, std::integral_constant<uint32_t, 20>(), packedColor);
-        else
-            WriteInterleavedSpriteVertices(m, destination, count, positions, positionStride, packedColor);
+        WriteInterleavedSpriteVertices(m, destination, count, positions, std::integral_constant<uint32_t, 20>(), packedColor);
+        return;
+    }
+    if (interleaved && positionStride > 20)
+    {
+        WriteInterleavedSpriteVertices(m, destination, count, positions, positionStride, packedColor);
         return;
     }
     // Separate streams: exactly twelve bytes of each position are read.
@@ -242,7 +250,7 @@ uint32_t TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix,
     const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
 {
     // The usual sprite vertex stays in this small leaf; the rest is kept out of its way.
-    if ((flags & (kSpriteVertexNormal | kSpriteVertexTangent)) == 0 && (flags & kSpriteVertexColor) != 0 && uvs != nullptr)
+    if ((flags & (kSpriteVertexNormal | kSpriteVertexTangent)) == 0 && (flags & kSpriteVertexColor) != 0 && uvs != nullptr) [[likely]]
     {
         WriteColoredSpriteVertices(destination, matrix, count, positions, positionStride, uvs, uvStride, flags, packedColor);
         return 24;
