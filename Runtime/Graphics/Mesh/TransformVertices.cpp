@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 
 #include <cstring>
-#include <type_traits>
 #include <emmintrin.h>
 
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
@@ -107,94 +106,7 @@ uint32_t GetSpriteVertexStride(uint32_t flags)
     return 12 + ((flags & kSpriteVertexNormal) != 0 ? 12 : 0) + ((flags & kSpriteVertexTangent) != 0 ? 16 : 0) + ((flags & kSpriteVertexColor) != 0 ? 4 : 0) + 8;
 }
 
-namespace
-{
-// The sign bits that mirror the matrix's first two columns, by the two flip flags: one load each.
-alignas(16) const uint32_t kFlipSigns[4][2][4] = {
-    { { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
-    { { 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u }, { 0, 0, 0, 0 } },
-    { { 0, 0, 0, 0 }, { 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u } },
-    { { 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u }, { 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u } },
-};
-static_assert(kSpriteVertexFlipX == 0x100 && kSpriteVertexFlipY == 0x200, "the flip flags index kFlipSigns");
-
-// Lane k of v in every lane. The integer shuffle needs no register copy first.
-template<int Lane>
-inline __m128 BroadcastLane(__m128 v)
-{
-    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), Lane * 0x55));
-}
-
-// The matrix's columns with the flips folded in by sign.
-struct SpriteColumns
-{
-    __m128 c0, c1, c2, c3;
-};
-
-// Position (((c0 x + c1 y) + c2 z) + c3: the kernels' order of sums), packed colour, then the
-// coordinate: a 16-byte store whose spare lane the colour word overwrites, and an 8-byte copy.
-inline void WriteColoredSpriteVertex(const SpriteColumns& m, __m128 xyz, const uint8_t* uv, uint32_t packedColor, uint8_t* destination)
-{
-    const __m128 position = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(BroadcastLane<0>(xyz), m.c0), _mm_mul_ps(BroadcastLane<1>(xyz), m.c1)),
-                                           _mm_mul_ps(BroadcastLane<2>(xyz), m.c2)),
-        m.c3);
-    _mm_storeu_ps(reinterpret_cast<float*>(destination), position);
-    std::memcpy(destination + 12, &packedColor, 4);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + 16), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(uv)));
-}
-
-// Interleaved position and coordinate, four vertices (a quad) at a time.
-template<typename Stride>
-inline void WriteInterleavedSpriteVertices(const SpriteColumns& m, uint8_t* destination, uint32_t count, const uint8_t* source, Stride stride, uint32_t packedColor)
-{
-    const auto write = [&](const uint8_t* vertex, uint8_t* out) {
-        WriteColoredSpriteVertex(m, _mm_loadu_ps(reinterpret_cast<const float*>(vertex)), vertex + 12, packedColor, out);
-    };
-    const size_t step = stride;
-    uint32_t i = 0;
-    for (; i + 4 <= count; i += 4, source += 4 * step, destination += 96)
-    {
-        write(source, destination);
-        write(source + step, destination + 24);
-        write(source + 2 * step, destination + 48);
-        write(source + 3 * step, destination + 72);
-    }
-    for (; i < count; ++i, source += step, destination += 24)
-        write(source, destination);
-}
-
-// The usual sprite vertex (position, colour, coordinate; 24 bytes) from any two streams. No
-// branch per vertex; the arithmetic is what bounds it, so the colour costs a store, not lanes.
-inline void WriteColoredSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
-    const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
-{
-    const uint32_t (&signs)[2][4] = kFlipSigns[(flags >> 8) & 3];
-    const SpriteColumns m = { _mm_xor_ps(_mm_loadu_ps(matrix.m_Data), _mm_load_ps(reinterpret_cast<const float*>(signs[0]))),
-        _mm_xor_ps(_mm_loadu_ps(matrix.m_Data + 4), _mm_load_ps(reinterpret_cast<const float*>(signs[1]))), _mm_loadu_ps(matrix.m_Data + 8),
-        _mm_loadu_ps(matrix.m_Data + 12) };
-    // Position and coordinate interleaved: one load takes x, y, z (and u). The sprite mesh's own
-    // 20-byte vertex comes first and gets constant offsets.
-    const bool interleaved = uvs == positions + 12 && positionStride == uvStride;
-    if (interleaved && positionStride == 20) [[likely]]
-    {
-        WriteInterleavedSpriteVertices(m, destination, count, positions, std::integral_constant<uint32_t, 20>(), packedColor);
-        return;
-    }
-    if (interleaved && positionStride > 20)
-    {
-        WriteInterleavedSpriteVertices(m, destination, count, positions, positionStride, packedColor);
-        return;
-    }
-    // Separate streams: exactly twelve bytes of each position are read.
-    for (uint32_t i = 0; i < count; ++i, positions += positionStride, uvs += uvStride, destination += 24)
-    {
-        const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(positions)));
-        WriteColoredSpriteVertex(m, _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(positions + 8))), uvs, packedColor, destination);
-    }
-}
-
-// Every other combination of generated channels and sources.
-[[gnu::noinline]] uint32_t TransformSpriteVerticesGeneral(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions,
+uint32_t TransformSpriteVerticesGeneral(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions,
     uint32_t positionStride, const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
 {
     const Matrix4x4f m = FlippedMatrix(matrix, flags);
@@ -243,17 +155,4 @@ inline void WriteColoredSpriteVertices(uint8_t* destination, const Matrix4x4f& m
             std::memset(out, 0, 8);
     }
     return stride;
-}
-}
-
-uint32_t TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
-    const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
-{
-    // The usual sprite vertex stays in this small leaf; the rest is kept out of its way.
-    if ((flags & (kSpriteVertexNormal | kSpriteVertexTangent)) == 0 && (flags & kSpriteVertexColor) != 0 && uvs != nullptr) [[likely]]
-    {
-        WriteColoredSpriteVertices(destination, matrix, count, positions, positionStride, uvs, uvStride, flags, packedColor);
-        return 24;
-    }
-    return TransformSpriteVerticesGeneral(destination, matrix, count, positions, positionStride, uvs, uvStride, flags, packedColor);
 }
