@@ -241,10 +241,10 @@ bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scal
     m_Core->glyphScratch.clear();
     PendingGlyph glyph;
     RenderGlyphForPacking(character, size, style, scale, glyph);
-    return PlaceGlyph(glyph);
+    return PlaceGlyph(glyph, ResolveGlyphTexture());
 }
 
-bool Font::PlaceGlyph(const PendingGlyph& glyph)
+bool Font::PlaceGlyph(const PendingGlyph& glyph, Texture2D* texture)
 {
     FontCore& core = *m_Core;
     const int32_t width = glyph.width, height = glyph.height;
@@ -281,11 +281,8 @@ bool Font::PlaceGlyph(const PendingGlyph& glyph)
     const uint64_t blockStart = uint64_t(core.blockIndex) * core.blockSize;
     x += static_cast<int32_t>(blockStart % textureWidth);
     y += static_cast<int32_t>(core.blockSize * (blockStart / textureWidth));
-    if (pixels != nullptr)
-    {
-        if (Texture2D* texture = ResolveGlyphTexture())
-            WriteGlyphPixels(*texture, pixels, x + core.characterPadding, y + core.characterPadding, width, height);
-    }
+    if (pixels != nullptr && texture != nullptr)
+        WriteGlyphPixels(*texture, pixels, x + core.characterPadding, y + core.characterPadding, width, height);
     const float paddedWidth = static_cast<float>(width + 2 * core.characterPadding);
     const float paddedHeight = static_cast<float>(height + 2 * core.characterPadding);
     const Rectf uv(x / float(textureWidth), (y + paddedHeight) / float(textureHeight), paddedWidth / float(textureWidth), -paddedHeight / float(textureHeight));
@@ -437,9 +434,10 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
                 pending.push_back(PendingGlyph());
                 RenderGlyphForPacking(code, next->size, next->style, next->scale, pending.back());
             }
+            Texture2D* const texture = ResolveGlyphTexture();
             for (const PendingGlyph& glyph : pending)
             {
-                if (!PlaceGlyph(glyph))
+                if (!PlaceGlyph(glyph, texture))
                 {
                     failed = true;
                     break;
