@@ -129,7 +129,6 @@ inline void WriteColoredSpriteVertices(uint8_t* destination, const Matrix4x4f& m
         WriteColoredSpriteVertex(m, _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(positions + 8))), uvs, packedColor, destination);
     }
 }
-
 }
 
 // Writes count sprite vertices into one interleaved stream: position (the matrix times the
