@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Profiler/TimeHelper.h"
@@ -245,4 +246,17 @@ void GfxDevice::EndDynamicBatching(uint32_t transformFlags)
     stats.dynamicBatchedVertices += batch.verticesWritten;
     stats.dynamicBatchingTicks += GetHighResolutionTicks() - batch.startTicks;
     batch.active = 0;
+}
+
+void DrawInstancedRenderNodes(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels,
+    InstancedSubMeshCallback prepareSubMesh)
+{
+    GfxInstancedBatch instanced;
+    instanced.propsLayout = batch.instancingLayout;
+    instanced.queue = &queue;
+    instanced.entries = batch.entries;
+    instanced.entryCount = static_cast<int32_t>(batch.entryCount);
+    instanced.channels = channels;
+    instanced.prepareSubMesh = prepareSubMesh;
+    device.DrawInstancedBatch(instanced);
 }

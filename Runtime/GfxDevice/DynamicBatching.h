@@ -13,6 +13,7 @@ struct DrawBuffersRange;
 struct Matrix4x4f;
 struct MeshBuffers;
 struct MeshRenderingData;
+struct RenderNodeBatch;
 struct SubMesh;
 struct VertexChannelsInfo;
 
@@ -83,3 +84,8 @@ struct GfxInstancedBatch
     uint32_t channels = 0;
     InstancedSubMeshCallback prepareSubMesh = nullptr;
 };
+
+// Hands a batch of render nodes whose pass is instanced to the device's instanced drawing, with
+// the renderer type's per-node filler.
+void DrawInstancedRenderNodes(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels,
+    InstancedSubMeshCallback prepareSubMesh);

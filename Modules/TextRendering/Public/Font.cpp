@@ -68,6 +68,7 @@ FontCore::FontCore(MemLabelId label)
 
 FontCore::~FontCore()
 {
+    primaryFace = nullptr;
     CloseFontFaces(faces);
 }
 

@@ -99,9 +99,10 @@ private:
     bool CellFitsWithLeftEdge(int32_t x, int32_t y, int32_t width, int32_t height, int32_t& leftEdge) const;
     // Packing in two steps, so a run of glyphs is rendered before any is placed: renders one
     // glyph and appends its pixels, shaped for the texture, to the font's scratch buffer; then
-    // places a rendered glyph, writes its pixels and adds it to the glyph table.
+    // places a rendered glyph, writes its pixels into the texture (resolved once per run; none
+    // writes nothing) and adds it to the glyph table.
     void RenderGlyphForPacking(uint32_t character, int32_t size, int32_t style, float scale, PendingGlyph& glyph);
-    bool PlaceGlyph(const PendingGlyph& glyph);
+    bool PlaceGlyph(const PendingGlyph& glyph, Texture2D* texture);
 
     float m_LineSpacing = 0.1f;
     int32_t m_FontSize = 0;

@@ -42,10 +42,12 @@ bool s_LibraryInitialized = false;
 FT_Bitmap s_ConversionBitmap;
 bool s_ConversionBitmapInitialized = false;
 SystemFaceTable* s_SystemFaces = nullptr;
-// The face whose character size was set last, and that size: setting it again recomputes the
-// face's size metrics for nothing.
+// The face whose character size and transform were set last, with them: setting them again
+// recomputes the face's size metrics for nothing.
 FT_Face s_SizedFace = nullptr;
 FT_F26Dot6 s_SizedHeight = 0;
+FT_Fixed s_TransformXX = 0;
+FT_Fixed s_TransformXY = 0;
 dynamic_array<core::string>* s_FallbackNames = nullptr;
 
 void* AllocateFontMemory(FT_Memory, long size)
@@ -348,6 +350,7 @@ Font* GetDefaultFont()
 void Font::LoadEmbeddedFaces()
 {
     FontCore& core = *m_Core;
+    core.primaryFace = nullptr;
     if (!core.fontData.empty() && core.faces.empty() && s_Library != nullptr)
     {
         const FT_Byte* bytes = reinterpret_cast<const FT_Byte*>(core.fontData.data());
@@ -388,38 +391,75 @@ void Font::LoadEmbeddedFaces()
     }
 }
 
+namespace
+{
+// The opened face of the first font name at the style, from the font's own table, or null.
+const FontFaceTable::value_type* FindPrimaryFace(FontCore& core, uint32_t style)
+{
+    if (core.fontNames.empty())
+        return nullptr;
+    const FontFaceTable::value_type* primary = core.primaryFace;
+    if (primary == nullptr || primary->first.style != style || primary->first.family != core.fontNames[0])
+    {
+        const FontFaceTable::iterator found = core.faces.find(FontFaceKey { core.fontNames[0], style });
+        primary = found != core.faces.end() ? &*found : nullptr;
+        core.primaryFace = primary;
+    }
+    return primary != nullptr && primary->second != nullptr ? primary : nullptr;
+}
+}
+
 GlyphBitmap Font::RenderGlyphBitmap(uint32_t code, int32_t size, float scale, uint32_t style)
 {
     GlyphBitmap result;
     if (size == 0)
         size = m_FontSize;
     FontCore& core = *m_Core;
-    FontFace face = FindFaceForCharacter(core.faces, core.fontNames, core.fallbackFonts, style, code);
-    if (face == nullptr)
+    // The search over the names starts with the first name's face at the style: when that one
+    // has the character, it is the answer.
+    FontFace face = nullptr;
+    FT_UInt glyphIndex = 0;
+    if (const FontFaceTable::value_type* primary = FindPrimaryFace(core, style))
     {
-        Font* defaultFont = GetDefaultFont();
-        if (defaultFont != nullptr && defaultFont != this)
-        {
-            FontCore& fallback = *defaultFont->m_Core;
-            face = FindFaceForCharacter(fallback.faces, fallback.fontNames, fallback.fallbackFonts, style, code);
-        }
+        face = primary->second;
+        glyphIndex = FT_Get_Char_Index(face, code);
     }
-    if (face == nullptr)
-        return result;
-    FT_Matrix matrix;
-    matrix.xx = (style & 1) != 0 && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0 ? 0x14000 : 0x10000;
-    matrix.xy = (style & 2) != 0 && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0 ? 0x4000 : 0;
-    matrix.yx = 0;
-    matrix.yy = 0x10000;
-    FT_Set_Transform(face, &matrix, nullptr);
+    if (glyphIndex == 0)
+    {
+        face = FindFaceForCharacter(core.faces, core.fontNames, core.fallbackFonts, style, code);
+        if (face == nullptr)
+        {
+            Font* defaultFont = GetDefaultFont();
+            if (defaultFont != nullptr && defaultFont != this)
+            {
+                FontCore& fallback = *defaultFont->m_Core;
+                face = FindFaceForCharacter(fallback.faces, fallback.fontNames, fallback.fallbackFonts, style, code);
+            }
+        }
+        if (face == nullptr)
+            return result;
+        glyphIndex = FT_Get_Char_Index(face, code);
+    }
+    const FT_Fixed xx = (style & 1) != 0 && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0 ? 0x14000 : 0x10000;
+    const FT_Fixed xy = (style & 2) != 0 && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0 ? 0x4000 : 0;
     const FT_F26Dot6 height = static_cast<FT_F26Dot6>(size * scale * 64.0f);
+    if (face != s_SizedFace || xx != s_TransformXX || xy != s_TransformXY)
+    {
+        FT_Matrix matrix;
+        matrix.xx = xx;
+        matrix.xy = xy;
+        matrix.yx = 0;
+        matrix.yy = 0x10000;
+        FT_Set_Transform(face, &matrix, nullptr);
+        s_TransformXX = xx;
+        s_TransformXY = xy;
+    }
     if (face != s_SizedFace || height != s_SizedHeight)
     {
         FT_Set_Char_Size(face, 0, height, 72, 72);
         s_SizedFace = face;
         s_SizedHeight = height;
     }
-    const FT_UInt glyphIndex = FT_Get_Char_Index(face, code);
     if (glyphIndex == 0)
         return result;
     const int32_t loadFlags = FontRenderingModeToLoadFlags(core.fontRenderingMode);

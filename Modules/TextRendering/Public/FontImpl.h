@@ -160,5 +160,9 @@ struct FontCore
     int32_t fontRenderingMode = 0;
     int32_t notificationDepth = 0;
     FontFaceTable faces;
+    // The entry of faces for the first font name at the style asked last, or null: most
+    // characters come from it, so a glyph is rendered without searching the names. Entries are
+    // never removed while the table lives; cleared wherever faces are closed or replaced.
+    const FontFaceTable::value_type* primaryFace = nullptr;
 };
 }

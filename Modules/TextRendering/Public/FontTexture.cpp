@@ -54,7 +54,8 @@ bool UpdatesThroughImage()
 class GlyphRequestSet
 {
 public:
-    GlyphRequestSet() : m_Keys(kMemTempAlloc) {}
+    explicit GlyphRequestSet(size_t capacity) : m_Keys(kMemTempAlloc) { m_Keys.reserve(capacity); }
+    size_t size() const { return m_Keys.size(); }
 
     // False when the key was there already.
     bool insert(const CharacterInfo& key)
@@ -240,10 +241,10 @@ bool Font::PackGlyph(uint32_t character, int32_t size, int32_t style, float scal
     m_Core->glyphScratch.clear();
     PendingGlyph glyph;
     RenderGlyphForPacking(character, size, style, scale, glyph);
-    return PlaceGlyph(glyph);
+    return PlaceGlyph(glyph, ResolveGlyphTexture());
 }
 
-bool Font::PlaceGlyph(const PendingGlyph& glyph)
+bool Font::PlaceGlyph(const PendingGlyph& glyph, Texture2D* texture)
 {
     FontCore& core = *m_Core;
     const int32_t width = glyph.width, height = glyph.height;
@@ -280,11 +281,8 @@ bool Font::PlaceGlyph(const PendingGlyph& glyph)
     const uint64_t blockStart = uint64_t(core.blockIndex) * core.blockSize;
     x += static_cast<int32_t>(blockStart % textureWidth);
     y += static_cast<int32_t>(core.blockSize * (blockStart / textureWidth));
-    if (pixels != nullptr)
-    {
-        if (Texture2D* texture = ResolveGlyphTexture())
-            WriteGlyphPixels(*texture, pixels, x + core.characterPadding, y + core.characterPadding, width, height);
-    }
+    if (pixels != nullptr && texture != nullptr)
+        WriteGlyphPixels(*texture, pixels, x + core.characterPadding, y + core.characterPadding, width, height);
     const float paddedWidth = static_cast<float>(width + 2 * core.characterPadding);
     const float paddedHeight = static_cast<float>(height + 2 * core.characterPadding);
     const Rectf uv(x / float(textureWidth), (y + paddedHeight) / float(textureHeight), paddedWidth / float(textureWidth), -paddedHeight / float(textureHeight));
@@ -394,7 +392,7 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
     if (allCached)
         return true;
 
-    GlyphRequestSet requests;
+    GlyphRequestSet requests(static_cast<size_t>(std::max(count, 0)));
     int64_t requestedArea = 0;
     int32_t largestSize = 0;
     forEachKey([&](const CharacterInfo& key) {
@@ -414,6 +412,12 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
     bool rebuilt = false, added = false;
     for (;;)
     {
+        // Room in the glyph tables and the packer for every glyph asked for, so a pass grows
+        // nothing glyph by glyph (a clear releases the tables).
+        core.characterRects.reserve(core.characterRects.size() + requests.size());
+        core.glyphIndex.reserve(core.glyphIndex.size() + requests.size());
+        core.placedRects.reserve(core.placedRects.size() + requests.size());
+        core.candidates.reserve(core.candidates.size() + 2 * requests.size());
         // Glyphs are rendered a run at a time and then placed: FreeType's code stays in the
         // cache while it renders one glyph after another, and the packer's while it places them.
         bool failed = false;
@@ -430,9 +434,10 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
                 pending.push_back(PendingGlyph());
                 RenderGlyphForPacking(code, next->size, next->style, next->scale, pending.back());
             }
+            Texture2D* const texture = ResolveGlyphTexture();
             for (const PendingGlyph& glyph : pending)
             {
-                if (!PlaceGlyph(glyph))
+                if (!PlaceGlyph(glyph, texture))
                 {
                     failed = true;
                     break;

@@ -502,14 +502,7 @@ void MeshRenderer::DrawNodesInstanced(const RenderNodeQueue& queue, const Render
     GfxDevice& device = GetGfxDevice();
     if (batch.instancingLayout != nullptr)
     {
-        GfxInstancedBatch instanced;
-        instanced.propsLayout = batch.instancingLayout;
-        instanced.queue = &queue;
-        instanced.entries = batch.entries;
-        instanced.entryCount = static_cast<int32_t>(batch.entryCount);
-        instanced.channels = channels;
-        instanced.prepareSubMesh = PrepareInstancedSubMesh;
-        device.DrawInstancedBatch(instanced);
+        DrawInstancedRenderNodes(device, queue, batch, channels, PrepareInstancedSubMesh);
         return;
     }
 

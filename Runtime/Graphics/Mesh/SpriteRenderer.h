@@ -10,6 +10,9 @@ class RenderNodeJobRow;
 class RenderNodeQueue;
 class RendererScene;
 class SpriteRenderData;
+struct DrawBuffersRange;
+struct MeshBuffers;
+struct MeshRenderingData;
 struct RenderNodeBatch;
 struct RendererJobData;
 struct TransformAccess;
@@ -100,6 +103,10 @@ public:
     static void PrepareRenderNodesThreaded(RenderNodeJobRow& row);
     static bool DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, int32_t subMesh);
     static void DrawNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+    // Per node of an instanced draw: the sprite mesh's streams, index buffer, declaration and
+    // draw range; false without uploaded data or vertices. The device's instanced writer takes
+    // colour and flips from the node data.
+    static bool FillSpriteInstanceDraw(const MeshRenderingData& data, int32_t channels, int32_t subMesh, MeshBuffers& buffers, DrawBuffersRange& range);
     static void ReleaseNodeData(const RenderNodeQueue& queue, uint32_t nodeIndex);
     static void UpdateTransformJob(RendererJobData* data, uint32_t jobIndex, const TransformAccess* transforms, const uint64_t* changeMasks, uint32_t count);
 

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -415,6 +416,11 @@ void SpriteRenderer::DrawNodesBatched(const RenderNodeQueue& queue, const Render
     if (batch.entryCount == 0)
         return;
     GfxDevice& device = GetGfxDevice();
+    if (batch.instancingLayout != nullptr)
+    {
+        DrawInstancedRenderNodes(device, queue, batch, channels, FillSpriteInstanceDraw);
+        return;
+    }
     // The vertices carry colour and flips.
     static FastPropertyName s_RendererColor, s_Flip;
     if (s_RendererColor.index < 0)
@@ -469,6 +475,13 @@ void SpriteRenderer::DrawNodesBatched(const RenderNodeQueue& queue, const Render
         }
         i = end;
     }
+}
+
+bool SpriteRenderer::FillSpriteInstanceDraw(const MeshRenderingData& data, int32_t channels, int32_t subMesh, MeshBuffers& buffers, DrawBuffersRange& range)
+{
+    if (data.renderingData == nullptr || data.sharedData == nullptr || data.sharedData->vertexData.vertexCount == 0)
+        return false;
+    return MeshBuffers::PrepareSubMeshDraw(buffers, range, GetGfxDevice(), data, static_cast<uint32_t>(channels), subMesh);
 }
 
 void SpriteRenderer::ReleaseNodeData(const RenderNodeQueue& queue, uint32_t nodeIndex)

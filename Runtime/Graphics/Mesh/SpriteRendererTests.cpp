@@ -13,11 +13,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
@@ -55,7 +57,9 @@ public:
         DrawRecordingDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
         sheetsAtDraws.push_back(sharedSheet);
     }
+    void DrawInstancedBatch(const GfxInstancedBatch& batch) override { instanced.push_back(batch); }
     std::vector<StencilStateDesc> descriptions;
+    std::vector<GfxInstancedBatch> instanced;
     std::vector<std::pair<StencilStateDesc, int32_t>> applied;
     ShaderPropertySheet* sharedSheet = nullptr;       // the renderer properties set last
     std::vector<ShaderPropertySheet*> sheetsAtDraws;  // per draw
@@ -298,6 +302,60 @@ TEST_F(SpriteRendererTest, MaskInteractionSetsItsStencilStateAndBatchingFollowsT
         for (ShaderPropertySheet* sheet : device->sheetsAtDraws)
             EXPECT_NE(sheet, nullptr);
     }
+}
+
+TEST_F(SpriteRendererTest, AnInstancingPassHandsTheNodesToTheDeviceWhichGetsEachSpriteMeshFromTheFiller)
+{
+    Sprite* sprite = MakeSprite();
+    SpriteRenderer* first = MakeRenderer(sprite);
+    SpriteRenderer* second = MakeRenderer(sprite);
+    second->m_FlipX = true;
+    VisibleRendererLists visible;
+    visible.Add(first);
+    visible.Add(second);
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodes(visible.Get(), 0, queue);
+    ASSERT_EQ(queue.nodeCount, 2u);
+
+    const std::vector<BatchDrawEntry> entries = { { 0, 0 }, { 1, 0 } };
+    int32_t layout = 0;
+    RenderNodeBatch batch;
+    batch.entries = entries.data();
+    batch.entryCount = 2;
+    batch.dynamicBatching = true;
+    batch.instancingLayout = &layout;
+    const uint32_t channels = (1u << kVertexChannelPosition) | (1u << kVertexChannelTexCoord0);
+    SpriteRenderer::DrawNodesBatched(queue, batch, channels);
+    EXPECT_TRUE(device->draws.empty());
+    ASSERT_EQ(device->instanced.size(), 1u);
+    const GfxInstancedBatch& instanced = device->instanced[0];
+    EXPECT_EQ(instanced.entryCount, 2);
+    EXPECT_EQ(instanced.entries, entries.data());
+    EXPECT_EQ(instanced.propsLayout, &layout);
+    EXPECT_EQ(instanced.channels, channels);
+    ASSERT_EQ(instanced.prepareSubMesh, &SpriteRenderer::FillSpriteInstanceDraw);
+
+    // The device asks for each node's buffers: the sprite's uploaded mesh, its one submesh.
+    const SharedMeshRenderingData* gpu = sprite->GetRenderData().GetGpuMesh();
+    ASSERT_NE(gpu, nullptr);
+    MeshBuffers buffers;
+    DrawBuffersRange range;
+    ASSERT_TRUE(instanced.prepareSubMesh(*queue.nodes[1].meshData, int32_t(channels), 0, buffers, range));
+    EXPECT_EQ(buffers.indexBuffer, gpu->indexBuffer);
+    ASSERT_GE(buffers.streamCount, 1u);
+    EXPECT_EQ(buffers.streams[0].buffer, gpu->streams[0].buffer);
+    EXPECT_NE(buffers.declaration, nullptr);
+    EXPECT_EQ(range.indexCount, 6);
+    EXPECT_EQ(range.vertexCount, 4);
+
+    // Without uploaded data or vertices there is nothing to draw.
+    MeshRenderingData record = *queue.nodes[0].meshData;
+    record.renderingData = nullptr;
+    EXPECT_FALSE(SpriteRenderer::FillSpriteInstanceDraw(record, int32_t(channels), 0, buffers, range));
+    SharedMeshData empty;
+    record = *queue.nodes[0].meshData;
+    record.sharedData = &empty;
+    EXPECT_FALSE(SpriteRenderer::FillSpriteInstanceDraw(record, int32_t(channels), 0, buffers, range));
 }
 
 TEST_F(SpriteRendererTest, IncompleteMeshesAndExtraMaterialsDrawNothingAndWarn)

@@ -106,56 +106,9 @@ uint32_t GetSpriteVertexStride(uint32_t flags)
     return 12 + ((flags & kSpriteVertexNormal) != 0 ? 12 : 0) + ((flags & kSpriteVertexTangent) != 0 ? 16 : 0) + ((flags & kSpriteVertexColor) != 0 ? 4 : 0) + 8;
 }
 
-namespace
+uint32_t TransformSpriteVerticesGeneral(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions,
+    uint32_t positionStride, const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
 {
-// The usual sprite vertex (position, colour, coordinate; 24 bytes) from any two streams: the
-// matrix's columns with the flips folded in by sign, each position summed in the kernels' order.
-void WriteColoredSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
-    const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
-{
-    const __m128 signX = _mm_set1_ps((flags & kSpriteVertexFlipX) != 0 ? -0.0f : 0.0f);
-    const __m128 signY = _mm_set1_ps((flags & kSpriteVertexFlipY) != 0 ? -0.0f : 0.0f);
-    const __m128 c0 = _mm_xor_ps(_mm_loadu_ps(matrix.m_Data), signX);
-    const __m128 c1 = _mm_xor_ps(_mm_loadu_ps(matrix.m_Data + 4), signY);
-    const __m128 c2 = _mm_loadu_ps(matrix.m_Data + 8);
-    const __m128 c3 = _mm_loadu_ps(matrix.m_Data + 12);
-    const __m128 xyzMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 colorLane = _mm_andnot_ps(xyzMask, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(packedColor))));
-    // With the coordinate right after the position, one load takes x, y, z (and u) at once.
-    const bool wideLoads = uvs == positions + 12 && positionStride >= 16;
-    for (uint32_t i = 0; i < count; ++i, positions += positionStride, uvs += uvStride, destination += 24)
-    {
-        const float* p = reinterpret_cast<const float*>(positions);
-        __m128 x, y, z;
-        if (wideLoads)
-        {
-            const __m128 xyz = _mm_loadu_ps(p);
-            x = _mm_shuffle_ps(xyz, xyz, 0x00);
-            y = _mm_shuffle_ps(xyz, xyz, 0x55);
-            z = _mm_shuffle_ps(xyz, xyz, 0xAA);
-        }
-        else
-        {
-            x = _mm_load1_ps(p);
-            y = _mm_load1_ps(p + 1);
-            z = _mm_load1_ps(p + 2);
-        }
-        __m128 position = _mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y));
-        position = _mm_add_ps(_mm_add_ps(position, _mm_mul_ps(c2, z)), c3);
-        _mm_storeu_ps(reinterpret_cast<float*>(destination), _mm_or_ps(_mm_and_ps(xyzMask, position), colorLane));
-        std::memcpy(destination + 16, uvs, 8);
-    }
-}
-}
-
-uint32_t TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions, uint32_t positionStride,
-    const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
-{
-    if ((flags & (kSpriteVertexNormal | kSpriteVertexTangent)) == 0 && (flags & kSpriteVertexColor) != 0 && uvs != nullptr)
-    {
-        WriteColoredSpriteVertices(destination, matrix, count, positions, positionStride, uvs, uvStride, flags, packedColor);
-        return 24;
-    }
     const Matrix4x4f m = FlippedMatrix(matrix, flags);
     const uint32_t stride = GetSpriteVertexStride(flags);
     if (count == 0)

@@ -11,10 +11,10 @@
 
 namespace
 {
-TEST(TransformSpriteVertices, KernelAndGeneralLoopWriteTheSameBytes)
+TEST(TransformSpriteVertices, VectorPathKernelsAndGeneralLoopWriteTheSameBytes)
 {
-    // Five vertices of position and coordinate, once interleaved (the kernels' layout) and once
-    // in two streams (the sprite mesh layout, taking the general loop).
+    // Five vertices (a quad and one more) of position and coordinate, once interleaved (the
+    // kernels' layout) and once in two streams (with a normal, the general loop's).
     const uint32_t count = 5;
     std::vector<float> interleaved;
     std::vector<float> positions, uvs;
@@ -33,15 +33,37 @@ TEST(TransformSpriteVertices, KernelAndGeneralLoopWriteTheSameBytes)
         kSpriteVertexColor | kSpriteVertexFlipX | kSpriteVertexFlipY | kSpriteVertexNormal,
         kSpriteVertexColor | kSpriteVertexFlipY | kSpriteVertexNormal | kSpriteVertexTangent,
     };
+    // The same vertices padded to 24 bytes: interleaved, but not the sprite mesh's own stride.
+    std::vector<float> padded;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        padded.insert(padded.end(), interleaved.begin() + i * 5, interleaved.begin() + i * 5 + 5);
+        padded.push_back(-7.0f);
+    }
     for (uint32_t flags : cases)
     {
         const uint32_t stride = GetSpriteVertexStride(flags);
-        std::vector<uint8_t> fast(stride * count, 0xCD), general(stride * count, 0xAB);
+        std::vector<uint8_t> fast(stride * count, 0xCD), general(stride * count, 0xAB), wide(stride * count, 0xEF);
         const uint8_t* source = reinterpret_cast<const uint8_t*>(interleaved.data());
         EXPECT_EQ(TransformSpriteVertices(fast.data(), matrix, count, source, 20, source + 12, 20, flags, 0x11223344u), stride);
         TransformSpriteVertices(general.data(), matrix, count, reinterpret_cast<const uint8_t*>(positions.data()), 12,
             reinterpret_cast<const uint8_t*>(uvs.data()), 8, flags, 0x11223344u);
         EXPECT_EQ(fast, general) << std::hex << flags;
+        const uint8_t* paddedSource = reinterpret_cast<const uint8_t*>(padded.data());
+        TransformSpriteVertices(wide.data(), matrix, count, paddedSource, 24, paddedSource + 12, 24, flags, 0x11223344u);
+        EXPECT_EQ(fast, wide) << std::hex << flags;
+    }
+
+    // Without a coordinate stream the general loop writes zeros there: the vector path given
+    // zero coordinates writes the same bytes.
+    const std::vector<float> zeros(2 * count, 0.0f);
+    for (uint32_t flags : { kSpriteVertexColor | kSpriteVertexFlipX, kSpriteVertexColor | kSpriteVertexFlipY })
+    {
+        std::vector<uint8_t> vector(24 * count, 0xCD), loop(24 * count, 0xAB);
+        TransformSpriteVertices(vector.data(), matrix, count, reinterpret_cast<const uint8_t*>(positions.data()), 12,
+            reinterpret_cast<const uint8_t*>(zeros.data()), 8, flags, 0x11223344u);
+        TransformSpriteVertices(loop.data(), matrix, count, reinterpret_cast<const uint8_t*>(positions.data()), 12, nullptr, 0, flags, 0x11223344u);
+        EXPECT_EQ(vector, loop) << std::hex << flags;
     }
 
     // The vector path of the usual vertex sums in the same order as a plain loop.
