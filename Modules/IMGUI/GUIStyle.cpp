@@ -280,7 +280,6 @@ Vector2f GUIStyle::CalcSize(GUIState&, const GUIContent& content, const Vector2f
 {
     if (m_FixedWidth != 0.0f && m_FixedHeight != 0.0f)
         return Vector2f(m_FixedWidth, m_FixedHeight);
-    const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
     const Vector2f text = TextSize(content);
     Vector2f image = ImageSize(content, m_ImagePosition);
     Vector2f size(0.0f, 0.0f);

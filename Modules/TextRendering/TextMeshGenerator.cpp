@@ -13,7 +13,6 @@ using TextRendering::KerningEntry;
 
 namespace
 {
-const float kNoLimit = 3.4028235e38f;
 const int32_t kLargestSize = 500;
 // Indices are 16-bit: four vertices per character and the closing line feed.
 const int32_t kMostCharacters = 16382;

@@ -223,6 +223,8 @@ TEST_F(VideoDataSourceTest, SmallRequestUsesAClassZeroBufferWithoutCopying)
     const std::string path = WritePatternFile(folder, "clip.mp4", 1000);
     AVFoundationMediaLoader loader(&owner, false);
     ASSERT_TRUE(loader.OpenWithFile(path.c_str(), 300, 0));
+    // The asset's worker reads the file through the loader too; its buffers come and go with it.
+    AVWaitForWorker();
 
     AVAssetResourceLoadingRequest info;
     info.url = "vorelvideo:///clip.mp4";

@@ -498,9 +498,13 @@ TEST_F(Texture2DTest, ExtractImageCopiesRepeatsEdgesPicksMipsAndDecodes)
         LogRecorder log;
         EXPECT_EQ(compressed->ExtractImage(decoded, kImageBlitCopy), test.extracted) << test.format;
         if (test.extracted)
+        {
             EXPECT_EQ(decoded.GetRowPtr(5)[4 * 5 + 3], 255);
+        }
         if (test.message != nullptr)
+        {
             EXPECT_EQ(log.WithPrefix(test.message).size(), 1u);
+        }
     }
 
     ScopedTexture<Texture2D> empty;
