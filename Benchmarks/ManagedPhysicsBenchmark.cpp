@@ -113,7 +113,7 @@ void PrintAgreement()
     PhysicsBenchmarkWorld& world = GetPhysicsBenchmarkWorld();
     int hits = 0;
     int allAgree = 0;
-    Disagreements managedCount, bulletCount;
+    Disagreements managedCount, bulletCount, bulletDefaultCount;
     for (const Ray& ray : world.rays)
     {
         RaycastHit native;
@@ -125,11 +125,15 @@ void PrintAgreement()
         const bool managedAgrees = managedCount.Count(nativeHit, native, managedHit, managed.m_Collider, managed.m_Distance, kManagedTolerance);
         const bool bulletAgrees = bulletCount.Count(nativeHit, native, bullet.distance >= 0.0f, bullet.colliderInstanceID, bullet.distance, kBulletTolerance);
         allAgree += managedAgrees && bulletAgrees;
+        const BulletRayHit approximate = BulletClosestHit(world, ray, kReach, BulletRayCast::kDefault);
+        bulletDefaultCount.Count(nativeHit, native, approximate.distance >= 0.0f, approximate.colliderInstanceID, approximate.distance, kBulletTolerance);
     }
     std::printf("  %zu rays, %d hits natively; disagreements with the native query:\n", world.rays.size(), hits);
     managedCount.Print("managed:", kManagedTolerance);
     bulletCount.Print("Bullet rayTest:", kBulletTolerance);
     std::printf("  all three agree on %d of %zu rays%s\n", allAgree, world.rays.size(), allAgree == int(world.rays.size()) ? "" : "  ** DISAGREEMENT **");
+    std::printf("  for reference, Bullet rayTest with its default cast (not compared):\n");
+    bulletDefaultCount.Print("default cast:", kBulletTolerance);
 }
 
 void Start()
