@@ -1,7 +1,8 @@
 // The tap query on a scene of 1,000 boxes: Physics.Raycast(Ray, out RaycastHit, 100) through the
 // managed member, the engine's physics query called natively with the same arguments, and
 // Bullet's rayTest on a Bullet world holding the same boxes at the same poses (limit: managed
-// within 1.2x of native, no collector allocation per query, all three agreeing on every hit).
+// within 1.2x of native, no collector allocation per query, all three agreeing on every ray:
+// hit or miss, collider and distance).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -63,42 +64,76 @@ void TapQuery_Native(benchmark::State& state)
 }
 BENCHMARK(TapQuery_Native);
 
+// Bullet's GJK cast: its default cast answers differently near box edges (BulletRayCast).
 void TapQuery_Bullet(benchmark::State& state)
 {
     PhysicsBenchmarkWorld& world = GetPhysicsBenchmarkWorld();
     int hits = 0;
     for (auto _ : state)
-        hits += BulletClosestHitPass(world, kReach);
+        hits += BulletClosestHitPass(world, kReach, BulletRayCast::kGjk);
     state.counters["hits per pass"] = double(hits) / double(state.iterations());
 }
 BENCHMARK(TapQuery_Bullet);
 
-// The managed and native answers must name the same collider at the same distance (the managed
-// side normalises the direction once more, which moves the last bits). Bullet's rayTest
-// intersects boxes by a convex cast, so its distances are compared to within kBulletTolerance.
-constexpr float kBulletTolerance = 0.05f;
+// Disagreements with the native answer, ray by ray: a hit on one side only, another collider, or
+// the same collider at distances further apart than the tolerance.
+struct Disagreements
+{
+    int hitOrMiss = 0;
+    int collider = 0;
+    int distance = 0;
+
+    // Counts the other answer's disagreement, if any; true when it agrees.
+    bool Count(bool nativeHit, const RaycastHit& native, bool otherHit, int32_t otherCollider, float otherDistance, float tolerance)
+    {
+        int* kind = nullptr;
+        if (nativeHit != otherHit)
+            kind = &hitOrMiss;
+        else if (nativeHit && otherCollider != native.colliderInstanceID)
+            kind = &collider;
+        else if (nativeHit && std::fabs(otherDistance - native.distance) > tolerance)
+            kind = &distance;
+        if (kind)
+            ++*kind;
+        return kind == nullptr;
+    }
+    void Print(const char* name, float tolerance) const
+    {
+        std::printf("    %-18s hit or miss %d, collider %d, distance beyond %g %d\n", name, hitOrMiss, collider, double(tolerance), distance);
+    }
+};
+
+// The managed side normalises the direction once more, which moves the last bits of the distance.
+// Bullet's GJK cast ends within a small tolerance of the surface (its worst here is 0.0004).
+constexpr float kManagedTolerance = 1e-4f;
+constexpr float kBulletTolerance = 1e-3f;
 
 void PrintAgreement()
 {
     PhysicsBenchmarkWorld& world = GetPhysicsBenchmarkWorld();
     int hits = 0;
-    int managedDiffers = 0;
-    int bulletHitDiffers = 0;
-    int bulletDistanceDiffers = 0;
+    int allAgree = 0;
+    Disagreements managedCount, bulletCount, bulletDefaultCount;
     for (const Ray& ray : world.rays)
     {
-        VorelEngine::RaycastHit managed;
-        const bool managedHit = VorelEngine::Physics::Raycast(ManagedRay(ray), &managed, kReach);
         RaycastHit native;
         const bool nativeHit = Physics::Raycast(ray, native, 0xFFFFFFFBu, 0, kReach);
-        const float bullet = BulletClosestHitDistance(world, ray, kReach);
+        VorelEngine::RaycastHit managed;
+        const bool managedHit = VorelEngine::Physics::Raycast(ManagedRay(ray), &managed, kReach);
+        const BulletRayHit bullet = BulletClosestHit(world, ray, kReach, BulletRayCast::kGjk);
         hits += nativeHit;
-        managedDiffers += managedHit != nativeHit || (nativeHit && (managed.m_Collider != native.colliderInstanceID || std::fabs(managed.m_Distance - native.distance) > 1e-4f));
-        bulletHitDiffers += nativeHit != (bullet >= 0.0f);
-        bulletDistanceDiffers += nativeHit && bullet >= 0.0f && std::fabs(native.distance - bullet) > kBulletTolerance;
+        const bool managedAgrees = managedCount.Count(nativeHit, native, managedHit, managed.m_Collider, managed.m_Distance, kManagedTolerance);
+        const bool bulletAgrees = bulletCount.Count(nativeHit, native, bullet.distance >= 0.0f, bullet.colliderInstanceID, bullet.distance, kBulletTolerance);
+        allAgree += managedAgrees && bulletAgrees;
+        const BulletRayHit approximate = BulletClosestHit(world, ray, kReach, BulletRayCast::kDefault);
+        bulletDefaultCount.Count(nativeHit, native, approximate.distance >= 0.0f, approximate.colliderInstanceID, approximate.distance, kBulletTolerance);
     }
-    std::printf("  %zu rays, %d hits; managed differs from native on %d; Bullet differs on %d (hit or miss) and %d (distance beyond %.2f)\n",
-        world.rays.size(), hits, managedDiffers, bulletHitDiffers, bulletDistanceDiffers, double(kBulletTolerance));
+    std::printf("  %zu rays, %d hits natively; disagreements with the native query:\n", world.rays.size(), hits);
+    managedCount.Print("managed:", kManagedTolerance);
+    bulletCount.Print("Bullet rayTest:", kBulletTolerance);
+    std::printf("  all three agree on %d of %zu rays%s\n", allAgree, world.rays.size(), allAgree == int(world.rays.size()) ? "" : "  ** DISAGREEMENT **");
+    std::printf("  for reference, Bullet rayTest with its default cast (not compared):\n");
+    bulletDefaultCount.Print("default cast:", kBulletTolerance);
 }
 
 void Start()

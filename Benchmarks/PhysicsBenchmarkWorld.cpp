@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <benchmark/benchmark.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -13,6 +14,11 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Transform/Transform.h"
+
+namespace
+{
+constexpr btScalar kBulletBoxMargin = 0.001f;
+}
 
 PhysicsBenchmarkWorld& GetPhysicsBenchmarkWorld()
 {
@@ -45,18 +51,37 @@ PhysicsBenchmarkWorld& BuildPhysicsBenchmarkWorld(bool boxesOnly)
 
         GameObject* gameObject = CreateGameObject("Shape", "Transform", nullptr);
         gameObject->QueryTransform()->SetPositionAndRotation(placed.position, placed.rotation);
+        Collider* collider;
         if (placed.box)
-            static_cast<BoxCollider*>(AddComponentByType(*gameObject, &BoxCollider::s_TypeRecord, nullptr, nullptr))->SetSize(placed.size);
+        {
+            auto* box = static_cast<BoxCollider*>(AddComponentByType(*gameObject, &BoxCollider::s_TypeRecord, nullptr, nullptr));
+            box->SetSize(placed.size);
+            collider = box;
+        }
         else
-            static_cast<SphereCollider*>(AddComponentByType(*gameObject, &SphereCollider::s_TypeRecord, nullptr, nullptr))->SetRadius(placed.size.x * 0.5f);
+        {
+            auto* sphere = static_cast<SphereCollider*>(AddComponentByType(*gameObject, &SphereCollider::s_TypeRecord, nullptr, nullptr));
+            sphere->SetRadius(placed.size.x * 0.5f);
+            collider = sphere;
+        }
 
         std::unique_ptr<btCollisionShape> shape;
         if (placed.box)
+        {
+            // Bullet's GJK ray cast sees a box as its core (the half extents less the collision
+            // margin) grown by the margin: the faces lie where ours do, the edges and corners are
+            // rounded by the margin, 0.04 by default, which loses rays grazing an edge. A margin
+            // of a thousandth keeps the rounding within 0.0003 of the engine's sharp edges; the
+            // cast needs some margin (with none it misses about half the hits). setMargin keeps
+            // the outer half extents, and the default cast sees those whatever the margin.
             shape = std::make_unique<btBoxShape>(btVector3(placed.size.x, placed.size.y, placed.size.z) * 0.5f);
+            shape->setMargin(kBulletBoxMargin);
+        }
         else
             shape = std::make_unique<btSphereShape>(placed.size.x * 0.5f);
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(shape.get());
+        object->setUserIndex(collider->GetInstanceID());
         object->setWorldTransform(btTransform(btQuaternion(placed.rotation.x, placed.rotation.y, placed.rotation.z, placed.rotation.w),
             btVector3(placed.position.x, placed.position.y, placed.position.z)));
         world.world.addCollisionObject(object.get());
@@ -73,23 +98,31 @@ PhysicsBenchmarkWorld& BuildPhysicsBenchmarkWorld(bool boxesOnly)
     return world;
 }
 
-float BulletClosestHitDistance(PhysicsBenchmarkWorld& world, const Ray& ray, float reach)
+BulletRayHit BulletClosestHit(PhysicsBenchmarkWorld& world, const Ray& ray, float reach, BulletRayCast cast)
 {
     const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
     const btVector3 to = from + btVector3(ray.direction.x, ray.direction.y, ray.direction.z) * reach;
     btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    if (cast == BulletRayCast::kGjk)
+        callback.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world.world.rayTest(from, to, callback);
-    return callback.hasHit() ? callback.m_closestHitFraction * reach : -1.0f;
+    BulletRayHit hit;
+    if (callback.hasHit())
+    {
+        hit.distance = callback.m_closestHitFraction * reach;
+        hit.colliderInstanceID = callback.m_collisionObject->getUserIndex();
+    }
+    return hit;
 }
 
-int BulletClosestHitPass(PhysicsBenchmarkWorld& world, float reach)
+int BulletClosestHitPass(PhysicsBenchmarkWorld& world, float reach, BulletRayCast cast)
 {
     int hits = 0;
     for (const Ray& ray : world.rays)
     {
-        const float distance = BulletClosestHitDistance(world, ray, reach);
-        hits += distance >= 0.0f;
-        benchmark::DoNotOptimize(distance);
+        const BulletRayHit hit = BulletClosestHit(world, ray, reach, cast);
+        hits += hit.distance >= 0.0f;
+        benchmark::DoNotOptimize(hit);
     }
     return hits;
 }

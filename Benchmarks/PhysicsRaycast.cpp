@@ -18,7 +18,7 @@ void Raycast_Bullet(benchmark::State& state)
     PhysicsBenchmarkWorld& world = GetPhysicsBenchmarkWorld();
     int hits = 0;
     for (auto _ : state)
-        hits += BulletClosestHitPass(world, kReach);
+        hits += BulletClosestHitPass(world, kReach, BulletRayCast::kDefault);
     state.counters["hits per pass"] = double(hits) / double(state.iterations());
 }
 BENCHMARK(Raycast_Bullet);

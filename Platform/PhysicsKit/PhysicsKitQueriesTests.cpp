@@ -136,6 +136,53 @@ TEST_F(PhysicsKitQueriesTest, RotatedBoxAndRayFromInside)
     EXPECT_EQ(hits.block.distance, 0.0f);
 }
 
+// Rotates v by the unit quaternion q.
+Vec3 Rotate(const Quat& q, const Vec3& v)
+{
+    const Vec3 t { 2.0f * (q.y * v.z - q.z * v.y), 2.0f * (q.z * v.x - q.x * v.z), 2.0f * (q.x * v.y - q.y * v.x) };
+    return { v.x + q.w * t.x + q.y * t.z - q.z * t.y, v.y + q.w * t.y + q.z * t.x - q.x * t.z, v.z + q.w * t.z + q.x * t.y - q.y * t.x };
+}
+
+TEST_F(PhysicsKitQueriesTest, RaysGrazingEdgesAndCornersOfARotatedBoxAreDecidedExactly)
+{
+    // A box turned 40 degrees about (1, 2, 3) / sqrt(14); each ray passes a millimetre inside or
+    // outside one of its edges or corners, at right angles to the outward diagonal there.
+    const float half = std::sin(0.3490659f), root = std::sqrt(14.0f);
+    const Pose pose { { 3.0f, -2.0f, 7.0f }, { half / root, 2.0f * half / root, 3.0f * half / root, std::cos(0.3490659f) } };
+    RigidStatic* actor = physics->createRigidStatic(pose);
+    actor->attachShape(*physics->createShape(BoxGeometry({ 1.0f, 0.5f, 2.0f }), *material));
+    scene->addActor(*actor);
+    actors.push_back(actor);
+
+    const float edge = std::sqrt(0.5f), corner = std::sqrt(1.0f / 3.0f);
+    struct Case
+    {
+        Vec3 point;     // on the box, in its frame
+        Vec3 outward;   // unit diagonal out of the box there
+        float offset;   // along outward: negative cuts into the box
+    };
+    const Case cases[] = {
+        { { 1.0f, 0.5f, 0.0f }, { edge, edge, 0.0f }, -1e-3f },
+        { { 1.0f, 0.5f, 0.0f }, { edge, edge, 0.0f }, 1e-3f },
+        { { -1.0f, 0.5f, 2.0f }, { -corner, corner, corner }, -1e-3f },
+        { { -1.0f, 0.5f, 2.0f }, { -corner, corner, corner }, 1e-3f },
+    };
+    for (const Case& c : cases)
+    {
+        // Along (outward.y, -outward.x, 0) normalised: at right angles to the diagonal.
+        const float across = std::sqrt(c.outward.x * c.outward.x + c.outward.y * c.outward.y);
+        const Vec3 direction { c.outward.y / across, -c.outward.x / across, 0.0f };
+        const Vec3 start { c.point.x + c.outward.x * c.offset - direction.x * 10.0f, c.point.y + c.outward.y * c.offset - direction.y * 10.0f,
+            c.point.z + c.outward.z * c.offset - direction.z * 10.0f };
+        const Vec3 turned = Rotate(pose.q, start);
+        RaycastBuffer hits;
+        const bool hit = raycast(*scene, { turned.x + pose.p.x, turned.y + pose.p.y, turned.z + pose.p.z }, Rotate(pose.q, direction), 100.0f, hits);
+        EXPECT_EQ(hit, c.offset < 0.0f) << "offset " << c.offset << " at (" << c.point.x << ", " << c.point.y << ", " << c.point.z << ")";
+        if (hit)
+            EXPECT_NEAR(hits.block.distance, 10.0f, 2e-3f);
+    }
+}
+
 TEST_F(PhysicsKitQueriesTest, MovedStaticActorIsFoundAtItsNewPlace)
 {
     Shape* shape = AddStatic(SphereGeometry(1.0f), { 5.0f, 0.0f, 0.0f });

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsBindings.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
@@ -223,6 +224,24 @@ TEST_F(ManagedPhysicsTest, HitsIntoAnArrayStopAtItsLength)
     EXPECT_EQ(Physics::RaycastNonAlloc(ray, eight, 7.0f, -1), 1);
     EXPECT_EQ(Physics::RaycastNonAlloc(MakeRay({ 0, 0, 0 }, { 0, 0, 0 }), eight, 100.0f, -1), 0);
     EXPECT_EQ(RaisedException([&] { Physics::RaycastNonAlloc(ray, nullptr); }).rfind("ArgumentNullException", 0), 0u);
+}
+
+TEST_F(ManagedPhysicsTest, SingleHitAndTestFormsAllocateNothingAndAllHitsOneArray)
+{
+    Add<BoxCollider>(Vector3f(0, 0, 10));
+    Add<BoxCollider>(Vector3f(0, 0, 20));
+    const Ray ray = MakeRay({ 0, 0, 0 }, { 0, 0, 1 });
+    RaycastHit hit;
+    uint64_t before = OrvaneThreadAllocationCount();
+    EXPECT_TRUE(Physics::Raycast(ray, &hit, 100.0f));
+    EXPECT_TRUE(Physics::Raycast(Vector3 { 0, 0, 0 }, Vector3 { 0, 0, 1 }, &hit, 100.0f));
+    EXPECT_TRUE(Physics::Raycast(ray, 100.0f));
+    EXPECT_TRUE(Physics::Raycast(Vector3 { 0, 0, 0 }, Vector3 { 0, 0, 1 }));
+    EXPECT_EQ(before, OrvaneThreadAllocationCount());
+
+    before = OrvaneThreadAllocationCount();
+    EXPECT_EQ(Physics::RaycastAll(ray, 100.0f)->Length(), 2);
+    EXPECT_EQ(before + 1, OrvaneThreadAllocationCount()) << "the result array only";
 }
 
 // A domain whose assembly list lacks the physics module has no RaycastHit class to fill.
