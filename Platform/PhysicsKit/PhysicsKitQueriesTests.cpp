@@ -179,7 +179,9 @@ TEST_F(PhysicsKitQueriesTest, RaysGrazingEdgesAndCornersOfARotatedBoxAreDecidedE
         const bool hit = raycast(*scene, { turned.x + pose.p.x, turned.y + pose.p.y, turned.z + pose.p.z }, Rotate(pose.q, direction), 100.0f, hits);
         EXPECT_EQ(hit, c.offset < 0.0f) << "offset " << c.offset << " at (" << c.point.x << ", " << c.point.y << ", " << c.point.z << ")";
         if (hit)
+        {
             EXPECT_NEAR(hits.block.distance, 10.0f, 2e-3f);
+        }
     }
 }
 
