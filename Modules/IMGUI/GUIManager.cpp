@@ -146,6 +146,12 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
     }
 
     state->m_PixelsPerPoint = 1.0f;
+    // Without users nothing reads the event: the frame's repaints stay free of managed calls.
+    if (!HasUsers())
+    {
+        m_MouseUsed = false;
+        return;
+    }
     // The managed master event's record becomes the state's event, so that Event.current is
     // the event the controls see.
     if (ScriptingAvailable())
@@ -153,15 +159,8 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
     state->GetEvent() = event;
     PushCurrentGUIDisplay(display);
     m_Focus[display].SwapIn(*state);
-
-    if (!HasUsers())
-        m_MouseUsed = false;
-    else
-    {
-        DispatchToUsers(*state, frontToBack, display);
-        event.type = state->GetEvent().type;
-    }
-
+    DispatchToUsers(*state, frontToBack, display);
+    event.type = state->GetEvent().type;
     m_Focus[display].SwapOut(*state);
     PopCurrentGUIDisplay();
 }
