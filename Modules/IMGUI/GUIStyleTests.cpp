@@ -218,3 +218,22 @@ TEST_F(GUIStyleMeasureTest, WordWrappedHeightFollowsTheWidthAndTheMinimumWidthIs
     EXPECT_EQ(32.0f + 8.0f, minWidth);
     EXPECT_EQ(140.0f + 8.0f, maxWidth);
 }
+
+// Disabled, a style draws its normal state with the text alpha halved: the text's cached mesh
+// carries the halved colour.
+TEST_F(GUIStyleMeasureTest, DisabledDrawUsesHalfTheTextAlpha)
+{
+    style.m_States[kGUIStyleNormal].textColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    state.m_Enabled = 0;
+    style.Draw(state, Rectf(0.0f, 0.0f, 100.0f, 30.0f), Text(u"Hello"), true, false, false, false);
+    ASSERT_EQ(1, TextRendering::GetTextMeshCacheEntryCount());
+
+    TextRendering::TextMeshRequest request;
+    const std::u16string hello(u"Hello");
+    request.text = hello.data();
+    request.length = static_cast<int32_t>(hello.size());
+    request.font = font.font;
+    request.color = PackedColorRGBA(255, 255, 255, 128);
+    TextRendering::GetTextMeshEntry(request);
+    EXPECT_EQ(1, TextRendering::GetTextMeshCacheEntryCount()) << "the draw asked for the half-alpha text";
+}
