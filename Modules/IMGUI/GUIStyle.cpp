@@ -25,8 +25,6 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 using TextRendering::Font;
-
-
 using TextRendering::TextMeshEntry;
 
 namespace
