@@ -40,6 +40,9 @@ float ColumnLength(const Matrix4x4f& matrix, int column)
 // The pixel size of what the GUI draws into: the active render texture, else the display.
 Vector2f GetTargetSize(int32_t displayIndex)
 {
+    // Without a device nothing is drawn: a zero size skips the device set-up.
+    if (!IsGfxDevice())
+        return Vector2f(0.0f, 0.0f);
     if (RenderTexture* target = RenderTexture::GetActive(0))
         return Vector2f(static_cast<float>(target->GetDataWidth()), static_cast<float>(target->GetDataHeight()));
     if (ScreenManager* screen = GetScreenManager())

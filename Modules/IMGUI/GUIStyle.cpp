@@ -7,24 +7,30 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyleResources.h"
 #include "Modules/IMGUI/GUIUtility.h"
+#include "Modules/TextRendering/ITextRendering.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderLayers/GUIDrawing.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Vector3f.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 using TextRendering::Font;
-
+using TextRendering::TextMeshEntry;
 
 namespace
 {
 const float kMaxFontSize = 500.0f;
+const uint32_t kTextMeshChannels = 25;  // position, colour, uv0
 const float kMinWrappedWidth = 32.0f;
 
 
@@ -69,11 +75,103 @@ Vector2f ImageSize(const GUIContent& content, int32_t imagePosition)
     return Vector2f(static_cast<float>(image->GetDataWidth()), static_cast<float>(image->GetDataHeight()));
 }
 
-// Text is laid out by the text-mesh cache of the text module, which styles do not reach yet:
-// until they do, they draw and measure no text.
-Vector2f TextSize(const GUIContent&)
+uint8_t ToByte(float value)
 {
-    return Vector2f(0.0f, 0.0f);
+    return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+PackedColorRGBA Pack(const ColorRGBAf& color)
+{
+    return PackedColorRGBA(ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+}
+
+// The width an image-left image takes inside the inner rectangle, fitted to it.
+float FittedImageWidth(const Vector2f& image, float innerWidth, float innerHeight)
+{
+    if (image.x <= 0.0f || image.y <= 0.0f)
+        return 0.0f;
+    const float scale = std::clamp(std::min(innerWidth / image.x, innerHeight / image.y), 0.0f, 1.0f);
+    return Round(image.x * scale);
+}
+
+// The cached mesh of the content's text laid out for the style in rect: wrapped at the inner
+// width with word wrap (less an image on the left), unwrapped otherwise. Null without text,
+// for image-only styles and without a font.
+TextMeshEntry* GetStyleTextMesh(const GUIStyle& style, GUIState& state, const Rectf& rect, const GUIContent& content,
+    const ColorRGBAf& color, bool allowWrap = true)
+{
+    if (!content.HasText() || style.m_ImagePosition == kGUIImageOnly)
+        return nullptr;
+    TextRendering::ITextRendering* text = GetITextRendering();
+    if (text == nullptr)
+        return nullptr;
+    Font* font = style.GetCurrentFont();
+    if (font == nullptr)
+        return nullptr;
+
+    float wrapWidth = 0.0f;
+    if (style.m_WordWrap != 0 && allowWrap)
+    {
+        const float left = Round(rect.x + style.m_Padding.left);
+        const float right = Round(rect.x + rect.width - style.m_Padding.right);
+        const float top = Round(rect.y + style.m_Padding.top);
+        const float bottom = Round(rect.y + rect.height - style.m_Padding.bottom);
+        wrapWidth = right - left;
+        if (style.m_ImagePosition == kGUIImageLeft && content.HasImage())
+            wrapWidth -= FittedImageWidth(ImageSize(content, style.m_ImagePosition), right - left, bottom - top);
+        // Nothing left to wrap in lays the text out unwrapped.
+        wrapWidth = std::max(wrapWidth, 0.0f);
+    }
+
+    TextRendering::TextMeshRequest request;
+    request.text = content.m_Text.GetText();
+    request.length = content.m_Text.GetLength();
+    request.font = font;
+    request.anchor = style.m_Alignment;
+    request.richText = style.m_RichText != 0;
+    request.color = Pack(color);
+    request.fontSize = style.m_FontSize;
+    request.fontStyle = style.m_FontStyle;
+    request.wrapWidth = wrapWidth;
+    request.pixelScale = state.m_PixelsPerPoint * state.GetClipStack().GetScale();
+    return text->GetTextMeshEntry(request);
+}
+
+Vector2f MeshSize(const TextMeshEntry* entry)
+{
+    return entry != nullptr ? Vector2f(entry->bounds.width, entry->bounds.height) : Vector2f(0.0f, 0.0f);
+}
+
+// The colour text is drawn and measured in: the state's text colour tinted by the GUI.
+ColorRGBAf TextColor(const GUIStyleState& styleState, const GUIState& state)
+{
+    return HalveAlphaWhenDisabled(Multiply(styleState.textColor, Multiply(state.m_Color, state.m_ContentColor)), state);
+}
+
+void DrawTextMesh(const Rectf& textRect, const TextMeshEntry& entry, Font& font)
+{
+    Material* material = GetGUITextMaterial();
+    ShaderPassContext* context = GetGlobalShaderPassContext();
+    if (material == nullptr || context == nullptr || entry.mesh == nullptr || !IsGfxDevice())
+        return;
+    FastPropertyName color, mainTex;
+    color.Init("_Color");
+    mainTex.Init("_MainTex");
+    material->SetColor(color.index, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    material->SetTextureProperty(mainTex.index, ResolveTexture(font.GetGlyphTextureID()));
+
+    Vector2f pixel;
+    const Vector2f origin = GUIPointToPixelSnapped(TextRendering::GetTextMeshOrigin(entry, textRect), pixel);
+    Matrix4x4f translation = Matrix4x4f::identity;
+    translation.SetTranslate(Vector3f(origin.x, origin.y, 0.0f));
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    for (int32_t pass = 0; pass < material->GetPassCount(); ++pass)
+    {
+        if (material->SetPass(pass, *context) != -1)
+            DrawUtil::DrawMeshWithMatrix(kTextMeshChannels, *entry.mesh, -1, translation, 0);
+    }
+    device.SetViewMatrix(savedView);
 }
 
 // One line of the font at the style's size.
@@ -195,9 +293,9 @@ void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& conten
         DrawGUITexture(grown, background, m_Border.left, m_Border.right, m_Border.top, m_Border.bottom, tint, GetGUITextureMaterial());
     }
 
-    const ColorRGBAf contentTint = Multiply(state.m_Color, state.m_ContentColor);
-    const ColorRGBAf imageTint = HalveAlphaWhenDisabled(contentTint, state);
-    const Vector2f textSize = TextSize(content);
+    const ColorRGBAf imageTint = HalveAlphaWhenDisabled(Multiply(state.m_Color, state.m_ContentColor), state);
+    const TextMeshEntry* textMesh = GetStyleTextMesh(*this, state, area, content, TextColor(chosen, state));
+    const Vector2f textSize = MeshSize(textMesh);
     const Vector2f imageSize = ImageSize(content, m_ImagePosition);
     const Rectf contentRect = Snapped(Inset(area, m_Padding));
     GUIContentPlacement placement = PlaceGUIContent(contentRect, imageSize, textSize, m_ImagePosition, m_Alignment,
@@ -213,6 +311,11 @@ void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& conten
         if (clip.width <= 0.0f || clip.height <= 0.0f)
             return;
         SetGUIDeviceClipRect(clip);
+    }
+    if (textMesh != nullptr && placement.textRect.width > 0.0f)
+    {
+        if (Font* font = GetCurrentFont())
+            DrawTextMesh(placement.textRect, *textMesh, *font);
     }
     if (placement.imageRect.width > 0.0f)
         DrawGUITexture(placement.imageRect, ResolveTexture(content.m_Image), 0, 0, 0, 0, imageTint, GetGUITextureMaterial());
@@ -276,11 +379,12 @@ bool GetGUIContentClipRect(const GUIStyle& style, const Rectf& contentRect, cons
     return true;
 }
 
-Vector2f GUIStyle::CalcSize(GUIState&, const GUIContent& content, const Vector2f& maxSize)
+Vector2f GUIStyle::CalcSize(GUIState& state, const GUIContent& content, const Vector2f& maxSize)
 {
     if (m_FixedWidth != 0.0f && m_FixedHeight != 0.0f)
         return Vector2f(m_FixedWidth, m_FixedHeight);
-    const Vector2f text = TextSize(content);
+    const Vector2f text = MeshSize(GetStyleTextMesh(*this, state, Rectf(0.0f, 0.0f, 0.0f, 0.0f), content,
+        TextColor(m_States[kGUIStyleNormal], state)));
     Vector2f image = ImageSize(content, m_ImagePosition);
     Vector2f size(0.0f, 0.0f);
     switch (m_ImagePosition)
@@ -312,12 +416,14 @@ Vector2f GUIStyle::CalcSize(GUIState&, const GUIContent& content, const Vector2f
         m_FixedHeight != 0.0f ? m_FixedHeight : size.y + m_Padding.top + m_Padding.bottom);
 }
 
-float GUIStyle::CalcHeight(GUIState&, const GUIContent& content, float)
+float GUIStyle::CalcHeight(GUIState& state, const GUIContent& content, float width)
 {
     if (m_FixedHeight != 0.0f)
         return m_FixedHeight;
     const Vector2f image = ImageSize(content, m_ImagePosition);
-    const float text = TextSize(content).y;
+    // Laid out in the given width, so word-wrapped text grows taller as the width shrinks.
+    const float text = MeshSize(GetStyleTextMesh(*this, state, Rectf(0.0f, 0.0f, width, 1000.0f), content,
+        TextColor(m_States[kGUIStyleNormal], state))).y;
     float height = text;
     switch (m_ImagePosition)
     {
@@ -329,7 +435,7 @@ float GUIStyle::CalcHeight(GUIState&, const GUIContent& content, float)
     return height + m_Padding.top + m_Padding.bottom;
 }
 
-void GUIStyle::CalcMinMaxWidth(GUIState&, const GUIContent& content, float& minWidth, float& maxWidth)
+void GUIStyle::CalcMinMaxWidth(GUIState& state, const GUIContent& content, float& minWidth, float& maxWidth)
 {
     if (m_FixedWidth != 0.0f)
     {
@@ -337,7 +443,8 @@ void GUIStyle::CalcMinMaxWidth(GUIState&, const GUIContent& content, float& minW
         return;
     }
     // Measured unwrapped: word wrap only decides the minimum.
-    const float text = TextSize(content).x;
+    const float text = MeshSize(GetStyleTextMesh(*this, state, Rectf(0.0f, 0.0f, 0.0f, 0.0f), content,
+        TextColor(m_States[kGUIStyleNormal], state), false)).x;
     maxWidth = text;
     minWidth = m_WordWrap ? std::min(text, kMinWrappedWidth) : text;
     const float image = ImageSize(content, m_ImagePosition).x;

@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "Modules/IMGUI/GUIContent.h"
+#include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyleResources.h"
+#include "Modules/TextRendering/TextLayoutTestFont.h"
+#include "Modules/TextRendering/TextMeshCache.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -140,4 +149,91 @@ TEST(GUIStyleResourcesTest, MissingFontAndSkinAreLoggedAndGiveNull)
     EXPECT_EQ(1u, log.WithPrefix("Couldn't load default font or font material!").size());
     EXPECT_EQ(nullptr, GetGUIDefaultSkin());
     EXPECT_EQ(1u, log.WithPrefix("Failed to find default skin in editor resources!").size());
+}
+
+namespace
+{
+// Measures content with the layout test font: every character advances 10, lines are 16 high.
+class GUIStyleMeasureTest : public ::testing::Test
+{
+protected:
+    GUIStyleMeasureTest() : state(0)
+    {
+        TextRendering::ClearTextMeshGeneratorCache();
+        style.m_Font = font.font->GetInstanceID();
+        style.m_Padding.left = 3;
+        style.m_Padding.right = 5;
+        style.m_Padding.top = 2;
+        style.m_Padding.bottom = 4;
+    }
+    ~GUIStyleMeasureTest() override { TextRendering::ClearTextMeshGeneratorCache(); }
+
+    GUIContent& Text(const std::u16string& text)
+    {
+        content.m_Text.CopyFrom(text.data(), static_cast<int32_t>(text.size()));
+        return content;
+    }
+
+    ScopedManager<TimeManager, kTimeManagerSlot> time;
+    LayoutTestFont font;
+    GUIState state;
+    GUIStyle style;
+    GUIContent content;
+};
+}
+
+TEST_F(GUIStyleMeasureTest, SizeIsTheTextPlusPaddingAndEmptyContentIsOneLineHigh)
+{
+    const Vector2f size = style.CalcSize(state, Text(u"Hello"), Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(50.0f + 8.0f, size.x);
+    EXPECT_EQ(16.0f + 6.0f, size.y);
+
+    const Vector2f empty = style.CalcSize(state, Text(u""), Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(8.0f, empty.x);
+    EXPECT_EQ(16.0f + 6.0f, empty.y);
+    // A size asked of a bitmap font scales the line all the same.
+    style.m_FontSize = 32;
+    EXPECT_EQ(32.0f + 6.0f, style.CalcSize(state, Text(u""), Vector2f(0.0f, 0.0f)).y);
+
+    style.m_FixedWidth = 70.0f;
+    style.m_FixedHeight = 30.0f;
+    EXPECT_EQ(Vector2f(70.0f, 30.0f), style.CalcSize(state, Text(u"Hello"), Vector2f(0.0f, 0.0f)));
+}
+
+TEST_F(GUIStyleMeasureTest, WordWrappedHeightFollowsTheWidthAndTheMinimumWidthIsSmall)
+{
+    GUIContent& words = Text(u"aaaa bbbb cccc");
+    // Unwrapped the height stays one line whatever the width.
+    EXPECT_EQ(16.0f + 6.0f, style.CalcHeight(state, words, 60.0f + 8.0f));
+    float minWidth = 0.0f, maxWidth = 0.0f;
+    style.CalcMinMaxWidth(state, words, minWidth, maxWidth);
+    EXPECT_EQ(140.0f + 8.0f, minWidth);
+    EXPECT_EQ(140.0f + 8.0f, maxWidth);
+
+    style.m_WordWrap = 1;
+    EXPECT_EQ(16.0f + 6.0f, style.CalcHeight(state, words, 200.0f + 8.0f));
+    EXPECT_EQ(2.0f * 16.0f + 6.0f, style.CalcHeight(state, words, 100.0f + 8.0f));
+    EXPECT_EQ(3.0f * 16.0f + 6.0f, style.CalcHeight(state, words, 60.0f + 8.0f));
+    style.CalcMinMaxWidth(state, words, minWidth, maxWidth);
+    EXPECT_EQ(32.0f + 8.0f, minWidth);
+    EXPECT_EQ(140.0f + 8.0f, maxWidth);
+}
+
+// Disabled, a style draws its normal state with the text alpha halved: the text's cached mesh
+// carries the halved colour.
+TEST_F(GUIStyleMeasureTest, DisabledDrawUsesHalfTheTextAlpha)
+{
+    style.m_States[kGUIStyleNormal].textColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    state.m_Enabled = 0;
+    style.Draw(state, Rectf(0.0f, 0.0f, 100.0f, 30.0f), Text(u"Hello"), true, false, false, false);
+    ASSERT_EQ(1, TextRendering::GetTextMeshCacheEntryCount());
+
+    TextRendering::TextMeshRequest request;
+    const std::u16string hello(u"Hello");
+    request.text = hello.data();
+    request.length = static_cast<int32_t>(hello.size());
+    request.font = font.font;
+    request.color = PackedColorRGBA(255, 255, 255, 128);
+    TextRendering::GetTextMeshEntry(request);
+    EXPECT_EQ(1, TextRendering::GetTextMeshCacheEntryCount()) << "the draw asked for the half-alpha text";
 }

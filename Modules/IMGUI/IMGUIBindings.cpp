@@ -78,7 +78,9 @@ void GUILayoutUtility_Internal_MoveWindow_Injected(int32_t id, const Rectf* rect
 int32_t Event_get_type(ScriptingObjectPtr self)
 {
     const InputEvent* event = GetPointerHolderSelfOrThrow<InputEvent>(self);
-    return FilterEventTypeForControl(GetGUIState(), event->type, 0);
+    // Filtered by the state of the event's own display; an event of no display uses the current one.
+    GUIState* state = GetGUIStateForDisplay(event->displayIndex);
+    return FilterEventTypeForControl(state != nullptr ? *state : GetGUIState(), event->type, 0);
 }
 
 void Event_Internal_SetNativeEvent(void* nativeEvent)

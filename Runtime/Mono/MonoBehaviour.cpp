@@ -1,6 +1,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Modules/Audio/Public/IAudio.h"
-
+#include "Modules/IMGUI/BehaviourGUIState.h"
+#include "Modules/IMGUI/IIMGUI.h"
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -259,6 +261,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label)
     , m_FixedUpdateNode(this)
     , m_LateUpdateNode(this)
     , m_RenderObjectNode(this)
+    , m_GUINode(this)
 {
     m_Coroutines.InitializeAsHead();
 }
@@ -267,6 +270,8 @@ MonoBehaviour::~MonoBehaviour()
 {
     DestroyAudioCustomFilter();
     UnlinkNodes();
+    if (m_GUIState != nullptr)
+        DeleteObjectWithLabel(m_GUIState, kMemEditorGui);
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
 }
@@ -479,6 +484,7 @@ void MonoBehaviour::UnlinkNodes()
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
 }
 
 void MonoBehaviour::AddToBehaviourManagers()
@@ -492,8 +498,38 @@ void MonoBehaviour::AddToBehaviourManagers()
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     if (GetMethod(kRenderObject) != nullptr)
         GetRenderManager().AddOnRenderObjectBehaviour(m_RenderObjectNode);
-    if (GetMethod(kGUI) != nullptr && GetIIMGUI() == nullptr)
-        PrintToConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    if (GetMethod(kGUI) != nullptr)
+    {
+        IIMGUI* gui = GetIIMGUI();
+        if (gui == nullptr)
+        {
+            PrintToConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+            return;
+        }
+        m_GUIDisplayMask = gui->GetDisplayMask(GetBehaviourScriptClass(*this));
+        m_GUINode.RemoveFromList();
+        gui->AddGUIUser(m_GUINode);
+    }
+}
+
+BehaviourGUIState& MonoBehaviour::GetBehaviourGUIState()
+{
+    if (m_GUIState == nullptr)
+        m_GUIState = NewObjectWithLabel<BehaviourGUIState>(kMemEditorGui);
+    return *m_GUIState;
+}
+
+bool MonoBehaviour::DoGUI(int32_t layoutMode, int32_t skinMode, int32_t displayIndex)
+{
+    IIMGUI* gui = GetIIMGUI();
+    ScriptingMethodPtr onGUI = GetMethod(kGUI);
+    if (gui == nullptr || onGUI == nullptr || GetInstance() == nullptr)
+        return false;
+    const InstanceID id = GetInstanceID();
+    RunStartOnce();
+    if (!StillBound(this, id))
+        return false;
+    return gui->DoGUI(displayIndex, GetBehaviourGUIState(), layoutMode, skinMode, onGUI, id);
 }
 
 // Script filters

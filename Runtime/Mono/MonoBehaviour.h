@@ -10,6 +10,7 @@
 
 namespace AudioKit { class DSP; }
 class AudioCustomFilter;
+struct BehaviourGUIState;
 class MonoScript;
 struct MonoScriptCache;
 struct Coroutine;
@@ -104,6 +105,14 @@ public:
     // Whether the behaviour's GUI pass runs the layout pass first.
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
+    // The displays (bit d for display d) whose GUI events reach OnGUI; set when the behaviour
+    // joins the GUI users.
+    uint32_t GetGUIDisplayMask() const { return m_GUIDisplayMask; }
+    // One OnGUI call through the GUI module for the current event of the display; true when the
+    // call used the event. False without a live instance or without OnGUI.
+    bool DoGUI(int32_t layoutMode, int32_t skinMode, int32_t displayIndex);
+    // The control ids of this behaviour's OnGUI, kept between calls; made on first use.
+    BehaviourGUIState& GetBehaviourGUIState();
 
     // The script filter's kit unit: made through the audio module on first use when the script
     // has OnAudioFilterRead and the game object is active (else null), or the existing one only.
@@ -148,6 +157,9 @@ private:
     ListNode m_FixedUpdateNode;
     ListNode m_LateUpdateNode;
     ListNode m_RenderObjectNode;   // in the render manager's list while enabled
+    ListNode m_GUINode;            // in the GUI users while enabled with OnGUI
+    BehaviourGUIState* m_GUIState = nullptr;  // owned; null until the first OnGUI call
+    uint32_t m_GUIDisplayMask = 1;
     uint8_t m_AwakeCalled = 0;  // never cleared
     uint8_t m_StartCalled = 0;  // never cleared
     uint8_t m_Destroying = 0;   // re-entry guard of the destruction notice

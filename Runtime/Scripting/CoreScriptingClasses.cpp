@@ -437,6 +437,12 @@ void InvokeSendMouseEvents(int32_t mouseUsed, ScriptingExceptionPtr* exception)
     InvokeScriptingTableMethod(invocation, exception);
 }
 
+void InvokeSendMouseEventsSetMouseMoved(ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(GetOrBuildCoreScriptingClasses().Method(kCoreSendMouseEventsSetMouseMoved));
+    InvokeScriptingTableMethod(invocation, exception);
+}
+
 void InvokeIsLightmapBakeTypeSupportedByRef(int32_t bakeType, bool* supported, ScriptingExceptionPtr* exception)
 {
     ScriptingInvocation invocation(GetOrBuildCoreScriptingClasses().Method(kCoreIsLightmapBakeTypeSupportedByRef));

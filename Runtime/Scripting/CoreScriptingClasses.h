@@ -48,6 +48,7 @@ enum CoreScriptingSlot : uint32_t
     kCoreReflectionProbeCallSetDefaultReflection = 268,
     kCoreScriptableObject = 286,
     kCoreSendMouseEventsDoSendMouseEvents = 287,
+    kCoreSendMouseEventsSetMouseMoved = 288,
     kCoreSetupCoroutineInvokeMember = 293,
     kCoreSetupCoroutineInvokeMoveNext = 294,
     kCoreStackTraceUtilitySetProjectFolder = 298,
@@ -107,6 +108,8 @@ void InvokeDisplayRecreateDisplayList(ScriptingArrayPtr displays, ScriptingExcep
 void InvokeDisplayFireDisplaysUpdated(ScriptingExceptionPtr* exception = nullptr);
 void InvokeApplicationOnBeforeRender(ScriptingExceptionPtr* exception = nullptr);
 void InvokeSendMouseEvents(int32_t mouseUsed, ScriptingExceptionPtr* exception = nullptr);
+// Tells the mouse-event sender that the immediate-mode GUI took the mouse.
+void InvokeSendMouseEventsSetMouseMoved(ScriptingExceptionPtr* exception = nullptr);
 // The managed method writes its answer into *supported, which the caller sets beforehand.
 void InvokeIsLightmapBakeTypeSupportedByRef(int32_t bakeType, bool* supported, ScriptingExceptionPtr* exception = nullptr);
 void InvokeSynchronizationContextExecuteTasks(ScriptingExceptionPtr* exception = nullptr);

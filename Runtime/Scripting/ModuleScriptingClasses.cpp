@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
@@ -314,6 +315,19 @@ void InvokeGUIUtilityEndGUI(int32_t layoutType, ScriptingExceptionPtr* exception
     ScriptingInvocation invocation(GetIMGUIScriptingClasses().Method(9));
     invocation.arguments.AddInt(layoutType);
     InvokeScriptingTableMethod(invocation, exception);
+}
+
+int32_t InvokeGUITargetAttributeGetGUITargetAttrValue(ScriptingObjectPtr type, const char* methodName, ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(GetIMGUIScriptingClasses().Method(4));
+    invocation.arguments.AddObject(type);
+    invocation.arguments.AddString(methodName);
+    ScriptingExceptionPtr localException = nullptr;
+    ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
+    ScriptingObjectPtr result = InvokeScriptingTableMethod(invocation, slot);
+    if (*slot != nullptr || result == nullptr)
+        return -1;
+    return *static_cast<const int32_t*>(UnboxScriptingValue(result));
 }
 
 void InvokeGUIUtilityRemoveCapture(ScriptingExceptionPtr* exception)

@@ -142,6 +142,9 @@ void InvokeGUICallWindowDelegate(ScriptingObjectPtr function, int32_t id, int32_
 bool InvokeGUIUtilityEndGUIFromException(ScriptingObjectPtr exceptionObject, ScriptingExceptionPtr* exception = nullptr);
 void InvokeGUIUtilityBeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout, ScriptingExceptionPtr* exception = nullptr);
 void InvokeGUIUtilityEndGUI(int32_t layoutType, ScriptingExceptionPtr* exception = nullptr);
+// The display mask of the class's method from its GUITargetAttribute; -1 when the method or the
+// attribute is missing, and when the call failed.
+int32_t InvokeGUITargetAttributeGetGUITargetAttrValue(ScriptingObjectPtr type, const char* methodName, ScriptingExceptionPtr* exception = nullptr);
 void InvokeGUIUtilityRemoveCapture(ScriptingExceptionPtr* exception = nullptr);
 void InvokeGUIUtilityTakeCapture(ScriptingExceptionPtr* exception = nullptr);
 void InvokeAnalyticsSessionStateChanged(int32_t sessionState, int64_t sessionID, int64_t sessionElapsedTime, bool sessionChanged,

@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Modules/IMGUI/GUIClip.h"
+#include "Modules/IMGUI/GUIStyleResources.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/FontFaces.h"
+#include "Modules/TextRendering/TextMeshCache.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
@@ -24,7 +30,17 @@
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "managed/engine-api/imgui/GUI.h"
+#include "managed/engine-api/imgui/GUIContent.h"
+#include "managed/engine-api/imgui/GUIPassTestSupport.h"
+#include "managed/engine-api/imgui/GUIStyle.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -46,6 +62,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
+#include "Tools/DataBuilder/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 // A Data folder that the data builder writes from content text plays one frame on a device that
@@ -57,6 +74,7 @@ const char* const kShaderList = "shader 17 Hidden/InternalErrorShader\npass - Pr
                                 "shader 20100 UI/Default\nkeyword VOREL_UI_CLIP_RECT\npass - Program.glsl ztest vorel_GUIZTestMode zwrite 0 cull 0 blend 5 10\n"
                                 "shader 20110 Sprites/Default\npass - Program.glsl zwrite 0 cull 0 blend 5 10\n";
 const int64_t kUIShaderLocalID = 20100;
+const char* const kInstalledFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Draws are written down in order with the main light's colour the programs would read.
 class FrameRecordingDevice : public DrawRecordingDevice
@@ -123,17 +141,26 @@ protected:
     // The default resources with the shaders of kShaderList and the built-in meshes, and scene 0
     // from the scene text; nothing written stays in memory, so loading reads the files. edit, when
     // given, changes the scene's objects before they are written.
-    void WriteData(const std::string& sceneText, const std::function<void(const std::vector<Object*>&)>& edit = nullptr)
+    // moreShaders are appended to the list; withFont adds the built-in font "Arial.ttf".
+    void WriteData(const std::string& sceneText, const std::function<void(const std::vector<Object*>&)>& edit = nullptr,
+        const std::string& moreShaders = std::string(), bool withFont = false)
     {
         m_Folder.WriteFile("Content/Shaders/Program.glsl", "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
-        m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", kShaderList);
+        m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", kShaderList + moreShaders);
         const std::string scenePath = m_Folder.WriteFile("Content/Scene.txt", sceneText);
         std::vector<Object*> made;
         {
             BuiltinContent builtin;
             std::string error;
             ASSERT_TRUE(builtin.Make(m_Folder.Child("Content"), error)) << error;
-            ASSERT_TRUE(m_Writer.WriteDefaultResources(builtin.GetObjects()));
+            std::vector<DataFolderObject> resources = builtin.GetObjects();
+            BuiltinFontObjects font;
+            if (withFont)
+                font = MakeBuiltinFont(m_Writer, kInstalledFontPath);
+            resources.insert(resources.end(), font.objects.begin(), font.objects.end());
+            ASSERT_TRUE(m_Writer.WriteDefaultResources(resources));
+            for (Object* object : font.made)
+                Object::DestroySingleObject(object);
             std::vector<DataFolderObject> level;
             ASSERT_TRUE(AddSceneText(m_Writer, 0, scenePath, builtin, level, made, error)) << error;
             if (edit)
@@ -415,4 +442,131 @@ TEST_F(DataFolderFrame, RenderSettingsFindTheDefaultSpotCookie)
     EXPECT_GT(centre.a, 250);
     EXPECT_EQ(corner.a, 0);
     EXPECT_EQ(centre.r, 255);
+}
+
+namespace GUIFrameScripts
+{
+int32_t s_Clicks = 0;
+const VorelEngine::Rect kLabelRect { 10.0f, 10.0f, 80.0f, 20.0f };
+const VorelEngine::Rect kButtonRect { 10.0f, 40.0f, 60.0f, 30.0f };
+
+// A label and a button of the test skin, whose styles take the built-in font.
+struct Panel : VorelEngine::MonoBehaviour
+{
+    void OnGUI()
+    {
+        VorelEngine::GUISkin* skin = GUIPassTestSkin();
+        VorelEngine::GUI::Label(kLabelRect, VorelEngine::GUIContent::Temp(OrvaneNewString("Hello")), skin->m_Label);
+        if (VorelEngine::GUI::Button(kButtonRect, VorelEngine::GUIContent::Temp(OrvaneNewString("Go")), skin->m_Button))
+            ++s_Clicks;
+    }
+};
+}
+
+ORVANE_CLASS(GUIFrameScripts::Panel, "GUIFrameScripts", "Panel", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_METHOD("OnGUI", &GUIFrameScripts::Panel::OnGUI, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+// A script's label and button in the frame: a tap queued for the GUI clicks the button once, and
+// the display's repaint after the cameras draws the label's text mesh with the text material,
+// whose "_MainTex" is the built-in font's glyph texture, inside the clip.
+TEST_F(DataFolderFrame, GUILabelAndButtonTakeATapAndDrawTheLabelText)
+{
+    WriteData("camera Camera position 0 1 -5\n", nullptr,
+        "shader 20120 Hidden/Internal-GUITextureClip\ntexture _MainTex white\nfloat _ManualTex2SRGB 0\npass - Program.glsl ztest 8 zwrite 0 cull 0 blend 5 10\n"
+        "shader 20121 Hidden/Internal-GUITextureClipText\nproperty _Color 1 1 1 1\ntexture _MainTex white\npass - Program.glsl ztest 8 zwrite 0 cull 0 blend 5 10\n",
+        true);
+    if (!GetBuiltinResourceManager().IsReady())
+        GetBuiltinResourceManager().RegisterBuiltinResources();
+    LoadSceneOnDevice();
+    ScopedScreenManager screen(320, 240);
+    if (GetGlobalShaderPassContext() == nullptr)
+        InitializeGlobalShaderPassContext();
+    ScopedFixtureMonoManager scripting;
+    InstallGUIPassBindings();
+    GUIPassTestSkin();
+    ForgetGUIStyleResources();
+    TextRendering::ClearTextMeshGeneratorCache();
+
+    // The GUI finds its shaders by name.
+    Object* previousMapper = GetManagerFromContext(kScriptMapperSlot);
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(Object::Produce(&ScriptMapper::s_TypeRecord, &ScriptMapper::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    for (const auto& [localID, name] : { std::pair<int64_t, const char*>(20120, "Hidden/Internal-GUITextureClip"), { 20121, "Hidden/Internal-GUITextureClipText" } })
+        mapper->GetShaders().Add(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, localID), core::string(name));
+    SetManagerInContext(kScriptMapperSlot, mapper);
+
+    GameObject* panelObject = CreateGameObject("Panel", "Transform", nullptr);
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(&MonoScript::s_TypeRecord, &MonoScript::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    script->m_ClassName = "Panel";
+    script->m_Namespace = "GUIFrameScripts";
+    script->m_AssemblyName = kTestScriptImage;
+    script->AwakeFromLoad(0);
+    MonoBehaviour* panel = static_cast<MonoBehaviour*>(Object::Produce(&MonoBehaviour::s_TypeRecord, &MonoBehaviour::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    panel->m_Script = PPtr<MonoScript>(script);
+    panel->CreateScriptInstance(nullptr, nullptr, script);
+    panelObject->AddComponentPairNoAwake(panel);
+    panel->AwakeFromLoad(0);
+
+    GUIFrameScripts::s_Clicks = 0;
+    for (int32_t type : { kInputEventMouseDown, kInputEventMouseUp })
+    {
+        InputEvent tap(0);
+        tap.type = type;
+        tap.mousePosition = Vector2f(30.0f, 55.0f);
+        tap.clickCount = 1;
+        GetGUIEventManager().QueueEvent(tap);
+    }
+    PlayerLoopNativeFunction sendQueuedEvents = GetPlayerLoopStepTable().nativeSteps[53];
+    ASSERT_NE(sendQueuedEvents, nullptr);
+    sendQueuedEvents();
+    EXPECT_EQ(GUIFrameScripts::s_Clicks, 1);
+    EXPECT_EQ(GetGUIEventManager().Size(), 0) << "both halves of the tap were used";
+    sendQueuedEvents();
+    EXPECT_EQ(GUIFrameScripts::s_Clicks, 1);
+
+    m_Device->draws.clear();
+    PresentFrame(false);
+    m_Device->EndFrame();
+    EXPECT_EQ(GUIFrameScripts::s_Clicks, 1);
+
+    Material* textMaterial = GetGUITextMaterial();
+    ASSERT_NE(textMaterial, nullptr);
+    TextRendering::Font* font = TextRendering::GetDefaultFont();
+    ASSERT_NE(font, nullptr);
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    ASSERT_NE(font->GetGlyphTextureID(), 0);
+    EXPECT_EQ(textMaterial->GetTexture(mainTex.index), static_cast<Texture*>(PPtr<Texture>(font->GetGlyphTextureID())));
+
+    // The label's text: four vertices a character, placed by a translation inside the label's rectangle.
+    const DrawRecordingDevice::Draw* text = nullptr;
+    for (const DrawRecordingDevice::Draw& draw : m_Device->draws)
+    {
+        if (draw.stride == 24u && draw.vertices.size() == 24u * 4u * 6u)
+            text = &draw;
+    }
+    ASSERT_NE(text, nullptr);
+    const Vector2f origin(text->world.Get(0, 3), text->world.Get(1, 3));
+    EXPECT_GE(origin.x, GUIFrameScripts::kLabelRect.m_XMin);
+    EXPECT_LT(origin.x, GUIFrameScripts::kLabelRect.m_XMin + GUIFrameScripts::kLabelRect.m_Width);
+    EXPECT_GE(origin.y, GUIFrameScripts::kLabelRect.m_YMin);
+    EXPECT_LT(origin.y, GUIFrameScripts::kLabelRect.m_YMin + GUIFrameScripts::kLabelRect.m_Height);
+    const Rectf clip = GetGUIDeviceClipRect();
+    EXPECT_GE(origin.x, clip.x);
+    EXPECT_LT(origin.x, clip.x + clip.width);
+
+    DestroyGameObjectHierarchy(*panelObject);
+    Object::DestroySingleObject(script);
+    TextRendering::ClearTextMeshGeneratorCache();
+    for (Material* material : { GetGUITextMaterial(), GetGUITextureMaterial() })
+        Object::DestroySingleObject(material);
+    ForgetGUIStyleResources();
+    // The loaded font would otherwise outlive the folder and the device it packs glyphs with.
+    Object* glyphs = Object::IDToPointer(font->GetGlyphTextureID());
+    Object::DestroySingleObject(font);
+    if (glyphs != nullptr)
+        Object::DestroySingleObject(glyphs);
+    SetManagerInContext(kScriptMapperSlot, previousMapper);
+    Object::DestroySingleObject(mapper);
 }

@@ -119,3 +119,26 @@ TEST_F(ManagedEventTest, TheMasterEventIsMadeOnceAndOnlyMovesBetweenDisplays)
     Event::Internal_MakeMasterEventCurrent(0);
 }
 }
+
+namespace
+{
+// An event of another display reads its type through that display's GUI state, not the current one.
+TEST_F(ManagedEventTest, TypeIsFilteredByTheStateOfTheEventsOwnDisplay)
+{
+    Event* event = OrvaneNew<Event>();
+    event->ctor(1);
+    static_cast<InputEvent*>(event->m_Ptr)->type = VorelEngine::EventType_MouseDown;
+    GUIState& second = *GetGUIStateForDisplay(1);
+    GUIState& current = GetGUIState();
+    ASSERT_NE(&second, &current);
+    second.m_Enabled = 0;
+    current.m_Enabled = 1;
+    current.m_MouseInClip = true;
+    EXPECT_EQ(event->get_type(), VorelEngine::EventType_Ignore);
+    second.m_Enabled = 1;
+    second.m_MouseInClip = true;
+    EXPECT_EQ(event->get_type(), VorelEngine::EventType_MouseDown);
+    second.m_MouseInClip = false;
+    current.m_MouseInClip = false;
+}
+}
