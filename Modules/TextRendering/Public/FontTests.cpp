@@ -608,6 +608,17 @@ TEST_F(FontTextureTest, FirstGlyphIsPlacedAtTheOriginAndWrittenInsideItsPadding)
         EXPECT_NE(candidates.end(), std::find(candidates.begin(), candidates.end(), point)) << point.first << "," << point.second;
 }
 
+// Glyphs prepared once the device is gone are still placed; nothing is uploaded.
+TEST_F(FontTextureTest, GlyphsArePlacedWithoutADevice)
+{
+    ScopedFont font;
+    MakeFont(font, 16);
+    m_Device.reset();
+    ASSERT_FALSE(IsGfxDevice());
+    EXPECT_TRUE(Prepare(*font.font, u"ab"));
+    EXPECT_EQ(2u, font.Core().placedRects.size());
+}
+
 TEST_F(FontTextureTest, WideGlyphsAreStoredTransposed)
 {
     ScopedFont font;

@@ -40,6 +40,8 @@ uint32_t NextPowerOfTwo(uint32_t value)
 // OpenGL ES 2 and 3 and Metal lose nothing by a fresh texture at every clear.
 bool IsRecreatingRenderer()
 {
+    if (!IsGfxDevice())
+        return false;
     const int32_t renderer = GetGfxDevice().GetRenderer();
     return renderer == 8 || renderer == 11 || renderer == 16 || renderer == 17;
 }
@@ -82,7 +84,8 @@ Texture2D* Font::ResolveGlyphTexture() const
 
 void Font::WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (!UpdatesThroughImage())
+    // Without a device (shut down, or a tool) the glyphs go into the texture's own image, if any.
+    if (!UpdatesThroughImage() && IsGfxDevice())
     {
         GetGfxDevice().UploadTextureSubData2D(texture.GetTextureID(), pixels, static_cast<size_t>(width) * height, 0, x, y, width, height,
             kAlpha8GraphicsFormat);
