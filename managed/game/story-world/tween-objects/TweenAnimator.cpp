@@ -352,6 +352,10 @@ ORVANE_CLASS(TweenAnimator, "", "TweenAnimator", Game::kGameImage, VorelEngine::
     ORVANE_METHOD("EventHandler16", &TweenAnimator::EventHandler16, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("EventHandler17", &TweenAnimator::EventHandler17, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("SetProgress", &TweenAnimator::SetProgress, kOrvaneInstance, kOrvaneNotVirtual);
+    // The hinge tween's completion messages: names of their own, so that no other component of
+    // the object answers them.
+    ORVANE_METHOD("OnHingeOpened", &TweenAnimator::EventHandler6, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnHingeClosed", &TweenAnimator::EventHandler10, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("RequestClose", &TweenAnimator::RequestClose, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("SetLock", &TweenAnimator::SetLock, kOrvaneInstance, kOrvaneNotVirtual);
 }

@@ -206,6 +206,14 @@ ORVANE_CLASS(TweenTransformHelper, "", "TweenTransformHelper", Game::kGameImage,
     ORVANE_METHOD("SetRiseProgress", &TweenTransformHelper::SetRiseProgress, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("SetTurnProgress", &TweenTransformHelper::SetTurnProgress, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("SetGrowProgress", &TweenTransformHelper::SetGrowProgress, kOrvaneInstance, kOrvaneNotVirtual);
+    // The item tweens' start and done messages under names of their own: the item and the object
+    // carry other components with handlers named like these.
+    ORVANE_METHOD("OnItemRiseStarted", &TweenTransformHelper::EventHandler2, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnItemRisen", &TweenTransformHelper::EventHandler4, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnItemTurnStarted", &TweenTransformHelper::EventHandler5, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnItemTurned", &TweenTransformHelper::EventHandler7, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnItemGrowStarted", &TweenTransformHelper::EventHandler8, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnItemGrown", &TweenTransformHelper::EventHandler10, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("EventHandler2", &TweenTransformHelper::EventHandler2, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("EventHandler3", &TweenTransformHelper::EventHandler3, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("EventHandler4", &TweenTransformHelper::EventHandler4, kOrvaneInstance, kOrvaneNotVirtual);
