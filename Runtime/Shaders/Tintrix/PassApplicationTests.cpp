@@ -77,7 +77,7 @@ TEST(PassApplication, PassesOtherThanNormalOnesApplyNothing)
     for (PassKind kind : { kPassKindGrab, kPassKindUse })
     {
         Pass* pass = NewObjectWithLabel<Pass>(kMemShader, kind);
-        EXPECT_EQ(ApplyPass(*pass, 0, nullptr, context, nullptr, programs, nullptr), -1);
+        EXPECT_EQ(ApplyPass(*pass, 0, nullptr, context, nullptr, nullptr, programs, nullptr), -1);
         pass->Release();
     }
     for (SubProgram* program : programs)
@@ -101,7 +101,7 @@ TEST(PassApplication, NormalPassBindsTheChosenVariantOfEachStage)
     ShaderPassContext context;
     SubProgram* programs[kPassStageCount] = {};
     const uint32_t setPassCalls = device->GetFrameStats().setPassCalls;
-    EXPECT_EQ(ApplyPass(*runtime->GetSubShader(0).GetPass(0), 0, nullptr, context, nullptr, programs, nullptr), 1);
+    EXPECT_EQ(ApplyPass(*runtime->GetSubShader(0).GetPass(0), 0, nullptr, context, nullptr, nullptr, programs, nullptr), 1);
     EXPECT_EQ(device->GetFrameStats().setPassCalls, setPassCalls + 1);
     EXPECT_EQ(programs[0], nullptr);
     ASSERT_NE(programs[1], nullptr);
