@@ -123,6 +123,21 @@ TEST_F(GrabPassTest, UnnamedGrabsCopyEveryTimeIntoGrabTextureAndReturnThePreviou
     EXPECT_EQ(Lent(), 0u);
 }
 
+TEST_F(GrabPassTest, TheTexelSizeSignFollowsTheDevicesProjectionFlip)
+{
+    GetGraphicsCaps().usesTopTextureOrigin = false;
+    GetRenderManager().SetCurrentCamera(m_Camera);
+    for (bool inverted : { true, false })
+    {
+        GetGfxDevice().SetInvertProjectionMatrix(inverted);
+        Apply(-1);
+        const Texture* texture = Texture::FindTextureByID(TextureID { TextureIdOf("_GrabTexture") });
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetTexelSize().y < 0.0f, inverted);
+    }
+    GetGfxDevice().SetInvertProjectionMatrix(false);
+}
+
 TEST_F(GrabPassTest, ANamedGrabCopiesOncePerCamera)
 {
     GetRenderManager().SetCurrentCamera(m_Camera);
