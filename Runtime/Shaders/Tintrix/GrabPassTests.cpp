@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
+#include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 
 namespace
@@ -210,7 +212,7 @@ TEST_F(GrabPassTest, PreparedGrabsArePublishedAtOnceAndCopiedWhenApplied)
         CleanupGlobalShaderPassContext();
 }
 
-TEST_F(GrabPassTest, GrabTexturesAreSRGBUnlessInTheHDRFormatAndFollowTheCamerasDynamicScale)
+TEST_F(GrabPassTest, GrabTexturesAreSRGBUnlessInTheHDRFormatAndFollowTheCamerasHDRAndDynamicScale)
 {
     const int32_t hdrFormat = GetGfxDevice().GetDefaultHDRRenderTextureFormat();
     ASSERT_NE(m_Camera->GetDefaultColorFormat(), hdrFormat);
@@ -241,5 +243,16 @@ TEST_F(GrabPassTest, GrabTexturesAreSRGBUnlessInTheHDRFormatAndFollowTheCamerasD
     EXPECT_EQ(desc.samples, 1);
     EXPECT_EQ(desc.colorFormat, hdrFormat);
     EXPECT_EQ(desc.flags, 0x82u);
+
+    // A camera rendering HDR straight to its target grabs in the HDR format.
+    ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
+    graphics.Get().GetTierSettings(GetGraphicsCaps().activeTier).useHDR = 1;
+    m_Camera->SetAllowDynamicResolution(false);
+    m_Camera->SetHDR(true);
+    desc = GrabDesc();
+    EXPECT_EQ(desc.colorFormat, hdrFormat);
+    EXPECT_EQ(desc.flags, 0x82u);
+    m_Camera->SetHDR(false);
+    EXPECT_EQ(GrabDesc().flags, 0x82u | RenderTextureDescriptor::kFlagSRGB);
 }
 }
