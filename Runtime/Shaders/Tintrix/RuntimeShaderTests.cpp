@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -556,8 +557,9 @@ TEST_F(RuntimeShaderTest, PassesMissingAStageAreUnsupportedWithAWarning)
     DeleteObjectWithLabel(runtime, kMemShader);
 }
 
-// Default resources holding an error shader (of two grab passes), registered with the engine's
-// own registry; the error shader's run-time shader becomes the default when it is first asked for.
+// Default resources holding an error shader (of two grab passes) and a clear shader, registered
+// with the engine's own registry; the error shader's run-time shader becomes the default when it
+// is first asked for.
 class ErrorShaderTest : public RuntimeShaderTest
 {
 protected:
@@ -566,16 +568,23 @@ protected:
     void SetUp() override
     {
         RuntimeShaderTest::SetUp();
-        SerializedShader parsed = ErrorShaderForm();
-        ShaderSource source;
-        source.name = "Hidden/InternalErrorShader";
-        source.parsedForm = &parsed;
-        Shader* written = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+        // The writer reads the sources when it writes the file.
+        SerializedShader forms[] = { ErrorShaderForm(), TwoGrabPassShader("Hidden/Internal-Clear") };
+        ShaderSource sources[2];
+        const int64_t localIds[] = { 17, 68 };
         SerializedFileWriter writer;
-        AddShaderToFile(writer, 17, *written, source);
+        std::vector<Shader*> written;
+        for (int32_t index = 0; index < 2; ++index)
+        {
+            sources[index].name = forms[index].m_Name.c_str();
+            sources[index].parsedForm = &forms[index];
+            written.push_back(static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault)));
+            AddShaderToFile(writer, localIds[index], *written.back(), sources[index]);
+        }
         m_Folder.MakeFolder("Data");
         ASSERT_TRUE(writer.WriteToFile(m_Folder.Child("Data/vorel default resources").c_str()));
-        Object::DestroySingleObject(written);
+        for (Shader* shader : written)
+            Object::DestroySingleObject(shader);
         GetDefaultResourcesPaths(m_Folder.Path().c_str());
         GetBuiltinResourceManager().RegisterBuiltinResources();
     }
@@ -604,6 +613,11 @@ TEST_F(ErrorShaderTest, TheErrorShadersRuntimeIsTheDefaultThatNothingButShutdown
     EXPECT_EQ(errorShader->GetRuntime(), defaultRuntime);
     EXPECT_FALSE(errorShader->HasOwnRuntime());
     ASSERT_EQ(defaultRuntime->GetSubShaderCount(), 1);
+    Shader* clearShader = GetClearShader();
+    ASSERT_NE(clearShader, nullptr);
+    EXPECT_STREQ(clearShader->GetScriptName(), "Hidden/Internal-Clear");
+    EXPECT_EQ(GetClearShader(), clearShader);
+    EXPECT_TRUE(clearShader->HasOwnRuntime());
 
     // A shader that cannot run draws with the default, and so does one falling back to it.
     SerializedShader nothing;
