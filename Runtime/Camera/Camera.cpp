@@ -981,7 +981,10 @@ CameraTargetDescription Camera::GetTargetDescription() const
 
 int32_t Camera::GetDefaultColorFormat() const
 {
-    return IsGfxDevice() ? GetGfxDevice().GetDefaultRenderTextureFormat() : 0;
+    if (!IsGfxDevice())
+        return 0;
+    GfxDevice& device = GetGfxDevice();
+    return m_HDR && TierUsesHDR() ? device.GetDefaultHDRRenderTextureFormat() : device.GetDefaultRenderTextureFormat();
 }
 
 int32_t Camera::CalculateRenderingPath() const

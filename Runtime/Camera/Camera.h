@@ -380,7 +380,8 @@ public:
     // Whether the current target is a stack intermediate rather than the camera's own target.
     bool IsCurrentTargetIntermediate() const;
     CameraTargetDescription GetTargetDescription() const;
-    // Format of the colour textures made for the camera's image: the device's default.
+    // Format of the colour textures made for the camera's image: the device's default HDR format
+    // when the camera and the tier render HDR, else its default.
     int32_t GetDefaultColorFormat() const;
     // The rendering path in use: the camera's own, else the active tier's; paths the device
     // cannot run, orthographic cameras and oblique projections fall back to forward (1).

@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTagID.h"
+#include "Runtime/Shaders/Tintrix/GrabPass.h"
 
 namespace
 {
@@ -253,6 +254,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     m_RenderLoop->ReleaseContext();
     results.SyncFences();
     ReleaseTemporaryTextures();
+    // A grab name is taken once per camera.
+    Tintrix::ReleaseGrabPassTextures();
 }
 
 void Camera::RenderDefault(CullResults& results, ShaderPassContext& context, uint32_t renderFlags, AfterFlaresCallback afterFlares)

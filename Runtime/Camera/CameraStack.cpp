@@ -28,12 +28,6 @@ const int32_t kRendererNoDeferredHDR = 8;
 // Auto mips, sRGB and vertical flip: how a stack's intermediate is made.
 const uint32_t kIntermediateFlags = 0x86;
 
-bool TierUsesHDR()
-{
-    const GraphicsSettings* settings = GetGraphicsSettings();
-    return settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().activeTier).useHDR != 0;
-}
-
 bool IsRenderable(int32_t graphicsFormat)
 {
     return GetGraphicsCaps().IsFormatSupported(graphicsFormat, kFormatUsageRenderIndex, 0);
@@ -48,6 +42,12 @@ int32_t DepthBitsOfKind(int32_t depthKind)
 {
     return depthKind <= 0 ? 0 : (depthKind == 1 ? 16 : 24);
 }
+}
+
+bool TierUsesHDR()
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    return settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().activeTier).useHDR != 0;
 }
 
 bool CameraTargetDescription::SharesStackWith(const CameraTargetDescription& other) const

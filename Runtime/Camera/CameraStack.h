@@ -46,6 +46,8 @@ struct CameraStack
 // camera and wherever a camera's target description differs from the previous camera's.
 void BuildCameraStacks(const dynamic_array<Camera*>& cameras, dynamic_array<CameraStack>& stacks);
 
+// Whether the active tier's graphics settings let cameras render HDR.
+bool TierUsesHDR();
 // Samples of a stack's multisampled intermediate: the quality level's anti-aliasing within
 // [1, 8], or 1 on a device without multisampled targets.
 int32_t GetStackSampleCount();

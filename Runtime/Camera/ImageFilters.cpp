@@ -378,7 +378,7 @@ void ImageFilters::BlitPasses(ShaderPassContext& context, Texture* source, Rende
             SetBlitProperties(sheet, material, source, flags, eye, stereo, scale, offset);
             for (int32_t index = first; index < last; ++index)
             {
-                if (material.ApplyPass(context, shader, *subShader.GetPass(index), nullptr, nullptr) < 0)
+                if (material.ApplyPass(context, shader, *subShader.GetPass(index), nullptr, nullptr, nullptr) < 0)
                     continue;
                 device.SetShaderPropertiesCopied(sheet);
                 vbo->DrawChunk(chunk, declaration, nullptr, 0);

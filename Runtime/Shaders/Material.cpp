@@ -832,7 +832,7 @@ int32_t Material::ApplyPass(const Tintrix::Pass& pass, ShaderPassContext& contex
     SharedMaterialData& data = EnsureSharedData();
     if ((data.flags & SharedMaterialData::kHashesStale) != 0)
         UpdateHashes();
-    return m_SharedMaterialData->ApplyPass(context, shader, pass, nullptr, nullptr);
+    return m_SharedMaterialData->ApplyPass(context, shader, pass, nullptr, nullptr, nullptr);
 }
 
 uint32_t Material::ComputeCRC() const

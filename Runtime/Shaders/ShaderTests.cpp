@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
@@ -321,6 +322,23 @@ TEST(Shader, DestroyingAShaderSwitchesItsMaterialsToTheErrorShader)
     Object::DestroySingleObject(orphaned);
     Object::DestroySingleObject(untouched);
     Object::DestroySingleObject(kept);
+}
+
+TEST(Shader, HandlingPendingShadersMarksEveryMaterialStale)
+{
+    Shader* shader = NewShader();
+    Material* material = Material::CreateMaterial(shader, 0);
+    material->EnsurePropertiesUpToDate()->Release();
+    ASSERT_EQ(material->GetSharedMaterialData()->flags & SharedMaterialData::kHashesStale, 0);
+    Shader::ProcessPendingShaders();   // nothing pending: nothing changes
+    EXPECT_EQ(material->GetSharedMaterialData()->flags & SharedMaterialData::kHashesStale, 0);
+
+    Shader::ScheduleReset(shader);
+    Shader::ProcessPendingShaders();
+    EXPECT_NE(material->GetSharedMaterialData()->flags & SharedMaterialData::kHashesStale, 0);
+    EXPECT_EQ(material->GetShader(), shader);
+    Object::DestroySingleObject(material);
+    Object::DestroySingleObject(shader);
 }
 
 TEST(Shader, RemapVisitsTheDependencies)

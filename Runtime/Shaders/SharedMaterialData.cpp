@@ -80,13 +80,13 @@ void SharedMaterialData::SetPassDisabled(int32_t lightModeTag, bool disabled)
         disabledPasses.push_back(lightModeTag);
 }
 
-int32_t SharedMaterialData::ApplyPass(ShaderPassContext& context, Shader* passShader, const Tintrix::Pass& pass, Tintrix::SubProgram** outPrograms,
-    const Tintrix::RenderStateOverride* override) const
+int32_t SharedMaterialData::ApplyPass(ShaderPassContext& context, Shader* passShader, const Tintrix::Pass& pass, const Tintrix::GrabPassMap* grabs,
+    Tintrix::SubProgram** outPrograms, const Tintrix::RenderStateOverride* override) const
 {
     const ShaderKeywordSet savedKeywords = context.keywords;
     context.keywords.Add(keywords);
     Tintrix::SubProgram* programs[Tintrix::kPassStageCount] = {};
-    const int32_t result = Tintrix::ApplyPass(pass, static_cast<int32_t>(stateHash), &properties, context, passShader, programs, override);
+    const int32_t result = Tintrix::ApplyPass(pass, static_cast<int32_t>(stateHash), &properties, context, passShader, grabs, programs, override);
     if (outPrograms != nullptr)
         std::copy(programs, programs + Tintrix::kPassStageCount, outPrograms);
     context.keywords = savedKeywords;

@@ -11,6 +11,7 @@ class Shader;
 struct ShaderPassContext;
 namespace Tintrix
 {
+class GrabPassMap;
 class Pass;
 class SubProgram;
 struct RenderStateOverride;
@@ -49,10 +50,11 @@ public:
     void SetPassDisabled(int32_t lightModeTag, bool disabled);
 
     // Applies one pass with the record's values and keywords, without the material: the record's
-    // keywords join the context's for this call only. outPrograms (six, may be null) receives the
-    // chosen variants; override may be null. Tintrix::ApplyPass's result.
-    int32_t ApplyPass(ShaderPassContext& context, Shader* passShader, const Tintrix::Pass& pass, Tintrix::SubProgram** outPrograms,
-        const Tintrix::RenderStateOverride* override) const;
+    // keywords join the context's for this call only. grabs are the render loop's prepared grab
+    // passes; outPrograms (six) receives the chosen variants; each may be null, and so may
+    // override. Tintrix::ApplyPass's result.
+    int32_t ApplyPass(ShaderPassContext& context, Shader* passShader, const Tintrix::Pass& pass, const Tintrix::GrabPassMap* grabs,
+        Tintrix::SubProgram** outPrograms, const Tintrix::RenderStateOverride* override) const;
 
     Shader* shader = nullptr;           // not owned; may be the error shader or null
     ShaderPropertySheet properties;     // the built values, under the record's label

@@ -96,7 +96,7 @@ TEST(SharedMaterialData, ApplyPassAddsTheRecordsKeywordsForTheCallOnly)
     ShaderPassContext context;
     context.keywords.Enable(kKeywordB);
     Tintrix::SubProgram* programs[Tintrix::kPassStageCount] = {};
-    EXPECT_NE(data.ApplyPass(context, nullptr, *runtime->GetSubShader(0).GetPass(0), programs, nullptr), -1);
+    EXPECT_NE(data.ApplyPass(context, nullptr, *runtime->GetSubShader(0).GetPass(0), nullptr, programs, nullptr), -1);
     ASSERT_NE(programs[1], nullptr);
     EXPECT_TRUE(programs[1]->GetKeywords().IsEnabled(kKeywordA));
     ShaderKeywordSet onlyB;

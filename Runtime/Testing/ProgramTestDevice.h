@@ -9,7 +9,8 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 
 // A null device reporting a chosen renderer that makes plain GPU programs (refusing the program
-// types it is told to) and keeps what program and state code asked of it. Current for its scope.
+// types it is told to) and keeps what program and state code asked of it, states set included.
+// Current for its scope.
 class ProgramTestDevice : public GfxDeviceNull
 {
 public:
@@ -66,6 +67,32 @@ public:
         return GfxDeviceNull::CreateRasterState(desc);
     }
 
+    void SetBlendState(const DeviceBlendState* state) override
+    {
+        setStateCalls.push_back("blend");
+        blendSet = state;
+    }
+    void SetDepthState(const DeviceDepthState* state) override
+    {
+        (void)state;
+        setStateCalls.push_back("depth");
+    }
+    void SetRasterState(const DeviceRasterState* state) override
+    {
+        (void)state;
+        setStateCalls.push_back("raster");
+    }
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override
+    {
+        setStateCalls.push_back("stencil " + std::to_string(stencilRef));
+        stencilSet = state;
+    }
+    void SetStencilRef(int32_t stencilRef) override
+    {
+        GfxDeviceNull::SetStencilRef(stencilRef);
+        setStateCalls.push_back("reference " + std::to_string(stencilRef));
+    }
+
     std::set<int32_t> refusedTypes;
     int programsCreated = 0;
     int subProgramsDestroyed = 0;
@@ -73,6 +100,9 @@ public:
     std::vector<std::string> debugNames;
     std::vector<uint64_t> constantBufferKeys;
     std::vector<std::string> stateCalls;
+    std::vector<std::string> setStateCalls;
+    const DeviceBlendState* blendSet = nullptr;
+    const DeviceStencilState* stencilSet = nullptr;
     std::vector<BlendStateDesc> blends;
     std::vector<DepthStateDesc> depths;
     std::vector<StencilStateDesc> stencils;

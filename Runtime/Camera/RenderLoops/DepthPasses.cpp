@@ -287,7 +287,7 @@ void DrawDepthItems(GfxDeviceAsyncCommand::ArgScratch* argScratch, const GfxDevi
                 SetWorldTransformSign(device, next.mirrored);
             anyApplied = true;
             applied = next;
-            batcher.ApplyPass(context, material, item.shader, *next.pass, node.capabilityFlags, false);
+            batcher.ApplyPass(context, material, item.shader, *next.pass, node.capabilityFlags, false, nullptr);
         }
         batcher.Add(BatchDrawEntry { item.nodeIndex, GetNodeSubMeshIndex(node, item.materialIndex) });
     }

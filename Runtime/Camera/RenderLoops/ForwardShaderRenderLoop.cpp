@@ -331,7 +331,7 @@ void AddObjectPasses(ForwardShaderRenderLoop& loop, uint32_t objectIndex, const 
         if (!IsPassDrawn(pass, vertexLit, lightmapped, pixelLights, settings.softVegetation, *material))
             continue;
         uint32_t flags = static_cast<uint32_t>(passIndex) | (static_cast<uint32_t>(pass.m_LightMode) << kForwardLightModeShift);
-        if (pass.m_Kind == Tintrix::kPassKindGrab)
+        if (pass.m_Kind == Tintrix::kPassKindGrab && Tintrix::PrepareGrabPass(loop.m_GrabPasses, pass, loop.m_Context->m_Camera))
         {
             flags |= kForwardGrabPass;
             loop.m_Flags |= ForwardShaderRenderLoop::kHasGrabPass;
@@ -374,6 +374,7 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId label)
     , m_LightSetupOffsets(label)
     , m_LightSetups(label)
     , m_DrawEntries(label)
+    , m_GrabPasses(label)
 {
 }
 
@@ -670,7 +671,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
         PushLightBuiltins(sheet, device);
         if (loop.m_LightmapData != nullptr)
             SetupNodeLightmaps(*loop.m_LightmapData, node.lightmapIndex, node.lightmapIndexDynamic, keywords);
-        batcher.ApplyPass(passContext, material, object.shader, *draw.pass, node.capabilityFlags, (draw.passFlags & kForwardMultiPass) != 0);
+        batcher.ApplyPass(passContext, material, object.shader, *draw.pass, node.capabilityFlags, (draw.passFlags & kForwardMultiPass) != 0, &loop.m_GrabPasses);
         applied = AppliedDrawState { true, stateWord, &material, draw.pass, &setup, node.customPropertiesHash };
         batcher.Add(BatchDrawEntry { object.nodeIndex, object.subMeshIndex });
     }

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tintrix/GrabPass.h"
 
 class GfxDevice;
 class RenderNodeBatcher;
@@ -47,7 +48,8 @@ struct ForwardDrawEntry
 };
 
 // The shared argument of one forward loop's draw jobs: its copy of the object list, each
-// object's light set-up and the sorted passes to draw. Made per call in "TempJobAlloc".
+// object's light set-up, the sorted passes to draw and the grab passes prepared for them. Made
+// per call in "TempJobAlloc".
 class ForwardShaderRenderLoop : public GfxDeviceAsyncCommand::Arg
 {
 public:
@@ -86,6 +88,7 @@ public:
     dynamic_array<uint32_t> m_LightSetupOffsets;            // per object into m_LightSetups, or kNoLightSetup
     dynamic_array<uint8_t, 16> m_LightSetups;
     dynamic_array<ForwardDrawEntry> m_DrawEntries;
+    Tintrix::GrabPassMap m_GrabPasses;                      // each grab name taken once per loop
     float m_ShadowFade[2] = { 0.0f, 0.0f };                 // distance-shadowmask fade scale and bias
     int32_t m_ShadowProjection = 1;
     RenderSettingsSnapshot m_Lighting;

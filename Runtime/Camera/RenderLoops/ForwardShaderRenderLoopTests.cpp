@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
@@ -14,6 +16,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -23,6 +26,7 @@
 #include "Runtime/Testing/ProgramTestDevice.h"
 #include "Runtime/Testing/RenderNodeFixtures.h"
 #include "Runtime/Testing/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/TextureTestDevice.h"
 
 namespace
 {
@@ -70,8 +74,8 @@ void DrawBatch(const RenderNodeQueue&, const RenderNodeBatch& batch, uint32_t)
     s_Log.push_back(text);
 }
 
-// Logs each applied pass by its programs' type with the "_LightColor0" red it is given, and
-// reports as many render jobs as asked.
+// Logs each applied pass by its programs' type with the "_LightColor0" red it is given (and
+// whether it sees the watched texture), counts grabs, and reports as many render jobs as asked.
 class ForwardTestDevice : public ProgramTestDevice
 {
 public:
@@ -99,7 +103,18 @@ public:
             std::memcpy(value, globals->GetValueBuffer() + offset, sizeof(value));
             text += " light " + std::to_string(static_cast<int>(value[0] * 100.0f + 0.5f));
         }
+        if (watchedTexture != -1)
+        {
+            const int32_t index = globals != nullptr ? globals->FindPropertyIndex(watchedTexture, kShaderPropertyTexture) : -1;
+            text += index >= 0 && globals->GetTextureRecordAt(index).textureID != 0 ? " sees grab" : " no grab";
+        }
         s_Log.push_back(text);
+    }
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height) override
+    {
+        (void)color;
+        (void)depth;
+        grabs.push_back(RectInt(x, y, width, height));
     }
     void ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, GfxRenderJob* jobs, void* userData, JobFence& dependency) override
     {
@@ -110,11 +125,13 @@ public:
 
     std::map<GpuProgram*, int32_t> types;
     std::vector<int32_t> executedJobCounts;
+    std::vector<RectInt> grabs;
+    int32_t watchedTexture = -1;
 };
 
 struct PassRecord
 {
-    const char* lightMode;   // null: untagged; "GRAB": a grab pass
+    const char* lightMode;   // null: untagged; "GRAB": an unnamed grab pass, "GRAB NAME" a named one
     int32_t programType;
 };
 
@@ -124,7 +141,7 @@ protected:
     void SetUp() override
     {
         s_Log.clear();
-        GetGraphicsCaps().nonPowerOfTwoLevel[1] = 2;   // grab passes are supported
+        AllowTestRenderTextures();   // grab passes are supported and take render textures
         m_Device = NewObjectWithLabel<ForwardTestDevice>(kMemGfxDevice);
         InitializeGfxDevice(m_Device);
         m_Scene = NewObjectWithLabel<SharedRendererScene>(kMemTempJobAlloc, kMemTempJobAlloc);
@@ -136,6 +153,15 @@ protected:
         for (SharedMaterialData* material : m_Materials)
             material->Release();
         m_Results.ReleaseSharedRendererScene();
+        if (m_Camera != nullptr)
+        {
+            Tintrix::ReleaseGrabPassTextures();
+            // The grab textures' surfaces belong to this test's device.
+            GetRenderBufferManager().ReleaseAll();
+            Object::DestroySingleObject(m_Camera);
+        }
+        if (m_OwnsGlobalContext)
+            CleanupGlobalShaderPassContext();
         DestroyGfxDevice();
         for (Shader* shader : m_Shaders)
             Object::DestroySingleObject(shader);
@@ -154,9 +180,11 @@ protected:
             for (const PassRecord& record : passes)
             {
                 SerializedPass pass;
-                if (record.lightMode != nullptr && std::strcmp(record.lightMode, "GRAB") == 0)
+                if (record.lightMode != nullptr && std::strncmp(record.lightMode, "GRAB", 4) == 0)
                 {
                     pass.m_Type = kSerializedPassGrab;
+                    if (record.lightMode[4] == ' ')
+                        pass.m_TextureName = record.lightMode + 5;
                     subShader.m_Passes.push_back(pass);
                     continue;
                 }
@@ -239,11 +267,27 @@ protected:
         return std::to_string(static_cast<int>(data->shaderConstants.color.x * 100.0f + 0.5f));
     }
 
+    // The loops render for a camera drawing into a 64 x 32 target, with the engine's global pass
+    // context, which grab passes publish their textures in.
+    void UseCamera()
+    {
+        m_OwnsGlobalContext = GetGlobalShaderPassContext() == nullptr;
+        if (m_OwnsGlobalContext)
+            InitializeGlobalShaderPassContext();
+        m_Target.width = 64;
+        m_Target.height = 32;
+        m_Target.colorSurface = true;
+        m_Camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Camera->Reset();
+        m_Camera->SetTargetBuffers(&m_Target, nullptr);
+    }
+
     void Render(bool opaque = true)
     {
         SchedulePerNodeLightLists(m_Results.parameters.renderingPath, m_Scene->nodes, m_Scene->lights, m_Scene->perNodeLists);
         RenderLoopContext* context = NewObjectWithLabel<RenderLoopContext>(kMemTempJobAlloc, kMemTempJobAlloc);
         context->m_NodeQueue = &m_Scene->nodes;
+        context->m_Camera = m_Camera;
         context->BuildObjectLists(context->m_NoReplacement);
         DoForwardShaderRenderLoop(*context, opaque ? context->m_OpaqueObjects : context->m_TransparentObjects, m_Results, opaque, false, false, 0);
         EXPECT_EQ(context->GetRefCount(), 1);
@@ -256,7 +300,27 @@ protected:
     CullResults m_Results;
     std::vector<Shader*> m_Shaders;
     std::vector<SharedMaterialData*> m_Materials;
+    RenderSurfaceBase m_Target;
+    Camera* m_Camera = nullptr;
+    bool m_OwnsGlobalContext = false;
 };
+
+int32_t PropertyId(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
+// Logged passes of the kind, and how many of them saw the watched texture.
+size_t CountPasses(const char* kind, bool sawGrab)
+{
+    const std::string prefix = std::string("pass ") + kind;
+    const char* suffix = sawGrab ? " sees grab" : " no grab";
+    return static_cast<size_t>(std::count_if(s_Log.begin(), s_Log.end(), [&](const std::string& line) {
+        return line.rfind(prefix, 0) == 0 && line.size() >= std::strlen(suffix) && line.compare(line.size() - std::strlen(suffix), std::string::npos, suffix) == 0;
+    }));
+}
 }
 
 TEST_F(ForwardLoopTest, ThreeExtraPixelLightsDrawTheBasePassOnceAndTheAdditivePassOncePerLightAlone)
@@ -290,7 +354,7 @@ TEST_F(ForwardLoopTest, NodesWithEqualLightSetupsShareTheAppliedPassAndOneBatch)
     EXPECT_EQ(s_Log, (std::vector<std::string> { "pass FORWARDBASE light " + main, "batch 0 1" }));
 }
 
-TEST_F(ForwardLoopTest, AnyGrabPassForcesOneRenderJob)
+TEST_F(ForwardLoopTest, AGrabPassThatTakesItsTextureForcesOneRenderJob)
 {
     Shader* plain = MakeShader({ { { "ForwardBase", kBaseProgram } } });
     Shader* grabbing = MakeShader({ { { "GRAB", 0 }, { "ForwardBase", kBaseProgram } } });
@@ -300,10 +364,54 @@ TEST_F(ForwardLoopTest, AnyGrabPassForcesOneRenderJob)
     Render();
     // 300 entries over 4 jobs of at least 128: three jobs.
     EXPECT_EQ(m_Device->executedJobCounts, (std::vector<int32_t> { 3 }));
-    m_Device->executedJobCounts.clear();
     AddNode(grabbing, Vector3f(0, 0, -1));
+
+    // Without a rendering camera the grab has no texture: it copies nothing and keeps no order.
+    m_Device->executedJobCounts.clear();
+    Render();
+    EXPECT_EQ(m_Device->executedJobCounts, (std::vector<int32_t> { 3 }));
+    EXPECT_TRUE(m_Device->grabs.empty());
+
+    UseCamera();
+    m_Device->executedJobCounts.clear();
     Render();
     EXPECT_EQ(m_Device->executedJobCounts, (std::vector<int32_t> { 1 }));
+    ASSERT_EQ(m_Device->grabs.size(), 1u);
+    EXPECT_EQ(m_Device->grabs[0].width, 64);
+    EXPECT_EQ(m_Device->grabs[0].height, 32);
+}
+
+TEST_F(ForwardLoopTest, NamedGrabsCopyOncePerCamera)
+{
+    UseCamera();
+    Shader* named = MakeShader({ { { "GRAB _Refraction", 0 }, { "ForwardBase", kBaseProgram } } });
+    AddNode(named, Vector3f(0, 0, 1));
+    AddNode(named, Vector3f(0, 0, 2));
+    m_Device->watchedTexture = PropertyId("_Refraction");
+    Render();
+    Render();   // a second loop of the same camera
+    EXPECT_EQ(m_Device->grabs.size(), 1u);
+    EXPECT_EQ(CountPasses("FORWARDBASE", false), 0u);
+    EXPECT_GE(CountPasses("FORWARDBASE", true), 2u);
+
+    // The next camera grabs the name again.
+    Tintrix::ReleaseGrabPassTextures();
+    m_Device->grabs.clear();
+    Render();
+    EXPECT_EQ(m_Device->grabs.size(), 1u);
+}
+
+TEST_F(ForwardLoopTest, UnnamedGrabsCopyAtEveryApplication)
+{
+    UseCamera();
+    Shader* unnamed = MakeShader({ { { "GRAB", 0 }, { "ForwardBase", kBaseProgram } } });
+    AddNode(unnamed, Vector3f(0, 0, 1));
+    AddNode(unnamed, Vector3f(0, 0, 2));
+    m_Device->watchedTexture = PropertyId("_GrabTexture");
+    Render();
+    EXPECT_EQ(m_Device->grabs.size(), 2u);
+    EXPECT_EQ(CountPasses("FORWARDBASE", false), 0u);
+    EXPECT_GE(CountPasses("FORWARDBASE", true), 1u);
 }
 
 TEST_F(ForwardLoopTest, VertexLitPathDrawsTheVertexLitSubShaderByLightmapAndSkipsShadersWithoutOne)

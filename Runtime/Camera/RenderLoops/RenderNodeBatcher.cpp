@@ -53,17 +53,18 @@ bool RenderNodeBatcher::SelectInstancingMode(ShaderPassContext& context, const S
     return false;
 }
 
-int32_t RenderNodeBatcher::ApplyMaterialPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, const Tintrix::Pass& pass)
+int32_t RenderNodeBatcher::ApplyMaterialPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, const Tintrix::Pass& pass,
+    const Tintrix::GrabPassMap* grabs)
 {
-    return material.ApplyPass(context, shader, pass, nullptr, nullptr);
+    return material.ApplyPass(context, shader, pass, grabs, nullptr, nullptr);
 }
 
 int32_t RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, const Tintrix::Pass& pass,
-    uint32_t nodeCapabilities, bool forbidDynamicBatching)
+    uint32_t nodeCapabilities, bool forbidDynamicBatching, const Tintrix::GrabPassMap* grabs)
 {
     Flush();
     const bool instances = SelectInstancingMode(context, material, pass, nodeCapabilities);
-    const int32_t channels = ApplyMaterialPass(context, material, shader, pass);
+    const int32_t channels = ApplyMaterialPass(context, material, shader, pass, grabs);
     BeginPass(channels, forbidDynamicBatching, GetShaderBatchingMode(shader));
     m_PassInstances = instances && channels != -1;
     return channels;
@@ -179,7 +180,7 @@ bool RenderNodeBatcher::DrawNow(ShaderPassContext& context, const SharedMaterial
     const RenderNode& node = m_Queue.nodes[nodeIndex];
     const uint32_t capabilities = (node.capabilityFlags & kRenderNodeInstancingForImmediateDraw) != 0 ? node.capabilityFlags : 0;
     const bool instances = SelectInstancingMode(context, material, pass, capabilities);
-    m_PassChannels = ApplyMaterialPass(context, material, shader, pass);
+    m_PassChannels = ApplyMaterialPass(context, material, shader, pass, nullptr);
     m_PassInstances = instances && m_PassChannels != -1;
     ApplyBatchProperties();
     if (m_PassChannels == -1)

@@ -15,6 +15,7 @@ struct RenderNode;
 struct ShaderPassContext;
 namespace Tintrix
 {
+class GrabPassMap;
 class Pass;
 }
 
@@ -44,10 +45,11 @@ public:
 
     // Applies the pass with the material's keywords and values for the items that follow, with
     // "INSTANCING_ON" or "PROCEDURAL_INSTANCING_ON" set on the context when the node capabilities
-    // and the material allow it. The pass's channel mask, -1 when it could not be applied (the
-    // following items are dropped until the next pass).
+    // and the material allow it. grabs: the loop's prepared grab passes, or null. The pass's
+    // channel mask, -1 when it could not be applied or draws nothing (the following items are
+    // dropped until the next pass).
     int32_t ApplyPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, const Tintrix::Pass& pass, uint32_t nodeCapabilities,
-        bool forbidDynamicBatching);
+        bool forbidDynamicBatching, const Tintrix::GrabPassMap* grabs);
     // The bookkeeping half of ApplyPass, for a pass the loop applied itself: its channel mask
     // (-1 failed) and the shader's batching mode.
     void BeginPass(int32_t channels, bool forbidDynamicBatching, ShaderBatchingMode batchingMode);
@@ -83,7 +85,8 @@ private:
 
     // Sets the instancing keywords for the node capabilities; whether the pass instances.
     bool SelectInstancingMode(ShaderPassContext& context, const SharedMaterialData& material, const Tintrix::Pass& pass, uint32_t nodeCapabilities);
-    int32_t ApplyMaterialPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, const Tintrix::Pass& pass);
+    int32_t ApplyMaterialPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, const Tintrix::Pass& pass,
+        const Tintrix::GrabPassMap* grabs);
     void ApplyBatchProperties();
     bool DrawsAlone(const RenderNode& node) const;
     bool IsOpenBatchOf(const RenderNode& node) const;

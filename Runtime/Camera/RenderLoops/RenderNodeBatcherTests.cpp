@@ -229,7 +229,7 @@ TEST(RenderNodeBatcher, ApplyPassPicksTheInstancingVariantWhenMaterialPassAndNod
         ShaderPassContext context;
         context.keywords.Enable(kShaderKeywordInstancingOn);   // left over from an earlier pass
         RenderNodeBatcher batcher(nullptr, queue, true, true, c.noBatching);
-        const int32_t channels = batcher.ApplyPass(context, material, nullptr, pass, c.nodeCapabilities, false);
+        const int32_t channels = batcher.ApplyPass(context, material, nullptr, pass, c.nodeCapabilities, false, nullptr);
         EXPECT_NE(channels, -1);
         EXPECT_EQ(batcher.GetPassChannels(), channels);
         EXPECT_EQ(context.keywords.IsEnabled(kShaderKeywordInstancingOn), c.keyword == kShaderKeywordInstancingOn) << &c - cases;

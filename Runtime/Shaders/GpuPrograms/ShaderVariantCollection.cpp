@@ -76,7 +76,7 @@ void DrawChunk(WarmUpChunk& chunk, int32_t channels)
 void WarmUpPass(WarmUpChunk& chunk, const Pass& pass, Shader& shader, ShaderPassContext& context)
 {
     SubProgram* programs[kPassStageCount] = {};
-    const int32_t channels = ApplyPass(pass, 0, shader.GetRuntime()->m_DefaultProperties, context, &shader, programs, nullptr);
+    const int32_t channels = ApplyPass(pass, 0, shader.GetRuntime()->m_DefaultProperties, context, &shader, nullptr, programs, nullptr);
     if (channels == -1)
         return;
     const bool instanced = context.keywords.IsEnabled(kInstancingKeyword) && pass.m_HasInstancingVariant != 0

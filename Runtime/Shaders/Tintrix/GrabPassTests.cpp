@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
+#include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 
 namespace
@@ -53,17 +56,33 @@ protected:
         RenderTextureDeviceTest::TearDown();
     }
 
-    void Apply(int32_t grabName)
+    void Apply(int32_t grabName, const GrabPassMap* grabs = nullptr)
     {
         Pass* pass = NewObjectWithLabel<Pass>(kMemShader, kPassKindGrab);
         pass->m_GrabTextureName = grabName;
-        EXPECT_EQ(ApplyPass(*pass, 0, nullptr, m_Context, nullptr, nullptr, nullptr), -1);
+        EXPECT_EQ(ApplyPass(*pass, 0, nullptr, m_Context, nullptr, grabs, nullptr, nullptr), -1);
         pass->Release();
     }
-    uint32_t TextureIdOf(const char* name) const
+    bool Prepare(GrabPassMap& grabs, int32_t grabName, const Camera* camera)
     {
-        const int32_t index = m_Context.properties.FindPropertyIndex(PropertyId(name), kShaderPropertyTexture);
-        return index < 0 ? 0 : uint32_t(m_Context.properties.GetTextureRecordAt(index).textureID);
+        Pass* pass = NewObjectWithLabel<Pass>(kMemShader, kPassKindGrab);
+        pass->m_GrabTextureName = grabName;
+        const bool prepared = PrepareGrabPass(grabs, *pass, camera);
+        pass->Release();
+        return prepared;
+    }
+    static uint32_t TextureIdIn(const ShaderPropertySheet& sheet, const char* name)
+    {
+        const int32_t index = sheet.FindPropertyIndex(PropertyId(name), kShaderPropertyTexture);
+        return index < 0 ? 0 : uint32_t(sheet.GetTextureRecordAt(index).textureID);
+    }
+    uint32_t TextureIdOf(const char* name) const { return TextureIdIn(m_Context.properties, name); }
+    RenderTextureDescriptor GrabDesc() const
+    {
+        RenderTextureDescriptor desc;
+        RectInt rect;
+        MakeGrabTextureDesc(*m_Camera, desc, rect);
+        return desc;
     }
     uint32_t Lent() const { return GetRenderBufferManager().GetLentCount() - m_LentBefore; }
 
@@ -106,6 +125,21 @@ TEST_F(GrabPassTest, UnnamedGrabsCopyEveryTimeIntoGrabTextureAndReturnThePreviou
     EXPECT_EQ(Lent(), 0u);
 }
 
+TEST_F(GrabPassTest, TheTexelSizeSignFollowsTheDevicesProjectionFlip)
+{
+    GetGraphicsCaps().usesTopTextureOrigin = false;
+    GetRenderManager().SetCurrentCamera(m_Camera);
+    for (bool inverted : { true, false })
+    {
+        GetGfxDevice().SetInvertProjectionMatrix(inverted);
+        Apply(-1);
+        const Texture* texture = Texture::FindTextureByID(TextureID { TextureIdOf("_GrabTexture") });
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetTexelSize().y < 0.0f, inverted);
+    }
+    GetGfxDevice().SetInvertProjectionMatrix(false);
+}
+
 TEST_F(GrabPassTest, ANamedGrabCopiesOncePerCamera)
 {
     GetRenderManager().SetCurrentCamera(m_Camera);
@@ -127,5 +161,98 @@ TEST_F(GrabPassTest, ANamedGrabCopiesOncePerCamera)
     EXPECT_EQ(Lent(), 0u);
     Apply(refraction);
     EXPECT_EQ(Device().grabs.size(), 3u);
+}
+
+TEST_F(GrabPassTest, PreparedGrabsArePublishedAtOnceAndCopiedWhenApplied)
+{
+    const bool ownsGlobals = GetGlobalShaderPassContext() == nullptr;
+    if (ownsGlobals)
+        InitializeGlobalShaderPassContext();
+    const ShaderPropertySheet& globals = GetGlobalShaderPassContext()->properties;
+    GetRenderManager().SetCurrentCamera(m_Camera);
+    const int32_t refraction = PropertyId("_Refraction");
+    GrabPassMap grabs(kMemTempAlloc);
+    EXPECT_FALSE(Prepare(grabs, refraction, nullptr));
+    EXPECT_EQ(grabs.GetCount(), 0u);
+
+    // A name is prepared once per loop; preparing copies nothing yet.
+    EXPECT_TRUE(Prepare(grabs, refraction, m_Camera));
+    EXPECT_TRUE(Prepare(grabs, refraction, m_Camera));
+    EXPECT_TRUE(Prepare(grabs, -1, m_Camera));
+    EXPECT_EQ(grabs.GetCount(), 2u);
+    EXPECT_EQ(Lent(), 2u);
+    EXPECT_TRUE(Device().grabs.empty());
+    const uint32_t texture = TextureIdIn(globals, "_Refraction");
+    EXPECT_NE(texture, 0u);
+    EXPECT_GE(globals.FindVectorProperty(PropertyId("_Refraction_TexelSize")), 0);
+    EXPECT_NE(TextureIdIn(globals, "_GrabTexture"), 0u);
+
+    // Applied: the named grab copies once, the unnamed one every time; a name the loop did not
+    // prepare binds and copies nothing.
+    Apply(refraction, &grabs);
+    Apply(refraction, &grabs);
+    EXPECT_EQ(Device().grabs.size(), 1u);
+    EXPECT_EQ(TextureIdOf("_Refraction"), texture);
+    Apply(-1, &grabs);
+    Apply(-1, &grabs);
+    EXPECT_EQ(Device().grabs.size(), 3u);
+    EXPECT_EQ(Device().grabs[2].second.width, 64);
+    EXPECT_EQ(Device().grabs[2].second.height, 32);
+    Apply(PropertyId("_Elsewhere"), &grabs);
+    EXPECT_EQ(Device().grabs.size(), 3u);
+    EXPECT_EQ(TextureIdOf("_Elsewhere"), 0u);
+    EXPECT_EQ(Lent(), 2u);
+
+    // A later loop of the same camera finds the named grab filled.
+    GrabPassMap later(kMemTempAlloc);
+    EXPECT_TRUE(Prepare(later, refraction, m_Camera));
+    Apply(refraction, &later);
+    EXPECT_EQ(Device().grabs.size(), 3u);
+    if (ownsGlobals)
+        CleanupGlobalShaderPassContext();
+}
+
+TEST_F(GrabPassTest, GrabTexturesAreSRGBUnlessInTheHDRFormatAndFollowTheCamerasHDRAndDynamicScale)
+{
+    const int32_t hdrFormat = GetGfxDevice().GetDefaultHDRRenderTextureFormat();
+    ASSERT_NE(m_Camera->GetDefaultColorFormat(), hdrFormat);
+    RenderTextureDescriptor desc = GrabDesc();
+    EXPECT_EQ(desc.width, 64);
+    EXPECT_EQ(desc.height, 32);
+    EXPECT_EQ(desc.samples, 1);
+    EXPECT_EQ(desc.depthFormat, 0);
+    EXPECT_EQ(desc.flags, 0x82u | RenderTextureDescriptor::kFlagSRGB);
+
+    GetGraphicsCaps().hasDynamicResolution = true;
+    m_Camera->SetAllowDynamicResolution(true);
+    EXPECT_EQ(GrabDesc().flags, 0x486u);
+
+    // Grabbing a render texture takes its size and format; an HDR one is not sRGB.
+    ScopedTexture<RenderTexture> target;
+    RenderTextureDescriptor targetDesc = target->GetDescriptor();
+    targetDesc.width = 16;
+    targetDesc.height = 8;
+    targetDesc.samples = 4;
+    targetDesc.colorFormat = hdrFormat;
+    target->SetRenderTextureDesc(targetDesc);
+    RenderTexture::SetActive(target.texture);
+    desc = GrabDesc();
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(desc.width, 16);
+    EXPECT_EQ(desc.height, 8);
+    EXPECT_EQ(desc.samples, 1);
+    EXPECT_EQ(desc.colorFormat, hdrFormat);
+    EXPECT_EQ(desc.flags, 0x82u);
+
+    // A camera rendering HDR straight to its target grabs in the HDR format.
+    ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
+    graphics.Get().GetTierSettings(GetGraphicsCaps().activeTier).useHDR = 1;
+    m_Camera->SetAllowDynamicResolution(false);
+    m_Camera->SetHDR(true);
+    desc = GrabDesc();
+    EXPECT_EQ(desc.colorFormat, hdrFormat);
+    EXPECT_EQ(desc.flags, 0x82u);
+    m_Camera->SetHDR(false);
+    EXPECT_EQ(GrabDesc().flags, 0x82u | RenderTextureDescriptor::kFlagSRGB);
 }
 }

@@ -227,13 +227,18 @@ bool SelectPrograms(PassState& state, Shader* shader, const ShaderPassContext& c
 }
 
 int32_t ApplyPass(const Pass& pass, int32_t stateKey, const ShaderPropertySheet* materialSheet, ShaderPassContext& context,
-    Shader* shader, SubProgram** outPrograms, const RenderStateOverride* override)
+    Shader* shader, const GrabPassMap* grabs, SubProgram** outPrograms, const RenderStateOverride* override)
 {
     GetGfxDevice().IncrementSetPassCalls();
     if (pass.m_Kind == kPassKindNormal && pass.m_State != nullptr)
         return ApplyNormalPass(*pass.m_State, stateKey, materialSheet, context, shader, outPrograms, override);
     if (pass.m_Kind == kPassKindGrab)
-        ApplyGrabPass(pass.m_GrabTextureName, context);
+    {
+        if (grabs != nullptr)
+            ApplyNamedGrabPass(pass.m_GrabTextureName, context, *grabs);
+        else
+            ApplyGrabPass(pass.m_GrabTextureName, context);
+    }
     if (outPrograms != nullptr)
         std::fill(outPrograms, outPrograms + kPassStageCount, nullptr);
     return -1;

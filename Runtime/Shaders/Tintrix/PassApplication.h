@@ -17,6 +17,7 @@ struct ShaderPassContext;
 // program can read. Main thread (or the thread issuing the current camera's device calls).
 namespace Tintrix
 {
+class GrabPassMap;
 class Pass;
 class PassState;
 class SubProgram;
@@ -43,10 +44,11 @@ struct RenderStateOverride
 };
 
 // Counts a set-pass call and applies the pass by its kind. The vertex channel mask of the chosen
-// vertex variant, -1 when there is none or the pass is not a normal one. outPrograms (six, may be
-// null) receives the chosen variants; override may be null.
+// vertex variant, -1 when there is none or the pass is not a normal one. A grab pass takes its
+// texture from grabs when the render loop prepared them, else grabs for the current camera.
+// grabs, outPrograms (six) and override may be null.
 int32_t ApplyPass(const Pass& pass, int32_t stateKey, const ShaderPropertySheet* materialSheet, ShaderPassContext& context,
-    Shader* shader, SubProgram** outPrograms, const RenderStateOverride* override);
+    Shader* shader, const GrabPassMap* grabs, SubProgram** outPrograms, const RenderStateOverride* override);
 
 // Chooses the variant of each stage for the context's keywords into programs (six). Variants the
 // device refuses are removed from every stage and the choice made again; when no usable choice

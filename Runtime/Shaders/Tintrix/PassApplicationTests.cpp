@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +79,7 @@ TEST(PassApplication, PassesOtherThanNormalOnesApplyNothing)
     for (PassKind kind : { kPassKindGrab, kPassKindUse })
     {
         Pass* pass = NewObjectWithLabel<Pass>(kMemShader, kind);
-        EXPECT_EQ(ApplyPass(*pass, 0, nullptr, context, nullptr, programs, nullptr), -1);
+        EXPECT_EQ(ApplyPass(*pass, 0, nullptr, context, nullptr, nullptr, programs, nullptr), -1);
         pass->Release();
     }
     for (SubProgram* program : programs)
@@ -101,13 +103,52 @@ TEST(PassApplication, NormalPassBindsTheChosenVariantOfEachStage)
     ShaderPassContext context;
     SubProgram* programs[kPassStageCount] = {};
     const uint32_t setPassCalls = device->GetFrameStats().setPassCalls;
-    EXPECT_EQ(ApplyPass(*runtime->GetSubShader(0).GetPass(0), 0, nullptr, context, nullptr, programs, nullptr), 1);
+    EXPECT_EQ(ApplyPass(*runtime->GetSubShader(0).GetPass(0), 0, nullptr, context, nullptr, nullptr, programs, nullptr), 1);
     EXPECT_EQ(device->GetFrameStats().setPassCalls, setPassCalls + 1);
     EXPECT_EQ(programs[0], nullptr);
     ASSERT_NE(programs[1], nullptr);
     ASSERT_NE(programs[2], nullptr);
     EXPECT_NE(programs[1]->GetGpuProgram(), nullptr);
     EXPECT_NE(programs[2]->GetGpuProgram(), nullptr);
+    DeleteObjectWithLabel(runtime, kMemShader);
+}
+
+TEST(PassApplication, StatesGoBlendDepthRasterThenStencilOrItsReferenceAlone)
+{
+    ScopedProgramTestDevice device(kGfxRendererNull);
+    SerializedPass record;
+    record.m_State.m_Name = "MAIN";
+    record.m_State.stencilRef.val = 7.9f;   // truncated
+    record.m_ProgramMask = (1u << 1) | (1u << 2);
+    record.m_Programs[1].m_SubPrograms.push_back(SerializedSubProgram());
+    record.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
+    RuntimeShader* runtime = BuildRuntimeShader("Test/States", record, 1);
+    ASSERT_EQ(runtime->GetSubShaderCount(), 1);
+    const Pass& pass = *runtime->GetSubShader(0).GetPass(0);
+
+    ShaderPassContext context;
+    ApplyPass(pass, 0, nullptr, context, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(device->setStateCalls, (std::vector<std::string> { "blend", "depth", "raster", "stencil 7" }));
+    device->setStateCalls.clear();
+    context.ownStencil = 0;
+    ApplyPass(pass, 0, nullptr, context, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(device->setStateCalls, (std::vector<std::string> { "blend", "depth", "raster", "reference 7" }));
+
+    // An override replaces the states it names; its stencil comes with its own reference.
+    BlendStateDesc additive;
+    additive.targets[0].srcBlend = 1;
+    additive.targets[0].dstBlend = 1;
+    RenderStateOverride override;
+    override.flags = RenderStateOverride::kBlend | RenderStateOverride::kStencil;
+    override.blend = device->CreateBlendState(additive);
+    override.stencil = device->CreateStencilState(StencilStateDesc());
+    override.stencilRef = 3;
+    context.ownStencil = 1;
+    device->setStateCalls.clear();
+    ApplyPass(pass, 0, nullptr, context, nullptr, nullptr, nullptr, &override);
+    EXPECT_EQ(device->setStateCalls, (std::vector<std::string> { "blend", "depth", "raster", "stencil 3" }));
+    EXPECT_EQ(device->blendSet, override.blend);
+    EXPECT_EQ(device->stencilSet, override.stencil);
     DeleteObjectWithLabel(runtime, kMemShader);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 #include "Tools/DataBuilder/ShaderWriter.h"
+#include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Shaders/Tintrix/PassState.h"
 #include "Runtime/Shaders/Tintrix/Program.h"
 
@@ -555,24 +557,34 @@ TEST_F(RuntimeShaderTest, PassesMissingAStageAreUnsupportedWithAWarning)
     DeleteObjectWithLabel(runtime, kMemShader);
 }
 
-// Default resources holding an error shader of two grab passes, registered with the engine's
-// own registry; the error shader's run-time shader becomes the default when it is first asked for.
+// Default resources holding an error shader (of two grab passes) and a clear shader, registered
+// with the engine's own registry; the error shader's run-time shader becomes the default when it
+// is first asked for.
 class ErrorShaderTest : public RuntimeShaderTest
 {
 protected:
+    virtual SerializedShader ErrorShaderForm() const { return TwoGrabPassShader("Hidden/InternalErrorShader"); }
+
     void SetUp() override
     {
         RuntimeShaderTest::SetUp();
-        SerializedShader parsed = TwoGrabPassShader("Hidden/InternalErrorShader");
-        ShaderSource source;
-        source.name = "Hidden/InternalErrorShader";
-        source.parsedForm = &parsed;
-        Shader* written = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+        // The writer reads the sources when it writes the file.
+        SerializedShader forms[] = { ErrorShaderForm(), TwoGrabPassShader("Hidden/Internal-Clear") };
+        ShaderSource sources[2];
+        const int64_t localIds[] = { 17, 68 };
         SerializedFileWriter writer;
-        AddShaderToFile(writer, 17, *written, source);
+        std::vector<Shader*> written;
+        for (int32_t index = 0; index < 2; ++index)
+        {
+            sources[index].name = forms[index].m_Name.c_str();
+            sources[index].parsedForm = &forms[index];
+            written.push_back(static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault)));
+            AddShaderToFile(writer, localIds[index], *written.back(), sources[index]);
+        }
         m_Folder.MakeFolder("Data");
         ASSERT_TRUE(writer.WriteToFile(m_Folder.Child("Data/vorel default resources").c_str()));
-        Object::DestroySingleObject(written);
+        for (Shader* shader : written)
+            Object::DestroySingleObject(shader);
         GetDefaultResourcesPaths(m_Folder.Path().c_str());
         GetBuiltinResourceManager().RegisterBuiltinResources();
     }
@@ -601,6 +613,11 @@ TEST_F(ErrorShaderTest, TheErrorShadersRuntimeIsTheDefaultThatNothingButShutdown
     EXPECT_EQ(errorShader->GetRuntime(), defaultRuntime);
     EXPECT_FALSE(errorShader->HasOwnRuntime());
     ASSERT_EQ(defaultRuntime->GetSubShaderCount(), 1);
+    Shader* clearShader = GetClearShader();
+    ASSERT_NE(clearShader, nullptr);
+    EXPECT_STREQ(clearShader->GetScriptName(), "Hidden/Internal-Clear");
+    EXPECT_EQ(GetClearShader(), clearShader);
+    EXPECT_TRUE(clearShader->HasOwnRuntime());
 
     // A shader that cannot run draws with the default, and so does one falling back to it.
     SerializedShader nothing;
@@ -637,5 +654,70 @@ TEST_F(ErrorShaderTest, TheErrorShadersRuntimeIsTheDefaultThatNothingButShutdown
     EXPECT_EQ(GetDefaultRuntimeShader(), nullptr);
     EXPECT_EQ(errorShader->GetRuntime(), nullptr);
     EXPECT_EQ(stillUsingDefault->GetRuntime(), nullptr);
+}
+
+// An error shader that draws: one pass with a vertex and a fragment variant.
+class DrawingErrorShaderTest : public ErrorShaderTest
+{
+protected:
+    SerializedShader ErrorShaderForm() const override
+    {
+        SerializedShader parsed;
+        parsed.m_Name = "Hidden/InternalErrorShader";
+        parsed.m_SubShaders.push_back(SubShaderRecord({ NormalPassRecord("ERROR", nullptr) }));
+        return parsed;
+    }
+    static SerializedSubProgram Variant(int32_t programType, int32_t keyword)
+    {
+        SerializedSubProgram record;
+        record.m_GpuProgramType = programType;
+        record.m_KeywordSet.Enable(keyword);
+        return record;
+    }
+};
+
+TEST_F(DrawingErrorShaderTest, AVariantRefusedWhileDrawingDrawsTheErrorShadersFirstPassUntilTheShaderIsReset)
+{
+    enum { kAccepted = 23, kRefused = 24, kKeywordA = 200, kKeywordB = 201 };
+    ScopedProgramTestDevice device(kGfxRendererMetal);
+    device->refusedTypes.insert(kRefused);
+    ASSERT_NE(GetErrorShader(), nullptr);
+    const RuntimeShader* defaultRuntime = GetDefaultRuntimeShader();
+    ASSERT_NE(defaultRuntime, nullptr);
+    const PassState& errorPass = *defaultRuntime->GetSubShader(0).GetPass(0)->m_State;
+
+    // The vertex stage's {A} variant is refused only when drawn: only each stage's first
+    // variant gets its program while the shader is built.
+    SerializedPass record = NormalPassRecord("MAIN", nullptr);
+    record.m_Programs[1].m_SubPrograms.clear();
+    record.m_Programs[1].m_SubPrograms.push_back(Variant(kAccepted, kKeywordB));
+    record.m_Programs[1].m_SubPrograms.push_back(Variant(kRefused, kKeywordA));
+    record.m_Programs[2].m_SubPrograms.clear();
+    record.m_Programs[2].m_SubPrograms.push_back(Variant(kAccepted, kKeywordA));
+    SerializedShader parsed;
+    parsed.m_Name = "Test/Refused";
+    parsed.m_SubShaders.push_back(SubShaderRecord({ record }));
+    const int createdBefore = device->programsCreated;
+    Shader* shader = MakeShader(parsed);
+    EXPECT_EQ(device->programsCreated - createdBefore, 2);
+    ASSERT_TRUE(shader->HasOwnRuntime());
+
+    ShaderPassContext context;
+    context.keywords.Enable(kKeywordA);
+    SubProgram* programs[kPassStageCount] = {};
+    ApplyPass(*shader->GetRuntime()->GetSubShader(0).GetPass(0), 0, nullptr, context, shader, nullptr, programs, nullptr);
+    EXPECT_EQ(programs[0], nullptr);
+    EXPECT_EQ(programs[1], errorPass.GetStageProgram(1)->GetSubProgram(0));
+    EXPECT_EQ(programs[2], errorPass.GetStageProgram(2)->GetSubProgram(0));
+
+    // The recheck finds the pass unusable; left without sub-shaders, the shader draws with the
+    // default from then on.
+    Shader::ProcessPendingShaders();
+    EXPECT_FALSE(shader->HasOwnRuntime());
+    EXPECT_EQ(shader->GetRuntime(), defaultRuntime);
+    m_Shaders.erase(std::find(m_Shaders.begin(), m_Shaders.end(), shader));
+    Object::DestroySingleObject(shader);
+    // The programs belong to this test's device.
+    Shader::ReleaseDefaultShaders();
 }
 }
