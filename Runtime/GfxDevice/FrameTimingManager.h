@@ -20,7 +20,7 @@ public:
     virtual uint64_t GetCpuTimerFrequency() { return 0; }
 
 private:
-    uint64_t m_Reserved = 0;
+    [[maybe_unused]] uint64_t m_Reserved = 0;
 };
 
 // The global manager: made by the engine's graphics start-up and deleted at shutdown; null

@@ -13,6 +13,7 @@ public:
     // The id the final blit points at the frame's colour texture; taken from the graphics device
     // on first use (0 without a device) and kept while the device lives.
     TextureID GetTextureID();
+    using RenderTexture::GetTextureID;
     // The size of the texture the id currently names, and one texel in texture coordinates (the
     // height's sign says which way rows run).
     void SetSize(int32_t width, int32_t height, float texelWidth, float texelHeight);
