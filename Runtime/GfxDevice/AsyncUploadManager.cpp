@@ -224,9 +224,8 @@ void QueueTextureUpload(Texture& texture, int32_t mipSkip, AsyncUploadRecord*& r
     request->instanceID = texture.GetInstanceID();
     request->reading = false;
     // Odd while queued: a fresh record starts at 0 and each use moves it on twice.
-    request->fence |= 1;
+    fence = request->fence.fetch_or(1) | 1;
     record = request;
-    fence = request->fence;
     Enqueue(queue, request);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct AsyncUploadRequest;
@@ -8,10 +9,11 @@ class Object;
 class Texture;
 
 // The record of one texture or mesh upload in flight; its fence value changes when the upload
-// has finished.
+// has finished. Atomic: a loading thread may reuse a record while the main thread polls an older
+// handle of it.
 struct AsyncUploadRecord
 {
-    uint64_t fence = 0;
+    std::atomic<uint64_t> fence { 0 };
 };
 
 // Schedules time-sliced uploads of texture data that lives in a file: the bytes are read by the
