@@ -7,8 +7,10 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Allocator/Memory.h"
@@ -141,12 +143,53 @@ GLTextureSettings SamplerOf(const AsyncTextureUploadRequest& description)
     return settings;
 }
 
-// The upload of a 2D texture's read levels. Data that needs converting first (padding, scaling,
-// decompression before upload) and the other dimensions have no upload step here.
+// Volumes, arrays and cube arrays go up whole with one device call; without device support the
+// step counts as done, as the texture's own upload does nothing there either.
+bool UploadVolumeOrArray(GfxDevice& device, const AsyncUploadRequest& request, int32_t dimension)
+{
+    const AsyncTextureUploadRequest& description = request.description;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const TextureFormat format = TextureFormat(description.format);
+    const int32_t mipCount = std::max(int32_t(description.samplerWord & 0xFF), 1);
+    if (dimension == 3)
+    {
+        if (!caps.has3DTextures)
+            return true;
+        device.UploadTexture3D(description.texture, request.data.data(), size_t(request.read.bytesRead), description.uploadWidth,
+            description.uploadHeight, description.sliceCount, GetGraphicsFormatForTextureFormat(format, false), mipCount, 0);
+    }
+    else
+    {
+        // Slices of arrays, faces of cube arrays.
+        if (dimension == 5 ? !caps.has3DAndArrayTextures : !caps.HasCubeMapArrays())
+            return true;
+        if (description.sliceSize == 0)
+            return false;
+        const bool sRGB = (description.flags & AsyncTextureUploadRequest::kColorSpaceMask) != 0;
+        const int32_t graphicsFormat = GetGraphicsFormatForTextureFormat(format, sRGB);
+        if (dimension == 5)
+            device.UploadTexture2DArray(description.texture, request.data.data(), size_t(description.sliceSize), description.uploadWidth,
+                description.uploadHeight, description.sliceCount, graphicsFormat, mipCount, 0);
+        else
+            device.UploadTextureCubeArray(description.texture, request.data.data(), size_t(description.sliceSize), description.uploadWidth,
+                description.sliceCount, graphicsFormat, mipCount, 0);
+    }
+    ApplyTextureSettings(SamplerOf(description), description.texture, dimension, (description.flags & AsyncTextureUploadRequest::kHasMips) != 0,
+        description.flags & AsyncTextureUploadRequest::kColorSpaceMask, 2,
+        !IsPowerOfTwo(description.uploadWidth) || !IsPowerOfTwo(description.uploadHeight));
+    return true;
+}
+
+// The upload of a texture's read levels. 2D data that needs converting first (padding, scaling,
+// decompression before upload) and single cube maps have no upload step here.
 bool UploadRead(GfxDevice& device, const AsyncUploadRequest& request)
 {
     const AsyncTextureUploadRequest& description = request.description;
     const int32_t dimension = int32_t((description.samplerWord >> 14) & 0xF);
+    if (request.read.bytesRead < description.dataSize)
+        return false;
+    if (dimension == 3 || dimension == 5 || dimension == 6)
+        return UploadVolumeOrArray(device, request, dimension);
     if (dimension != 2 || (description.flags & (AsyncTextureUploadRequest::kConvert | AsyncTextureUploadRequest::kPaddedCopy)) != 0)
         return false;
     device.DeleteTexture(description.texture);
@@ -164,7 +207,7 @@ bool UploadRead(GfxDevice& device, const AsyncUploadRequest& request)
     upload.masterTextureLimit = Texture::GetMasterTextureLimit();
     upload.device = &device;
     upload.downscaleFallback = (description.flags & AsyncTextureUploadRequest::kDownscaleFallback) != 0;
-    if (upload.size < description.dataSize || !UploadTexture2DData(upload))
+    if (!UploadTexture2DData(upload))
         return false;
     const bool nonPowerOfTwo = !IsPowerOfTwo(description.uploadWidth) || !IsPowerOfTwo(description.uploadHeight);
     ApplyTextureSettings(SamplerOf(description), description.texture, dimension, (description.flags & AsyncTextureUploadRequest::kHasMips) != 0,

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ScopedReadManager.h"
@@ -111,4 +114,42 @@ TEST_F(AsyncUploadManagerTest, UnreadableOrVanishedTexturesCompleteWithoutAnUplo
     ASSERT_TRUE(plain->InitTexture(4, 4, kTexFormatRGBA32));
     EXPECT_FALSE(plain->ScheduleStreamedUpload(0));
     EXPECT_TRUE(plain->IsStreamedUploadComplete());
+}
+
+TEST_F(AsyncUploadManagerTest, StreamedVolumesAndArraysGoUpWholeWhereTheDeviceHasThem)
+{
+    GetGraphicsCaps().has3DTextures = true;
+    GetGraphicsCaps().has3DAndArrayTextures = true;
+    GetGraphicsCaps().maxTextureArraySlices = 16;
+    ScopedTexture<Texture3D> volume;
+    ASSERT_TRUE(volume->InitTexture(4, 4, 4, kTexFormatRGBA32, false));
+    ScopedTexture<Texture2DArray> array;
+    ASSERT_TRUE(array->InitTexture(4, 4, 3, kTexFormatRGBA32, false));
+    GetGraphicsCaps().shaderCapabilities |= kShaderCapabilityCubeMapArrays;
+    ScopedTexture<CubemapArray> cubes;
+    ASSERT_TRUE(cubes->InitTexture(4, 4, 2, kTexFormatRGBA32, false));
+    for (Texture* texture : {static_cast<Texture*>(volume.texture), static_cast<Texture*>(array.texture), static_cast<Texture*>(cubes.texture)})
+    {
+        Device().cubeArrayUploads.clear();
+        texture->GetStreamData().path = m_Path.c_str();
+        texture->GetStreamData().offset = kStreamOffset;
+        Device().uploads.clear();
+        ASSERT_TRUE(texture->ScheduleStreamedUpload(1));
+        EXPECT_TRUE(texture->CompleteStreamedData());
+        const std::vector<TextureTestDevice::Upload>& uploads = texture == cubes.texture ? Device().cubeArrayUploads : Device().uploads;
+        ASSERT_EQ(uploads.size(), 1u) << texture->GetDimension();
+        const TextureTestDevice::Upload& upload = uploads[0];
+        EXPECT_EQ(upload.texture, texture->GetTextureID());
+        EXPECT_EQ(upload.width, 4);
+        EXPECT_EQ(upload.depth, texture == volume.texture ? 4 : texture == array.texture ? 3 : 2);
+        EXPECT_EQ(upload.mipCount, 1);
+    }
+
+    // Without volume support the step counts as done and uploads nothing.
+    GetGraphicsCaps().has3DTextures = false;
+    Device().uploads.clear();
+    ASSERT_TRUE(volume->ScheduleStreamedUpload(1));
+    EXPECT_TRUE(volume->CompleteStreamedData());
+    EXPECT_TRUE(volume->IsStreamedUploadComplete());
+    EXPECT_TRUE(Device().uploads.empty());
 }
