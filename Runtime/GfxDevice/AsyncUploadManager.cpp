@@ -25,6 +25,7 @@ struct AsyncUploadRequest : AsyncUploadRecord
 {
     AsyncTextureUploadRequest description;
     InstanceID instanceID = 0;
+    bool withinStream = false;                       // what is read lies inside the stored stream
     ReadRequest read;
     dynamic_array<uint8_t> data { kMemGfxDevice };   // keeps its capacity between uses
     bool reading = false;
@@ -103,14 +104,16 @@ AsyncUploadRequest* Head(UploadQueue& queue)
 void StartRead(AsyncUploadRequest& request)
 {
     const AsyncTextureUploadRequest& description = request.description;
-    request.data.resize_uninitialized(size_t(description.dataSize));
+    // Sizes come from the stored texture: nothing larger than its stream is allocated.
+    request.data.resize_uninitialized(request.withinStream ? size_t(description.dataSize) : 0);
     request.read.path = description.path;
     request.read.buffer = request.data.data();
     request.read.size = description.dataSize;
     request.read.offset = description.streamOffset;
     request.read.skip = 0;
     request.reading = true;
-    if (AsyncReadManager* reads = GetAsyncReadManager())
+    AsyncReadManager* reads = GetAsyncReadManager();
+    if (reads != nullptr && request.withinStream)
         reads->Request(request.read);
     else
         request.read.status = kReadRequestFailed;
@@ -266,6 +269,10 @@ void QueueTextureUpload(Texture& texture, int32_t mipSkip, AsyncUploadRecord*& r
     texture.FillAsyncUploadRequest(request->description, mipSkip);
     request->instanceID = texture.GetInstanceID();
     request->reading = false;
+    const StreamingInfo& stream = texture.GetStreamData();
+    const AsyncTextureUploadRequest& description = request->description;
+    request->withinStream = description.streamOffset >= stream.offset
+        && description.dataSize <= uint64_t(stream.size) - std::min<uint64_t>(description.streamOffset - stream.offset, stream.size);
     // Odd while queued: a fresh record starts at 0 and each use moves it on twice.
     fence = request->fence.fetch_or(1) | 1;
     record = request;

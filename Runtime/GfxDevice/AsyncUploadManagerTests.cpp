@@ -84,14 +84,18 @@ TEST_F(AsyncUploadManagerTest, AStreamedTextureIsReadAndUploadedWithoutItsSkippe
 
 TEST_F(AsyncUploadManagerTest, UnreadableOrVanishedTexturesCompleteWithoutAnUpload)
 {
-    // A file that cannot be read: the failure is logged and the upload ends.
+    // A file that cannot be read, or a stored stream shorter than the levels it claims: the
+    // failure is logged and the upload ends, nothing read past the stream.
+    for (bool shortStream : {false, true})
     {
         ScopedTexture<Texture2D> texture;
-        Stream(*texture, m_Folder.Child("missing.resS"));
+        Stream(*texture, shortStream ? m_Path : m_Folder.Child("missing.resS"));
+        if (shortStream)
+            texture->GetStreamData().size = 16;
         ASSERT_TRUE(texture->ScheduleStreamedUpload(0));
         LogRecorder log;
         EXPECT_TRUE(texture->CompleteStreamedData());
-        EXPECT_EQ(log.WithPrefix("async texture load: failed to load streamed from ").size(), 1u);
+        EXPECT_EQ(log.WithPrefix("async texture load: failed to load streamed from ").size(), 1u) << shortStream;
         EXPECT_TRUE(texture->IsStreamedUploadComplete());
         EXPECT_TRUE(Device().uploads.empty());
     }
@@ -133,6 +137,7 @@ TEST_F(AsyncUploadManagerTest, StreamedVolumesAndArraysGoUpWholeWhereTheDeviceHa
         Device().cubeArrayUploads.clear();
         texture->GetStreamData().path = m_Path.c_str();
         texture->GetStreamData().offset = kStreamOffset;
+        texture->GetStreamData().size = uint32_t(m_Chain.size());
         Device().uploads.clear();
         ASSERT_TRUE(texture->ScheduleStreamedUpload(1));
         EXPECT_TRUE(texture->CompleteStreamedData());
