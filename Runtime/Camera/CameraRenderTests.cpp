@@ -478,3 +478,51 @@ TEST_F(CameraRenderTest, ACameraWithAnImageEffectRendersIntoAnIntermediateThatTh
         CleanupGlobalShaderPassContext();
 }
 
+
+namespace
+{
+// Binds a texture and then the back buffer from inside the scene draw, keeping both viewports.
+class BindingPerform : public Camera::PerformRenderFunction
+{
+public:
+    BindingPerform(TextureTestDevice& device, RenderTexture* texture) : m_Device(device), m_Texture(texture) {}
+    void Perform(Camera*, int32_t, CullResults*) override
+    {
+        RenderTexture::SetActive(m_Texture);
+        textureViewport = Text(m_Device.viewports.back());
+        RenderTexture::SetActive(nullptr);
+        backBufferViewport = Text(m_Device.viewports.back());
+    }
+
+    std::string textureViewport;
+    std::string backBufferViewport;
+
+private:
+    TextureTestDevice& m_Device;
+    RenderTexture* m_Texture;
+};
+}
+
+TEST_F(CameraRenderTest, BindingTheBackBufferWhileACameraRendersGivesItsPixelRectangle)
+{
+    ScopedTexture<RenderTexture> texture;
+    RenderTextureDescriptor desc = texture->GetDescriptor();
+    desc.width = 128;
+    desc.height = 64;
+    texture->SetRenderTextureDesc(desc);
+    m_Camera->SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 0.5f));
+    GetRenderManager().SetCurrentCamera(m_Camera);
+    RenderTexture::SetActive(nullptr);
+    const std::string screen = Text(Device().viewports.back());
+    EXPECT_NE(screen, "320 0 320 240");
+    BindingPerform perform(Device(), texture.texture);
+    CullResults results;
+    m_Camera->CullDefault(results, 0);
+    m_Camera->Render(results, m_Context, nullptr, kRenderSetTargetAndViewport, perform, nullptr);
+    EXPECT_EQ(perform.textureViewport, "0 0 128 64");
+    EXPECT_EQ(perform.backBufferViewport, "320 0 320 240");
+
+    // Before and after the render the back buffer is the whole screen.
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(Text(Device().viewports.back()), screen);
+}

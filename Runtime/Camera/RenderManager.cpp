@@ -289,6 +289,11 @@ void RenderManager::CleanupClass()
     DeleteObjectWithLabel(manager, kMemNewDelete);
 }
 
+RenderManager* GetRenderManagerPtr()
+{
+    return s_RenderManager;
+}
+
 RenderManager& GetRenderManager()
 {
     if (s_RenderManager == nullptr)

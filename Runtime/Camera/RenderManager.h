@@ -93,6 +93,8 @@ private:
 
 // Made on first use when the start-up pass has not made it.
 RenderManager& GetRenderManager();
+// Null before the manager is made and after shut-down; for callers that may run then.
+RenderManager* GetRenderManagerPtr();
 
 // The per-frame renderer work that must be done before any camera draws.
 void UpdateAllRenderers();

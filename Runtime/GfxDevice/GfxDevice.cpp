@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxThreadSharedRecord.h"
@@ -1563,12 +1564,14 @@ void GfxDevice::SetSinglePassStereo(int32_t mode)
     m_SinglePassStereoMode = mode;
 }
 
-void GfxDevice::AsyncResourceUpload(int32_t, int32_t)
+void GfxDevice::AsyncResourceUpload(int32_t timeSliceMS, int32_t bufferSizeMB)
 {
+    AsyncUploadManager::AsyncResourceUpload(*this, timeSliceMS, bufferSizeMB);
 }
 
-void GfxDevice::SyncAsyncResourceUpload(AsyncUploadRequest*, void*, int32_t)
+void GfxDevice::SyncAsyncResourceUpload(AsyncUploadRequest* request, void* data, int32_t value)
 {
+    AsyncUploadManager::SyncAsyncResourceUpload(*this, request, uint64_t(reinterpret_cast<uintptr_t>(data)), value);
 }
 
 void GfxDevice::ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, GfxRenderJob* jobs, void* userData, JobFence& dependency)

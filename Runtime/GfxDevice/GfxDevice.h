@@ -568,6 +568,8 @@ public:
     virtual int32_t GetFrameRateHint() { return 0; }
     // Makes that display's surfaces current.
     virtual bool SetActiveDisplay(int32_t displayIndex) { (void)displayIndex; return false; }
+    // The asynchronous upload manager's time-sliced step on this device; the second finishes one
+    // upload at once (data carries the fence of its handle, value the buffer size).
     virtual void AsyncResourceUpload(int32_t timeSliceMS, int32_t bufferSizeMB);
     virtual void SyncAsyncResourceUpload(AsyncUploadRequest* request, void* data, int32_t value);
 

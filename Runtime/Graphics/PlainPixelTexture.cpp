@@ -10,6 +10,12 @@ void PlainPixelTexture::CleanupBeforeDestroy()
     Texture::CleanupBeforeDestroy();
 }
 
+void PlainPixelTexture::AwakeFromLoadThreaded()
+{
+    Texture::AwakeFromLoadThreaded();
+    ScheduleStreamedUpload(m_MipCount);
+}
+
 void PlainPixelTexture::AwakeFromLoad(int32_t mode)
 {
     Texture::AwakeFromLoad(mode);

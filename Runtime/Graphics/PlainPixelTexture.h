@@ -13,6 +13,8 @@ public:
     explicit PlainPixelTexture(MemLabelId label) : Texture(label) {}
 
     void CleanupBeforeDestroy() override;
+    // A texture whose pixels live in its stream data has them read and uploaded.
+    void AwakeFromLoadThreaded() override;
     void AwakeFromLoad(int32_t mode) override;
     void Reset() override;
     bool CanReloadData() const override;

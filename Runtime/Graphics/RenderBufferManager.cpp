@@ -246,9 +246,12 @@ RenderTexture* RenderBufferManager::CreateOrReuseTempBuffer(RenderTextureDescrip
         desc.flags &= ~Desc::kFlagMipMap;
     const bool valid = RenderTexture::ValidateCreate(desc, nullptr);
 
-    if (RenderTexture* reused = TakeFreeTexture(desc))
-        return reused;
-    return CreateTempTexture(desc, valid);
+    RenderTexture* texture = TakeFreeTexture(desc);
+    if (texture == nullptr)
+        texture = CreateTempTexture(desc, valid);
+    if (texture != nullptr)
+        texture->NotifyTemporaryReused(RenderTexture::kTemporaryColor | RenderTexture::kTemporaryResolve | RenderTexture::kTemporaryDepth);
+    return texture;
 }
 
 RenderTexture* RenderBufferManager::TakeFreeTexture(const RenderTextureDescriptor& desc)
@@ -345,6 +348,7 @@ void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture)
     entry->releaseFrame = m_TextureFrame;
     PushNewest(*head, entry);
     ++m_FreeCount;
+    texture->NotifyTemporaryReleased();
 }
 
 void RenderBufferManager::DestroyTextureEntry(RenderBufferTextureEntry* entry)

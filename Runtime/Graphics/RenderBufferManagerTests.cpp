@@ -244,3 +244,37 @@ TEST_F(RenderBufferManagerTest, ReturnedBuffersServeEqualRequestsUntilCollected)
     EXPECT_EQ(m_Buffers.GarbageCollect(0), 3u);
 }
 }
+
+TEST_F(RenderBufferManagerTest, LendingAndTakingBackNotifyTheDeviceOncePerSurface)
+{
+    RenderTexture* texture = m_Buffers.GetTempBuffer(64, 64, 0, 0, 0, 0, 4);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->GetResolveSurface(), nullptr);
+    ASSERT_NE(texture->GetDepthSurface(), nullptr);
+    // kind, then c(olour), r(esolve) or d(epth), then + for true (or the reuse arguments 0, 1,
+    // false, 1.0) and - for false.
+    auto calls = [&]() {
+        std::string text;
+        for (const TextureTestDevice::Notification& call : Device().notifications)
+        {
+            const char surface = call.surface == texture->GetColorSurface() ? 'c'
+                : call.surface == texture->GetResolveSurface() ? 'r'
+                : call.surface == texture->GetDepthSurface() ? 'd' : '?';
+            text += call.kind + surface + (call.flag ? "+ " : "- ");
+        }
+        Device().notifications.clear();
+        return text;
+    };
+    EXPECT_EQ(calls(), "SAc+ SAr+ SB0d+ ");
+    m_Buffers.ReleaseTempBuffer(texture);
+    EXPECT_EQ(calls(), "Ac- Ar- Bd- ");
+    EXPECT_EQ(m_Buffers.GetTempBuffer(64, 64, 0, 0, 0, 0, 4), texture);
+    EXPECT_EQ(calls(), "SAc+ SAr+ SB0d+ ");
+
+    // A refused release tells the device nothing.
+    ScopedTexture<RenderTexture> plain;
+    ASSERT_TRUE(plain->Create());
+    LogRecorder log;
+    m_Buffers.ReleaseTempBuffer(plain.texture);
+    EXPECT_EQ(calls(), "");
+}

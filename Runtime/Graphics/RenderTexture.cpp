@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -897,6 +898,43 @@ bool RenderTexture::SetActiveMRT(int32_t count, RenderSurfaceBase* const* colors
     return ApplyRenderTargetSetup(setup, active, bindFlags);
 }
 
+namespace
+{
+// The camera whose render is under way, if any.
+const Camera* RenderingCamera()
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    return camera != nullptr && camera->IsRendering() ? camera : nullptr;
+}
+
+// A texture target is covered whole at its mip level; the back buffer gets the rendering
+// camera's pixel rectangle, else the whole screen. No stereo rendering mode exists here, so the
+// per-eye rectangles never apply.
+RectInt TargetViewport(const RenderSurfaceBase* first, int32_t mipLevel, bool backBuffer)
+{
+    if (!backBuffer && first != nullptr)
+    {
+        int32_t width = std::max(first->width >> mipLevel, 1);
+        int32_t height = std::max(first->height >> mipLevel, 1);
+        if ((first->flags & kSurfaceDynamicScale) != 0)
+        {
+            width = int32_t(std::ceil(width * GetDynamicScaleSurfaceRegistry().GetWidthScale()));
+            height = int32_t(std::ceil(height * GetDynamicScaleSurfaceRegistry().GetHeightScale()));
+        }
+        return RectInt(0, 0, width, height);
+    }
+    if (const Camera* camera = RenderingCamera())
+        return camera->GetPixelRectInt();
+    if (ScreenManager* screen = GetScreenManager())
+        return RectInt(0, 0, screen->GetWidth(), screen->GetHeight());
+    // Without a screen the back buffer's own size is the screen's.
+    if (first != nullptr)
+        return RectInt(0, 0, first->width, first->height);
+    return RectInt(0, 0, 0, 0);
+}
+}
+
 bool RenderTexture::ApplyRenderTargetSetup(const GfxRenderTargetSetup& setup, RenderTexture* active, uint32_t bindFlags)
 {
     GfxDevice& device = GetGfxDevice();
@@ -919,30 +957,7 @@ bool RenderTexture::ApplyRenderTargetSetup(const GfxRenderTargetSetup& setup, Re
     const RenderSurfaceBase* first = setup.colorCount > 0 ? setup.color[0] : nullptr;
     const bool backBuffer = first == nullptr || first->backBuffer;
     if ((bindFlags & 1) == 0)
-    {
-        RectInt viewport(0, 0, 0, 0);
-        if (!backBuffer && first != nullptr)
-        {
-            int32_t width = std::max(first->width >> setup.mipLevel, 1);
-            int32_t height = std::max(first->height >> setup.mipLevel, 1);
-            if ((first->flags & kSurfaceDynamicScale) != 0)
-            {
-                width = int32_t(std::ceil(width * GetDynamicScaleSurfaceRegistry().GetWidthScale()));
-                height = int32_t(std::ceil(height * GetDynamicScaleSurfaceRegistry().GetHeightScale()));
-            }
-            viewport = RectInt(0, 0, width, height);
-        }
-        else if (ScreenManager* screen = GetScreenManager())
-        {
-            viewport = RectInt(0, 0, screen->GetWidth(), screen->GetHeight());
-        }
-        else if (first != nullptr)
-        {
-            // Without a screen the back buffer's own size is the screen's.
-            viewport = RectInt(0, 0, first->width, first->height);
-        }
-        device.SetViewport(viewport);
-    }
+        device.SetViewport(TargetViewport(first, setup.mipLevel, backBuffer));
     device.SetInvertProjectionMatrix(!backBuffer && active != nullptr && active->RequiresProjectionFlip());
     return true;
 }
@@ -968,6 +983,36 @@ void RenderTexture::ResolveAntiAliasedSurface(RenderTexture* texture)
 {
     if (texture != nullptr && texture->m_ResolveSurface != nullptr)
         GetGfxDevice().ResolveColorSurface(texture->m_ColorSurface, texture->m_ResolveSurface);
+}
+
+void RenderTexture::NotifyTemporaryReleased() const
+{
+    if (!IsCreated() || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (m_ColorSurface != nullptr)
+        device.SetRenderSurfaceOptionA(m_ColorSurface, false);
+    if (m_ResolveSurface != nullptr)
+        device.SetRenderSurfaceOptionA(m_ResolveSurface, false);
+    if (m_DepthSurface != nullptr)
+        device.SetRenderSurfaceOptionB(m_DepthSurface, false);
+}
+
+void RenderTexture::NotifyTemporaryReused(uint32_t surfaces) const
+{
+    if (!IsCreated() || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if ((surfaces & kTemporaryColor) != 0 && m_ColorSurface != nullptr)
+        device.SetRenderSurfaceSamplingA(m_ColorSurface, 0, 1, false, 1.0f);
+    if ((surfaces & kTemporaryResolve) != 0 && m_ResolveSurface != nullptr)
+        device.SetRenderSurfaceSamplingA(m_ResolveSurface, 0, 1, false, 1.0f);
+    if (m_DepthSurface == nullptr)
+        return;
+    if ((surfaces & kTemporaryDepth) != 0)
+        device.SetRenderSurfaceSamplingB(m_DepthSurface, false, 0, 1, false, 1.0f);
+    if ((surfaces & kTemporaryDepthKind1) != 0)
+        device.SetRenderSurfaceSamplingB(m_DepthSurface, true, 0, 1, false, 1.0f);
 }
 
 void RegisterRenderTextureType()

@@ -125,6 +125,18 @@ public:
     // The render-buffer manager's record of a temporary texture; null for every other texture.
     RenderBufferTextureEntry* GetTemporaryEntry() const { return m_TemporaryEntry; }
     void SetTemporaryEntry(RenderBufferTextureEntry* entry) { m_TemporaryEntry = entry; }
+    // Surface selection of NotifyTemporaryReused.
+    enum TemporarySurfaces : uint32_t
+    {
+        kTemporaryColor = 2,
+        kTemporaryResolve = 4,
+        kTemporaryDepth = 8,
+        kTemporaryDepthKind1 = 16,
+    };
+    // Tell the device that a temporary went back to the render-buffer manager (each existing
+    // surface once), or that it is lent again (the selected surfaces that exist).
+    void NotifyTemporaryReleased() const;
+    void NotifyTemporaryReused(uint32_t surfaces) const;
 
     RenderSurfaceBase* GetColorSurface() const { return m_ColorSurface; }
     RenderSurfaceBase* GetResolveSurface() const { return m_ResolveSurface; }

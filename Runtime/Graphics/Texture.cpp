@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
@@ -101,8 +102,26 @@ bool Texture::CompleteStreamedData()
     if (m_StreamData.path.empty())
         return false;
     TextureIdMapInsert(m_TexID, this);
+    if (m_UploadRecord != nullptr)
+    {
+        AsyncUploadManager::FinishUpload(m_UploadRecord, m_UploadFence);
+        return true;
+    }
     LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "No texture data available. Please mark the texture readable or don't instantiate it.");
     return false;
+}
+
+bool Texture::ScheduleStreamedUpload(int32_t mipOffset)
+{
+    if (m_StreamData.path.empty())
+        return false;
+    AsyncUploadManager::QueueTextureUpload(*this, mipOffset, m_UploadRecord, m_UploadFence);
+    return true;
+}
+
+bool Texture::IsStreamedUploadComplete() const
+{
+    return AsyncUploadManager::FenceDiffers(m_UploadRecord, m_UploadFence);
 }
 
 void Texture::SetFilterMode(int32_t mode)

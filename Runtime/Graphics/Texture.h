@@ -7,6 +7,7 @@
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/SerializedData/StreamingInfo.h"
 
+struct AsyncUploadRecord;
 class ImageReference;
 
 // The size record of the data an asynchronous texture upload reads or hands the device.
@@ -130,6 +131,17 @@ public:
 
     // The whole asynchronous upload request: the fields every texture shares, then the class's.
     void FillAsyncUploadRequest(AsyncTextureUploadRequest& request, int32_t mipArgument);
+    // Has the asynchronous upload manager read and upload the stream data, leaving out mipOffset
+    // top levels; false, queueing nothing, when the texture has no stream data.
+    bool ScheduleStreamedUpload(int32_t mipOffset);
+    // True unless a streamed upload is still pending.
+    bool IsStreamedUploadComplete() const;
+    // The streamed upload last scheduled: record and fence, both zero when there was none.
+    void GetPendingUpload(AsyncUploadRecord*& record, uint64_t& fence) const
+    {
+        record = m_UploadRecord;
+        fence = m_UploadFence;
+    }
 
     // Gives the texel size's y the sign of the way rows run: positive when upright, negative when
     // not. Nothing where the device's texture origin is at the top.
@@ -173,6 +185,8 @@ protected:
     int32_t m_MipCount = 1;
     StreamingInfo m_StreamData;
     int32_t m_PixelAccessCount = 0;
+    AsyncUploadRecord* m_UploadRecord = nullptr;   // pooled by the upload manager; never dangles
+    uint64_t m_UploadFence = 0;
 };
 
 // What a render loop binds for one texture.

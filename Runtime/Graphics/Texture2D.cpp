@@ -79,6 +79,13 @@ void Texture2D::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
 }
 
+void Texture2D::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    // No streaming manager chooses levels yet, so every level is read.
+    ScheduleStreamedUpload(0);
+}
+
 void Texture2D::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);

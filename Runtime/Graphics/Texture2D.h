@@ -34,6 +34,7 @@ public:
     DECLARE_OBJECT_SERIALIZE()
 
     void CleanupBeforeDestroy() override;
+    void AwakeFromLoadThreaded() override;
     void AwakeFromLoad(int32_t mode) override;
     void Reset() override;
     void ApplySettings() override;

@@ -8,6 +8,7 @@
 
 #include "Runtime/SerializedData/BlockCacheReader.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/ScopedReadManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace
@@ -32,25 +33,6 @@ std::vector<uint8_t> Expected(size_t position, size_t size)
         bytes[i] = ByteAt(position + i);
     return bytes;
 }
-
-// Runs the engine's read manager for the scope when asked and none runs yet.
-class ScopedReadManager
-{
-public:
-    explicit ScopedReadManager(bool wanted) : m_Owned(wanted && GetAsyncReadManager() == nullptr)
-    {
-        if (m_Owned)
-            InitializeAsyncReadManager();
-    }
-    ~ScopedReadManager()
-    {
-        if (m_Owned)
-            CleanupAsyncReadManager();
-    }
-
-private:
-    bool m_Owned;
-};
 
 constexpr uint64_t kBlockSize = 128;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,17 @@ public:
         GfxDeviceNull::SetViewport(rect);
     }
     void DiscardContents(RenderSurfaceBase*& surface) override { discards.push_back(surface); }
+    // The temporary-texture notifications, as "A", "B" (release) and "SA", "SB0", "SB1" (reuse).
+    void SetRenderSurfaceOptionA(RenderSurfaceBase* surface, bool enable) override { notifications.push_back({"A", surface, enable}); }
+    void SetRenderSurfaceOptionB(RenderSurfaceBase* surface, bool enable) override { notifications.push_back({"B", surface, enable}); }
+    void SetRenderSurfaceSamplingA(RenderSurfaceBase* surface, int32_t first, int32_t second, bool flag, float value) override
+    {
+        notifications.push_back({"SA", surface, first == 0 && second == 1 && !flag && value == 1.0f});
+    }
+    void SetRenderSurfaceSamplingB(RenderSurfaceBase* surface, bool kind, int32_t first, int32_t second, bool flag, float value) override
+    {
+        notifications.push_back({kind ? "SB1" : "SB0", surface, first == 0 && second == 1 && !flag && value == 1.0f});
+    }
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height) override
     {
         grabs.push_back({color, RectInt(x, y, width, height)});
@@ -141,6 +153,14 @@ public:
     std::vector<RectInt> readRectangles;
     std::vector<RenderSurfaceBase*> discards;
     std::vector<std::pair<RenderSurfaceBase*, RectInt>> grabs;
+    // A reuse notification's flag is true when it carried the arguments 0, 1, false, 1.0.
+    struct Notification
+    {
+        std::string kind;
+        RenderSurfaceBase* surface;
+        bool flag;
+    };
+    std::vector<Notification> notifications;
 };
 
 // Makes a TextureTestDevice current for a test's life, with capabilities restored afterwards.

@@ -214,9 +214,10 @@ void ReleaseRenderSurfaceGLES(GLApiLayer& layer, RenderSurfaceGLES& surface)
 
 void ShareRenderSurfaceGLES(RenderSurfaceGLES& surface, TextureID texture)
 {
-    if (surface.sharedCount == nullptr)
-        surface.sharedCount = NewSharedCount();
-    surface.sharedCount->fetch_add(1);
+    // Every surface with storage or wrapped objects has its count; one without has nothing to
+    // share, and a count made here would be known only to the sharer and never freed.
+    if (surface.sharedCount != nullptr)
+        surface.sharedCount->fetch_add(1);
     if (!texture.IsValid())
         return;
     if (const GLTextureRecord* record = GetGLTextureRecord(surface.textureID))

@@ -50,7 +50,7 @@ bool CreateDepthSurfaceStorageGLES(GLApiLayer& layer, RenderSurfaceGLES& surface
 // itself stays the caller's.
 void ReleaseRenderSurfaceGLES(GLApiLayer& layer, RenderSurfaceGLES& surface);
 // Lets another texture id name the surface's texture: one more reference, and a copy of the
-// texture record under the id (none for id 0).
+// texture record under the id (none for id 0). A surface without storage has no count to share.
 void ShareRenderSurfaceGLES(RenderSurfaceGLES& surface, TextureID texture);
 
 // A texture id for a GL texture made outside the engine: the surface's id, or a new one when the

@@ -374,6 +374,36 @@ TEST_F(RenderSurfaceGLESTest, SharedTextureLivesUntilItsLastSharerIsReleased)
     EXPECT_EQ(GetGLTextureRecord(first), nullptr);
 }
 
+TEST_F(RenderSurfaceGLESTest, SharingASurfaceWithoutStorageCountsNothing)
+{
+    // A record with no objects of its own, as a device's own back buffer: the sharer gets no
+    // count that only it would know of, and releasing the sharer deletes nothing.
+    RenderSurfaceGLES backBuffer;
+    backBuffer.colorSurface = true;
+    backBuffer.backBuffer = true;
+    RenderSurfaceGLES sharer = backBuffer;
+    const TextureID id = GetTextureIDPool().Create();
+    sharer.textureID = TextureID();
+    ShareRenderSurfaceGLES(sharer, id);
+    EXPECT_EQ(sharer.sharedCount, nullptr);
+    EXPECT_EQ(GetGLTextureRecord(id), nullptr);
+    sharer.textureID = id;
+    ReleaseRenderSurfaceGLES(*m_Layer, sharer);
+    EXPECT_EQ(sharer.sharedCount, nullptr);
+    GetTextureIDPool().Free(id);
+
+    // A surface with storage counts its sharer and is back to its own reference afterwards.
+    RenderSurfaceGLES* surface = MakeColorSurface(8, 1, true);
+    ASSERT_NE(surface->sharedCount, nullptr);
+    RenderSurfaceGLES alias = *surface;
+    ShareRenderSurfaceGLES(alias, TextureID());
+    EXPECT_EQ(surface->sharedCount->load(), 2);
+    alias.textureID = TextureID();
+    ReleaseRenderSurfaceGLES(*m_Layer, alias);
+    EXPECT_EQ(surface->sharedCount->load(), 1);
+    ReleaseRenderSurfaceGLES(*m_Layer, *surface);
+}
+
 TEST_F(RenderSurfaceGLESTest, PlaceholderSurfaceGetsOnlyRenderbuffers)
 {
     Calls::real = m_Layer->gl;
