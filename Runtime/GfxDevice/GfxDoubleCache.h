@@ -25,7 +25,7 @@ struct GfxGenericHash
 
 // Deletes an object at the end of a frame, then itself.
 template<class T>
-class DelayedDeletor : public EndOfFrameCallback
+class DelayedDeletor final : public EndOfFrameCallback
 {
 public:
     DelayedDeletor(T* object, MemLabelId label) : m_Object(object), m_Label(label) {}
