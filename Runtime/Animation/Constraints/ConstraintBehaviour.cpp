@@ -208,3 +208,38 @@ void BuildConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobReco
         record.sourceRotationOffsets.push_back(hasOffsets ? parent->m_RotationOffsets[j] : kZero);
     }
 }
+
+void RefreshConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobRecord& record, Transform* target, Transform* const* sourceTransforms)
+{
+    // A record that was left empty has nothing to keep; the full capture is as cheap.
+    if (record.kind == 0)
+        return BuildConstraintJobRecord(constraint, record, target, sourceTransforms);
+    // The kind follows from the component's type, so the settings of the other kinds are still
+    // the neutral values the first capture left; only this kind's settings are read again.
+    CaptureKind(constraint, record);
+    record.target = AccessOf(target);
+    if (record.target.hierarchy == nullptr)
+        return BuildConstraintJobRecord(constraint, record, target, sourceTransforms);
+    const ParentConstraint* parent = record.kind == kConstraintParent ? static_cast<ParentConstraint*>(&constraint) : nullptr;
+    const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
+    size_t kept = 0;
+    for (size_t j = 0; j < sources.size(); ++j)
+    {
+        Transform* transform = sourceTransforms[j];
+        if (transform == nullptr)
+            continue;
+        if (kept == record.sources.size())
+            return BuildConstraintJobRecord(constraint, record, target, sourceTransforms);
+        record.sources[kept] = transform->GetTransformAccess();
+        record.sourceWeights[kept] = sources[j].weight;
+        if (parent != nullptr)
+        {
+            const bool hasOffsets = j < parent->m_TranslationOffsets.size() && j < parent->m_RotationOffsets.size();
+            record.sourceTranslationOffsets[kept] = hasOffsets ? parent->m_TranslationOffsets[j] : kZero;
+            record.sourceRotationOffsets[kept] = hasOffsets ? parent->m_RotationOffsets[j] : kZero;
+        }
+        ++kept;
+    }
+    if (kept != record.sources.size())
+        BuildConstraintJobRecord(constraint, record, target, sourceTransforms);
+}

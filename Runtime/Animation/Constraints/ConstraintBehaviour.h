@@ -35,11 +35,13 @@ class ConstraintBehaviour : public Behaviour
 public:
     explicit ConstraintBehaviour(MemLabelId label) : Behaviour(label) {}
 
-    virtual float GetConstraintWeight() const { return m_Weight; }
-    virtual bool IsConstraintActive() const { return m_Active; }
-    virtual bool IsConstraintLocked() const { return m_IsLocked; }
-    virtual dynamic_array<ConstraintSource>& GetConstraintSources() { return m_Sources; }
-    virtual int32_t GetEvaluationMode() const { return m_EvaluationMode; }
+    // Final: no kind reads its settings differently, and the manager's per-frame capture calls
+    // them for every constraint.
+    virtual float GetConstraintWeight() const final { return m_Weight; }
+    virtual bool IsConstraintActive() const final { return m_Active; }
+    virtual bool IsConstraintLocked() const final { return m_IsLocked; }
+    virtual dynamic_array<ConstraintSource>& GetConstraintSources() final { return m_Sources; }
+    virtual int32_t GetEvaluationMode() const final { return m_EvaluationMode; }
 
     // Bit 0 x, 1 y, 2 z of the axes the constraint drives: of its first channel, or with second
     // set of the other channel of a constraint that drives two.

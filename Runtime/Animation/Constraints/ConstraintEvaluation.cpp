@@ -76,10 +76,8 @@ Float4 DivideByAncestorScales(const TransformAccess& target, Float4 s)
 // Picks each axis whose bit is set in axes from value, the others from current (lane 3 too).
 Float4 SelectAxes(int32_t axes, Float4 value, Float4 current)
 {
-    for (int axis = 0; axis < 3; ++axis)
-        if ((axes & (1 << axis)) != 0)
-            current[axis] = value[axis];
-    return current;
+    const Int4 take = (Int4 { axes, axes, axes, axes } & Int4 { 1, 2, 4, 0 }) != 0;
+    return (Float4)((take & (Int4)value) | (~take & (Int4)current));
 }
 
 int32_t RestPath(const ConstraintJobRecord& record, ConstraintResult& result)
@@ -153,7 +151,7 @@ int32_t EvaluateScale(const ConstraintJobRecord& record, float total, Constraint
 
 namespace ConstraintMath
 {
-EffectiveWeights::EffectiveWeights(const ConstraintJobRecord& record) : m_Weights(m_Inline)
+EffectiveWeights::EffectiveWeights(const ConstraintJobRecord& record, float total) : m_Weights(m_Inline)
 {
     const size_t count = record.sourceWeights.size();
     if (count > kInlineCount)
@@ -163,9 +161,7 @@ EffectiveWeights::EffectiveWeights(const ConstraintJobRecord& record) : m_Weight
         m_Weights[0] = record.sourceWeights[0];
         return;
     }
-    float total = 0.0f;
-    for (float weight : record.sourceWeights)
-        total += weight;
+    // The same sum over the same order as the caller's: a non-number makes every weight 0.
     const bool usable = total != 0.0f && total == total;
     for (size_t j = 0; j < count; ++j)
         m_Weights[j] = usable ? record.sourceWeights[j] / total : 0.0f;
@@ -245,7 +241,7 @@ int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintRe
         total += weight;
     if (record.sources.empty() || total == 0.0f)
         return RestPath(record, result);
-    const EffectiveWeights weights(record);
+    const EffectiveWeights weights(record, total);
     switch (record.kind)
     {
         case kConstraintPosition:

@@ -311,8 +311,14 @@ bool ConstraintManager::CaptureRecords(bool checkSources)
             if (checkSources && !HasSameSources(*planned.constraint, planned.firstSource, planned.sourceCount))
                 return false;
             // A constraint of no known kind keeps a record of kind 0, which the job leaves unwritten.
-            BuildConstraintJobRecord(*planned.constraint, batch.records[i], planned.target, plan.sourceTransforms.data() + planned.firstSource);
-            batch.results[i] = ConstraintResult();
+            // Records of a kept plan were captured from the same constraints and sources before.
+            Transform* const* sources = plan.sourceTransforms.data() + planned.firstSource;
+            if (checkSources)
+                RefreshConstraintJobRecord(*planned.constraint, batch.records[i], planned.target, sources);
+            else
+                BuildConstraintJobRecord(*planned.constraint, batch.records[i], planned.target, sources);
+            // The job writes every record's flags and the results they name; results it leaves
+            // are never read, so they are reset only when the group is made.
             batch.flags[i] = 0;
         }
     }
@@ -437,13 +443,15 @@ bool IsUsableConstraint(Component& component)
 
 bool SetLocalTRSAndMarkChanged(TransformHierarchy& hierarchy, uint32_t index, Float4 position, Float4 rotation, Float4 scale)
 {
-    // Values a degenerate evaluation may leave are never stored.
-    for (int lane = 0; lane < 4; ++lane)
-        if (!__builtin_isfinite(position[lane]) || !__builtin_isfinite(rotation[lane]) || !__builtin_isfinite(scale[lane]))
-            return false;
-    rotation = DotFloat4(rotation, rotation)[0] > 1e-30f ? NormalizeFloat4(rotation) : Float4 { 0.0f, 0.0f, 0.0f, 1.0f };
+    // Values a degenerate evaluation may leave are never stored: x - x is 0 for finite x only.
+    const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+    if (AnyLaneSet((position - position != zero) | (rotation - rotation != zero) | (scale - scale != zero)))
+        return false;
+    const Float4 squaredLength = DotFloat4(rotation, rotation);
+    rotation = squaredLength[0] > 1e-30f ? rotation * RsqrtFloat4(squaredLength) : Float4 { 0.0f, 0.0f, 0.0f, 1.0f };
     TransformTRS& trs = hierarchy.localTransforms[index];
-    const bool positionChanged = trs.position[0] != position[0] || trs.position[1] != position[1] || trs.position[2] != position[2];
+    const Int4 positionMask = trs.position != position;
+    const bool positionChanged = (positionMask[0] | positionMask[1] | positionMask[2]) != 0;
     const bool rotationChanged = AnyLaneSet(trs.rotation != rotation);
     const bool scaleChanged = AnyLaneSet(trs.scale != scale);
     if (!positionChanged && !rotationChanged && !scaleChanged)

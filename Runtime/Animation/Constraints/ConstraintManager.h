@@ -54,6 +54,10 @@ void BuildConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobReco
 // The same with the constrained transform and the sources already resolved, one per entry of the
 // constraint's source list (null: skipped).
 void BuildConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobRecord& record, Transform* target, Transform* const* sourceTransforms);
+// The same as the call above for a record that call filled for this constraint, its target and
+// sources resolving the same way, but reading again only what may have changed since: the
+// settings of the constraint's own kind, the weights and the transform accesses.
+void RefreshConstraintJobRecord(ConstraintBehaviour& constraint, ConstraintJobRecord& record, Transform* target, Transform* const* sourceTransforms);
 // Stores the local values (the rotation normalised, identity when too short); false when nothing
 // changed, else marks the transform and its descendants for the interested change systems.
 bool SetLocalTRSAndMarkChanged(TransformHierarchy& hierarchy, uint32_t index, Float4 position, Float4 rotation, Float4 scale);

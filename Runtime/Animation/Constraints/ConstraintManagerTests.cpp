@@ -166,6 +166,47 @@ TEST_F(ConstraintManagerTest, DestroyedSourcesAndDeactivatedOwnersAreLeftOutOnTh
     ExpectPosition(Vector3f(0, 0, 0), WorldOf(sleeper));
 }
 
+TEST_F(ConstraintManagerTest, SettingsChangedBetweenFramesAreReadOnTheNextFrame)
+{
+    // The ordering is kept from frame to frame; what each constraint asks for must not be.
+    GameObject& owner = Make(Vector3f(0, 0, 0));
+    PositionConstraint& constraint = Follow(owner, { &Make(Vector3f(2, 0, 0)), &Make(Vector3f(0, 4, 0)) });
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(1, 2, 0), WorldOf(owner));
+
+    constraint.m_Sources[1].weight = 3.0f;
+    constraint.m_Weight = 0.5f;
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(0.25f, 1.5f, 0), WorldOf(owner));   // halfway from the rest value
+
+    // Locked: the offset applies and only the x axis is driven.
+    constraint.m_Weight = 1.0f;
+    constraint.m_IsLocked = true;
+    constraint.m_TranslationOffset = Vector3f(10, 0, 0);
+    constraint.m_AxisFlags = 1;
+    owner.QueryTransform()->SetPosition(Vector3f(0, 7, 7));
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(10.5f, 7, 7), WorldOf(owner));
+
+    // From rest with full weight: every axis again, no offset.
+    constraint.m_EvaluationMode = kConstraintEvaluateFullWeight;
+    constraint.m_Weight = 0.0f;
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(0.5f, 3, 0), WorldOf(owner));
+
+    // A parent constraint's per-source offsets are read again too.
+    GameObject& carried = Make(Vector3f(0, 0, 0));
+    ParentConstraint& parent = *static_cast<ParentConstraint*>(AddComponentUnchecked(carried, &ParentConstraint::s_TypeRecord));
+    parent.m_Sources.push_back(ConstraintSource { PPtr<Transform>(Make(Vector3f(3, 0, 0)).QueryTransform()), 1.0f });
+    parent.m_TranslationOffsets.push_back(Vector3f(0, 0, 0));
+    parent.m_RotationOffsets.push_back(Vector3f(0, 0, 0));
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(3, 0, 0), WorldOf(carried));
+    parent.m_TranslationOffsets[0] = Vector3f(0, 0, 2);
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(3, 0, 2), WorldOf(carried));
+}
+
 TEST_F(ConstraintManagerTest, WritingTheCurrentValuesReportsNoChange)
 {
     Transform& transform = *Make(Vector3f(1, 2, 3)).QueryTransform();
@@ -174,6 +215,12 @@ TEST_F(ConstraintManagerTest, WritingTheCurrentValuesReportsNoChange)
     EXPECT_FALSE(SetLocalTRSAndMarkChanged(*access.hierarchy, access.index, current.position, current.rotation, current.scale));
     const float nan = __builtin_nanf("");
     EXPECT_FALSE(SetLocalTRSAndMarkChanged(*access.hierarchy, access.index, Float4 { nan, 0, 0, 0 }, current.rotation, current.scale));
+    // Non-finite values in any lane of any channel are refused as well.
+    const float infinity = __builtin_inff();
+    EXPECT_FALSE(SetLocalTRSAndMarkChanged(*access.hierarchy, access.index, Float4 { 4, 5, 6, infinity }, current.rotation, current.scale));
+    EXPECT_FALSE(SetLocalTRSAndMarkChanged(*access.hierarchy, access.index, Float4 { 4, 5, 6, 0 }, Float4 { 0, 0, nan, 1 }, current.scale));
+    EXPECT_FALSE(SetLocalTRSAndMarkChanged(*access.hierarchy, access.index, Float4 { 4, 5, 6, 0 }, current.rotation, Float4 { 1, -infinity, 1, 1 }));
+    ExpectPosition(Vector3f(1, 2, 3), transform.GetLocalPosition());
     EXPECT_TRUE(SetLocalTRSAndMarkChanged(*access.hierarchy, access.index, Float4 { 4, 5, 6, 0 }, current.rotation, current.scale));
     ExpectPosition(Vector3f(4, 5, 6), transform.GetLocalPosition());
 }

@@ -43,8 +43,8 @@ inline bool IsFinite4(Float4 v)
 class EffectiveWeights
 {
 public:
-    // total is the sum of the record's weights, not 0.
-    EffectiveWeights(const ConstraintJobRecord& record);
+    // total is the sum of the record's weights in their order, not 0.
+    EffectiveWeights(const ConstraintJobRecord& record, float total);
     ~EffectiveWeights();
     EffectiveWeights(const EffectiveWeights&) = delete;
     EffectiveWeights& operator=(const EffectiveWeights&) = delete;
