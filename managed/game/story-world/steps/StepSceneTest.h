@@ -20,6 +20,7 @@ protected:
     {
         MoverSceneTest::SetUp();
         BoolParameters().push_back(AnimParamActionA);
+        BoolParameters().push_back(AnimParamActionB);
         BoolParameters().push_back(AnimParamActionH);
         globals = MakeGlobals();
         player = MakeAt(Lit(ObjectPlayer).c_str(), VorelEngine::Vector3 {});
