@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "managed/engine-api/animation/Animator.h"
@@ -624,5 +625,20 @@ TEST_F(TagStepTest, TheDirectorsRoutinesShowStartAndPlayOnTheirWaits)
         EXPECT_EQ(Shown(objects[2]), point.show2) << point.at;
         EXPECT_EQ(cues, point.cues) << point.at;
     }
+}
+}
+
+namespace
+{
+TEST_F(ProximityStepTest, IdleFramesOfTheWaitingStepsAllocateNothing)
+{
+    MakeStep();
+    SetDials(1, 3, 3);
+    MovePlayer(-100.0f);
+    Make<ProximityFlagStep>("Flag", Vector3 {}, [&](ProximityFlagStep* s) { s->walker = MakeObject("Walker"); });
+    Frames(30);
+    const uint64_t before = OrvaneThreadAllocationCount();
+    Frames(120);
+    EXPECT_EQ(OrvaneThreadAllocationCount(), before);
 }
 }

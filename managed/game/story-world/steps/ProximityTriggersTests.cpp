@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "managed/engine-api/animation/Animator.h"
 #include "managed/engine-api/math/Quaternion.h"
@@ -366,5 +367,32 @@ TEST_F(ProximityTriggersTest, TheRetargeterSendsEachChildsFollowerAndStopsAtAChi
     EXPECT_EQ(first->currentTarget, first->restTarget);
     EXPECT_EQ(third->currentTarget, third->restTarget);
     EXPECT_TRUE(third->returnOnArrival) << "nothing else changes";
+}
+}
+
+namespace
+{
+TEST_F(RoutineTriggerTest, IdleFramesOfTheWaitingTriggersAllocateNothing)
+{
+    GameObject* far = MakeAt("Far", Vector3 { 500, 0, 0 });
+    MakeRandomTrigger(true);
+    Make<ProximityLookAt>("LookAt", Vector3 {}, [&](ProximityLookAt* l) {
+        l->waitForApproach = true;
+        l->approachDistance = 1.0f;
+        l->approacher = far;
+    });
+    Make<ProximitySpawner>("Spawner", Vector3 {}, [&](ProximitySpawner* s) {
+        s->waitForApproach = true;
+        s->approachDistance = 1.0f;
+        s->approacher = far;
+    });
+    Make<DistanceProbe>("Probe", Vector3 {}, [&](DistanceProbe* p) { p->target = far; });
+    Make<ProximityFader>("Fader", Vector3 {}, [&](ProximityFader* f) { f->overlayObject = far; });
+    MakeTrigger();
+    MovePlayer(-100.0f);
+    Frames(30);
+    const uint64_t before = OrvaneThreadAllocationCount();
+    Frames(120);
+    EXPECT_EQ(OrvaneThreadAllocationCount(), before);
 }
 }
