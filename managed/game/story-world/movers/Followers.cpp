@@ -5,6 +5,7 @@
 #include "managed/engine-api/services/Time.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/movers/RandomMovers.h"
 
 using namespace VorelEngine;
@@ -30,12 +31,6 @@ float StepTowards(Component* self, GameObject* target, float speed)
 float DistanceTo(Component* self, GameObject* target)
 {
     return Vector3::Distance(PositionOf(target), self->get_transform()->get_position());
-}
-
-// A cue played through the player's director; silent while the director has no globals object.
-void PlayCueThroughPlayer(GameObject* player, int32_t cue)
-{
-    PlayStoryCue(Need(Need(player)->GetComponent<StoryDirector>())->globalsObject, cue);
 }
 
 OrvaneCoroutine CaptionThenHide(RangeFollower* self)
