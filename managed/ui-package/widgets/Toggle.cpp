@@ -75,10 +75,10 @@ void Toggle::JoinGroup(ToggleGroup* group, bool storeField)
         old->RemoveMember(this);
     if (storeField)
         m_ExclusiveGroup = group;
-    const bool live = IsLive();
-    if (Object::op_Inequality(group, nullptr) && live)
-        group->AddMember(this);
-    if (Object::op_Inequality(group, nullptr) && Object::op_Inequality(group, old) && m_On && live)
+    if (group == nullptr || !Object::op_Inequality(group, nullptr) || !IsLive())
+        return;
+    group->AddMember(this);
+    if (Object::op_Inequality(group, old) && m_On)
         group->OnMemberTurnedOn(this);
 }
 
