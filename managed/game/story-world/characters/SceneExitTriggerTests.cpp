@@ -44,13 +44,7 @@ protected:
         player->get_transform()->set_position(Vector3 { x, 0, 0 });
         Frame();
     }
-    std::vector<int> Clips()
-    {
-        std::vector<int> clips;
-        for (const GameTesting::PlayedOneShot& shot : Audio().OneShots(globals->audioSource))
-            clips.push_back(shot.clip);
-        return clips;
-    }
+    std::vector<int> Clips() { return Audio().OneShotClips(globals->audioSource); }
     StoryGlobals* globals = nullptr;
     GameObject* player = nullptr;
     StoryDirector* director = nullptr;

@@ -74,13 +74,7 @@ protected:
         Frame();
         return walk;
     }
-    std::vector<int> Clips()
-    {
-        std::vector<int> clips;
-        for (const GameTesting::PlayedOneShot& shot : Audio().OneShots(globals->audioSource))
-            clips.push_back(shot.clip);
-        return clips;
-    }
+    std::vector<int> Clips() { return Audio().OneShotClips(globals->audioSource); }
     // Runs frames until the scene is `seconds` into the sequence (its first frame is 0).
     void At(double seconds)
     {
