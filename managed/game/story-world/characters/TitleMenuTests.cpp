@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Testing/ScopedInputManager.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/physics/Colliders.h"
@@ -237,5 +238,27 @@ TEST_F(TitleMenuTest, TheIdleStepsAlternateAndTheCanvasFadesInFromTheFirst)
     EXPECT_TRUE(AnimatorBool(modelAnimator, AnimParamActionB));
     EXPECT_GE(group->get_alpha(), 1.0f);
     EXPECT_LT(group->get_alpha(), 1.01f);
+}
+
+TEST_F(TitleMenuTest, AMouseReleaseTapsOnlyWhileNoFingerIsDown)
+{
+    TitleMenu* menu = MakeMenu();
+    tappable->set_tag(GameText(TagTappableA));
+    TouchFrame({ { 1, 0, 10, 10, 10, 10 } });   // a finger down away from the box
+    ScopedInputManager mouse;
+    InputManager& input = mouse.Get();
+    input.SetKeyState(kMouseButtonKeyCode, true);
+    input.SetKeyState(kMouseButtonKeyCode, false);
+    input.SetMousePosition(Vector2f(320, 480));
+    Frame();
+    EXPECT_FALSE(menu->loadStarted);
+    TouchFrame({ { 1, 3, 10, 10, 10, 10 } });   // lifted off the box: a tap that hits nothing
+    EXPECT_FALSE(menu->loadStarted);
+    TouchFrame({});
+    input.SetKeyState(kMouseButtonKeyCode, true);
+    input.SetKeyState(kMouseButtonKeyCode, false);
+    input.SetMousePosition(Vector2f(320, 480));
+    Frame();
+    EXPECT_TRUE(menu->loadStarted);
 }
 }
