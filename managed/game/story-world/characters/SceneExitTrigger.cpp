@@ -46,9 +46,11 @@ const ExitRow* FindExit(int32_t code)
     return nullptr;
 }
 
-OrvaneCoroutine CountAndLoad(SceneExitTrigger* self, const ExitRow* row)
+OrvaneCoroutine CountAndLoad(const ExitRow* row)
 {
     co_yield Game::Seconds(1.0f);
+    if (row == nullptr)
+        co_return;
     StoryGlobals::currentArea += 1;
     StoryGlobals::spawnIndex = row->spawn;
     SceneManagement::SceneManager::LoadScene(GameText(row->scene));
@@ -99,7 +101,7 @@ void SceneExitTrigger::DrawGizmos()
 
 System::Collections::IEnumerator* SceneExitTrigger::Routine1()
 {
-    return CountAndLoad(this, FindExit(exitCode));
+    return CountAndLoad(FindExit(exitCode));
 }
 
 ORVANE_CLASS(SceneExitTrigger, "", "SceneExitTrigger", Game::kGameImage, VorelEngine::MonoBehaviour)
