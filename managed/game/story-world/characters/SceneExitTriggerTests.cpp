@@ -132,7 +132,9 @@ TEST_F(SceneExitTriggerTest, TheRotatorCueNeedsARotatorAndTheExtraCueFollowsIt)
         const std::vector<int> all = Clips();
         EXPECT_EQ(std::vector<int>(all.begin() + before, all.end()), c.clips) << c.rotator << c.extra;
         if (c.rotator)
+        {
             EXPECT_FALSE(rotator->waiting);
+        }
         exit->get_gameObject()->SetActive(false);
     }
     // Without the manager the cues are skipped and the exit still goes.
@@ -148,7 +150,7 @@ TEST_F(SceneExitTriggerTest, AnExitCodeOutsideTheTableIsReportedAndChangesNothin
 {
     StoryGlobals::currentArea = 2;
     StoryGlobals::spawnIndex = 4;
-    SceneExitTrigger* exit = MakeExit([](SceneExitTrigger* e) { e->exitCode = 33; });
+    MakeExit([](SceneExitTrigger* e) { e->exitCode = 33; });
     PlayerAt(10.0f);
     {
         ConsoleCapture console;
