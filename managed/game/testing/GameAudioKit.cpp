@@ -64,6 +64,14 @@ VorelEngine::AudioClip* GameAudioKit::MakeClip()
     return Wrap<VorelEngine::AudioClip>(clip);
 }
 
+std::vector<int> GameAudioKit::OneShotClips(VorelEngine::AudioSource* source) const
+{
+    std::vector<int> clips;
+    for (const PlayedOneShot& shot : OneShots(source))
+        clips.push_back(shot.clip);
+    return clips;
+}
+
 std::vector<PlayedOneShot> GameAudioKit::OneShots(VorelEngine::AudioSource* source) const
 {
     std::vector<PlayedOneShot> played;

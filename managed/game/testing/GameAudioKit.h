@@ -46,6 +46,8 @@ public:
     VorelEngine::AudioClip* MakeClip();
     // The one-shots the source has started that still play.
     std::vector<PlayedOneShot> OneShots(VorelEngine::AudioSource* source) const;
+    // Only their clip numbers, in order.
+    std::vector<int> OneShotClips(VorelEngine::AudioSource* source) const;
     // A mixer of one group whose exposed parameters each drive a slot of their own; snapshot k
     // (from 0) holds the value -10 * k in every exposed parameter.
     GameMixer MakeMixer(const std::vector<std::string>& exposed, int snapshotCount);

@@ -1,0 +1,24 @@
+#pragma once
+// An exit of a play scene. Once the player has been farther than twice the radius away, coming
+// within the radius fires it: its cues, the scene-transition flag, and a second later the exit is
+// counted and the destination scene of its exit code is loaded at that code's spawn point.
+#include "managed/game/GameScript.h"
+
+struct SceneExitTrigger : VorelEngine::MonoBehaviour
+{
+    static constexpr float kMinimumRadius = 1.5f;
+
+    VorelEngine::GameObject* blinkerObject;  // optional: its BlinkMover is recalled on firing
+    int32_t exitCode;                        // selects the destination scene and spawn index
+    float radius;                            // firing distance, at least kMinimumRadius after set-up
+    VorelEngine::GameObject* rotatorObject;  // optional: its SlerpRotatorA swings on firing
+    bool armed;                              // the player has been beyond twice the radius
+    bool extraCue;                           // cue 23 after the others
+    VorelEngine::GameObject* player;         // found by name at set-up
+    bool fired;                              // never cleared
+
+    void SetUp();
+    void Tick();
+    void DrawGizmos();
+    System::Collections::IEnumerator* Routine1();
+};
