@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"
 #include "Runtime/Testing/MeshFixtures.h"
+#include "Runtime/Testing/OnePassShader.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -39,24 +40,6 @@ class OverlayTestDevice : public DrawRecordingDevice
 public:
     GpuProgram* CreateGpuProgram(int32_t, const dynamic_array<uint8_t>&, GpuProgramCreationParams&) override { return new GpuProgram(); }
 };
-
-// A shader of one pass with a vertex and a fragment program.
-Shader* MakeOnePassShader()
-{
-    Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
-    SerializedShader& parsed = *shader->GetParsedForm();
-    parsed.m_Name = "Test/Canvas";
-    SerializedSubShader subShader;
-    SerializedPass pass;
-    pass.m_ProgramMask = (1u << 1) | (1u << 2);
-    pass.m_Programs[1].m_SubPrograms.push_back(SerializedSubProgram());
-    pass.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
-    subShader.m_Passes.push_back(pass);
-    parsed.m_SubShaders.push_back(subShader);
-    shader->CreateRuntimeShader();
-    shader->PostLoadSetup();
-    return shader;
-}
 
 float GUIZTestMode()
 {
@@ -98,7 +81,7 @@ protected:
     // A renderer of a 10 by 10 quad at (x, y) on a one-pass material, below the canvas.
     UI::CanvasRenderer& QuadOn(Canvas& canvas, float x, float y)
     {
-        Shader* shader = MakeOnePassShader();
+        Shader* shader = MakeOnePassShader("Test/Canvas");
         Material* material = Material::CreateMaterial(shader, 0);
         Mesh* mesh = CreateTestQuad(x, y, 10);
         m_Assets.insert(m_Assets.end(), { material, mesh, shader });

@@ -83,8 +83,13 @@ void RenderLoop::PerformRendering(int32_t renderingPath, CullResults& cullResult
     ShaderPassContext& passContext = *GetGlobalShaderPassContext();
     if (m_Camera.GetClearFlags() == Camera::kClearSkybox)
         m_Camera.RenderSkybox();
-    if (GetHaloManager().GetHaloCount() != 0 && context->m_HasReplacementShader == 0 && s_Hooks.renderHalos != nullptr)
-        s_Hooks.renderHalos(m_Camera, cullResults, passContext);
+    if (GetHaloManager().HasHalosToRender(context))
+    {
+        if (s_Hooks.renderHalos != nullptr)
+            s_Hooks.renderHalos(m_Camera, cullResults, passContext);
+        else
+            GetHaloManager().RenderHalos(m_Camera, passContext, m_Camera.GetWorldToCameraMatrix());
+    }
 
     RenderImageEffects(true);
     SetCameraMatrices(m_Camera, false);

@@ -13,8 +13,8 @@ struct ObjectListEntry;
 struct ShaderPassContext;
 
 // Drawing that the render loop runs in its order but that lives outside it: the halos and the
-// camera's image-effect chain. A null halo step is skipped; a null effect step runs the camera's
-// own image filters.
+// camera's image-effect chain. A null halo step draws the halo manager's halos; a null effect
+// step runs the camera's own image filters.
 struct RenderLoopHooks
 {
     // The halos of the culled scene, seen from the camera.

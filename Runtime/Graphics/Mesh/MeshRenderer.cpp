@@ -56,16 +56,68 @@ AABB Union(const AABB& a, const AABB& b)
     return AABB((low + high) * 0.5f, (high - low) * 0.5f);
 }
 
+// Consecutive nodes of a preparation row mostly draw one mesh: the references their draw
+// records hold on its blocks are added once for the whole run when it ends, not one atomic add
+// per node on counts that every worker's rows share. Nothing releases a node's references
+// before its row has ended.
+class MeshReferenceRun
+{
+public:
+    ~MeshReferenceRun() { End(); }
+
+    // The record's blocks for the renderer's mesh and stream mesh, counted in the run.
+    void Fill(MeshRenderingData& record, const Mesh& mesh, const Mesh* streamMesh, int32_t instanceID)
+    {
+        if (&mesh != m_Mesh || streamMesh != m_StreamMesh)
+        {
+            End();
+            FillMeshRenderingData(m_Record, mesh, streamMesh, instanceID, nullptr, nullptr);
+            m_Mesh = &mesh;
+            m_StreamMesh = streamMesh;
+        }
+        else
+        {
+            ++m_Uncounted;
+        }
+        record = m_Record;
+        record.instanceID = instanceID;
+    }
+
+    void End()
+    {
+        if (m_Uncounted != 0)
+        {
+            for (SharedMeshData* data : { m_Record.sharedData, m_Record.additionalSharedData })
+                if (data != nullptr)
+                    data->AddRef(m_Uncounted);
+            for (SharedMeshRenderingData* data : { m_Record.renderingData, m_Record.additionalRenderingData })
+                if (data != nullptr)
+                    data->AddRef(m_Uncounted);
+        }
+        m_Uncounted = 0;
+        m_Mesh = nullptr;
+        m_StreamMesh = nullptr;
+    }
+
+private:
+    const Mesh* m_Mesh = nullptr;
+    const Mesh* m_StreamMesh = nullptr;
+    MeshRenderingData m_Record;
+    int32_t m_Uncounted = 0;     // nodes of the run holding a reference not yet added
+};
+
 // The per-type part of a mesh renderer's node: the mesh id, a draw record holding the mesh's
-// data blocks, the mesh flags and the callbacks.
-void FillMeshNodeData(RenderNode& node, const MeshRenderer& renderer, uint8_t nodeFlag, PageBumpAllocator& allocator)
+// data blocks (its references counted through run when given), the mesh flags and the callbacks.
+void FillMeshNodeData(RenderNode& node, const MeshRenderer& renderer, uint8_t nodeFlag, PageBumpAllocator& allocator, MeshReferenceRun* run = nullptr)
 {
     const Mesh& mesh = *renderer.GetCachedMesh();
     // A statically batched node draws the combined mesh alone.
     const Mesh* streamMesh = renderer.m_StaticBatchSubMeshCount == 0 ? renderer.GetCachedStreamMesh() : nullptr;
     void* memory = AllocateRenderNodeData(allocator, sizeof(MeshRenderingData));
     MeshRenderingData* record = memory != nullptr ? new (memory) MeshRenderingData() : nullptr;
-    if (record != nullptr)
+    if (record != nullptr && run != nullptr)
+        run->Fill(*record, mesh, streamMesh, renderer.GetInstanceID());
+    else if (record != nullptr)
         FillMeshRenderingData(*record, mesh, streamMesh, renderer.GetInstanceID(), nullptr, nullptr);
     node.meshID = renderer.GetMeshID();
     node.meshData = record;
@@ -420,6 +472,7 @@ int32_t MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeCo
 
 void MeshRenderer::PrepareNodes(RenderNodeJobRow& row, bool threaded)
 {
+    MeshReferenceRun references;
     for (; row.position < row.end; ++row.position)
     {
         const SceneNode& sceneNode = row.GetSceneNode();
@@ -464,7 +517,8 @@ void MeshRenderer::PrepareNodes(RenderNodeJobRow& row, bool threaded)
                 row.DeferRendererToMainThread();
             continue;
         }
-        FillMeshNodeData(node, renderer, renderer.m_NodeFlag, row.allocator);
+        // The main thread may upload a mesh between nodes, changing its blocks: only jobs run.
+        FillMeshNodeData(node, renderer, renderer.m_NodeFlag, row.allocator, threaded ? &references : nullptr);
     }
 }
 

@@ -275,6 +275,53 @@ TEST_F(MeshRendererTest, JobPreparationLeavesMeshesThatNeedAnUploadToTheMainThre
     EXPECT_EQ(culledMesh->GetRenderingData().indexBuffer, nullptr);
 }
 
+TEST_F(MeshRendererTest, JobPreparedNodesHoldOneReferenceEachOnTheirMeshesBlocks)
+{
+    Mesh* shared = nullptr;
+    std::vector<MeshRenderer*> renderers { MakeDrawnRenderer("First", shared) };
+    Mesh* other = nullptr;
+    MeshRenderer* between = MakeDrawnRenderer("Other", other);
+    for (Mesh* mesh : { shared, other })
+        mesh->UploadMeshData(GetGfxDevice());
+    for (const char* name : { "Second", "Third", "After" })
+    {
+        GameObject* gameObject = Make(name);
+        AddFilter(*gameObject)->SetMesh(shared);
+        renderers.push_back(AddRenderer(*gameObject));
+    }
+    const int32_t sharedData = shared->GetSharedData().GetRefCount();
+    const int32_t sharedRendering = shared->GetRenderingData().GetRefCount();
+    const int32_t otherData = other->GetSharedData().GetRefCount();
+
+    // A run of one mesh, another mesh, then the first again.
+    VisibleRendererLists visible;
+    visible.Add(renderers[0]);
+    visible.Add(renderers[1]);
+    visible.Add(renderers[2]);
+    visible.Add(between);
+    visible.Add(renderers[3]);
+    RenderNodeQueue queue(kMemRenderer);
+    RenderNodeJobContext* context = ScheduleRenderNodePreparation(queue, visible.Get(), 0);
+    ASSERT_NE(context, nullptr);
+    EXPECT_FALSE(FinishRenderNodePreparation(context));
+    ASSERT_EQ(queue.nodeCount, 5u);
+    EXPECT_EQ(shared->GetSharedData().GetRefCount(), sharedData + 4);
+    EXPECT_EQ(shared->GetRenderingData().GetRefCount(), sharedRendering + 4);
+    EXPECT_EQ(other->GetSharedData().GetRefCount(), otherData + 1);
+    for (uint32_t i = 0; i < queue.nodeCount; ++i)
+    {
+        ASSERT_NE(queue.nodes[i].meshData, nullptr);
+        const bool ofOther = queue.nodes[i].instanceID == between->GetInstanceID();
+        EXPECT_EQ(queue.nodes[i].meshData->sharedData, ofOther ? &other->GetSharedData() : &shared->GetSharedData());
+        EXPECT_EQ(queue.nodes[i].meshData->instanceID, queue.nodes[i].instanceID);
+    }
+
+    queue.Clear(true);
+    EXPECT_EQ(shared->GetSharedData().GetRefCount(), sharedData);
+    EXPECT_EQ(shared->GetRenderingData().GetRefCount(), sharedRendering);
+    EXPECT_EQ(other->GetSharedData().GetRefCount(), otherData);
+}
+
 TEST_F(MeshRendererTest, MeshChangesReachEveryRendererDrawingIt)
 {
     Mesh* mesh = nullptr;

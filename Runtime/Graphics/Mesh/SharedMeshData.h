@@ -68,7 +68,7 @@ public:
     }
     SharedMeshData& operator=(const SharedMeshData&) = delete;
 
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef(int32_t count = 1) { m_RefCount.fetch_add(count, std::memory_order_relaxed); }
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
     // Deletes the block with the last reference.
     void Release();
@@ -87,7 +87,7 @@ private:
 class SharedMeshRenderingData
 {
 public:
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef(int32_t count = 1) { m_RefCount.fetch_add(count, std::memory_order_relaxed); }
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
     // Frees the block with the last reference. The buffers belong to the mesh, which deletes
     // them; a block unshared from it may still name buffers the mesh now holds.
