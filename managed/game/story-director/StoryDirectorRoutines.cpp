@@ -17,17 +17,14 @@
 #include "managed/ui-package/widgets/Slider.h"
 
 using namespace VorelEngine;
+using Game::Hide;
 using Game::Need;
+using Game::Show;
 using Game::Seconds;
 
 namespace
 {
 constexpr int32_t kTallySlot = 9;
-
-void Show(GameObject* object, bool shown)
-{
-    Need(object)->SetActive(shown);
-}
 
 NavCharacter* CharacterOf(GameObject* object)
 {
@@ -72,13 +69,13 @@ OrvaneCoroutine PreviewCue(StoryDirector* self)
 OrvaneCoroutine DeactivateWandererA(StoryDirector* self)
 {
     co_yield Seconds(3.0f);
-    Show(self->wandererA, false);
+    Hide(self->wandererA);
 }
 
 OrvaneCoroutine EnableRoutePropTargets(StoryDirector* self)
 {
     co_yield Seconds(120.0f);
-    Show(self->wandererC, false);
+    Hide(self->wandererC);
     Need(Need(self->routeProp)->GetComponent<ActivationEnableSwitch>())->EnableTargets();
 }
 
@@ -192,7 +189,7 @@ OrvaneCoroutine ReadMixerIntoSliders(StoryDirector* self)
     Need(self->mixerSliderA)->set_value(musicVolume);
     Need(self->mixerSliderB)->set_value(effectsVolume);
     self->mixerPreviewPending = false;
-    Show(self->mixerPanel, true);
+    Show(self->mixerPanel);
 }
 
 OrvaneCoroutine FetchWandererB(StoryDirector* self)
@@ -216,7 +213,7 @@ OrvaneCoroutine FetchWandererA(StoryDirector* self)
 OrvaneCoroutine ReplaceCharacterA(StoryDirector* self)
 {
     co_yield Seconds(1.0f);
-    Show(self->characterA, false);
+    Hide(self->characterA);
     CopyAt(self->spawnPrefab, Need(self->characterA)->get_transform());
     PlayStoryCue(self->globalsObject, 7);
     co_yield Seconds(2.0f);
@@ -232,16 +229,16 @@ OrvaneCoroutine ApplyChoice(StoryDirector* self)
     switch (self->applyCount)
     {
     case 1:
-        Show(self->stageProp1, false);
-        Show(self->revealObject1, true);
+        Hide(self->stageProp1);
+        Show(self->revealObject1);
         break;
     case 2:
-        Show(self->stageProp2, false);
-        Show(self->revealObject2, true);
+        Hide(self->stageProp2);
+        Show(self->revealObject2);
         break;
     case 3:
-        Show(self->spawnPoint3, false);
-        Show(self->revealObject3, true);
+        Hide(self->spawnPoint3);
+        Show(self->revealObject3);
         break;
     default:
         break;

@@ -71,16 +71,6 @@ protected:
         return texts;
     }
     static std::string Tally(int value) { return std::to_string(value) + Lit(TextTallySuffix); }
-    // The clips of the one-shots played since the last call.
-    std::vector<int> NewClips()
-    {
-        std::vector<int> clips;
-        const auto shots = Audio().OneShots(globals->audioSource);
-        for (size_t index = seenShots; index < shots.size(); ++index)
-            clips.push_back(shots[index].clip);
-        seenShots = shots.size();
-        return clips;
-    }
     GameObject* At(const char* name, Vector3 position)
     {
         GameObject* object = MakeObject(name);
@@ -136,7 +126,6 @@ protected:
     StoryDirector* director = nullptr;
     std::vector<PostedCaption> captions;
     int frame = 0;
-    size_t seenShots = 0;
 };
 
 TEST_F(StoryDirectorRoutinesTest, TheStartRoutineHandlerCountsTheTallyUpSixTimesAfterTwoSeconds)

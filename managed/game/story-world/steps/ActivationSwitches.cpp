@@ -6,23 +6,15 @@
 #include "managed/game/story-world/movers/WaypointMover.h"
 
 using namespace VorelEngine;
+using Game::Hide;
 using Game::Need;
+using Game::Show;
 
 namespace
 {
 int32_t Slot(int32_t n)
 {
     return StoryGlobals::Slot(n);
-}
-
-void Show(GameObject* object)
-{
-    Need(object)->SetActive(true);
-}
-
-void Hide(GameObject* object)
-{
-    Need(object)->SetActive(false);
 }
 
 void StartRouteOf(GameObject* object)
