@@ -11,11 +11,6 @@ using namespace VorelEngine;
 using Game::Need;
 using VorelEngine::AI::NavMeshAgent;
 
-void PlayStoryCueThroughPlayer(GameObject* player, int32_t cue)
-{
-    PlayStoryCue(Need(Need(player)->GetComponent<StoryDirector>())->globalsObject, cue);
-}
-
 void StoryDirector::CacheComponents()
 {
     agent = GetComponent<NavMeshAgent>();

@@ -192,7 +192,3 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     // A copy of the reveal object of narrationChoice 1 ... 3 at the director, between two cues.
     System::Collections::IEnumerator* ChoiceNarration();
 };
-
-// Plays the cue through the StoryDirector on the player object: nothing while the director has no
-// live globals object; a missing player or director is a null reference.
-void PlayStoryCueThroughPlayer(VorelEngine::GameObject* player, int32_t cue);

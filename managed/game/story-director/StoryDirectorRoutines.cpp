@@ -9,6 +9,7 @@
 #include "managed/engine-api/audio/AudioMixer.h"
 #include "managed/engine-api/math/Random.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/AmbientAnimator.h"
@@ -29,11 +30,6 @@ constexpr int32_t kTallySlot = 9;
 NavCharacter* CharacterOf(GameObject* object)
 {
     return Need(Need(object)->GetComponent<NavCharacter>());
-}
-
-void CopyAt(GameObject* source, Transform* pose)
-{
-    Object::Instantiate(source, pose->get_position(), pose->get_rotation());
 }
 
 void PostTally()
@@ -214,7 +210,7 @@ OrvaneCoroutine ReplaceCharacterA(StoryDirector* self)
 {
     co_yield Seconds(1.0f);
     Hide(self->characterA);
-    CopyAt(self->spawnPrefab, Need(self->characterA)->get_transform());
+    SpawnAt(self->spawnPrefab, self->characterA);
     PlayStoryCue(self->globalsObject, 7);
     co_yield Seconds(2.0f);
     StoryGlobals::PostCaption(GameText(CaptionReplaceWithSpawn));
@@ -243,7 +239,7 @@ OrvaneCoroutine ApplyChoice(StoryDirector* self)
     default:
         break;
     }
-    CopyAt(self->spawnPrefab, Need(self->characterA)->get_transform());
+    SpawnAt(self->spawnPrefab, self->characterA);
 }
 
 OrvaneCoroutine NarrateChoice(StoryDirector* self)
@@ -252,7 +248,7 @@ OrvaneCoroutine NarrateChoice(StoryDirector* self)
     PlayStoryCue(self->globalsObject, 15);
     GameObject* const reveals[] = { self->revealObject1, self->revealObject2, self->revealObject3 };
     if (self->narrationChoice >= 1 && self->narrationChoice <= 3)
-        CopyAt(reveals[self->narrationChoice - 1], self->get_transform());
+        SpawnAt(reveals[self->narrationChoice - 1], self->get_gameObject());
     PlayStoryCue(self->globalsObject, 24);
 }
 }

@@ -74,7 +74,7 @@ void NamedTargetFollower::Begin()
     currentTarget = destination;
     returnOnArrival = true;
     if (kind >= 1 && kind <= 4)
-        PlayStoryCueThroughPlayer(playerObject, 15 + kind);
+        PlayCueThroughPlayer(playerObject, 15 + kind);
 }
 
 void NamedTargetFollower::ReturnToRest() { currentTarget = restTarget; }
@@ -151,7 +151,7 @@ void ActivatingFollower::Tick()
     Transform* where = target->get_transform();
     target->SetActive(false);
     Object::Instantiate(spawnPrefab, where->get_position(), where->get_rotation());
-    PlayStoryCueThroughPlayer(playerObject, StoryGlobals::storyStage == 7 ? 26 : 7);
+    PlayCueThroughPlayer(playerObject, StoryGlobals::storyStage == 7 ? 26 : 7);
     if (hideSelf)
         get_gameObject()->SetActive(false);
     triggered = true;

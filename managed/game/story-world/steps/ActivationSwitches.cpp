@@ -1,9 +1,9 @@
 #include "managed/game/story-world/steps/ActivationSwitches.h"
 
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/RandomMovers.h"
-#include "managed/game/story-world/movers/WaypointMover.h"
 
 using namespace VorelEngine;
 using Game::Hide;
@@ -15,11 +15,6 @@ namespace
 int32_t Slot(int32_t n)
 {
     return StoryGlobals::Slot(n);
-}
-
-void StartRouteOf(GameObject* object)
-{
-    Need(Need(object)->GetComponent<WaypointMover>())->StartRoute();
 }
 
 void Release(GameObject* rotator)

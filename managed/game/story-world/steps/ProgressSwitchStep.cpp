@@ -5,12 +5,12 @@
 #include "managed/engine-api/services/Debug.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/AmbientAnimator.h"
 #include "managed/game/story-world/movers/Followers.h"
 #include "managed/game/story-world/movers/RandomMovers.h"
-#include "managed/game/story-world/movers/WaypointMover.h"
 
 using namespace VorelEngine;
 using Game::Hide;
@@ -38,7 +38,7 @@ void WalkToSecondWaypoint(GameObject* walker)
 
 void StartMoving(GameObject* mover)
 {
-    ComponentOf<WaypointMover>(mover)->StartRoute();
+    StartRouteOf(mover);
     ModelAnimator(mover)->SetFloat(GameText(AnimParamSpeed), 1.0f);
 }
 
@@ -60,7 +60,7 @@ OrvaneCoroutine CompanionScene(ProgressSwitchStep* self)
     animator->SetBool(GameText(AnimParamActionD), true);
     co_yield Seconds(1.0f);
     ComponentOf<SlerpRotatorB>(self->swingObject)->phase = 0;
-    PlayStoryCueThroughPlayer(self->playerObject, 13);
+    PlayCueThroughPlayer(self->playerObject, 13);
     co_yield Seconds(2.0f);
     self->ToggleFollower();
     co_yield Seconds(2.0f);
@@ -86,10 +86,10 @@ OrvaneCoroutine GuideScene(ProgressSwitchStep* self)
     Show(self->guideProp);
     co_yield Seconds(1.0f);
     ComponentOf<NamedTargetFollower>(self->guide)->SendToDestination();
-    PlayStoryCueThroughPlayer(self->playerObject, 11);
+    PlayCueThroughPlayer(self->playerObject, 11);
     co_yield Seconds(4.0f);
     ModelAnimator(self->guide)->SetBool(GameText(AnimParamActionL), true);
-    PlayStoryCueThroughPlayer(self->playerObject, 11);
+    PlayCueThroughPlayer(self->playerObject, 11);
     co_yield Seconds(1.0f);
     ModelAnimator(self->guide)->SetBool(GameText(AnimParamActionD), true);
     co_yield Seconds(1.0f);

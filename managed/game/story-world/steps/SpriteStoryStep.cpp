@@ -5,6 +5,7 @@
 #include "managed/engine-api/sprites/SpriteRenderer.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/movers/Followers.h"
 #include "managed/game/story-world/movers/TimedComponents.h"
 
@@ -48,7 +49,7 @@ void SpendToken(int32_t slot)
 OrvaneCoroutine SpawnAfterAction(SpriteStoryStep* self, int32_t kind)
 {
     co_yield Game::Seconds(0.5f);
-    PlayStoryCueThroughPlayer(self->playerObject, kind != 0 ? 6 : 5);
+    PlayCueThroughPlayer(self->playerObject, kind != 0 ? 6 : 5);
     Transform* point = Need(kind != 0 ? self->spawnPointB : self->spawnPointA);
     Object::Instantiate(self->spawnPrefab, point->get_position(), point->get_rotation());
 }
