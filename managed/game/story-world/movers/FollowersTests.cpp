@@ -45,8 +45,6 @@ protected:
     StoryDirector* director = nullptr;
     GameObject* rest = nullptr;
     GameObject* away = nullptr;
-
-private:
 };
 
 TEST_F(FollowersTest, TheNamedFollowerPlaysItsKindsCueGoesOutAndComesBack)
