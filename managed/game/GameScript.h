@@ -27,6 +27,17 @@ inline bool Alive(VorelEngine::Object* object)
     return VorelEngine::Object::op_Implicit(object);
 }
 
+// Shows or hides a scene object; a missing one is a null reference.
+inline void Show(VorelEngine::GameObject* object)
+{
+    Need(object)->SetActive(true);
+}
+
+inline void Hide(VorelEngine::GameObject* object)
+{
+    Need(object)->SetActive(false);
+}
+
 inline VorelEngine::WaitForSeconds* Seconds(float seconds)
 {
     VorelEngine::WaitForSeconds* wait = OrvaneNew<VorelEngine::WaitForSeconds>();

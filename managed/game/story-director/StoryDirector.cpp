@@ -1,6 +1,6 @@
 #include "managed/game/story-director/StoryDirector.h"
 
-#include "Platform/ManagedRuntime/OrvaneCoroutine.h"
+#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
 #include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/engine-api/audio/AudioMixer.h"
 #include "managed/engine-api/audio/AudioSource.h"
@@ -10,21 +10,6 @@
 using namespace VorelEngine;
 using Game::Need;
 using VorelEngine::AI::NavMeshAgent;
-
-namespace
-{
-OrvaneCoroutine PreviewCue(StoryDirector* self)
-{
-    co_yield Game::Seconds(1.0f);
-    PlayStoryCue(self->globalsObject, 0);
-    self->mixerPreviewPending = false;
-}
-
-VorelEngine::Audio::AudioMixer* GlobalsMixer(StoryDirector* self)
-{
-    return Need(Need(Need(self->globalsObject)->GetComponent<StoryGlobals>())->mixer);
-}
-}
 
 void StoryDirector::CacheComponents()
 {
@@ -68,6 +53,16 @@ void StoryDirector::PlacePlayerAtSpawn()
     }
 }
 
+VorelEngine::Audio::AudioMixer* StoryDirector::GlobalsMixer()
+{
+    return Need(Need(Need(globalsObject)->GetComponent<StoryGlobals>())->mixer);
+}
+
+void StoryDirector::OnStartRoutineEvent()
+{
+    StartCoroutine(CountUpCaption(6));
+}
+
 void StoryDirector::OnActivateEvent()
 {
     const bool wasOpen = menuOpen;
@@ -77,22 +72,17 @@ void StoryDirector::OnActivateEvent()
 
 void StoryDirector::OnMixerEvent(float value)
 {
-    GlobalsMixer(this)->SetFloat(GameText(TextMixerParamA), value);
+    GlobalsMixer()->SetFloat(GameText(TextMixerParamA), value);
 }
 
 void StoryDirector::OnMixerRoutineEvent(float value)
 {
-    GlobalsMixer(this)->SetFloat(GameText(TextMixerParamB), value);
+    GlobalsMixer()->SetFloat(GameText(TextMixerParamB), value);
     if (!mixerPreviewPending)
     {
         StartCoroutine(ClearBusyWithCue());
         mixerPreviewPending = true;
     }
-}
-
-System::Collections::IEnumerator* StoryDirector::ClearBusyWithCue()
-{
-    return PreviewCue(this);
 }
 
 ORVANE_CLASS(StoryDirector, "", "StoryDirector", Game::kGameImage, VorelEngine::MonoBehaviour)
@@ -197,8 +187,32 @@ ORVANE_CLASS(StoryDirector, "", "StoryDirector", Game::kGameImage, VorelEngine::
     ORVANE_FIELD(mixerPreviewPending, kOrvaneFieldPublic);
     ORVANE_METHOD("Awake", &StoryDirector::CacheComponents, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("PlacePlayerAtSpawn", &StoryDirector::PlacePlayerAtSpawn, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("OnStartRoutineEvent", &StoryDirector::OnStartRoutineEvent, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnActivateEvent", &StoryDirector::OnActivateEvent, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnMixerEvent", &StoryDirector::OnMixerEvent, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnMixerRoutineEvent", &StoryDirector::OnMixerRoutineEvent, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("ClearBusyAfterDelay", &StoryDirector::ClearBusyAfterDelay, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("ClearBusyWithCue", &StoryDirector::ClearBusyWithCue, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("DelayedDeactivate", &StoryDirector::DelayedDeactivate, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("EnableAfterTimeout", &StoryDirector::EnableAfterTimeout, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("DelayedAnimatorBoolA", &StoryDirector::DelayedAnimatorBoolA, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("DelayedAnimatorBoolB", &StoryDirector::DelayedAnimatorBoolB, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("ClearFacingTarget", &StoryDirector::ClearFacingTarget, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("DelayedCompanionWalk", &StoryDirector::DelayedCompanionWalk, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("ResetAnimatorFloats", &StoryDirector::ResetAnimatorFloats, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("PatrolToggleA", &StoryDirector::PatrolToggleA, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("PatrolToggleB", &StoryDirector::PatrolToggleB, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("PatrolToggleC", &StoryDirector::PatrolToggleC, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("RepeatCompanionWalk", &StoryDirector::RepeatCompanionWalk, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("AmbientAnimatorLoop", &StoryDirector::AmbientAnimatorLoop, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("FollowerDetour", &StoryDirector::FollowerDetour, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("CountUpCaption", &StoryDirector::CountUpCaption, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("CountDownCaption", &StoryDirector::CountDownCaption, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("ShowAndDecrementCounter", &StoryDirector::ShowAndDecrementCounter, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("MixerReadAndActivate", &StoryDirector::MixerReadAndActivate, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("CompanionFetchA", &StoryDirector::CompanionFetchA, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("CompanionFetchB", &StoryDirector::CompanionFetchB, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("ReplaceWithSpawn", &StoryDirector::ReplaceWithSpawn, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("ApplyChoiceAndSpawn", &StoryDirector::ApplyChoiceAndSpawn, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("ChoiceNarration", &StoryDirector::ChoiceNarration, kOrvaneInstance, kOrvaneNotVirtual);
 }

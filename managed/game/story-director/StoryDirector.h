@@ -15,6 +15,10 @@ namespace VorelEngine::AI
 {
 struct NavMeshAgent;
 }
+namespace VorelEngine::Audio
+{
+struct AudioMixer;
+}
 namespace VorelEngine::UI
 {
 struct Slider;
@@ -128,12 +132,63 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     void PlacePlayerAtSpawn();
     // The spawn point for an index 1 ... 7; null for any other index.
     VorelEngine::GameObject* SpawnPoint(int32_t index);
+    // The mixer of the globals object's StoryGlobals; a missing one is a null reference.
+    VorelEngine::Audio::AudioMixer* GlobalsMixer();
 
     // UI handlers, invoked by name.
+    void OnStartRoutineEvent();
     void OnActivateEvent();
     void OnMixerEvent(float value);
     void OnMixerRoutineEvent(float value);
 
+    // Routines, each built for StartCoroutine on the director. Each reads the director's fields
+    // when it reaches a step, not when it starts; several runs of one routine may overlap.
+    //
+    // busy := false after 1 s, or after 2 s when the scene's stage was 11 at the start.
+    System::Collections::IEnumerator* ClearBusyAfterDelay();
     // Plays sound cue 0 a second after a mixer preview was asked for, then allows the next.
     System::Collections::IEnumerator* ClearBusyWithCue();
+    // Hides wandererA after 3 s.
+    System::Collections::IEnumerator* DelayedDeactivate();
+    // After 120 s: hides wandererC and has routeProp's ActivationEnableSwitch enable its targets.
+    System::Collections::IEnumerator* EnableAfterTimeout();
+    // Set a bool of routeProp's animator after 1 s; nothing in the game starts them.
+    System::Collections::IEnumerator* DelayedAnimatorBoolA();
+    System::Collections::IEnumerator* DelayedAnimatorBoolB();
+    // After 3 s the own TargetFacer drops its target and its yaw limit.
+    System::Collections::IEnumerator* ClearFacingTarget();
+    // After 6 s altCharacterAModel's NavCharacter is enabled and walks to waypoint 2.
+    System::Collections::IEnumerator* DelayedCompanionWalk();
+    // After 0.5 s the gesture float of each live walker model goes back to 0.
+    System::Collections::IEnumerator* ResetAnimatorFloats();
+    // After 3 s the character walks to waypoint 2 from waypoint 0 or 1, else to waypoint 1.
+    System::Collections::IEnumerator* PatrolToggleA();
+    System::Collections::IEnumerator* PatrolToggleB();
+    System::Collections::IEnumerator* PatrolToggleC();
+    // Endless: characterB walks to waypoint 2 every 8 s, from 6 s on.
+    System::Collections::IEnumerator* RepeatCompanionWalk();
+    // Endless: animatedProp's gesture float 0 for 2 s, then 1 for 6 ... 12 whole seconds.
+    System::Collections::IEnumerator* AmbientAnimatorLoop();
+    // wandererB's follower heads for its rest target from 1 s to 4 s, then for its destination.
+    System::Collections::IEnumerator* FollowerDetour();
+    // The tally (slot 9) as a caption: after 2 s, n steps of 0.25 s each raise or lower it by one
+    // (down no further than 0) and post it. Slot 9 is saved with the bulk save only.
+    static System::Collections::IEnumerator* CountUpCaption(int32_t n);
+    static System::Collections::IEnumerator* CountDownCaption(int32_t n);
+    // Posts the tally after 2 s, then lowers it by one, unclamped, and posts it 2 s later.
+    static System::Collections::IEnumerator* ShowAndDecrementCounter();
+    // After 2 s both sliders take the mixer's values, with the preview held off, and the mixer
+    // panel shows.
+    System::Collections::IEnumerator* MixerReadAndActivate();
+    // Companions sent to fetch a wanderer, with a caption: characterA after 12 s; characterC after
+    // 4 s and only in stage 11 (its waypoint 2 becomes its waypoint 1 at once, in any stage).
+    System::Collections::IEnumerator* CompanionFetchA();
+    System::Collections::IEnumerator* CompanionFetchB();
+    // characterA gives way to a copy of spawnPrefab, with sounds and a caption.
+    System::Collections::IEnumerator* ReplaceWithSpawn();
+    // The swap of the applyCount-th application (1 ... 3; none after), then a copy of spawnPrefab
+    // at characterA.
+    System::Collections::IEnumerator* ApplyChoiceAndSpawn();
+    // A copy of the reveal object of narrationChoice 1 ... 3 at the director, between two cues.
+    System::Collections::IEnumerator* ChoiceNarration();
 };

@@ -38,6 +38,7 @@ void StorySceneTest::TearDown()
 {
     DestroyObjects();
     m_UiRoot = nullptr;
+    m_Globals = nullptr;
     GetDirectorManager().ProcessChanges();
     for (int32_t id : m_Controllers)
     {
@@ -81,7 +82,19 @@ StoryGlobals* StorySceneTest::MakeGlobals()
     globals->snapshotC = m_Mixer.snapshots[3];
     globals->snapshotD = m_Mixer.snapshots[4];
     object->SetActive(true);
+    m_Globals = globals;
+    m_SeenShots = 0;
     return globals;
+}
+
+std::vector<int> StorySceneTest::NewClips()
+{
+    std::vector<int> clips;
+    const auto shots = Audio().OneShots(m_Globals != nullptr ? m_Globals->audioSource : nullptr);
+    for (size_t index = m_SeenShots; index < shots.size(); ++index)
+        clips.push_back(shots[index].clip);
+    m_SeenShots = shots.size();
+    return clips;
 }
 }
 

@@ -36,6 +36,8 @@ protected:
     // set up as the title scene sets it up.
     StoryGlobals* MakeGlobals();
     GameAudioKit& Audio();
+    // The clip numbers of the one-shots that the last made manager played since the last call.
+    std::vector<int> NewClips();
     // An overlay canvas at the root, made on first use, for UI objects of the scene.
     VorelEngine::GameObject* UiRoot();
     // A camera tagged as the main one, with a field of view of 60.
@@ -70,6 +72,8 @@ protected:
 private:
     std::unique_ptr<GameAudioKit> m_Audio;
     GameMixer m_Mixer;
+    StoryGlobals* m_Globals = nullptr;
+    size_t m_SeenShots = 0;
     VorelEngine::GameObject* m_UiRoot = nullptr;
     std::vector<GameLiteral> m_FloatParameters;
     std::vector<GameLiteral> m_BoolParameters;

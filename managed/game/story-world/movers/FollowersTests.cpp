@@ -30,16 +30,6 @@ protected:
         rest = MakeAt("Rest", Vector3 { 0, 0, 0 });
         away = MakeAt("Away", Vector3 { 2, 0, 0 });
     }
-    // The clips of the one-shots played since the last call.
-    std::vector<int> NewClips()
-    {
-        std::vector<int> clips;
-        const auto shots = Audio().OneShots(globals->audioSource);
-        for (size_t index = m_SeenShots; index < shots.size(); ++index)
-            clips.push_back(shots[index].clip);
-        m_SeenShots = shots.size();
-        return clips;
-    }
     NamedTargetFollower* MakeFollower(const char* name, int kind)
     {
         return Make<NamedTargetFollower>(name, Vector3 {}, [&](NamedTargetFollower* f) {
@@ -55,9 +45,6 @@ protected:
     StoryDirector* director = nullptr;
     GameObject* rest = nullptr;
     GameObject* away = nullptr;
-
-private:
-    size_t m_SeenShots = 0;
 };
 
 TEST_F(FollowersTest, TheNamedFollowerPlaysItsKindsCueGoesOutAndComesBack)

@@ -27,16 +27,6 @@ protected:
         director = Add<StoryDirector>(player);
         director->globalsObject = globals->get_gameObject();
     }
-    // The clips of the one-shots played since the last call.
-    std::vector<int> NewClips()
-    {
-        std::vector<int> clips;
-        const auto shots = Audio().OneShots(globals->audioSource);
-        for (size_t index = m_SeenShots; index < shots.size(); ++index)
-            clips.push_back(shots[index].clip);
-        m_SeenShots = shots.size();
-        return clips;
-    }
     // An object held at the origin by a waypoint mover that waits for StartRoute and never moves.
     VorelEngine::GameObject* MakeRouteObject(const char* name, VorelEngine::Vector3 position = {})
     {
@@ -88,7 +78,6 @@ protected:
     VorelEngine::Animator* characterAnimator = nullptr;  // of the last character made
 
 private:
-    size_t m_SeenShots = 0;
     bool m_NavMeshLoaded = false;
 };
 }
