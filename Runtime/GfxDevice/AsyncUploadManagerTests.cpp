@@ -80,6 +80,8 @@ TEST_F(AsyncUploadManagerTest, AStreamedTextureIsReadAndUploadedWithoutItsSkippe
     EXPECT_EQ(upload.mipCount, 5);
     EXPECT_EQ(std::string(upload.bytes.begin(), upload.bytes.end()), m_Chain.substr(32 * 32 * 4));
     EXPECT_EQ(Texture::FindTextureByID(texture->GetMainTextureID()), texture.texture);
+    // The device copy came from the stream: the CPU block is given up.
+    EXPECT_EQ(texture->GetSharedTextureData(), nullptr);
 }
 
 TEST_F(AsyncUploadManagerTest, UnreadableOrVanishedTexturesCompleteWithoutAnUpload)

@@ -330,6 +330,17 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
     m_Uploaded = true;
 }
 
+bool Texture2D::CompleteStreamedData()
+{
+    if (m_StreamData.path.empty())
+        return false;
+    if ((m_Width != m_GPUWidth || m_Height != m_GPUHeight) && m_LightmapFormat != 6)
+        TextureIdMapInsert(GetTextureID(), this);
+    const bool completed = Super::CompleteStreamedData();
+    DropTextureData();
+    return completed;
+}
+
 bool Texture2D::NeedsCompleteMipChain(const GfxDevice& device) const
 {
     // OpenGL ES devices without a maximum-level control sample only complete chains, so a

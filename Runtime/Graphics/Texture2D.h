@@ -52,6 +52,9 @@ public:
     // Level skipping by the mip argument (not for cubes), sizes, and whether the data is
     // converted or needs a padded copy; marks the texture uploaded.
     void FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument) override;
+    // With stream data: the padded copy's id joins the texture-id map, the upload is finished and
+    // the CPU pixels are given up, as the device copy came from the stream.
+    bool CompleteStreamedData() override;
     void UnloadFromGPU(bool force) override;
     void ReloadToGPU() override;
     // "Texture is not accessible." without CPU pixels.
