@@ -140,3 +140,8 @@ protected:
 };
 
 void RegisterTexture2DType();
+
+// A block at the device size holding `source`: with scaled, every image and level scaled to it
+// (block formats decoded to RGBA32 first); else the data unscaled at the top-left corner, whole
+// blocks copied or plain texels padded by repeating the edges.
+SharedTextureData* MakeTextureDataCopyForGPU(const SharedTextureData& source, int32_t gpuWidth, int32_t gpuHeight, int32_t mipCount, bool scaled);
