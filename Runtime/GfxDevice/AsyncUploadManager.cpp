@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Graphics/TextureUpload.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Misc/AsyncReadManager.h"
@@ -34,6 +35,12 @@ struct AsyncUploadRequest : AsyncUploadRecord
     ReadRequest read;
     dynamic_array<uint8_t> data { kMemGfxDevice };   // keeps its capacity between uses
     bool reading = false;
+    // 2D data that does not fit the device is converted on a job once read: the copies scaled
+    // to and padded to the device size.
+    bool processing = false;
+    JobFence processed;
+    SharedTextureData* scaled = nullptr;
+    SharedTextureData* padded = nullptr;
     AsyncUploadRequest* next = nullptr;              // free list or queue
 };
 
@@ -85,6 +92,8 @@ void Enqueue(UploadQueue& queue, AsyncUploadRequest* request)
     queue.tail = request;
 }
 
+void ReleaseConverted(AsyncUploadRequest& request);
+
 // Ends the oldest request: its fence moves on and it goes back to the free list.
 void CompleteHead(UploadQueue& queue)
 {
@@ -94,6 +103,8 @@ void CompleteHead(UploadQueue& queue)
     if (queue.head == nullptr)
         queue.tail = nullptr;
     request->reading = false;
+    request->processing = false;
+    ReleaseConverted(*request);
     request->description.path = core::string();
     ++request->fence;
     request->next = queue.free;
@@ -235,40 +246,60 @@ bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& description, T
     return true;
 }
 
-// 2D data that does not fit the device as read: the levels scaled to the device size go to the
-// texture, the data padded to the device size to its padded-copy id (only the padded data for
-// usage mode 6). Block formats are scaled from decoded texels; crunched data is not converted.
+bool NeedsConversion(const AsyncTextureUploadRequest& description)
+{
+    return int32_t((description.samplerWord >> 14) & 0xF) == 2
+        && (description.flags & (AsyncTextureUploadRequest::kConvert | AsyncTextureUploadRequest::kPaddedCopy)) != 0
+        && !IsCrunchedTextureFormat(TextureFormat(description.format));
+}
+
+// The conversion job of 2D data that does not fit the device as read: the data padded to the
+// device size, and unless usage mode 6 uploads only that, the levels scaled to it (block
+// formats from decoded texels). Touches only its request.
+void ConvertReadJob(void* userData)
+{
+    AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
+    const AsyncTextureUploadRequest& description = request.description;
+    const int32_t mipCount = MipCountOf(description);
+    SharedTextureData* read = NewObjectWithLabel<SharedTextureData>(kMemTempAlloc, kMemTempAlloc, description.uploadWidth, description.uploadHeight,
+        TextureFormat(description.format), description.dataSize, 1, mipCount, false, false);
+    read->pixels.assign_external(request.data.data(), size_t(description.dataSize));
+    request.padded = MakeTextureDataCopyForGPU(*read, description.sourceFormat.width, description.sourceFormat.height, mipCount, false);
+    if (int32_t((description.samplerWord >> 18) & 0xF) != 6)
+        request.scaled = MakeTextureDataCopyForGPU(*read, description.uploadFormat.width, description.uploadFormat.height, mipCount, true);
+    read->Release();
+}
+
+void ReleaseConverted(AsyncUploadRequest& request)
+{
+    for (SharedTextureData** copy : {&request.scaled, &request.padded})
+    {
+        if (*copy != nullptr)
+            (*copy)->Release();
+        *copy = nullptr;
+    }
+}
+
+// Converted 2D data: the scaled levels go to the texture and the padded ones to its padded-copy
+// id; usage mode 6 has only the padded data, on the texture. Crunched data is not converted.
 bool UploadConverted2D(GfxDevice& device, const AsyncUploadRequest& request)
 {
     const AsyncTextureUploadRequest& description = request.description;
-    const TextureFormat format = TextureFormat(description.format);
-    if (IsCrunchedTextureFormat(format))
+    if (request.padded == nullptr)
         return false;
     const int32_t mipCount = MipCountOf(description);
-    SharedTextureData* read = NewObjectWithLabel<SharedTextureData>(kMemTempAlloc, kMemTempAlloc, description.uploadWidth, description.uploadHeight, format,
-        description.dataSize, 1, mipCount, false, false);
-    read->pixels.assign_external(const_cast<uint8_t*>(request.data.data()), size_t(description.dataSize));
-    const int32_t usageMode = int32_t((description.samplerWord >> 18) & 0xF);
-    const AsyncTextureUploadFormat& paddedSize = description.sourceFormat;
-    const AsyncTextureUploadFormat& scaledSize = description.uploadFormat;
-    SharedTextureData* padded = MakeTextureDataCopyForGPU(*read, paddedSize.width, paddedSize.height, mipCount, false);
-    bool uploaded;
-    if (usageMode == 6)
-        uploaded = Upload2D(device, description, description.texture, padded->pixels.data(), padded->imageSize, padded->width, padded->height, mipCount,
-            padded->format, description.uploadWidth < padded->width || description.uploadHeight < padded->height);
-    else
-    {
-        SharedTextureData* scaled = MakeTextureDataCopyForGPU(*read, scaledSize.width, scaledSize.height, mipCount, true);
-        uploaded = Upload2D(device, description, description.texture, scaled->pixels.data(), scaled->imageSize, scaled->width, scaled->height, mipCount,
-            scaled->format, false);
-        scaled->Release();
-        if (uploaded && (description.flags & AsyncTextureUploadRequest::kPaddedCopy) != 0)
-            uploaded = Upload2D(device, description, description.paddedTexture, padded->pixels.data(), padded->imageSize, padded->width, padded->height,
-                mipCount, padded->format, false);
-    }
-    padded->Release();
-    read->Release();
-    return uploaded;
+    const SharedTextureData& padded = *request.padded;
+    if (request.scaled == nullptr)
+        return Upload2D(device, description, description.texture, padded.pixels.data(), padded.imageSize, padded.width, padded.height, mipCount,
+            padded.format, description.uploadWidth < padded.width || description.uploadHeight < padded.height);
+    const SharedTextureData& scaled = *request.scaled;
+    if (!Upload2D(device, description, description.texture, scaled.pixels.data(), scaled.imageSize, scaled.width, scaled.height, mipCount, scaled.format,
+            false))
+        return false;
+    if ((description.flags & AsyncTextureUploadRequest::kPaddedCopy) == 0)
+        return true;
+    return Upload2D(device, description, description.paddedTexture, padded.pixels.data(), padded.imageSize, padded.width, padded.height, mipCount,
+        padded.format, false);
 }
 
 // Six faces of one chain each; faces read whole lose their skipped top levels here, packed to
@@ -303,6 +334,22 @@ bool UploadCube(GfxDevice& device, AsyncUploadRequest& request)
     ApplyTextureSettings(SamplerOf(description), description.texture, 4, HasMips(description), colorSpace, 2,
         !IsPowerOfTwo(width));
     return true;
+}
+
+// Reads finished in queue order get their conversion job; the scan stops at the first read
+// still running.
+void StartConversions(UploadQueue& queue)
+{
+    ScopedMutexLock lock(queue.mutex);
+    for (AsyncUploadRequest* request = queue.head; request != nullptr; request = request->next)
+    {
+        if (!request->reading || request->read.GetStatus() == kReadRequestInProgress)
+            return;
+        if (request->processing || request->read.GetStatus() != kReadRequestCompleted || !NeedsConversion(request->description))
+            continue;
+        request->processing = true;
+        ScheduleJob(request->processed, ConvertReadJob, request);
+    }
 }
 
 // The upload of a texture's read levels.
@@ -393,10 +440,15 @@ void AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMS, int32_t bufferS
     (void)bufferSizeMB;   // file data goes to each request's own buffer, not to a shared ring
     const uint64_t start = GetHighResolutionTicks();
     UploadQueue& queue = GetUploadQueue();
+    StartConversions(queue);
     while (AsyncUploadRequest* request = Head(queue))
     {
         if (!request->reading || request->read.GetStatus() == kReadRequestInProgress)
             break;
+        if (request->processing && !IsJobFenceDone(request->processed))
+            break;
+        if (request->processing)
+            CompleteJobFence(request->processed);
         // Failed reads end at once; an upload waits for a slice with time left.
         if (request->read.GetStatus() != kReadRequestFailed && !(ElapsedMilliseconds(start) < double(timeSliceMS)))
             break;
@@ -421,6 +473,8 @@ void SyncAsyncResourceUpload(GfxDevice& device, AsyncUploadRequest* request, uin
             if (AsyncReadManager* reads = GetAsyncReadManager())
                 reads->WaitForCompletion(head->read);
         }
+        if (head->processing)
+            WaitJobFence(head->processed);
         AsyncResourceUpload(device, 2, bufferSizeMB);
     }
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureSize.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ScopedReadManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
@@ -166,59 +167,78 @@ TEST_F(AsyncUploadManagerTest, StreamedDataThatDoesNotFitTheDeviceGoesUpScaledAn
 {
     // 100 x 100 with mips on restricted non-power-of-two support: the device size is 128 x 128.
     GetGraphicsCaps().nonPowerOfTwoLevel[0] = 1;
-    ScopedTexture<Texture2D> texture;
-    ASSERT_TRUE(texture->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
-    ASSERT_EQ(texture->GetMipmapCount(), 8);
-    std::string chain(size_t(CalculateMipChainSize(100, 100, kTexFormatRGBA32, 8)), '\0');
-    for (int32_t y = 0; y < 100; ++y)
-        for (int32_t x = 0; x < 100; ++x)
-            chain.replace(size_t(y * 100 + x) * 4, 4, {char(x), char(y), 0, char(255)});
-    const std::string path = m_Folder.WriteFile("padded.resS", chain);
-    texture->SetIsReadable(false);
-    texture->GetStreamData().path = path.c_str();
-    texture->GetStreamData().size = uint32_t(chain.size());
-    Device().uploads.clear();
-    ASSERT_TRUE(texture->ScheduleStreamedUpload(0));
-    LogRecorder log;
-    EXPECT_TRUE(texture->CompleteStreamedData());
-    EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
-    EXPECT_TRUE(log.WithPrefix("async texture load").empty());
-    ASSERT_EQ(Device().uploads.size(), 2u);
-    const auto texel = [](const TextureTestDevice::Upload& upload, int32_t x, int32_t y, int32_t channel) {
-        return upload.bytes[size_t(y * upload.width + x) * 4 + size_t(channel)];
-    };
-    const TextureTestDevice::Upload& scaled = Device().uploads[0];
-    EXPECT_EQ(scaled.texture, texture->GetMainTextureID());
-    EXPECT_EQ(scaled.width, 128);
-    EXPECT_EQ(scaled.height, 128);
-    EXPECT_GE(texel(scaled, 127, 127, 0), 98);
-    const TextureTestDevice::Upload& padded = Device().uploads[1];
-    EXPECT_EQ(padded.texture, texture->GetTextureID());
-    EXPECT_NE(padded.texture, texture->GetMainTextureID());
-    EXPECT_EQ(padded.width, 128);
-    EXPECT_EQ(padded.mipCount, 8);
-    EXPECT_EQ(texel(padded, 50, 60, 0), 50);
-    EXPECT_EQ(texel(padded, 50, 60, 1), 60);
-    EXPECT_EQ(texel(padded, 120, 10, 0), 99);
-    EXPECT_EQ(texel(padded, 10, 120, 1), 99);
-    // Bindings through the padded copy's id find the texture.
-    EXPECT_EQ(Texture::FindTextureByID(texture->GetTextureID()), texture.texture);
+    // Converted on job workers while the upload waits for the job, and inline where there are
+    // none.
+    for (int32_t workers : {0, 2})
+    {
+        struct ScopedJobQueue
+        {
+            explicit ScopedJobQueue(int32_t count) : workers(GetJobQueue() == nullptr ? count : 0)
+            {
+                if (workers != 0)
+                    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
+            }
+            ~ScopedJobQueue()
+            {
+                if (workers != 0)
+                    DestroyJobQueue();
+            }
+            int32_t workers;
+        } jobQueue(workers);
+        ScopedTexture<Texture2D> texture;
+        ASSERT_TRUE(texture->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
+        ASSERT_EQ(texture->GetMipmapCount(), 8);
+        std::string chain(size_t(CalculateMipChainSize(100, 100, kTexFormatRGBA32, 8)), '\0');
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 100; ++x)
+                chain.replace(size_t(y * 100 + x) * 4, 4, {char(x), char(y), 0, char(255)});
+        const std::string path = m_Folder.WriteFile("padded.resS", chain);
+        texture->SetIsReadable(false);
+        texture->GetStreamData().path = path.c_str();
+        texture->GetStreamData().size = uint32_t(chain.size());
+        Device().uploads.clear();
+        ASSERT_TRUE(texture->ScheduleStreamedUpload(0));
+        LogRecorder log;
+        EXPECT_TRUE(texture->CompleteStreamedData());
+        EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
+        EXPECT_TRUE(log.WithPrefix("async texture load").empty());
+        ASSERT_EQ(Device().uploads.size(), 2u);
+        const auto texel = [](const TextureTestDevice::Upload& upload, int32_t x, int32_t y, int32_t channel) {
+            return upload.bytes[size_t(y * upload.width + x) * 4 + size_t(channel)];
+        };
+        const TextureTestDevice::Upload& scaled = Device().uploads[0];
+        EXPECT_EQ(scaled.texture, texture->GetMainTextureID());
+        EXPECT_EQ(scaled.width, 128);
+        EXPECT_EQ(scaled.height, 128);
+        EXPECT_GE(texel(scaled, 127, 127, 0), 98);
+        const TextureTestDevice::Upload& padded = Device().uploads[1];
+        EXPECT_EQ(padded.texture, texture->GetTextureID());
+        EXPECT_NE(padded.texture, texture->GetMainTextureID());
+        EXPECT_EQ(padded.width, 128);
+        EXPECT_EQ(padded.mipCount, 8);
+        EXPECT_EQ(texel(padded, 50, 60, 0), 50);
+        EXPECT_EQ(texel(padded, 50, 60, 1), 60);
+        EXPECT_EQ(texel(padded, 120, 10, 0), 99);
+        EXPECT_EQ(texel(padded, 10, 120, 1), 99);
+        // Bindings through the padded copy's id find the texture.
+        EXPECT_EQ(Texture::FindTextureByID(texture->GetTextureID()), texture.texture);
 
-    // Usage mode 6 keeps one device texture: the padded data on the main id.
-    ScopedTexture<Texture2D> single;
-    ASSERT_TRUE(single->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
-    single->SetLightmapFormat(6);
-    single->GetStreamData().path = path.c_str();
-    single->GetStreamData().size = uint32_t(chain.size());
-    Device().uploads.clear();
-    ASSERT_TRUE(single->ScheduleStreamedUpload(0));
-    EXPECT_TRUE(single->CompleteStreamedData());
-    ASSERT_EQ(Device().uploads.size(), 1u);
-    EXPECT_EQ(Device().uploads[0].texture, single->GetMainTextureID());
-    EXPECT_EQ(Device().uploads[0].width, 128);
-    EXPECT_EQ(texel(Device().uploads[0], 50, 60, 0), 50);
-    EXPECT_EQ(texel(Device().uploads[0], 120, 10, 0), 99);
-    EXPECT_FALSE(single->HasPaddedCopy());
+        // Usage mode 6 keeps one device texture: the padded data on the main id.
+        ScopedTexture<Texture2D> single;
+        ASSERT_TRUE(single->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
+        single->SetLightmapFormat(6);
+        single->GetStreamData().path = path.c_str();
+        single->GetStreamData().size = uint32_t(chain.size());
+        Device().uploads.clear();
+        ASSERT_TRUE(single->ScheduleStreamedUpload(0));
+        EXPECT_TRUE(single->CompleteStreamedData());
+        ASSERT_EQ(Device().uploads.size(), 1u);
+        EXPECT_EQ(Device().uploads[0].texture, single->GetMainTextureID());
+        EXPECT_EQ(Device().uploads[0].width, 128);
+        EXPECT_EQ(texel(Device().uploads[0], 50, 60, 0), 50);
+        EXPECT_EQ(texel(Device().uploads[0], 120, 10, 0), 99);
+        EXPECT_FALSE(single->HasPaddedCopy());
+    }
 }
 
 TEST_F(AsyncUploadManagerTest, StreamedCubeMapsGoUpWithEveryFaceLessTheSkippedLevels)
