@@ -5,10 +5,12 @@
 #include <string>
 
 #include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureSize.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ScopedReadManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
@@ -80,6 +82,8 @@ TEST_F(AsyncUploadManagerTest, AStreamedTextureIsReadAndUploadedWithoutItsSkippe
     EXPECT_EQ(upload.mipCount, 5);
     EXPECT_EQ(std::string(upload.bytes.begin(), upload.bytes.end()), m_Chain.substr(32 * 32 * 4));
     EXPECT_EQ(Texture::FindTextureByID(texture->GetMainTextureID()), texture.texture);
+    // The device copy came from the stream: the CPU block is given up.
+    EXPECT_EQ(texture->GetSharedTextureData(), nullptr);
 }
 
 TEST_F(AsyncUploadManagerTest, UnreadableOrVanishedTexturesCompleteWithoutAnUpload)
@@ -157,4 +161,114 @@ TEST_F(AsyncUploadManagerTest, StreamedVolumesAndArraysGoUpWholeWhereTheDeviceHa
     EXPECT_TRUE(volume->CompleteStreamedData());
     EXPECT_TRUE(volume->IsStreamedUploadComplete());
     EXPECT_TRUE(Device().uploads.empty());
+}
+
+TEST_F(AsyncUploadManagerTest, StreamedDataThatDoesNotFitTheDeviceGoesUpScaledAndPadded)
+{
+    // 100 x 100 with mips on restricted non-power-of-two support: the device size is 128 x 128.
+    GetGraphicsCaps().nonPowerOfTwoLevel[0] = 1;
+    // Converted on job workers while the upload waits for the job, and inline where there are
+    // none.
+    for (int32_t workers : {0, 2})
+    {
+        struct ScopedJobQueue
+        {
+            explicit ScopedJobQueue(int32_t count) : workers(GetJobQueue() == nullptr ? count : 0)
+            {
+                if (workers != 0)
+                    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
+            }
+            ~ScopedJobQueue()
+            {
+                if (workers != 0)
+                    DestroyJobQueue();
+            }
+            int32_t workers;
+        } jobQueue(workers);
+        ScopedTexture<Texture2D> texture;
+        ASSERT_TRUE(texture->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
+        ASSERT_EQ(texture->GetMipmapCount(), 8);
+        std::string chain(size_t(CalculateMipChainSize(100, 100, kTexFormatRGBA32, 8)), '\0');
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 100; ++x)
+                chain.replace(size_t(y * 100 + x) * 4, 4, {char(x), char(y), 0, char(255)});
+        const std::string path = m_Folder.WriteFile("padded.resS", chain);
+        texture->SetIsReadable(false);
+        texture->GetStreamData().path = path.c_str();
+        texture->GetStreamData().size = uint32_t(chain.size());
+        Device().uploads.clear();
+        ASSERT_TRUE(texture->ScheduleStreamedUpload(0));
+        LogRecorder log;
+        EXPECT_TRUE(texture->CompleteStreamedData());
+        EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
+        EXPECT_TRUE(log.WithPrefix("async texture load").empty());
+        ASSERT_EQ(Device().uploads.size(), 2u);
+        const auto texel = [](const TextureTestDevice::Upload& upload, int32_t x, int32_t y, int32_t channel) {
+            return upload.bytes[size_t(y * upload.width + x) * 4 + size_t(channel)];
+        };
+        const TextureTestDevice::Upload& scaled = Device().uploads[0];
+        EXPECT_EQ(scaled.texture, texture->GetMainTextureID());
+        EXPECT_EQ(scaled.width, 128);
+        EXPECT_EQ(scaled.height, 128);
+        EXPECT_GE(texel(scaled, 127, 127, 0), 98);
+        const TextureTestDevice::Upload& padded = Device().uploads[1];
+        EXPECT_EQ(padded.texture, texture->GetTextureID());
+        EXPECT_NE(padded.texture, texture->GetMainTextureID());
+        EXPECT_EQ(padded.width, 128);
+        EXPECT_EQ(padded.mipCount, 8);
+        EXPECT_EQ(texel(padded, 50, 60, 0), 50);
+        EXPECT_EQ(texel(padded, 50, 60, 1), 60);
+        EXPECT_EQ(texel(padded, 120, 10, 0), 99);
+        EXPECT_EQ(texel(padded, 10, 120, 1), 99);
+        // Bindings through the padded copy's id find the texture.
+        EXPECT_EQ(Texture::FindTextureByID(texture->GetTextureID()), texture.texture);
+
+        // Usage mode 6 keeps one device texture: the padded data on the main id.
+        ScopedTexture<Texture2D> single;
+        ASSERT_TRUE(single->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
+        single->SetLightmapFormat(6);
+        single->GetStreamData().path = path.c_str();
+        single->GetStreamData().size = uint32_t(chain.size());
+        Device().uploads.clear();
+        ASSERT_TRUE(single->ScheduleStreamedUpload(0));
+        EXPECT_TRUE(single->CompleteStreamedData());
+        ASSERT_EQ(Device().uploads.size(), 1u);
+        EXPECT_EQ(Device().uploads[0].texture, single->GetMainTextureID());
+        EXPECT_EQ(Device().uploads[0].width, 128);
+        EXPECT_EQ(texel(Device().uploads[0], 50, 60, 0), 50);
+        EXPECT_EQ(texel(Device().uploads[0], 120, 10, 0), 99);
+        EXPECT_FALSE(single->HasPaddedCopy());
+    }
+}
+
+TEST_F(AsyncUploadManagerTest, StreamedCubeMapsGoUpWithEveryFaceLessTheSkippedLevels)
+{
+    // Face f's chain of a 16 x 16 cube with 5 levels: every byte is f.
+    const uint64_t faceSize = CalculateMipChainSize(16, 16, kTexFormatRGBA32, 5);
+    std::string faces;
+    for (char face = 0; face < 6; ++face)
+        faces += std::string(size_t(faceSize), face);
+    const std::string path = m_Folder.WriteFile("cube.resS", faces);
+    for (int32_t skip : {0, 1})
+    {
+        ScopedTexture<Cubemap> cube;
+        ASSERT_TRUE(cube->InitTexture(16, 16, kTexFormatRGBA32, Texture2D::kMipmapMask));
+        cube->GetStreamData().path = path.c_str();
+        cube->GetStreamData().size = uint32_t(faces.size());
+        Device().cubeUploads.clear();
+        ASSERT_TRUE(cube->ScheduleStreamedUpload(skip));
+        EXPECT_TRUE(cube->CompleteStreamedData());
+        ASSERT_EQ(Device().cubeUploads.size(), 1u) << skip;
+        const TextureTestDevice::Upload& upload = Device().cubeUploads[0];
+        EXPECT_EQ(upload.texture, cube->GetTextureID());
+        EXPECT_EQ(upload.width, 16 >> skip);
+        EXPECT_EQ(upload.mipCount, 5 - skip);
+        const uint64_t kept = faceSize - (skip != 0 ? uint64_t(16 * 16 * 4) : 0u);
+        EXPECT_EQ(uint64_t(upload.depth), kept);
+        std::string expected;
+        for (char face = 0; face < 6; ++face)
+            expected += std::string(size_t(kept), face);
+        const std::string bytes(upload.bytes.begin(), upload.bytes.end());
+        EXPECT_TRUE(bytes == expected) << skip;
+    }
 }

@@ -268,7 +268,7 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
     int32_t width = m_Width;
     int32_t height = m_Height;
     uint64_t offset = m_StreamData.offset;
-    if (mipArgument != 0 && m_TextureDimension != 4)
+    if (mipArgument != 0 && GetDimension() != 4)
     {
         const int32_t skipped = CalculateSkippedMipLevels(width, height, mipCount, mipArgument, false);
         offset += CalculateMipMapOffset(width, height, m_Format, skipped);
@@ -330,6 +330,17 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
     m_Uploaded = true;
 }
 
+bool Texture2D::CompleteStreamedData()
+{
+    if (m_StreamData.path.empty())
+        return false;
+    if ((m_Width != m_GPUWidth || m_Height != m_GPUHeight) && m_LightmapFormat != 6)
+        TextureIdMapInsert(GetTextureID(), this);
+    const bool completed = Super::CompleteStreamedData();
+    DropTextureData();
+    return completed;
+}
+
 bool Texture2D::NeedsCompleteMipChain(const GfxDevice& device) const
 {
     // OpenGL ES devices without a maximum-level control sample only complete chains, so a
@@ -342,12 +353,16 @@ bool Texture2D::NeedsCompleteMipChain(const GfxDevice& device) const
 
 SharedTextureData* Texture2D::MakePaddedCopy(bool scaled) const
 {
-    const SharedTextureData& source = *m_TexData;
+    const int32_t mipCount = scaled ? (HasMipMap() ? CalculateFullMipCount(m_GPUWidth, m_GPUHeight) : 1) : m_TexData->mipCount;
+    return MakeTextureDataCopyForGPU(*m_TexData, m_GPUWidth, m_GPUHeight, mipCount, scaled);
+}
+
+SharedTextureData* MakeTextureDataCopyForGPU(const SharedTextureData& source, int32_t gpuWidth, int32_t gpuHeight, int32_t mipCount, bool scaled)
+{
     const bool compressed = IsCompressedTextureFormat(source.format);
     const TextureFormat format = scaled && compressed ? kTexFormatRGBA32 : source.format;
-    const int32_t mipCount = scaled ? (HasMipMap() ? CalculateFullMipCount(m_GPUWidth, m_GPUHeight) : 1) : source.mipCount;
-    const uint64_t imageSize = CalculateMipChainSize(m_GPUWidth, m_GPUHeight, format, mipCount);
-    SharedTextureData* copy = NewObjectWithLabel<SharedTextureData>(kMemTexture, kMemTexture, m_GPUWidth, m_GPUHeight, format, imageSize, source.imageCount,
+    const uint64_t imageSize = CalculateMipChainSize(gpuWidth, gpuHeight, format, mipCount);
+    SharedTextureData* copy = NewObjectWithLabel<SharedTextureData>(kMemTexture, kMemTexture, gpuWidth, gpuHeight, format, imageSize, source.imageCount,
         mipCount, true, false);
     if (!copy->pixels.empty())
         std::memset(copy->pixels.data(), 0, copy->pixels.size());
@@ -355,8 +370,8 @@ SharedTextureData* Texture2D::MakePaddedCopy(bool scaled) const
     {
         for (int32_t mip = 0; mip < mipCount; ++mip)
         {
-            const int32_t targetWidth = std::max(1, m_GPUWidth >> mip);
-            const int32_t targetHeight = std::max(1, m_GPUHeight >> mip);
+            const int32_t targetWidth = std::max(1, gpuWidth >> mip);
+            const int32_t targetHeight = std::max(1, gpuHeight >> mip);
             if (scaled)
             {
                 ImageReference target = LevelView(*copy, image, mip);

@@ -52,6 +52,9 @@ public:
     // Level skipping by the mip argument (not for cubes), sizes, and whether the data is
     // converted or needs a padded copy; marks the texture uploaded.
     void FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument) override;
+    // With stream data: the padded copy's id joins the texture-id map, the upload is finished and
+    // the CPU pixels are given up, as the device copy came from the stream.
+    bool CompleteStreamedData() override;
     void UnloadFromGPU(bool force) override;
     void ReloadToGPU() override;
     // "Texture is not accessible." without CPU pixels.
@@ -137,3 +140,8 @@ protected:
 };
 
 void RegisterTexture2DType();
+
+// A block at the device size holding `source`: with scaled, every image and level scaled to it
+// (block formats decoded to RGBA32 first); else the data unscaled at the top-left corner, whole
+// blocks copied or plain texels padded by repeating the edges.
+SharedTextureData* MakeTextureDataCopyForGPU(const SharedTextureData& source, int32_t gpuWidth, int32_t gpuHeight, int32_t mipCount, bool scaled);
