@@ -78,6 +78,13 @@ protected:
         arrivalB = MakeObject("ArrivalB");
         switchObject = MakeSwitch();
     }
+    // The follower copies are no roots of the test: they would tick on into the next test.
+    void TearDown() override
+    {
+        while (GameObject* copy = GameObject::Find(OrvaneNewString("Follower(Clone)")))
+            VorelEngine::Object::DestroyImmediate(copy);
+        TaggingTest::TearDown();
+    }
     // An activation switch whose phase objects show that ApplyProgress ran.
     GameObject* MakeSwitch()
     {
