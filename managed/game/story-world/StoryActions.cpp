@@ -2,6 +2,9 @@
 
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
+#include "Platform/ManagedRuntime/ClassLibrary/String.h"
+#include "managed/engine-api/analytics/Analytics.h"
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/WaypointMover.h"
@@ -41,4 +44,17 @@ NavCharacter* MoveWaypointOnto(GameObject* waypoint, GameObject* point, GameObje
     Need(waypoint)->get_transform()->set_position(Need(point)->get_transform()->get_position());
     NavCharacter* walker = Need(character)->GetComponent<NavCharacter>();
     return Game::Alive(walker) ? walker : nullptr;
+}
+
+OrvaneString* TallyText()
+{
+    return System::String_Concat(System::Number_ToString(StoryGlobals::Slot(9)), GameText(TextTallySuffix));
+}
+
+void SendTallyEvent(GameLiteral event)
+{
+    Analytics::EventParameters* parameters = Analytics::EventParameters::New();
+    parameters->Add(GameText(EventKeyArea), OrvaneBoxValue<int32_t>(StoryGlobals::currentArea));
+    parameters->Add(GameText(EventKeyTally), OrvaneBoxValue<int32_t>(StoryGlobals::Slot(9)));
+    Analytics::Analytics::CustomEvent(GameText(event), parameters);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Small actions that the world's story components share: a sound cue played through the player's
 // story director, a prefab copied at an object's pose, a waypoint mover's route started, and the
-// proximity start and waypoint walks of the scripted scenes.
+// proximity start and waypoint walks of the scripted scenes, the tally caption and the story's
+// analytics events.
 #include "managed/game/GameScript.h"
 
 struct NavCharacter;
@@ -21,3 +22,8 @@ bool ProximityStartDue(bool& waitForProximity, float triggerDistance, VorelEngin
 // Moves the character's waypoint object onto the point; the character's NavCharacter when it is
 // live, to walk it there, else null.
 NavCharacter* MoveWaypointOnto(VorelEngine::GameObject* waypoint, VorelEngine::GameObject* point, VorelEngine::GameObject* character);
+// The tally caption: progress slot 9 in decimal, directly followed by TextTallySuffix.
+OrvaneString* TallyText();
+// The analytics custom event with its two parameters, EventKeyArea (the current area) then
+// EventKeyTally (progress slot 9); its result is not used, and nothing is sent without a service.
+void SendTallyEvent(GameLiteral event);
