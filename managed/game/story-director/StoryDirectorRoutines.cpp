@@ -2,8 +2,6 @@
 // walks and fetches, tally captions, the mixer sliders' first values and the spawning steps.
 #include "managed/game/story-director/StoryDirector.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
-#include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "managed/engine-api/animation/Animator.h"
 #include "managed/engine-api/audio/AudioMixer.h"
@@ -34,7 +32,7 @@ NavCharacter* CharacterOf(GameObject* object)
 
 void PostTally()
 {
-    StoryGlobals::PostCaption(System::String_Concat(System::Number_ToString(StoryGlobals::Slot(kTallySlot)), GameText(TextTallySuffix)));
+    StoryGlobals::PostCaption(TallyText());
 }
 
 // Sends the character on to waypoint 2 by way of the object, facing it.

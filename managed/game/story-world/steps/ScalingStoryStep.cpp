@@ -23,9 +23,7 @@ void Gesture(ScalingStoryStep* self, GameLiteral parameter)
 
 void WalkTo(ScalingStoryStep* self, GameObject* point)
 {
-    Need(self->walkTarget)->get_transform()->set_position(Need(point)->get_transform()->get_position());
-    NavCharacter* walker = Need(self->character)->GetComponent<NavCharacter>();
-    if (Game::Alive(walker))
+    if (NavCharacter* walker = MoveWaypointOnto(self->walkTarget, point, self->character))
         walker->WalkToWaypoint(1);
 }
 
@@ -158,14 +156,8 @@ void ScalingStoryStep::SetUp()
 
 void ScalingStoryStep::Tick()
 {
-    if (!waitForProximity || !(triggerDistance > 0.0f))
-        return;
-    const Vector3 from = Need(triggerObject)->get_transform()->get_position();
-    if (Vector3::Distance(from, Need(character)->get_transform()->get_position()) < triggerDistance)
-    {
-        waitForProximity = false;
+    if (ProximityStartDue(waitForProximity, triggerDistance, triggerObject, character))
         StartCoroutine(Routine1());
-    }
 }
 
 System::Collections::IEnumerator* ScalingStoryStep::Routine1() { return Scene(this); }
