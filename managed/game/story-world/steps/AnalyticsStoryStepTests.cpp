@@ -220,7 +220,9 @@ TEST_F(AnalyticsStoryStepTest, EachItemTypeCountsInItsTallyWithItsCaption)
         item->get_gameObject()->SetActive(true);
         Frame();
         if (c.tally != 0)
+        {
             EXPECT_EQ(StoryGlobals::Slot(c.tally), before + 1);
+        }
         EXPECT_EQ(Caption(), c.caption == ObjectPlayer ? Tally(StoryGlobals::Slot(9)) : Lit(c.caption));
         EXPECT_EQ(Saves(std::to_string(c.tally), before + 1), c.savedTally ? 1 : 0);
         EXPECT_FALSE(Shown(item->get_gameObject()));
