@@ -186,6 +186,7 @@ ORVANE_CLASS(StoryDirector, "", "StoryDirector", Game::kGameImage, VorelEngine::
     ORVANE_FIELD(footstepSource, kOrvaneFieldPublic);
     ORVANE_FIELD(mixerPreviewPending, kOrvaneFieldPublic);
     ORVANE_METHOD("Awake", &StoryDirector::CacheComponents, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("RestoreStoryState", &StoryDirector::RestoreStoryState, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("PlacePlayerAtSpawn", &StoryDirector::PlacePlayerAtSpawn, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnStartRoutineEvent", &StoryDirector::OnStartRoutineEvent, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnActivateEvent", &StoryDirector::OnActivateEvent, kOrvaneInstance, kOrvaneNotVirtual);

@@ -127,6 +127,10 @@ struct StoryDirector : VorelEngine::MonoBehaviour
 
     // First set-up message.
     void CacheComponents();
+    // Second set-up, run once before the first frame of a play scene: saves the bulk progress,
+    // counts the visit and brings the scene in line with the progress slots, possibly switching to
+    // a variant stage, which it publishes.
+    void RestoreStoryState();
     // Puts the player at the spawn point of StoryGlobals::spawnIndex (an index of 0 or less is 1),
     // or at a live override; off the navigation mesh it only turns the player.
     void PlacePlayerAtSpawn();

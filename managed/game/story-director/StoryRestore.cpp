@@ -1,0 +1,325 @@
+// The director's second set-up: brings a scene authored in its first state in line with the saved
+// progress. The rules are ordered data read by one interpreter; each clause re-reads the stage,
+// which an earlier clause may have switched to a variant stage. A step that meets a missing
+// object or a stage without a visit counter is logged and skipped; the rest still runs.
+#include "managed/game/story-director/StoryDirector.h"
+
+#include <initializer_list>
+
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/OrvaneException.h"
+#include "managed/engine-api/audio/AudioSource.h"
+#include "managed/engine-api/services/Debug.h"
+#include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-world/StoryActions.h"
+#include "managed/game/story-world/camera-and-effects/CameraControllers.h"
+#include "managed/game/story-world/characters/NavCharacter.h"
+#include "managed/game/story-world/overlays/NarrationOverlay.h"
+#include "managed/game/story-world/steps/ProgressSwitchStep.h"
+#include "managed/game/story-world/steps/ProximityTriggers.h"
+
+using namespace VorelEngine;
+using Game::Hide;
+using Game::Need;
+using Game::Show;
+
+namespace
+{
+int32_t S(int32_t n)
+{
+    return StoryGlobals::Slot(n);
+}
+
+NavCharacter* CharacterOf(GameObject* object)
+{
+    return Need(Need(object)->GetComponent<NavCharacter>());
+}
+
+void WalkTo(GameObject* character, int32_t waypoint)
+{
+    CharacterOf(character)->WalkToWaypoint(waypoint);
+}
+
+// The character's field takes its alternate, which the rules after it and the per-frame step use.
+void SwapA(StoryDirector* d)
+{
+    Hide(d->characterA);
+    Show(d->altCharacterA);
+    d->characterA = d->altCharacterA;
+    d->characterAModel = d->altCharacterAModel;
+}
+
+void SwapB(StoryDirector* d)
+{
+    Hide(d->characterB);
+    Show(d->altCharacterB);
+    d->characterB = d->altCharacterB;
+    d->characterBModel = d->altCharacterBModel;
+}
+
+void SwapC(StoryDirector* d)
+{
+    Hide(d->characterC);
+    Show(d->altCharacterC);
+    d->characterC = d->altCharacterC;
+    d->characterCModel = d->altCharacterCModel;
+}
+
+int32_t VisitCount(int32_t stage)
+{
+    return (*StoryGlobals::stageVisitCounts)[stage];
+}
+
+// One condition with its actions. `otherwise` runs the clause only when the clause before it did
+// not fire.
+struct Clause
+{
+    std::initializer_list<int32_t> stages;
+    bool (*condition)(StoryDirector*);
+    void (*actions)(StoryDirector*);
+    bool otherwise = false;
+};
+
+using D = StoryDirector*;
+
+const Clause kRules[] = {
+    { { 16 }, [](D) { return S(104) == 3; }, [](D d) { Hide(d->characterB); } },
+    { { 28 }, [](D) { return S(106) == 3; }, [](D d) { Show(d->stageProp3); Hide(d->stageProp4); } },
+    { { 17 }, [](D) { return S(74) == 1; }, [](D d) { Hide(d->routeProp); Show(d->altCharacterA); } },
+    { { 17 }, [](D) { return S(74) == 3; },
+        [](D d) { Hide(d->routeProp); Hide(d->altCharacterB); Show(d->altCharacterC); Show(d->animatedProp); } },
+    { { 14 }, [](D) { return S(43) == 1; }, [](D d) { Show(d->stageProp3); } },
+    { { 14 }, [](D) { return S(74) == 3; }, [](D d) { Show(d->wandererA); } },
+    { { 14 }, [](D d) { return Object::op_Equality(d->currentSpawnPoint, d->spawnPoint2); },
+        [](D d) { Show(d->wandererB); } },
+    { { 6 }, [](D) { return S(28) != 0; }, [](D d) { Hide(d->altCharacterAModel); } },
+    { { 6 }, [](D) { return S(31) == 1 && S(37) == 1 && S(39) != 1; },
+        [](D d) { d->stage = 21; SwapB(d); Show(d->stageProp3); Hide(d->stageProp4); } },
+    { { 6 }, [](D) { return S(29) == 1; }, [](D d) { Hide(d->stageProp4); Show(d->routeProp); } },
+    { { 21, 6 }, [](D) { return StoryGlobals::spawnIndex == 2; }, [](D d) { Hide(d->characterB); } },
+    { { 21, 6 }, [](D) { return S(36) == 3; },
+        [](D d)
+        {
+            Show(d->altCharacterA);
+            if (S(29) != 1)
+                return;
+            Need(d->spawnPoint3)->get_transform()->set_position(Need(d->spawnPoint4)->get_transform()->get_position());
+            Need(d->spawnPoint5)->get_transform()->set_position(Need(d->spawnPoint6)->get_transform()->get_position());
+            WalkTo(d->characterB, 2);
+        } },
+    { { 21, 6 }, [](D) { return S(98) == 1; }, [](D d) { Hide(d->animatedProp); } },
+    { { 8 }, [](D) { return S(74) == 3; }, [](D d) { Hide(d->wandererD); Show(d->stageProp3); } },
+    { { 8 }, [](D) { return S(43) == 1; },
+        [](D d) { Hide(d->characterB); d->StartCoroutine(d->AmbientAnimatorLoop()); } },
+    { { 8 }, [](D) { return !(S(70) == 3 && S(31) != 1); }, [](D d) { WalkTo(d->characterB, 1); } },
+    { { 8 }, [](D) { return StoryGlobals::spawnIndex == 2 && S(75) == 0; }, [](D) { StoryGlobals::StoreSlot(75, 1); } },
+    { { 2 }, [](D) { return S(39) == 1 && S(40) != 3; },
+        [](D d) { d->stage = 20; SwapA(d); Show(d->stageProp3); Hide(d->wandererD); Hide(d->stageProp4); } },
+    { { 2 }, [](D) { return S(39) == 1 && S(40) == 3 && S(41) == 0; },
+        [](D d) { Show(d->stageProp3); Hide(d->wandererD); Hide(d->stageProp4); } },
+    { { 11 }, [](D) { return S(99) == 2; },
+        [](D d)
+        {
+            for (GameObject* wanderer : { d->wandererC, d->wandererD })
+            {
+                StartRouteOf(Need(wanderer));
+                wanderer->set_tag(GameText(TagSpent));
+            }
+        } },
+    { { 11 }, [](D) { return S(78) == 1; },
+        [](D d) { Hide(d->stageProp4); Hide(d->characterC); Hide(d->altCharacterCModel); } },
+    { { 11 }, [](D) { return S(37) != 0 && S(78) == 0; },
+        [](D d) { Show(d->altCharacterAModel); Hide(d->altCharacterCModel); } },
+    { { 7 }, [](D) { return S(99) == 0; },
+        [](D d)
+        {
+            for (GameObject* shown : { d->altCharacterA, d->wandererA, d->wandererB, d->wandererC, d->wandererD })
+                Show(shown);
+            StoryGlobals::StoreSlot(99, 1);
+        } },
+    { { 7 }, [](D) { return S(31) == 1 && S(37) == 1 && S(39) != 1; }, [](D d) { Show(d->spawnPoint5); } },
+    { { 7 }, [](D) { return S(36) == 1; },
+        [](D d)
+        {
+            Show(d->altCharacterB);
+            Need(d->characterA)->set_tag(GameText(TagSpent));
+            CharacterOf(d->characterA)->waypoint2 = d->altCharacterC;
+            Need(d->characterA->GetComponent<TargetFacer>())->range = 10.0f;
+        },
+        true },
+    { { 7 }, [](D) { return S(78) == 1; }, [](D d) { Show(d->characterC); Show(d->routeProp); Hide(d->stageProp4); } },
+    { { 7 }, [](D) { return S(71) == 3; }, [](D d) { Show(d->stageProp3); Hide(d->altCharacterAModel); } },
+    { { 7 }, [](D) { return S(59) == 2; }, [](D d) { Show(d->spawnPoint7); } },
+    { { 3 }, [](D) { return S(102) == 1; }, [](D) { StoryGlobals::StoreSlot(102, 3); } },
+    { { 3 }, [](D) { return S(102) == 3; }, [](D d) { Hide(d->stageProp4); Show(d->stageProp2); } },
+    { { 3 }, [](D) { return S(39) == 1 && S(41) != 1; },
+        [](D d)
+        {
+            d->stage = 26;
+            Show(d->stageProp3);
+            Hide(d->stageProp4);
+            Show(d->wandererD);
+            Need(Need(d->characterB)->GetComponent<ProximityAnimator>())->set_enabled(true);
+            CharacterOf(d->characterB)->runPatrolLoop = false;
+        } },
+    { { 2, 20, 24 }, [](D) { return S(103) == 3 && S(105) == 0; }, [](D d) { Show(d->stageProp5); Hide(d->stageProp6); } },
+    { { 9 }, [](D) { return S(76) == 1 && S(103) != 3; },
+        [](D d) { Show(d->stageProp5); Need(d->stageProp7)->set_tag(GameText(TagTappableA)); } },
+    { { 9 }, [](D) { return S(42) == 1 && S(43) != 1; },
+        [](D d)
+        {
+            d->stage = 23;
+            SwapA(d);
+            Show(d->stageProp3);
+            Hide(d->stageProp4);
+            Hide(d->wandererD);
+            Show(d->spawnPoint2);
+        } },
+    { { 9 }, [](D) { return S(100) == 1; }, [](D d) { d->stage = 22; SwapC(d); } },
+    { { 22, 9 }, [](D) { return S(43) != 0; },
+        [](D d)
+        {
+            Hide(d->stageProp4);
+            Show(Need(Need(d->characterA)->GetComponent<NarrationOverlay>())->lineObject);
+        } },
+    { { 2 }, [](D) { return S(41) == 1 && S(42) != 1; },
+        [](D d) { d->stage = 24; Hide(d->characterC); Hide(d->wandererD); Show(d->altCharacterB); } },
+    { { 3 }, [](D) { return S(41) == 1 && S(42) != 1; },
+        [](D d)
+        {
+            d->stage = 25;
+            Show(d->altCharacterC);
+            Hide(d->characterA);
+            Hide(d->characterB);
+            Hide(d->stageProp4);
+            Show(d->wandererD);
+        } },
+    { { 3 }, [](D) { return S(100) == 3; }, [](D d) { Show(d->altCharacterB); } },
+    { { 3 }, [](D) { return S(42) == 1 && S(102) == 0; }, [](D d) { Hide(d->stageProp4); Show(d->wandererD); } },
+    { { 12 }, [](D) { return S(64) == 3; },
+        [](D d)
+        {
+            Show(d->stageProp3);
+            if (VisitCount(12) == 1)
+                StoryGlobals::StoreSlot(65, 0);
+        } },
+    { { 12 }, [](D) { return S(31) == 0; }, [](D d) { Hide(d->characterA); } },
+    { { 12 }, [](D) { return S(43) == 1; },
+        [](D d) { Hide(d->characterA); d->StartCoroutine(d->AmbientAnimatorLoop()); } },
+    { { 12 }, [](D) { return (S(40) == 3 && S(41) != 1) || (S(41) == 1 && (S(42) != 1 || S(43) != 1)); },
+        [](D d) { Hide(d->animatedProp); Hide(d->stageProp4); SwapA(d); } },
+};
+
+bool InStages(int32_t stage, std::initializer_list<int32_t> stages)
+{
+    for (int32_t listed : stages)
+    {
+        if (listed == stage)
+            return true;
+    }
+    return false;
+}
+
+// Runs one step; a managed error in it (a missing object, a bad index) is logged as the engine
+// logs a failed message, and the step ends there.
+template<class Step>
+void RunStep(StoryDirector* d, Step&& step)
+{
+    OrvaneObject* error = nullptr;
+    if (!OrvaneCatchManaged(&error, step))
+        Debug::LogExceptionContext(static_cast<System::Exception*>(error), d);
+}
+
+void CountVisit(StoryDirector* d)
+{
+    int32_t& visits = (*StoryGlobals::stageVisitCounts)[d->stage];
+    visits += 1;
+    if (visits >= 3)
+        visits = 0;
+    GameObject* const variants[] = { d->visitVariant0, d->visitVariant1, d->visitVariant2 };
+    if (Game::Alive(variants[visits]))
+        variants[visits]->SetActive(true);
+}
+
+void ApplyRules(StoryDirector* d)
+{
+    bool lastFired = false;
+    for (const Clause& clause : kRules)
+    {
+        if (clause.otherwise && lastFired)
+        {
+            lastFired = false;
+            continue;
+        }
+        lastFired = false;
+        RunStep(d, [&] {
+            if (!InStages(d->stage, clause.stages) || !clause.condition(d))
+                return;
+            lastFired = true;
+            clause.actions(d);
+        });
+    }
+}
+
+void RunStageSetActions(StoryDirector* d)
+{
+    const int32_t stage = d->stage;
+    if (InStages(stage, { 9, 22, 23 }) && S(52) != 0)
+    {
+        RunStep(d, [&] {
+            Hide(d->animatedProp);
+            StartRouteOf(Need(d->routeProp));
+        });
+    }
+    if (InStages(stage, { 2, 20, 24 }))
+    {
+        RunStep(d, [&] {
+            Need(Need(d->switchObject)->GetComponent<ProgressSwitchStep>())->ApplyStageState();
+            if (S(60) != 0)
+                Hide(d->wandererC);
+        });
+    }
+    if (InStages(stage, { 3, 25, 26 }) && S(77) != 0)
+        RunStep(d, [&] { Hide(d->switchObject); });
+    if (stage == 3)
+    {
+        RunStep(d, [&] {
+            d->StartCoroutine(d->EnableAfterTimeout());
+            if (S(42) == 1)
+                return;
+            GameObject* const models[] = { d->altCharacterAModel, d->altCharacterBModel, d->altCharacterCModel };
+            Show(models[VisitCount(3)]);
+            if (S(9) <= 2)
+            {
+                for (GameObject* model : models)
+                    Hide(model);
+            }
+        });
+    }
+    if (stage == 4 && S(39) == 1)
+    {
+        RunStep(d, [&] {
+            Hide(d->characterA);
+            Show(d->animatedProp);
+            Hide(d->routeProp);
+        });
+    }
+    if (stage == 18 || stage == 19)
+        RunStep(d, [&] { Need(d->footstepSource)->Play(); });
+}
+}
+
+void StoryDirector::RestoreStoryState()
+{
+    globalsObject = GameObject::Find(GameText(ObjectGlobals));
+    StartCoroutine(MixerReadAndActivate());
+    StoryGlobals::transitionFlag = false;
+    StoryGlobals::SaveProgress(stage);
+    RunStep(this, [&] { CountVisit(this); });
+    ApplyRules(this);
+    StoryGlobals::storyStage = stage;
+    if (Game::Alive(globalsObject))
+        RunStep(this, [&] { Need(globalsObject->GetComponent<StoryGlobals>())->TransitionToSnapshot(); });
+    footstepSource = GetComponent<AudioSource>();
+    RunStageSetActions(this);
+}
