@@ -1,9 +1,12 @@
 #pragma once
 // What the game's script components share: the image they live in, the null-reference rule of
 // generated code, and waits for routines.
+#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/Coroutines.h"
 #include "managed/engine-api/EngineObjects.h"
+#include "managed/engine-api/services/Debug.h"
 #include "managed/game/GameLiterals.h"
 
 namespace Game
@@ -19,6 +22,16 @@ inline T* Need(T* reference)
     if (reference == nullptr)
         OrvaneRaiseNullReference();
     return reference;
+}
+
+// Runs one step of a longer operation; a managed error in it (a missing object, a bad index) is
+// logged against the context as the engine logs a failed message, and only that step ends.
+template<class Step>
+inline void RunLogged(VorelEngine::Object* context, Step&& step)
+{
+    OrvaneObject* error = nullptr;
+    if (!OrvaneCatchManaged(&error, step))
+        VorelEngine::Debug::LogExceptionContext(static_cast<System::Exception*>(error), context);
 }
 
 // The engine-object truth test.

@@ -215,5 +215,6 @@ ORVANE_CLASS(StoryDirector, "", "StoryDirector", Game::kGameImage, VorelEngine::
     ORVANE_METHOD("CompanionFetchB", &StoryDirector::CompanionFetchB, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("ReplaceWithSpawn", &StoryDirector::ReplaceWithSpawn, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("ApplyChoiceAndSpawn", &StoryDirector::ApplyChoiceAndSpawn, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("TagReactionRoutine", &StoryDirector::TagReactionRoutine, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("ChoiceNarration", &StoryDirector::ChoiceNarration, kOrvaneInstance, kOrvaneNotVirtual);
 }

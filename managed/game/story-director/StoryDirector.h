@@ -193,6 +193,10 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     // The swap of the applyCount-th application (1 ... 3; none after), then a copy of spawnPrefab
     // at characterA.
     System::Collections::IEnumerator* ApplyChoiceAndSpawn();
+    // The reaction to the tapped reactionTarget, by its tag: after 1 s a sound and a copy of the
+    // tag's template at it, then it goes back to its start point or hides; 0.25 s later the
+    // follow-up copy, and reactionActive is cleared, even after a failed step.
+    System::Collections::IEnumerator* TagReactionRoutine();
     // A copy of the reveal object of narrationChoice 1 ... 3 at the director, between two cues.
     System::Collections::IEnumerator* ChoiceNarration();
 };

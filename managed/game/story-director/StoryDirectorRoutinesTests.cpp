@@ -107,19 +107,6 @@ protected:
         object->SetActive(true);
         return character;
     }
-    // The copies of the source made since the last call; each is destroyed once counted, since
-    // the scene keeps copies past the test.
-    int NewCopies(GameObject* source)
-    {
-        const std::string name = Utf8(source->get_name()) + "(Clone)";
-        int count = 0;
-        while (GameObject* copy = GameObject::Find(OrvaneNewString(name.c_str())))
-        {
-            VorelEngine::Object::DestroyImmediate(copy);
-            ++count;
-        }
-        return count;
-    }
 
     StoryGlobals* globals = nullptr;
     GameObject* player = nullptr;

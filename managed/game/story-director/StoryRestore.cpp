@@ -6,10 +6,7 @@
 
 #include <initializer_list>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
 #include "managed/engine-api/audio/AudioSource.h"
-#include "managed/engine-api/services/Debug.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
@@ -220,16 +217,6 @@ bool InStages(int32_t stage, std::initializer_list<int32_t> stages)
     return false;
 }
 
-// Runs one step; a managed error in it (a missing object, a bad index) is logged as the engine
-// logs a failed message, and the step ends there.
-template<class Step>
-void RunStep(StoryDirector* d, Step&& step)
-{
-    OrvaneObject* error = nullptr;
-    if (!OrvaneCatchManaged(&error, step))
-        Debug::LogExceptionContext(static_cast<System::Exception*>(error), d);
-}
-
 void CountVisit(StoryDirector* d)
 {
     int32_t& visits = (*StoryGlobals::stageVisitCounts)[d->stage];
@@ -252,7 +239,7 @@ void ApplyRules(StoryDirector* d)
             continue;
         }
         lastFired = false;
-        RunStep(d, [&] {
+        Game::RunLogged(d, [&] {
             if (!InStages(d->stage, clause.stages) || !clause.condition(d))
                 return;
             lastFired = true;
@@ -266,24 +253,24 @@ void RunStageSetActions(StoryDirector* d)
     const int32_t stage = d->stage;
     if (InStages(stage, { 9, 22, 23 }) && S(52) != 0)
     {
-        RunStep(d, [&] {
+        Game::RunLogged(d, [&] {
             Hide(d->animatedProp);
             StartRouteOf(Need(d->routeProp));
         });
     }
     if (InStages(stage, { 2, 20, 24 }))
     {
-        RunStep(d, [&] {
+        Game::RunLogged(d, [&] {
             Need(Need(d->switchObject)->GetComponent<ProgressSwitchStep>())->ApplyStageState();
             if (S(60) != 0)
                 Hide(d->wandererC);
         });
     }
     if (InStages(stage, { 3, 25, 26 }) && S(77) != 0)
-        RunStep(d, [&] { Hide(d->switchObject); });
+        Game::RunLogged(d, [&] { Hide(d->switchObject); });
     if (stage == 3)
     {
-        RunStep(d, [&] {
+        Game::RunLogged(d, [&] {
             d->StartCoroutine(d->EnableAfterTimeout());
             if (S(42) == 1)
                 return;
@@ -298,14 +285,14 @@ void RunStageSetActions(StoryDirector* d)
     }
     if (stage == 4 && S(39) == 1)
     {
-        RunStep(d, [&] {
+        Game::RunLogged(d, [&] {
             Hide(d->characterA);
             Show(d->animatedProp);
             Hide(d->routeProp);
         });
     }
     if (stage == 18 || stage == 19)
-        RunStep(d, [&] { Need(d->footstepSource)->Play(); });
+        Game::RunLogged(d, [&] { Need(d->footstepSource)->Play(); });
 }
 }
 
@@ -315,11 +302,11 @@ void StoryDirector::RestoreStoryState()
     StartCoroutine(MixerReadAndActivate());
     StoryGlobals::transitionFlag = false;
     StoryGlobals::SaveProgress(stage);
-    RunStep(this, [&] { CountVisit(this); });
+    Game::RunLogged(this, [&] { CountVisit(this); });
     ApplyRules(this);
     StoryGlobals::storyStage = stage;
     if (Game::Alive(globalsObject))
-        RunStep(this, [&] { Need(globalsObject->GetComponent<StoryGlobals>())->TransitionToSnapshot(); });
+        Game::RunLogged(this, [&] { Need(globalsObject->GetComponent<StoryGlobals>())->TransitionToSnapshot(); });
     footstepSource = GetComponent<AudioSource>();
     RunStageSetActions(this);
 }

@@ -124,6 +124,18 @@ std::string StorySceneTest::Shown(VorelEngine::UI::Text* label)
 {
     return Utf8(label->get_text());
 }
+
+int StorySceneTest::NewCopies(VorelEngine::GameObject* source)
+{
+    const std::string name = Utf8(source->get_name()) + "(Clone)";
+    int count = 0;
+    while (VorelEngine::GameObject* copy = VorelEngine::GameObject::Find(OrvaneNewString(name.c_str())))
+    {
+        VorelEngine::Object::DestroyImmediate(copy);
+        ++count;
+    }
+    return count;
+}
 }
 
 namespace GameTesting

@@ -61,6 +61,9 @@ protected:
     // An object at the position with an engine navigation agent on it.
     VorelEngine::GameObject* MakeWalker(const char* name, VorelEngine::Vector3 position);
     static VorelEngine::Vector3 Position(VorelEngine::GameObject* object);
+    // The copies of the source made since the last call; each is destroyed once counted, since the
+    // scene keeps copies past the test. Copies of an inactive source are inactive and not found.
+    static int NewCopies(VorelEngine::GameObject* source);
     // The text a label shows, as UTF-8.
     static std::string Shown(VorelEngine::UI::Text* label);
     const GameMixer& Mixer() const { return m_Mixer; }

@@ -186,3 +186,20 @@ ORVANE_CLASS(EmptyBehaviour7, "", "EmptyBehaviour7", Game::kGameImage, VorelEngi
 {
     TIMED_MESSAGES(EmptyBehaviour7)
 }
+ORVANE_CLASS(TapChoiceMarker, "", "TapChoiceMarker", Game::kGameImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_FIELD(grantsSlot39, kOrvaneFieldPublic);
+    ORVANE_FIELD(grantsSlot42, kOrvaneFieldPublic);
+    ORVANE_FIELD(choice1, kOrvaneFieldPublic);
+    ORVANE_FIELD(choice2, kOrvaneFieldPublic);
+    ORVANE_FIELD(choice3, kOrvaneFieldPublic);
+    ORVANE_FIELD(homeAction, kOrvaneFieldPublic);
+    ORVANE_FIELD(useCount, kOrvaneFieldPublic);
+    TIMED_MESSAGES(TapChoiceMarker)
+}
+ORVANE_CLASS(ReactionVariantMarker, "", "ReactionVariantMarker", Game::kGameImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_FIELD(useFollowUpA, kOrvaneFieldPublic);
+    ORVANE_FIELD(useFollowUpB, kOrvaneFieldPublic);
+    TIMED_MESSAGES(ReactionVariantMarker)
+}

@@ -102,3 +102,28 @@ struct EmptyBehaviour7 : VorelEngine::MonoBehaviour
     void SetUp() {}
     void Tick() {}
 };
+
+// Data that the story director reads off a tapped object; set in the scene data.
+struct TapChoiceMarker : VorelEngine::MonoBehaviour
+{
+    bool grantsSlot39;
+    bool grantsSlot42;
+    bool choice1;
+    bool choice2;
+    bool choice3;
+    bool homeAction;   // a tag reaction near the character's home acts for the stage
+    int32_t useCount;
+
+    void SetUp() {}
+    void Tick() {}
+};
+
+// Picks a tag reaction's follow-up: B when set, else A when set, else the director's roll.
+struct ReactionVariantMarker : VorelEngine::MonoBehaviour
+{
+    bool useFollowUpA;
+    bool useFollowUpB;
+
+    void SetUp() {}
+    void Tick() {}
+};
