@@ -139,6 +139,41 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     // The mixer of the globals object's StoryGlobals; a missing one is a null reference.
     VorelEngine::Audio::AudioMixer* GlobalsMixer();
 
+    // The per-frame message: the background checks, the press-and-hold walk, the closing of lines
+    // walked away from, the release's one ray and its tap dispatch, and the idle gesture, in that
+    // order. Taps are ignored while the menu is open or a scene change or placement runs.
+    void Tick();
+
+    // Steps the tap handlers share.
+    //
+    // Walk feedback on (footsteps, the walk parameter of each live player model); nothing while
+    // walking already.
+    void StartWalking();
+    // Walk feedback off, the agent halted at the player and the marker hidden; nothing while not
+    // walking. Footsteps keep playing in stages 18 and 19.
+    void StopWalking();
+    // The agent (when on the navigation mesh) and the shown marker go to the point.
+    void MarkAndWalkTo(VorelEngine::Vector3 point);
+    // Sound cue n through the globals object; silent while it is gone.
+    void PlayCue(int32_t cue);
+    // Asks the caption fader to show the text.
+    void PostCaption(GameLiteral caption);
+    void PostCaption(OrvaneString* text);
+    // Stores the progress slot and writes its preference.
+    void SaveSlot(int32_t slot, int32_t value);
+    // The story analytics event, carrying the current area and the tally.
+    void SendStoryEvent(GameLiteral event);
+    // Sets the bool parameter on the model's AmbientAnimator's animator; a missing model or holder
+    // is a null reference.
+    static void SetModelBool(VorelEngine::GameObject* model, GameLiteral parameter);
+    // The bool parameter on each live player model, or on walkerModelA alone.
+    void SetPlayerModelsBool(GameLiteral parameter);
+    void SetWalkerABool(GameLiteral parameter);
+    // busy := true, cleared again by ClearBusyAfterDelay.
+    void BusyStep();
+    // Distance from the player (the director's own position) to the object.
+    float DistanceTo(VorelEngine::GameObject* object);
+
     // UI handlers, invoked by name.
     void OnStartRoutineEvent();
     void OnActivateEvent();
@@ -199,4 +234,6 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     System::Collections::IEnumerator* TagReactionRoutine();
     // A copy of the reveal object of narrationChoice 1 ... 3 at the director, between two cues.
     System::Collections::IEnumerator* ChoiceNarration();
+    // After 1 s the own TargetFacer's range goes back to 4.0, or to 6.0 in stage 12.
+    System::Collections::IEnumerator* RestoreFacingRange();
 };

@@ -197,6 +197,16 @@ ORVANE_CLASS(TapChoiceMarker, "", "TapChoiceMarker", Game::kGameImage, VorelEngi
     ORVANE_FIELD(useCount, kOrvaneFieldPublic);
     TIMED_MESSAGES(TapChoiceMarker)
 }
+ORVANE_CLASS(StandPointMarker, "", "StandPointMarker", Game::kGameImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_FIELD(standPoint, kOrvaneFieldPublic);
+    ORVANE_FIELD(lookTarget, kOrvaneFieldPublic);
+}
+ORVANE_CLASS(PickupMarker, "", "PickupMarker", Game::kGameImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_FIELD(kind, kOrvaneFieldPublic);
+    ORVANE_FIELD(price, kOrvaneFieldPublic);
+}
 ORVANE_CLASS(ReactionVariantMarker, "", "ReactionVariantMarker", Game::kGameImage, VorelEngine::MonoBehaviour)
 {
     ORVANE_FIELD(useFollowUpA, kOrvaneFieldPublic);

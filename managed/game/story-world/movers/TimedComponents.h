@@ -118,6 +118,22 @@ struct TapChoiceMarker : VorelEngine::MonoBehaviour
     void Tick() {}
 };
 
+// Where the player must stand to use a tapped object, and what the player faces afterwards; set
+// in the scene data. No messages of its own.
+struct StandPointMarker : VorelEngine::MonoBehaviour
+{
+    VorelEngine::GameObject* standPoint;
+    VorelEngine::GameObject* lookTarget;
+};
+
+// A paid pickup: its kind (1 ... 11) picks its caption and effect, its price is paid off the
+// tally. Set in the scene data; no messages of its own.
+struct PickupMarker : VorelEngine::MonoBehaviour
+{
+    int32_t kind;
+    int32_t price;
+};
+
 // Picks a tag reaction's follow-up: B when set, else A when set, else the director's roll.
 struct ReactionVariantMarker : VorelEngine::MonoBehaviour
 {

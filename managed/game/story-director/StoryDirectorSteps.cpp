@@ -1,0 +1,111 @@
+// The steps the director's tap handlers share: walking feedback, the walk to a point, sound cues,
+// captions, saved slots, story events and the player models' animator parameters.
+#include "managed/engine-api/ai/NavMeshAgent.h"
+#include "managed/engine-api/animation/Animator.h"
+#include "managed/engine-api/audio/AudioSource.h"
+#include "managed/game/story-director/StoryDirector.h"
+#include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-world/StoryActions.h"
+#include "managed/game/story-world/movers/AmbientAnimator.h"
+
+using namespace VorelEngine;
+using Game::Need;
+
+namespace
+{
+void SetWalkSpeed(StoryDirector& director, float speed)
+{
+    for (GameObject* model : { director.walkerModelA, director.walkerModelB })
+    {
+        if (Game::Alive(model))
+            ModelAnimator(model)->SetFloat(GameText(AnimParamSpeed), speed);
+    }
+}
+}
+
+void StoryDirector::StartWalking()
+{
+    if (walking)
+        return;
+    walking = true;
+    if (!Need(footstepSource)->get_isPlaying())
+        footstepSource->Play();
+    SetWalkSpeed(*this, 1.0f);
+}
+
+void StoryDirector::StopWalking()
+{
+    if (!walking)
+        return;
+    SetWalkSpeed(*this, 0.0f);
+    walking = false;
+    if (stage != 18 && stage != 19)
+        Need(footstepSource)->Stop();
+    if (Need(agent)->get_isOnNavMesh())
+        agent->set_destination(get_transform()->get_position());
+    Need(destinationMarker)->SetActive(false);
+}
+
+void StoryDirector::MarkAndWalkTo(Vector3 point)
+{
+    if (Need(agent)->get_isOnNavMesh())
+        agent->set_destination(point);
+    Need(destinationMarker)->get_transform()->set_position(point);
+    destinationMarker->SetActive(true);
+}
+
+void StoryDirector::PlayCue(int32_t cue)
+{
+    PlayStoryCue(globalsObject, cue);
+}
+
+void StoryDirector::PostCaption(GameLiteral caption)
+{
+    StoryGlobals::PostCaption(GameText(caption));
+}
+
+void StoryDirector::PostCaption(OrvaneString* text)
+{
+    StoryGlobals::PostCaption(text);
+}
+
+void StoryDirector::SaveSlot(int32_t slot, int32_t value)
+{
+    StoryGlobals::StoreSlot(slot, value);
+}
+
+void StoryDirector::SendStoryEvent(GameLiteral event)
+{
+    SendTallyEvent(event);
+}
+
+void StoryDirector::SetModelBool(GameObject* model, GameLiteral parameter)
+{
+    ModelAnimator(model)->SetBool(GameText(parameter), true);
+}
+
+void StoryDirector::SetPlayerModelsBool(GameLiteral parameter)
+{
+    for (GameObject* model : { walkerModelA, walkerModelB })
+    {
+        if (Game::Alive(model))
+            SetModelBool(model, parameter);
+    }
+}
+
+void StoryDirector::SetWalkerABool(GameLiteral parameter)
+{
+    if (Game::Alive(walkerModelA))
+        SetModelBool(walkerModelA, parameter);
+}
+
+void StoryDirector::BusyStep()
+{
+    busy = true;
+    StartCoroutine(ClearBusyAfterDelay());
+}
+
+float StoryDirector::DistanceTo(GameObject* object)
+{
+    return Vector3::Distance(get_transform()->get_position(), Need(object)->get_transform()->get_position());
+}
