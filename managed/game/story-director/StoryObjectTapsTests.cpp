@@ -129,21 +129,6 @@ protected:
         marker->lookTarget = MakeObject("Look target");
         return marker;
     }
-    NavCharacter* Character(const char* name, Vector3 position)
-    {
-        GameObject* object = MakeWalker(name, position);
-        object->SetActive(false);
-        NavCharacter* character = Add<NavCharacter>(object);
-        GameObject* model = MakeObject("Model", object);
-        MakeAnimator(model);
-        Add<AmbientAnimator>(model);
-        character->model = model;
-        character->startPoint = object->get_transform();
-        character->waypoint1 = At("Waypoint 1", position + Vector3 { 4, 0, 0 });
-        character->waypoint2 = At("Waypoint 2", position + Vector3 { 0, 0, 4 });
-        object->SetActive(true);
-        return character;
-    }
 
     // A release resets the idle count before its handler runs.
     template<class Body>
@@ -566,7 +551,7 @@ TEST_F(StoryObjectTapsTest, ANearNavigationCharacterPausesAndAFarOneIsWalkedToIt
     for (const Case& c : cases)
     {
         director->stage = c.stage;
-        NavCharacter* character = Character("Walker", kPlayerAt + Vector3 { c.away, 0, 0 });
+        NavCharacter* character = MakeNavCharacter("Walker", kPlayerAt + Vector3 { c.away, 0, 0 });
         character->get_gameObject()->set_tag(GameText(TagNavCharacter));
         character->currentLookTarget = At("Look target", Vector3 { 2, 0, 8 })->get_transform();
         Frame();
