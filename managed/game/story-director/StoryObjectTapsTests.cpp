@@ -22,6 +22,7 @@
 #include "managed/game/story-world/movers/Followers.h"
 #include "managed/game/story-world/movers/RandomMovers.h"
 #include "managed/game/story-world/movers/TimedComponents.h"
+#include "managed/game/story-world/steps/ProximityTriggers.h"
 #include "managed/game/testing/StorySceneTest.h"
 
 namespace
@@ -148,7 +149,7 @@ protected:
     std::vector<int> NewCues()
     {
         static const std::map<int, int> kCueOfClip = { { 41, 3 }, { 4, 7 }, { 12, 9 }, { 14, 10 }, { 17, 12 }, { 18, 13 },
-            { 20, 15 }, { 29, 24 }, { 27, 22 }, { 38, 30 } };
+            { 20, 15 }, { 21, 2 }, { 22, 2 }, { 23, 2 }, { 24, 2 }, { 29, 24 }, { 27, 22 }, { 38, 30 } };
         std::vector<int> cues;
         for (int clip : NewClips())
             cues.push_back(kCueOfClip.count(clip) != 0 ? kCueOfClip.at(clip) : -clip);
@@ -159,6 +160,14 @@ protected:
     {
         director->StopWalking();
         director->agent->Warp(kPlayerAt);
+    }
+    void ClearModelBools()
+    {
+        for (GameObject* model : { director->walkerModelA, director->walkerModelB })
+        {
+            for (GameLiteral parameter : { AnimParamActionA, AnimParamActionB, AnimParamActionC })
+                AnimatorOf(model)->SetBool(GameText(parameter), false);
+        }
     }
     void StartWalkingTowards(Vector3 point)
     {
@@ -572,8 +581,7 @@ TEST_F(StoryObjectTapsTest, ANearNavigationCharacterPausesAndAFarOneIsWalkedToIt
             EXPECT_LT(Vector3::Distance(Position(player), Vector3 { 2, 0, 8 }), 5.0f) << "walking to the look target";
         }
         ResetPlayer();
-        for (GameObject* model : { director->walkerModelA, director->walkerModelB })
-            AnimatorOf(model)->SetBool(GameText(AnimParamActionB), false);
+        ClearModelBools();
         character->get_gameObject()->SetActive(false);
     }
 }
@@ -612,6 +620,149 @@ TEST_F(StoryObjectTapsTest, AStandPointOrCharacterFromOneAwayWalksThePlayerToIts
         else
             EXPECT_FALSE(director->walking) << c.name;
         director->StopWalking();
+    }
+}
+
+TEST_F(StoryObjectTapsTest, AHandlerWhoseComponentIsMissingSkipsOnlyThatComponentsSteps)
+{
+    struct Case
+    {
+        const char* name;
+        Handler handler;
+        bool handles;
+        std::vector<int> cues;
+        bool walkerAActs;
+        bool walkerBActs;
+    };
+    const Case cases[] = {
+        { "impulse", StoryTaps::TapImpulse, false, {}, false, false },
+        { "caption object", StoryTaps::TapCaptionObject, true, {}, false, false },
+        { "reaction", StoryTaps::TapReaction, true, {}, false, false },
+        { "launcher", StoryTaps::TapLauncher, true, {}, true, true },
+        { "sprite variant", StoryTaps::TapSpriteVariant, true, {}, false, false },
+        { "stand use", [](StoryDirector& d, GameObject* t) { StoryTaps::TapStandPointObject(d, t, TagStandUse); }, true, {}, false, false },
+        { "choice", StoryTaps::TapChoice, true, {}, false, false },
+        { "scatter", StoryTaps::TapScatter, true, {}, true, false },
+        { "follower start", StoryTaps::TapFollowerStart, true, {}, true, false },
+        { "tween collider", StoryTaps::TapTweenCollider, true, { 10 }, false, false },
+        { "walk to a stand point", StoryTaps::TapWalkToStandPoint, false, {}, false, false },
+    };
+    GameObject* bare = At("Bare object", kPlayerAt + Vector3 { 9, 0, 0 });
+    for (const Case& c : cases)
+    {
+        director->tapHandled = false;
+        director->busy = false;
+        ClearModelBools();
+        Tap(c.handler, bare);
+        EXPECT_EQ(director->tapHandled, c.handles) << c.name;
+        EXPECT_EQ(NewCues(), c.cues) << c.name;
+        EXPECT_EQ(ModelBool(director->walkerModelA, AnimParamActionA), c.walkerAActs) << c.name;
+        EXPECT_EQ(ModelBool(director->walkerModelB, AnimParamActionA), c.walkerBActs) << c.name;
+        EXPECT_FALSE(director->walking) << c.name;
+        EXPECT_TRUE(bare->get_activeSelf()) << c.name;
+    }
+}
+
+TEST_F(StoryObjectTapsTest, AFollowerStartActsByStage)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t stage;
+        float height;
+        bool busy;
+        std::vector<int> cues;
+        bool revealed;
+    };
+    const Case cases[] = {
+        { "stage 28", 28, 0.0f, false, { 2 }, false },
+        { "stage 16, high", 16, 5.5f, false, { 22 }, true },
+        { "stage 16, at 5.0", 16, 5.0f, false, { 2 }, false },
+        { "stage 14", 14, 0.0f, false, { 22 }, true },
+        { "stage 20", 20, 0.0f, false, { 2 }, false },
+        { "stage 24, busy", 24, 0.0f, true, {}, false },
+        { "stage 5", 5, 0.0f, false, {}, false },
+    };
+    director->revealObject2 = MakeObject("Reveal 2");
+    for (const Case& c : cases)
+    {
+        director->stage = c.stage;
+        director->busy = c.busy;
+        GameObject* tapped = At("Follower", Vector3 { 6, c.height, 6 });
+        tapped->SetActive(false);
+        NamedTargetFollower* follower = Add<NamedTargetFollower>(tapped);
+        follower->restTarget = tapped;
+        follower->destination = MakeObject("Destination");
+        ProximityLookAt* look = Add<ProximityLookAt>(tapped);
+        look->waitForApproach = true;
+        look->lookTarget = MakeObject("Looked at");
+        tapped->SetActive(true);
+        ClearModelBools();
+
+        Tap(StoryTaps::TapFollowerStart, tapped);
+        EXPECT_EQ(follower->currentTarget, follower->destination) << c.name;
+        EXPECT_TRUE(ModelBool(director->walkerModelA, AnimParamActionA)) << c.name;
+        EXPECT_EQ(NewCues(), c.cues) << c.name;
+        EXPECT_EQ(NewCopies(director->revealObject2), c.revealed ? 1 : 0) << c.name;
+        EXPECT_EQ(tapped->get_activeSelf(), c.stage != 16 || !c.revealed) << c.name;
+        EXPECT_EQ(look->approachDistance, c.stage == 14 ? -5.1f : 0.0f) << c.name;
+        EXPECT_EQ(look->lookTarget->get_activeSelf(), c.stage != 14) << c.name;
+        EXPECT_EQ(director->busy, c.busy || c.stage == 20) << "the busy step of stages 2, 20 and 24: " << c.name;
+        EXPECT_TRUE(director->tapHandled);
+        RunSeconds(1.05f);
+    }
+}
+
+TEST_F(StoryObjectTapsTest, ASpriteVariantActsFromNearerThanTenAndOtherwiseWalksToItsStandPoint)
+{
+    for (float away : { 9.9f, 10.0f })
+    {
+        StandPointMarker* marker = StandPointObject("Sprite variant", away);
+        ClearModelBools();
+        facer->target = nullptr;
+        Tap(StoryTaps::TapSpriteVariant, marker->get_gameObject());
+        const bool acts = away < 10.0f;
+        EXPECT_EQ(ModelBool(director->walkerModelA, AnimParamActionB), acts) << away;
+        EXPECT_FALSE(ModelBool(director->walkerModelB, AnimParamActionB)) << away;
+        EXPECT_EQ(director->walking, !acts) << away;
+        EXPECT_EQ(facer->target, acts ? nullptr : marker->lookTarget) << away;
+        if (!acts)
+            ExpectWalkingTo(marker->standPoint, "from 10.0");
+        EXPECT_TRUE(director->tapHandled);
+        ResetPlayer();
+    }
+}
+
+TEST_F(StoryObjectTapsTest, StandUseInStagesThreeAndElevenActsOnTheWandererAndTheSpinner)
+{
+    director->wandererA = MakeObject("Wanderer A");
+    director->wandererA->SetActive(false);
+    director->spawnPoint6 = MakeObject("Spinner");
+    RandomAxisSpinner* spinner = Add<RandomAxisSpinner>(director->spawnPoint6);
+    spinner->degreesPerSecond = 1.0f;
+    StandPointMarker* marker = StandPointObject("Dial", 1.0f);
+    Add<FollowerLauncher>(marker->get_gameObject())->kind = 5;
+    auto use = [&] { Tap([&] { StoryTaps::TapStandPointObject(*director, marker->get_gameObject(), TagStandUse); }); };
+
+    director->stage = 3;
+    use();
+    EXPECT_EQ(NewCues(), (std::vector<int> { 13, 13, 9 }));
+    EXPECT_TRUE(director->wandererA->get_activeSelf());
+    RunSeconds(2.9f);
+    EXPECT_TRUE(director->wandererA->get_activeSelf());
+    RunSeconds(0.2f);
+    EXPECT_FALSE(director->wandererA->get_activeSelf()) << "hidden again 3 s later";
+
+    director->stage = 11;
+    for (float expected : { 222.0f, -222.0f, 222.0f })
+    {
+        use();
+        EXPECT_EQ(spinner->degreesPerSecond, expected);
+        EXPECT_EQ(NewCues(), (std::vector<int> { 13, 13 }));
+        RunSeconds(1.95f);
+        EXPECT_TRUE(director->busy) << "stage 11 waits 2 s";
+        RunSeconds(0.1f);
+        EXPECT_FALSE(director->busy);
     }
 }
 }
