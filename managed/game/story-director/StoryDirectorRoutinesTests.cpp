@@ -97,14 +97,9 @@ protected:
     // A standing character on the mesh with waypoints 1 and 2 and a model.
     NavCharacter* Character(const char* name, Vector3 position)
     {
-        GameObject* object = MakeWalker(name, position);
-        object->SetActive(false);
-        NavCharacter* character = Add<NavCharacter>(object);
-        character->model = Model("Model", object);
-        character->startPoint = object->get_transform();
+        NavCharacter* character = MakeNavCharacter(name, position);
         character->waypoint1 = At("Waypoint 1", position + Vector3 { 6, 0, 0 });
         character->waypoint2 = At("Waypoint 2", position + Vector3 { 0, 0, 6 });
-        object->SetActive(true);
         return character;
     }
 

@@ -57,16 +57,8 @@ protected:
     }
     NavCharacter* Character(GameLiteral tag)
     {
-        GameObject* object = MakeWalker("Character", Vector3 { 10, 0, 10 });
-        object->SetActive(false);
-        NavCharacter* character = Add<NavCharacter>(object);
-        GameObject* model = MakeObject("Model", object);
-        MakeAnimator(model);
-        Add<AmbientAnimator>(model);
-        character->model = model;
-        character->startPoint = object->get_transform();
-        object->SetActive(true);
-        object->set_tag(GameText(tag));
+        NavCharacter* character = MakeNavCharacter("Character", Vector3 { 10, 0, 10 });
+        character->get_gameObject()->set_tag(GameText(tag));
         return character;
     }
     // Starts the reaction as the per-frame step does.

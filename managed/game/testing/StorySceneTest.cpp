@@ -20,6 +20,8 @@
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/engine-api/ui/CanvasRenderer.h"
+#include "managed/game/story-world/characters/NavCharacter.h"
+#include "managed/game/story-world/movers/AmbientAnimator.h"
 #include "managed/ui-package/text/Text.h"
 
 namespace GameTesting
@@ -204,6 +206,20 @@ VorelEngine::GameObject* StorySceneTest::MakeWalker(const char* name, VorelEngin
     object->get_transform()->set_position(position);
     Add<VorelEngine::AI::NavMeshAgent>(object);
     return object;
+}
+
+NavCharacter* StorySceneTest::MakeNavCharacter(const char* name, VorelEngine::Vector3 position)
+{
+    VorelEngine::GameObject* object = MakeWalker(name, position);
+    object->SetActive(false);
+    NavCharacter* character = Add<NavCharacter>(object);
+    VorelEngine::GameObject* model = MakeObject("Model", object);
+    MakeAnimator(model);
+    Add<AmbientAnimator>(model);
+    character->model = model;
+    character->startPoint = object->get_transform();
+    object->SetActive(true);
+    return character;
 }
 
 VorelEngine::Vector3 StorySceneTest::Position(VorelEngine::GameObject* object)

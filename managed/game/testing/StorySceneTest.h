@@ -13,6 +13,8 @@
 
 #include <vector>
 
+struct NavCharacter;
+
 namespace VorelEngine
 {
 struct Animator;
@@ -60,6 +62,10 @@ protected:
     void LoadFlatNavMesh();
     // An object at the position with an engine navigation agent on it.
     VorelEngine::GameObject* MakeWalker(const char* name, VorelEngine::Vector3 position);
+    // A navigation character on a walker at the position, its start point there, with a child
+    // model whose AmbientAnimator holds an animator. Its start-up runs in the next frame, so a test
+    // sets waypoints and flags before it.
+    NavCharacter* MakeNavCharacter(const char* name, VorelEngine::Vector3 position);
     static VorelEngine::Vector3 Position(VorelEngine::GameObject* object);
     // The copies of the source made since the last call; each is destroyed once counted, since the
     // scene keeps copies past the test. Copies of an inactive source are inactive and not found.

@@ -50,16 +50,8 @@ protected:
     }
     NavCharacter* Walker(const char* name, Vector3 position)
     {
-        GameObject* object = MakeWalker(name, position);
-        object->SetActive(false);
-        NavCharacter* character = Add<NavCharacter>(object);
-        GameObject* model = MakeObject("Model", object);
-        MakeAnimator(model);
-        Add<AmbientAnimator>(model);
-        character->model = model;
-        character->startPoint = object->get_transform();
+        NavCharacter* character = MakeNavCharacter(name, position);
         character->waypoint2 = MakeAt("Waypoint 2", position + Vector3 { 0, 0, 5 });
-        object->SetActive(true);
         return character;
     }
     NamedTargetFollower* Follower(NamedTargetFollower* follower)

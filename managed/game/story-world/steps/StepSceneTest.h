@@ -51,15 +51,8 @@ protected:
         if (!m_NavMeshLoaded)
             LoadFlatNavMesh();
         m_NavMeshLoaded = true;
-        VorelEngine::GameObject* object = MakeWalker(name, position);
-        object->SetActive(false);
-        VorelEngine::GameObject* model = MakeObject("Model", object);
-        characterAnimator = MakeAnimator(model);
-        Add<AmbientAnimator>(model);
-        NavCharacter* character = Add<NavCharacter>(object);
-        character->model = model;
-        character->startPoint = object->get_transform();
-        object->SetActive(true);
+        NavCharacter* character = MakeNavCharacter(name, position);
+        characterAnimator = character->model->GetComponent<AmbientAnimator>()->animator;
         return character;
     }
     static bool Shown(VorelEngine::GameObject* object) { return object->get_activeSelf(); }
