@@ -13,7 +13,6 @@
 using namespace VorelEngine;
 using Game::Hide;
 using Game::Need;
-using Game::Show;
 
 namespace
 {
@@ -34,6 +33,14 @@ void SetPlayerModelsFloat(StoryDirector& director, GameLiteral parameter, float 
         if (Game::Alive(model))
             ModelAnimator(model)->SetFloat(GameText(parameter), value);
     }
+}
+
+// Entering a region shows the middle object alone; leaving it shows the other two.
+void SetRegionObjects(GameObject* first, GameObject* middle, GameObject* last, bool entered)
+{
+    Need(first)->SetActive(!entered);
+    Need(middle)->SetActive(entered);
+    Need(last)->SetActive(!entered);
 }
 
 bool KeepsFootsteps(int32_t stage)
@@ -92,18 +99,14 @@ void SwitchRegions(StoryDirector& d)
         if (player.z > kRegionARim && !d.inRegionA)
         {
             d.inRegionA = true;
-            Hide(d.altCharacterAModel);
-            Show(d.altCharacterBModel);
-            Hide(d.altCharacterCModel);
+            SetRegionObjects(d.altCharacterAModel, d.altCharacterBModel, d.altCharacterCModel, true);
             d.PostCaption(CaptionRegionA);
         }
         player = d.get_transform()->get_position();
         if (player.z < kRegionARim && d.inRegionA && player.y > 1.0f && player.y < 3.0f)
         {
             d.inRegionA = false;
-            Show(d.altCharacterAModel);
-            Hide(d.altCharacterBModel);
-            Show(d.altCharacterCModel);
+            SetRegionObjects(d.altCharacterAModel, d.altCharacterBModel, d.altCharacterCModel, false);
         }
     }
     if (d.stage == 9 || d.stage == 22 || d.stage == 23)
@@ -112,18 +115,14 @@ void SwitchRegions(StoryDirector& d)
         if (player.x > kRegionBEdge && !d.inRegionB && player.y < kRegionBFloor)
         {
             d.inRegionB = true;
-            Hide(d.wandererA);
-            Show(d.wandererB);
-            Hide(d.wandererC);
+            SetRegionObjects(d.wandererA, d.wandererB, d.wandererC, true);
             d.PostCaption(CaptionRegionB);
         }
         player = d.get_transform()->get_position();
         if (player.x < kRegionBEdge && d.inRegionB && player.y < kRegionBFloor)
         {
             d.inRegionB = false;
-            Show(d.wandererA);
-            Hide(d.wandererB);
-            Show(d.wandererC);
+            SetRegionObjects(d.wandererA, d.wandererB, d.wandererC, false);
         }
     }
 }

@@ -80,14 +80,21 @@ void WalkToTappedPoint(StoryDirector& director, Vector3 point)
     director.StartWalking();
 }
 
-void HandleHold(StoryDirector& director, int32_t touches)
+// The shared start of a hold and a release: the idle count starts again, and unless taps are
+// blocked the ray is cast. Null when blocked or nothing is hit.
+GameObject* TouchedObject(StoryDirector& director, int32_t touches, Vector3* hitPoint)
 {
     director.idleFrames = 0;
     const Vector3 screenPoint = ScreenPoint(touches);
     if (TapsBlocked(director))
-        return;
+        return nullptr;
+    return CastTapRay(screenPoint, hitPoint);
+}
+
+void HandleHold(StoryDirector& director, int32_t touches)
+{
     Vector3 point;
-    GameObject* held = CastTapRay(screenPoint, &point);
+    GameObject* held = TouchedObject(director, touches, &point);
     if (held == nullptr)
         return;
     if (TagIs(held, TagGround))
@@ -150,12 +157,8 @@ void DispatchTap(StoryDirector& d, GameObject* tapped)
 
 void HandleRelease(StoryDirector& director, int32_t touches)
 {
-    director.idleFrames = 0;
-    const Vector3 screenPoint = ScreenPoint(touches);
-    if (TapsBlocked(director))
-        return;
     Vector3 point;
-    GameObject* tapped = CastTapRay(screenPoint, &point);
+    GameObject* tapped = TouchedObject(director, touches, &point);
     if (tapped == nullptr)
         return;
     if (!TagIsAny(tapped, { TagGround, TagCaptionObject, TagSpent }))
