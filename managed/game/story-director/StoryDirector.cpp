@@ -187,6 +187,8 @@ ORVANE_CLASS(StoryDirector, "", "StoryDirector", Game::kGameImage, VorelEngine::
     ORVANE_FIELD(mixerPreviewPending, kOrvaneFieldPublic);
     ORVANE_METHOD("Awake", &StoryDirector::CacheComponents, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("RestoreStoryState", &StoryDirector::RestoreStoryState, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Start", &StoryDirector::RestoreStoryState, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Update", &StoryDirector::Tick, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("PlacePlayerAtSpawn", &StoryDirector::PlacePlayerAtSpawn, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnStartRoutineEvent", &StoryDirector::OnStartRoutineEvent, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnActivateEvent", &StoryDirector::OnActivateEvent, kOrvaneInstance, kOrvaneNotVirtual);
@@ -217,4 +219,5 @@ ORVANE_CLASS(StoryDirector, "", "StoryDirector", Game::kGameImage, VorelEngine::
     ORVANE_METHOD("ApplyChoiceAndSpawn", &StoryDirector::ApplyChoiceAndSpawn, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("TagReactionRoutine", &StoryDirector::TagReactionRoutine, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("ChoiceNarration", &StoryDirector::ChoiceNarration, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("RestoreFacingRange", &StoryDirector::RestoreFacingRange, kOrvaneInstance, kOrvaneNotVirtual);
 }

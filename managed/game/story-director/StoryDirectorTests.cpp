@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -12,6 +13,7 @@
 #include "managed/engine-api/math/Quaternion.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/testing/StorySceneTest.h"
+#include "managed/ui-package/widgets/Slider.h"
 
 namespace
 {
@@ -132,6 +134,14 @@ TEST_F(StoryDirectorTest, IdleFramesOfTheDirectorAndThreeCharactersAllocateNothi
 {
     MakeGlobals();
     Add<TargetFacer>(player);
+    // What the director's restore shows two seconds in: the mixer's sliders and panel.
+    for (VorelEngine::UI::Slider** slider : { &director->mixerSliderA, &director->mixerSliderB })
+    {
+        GameObject* object = MakeObject("Slider", UiRoot());
+        Add<VorelEngine::RectTransform>(object);
+        *slider = Add<VorelEngine::UI::Slider>(object);
+    }
+    director->mixerPanel = MakeObject("Mixer panel");
     GameObject* caption = MakeObject("Caption", UiRoot());
     Add<VorelEngine::CanvasGroup>(caption);
     Add<CaptionFader>(caption)->captionLabel = MakeLabel("Caption label", caption);

@@ -31,6 +31,8 @@ protected:
         player = MakeWalker(Lit(ObjectPlayer).c_str(), Vector3 { 5, 0, 5 });
         director = Add<StoryDirector>(player);
         director->globalsObject = globals->get_gameObject();
+        // The player's director only routes cues here; its per-frame step and restore stay off.
+        director->set_enabled(false);
         director->walkerModelA = Model("WalkerA", player, &walkerAnimator);
         facer = Add<TargetFacer>(player);
         companion = Model("Companion", nullptr, &companionAnimator);

@@ -27,6 +27,8 @@ protected:
         player = MakeAt(Lit(ObjectPlayer).c_str(), Vector3 { 0, 0, -20 });
         director = Add<StoryDirector>(player);
         director->globalsObject = globals->get_gameObject();
+        // The player's director only routes cues here; its per-frame step and restore stay off.
+        director->set_enabled(false);
         rest = MakeAt("Rest", Vector3 { 0, 0, 0 });
         away = MakeAt("Away", Vector3 { 2, 0, 0 });
     }

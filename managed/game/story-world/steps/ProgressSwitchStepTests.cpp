@@ -32,7 +32,10 @@ protected:
         BoolParameters().push_back(AnimParamActionL);
         globals = MakeGlobals();
         player = MakeWalker(Lit(ObjectPlayer).c_str(), Vector3 { 38, 0, 38 });
-        Add<StoryDirector>(player)->globalsObject = globals->get_gameObject();
+        StoryDirector* director = Add<StoryDirector>(player);
+        director->globalsObject = globals->get_gameObject();
+        // The player's director only routes cues here; its per-frame step and restore stay off.
+        director->set_enabled(false);
     }
 
     // An object whose animator an AmbientAnimator holds, with the component of type T.

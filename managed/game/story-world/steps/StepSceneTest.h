@@ -26,6 +26,8 @@ protected:
         player = MakeAt(Lit(ObjectPlayer).c_str(), VorelEngine::Vector3 {});
         director = Add<StoryDirector>(player);
         director->globalsObject = globals->get_gameObject();
+        // The player's director only routes cues here; its per-frame step and restore stay off.
+        director->set_enabled(false);
     }
     // An object held at the origin by a waypoint mover that waits for StartRoute and never moves.
     VorelEngine::GameObject* MakeRouteObject(const char* name, VorelEngine::Vector3 position = {})

@@ -1,0 +1,211 @@
+// The director's per-frame step: the background checks, the press-and-hold walk to the ground
+// under the finger, the closing of lines walked away from, the release's ray and its tap
+// dispatch by the hit object's tag, and the idle gesture. A hold and a release each cast one ray
+// of 100 units from the main camera; both are ignored while the menu is open or a scene change or
+// a placement runs. The dispatch rows each re-read the tag, so a handler that re-tags its object
+// hands it on to a later row.
+#include "managed/game/story-director/StoryDirector.h"
+
+#include <initializer_list>
+
+#include "Platform/ManagedRuntime/ClassLibrary/String.h"
+#include "Platform/ManagedRuntime/OrvaneCoroutine.h"
+#include "managed/engine-api/ai/NavMeshAgent.h"
+#include "managed/engine-api/graphics/Camera.h"
+#include "managed/engine-api/physics/Colliders.h"
+#include "managed/engine-api/physics/Physics.h"
+#include "managed/engine-api/physics/RaycastHit.h"
+#include "managed/engine-api/services/Input.h"
+#include "managed/game/story-director/StoryDirectorTaps.h"
+#include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-world/camera-and-effects/CameraControllers.h"
+
+using namespace VorelEngine;
+using Game::Need;
+using Game::Seconds;
+
+namespace
+{
+constexpr float kRayLength = 100.0f;
+constexpr float kFocusRange = 20.0f;
+
+bool TagIs(GameObject* object, GameLiteral tag)
+{
+    return System::String_Equals(object->get_tag(), GameText(tag));
+}
+
+bool TagIsAny(GameObject* object, std::initializer_list<GameLiteral> tags)
+{
+    for (GameLiteral tag : tags)
+    {
+        if (TagIs(object, tag))
+            return true;
+    }
+    return false;
+}
+
+// Touch 0 while exactly one touch is down, otherwise the mouse.
+Vector3 ScreenPoint(int32_t touches)
+{
+    if (touches != 1)
+        return Input::get_mousePosition();
+    const Vector2 position = Input::GetTouch(0).get_position();
+    return Vector3 { position.x, position.y, 0.0f };
+}
+
+bool TapsBlocked(const StoryDirector& director)
+{
+    return director.menuOpen || StoryGlobals::transitionFlag || StoryGlobals::placementFlag;
+}
+
+// The object under the screen point within reach of the main camera, on the default ray layers;
+// null when the ray hits nothing.
+GameObject* CastTapRay(Vector3 screenPoint, Vector3* hitPoint)
+{
+    RaycastHit hit;
+    if (!Physics::Raycast(Need(Camera::get_main())->ScreenPointToRay(screenPoint), &hit, kRayLength))
+        return nullptr;
+    *hitPoint = hit.get_point();
+    return Need(hit.get_collider())->get_gameObject();
+}
+
+// Shows the marker at the point, sends the agent there and starts the walk feedback.
+void WalkToTappedPoint(StoryDirector& director, Vector3 point)
+{
+    GameObject* marker = Need(director.destinationMarker);
+    marker->get_transform()->set_position(point);
+    marker->SetActive(true);
+    if (Need(director.agent)->get_isOnNavMesh())
+        director.agent->set_destination(point);
+    director.StartWalking();
+}
+
+// The shared start of a hold and a release: the idle count starts again, and unless taps are
+// blocked the ray is cast. Null when blocked or nothing is hit.
+GameObject* TouchedObject(StoryDirector& director, int32_t touches, Vector3* hitPoint)
+{
+    director.idleFrames = 0;
+    const Vector3 screenPoint = ScreenPoint(touches);
+    if (TapsBlocked(director))
+        return nullptr;
+    return CastTapRay(screenPoint, hitPoint);
+}
+
+void HandleHold(StoryDirector& director, int32_t touches)
+{
+    Vector3 point;
+    GameObject* held = TouchedObject(director, touches, &point);
+    if (held == nullptr)
+        return;
+    if (TagIs(held, TagGround))
+        WalkToTappedPoint(director, point);
+    if (TagIs(held, TagPropSurface))
+        Need(director.animatedProp)->get_transform()->set_position(point);
+}
+
+// The handlers of the release, in the order the tag is tested; several rows may act on one tap
+// when a handler re-tags the object.
+void DispatchTap(StoryDirector& d, GameObject* tapped)
+{
+    using namespace StoryTaps;
+    if (TagIs(tapped, TagCharacterA))
+        TalkToCharacter(d, 0);
+    if (TagIs(tapped, TagCharacterB))
+        TalkToCharacter(d, 1);
+    if (TagIs(tapped, TagCharacterC))
+        TalkToCharacter(d, 2);
+    if (TagIs(tapped, TagImpulse))
+        TapImpulse(d, tapped);
+    if (TagIs(tapped, TagCaptionObject))
+        TapCaptionObject(d, tapped);
+    if (TagIsAny(tapped, { TagReaction01, TagReaction02, TagReaction03, TagReaction04, TagReaction05, TagReaction06, TagReaction07,
+                           TagReaction08, TagReaction09, TagReaction10, TagReaction11, TagReaction12, TagReaction13 }))
+        TapReaction(d, tapped);
+    if (TagIs(tapped, TagNavCharacter))
+        TapNavCharacter(d, tapped);
+    if (TagIs(tapped, TagLauncher))
+        TapLauncher(d, tapped);
+    if (TagIs(tapped, TagSpriteVariant))
+        TapSpriteVariant(d, tapped);
+    if (TagIs(tapped, TagStandReach))
+        TapStandPointObject(d, tapped, TagStandReach);
+    else if (TagIs(tapped, TagStandUse))
+        TapStandPointObject(d, tapped, TagStandUse);
+    if (TagIs(tapped, TagChoice))
+        TapChoice(d, tapped);
+    if (TagIs(tapped, TagScatter))
+        TapScatter(d, tapped);
+    if (TagIs(tapped, TagFollowerStart))
+        TapFollowerStart(d, tapped);
+    if (TagIs(tapped, TagTappableA))
+        TapTappableA(d, tapped);
+    if (TagIs(tapped, TagTappableB))
+        TapTappableB(d, tapped);
+    if (TagIs(tapped, TagTappableC))
+        TapTappableC(d, tapped);
+    if (TagIs(tapped, TagTappableD))
+        TapTappableD(d, tapped);
+    if (TagIs(tapped, TagTappableE))
+        TapTappableE(d, tapped);
+    if (TagIs(tapped, TagPickup))
+        TapPickup(d, tapped);
+    if (TagIs(tapped, TagTweenCollider))
+        TapTweenCollider(d, tapped);
+    if (TagIsAny(tapped, { TagStandPoint, TagCharacterA, TagCharacterB, TagCharacterC }))
+        TapWalkToStandPoint(d, tapped);
+}
+
+void HandleRelease(StoryDirector& director, int32_t touches)
+{
+    Vector3 point;
+    GameObject* tapped = TouchedObject(director, touches, &point);
+    if (tapped == nullptr)
+        return;
+    if (!TagIsAny(tapped, { TagGround, TagCaptionObject, TagSpent }))
+    {
+        TargetFacer* facer = Need(director.GetComponent<TargetFacer>());
+        facer->target = tapped;
+        facer->range = kFocusRange;
+        director.StartCoroutine(director.RestoreFacingRange());
+    }
+    DispatchTap(director, tapped);
+    // A ground release is remembered until some handler has acted; until then every later release
+    // walks the player back to it.
+    if (TagIs(tapped, TagGround) && !director.tapHandled)
+    {
+        director.groundTapPending = true;
+        director.groundTapPoint = point;
+    }
+    if (director.groundTapPending && !director.tapHandled)
+        WalkToTappedPoint(director, director.groundTapPoint);
+}
+
+OrvaneCoroutine RestoreRange(StoryDirector* self)
+{
+    co_yield Seconds(1.0f);
+    Need(self->GetComponent<TargetFacer>())->range = self->stage == 12 ? 6.0f : 4.0f;
+}
+}
+
+void StoryDirector::Tick()
+{
+    StoryTaps::CountIdleFrame(*this);
+    StoryTaps::RespawnCrowdingWanderers(*this);
+    StoryTaps::SwitchRegions(*this);
+    StoryTaps::CheckArrival(*this);
+    if (StoryGlobals::transitionFlag)
+    {
+        Need(menuPanel)->SetActive(false);
+        Need(mixerPanel)->SetActive(false);
+    }
+    const int32_t touches = Input::get_touchCount();
+    if (touches == 1 || (touches == 0 && Input::GetMouseButton(0)))
+        HandleHold(*this, touches);
+    StoryTaps::CloseWalkedAwayLines(*this);
+    const bool released = touches == 1 ? Input::GetTouch(0).get_phase() == TouchPhase_Ended : touches == 0 && Input::GetMouseButtonUp(0);
+    if (released)
+        HandleRelease(*this, touches);
+    StoryTaps::PlayIdleGesture(*this);
+}
+
+System::Collections::IEnumerator* StoryDirector::RestoreFacingRange() { return RestoreRange(this); }
