@@ -84,5 +84,6 @@ BuiltinFontObjects MakeBuiltinFont(const DataFolderWriter& writer, const std::st
     font->SetDefaultMaterial(material->GetInstanceID());
     built.objects = { { kBuiltinFontMaterialID, material }, { kBuiltinFontID, font }, { kBuiltinFontTextureID, texture } };
     built.made = { font, material, texture };
+    built.font = font->GetInstanceID();
     return built;
 }
