@@ -15,6 +15,7 @@
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Tools/DataBuilder/BuiltinShaderWriter.h"
+#include "Tools/DataBuilder/ProduceStored.h"
 
 namespace
 {
@@ -104,11 +105,6 @@ const TexturePainting kTextures[kSkinTextureCount] = {
     { "textfield hover", 8, 8, PackedColorRGBA(35, 35, 35, 255), PackedColorRGBA(100, 100, 100, 255), false },
 };
 
-struct Offsets
-{
-    int32_t left, right, top, bottom;
-};
-
 // One style of the skin, in the native style record's terms; text colours are those of normal
 // (and the other states without one of their own) and of hover and active.
 struct StyleDescription
@@ -116,7 +112,7 @@ struct StyleDescription
     const char* field;  // the skin's field
     const char* name;   // the style's name
     int32_t backgrounds[kGUIStyleStateCount];
-    Offsets border, margin, padding, overflow;
+    RectOffset border, margin, padding, overflow;
     int32_t fontSize;
     int32_t alignment;  // 0 upper left, 1 upper centre, 3 middle left, 4 middle centre
     bool wordWrap;
@@ -168,16 +164,6 @@ const StyleDescription kStyles[] = {
     { "m_ScrollView", "scrollview", { kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 },
         { 0, 0, 0, 0 }, 0, 0, false, 1, 0, 0.0f, 0.0f, 0.0f, true, true },
 };
-
-template<class T>
-T* ProduceStored(const std::string& path, int64_t localID)
-{
-    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), localID);
-    T* object = static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault));
-    if (object != nullptr)
-        object->Reset();
-    return object;
-}
 
 // Distance of a pixel centre outside the panel's rounded rectangle (corner radius 2); 0 inside.
 float OutsideRoundedPanel(int32_t x, int32_t y, int32_t width, int32_t height)
@@ -253,11 +239,10 @@ void FillStyle(GUIStyle& style, const StyleDescription& description, const std::
         const bool hot = state == kGUIStyleHover || state == kGUIStyleActive || state == kGUIStyleOnHover || state == kGUIStyleOnActive;
         style.m_States[state].textColor = hot ? kHotText : kText;
     }
-    const auto offsets = [](const Offsets& from) { return RectOffset { from.left, from.right, from.top, from.bottom }; };
-    style.m_Border = offsets(description.border);
-    style.m_Margin = offsets(description.margin);
-    style.m_Padding = offsets(description.padding);
-    style.m_Overflow = offsets(description.overflow);
+    style.m_Border = description.border;
+    style.m_Margin = description.margin;
+    style.m_Padding = description.padding;
+    style.m_Overflow = description.overflow;
     style.m_FontSize = description.fontSize;
     style.m_Alignment = description.alignment;
     style.m_WordWrap = description.wordWrap ? 1 : 0;

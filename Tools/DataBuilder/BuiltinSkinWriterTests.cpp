@@ -7,11 +7,9 @@
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/GUIStyleResources.h"
 #include "Modules/TextRendering/Public/Font.h"
-#include "Runtime/File/FileSystem.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -20,9 +18,8 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Testing/TextureTestDevice.h"
 #include "Tools/DataBuilder/BuiltinFontWriter.h"
+#include "Tools/DataBuilder/DefaultResourcesTest.h"
 #include "managed/engine-api/imgui/GUIStyle.h"
 
 namespace
@@ -38,18 +35,9 @@ const GUIStyle* NativeStyle(VorelEngine::GUIStyle* style)
 // A Data folder whose default resources hold the built-in font and skin, which start-up's path
 // remap points at; the registry is the fixture's own. Nothing written stays in memory, so the
 // registry loads what the file holds.
-class BuiltinSkinWriterTest : public TextureDeviceTest
+class BuiltinSkinWriterTest : public DefaultResourcesTest
 {
 protected:
-    void TearDown() override
-    {
-        const core::string path = m_Registry.GetPath();
-        m_Registry.DestroyAllResources();
-        if (!path.empty())
-            GetPersistentManager().UnloadStream(path.c_str(), true);
-        GetDefaultResourcesPaths(GetFileSystem().GetCurrentDirectory());
-        TextureDeviceTest::TearDown();
-    }
 
     void WriteDefaultResources()
     {
@@ -68,15 +56,12 @@ protected:
             for (Object* object : *made)
                 Object::DestroySingleObject(object);
         }
-        GetDefaultResourcesPaths(m_Folder.Path().c_str());
-        m_Registry.RegisterBuiltinResources();
+        UseWrittenDefaultResources();
         // As the player's preload list does at start-up, the skin's script is read before the skin.
         ASSERT_NE(Object::IDToPointer(BuiltinSkinScriptReference()), nullptr);
     }
 
     ScopedFixtureMonoManager m_Scripting;
-    TemporaryFolder m_Folder;
-    BuiltinResourceManager m_Registry;
 };
 
 // The skin loads as a script asset bound to the "GUISkin" script, with a live managed skin whose
