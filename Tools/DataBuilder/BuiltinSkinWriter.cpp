@@ -271,8 +271,11 @@ bool FillSkin(ScriptingObjectPtr skin, ScriptingClassPtr skinClass, InstanceID f
     {
         ScriptingClassPtr fontClass = FindScriptingClass(kTextAssembly, kEngineNamespace, "Font");
         ScriptingFieldPtr field = FindScriptingField(skinClass, "m_Font");
-        if (fontClass != nullptr && field != nullptr)
-            *ReferenceSlot(skin, field) = GetLiveScriptingWrapper(*font) != nullptr ? GetLiveScriptingWrapper(*font) : CreateScriptingWrapperForObject(fontClass, font);
+        ScriptingObjectPtr wrapper = GetLiveScriptingWrapper(*font);
+        if (wrapper == nullptr && fontClass != nullptr)
+            wrapper = CreateScriptingWrapperForObject(fontClass, font);
+        if (field != nullptr)
+            *ReferenceSlot(skin, field) = wrapper;
     }
     for (const StyleDescription& description : kStyles)
     {
