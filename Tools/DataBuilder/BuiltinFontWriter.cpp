@@ -9,6 +9,7 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tools/DataBuilder/ProduceStored.h"
 
 namespace
 {
@@ -34,16 +35,6 @@ bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return !failed;
-}
-
-template<class T>
-T* ProduceStored(const std::string& path, int64_t localID)
-{
-    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), localID);
-    T* object = static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault));
-    if (object != nullptr)
-        object->Reset();
-    return object;
 }
 }
 
@@ -84,5 +75,6 @@ BuiltinFontObjects MakeBuiltinFont(const DataFolderWriter& writer, const std::st
     font->SetDefaultMaterial(material->GetInstanceID());
     built.objects = { { kBuiltinFontMaterialID, material }, { kBuiltinFontID, font }, { kBuiltinFontTextureID, texture } };
     built.made = { font, material, texture };
+    built.font = font->GetInstanceID();
     return built;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 // The built-in default font "Arial.ttf" of the default resources file: a dynamic font embedding
@@ -14,6 +15,7 @@ struct BuiltinFontObjects
 {
     std::vector<DataFolderObject> objects;  // material, font and texture, to write as default resources
     std::vector<Object*> made;              // to destroy once written
+    InstanceID font = 0;                    // the font's; 0 when nothing was made
 };
 
 // Empty objects (and nothing made) when the font file is empty or cannot be read.

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
+#include "Tools/DataBuilder/DefaultResourcesTest.h"
 
 namespace
 {
@@ -24,24 +25,14 @@ const char* const kInstalledFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuS
 
 // A Data folder whose default resources hold the built-in font, which start-up's path remap
 // points at; the registry is the fixture's own. The font clears its texture on the test device.
-class BuiltinFontWriterTest : public TextureDeviceTest
+class BuiltinFontWriterTest : public DefaultResourcesTest
 {
 protected:
     void SetUp() override
     {
-        TextureDeviceTest::SetUp();
+        DefaultResourcesTest::SetUp();
         if (m_Device != nullptr)
             GetGraphicsCaps().maxTextureSize = 4096;
-    }
-
-    void TearDown() override
-    {
-        const core::string path = m_Registry.GetPath();
-        m_Registry.DestroyAllResources();
-        if (!path.empty())
-            GetPersistentManager().UnloadStream(path.c_str(), true);
-        GetDefaultResourcesPaths(GetFileSystem().GetCurrentDirectory());
-        TextureDeviceTest::TearDown();
     }
 
     // The font alone, or with the built-in shaders and meshes of a content folder; nothing written
@@ -67,13 +58,9 @@ protected:
             for (Object* object : font.made)
                 Object::DestroySingleObject(object);
         }
-        GetDefaultResourcesPaths(m_Folder.Path().c_str());
-        m_Registry.RegisterBuiltinResources();
+        UseWrittenDefaultResources();
         return written;
     }
-
-    TemporaryFolder m_Folder;
-    BuiltinResourceManager m_Registry;
 };
 
 TEST_F(BuiltinFontWriterTest, BuiltinArialIsADynamicFontOverTheEmbeddedFaceWithItsOwnTexture)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
 #include "Tools/DataBuilder/BuiltinFontWriter.h"
+#include "Tools/DataBuilder/BuiltinSkinWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
@@ -139,17 +141,20 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
         writer.AddGlobalManager(slot, *manager);
         made.push_back(manager);
     }
+    // The built-in skin's script is read at start-up, so the skin binds it whenever it is loaded.
     PreloadData* preload = Produce<PreloadData>();
+    preload->m_Assets.push_back(BuiltinSkinScriptReference());
     made.push_back(preload);
     return writer.WriteGlobalGameManagers() && writer.WriteFile("globalgamemanagers.assets", { { 1, preload } });
 }
 
-// The default resources: the built-in shaders and meshes, and the built-in font with its texture
-// when the game names a font.
+// The default resources: the built-in shaders and meshes, the built-in font with its texture
+// when the game names a font, and the built-in GUI skin.
 bool WriteDefaultResources(DataFolderWriter& writer, const std::string& content, const std::string& fontFile, const BuiltinContent& builtin,
     std::vector<Object*>& made)
 {
     std::vector<DataFolderObject> objects = builtin.GetObjects();
+    InstanceID fontID = 0;
     if (!fontFile.empty())
     {
         const std::string path = fontFile[0] == '/' ? fontFile : content + "/" + fontFile;
@@ -161,7 +166,17 @@ bool WriteDefaultResources(DataFolderWriter& writer, const std::string& content,
             return false;
         }
         objects.insert(objects.end(), font.objects.begin(), font.objects.end());
+        fontID = font.font;
     }
+    std::string error;
+    const BuiltinSkinObjects skin = MakeBuiltinSkin(writer, fontID, error);
+    made.insert(made.end(), skin.made.begin(), skin.made.end());
+    if (skin.objects.empty())
+    {
+        std::fprintf(stderr, "vorel-databuilder: cannot make the built-in GUI skin: %s\n", error.c_str());
+        return false;
+    }
+    objects.insert(objects.end(), skin.objects.begin(), skin.objects.end());
     return writer.WriteDefaultResources(objects);
 }
 
@@ -204,6 +219,8 @@ int main(int argc, const char* argv[])
     }
     const char* engineArguments[] = { argv[0] };
     StartEngineRuntime(1, engineArguments);
+    // The built-in GUI skin is a managed object, written from the game's classes.
+    MonoManager::InitializeScriptingRuntime((data + "/Managed").c_str(), data.c_str(), 0, nullptr);
     PlayerInitEngineWithoutData();
 
     DataFolderWriter writer(data);
@@ -218,6 +235,9 @@ int main(int argc, const char* argv[])
         if (written)
             writer.AddGlobalManager(kScriptMapperSlot, *builtin.GetScriptMapper());
         written = written && WriteGlobalManagers(writer, game, builtin, made) && WriteScenes(writer, content, game.scenes, builtin, made);
+        // The skin is made from the game's managed classes, which the scripting manager loads.
+        if (written && GetMonoManager() != nullptr)
+            GetMonoManager()->AwakeFromLoad(kDefaultAwakeFromLoad);
         written = written && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
     }
     MetadataWriter metadata;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Modules/IMGUI/GUIClip.h"
+#include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/GUIStyleResources.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontFaces.h"
@@ -35,12 +36,14 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "managed/engine-api/imgui/GUI.h"
 #include "managed/engine-api/imgui/GUIContent.h"
 #include "managed/engine-api/imgui/GUIPassTestSupport.h"
 #include "managed/engine-api/imgui/GUIStyle.h"
+#include "managed/engine-api/imgui/GUIUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -63,6 +66,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
 #include "Tools/DataBuilder/BuiltinFontWriter.h"
+#include "Tools/DataBuilder/BuiltinSkinWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 // A Data folder that the data builder writes from content text plays one frame on a device that
@@ -141,9 +145,10 @@ protected:
     // The default resources with the shaders of kShaderList and the built-in meshes, and scene 0
     // from the scene text; nothing written stays in memory, so loading reads the files. edit, when
     // given, changes the scene's objects before they are written.
-    // moreShaders are appended to the list; withFont adds the built-in font "Arial.ttf".
+    // moreShaders are appended to the list; withFont adds the built-in font "Arial.ttf", withSkin
+    // the built-in GUI skin (which needs the scripting manager's GUI classes).
     void WriteData(const std::string& sceneText, const std::function<void(const std::vector<Object*>&)>& edit = nullptr,
-        const std::string& moreShaders = std::string(), bool withFont = false)
+        const std::string& moreShaders = std::string(), bool withFont = false, bool withSkin = false)
     {
         m_Folder.WriteFile("Content/Shaders/Program.glsl", "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
         m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", kShaderList + moreShaders);
@@ -158,9 +163,17 @@ protected:
             if (withFont)
                 font = MakeBuiltinFont(m_Writer, kInstalledFontPath);
             resources.insert(resources.end(), font.objects.begin(), font.objects.end());
+            BuiltinSkinObjects skin;
+            if (withSkin)
+                skin = MakeBuiltinSkin(m_Writer, font.font, error);
+            EXPECT_EQ(skin.objects.empty(), !withSkin) << error;
+            resources.insert(resources.end(), skin.objects.begin(), skin.objects.end());
             ASSERT_TRUE(m_Writer.WriteDefaultResources(resources));
-            for (Object* object : font.made)
-                Object::DestroySingleObject(object);
+            for (const std::vector<Object*>* written : { &skin.made, &font.made })
+            {
+                for (Object* object : *written)
+                    Object::DestroySingleObject(object);
+            }
             std::vector<DataFolderObject> level;
             ASSERT_TRUE(AddSceneText(m_Writer, 0, scenePath, builtin, level, made, error)) << error;
             if (edit)
@@ -447,15 +460,16 @@ TEST_F(DataFolderFrame, RenderSettingsFindTheDefaultSpotCookie)
 namespace GUIFrameScripts
 {
 int32_t s_Clicks = 0;
+bool s_DefaultSkin = false;  // else the test skin
 const VorelEngine::Rect kLabelRect { 10.0f, 10.0f, 80.0f, 20.0f };
 const VorelEngine::Rect kButtonRect { 10.0f, 40.0f, 60.0f, 30.0f };
 
-// A label and a button of the test skin, whose styles take the built-in font.
+// A label and a button of the current skin or the test skin, whose styles take the built-in font.
 struct Panel : VorelEngine::MonoBehaviour
 {
     void OnGUI()
     {
-        VorelEngine::GUISkin* skin = GUIPassTestSkin();
+        VorelEngine::GUISkin* skin = s_DefaultSkin ? VorelEngine::GUI::get_skin() : GUIPassTestSkin();
         VorelEngine::GUI::Label(kLabelRect, VorelEngine::GUIContent::Temp(OrvaneNewString("Hello")), skin->m_Label);
         if (VorelEngine::GUI::Button(kButtonRect, VorelEngine::GUIContent::Temp(OrvaneNewString("Go")), skin->m_Button))
             ++s_Clicks;
@@ -468,25 +482,57 @@ ORVANE_CLASS(GUIFrameScripts::Panel, "GUIFrameScripts", "Panel", kTestScriptImag
     ORVANE_METHOD("OnGUI", &GUIFrameScripts::Panel::OnGUI, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
-// A script's label and button in the frame: a tap queued for the GUI clicks the button once, and
-// the display's repaint after the cameras draws the label's text mesh with the text material,
-// whose "_MainTex" is the built-in font's glyph texture, inside the clip.
-TEST_F(DataFolderFrame, GUILabelAndButtonTakeATapAndDrawTheLabelText)
+namespace
 {
+// A script's label and button on a Data folder's frame, drawn with the test skin or with the
+// built-in skin the folder holds.
+class GUIFrame : public DataFolderFrame
+{
+protected:
+    void PlayGUIFrame(bool defaultSkin);
+};
+
+// The built-in skin's frame: the GUI's default-skin binding must be the engine's, which a test of
+// the test skin replaces for the rest of its process.
+class DefaultSkinGUIFrame : public GUIFrame
+{
+};
+
+// A tap queued for the GUI clicks the button once, and the display's repaint after the cameras
+// draws the label's text mesh with the text material, whose "_MainTex" is the built-in font's
+// glyph texture, inside the clip.
+void GUIFrame::PlayGUIFrame(bool defaultSkin)
+{
+    ScopedFixtureMonoManager scripting;
     WriteData("camera Camera position 0 1 -5\n", nullptr,
         "shader 20120 Hidden/Internal-GUITextureClip\ntexture _MainTex white\nfloat _ManualTex2SRGB 0\npass - Program.glsl ztest 8 zwrite 0 cull 0 blend 5 10\n"
         "shader 20121 Hidden/Internal-GUITextureClipText\nproperty _Color 1 1 1 1\ntexture _MainTex white\npass - Program.glsl ztest 8 zwrite 0 cull 0 blend 5 10\n",
-        true);
-    if (!GetBuiltinResourceManager().IsReady())
-        GetBuiltinResourceManager().RegisterBuiltinResources();
+        true, defaultSkin);
+    // Registered again: an earlier test may have bound the file's ids afresh.
+    GetBuiltinResourceManager().RegisterBuiltinResources();
     LoadSceneOnDevice();
     ScopedScreenManager screen(320, 240);
     if (GetGlobalShaderPassContext() == nullptr)
         InitializeGlobalShaderPassContext();
-    ScopedFixtureMonoManager scripting;
-    InstallGUIPassBindings();
-    GUIPassTestSkin();
+    GUIFrameScripts::s_DefaultSkin = defaultSkin;
+    if (defaultSkin)
+    {
+        // As the player's preload list does at start-up, the skin's script is read first.
+        ASSERT_NE(Object::IDToPointer(BuiltinSkinScriptReference()), nullptr);
+        RegisterAllInternalCalls();
+        ForgetGUIStyleResources();
+        ScriptingObjectPtr builtinSkin = GetGUIDefaultSkin();
+        ASSERT_NE(builtinSkin, nullptr);
+        if (reinterpret_cast<ScriptingObjectPtr>(VorelEngine::GUIUtility::GetDefaultSkin()) != builtinSkin)
+            GTEST_SKIP() << "this process serves the test skin as the default";
+    }
+    else
+    {
+        InstallGUIPassBindings();
+        GUIPassTestSkin();
+    }
     ForgetGUIStyleResources();
+    LogRecorder log;
     TextRendering::ClearTextMeshGeneratorCache();
 
     // The GUI finds its shaders by name.
@@ -529,6 +575,16 @@ TEST_F(DataFolderFrame, GUILabelAndButtonTakeATapAndDrawTheLabelText)
     PresentFrame(false);
     m_Device->EndFrame();
     EXPECT_EQ(GUIFrameScripts::s_Clicks, 1);
+    if (defaultSkin)
+    {
+        // The pass drew with the skin of the data: its label style, found without a complaint.
+        ASSERT_NE(VorelEngine::GUI::s_Skin, nullptr);
+        EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(VorelEngine::GUI::s_Skin), GetGUIDefaultSkin());
+        ASSERT_NE(VorelEngine::GUI::s_Skin->m_Label, nullptr);
+        EXPECT_EQ(static_cast<::GUIStyle*>(VorelEngine::GUI::s_Skin->m_Label->m_Ptr)->m_Name, "label");
+        EXPECT_TRUE(log.WithPrefix("Failed to find default skin").empty());
+        EXPECT_TRUE(log.WithPrefix("The referenced script").empty());
+    }
 
     Material* textMaterial = GetGUITextMaterial();
     ASSERT_NE(textMaterial, nullptr);
@@ -569,4 +625,16 @@ TEST_F(DataFolderFrame, GUILabelAndButtonTakeATapAndDrawTheLabelText)
         Object::DestroySingleObject(glyphs);
     SetManagerInContext(kScriptMapperSlot, previousMapper);
     Object::DestroySingleObject(mapper);
+}
+}
+
+TEST_F(GUIFrame, GUILabelAndButtonTakeATapAndDrawTheLabelText)
+{
+    PlayGUIFrame(false);
+}
+
+// With the built-in skin of the data, a label and a button of GUI.skin work the same way.
+TEST_F(DefaultSkinGUIFrame, GUILabelAndButtonOfTheBuiltinSkinTakeATapAndDrawTheLabelText)
+{
+    PlayGUIFrame(true);
 }

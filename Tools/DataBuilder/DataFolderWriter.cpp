@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
+#include <algorithm>
+
 #include "Runtime/Misc/BuildSettings.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
@@ -58,15 +60,31 @@ bool DataFolderWriter::WriteDefaultResources(const std::vector<DataFolderObject>
     return WriteFile(kDefaultResourcesName, objects);
 }
 
+namespace
+{
+// One script-type entry per script of the file; scripts holds their local ids in entry order.
+int16_t ScriptTypeIndex(SerializedFileWriter& writer, std::vector<int64_t>& scripts, int64_t scriptLocalID)
+{
+    const auto found = std::find(scripts.begin(), scripts.end(), scriptLocalID);
+    if (found != scripts.end())
+        return static_cast<int16_t>(found - scripts.begin());
+    scripts.push_back(scriptLocalID);
+    return writer.AddScriptType(ScriptTypeReference { 0, scriptLocalID });
+}
+}
+
 bool DataFolderWriter::WriteFile(const std::string& name, const std::vector<DataFolderObject>& objects) const
 {
     SerializedFileWriter writer;
+    std::vector<int64_t> scripts;
     for (const DataFolderObject& entry : objects)
     {
         if (entry.object == nullptr)
             return false;
         if (entry.transfer)
             writer.AddObject(entry.localID, *entry.object, entry.transfer);
+        else if (entry.scriptLocalID != 0)
+            writer.AddObject(entry.localID, *entry.object, ScriptTypeIndex(writer, scripts, entry.scriptLocalID));
         else
             writer.AddObject(entry.localID, *entry.object);
     }

@@ -17,6 +17,9 @@ struct DataFolderObject
     // Writes the object's bytes in place of its own transfer (a shader's compiled programs);
     // empty for most objects.
     std::function<void(BinaryStreamWrite&)> transfer = {};
+    // For a script component or script asset: the local id, in the same file, of the script it
+    // is bound to, so the reader binds the script before it reads the managed fields; 0 for none.
+    int64_t scriptLocalID = 0;
 };
 
 // Writes a player's Data folder with the serialized-file writer: "globalgamemanagers" with each

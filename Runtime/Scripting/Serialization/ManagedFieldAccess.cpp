@@ -7,7 +7,6 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/TransferFlags.h"
 
 namespace
@@ -148,15 +147,10 @@ ScriptingObjectPtr GetScriptingObjectForTransfer(int32_t instanceID, uint32_t tr
         return nullptr;
     if ((transferFlags & kTransferThreadedLoad) == 0)
         return GetScriptingWrapperForInstanceID(instanceID);
-    // Only the map look-up runs under the lock: binding a wrapper takes the lock itself.
-    Object::LockObjectCreation();
-    Object* object = Object::IDToPointer(instanceID);
-    Object::UnlockObjectCreation();
-    if (object != nullptr)
-        return GetOrCreateScriptingWrapper(object);
-    PersistentManager* manager = GetPersistentManagerPtr();
-    Object* read = manager != nullptr ? manager->ReadObjectThreaded(instanceID, 0) : nullptr;
-    return read != nullptr ? GetOrCreateScriptingWrapper(read) : nullptr;
+    // The live object, else the one its file gives on the loading path; never a nested load,
+    // which a read in progress refuses.
+    Object* object = Object::IDToPointerOrLoad(instanceID, true);
+    return object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
 }
 
 ScriptingObjectPtr GetScriptingObjectForReferenceField(const SerializationCommand& command, int32_t instanceID, uint32_t transferFlags)

@@ -332,8 +332,14 @@ ORVANE_CLASS(VorelEngine::GUISkin, "VorelEngine", "GUISkin", kIMGUIModule, Vorel
     GUI_SKIN_FIELD(m_TextField);
     GUI_SKIN_FIELD(m_TextArea);
     GUI_SKIN_FIELD(m_Window);
+    GUI_SKIN_FIELD(m_HorizontalSlider);
+    GUI_SKIN_FIELD(m_HorizontalSliderThumb);
+    GUI_SKIN_FIELD(m_VerticalSlider);
+    GUI_SKIN_FIELD(m_VerticalSliderThumb);
     GUI_SKIN_FIELD(m_HorizontalScrollbar);
+    GUI_SKIN_FIELD(m_HorizontalScrollbarThumb);
     GUI_SKIN_FIELD(m_VerticalScrollbar);
+    GUI_SKIN_FIELD(m_VerticalScrollbarThumb);
     GUI_SKIN_FIELD(m_ScrollView);
     GUI_SKIN_FIELD(m_CustomStyles);
     GUI_SKIN_FIELD(m_Settings);

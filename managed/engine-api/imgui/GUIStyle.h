@@ -131,8 +131,14 @@ struct GUISkin : ScriptableObject
     GUIStyle* m_TextField;
     GUIStyle* m_TextArea;
     GUIStyle* m_Window;
+    GUIStyle* m_HorizontalSlider;
+    GUIStyle* m_HorizontalSliderThumb;
+    GUIStyle* m_VerticalSlider;
+    GUIStyle* m_VerticalSliderThumb;
     GUIStyle* m_HorizontalScrollbar;
+    GUIStyle* m_HorizontalScrollbarThumb;
     GUIStyle* m_VerticalScrollbar;
+    GUIStyle* m_VerticalScrollbarThumb;
     GUIStyle* m_ScrollView;
     OrvaneArrayOf<GUIStyle*>* m_CustomStyles;
     GUISettings* m_Settings;
