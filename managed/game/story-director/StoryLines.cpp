@@ -22,10 +22,17 @@ const StoryLines::CharacterFields kFields[3] = {
     { &StoryDirector::characterC, &StoryDirector::characterCModel, &StoryDirector::narrationOpenC, &StoryDirector::PatrolToggleC },
 };
 
+// A character number outside 0 ... 2 is an index error, as an array index is.
+int32_t Checked(int32_t character)
+{
+    if (character < StoryLines::kCharacterA || character > StoryLines::kCharacterC)
+        OrvaneRaiseIndexOutOfRange();
+    return character;
+}
+
 const CharacterLines& LinesOf(int32_t character)
 {
-    StoryLines::FieldsOf(character);   // checks the number
-    return kCharacterLines[character];
+    return kCharacterLines[Checked(character)];
 }
 
 bool Holds(const Term& term, StoryDirector& director)
@@ -68,6 +75,16 @@ bool Listed(std::initializer_list<int32_t> values, int32_t value)
             return true;
     }
     return false;
+}
+
+const StageRules* RulesOfStage(const CharacterLines& lines, int32_t stage)
+{
+    for (const StageRules& choice : lines.choices)
+    {
+        if (Listed(choice.stages, stage))
+            return &choice;
+    }
+    return nullptr;
 }
 
 GameObject* CharacterObject(StoryDirector& director, int32_t character)
@@ -121,9 +138,10 @@ void RunSteps(std::initializer_list<Step> steps, StoryDirector& director, int32_
             --skipped;
             continue;
         }
-        if (step.op == Op::If && !Holds(step.guard, director))
+        if (step.op != Op::If)
+            RunStep(step, director, speaker);
+        else if (!Holds(step.guard, director))
             skipped = step.b;
-        RunStep(step, director, speaker);
     }
 }
 }
@@ -132,9 +150,7 @@ namespace StoryLines
 {
 const CharacterFields& FieldsOf(int32_t character)
 {
-    if (character < kCharacterA || character > kCharacterC)
-        OrvaneRaiseIndexOutOfRange();
-    return kFields[character];
+    return kFields[Checked(character)];
 }
 
 NarrationOverlay* OverlayOf(StoryDirector& director, int32_t character)
@@ -144,26 +160,23 @@ NarrationOverlay* OverlayOf(StoryDirector& director, int32_t character)
 
 int32_t ChooseLine(StoryDirector& director, int32_t character)
 {
+    const StageRules* choice = RulesOfStage(LinesOf(character), director.stage);
+    if (choice == nullptr)
+        return 0;
     int32_t line = 0;
-    for (const StageRules& choice : LinesOf(character).choices)
+    bool chainFired = false;
+    for (const Rule& rule : choice->rules)
     {
-        if (!Listed(choice.stages, director.stage))
+        if (rule.flow == Flow::Then)
+            chainFired = false;
+        else if (chainFired)
             continue;
-        bool chainFired = false;
-        for (const Rule& rule : choice.rules)
-        {
-            if (rule.flow == Flow::Then)
-                chainFired = false;
-            else if (chainFired)
-                continue;
-            if (!Holds(rule.condition, director))
-                continue;
-            chainFired = true;
-            RunSteps(rule.effects, director, character);
-            if (rule.line != kKeepLine)
-                line = rule.line;
-        }
-        break;
+        if (!Holds(rule.condition, director))
+            continue;
+        chainFired = true;
+        RunSteps(rule.effects, director, character);
+        if (rule.line != kKeepLine)
+            line = rule.line;
     }
     return line;
 }

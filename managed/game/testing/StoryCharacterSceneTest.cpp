@@ -94,9 +94,10 @@ void StoryCharacterSceneTest::SetUp()
 
     GameObject* StoryDirector::*const others[] = { &StoryDirector::altCharacterA, &StoryDirector::altCharacterB,
         &StoryDirector::altCharacterC, &StoryDirector::altCharacterAModel, &StoryDirector::wandererA,
-        &StoryDirector::wandererB, &StoryDirector::wandererC, &StoryDirector::spawnPoint3, &StoryDirector::spawnPoint5,
-        &StoryDirector::spawnPoint6, &StoryDirector::spawnPoint7, &StoryDirector::stageProp3, &StoryDirector::stageProp4,
-        &StoryDirector::stageProp5, &StoryDirector::animatedProp, &StoryDirector::routeProp, &StoryDirector::switchObject };
+        &StoryDirector::wandererB, &StoryDirector::wandererC, &StoryDirector::wandererD, &StoryDirector::spawnPoint3,
+        &StoryDirector::spawnPoint5, &StoryDirector::spawnPoint6, &StoryDirector::spawnPoint7, &StoryDirector::stageProp3,
+        &StoryDirector::stageProp4, &StoryDirector::stageProp5, &StoryDirector::animatedProp, &StoryDirector::routeProp,
+        &StoryDirector::switchObject };
     int32_t n = 0;
     for (GameObject* StoryDirector::*field : others)
     {
