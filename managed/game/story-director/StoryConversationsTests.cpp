@@ -11,7 +11,7 @@
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/AmbientAnimator.h"
 #include "managed/game/story-world/overlays/NarrationOverlay.h"
-#include "managed/game/testing/StoryCharacterSceneTest.h"
+#include "managed/game/story-director/StoryCharacterSceneTest.h"
 #include "managed/ui-package/text/Text.h"
 
 namespace
@@ -56,7 +56,7 @@ TEST_F(StoryConversationsTest, ATapTalksFromNearerThanTheCharactersReachAndWalks
     const Case cases[] = {
         { A, 19, 3.9f, true },
         { A, 19, 4.0f, false },
-        { A, 18, 29.0f, true },
+        { A, 18, 19.0f, true },
         { B, 19, 3.9f, true },
         { B, 19, 4.0f, false },
         { B, 12, 7.9f, true },
@@ -87,7 +87,7 @@ TEST_F(StoryConversationsTest, ATapTalksFromNearerThanTheCharactersReachAndWalks
 TEST_F(StoryConversationsTest, AFarTapWalksToTheLookTargetAndWithoutOneOnlyStartsTheWalkFeedback)
 {
     GameObject* lookTarget = MakeObject("Look target");
-    lookTarget->get_transform()->set_position(Vector3 { 10, 0, 14 });
+    lookTarget->get_transform()->set_position(Vector3 { 20, 0, 24 });
     characters[A].nav->currentLookTarget = lookTarget->get_transform();
     director->destinationMarker->SetActive(true);
     Talk(A);
@@ -165,7 +165,7 @@ TEST_F(StoryConversationsTest, AnOpenLineClosesOnceThePlayerIsFartherThanTheChar
     };
     const Case cases[] = {
         { A, 19, 6.1f, true, true },
-        { A, 18, 29.0f, true, false },
+        { A, 18, 19.0f, true, false },
         { B, 19, 6.1f, true, true },
         { B, 12, 7.9f, true, false },
         { B, 12, 8.1f, true, true },
@@ -193,7 +193,7 @@ TEST_F(StoryConversationsTest, AnOpenLineClosesOnceThePlayerIsFartherThanTheChar
     Open(A) = 1;
     characters[A].overlay->done = true;
     director->characterA = nullptr;
-    PlacePlayerFrom(B, 20.0f);
+    PlacePlayerFrom(B, 9.0f);
     Game::RunLogged(director, [&] { StoryTaps::CloseWalkedAwayLines(*director); });
     EXPECT_EQ(console.Text(), "");
     EXPECT_EQ(Open(A), 1);
@@ -236,6 +236,27 @@ TEST_F(StoryConversationsTest, TheStageTailShowsThePanelPlaysCue33AndPrimesTheFi
     EXPECT_FALSE(facer->limitYaw);
     EXPECT_EQ(facer->target, nullptr);
     EXPECT_EQ(characters[C].nav->waypointIndex, 0) << "no patrol tail";
+}
+
+TEST_F(StoryConversationsTest, ATapThroughTheScreenTalksAndTheStageTailPlaysTheFirstIdleGestureThatFrame)
+{
+    director->stage = 9;   // characterA says line 12, which ends with the stage tail
+    StoryGlobals::Slot(80) = 1;
+    StoryGlobals::Slot(33) = 1;
+    Add<VorelEngine::BoxCollider>(characters[A].object)->set_size(Vector3 { 1, 2, 1 });
+    characters[A].object->set_tag(GameText(TagCharacterA));
+    PlacePlayerFrom(A, 2.0f);
+    Frame();
+    TouchFrame({ Finger(Position(characters[A].object), 0) });
+    TouchFrame({ Finger(Position(characters[A].object), 3) });
+    EXPECT_EQ(director->narrationOpenA, 1);
+    EXPECT_EQ(NewSaves(), std::vector<std::string> { Saved(71, 1) });
+    EXPECT_EQ(NewClips(), (Clips { kClipCue3, kClipCue33 }));
+    EXPECT_TRUE(director->tapHandled);
+    for (GameObject* walker : { director->walkerModelA, director->walkerModelB })
+        EXPECT_TRUE(ModelBool(walker, AnimParamActionA)) << "the first gesture, at the end of the tap's frame";
+    EXPECT_EQ(director->idleFrames, 0);
+    EXPECT_EQ(director->idleVariant, 1);
 }
 
 TEST_F(StoryConversationsTest, CharacterAsLineIsReplacedAtShowTimeInStages28_27And16AndThenPatrols)

@@ -9,7 +9,7 @@
 #include "managed/game/story-director/StoryLines.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/overlays/NarrationOverlay.h"
-#include "managed/game/testing/StoryCharacterSceneTest.h"
+#include "managed/game/story-director/StoryCharacterSceneTest.h"
 
 namespace
 {

@@ -1,12 +1,8 @@
-#include "managed/game/testing/StoryCharacterSceneTest.h"
+#include "managed/game/story-director/StoryCharacterSceneTest.h"
 
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
-#include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/engine-api/analytics/AnalyticsTestClient.h"
-#include "managed/engine-api/audio/AudioSource.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
-#include "managed/game/story-director/StoryDirector.h"
-#include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/AmbientAnimator.h"
 #include "managed/game/story-world/overlays/NarrationOverlay.h"
@@ -18,7 +14,7 @@ using VorelEngine::Vector3;
 
 namespace
 {
-const Vector3 kCharacterPositions[3] = { { 10, 0, 10 }, { 20, 0, 20 }, { 30, 0, 30 } };
+const Vector3 kCharacterPositions[3] = { { 20, 0, 20 }, { 30, 0, 20 }, { 20, 0, 30 } };
 }
 
 StoryCharacterSceneTest::StoryCharacterSceneTest()
@@ -31,31 +27,13 @@ StoryCharacterSceneTest::~StoryCharacterSceneTest() = default;
 
 void StoryCharacterSceneTest::SetUp()
 {
-    StorySceneTest::SetUp();
-    BoolParameters().push_back(AnimParamActionA);
-    LoadFlatNavMesh();
-    globals = MakeGlobals();
-
-    player = MakeWalker(Lit(ObjectPlayer).c_str(), Vector3 { 2, 0, 2 });
-    footsteps = Add<VorelEngine::AudioSource>(player);
-    footsteps->set_clip(Audio().MakeClip());
-    director = Add<StoryDirector>(player);
-    facer = Add<TargetFacer>(player);
-    director->agent = player->GetComponent<VorelEngine::AI::NavMeshAgent>();
-    director->footstepSource = footsteps;
-    director->globalsObject = globals->get_gameObject();
-    director->destinationMarker = MakeObject("Marker");
+    StoryPlayerRigTest::SetUp();
     auto model = [&](const char* name, GameObject* parent) {
         GameObject* object = MakeObject(name, parent);
-        object->SetActive(false);
         MakeAnimator(object);
         Add<AmbientAnimator>(object);
-        object->SetActive(true);
         return object;
     };
-    director->walkerModelA = model("Walker model A", player);
-    director->walkerModelB = model("Walker model B", player);
-
     GameObject* StoryDirector::*const objects[] = { &StoryDirector::characterA, &StoryDirector::characterB,
         &StoryDirector::characterC };
     GameObject* StoryDirector::*const models[] = { &StoryDirector::characterAModel, &StoryDirector::characterBModel,
@@ -96,15 +74,15 @@ void StoryCharacterSceneTest::SetUp()
         &StoryDirector::altCharacterC, &StoryDirector::altCharacterAModel, &StoryDirector::wandererA,
         &StoryDirector::wandererB, &StoryDirector::wandererC, &StoryDirector::wandererD, &StoryDirector::spawnPoint3,
         &StoryDirector::spawnPoint5, &StoryDirector::spawnPoint6, &StoryDirector::spawnPoint7, &StoryDirector::stageProp3,
-        &StoryDirector::stageProp4, &StoryDirector::stageProp5, &StoryDirector::animatedProp, &StoryDirector::routeProp,
-        &StoryDirector::switchObject };
+        &StoryDirector::stageProp4, &StoryDirector::stageProp5, &StoryDirector::routeProp, &StoryDirector::switchObject };
     int32_t n = 0;
     for (GameObject* StoryDirector::*field : others)
     {
         director->*field = MakeObject(("Scene object " + std::to_string(n++)).c_str());
         (director->*field)->SetActive(false);
     }
-    Frame();
+    director->animatedProp->SetActive(false);
+    Begin();
     ResetStory();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The fixture of the conversation and line tests: a kit play scene on the flat navigation mesh
-// with the player's rig (director, agent, footsteps, TargetFacer, two walker models, a marker),
+// The fixture of the conversation and line tests: the player's rig of the per-frame tests, with
 // the three characters, each with a NavCharacter, a NarrationOverlay and a model, and the
 // director's other objects (alternates, wanderers, spawn points, stage props), made inactive.
 // Analytics events are kept pending for the test to read.
@@ -8,21 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "managed/game/testing/StorySceneTest.h"
+#include "managed/game/story-director/StoryPlayerRigTest.h"
 
 class ScopedAnalyticsClient;
 struct NarrationOverlay;
 struct NavCharacter;
-struct StoryDirector;
-struct TargetFacer;
-namespace VorelEngine
-{
-struct AudioSource;
-}
 
 namespace GameTesting
 {
-class StoryCharacterSceneTest : public StorySceneTest
+class StoryCharacterSceneTest : public StoryPlayerRigTest
 {
 protected:
     StoryCharacterSceneTest();
@@ -57,11 +50,6 @@ protected:
     static bool Active(VorelEngine::GameObject* object) { return object->get_activeSelf(); }
     bool ModelBool(VorelEngine::GameObject* model, GameLiteral parameter);
 
-    StoryGlobals* globals = nullptr;
-    VorelEngine::GameObject* player = nullptr;
-    StoryDirector* director = nullptr;
-    TargetFacer* facer = nullptr;
-    VorelEngine::AudioSource* footsteps = nullptr;
     Character characters[3];
 
 private:
