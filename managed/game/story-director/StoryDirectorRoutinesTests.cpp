@@ -44,6 +44,7 @@ protected:
         globals = MakeGlobals();
         player = MakeWalker(Lit(ObjectPlayer).c_str(), Vector3 { 2, 0, 2 });
         director = Add<StoryDirector>(player);
+        director->set_enabled(false);   // only its routines run here, started by the tests
         director->globalsObject = globals->get_gameObject();
     }
 

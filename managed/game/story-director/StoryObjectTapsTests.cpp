@@ -54,6 +54,7 @@ protected:
         globals = MakeGlobals();
         player = MakeWalker(Lit(ObjectPlayer).c_str(), kPlayerAt);
         director = Add<StoryDirector>(player);
+        director->set_enabled(false);   // the tests call the handlers themselves; no Tick
         facer = Add<TargetFacer>(player);
         director->footstepSource = Add<VorelEngine::AudioSource>(player);
         director->globalsObject = globals->get_gameObject();

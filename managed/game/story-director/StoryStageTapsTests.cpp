@@ -47,6 +47,7 @@ protected:
         StoryGlobals* globals = MakeGlobals();
         player = MakeWalker(Lit(ObjectPlayer).c_str(), Vector3 { 2, 0, 2 });
         director = Add<StoryDirector>(player);
+        director->set_enabled(false);   // the tests call the handlers themselves; no Tick
         director->globalsObject = globals->get_gameObject();
         director->footstepSource = Add<VorelEngine::AudioSource>(player);
         director->destinationMarker = Hidden("Marker");

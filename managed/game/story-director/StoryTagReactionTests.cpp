@@ -11,6 +11,7 @@
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/AmbientAnimator.h"
 #include "managed/game/story-world/movers/TimedComponents.h"
+#include "managed/game/story-world/steps/ProgressSwitchStep.h"
 #include "managed/game/testing/StorySceneTest.h"
 
 namespace
@@ -33,6 +34,7 @@ protected:
         globals = MakeGlobals();
         player = MakeWalker(Lit(ObjectPlayer).c_str(), Vector3 { 2, 0, 2 });
         director = Add<StoryDirector>(player);
+        director->set_enabled(false);   // only its routines run here, started by the tests
         facer = Add<TargetFacer>(player);
         director->globalsObject = globals->get_gameObject();
         GameObject* StoryDirector::*const templates[] = { &StoryDirector::revealObject1, &StoryDirector::revealObject2,
@@ -239,6 +241,41 @@ TEST_F(StoryTagReactionTest, InStageElevenAHomeActionNearerThanOneToTheHomeSwaps
         EXPECT_TRUE(character->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(director->reactionActive);
     }
+}
+
+TEST_F(StoryTagReactionTest, InStageTwentyAFirstHomeActionSavesSlot40AppliesTheSwitchAndShowsTheCompanionOnce)
+{
+    director->stage = 20;
+    NavCharacter* character = Character(TagReaction03);
+    director->reactionTemplate03 = director->revealObject1;
+    Add<TapChoiceMarker>(character->get_gameObject())->homeAction = true;
+    character->homeObject = MakeObject("Home");
+    character->homeObject->get_transform()->set_position(Position(character->get_gameObject()) + Vector3 { 0.5f, 0, 0 });
+    director->switchObject = MakeObject("Switch");
+    ProgressSwitchStep* progress = Add<ProgressSwitchStep>(director->switchObject);
+    progress->slot40HideA = MakeObject("Gate A");
+    progress->slot40HideB = MakeObject("Gate B");
+    director->altCharacterBModel = MakeObject("Companion model");
+    director->altCharacterBModel->SetActive(false);
+    Frame();
+    GameTesting::PrefsJournal().clear();
+
+    Tap(character->get_gameObject());
+    RunSeconds(1.35f);
+    EXPECT_EQ(StoryGlobals::Slot(40), 1);
+    EXPECT_EQ(GameTesting::PrefsJournal(), std::vector<std::string> { "set " + Utf8(StoryGlobals::PrefKey(40)) + " 1" });
+    EXPECT_FALSE(progress->slot40HideA->get_activeSelf()) << "the switch applied the new progress";
+    EXPECT_FALSE(progress->slot40HideB->get_activeSelf());
+    EXPECT_TRUE(director->altCharacterBModel->get_activeSelf());
+    EXPECT_FALSE(director->reactionActive);
+
+    // With slot 40 set, a later home action leaves the companion as it is.
+    director->altCharacterBModel->SetActive(false);
+    GameTesting::PrefsJournal().clear();
+    Tap(character->get_gameObject());
+    RunSeconds(1.35f);
+    EXPECT_FALSE(director->altCharacterBModel->get_activeSelf());
+    EXPECT_TRUE(GameTesting::PrefsJournal().empty());
 }
 
 TEST_F(StoryTagReactionTest, AnUntaggedTargetOrAMissingTemplateLogsAndStillEndsTheReaction)

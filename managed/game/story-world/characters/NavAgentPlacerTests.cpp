@@ -24,6 +24,7 @@ protected:
         LoadFlatNavMesh();
         player = MakeWalker(Lit(ObjectPlayer).c_str(), Vector3 { 11, 0, 10 });
         director = Add<StoryDirector>(player);
+        director->set_enabled(false);   // only its placement is used here
         director->destinationMarker = MakeObject("Marker");
     }
 

@@ -25,6 +25,7 @@ protected:
         globals = MakeGlobals();
         player = MakeObject(Lit(ObjectPlayer).c_str());
         director = Add<StoryDirector>(player);
+        director->set_enabled(false);   // only its sound cues are used here
         director->globalsObject = globals->get_gameObject();
     }
 

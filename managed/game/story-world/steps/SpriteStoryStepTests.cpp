@@ -32,7 +32,9 @@ protected:
         MoverSceneTest::SetUp();
         globals = MakeGlobals();
         player = MakeAt(Lit(ObjectPlayer).c_str(), Vector3 {});
-        Add<StoryDirector>(player)->globalsObject = globals->get_gameObject();
+        StoryDirector* director = Add<StoryDirector>(player);
+        director->globalsObject = globals->get_gameObject();
+        director->set_enabled(false);   // only its sound cues are used here
     }
     // The scene keeps the actions' copies past the test.
     void TearDown() override
