@@ -3,13 +3,16 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
 class CrowdManager;
 class Transform;
 struct NavMeshAgentParams;
+struct NavMeshParentChain;
 struct TransformAccess;
+struct TransformHierarchy;
 
 // Moves its game object along paths on the navigation mesh. While enabled, active and playing it
 // owns one agent of the crowd; a crowd handle of 0 means it is not on the navigation mesh.
@@ -54,9 +57,11 @@ public:
     // Moves the crowd agents of the listed transforms to their feet positions; runs on jobs, each
     // with its own job index.
     static void ReadTransforms(CrowdManager& crowd, uint32_t jobIndex, const TransformAccess* transforms, uint32_t count);
-    // Aligns the transform's up axis with the surface, places it over the crowd agent and turns
-    // it towards the velocity; true when it changed. Does not queue the hierarchy's changes.
-    bool WriteTransform(Transform& transform, float deltaTime) const;
+    // Aligns the up axis of the transform in the slot with the surface, places it over the crowd
+    // agent and turns it towards the velocity; true when it changed. Marks the changes for every
+    // interested system but the agents' own move reports; does not queue the hierarchy. Runs on
+    // jobs; the caller owns the hierarchy meanwhile, and the chain is its job's own.
+    bool WriteTransform(TransformHierarchy& hierarchy, uint32_t index, float deltaTime, NavMeshParentChain& chain) const;
 
     uint64_t GetCrowdHandle() const { return m_CrowdHandle; }
     int32_t GetManagerIndex() const { return m_ManagerIndex; }
@@ -98,5 +103,13 @@ private:
     uint64_t m_CrowdHandle = 0;
     int32_t m_ManagerIndex = -1;
 };
+
+// The world rotation turned so that its up axis lies along the surface normal and its forward
+// axis, where it can, in the surface's plane; the rotation itself when already aligned.
+Quaternionf AlignRotationToSurface(const Quaternionf& rotation, const Vector3f& normal);
+// The world rotation turned about its own up axis towards the velocity, by at most the angular
+// speed (degrees per second) over the time step and never past the velocity; the rotation itself
+// when the velocity has (almost) nothing in the rotation's horizontal plane.
+Quaternionf TurnTowardsVelocity(const Quaternionf& rotation, const Vector3f& velocity, float angularSpeed, float deltaTime);
 
 void RegisterNavMeshAgentType();

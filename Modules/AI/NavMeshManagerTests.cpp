@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -505,4 +506,177 @@ TEST(NavMeshSettingsTests, SettingsWithoutDataOrWithMissingDataLeaveTheRuntimeAl
     EXPECT_TRUE(manager.GetSceneRecords().empty());
     EXPECT_EQ(nullptr, manager.GetNavMesh());
     Object::DestroySingleObject(settings);
+}
+
+namespace
+{
+Quaternionf AxisAngle(const Vector3f& axis, float radians)
+{
+    const Vector3f unit = axis / Magnitude(axis);
+    const float s = std::sin(radians * 0.5f);
+    return Quaternionf(unit.x * s, unit.y * s, unit.z * s, std::cos(radians * 0.5f));
+}
+
+// One agent's write-back through the transform's own world getters and setters.
+void WriteThroughSetters(Transform& transform, const NavMeshAgent& agent, const NavAgentState& state, float deltaTime)
+{
+    const Vector3f normal(0.0f, 1.0f, 0.0f);  // the flat floor's
+    const Quaternionf rotation = transform.GetRotation();
+    const Quaternionf aligned = AlignRotationToSurface(rotation, normal);
+    if (aligned != rotation)
+        transform.SetRotation(aligned);
+    const float verticalScale = transform.GetWorldScaleKind() == 0 ? 1.0f : transform.GetWorldScaleLossy().y;
+    transform.SetPosition(state.position + normal * (agent.m_BaseOffset * verticalScale));
+    const Quaternionf turned = TurnTowardsVelocity(aligned, state.velocity, agent.m_AngularSpeed, deltaTime);
+    if (turned != aligned)
+        transform.SetRotation(turned);
+}
+}
+
+// The write-back reads each parent chain once for the agents under it and writes the slots
+// directly; it must leave every transform exactly as the transform's own setters would: under
+// rotated, scaled and mirrored parents, below another agent, tilted, and deeper than the chain
+// the write-back keeps at hand.
+TEST_F(NavMeshAgentTest, TheWriteBackLeavesTheTransformsTheSettersWould)
+{
+    LoadFloor();
+    GameObject* root = CreateGameObject("Root", "Transform", nullptr);
+    m_GameObjects.push_back(root);
+    auto addChild = [](GameObject& parent, const Vector3f& localPosition, const Quaternionf& localRotation, const Vector3f& localScale) -> GameObject& {
+        GameObject* child = CreateGameObject("Level", "Transform", nullptr);
+        Transform& transform = *child->QueryTransform();
+        transform.SetParent(parent.QueryTransform(), false);
+        transform.SetLocalPosition(localPosition);
+        transform.SetLocalRotation(localRotation);
+        transform.SetLocalScale(localScale);
+        return *child;
+    };
+    struct Placement
+    {
+        const char* name;
+        GameObject* parent;  // null: a root
+        Vector3f position;   // world
+        Quaternionf rotation;
+    };
+    const Vector3f unit(1.0f, 1.0f, 1.0f);
+    GameObject& turned = addChild(*root, Vector3f(5.0f, 0.0f, 5.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 0.5f), unit);
+    GameObject& scaled = addChild(addChild(*root, Vector3f(12.0f, 0.0f, 3.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), -0.8f), unit),
+        Vector3f(1.0f, 0.0f, 0.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 0.3f), Vector3f(2.0f, 1.5f, 3.0f));
+    GameObject& mirrored = addChild(*root, Vector3f(15.0f, 0.0f, 7.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 1.1f), Vector3f(-1.0f, 1.0f, 1.0f));
+    GameObject* deep = root;
+    for (int level = 0; level < 20; ++level)
+        deep = &addChild(*deep, Vector3f(level == 0 ? 17.0f : 0.0f, 0.0f, level == 0 ? 2.0f : 0.1f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 0.05f), unit);
+    const Placement placements[] = {
+        { "root", nullptr, Vector3f(2.0f, 0.0f, 2.0f), Quaternionf::identity },
+        { "tilted root", nullptr, Vector3f(3.0f, 0.0f, 8.0f), AxisAngle(Vector3f(1.0f, 0.0f, 0.3f), 0.4f) },
+        { "turned parent", &turned, Vector3f(6.0f, 0.0f, 5.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 2.0f) },
+        { "turned parent, second", &turned, Vector3f(5.0f, 0.0f, 6.5f), AxisAngle(Vector3f(0.2f, 1.0f, 0.0f), -1.0f) },
+        { "scaled grandparent", &scaled, Vector3f(13.0f, 0.0f, 4.0f), Quaternionf::identity },
+        { "mirrored parent", &mirrored, Vector3f(15.5f, 0.0f, 7.5f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 0.7f) },
+        { "deep chain", deep, Vector3f(17.5f, 0.0f, 4.5f), Quaternionf::identity },
+    };
+    std::vector<NavMeshAgent*> agents;
+    {
+        LogRecorder quiet;
+        for (const Placement& placement : placements)
+        {
+            NavMeshAgent& agent = Add<NavMeshAgent>(placement.position);
+            Transform& transform = *agent.GetGameObject().QueryTransform();
+            if (placement.parent != nullptr)
+            {
+                transform.SetParent(placement.parent->QueryTransform(), true);
+                m_GameObjects.pop_back();
+            }
+            transform.SetRotation(placement.rotation);
+            transform.SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+            agent.m_BaseOffset = 0.5f;
+            agents.push_back(&agent);
+        }
+        // An agent below another agent: the one above moves it.
+        NavMeshAgent& carried = Add<NavMeshAgent>(Vector3f(9.0f, 0.0f, 2.0f));
+        carried.GetGameObject().QueryTransform()->SetParent(agents[2]->GetGameObject().QueryTransform(), true);
+        m_GameObjects.pop_back();
+        carried.m_BaseOffset = 0.5f;
+        agents.push_back(&carried);
+    }
+    CrowdManager& crowd = *Manager().GetCrowd();
+    for (size_t index = 0; index < agents.size(); ++index)
+    {
+        ASSERT_TRUE(agents[index]->IsOnNavMesh()) << index;
+        NavAgentState& state = *crowd.GetAgent(agents[index]->GetCrowdHandle());
+        state.position = state.position + Vector3f(0.1f * float(index), 0.0f, -0.05f);
+        state.velocity = index == 1 ? Vector3f(0.01f, 0.0f, 0.01f) : Vector3f(std::cos(float(index)), 0.0f, std::sin(float(index))) * (1.0f + 0.5f * float(index));
+    }
+    // A system that follows positions, as renderers do, on the carried agent only.
+    TransformChangeSystemHandle follower = TransformChangeDispatch::RegisterSystem("WriteBackFollower", TransformChangeFlag(kChangePosition));
+    const TransformAccess carriedAccess = agents.back()->GetGameObject().QueryTransform()->GetTransformAccess();
+    TransformChangeDispatch::SetSystemInterested(*carriedAccess.hierarchy, carriedAccess.index, follower, true);
+    TransformChangeDispatch::HasChanges(~uint64_t(0));
+
+    // Every transform of the tree and the agents, with its local pose before the write-back.
+    struct Saved
+    {
+        Transform* transform;
+        Vector3f position;
+        Quaternionf rotation;
+    };
+    std::vector<Saved> saved;
+    std::vector<Transform*> pending = { root->QueryTransform() };
+    for (NavMeshAgent* agent : agents)
+        if (agent->GetGameObject().QueryTransform()->GetParent() == nullptr)
+            pending.push_back(agent->GetGameObject().QueryTransform());
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        saved.push_back({ transform, transform->GetLocalPosition(), transform->GetLocalRotation() });
+        for (uint32_t child = 0; child < transform->GetChildCount(); ++child)
+            pending.push_back(transform->GetChild(int32_t(child)));
+    }
+
+    const float deltaTime = 0.1f;
+    Manager().WriteAgentTransforms(deltaTime);
+    std::vector<Saved> written;
+    for (const Saved& entry : saved)
+        written.push_back({ entry.transform, entry.transform->GetLocalPosition(), entry.transform->GetLocalRotation() });
+    const uint64_t moveReports = uint64_t(1) << NavMeshAgent::GetMoveInterest();
+    EXPECT_FALSE(TransformChangeDispatch::HasChanges(moveReports));
+    dynamic_array<TransformAccess> followed(kMemTempAlloc);
+    TransformChangeDispatch::GetChangedTransforms(follower, followed);
+    ASSERT_EQ(1u, followed.size()) << "other systems see the written transforms";
+    EXPECT_EQ(carriedAccess, followed[0]);
+    TransformChangeDispatch::UnregisterSystem(follower);
+
+    // Put back as stored: the local setters would renormalise the rotations.
+    for (const Saved& entry : saved)
+    {
+        const TransformAccess access = entry.transform->GetTransformAccess();
+        TransformTRS& local = access.hierarchy->localTransforms[access.index];
+        local.position = Float4 { entry.position.x, entry.position.y, entry.position.z, 0.0f };
+        local.rotation = Float4 { entry.rotation.x, entry.rotation.y, entry.rotation.z, entry.rotation.w };
+    }
+    // The write-back's order: by hierarchy, then slot.
+    std::vector<NavMeshAgent*> ordered = agents;
+    std::sort(ordered.begin(), ordered.end(), [](NavMeshAgent* a, NavMeshAgent* b) {
+        const TransformAccess left = a->GetGameObject().QueryTransform()->GetTransformAccess();
+        const TransformAccess right = b->GetGameObject().QueryTransform()->GetTransformAccess();
+        return left.hierarchy != right.hierarchy ? left.hierarchy < right.hierarchy : left.index < right.index;
+    });
+    for (NavMeshAgent* agent : ordered)
+        WriteThroughSetters(*agent->GetGameObject().QueryTransform(), *agent, *crowd.GetAgent(agent->GetCrowdHandle()), deltaTime);
+    for (size_t index = 0; index < saved.size(); ++index)
+    {
+        const Transform& transform = *saved[index].transform;
+        SCOPED_TRACE(index);
+        EXPECT_EQ(transform.GetLocalPosition(), written[index].position);
+        EXPECT_EQ(transform.GetLocalRotation(), written[index].rotation);
+    }
+    // The pivot stands the base offset, scaled by the vertical world scale, above the crowd agent.
+    struct Height
+    {
+        size_t agent;
+        float y;
+    };
+    for (const Height& height : { Height { 0, 0.5f }, Height { 2, 0.5f }, Height { 4, 0.75f }, Height { 7, 0.5f } })
+        EXPECT_NEAR(height.y, agents[height.agent]->GetGameObject().QueryTransform()->GetPosition().y, 1e-4f) << height.agent;
 }
