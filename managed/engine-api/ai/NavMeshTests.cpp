@@ -59,7 +59,11 @@ TEST_F(ManagedNavigationTest, EachNavigationUpdateTellsThePreUpdateCallbackFirst
     LogRecorder log;
     Manager().Update();
     EXPECT_EQ(3, s_PreUpdates);
-    EXPECT_FALSE(log.entries.empty());
+    const std::vector<RecordedLogEntry> exceptions = log.OfType(kLogTypeException);
+    ASSERT_EQ(1u, exceptions.size()) << "logged once, as an exception";
+    EXPECT_NE(std::string::npos, exceptions[0].message.find("pre-update failed"));
+    Manager().Update();
+    EXPECT_EQ(4, s_PreUpdates) << "the next update calls it again";
 }
 
 TEST_F(ManagedNavigationTest, AnAgentOffTheMeshLogsAndAnswersInfinityAndFalse)
