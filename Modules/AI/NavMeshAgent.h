@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
@@ -11,6 +10,7 @@ class CrowdManager;
 class Transform;
 struct NavMeshAgentParams;
 struct NavMeshParentChain;
+struct Quaternionf;
 struct TransformAccess;
 struct TransformHierarchy;
 

@@ -275,7 +275,7 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     const int count = int(m_Agents.size());
     if (count == 0 || deltaTime == 0.0f)
         return;
-    // Sorted by hierarchy and slot; an agent without a transform sorts last and is left out.
+    // Sorted by hierarchy and slot; an agent without a transform is left out.
     struct SortEntry
     {
         TransformAccess access;
@@ -287,7 +287,10 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     for (NavMeshAgent* agent : m_Agents)
     {
         Transform* transform = agent->GetGameObject().QueryTransform();
-        if (transform != nullptr && transform->HasHierarchy())
+        if (transform == nullptr)
+            continue;
+        transform->EnsureHierarchy();
+        if (transform->HasHierarchy())
             sorted[active++] = SortEntry { transform->GetTransformAccess(), agent };
     }
     std::sort(sorted.begin(), sorted.begin() + active, [](const SortEntry& a, const SortEntry& b) {
