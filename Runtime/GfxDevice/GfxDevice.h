@@ -46,8 +46,8 @@ struct GfxAsyncReadbackRequestDesc;
 struct GfxGPUFenceRecord;
 struct GfxInstancedBatch;
 struct GfxRenderJob;
-struct GPUSkinningRecord;
 struct GPUSkinPoseBuffer;
+class MatrixArrayJobOutput;
 namespace Tintrix { class SubProgram; }
 typedef void* ComputeProgramHandle;
 typedef void* ComputeBufferHandle;
@@ -336,13 +336,16 @@ public:
     virtual void InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { (void)buffer; }
     virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer();
     virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { (void)buffer; }
-    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, GPUSkinningRecord* record) { (void)buffer; (void)record; }
-    virtual void SkinOnGPU(const VertexStreamSource* streams, int32_t streamCount, GPUSkinningRecord* record, uint64_t value, int32_t first,
-        int32_t second, void* pointer, uint32_t channelFlags, bool flag);
-    virtual void SkinOnGPUCompute(GPUSkinningRecord* record, GfxBuffer* sourceBuffer, GfxBuffer* skinBuffer, GfxBuffer* boneBuffer,
+    // Takes the pose's matrices once their job is done and releases one reference of the record.
+    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, MatrixArrayJobOutput* pose) { (void)buffer; (void)pose; }
+    // Skins vertexCount vertices of the streams into the destination buffer with the pose;
+    // channelFlags: 1 positions, 2 normals, 4 tangents. The last call of a frame runs the work.
+    virtual void SkinOnGPU(const VertexStreamSource* streams, int32_t streamCount, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
+        int32_t vertexCount, int32_t bonesPerVertex, VertexDeclaration* skinLayout, uint32_t channelFlags, bool lastThisFrame);
+    virtual void SkinOnGPUCompute(MatrixArrayJobOutput* pose, GfxBuffer* sourceBuffer, GfxBuffer* skinBuffer, GfxBuffer* boneBuffer,
         GfxBuffer* destinationBuffer, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelFlags);
     // Uploads the record's bone matrices (64 bytes each) into a compute buffer.
-    virtual void UpdateComputeSkinPoseBuffer(GfxBuffer* boneBuffer, GPUSkinningRecord* record);
+    virtual void UpdateComputeSkinPoseBuffer(GfxBuffer* boneBuffer, MatrixArrayJobOutput* pose);
 
     // Render surfaces. A surface whose platform part could not be made carries kSurfaceCreateFailed.
     virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height, int32_t samples, int32_t depth,

@@ -223,6 +223,13 @@ struct RenderPassSetup
     int32_t depthAttachment = -1;   // index into attachments, -1 none
 };
 
+// The bone matrices of one skinned mesh held by a back end for GPU skinning; each back end derives
+// its own record.
+struct GPUSkinPoseBuffer
+{
+    virtual ~GPUSkinPoseBuffer() {}
+};
+
 // A buffer's description; the element stride of an index buffer is its index size.
 struct GfxBufferDesc
 {

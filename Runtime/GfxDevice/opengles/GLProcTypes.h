@@ -63,6 +63,7 @@ typedef void (*TransformFeedbackVaryingsProc)(GLuint, GLsizei, const GLchar* con
 typedef void (*MemoryBarrierProc)(GLbitfield);
 typedef void (*BindImageTextureProc)(GLuint, GLuint, GLint, GLboolean, GLint, GLenum, GLenum);
 typedef void (*TextureViewProc)(GLuint, GLenum, GLuint, GLenum, GLuint, GLuint, GLuint, GLuint);
+typedef void (*TexBufferProc)(GLenum, GLenum, GLuint);
 
 // Calls an entry point that is loaded, with its signature; a missing one is skipped.
 template<typename Proc, typename... Args>

@@ -200,6 +200,13 @@ public:
     void AfterDrawCall() override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // GPU skinning through transform feedback; without the capability no pose buffer is made.
+    GPUSkinPoseBuffer* AllocGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, MatrixArrayJobOutput* pose) override;
+    void SkinOnGPU(const VertexStreamSource* streams, int32_t streamCount, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
+        int32_t vertexCount, int32_t bonesPerVertex, VertexDeclaration* skinLayout, uint32_t channelFlags, bool lastThisFrame) override;
+
     // The stored object equal to the given one but for its write masks, depth writes or stencil
     // write mask.
     const DeviceBlendStateGLES* BlendStateWithWriteMask(const DeviceBlendStateGLES* state, uint8_t writeMask);

@@ -11,6 +11,9 @@
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+#include "Runtime/Graphics/Mesh/MatrixArrayJobOutput.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Logging/LogSystem.h"
 
@@ -208,6 +211,7 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     BufferGLES* glBuffer = AsBufferGLES(buffer);
     UnregisterBuffer(buffer);
     ForgetRandomWriteBuffer(*glBuffer);
+    DropTFSkinJobsWriting(*glBuffer);
     DeleteObjectWithLabel(glBuffer, kMemGfxDevice);
 }
 
@@ -391,4 +395,44 @@ BufferGLES* GfxDeviceGLES::FindBufferById(uint32_t bufferID) const
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     return NewObjectWithLabel<GenericDynamicVBO>(kMemGfxDevice, *this, 1, 0u, 0u);
+}
+
+// GPU skinning.
+
+GPUSkinPoseBuffer* GfxDeviceGLES::AllocGPUSkinPoseBuffer()
+{
+    if (!GetGraphicsCaps().gles.Has(kGLESTransformFeedbackSkinning))
+        return nullptr;
+    return NewObjectWithLabel<TransformFeedbackSkinPoseBuffer>(kMemGfxDevice);
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+{
+    DeleteObjectWithLabel(buffer, kMemGfxDevice);
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, MatrixArrayJobOutput* pose)
+{
+    if (pose == nullptr)
+        return;
+    CompleteJobFence(pose->GetFence());
+    if (buffer != nullptr)
+        CreateTFSkinPose(m_Api, *static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), pose->GetMatrices(), int32_t(pose->GetCount()));
+    pose->Release();
+}
+
+void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource* streams, int32_t streamCount, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
+    int32_t vertexCount, int32_t bonesPerVertex, VertexDeclaration* skinLayout, uint32_t channelFlags, bool lastThisFrame)
+{
+    if (poseBuffer == nullptr || destination == nullptr || skinLayout == nullptr || streamCount < 0 || streamCount > kMaxVertexStreamsGLES)
+        return;
+    GLVertexStream glStreams[kMaxVertexStreamsGLES] = {};
+    for (int32_t index = 0; index < streamCount; ++index)
+    {
+        const BufferGLES* buffer = AsBufferGLES(streams[index].buffer);
+        glStreams[index] = {buffer != nullptr ? buffer->GetGLName() : 0, streams[index].stride};
+    }
+    const VertexChannelsInfo& channels = static_cast<VertexDeclarationGLES*>(skinLayout)->GetChannels();
+    SkinOnGPUTransformFeedback(m_Api, glStreams, streamCount, *static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), *AsBufferGLES(destination),
+        vertexCount, bonesPerVertex, channels.channels, channelFlags & (kTFSkinPositions | kTFSkinNormals | kTFSkinTangents), lastThisFrame);
 }
