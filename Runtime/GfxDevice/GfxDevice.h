@@ -37,8 +37,6 @@ class SharedTextureData;
 struct GfxThreadSharedRecord;
 struct AsyncUploadRequest;
 struct BufferFillJobInstruction;
-struct ComputeParameterDesc;
-struct ComputeResourceBindings;
 struct DynamicVBOChunkHandle;
 struct DynamicVBOGeometryJobRecord;
 struct GfxAsyncReadbackData;
@@ -51,6 +49,41 @@ class MatrixArrayJobOutput;
 namespace Tintrix { class SubProgram; }
 typedef void* ComputeProgramHandle;
 typedef void* ComputeBufferHandle;
+
+// One loose uniform of a compute kernel, as the kernel's reflection lists it.
+struct ComputeParameterDesc
+{
+    int32_t nameId;
+    int32_t location;        // GL uniform location, or byte offset inside a constant buffer
+    int32_t type;            // 0 float, 1 int, anything else unsigned int
+    int32_t arraySize;       // 0 or 1 for a single value
+    uint8_t rowCount;
+    uint8_t columnCount;
+};
+
+// The textures, buffers and random-write targets a kernel binds before a dispatch: arrays of
+// the kernel's binding table, counts of its reflection.
+struct ComputeResourceBindings
+{
+    int32_t textureCount;
+    const TextureID* textureIDs;
+    const int32_t* textureDimensions;
+    const int32_t* textureUnits;
+    const int32_t* samplerUnits;
+    int32_t inlineSamplerCount;
+    const uint32_t* inlineSamplerValues;
+    const int32_t* inlineSamplerUnits;
+    int32_t bufferCount;
+    const ComputeBufferHandle* bufferHandles;
+    const int32_t* bufferUnits;
+    const int32_t* bufferCounterUnits;
+    int32_t randomWriteCount;
+    const ComputeBufferHandle* randomWriteBufferHandles;
+    const TextureID* randomWriteTextureIDs;
+    const int32_t* randomWriteTextureDimensions;
+    const uint32_t* randomWriteUnits;        // bit 31: a texture target
+    const int32_t* randomWriteCounterUnits;
+};
 
 // Which eye a stereo pass renders.
 enum StereoscopicEye

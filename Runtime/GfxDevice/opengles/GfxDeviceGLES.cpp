@@ -25,6 +25,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     BeginShutdown();
     // Everything that frees buffers through this device's operations goes while they exist.
+    ReleaseSharedCounters();
     DestroyBuiltinParamValues();
     DeleteObjectWithLabel(m_ConstantBuffers, kMemGfxDevice);
     m_ConstantBuffers = nullptr;

@@ -109,6 +109,8 @@ enum
     kRandomWriteTargetCountGLES = 8,
     kMemoryBarrierKindCountGLES = 13,
     kMaxVertexStreamsGLES = 8,
+    kSharedCounterBufferSize = 1024,
+    kSharedCounterSlotCount = kSharedCounterBufferSize / 4,
 };
 
 // What the state objects may use on the context.
@@ -303,6 +305,11 @@ public:
     void DestroyComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers) override;
     void UpdateComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers, uint32_t dirtyMask, const void* data,
         const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
+    // Sets one loose uniform of the kernel; excess data is dropped with a warning, too little
+    // sets nothing and is reported.
+    void SetComputeUniform(ComputeProgramHandle& program, const ComputeParameterDesc& parameter, size_t size, const void* data) override;
+    // Binds the kernel's textures, storage buffers and random-write targets.
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
     void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle& program, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
     // Issues the kind's barrier when something was written (stamp) after its last one.
@@ -314,9 +321,19 @@ public:
     void AddPendingBarriers(GLbitfield bits) { m_PendingBarriers |= bits; }
     // Binds the texture on the image unit for writing; an sRGB texture through its linear view.
     void BindImageTexture(TextureID texture, int32_t unit);
-    // Binds a buffer shaders read or write at the storage binding; willWrite stamps it as written
-    // by the coming operation.
-    void BindRandomWriteBuffer(BufferGLES* buffer, uint32_t binding, bool markUsed, bool willWrite);
+    // Binds a buffer shaders read or write. bindingWord: a storage binding point; with bit 31 its
+    // texture-buffer view on texture unit (word & 0xFFFF), with bit 30 alone the view on image
+    // unit (word & 0x3FFFFFFF); 0x7FFFFFFF binds no storage. counterWord: the atomic-counter
+    // binding (low 16 bits) and the byte offset of the counter's slot in the shared counter
+    // buffer (high 16 bits); a negative half means no counter. willWrite stamps the buffer as
+    // written by the coming operation.
+    void BindRandomWriteBuffer(BufferGLES* buffer, uint32_t bindingWord, int32_t counterWord, bool markUsed, bool willWrite);
+    // Append/consume counters.
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
+    // The buffer whose counter lives in a slot of the shared counter buffer; null for none.
+    const BufferGLES* GetCounterSlotOwner(int32_t slot) const { return slot >= 0 && slot < kSharedCounterSlotCount ? m_CounterSlotOwners[slot] : nullptr; }
+    const DataBufferGLES* GetSharedCounters() const { return m_SharedCounters; }
     // Binds every random-write target up to the highest index; before each draw and dispatch.
     void BindRandomWriteTargets();
     GLbitfield GetPendingBarriers() const { return m_PendingBarriers; }
@@ -385,6 +402,8 @@ protected:
     BufferIdMap m_BuffersById;                              // random-write buffers by buffer id
     typedef std::map<uint32_t, DataBufferGLES*, std::less<uint32_t>, stl_allocator<std::pair<const uint32_t, DataBufferGLES*>, kMemGfxDevice> > KernelConstantBufferMap;
     KernelConstantBufferMap m_KernelConstantBuffers;
+    DataBufferGLES* m_SharedCounters = nullptr;             // made on first use; 256 four-byte slots
+    BufferGLES* m_CounterSlotOwners[kSharedCounterSlotCount] = {};
 
     dynamic_array<RenderSurfaceGLES*> m_PendingMipGeneration{kMemDynamicArray};
 
@@ -418,8 +437,16 @@ private:
     void CheckGeometryTopology(int32_t topology);
     void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount);
     void CountBufferUpload(const BufferGLES& buffer, uint64_t bytes);
-    // Drops the buffer from the id map and the random-write targets.
+    // Drops the buffer from the id map and the random-write targets, frees its counter slot and
+    // deletes its texture-buffer view.
     void ForgetRandomWriteBuffer(BufferGLES& buffer);
+    void BindTextureBufferView(BufferGLES& buffer, uint32_t bindingWord);
+    void BindBufferCounter(BufferGLES& buffer, int32_t counterWord);
+    DataBufferGLES* EnsureSharedCounters();
+    void ReleaseBufferCounterAndView(BufferGLES& buffer);
+    void ReleaseSharedCounters();
+    // The counter word of the current parameter set's buffer at that binding; -1 for none.
+    int32_t RandomWriteCounterWord(int32_t binding) const;
 
     GLStateFeaturesGLES m_StateFeatures;
     dynamic_array<uint8_t> m_PropertyStaging{kMemGfxDevice};

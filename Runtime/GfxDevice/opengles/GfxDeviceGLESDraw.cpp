@@ -219,6 +219,7 @@ void GfxDeviceGLES::ForgetRandomWriteBuffer(BufferGLES& buffer)
 {
     if (buffer.randomWrite == nullptr)
         return;
+    ReleaseBufferCounterAndView(buffer);
     BufferIdMap::iterator entry = m_BuffersById.find(buffer.desc.bufferID);
     if (entry != m_BuffersById.end() && entry->second == &buffer)
         m_BuffersById.erase(entry);
