@@ -64,6 +64,7 @@ typedef void (*MemoryBarrierProc)(GLbitfield);
 typedef void (*BindImageTextureProc)(GLuint, GLuint, GLint, GLboolean, GLint, GLenum, GLenum);
 typedef void (*TextureViewProc)(GLuint, GLenum, GLuint, GLenum, GLuint, GLuint, GLuint, GLuint);
 typedef void (*TexBufferProc)(GLenum, GLenum, GLuint);
+typedef void (*DrawBufferProc)(GLenum);
 typedef void (*ProgramUniformFloatsProc)(GLuint, GLint, GLsizei, const GLfloat*);
 typedef void (*ProgramUniformIntsProc)(GLuint, GLint, GLsizei, const GLint*);
 typedef void (*ProgramUniformUIntsProc)(GLuint, GLint, GLsizei, const GLuint*);

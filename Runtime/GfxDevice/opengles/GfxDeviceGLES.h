@@ -275,6 +275,15 @@ public:
     bool ReadPixels(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX, int32_t destinationY) override;
     void UpdateTextureFromPluginCallback(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    // Sparse textures: the tile size packed as width in the low and height in the high 32 bits
+    // (1 x 1, with nothing made, where the context has no sparse textures); mipCount arrives in
+    // the flags. A tile update commits and uploads a tile, or releases it without data.
+    uint64_t AllocateTextureStorage(TextureID texture, int32_t width, int32_t height, int32_t format, uint32_t mipCount) override;
+    void UploadTextureSubRegion(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data, size_t size, uint32_t flags) override;
+    // Draws into the back-left (0) or back-right (1) buffer of the default framebuffer.
+    void SetActiveBackBufferEye(int32_t eye) override;
+    // The end of a target: its attachments are discarded, whichever framebuffer is bound.
+    void ResetBackBufferBinding(int32_t value) override;
     bool IsReadyForFrame() override { return true; }
     bool IsValidState() override { return true; }
     void BeginFrame() override;
