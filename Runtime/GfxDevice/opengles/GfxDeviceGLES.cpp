@@ -410,12 +410,29 @@ void GfxDeviceGLES::SetViewport(const RectInt& rect)
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
 {
-    if (!m_ScissorEnabled)
-    {
-        m_Api.Enable(kGLScissorTest);
-        m_ScissorEnabled = true;
-    }
+    EnableScissor();
     m_ScissorRect = rect;
+    if (m_FramebufferSet != nullptr)
+        m_FramebufferSet->SetScissor(rect);
+}
+
+void GfxDeviceGLES::ApplyViewport(const RectInt& rect)
+{
+    if (m_FramebufferSet != nullptr)
+        m_FramebufferSet->SetViewport(rect);
+}
+
+// The flag and the GL test go together, so a later scissor rectangle is applied.
+void GfxDeviceGLES::EnableScissor()
+{
+    if (m_ScissorEnabled)
+        return;
+    m_Api.Enable(kGLScissorTest);
+    m_ScissorEnabled = true;
+}
+
+void GfxDeviceGLES::ApplyScissorRect(const RectInt& rect)
+{
     if (m_FramebufferSet != nullptr)
         m_FramebufferSet->SetScissor(rect);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ISinglePassStereoImpl.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
 #include "Runtime/GfxDevice/opengles/GLStateCache.h"
@@ -126,7 +127,7 @@ struct GLStateFeaturesGLES
 // The OpenGL ES (and desktop OpenGL core) graphics device: turns device operations into GL calls
 // through its API layer, which filters calls whose value is already set. Owned by one thread at a
 // time; nothing here is locked.
-class GfxDeviceGLES : public GfxThreadableDevice
+class GfxDeviceGLES : public GfxThreadableDevice, public ISinglePassStereoImpl
 {
 public:
     explicit GfxDeviceGLES(MemLabelId label = kMemGfxDevice);
@@ -221,9 +222,25 @@ public:
     void ClearImpl(uint32_t flags, const float color[4], float depth, int32_t stencil);
     // The default objects and the cleared sampler, random-write and barrier tables.
     void InitStateCache();
-    // One draw of every range; the stereo paths reach it too.
+    // One draw of every range; the stereo paths reach it too. doubleInstances sends twice the
+    // instances (two for none) while the statistics count the given ones.
     void DrawBuffersImpl(GfxBuffer* indexBuffer, int32_t indexSize, const DrawBuffersRange* ranges, int32_t rangeCount,
-        const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, int32_t instanceCount);
+        const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, int32_t instanceCount, bool doubleInstances);
+
+    // Single-pass stereo: per-eye variants of constant buffers, the stereo constant blocks, and
+    // the viewport, scissor and draw that the stereo state reaches the device through.
+    void RegisterStereoConstantBuffer(FastPropertyName left, FastPropertyName right, FastPropertyName shared, size_t size) override;
+    void ApplyViewport(const RectInt& rect) override;
+    void EnableScissor() override;
+    void ApplyScissorRect(const RectInt& rect) override;
+    void ActivateEyeConstants(int32_t eye, bool eyeIndexOnly) override;
+    void CreateStereoConstantBuffer(int32_t block, FastPropertyName name, uint32_t size, const void* data) override;
+    void UpdateStereoConstantBuffer(int32_t block, const void* data) override;
+    void UpdateStereoConstantMatrix(int32_t block, uint32_t offset, const Matrix4x4f* matrix) override;
+    void UpdateStereoConstantVector(int32_t block, uint32_t offset, const Vector4f* vector) override;
+    void DrawBuffersImpl(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+        int32_t rangeCount, VertexDeclaration* declaration, int32_t largestVertexCount, bool doubleInstances) override;
+    ConstantBuffersGLES* GetConstantBuffers() { return m_ConstantBuffers; }
 
     // Creation, native contexts and thread ownership.
     bool Init(int32_t level);
@@ -461,6 +478,7 @@ private:
     dynamic_array<uint8_t> m_PropertyStaging{kMemGfxDevice};
     BufferUploadCount m_BufferUploads[2] = {};
     int32_t m_ConstantBufferCount = 0;
+    int32_t m_StereoBlockBuffers[2] = {-1, -1};   // constant-buffer list index of each stereo block
     bool m_ReportedTopologyMismatch = false;
     // 128-bit hashes of the GLSL texts that did not build on this device.
     std::set<std::pair<uint64_t, uint64_t>, std::less<>, stl_allocator<std::pair<uint64_t, uint64_t>, kMemGfxDevice> > m_FailedGlslSources;
