@@ -170,7 +170,8 @@ void GfxDeviceGLES::TakeDefaultStateObjects()
     m_CurrentBlend = nullptr;
     m_CurrentRaster = nullptr;
     m_CurrentStencil = nullptr;
-    SetDepthState(CreateDepthState(DepthStateDesc()));
+    // After a reset nothing is depth-tested or written until a pass sets its depth state.
+    ApplyDepthState(m_DefaultDepth);
     SetRasterState(CreateRasterState(RasterStateDesc()));
     SetStencilState(CreateStencilState(StencilStateDesc()), 0);
     ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(CreateBlendState(BlendStateDesc())), 1);

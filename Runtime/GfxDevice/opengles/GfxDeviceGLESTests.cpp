@@ -132,6 +132,13 @@ TEST_F(GfxDeviceGLESStateTest, DefaultObjectsCompareAlwaysWithoutWritesAndWriteN
         EXPECT_EQ(target.dstBlend, 0);
     }
     EXPECT_EQ(blend->gl.blendingNeeded, 0);
+
+    // It is the current one after a reset, whatever was set before.
+    DepthStateDesc lessEqual;
+    lessEqual.depthFunc = 4;
+    m_Device->SetDepthState(m_Device->CreateDepthState(lessEqual));
+    m_Device->InvalidateState();
+    EXPECT_EQ(m_Device->GetCurrentDepthState(), depth);
 }
 
 TEST_F(GfxDeviceGLESStateTest, RepeatedStateObjectsIssueNoGLCall)
@@ -154,7 +161,7 @@ TEST_F(GfxDeviceGLESStateTest, RepeatedStateObjectsIssueNoGLCall)
     EXPECT_GT(Calls::stateCalls, 0);
     EXPECT_EQ(Calls::blendFunc, 1);
     EXPECT_EQ(Calls::depthFunc, 1);
-    EXPECT_EQ(Calls::depthMask, 0);   // writes stay on
+    EXPECT_EQ(Calls::depthMask, 1);   // writes turn on; the default object writes none
 
     Calls::Reset();
     m_Device->SetBlendState(blend);
