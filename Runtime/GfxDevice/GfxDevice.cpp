@@ -1533,7 +1533,7 @@ ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t, con
     return nullptr;
 }
 
-void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle&, void*, uint64_t, uint64_t, bool)
+void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle&, ComputeKernelParameters&, ComputeConstantBufferTable&, dynamic_array<ComputeParameterDesc>&, bool)
 {
 }
 

@@ -46,20 +46,12 @@ struct GfxInstancedBatch;
 struct GfxRenderJob;
 struct GPUSkinPoseBuffer;
 class MatrixArrayJobOutput;
+struct ComputeConstantBufferTable;
+struct ComputeKernelParameters;
 namespace Tintrix { class SubProgram; }
 typedef void* ComputeProgramHandle;
 typedef void* ComputeBufferHandle;
 
-// One loose uniform of a compute kernel, as the kernel's reflection lists it.
-struct ComputeParameterDesc
-{
-    int32_t nameId;
-    int32_t location;        // GL uniform location, or byte offset inside a constant buffer
-    int32_t type;            // 0 float, 1 int, anything else unsigned int
-    int32_t arraySize;       // 0 or 1 for a single value
-    uint8_t rowCount;
-    uint8_t columnCount;
-};
 
 // The textures, buffers and random-write targets a kernel binds before a dispatch: arrays of
 // the kernel's binding table, counts of its reflection.
@@ -572,7 +564,11 @@ public:
     // Compute programs.
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size, const char* name);
     virtual void DestroyComputeProgram(ComputeProgramHandle& program) { (void)program; }
-    virtual void ResolveComputeProgramResources(ComputeProgramHandle& program, void* pointer, uint64_t first, uint64_t second, bool flag);
+    // Fills a kernel's resource lists, thread-group size and constant buffers (found or added in
+    // the shader's table) and its loose uniforms from the program; with update, lists already
+    // filled keep their entries and take the program's bindings.
+    virtual void ResolveComputeProgramResources(ComputeProgramHandle& program, ComputeKernelParameters& kernel, ComputeConstantBufferTable& constantBuffers,
+        dynamic_array<ComputeParameterDesc>& values, bool update);
     virtual void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferHandle* out) { (void)count; (void)sizes; (void)out; }
     virtual void DestroyComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers) { (void)count; (void)buffers; }
     virtual void SetComputeUniform(ComputeProgramHandle& program, const ComputeParameterDesc& parameter, size_t size, const void* data);

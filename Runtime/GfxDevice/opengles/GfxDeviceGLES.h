@@ -331,6 +331,8 @@ public:
     void DestroyComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers) override;
     void UpdateComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers, uint32_t dirtyMask, const void* data,
         const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle& program, ComputeKernelParameters& kernel, ComputeConstantBufferTable& constantBuffers,
+        dynamic_array<ComputeParameterDesc>& values, bool update) override;
     // Sets one loose uniform of the kernel; excess data is dropped with a warning, too little
     // sets nothing and is reported.
     void SetComputeUniform(ComputeProgramHandle& program, const ComputeParameterDesc& parameter, size_t size, const void* data) override;

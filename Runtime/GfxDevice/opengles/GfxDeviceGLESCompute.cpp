@@ -10,10 +10,13 @@
 #include "Runtime/GfxDevice/opengles/DataBufferPoolGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
+#include "Runtime/GfxDevice/opengles/GLSLUniforms.h"
 #include "Runtime/GfxDevice/opengles/GLShaderOperations.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Shaders/ComputeKernelParameters.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
@@ -476,6 +479,142 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& program)
     DeleteProgram(m_Api, record->program);
     DeleteObjectWithLabel(record, kMemGfxDevice);
     program = nullptr;
+}
+
+namespace
+{
+const uint32_t kBufferTextureSamplerBit = 0x80000000u;
+
+ComputeParameterDesc ToComputeParameter(const ValueParameter& value)
+{
+    ComputeParameterDesc parameter = {};
+    parameter.nameId = value.nameId;
+    parameter.location = value.index;
+    parameter.type = value.type == kShaderParamFloat || value.type == kShaderParamHalf ? 0 : value.type == kShaderParamUInt ? 5 : 1;
+    parameter.arraySize = value.arraySize;
+    parameter.rowCount = value.rowCount;
+    parameter.columnCount = value.colCount;
+    return parameter;
+}
+
+ComputeKernelResource* FindResource(dynamic_array<ComputeKernelResource>& list, int32_t nameId)
+{
+    for (ComputeKernelResource& resource : list)
+    {
+        if (resource.nameId == nameId)
+            return &resource;
+    }
+    return nullptr;
+}
+
+// Appends a fresh entry, or with update gives the entry of that name its binding points.
+void AddOrUpdateResource(dynamic_array<ComputeKernelResource>& list, bool update, const ComputeKernelResource& resource)
+{
+    if (!update)
+    {
+        list.push_back(resource);
+        return;
+    }
+    if (ComputeKernelResource* existing = FindResource(list, resource.nameId))
+    {
+        existing->bindPoint = resource.bindPoint;
+        existing->secondPoint = resource.secondPoint;
+    }
+}
+
+int32_t FindOrAddConstantBuffer(ComputeConstantBufferTable& table, const ConstantBuffer& buffer)
+{
+    for (size_t index = 0; index < table.buffers.size(); ++index)
+    {
+        ComputeConstantBufferDesc& known = table.buffers[index];
+        if (known.nameId != buffer.nameId)
+            continue;
+        if (known.parameters.empty())
+        {
+            for (const ValueParameter& value : buffer.values)
+                known.parameters.push_back(ToComputeParameter(value));
+        }
+        return int32_t(index);
+    }
+    table.buffers.emplace_back();
+    ComputeConstantBufferDesc& added = table.buffers.back();
+    added.nameId = buffer.nameId;
+    added.byteSize = buffer.size;
+    added.bindPoint = buffer.bindIndex;
+    for (const ValueParameter& value : buffer.values)
+        added.parameters.push_back(ToComputeParameter(value));
+    return int32_t(table.buffers.size() - 1);
+}
+}
+
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgramHandle& program, ComputeKernelParameters& kernel, ComputeConstantBufferTable& constantBuffers,
+    dynamic_array<ComputeParameterDesc>& values, bool update)
+{
+    const ComputeProgramGLES* record = static_cast<const ComputeProgramGLES*>(program);
+    if (record == nullptr)
+        return;
+    if (!update)
+    {
+        kernel.storageBuffers.clear();
+        kernel.textures.clear();
+        kernel.buffers.clear();
+        kernel.images.clear();
+    }
+    kernel.constantBuffers.clear();
+    m_Api.UseProgram(record->program, false);
+    GpuProgramParameters reflected;
+    ReflectGLSLUniforms(m_Api, record->program, reflected, nullptr, nullptr);
+    GLint groupSize[3] = {1, 1, 1};
+    m_Api.gl.glGetProgramiv(record->program, GL_COMPUTE_WORK_GROUP_SIZE, groupSize);
+    for (int32_t axis = 0; axis < 3; ++axis)
+        kernel.threadGroupSize[axis] = uint32_t(groupSize[axis]);
+
+    for (const ValueParameter& value : reflected.values)
+        values.push_back(ToComputeParameter(value));
+    for (const ConstantBuffer& buffer : reflected.constantBuffers)
+        kernel.constantBuffers.push_back(FindOrAddConstantBuffer(constantBuffers, buffer));
+    for (const TextureParameter& texture : reflected.textures)
+    {
+        const int32_t unit = texture.index >= 0 ? texture.index : -1;
+        AddOrUpdateResource(kernel.textures, update, {texture.nameId, unit, unit});
+    }
+
+    // Buffer-texture samplers are buffers bound for sampling; the rest are storage blocks, less
+    // the unnamed entries that fill binding gaps and the counters without a block.
+    dynamic_array<const BufferParameter*> blocks(kMemTempAlloc);
+    for (const BufferParameter& buffer : reflected.buffers)
+    {
+        if ((uint32_t(buffer.index) & kBufferTextureSamplerBit) != 0 && buffer.index != -1)
+            AddOrUpdateResource(kernel.buffers, update, {buffer.nameId, buffer.index, -1});
+        else if (buffer.index >= 0 && *FastPropertyName::GetName(buffer.nameId) != '\0')
+            blocks.push_back(&buffer);
+    }
+    if (!update)
+    {
+        for (const BufferParameter* block : blocks)
+            kernel.storageBuffers.push_back({block->nameId, block->index, -1});
+    }
+    else
+    {
+        for (size_t at = kernel.storageBuffers.size(); at-- > 0;)
+        {
+            const BufferParameter* match = nullptr;
+            for (const BufferParameter* block : blocks)
+                match = match == nullptr && block->nameId == kernel.storageBuffers[at].nameId ? block : match;
+            if (match != nullptr)
+                kernel.storageBuffers[at].bindPoint = match->index;
+            else
+                kernel.storageBuffers.erase(kernel.storageBuffers.begin() + at);
+        }
+    }
+
+    // Image records: name id and unit, 8 bytes each.
+    for (size_t at = 0; at + 8 <= reflected.imageUniforms.size(); at += 8)
+    {
+        int32_t image[2] = {};
+        std::memcpy(image, reflected.imageUniforms.data() + at, sizeof(image));
+        AddOrUpdateResource(kernel.images, update, {image[0], image[1], -1});
+    }
 }
 
 namespace

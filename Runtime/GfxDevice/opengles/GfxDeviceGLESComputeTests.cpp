@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+#include "Runtime/Shaders/ComputeKernelParameters.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
@@ -366,4 +368,69 @@ TEST_F(GfxDeviceGLESComputeTest, AUniformTakesTheElementsItExpects)
     const uint32_t bits = FirstWord(output);
     std::memcpy(&read, &bits, sizeof(read));
     EXPECT_EQ(read, 7.0f);
+}
+
+namespace
+{
+const char kReflected[] =
+    "#version 310 es\n"
+    "#extension GL_EXT_texture_buffer : require\n"
+    "layout(local_size_x = 4, local_size_y = 2) in;\n"
+    "uniform float scale;\n"
+    "layout(std140) uniform Settings { vec4 tint; };\n"
+    "uniform highp sampler2D colors;\n"
+    "uniform highp samplerBuffer samples;\n"
+    "layout(std430, binding = 1) buffer Data { uint value[]; };\n"
+    "layout(rgba8, binding = 3) writeonly uniform highp image2D target;\n"
+    "void main()\n"
+    "{\n"
+    "    value[0] = floatBitsToUint(scale * tint.x + texture(colors, vec2(0)).x + texelFetch(samples, 0).x);\n"
+    "    imageStore(target, ivec2(0), vec4(1));\n"
+    "}\n";
+
+int32_t NameIdOf(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+}
+
+TEST_F(GfxDeviceGLESComputeTest, ReflectionListsWhatAKernelBinds)
+{
+    ComputeProgramHandle program = Program(kReflected);
+    ComputeKernelParameters kernel;
+    ComputeConstantBufferTable table;
+    dynamic_array<ComputeParameterDesc> values(kMemTempAlloc);
+    m_Device->ResolveComputeProgramResources(program, kernel, table, values, false);
+
+    EXPECT_EQ(kernel.threadGroupSize[0], 4u);
+    EXPECT_EQ(kernel.threadGroupSize[1], 2u);
+    EXPECT_EQ(kernel.threadGroupSize[2], 1u);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].nameId, NameIdOf("scale"));
+    ASSERT_EQ(kernel.constantBuffers.size(), 1u);
+    EXPECT_EQ(table.buffers[size_t(kernel.constantBuffers[0])].nameId, NameIdOf("Settings"));
+    ASSERT_EQ(kernel.textures.size(), 1u);
+    EXPECT_EQ(kernel.textures[0].nameId, NameIdOf("colors"));
+    ASSERT_EQ(kernel.buffers.size(), 1u);
+    EXPECT_EQ(kernel.buffers[0].nameId, NameIdOf("samples"));
+    EXPECT_NE(uint32_t(kernel.buffers[0].bindPoint) & 0x80000000u, 0u);
+    ASSERT_EQ(kernel.storageBuffers.size(), 1u);
+    EXPECT_EQ(kernel.storageBuffers[0].nameId, NameIdOf("Data"));
+    EXPECT_EQ(kernel.storageBuffers[0].bindPoint, 1);
+    ASSERT_EQ(kernel.images.size(), 1u);
+    EXPECT_EQ(kernel.images[0].nameId, NameIdOf("target"));
+    EXPECT_EQ(kernel.images[0].bindPoint, 3);
+
+    // An update keeps the lists, takes the program's bindings and drops blocks it lacks; the
+    // constant buffer is found again in the table.
+    kernel.storageBuffers.push_back({NameIdOf("Gone"), 7, -1});
+    kernel.storageBuffers[0].bindPoint = 9;
+    m_Device->ResolveComputeProgramResources(program, kernel, table, values, true);
+    ASSERT_EQ(kernel.storageBuffers.size(), 1u);
+    EXPECT_EQ(kernel.storageBuffers[0].bindPoint, 1);
+    EXPECT_EQ(kernel.textures.size(), 1u);
+    EXPECT_EQ(table.buffers.size(), 1u);
+    EXPECT_EQ(kernel.constantBuffers.size(), 1u);
 }
