@@ -96,8 +96,6 @@ protected:
     {
         if (m_Device != nullptr)
         {
-            for (GfxBuffer* buffer : m_Buffers)
-                m_Device->DeleteBuffer(buffer);
             for (ComputeProgramHandle& program : m_Programs)
                 m_Device->DestroyComputeProgram(program);
         }
@@ -120,10 +118,7 @@ protected:
         desc.stride = 4;
         desc.flags = flags;
         desc.bufferID = bufferID;
-        GfxBuffer* buffer = m_Device->CreateBuffer(desc);
-        m_Device->InitializeBuffer(buffer, data, 0);
-        m_Buffers.push_back(buffer);
-        return buffer;
+        return DeviceBuffer(desc, data);
     }
 
     uint32_t FirstWord(GfxBuffer* buffer, size_t offset = 0)
@@ -133,7 +128,6 @@ protected:
         return value;
     }
 
-    std::vector<GfxBuffer*> m_Buffers;
     std::vector<ComputeProgramHandle> m_Programs;
 
     void CountBarriers()
@@ -297,8 +291,7 @@ TEST_F(GfxDeviceGLESComputeTest, AnAppendCounterMovesThroughTheSharedCounterBuff
     EXPECT_TRUE(m_Console->Contains("past the end"));
 
     // A deleted owner frees its slot.
-    m_Device->DeleteBuffer(second);
-    m_Buffers.erase(m_Buffers.begin() + 1);
+    DeleteDeviceBuffer(second);
     EXPECT_EQ(m_Device->GetCounterSlotOwner(0), nullptr);
 }
 

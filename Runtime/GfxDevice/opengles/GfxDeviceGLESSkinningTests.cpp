@@ -28,8 +28,6 @@ protected:
 
     void TearDown() override
     {
-        for (GfxBuffer* buffer : m_Buffers)
-            m_Device->DeleteBuffer(buffer);
         GetGraphicsCaps().gles.featureFlags[kGLESTransformFeedbackSkinning] = m_SavedFlag;
         GfxDeviceGLESFixture::TearDown();
     }
@@ -39,10 +37,7 @@ protected:
         GfxBufferDesc desc;
         desc.size = size;
         desc.mode = mode;
-        GfxBuffer* buffer = m_Device->CreateBuffer(desc);
-        m_Device->InitializeBuffer(buffer, data, 0);
-        m_Buffers.push_back(buffer);
-        return buffer;
+        return DeviceBuffer(desc, data);
     }
 
     static void ReadBack(GfxBuffer* buffer, float* out, size_t bytes)
@@ -55,7 +50,6 @@ protected:
         storage->Unmap();
     }
 
-    std::vector<GfxBuffer*> m_Buffers;
     uint8_t m_SavedFlag = 0;
 };
 }
@@ -109,8 +103,7 @@ TEST_F(GfxDeviceGLESSkinningTest, AStripSkinnedThroughTheSlotsMatchesTheCPUKerne
 
     // A queued job of a buffer deleted before the run is dropped with it.
     m_Device->SkinOnGPU(streams, 2, pose, skinned, kVertexCount, 2, declaration, 7, false);
-    m_Device->DeleteBuffer(skinned);
-    m_Buffers.pop_back();
+    DeleteDeviceBuffer(skinned);
     GfxBuffer* other = Buffer(sizeof(zeros), 3, zeros);
     m_Device->SkinOnGPU(streams, 2, pose, other, kVertexCount, 2, declaration, 7, true);
     ReadBack(other, &captured[0][0], sizeof(captured));
