@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+#include "Runtime/Graphics/Mesh/MatrixArrayJobOutput.h"
+#include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Shaders/ComputeKernelParameters.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -426,4 +428,27 @@ TEST_F(GfxDeviceGLESComputeTest, ReflectionListsWhatAKernelBinds)
     EXPECT_EQ(kernel.textures.size(), 1u);
     EXPECT_EQ(table.buffers.size(), 1u);
     EXPECT_EQ(kernel.constantBuffers.size(), 1u);
+}
+
+TEST_F(GfxDeviceGLESComputeTest, AComputePoseIsUploadedAndItsRecordReleased)
+{
+    GfxBufferDesc desc;
+    desc.size = 2 * sizeof(Matrix4x4f);
+    desc.stride = sizeof(Matrix4x4f);
+    desc.flags = 0x4;
+    desc.bufferID = 5;
+    GfxBuffer* bones = DeviceBuffer(desc, nullptr);
+    MatrixArrayJobOutput* pose = MatrixArrayJobOutput::Create(2);
+    for (uint64_t bone = 0; bone < 2; ++bone)
+    {
+        for (int32_t element = 0; element < 16; ++element)
+            pose->GetMatrices()[bone].m_Data[element] = float(bone * 16 + uint64_t(element));
+    }
+    pose->Retain();
+    m_Device->UpdateComputeSkinPoseBuffer(bones, pose);
+    EXPECT_EQ(pose->GetRefCount(), 1);
+    float uploaded[32] = {};
+    m_Device->GetComputeBufferData(bones, uploaded, sizeof(uploaded), 0);
+    EXPECT_EQ(std::memcmp(uploaded, pose->GetMatrices(), sizeof(uploaded)), 0);
+    pose->Release();
 }
