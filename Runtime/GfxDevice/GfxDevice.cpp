@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MatrixArrayJobOutput.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/SharedTextureData.h"
@@ -1212,16 +1213,21 @@ GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer()
     return buffer;
 }
 
-void GfxDevice::SkinOnGPU(const VertexStreamSource*, int32_t, GPUSkinningRecord*, uint64_t, int32_t, int32_t, void*, uint32_t, bool)
+void GfxDevice::SkinOnGPU(const VertexStreamSource*, int32_t, GPUSkinPoseBuffer*, GfxBuffer*, int32_t, int32_t, VertexDeclaration*, uint32_t, bool)
 {
 }
 
-void GfxDevice::SkinOnGPUCompute(GPUSkinningRecord*, GfxBuffer*, GfxBuffer*, GfxBuffer*, GfxBuffer*, int32_t, int32_t, uint32_t)
+void GfxDevice::SkinOnGPUCompute(MatrixArrayJobOutput*, GfxBuffer*, GfxBuffer*, GfxBuffer*, GfxBuffer*, int32_t, int32_t, uint32_t)
 {
 }
 
-void GfxDevice::UpdateComputeSkinPoseBuffer(GfxBuffer*, GPUSkinningRecord*)
+void GfxDevice::UpdateComputeSkinPoseBuffer(GfxBuffer* boneBuffer, MatrixArrayJobOutput* pose)
 {
+    if (pose == nullptr)
+        return;
+    CompleteJobFence(pose->GetFence());
+    SetComputeBufferData(boneBuffer, pose->GetMatrices(), size_t(pose->GetCount() * sizeof(Matrix4x4f)), 0);
+    pose->Release();
 }
 
 RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool color)
@@ -1527,7 +1533,7 @@ ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t, con
     return nullptr;
 }
 
-void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle&, void*, uint64_t, uint64_t, bool)
+void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle&, ComputeKernelParameters&, ComputeConstantBufferTable&, dynamic_array<ComputeParameterDesc>&, bool)
 {
 }
 

@@ -37,8 +37,6 @@ class SharedTextureData;
 struct GfxThreadSharedRecord;
 struct AsyncUploadRequest;
 struct BufferFillJobInstruction;
-struct ComputeParameterDesc;
-struct ComputeResourceBindings;
 struct DynamicVBOChunkHandle;
 struct DynamicVBOGeometryJobRecord;
 struct GfxAsyncReadbackData;
@@ -46,11 +44,38 @@ struct GfxAsyncReadbackRequestDesc;
 struct GfxGPUFenceRecord;
 struct GfxInstancedBatch;
 struct GfxRenderJob;
-struct GPUSkinningRecord;
 struct GPUSkinPoseBuffer;
+class MatrixArrayJobOutput;
+struct ComputeConstantBufferTable;
+struct ComputeKernelParameters;
 namespace Tintrix { class SubProgram; }
 typedef void* ComputeProgramHandle;
 typedef void* ComputeBufferHandle;
+
+
+// The textures, buffers and random-write targets a kernel binds before a dispatch: arrays of
+// the kernel's binding table, counts of its reflection.
+struct ComputeResourceBindings
+{
+    int32_t textureCount;
+    const TextureID* textureIDs;
+    const int32_t* textureDimensions;
+    const int32_t* textureUnits;
+    const int32_t* samplerUnits;
+    int32_t inlineSamplerCount;
+    const uint32_t* inlineSamplerValues;
+    const int32_t* inlineSamplerUnits;
+    int32_t bufferCount;
+    const ComputeBufferHandle* bufferHandles;
+    const int32_t* bufferUnits;
+    const int32_t* bufferCounterUnits;
+    int32_t randomWriteCount;
+    const ComputeBufferHandle* randomWriteBufferHandles;
+    const TextureID* randomWriteTextureIDs;
+    const int32_t* randomWriteTextureDimensions;
+    const uint32_t* randomWriteUnits;        // bit 31: a texture target
+    const int32_t* randomWriteCounterUnits;
+};
 
 // Which eye a stereo pass renders.
 enum StereoscopicEye
@@ -336,13 +361,16 @@ public:
     virtual void InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { (void)buffer; }
     virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer();
     virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { (void)buffer; }
-    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, GPUSkinningRecord* record) { (void)buffer; (void)record; }
-    virtual void SkinOnGPU(const VertexStreamSource* streams, int32_t streamCount, GPUSkinningRecord* record, uint64_t value, int32_t first,
-        int32_t second, void* pointer, uint32_t channelFlags, bool flag);
-    virtual void SkinOnGPUCompute(GPUSkinningRecord* record, GfxBuffer* sourceBuffer, GfxBuffer* skinBuffer, GfxBuffer* boneBuffer,
+    // Takes the pose's matrices once their job is done and releases one reference of the record.
+    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, MatrixArrayJobOutput* pose) { (void)buffer; (void)pose; }
+    // Skins vertexCount vertices of the streams into the destination buffer with the pose;
+    // channelFlags: 1 positions, 2 normals, 4 tangents. The last call of a frame runs the work.
+    virtual void SkinOnGPU(const VertexStreamSource* streams, int32_t streamCount, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
+        int32_t vertexCount, int32_t bonesPerVertex, VertexDeclaration* skinLayout, uint32_t channelFlags, bool lastThisFrame);
+    virtual void SkinOnGPUCompute(MatrixArrayJobOutput* pose, GfxBuffer* sourceBuffer, GfxBuffer* skinBuffer, GfxBuffer* boneBuffer,
         GfxBuffer* destinationBuffer, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelFlags);
     // Uploads the record's bone matrices (64 bytes each) into a compute buffer.
-    virtual void UpdateComputeSkinPoseBuffer(GfxBuffer* boneBuffer, GPUSkinningRecord* record);
+    virtual void UpdateComputeSkinPoseBuffer(GfxBuffer* boneBuffer, MatrixArrayJobOutput* pose);
 
     // Render surfaces. A surface whose platform part could not be made carries kSurfaceCreateFailed.
     virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height, int32_t samples, int32_t depth,
@@ -536,7 +564,11 @@ public:
     // Compute programs.
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size, const char* name);
     virtual void DestroyComputeProgram(ComputeProgramHandle& program) { (void)program; }
-    virtual void ResolveComputeProgramResources(ComputeProgramHandle& program, void* pointer, uint64_t first, uint64_t second, bool flag);
+    // Fills a kernel's resource lists, thread-group size and constant buffers (found or added in
+    // the shader's table) and its loose uniforms from the program; with update, lists already
+    // filled keep their entries and take the program's bindings.
+    virtual void ResolveComputeProgramResources(ComputeProgramHandle& program, ComputeKernelParameters& kernel, ComputeConstantBufferTable& constantBuffers,
+        dynamic_array<ComputeParameterDesc>& values, bool update);
     virtual void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferHandle* out) { (void)count; (void)sizes; (void)out; }
     virtual void DestroyComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers) { (void)count; (void)buffers; }
     virtual void SetComputeUniform(ComputeProgramHandle& program, const ComputeParameterDesc& parameter, size_t size, const void* data);

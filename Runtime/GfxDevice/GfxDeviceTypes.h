@@ -223,6 +223,24 @@ struct RenderPassSetup
     int32_t depthAttachment = -1;   // index into attachments, -1 none
 };
 
+// One loose uniform of a compute kernel, as the kernel's reflection lists it.
+struct ComputeParameterDesc
+{
+    int32_t nameId;
+    int32_t location;        // GL uniform location, or byte offset inside a constant buffer
+    int32_t type;            // 0 float, 1 int, anything else unsigned int
+    int32_t arraySize;       // 0 or 1 for a single value
+    uint8_t rowCount;
+    uint8_t columnCount;
+};
+
+// The bone matrices of one skinned mesh held by a back end for GPU skinning; each back end derives
+// its own record.
+struct GPUSkinPoseBuffer
+{
+    virtual ~GPUSkinPoseBuffer() {}
+};
+
 // A buffer's description; the element stride of an index buffer is its index size.
 struct GfxBufferDesc
 {

@@ -219,6 +219,8 @@ public:
     void CopyTextureRegion(const TextureRegion& source, const TextureRegion& destination, int32_t width, int32_t height,
         int32_t depth, int32_t mipCount, int32_t sliceCount);
     void GenerateMipmaps(GLuint texture, GLenum target);
+    // Attaches the buffer to the texture-buffer texture with the graphics format's internal format.
+    void SetTextureBuffer(GLuint texture, int32_t format, GLuint buffer);
     GLuint CreateRenderbuffer(int32_t samples, int32_t format, int32_t width, int32_t height);
     void DeleteRenderbuffer(GLuint& renderbuffer);
     GLuint CreateSamplerObject(int32_t filter, int32_t wrapU, int32_t wrapV, int32_t wrapW, int32_t anisotropy);

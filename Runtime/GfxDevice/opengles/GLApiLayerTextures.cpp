@@ -227,6 +227,15 @@ void GLApiLayer::GenerateMipmaps(GLuint texture, GLenum target)
     RestoreBinding(saved);
 }
 
+void GLApiLayer::SetTextureBuffer(GLuint texture, int32_t format, GLuint buffer)
+{
+    if (gl.glTexBuffer == nullptr)
+        return;
+    const SavedBinding saved = BindForEdit(texture, GL_TEXTURE_BUFFER);
+    CallGL<TexBufferProc>(gl.glTexBuffer, GLenum(GL_TEXTURE_BUFFER), m_Translation->GetFormatDesc(format).internalFormat, buffer);
+    RestoreBinding(saved);
+}
+
 GLuint GLApiLayer::CreateRenderbuffer(int32_t samples, int32_t format, int32_t width, int32_t height)
 {
     GLuint renderbuffer = 0;

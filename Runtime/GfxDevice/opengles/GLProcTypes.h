@@ -63,6 +63,12 @@ typedef void (*TransformFeedbackVaryingsProc)(GLuint, GLsizei, const GLchar* con
 typedef void (*MemoryBarrierProc)(GLbitfield);
 typedef void (*BindImageTextureProc)(GLuint, GLuint, GLint, GLboolean, GLint, GLenum, GLenum);
 typedef void (*TextureViewProc)(GLuint, GLenum, GLuint, GLenum, GLuint, GLuint, GLuint, GLuint);
+typedef void (*TexBufferProc)(GLenum, GLenum, GLuint);
+typedef void (*DrawBufferProc)(GLenum);
+typedef void (*ProgramUniformFloatsProc)(GLuint, GLint, GLsizei, const GLfloat*);
+typedef void (*ProgramUniformIntsProc)(GLuint, GLint, GLsizei, const GLint*);
+typedef void (*ProgramUniformUIntsProc)(GLuint, GLint, GLsizei, const GLuint*);
+typedef void (*ProgramUniformMatrixProc)(GLuint, GLint, GLsizei, GLboolean, const GLfloat*);
 
 // Calls an entry point that is loaded, with its signature; a missing one is skipped.
 template<typename Proc, typename... Args>

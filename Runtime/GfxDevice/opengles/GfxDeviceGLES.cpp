@@ -25,6 +25,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     BeginShutdown();
     // Everything that frees buffers through this device's operations goes while they exist.
+    ReleaseSharedCounters();
     DestroyBuiltinParamValues();
     DeleteObjectWithLabel(m_ConstantBuffers, kMemGfxDevice);
     m_ConstantBuffers = nullptr;
@@ -169,7 +170,8 @@ void GfxDeviceGLES::TakeDefaultStateObjects()
     m_CurrentBlend = nullptr;
     m_CurrentRaster = nullptr;
     m_CurrentStencil = nullptr;
-    SetDepthState(CreateDepthState(DepthStateDesc()));
+    // After a reset nothing is depth-tested or written until a pass sets its depth state.
+    ApplyDepthState(m_DefaultDepth);
     SetRasterState(CreateRasterState(RasterStateDesc()));
     SetStencilState(CreateStencilState(StencilStateDesc()), 0);
     ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(CreateBlendState(BlendStateDesc())), 1);
@@ -409,12 +411,29 @@ void GfxDeviceGLES::SetViewport(const RectInt& rect)
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
 {
-    if (!m_ScissorEnabled)
-    {
-        m_Api.Enable(kGLScissorTest);
-        m_ScissorEnabled = true;
-    }
+    EnableScissor();
     m_ScissorRect = rect;
+    if (m_FramebufferSet != nullptr)
+        m_FramebufferSet->SetScissor(rect);
+}
+
+void GfxDeviceGLES::ApplyViewport(const RectInt& rect)
+{
+    if (m_FramebufferSet != nullptr)
+        m_FramebufferSet->SetViewport(rect);
+}
+
+// The flag and the GL test go together, so a later scissor rectangle is applied.
+void GfxDeviceGLES::EnableScissor()
+{
+    if (m_ScissorEnabled)
+        return;
+    m_Api.Enable(kGLScissorTest);
+    m_ScissorEnabled = true;
+}
+
+void GfxDeviceGLES::ApplyScissorRect(const RectInt& rect)
+{
     if (m_FramebufferSet != nullptr)
         m_FramebufferSet->SetScissor(rect);
 }

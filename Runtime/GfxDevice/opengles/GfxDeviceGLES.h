@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ISinglePassStereoImpl.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
 #include "Runtime/GfxDevice/opengles/GLStateCache.h"
@@ -109,6 +110,8 @@ enum
     kRandomWriteTargetCountGLES = 8,
     kMemoryBarrierKindCountGLES = 13,
     kMaxVertexStreamsGLES = 8,
+    kSharedCounterBufferSize = 1024,
+    kSharedCounterSlotCount = kSharedCounterBufferSize / 4,
 };
 
 // What the state objects may use on the context.
@@ -124,7 +127,7 @@ struct GLStateFeaturesGLES
 // The OpenGL ES (and desktop OpenGL core) graphics device: turns device operations into GL calls
 // through its API layer, which filters calls whose value is already set. Owned by one thread at a
 // time; nothing here is locked.
-class GfxDeviceGLES : public GfxThreadableDevice
+class GfxDeviceGLES : public GfxThreadableDevice, public ISinglePassStereoImpl
 {
 public:
     explicit GfxDeviceGLES(MemLabelId label = kMemGfxDevice);
@@ -200,6 +203,13 @@ public:
     void AfterDrawCall() override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // GPU skinning through transform feedback; without the capability no pose buffer is made.
+    GPUSkinPoseBuffer* AllocGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, MatrixArrayJobOutput* pose) override;
+    void SkinOnGPU(const VertexStreamSource* streams, int32_t streamCount, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
+        int32_t vertexCount, int32_t bonesPerVertex, VertexDeclaration* skinLayout, uint32_t channelFlags, bool lastThisFrame) override;
+
     // The stored object equal to the given one but for its write masks, depth writes or stencil
     // write mask.
     const DeviceBlendStateGLES* BlendStateWithWriteMask(const DeviceBlendStateGLES* state, uint8_t writeMask);
@@ -212,9 +222,25 @@ public:
     void ClearImpl(uint32_t flags, const float color[4], float depth, int32_t stencil);
     // The default objects and the cleared sampler, random-write and barrier tables.
     void InitStateCache();
-    // One draw of every range; the stereo paths reach it too.
+    // One draw of every range; the stereo paths reach it too. doubleInstances sends twice the
+    // instances (two for none) while the statistics count the given ones.
     void DrawBuffersImpl(GfxBuffer* indexBuffer, int32_t indexSize, const DrawBuffersRange* ranges, int32_t rangeCount,
-        const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, int32_t instanceCount);
+        const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, int32_t instanceCount, bool doubleInstances);
+
+    // Single-pass stereo: per-eye variants of constant buffers, the stereo constant blocks, and
+    // the viewport, scissor and draw that the stereo state reaches the device through.
+    void RegisterStereoConstantBuffer(FastPropertyName left, FastPropertyName right, FastPropertyName shared, size_t size) override;
+    void ApplyViewport(const RectInt& rect) override;
+    void EnableScissor() override;
+    void ApplyScissorRect(const RectInt& rect) override;
+    void ActivateEyeConstants(int32_t eye, bool eyeIndexOnly) override;
+    void CreateStereoConstantBuffer(int32_t block, FastPropertyName name, uint32_t size, const void* data) override;
+    void UpdateStereoConstantBuffer(int32_t block, const void* data) override;
+    void UpdateStereoConstantMatrix(int32_t block, uint32_t offset, const Matrix4x4f* matrix) override;
+    void UpdateStereoConstantVector(int32_t block, uint32_t offset, const Vector4f* vector) override;
+    void DrawBuffersImpl(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+        int32_t rangeCount, VertexDeclaration* declaration, int32_t largestVertexCount, bool doubleInstances) override;
+    ConstantBuffersGLES* GetConstantBuffers() { return m_ConstantBuffers; }
 
     // Creation, native contexts and thread ownership.
     bool Init(int32_t level);
@@ -266,6 +292,15 @@ public:
     bool ReadPixels(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX, int32_t destinationY) override;
     void UpdateTextureFromPluginCallback(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    // Sparse textures: the tile size packed as width in the low and height in the high 32 bits
+    // (1 x 1, with nothing made, where the context has no sparse textures); mipCount arrives in
+    // the flags. A tile update commits and uploads a tile, or releases it without data.
+    uint64_t AllocateTextureStorage(TextureID texture, int32_t width, int32_t height, int32_t format, uint32_t mipCount) override;
+    void UploadTextureSubRegion(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data, size_t size, uint32_t flags) override;
+    // Draws into the back-left (0) or back-right (1) buffer of the default framebuffer.
+    void SetActiveBackBufferEye(int32_t eye) override;
+    // The end of a target: its attachments are discarded, whichever framebuffer is bound.
+    void ResetBackBufferBinding(int32_t value) override;
     bool IsReadyForFrame() override { return true; }
     bool IsValidState() override { return true; }
     void BeginFrame() override;
@@ -296,6 +331,13 @@ public:
     void DestroyComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers) override;
     void UpdateComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers, uint32_t dirtyMask, const void* data,
         const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle& program, ComputeKernelParameters& kernel, ComputeConstantBufferTable& constantBuffers,
+        dynamic_array<ComputeParameterDesc>& values, bool update) override;
+    // Sets one loose uniform of the kernel; excess data is dropped with a warning, too little
+    // sets nothing and is reported.
+    void SetComputeUniform(ComputeProgramHandle& program, const ComputeParameterDesc& parameter, size_t size, const void* data) override;
+    // Binds the kernel's textures, storage buffers and random-write targets.
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
     void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle& program, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
     // Issues the kind's barrier when something was written (stamp) after its last one.
@@ -307,9 +349,19 @@ public:
     void AddPendingBarriers(GLbitfield bits) { m_PendingBarriers |= bits; }
     // Binds the texture on the image unit for writing; an sRGB texture through its linear view.
     void BindImageTexture(TextureID texture, int32_t unit);
-    // Binds a buffer shaders read or write at the storage binding; willWrite stamps it as written
-    // by the coming operation.
-    void BindRandomWriteBuffer(BufferGLES* buffer, uint32_t binding, bool markUsed, bool willWrite);
+    // Binds a buffer shaders read or write. bindingWord: a storage binding point; with bit 31 its
+    // texture-buffer view on texture unit (word & 0xFFFF), with bit 30 alone the view on image
+    // unit (word & 0x3FFFFFFF); 0x7FFFFFFF binds no storage. counterWord: the atomic-counter
+    // binding (low 16 bits) and the byte offset of the counter's slot in the shared counter
+    // buffer (high 16 bits); a negative half means no counter. willWrite stamps the buffer as
+    // written by the coming operation.
+    void BindRandomWriteBuffer(BufferGLES* buffer, uint32_t bindingWord, int32_t counterWord, bool markUsed, bool willWrite);
+    // Append/consume counters.
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
+    // The buffer whose counter lives in a slot of the shared counter buffer; null for none.
+    const BufferGLES* GetCounterSlotOwner(int32_t slot) const { return slot >= 0 && slot < kSharedCounterSlotCount ? m_CounterSlotOwners[slot] : nullptr; }
+    const DataBufferGLES* GetSharedCounters() const { return m_SharedCounters; }
     // Binds every random-write target up to the highest index; before each draw and dispatch.
     void BindRandomWriteTargets();
     GLbitfield GetPendingBarriers() const { return m_PendingBarriers; }
@@ -378,6 +430,8 @@ protected:
     BufferIdMap m_BuffersById;                              // random-write buffers by buffer id
     typedef std::map<uint32_t, DataBufferGLES*, std::less<uint32_t>, stl_allocator<std::pair<const uint32_t, DataBufferGLES*>, kMemGfxDevice> > KernelConstantBufferMap;
     KernelConstantBufferMap m_KernelConstantBuffers;
+    DataBufferGLES* m_SharedCounters = nullptr;             // made on first use; 256 four-byte slots
+    BufferGLES* m_CounterSlotOwners[kSharedCounterSlotCount] = {};
 
     dynamic_array<RenderSurfaceGLES*> m_PendingMipGeneration{kMemDynamicArray};
 
@@ -411,13 +465,22 @@ private:
     void CheckGeometryTopology(int32_t topology);
     void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount);
     void CountBufferUpload(const BufferGLES& buffer, uint64_t bytes);
-    // Drops the buffer from the id map and the random-write targets.
+    // Drops the buffer from the id map and the random-write targets, frees its counter slot and
+    // deletes its texture-buffer view.
     void ForgetRandomWriteBuffer(BufferGLES& buffer);
+    void BindTextureBufferView(BufferGLES& buffer, uint32_t bindingWord);
+    void BindBufferCounter(BufferGLES& buffer, int32_t counterWord);
+    DataBufferGLES* EnsureSharedCounters();
+    void ReleaseBufferCounterAndView(BufferGLES& buffer);
+    void ReleaseSharedCounters();
+    // The counter word of the current parameter set's buffer at that binding; -1 for none.
+    int32_t RandomWriteCounterWord(int32_t binding) const;
 
     GLStateFeaturesGLES m_StateFeatures;
     dynamic_array<uint8_t> m_PropertyStaging{kMemGfxDevice};
     BufferUploadCount m_BufferUploads[2] = {};
     int32_t m_ConstantBufferCount = 0;
+    int32_t m_StereoBlockBuffers[2] = {-1, -1};   // constant-buffer list index of each stereo block
     bool m_ReportedTopologyMismatch = false;
     // 128-bit hashes of the GLSL texts that did not build on this device.
     std::set<std::pair<uint64_t, uint64_t>, std::less<>, stl_allocator<std::pair<uint64_t, uint64_t>, kMemGfxDevice> > m_FailedGlslSources;

@@ -11,6 +11,9 @@
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+#include "Runtime/Graphics/Mesh/MatrixArrayJobOutput.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Logging/LogSystem.h"
 
@@ -208,6 +211,7 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     BufferGLES* glBuffer = AsBufferGLES(buffer);
     UnregisterBuffer(buffer);
     ForgetRandomWriteBuffer(*glBuffer);
+    DropTFSkinJobsWriting(*glBuffer);
     DeleteObjectWithLabel(glBuffer, kMemGfxDevice);
 }
 
@@ -215,6 +219,7 @@ void GfxDeviceGLES::ForgetRandomWriteBuffer(BufferGLES& buffer)
 {
     if (buffer.randomWrite == nullptr)
         return;
+    ReleaseBufferCounterAndView(buffer);
     BufferIdMap::iterator entry = m_BuffersById.find(buffer.desc.bufferID);
     if (entry != m_BuffersById.end() && entry->second == &buffer)
         m_BuffersById.erase(entry);
@@ -262,7 +267,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const
         BindAttributesForDraw(channels, streams, streamCount, 0, largestVertexCount);
     }
     BeforeDrawCall();
-    DrawBuffersImpl(indexBuffer, indexSize, ranges, rangeCount, streams, streamCount, &channels, 0);
+    DrawBuffersImpl(indexBuffer, indexSize, ranges, rangeCount, streams, streamCount, &channels, 0, false);
     MarkDrawBuffersUsed(indexBuffer, streams, streamCount);
     AfterDrawCall();
 }
@@ -280,10 +285,10 @@ void GfxDeviceGLES::MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStre
 }
 
 void GfxDeviceGLES::DrawBuffersImpl(GfxBuffer* indexBuffer, int32_t indexSize, const DrawBuffersRange* ranges, int32_t rangeCount,
-    const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, int32_t instanceCount)
+    const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, int32_t instanceCount, bool doubleInstances)
 {
     const bool baseVertexDraws = m_Api.GetFeatures().hasBaseVertex;
-    const int32_t instancesSent = instanceCount;
+    const int32_t instancesSent = doubleInstances ? std::max(instanceCount * 2, 2) : instanceCount;
     int32_t previousBaseVertex = -1;
     GfxDeviceStats& stats = GetFrameStats();
     for (int32_t index = 0; index < rangeCount; ++index)
@@ -391,4 +396,103 @@ BufferGLES* GfxDeviceGLES::FindBufferById(uint32_t bufferID) const
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     return NewObjectWithLabel<GenericDynamicVBO>(kMemGfxDevice, *this, 1, 0u, 0u);
+}
+
+// GPU skinning.
+
+GPUSkinPoseBuffer* GfxDeviceGLES::AllocGPUSkinPoseBuffer()
+{
+    if (!GetGraphicsCaps().gles.Has(kGLESTransformFeedbackSkinning))
+        return nullptr;
+    return NewObjectWithLabel<TransformFeedbackSkinPoseBuffer>(kMemGfxDevice);
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+{
+    DeleteObjectWithLabel(buffer, kMemGfxDevice);
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, MatrixArrayJobOutput* pose)
+{
+    if (pose == nullptr)
+        return;
+    CompleteJobFence(pose->GetFence());
+    if (buffer != nullptr)
+        CreateTFSkinPose(m_Api, *static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), pose->GetMatrices(), int32_t(pose->GetCount()));
+    pose->Release();
+}
+
+void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource* streams, int32_t streamCount, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
+    int32_t vertexCount, int32_t bonesPerVertex, VertexDeclaration* skinLayout, uint32_t channelFlags, bool lastThisFrame)
+{
+    if (poseBuffer == nullptr || destination == nullptr || skinLayout == nullptr || streamCount < 0 || streamCount > kMaxVertexStreamsGLES)
+        return;
+    GLVertexStream glStreams[kMaxVertexStreamsGLES] = {};
+    for (int32_t index = 0; index < streamCount; ++index)
+    {
+        const BufferGLES* buffer = AsBufferGLES(streams[index].buffer);
+        glStreams[index] = {buffer != nullptr ? buffer->GetGLName() : 0, streams[index].stride};
+    }
+    const VertexChannelsInfo& channels = static_cast<VertexDeclarationGLES*>(skinLayout)->GetChannels();
+    SkinOnGPUTransformFeedback(m_Api, glStreams, streamCount, *static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), *AsBufferGLES(destination),
+        vertexCount, bonesPerVertex, channels.channels, channelFlags & (kTFSkinPositions | kTFSkinNormals | kTFSkinTangents), lastThisFrame);
+}
+
+// Single-pass stereo.
+
+namespace
+{
+const uint32_t kStereoBlockSize = 1088;
+
+bool IsStereoBlock(int32_t block)
+{
+    return block == 0 || block == 1;
+}
+}
+
+void GfxDeviceGLES::RegisterStereoConstantBuffer(FastPropertyName left, FastPropertyName right, FastPropertyName shared, size_t size)
+{
+    m_ConstantBuffers->LinkEyeVariants(uint32_t(left.index), uint32_t(right.index), uint32_t(shared.index), uint32_t(size));
+}
+
+void GfxDeviceGLES::ActivateEyeConstants(int32_t eye, bool eyeIndexOnly)
+{
+    m_ConstantBuffers->UploadAndBind(eye, eyeIndexOnly);
+}
+
+void GfxDeviceGLES::CreateStereoConstantBuffer(int32_t block, FastPropertyName name, uint32_t size, const void* data)
+{
+    if (!IsStereoBlock(block))
+        return;
+    const uint64_t key = uint64_t(size) << 32 | uint32_t(name.index);
+    m_StereoBlockBuffers[block] = m_ConstantBuffers->FindOrCreate(key, data, size);
+}
+
+void GfxDeviceGLES::UpdateStereoConstantBuffer(int32_t block, const void* data)
+{
+    if (IsStereoBlock(block) && data != nullptr)
+        m_ConstantBuffers->UpdateBytes(m_StereoBlockBuffers[block], 0, data, kStereoBlockSize);
+}
+
+void GfxDeviceGLES::UpdateStereoConstantMatrix(int32_t block, uint32_t offset, const Matrix4x4f* matrix)
+{
+    if (IsStereoBlock(block) && matrix != nullptr)
+        m_ConstantBuffers->UpdateBytes(m_StereoBlockBuffers[block], offset, matrix->m_Data, sizeof(matrix->m_Data));
+}
+
+void GfxDeviceGLES::UpdateStereoConstantVector(int32_t block, uint32_t offset, const Vector4f* vector)
+{
+    if (IsStereoBlock(block) && vector != nullptr)
+        m_ConstantBuffers->UpdateBytes(m_StereoBlockBuffers[block], offset, vector, sizeof(Vector4f));
+}
+
+void GfxDeviceGLES::DrawBuffersImpl(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+    int32_t rangeCount, VertexDeclaration* declaration, int32_t largestVertexCount, bool doubleInstances)
+{
+    (void)largestVertexCount;
+    if (declaration == nullptr)
+        return;
+    const VertexChannelsInfo& channels = static_cast<VertexDeclarationGLES*>(declaration)->GetChannels();
+    const int32_t indexSize = indexBuffer != nullptr && indexBuffer->desc.stride == 4 ? 4 : 2;
+    DrawBuffersImpl(indexBuffer, indexSize, ranges, rangeCount, streams, streamCount, &channels, 0, doubleInstances);
 }

@@ -328,3 +328,46 @@ TEST_F(GfxDeviceGLESDrawTest, NativeBufferPointersAreGLNames)
     EXPECT_EQ(m_Device->GetNativeBufferPointer(vertices), reinterpret_cast<void*>(uintptr_t(name)));
     EXPECT_EQ(m_Device->GetNativeBufferPointer(nullptr), nullptr);
 }
+
+namespace
+{
+struct InstancedCalls
+{
+    static inline GLsizei lastInstances = 0;
+    static inline void (*real)(GLenum, GLint, GLsizei, GLsizei) = nullptr;
+};
+
+void CountedDrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances)
+{
+    InstancedCalls::lastInstances = instances;
+    InstancedCalls::real(mode, first, count, instances);
+}
+}
+
+TEST_F(GfxDeviceGLESDrawTest, TheStereoDrawDoublesInstancesButCountsThemOnce)
+{
+    BlueTarget();
+    UseRedProgram();
+    GfxBuffer* vertices = MakeBuffer(GfxBufferDesc::kTargetVertex, kTriangle, sizeof(kTriangle));
+    GLEntryPoints& gl = m_Device->GetApi().gl;
+    InstancedCalls::real = gl.glDrawArraysInstanced;
+    gl.glDrawArraysInstanced = CountedDrawArraysInstanced;
+
+    const VertexStreamSource stream{vertices, 8, 0};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    VertexDeclaration* layout = m_Device->GetVertexDeclaration(PositionLayout());
+    ISinglePassStereoImpl& stereo = *m_Device;
+    m_Device->BeforeDrawCall();
+    const GfxDeviceStats before = m_Device->GetFrameStats();
+    stereo.DrawBuffersImpl(nullptr, &stream, 1, &range, 1, layout, 3, true);
+    EXPECT_EQ(InstancedCalls::lastInstances, 2);
+    EXPECT_EQ(m_Device->GetFrameStats().triangles - before.triangles, 1u);
+
+    Calls::draws = 0;
+    stereo.DrawBuffersImpl(nullptr, &stream, 1, &range, 1, layout, 3, false);
+    EXPECT_EQ(Calls::draws, 1);
+    stereo.DrawBuffersImpl(nullptr, &stream, 1, &range, 1, nullptr, 3, false);
+    EXPECT_EQ(Calls::draws, 1);
+    gl.glDrawArraysInstanced = InstancedCalls::real;
+}

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GLContextMap.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/GLProcTypes.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
@@ -506,6 +507,38 @@ void GfxDeviceGLES::BeginFrame()
     m_StateChanged = true;
     if (m_FramebufferSet != nullptr)
         m_FramebufferSet->BeginFrame();
+}
+
+uint64_t GfxDeviceGLES::AllocateTextureStorage(TextureID texture, int32_t width, int32_t height, int32_t format, uint32_t mipCount)
+{
+    GLSparseTileSize tile = {1, 1};
+    if (GetGraphicsCaps().hasSparseTextures)
+        tile = CreateSparseTextureGLES(m_Api, texture, width, height, format, int32_t(mipCount));
+    return uint64_t(uint32_t(tile.width)) | uint64_t(uint32_t(tile.height)) << 32;
+}
+
+void GfxDeviceGLES::UploadTextureSubRegion(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data, size_t size, uint32_t flags)
+{
+    (void)size;
+    (void)flags;
+    if (GetGraphicsCaps().hasSparseTextures)
+        UpdateSparseTextureTileGLES(m_Api, texture, tileX, tileY, mip, data);
+}
+
+void GfxDeviceGLES::SetActiveBackBufferEye(int32_t eye)
+{
+    const GLenum buffer = eye == 0 ? GLenum(GL_BACK_LEFT) : GLenum(GL_BACK_RIGHT);
+    if (IsGLESLevel(m_ContextLevel))
+        m_Api.gl.glDrawBuffers(1, &buffer);
+    else
+        CallGL<DrawBufferProc>(m_Api.gl.glDrawBuffer, buffer);
+}
+
+void GfxDeviceGLES::ResetBackBufferBinding(int32_t value)
+{
+    (void)value;
+    if (m_FramebufferSet != nullptr)
+        m_FramebufferSet->DiscardOnEndFrame(false);
 }
 
 void GfxDeviceGLES::EndFrame()

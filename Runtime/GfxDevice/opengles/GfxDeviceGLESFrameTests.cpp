@@ -375,3 +375,62 @@ TEST_F(GfxDeviceGLESFrameTest, PluginUpdatesOfUnknownTexturesCallNothing)
         EXPECT_EQ(m_Console->Contains("Resource ID out of range in GetResource"), c.reported) << c.id;
     }
 }
+
+namespace
+{
+// glDrawBuffers and glInvalidateFramebuffer calls seen through wrapped entry points.
+struct TargetCalls
+{
+    static inline GLEntryPoints real;
+    static inline int32_t invalidates = 0;
+    static inline GLenum drawBuffer = 0;
+};
+
+void CountedDrawBuffers(GLsizei count, const GLenum* buffers)
+{
+    TargetCalls::drawBuffer = count == 1 ? buffers[0] : 0;
+    TargetCalls::real.glDrawBuffers(count, buffers);
+}
+
+void CountedInvalidateFramebuffer(GLenum target, GLsizei count, const GLenum* attachments)
+{
+    ++TargetCalls::invalidates;
+    reinterpret_cast<void (*)(GLenum, GLsizei, const GLenum*)>(TargetCalls::real.glInvalidateFramebuffer)(target, count, attachments);
+}
+}
+
+TEST_F(GfxDeviceGLESFrameTest, TheEndOfATargetDiscardsItWhereTheEndOfAFrameKeepsIt)
+{
+    Target(Color(4), Depth(4));
+    ClearColor(0, 0, 1);
+    GLEntryPoints& gl = m_Device->GetApi().gl;
+    TargetCalls::real = gl;
+    gl.glInvalidateFramebuffer = reinterpret_cast<GLProc>(CountedInvalidateFramebuffer);
+    gl.glDrawBuffers = CountedDrawBuffers;
+
+    m_Device->EndFrame();
+    EXPECT_EQ(TargetCalls::invalidates, 0);   // only the default framebuffer is discarded there
+    m_Device->ResetBackBufferBinding(0);
+    EXPECT_EQ(TargetCalls::invalidates, GetGraphicsCaps().gles.Has(kGLESFramebufferInvalidate) ? 1 : 0);
+
+    for (int32_t eye : {0, 1})
+    {
+        m_Device->SetActiveBackBufferEye(eye);
+        EXPECT_EQ(TargetCalls::drawBuffer, eye == 0 ? GLenum(GL_BACK_LEFT) : GLenum(GL_BACK_RIGHT));
+    }
+    gl = TargetCalls::real;
+    // Without a stereo default framebuffer GL refuses those buffers; the refusal is not kept.
+    while (gl.glGetError() != 0)
+    {
+    }
+}
+
+TEST_F(GfxDeviceGLESFrameTest, SparseTexturesAnswerOneByOneWithoutTheCapability)
+{
+    if (GetGraphicsCaps().hasSparseTextures)
+        GTEST_SKIP() << "the context has sparse textures";
+    const TextureID texture = m_Device->CreateTextureID();
+    EXPECT_EQ(m_Device->AllocateTextureStorage(texture, 256, 256, 8, 1), (uint64_t(1) << 32) | 1u);
+    m_Device->UploadTextureSubRegion(texture, 0, 0, 0, nullptr, 0, 0);
+    EXPECT_EQ(GetGLTextureRecord(texture), nullptr);
+}

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GLCapsDetection.h"
 #include "Runtime/GfxDevice/opengles/GLContextMap.h"
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/NativePluginList.h"
 
@@ -140,6 +141,7 @@ void GfxDeviceGLES::BeginShutdown()
         return;
     MakeMainGLContextCurrent();
     InvokeGfxDeviceEventCallbacks(this, m_Renderer, kGfxDeviceEventShutdown);
+    ReleaseTFSkinPrograms(m_Api);
 }
 
 void GfxDeviceGLES::EndShutdown()

@@ -73,12 +73,43 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
     ++m_ApplyCounter;
 }
 
+namespace
+{
+// Binding -1 marks a counter without a storage block of its own.
+uint32_t BufferBindingWord(int32_t binding)
+{
+    return binding == -1 ? 0x7FFFFFFFu : uint32_t(binding);
+}
+
+int32_t PackCounterWord(const BufferParameter& parameter)
+{
+    return int32_t((uint32_t(parameter.words[0]) & 0xFFFFu) | (uint32_t(parameter.words[1]) << 16));
+}
+}
+
 GlslParameterTargets GfxDeviceGLES::ParameterTargets()
 {
     GlslParameterTargets targets;
     targets.constantBuffers = m_ConstantBuffers;
     targets.device = this;
+    targets.bindBuffer = [](void* context, const BufferParameter& parameter, uint32_t handle) {
+        GfxDeviceGLES* device = static_cast<GfxDeviceGLES*>(context);
+        device->BindRandomWriteBuffer(device->FindBufferById(handle), BufferBindingWord(parameter.index), PackCounterWord(parameter), true, false);
+    };
+    targets.bindBufferContext = this;
     return targets;
+}
+
+int32_t GfxDeviceGLES::RandomWriteCounterWord(int32_t binding) const
+{
+    if (m_CurrentParameters == nullptr)
+        return -1;
+    for (const BufferParameter& parameter : m_CurrentParameters->buffers)
+    {
+        if (parameter.index == binding)
+            return PackCounterWord(parameter);
+    }
+    return -1;
 }
 
 bool GfxDeviceGLES::IsShaderActive(int32_t shaderStage)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,17 +39,36 @@ protected:
     {
         if (m_Device != nullptr)
         {
+            for (GfxBuffer* buffer : m_Buffers)
+                m_Device->DeleteBuffer(buffer);
             for (RenderSurfaceBase*& surface : m_Surfaces)
                 m_Device->DestroyRenderSurface(surface);
             DeleteObjectWithLabel(m_Device, kMemGfxDevice);
         }
         m_Device = nullptr;
+        m_Buffers.clear();
         m_Surfaces.clear();
         SetShellRenderingAPI(m_PreviousAPI);
         SetMainGLESContext(nullptr);
         EAGLContext::SetCurrentContext(nullptr);
         m_Context.reset();
         m_Console.reset();
+    }
+
+    // A buffer made and initialised through the device, deleted with it.
+    GfxBuffer* DeviceBuffer(const GfxBufferDesc& desc, const void* data)
+    {
+        GfxBuffer* buffer = m_Device->CreateBuffer(desc);
+        m_Device->InitializeBuffer(buffer, data, 0);
+        m_Buffers.push_back(buffer);
+        return buffer;
+    }
+
+    // Deletes a buffer made by DeviceBuffer before the device goes.
+    void DeleteDeviceBuffer(GfxBuffer* buffer)
+    {
+        m_Device->DeleteBuffer(buffer);
+        m_Buffers.erase(std::find(m_Buffers.begin(), m_Buffers.end(), buffer));
     }
 
     // A size x size RGBA8 colour surface (a renderbuffer when multisampled).
@@ -93,6 +113,7 @@ protected:
     std::shared_ptr<EAGLContext> m_Context;
     GfxDeviceGLES* m_Device = nullptr;
     std::vector<RenderSurfaceBase*> m_Surfaces;
+    std::vector<GfxBuffer*> m_Buffers;
     int32_t m_PreviousAPI = 0;
 };
 

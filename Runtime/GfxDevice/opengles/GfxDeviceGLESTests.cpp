@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestDevice.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
@@ -126,6 +132,13 @@ TEST_F(GfxDeviceGLESStateTest, DefaultObjectsCompareAlwaysWithoutWritesAndWriteN
         EXPECT_EQ(target.dstBlend, 0);
     }
     EXPECT_EQ(blend->gl.blendingNeeded, 0);
+
+    // It is the current one after a reset, whatever was set before.
+    DepthStateDesc lessEqual;
+    lessEqual.depthFunc = 4;
+    m_Device->SetDepthState(m_Device->CreateDepthState(lessEqual));
+    m_Device->InvalidateState();
+    EXPECT_EQ(m_Device->GetCurrentDepthState(), depth);
 }
 
 TEST_F(GfxDeviceGLESStateTest, RepeatedStateObjectsIssueNoGLCall)
@@ -148,7 +161,7 @@ TEST_F(GfxDeviceGLESStateTest, RepeatedStateObjectsIssueNoGLCall)
     EXPECT_GT(Calls::stateCalls, 0);
     EXPECT_EQ(Calls::blendFunc, 1);
     EXPECT_EQ(Calls::depthFunc, 1);
-    EXPECT_EQ(Calls::depthMask, 0);   // writes stay on
+    EXPECT_EQ(Calls::depthMask, 1);   // writes turn on; the default object writes none
 
     Calls::Reset();
     m_Device->SetBlendState(blend);
@@ -247,6 +260,79 @@ TEST_F(GfxDeviceGLESStateTest, ScissorIsEnabledOnceAndDisabledOnce)
     m_Device->DisableScissor();
     EXPECT_FALSE(m_Device->IsScissorEnabled());
     EXPECT_FALSE(m_Device->GetApi().IsEnabled(kGLScissorTest));
+}
+
+TEST_F(GfxDeviceGLESStateTest, StereoViewportAndScissorReachTheFramebuffersWithoutBeingStored)
+{
+    RenderSurfaceGLES* color = MakeSurface(true);
+    Target(color, nullptr);
+    m_Device->SetViewport(RectInt(0, 0, 2, 2));
+    Calls::Reset();
+    ISinglePassStereoImpl& stereo = *m_Device;
+    stereo.ApplyViewport(RectInt(1, 1, 1, 1));
+    EXPECT_EQ(Calls::viewport, 1);
+    EXPECT_TRUE(SameRect(m_Device->GetViewport(), RectInt(0, 0, 2, 2)));
+
+    stereo.EnableScissor();
+    EXPECT_TRUE(m_Device->IsScissorEnabled());
+    EXPECT_TRUE(m_Device->GetApi().IsEnabled(kGLScissorTest));
+    stereo.ApplyScissorRect(RectInt(1, 0, 1, 1));
+    EXPECT_TRUE(SameRect(m_Device->GetScissorRect(), RectInt()));
+    m_Device->DisableScissor();
+}
+
+TEST_F(GfxDeviceGLESStateTest, EyeConstantsBindEachEyesVariantOfALinkedBuffer)
+{
+    FastPropertyName left, right, shared;
+    left.Init("VorelEyeIndex_Left");
+    right.Init("VorelEyeIndex_Right");
+    shared.Init("VorelStereoEyeIndex");
+    const int32_t values[3][4] = {{0}, {1}, {2}};
+    const FastPropertyName* names[3] = {&left, &right, &shared};
+    for (int32_t index = 0; index < 3; ++index)
+        m_Device->SetConstantBufferData(uint64_t(16) << 32 | uint32_t(names[index]->index), values[index], 16);
+    m_Device->RegisterStereoConstantBuffer(left, right, shared, 16);
+    ConstantBuffersGLES& buffers = *m_Device->GetConstantBuffers();
+    const int32_t sharedIndex = buffers.IndexOf(uint64_t(16) << 32 | uint32_t(shared.index));
+    buffers.SetBinding(sharedIndex, 5);
+
+    ISinglePassStereoImpl& stereo = *m_Device;
+    const GLApiLayer& layer = m_Device->GetApi();
+    for (int32_t eye : {0, 1, 2})
+    {
+        stereo.ActivateEyeConstants(eye, false);
+        const int32_t used = buffers.IndexOf(uint64_t(16) << 32 | uint32_t(names[eye]->index));
+        EXPECT_EQ(layer.GetBoundIndexedBuffer(0, 5), buffers.GetBuffer(used)->GetBuffer()) << eye;
+    }
+}
+
+TEST_F(GfxDeviceGLESStateTest, StereoBlocksTakeWritesAtTheirOffsets)
+{
+    FastPropertyName name;
+    name.Init("VorelStereoGlobals_LeftRight");
+    std::vector<uint8_t> block(1088, 0);
+    ISinglePassStereoImpl& stereo = *m_Device;
+    stereo.CreateStereoConstantBuffer(1, name, 1088, block.data());
+    ConstantBuffersGLES& buffers = *m_Device->GetConstantBuffers();
+    const int32_t index = buffers.IndexOf(uint64_t(1088) << 32 | uint32_t(name.index));
+    ASSERT_GE(index, 0);
+
+    Matrix4x4f matrix;
+    for (int32_t element = 0; element < 16; ++element)
+        matrix.m_Data[element] = float(element);
+    const Vector4f position(1, 2, 3, 1);
+    stereo.UpdateStereoConstantMatrix(1, 64, &matrix);
+    stereo.UpdateStereoConstantVector(1, 1040, &position);
+    EXPECT_EQ(std::memcmp(buffers.GetData(index) + 64, matrix.m_Data, 64), 0);
+    EXPECT_EQ(std::memcmp(buffers.GetData(index) + 1040, &position, 16), 0);
+    EXPECT_TRUE(buffers.IsDirty(index));
+
+    // Writes past the block or to a block never created change nothing.
+    stereo.UpdateStereoConstantVector(1, 1080, &position);
+    stereo.UpdateStereoConstantVector(0, 0, &position);
+    stereo.UpdateStereoConstantVector(2, 0, &position);
+    stereo.UpdateStereoConstantBuffer(1, block.data());
+    EXPECT_EQ(std::memcmp(buffers.GetData(index), block.data(), block.size()), 0);
 }
 
 TEST_F(GfxDeviceGLESStateTest, ClearWritesThroughMasksThatForbidWriting)

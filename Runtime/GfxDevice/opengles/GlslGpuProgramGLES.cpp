@@ -514,7 +514,7 @@ void GlslGpuProgramGLES::ApplyParameters(uint32_t stamp, const uint8_t* values, 
         std::memcpy(&pair[1], position, sizeof(uint32_t));
         position += sizeof(uint32_t);
         if (pair[1] != 0 && targets.bindBuffer != nullptr && pair[0] < parameters.buffers.size())
-            targets.bindBuffer(targets.bindBufferContext, parameters.buffers[pair[0]].index, pair[1]);
+            targets.bindBuffer(targets.bindBufferContext, parameters.buffers[pair[0]], pair[1]);
     }
     if (targets.device != nullptr)
         GpuProgramParameters::BindSamplers(position, *targets.device, 0);

@@ -35,7 +35,8 @@ struct GlslParameterTargets
 {
     ConstantBuffersGLES* constantBuffers = nullptr;
     GfxDevice* device = nullptr;
-    void (*bindBuffer)(void* context, int32_t binding, uint32_t handle) = nullptr;
+    // Binds the buffer of the handle for a buffer parameter.
+    void (*bindBuffer)(void* context, const BufferParameter& parameter, uint32_t handle) = nullptr;
     void* bindBufferContext = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferPoolGLES.h"
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
@@ -199,7 +200,7 @@ struct TFSkinJob
     GLVertexStream streams[kMaxJobStreams];
     int32_t streamCount;
     TFSkinProgram program;
-    TFSkinOutput* output;
+    BufferGLES* output;
     TFMethod* method;
     int32_t vertexCount;
     int32_t bonesPerVertex;
@@ -411,18 +412,12 @@ bool BuildSkinningProgram(GLApiLayer& layer, uint32_t flags, int32_t bonesPerVer
     return true;
 }
 
-// The job's output buffer: the current one while it is large enough and the GPU is done with it.
-DataBufferGLES& EnsureOutputBuffer(TFSkinOutput& output)
+// The job's output storage: the current one while it is large enough and the GPU is done with it.
+DataBufferGLES& EnsureOutputBuffer(BufferGLES& output)
 {
-    if (output.buffer != nullptr && (output.buffer->GetSize() < output.size || output.buffer->IsInFlight()))
-    {
-        output.buffer->Release();
-        output.buffer = nullptr;
-    }
-    if (output.buffer == nullptr)
-        output.buffer = DataBufferPoolGLES::Get().Acquire(output.size, output.usage, false);
-    output.buffer->EnsureStorage(output.size);
-    return *output.buffer;
+    DataBufferGLES* storage = output.EnsureDataBuffer(output.Primary(), output.desc.size, output.GetUsage());
+    storage->EnsureStorage(output.desc.size);
+    return *storage;
 }
 
 void RunJobs(GLApiLayer& layer)
@@ -470,7 +465,7 @@ TFMethod* CreateTFMethod(GLApiLayer& layer, int32_t kind)
     return new TextureTFMethod(layer);
 }
 
-void CreateTFSkinPose(GLApiLayer& layer, TFSkinPose& pose, const Matrix4x4f* bones, int32_t boneCount)
+void CreateTFSkinPose(GLApiLayer& layer, TransformFeedbackSkinPoseBuffer& pose, const Matrix4x4f* bones, int32_t boneCount)
 {
     const int32_t rounded = RoundedBoneCount(boneCount);
     if (rounded != pose.roundedBoneCount && pose.method != nullptr && !pose.method->CanHold(rounded))
@@ -503,7 +498,7 @@ void CreateTFSkinPose(GLApiLayer& layer, TFSkinPose& pose, const Matrix4x4f* bon
     pose.method->Commit();
 }
 
-void DestroyTFSkinPose(TFSkinPose& pose)
+void DestroyTFSkinPose(TransformFeedbackSkinPoseBuffer& pose)
 {
     if (gJobs != nullptr)
     {
@@ -515,7 +510,20 @@ void DestroyTFSkinPose(TFSkinPose& pose)
     pose.roundedBoneCount = 0;
 }
 
-void SkinOnGPUTransformFeedback(GLApiLayer& layer, const GLVertexStream* streams, int32_t streamCount, TFSkinPose& pose, TFSkinOutput& output,
+TransformFeedbackSkinPoseBuffer::~TransformFeedbackSkinPoseBuffer()
+{
+    DestroyTFSkinPose(*this);
+}
+
+void DropTFSkinJobsWriting(const BufferGLES& output)
+{
+    if (gJobs == nullptr)
+        return;
+    for (auto job = gJobs->begin(); job != gJobs->end();)
+        job = job->second.output == &output ? gJobs->erase(job) : std::next(job);
+}
+
+void SkinOnGPUTransformFeedback(GLApiLayer& layer, const GLVertexStream* streams, int32_t streamCount, TransformFeedbackSkinPoseBuffer& pose, BufferGLES& output,
     int32_t vertexCount, int32_t bonesPerVertex, const ChannelInfo* skinLayout, uint32_t flags, bool runNow)
 {
     const bool supportedBones = bonesPerVertex == 1 || bonesPerVertex == 2 || bonesPerVertex == 4;

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GLVertexAttributes.h"
 
-class DataBufferGLES;
+class BufferGLES;
 class GLApiLayer;
 struct ChannelInfo;
 struct Matrix4x4f;
@@ -40,20 +41,13 @@ private:
     int32_t m_Kind;
 };
 
-// The part of a GPU skinning pose buffer that transform-feedback skinning owns.
-struct TFSkinPose
+// The bone matrices of one skinned mesh for transform-feedback skinning.
+struct TransformFeedbackSkinPoseBuffer : GPUSkinPoseBuffer
 {
+    ~TransformFeedbackSkinPoseBuffer() override;
+
     int32_t roundedBoneCount = 0;   // a multiple of 8
     TFMethod* method = nullptr;     // owned; null until the first pose
-};
-
-// The buffer a skinning job writes, owned by the caller's GPU buffer record: reused while it is
-// large enough and the GPU is done with it, else replaced by one from the process pool.
-struct TFSkinOutput
-{
-    DataBufferGLES* buffer = nullptr;
-    uint64_t size = 0;
-    uint32_t usage = 0;
 };
 
 // The method that holds a pose of roundedBoneCount bones, given the context's limits.
@@ -62,14 +56,18 @@ TFMethod* CreateTFMethod(GLApiLayer& layer, int32_t kind);
 
 // Stores a new pose: keeps the pose's method while it can hold the rounded bone count, else
 // chooses another, and writes the first three rows of each bone matrix.
-void CreateTFSkinPose(GLApiLayer& layer, TFSkinPose& pose, const Matrix4x4f* bones, int32_t boneCount);
-void DestroyTFSkinPose(TFSkinPose& pose);
+void CreateTFSkinPose(GLApiLayer& layer, TransformFeedbackSkinPoseBuffer& pose, const Matrix4x4f* bones, int32_t boneCount);
+// Drops the pose's method and its queued jobs.
+void DestroyTFSkinPose(TransformFeedbackSkinPoseBuffer& pose);
+// Drops the queued jobs that write the buffer, which is about to be deleted.
+void DropTFSkinJobsWriting(const BufferGLES& output);
 
 // Queues one skinning job and, with runNow, runs every queued job (grouped by program) with
-// rasterisation off. Streams feed the skin layout's channels: 0 position, 1 normal, 2 tangent,
+// rasterisation off. The output buffer's storage is reused while it is large enough and the GPU
+// is done with it, else replaced by one from the pool. Streams feed the skin layout's channels: 0 position, 1 normal, 2 tangent,
 // 5 bone indices, 6 bone weights (with 2 or 4 bones per vertex). A program that fails to build
 // drops its job; the output then keeps its contents.
-void SkinOnGPUTransformFeedback(GLApiLayer& layer, const GLVertexStream* streams, int32_t streamCount, TFSkinPose& pose, TFSkinOutput& output,
+void SkinOnGPUTransformFeedback(GLApiLayer& layer, const GLVertexStream* streams, int32_t streamCount, TransformFeedbackSkinPoseBuffer& pose, BufferGLES& output,
     int32_t vertexCount, int32_t bonesPerVertex, const ChannelInfo* skinLayout, uint32_t flags, bool runNow);
 
 // Deletes the shared fragment shader and every cached skinning program (device destruction).

@@ -2,61 +2,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferPoolGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
 #include "Runtime/GfxDevice/opengles/GLTestContext.h"
+#include "Runtime/GfxDevice/opengles/SkinningTestStrip.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
-#include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/VertexTransformKernels.h"
 
 namespace
 {
-enum { kVertexCount = 6, kBoneCount = 3 };
-
-// A strip of six vertices over three bones: position, normal, tangent (40 bytes) in stream 0,
-// bone indices and weights as floats (16 bytes) in stream 1.
-struct SkinFixture
-{
-    float vertices[kVertexCount][10];
-    float boneData[kVertexCount][4];
-    BoneInfluence2 influences[kVertexCount];
-    Matrix4x4f bones[kBoneCount];
-
-    SkinFixture()
-    {
-        for (int32_t vertex = 0; vertex < kVertexCount; ++vertex)
-        {
-            const float x = float(vertex / 2), y = float(vertex % 2);
-            const float values[10] = {x, y, 0.5f * x, 0, 0, 1, 1, 0, 0, vertex % 3 == 0 ? -1.0f : 1.0f};
-            std::memcpy(vertices[vertex], values, sizeof(values));
-            const int32_t first = vertex % kBoneCount, second = (vertex + 1) % kBoneCount;
-            const float weight = 0.25f + 0.125f * float(vertex);
-            influences[vertex] = {{weight, 1.0f - weight}, {first, second}};
-            const float bone[4] = {float(first), float(second), weight, 1.0f - weight};
-            std::memcpy(boneData[vertex], bone, sizeof(bone));
-        }
-        bones[0] = Matrix4x4f(1, 0, 0, 2, 0, 1, 0, -1, 0, 0, 1, 0.5f, 0, 0, 0, 1);
-        bones[1] = Matrix4x4f(0, -1, 0, 0, 1, 0, 0, 3, 0, 0, 1, 0, 0, 0, 0, 1);
-        bones[2] = Matrix4x4f(2, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1.5f, -2, 0, 0, 0, 1);
-    }
-
-    VertexChannelsInfo Layout() const
-    {
-        VertexChannelsInfo layout;
-        std::memset(&layout, 0, sizeof(layout));
-        layout.channels[0] = {0, 0, 0, 3};
-        layout.channels[1] = {0, 12, 0, 3};
-        layout.channels[2] = {0, 24, 0, 4};
-        layout.channels[5] = {1, 0, 0, 2};
-        layout.channels[6] = {1, 8, 0, 2};
-        return layout;
-    }
-};
-
 class TransformFeedbackSkinningTest : public GLTestContext
 {
 protected:
@@ -77,8 +35,7 @@ protected:
         m_Layer->DeleteFramebuffer(m_Framebuffer, GLContextObject{0, m_Layer->GetCurrentContext()});
         m_Layer->DeleteRenderbuffer(m_Renderbuffer);
         DestroyTFSkinPose(m_Pose);
-        if (m_Output.buffer != nullptr)
-            m_Output.buffer->Release();
+        m_Output.reset();
         ReleaseTFSkinPrograms(*m_Layer);
         DataBufferPoolGLES::DestroyProcessPool();
         for (GLuint& buffer : m_Streams)
@@ -97,24 +54,33 @@ protected:
                 m_Streams[stream] = m_Layer->CreateBuffer(1, size, data, GL_STATIC_DRAW);
         }
         const GLVertexStream streams[2] = {{m_Streams[0], 40}, {m_Streams[1], 16}};
-        m_Output.size = uint64_t(kVertexCount) * floatsPerVertex * sizeof(float);
+        GfxBufferDesc desc;
+        desc.size = uint32_t(kVertexCount * floatsPerVertex * sizeof(float));
+        desc.target = GfxBufferDesc::kTargetVertex;
+        desc.mode = 3;
+        m_Output = std::make_unique<BufferGLES>(desc);
         const VertexChannelsInfo layout = m_Fixture.Layout();
-        SkinOnGPUTransformFeedback(*m_Layer, streams, 2, m_Pose, m_Output, kVertexCount, 2, layout.channels, flags, true);
+        SkinOnGPUTransformFeedback(*m_Layer, streams, 2, m_Pose, *m_Output, kVertexCount, 2, layout.channels, flags, true);
+        return ReadBack(*m_Output);
+    }
 
+    static dynamic_array<float> ReadBack(BufferGLES& buffer)
+    {
         dynamic_array<float> captured(kMemTempAlloc);
-        captured.resize_initialized(size_t(kVertexCount) * floatsPerVertex, NAN);
-        if (m_Output.buffer == nullptr)
+        captured.resize_initialized(size_t(buffer.desc.size / sizeof(float)), NAN);
+        DataBufferGLES* storage = buffer.Primary();
+        if (storage == nullptr)
             return captured;
-        const void* mapped = m_Output.buffer->Map(0, m_Output.size, GL_MAP_READ_BIT);
+        const void* mapped = storage->Map(0, buffer.desc.size, GL_MAP_READ_BIT);
         if (mapped != nullptr)
-            std::memcpy(captured.data(), mapped, m_Output.size);
-        m_Output.buffer->Unmap();
+            std::memcpy(captured.data(), mapped, buffer.desc.size);
+        storage->Unmap();
         return captured;
     }
 
-    SkinFixture m_Fixture;
-    TFSkinPose m_Pose;
-    TFSkinOutput m_Output;
+    SkinningTestStrip m_Fixture;
+    TransformFeedbackSkinPoseBuffer m_Pose;
+    std::unique_ptr<BufferGLES> m_Output;
     GLuint m_Streams[2] = {};
     GLContextObject m_Framebuffer = {};
     GLuint m_Renderbuffer = 0;
