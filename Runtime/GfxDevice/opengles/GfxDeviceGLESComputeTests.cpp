@@ -350,9 +350,13 @@ TEST_F(GfxDeviceGLESComputeTest, AUniformTakesTheElementsItExpects)
         m_Device->SetComputeUniform(program, parameter, test.bytes, matrices);
         EXPECT_EQ(MatrixUniformCalls::count, test.calls) << test.bytes;
         if (test.calls > 0)
+        {
             EXPECT_EQ(MatrixUniformCalls::lastCount, 2) << test.bytes;
+        }
         if (test.message != nullptr)
+        {
             EXPECT_TRUE(m_Console->Contains(test.message)) << test.bytes;
+        }
     }
 
     const ComputeBufferHandle handle = HandleOf(5);
