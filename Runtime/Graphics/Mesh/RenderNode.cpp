@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -15,6 +16,7 @@ namespace
 enum : int32_t
 {
     kMinNodesPerReleaseJob = 256,
+    kNodesPerReleaseChunk = 128,
     kMaxRunLength = 64,                // a run's nodes are still in the cache when its form reads them
     kMaxRunReleases = 8,
     kBatchedMaterialSlots = 4,         // slots whose references neighbours drop together
@@ -72,12 +74,13 @@ private:
     int32_t m_Count = 0;
 };
 
-// The ranges of one release on the jobs; a range is marked once its job has released it.
+// One release on the jobs: every job takes chunks of nodes until none is left, so a thread that
+// is held up keeps back one chunk at most.
 struct NodeReleaseJobData
 {
     RenderNodeQueue* queue = nullptr;
-    WorkRange ranges[kMaxJobsPerWorkload] = {};
-    bool released[kMaxJobsPerWorkload] = {};
+    uint32_t count = 0;
+    std::atomic<uint64_t> nextNode { 0 };   // first node of the next chunk
 };
 }
 
@@ -179,33 +182,31 @@ void RenderNodeQueue::Clear(bool keepMemory)
 
 void RenderNodeQueue::ReleaseAllNodes()
 {
-    const uint32_t count = std::min<uint32_t>(nodeCount, static_cast<uint32_t>(m_Storage.size()));
     NodeReleaseJobData data;
     data.queue = this;
-    const bool large = count >= 2u * kMinNodesPerReleaseJob && count <= uint32_t(INT32_MAX);
-    const int32_t jobCount = large ? SplitWorkIntoRanges(data.ranges, static_cast<int32_t>(count), kMinNodesPerReleaseJob) : 0;
-    if (jobCount < 2)
+    data.count = std::min<uint32_t>(nodeCount, static_cast<uint32_t>(m_Storage.size()));
+    const int32_t jobCount = data.count <= uint32_t(INT32_MAX) ? ComputeJobCount(static_cast<int32_t>(data.count), kMinNodesPerReleaseJob) : 1;
+    if (jobCount > 1)
     {
-        ReleaseNodeRange(0, count);
-        return;
+        JobFence fence;
+        ScheduleParallelJob(fence, ReleaseNodeChunksJob, &data, jobCount, nullptr);
+        CompleteJobFence(fence);
     }
-    JobFence fence;
-    ScheduleParallelJob(fence, ReleaseNodeRangeJob, &data, jobCount, nullptr);
-    CompleteJobFence(fence);
-    // A stopping job queue retires work without running it: its ranges are released here.
-    for (int32_t range = 0; range < jobCount; ++range)
-    {
-        if (!data.released[range])
-            ReleaseNodeRange(static_cast<uint32_t>(data.ranges[range].startIndex), static_cast<uint32_t>(data.ranges[range].itemCount));
-    }
+    // Without workers, or after a stopping job queue retired the jobs unrun, the rest goes here.
+    ReleaseNodeChunksJob(&data, 0);
 }
 
-void RenderNodeQueue::ReleaseNodeRangeJob(void* userData, uint32_t rangeIndex)
+void RenderNodeQueue::ReleaseNodeChunksJob(void* userData, uint32_t)
 {
     NodeReleaseJobData& data = *static_cast<NodeReleaseJobData*>(userData);
-    const WorkRange& range = data.ranges[rangeIndex];
-    data.queue->ReleaseNodeRange(static_cast<uint32_t>(range.startIndex), static_cast<uint32_t>(range.itemCount));
-    data.released[rangeIndex] = true;
+    for (;;)
+    {
+        const uint64_t first = data.nextNode.fetch_add(kNodesPerReleaseChunk, std::memory_order_relaxed);
+        if (first >= data.count)
+            return;
+        const uint64_t count = std::min<uint64_t>(kNodesPerReleaseChunk, data.count - first);
+        data.queue->ReleaseNodeRange(static_cast<uint32_t>(first), static_cast<uint32_t>(count));
+    }
 }
 
 // What ReleaseNode does for each node, except that a renderer type's run form takes runs of its

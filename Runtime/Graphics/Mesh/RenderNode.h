@@ -172,11 +172,11 @@ public:
     uint32_t m_ProjectorCount = 0;        // projector nodes after them; none in this engine
 
 private:
-    // Releases every node; ranges of a large queue are released by jobs, each of which drops the
-    // references that neighbouring nodes hold on one record together.
+    // Releases every node, those of a large queue in chunks on the job workers; references that
+    // neighbouring nodes hold on one record are dropped together.
     void ReleaseAllNodes();
     void ReleaseNodeRange(uint32_t first, uint32_t count);
-    static void ReleaseNodeRangeJob(void* userData, uint32_t rangeIndex);
+    static void ReleaseNodeChunksJob(void* userData, uint32_t jobIndex);
 
     dynamic_array<RenderNode> m_Storage;
     dynamic_array<JobFence> m_Dependencies { kMemDynamicArray };
