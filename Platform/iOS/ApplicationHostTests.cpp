@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sched.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -387,6 +388,27 @@ TEST(HostConfiguration, InfoPlistValuesAndProcessRecordComeFromTheConfiguration)
     EXPECT_TRUE(traced);
     GetHostConfiguration().processQueryFails = true;
     EXPECT_EQ(QueryProcessTraced(static_cast<int>(getpid()), &traced), -1);
+    ResetHostConfiguration();
+}
+
+TEST(HostConfiguration, ProcessorCountIsTheProcessorsTheProcessMayRunOnUnlessConfigured)
+{
+    ResetHostConfiguration();
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    // Confined to one of them, as under taskset.
+    int first = 0;
+    while (!CPU_ISSET(first, &original))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    EXPECT_EQ(GetHostProcessorCount(), 1);
+    GetHostConfiguration().processorCount = 6;
+    EXPECT_EQ(GetHostProcessorCount(), 6);
+    EXPECT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
     ResetHostConfiguration();
 }
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -82,7 +83,13 @@ int32_t GetHostProcessorCount()
 {
     if (s_Configuration.processorCount > 0)
         return s_Configuration.processorCount;
-    const long count = sysconf(_SC_NPROCESSORS_CONF);
+    // A process confined to some of the machine's processors (a CPU set, an affinity mask) has
+    // only those to run on, as a device has its active cores.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<int32_t>(CPU_COUNT(&allowed));
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? static_cast<int32_t>(count) : 1;
 }
 

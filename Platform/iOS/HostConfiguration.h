@@ -24,7 +24,7 @@ struct HostConfiguration
     int32_t screenHeight = 1334;
     double screenScale = 2.0;         // pixels per point
     int32_t refreshRate = 60;         // the screen's maximum frames per second
-    int32_t processorCount = 0;       // 0: the machine's
+    int32_t processorCount = 0;       // 0: those the process may run on
     bool metalAvailable = false;      // the system has a Metal device; off, the shell falls back to OpenGL ES
     bool wideColorGamut = false;      // the main screen's traits report the P3 display gamut
     std::string vendorIdentifier = MachineVendorIdentifier();  // UUID text; empty: the system gives none

@@ -38,16 +38,19 @@ public:
     }
 
     // The object may be gone when this returns.
-    void Release()
+    void Release() { Release(1); }
+
+    // Drops count references at once, for holders that give up several together.
+    void Release(int32_t count)
     {
         if constexpr (ThreadSafe)
         {
-            if (std::atomic_ref<int32_t>(m_RefCount).fetch_sub(1, std::memory_order_release) != 1)
+            if (std::atomic_ref<int32_t>(m_RefCount).fetch_sub(count, std::memory_order_release) != count)
                 return;
             // Every other holder's writes happen before the destruction.
             std::atomic_thread_fence(std::memory_order_seq_cst);
         }
-        else if (--m_RefCount != 0)
+        else if ((m_RefCount -= count) != 0)
         {
             return;
         }

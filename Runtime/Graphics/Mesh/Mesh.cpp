@@ -46,15 +46,15 @@ uint32_t ReadIndex(const uint8_t* indices, uint32_t indexFormat, uint32_t i)
 }
 }
 
-void SharedMeshData::Release()
+void SharedMeshData::Release(int32_t count)
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_RefCount.fetch_sub(count, std::memory_order_acq_rel) == count)
         DeleteObjectWithLabel(this, kMemGeometry);
 }
 
-void SharedMeshRenderingData::Release()
+void SharedMeshRenderingData::Release(int32_t count)
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_RefCount.fetch_sub(count, std::memory_order_acq_rel) == count)
         DeleteObjectWithLabel(this, kMemGeometry);
 }
 

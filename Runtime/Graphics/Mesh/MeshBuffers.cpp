@@ -21,22 +21,58 @@ void FillMeshRenderingData(MeshRenderingData& record, const Mesh& mesh, const Me
     record.extraStream = extraStream;
 }
 
-void ReleaseMeshRenderingDataRefs(MeshRenderingData& record)
+namespace
+{
+// Drops count references on each of the record's blocks and clears the record.
+void ReleaseMeshBlocks(MeshRenderingData& record, int32_t count)
 {
     for (SharedMeshData* data : {record.sharedData, record.additionalSharedData})
     {
         if (data != nullptr)
-            data->Release();
+            data->Release(count);
     }
     for (SharedMeshRenderingData* data : {record.renderingData, record.additionalRenderingData})
     {
         if (data != nullptr)
-            data->Release();
+            data->Release(count);
     }
     record.sharedData = nullptr;
     record.renderingData = nullptr;
     record.additionalSharedData = nullptr;
     record.additionalRenderingData = nullptr;
+}
+
+bool SameMeshBlocks(const MeshRenderingData& a, const MeshRenderingData& b)
+{
+    return a.sharedData == b.sharedData && a.renderingData == b.renderingData && a.additionalSharedData == b.additionalSharedData
+        && a.additionalRenderingData == b.additionalRenderingData;
+}
+}
+
+void ReleaseMeshRenderingDataRefs(MeshRenderingData& record)
+{
+    ReleaseMeshBlocks(record, 1);
+}
+
+void MeshRenderingDataRelease::Add(MeshRenderingData& record)
+{
+    if (m_Count == 0 || !SameMeshBlocks(record, m_Blocks))
+    {
+        End();
+        m_Blocks = record;
+    }
+    ++m_Count;
+    record.sharedData = nullptr;
+    record.renderingData = nullptr;
+    record.additionalSharedData = nullptr;
+    record.additionalRenderingData = nullptr;
+}
+
+void MeshRenderingDataRelease::End()
+{
+    if (m_Count != 0)
+        ReleaseMeshBlocks(m_Blocks, m_Count);
+    m_Count = 0;
 }
 
 namespace

@@ -33,6 +33,26 @@ void FillMeshRenderingData(MeshRenderingData& record, const Mesh& mesh, const Me
 // Drops the references the record holds.
 void ReleaseMeshRenderingDataRefs(MeshRenderingData& record);
 
+// Drops the references of many records, those of neighbours on the same blocks with one
+// subtraction per block (threads releasing at once then rarely meet on one count). A record's
+// references go at the latest in End or the destruction, never before Add.
+class MeshRenderingDataRelease
+{
+public:
+    MeshRenderingDataRelease() = default;
+    MeshRenderingDataRelease(const MeshRenderingDataRelease&) = delete;
+    MeshRenderingDataRelease& operator=(const MeshRenderingDataRelease&) = delete;
+    ~MeshRenderingDataRelease() { End(); }
+
+    // Takes over the record's references and clears it, as ReleaseMeshRenderingDataRefs does.
+    void Add(MeshRenderingData& record);
+    void End();
+
+private:
+    MeshRenderingData m_Blocks;       // the blocks of the run being counted
+    int32_t m_Count = 0;              // records of the run whose references are still held
+};
+
 // The buffers and declaration of one mesh draw.
 struct MeshBuffers
 {

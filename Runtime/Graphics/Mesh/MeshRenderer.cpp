@@ -614,6 +614,16 @@ void MeshRenderer::ReleaseNodeData(const RenderNodeQueue& queue, uint32_t nodeIn
         ReleaseMeshRenderingDataRefs(*data);
 }
 
+void MeshRenderer::ReleaseNodeDataRun(const RenderNodeQueue& queue, uint32_t firstNode, uint32_t nodeCount)
+{
+    MeshRenderingDataRelease release;
+    for (uint32_t index = firstNode; index < firstNode + nodeCount; ++index)
+    {
+        if (MeshRenderingData* data = queue.nodes[index].meshData)
+            release.Add(*data);
+    }
+}
+
 bool MeshRenderer::PrepareInstancedSubMesh(const MeshRenderingData& data, int32_t channels, int32_t subMesh, MeshBuffers& buffers, DrawBuffersRange& range)
 {
     return MeshBuffers::PrepareSubMeshDraw(buffers, range, GetGfxDevice(), data, static_cast<uint32_t>(channels), subMesh);
@@ -717,6 +727,7 @@ void MeshRenderer::InitializeClass()
         },
         nullptr);
     RegisterRendererTypeCallbacks(kRendererMesh, PrepareRenderNodes, PrepareRenderNodesThreaded);
+    RegisterRenderNodeRunRelease(ReleaseNodeData, ReleaseNodeDataRun);
     GetRendererUpdateManager().RegisterRendererType(kRendererMesh, 0, UpdateTransformJob, BeginTransformUpdate, BeginSingleTransformUpdate, FinishTransformUpdate);
 }
 
@@ -724,6 +735,7 @@ void MeshRenderer::CleanupClass()
 {
     GetRendererUpdateManager().UnregisterRendererType(kRendererMesh);
     RegisterRendererTypeCallbacks(kRendererMesh, nullptr, nullptr);
+    RegisterRenderNodeRunRelease(ReleaseNodeData, nullptr);
 }
 
 void RegisterMeshRendererType()

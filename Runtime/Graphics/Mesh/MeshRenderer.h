@@ -57,6 +57,8 @@ public:
     static void DrawNodesInstanced(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
     // Drops the references the node's mesh data holds.
     static void ReleaseNodeData(const RenderNodeQueue& queue, uint32_t nodeIndex);
+    // The same for a run of nodes; neighbours drawing one mesh drop theirs together.
+    static void ReleaseNodeDataRun(const RenderNodeQueue& queue, uint32_t firstNode, uint32_t nodeCount);
     // One submesh's buffers and range on the current device, for instanced draws.
     static bool PrepareInstancedSubMesh(const MeshRenderingData& data, int32_t channels, int32_t subMesh, MeshBuffers& buffers, DrawBuffersRange& range);
 

@@ -24,6 +24,15 @@ typedef bool (*RenderNodeDrawCallback)(const RenderNodeQueue& queue, uint32_t no
 typedef void (*RenderNodeBatchedDrawCallback)(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
 // Drops what the renderer type's preparation put into the node.
 typedef void (*RenderNodeReleaseCallback)(const RenderNodeQueue& queue, uint32_t nodeIndex);
+// Drops what the renderer type's preparation put into nodeCount neighbouring nodes from
+// firstNode, all with the release callback this run form was registered for.
+typedef void (*RenderNodeRunReleaseCallback)(const RenderNodeQueue& queue, uint32_t firstNode, uint32_t nodeCount);
+
+// Lets a queue that releases many nodes hand each run of neighbours with releaseCallback to
+// runRelease, which does for every node what releaseCallback does, but may drop the references
+// the run holds on one block together. Registered at start-up, before any queue releases; a
+// null runRelease removes the entry.
+void RegisterRenderNodeRunRelease(RenderNodeReleaseCallback releaseCallback, RenderNodeRunReleaseCallback runRelease);
 
 // What a node's renderer type lets the batcher do with it (RenderNode::capabilityFlags).
 enum RenderNodeCapability : uint32_t
@@ -122,7 +131,8 @@ struct RenderNode
 
 // The render nodes of one camera's render (or of one light's shadow casters), with a page
 // allocator for their per-frame arrays (property-sheet entries, material entries, draw records).
-// The queue releases what its nodes hold when it is cleared or destroyed. A queue made over nodes
+// The queue releases what its nodes hold when it is cleared or destroyed, a large queue on the
+// job workers; either way everything is released when the call returns. A queue made over nodes
 // it does not own (the second constructor) only lends them to draw callbacks and releases
 // nothing.
 class RenderNodeQueue
@@ -162,6 +172,12 @@ public:
     uint32_t m_ProjectorCount = 0;        // projector nodes after them; none in this engine
 
 private:
+    // Releases every node, those of a large queue in chunks on the job workers; references that
+    // neighbouring nodes hold on one record are dropped together.
+    void ReleaseAllNodes();
+    void ReleaseNodeRange(uint32_t first, uint32_t count);
+    static void ReleaseNodeChunksJob(void* userData, uint32_t jobIndex);
+
     dynamic_array<RenderNode> m_Storage;
     dynamic_array<JobFence> m_Dependencies { kMemDynamicArray };
     PageAllocator* m_Pages = nullptr;     // null for a borrowing queue

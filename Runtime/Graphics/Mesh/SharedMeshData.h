@@ -70,8 +70,8 @@ public:
 
     void AddRef(int32_t count = 1) { m_RefCount.fetch_add(count, std::memory_order_relaxed); }
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-    // Deletes the block with the last reference.
-    void Release();
+    // Deletes the block with the last reference; count references go at once.
+    void Release(int32_t count = 1);
 
     VertexData vertexData;
     dynamic_array<uint8_t> indexBuffer;
@@ -89,9 +89,10 @@ class SharedMeshRenderingData
 public:
     void AddRef(int32_t count = 1) { m_RefCount.fetch_add(count, std::memory_order_relaxed); }
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-    // Frees the block with the last reference. The buffers belong to the mesh, which deletes
-    // them; a block unshared from it may still name buffers the mesh now holds.
-    void Release();
+    // Frees the block with the last reference; count references go at once. The buffers belong
+    // to the mesh, which deletes them; a block unshared from it may still name buffers the mesh
+    // now holds.
+    void Release(int32_t count = 1);
     // Deletes the buffers through the device.
     void ReleaseBuffers(GfxDevice& device);
 
