@@ -16,7 +16,9 @@ namespace
 {
 const char* const kSourceFile = "Classes/UI/Keyboard";
 
-std::shared_ptr<KeyboardDelegate> s_Instance;
+// Never destroyed: the delegate's destructor stops observing notifications and resets the view's
+// touch mode, whose records may already be gone when the process exits.
+std::shared_ptr<KeyboardDelegate>& s_Instance = *new std::shared_ptr<KeyboardDelegate>();
 KeyboardDelegate* s_Constructed = nullptr;   // the live instance, however it was made
 std::string s_TextForEngine;                 // what KeyboardGetText last handed out
 

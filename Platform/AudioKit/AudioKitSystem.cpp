@@ -504,6 +504,12 @@ Result ChannelGroup::addGroup(ChannelGroup* child)
     ChannelGroupImpl* parent = Impl(this);
     ChannelGroupImpl* added = Impl(child);
     Guard guard(parent->system->lock);
+    // A group under itself or under one of its own subgroups would make a loop of groups.
+    for (ChannelGroupImpl* above = parent; above != nullptr; above = above->parent)
+    {
+        if (above == added)
+            return kErrInvalidParam;
+    }
     DSPImpl* childTop = added->top;
     for (DSPImpl* output : std::vector<DSPImpl*>(childTop->outputs))
     {

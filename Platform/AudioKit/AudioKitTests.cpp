@@ -572,3 +572,20 @@ TEST_F(AudioKitTest, ConnectionHandlesScaleWhatTheirInputAddsAndGroupsListTheirC
     EXPECT_EQ(0.5f, mix);
     EXPECT_FLOAT_EQ(0.5f * full, PeakOfLastBlocks(Pump(2), 1));
 }
+
+TEST_F(AudioKitTest, AGroupCannotGoUnderItselfOrItsOwnSubgroup)
+{
+    ChannelGroup* outer = nullptr;
+    ChannelGroup* inner = nullptr;
+    ASSERT_EQ(kOK, system->createChannelGroup("Outer", &outer));
+    ASSERT_EQ(kOK, system->createChannelGroup("Inner", &inner));
+    ASSERT_EQ(kOK, outer->addGroup(inner));
+    EXPECT_EQ(kErrInvalidParam, inner->addGroup(outer));
+    EXPECT_EQ(kErrInvalidParam, outer->addGroup(outer));
+    int32_t count = -1;
+    inner->getNumGroups(&count);
+    EXPECT_EQ(0, count);
+    // No loop was made, so each releases cleanly.
+    EXPECT_EQ(kOK, outer->release());
+    EXPECT_EQ(kOK, inner->release());
+}

@@ -155,6 +155,9 @@ uint32_t VectorStream::write(const void* source, uint32_t count)
 uint32_t VectorStream::read(void* destination, uint32_t count)
 {
     const uint32_t available = uint32_t(std::min<size_t>(count, data.size() - std::min(position, data.size())));
+    // An empty stream has no buffer to copy from, not even zero bytes.
+    if (available == 0)
+        return 0;
     std::memcpy(destination, data.data() + position, available);
     position += available;
     return available;

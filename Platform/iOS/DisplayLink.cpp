@@ -10,7 +10,9 @@
 
 namespace
 {
-std::vector<CADisplayLink*> s_Links;
+// Never destroyed: links held by the application's own statics go as the process exits, after
+// this file's statics would have.
+std::vector<CADisplayLink*>& s_Links = *new std::vector<CADisplayLink*>();
 CADisplayLink::PreferredFramesPerSecondMethod s_PreferredFallback = nullptr;
 int s_TargetsRunning = 0;
 

@@ -107,7 +107,8 @@ TEST_F(NativeInputBackendTest, ATouchBecomesThreeEventsUnderOneId)
         const TouchStateEvent event = As<TouchStateEvent>(events[index]);
         EXPECT_EQ(event.header.type, kNativeInputEventState);
         EXPECT_EQ(event.header.deviceId, m_Backend.TouchscreenDeviceId());
-        EXPECT_EQ(event.header.time, 2.5);
+        // Read by value: the packed header's time may sit at any address.
+        EXPECT_EQ(double(event.header.time), 2.5);
         EXPECT_EQ(event.format, kStateFormatTouch);
         EXPECT_EQ(event.touchId, 1);
         EXPECT_EQ(event.phase, index + 1);
@@ -162,7 +163,7 @@ TEST_F(NativeInputBackendTest, ControllerButtonsAndSticksFillTheGamepadState)
     ASSERT_EQ(events.size(), 4u);
     const GamepadStateEvent pressed = As<GamepadStateEvent>(events[0]);
     EXPECT_EQ(pressed.header.deviceId, deviceId);
-    EXPECT_EQ(pressed.header.time, 0.0);
+    EXPECT_EQ(double(pressed.header.time), 0.0);
     EXPECT_EQ(pressed.format, kStateFormatGamepad);
     EXPECT_EQ(pressed.buttons, 1u << 12);
     EXPECT_FLOAT_EQ(pressed.buttonValues[12], 0.75f);
@@ -261,7 +262,7 @@ TEST_F(NativeInputBackendTest, EnabledSensorsSendTheirSamplesInOrder)
         EXPECT_EQ(FormatOf(events[index]), formats[index]) << index;
         NativeInputEventHeader header;
         std::memcpy(&header, events[index].data(), sizeof(header));
-        EXPECT_EQ(header.time, times[index]) << index;
+        EXPECT_EQ(double(header.time), times[index]) << index;
     }
     EXPECT_FLOAT_EQ(As<Vector3StateEvent>(events[0]).values[2], 0.3f);
     EXPECT_FLOAT_EQ(As<Vector3StateEvent>(events[1]).values[1], 2.0f);

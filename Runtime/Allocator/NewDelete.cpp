@@ -4,6 +4,18 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Two system libraries lose a few blocks of their own: the font library while it reads the
+// machine's configuration the first time (the font stand-in matches through it), and the message
+// bus library while the windowed host's window library starts. Neither has frame pointers, so
+// their blocks' stacks end inside them; only blocks those libraries made are left out of the
+// leak report, in every executable.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+#endif
+
 namespace
 {
 inline void* NewThrowing(std::size_t size, std::size_t alignment, const char* file)

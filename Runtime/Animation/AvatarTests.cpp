@@ -52,9 +52,15 @@ protected:
             Object::DestroySingleObject(object);
     }
 
+    // Not destroyed by the fixture: for callers that destroy what they make.
+    static Avatar* ProduceAvatar()
+    {
+        return static_cast<Avatar*>(Object::Produce(&Avatar::s_TypeRecord, &Avatar::s_TypeRecord, 0, kMemAnimation, kCreateObjectDefault));
+    }
+
     Avatar* MakeAvatar()
     {
-        Avatar* avatar = static_cast<Avatar*>(Object::Produce(&Avatar::s_TypeRecord, &Avatar::s_TypeRecord, 0, kMemAnimation, kCreateObjectDefault));
+        Avatar* avatar = ProduceAvatar();
         m_Objects.push_back(avatar);
         return avatar;
     }
@@ -136,7 +142,8 @@ TEST_F(AvatarTest, AvatarsTravelThroughEverySerializerAndTheFirstNameOfAKeyIsKep
     source->CheckConsistency();
     source->GetMutableTOS()[5] = "Hips";
     source->GetMutableTOS()[6] = "Hips/Spine";
-    auto make = [this]() { return MakeAvatar(); };
+    // The round trip destroys its copies itself.
+    auto make = []() { return ProduceAvatar(); };
     auto describe = [](Avatar& avatar) {
         std::string text = avatar.IsHuman() ? "human" : "generic";
         const AvatarConstant* constant = avatar.GetAvatarConstant();

@@ -40,6 +40,8 @@ protected:
             DestroyObjectImmediate(gameObject);
         m_Created.clear();
         GetRenderBufferManager().ReleaseAll();
+        // Textures free their surfaces through the device, so they go before it.
+        m_Textures.clear();
         m_Quality.reset();
         m_Graphics.reset();
         RenderTextureDeviceTest::TearDown();

@@ -26,9 +26,10 @@ public:
     void TearDown() override
     {
         GetRenderManager().SetCameraRenderFunction(m_Previous);
-        for (GameObject* gameObject : m_Created)
+        // A test may have destroyed some already, so each is looked up by id.
+        for (InstanceID id : m_CreatedIDs)
         {
-            if (Object::IDToPointer(gameObject->GetInstanceID()) == gameObject)
+            if (Object* gameObject = Object::IDToPointer(id))
                 DestroyObjectImmediate(gameObject);
         }
         for (RenderTexture* texture : m_Textures)
@@ -40,6 +41,7 @@ public:
     {
         GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
         m_Created.push_back(gameObject);
+        m_CreatedIDs.push_back(gameObject->GetInstanceID());
         Camera* camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
         camera->Reset();
         camera->SetDepth(depth);
@@ -80,6 +82,7 @@ public:
     std::vector<std::string> m_Rendered;
     void (*m_DuringRender)(Camera&) = nullptr;
     std::vector<GameObject*> m_Created;
+    std::vector<InstanceID> m_CreatedIDs;   // m_Created's ids, valid after their objects are gone
     std::vector<RenderTexture*> m_Textures;
 };
 

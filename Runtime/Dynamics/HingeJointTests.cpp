@@ -42,10 +42,11 @@ protected:
             if (Object* joint = Object::IDToPointer(id))
                 DestroyObjectImmediate(joint);
         }
-        for (Rigidbody* body : m_Bodies)
+        // Each body gets back the actor it made for itself, which it frees when it goes.
+        for (size_t i = 0; i < m_Bodies.size(); ++i)
         {
-            body->GetBodyNode().actor->release();
-            body->GetBodyNode().actor = nullptr;
+            m_Bodies[i]->GetBodyNode().actor->release();
+            m_Bodies[i]->GetBodyNode().actor = m_OwnActors[i];
         }
     }
 
@@ -78,12 +79,14 @@ private:
         actor->attachShape(*GetKitPhysics()->createShape(PhysicsKit::SphereGeometry(0.5f), *GetKitDefaultMaterial()));
         actor->userData = &body;
         GetKitScene()->addActor(*actor);
+        m_OwnActors.push_back(body.GetBodyNode().actor);
         body.GetBodyNode().actor = actor;
         m_Bodies.push_back(&body);
     }
 
     std::vector<InstanceID> m_Joints;
     std::vector<Rigidbody*> m_Bodies;
+    std::vector<PhysicsKit::RigidDynamic*> m_OwnActors;   // the bodies' own actors, in m_Bodies' order
 };
 }
 

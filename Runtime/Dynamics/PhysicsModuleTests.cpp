@@ -101,6 +101,8 @@ TEST_F(PhysicsModuleTest, BodyOperationsGoThroughTheBodysActor)
 
     PhysicsBodyNode& node = body.GetBodyNode();
     node.transform = gameObject.QueryTransform();
+    // An actor of the test's own, outside the scene; the body's own comes back afterwards.
+    PhysicsKit::RigidDynamic* ownActor = node.actor;
     node.actor = GetKitPhysics()->createRigidDynamic({});
     PhysicsBodyState state;
     state.position = Vector3f(1, 2, 3);
@@ -115,7 +117,7 @@ TEST_F(PhysicsModuleTest, BodyOperationsGoThroughTheBodysActor)
     EXPECT_EQ(read.angularVelocity, Vector3f(0, 0, 1));
     EXPECT_EQ(Physics().GetBodyVelocity(body), Vector3f(0, 4, 0));
     node.actor->release();
-    node.actor = nullptr;
+    node.actor = ownActor;
 
     Physics().FreeBlock(nullptr);
 }

@@ -84,6 +84,9 @@ public:
     }
     void Write(const void* data, size_t bytes)
     {
+        // An empty source, such as an empty array, may have no buffer at all.
+        if (bytes == 0)
+            return;
         if (uint8_t* destination = Grow(bytes))
             memcpy(destination, data, bytes);
     }

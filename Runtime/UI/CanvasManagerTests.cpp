@@ -72,6 +72,8 @@ protected:
             if (Object* camera = Object::IDToPointer(id))
                 DestroyGameObjectHierarchy(static_cast<Camera*>(camera)->GetGameObject());
         }
+        // The canvases free their buffers through the device, so they go before it.
+        DestroyElements();
         for (Object* object : m_Assets)
             Object::DestroySingleObject(object);
         if (m_Device != nullptr)

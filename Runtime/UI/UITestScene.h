@@ -35,13 +35,18 @@ protected:
         RecordingComponent::Journal().clear();
         UI::Canvas::InstallRendererHost();
     }
-    ~UITestScene() override
+    ~UITestScene() override { DestroyElements(); }
+
+    // Destroys the elements made so far, newest first; for fixtures whose device must outlive
+    // what the canvases made with it.
+    void DestroyElements()
     {
         for (auto it = m_Roots.rbegin(); it != m_Roots.rend(); ++it)
         {
             if (Object* gameObject = Object::IDToPointer(*it))
                 DestroyGameObjectHierarchy(*static_cast<GameObject*>(gameObject));
         }
+        m_Roots.clear();
     }
 
     // A new active game object with a RectTransform, under parent when given.

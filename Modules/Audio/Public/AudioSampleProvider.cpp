@@ -134,6 +134,10 @@ AudioSampleProvider::ProviderId AudioSampleProvider::Create(uint16_t channelCoun
     WriteLock lock;
     if (s_Registry == nullptr)
         s_Registry = NewObjectWithLabel<Registry>(kMemAudio);
+    // After the counter wraps, an id still held by a live provider is passed over, so neither
+    // provider is lost.
+    while (s_Registry->count(provider->m_Id) != 0)
+        provider->m_Id = NextId();
     (*s_Registry)[provider->m_Id] = provider;
     return provider->m_Id;
 }

@@ -127,13 +127,23 @@ TEST_F(AudioSampleProviderTest, DroppingFadesOutSixtyFourFramesAndSkipsWhatWasQu
     EXPECT_EQ(0u, held->GetQueuedSamples());
 }
 
-TEST_F(AudioSampleProviderTest, IdZeroIsNeverIssuedAlsoAfterTheCounterWraps)
+TEST_F(AudioSampleProviderTest, IdZeroAndIdsInUseAreNeverIssuedAlsoAfterTheCounterWraps)
 {
+    const AudioSampleProvider::ProviderId first = AudioSampleProvider::Create(1, kRate);
+    AudioSampleProvider* held = nullptr;
+    ASSERT_TRUE(AudioSampleProvider::Acquire(first, held));
+    SetAudioSampleProviderIdCounter(first - 1);
+    EXPECT_NE(first, AudioSampleProvider::Create(1, kRate)) << "the first provider's id is in use";
     SetAudioSampleProviderIdCounter(0xFFFFFFFEu);
     const AudioSampleProvider::ProviderId last = AudioSampleProvider::Create(1, kRate);
     const AudioSampleProvider::ProviderId wrapped = AudioSampleProvider::Create(1, kRate);
     EXPECT_EQ(0xFFFFFFFFu, last);
-    EXPECT_EQ(1u, wrapped);
+    EXPECT_NE(0u, wrapped);
+    AudioSampleProvider* again = nullptr;
+    ASSERT_TRUE(AudioSampleProvider::Acquire(first, again));
+    EXPECT_EQ(held, again) << "the first provider keeps its id";
+    again->Release();
+    held->Release();
     AudioSampleProvider* none = nullptr;
     EXPECT_FALSE(AudioSampleProvider::Acquire(0, none));
     EXPECT_EQ(nullptr, AudioSampleProviderChannel::Create(0));

@@ -80,22 +80,25 @@ void RenderLoop::PerformRendering(int32_t renderingPath, CullResults& cullResult
     // run, and neither loop is in this engine: every path draws its opaque objects forward.
     DoForwardShaderRenderLoop(*context, context->m_OpaqueObjects, cullResults, true, false, true, 0);
 
-    ShaderPassContext& passContext = *GetGlobalShaderPassContext();
+    // The global pass context is made with the shader system; without it the passes that
+    // draw with it are left out.
+    ShaderPassContext* passContext = GetGlobalShaderPassContext();
     if (m_Camera.GetClearFlags() == Camera::kClearSkybox)
         m_Camera.RenderSkybox();
-    if (GetHaloManager().HasHalosToRender(context))
+    if (passContext != nullptr && GetHaloManager().HasHalosToRender(context))
     {
         if (s_Hooks.renderHalos != nullptr)
-            s_Hooks.renderHalos(m_Camera, cullResults, passContext);
+            s_Hooks.renderHalos(m_Camera, cullResults, *passContext);
         else
-            GetHaloManager().RenderHalos(m_Camera, passContext, m_Camera.GetWorldToCameraMatrix());
+            GetHaloManager().RenderHalos(m_Camera, *passContext, m_Camera.GetWorldToCameraMatrix());
     }
 
     RenderImageEffects(true);
     SetCameraMatrices(m_Camera, false);
     DoForwardShaderRenderLoop(*context, context->m_TransparentObjects, cullResults, false, false, false, 0);
     // The forward path leaves no depth textures to complete.
-    RenderAfterTransparentPass(*context, nullptr, nullptr, context->m_TransparentObjects, false, false, kRestoreTargetAfterTextures, passContext);
+    if (passContext != nullptr)
+        RenderAfterTransparentPass(*context, nullptr, nullptr, context->m_TransparentObjects, false, false, kRestoreTargetAfterTextures, *passContext);
     SetCameraMatrices(m_Camera, true);
 }
 
@@ -136,8 +139,8 @@ void RenderLoop::RenderDeferredTransparentAndAfter(int32_t renderingPath, Render
     if (settings != nullptr)
         settings->m_Fog = fog;
 
-    ShaderPassContext& passContext = *GetGlobalShaderPassContext();
-    RenderAfterTransparentPass(context, depthTexture, depthNormalsTexture, leftover, depthCopy, true, kRestoreTarget, passContext);
+    if (ShaderPassContext* passContext = GetGlobalShaderPassContext())
+        RenderAfterTransparentPass(context, depthTexture, depthNormalsTexture, leftover, depthCopy, true, kRestoreTarget, *passContext);
 }
 
 void RenderLoop::RenderAfterTransparentPass(RenderLoopContext& context, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,

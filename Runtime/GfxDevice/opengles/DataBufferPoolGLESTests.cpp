@@ -107,7 +107,8 @@ TEST_F(DataBufferPoolGLESTest, BuffersInFlightWaitForTheirFence)
     EXPECT_TRUE(buffer->IsInFlight());
     pool.Release(buffer);
     EXPECT_EQ(pool.GetPendingCount(), 1u);
-    EXPECT_NE(pool.Acquire(256, 1, false), buffer);
+    DataBufferGLES* other = pool.Acquire(256, 1, false);
+    EXPECT_NE(other, buffer);
 
     pool.EndFrame();                  // puts a fence behind the frame's commands
     m_Layer->Flush(1);
@@ -116,6 +117,7 @@ TEST_F(DataBufferPoolGLESTest, BuffersInFlightWaitForTheirFence)
     EXPECT_EQ(pool.GetPendingCount(), 0u);
     EXPECT_EQ(pool.Acquire(256, 1, false), buffer);
     pool.Release(buffer);
+    pool.Release(other);
 }
 
 TEST_F(DataBufferPoolGLESTest, WithoutFencesBuffersWaitFourFrames)

@@ -61,10 +61,11 @@ protected:
             delete surface;
         }
         m_Device->ReleaseFramebuffers();
+        // The device hands its buffers back to the pool as it goes, so the pool goes after it.
+        m_Device.reset();
         // The process-wide buffer pool holds names of this context: the next test's context
         // would take them for its own.
         DataBufferPoolGLES::DestroyProcessPool();
-        m_Device.reset();
         EAGLContext::SetCurrentContext(nullptr);
         m_Console.reset();
     }

@@ -152,7 +152,7 @@ Tintrix::SubProgram* CreateFromRecord(const SerializedSubProgram& record, GpuPro
 {
     if (!CheckGpuProgramTypeSupport(record.m_GpuProgramType, shader))
         return nullptr;
-    const core::string shaderName(ShaderNameForMessages(shader), kMemString);
+    const core::string shaderName(ShaderNameForMessages(shader));
     Tintrix::SubProgram* subProgram = NewObjectWithLabel<Tintrix::SubProgram>(kMemShader, shaderName, record.m_GpuProgramType, record.m_ProgramCode, properties, record.m_KeywordSet);
 
     for (const ShaderBindChannel& channel : record.m_Channels.m_Channels)

@@ -31,7 +31,7 @@ SubProgram* NewVariant(const ShaderKeywordSet& keywords, int32_t type = kPlainTy
 {
     dynamic_array<uint8_t> code(kMemDynamicArray);
     code.push_back(1);
-    return NewObjectWithLabel<SubProgram>(kMemShader, core::string("Test/Shader", kMemString), type, code, nullptr, keywords);
+    return NewObjectWithLabel<SubProgram>(kMemShader, core::string("Test/Shader"), type, code, nullptr, keywords);
 }
 
 // A program of the stage's variants, in order; released at the end of the scope.

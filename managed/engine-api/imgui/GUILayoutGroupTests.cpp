@@ -154,10 +154,12 @@ TEST_F(GUILayoutGroupTest, WrappedTextMeasuresItsHeightAtThePlacedWidthUnlessAHe
     height->Elements()[0] = GUILayout::Height(30.0f);
     VorelEngine::GUIStyle* forgotten = VorelEngine::GUIStyle::New();
     GUIWrappedTextEntry* fixed = GUIWrappedTextEntry::New(forgotten, text, height);
+    void* record = forgotten->m_Ptr;
     forgotten->m_Ptr = nullptr;  // a question to the style would now raise
     fixed->CalcHeight();
     EXPECT_EQ(fixed->minHeight, 30.0f);
     EXPECT_EQ(fixed->maxHeight, 30.0f);
+    forgotten->m_Ptr = record;   // for the style to free when it is collected
 }
 
 TEST_F(GUILayoutGroupTest, AScrollGroupLaysWideContentOutAtItsFullWidth)

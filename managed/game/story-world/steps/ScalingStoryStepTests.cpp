@@ -170,7 +170,7 @@ TEST_F(ScalingStoryStepTest, RouteCAloneWithPlayOncePlaysItsElevenStepsOnceAndEn
         EXPECT_EQ(Shown(finalMover), point.finalShown);
         EXPECT_EQ(Shown(props[2]), !point.finalShown) << "hideC goes with the character";
         EXPECT_EQ(StartedMovers() & ~1, point.started & ~1);
-        EXPECT_EQ(Shown(movers[0]), point.caption[1] != '2') << "C1 is hidden with the second caption";
+        EXPECT_EQ(Shown(movers[0]), std::string(point.caption) != "C2") << "C1 is hidden with the second caption";
         EXPECT_EQ(RouteStarted(finalMover), point.finalStarted);
         if (point.at > 2.0f && point.at < 13.0f)
         {
