@@ -83,6 +83,9 @@ void MoveChainToPool(AtomicNode* chain, AtomicStack* pool)
         pool->PushChain(chain, LastOfChain(chain));
 }
 
+void FreeGroupNodes(AtomicNode* node);
+void FreeJobInfos(AtomicNode* node);
+
 JobRecordCache::~JobRecordCache()
 {
     SpinLock::ScopedLock lock(s_CacheListLock);
@@ -96,8 +99,15 @@ JobRecordCache::~JobRecordCache()
             break;
         }
     }
+    // Without pools (they went while this thread still ran) the thread frees what it holds.
     if (s_JobGroupPool == nullptr)
+    {
+        FreeGroupNodes(groups);
+        FreeGroupNodes(returnedGroups.PopAll());
+        FreeJobInfos(jobs);
+        FreeJobInfos(returnedJobs.PopAll());
         return;
+    }
     MoveChainToPool(groups, s_JobGroupPool);
     MoveChainToPool(returnedGroups.PopAll(), s_JobGroupPool);
     MoveChainToPool(jobs, s_JobInfoPool);
@@ -232,19 +242,22 @@ void FreeJobInfos(AtomicNode* node)
     }
 }
 
-// With the pools gone, records that threads still cache go with them; the caches stay listed.
-// The caller holds the list's lock.
+// With the pools gone, records that threads let go of go with them; the caches stay listed. A
+// thread's private chains are its own: another thread may be handing records out of them at this
+// moment, so only the calling thread's are freed here, and every other thread frees or pools its
+// own when it ends. The caller holds the list's lock.
 void FreeCachedRecords()
 {
     for (JobRecordCache* cache = s_CacheList; cache != nullptr; cache = cache->nextCache)
     {
-        FreeGroupNodes(cache->groups);
         FreeGroupNodes(cache->returnedGroups.PopAll());
-        FreeJobInfos(cache->jobs);
         FreeJobInfos(cache->returnedJobs.PopAll());
-        cache->groups = nullptr;
-        cache->jobs = nullptr;
     }
+    JobRecordCache& own = t_RecordCache;
+    FreeGroupNodes(own.groups);
+    FreeJobInfos(own.jobs);
+    own.groups = nullptr;
+    own.jobs = nullptr;
 }
 }
 
