@@ -15,7 +15,9 @@ inline float SegmentDistanceSqrXZ(const Vector3f& p, const Vector3f& a, const Ve
     const float dz = b.z - a.z;
     const float lengthSqr = dx * dx + dz * dz;
     t = lengthSqr != 0.0f ? (dx * (p.x - a.x) + dz * (p.z - a.z)) / lengthSqr : 0.0f;
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    // Two one-sided clamps, which compile without branches.
+    t = t < 0.0f ? 0.0f : t;
+    t = t > 1.0f ? 1.0f : t;
     const float ex = a.x + t * dx - p.x;
     const float ez = a.z + t * dz - p.z;
     return ex * ex + ez * ez;

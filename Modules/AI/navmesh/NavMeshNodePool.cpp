@@ -4,21 +4,6 @@
 
 #include "Runtime/Allocator/Memory.h"
 
-namespace
-{
-uint32_t HashNodeRef(NavMeshPolyRef ref)
-{
-    uint64_t k = ref;
-    k = (k * 0x3FFFFull) - 1;
-    k ^= k >> 31;
-    k *= 21;
-    k ^= k >> 11;
-    k *= 65;
-    k ^= k >> 22;
-    return uint32_t(k);
-}
-}
-
 NavMeshNodePool::~NavMeshNodePool()
 {
     Free();
@@ -69,7 +54,7 @@ NavMeshNode* NavMeshNodePool::FindNode(NavMeshPolyRef id) const
 {
     if (m_First == nullptr)
         return nullptr;
-    for (uint16_t index = m_First[HashNodeRef(id) & uint32_t(m_HashSize - 1)]; index != kNavMeshNullNode; index = m_Next[index])
+    for (uint16_t index = m_First[NavMeshNodeHash(id) & uint32_t(m_HashSize - 1)]; index != kNavMeshNullNode; index = m_Next[index])
     {
         if (m_Nodes[index].id == id)
             return &m_Nodes[index];
@@ -77,38 +62,25 @@ NavMeshNode* NavMeshNodePool::FindNode(NavMeshPolyRef id) const
     return nullptr;
 }
 
-NavMeshNode* NavMeshNodePool::GetNode(NavMeshPolyRef id)
-{
-    if (m_First == nullptr)
-        return nullptr;
-    const uint32_t bucket = HashNodeRef(id) & uint32_t(m_HashSize - 1);
-    for (uint16_t index = m_First[bucket]; index != kNavMeshNullNode; index = m_Next[index])
-    {
-        if (m_Nodes[index].id == id)
-            return &m_Nodes[index];
-    }
-    if (m_NodeCount >= m_MaxNodes)
-        return nullptr;
-    const uint16_t index = uint16_t(m_NodeCount++);
-    NavMeshNode& node = m_Nodes[index];
-    node.cost = 0.0f;
-    node.total = 0.0f;
-    node.flags = 0;
-    node.id = id;
-    m_Next[index] = m_First[bucket];
-    m_First[bucket] = index;
-    return &node;
-}
-
 NavMeshNodeQueue::~NavMeshNodeQueue()
 {
     FreeWithLabel(m_Heap, kMemAI);
+    FreeWithLabel(m_Totals, kMemAI);
 }
 
 bool NavMeshNodeQueue::Init(int capacity)
 {
     FreeWithLabel(m_Heap, kMemAI);
+    FreeWithLabel(m_Totals, kMemAI);
     m_Heap = static_cast<NavMeshNode**>(AllocateWithLabel(sizeof(NavMeshNode*) * uint64_t(capacity), 16, kMemAI, AllocateOptionMayFail, __FILE__, __LINE__));
+    m_Totals = static_cast<float*>(AllocateWithLabel(sizeof(float) * uint64_t(capacity), 16, kMemAI, AllocateOptionMayFail, __FILE__, __LINE__));
+    if (m_Heap == nullptr || m_Totals == nullptr)
+    {
+        FreeWithLabel(m_Heap, kMemAI);
+        FreeWithLabel(m_Totals, kMemAI);
+        m_Heap = nullptr;
+        m_Totals = nullptr;
+    }
     m_Capacity = m_Heap ? capacity : 0;
     m_Size = 0;
     return m_Heap != nullptr;
@@ -145,15 +117,18 @@ void NavMeshNodeQueue::Modify(NavMeshNode* node)
 
 void NavMeshNodeQueue::BubbleUp(int index, NavMeshNode* node)
 {
+    const float total = node->total;
     while (index > 0)
     {
         const int parent = (index - 1) / 2;
-        if (!(m_Heap[parent]->total > node->total))
+        if (!(m_Totals[parent] > total))
             break;
         m_Heap[index] = m_Heap[parent];
+        m_Totals[index] = m_Totals[parent];
         index = parent;
     }
     m_Heap[index] = node;
+    m_Totals[index] = total;
 }
 
 void NavMeshNodeQueue::TrickleDown(int index, NavMeshNode* node)
@@ -161,9 +136,11 @@ void NavMeshNodeQueue::TrickleDown(int index, NavMeshNode* node)
     int child = index * 2 + 1;
     while (child < m_Size)
     {
-        if (child + 1 < m_Size && m_Heap[child]->total > m_Heap[child + 1]->total)
-            ++child;
+        // The right child when the left one's total is strictly greater.
+        const bool right = child + 1 < m_Size && m_Totals[child] > m_Totals[child + 1];
+        child += right ? 1 : 0;
         m_Heap[index] = m_Heap[child];
+        m_Totals[index] = m_Totals[child];
         index = child;
         child = index * 2 + 1;
     }

@@ -36,7 +36,8 @@ public:
     void Clear();
 
     NavMeshNode* FindNode(NavMeshPolyRef id) const;
-    // The node of id, a fresh one when it had none; null when the pool is full.
+    // The node of id, a fresh one when it had none; null when the pool is full. Inline: the path
+    // search asks for every link it follows.
     NavMeshNode* GetNode(NavMeshPolyRef id);
 
     uint32_t GetNodeIndex(const NavMeshNode* node) const { return node ? uint32_t(node - m_Nodes) + 1 : 0; }
@@ -56,7 +57,44 @@ private:
     uint16_t* m_Next = nullptr;   // chain links
 };
 
-// Binary min-heap of nodes on their totals, with a fixed capacity.
+// The bucket hash of a node reference, before masking by the hash size.
+inline uint32_t NavMeshNodeHash(NavMeshPolyRef ref)
+{
+    uint64_t k = ref;
+    k = (k * 0x3FFFFull) - 1;
+    k ^= k >> 31;
+    k *= 21;
+    k ^= k >> 11;
+    k *= 65;
+    k ^= k >> 22;
+    return uint32_t(k);
+}
+
+inline NavMeshNode* NavMeshNodePool::GetNode(NavMeshPolyRef id)
+{
+    if (m_First == nullptr)
+        return nullptr;
+    const uint32_t bucket = NavMeshNodeHash(id) & uint32_t(m_HashSize - 1);
+    for (uint16_t index = m_First[bucket]; index != kNavMeshNullNode; index = m_Next[index])
+    {
+        if (m_Nodes[index].id == id)
+            return &m_Nodes[index];
+    }
+    if (m_NodeCount >= m_MaxNodes)
+        return nullptr;
+    const uint16_t index = uint16_t(m_NodeCount++);
+    NavMeshNode& node = m_Nodes[index];
+    node.cost = 0.0f;
+    node.total = 0.0f;
+    node.flags = 0;
+    node.id = id;
+    m_Next[index] = m_First[bucket];
+    m_First[bucket] = index;
+    return &node;
+}
+
+// Binary min-heap of nodes on their totals, with a fixed capacity. Each entry's total is kept
+// beside its node pointer, so sifting compares without visiting the nodes.
 class NavMeshNodeQueue
 {
 public:
@@ -80,6 +118,7 @@ private:
     void TrickleDown(int index, NavMeshNode* node);
 
     NavMeshNode** m_Heap = nullptr;
+    float* m_Totals = nullptr;  // m_Totals[i] == m_Heap[i]->total
     int m_Capacity = 0;
     int m_Size = 0;
 };

@@ -1,6 +1,7 @@
 #include "Modules/AI/navmesh/NavMeshPolyGeometry.h"
 
 #include <cfloat>
+#include <xmmintrin.h>
 
 #include "Modules/AI/NavMeshGeometry.h"
 #include "Modules/AI/navmesh/NavMesh.h"
@@ -104,33 +105,76 @@ float GetDetailHeight(const NavMeshTile& tile, int polyIndex, const Vector3f& p)
 
 bool ClosestPointOnPolyOutline(const NavMeshTile& tile, const NavMeshPoly& poly, const Vector3f& p, Vector3f& closest)
 {
-    bool inside = false;
-    float best = FLT_MAX;
-    int bestEdge = 0;
-    float bestT = 0.0f;
-    const int count = poly.vertCount;
-    for (int i = 0, j = count - 1; i < count; j = i++)
+    // Edge k runs from vertex k - 1 to vertex k (edge 0 from the last vertex). The edges are
+    // measured four to a vector; each lane takes the steps of the one-edge forms in their order, so
+    // its figures are those of SegmentDistanceSqrXZ and of the usual crossing test.
+    const int count = poly.vertCount < kNavMeshMaxVertsPerPoly ? poly.vertCount : kNavMeshMaxVertsPerPoly;
+    if (count == 0)
     {
-        const Vector3f& vi = tile.verts[poly.verts[i]];
-        const Vector3f& vj = tile.verts[poly.verts[j]];
-        if ((vi.z > p.z) != (vj.z > p.z) && p.x < (vj.x - vi.x) * (p.z - vi.z) / (vj.z - vi.z) + vi.x)
-            inside = !inside;
-        float t;
-        const float distance = SegmentDistanceSqrXZ(p, vj, vi, t);
-        if (distance < best)
-        {
-            best = distance;
-            bestEdge = j;
-            bestT = t;
-        }
+        closest = tile.verts[poly.verts[0]];
+        return false;
     }
-    if (inside)
+    // Lanes past the count repeat vertex 0; their results are never read.
+    const Vector3f* to[8];
+    for (int k = 0; k < 8; ++k)
+        to[k] = &tile.verts[poly.verts[k < count ? k : 0]];
+    const Vector3f* from[8];
+    for (int k = 0; k < 8; ++k)
+        from[k] = to[k > 0 ? k - 1 : count - 1];
+
+    const __m128 px = _mm_set1_ps(p.x);
+    const __m128 pz = _mm_set1_ps(p.z);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    alignas(16) float distances[8];
+    alignas(16) float along[8];
+    uint32_t crossings = 0;
+    for (int first = 0; first < count; first += 4)
+    {
+        const __m128 ax = _mm_setr_ps(from[first]->x, from[first + 1]->x, from[first + 2]->x, from[first + 3]->x);
+        const __m128 az = _mm_setr_ps(from[first]->z, from[first + 1]->z, from[first + 2]->z, from[first + 3]->z);
+        const __m128 bx = _mm_setr_ps(to[first]->x, to[first + 1]->x, to[first + 2]->x, to[first + 3]->x);
+        const __m128 bz = _mm_setr_ps(to[first]->z, to[first + 1]->z, to[first + 2]->z, to[first + 3]->z);
+        // Edges crossing the ray from p towards +x; the quotient only counts where the edge
+        // straddles p.z.
+        const __m128 straddles = _mm_xor_ps(_mm_cmpgt_ps(bz, pz), _mm_cmpgt_ps(az, pz));
+        const __m128 crossX = _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(ax, bx), _mm_sub_ps(pz, bz)), _mm_sub_ps(az, bz)), bx);
+        crossings |= uint32_t(_mm_movemask_ps(_mm_and_ps(straddles, _mm_cmplt_ps(px, crossX)))) << first;
+        // Squared distance to the segment; t clamped to [0, 1], 0 on a degenerate edge.
+        const __m128 dx = _mm_sub_ps(bx, ax);
+        const __m128 dz = _mm_sub_ps(bz, az);
+        const __m128 lengthSqr = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+        const __m128 projection = _mm_add_ps(_mm_mul_ps(dx, _mm_sub_ps(px, ax)), _mm_mul_ps(dz, _mm_sub_ps(pz, az)));
+        __m128 t = _mm_and_ps(_mm_cmpneq_ps(lengthSqr, zero), _mm_div_ps(projection, lengthSqr));
+        t = _mm_max_ps(zero, t);
+        t = _mm_min_ps(one, t);
+        const __m128 ex = _mm_sub_ps(_mm_add_ps(ax, _mm_mul_ps(t, dx)), px);
+        const __m128 ez = _mm_sub_ps(_mm_add_ps(az, _mm_mul_ps(t, dz)), pz);
+        _mm_store_ps(distances + first, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ez, ez)));
+        _mm_store_ps(along + first, t);
+    }
+    // Inside when the ray crosses the outline an odd number of times.
+    if (__builtin_parity(crossings & ((1u << count) - 1)))
     {
         closest = p;
         return true;
     }
+
+    // The first nearest edge wins ties; edge k's start vertex is k - 1.
+    float best = FLT_MAX;
+    int bestEdge = 0;
+    float bestT = 0.0f;
+    for (int k = 0; k < count; ++k)
+    {
+        if (distances[k] < best)
+        {
+            best = distances[k];
+            bestEdge = k > 0 ? k - 1 : count - 1;
+            bestT = along[k];
+        }
+    }
     const Vector3f& start = tile.verts[poly.verts[bestEdge]];
-    const Vector3f& end = tile.verts[poly.verts[(bestEdge + 1) % count]];
+    const Vector3f& end = tile.verts[poly.verts[bestEdge + 1 < count ? bestEdge + 1 : 0]];
     closest = start + (end - start) * bestT;
     return best < 1.0f / 8388608.0f;
 }
