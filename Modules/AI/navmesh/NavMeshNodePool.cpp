@@ -65,84 +65,25 @@ NavMeshNode* NavMeshNodePool::FindNode(NavMeshPolyRef id) const
 NavMeshNodeQueue::~NavMeshNodeQueue()
 {
     FreeWithLabel(m_Heap, kMemAI);
-    FreeWithLabel(m_Totals, kMemAI);
 }
 
 bool NavMeshNodeQueue::Init(int capacity)
 {
     FreeWithLabel(m_Heap, kMemAI);
-    FreeWithLabel(m_Totals, kMemAI);
-    m_Heap = static_cast<NavMeshNode**>(AllocateWithLabel(sizeof(NavMeshNode*) * uint64_t(capacity), 16, kMemAI, AllocateOptionMayFail, __FILE__, __LINE__));
-    m_Totals = static_cast<float*>(AllocateWithLabel(sizeof(float) * uint64_t(capacity), 16, kMemAI, AllocateOptionMayFail, __FILE__, __LINE__));
-    if (m_Heap == nullptr || m_Totals == nullptr)
-    {
-        FreeWithLabel(m_Heap, kMemAI);
-        FreeWithLabel(m_Totals, kMemAI);
-        m_Heap = nullptr;
-        m_Totals = nullptr;
-    }
+    m_Heap = static_cast<Entry*>(AllocateWithLabel(sizeof(Entry) * uint64_t(capacity), 16, kMemAI, AllocateOptionMayFail, __FILE__, __LINE__));
     m_Capacity = m_Heap ? capacity : 0;
     m_Size = 0;
     return m_Heap != nullptr;
-}
-
-void NavMeshNodeQueue::Push(NavMeshNode* node)
-{
-    if (m_Size >= m_Capacity)
-        return;
-    ++m_Size;
-    BubbleUp(m_Size - 1, node);
-}
-
-NavMeshNode* NavMeshNodeQueue::Pop()
-{
-    NavMeshNode* top = m_Heap[0];
-    --m_Size;
-    if (m_Size > 0)
-        TrickleDown(0, m_Heap[m_Size]);
-    return top;
 }
 
 void NavMeshNodeQueue::Modify(NavMeshNode* node)
 {
     for (int index = 0; index < m_Size; ++index)
     {
-        if (m_Heap[index] == node)
+        if (m_Heap[index].node == node)
         {
             BubbleUp(index, node);
             return;
         }
     }
-}
-
-void NavMeshNodeQueue::BubbleUp(int index, NavMeshNode* node)
-{
-    const float total = node->total;
-    while (index > 0)
-    {
-        const int parent = (index - 1) / 2;
-        if (!(m_Totals[parent] > total))
-            break;
-        m_Heap[index] = m_Heap[parent];
-        m_Totals[index] = m_Totals[parent];
-        index = parent;
-    }
-    m_Heap[index] = node;
-    m_Totals[index] = total;
-}
-
-void NavMeshNodeQueue::TrickleDown(int index, NavMeshNode* node)
-{
-    int child = index * 2 + 1;
-    while (child < m_Size)
-    {
-        // The right child when the left one's total is strictly greater.
-        const bool right = child + 1 < m_Size && m_Totals[child] > m_Totals[child + 1];
-        child += right ? 1 : 0;
-        m_Heap[index] = m_Heap[child];
-        m_Totals[index] = m_Totals[child];
-        index = child;
-        child = index * 2 + 1;
-    }
-    BubbleUp(index, node);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Modules/AI/navmesh/NavMeshTypes.h"
@@ -93,8 +94,9 @@ inline NavMeshNode* NavMeshNodePool::GetNode(NavMeshPolyRef id)
     return &node;
 }
 
-// Binary min-heap of nodes on their totals, with a fixed capacity. Each entry's total is kept
-// beside its node pointer, so sifting compares without visiting the nodes.
+// Binary min-heap of nodes on their totals, with a fixed capacity. Each entry keeps its node's
+// total beside the pointer, so sifting compares and moves entries without visiting the nodes.
+// Push, Pop and the sifts are inline: the path search runs them for every node.
 class NavMeshNodeQueue
 {
 public:
@@ -106,7 +108,7 @@ public:
     bool Init(int capacity);
     void Clear() { m_Size = 0; }
     bool Empty() const { return m_Size == 0; }
-    NavMeshNode* Top() const { return m_Heap[0]; }
+    NavMeshNode* Top() const { return m_Heap[0].node; }
     // Callers push at most once per pool node, so the capacity of nodes + 1 always suffices.
     void Push(NavMeshNode* node);
     NavMeshNode* Pop();
@@ -114,11 +116,71 @@ public:
     void Modify(NavMeshNode* node);
 
 private:
+    struct Entry
+    {
+        NavMeshNode* node;
+        float total;  // node->total while the entry is in the heap
+    };
+
     void BubbleUp(int index, NavMeshNode* node);
     void TrickleDown(int index, NavMeshNode* node);
 
-    NavMeshNode** m_Heap = nullptr;
-    float* m_Totals = nullptr;  // m_Totals[i] == m_Heap[i]->total
+    Entry* m_Heap = nullptr;
     int m_Capacity = 0;
     int m_Size = 0;
 };
+
+inline void NavMeshNodeQueue::Push(NavMeshNode* node)
+{
+    if (m_Size >= m_Capacity)
+        return;
+    ++m_Size;
+    BubbleUp(m_Size - 1, node);
+}
+
+inline NavMeshNode* NavMeshNodeQueue::Pop()
+{
+    NavMeshNode* top = m_Heap[0].node;
+    --m_Size;
+    if (m_Size > 0)
+        TrickleDown(0, m_Heap[m_Size].node);
+    return top;
+}
+
+inline void NavMeshNodeQueue::BubbleUp(int index, NavMeshNode* node)
+{
+    Entry* heap = m_Heap;
+    const float total = node->total;
+    size_t at = size_t(index);
+    while (at > 0)
+    {
+        const size_t parent = (at - 1) / 2;
+        if (!(heap[parent].total > total))
+            break;
+        heap[at] = heap[parent];
+        at = parent;
+    }
+    heap[at] = Entry {node, total};
+}
+
+inline void NavMeshNodeQueue::TrickleDown(int index, NavMeshNode* node)
+{
+    Entry* heap = m_Heap;
+    const size_t size = size_t(m_Size);
+    size_t at = size_t(index);
+    size_t child = at * 2 + 1;
+    // With both children the right one moves up when the left one's total is strictly greater.
+    while (child + 1 < size)
+    {
+        child += heap[child].total > heap[child + 1].total ? 1 : 0;
+        heap[at] = heap[child];
+        at = child;
+        child = at * 2 + 1;
+    }
+    if (child < size)
+    {
+        heap[at] = heap[child];
+        at = child;
+    }
+    BubbleUp(int(at), node);
+}

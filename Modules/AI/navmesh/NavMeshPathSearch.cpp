@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "Modules/AI/NavMeshGeometry.h"
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Modules/AI/navmesh/NavMeshPolyGeometry.h"
 
@@ -119,54 +120,7 @@ NavMeshStatus NavMeshQuery::InitSlicedFindPath(NavMeshPolyRef startRef, NavMeshP
     return m_Search.status;
 }
 
-NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIterations)
-{
-    if (doneIterations)
-        *doneIterations = 0;
-    if ((m_Search.status & kNavMeshInProgress) == 0)
-        return m_Search.status;
-    if (!m_Mesh->IsValidPolyRef(m_Search.startRef) || !m_Mesh->IsValidPolyRef(m_Search.endRef))
-    {
-        m_Search.status = kNavMeshFailure;
-        return m_Search.status;
-    }
-
-    int iterations = 0;
-    while (iterations < maxIterations && !m_OpenList.Empty())
-    {
-        NavMeshNode* best = m_OpenList.Pop();
-        best->flags = (best->flags & ~kNavMeshNodeOpen) | kNavMeshNodeClosed;
-        ++iterations;
-        if (best->id == m_Search.endRef)
-        {
-            m_Search.lastBestNode = best;
-            m_Search.status = KeepDetail(m_Search.status, kNavMeshSuccess);
-            if (doneIterations)
-                *doneIterations = iterations;
-            return m_Search.status;
-        }
-        const NavMeshNode* parent = m_NodePool.GetNodeAtIndex(best->flags & kNavMeshNodeParentMask);
-        const NavMeshPolyRef parentRef = parent ? parent->id : 0;
-        // The node's tile is found once here, for the check and for the expansion.
-        const NavMeshTile* bestTile = m_Mesh->GetGroundTile(best->id);
-        const bool bestValid = bestTile != nullptr || m_Mesh->IsValidPolyRef(best->id);
-        if (!bestValid || (parentRef != 0 && !m_Mesh->IsValidPolyRef(parentRef)))
-        {
-            m_Search.status = kNavMeshFailure;
-            if (doneIterations)
-                *doneIterations = iterations;
-            return m_Search.status;
-        }
-        ExpandNode(best, bestTile, parentRef);
-    }
-    if (m_OpenList.Empty())
-        m_Search.status = KeepDetail(m_Search.status, kNavMeshSuccess);
-    if (doneIterations)
-        *doneIterations = iterations;
-    return m_Search.status;
-}
-
-void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef)
+inline void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef)
 {
     const QueryFilter& filter = m_Search.filter;
     // Kept in locals: the node writes below could otherwise alias them.
@@ -232,22 +186,24 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTi
         {
             Vector3f left, right;
             if (currentPoly != nullptr && neighbourPoly != nullptr)
-                GroundPortal(*currentTile, *currentPoly, *link, &left, &right);
-            else if (NavMeshStatusFailed(GetPortalPoints(current->id, neighbourRef, &left, &right)))
-                continue;
-            const Vector3f edge = right - left;
-            const float edgeLengthSqr = SqrMagnitude(edge);
-            if (edgeLengthSqr > 1e-4f)
             {
-                float t = Dot(edge, currentPos - left) / edgeLengthSqr;
-                t = t < 0.05f ? 0.05f : t;
-                t = t > 0.95f ? 0.95f : t;
-                neighbourPos = left + edge * t;
+                GroundPortal(*currentTile, *currentPoly, *link, &left, &right);
             }
             else
             {
-                neighbourPos = left;
+                // Apart, so that the ground case keeps its points in registers.
+                Vector3f connectionLeft, connectionRight;
+                if (NavMeshStatusFailed(GetPortalPoints(current->id, neighbourRef, &connectionLeft, &connectionRight)))
+                    continue;
+                left = connectionLeft;
+                right = connectionRight;
             }
+            const Vector3f edge = right - left;
+            const float edgeLengthSqr = SqrMagnitude(edge);
+            if (edgeLengthSqr > 1e-4f)
+                neighbourPos = left + edge * ClampBetween(Dot(edge, currentPos - left) / edgeLengthSqr, 0.05f, 0.95f);
+            else
+                neighbourPos = left;
             neighbour->pos = neighbourPos;
         }
 
@@ -303,6 +259,53 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTi
     }
     m_Search.lastBestNodeCost = lastBestNodeCost;
     m_Search.lastBestNode = lastBestNode;
+}
+
+NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIterations)
+{
+    if (doneIterations)
+        *doneIterations = 0;
+    if ((m_Search.status & kNavMeshInProgress) == 0)
+        return m_Search.status;
+    if (!m_Mesh->IsValidPolyRef(m_Search.startRef) || !m_Mesh->IsValidPolyRef(m_Search.endRef))
+    {
+        m_Search.status = kNavMeshFailure;
+        return m_Search.status;
+    }
+
+    int iterations = 0;
+    while (iterations < maxIterations && !m_OpenList.Empty())
+    {
+        NavMeshNode* best = m_OpenList.Pop();
+        best->flags = (best->flags & ~kNavMeshNodeOpen) | kNavMeshNodeClosed;
+        ++iterations;
+        if (best->id == m_Search.endRef)
+        {
+            m_Search.lastBestNode = best;
+            m_Search.status = KeepDetail(m_Search.status, kNavMeshSuccess);
+            if (doneIterations)
+                *doneIterations = iterations;
+            return m_Search.status;
+        }
+        const NavMeshNode* parent = m_NodePool.GetNodeAtIndex(best->flags & kNavMeshNodeParentMask);
+        const NavMeshPolyRef parentRef = parent ? parent->id : 0;
+        // The node's tile is found once here, for the check and for the expansion.
+        const NavMeshTile* bestTile = m_Mesh->GetGroundTile(best->id);
+        const bool bestValid = bestTile != nullptr || m_Mesh->IsValidPolyRef(best->id);
+        if (!bestValid || (parentRef != 0 && !m_Mesh->IsValidPolyRef(parentRef)))
+        {
+            m_Search.status = kNavMeshFailure;
+            if (doneIterations)
+                *doneIterations = iterations;
+            return m_Search.status;
+        }
+        ExpandNode(best, bestTile, parentRef);
+    }
+    if (m_OpenList.Empty())
+        m_Search.status = KeepDetail(m_Search.status, kNavMeshSuccess);
+    if (doneIterations)
+        *doneIterations = iterations;
+    return m_Search.status;
 }
 
 int NavMeshQuery::ReverseChain(NavMeshNode* node)

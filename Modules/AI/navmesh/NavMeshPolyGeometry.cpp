@@ -114,27 +114,27 @@ bool ClosestPointOnPolyOutline(const NavMeshTile& tile, const NavMeshPoly& poly,
         closest = tile.verts[poly.verts[0]];
         return false;
     }
-    // Lanes past the count repeat vertex 0; their results are never read.
-    const Vector3f* to[8];
-    for (int k = 0; k < 8; ++k)
-        to[k] = &tile.verts[poly.verts[k < count ? k : 0]];
-    const Vector3f* from[8];
-    for (int k = 0; k < 8; ++k)
-        from[k] = to[k > 0 ? k - 1 : count - 1];
-
     const __m128 px = _mm_set1_ps(p.x);
     const __m128 pz = _mm_set1_ps(p.z);
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
-    alignas(16) float distances[8];
-    alignas(16) float along[8];
+    const __m128 largest = _mm_set1_ps(FLT_MAX);
+    __m128 distances[2];
+    __m128 along[2];
     uint32_t crossings = 0;
-    for (int first = 0; first < count; first += 4)
+    for (int batch = 0; batch * 4 < count; ++batch)
     {
-        const __m128 ax = _mm_setr_ps(from[first]->x, from[first + 1]->x, from[first + 2]->x, from[first + 3]->x);
-        const __m128 az = _mm_setr_ps(from[first]->z, from[first + 1]->z, from[first + 2]->z, from[first + 3]->z);
-        const __m128 bx = _mm_setr_ps(to[first]->x, to[first + 1]->x, to[first + 2]->x, to[first + 3]->x);
-        const __m128 bz = _mm_setr_ps(to[first]->z, to[first + 1]->z, to[first + 2]->z, to[first + 3]->z);
+        // Lanes past the count repeat vertex 0; they are masked out below.
+        const int first = batch * 4;
+        const Vector3f& v0 = tile.verts[poly.verts[first]];
+        const Vector3f& v1 = tile.verts[poly.verts[first + 1 < count ? first + 1 : 0]];
+        const Vector3f& v2 = tile.verts[poly.verts[first + 2 < count ? first + 2 : 0]];
+        const Vector3f& v3 = tile.verts[poly.verts[first + 3 < count ? first + 3 : 0]];
+        const Vector3f& before = tile.verts[poly.verts[first > 0 ? first - 1 : count - 1]];
+        const __m128 bx = _mm_setr_ps(v0.x, v1.x, v2.x, v3.x);
+        const __m128 bz = _mm_setr_ps(v0.z, v1.z, v2.z, v3.z);
+        const __m128 ax = _mm_setr_ps(before.x, v0.x, v1.x, v2.x);
+        const __m128 az = _mm_setr_ps(before.z, v0.z, v1.z, v2.z);
         // Edges crossing the ray from p towards +x; the quotient only counts where the edge
         // straddles p.z.
         const __m128 straddles = _mm_xor_ps(_mm_cmpgt_ps(bz, pz), _mm_cmpgt_ps(az, pz));
@@ -150,8 +150,12 @@ bool ClosestPointOnPolyOutline(const NavMeshTile& tile, const NavMeshPoly& poly,
         t = _mm_min_ps(one, t);
         const __m128 ex = _mm_sub_ps(_mm_add_ps(ax, _mm_mul_ps(t, dx)), px);
         const __m128 ez = _mm_sub_ps(_mm_add_ps(az, _mm_mul_ps(t, dz)), pz);
-        _mm_store_ps(distances + first, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ez, ez)));
-        _mm_store_ps(along + first, t);
+        const __m128 distance = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ez, ez));
+        // Lanes past the count and NaN distances are never taken: they become the largest float,
+        // which never beats the starting best.
+        const __m128 live = _mm_and_ps(_mm_cmplt_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(float(count - first))), _mm_cmpord_ps(distance, distance));
+        distances[batch] = _mm_or_ps(_mm_and_ps(live, distance), _mm_andnot_ps(live, largest));
+        along[batch] = t;
     }
     // Inside when the ray crosses the outline an odd number of times.
     if (__builtin_parity(crossings & ((1u << count) - 1)))
@@ -160,21 +164,31 @@ bool ClosestPointOnPolyOutline(const NavMeshTile& tile, const NavMeshPoly& poly,
         return true;
     }
 
-    // The first nearest edge wins ties; edge k's start vertex is k - 1.
-    float best = FLT_MAX;
+    // The first edge of the smallest distance below the largest float, as a scan in edge order
+    // with a strict comparison would take; edge k's start vertex is k - 1.
+    if (count <= 4)
+        distances[1] = largest;
+    __m128 smallest = _mm_min_ps(distances[0], distances[1]);
+    smallest = _mm_min_ps(smallest, _mm_shuffle_ps(smallest, smallest, _MM_SHUFFLE(1, 0, 3, 2)));
+    smallest = _mm_min_ps(smallest, _mm_shuffle_ps(smallest, smallest, _MM_SHUFFLE(2, 3, 0, 1)));
+    const float best = _mm_cvtss_f32(smallest);
     int bestEdge = 0;
     float bestT = 0.0f;
-    for (int k = 0; k < count; ++k)
+    if (best < FLT_MAX)
     {
-        if (distances[k] < best)
-        {
-            best = distances[k];
-            bestEdge = k > 0 ? k - 1 : count - 1;
-            bestT = along[k];
-        }
+        const uint32_t hits = uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(distances[0], smallest)))
+            | (count > 4 ? uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(distances[1], smallest))) << 4 : 0u);
+        const int lane = __builtin_ctz(hits);
+        alignas(16) float alongLanes[8];
+        _mm_store_ps(alongLanes, along[0]);
+        if (count > 4)
+            _mm_store_ps(alongLanes + 4, along[1]);
+        bestEdge = lane > 0 ? lane - 1 : count - 1;
+        bestT = alongLanes[lane];
     }
     const Vector3f& start = tile.verts[poly.verts[bestEdge]];
     const Vector3f& end = tile.verts[poly.verts[bestEdge + 1 < count ? bestEdge + 1 : 0]];
     closest = start + (end - start) * bestT;
     return best < 1.0f / 8388608.0f;
 }
+
