@@ -20,6 +20,16 @@ int NextPowerOfTwo(int value)
     return power;
 }
 
+// The tile of a ground reference, as NavMesh::GetGroundTile finds it. A reference into the tile
+// of a known valid one (bits 16-63 alike: kind, slot and salt) only needs its polygon index
+// checked, which most neighbours and parents of a search allow.
+inline const NavMeshTile* GroundTileBeside(const NavMesh& mesh, NavMeshPolyRef ref, NavMeshPolyRef knownRef, const NavMeshTile* knownTile)
+{
+    if (knownTile != nullptr && (ref >> 16) == (knownRef >> 16))
+        return int32_t(DecodePolyIndex(ref)) < knownTile->header->polyCount ? knownTile : nullptr;
+    return mesh.GetGroundTile(ref);
+}
+
 NavMeshStatus KeepDetail(NavMeshStatus status, NavMeshStatus top)
 {
     return (status & 0xFFFFFF) | top;
@@ -120,7 +130,55 @@ NavMeshStatus NavMeshQuery::InitSlicedFindPath(NavMeshPolyRef startRef, NavMeshP
     return m_Search.status;
 }
 
-inline void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef)
+NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIterations)
+{
+    if (doneIterations)
+        *doneIterations = 0;
+    if ((m_Search.status & kNavMeshInProgress) == 0)
+        return m_Search.status;
+    if (!m_Mesh->IsValidPolyRef(m_Search.startRef) || !m_Mesh->IsValidPolyRef(m_Search.endRef))
+    {
+        m_Search.status = kNavMeshFailure;
+        return m_Search.status;
+    }
+
+    int iterations = 0;
+    while (iterations < maxIterations && !m_OpenList.Empty())
+    {
+        NavMeshNode* best = m_OpenList.Pop();
+        best->flags = (best->flags & ~kNavMeshNodeOpen) | kNavMeshNodeClosed;
+        ++iterations;
+        if (best->id == m_Search.endRef)
+        {
+            m_Search.lastBestNode = best;
+            m_Search.status = KeepDetail(m_Search.status, kNavMeshSuccess);
+            if (doneIterations)
+                *doneIterations = iterations;
+            return m_Search.status;
+        }
+        const NavMeshNode* parent = m_NodePool.GetNodeAtIndex(best->flags & kNavMeshNodeParentMask);
+        const NavMeshPolyRef parentRef = parent ? parent->id : 0;
+        // The node's tile is found once here, for the check and for the expansion.
+        const NavMeshTile* bestTile = m_Mesh->GetGroundTile(best->id);
+        const bool bestValid = bestTile != nullptr || m_Mesh->IsValidPolyRef(best->id);
+        const bool parentValid = parentRef == 0 || GroundTileBeside(*m_Mesh, parentRef, best->id, bestTile) != nullptr || m_Mesh->IsValidPolyRef(parentRef);
+        if (!bestValid || !parentValid)
+        {
+            m_Search.status = kNavMeshFailure;
+            if (doneIterations)
+                *doneIterations = iterations;
+            return m_Search.status;
+        }
+        ExpandNode(best, bestTile, parentRef);
+    }
+    if (m_OpenList.Empty())
+        m_Search.status = KeepDetail(m_Search.status, kNavMeshSuccess);
+    if (doneIterations)
+        *doneIterations = iterations;
+    return m_Search.status;
+}
+
+void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef)
 {
     const QueryFilter& filter = m_Search.filter;
     // Kept in locals: the node writes below could otherwise alias them.
@@ -158,7 +216,7 @@ inline void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* cu
         uint32_t neighbourFlags = 0;
         if (DecodePolyKind(neighbourRef) == kPolyKindGround)
         {
-            neighbourTile = m_Mesh->GetGroundTile(neighbourRef);
+            neighbourTile = GroundTileBeside(*m_Mesh, neighbourRef, current->id, currentTile);
             if (neighbourTile == nullptr)
                 continue;
             neighbourPoly = &neighbourTile->polys[DecodePolyIndex(neighbourRef)];
@@ -259,53 +317,6 @@ inline void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* cu
     }
     m_Search.lastBestNodeCost = lastBestNodeCost;
     m_Search.lastBestNode = lastBestNode;
-}
-
-NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIterations)
-{
-    if (doneIterations)
-        *doneIterations = 0;
-    if ((m_Search.status & kNavMeshInProgress) == 0)
-        return m_Search.status;
-    if (!m_Mesh->IsValidPolyRef(m_Search.startRef) || !m_Mesh->IsValidPolyRef(m_Search.endRef))
-    {
-        m_Search.status = kNavMeshFailure;
-        return m_Search.status;
-    }
-
-    int iterations = 0;
-    while (iterations < maxIterations && !m_OpenList.Empty())
-    {
-        NavMeshNode* best = m_OpenList.Pop();
-        best->flags = (best->flags & ~kNavMeshNodeOpen) | kNavMeshNodeClosed;
-        ++iterations;
-        if (best->id == m_Search.endRef)
-        {
-            m_Search.lastBestNode = best;
-            m_Search.status = KeepDetail(m_Search.status, kNavMeshSuccess);
-            if (doneIterations)
-                *doneIterations = iterations;
-            return m_Search.status;
-        }
-        const NavMeshNode* parent = m_NodePool.GetNodeAtIndex(best->flags & kNavMeshNodeParentMask);
-        const NavMeshPolyRef parentRef = parent ? parent->id : 0;
-        // The node's tile is found once here, for the check and for the expansion.
-        const NavMeshTile* bestTile = m_Mesh->GetGroundTile(best->id);
-        const bool bestValid = bestTile != nullptr || m_Mesh->IsValidPolyRef(best->id);
-        if (!bestValid || (parentRef != 0 && !m_Mesh->IsValidPolyRef(parentRef)))
-        {
-            m_Search.status = kNavMeshFailure;
-            if (doneIterations)
-                *doneIterations = iterations;
-            return m_Search.status;
-        }
-        ExpandNode(best, bestTile, parentRef);
-    }
-    if (m_OpenList.Empty())
-        m_Search.status = KeepDetail(m_Search.status, kNavMeshSuccess);
-    if (doneIterations)
-        *doneIterations = iterations;
-    return m_Search.status;
 }
 
 int NavMeshQuery::ReverseChain(NavMeshNode* node)

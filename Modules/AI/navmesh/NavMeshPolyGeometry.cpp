@@ -133,13 +133,18 @@ bool ClosestPointOnPolyOutline(const NavMeshTile& tile, const NavMeshPoly& poly,
         const Vector3f& before = tile.verts[poly.verts[first > 0 ? first - 1 : count - 1]];
         const __m128 bx = _mm_setr_ps(v0.x, v1.x, v2.x, v3.x);
         const __m128 bz = _mm_setr_ps(v0.z, v1.z, v2.z, v3.z);
-        const __m128 ax = _mm_setr_ps(before.x, v0.x, v1.x, v2.x);
-        const __m128 az = _mm_setr_ps(before.z, v0.z, v1.z, v2.z);
+        // A quad's edge starts are its corners turned by one lane.
+        const bool quad = count == 4;
+        const __m128 ax = quad ? _mm_shuffle_ps(bx, bx, _MM_SHUFFLE(2, 1, 0, 3)) : _mm_setr_ps(before.x, v0.x, v1.x, v2.x);
+        const __m128 az = quad ? _mm_shuffle_ps(bz, bz, _MM_SHUFFLE(2, 1, 0, 3)) : _mm_setr_ps(before.z, v0.z, v1.z, v2.z);
         // Edges crossing the ray from p towards +x; the quotient only counts where the edge
-        // straddles p.z.
+        // straddles p.z, which most edges do not.
         const __m128 straddles = _mm_xor_ps(_mm_cmpgt_ps(bz, pz), _mm_cmpgt_ps(az, pz));
-        const __m128 crossX = _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(ax, bx), _mm_sub_ps(pz, bz)), _mm_sub_ps(az, bz)), bx);
-        crossings |= uint32_t(_mm_movemask_ps(_mm_and_ps(straddles, _mm_cmplt_ps(px, crossX)))) << first;
+        if (_mm_movemask_ps(straddles) != 0)
+        {
+            const __m128 crossX = _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(ax, bx), _mm_sub_ps(pz, bz)), _mm_sub_ps(az, bz)), bx);
+            crossings |= uint32_t(_mm_movemask_ps(_mm_and_ps(straddles, _mm_cmplt_ps(px, crossX)))) << first;
+        }
         // Squared distance to the segment; t clamped to [0, 1], 0 on a degenerate edge.
         const __m128 dx = _mm_sub_ps(bx, ax);
         const __m128 dz = _mm_sub_ps(bz, az);
