@@ -1,11 +1,20 @@
 #pragma once
 
+#include <xmmintrin.h>
+
 #include "Modules/AI/navmesh/NavMeshTypes.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector3f.h"
 
 // Small geometric helpers of the navigation mesh, its queries, the crowd and carving. y is up; the
 // "XZ" forms ignore y.
+
+// value limited to [low, high] by the tests value < low, then value > high (a NaN stays NaN),
+// without branches.
+inline float ClampBetween(float value, float low, float high)
+{
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(high), _mm_max_ss(_mm_set_ss(low), _mm_set_ss(value))));
+}
 
 // Squared x-z distance from p to segment a-b; t receives the closest point's parameter (0 for a
 // degenerate segment). Inline: the path search's heuristic calls it for every outline edge.
@@ -15,7 +24,9 @@ inline float SegmentDistanceSqrXZ(const Vector3f& p, const Vector3f& a, const Ve
     const float dz = b.z - a.z;
     const float lengthSqr = dx * dx + dz * dz;
     t = lengthSqr != 0.0f ? (dx * (p.x - a.x) + dz * (p.z - a.z)) / lengthSqr : 0.0f;
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    // Two one-sided clamps, which compile without branches.
+    t = t < 0.0f ? 0.0f : t;
+    t = t > 1.0f ? 1.0f : t;
     const float ex = a.x + t * dx - p.x;
     const float ez = a.z + t * dz - p.z;
     return ex * ex + ez * ez;

@@ -93,20 +93,6 @@ Vector3f RotateVector(const Quaternionf& q, const Vector3f& v)
         rotation.Get(2, 0) * v.x + rotation.Get(2, 1) * v.y + rotation.Get(2, 2) * v.z);
 }
 
-Vector3f NavMeshTileToLocal(const NavMeshTile& tile, const Vector3f& world)
-{
-    if (!tile.hasTransform)
-        return world;
-    return RotateVector(Conjugate(tile.rotation), world - tile.position);
-}
-
-Vector3f NavMeshTileToWorld(const NavMeshTile& tile, const Vector3f& local)
-{
-    if (!tile.hasTransform)
-        return local;
-    return RotateVector(tile.rotation, local) + tile.position;
-}
-
 NavMesh::NavMesh()
     : m_Surfaces(kMemAI)
 {
@@ -402,22 +388,6 @@ NavMeshStatus NavMesh::GetTileAndPolyByRefNoSync(NavMeshPolyRef ref, const NavMe
     *tile = &found;
     *poly = &found.polys[DecodePolyIndex(ref)];
     return kNavMeshSuccess;
-}
-
-bool NavMesh::IsValidPolyRef(NavMeshPolyRef ref) const
-{
-    if (ref == 0)
-        return false;
-    const uint32_t kind = DecodePolyKind(ref);
-    if (kind == kPolyKindOffMesh)
-        return GetOffMeshConnectionNoSync(ref) != nullptr;
-    if (kind != kPolyKindGround)
-        return false;
-    const uint32_t slot = DecodeTileSlot(ref);
-    if (slot >= m_Tiles.capacity)
-        return false;
-    const NavMeshTile& tile = m_Tiles.items[slot];
-    return tile.salt == DecodeSalt(ref) && tile.header != nullptr && int32_t(DecodePolyIndex(ref)) < tile.header->polyCount;
 }
 
 NavMeshStatus NavMesh::GetPolyFlagsAndArea(NavMeshPolyRef ref, uint32_t* flags, uint8_t* area) const

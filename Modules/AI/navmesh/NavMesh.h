@@ -165,7 +165,24 @@ public:
     const NavMeshTile* GetTileByRef(NavMeshPolyRef ref) const;
     NavMeshStatus GetTileAndPolyByRef(NavMeshPolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly);
     NavMeshStatus GetTileAndPolyByRefNoSync(NavMeshPolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const;
-    bool IsValidPolyRef(NavMeshPolyRef ref) const;
+    bool IsValidPolyRef(NavMeshPolyRef ref) const
+    {
+        if (DecodePolyKind(ref) == kPolyKindOffMesh)
+            return GetOffMeshConnectionNoSync(ref) != nullptr;
+        return GetGroundTile(ref) != nullptr;
+    }
+    // The tile of a valid ground polygon reference; null for any other reference. Inline: the path
+    // search decodes every link target with it.
+    const NavMeshTile* GetGroundTile(NavMeshPolyRef ref) const
+    {
+        const uint32_t slot = DecodeTileSlot(ref);
+        if (ref == 0 || DecodePolyKind(ref) != kPolyKindGround || slot >= m_Tiles.capacity)
+            return nullptr;
+        const NavMeshTile& tile = m_Tiles.items[slot];
+        if (tile.salt != DecodeSalt(ref) || tile.header == nullptr || int32_t(DecodePolyIndex(ref)) >= tile.header->polyCount)
+            return nullptr;
+        return &tile;
+    }
     uint32_t GetPolyFlags(NavMeshPolyRef ref) const;
     uint8_t GetPolyArea(NavMeshPolyRef ref) const;
     NavMeshStatus GetPolyFlagsAndArea(NavMeshPolyRef ref, uint32_t* flags, uint8_t* area) const;
@@ -264,9 +281,20 @@ private:
 // v turned by the unit quaternion q.
 Vector3f RotateVector(const Quaternionf& q, const Vector3f& v);
 
-// World and tile-local frames of one tile.
-Vector3f NavMeshTileToLocal(const NavMeshTile& tile, const Vector3f& world);
-Vector3f NavMeshTileToWorld(const NavMeshTile& tile, const Vector3f& local);
+// World and tile-local frames of one tile. Inline: most tiles have no transform, and the path
+// search converts every portal.
+inline Vector3f NavMeshTileToLocal(const NavMeshTile& tile, const Vector3f& world)
+{
+    if (!tile.hasTransform)
+        return world;
+    return RotateVector(Conjugate(tile.rotation), world - tile.position);
+}
+inline Vector3f NavMeshTileToWorld(const NavMeshTile& tile, const Vector3f& local)
+{
+    if (!tile.hasTransform)
+        return local;
+    return RotateVector(tile.rotation, local) + tile.position;
+}
 
 // The next off-mesh change count: one up, skipping 0 (-1 steps to 1).
 int32_t NextNavMeshChangeCount(int32_t count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Modules/AI/navmesh/NavMeshTypes.h"
@@ -36,7 +37,8 @@ public:
     void Clear();
 
     NavMeshNode* FindNode(NavMeshPolyRef id) const;
-    // The node of id, a fresh one when it had none; null when the pool is full.
+    // The node of id, a fresh one when it had none; null when the pool is full. Inline: the path
+    // search asks for every link it follows.
     NavMeshNode* GetNode(NavMeshPolyRef id);
 
     uint32_t GetNodeIndex(const NavMeshNode* node) const { return node ? uint32_t(node - m_Nodes) + 1 : 0; }
@@ -56,7 +58,45 @@ private:
     uint16_t* m_Next = nullptr;   // chain links
 };
 
-// Binary min-heap of nodes on their totals, with a fixed capacity.
+// The bucket hash of a node reference, before masking by the hash size.
+inline uint32_t NavMeshNodeHash(NavMeshPolyRef ref)
+{
+    uint64_t k = ref;
+    k = (k * 0x3FFFFull) - 1;
+    k ^= k >> 31;
+    k *= 21;
+    k ^= k >> 11;
+    k *= 65;
+    k ^= k >> 22;
+    return uint32_t(k);
+}
+
+inline NavMeshNode* NavMeshNodePool::GetNode(NavMeshPolyRef id)
+{
+    if (m_First == nullptr)
+        return nullptr;
+    const uint32_t bucket = NavMeshNodeHash(id) & uint32_t(m_HashSize - 1);
+    for (uint16_t index = m_First[bucket]; index != kNavMeshNullNode; index = m_Next[index])
+    {
+        if (m_Nodes[index].id == id)
+            return &m_Nodes[index];
+    }
+    if (m_NodeCount >= m_MaxNodes)
+        return nullptr;
+    const uint16_t index = uint16_t(m_NodeCount++);
+    NavMeshNode& node = m_Nodes[index];
+    node.cost = 0.0f;
+    node.total = 0.0f;
+    node.flags = 0;
+    node.id = id;
+    m_Next[index] = m_First[bucket];
+    m_First[bucket] = index;
+    return &node;
+}
+
+// Binary min-heap of nodes on their totals, with a fixed capacity. Each entry keeps its node's
+// total beside the pointer, so sifting compares and moves entries without visiting the nodes.
+// Push, Pop and the sifts are inline: the path search runs them for every node.
 class NavMeshNodeQueue
 {
 public:
@@ -68,7 +108,7 @@ public:
     bool Init(int capacity);
     void Clear() { m_Size = 0; }
     bool Empty() const { return m_Size == 0; }
-    NavMeshNode* Top() const { return m_Heap[0]; }
+    NavMeshNode* Top() const { return m_Heap[0].node; }
     // Callers push at most once per pool node, so the capacity of nodes + 1 always suffices.
     void Push(NavMeshNode* node);
     NavMeshNode* Pop();
@@ -76,10 +116,71 @@ public:
     void Modify(NavMeshNode* node);
 
 private:
+    struct Entry
+    {
+        NavMeshNode* node;
+        float total;  // node->total while the entry is in the heap
+    };
+
     void BubbleUp(int index, NavMeshNode* node);
     void TrickleDown(int index, NavMeshNode* node);
 
-    NavMeshNode** m_Heap = nullptr;
+    Entry* m_Heap = nullptr;
     int m_Capacity = 0;
     int m_Size = 0;
 };
+
+inline void NavMeshNodeQueue::Push(NavMeshNode* node)
+{
+    if (m_Size >= m_Capacity)
+        return;
+    ++m_Size;
+    BubbleUp(m_Size - 1, node);
+}
+
+inline NavMeshNode* NavMeshNodeQueue::Pop()
+{
+    NavMeshNode* top = m_Heap[0].node;
+    --m_Size;
+    if (m_Size > 0)
+        TrickleDown(0, m_Heap[m_Size].node);
+    return top;
+}
+
+inline void NavMeshNodeQueue::BubbleUp(int index, NavMeshNode* node)
+{
+    Entry* heap = m_Heap;
+    const float total = node->total;
+    size_t at = size_t(index);
+    while (at > 0)
+    {
+        const size_t parent = (at - 1) / 2;
+        if (!(heap[parent].total > total))
+            break;
+        heap[at] = heap[parent];
+        at = parent;
+    }
+    heap[at] = Entry {node, total};
+}
+
+inline void NavMeshNodeQueue::TrickleDown(int index, NavMeshNode* node)
+{
+    Entry* heap = m_Heap;
+    const size_t size = size_t(m_Size);
+    size_t at = size_t(index);
+    size_t child = at * 2 + 1;
+    // With both children the right one moves up when the left one's total is strictly greater.
+    while (child + 1 < size)
+    {
+        child += heap[child].total > heap[child + 1].total ? 1 : 0;
+        heap[at] = heap[child];
+        at = child;
+        child = at * 2 + 1;
+    }
+    if (child < size)
+    {
+        heap[at] = heap[child];
+        at = child;
+    }
+    BubbleUp(int(at), node);
+}

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "Modules/AI/NavMeshGeometry.h"
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Modules/AI/navmesh/NavMeshPolyGeometry.h"
 
@@ -19,16 +20,27 @@ int NextPowerOfTwo(int value)
     return power;
 }
 
+// The tile of a ground reference, as NavMesh::GetGroundTile finds it. A reference into the tile
+// of a known valid one (bits 16-63 alike: kind, slot and salt) only needs its polygon index
+// checked, which most neighbours and parents of a search allow.
+inline const NavMeshTile* GroundTileBeside(const NavMesh& mesh, NavMeshPolyRef ref, NavMeshPolyRef knownRef, const NavMeshTile* knownTile)
+{
+    if (knownTile != nullptr && (ref >> 16) == (knownRef >> 16))
+        return int32_t(DecodePolyIndex(ref)) < knownTile->header->polyCount ? knownTile : nullptr;
+    return mesh.GetGroundTile(ref);
+}
+
 NavMeshStatus KeepDetail(NavMeshStatus status, NavMeshStatus top)
 {
     return (status & 0xFFFFFF) | top;
 }
 
 // The part of the owner's edge that a ground link covers, in world space.
-void GroundPortal(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshLink& link, Vector3f* left, Vector3f* right)
+inline void GroundPortal(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshLink& link, Vector3f* left, Vector3f* right)
 {
+    const int next = link.edge + 1 < poly.vertCount ? link.edge + 1 : 0;
     const Vector3f a = tile.verts[poly.verts[link.edge]];
-    const Vector3f b = tile.verts[poly.verts[(link.edge + 1) % poly.vertCount]];
+    const Vector3f b = tile.verts[poly.verts[next]];
     Vector3f localLeft = a;
     Vector3f localRight = b;
     if (link.side != 0xFF && (link.bmin != 0 || link.bmax < 255))
@@ -146,14 +158,18 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIte
         }
         const NavMeshNode* parent = m_NodePool.GetNodeAtIndex(best->flags & kNavMeshNodeParentMask);
         const NavMeshPolyRef parentRef = parent ? parent->id : 0;
-        if (!m_Mesh->IsValidPolyRef(best->id) || (parentRef != 0 && !m_Mesh->IsValidPolyRef(parentRef)))
+        // The node's tile is found once here, for the check and for the expansion.
+        const NavMeshTile* bestTile = m_Mesh->GetGroundTile(best->id);
+        const bool bestValid = bestTile != nullptr || m_Mesh->IsValidPolyRef(best->id);
+        const bool parentValid = parentRef == 0 || GroundTileBeside(*m_Mesh, parentRef, best->id, bestTile) != nullptr || m_Mesh->IsValidPolyRef(parentRef);
+        if (!bestValid || !parentValid)
         {
             m_Search.status = kNavMeshFailure;
             if (doneIterations)
                 *doneIterations = iterations;
             return m_Search.status;
         }
-        ExpandNode(best, parentRef);
+        ExpandNode(best, bestTile, parentRef);
     }
     if (m_OpenList.Empty())
         m_Search.status = KeepDetail(m_Search.status, kNavMeshSuccess);
@@ -162,18 +178,34 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIte
     return m_Search.status;
 }
 
-void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
+void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef)
 {
     const QueryFilter& filter = m_Search.filter;
-    const NavMeshTile* currentTile = nullptr;
+    // Kept in locals: the node writes below could otherwise alias them.
+    const Vector3f endPos = m_Search.endPos;
+    const NavMeshPolyRef endRef = m_Search.endRef;
+    const Vector3f currentPos = current->pos;
+    const uint32_t currentIndex = m_NodePool.GetNodeIndex(current);
+    float lastBestNodeCost = m_Search.lastBestNodeCost;
+    NavMeshNode* lastBestNode = m_Search.lastBestNode;
+
     const NavMeshPoly* currentPoly = nullptr;
-    if (DecodePolyKind(current->id) == kPolyKindGround)
-        m_Mesh->GetTileAndPolyByRefNoSync(current->id, &currentTile, &currentPoly);
+    const NavMeshLink* link = nullptr;
+    if (currentTile != nullptr)
+    {
+        const uint32_t polyIndex = DecodePolyIndex(current->id);
+        currentPoly = &currentTile->polys[polyIndex];
+        link = currentTile->polyLinks != nullptr ? m_Mesh->GetLink(currentTile->polyLinks[polyIndex]) : nullptr;
+    }
+    else
+    {
+        link = m_Mesh->GetFirstLink(current->id);
+    }
     // The cost of a ground polygon is its area's, never below 0.
     const float areaCost = currentPoly ? filter.GetAreaCost(currentPoly->area) : 0.0f;
     const float currentCost = currentPoly ? (areaCost > 0.0f ? areaCost : 0.0f) : GetCost(*m_Mesh, filter, current->id);
 
-    for (const NavMeshLink* link = m_Mesh->GetFirstLink(current->id); link != nullptr; link = m_Mesh->GetLink(link->next))
+    for (; link != nullptr; link = m_Mesh->GetLink(link->next))
     {
         const NavMeshPolyRef neighbourRef = link->ref;
         if (neighbourRef == 0 || neighbourRef == parentRef)
@@ -184,8 +216,10 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
         uint32_t neighbourFlags = 0;
         if (DecodePolyKind(neighbourRef) == kPolyKindGround)
         {
-            if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRefNoSync(neighbourRef, &neighbourTile, &neighbourPoly)))
+            neighbourTile = GroundTileBeside(*m_Mesh, neighbourRef, current->id, currentTile);
+            if (neighbourTile == nullptr)
                 continue;
+            neighbourPoly = &neighbourTile->polys[DecodePolyIndex(neighbourRef)];
             neighbourFlags = neighbourPoly->flags;
         }
         else
@@ -201,32 +235,41 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
             continue;
         }
         const bool visited = (neighbour->flags & (kNavMeshNodeOpen | kNavMeshNodeClosed)) != 0;
-        if (!visited)
+        Vector3f neighbourPos;
+        if (visited)
+        {
+            neighbourPos = neighbour->pos;
+        }
+        else
         {
             Vector3f left, right;
             if (currentPoly != nullptr && neighbourPoly != nullptr)
-                GroundPortal(*currentTile, *currentPoly, *link, &left, &right);
-            else if (NavMeshStatusFailed(GetPortalPoints(current->id, neighbourRef, &left, &right)))
-                continue;
-            const Vector3f edge = right - left;
-            const float edgeLengthSqr = SqrMagnitude(edge);
-            if (edgeLengthSqr > 1e-4f)
             {
-                float t = Dot(edge, current->pos - left) / edgeLengthSqr;
-                t = t < 0.05f ? 0.05f : (t > 0.95f ? 0.95f : t);
-                neighbour->pos = left + edge * t;
+                GroundPortal(*currentTile, *currentPoly, *link, &left, &right);
             }
             else
             {
-                neighbour->pos = left;
+                // Apart, so that the ground case keeps its points in registers.
+                Vector3f connectionLeft, connectionRight;
+                if (NavMeshStatusFailed(GetPortalPoints(current->id, neighbourRef, &connectionLeft, &connectionRight)))
+                    continue;
+                left = connectionLeft;
+                right = connectionRight;
             }
+            const Vector3f edge = right - left;
+            const float edgeLengthSqr = SqrMagnitude(edge);
+            if (edgeLengthSqr > 1e-4f)
+                neighbourPos = left + edge * ClampBetween(Dot(edge, currentPos - left) / edgeLengthSqr, 0.05f, 0.95f);
+            else
+                neighbourPos = left;
+            neighbour->pos = neighbourPos;
         }
 
-        float cost = current->cost + Magnitude(neighbour->pos - current->pos) * currentCost;
+        float cost = current->cost + Magnitude(neighbourPos - currentPos) * currentCost;
         float heuristic = 0.0f;
-        if (neighbourRef == m_Search.endRef)
+        if (neighbourRef == endRef)
         {
-            cost += Magnitude(m_Search.endPos - neighbour->pos) * GetCost(*m_Mesh, filter, neighbourRef);
+            cost += Magnitude(endPos - neighbourPos) * GetCost(*m_Mesh, filter, neighbourRef);
         }
         else if (visited)
         {
@@ -238,19 +281,19 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
             Vector3f closest;
             if (neighbourPoly != nullptr)
             {
-                ClosestPointOnPolyOutline(*neighbourTile, *neighbourPoly, NavMeshTileToLocal(*neighbourTile, m_Search.endPos), closest);
+                ClosestPointOnPolyOutline(*neighbourTile, *neighbourPoly, NavMeshTileToLocal(*neighbourTile, endPos), closest);
                 closest = NavMeshTileToWorld(*neighbourTile, closest);
             }
-            else if (NavMeshStatusFailed(ClosestPointOnPolyBoundary(neighbourRef, m_Search.endPos, &closest)))
+            else if (NavMeshStatusFailed(ClosestPointOnPolyBoundary(neighbourRef, endPos, &closest)))
             {
                 continue;
             }
-            heuristic = Magnitude(m_Search.endPos - closest) * kHeuristicScale;
+            heuristic = Magnitude(endPos - closest) * kHeuristicScale;
         }
-        if (heuristic < m_Search.lastBestNodeCost)
+        if (heuristic < lastBestNodeCost)
         {
-            m_Search.lastBestNodeCost = heuristic;
-            m_Search.lastBestNode = neighbour;
+            lastBestNodeCost = heuristic;
+            lastBestNode = neighbour;
         }
 
         const float total = cost + heuristic;
@@ -261,7 +304,7 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
         neighbour->id = neighbourRef;
         neighbour->cost = cost;
         neighbour->total = total;
-        neighbour->flags = (neighbour->flags & ~(kNavMeshNodeParentMask | kNavMeshNodeClosed)) | m_NodePool.GetNodeIndex(current);
+        neighbour->flags = (neighbour->flags & ~(kNavMeshNodeParentMask | kNavMeshNodeClosed)) | currentIndex;
         if (wasOpen)
         {
             m_OpenList.Modify(neighbour);
@@ -272,6 +315,8 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef)
             m_OpenList.Push(neighbour);
         }
     }
+    m_Search.lastBestNodeCost = lastBestNodeCost;
+    m_Search.lastBestNode = lastBestNode;
 }
 
 int NavMeshQuery::ReverseChain(NavMeshNode* node)

@@ -6,6 +6,7 @@
 #include "Runtime/Math/Vector3f.h"
 
 class NavMesh;
+struct NavMeshTile;
 
 // Straight-path point flags.
 enum : uint8_t
@@ -96,7 +97,8 @@ private:
     };
 
     void ResetSearch();
-    void ExpandNode(NavMeshNode* current, NavMeshPolyRef parentRef);
+    // currentTile: the tile of a ground node, null for a connection.
+    void ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef);
     // Turns the parent chain ending at node into forward links from the start; the chain length.
     int ReverseChain(NavMeshNode* node);
     int AppendPortals(int startIndex, int endIndex, const NavMeshPolyRef* path, int count, const Vector3f& target,
