@@ -172,7 +172,8 @@ TEST(NavMeshDataTests, VersionOneParams_BecomeTheBuildSettings)
 {
     for (int32_t version : {1, 2})
     {
-        StoredVersion stored = {version};
+        StoredVersion stored;
+        stored.version = version;
         const dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
         TypeTree tree;
         BuildTypeTree(stored, tree);

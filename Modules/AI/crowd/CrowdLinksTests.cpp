@@ -55,7 +55,9 @@ TEST(CrowdLinks, OneAgentAtATimeCrossesALink)
         EXPECT_FALSE(a->state == kAgentOnLink && b->state == kAgentOnLink) << "update " << update;
         waited = waited || (a->state == kAgentOnLink && b->state == kAgentAtLinkEntry);
         if (a->state == kAgentOnLink)
+        {
             EXPECT_TRUE(std::isinf(fixture.crowd.GetRemainingDistance(first)));
+        }
     }
     EXPECT_TRUE(waited) << "the second in the active list waits at the entry";
     for (AgentHandle handle : {first, second})
@@ -115,6 +117,8 @@ TEST(CrowdLinks, ZeroLengthTraversalEndsAtOnceAndLeavesHeadingOnward)
     ASSERT_TRUE(onLink);
     const Vector3f away = state->position - Vector3f(6.5f, 0, 2);
     if (Magnitude(away) > 1e-4f)
+    {
         EXPECT_NEAR(Dot(state->velocity, away) / (Magnitude(state->velocity) * Magnitude(away)), 1.0f, 1e-3f);
+    }
 }
 }

@@ -315,7 +315,9 @@ TEST(NavMeshTests, BadReferences_GiveNeutralResultsFromEveryLookup)
         EXPECT_EQ(fixture.mesh.GetNearestOffMeshConnectionEndPoints(tile, ref, tile, Vector3f::zero, &start, &end), kNavMeshFailure | kNavMeshInvalidParam);
         EXPECT_EQ(fixture.mesh.RemoveOffMeshConnection(ref), kNavMeshFailure | kNavMeshInvalidParam);
         if (!testCase.tileFound)
+        {
             EXPECT_EQ(fixture.mesh.RemoveTile(ref, surface, nullptr, nullptr), kNavMeshFailure | kNavMeshInvalidParam);
+        }
         fixture.mesh.RemoveLink(ref, tile);
         EXPECT_EQ(query.ClosestPointOnPolyBoundary(ref, Vector3f::zero, &point), kNavMeshFailure | kNavMeshInvalidParam);
         EXPECT_EQ(query.ClosestPointOnPoly(ref, Vector3f::zero, &point), kNavMeshFailure | kNavMeshInvalidParam);
