@@ -105,10 +105,16 @@ OrvaneCoroutine ResetWalkerGestures(StoryDirector* self)
     }
 }
 
-OrvaneCoroutine TogglePatrol(StoryDirector* self, GameObject* StoryDirector::*character)
+// The director's character 0, 1 or 2, read when a step needs it.
+GameObject* CharacterField(StoryDirector* self, int32_t character)
+{
+    return character == 0 ? self->characterA : character == 1 ? self->characterB : self->characterC;
+}
+
+OrvaneCoroutine TogglePatrol(StoryDirector* self, int32_t character)
 {
     co_yield Seconds(3.0f);
-    NavCharacter* walker = Need(self->*character)->GetComponent<NavCharacter>();
+    NavCharacter* walker = Need(CharacterField(self, character))->GetComponent<NavCharacter>();
     if (!Game::Alive(walker))
         co_return;
     walker->waypointIndex = walker->waypointIndex < 2 ? 2 : 1;
@@ -260,9 +266,9 @@ System::Collections::IEnumerator* StoryDirector::DelayedAnimatorBoolB() { return
 System::Collections::IEnumerator* StoryDirector::ClearFacingTarget() { return DropFacingTarget(this); }
 System::Collections::IEnumerator* StoryDirector::DelayedCompanionWalk() { return EnableAndWalkCompanion(this); }
 System::Collections::IEnumerator* StoryDirector::ResetAnimatorFloats() { return ResetWalkerGestures(this); }
-System::Collections::IEnumerator* StoryDirector::PatrolToggleA() { return TogglePatrol(this, &StoryDirector::characterA); }
-System::Collections::IEnumerator* StoryDirector::PatrolToggleB() { return TogglePatrol(this, &StoryDirector::characterB); }
-System::Collections::IEnumerator* StoryDirector::PatrolToggleC() { return TogglePatrol(this, &StoryDirector::characterC); }
+System::Collections::IEnumerator* StoryDirector::PatrolToggleA() { return TogglePatrol(this, 0); }
+System::Collections::IEnumerator* StoryDirector::PatrolToggleB() { return TogglePatrol(this, 1); }
+System::Collections::IEnumerator* StoryDirector::PatrolToggleC() { return TogglePatrol(this, 2); }
 System::Collections::IEnumerator* StoryDirector::RepeatCompanionWalk() { return WalkCompanionForever(this); }
 System::Collections::IEnumerator* StoryDirector::AmbientAnimatorLoop() { return AnimatePropForever(this); }
 System::Collections::IEnumerator* StoryDirector::FollowerDetour() { return DetourFollower(this); }
