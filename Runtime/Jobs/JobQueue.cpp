@@ -13,8 +13,8 @@
 
 namespace
 {
-// Zero-length sleeps an idle worker takes, looking for work after each, before it sleeps on the
-// wake semaphore.
+// Zero-length sleeps (yields) an idle worker takes, looking for work after each, before it
+// sleeps on the wake semaphore.
 const int32_t kIdleSpinRounds = 10;
 
 // The queue whose spinning count the calling worker is part of; null while it runs a job.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include <sched.h>
+
 // Recorded by a static initialiser, so on the thread that loads the program. Atomic because
 // engine start records it again while worker threads of an earlier start may be asking.
 static std::atomic<ThreadId> s_MainThreadID { pthread_self() };
@@ -46,5 +48,12 @@ timespec SleepDurationFromSeconds(double seconds)
 void SleepForSeconds(double seconds)
 {
     timespec duration = SleepDurationFromSeconds(seconds);
+    // A zero-length sleep still waits out the kernel's timer slack (tens to hundreds of
+    // microseconds), so the yield that callers ask for is a real one.
+    if (duration.tv_sec == 0 && duration.tv_nsec == 0)
+    {
+        sched_yield();
+        return;
+    }
     nanosleep(&duration, nullptr);
 }

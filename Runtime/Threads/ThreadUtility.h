@@ -13,8 +13,8 @@ bool IsMainThread();
 void SetMainThreadID(ThreadId thread);
 ThreadId GetMainThreadID();
 
-// Sleeps whole seconds plus whole microseconds of the fraction; 0 yields. Interruptions are not
-// retried.
+// Sleeps whole seconds plus whole microseconds of the fraction; a duration of 0 gives the
+// processor to another ready thread, if any, and returns at once. Interruptions are not retried.
 void SleepForSeconds(double seconds);
 // The platform sleep duration SleepForSeconds uses: the seconds taken to single precision, whole
 // seconds rounded down, then whole microseconds of the fraction. Zero for anything not above 0
