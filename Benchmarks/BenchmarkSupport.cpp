@@ -92,7 +92,7 @@ void MedianCollector::PrintRatioWithinLimit(const char* label, const std::string
     if (baselineTime <= 0.0 || contenderTime <= 0.0)
         return;
     const double ratio = contenderTime / baselineTime;
-    std::printf("  %-40s %14.1f ns %14.1f ns %8.2fx  limit %.1fx: %s\n", label, baselineTime, contenderTime, ratio, limit, ratio <= limit ? "met" : "MISSED");
+    std::printf("  %-40s %14.1f ns %14.1f ns %8.2fx  limit %gx: %s\n", label, baselineTime, contenderTime, ratio, limit, ratio <= limit ? "met" : "MISSED");
 }
 
 int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
