@@ -18,10 +18,14 @@ bool CloudJobScheduler::Start()
 {
     if (m_Running)
         return false;
-    m_Queue = NewObjectWithLabel<JobQueue>(kMemCloudService, 1, kWorkerTempBlockSize, -1, kQueueFlags, "CloudJobScheduler", "Worker Thread");
-    if (m_Queue == nullptr)
+    JobQueue* queue = NewObjectWithLabel<JobQueue>(kMemCloudService, 1, kWorkerTempBlockSize, -1, kQueueFlags, "CloudJobScheduler", "Worker Thread");
+    if (queue == nullptr)
         return false;
-    m_Queue->SetWorkerPriority(kWorkerPriority);
+    queue->SetWorkerPriority(kWorkerPriority);
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(m_QueueLock);
+        m_Queue = queue;
+    }
     m_Running = 1;
     return true;
 }
@@ -31,14 +35,22 @@ bool CloudJobScheduler::Stop()
     if (!m_Running)
         return false;
     m_Running = 0;
+    // Not under the lock: the queued jobs that run now may schedule more. What other threads
+    // schedule from here on is retired by the stopped queue, until the queue is taken away.
     m_Queue->Shutdown(JobQueue::kQuitWhenIdle);
-    DeleteObjectWithLabel(m_Queue, kMemCloudService);
-    m_Queue = nullptr;
+    JobQueue* queue = nullptr;
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(m_QueueLock);
+        queue = m_Queue;
+        m_Queue = nullptr;
+    }
+    DeleteObjectWithLabel(queue, kMemCloudService);
     return true;
 }
 
 bool CloudJobScheduler::ScheduleJob(JobFunction function, void* userData)
 {
+    ReadWriteSpinLock::AutoReadLock lock(m_QueueLock);
     if (m_Queue == nullptr)
         return true;
     const JobFence root = m_Queue->GetRootFence();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Threads/ReadWriteSpinLock.h"
 
 class JobQueue;
 
@@ -31,7 +32,8 @@ public:
 
     bool Start() override;
     bool Stop() override;
-    // Jobs scheduled while stopped are dropped.
+    // Any thread, also while another stops the scheduler; jobs scheduled while stopped are
+    // dropped.
     bool ScheduleJob(JobFunction function, void* userData) override;
 
     bool IsRunning() const { return m_Running != 0; }
@@ -39,6 +41,9 @@ public:
 private:
     uint8_t m_Running = 0;
     JobQueue* m_Queue = nullptr;  // one worker; null while stopped
+    // Read-held by a schedule for as long as it uses m_Queue; Stop write-holds it to take the
+    // queue away, so the queue is never destroyed under a schedule from another thread.
+    ReadWriteSpinLock m_QueueLock;
 };
 }
 }

@@ -122,6 +122,9 @@ void JobQueue::Shutdown(QuitMode mode)
         }
     }
     m_Stopped.store(true);
+    // Pairs with the fence after a publish (WakeForNewWork): work published meanwhile is
+    // either seen here or retired by its publisher.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     RetireAbandonedWork();
     RecycleJobGroup(m_RootGroup);
     m_RootGroup = nullptr;
@@ -310,7 +313,6 @@ JobFence JobQueue::PublishGroup(JobGroup* group, uint32_t flags)
         // sees the count before the queue hands the group out.
         group->count.store(group->count.load(std::memory_order_relaxed) | kGroupHeldBit, std::memory_order_relaxed);
         EnqueueGroups(group->node, group->node);
-        WakeForNewWork();
     }
     return { group, uint32_t(version + 2) };
 }
@@ -346,7 +348,6 @@ void JobQueue::PublishBatch(JobGroup* first, JobGroup* last)
     if (runFirst == nullptr)
         return;
     EnqueueGroups(runFirst->node, runLast->node);
-    WakeForNewWork();
 }
 
 void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last)
@@ -647,24 +648,28 @@ bool JobQueue::WaitGroupWithSemaphore(JobGroup* group, uint32_t tag, JobWaitReco
 void JobQueue::PushReady(JobInfo* first, JobInfo* last)
 {
     m_ReadyStack->PushChain(AsNode(first), AsNode(last));
-    if (m_Stopped.load())
-        RetireAbandonedWork();
-    else
-        WakeForNewWork();
+    WakeForNewWork();
 }
 
 void JobQueue::EnqueueGroups(AtomicNode* first, AtomicNode* last)
 {
     m_GroupQueue->EnqueueChain(first, last);
-    if (m_Stopped.load())
-        RetireAbandonedWork();
+    WakeForNewWork();
 }
 
 void JobQueue::WakeForNewWork()
 {
-    // Pairs with the fence of a worker that counts itself asleep. While every worker is awake
-    // only the sleeping count is read, and it changes only when a worker falls asleep or wakes.
+    // Pairs with the fence of a worker that counts itself asleep, and with the one after
+    // Shutdown marks the queue stopped: without it the publish could still be unseen there while
+    // the flag is read here as not yet set, leaving the work in the queue. While every worker is
+    // awake only the sleeping count is read, and it changes only when a worker falls asleep or
+    // wakes.
     std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_Stopped.load(std::memory_order_relaxed))
+    {
+        RetireAbandonedWork();
+        return;
+    }
     if (m_SleepingWorkerCount.load(std::memory_order_relaxed) != 0 && m_SpinningWorkerCount.load(std::memory_order_relaxed) == 0)
         WakeWorkers(1);
 }

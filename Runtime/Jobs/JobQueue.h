@@ -100,9 +100,9 @@ private:
 
     void PushReady(JobInfo* first, JobInfo* last);
     void EnqueueGroups(AtomicNode* first, AtomicNode* last);
-    // After new work is visible: wakes one sleeping worker, unless a worker is spinning and will
-    // find the work itself. The publisher never wakes more; workers that find work wake the
-    // others (StopSpinning).
+    // After new work is visible: retires it on a stopped queue; otherwise wakes one sleeping
+    // worker, unless a worker is spinning and will find the work itself. The publisher never
+    // wakes more; workers that find work wake the others (StopSpinning).
     void WakeForNewWork();
     void WakeWorkers(int32_t count);
     void StopSpinning(const JobInfo* job);
