@@ -26,15 +26,6 @@ constexpr float kRegionARim = 21.0f;
 constexpr float kRegionBEdge = -55.0f;
 constexpr float kRegionBFloor = -10.0f;
 
-void SetPlayerModelsFloat(StoryDirector& director, GameLiteral parameter, float value)
-{
-    for (GameObject* model : { director.walkerModelA, director.walkerModelB })
-    {
-        if (Game::Alive(model))
-            ModelAnimator(model)->SetFloat(GameText(parameter), value);
-    }
-}
-
 // Entering a region shows the middle object alone; leaving it shows the other two.
 void SetRegionObjects(GameObject* first, GameObject* middle, GameObject* last, bool entered)
 {
@@ -138,7 +129,7 @@ void CheckArrival(StoryDirector& d)
     d.walking = false;
     if (!KeepsFootsteps(d.stage))
         Need(d.footstepSource)->Stop();
-    SetPlayerModelsFloat(d, AnimParamSpeed, 0.0f);
+    d.SetPlayerModelsFloat(AnimParamSpeed, 0.0f);
     agent->set_destination(d.get_transform()->get_position());
     Hide(d.destinationMarker);
 }
@@ -151,7 +142,7 @@ void PlayIdleGesture(StoryDirector& d)
         d.SetPlayerModelsBool(AnimParamActionA);
     if (d.idleVariant == 1)
     {
-        SetPlayerModelsFloat(d, AnimParamGestureB, 1.0f);
+        d.SetPlayerModelsFloat(AnimParamGestureB, 1.0f);
         d.StartCoroutine(d.ResetAnimatorFloats());
     }
     d.idleVariant = d.idleVariant + 1 >= 2 ? 0 : d.idleVariant + 1;

@@ -166,8 +166,10 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     // Sets the bool parameter on the model's AmbientAnimator's animator; a missing model or holder
     // is a null reference.
     static void SetModelBool(VorelEngine::GameObject* model, GameLiteral parameter);
-    // The bool parameter on each live player model, or on walkerModelA alone.
+    // The bool parameter on each live player model, or on walkerModelA alone; the float
+    // parameter on each live player model.
     void SetPlayerModelsBool(GameLiteral parameter);
+    void SetPlayerModelsFloat(GameLiteral parameter, float value);
     void SetWalkerABool(GameLiteral parameter);
     // busy := true, cleared again by ClearBusyAfterDelay.
     void BusyStep();

@@ -98,11 +98,7 @@ OrvaneCoroutine EnableAndWalkCompanion(StoryDirector* self)
 OrvaneCoroutine ResetWalkerGestures(StoryDirector* self)
 {
     co_yield Seconds(0.5f);
-    for (GameObject* model : { self->walkerModelA, self->walkerModelB })
-    {
-        if (Game::Alive(model))
-            ModelAnimator(model)->SetFloat(GameText(AnimParamGestureB), 0.0f);
-    }
+    self->SetPlayerModelsFloat(AnimParamGestureB, 0.0f);
 }
 
 // The director's character 0, 1 or 2, read when a step needs it.

@@ -11,18 +11,6 @@
 using namespace VorelEngine;
 using Game::Need;
 
-namespace
-{
-void SetWalkSpeed(StoryDirector& director, float speed)
-{
-    for (GameObject* model : { director.walkerModelA, director.walkerModelB })
-    {
-        if (Game::Alive(model))
-            ModelAnimator(model)->SetFloat(GameText(AnimParamSpeed), speed);
-    }
-}
-}
-
 void StoryDirector::StartWalking()
 {
     if (walking)
@@ -30,14 +18,14 @@ void StoryDirector::StartWalking()
     walking = true;
     if (!Need(footstepSource)->get_isPlaying())
         footstepSource->Play();
-    SetWalkSpeed(*this, 1.0f);
+    SetPlayerModelsFloat(AnimParamSpeed, 1.0f);
 }
 
 void StoryDirector::StopWalking()
 {
     if (!walking)
         return;
-    SetWalkSpeed(*this, 0.0f);
+    SetPlayerModelsFloat(AnimParamSpeed, 0.0f);
     walking = false;
     if (stage != 18 && stage != 19)
         Need(footstepSource)->Stop();
@@ -90,6 +78,15 @@ void StoryDirector::SetPlayerModelsBool(GameLiteral parameter)
     {
         if (Game::Alive(model))
             SetModelBool(model, parameter);
+    }
+}
+
+void StoryDirector::SetPlayerModelsFloat(GameLiteral parameter, float value)
+{
+    for (GameObject* model : { walkerModelA, walkerModelB })
+    {
+        if (Game::Alive(model))
+            ModelAnimator(model)->SetFloat(GameText(parameter), value);
     }
 }
 
