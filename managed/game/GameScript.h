@@ -1,7 +1,10 @@
 #pragma once
 // What the game's script components share: the image they live in, the null-reference rule of
 // generated code, and waits for routines.
+#include <initializer_list>
+
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/Coroutines.h"
@@ -49,6 +52,23 @@ inline void Show(VorelEngine::GameObject* object)
 inline void Hide(VorelEngine::GameObject* object)
 {
     Need(object)->SetActive(false);
+}
+
+// Whether the object's tag is the literal's text, or any of the literals'; a missing object is a
+// null reference.
+inline bool HasTag(VorelEngine::GameObject* object, GameLiteral tag)
+{
+    return System::String_Equals(Need(object)->get_tag(), GameText(tag));
+}
+
+inline bool HasAnyTag(VorelEngine::GameObject* object, std::initializer_list<GameLiteral> tags)
+{
+    for (GameLiteral tag : tags)
+    {
+        if (HasTag(object, tag))
+            return true;
+    }
+    return false;
 }
 
 inline VorelEngine::WaitForSeconds* Seconds(float seconds)

@@ -49,26 +49,11 @@ const TagReaction kReactions[] = {
     { TagReaction04, &StoryDirector::reactionTemplate04, 26 },
 };
 
-bool Tagged(GameObject* target, GameLiteral tag)
-{
-    return System::String_Equals(Need(target)->get_tag(), GameText(tag));
-}
-
-bool TaggedAny(GameObject* target, std::initializer_list<GameLiteral> tags)
-{
-    for (GameLiteral tag : tags)
-    {
-        if (Tagged(target, tag))
-            return true;
-    }
-    return false;
-}
-
 void ChooseTemplate(StoryDirector* self)
 {
     for (const TagReaction& reaction : kReactions)
     {
-        if (!Tagged(self->reactionTarget, reaction.tag))
+        if (!Game::HasTag(self->reactionTarget, reaction.tag))
             continue;
         self->chosenReactionTemplate = self->*reaction.reactionTemplate;
         if (reaction.cue != kNoCue)
@@ -83,13 +68,13 @@ void ChooseTemplate(StoryDirector* self)
 
 void CopyTemplate(StoryDirector* self)
 {
-    const bool scaled = TaggedAny(self->reactionTarget, { TagReaction12, TagReaction13 });
+    const bool scaled = Game::HasAnyTag(self->reactionTarget, { TagReaction12, TagReaction13 });
     if (!scaled)
     {
         SpawnAt(self->chosenReactionTemplate, self->reactionTarget);
         return;
     }
-    self->chosenReactionTemplate = Tagged(self->reactionTarget, TagReaction12) ? self->reactionTemplate12 : self->reactionTemplate13;
+    self->chosenReactionTemplate = Game::HasTag(self->reactionTarget, TagReaction12) ? self->reactionTemplate12 : self->reactionTemplate13;
     PlayStoryCue(self->globalsObject, 29);
     GameObject* copy = SpawnAt(self->chosenReactionTemplate, self->reactionTarget);
     Need(copy)->get_transform()->set_localScale(self->reactionTarget->get_transform()->get_localScale());
@@ -130,7 +115,7 @@ void React(StoryDirector* self)
         ActAtHome(self, character);
         if (Game::Alive(character->startPoint))
         {
-            if (self->stage == 2 && Tagged(self->reactionTarget, TagReaction12))
+            if (self->stage == 2 && Game::HasTag(self->reactionTarget, TagReaction12))
             {
                 self->followUpRoll = Random::Range(0, 4);
                 if (self->followUpRoll == 1)
@@ -148,7 +133,7 @@ void React(StoryDirector* self)
 void FollowUp(StoryDirector* self)
 {
     GameObject* target = self->reactionTarget;
-    if (TaggedAny(target, { TagReaction05, TagReaction06, TagReaction07, TagReaction08, TagReaction09 }))
+    if (Game::HasAnyTag(target, { TagReaction05, TagReaction06, TagReaction07, TagReaction08, TagReaction09 }))
     {
         self->followUpRoll = Random::Range(0, 8);
         ReactionVariantMarker* marker = target->GetComponent<ReactionVariantMarker>();
@@ -167,7 +152,7 @@ void FollowUp(StoryDirector* self)
         }
         SpawnAt(self->chosenFollowUp, target);
     }
-    if (Tagged(target, TagReaction10))
+    if (Game::HasTag(target, TagReaction10))
         SpawnAt(self->randomFollowUp3, target);
 }
 

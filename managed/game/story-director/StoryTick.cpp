@@ -29,21 +29,6 @@ namespace
 constexpr float kRayLength = 100.0f;
 constexpr float kFocusRange = 20.0f;
 
-bool TagIs(GameObject* object, GameLiteral tag)
-{
-    return System::String_Equals(object->get_tag(), GameText(tag));
-}
-
-bool TagIsAny(GameObject* object, std::initializer_list<GameLiteral> tags)
-{
-    for (GameLiteral tag : tags)
-    {
-        if (TagIs(object, tag))
-            return true;
-    }
-    return false;
-}
-
 // Touch 0 while exactly one touch is down, otherwise the mouse.
 Vector3 ScreenPoint(int32_t touches)
 {
@@ -97,9 +82,9 @@ void HandleHold(StoryDirector& director, int32_t touches)
     GameObject* held = TouchedObject(director, touches, &point);
     if (held == nullptr)
         return;
-    if (TagIs(held, TagGround))
+    if (Game::HasTag(held, TagGround))
         WalkToTappedPoint(director, point);
-    if (TagIs(held, TagPropSurface))
+    if (Game::HasTag(held, TagPropSurface))
         Need(director.animatedProp)->get_transform()->set_position(point);
 }
 
@@ -108,50 +93,50 @@ void HandleHold(StoryDirector& director, int32_t touches)
 void DispatchTap(StoryDirector& d, GameObject* tapped)
 {
     using namespace StoryTaps;
-    if (TagIs(tapped, TagCharacterA))
+    if (Game::HasTag(tapped, TagCharacterA))
         TalkToCharacter(d, 0);
-    if (TagIs(tapped, TagCharacterB))
+    if (Game::HasTag(tapped, TagCharacterB))
         TalkToCharacter(d, 1);
-    if (TagIs(tapped, TagCharacterC))
+    if (Game::HasTag(tapped, TagCharacterC))
         TalkToCharacter(d, 2);
-    if (TagIs(tapped, TagImpulse))
+    if (Game::HasTag(tapped, TagImpulse))
         TapImpulse(d, tapped);
-    if (TagIs(tapped, TagCaptionObject))
+    if (Game::HasTag(tapped, TagCaptionObject))
         TapCaptionObject(d, tapped);
-    if (TagIsAny(tapped, { TagReaction01, TagReaction02, TagReaction03, TagReaction04, TagReaction05, TagReaction06, TagReaction07,
+    if (Game::HasAnyTag(tapped, { TagReaction01, TagReaction02, TagReaction03, TagReaction04, TagReaction05, TagReaction06, TagReaction07,
                            TagReaction08, TagReaction09, TagReaction10, TagReaction11, TagReaction12, TagReaction13 }))
         TapReaction(d, tapped);
-    if (TagIs(tapped, TagNavCharacter))
+    if (Game::HasTag(tapped, TagNavCharacter))
         TapNavCharacter(d, tapped);
-    if (TagIs(tapped, TagLauncher))
+    if (Game::HasTag(tapped, TagLauncher))
         TapLauncher(d, tapped);
-    if (TagIs(tapped, TagSpriteVariant))
+    if (Game::HasTag(tapped, TagSpriteVariant))
         TapSpriteVariant(d, tapped);
-    if (TagIs(tapped, TagStandReach))
+    if (Game::HasTag(tapped, TagStandReach))
         TapStandPointObject(d, tapped, TagStandReach);
-    else if (TagIs(tapped, TagStandUse))
+    else if (Game::HasTag(tapped, TagStandUse))
         TapStandPointObject(d, tapped, TagStandUse);
-    if (TagIs(tapped, TagChoice))
+    if (Game::HasTag(tapped, TagChoice))
         TapChoice(d, tapped);
-    if (TagIs(tapped, TagScatter))
+    if (Game::HasTag(tapped, TagScatter))
         TapScatter(d, tapped);
-    if (TagIs(tapped, TagFollowerStart))
+    if (Game::HasTag(tapped, TagFollowerStart))
         TapFollowerStart(d, tapped);
-    if (TagIs(tapped, TagTappableA))
+    if (Game::HasTag(tapped, TagTappableA))
         TapTappableA(d, tapped);
-    if (TagIs(tapped, TagTappableB))
+    if (Game::HasTag(tapped, TagTappableB))
         TapTappableB(d, tapped);
-    if (TagIs(tapped, TagTappableC))
+    if (Game::HasTag(tapped, TagTappableC))
         TapTappableC(d, tapped);
-    if (TagIs(tapped, TagTappableD))
+    if (Game::HasTag(tapped, TagTappableD))
         TapTappableD(d, tapped);
-    if (TagIs(tapped, TagTappableE))
+    if (Game::HasTag(tapped, TagTappableE))
         TapTappableE(d, tapped);
-    if (TagIs(tapped, TagPickup))
+    if (Game::HasTag(tapped, TagPickup))
         TapPickup(d, tapped);
-    if (TagIs(tapped, TagTweenCollider))
+    if (Game::HasTag(tapped, TagTweenCollider))
         TapTweenCollider(d, tapped);
-    if (TagIsAny(tapped, { TagStandPoint, TagCharacterA, TagCharacterB, TagCharacterC }))
+    if (Game::HasAnyTag(tapped, { TagStandPoint, TagCharacterA, TagCharacterB, TagCharacterC }))
         TapWalkToStandPoint(d, tapped);
 }
 
@@ -161,7 +146,7 @@ void HandleRelease(StoryDirector& director, int32_t touches)
     GameObject* tapped = TouchedObject(director, touches, &point);
     if (tapped == nullptr)
         return;
-    if (!TagIsAny(tapped, { TagGround, TagCaptionObject, TagSpent }))
+    if (!Game::HasAnyTag(tapped, { TagGround, TagCaptionObject, TagSpent }))
     {
         TargetFacer* facer = Need(director.GetComponent<TargetFacer>());
         facer->target = tapped;
@@ -171,7 +156,7 @@ void HandleRelease(StoryDirector& director, int32_t touches)
     DispatchTap(director, tapped);
     // A ground release is remembered until some handler has acted; until then every later release
     // walks the player back to it.
-    if (TagIs(tapped, TagGround) && !director.tapHandled)
+    if (Game::HasTag(tapped, TagGround) && !director.tapHandled)
     {
         director.groundTapPending = true;
         director.groundTapPoint = point;

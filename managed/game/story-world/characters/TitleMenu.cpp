@@ -42,11 +42,6 @@ constexpr StageScene kResumeScenes[] = {
     { 18, SceneStage18 }, { 19, SceneStage19 }, { 27, SceneStage27 }, { 28, SceneStage28 },
 };
 
-bool TagIs(GameObject* object, GameLiteral tag)
-{
-    return System::String_Equals(object->get_tag(), GameText(tag));
-}
-
 void PlayTapCue(TitleMenu* self)
 {
     Need(Need(self->globalsObject)->GetComponent<StoryGlobals>())->PlaySoundCue(kTapCue);
@@ -150,13 +145,13 @@ void TitleMenu::Tick()
     if (!Physics::Raycast(Need(Camera::get_main())->ScreenPointToRay(point), &hit, kRayLength))
         return;
     GameObject* tapped = Need(hit.get_collider())->get_gameObject();
-    if (TagIs(tapped, TagTappableA) && !loadStarted)
+    if (Game::HasTag(tapped, TagTappableA) && !loadStarted)
     {
         PlayTapCue(this);
         StartCoroutine(LoadSavedArea());
         loadStarted = true;
     }
-    if (TagIs(tapped, TagTappableB) && !tapBlocked)
+    if (Game::HasTag(tapped, TagTappableB) && !tapBlocked)
     {
         PlayTapCue(this);
         tapBlocked = true;
