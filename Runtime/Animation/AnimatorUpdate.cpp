@@ -126,7 +126,12 @@ struct AnimatorUpdate
     struct Batch
     {
         dynamic_array<AnimatorBatchEntry> entries { kMemTempAlloc };
+        // Each entry's first input, carved from one block; only an animator with several
+        // outputs grows a list of its own.
+        dynamic_array<AnimatorBatchInput> firstInputs { kMemTempJobAlloc };
         dynamic_array<AnimatorGroup> groups { kMemTempAlloc };
+        dynamic_array<AnimatorBatchEntry*> sortedEntries { kMemTempAlloc };   // the groups' storage
+        uint64_t removedObjects = 0;   // the object removal count when the entries were last checked
         float graphDelta = 0.0f;
         float unscaledDelta = 0.0f;
         uint64_t extraMask = 0;
@@ -152,6 +157,9 @@ struct AnimatorUpdate
     static void CollectEntries(const dynamic_array<PlayableOutput*>& outputs, Batch& batch, bool writeHalf, bool immediate)
     {
         batch.entries.reserve(outputs.size());
+        batch.firstInputs.clear();
+        batch.firstInputs.reserve(outputs.size());
+        batch.removedObjects = Object::GetRemovedFromMapsCount();
         for (PlayableOutput* base : outputs)
         {
             AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(base);
@@ -195,7 +203,8 @@ struct AnimatorUpdate
             entry.animator = animator;
             entry.animatorID = animator->GetInstanceID();
             entry.humanoid = animator->m_Context.m_Humanoid;
-            entry.inputs.push_back(input);
+            batch.firstInputs.push_back(input);
+            entry.inputs.assign_external(&batch.firstInputs.back(), 1);
             if (writeHalf && entry.humanoid)
             {
                 animator->m_AvatarData.m_Poses->m_IKSolvePending = true;
@@ -205,11 +214,17 @@ struct AnimatorUpdate
     }
 
     // Scripts called without restriction may destroy an animator: the entry forgets it, and every
-    // later step skips it.
-    static Animator* LiveAnimator(AnimatorBatchEntry& entry)
+    // later step skips it. The entries are looked up again only after some object went away.
+    static Animator* LiveAnimator(Batch& batch, AnimatorBatchEntry& entry)
     {
-        if (entry.animator != nullptr && Object::IDToPointer(entry.animatorID) != entry.animator)
-            entry.animator = nullptr;
+        const uint64_t removed = Object::GetRemovedFromMapsCount();
+        if (removed != batch.removedObjects)
+        {
+            batch.removedObjects = removed;
+            for (AnimatorBatchEntry& each : batch.entries)
+                if (each.animator != nullptr && Object::IDToPointer(each.animatorID) != each.animator)
+                    each.animator = nullptr;
+        }
         return entry.animator;
     }
 
@@ -243,7 +258,7 @@ struct AnimatorUpdate
             ScopedCallbackRestriction restriction;
             for (AnimatorBatchEntry& entry : batch.entries)
             {
-                if (LiveAnimator(entry) == nullptr || !entry.animator->IsInitializedWithBindings())
+                if (LiveAnimator(batch, entry) == nullptr || !entry.animator->IsInitializedWithBindings())
                     continue;
                 Animator& animator = *entry.animator;
                 FireGatheredEvents(animator, entry.events);
@@ -253,14 +268,14 @@ struct AnimatorUpdate
         }
         for (AnimatorBatchEntry& entry : batch.entries)
         {
-            if (LiveAnimator(entry) == nullptr)
+            if (LiveAnimator(batch, entry) == nullptr)
                 continue;
             Animator& animator = *entry.animator;
             for (AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
                 playable->AdvanceFirstEval();
             if (animator.IsInitializedWithBindings())
                 RootMotionStep(animator, entry.extraMask);
-            if (LiveAnimator(entry) == nullptr || animator.m_AvatarData.m_Memory == nullptr)
+            if (LiveAnimator(batch, entry) == nullptr || animator.m_AvatarData.m_Memory == nullptr)
                 continue;
             bool& forced = animator.m_AvatarData.m_Memory->m_ForceEvaluate;
             if (animator.m_CullingMode != 0 && !animator.m_Visible)
@@ -474,24 +489,24 @@ struct AnimatorUpdate
         {
             for (AnimatorBatchEntry& entry : batch.entries)
             {
-                if (!entry.humanoid || LiveAnimator(entry) == nullptr || !entry.animator->IsInitializedWithBindings())
+                if (!entry.humanoid || LiveAnimator(batch, entry) == nullptr || !entry.animator->IsInitializedWithBindings())
                     continue;
                 Animator& animator = *entry.animator;
                 const bool needed = LayerNeedsIK(animator, layer);
                 if (needed)
                     IKStep(animator, layer);
-                if (LiveAnimator(entry) == nullptr || !animator.IsInitializedWithBindings())
+                if (LiveAnimator(batch, entry) == nullptr || !animator.IsInitializedWithBindings())
                     continue;
                 animator.m_AvatarData.m_Poses->m_IKFirstPass = false;
                 animator.m_AvatarData.m_Poses->m_IKSolvePending = needed;
             }
         }
         for (AnimatorBatchEntry& entry : batch.entries)
-            LiveAnimator(entry);
+            LiveAnimator(batch, entry);
         ParallelRuns<AnimatorGroup, &WriteGroupJob>::Run(batch.groups);
         ScopedCallbackRestriction restriction;
         for (AnimatorBatchEntry& entry : batch.entries)
-            if (LiveAnimator(entry) != nullptr)
+            if (LiveAnimator(batch, entry) != nullptr)
                 WriteBackStep(*entry.animator, batch.graphDelta);
     }
 
@@ -537,15 +552,20 @@ struct AnimatorUpdate
     // groups' writes never touch the same transforms.
     static void BuildGroups(Batch& batch)
     {
-        dynamic_array<AnimatorBatchEntry*> sorted(kMemTempAlloc);
+        dynamic_array<AnimatorBatchEntry*>& sorted = batch.sortedEntries;
+        sorted.reserve(batch.entries.size());
         for (AnimatorBatchEntry& entry : batch.entries)
             sorted.push_back(&entry);
         std::stable_sort(sorted.begin(), sorted.end(), [](const AnimatorBatchEntry* a, const AnimatorBatchEntry* b) { return a->hierarchy < b->hierarchy; });
-        for (size_t i = 0; i < sorted.size(); ++i)
+        // Each group is a run of the sorted list.
+        for (size_t first = 0; first < sorted.size();)
         {
-            if (i == 0 || sorted[i]->hierarchy != sorted[i - 1]->hierarchy)
-                batch.groups.push_back(AnimatorGroup(kMemTempAlloc));
-            batch.groups.back().push_back(sorted[i]);
+            size_t end = first + 1;
+            while (end < sorted.size() && sorted[end]->hierarchy == sorted[first]->hierarchy)
+                ++end;
+            batch.groups.push_back(AnimatorGroup(kMemTempAlloc));
+            batch.groups.back().assign_external(&sorted[first], end - first);
+            first = end;
         }
     }
 

@@ -15,7 +15,7 @@ AnimationClipPlayable* ClipInput(const AnimationBlendTreePlayable& tree, int32_t
 {
     if (index < 0 || index >= tree.GetInputCount() - 1)
         return nullptr;
-    return dynamic_cast<AnimationClipPlayable*>(ResolveAnimationInput(&tree, index));
+    return AnimationPlayableAs<AnimationClipPlayable>(ResolveAnimationInput(&tree, index));
 }
 
 AnimationClip* LiveClipOf(AnimationClipPlayable& playable)
@@ -127,7 +127,7 @@ void SetPoseHold(AnimationBlendTreePlayable& tree, bool hold)
     tree.SetInputWeight(last, hold ? 1.0f : 0.0f);
     if (!hold)
         return;
-    if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(tree.GetInput(last).source))
+    if (AnimationPosePlayable* pose = AnimationPlayableAs<AnimationPosePlayable>(tree.GetInput(last).source))
         pose->m_CapturePending = true;
 }
 

@@ -14,7 +14,7 @@ struct StateConstant;
 // One state of a controller layer: a clip input per clip slot of the layer's widest motion, then
 // a trailing pose playable that holds the state's pose while no clip weighs anything. Mixes as
 // the plain mixer does; the state machine fills in clips, times and weights.
-class AnimationBlendTreePlayable : public AnimationMixerPlayable
+class AnimationBlendTreePlayable final : public AnimationMixerPlayable
 {
 public:
     explicit AnimationBlendTreePlayable(int32_t outputKind = 0) : AnimationMixerPlayable(outputKind) {}

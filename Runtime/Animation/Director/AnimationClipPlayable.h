@@ -21,7 +21,7 @@ struct ClipStatePlayback
 // Plays one clip: keeps its sampling memory and its local and previous time, writes the sampled
 // values, root motion and human pose into the target in the two passes, and reports the clip's
 // events for the range played since the previous frame.
-class AnimationClipPlayable : public AnimationPlayable
+class AnimationClipPlayable final : public AnimationPlayable
 {
 public:
     // The evaluation memory of the clip; all null until AllocateMemory finds the clip bound.

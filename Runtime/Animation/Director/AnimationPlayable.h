@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -154,6 +156,15 @@ protected:
     bool IsOfCoreType(ScriptingClassPtr klass) const;
     anvora::memory::HeapAllocator m_Allocator;
 };
+
+// The playable as T when it is one, else null. For the final playable classes the passes test
+// on every frame: an exact type test is far cheaper than a cast search.
+template<class T>
+T* AnimationPlayableAs(Playable* playable)
+{
+    static_assert(std::is_final_v<T>, "only a class without subclasses is known by its exact type");
+    return playable != nullptr && typeid(*playable) == typeid(T) ? static_cast<T*>(playable) : nullptr;
+}
 
 // The animator's walks over the evaluation memory of a graph: each visits a node, then its
 // effective inputs in port order, then clears the node's subtree flag. Update reallocates only

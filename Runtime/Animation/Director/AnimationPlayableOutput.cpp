@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 
@@ -74,7 +75,13 @@ AnimationPlayable* AnimationPlayableOutput::GetAnimationSource() const
         playable = input.source;
         port = std::max(input.sourcePort, 0);
     }
-    return playable != nullptr ? dynamic_cast<AnimationPlayable*>(playable) : nullptr;
+    if (playable == nullptr)
+        return nullptr;
+    // The usual source, the controller playable, is known by its exact type faster than a cast
+    // through its two bases finds it.
+    if (typeid(*playable) == typeid(AnimatorControllerPlayable))
+        return static_cast<AnimatorControllerPlayable*>(playable);
+    return dynamic_cast<AnimationPlayable*>(playable);
 }
 
 void AnimationPlayableOutput::SetTarget(Animator* target)

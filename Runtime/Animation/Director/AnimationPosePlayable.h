@@ -5,7 +5,7 @@
 // Replays a pose captured once: the controller asks for a capture, the next RefreshBindings that
 // hands down a buffer (a layer's last result) copies it, and both passes write it from then on.
 // Until then the pose is a fresh buffer with nothing marked written.
-class AnimationPosePlayable : public AnimationPlayable
+class AnimationPosePlayable final : public AnimationPlayable
 {
 public:
     explicit AnimationPosePlayable(int32_t outputKind = 0) : AnimationPlayable(outputKind) {}

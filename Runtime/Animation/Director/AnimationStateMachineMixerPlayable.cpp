@@ -40,7 +40,7 @@ void ClearStateTree(AnimationPlayable* state)
     for (int32_t i = 0; i < state->GetInputCount() - 1; ++i)
     {
         state->SetInputWeight(i, 0.0f);
-        if (AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(ResolveAnimationInput(state, i)))
+        if (AnimationClipPlayable* clip = AnimationPlayableAs<AnimationClipPlayable>(ResolveAnimationInput(state, i)))
             SetClip(*clip, nullptr);
     }
 }
@@ -78,7 +78,7 @@ void BeginInterruption(AnimationStateMachineMixerPlayable& mixer, uint8_t flags,
     AnimationPlayable* interrupted = InputAt(mixer, 0);
     AnimationPlayable* pose = InputAt(mixer, mixer.m_PoseSlot);
     mixer.m_Interrupted = flag;
-    if (AnimationPosePlayable* posePlayable = dynamic_cast<AnimationPosePlayable*>(pose))
+    if (AnimationPosePlayable* posePlayable = AnimationPlayableAs<AnimationPosePlayable>(pose))
         posePlayable->m_ReportFlags = flags;
     Disconnect(mixer, 0);
     Disconnect(mixer, mixer.m_PoseSlot);
@@ -111,7 +111,7 @@ void CompleteTransition(AnimationStateMachineMixerPlayable& mixer)
         Connect(mixer, third, 1);
         Connect(mixer, first, 2);
         mixer.m_PoseSlot = 2;
-        if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(first))
+        if (AnimationPosePlayable* pose = AnimationPlayableAs<AnimationPosePlayable>(first))
             pose->m_ReportFlags = 0;
     }
     mixer.SetInputWeight(1, 0.0f);

@@ -49,7 +49,7 @@ AnimationBlendTreePlayable* SlotTree(const AnimationStateMachineMixerPlayable* m
 {
     if (mixer == nullptr)
         return nullptr;
-    return dynamic_cast<AnimationBlendTreePlayable*>(GetStateInput(*mixer, slot == kCurrentStateSlot));
+    return AnimationPlayableAs<AnimationBlendTreePlayable>(GetStateInput(*mixer, slot == kCurrentStateSlot));
 }
 
 float TimingWeight(const StateMachineInput& input, uint32_t motionSet)
@@ -267,7 +267,7 @@ void BeginInterruptedTransition(StateMachineOutput& output, StateMachineMemory& 
     }
     for (uint32_t i = 0; i < output.m_MixerCount; ++i)
         if (AnimationStateMachineMixerPlayable* mixer = MixerAt(output, i))
-            if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(GetPoseInput(*mixer)))
+            if (AnimationPosePlayable* pose = AnimationPlayableAs<AnimationPosePlayable>(GetPoseInput(*mixer)))
                 pose->m_CapturePending = true;
 }
 
