@@ -475,6 +475,17 @@ struct AnimatorUpdate
         if (batch.entries.empty())
             return;
         BuildGroups(batch);
+        const bool humanoids = std::any_of(batch.entries.begin(), batch.entries.end(), [](const AnimatorBatchEntry& entry) { return entry.humanoid; });
+        if (!humanoids)
+        {
+            // Without humanoids nothing runs between the pose pass and the transform write, so
+            // one job does both, a hierarchy group per iteration.
+            for (AnimatorBatchEntry& entry : batch.entries)
+                entry.animator->m_AvatarData.m_Poses->m_NeedsWrite = true;
+            ParallelRuns<AnimatorGroup, &PoseAndWriteGroupJob>::Run(batch.groups);
+            WriteBackSteps(batch);
+            return;
+        }
         ParallelRuns<AnimatorBatchEntry, &PosePassJob>::Run(batch.entries);
 
         int32_t ikLayers = 0;
@@ -504,6 +515,11 @@ struct AnimatorUpdate
         for (AnimatorBatchEntry& entry : batch.entries)
             LiveAnimator(batch, entry);
         ParallelRuns<AnimatorGroup, &WriteGroupJob>::Run(batch.groups);
+        WriteBackSteps(batch);
+    }
+
+    static void WriteBackSteps(Batch& batch)
+    {
         ScopedCallbackRestriction restriction;
         for (AnimatorBatchEntry& entry : batch.entries)
             if (LiveAnimator(batch, entry) != nullptr)
@@ -567,6 +583,13 @@ struct AnimatorUpdate
             batch.groups.back().assign_external(&sorted[first], end - first);
             first = end;
         }
+    }
+
+    static void PoseAndWriteGroupJob(AnimatorGroup& group)
+    {
+        for (AnimatorBatchEntry* entry : group)
+            PosePassJob(*entry);
+        WriteGroupJob(group);
     }
 
     static void WriteGroupJob(AnimatorGroup& group)
