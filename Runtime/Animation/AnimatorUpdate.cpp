@@ -570,6 +570,7 @@ struct AnimatorUpdate
     {
         dynamic_array<AnimatorBatchEntry*>& sorted = batch.sortedEntries;
         sorted.reserve(batch.entries.size());
+        batch.groups.reserve(batch.entries.size());
         for (AnimatorBatchEntry& entry : batch.entries)
             sorted.push_back(&entry);
         std::stable_sort(sorted.begin(), sorted.end(), [](const AnimatorBatchEntry* a, const AnimatorBatchEntry* b) { return a->hierarchy < b->hierarchy; });

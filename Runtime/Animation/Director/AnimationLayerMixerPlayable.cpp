@@ -318,6 +318,7 @@ void AnimationLayerMixerPlayable::AllocateMemory(const EvaluationContext& contex
             m_LayerBuffers.push_back(CreateEvaluationBuffer(context.m_ValueLayout, context.m_RootMotion, context.m_Humanoid, context.m_SinglePose, m_Allocator));
     }
     m_LayerMaskCount = count;
+    m_AnySkeletonMaskBaked = false;
     m_LayerValueMasks = NewRuntimeArray<ValueArrayMask*>(m_Allocator, count, alignof(ValueArrayMask*), nullptr);
     m_LayerRootFlags = NewRuntimeArray<uint8_t>(m_Allocator, count, 1, 1);
     const ControllerBindingSet* set = context.m_BindingSet;
@@ -331,7 +332,10 @@ void AnimationLayerMixerPlayable::AllocateMemory(const EvaluationContext& contex
         {
             ValueArrayMaskSet(*mask, true);
             if (set != nullptr && HasSkeletonMask(m_Layers[i].m_SkeletonMask))
+            {
                 BakeSkeletonMask(*set, *m_Layers[i].m_SkeletonMask, *mask);
+                m_AnySkeletonMaskBaked = true;
+            }
         }
         m_LayerValueMasks[i] = mask;
         m_LayerRootFlags[i] = LayerContributesRootMotion(i, m_Layers[i].m_SkeletonMask, context.m_Avatar) ? 1 : 0;
@@ -355,7 +359,14 @@ void AnimationLayerMixerPlayable::FreeMemory()
     m_LayerValueMasks = nullptr;
     m_LayerRootFlags = nullptr;
     m_LayerMaskCount = 0;
+    m_AnySkeletonMaskBaked = false;
     AnimationPlayable::FreeMemory();
+}
+
+// Null where the mask lets every value through, so that the passes skip the masking.
+const ValueArrayMask* AnimationLayerMixerPlayable::LayerValueMask(uint32_t layer) const
+{
+    return m_AnySkeletonMaskBaked ? m_LayerValueMasks[layer] : nullptr;
 }
 
 template<class Steps>
@@ -381,7 +392,7 @@ void AnimationLayerMixerPlayable::MixLayers(const EvaluationContext& context, co
         layerParams.m_HumanMask = &m_Layers[0].m_HumanMask;
         layerParams.m_UnderlyingValues = m_LayerBuffers[0]->m_Values;
         (input->*Steps::pass)(context, layerParams, target);
-        Steps::Shortcut(context, layerParams, m_LayerValueMasks[0], *target.m_Buffer, *m_LayerBuffers[0]);
+        Steps::Shortcut(context, layerParams, LayerValueMask(0), *target.m_Buffer, *m_LayerBuffers[0]);
         return;
     }
 
@@ -407,7 +418,7 @@ void AnimationLayerMixerPlayable::MixLayers(const EvaluationContext& context, co
         layerParams.m_UnderlyingValues = underlying;
         EvaluationTarget layerTarget { m_LayerBuffers[i] };
         (input->*Steps::pass)(context, layerParams, layerTarget);
-        const LayerStep step { m_LayerValueMasks[i], m_LayerRootFlags[i] != 0, layer.m_Additive, layer.m_HumanMask, layerTarget };
+        const LayerStep step { LayerValueMask(i), m_LayerRootFlags[i] != 0, layer.m_Additive, layer.m_HumanMask, layerTarget };
         Steps::Layer(context, layerParams, step, target, weight);
     }
     DestroyValueArray(underlying, temporary);

@@ -52,11 +52,13 @@ public:
     ValueArrayMask** m_LayerValueMasks = nullptr;
     uint32_t m_LayerMaskCount = 0;   // entries of the two arrays here
     uint8_t* m_LayerRootFlags = nullptr;
+    bool m_AnySkeletonMaskBaked = false;   // otherwise every layer mask lets every value through
 
 private:
     // Keeps one layer record per input; a change marks the memory stale.
     void ResizeLayers();
     void FreeSkeletonMasks(size_t from);
+    const ValueArrayMask* LayerValueMask(uint32_t layer) const;
     template<class Steps>
     void MixLayers(const EvaluationContext& context, const EvaluationParams& params, EvaluationTarget& target);
 
