@@ -84,6 +84,7 @@ struct Arrivals
 {
     std::vector<float> times = std::vector<float>(kAgentCount, -1.0f);
     std::vector<float> pathTimes = std::vector<float>(kAgentCount, -1.0f);
+    bool walked = false;  // false while this walk did not run
 
     void Note(int agent, const float* position, const Vector3f& target, bool hasPath, float time)
     {
@@ -97,6 +98,8 @@ struct Arrivals
 
     void Print(const char* name) const
     {
+        if (!walked)
+            return;
         int arrived = 0;
         double total = 0.0;
         for (float t : times)
@@ -189,6 +192,7 @@ void WalkVorel(benchmark::State& state, int jobCount, Arrivals& result)
             }
             state.ResumeTiming();
         }
+        arrivals.walked = true;
         result = arrivals;
     }
     state.counters["us_per_update"] = benchmark::Counter(double(kUpdates), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
@@ -274,6 +278,7 @@ void Crowd_Detour(benchmark::State& state)
         }
         state.PauseTiming();
         dtFreeCrowd(crowd);
+        arrivals.walked = true;
         s_DetourArrivals = arrivals;
         state.ResumeTiming();
     }
@@ -296,7 +301,7 @@ void UseBenchmarkWorkers()
 void PrintLimits(const MedianCollector& times)
 {
     s_VorelArrivals.Print("CrowdManager (last walk)");
-    if (s_VorelWorkerArrivals.times[0] >= 0.0f)
+    if (s_VorelArrivals.walked && s_VorelWorkerArrivals.walked)
         printf("CrowdManager with %d workers: arrival times %s those without\n", kBenchmarkWorkers,
             s_VorelWorkerArrivals.times == s_VorelArrivals.times ? "identical to" : "differ from");
     s_DetourArrivals.Print("dtCrowd (last walk)");
