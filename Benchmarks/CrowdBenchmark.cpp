@@ -21,6 +21,10 @@
 // destinations, the same starts and destinations for both. One iteration is one whole walk;
 // setting the crowd up is not timed. Our crowd runs with no job worker (one job) and with the job
 // count that 3 workers give.
+//
+// Arrival times split into the wait for the first path and the walk after it: our crowd runs one
+// search at a time within its 100 nodes an update, while dtCrowd first runs a 20-node search for
+// every new request in the update it arrives and walks that path while its queue finishes it.
 
 namespace
 {
@@ -33,6 +37,9 @@ const float kSpeed = 3.5f;
 const float kAcceleration = 8.0f;
 const float kArrivalDistance = 0.5f;
 const int kBenchmarkWorkers = 3;
+// Our crowd's defaults, which the Detour side is given where it has a like setting.
+const float kPredictionTime = 2.0f;
+const AvoidanceQuality kFinest = {0.7f, 0.2f, 0.1f, 2.0f, 7, 3, 3, 0};
 
 struct Scenario
 {
@@ -71,21 +78,28 @@ Scenario& GetScenario()
     return scenario;
 }
 
-// Per agent, the first time it came within the arrival distance of its destination (x-z); -1 never.
+// Per agent, the first time it came within the arrival distance of its destination (x-z) and the
+// first update that ended with a path to walk; -1 never.
 struct Arrivals
 {
     std::vector<float> times = std::vector<float>(kAgentCount, -1.0f);
+    std::vector<float> pathTimes = std::vector<float>(kAgentCount, -1.0f);
+    bool walked = false;  // false while this walk did not run
 
-    void Note(int agent, const float* position, const Vector3f& target, float time)
+    void Note(int agent, const float* position, const Vector3f& target, bool hasPath, float time)
     {
         const float dx = position[0] - target.x;
         const float dz = position[2] - target.z;
         if (times[agent] < 0.0f && dx * dx + dz * dz < kArrivalDistance * kArrivalDistance)
             times[agent] = time;
+        if (pathTimes[agent] < 0.0f && hasPath)
+            pathTimes[agent] = time;
     }
 
     void Print(const char* name) const
     {
+        if (!walked)
+            return;
         int arrived = 0;
         double total = 0.0;
         for (float t : times)
@@ -100,7 +114,7 @@ struct Arrivals
 // Mean arrival times of both walks over the agents that arrived in both.
 void PrintArrivalAgreement(const Arrivals& ours, const Arrivals& theirs)
 {
-    double oursTotal = 0.0, theirsTotal = 0.0;
+    double oursTotal = 0.0, theirsTotal = 0.0, oursWait = 0.0, theirsWait = 0.0;
     int both = 0;
     for (int k = 0; k < kAgentCount; ++k)
     {
@@ -108,6 +122,8 @@ void PrintArrivalAgreement(const Arrivals& ours, const Arrivals& theirs)
             continue;
         oursTotal += ours.times[k];
         theirsTotal += theirs.times[k];
+        oursWait += ours.pathTimes[k];
+        theirsWait += theirs.pathTimes[k];
         ++both;
     }
     if (both == 0)
@@ -116,9 +132,14 @@ void PrintArrivalAgreement(const Arrivals& ours, const Arrivals& theirs)
     const double theirsMean = theirsTotal / both;
     printf("Over the %d agents that arrived in both: mean arrival %.3f s against %.3f s, %.1f %% apart (limit 15 %%)\n", both, oursMean, theirsMean,
         100.0 * std::fabs(oursMean - theirsMean) / theirsMean);
+    const double oursWalk = oursMean - oursWait / both;
+    const double theirsWalk = theirsMean - theirsWait / both;
+    printf("  of which the wait for a first path %.3f s against %.3f s, the walk after it %.3f s against %.3f s, %.1f %% apart\n", oursWait / both,
+        theirsWait / both, oursWalk, theirsWalk, 100.0 * std::fabs(oursWalk - theirsWalk) / theirsWalk);
 }
 
 Arrivals s_VorelArrivals;
+Arrivals s_VorelWorkerArrivals;
 Arrivals s_DetourArrivals;
 
 NavMeshAgentParams VorelAgentParams()
@@ -135,7 +156,7 @@ NavMeshAgentParams VorelAgentParams()
     return params;
 }
 
-void WalkVorel(benchmark::State& state, int jobCount)
+void WalkVorel(benchmark::State& state, int jobCount, Arrivals& result)
 {
     Scenario& scenario = GetScenario();
     if (!scenario.ready)
@@ -149,8 +170,7 @@ void WalkVorel(benchmark::State& state, int jobCount)
         HeightMeshQuery heights;
         CrowdManager crowd;
         crowd.Init(4);
-        const AvoidanceQuality finest = {0.7f, 0.2f, 0.1f, 2.0f, 7, 3, 3, 0};
-        crowd.SetAvoidanceQuality(4, finest);
+        crowd.SetAvoidanceQuality(4, kFinest);
         crowd.BindNavMesh(&scenario.vorelMesh, &heights, 4096);
         std::vector<AgentHandle> handles;
         for (int k = 0; k < kAgentCount; ++k)
@@ -166,10 +186,14 @@ void WalkVorel(benchmark::State& state, int jobCount)
             crowd.UpdateWithJobCount(kDt, jobCount);
             state.PauseTiming();
             for (int k = 0; k < kAgentCount; ++k)
-                arrivals.Note(k, &crowd.GetAgent(handles[k])->position.x, scenario.targets[k], float(update + 1) * kDt);
+            {
+                const NavAgentState* agent = crowd.GetAgent(handles[k]);
+                arrivals.Note(k, &agent->position.x, scenario.targets[k], agent->moveState == kMoveNone, float(update + 1) * kDt);
+            }
             state.ResumeTiming();
         }
-        s_VorelArrivals = arrivals;
+        arrivals.walked = true;
+        result = arrivals;
     }
     state.counters["us_per_update"] = benchmark::Counter(double(kUpdates), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
@@ -177,12 +201,12 @@ void WalkVorel(benchmark::State& state, int jobCount)
 
 void Crowd_Vorel_NoWorkers(benchmark::State& state)
 {
-    WalkVorel(state, 1);
+    WalkVorel(state, 1, s_VorelArrivals);
 }
 
 void Crowd_Vorel_3Workers(benchmark::State& state)
 {
-    WalkVorel(state, CrowdJobCount(kBenchmarkWorkers, kAgentCount));
+    WalkVorel(state, CrowdJobCount(kBenchmarkWorkers, kAgentCount), s_VorelWorkerArrivals);
 }
 
 void Crowd_Detour(benchmark::State& state)
@@ -198,20 +222,34 @@ void Crowd_Detour(benchmark::State& state)
         state.PauseTiming();
         dtCrowd* crowd = dtAllocCrowd();
         crowd->init(kAgentCount, kRadius, scenario.detourMesh);
+        // Our quality 4 entry: the same centre bias and weights, our prediction time as the
+        // horizon, and no side penalty, which our scoring does not have.
         dtObstacleAvoidanceParams sampling = *crowd->getObstacleAvoidanceParams(0);
-        sampling.adaptiveDivs = 7;
-        sampling.adaptiveRings = 3;
-        sampling.adaptiveDepth = 3;
+        sampling.velBias = kFinest.centreBias;
+        sampling.weightDesVel = kFinest.desiredVelocityWeight;
+        sampling.weightCurVel = kFinest.currentVelocityWeight;
+        sampling.weightSide = 0.0f;
+        sampling.weightToi = kFinest.impactTimeWeight;
+        sampling.horizTime = kPredictionTime;
+        sampling.adaptiveDivs = kFinest.divisions;
+        sampling.adaptiveRings = kFinest.rings;
+        sampling.adaptiveDepth = kFinest.depth;
         crowd->setObstacleAvoidanceParams(0, &sampling);
         dtCrowdAgentParams params {};
         params.radius = kRadius;
         params.height = kHeight;
         params.maxAcceleration = kAcceleration;
         params.maxSpeed = kSpeed;
-        params.collisionQueryRange = kRadius * 12.0f;
+        // Neighbours are looked for as far as ours look (radius + speed x prediction time);
+        // Detour separates over that range too, and no wall lies within it here.
+        params.collisionQueryRange = kRadius + kSpeed * kPredictionTime;
+        // Longer than any path here: our corridor straightening has no range limit.
         params.pathOptimizationRange = kRadius * 30.0f;
-        params.separationWeight = 2.0f;
-        params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        // Our separation's weight between agents of equal priority.
+        params.separationWeight = 0.7f;
+        // Our steering heads straight for the first corner, so no turn anticipation; the
+        // visibility and topology shortcuts match ours, as do avoidance and separation.
+        params.updateFlags = DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
         params.obstacleAvoidanceType = 0;
         const dtQueryFilter* filter = crowd->getFilter(0);
         const float extents[3] = {20.0f * kRadius, 15.0f * kRadius, 20.0f * kRadius};
@@ -232,11 +270,15 @@ void Crowd_Detour(benchmark::State& state)
             crowd->update(kDt, nullptr);
             state.PauseTiming();
             for (int k = 0; k < kAgentCount; ++k)
-                arrivals.Note(k, crowd->getAgent(indices[k])->npos, scenario.targets[k], float(update + 1) * kDt);
+            {
+                const dtCrowdAgent* agent = crowd->getAgent(indices[k]);
+                arrivals.Note(k, agent->npos, scenario.targets[k], agent->targetState != DT_CROWDAGENT_TARGET_REQUESTING, float(update + 1) * kDt);
+            }
             state.ResumeTiming();
         }
         state.PauseTiming();
         dtFreeCrowd(crowd);
+        arrivals.walked = true;
         s_DetourArrivals = arrivals;
         state.ResumeTiming();
     }
@@ -259,6 +301,9 @@ void UseBenchmarkWorkers()
 void PrintLimits(const MedianCollector& times)
 {
     s_VorelArrivals.Print("CrowdManager (last walk)");
+    if (s_VorelArrivals.walked && s_VorelWorkerArrivals.walked)
+        printf("CrowdManager with %d workers: arrival times %s those without\n", kBenchmarkWorkers,
+            s_VorelWorkerArrivals.times == s_VorelArrivals.times ? "identical to" : "differ from");
     s_DetourArrivals.Print("dtCrowd (last walk)");
     PrintArrivalAgreement(s_VorelArrivals, s_DetourArrivals);
     times.PrintRatioWithinLimit("600 crowd updates of 200 agents, no job worker, CrowdManager vs dtCrowd", "Crowd_Detour/iterations:1",

@@ -113,7 +113,15 @@ bool AddDetourTile(dtNavMesh& mesh, int tileX, int tileZ, const TilePolygons& po
         for (int k = 0; k < nvp; ++k)
             polys.push_back(k < 4 ? polygon.verts[k] : 0xFFFF);
         for (int k = 0; k < nvp; ++k)
-            polys.push_back(k < 4 && polygon.neis[k] != 0 && (polygon.neis[k] & 0x8000) == 0 ? (unsigned short)(polygon.neis[k] - 1) : 0xFFFF);
+        {
+            // Tile borders stay portals, so Detour links the tiles as our mesh does: Detour's
+            // portal directions are 0 -x, 1 +z, 2 +x, 3 -z.
+            static const unsigned short kPortalDirection[8] = {2, 0, 1, 0, 0, 0, 3, 0};
+            unsigned short nei = 0xFFFF;
+            if (k < 4 && polygon.neis[k] != 0)
+                nei = (polygon.neis[k] & 0x8000) ? (unsigned short)(0x8000 | kPortalDirection[polygon.neis[k] & 7]) : (unsigned short)(polygon.neis[k] - 1);
+            polys.push_back(nei);
+        }
         flags.push_back(1);
         areas.push_back(0);
         detailMeshes.insert(detailMeshes.end(), {unsigned(detailVerts.size() / 3), 5u, unsigned(detailTris.size() / 4), 4u});

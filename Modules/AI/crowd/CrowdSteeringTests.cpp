@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <set>
 
 #include "Modules/AI/crowd/CrowdTestFixtures.h"
 
@@ -117,6 +118,31 @@ TEST(SpatialHashGrid, QueryReturnsEachHandleOnceNearestCellsFirst)
     EXPECT_EQ(out[0], 1u);
     EXPECT_EQ(grid.Query(0.5f, 0.5f, 0.6f, 0.6f, out, 8), 1);
     EXPECT_EQ(grid.Query(-4.0f, -1.0f, 6.0f, 6.0f, out, 2), 2) << "stops at the maximum";
+}
+
+// Every handle covers several cells; it is listed once, in the same order whether the output is
+// small enough for the query's table of handles seen or is searched instead.
+TEST(SpatialHashGrid, HandlesInSeveralCellsAreListedOnceInTheSameOrderAtAnyMaximum)
+{
+    SpatialHashGrid grid;
+    grid.Init(2048);
+    const int handleCount = 150;
+    for (int k = 0; k < handleCount; ++k)
+    {
+        const float x = float(k % 15) * 1.3f;
+        const float z = float(k / 15) * 1.7f;
+        grid.Insert(uint64_t(k) * 16, x, z, x + 1.5f, z + 0.5f);  // handle 0 among them
+    }
+    uint64_t all[200];
+    ASSERT_EQ(grid.Query(0.0f, 0.0f, 20.0f, 20.0f, all, 200), handleCount);
+    EXPECT_EQ(std::set<uint64_t>(all, all + handleCount).size(), size_t(handleCount));
+    for (int maximum : {64, 128})
+    {
+        uint64_t some[128];
+        ASSERT_EQ(grid.Query(0.0f, 0.0f, 20.0f, 20.0f, some, maximum), maximum);
+        for (int k = 0; k < maximum; ++k)
+            EXPECT_EQ(some[k], all[k]) << "maximum " << maximum << ", entry " << k;
+    }
 }
 
 // One agent with auto-braking 0.5 from the end of its path.

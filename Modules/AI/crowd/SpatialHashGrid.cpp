@@ -1,6 +1,65 @@
 #include "Modules/AI/crowd/SpatialHashGrid.h"
 
 #include <cmath>
+#include <cstring>
+
+namespace
+{
+// Handles already written by a query, in an open-addressed table of at least twice the output's
+// size: an agent sits in several cells, and searching the output for each of its items costs a
+// pass over everything found so far.
+constexpr int kMaxSeenSlots = 256;
+
+struct SeenHandles
+{
+    uint64_t slots[kMaxSeenSlots];
+    uint32_t mask;
+    bool zeroSeen;  // 0 marks a free slot, so handle 0 is kept apart
+
+    explicit SeenHandles(int maxOutput)
+    {
+        int size = 16;
+        while (size < 2 * maxOutput)
+            size *= 2;
+        mask = uint32_t(size - 1);
+        zeroSeen = false;
+        memset(slots, 0, sizeof(uint64_t) * size);
+    }
+
+    static bool Fits(int maxOutput) { return maxOutput <= kMaxSeenSlots / 2; }
+
+    // True the first time a handle is offered.
+    bool Add(uint64_t handle)
+    {
+        if (handle == 0)
+        {
+            const bool first = !zeroSeen;
+            zeroSeen = true;
+            return first;
+        }
+        for (uint32_t slot = uint32_t((handle * 0x9E3779B97F4A7C15ull) >> 40) & mask;; slot = (slot + 1) & mask)
+        {
+            if (slots[slot] == handle)
+                return false;
+            if (slots[slot] == 0)
+            {
+                slots[slot] = handle;
+                return true;
+            }
+        }
+    }
+};
+
+bool IsInOutput(const uint64_t* output, int count, uint64_t handle)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        if (output[k] == handle)
+            return true;
+    }
+    return false;
+}
+}
 
 void SpatialHashGrid::Init(int maxItems)
 {
@@ -93,6 +152,8 @@ int SpatialHashGrid::Query(float minX, float minZ, float maxX, float maxZ, uint6
     side |= 1;
     int dx = 0, dz = 0, stepX = 0, stepZ = -1;  // the turn at the centre makes the first step +x
     const int cellCount = side * side;
+    const bool useTable = SeenHandles::Fits(maxOutput);
+    SeenHandles seen(useTable ? maxOutput : 0);
     for (int visit = 0; visit < cellCount && count < maxOutput; ++visit)
     {
         const int x = centreX + dx;
@@ -104,10 +165,7 @@ int SpatialHashGrid::Query(float minX, float minZ, float maxX, float maxZ, uint6
                 const Item& item = m_Items[index];
                 if (item.cellX != x || item.cellZ != z)
                     continue;
-                bool seen = false;
-                for (int k = 0; k < count && !seen; ++k)
-                    seen = output[k] == item.handle;
-                if (!seen)
+                if (useTable ? seen.Add(item.handle) : !IsInOutput(output, count, item.handle))
                     output[count++] = item.handle;
             }
         }
