@@ -621,12 +621,23 @@ protected:
     {
         AppControllerTest::SetUp();
         ShellEngineCalls calls = kFakeCalls;
+        // The engine side learns the API as it does in the player, so the display surfaces made
+        // for it are freed as that API's surfaces.
+        calls.setShellRenderingAPI = [](int32_t api) {
+            Note("api " + std::to_string(api));
+            SetShellRenderingAPI(api);
+        };
         calls.startEngineGraphics = [] {
             Note("graphics");
             VorelNotifyGfxInited();
         };
         SetShellEngineCalls(calls);
         s_Engine.antiAliasing = 4;
+    }
+    void TearDown() override
+    {
+        AppControllerTest::TearDown();
+        SetShellRenderingAPI(0);
     }
 };
 }

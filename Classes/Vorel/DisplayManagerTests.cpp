@@ -125,7 +125,10 @@ protected:
         DisplayManager::Destroy();
         GetGlesHelperGL() = s_RealGL;
         if (IsGfxDevice())
+        {
+            ReleaseBlitTextureOfDevice();
             DestroyGfxDevice();
+        }
         SetMainGLESContext(nullptr);
         EAGLContext::SetCurrentContext(nullptr);
         SetShellRenderingAPI(0);

@@ -122,6 +122,7 @@ protected:
             DestroyEngineSurfacesGLES(m_Surface.get());
         }
         GetGlesHelperGL() = s_RealGL;
+        ReleaseBlitTextureOfDevice();
         DestroyGfxDevice();
         m_Surface.reset();
         SetMainGLESContext(nullptr);

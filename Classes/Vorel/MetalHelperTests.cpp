@@ -45,6 +45,7 @@ protected:
         }
         SetMetalDrawableSource(nullptr);
         SetMetalFrameQueue(nullptr);
+        ReleaseBlitTextureOfDevice();
         DestroyGfxDevice();
         SetShellRenderingAPI(m_PreviousAPI);
         ClearAssertionReports();

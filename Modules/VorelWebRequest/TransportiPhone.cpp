@@ -102,11 +102,17 @@ int32_t TransportiPhone::Send(const TransportRequest& request)
         return 5;
     }
     bool abortedMeanwhile = false;
+    VorelWWWConnectionDelegate* previousHop = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_ConnectionLock);
+        previousHop = m_Connection;
         m_Connection = connection;
         abortedMeanwhile = m_Aborted;
     }
+    // A redirect's connection has done its part once the next hop starts; it is cancelled and
+    // freed here, as the last hop's is when the request finishes.
+    if (previousHop != nullptr && calls.destroy != nullptr)
+        calls.destroy(previousHop);
     if (abortedMeanwhile)
     {
         // The abort found no connection to cancel; the hop ends without one.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "Modules/VorelWebRequest/VorelWebRequestTestSupport.h"
 #include "Modules/TLS/TLSInterface.h"
 #include "Platform/iOS/SecTrust.h"
+#include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Testing/LoopbackServer.h"
@@ -48,12 +50,35 @@ struct Gate
     }
 };
 
+// The shell's connection calls, counting what is made and what is destroyed.
+std::atomic<int32_t> s_ConnectionsCreated { 0 };
+std::atomic<int32_t> s_ConnectionsDestroyed { 0 };
+ShellWWWConnectionCalls s_InstalledCalls;
+
+void InstallCountingConnectionCalls()
+{
+    InstallWWWConnectionCalls();
+    s_InstalledCalls = GetShellWWWConnectionCalls();
+    ShellWWWConnectionCalls counting = s_InstalledCalls;
+    counting.create = [](void* udata, const char* method, const NSHTTPHeaderFields* headers, const char* url) {
+        VorelWWWConnectionDelegate* made = s_InstalledCalls.create(udata, method, headers, url);
+        if (made != nullptr)
+            ++s_ConnectionsCreated;
+        return made;
+    };
+    counting.destroy = [](VorelWWWConnectionDelegate* connection) {
+        ++s_ConnectionsDestroyed;
+        s_InstalledCalls.destroy(connection);
+    };
+    SetShellWWWConnectionCalls(counting);
+}
+
 class WebRequestOverURLConnection : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        InstallWWWConnectionCalls();
+        InstallCountingConnectionCalls();
         NSURLConnection::SetHostResolver(ResolveLoopbackTestHosts);
     }
     void TearDown() override
@@ -195,10 +220,15 @@ TEST_F(WebRequestOverURLConnection, RedirectWithoutDownloadHandlerAndTheRedirect
             return Reply("200 OK", "", "done");
         return Reply("302 Found", "Location: /done\r\n", "");
     });
+    const int32_t createdBefore = s_ConnectionsCreated.load();
+    const int32_t destroyedBefore = s_ConnectionsDestroyed.load();
     VorelWebRequest* withoutHandler = NewRequest(server.Url("/start"), kWebRequestMethodPost, false);
     ASSERT_TRUE(RunToCompletion(*withoutHandler));
     EXPECT_EQ(withoutHandler->GetState(), kWebRequestStateDone);
     EXPECT_EQ(withoutHandler->GetMethod(), kWebRequestMethodGet);
+    // Each hop had its own connection, and every one of them is freed once the request is done.
+    EXPECT_EQ(s_ConnectionsCreated.load() - createdBefore, 2);
+    EXPECT_EQ(s_ConnectionsDestroyed.load() - destroyedBefore, 2);
 
     VorelWebRequest* looping = NewRequest(server.Url("/loop"));
     ASSERT_TRUE(RunToCompletion(*looping));

@@ -82,9 +82,15 @@ void AttachBlitSourceTexture(LowerResBlitTexture& texture, int32_t api, void* na
     const float texelHeight = height != 0 ? 1.0f / float(height) : 0.0f;
     texture.SetSize(width, height, texelWidth, api == kShellRenderingAPIMetal ? -texelHeight : texelHeight);
     if (api == kShellRenderingAPIMetal)
+    {
         TexturesMetal::RegisterTexture(texture.GetTextureID(), *static_cast<std::shared_ptr<MTLTexture>*>(nativeRecord));
+        texture.SetNativeRecordRelease(TexturesMetal::DeleteTexture);
+    }
     else
+    {
         GetNativeObjectTable().UpdateResource(texture.GetTextureID().m_ID, nativeRecord);
+        texture.SetNativeRecordRelease(FreeGLTextureRecord);
+    }
 }
 
 void SetBlitTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)

@@ -353,9 +353,22 @@ TEST_F(DisplaySurfaceBridgeGL, BlitDrawsTheSourceOverTheSystemBuffer)
 
     BlitToSystemBackbuffer(source, color, depth);
     EXPECT_EQ(GLTestObjects::Pixels(framebuffer, 4, 4), std::vector<uint32_t>(16, 0xFF0000FFu));
-    const LowerResBlitTexture* blitSource = GetScreenManager()->GetLowerResBlitTexture();
+    LowerResBlitTexture* blitSource = GetScreenManager()->GetLowerResBlitTexture();
     EXPECT_EQ(blitSource->GetWidth(), 2);
     EXPECT_FLOAT_EQ(blitSource->GetTexelHeight(), 0.5f);
+
+    // The blit's record names the source's GL texture without owning it: releasing the blit
+    // texture's id frees the record and leaves the source drawable.
+    const TextureID blitID = blitSource->GetTextureID();
+    const GLTextureRecord* record = GetGLTextureRecord(blitID);
+    ASSERT_NE(record, nullptr);
+    const GLuint sourceName = record->name;
+    blitSource->ReleaseTextureID();
+    EXPECT_EQ(GetGLTextureRecord(blitID), nullptr);
+    ASSERT_NE(GetGLTextureRecord(source->textureID), nullptr);
+    EXPECT_EQ(GetGLTextureRecord(source->textureID)->name, sourceName);
+    BlitToSystemBackbuffer(source, color, depth);
+    EXPECT_NE(GetGLTextureRecord(blitSource->GetTextureID()), nullptr);
 }
 
 TEST_F(DisplaySurfaceBridgeGL, BlitFromASourceWithoutTextureIsLoggedAndSkipped)

@@ -21,6 +21,25 @@ void LowerResBlitTexture::SetSize(int32_t width, int32_t height, float texelWidt
     m_TexelHeight = texelHeight;
 }
 
+void LowerResBlitTexture::ReleaseTextureID()
+{
+    if (m_TextureID.IsValid())
+    {
+        if (m_NativeRecordRelease != nullptr)
+            m_NativeRecordRelease(m_TextureID);
+        if (IsGfxDevice())
+            GetGfxDevice().FreeTextureID(m_TextureID);
+        m_TextureID = TextureID();
+    }
+    m_NativeRecordRelease = nullptr;
+}
+
+void LowerResBlitTexture::CleanupBeforeDestroy()
+{
+    ReleaseTextureID();
+    Super::CleanupBeforeDestroy();
+}
+
 void RegisterLowerResBlitTextureType()
 {
     RegisterObjectClass<LowerResBlitTexture>({ "LowerResBlitTexture", "", "Core", 1480428607, kConcreteClass }, {}, kNoVisitClassAttributes);

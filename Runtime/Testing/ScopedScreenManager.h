@@ -4,6 +4,17 @@
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
+// For a test that destroys the graphics device it made while the process's screen manager lives
+// on: the blit texture's id and native record came from that device, so they go first.
+inline void ReleaseBlitTextureOfDevice()
+{
+    if (ScreenManager* screen = GetScreenManager())
+    {
+        if (LowerResBlitTexture* texture = screen->GetLowerResBlitTexture())
+            texture->ReleaseTextureID();
+    }
+}
+
 // Puts the screen manager's blit texture size back as the scope found it (zero when there was no
 // screen manager), so what one test blits leaves no trace for the next.
 class ScopedBlitTextureSize
