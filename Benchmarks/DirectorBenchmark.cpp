@@ -94,11 +94,12 @@ WalkNode* MirrorTree(Playable& playable)
 
 void BuildGraphs()
 {
+    // Each contender's graphs are built one after the other, as the walk's trees are, so that
+    // neither side's playables lie spread among the other's.
     for (int32_t index = 0; index < kGraphCount; ++index)
-    {
         s_JobGraphs.push_back(BuildPlayingGraph<NativePlayable>());
+    for (int32_t index = 0; index < kGraphCount; ++index)
         s_MainGraphs.push_back(BuildPlayingGraph<MainThreadPlayable>());
-    }
     for (PlayableGraph* graph : s_JobGraphs)
         graph->SetPhase(kDirectorAnimationBegin);
     for (PlayableGraph* graph : s_JobGraphs)

@@ -39,10 +39,11 @@ ScriptFrameData MakeScriptFrameData(const FrameData& frame, double delta, uint32
 }
 
 Playable::Playable(int32_t outputKind, ScriptingClassPtr managedClass, ScriptingObjectPtr managedObject)
-    : m_Ports(GetPlayablePortPool().Acquire(0))
-    , m_OutputKind(outputKind)
+    : m_OutputKind(outputKind)
+    , m_Ports(GetPlayablePortPool().Acquire(0))
 {
     m_Ports->outputs.push_back(nullptr);
+    SyncInputs();
     if (managedObject != nullptr)
         managedClass = GetScriptingObjectClass(managedObject);
     else if (managedClass != nullptr)
@@ -74,7 +75,7 @@ void Playable::SetInputCount(int32_t count)
     while (count > int32_t(m_Ports->inputs.capacity()))
         m_Ports = GetPlayablePortPool().Grow(m_Ports);
     m_Ports->inputs.resize_initialized(count, PlayableInput{ 0.0f, nullptr, 0 });
-    m_InputCount = count;
+    SyncInputs();
 }
 
 void Playable::SetOutputCount(int32_t count)
@@ -84,6 +85,7 @@ void Playable::SetOutputCount(int32_t count)
     while (count > int32_t(m_Ports->outputs.capacity()))
         m_Ports = GetPlayablePortPool().Grow(m_Ports);
     m_Ports->outputs.resize_initialized(count, nullptr);
+    SyncInputs();
 }
 
 void Playable::SetInputWeight(int32_t index, float weight)
@@ -286,7 +288,7 @@ bool Playable::SetInput(Playable* source, int32_t inputIndex, int32_t sourcePort
         if (m_Ports->inputs.size() + 1 >= m_Ports->inputs.capacity())
             m_Ports = GetPlayablePortPool().Grow(m_Ports);
         m_Ports->inputs.push_back(PlayableInput{ 1.0f, source, sourcePort });
-        m_InputCount = int32_t(m_Ports->inputs.size());
+        SyncInputs();
     }
     else
     {

@@ -52,6 +52,13 @@ public:
     PlayableGraph* GetGraph() const { return m_Graph; }
     void SetGraph(PlayableGraph* graph) { m_Graph = graph; }
 
+    // Starts loading the fields a traversal of this output reads first.
+    void PrefetchFrameFields() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_SourcePlayable);
+    }
+
     uint8_t m_SourceChanged = 0;  // set when the source is replaced, cleared once told
 
 private:
