@@ -306,7 +306,9 @@ TEST_F(DirectorTest, EveryJobGraphIsPreparedOncePerFrameAndOnlyChangedSourcesAre
     {
         // The last graph gets a new input each frame, so only its source changes again.
         if (frame > 1)
+        {
             ASSERT_TRUE(PlayableGraph::Connect(graphs.back()->CreatePlayable<RecordingPlayable>(), 0, roots.back(), -1));
+        }
         Frame(kDirectorUpdate);
         for (int32_t index = 0; index < kGraphs; ++index)
         {

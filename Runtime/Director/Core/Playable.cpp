@@ -1,7 +1,5 @@
 #include "Runtime/Director/Core/Playable.h"
 
-#include <cmath>
-
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/IAnimatedPropertyEvaluator.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -238,38 +236,7 @@ void Playable::Destroy()
 
 void Playable::AdvanceTime(double delta)
 {
-    m_Flags &= ~(kPlayableWrapped | kPlayableHeldAtEnd);
-    if (!HasFlag(kPlayableTimeSet))
-    {
-        const double previous = m_Time;
-        m_PreviousTime = previous;
-        const double next = previous + delta;
-        switch (m_WrapMode)
-        {
-            case kPlayableStopAtEnd:
-                m_Time = next < m_Duration ? next : m_Duration;
-                if (std::fabs(m_Time - m_Duration) <= 1e-30)
-                    m_Flags |= kPlayableReachedEnd;
-                break;
-            case kPlayableLoop:
-                m_Time = next;
-                if (next >= m_Duration)
-                    m_Time = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
-                if (m_Time <= previous)
-                    m_Flags |= kPlayableWrapped;
-                break;
-            case kPlayableHoldAtEnd:
-                m_Time = next > m_Duration ? m_Duration : next;
-                if (m_Time == m_Duration)
-                    m_Flags |= kPlayableHeldAtEnd;
-                break;
-            default:
-                m_Time = next;
-                break;
-        }
-    }
-    SetFlag(kPlayableAdvancedNormally, !HasFlag(kPlayableTimeSet));
-    m_Flags &= ~kPlayableTimeSet;
+    AdvanceLocalTime(delta);
 }
 
 bool Playable::SetInput(Playable* source, int32_t inputIndex, int32_t sourcePort)

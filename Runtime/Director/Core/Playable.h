@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -137,10 +138,12 @@ public:
     void TraversalAdvanceTime(double delta)
     {
         if ((m_BaseOperations & kPlayableBaseAdvanceTime) != 0)
-            Playable::AdvanceTime(delta);
+            AdvanceLocalTime(delta);
         else
             AdvanceTime(delta);
     }
+    // Playable's own AdvanceTime, inline for the traversal.
+    void AdvanceLocalTime(double delta);
     void TraversalPrepareData(PlayableVisitContext& context)
     {
         if (HasOwnPrepare())
@@ -230,6 +233,42 @@ private:
     void* m_Context = nullptr;           // shared by every playable of one creator
     PlayableGraph* m_Graph = nullptr;
 };
+
+inline void Playable::AdvanceLocalTime(double delta)
+{
+    m_Flags &= ~(kPlayableWrapped | kPlayableHeldAtEnd);
+    if (!HasFlag(kPlayableTimeSet))
+    {
+        const double previous = m_Time;
+        m_PreviousTime = previous;
+        const double next = previous + delta;
+        switch (m_WrapMode)
+        {
+            case kPlayableStopAtEnd:
+                m_Time = next < m_Duration ? next : m_Duration;
+                if (std::fabs(m_Time - m_Duration) <= 1e-30)
+                    m_Flags |= kPlayableReachedEnd;
+                break;
+            case kPlayableLoop:
+                m_Time = next;
+                if (next >= m_Duration)
+                    m_Time = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
+                if (m_Time <= previous)
+                    m_Flags |= kPlayableWrapped;
+                break;
+            case kPlayableHoldAtEnd:
+                m_Time = next > m_Duration ? m_Duration : next;
+                if (m_Time == m_Duration)
+                    m_Flags |= kPlayableHeldAtEnd;
+                break;
+            default:
+                m_Time = next;
+                break;
+        }
+    }
+    SetFlag(kPlayableAdvancedNormally, !HasFlag(kPlayableTimeSet));
+    m_Flags &= ~kPlayableTimeSet;
+}
 
 template<class T>
 constexpr uint8_t Playable::BaseOperationsOf()

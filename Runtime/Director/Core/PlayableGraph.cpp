@@ -145,7 +145,7 @@ void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& play
             continue;
         }
         child.m_LastVisitedFrame = frameId;
-        child.Playable::AdvanceTime(context.delta * speed);
+        child.AdvanceLocalTime(context.delta * speed);
         const int32_t inputCount = child.GetInputCount();
         if (inputCount == 0)
             continue;
@@ -202,7 +202,7 @@ void VisitRoot(PlayableVisitContext& context, bool& allJobSafe)
     }
     const float speed = float(root.GetSpeed());
     root.m_LastVisitedFrame = int64_t(frame.frameId);
-    root.Playable::AdvanceTime(context.delta * speed);
+    root.AdvanceLocalTime(context.delta * speed);
     frame.rootTime = root.GetTime();
     frame.weight = frame.inputWeight = context.inputWeight;
     frame.effectiveParentDelay = 0.0;

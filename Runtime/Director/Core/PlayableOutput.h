@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Director/Core/FrameData.h"
+#include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableHandle.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
@@ -44,7 +45,11 @@ public:
 
     HPlayableOutput GetHandle() { return GetOrCreateHandle(m_HandleNode, kHandleNodeOutput, this); }
     // The source when its handle is valid and it is not destroyed, else null.
-    Playable* GetSourcePlayable() const;
+    Playable* GetSourcePlayable() const
+    {
+        Playable* playable = m_SourcePlayable.Get();
+        return playable != nullptr && !playable->IsDestroyed() ? playable : nullptr;
+    }
     const HPlayable& GetSourceHandle() const { return m_SourcePlayable; }
     int32_t GetSourcePort() const { return m_SourcePort; }
     float GetWeight() const { return m_Weight; }
