@@ -1,8 +1,9 @@
 // The director's per-frame cost: RunPhase over 1,000 playing graphs of 8 playables each, beside a
-// plain recursive walk of the same trees held as std::vector children that calls the same time
-// advance on each playable. Two contenders: graphs that may be prepared in a parallel job, and
-// graphs kept on the main thread (a playable that refuses jobs), each frame starting with the
-// step that samples time and moves the graphs' frame ids on.
+// plain recursive walk of the same trees, over the very same playables held as std::vector
+// children, that calls the same time advance on each playable. Two contenders, each with its own
+// walk: graphs that may be prepared in a parallel job, and graphs kept on the main thread (a
+// playable that refuses jobs), each frame starting with the step that samples time and moves the
+// graphs' frame ids on.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -40,7 +41,7 @@ public:
     bool CanRunInJob() const override { return false; }
 };
 
-// The baseline's tree: the same playables, children in a std::vector.
+// The baseline: the very playables of one kind of contender graph, children in a std::vector.
 struct WalkNode
 {
     Playable* playable;
@@ -48,11 +49,16 @@ struct WalkNode
     std::vector<WalkNode*> children;
 };
 
+struct WalkTrees
+{
+    std::vector<WalkNode> nodes;
+    std::vector<WalkNode*> roots;
+};
+
 std::vector<PlayableGraph*> s_JobGraphs;
 std::vector<PlayableGraph*> s_MainGraphs;
-PlayableGraph* s_WalkGraph = nullptr;
-std::vector<WalkNode> s_WalkNodes;
-std::vector<WalkNode*> s_WalkRoots;
+WalkTrees s_JobGraphTrees;
+WalkTrees s_MainGraphTrees;
 
 // Root with three children, the first two with two leaves each: 8 playables.
 template<class RootType>
@@ -79,26 +85,36 @@ PlayableGraph* BuildPlayingGraph()
     return graph;
 }
 
-WalkNode* MirrorTree(Playable& playable)
+WalkNode* MirrorTree(WalkTrees& trees, Playable& playable)
 {
-    s_WalkNodes.push_back({ &playable, playable.GetSpeed(), {} });
-    const size_t index = s_WalkNodes.size() - 1;
+    trees.nodes.push_back({ &playable, playable.GetSpeed(), {} });
+    const size_t index = trees.nodes.size() - 1;
     for (int32_t input = 0; input < playable.GetInputCount(); ++input)
         if (Playable* source = playable.GetInput(input).source)
         {
-            WalkNode* child = MirrorTree(*source);
-            s_WalkNodes[index].children.push_back(child);
+            WalkNode* child = MirrorTree(trees, *source);
+            trees.nodes[index].children.push_back(child);
         }
-    return &s_WalkNodes[index];
+    return &trees.nodes[index];
+}
+
+// The walk goes over the same playable objects as the contender, so that both read the same
+// memory: where an allocation happens to fall on the cache lines weighs on both alike.
+void MirrorTrees(WalkTrees& trees, const std::vector<PlayableGraph*>& graphs)
+{
+    trees.nodes.reserve(graphs.size() * 8);
+    for (PlayableGraph* graph : graphs)
+        trees.roots.push_back(MirrorTree(trees, *graph->GetOutput(0)->GetSourcePlayable()));
 }
 
 void BuildGraphs()
 {
+    // Each contender's graphs are built one after the other, so that neither side's playables
+    // lie spread among the other's.
     for (int32_t index = 0; index < kGraphCount; ++index)
-    {
         s_JobGraphs.push_back(BuildPlayingGraph<NativePlayable>());
+    for (int32_t index = 0; index < kGraphCount; ++index)
         s_MainGraphs.push_back(BuildPlayingGraph<MainThreadPlayable>());
-    }
     for (PlayableGraph* graph : s_JobGraphs)
         graph->SetPhase(kDirectorAnimationBegin);
     for (PlayableGraph* graph : s_JobGraphs)
@@ -106,11 +122,8 @@ void BuildGraphs()
     for (PlayableGraph* graph : s_MainGraphs)
         graph->Play();
     GetDirectorManager().ProcessChanges();
-
-    s_WalkGraph = PlayableGraph::Create("walk");
-    s_WalkNodes.reserve(size_t(kGraphCount) * 8);
-    for (int32_t index = 0; index < kGraphCount; ++index)
-        s_WalkRoots.push_back(MirrorTree(*BuildTree<NativePlayable>(*s_WalkGraph)));
+    MirrorTrees(s_JobGraphTrees, s_JobGraphs);
+    MirrorTrees(s_MainGraphTrees, s_MainGraphs);
 }
 
 void DestroyGraphs()
@@ -119,7 +132,6 @@ void DestroyGraphs()
         graph->Destroy();
     for (PlayableGraph* graph : s_MainGraphs)
         graph->Destroy();
-    s_WalkGraph->Destroy();
     GetDirectorManager().ProcessChanges();
 }
 
@@ -130,15 +142,25 @@ void Walk(WalkNode& node, double delta)
         Walk(*child, delta);
 }
 
-void RecursiveWalk(benchmark::State& state)
+void RecursiveWalk(benchmark::State& state, const WalkTrees& trees)
 {
     for (auto _ : state)
     {
-        for (WalkNode* root : s_WalkRoots)
+        for (WalkNode* root : trees.roots)
             Walk(*root, kFrameDelta);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kGraphCount);
+}
+
+void RecursiveWalk_JobGraphTrees(benchmark::State& state)
+{
+    RecursiveWalk(state, s_JobGraphTrees);
+}
+
+void RecursiveWalk_MainThreadGraphTrees(benchmark::State& state)
+{
+    RecursiveWalk(state, s_MainGraphTrees);
 }
 
 // One frame: the time sample that moves the frame ids on, then the phase.
@@ -164,14 +186,15 @@ void RunPhase_MainThreadGraphs(benchmark::State& state)
     RunPhaseFrames(state, kDirectorUpdate, "RunPhase_MainThreadGraphs");
 }
 
-BENCHMARK(RecursiveWalk);
+BENCHMARK(RecursiveWalk_JobGraphTrees);
 BENCHMARK(RunPhase_JobGraphs);
+BENCHMARK(RecursiveWalk_MainThreadGraphTrees);
 BENCHMARK(RunPhase_MainThreadGraphs);
 
 void PrintLimits(const MedianCollector& times)
 {
-    times.PrintRatioWithinLimit("RunPhase, job graphs vs recursive walk", "RecursiveWalk", "RunPhase_JobGraphs", 2.0);
-    times.PrintRatioWithinLimit("RunPhase, main-thread graphs vs recursive walk", "RecursiveWalk", "RunPhase_MainThreadGraphs", 2.0);
+    times.PrintRatioWithinLimit("RunPhase, job graphs vs recursive walk", "RecursiveWalk_JobGraphTrees", "RunPhase_JobGraphs", 2.0);
+    times.PrintRatioWithinLimit("RunPhase, main-thread graphs vs recursive walk", "RecursiveWalk_MainThreadGraphTrees", "RunPhase_MainThreadGraphs", 2.0);
 }
 }
 

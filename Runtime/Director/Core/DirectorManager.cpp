@@ -1,6 +1,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -18,12 +19,55 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/ThreadUtility.h"
 
 // A queued request; its record comes from the job allocator and is freed once read.
 struct GraphChange : AtomicNode
 {
     PlayableGraph* graph;
     int32_t kind;
+};
+
+enum : int32_t
+{
+    // A graph is far cheaper to prepare than a job is to schedule, so work is handed out in
+    // chunks of at least this many graphs.
+    kMinGraphsPerJobChunk = 8,
+    // Each taking thread owns a lane of this many chunks; the spare ones let a thread that is
+    // done help one that is late.
+    kJobChunksPerLane = 4,
+    kMaxJobLanes = 32,
+    kMaxJobChunks = kMaxJobLanes * kJobChunksPerLane,
+    // Pauses the main thread spins for chunks still running elsewhere before it waits on the
+    // fence, which may put it to sleep: a chunk takes microseconds, a wake-up far longer.
+    kJobChunkSpinRounds = 1 << 12,
+};
+
+// One thread's share of a job list: chunks [front, back), front in the low half. The owner takes
+// from the front and helpers from the back, so a thread finds the same graphs, still in its cache,
+// frame after frame.
+struct alignas(64) DirectorJobLane
+{
+    std::atomic<uint64_t> chunks{ 0 };
+};
+
+// The job list being prepared, split into chunks of consecutive entries and the chunks into one
+// lane per taking thread: the main thread takes lane 0, each worker the lane of its slot. Lives as
+// long as the manager; a run is over before RunPhase returns.
+struct DirectorJobRun
+{
+    DirectorJobLane lanes[kMaxJobLanes];
+    alignas(64) std::atomic<int32_t> chunksDone{ 0 };
+    DirectorGraphEntry* entries = nullptr;
+    int32_t entryCount = 0;
+    int32_t chunkCount = 0;
+    int32_t laneCount = 0;
+    uint8_t chunkSourceChanged[kMaxJobChunks] = {};  // set when a graph of the chunk has an output to notify
+    // Per phase: the chunks of the main thread's lane, fitted to how much it could take last
+    // time (workers join late), so that each thread keeps the same graphs; 0 until the first run
+    // with the phase's current chunk count.
+    int32_t mainLaneChunks[kDirectorPhaseCount] = {};
+    int32_t fittedChunkCount[kDirectorPhaseCount] = {};
 };
 
 namespace
@@ -34,9 +78,6 @@ enum : int32_t
 {
     kMaxChangeDrains = 10,
     kPreparedPlayableNodes = 128,
-    // Graphs one iteration of the job list's parallel job prepares: a graph is far cheaper to
-    // prepare than a job is to schedule and run, so each iteration takes a run of them.
-    kGraphsPerJobIteration = 16,
 };
 
 template<class T>
@@ -120,6 +161,42 @@ void CreateFromRegistry(void*) { DirectorManager::Create(); }
 void DestroyFromRegistry(void*) { DirectorManager::Destroy(); }
 StaticInitRegistration s_Registration(CreateFromRegistry, DestroyFromRegistry, 0);
 
+// Worker slots, handed out in the order threads first take part in a job list; a slot picks the
+// thread's lane, so a worker keeps its lane from frame to frame.
+std::atomic<int32_t> s_NextJobLaneSlot{ 0 };
+thread_local int32_t t_JobLaneSlot = -1;
+
+int32_t CallingThreadLane(int32_t laneCount)
+{
+    if (laneCount <= 1 || IsMainThread())
+        return 0;
+    if (t_JobLaneSlot < 0)
+        t_JobLaneSlot = s_NextJobLaneSlot.fetch_add(1);
+    return 1 + t_JobLaneSlot % (laneCount - 1);
+}
+
+uint64_t PackChunks(uint32_t front, uint32_t back)
+{
+    return uint64_t(front) | (uint64_t(back) << 32);
+}
+
+// The lane's next chunk, from the front for its owner and from the back for a helper; -1 when
+// the lane is empty.
+int32_t TakeChunk(DirectorJobLane& lane, bool owner)
+{
+    uint64_t chunks = lane.chunks.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const uint32_t front = uint32_t(chunks);
+        const uint32_t back = uint32_t(chunks >> 32);
+        if (front >= back)
+            return -1;
+        const uint64_t rest = owner ? PackChunks(front + 1, back) : PackChunks(front, back - 1);
+        if (lane.chunks.compare_exchange_weak(chunks, rest, std::memory_order_relaxed))
+            return int32_t(owner ? front : back - 1);
+    }
+}
+
 // The whole part and the fraction of value added to a position, the fraction carried at 1.
 void AddWithCarry(uint64_t& position, double& fraction, double value)
 {
@@ -153,6 +230,7 @@ DirectorManager::DirectorManager()
     , m_DrainedChanges(kMemDirector)
     , m_CollectedCallbacks(kMemDirector)
     , m_Changes(CreateAtomicStack())
+    , m_JobRun(NewObjectWithLabel<DirectorJobRun>(kMemDirector))
 {
     for (int32_t phase = 0; phase < kDirectorPhaseCount; ++phase)
     {
@@ -170,6 +248,7 @@ DirectorManager::~DirectorManager()
     while (AtomicNode* node = m_Changes->Pop())
         FreeWithLabel(node, kMemTempJobAlloc);
     DestroyAtomicStack(m_Changes);
+    DeleteObjectWithLabel(m_JobRun, kMemDirector);
 }
 
 void DirectorManager::Create()
@@ -431,7 +510,9 @@ void DirectorManager::RebuildPhaseLists()
     }
 }
 
-void DirectorManager::PrepareGraph(const DirectorTimeSample& sample, PlayableGraph& graph, bool inJob)
+namespace
+{
+void PrepareGraph(const DirectorTimeSample& sample, PlayableGraph& graph, bool inJob)
 {
     double delta = 0.0;
     switch (graph.GetTimeSource())
@@ -445,14 +526,128 @@ void DirectorManager::PrepareGraph(const DirectorTimeSample& sample, PlayableGra
     graph.PrepareFrame(kFrameUpdate, ticks, int32_t(sample.sampleRate), inJob, delta);
 }
 
-void DirectorManager::PrepareJobEntries(void* userData, uint32_t iteration)
+// The playable an entry's first output starts from, as far as the handle node says; only for
+// starting loads, never for the traversal itself.
+const Playable* PrefetchableSource(const DirectorGraphEntry& entry)
 {
-    dynamic_array<DirectorGraphEntry>& entries = *static_cast<dynamic_array<DirectorGraphEntry>*>(userData);
-    const size_t first = size_t(iteration) * kGraphsPerJobIteration;
-    const size_t last = std::min(entries.size(), first + kGraphsPerJobIteration);
-    DirectorManager& director = GetDirectorManager();
-    for (size_t index = first; index < last; ++index)
-        director.PrepareGraph(entries[index].sample, *entries[index].graph, true);
+    const PlayableOutput* output = entry.graph->GetOutput(0);
+    const HandleNode* node = output != nullptr ? output->GetSourceHandle().node : nullptr;
+    return node != nullptr ? static_cast<const Playable*>(node->target) : nullptr;
+}
+
+// Preparing a graph starts with a chain of dependent loads (graph, output, source handle node,
+// source playable, its inputs) that the processor cannot overlap with the graph before. Before
+// preparing entries[index], this starts those loads for the graphs that follow, one link further
+// for each nearer graph: every link read here was requested one graph earlier and has arrived
+// meanwhile.
+void PrefetchGraphHeads(const DirectorGraphEntry* entries, int32_t index, int32_t count)
+{
+    if (index + 6 < count)
+        entries[index + 6].graph->PrefetchFrameFields();
+    if (index + 5 < count)
+        if (const PlayableOutput* output = entries[index + 5].graph->GetOutput(0))
+            output->PrefetchFrameFields();
+    if (index + 4 < count)
+        if (const PlayableOutput* output = entries[index + 4].graph->GetOutput(0))
+            if (const HandleNode* node = output->GetSourceHandle().node)
+                __builtin_prefetch(&node->version);
+    if (index + 3 < count)
+        if (const Playable* source = PrefetchableSource(entries[index + 3]))
+            source->PrefetchStepFields();
+    if (index + 2 < count)
+        if (const Playable* source = PrefetchableSource(entries[index + 2]))
+            source->PrefetchInputList();
+    if (index + 1 < count)
+        if (const Playable* source = PrefetchableSource(entries[index + 1]))
+            for (int32_t input = 0; input < source->GetInputCount(); ++input)
+                if (const Playable* child = source->GetInput(input).source)
+                    child->PrefetchStepFields();
+}
+
+void RunJobChunk(DirectorJobRun& run, int32_t chunk)
+{
+    const int64_t count = run.entryCount;
+    const int32_t first = int32_t(count * chunk / run.chunkCount);
+    const int32_t last = int32_t(count * (chunk + 1) / run.chunkCount);
+    bool sourceChanged = false;
+    for (int32_t index = first; index < last; ++index)
+    {
+        PrefetchGraphHeads(run.entries, index, last);
+        PrepareGraph(run.entries[index].sample, *run.entries[index].graph, true);
+        sourceChanged = sourceChanged || run.entries[index].graph->HasSourceChanges();
+    }
+    if (sourceChanged)
+        run.chunkSourceChanged[chunk] = 1;
+    run.chunksDone.fetch_add(1, std::memory_order_release);
+}
+
+// The calling thread's own lane first, then whatever the other lanes still hold; answers how
+// many chunks it took from other lanes.
+int32_t TakeJobChunks(DirectorJobRun& run, int32_t home)
+{
+    for (int32_t chunk; (chunk = TakeChunk(run.lanes[home], true)) >= 0;)
+        RunJobChunk(run, chunk);
+    int32_t helped = 0;
+    for (int32_t step = 1; step < run.laneCount; ++step)
+    {
+        DirectorJobLane& lane = run.lanes[(home + step) % run.laneCount];
+        for (int32_t chunk; (chunk = TakeChunk(lane, false)) >= 0; ++helped)
+            RunJobChunk(run, chunk);
+    }
+    return helped;
+}
+}
+
+void DirectorManager::PrepareJobEntries(void* userData, uint32_t)
+{
+    DirectorJobRun& run = *static_cast<DirectorJobRun*>(userData);
+    TakeJobChunks(run, CallingThreadLane(run.laneCount));
+}
+
+void DirectorManager::RunJobList(dynamic_array<DirectorGraphEntry>& jobs, int32_t phase)
+{
+    DirectorJobRun& run = *m_JobRun;
+    const int32_t count = int32_t(jobs.size());
+    const int32_t lanes = std::min(GetJobWorkerCount() + 1, int32_t(kMaxJobLanes));
+    run.entries = jobs.data();
+    run.entryCount = count;
+    run.chunkCount = std::clamp(count / kMinGraphsPerJobChunk, 1, lanes * kJobChunksPerLane);
+    run.laneCount = std::min(lanes, run.chunkCount);
+    if (run.fittedChunkCount[phase] != run.chunkCount)
+    {
+        run.fittedChunkCount[phase] = run.chunkCount;
+        run.mainLaneChunks[phase] = run.chunkCount / run.laneCount;
+    }
+    // Lane 0 is the main thread's; the workers' lanes share the rest evenly.
+    const int32_t mainChunks = run.laneCount > 1 ? run.mainLaneChunks[phase] : run.chunkCount;
+    run.lanes[0].chunks.store(PackChunks(0, uint32_t(mainChunks)), std::memory_order_relaxed);
+    for (int32_t lane = 1; lane < run.laneCount; ++lane)
+    {
+        const int32_t rest = run.chunkCount - mainChunks;
+        const uint32_t front = uint32_t(mainChunks + rest * (lane - 1) / (run.laneCount - 1));
+        const uint32_t back = uint32_t(mainChunks + rest * lane / (run.laneCount - 1));
+        run.lanes[lane].chunks.store(PackChunks(front, back), std::memory_order_relaxed);
+    }
+    std::fill(run.chunkSourceChanged, run.chunkSourceChanged + run.chunkCount, uint8_t(0));
+    run.chunksDone.store(0, std::memory_order_relaxed);
+
+    // The workers take part through one parallel job, an iteration for each lane but the main
+    // thread's; the main thread takes its own lane meanwhile instead of waiting idle.
+    JobFence fence;
+    if (run.laneCount > 1)
+        ScheduleParallelJob(fence, PrepareJobEntries, &run, run.laneCount - 1, nullptr);
+    const int32_t helped = TakeJobChunks(run, 0);
+    const bool othersLast = run.chunksDone.load(std::memory_order_acquire) < run.chunkCount;
+    for (int32_t round = 0; round < kJobChunkSpinRounds && run.chunksDone.load(std::memory_order_acquire) < run.chunkCount; ++round)
+        ProcessorYield();
+    CompleteJobFence(fence);
+    // Next time the main thread's lane grows by the chunks it took from the others, or by one when
+    // it had to wait for them, and shrinks by one when it finished last.
+    if (run.laneCount > 1)
+    {
+        const int32_t grown = mainChunks + (helped > 0 ? helped : othersLast ? 1 : -1);
+        run.mainLaneChunks[phase] = std::clamp(grown, 1, run.chunkCount);
+    }
 }
 
 void DirectorManager::RunPhase(int32_t phase)
@@ -466,16 +661,24 @@ void DirectorManager::RunPhase(int32_t phase)
     {
         for (DirectorGraphEntry& entry : jobs)
             entry.sample = sample;
-        JobFence fence;
-        const int32_t iterations = int32_t((jobs.size() + kGraphsPerJobIteration - 1) / kGraphsPerJobIteration);
-        ScheduleParallelJob(fence, PrepareJobEntries, &jobs, iterations, nullptr);
-        CompleteJobFence(fence);
+        RunJobList(jobs, phase);
+        // Only chunks with a graph that has an output to notify are walked again.
+        const DirectorJobRun& run = *m_JobRun;
+        for (int32_t chunk = 0; chunk < run.chunkCount; ++chunk)
+        {
+            if (!run.chunkSourceChanged[chunk])
+                continue;
+            const int32_t last = int32_t(int64_t(run.entryCount) * (chunk + 1) / run.chunkCount);
+            for (int32_t index = int32_t(int64_t(run.entryCount) * chunk / run.chunkCount); index < last; ++index)
+                jobs[index].graph->NotifySourceChanges();
+        }
     }
     // Main-thread graphs read the manager's sample itself; only jobs need their own copies.
-    for (DirectorGraphEntry& entry : main)
-        PrepareGraph(sample, *entry.graph, false);
-    for (DirectorGraphEntry& entry : jobs)
-        entry.graph->NotifySourceChanges();
+    for (int32_t index = 0; index < int32_t(main.size()); ++index)
+    {
+        PrefetchGraphHeads(main.data(), index, int32_t(main.size()));
+        PrepareGraph(sample, *main[index].graph, false);
+    }
     for (DirectorGraphEntry& entry : main)
         entry.graph->NotifySourceChanges();
 }

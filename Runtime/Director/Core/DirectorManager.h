@@ -118,8 +118,10 @@ private:
     void ApplyChange(PlayableGraph* graph, int32_t kind, bool& changed);
     // Drains the queue in posting order into m_DrainedChanges; whether there was any.
     bool DrainChanges();
-    void PrepareGraph(const DirectorTimeSample& sample, PlayableGraph& graph, bool inJob);
-    // One iteration of the job list's parallel job: a run of kGraphsPerJobIteration entries.
+    // Prepares a phase's job list: its parallel job and the main thread share it out in
+    // chunks (DirectorJobRun); returns once every graph is prepared.
+    void RunJobList(dynamic_array<DirectorGraphEntry>& jobs, int32_t phase);
+    // One iteration of the job list's parallel job: takes chunks until none is left.
     static void PrepareJobEntries(void* userData, uint32_t iteration);
     void AdvanceFrameIds(int32_t firstPhase, int32_t lastPhase);
 
@@ -136,6 +138,7 @@ private:
     dynamic_array<struct GraphChange*> m_DrainedChanges;
     dynamic_array<OutputPhaseCallbackEntry> m_CollectedCallbacks;
     AtomicStack* m_Changes;
+    struct DirectorJobRun* m_JobRun;
     PlayableMethodTable m_EmptyMethodTable;
     uint8_t m_MethodCacheGeneration = 0;
     uint8_t m_Paused = 0;

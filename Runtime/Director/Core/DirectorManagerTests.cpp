@@ -285,6 +285,40 @@ TEST_F(DirectorTest, JobGraphsAndMainThreadGraphsArePreparedBeforeOneBatchedCall
     EXPECT_EQ(mainRoot->prepareFrameCalls, 1);
 }
 
+TEST_F(DirectorTest, EveryJobGraphIsPreparedOncePerFrameAndOnlyChangedSourcesAreNotified)
+{
+    // Enough graphs for the job list to be shared out in many chunks.
+    const int32_t kGraphs = 203;
+    std::vector<RecordingPlayable*> roots;
+    std::vector<RecordingOutput*> outputs;
+    for (int32_t index = 0; index < kGraphs; ++index)
+    {
+        PlayableGraph* graph = nullptr;
+        RecordingOutput* output = nullptr;
+        roots.push_back(NewRootedGraph(graph, output));
+        outputs.push_back(output);
+        graph->Play();
+    }
+    Director().ProcessChanges();
+    ASSERT_EQ(Director().GetJobList(kDirectorUpdate).size(), size_t(kGraphs));
+
+    for (int32_t frame = 1; frame <= 3; ++frame)
+    {
+        // The last graph gets a new input each frame, so only its source changes again.
+        if (frame > 1)
+        {
+            ASSERT_TRUE(PlayableGraph::Connect(graphs.back()->CreatePlayable<RecordingPlayable>(), 0, roots.back(), -1));
+        }
+        Frame(kDirectorUpdate);
+        for (int32_t index = 0; index < kGraphs; ++index)
+        {
+            EXPECT_EQ(roots[index]->prepareFrameCalls, frame) << "graph " << index;
+            EXPECT_EQ(outputs[index]->sourceChanges, index == kGraphs - 1 ? frame : 1) << "graph " << index;
+            EXPECT_EQ(outputs[index]->m_SourceChanged, 0) << "graph " << index;
+        }
+    }
+}
+
 TEST_F(DirectorTest, PlayableThatCannotRunInAJobMovesItsGraphToTheMainList)
 {
     PlayableGraph* graph = nullptr;

@@ -1,7 +1,5 @@
 #include "Runtime/Director/Core/Playable.h"
 
-#include <cmath>
-
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/IAnimatedPropertyEvaluator.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -39,10 +37,11 @@ ScriptFrameData MakeScriptFrameData(const FrameData& frame, double delta, uint32
 }
 
 Playable::Playable(int32_t outputKind, ScriptingClassPtr managedClass, ScriptingObjectPtr managedObject)
-    : m_Ports(GetPlayablePortPool().Acquire(0))
-    , m_OutputKind(outputKind)
+    : m_OutputKind(outputKind)
+    , m_Ports(GetPlayablePortPool().Acquire(0))
 {
     m_Ports->outputs.push_back(nullptr);
+    SyncInputs();
     if (managedObject != nullptr)
         managedClass = GetScriptingObjectClass(managedObject);
     else if (managedClass != nullptr)
@@ -74,7 +73,7 @@ void Playable::SetInputCount(int32_t count)
     while (count > int32_t(m_Ports->inputs.capacity()))
         m_Ports = GetPlayablePortPool().Grow(m_Ports);
     m_Ports->inputs.resize_initialized(count, PlayableInput{ 0.0f, nullptr, 0 });
-    m_InputCount = count;
+    SyncInputs();
 }
 
 void Playable::SetOutputCount(int32_t count)
@@ -84,6 +83,7 @@ void Playable::SetOutputCount(int32_t count)
     while (count > int32_t(m_Ports->outputs.capacity()))
         m_Ports = GetPlayablePortPool().Grow(m_Ports);
     m_Ports->outputs.resize_initialized(count, nullptr);
+    SyncInputs();
 }
 
 void Playable::SetInputWeight(int32_t index, float weight)
@@ -236,38 +236,7 @@ void Playable::Destroy()
 
 void Playable::AdvanceTime(double delta)
 {
-    m_Flags &= ~(kPlayableWrapped | kPlayableHeldAtEnd);
-    if (!HasFlag(kPlayableTimeSet))
-    {
-        const double previous = m_Time;
-        m_PreviousTime = previous;
-        const double next = previous + delta;
-        switch (m_WrapMode)
-        {
-            case kPlayableStopAtEnd:
-                m_Time = next < m_Duration ? next : m_Duration;
-                if (std::fabs(m_Time - m_Duration) <= 1e-30)
-                    m_Flags |= kPlayableReachedEnd;
-                break;
-            case kPlayableLoop:
-                m_Time = next;
-                if (next >= m_Duration)
-                    m_Time = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
-                if (m_Time <= previous)
-                    m_Flags |= kPlayableWrapped;
-                break;
-            case kPlayableHoldAtEnd:
-                m_Time = next > m_Duration ? m_Duration : next;
-                if (m_Time == m_Duration)
-                    m_Flags |= kPlayableHeldAtEnd;
-                break;
-            default:
-                m_Time = next;
-                break;
-        }
-    }
-    SetFlag(kPlayableAdvancedNormally, !HasFlag(kPlayableTimeSet));
-    m_Flags &= ~kPlayableTimeSet;
+    AdvanceLocalTime(delta);
 }
 
 bool Playable::SetInput(Playable* source, int32_t inputIndex, int32_t sourcePort)
@@ -286,7 +255,7 @@ bool Playable::SetInput(Playable* source, int32_t inputIndex, int32_t sourcePort
         if (m_Ports->inputs.size() + 1 >= m_Ports->inputs.capacity())
             m_Ports = GetPlayablePortPool().Grow(m_Ports);
         m_Ports->inputs.push_back(PlayableInput{ 1.0f, source, sourcePort });
-        m_InputCount = int32_t(m_Ports->inputs.size());
+        SyncInputs();
     }
     else
     {

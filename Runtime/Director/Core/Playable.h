@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -80,10 +81,11 @@ public:
 
     HPlayable GetHandle() { return GetOrCreateHandle(m_HandleNode, kHandleNodePlayable, this); }
 
-    // Kept beside the hot fields, so that stepping a leaf never reads its ports block.
+    // The input count and list are kept beside the hot fields, so that a traversal never reads
+    // the ports block.
     int32_t GetInputCount() const { return m_InputCount; }
     int32_t GetOutputCount() const { return int32_t(m_Ports->outputs.size()); }
-    const PlayableInput& GetInput(int32_t index) const { return m_Ports->inputs[index]; }
+    const PlayableInput& GetInput(int32_t index) const { return m_Inputs[index]; }
     Playable* GetOutput(int32_t index) const { return m_Ports->outputs[index]; }
     int32_t GetPortCapacity() const { return int32_t(m_Ports->inputs.capacity()); }
 
@@ -136,10 +138,12 @@ public:
     void TraversalAdvanceTime(double delta)
     {
         if ((m_BaseOperations & kPlayableBaseAdvanceTime) != 0)
-            Playable::AdvanceTime(delta);
+            AdvanceLocalTime(delta);
         else
             AdvanceTime(delta);
     }
+    // Playable's own AdvanceTime, inline for the traversal.
+    void AdvanceLocalTime(double delta);
     void TraversalPrepareData(PlayableVisitContext& context)
     {
         if (HasOwnPrepare())
@@ -169,6 +173,25 @@ public:
             && m_MethodTableIndex == 0 && (m_Flags & (kPlayablePassThrough | kPlayablePortsChanged)) == 0;
     }
 
+    // Starts loading the lines that IsPlainUpdateStep and the time advance read.
+    void PrefetchStepFields() const
+    {
+        const char* first = reinterpret_cast<const char*>(&m_LastVisitedFrame);
+        const char* last = reinterpret_cast<const char*>(&m_BaseOperations);
+        __builtin_prefetch(first);
+        __builtin_prefetch(first + 40);
+        __builtin_prefetch(last);
+    }
+
+    // Starts loading the input list.
+    void PrefetchInputList() const
+    {
+        if (m_InputCount == 0)
+            return;
+        __builtin_prefetch(m_Inputs);
+        __builtin_prefetch(&m_Inputs[m_InputCount - 1]);
+    }
+
     int64_t m_LastVisitedFrame = -1;  // the traversal visits a playable once per frame id
 
 private:
@@ -177,30 +200,75 @@ private:
     // Playable's prepare does something only for a scripted playable.
     bool HasOwnPrepare() const { return (m_BaseOperations & kPlayableBasePrepare) == 0 || m_MethodTableIndex != 0; }
     void MarkPortsChanged();
+    // Copies the ports' input list and size into the playable after the list changed.
+    void SyncInputs()
+    {
+        m_Inputs = m_Ports->inputs.data();
+        m_InputCount = int32_t(m_Ports->inputs.size());
+    }
     // Calls one of the ten behaviour methods when the class has it.
     void InvokeBehaviour(int32_t method, const PlayableVisitContext* context, double delta);
 
-    PlayablePorts* m_Ports;
+    // The ports' input list and its size, kept here so that a traversal goes from a playable
+    // straight to its inputs without reading the ports record.
+    const PlayableInput* m_Inputs = nullptr;
     uint32_t m_Flags = kPlayablePortsChanged;
     int32_t m_WrapMode = kPlayableStopAtEnd;
-    int32_t m_InputCount = 0;         // the size of the ports' input list
+    int32_t m_InputCount = 0;
+    int32_t m_PlayState = kPlayablePlaying;
     double m_Delay = 0.0;             // seconds still to wait before starting
     double m_Time = 0.0;
     double m_PreviousTime = 0.0;
     double m_Duration = DBL_MAX;
     double m_Speed = 1.0;
-    int32_t m_PlayState = kPlayablePlaying;
     int32_t m_LastNotifiedPlayState = -1;
     int16_t m_MethodTableIndex = 0;      // 0 not looked up, -1 no callbacks, else a cache index
     uint8_t m_BaseOperations = 0;        // PlayableBaseOperations; none known unless a graph set them
     float m_LeadTime = 0.0f;
     int32_t m_OutputKind;
+    PlayablePorts* m_Ports;
     IAnimatedPropertyEvaluator* m_PropertyEvaluator = nullptr;
     HandleNode* m_HandleNode = nullptr;  // null until the first handle request
     ScriptingGCHandle m_Behaviour;
     void* m_Context = nullptr;           // shared by every playable of one creator
     PlayableGraph* m_Graph = nullptr;
 };
+
+inline void Playable::AdvanceLocalTime(double delta)
+{
+    m_Flags &= ~(kPlayableWrapped | kPlayableHeldAtEnd);
+    if (!HasFlag(kPlayableTimeSet))
+    {
+        const double previous = m_Time;
+        m_PreviousTime = previous;
+        const double next = previous + delta;
+        switch (m_WrapMode)
+        {
+            case kPlayableStopAtEnd:
+                m_Time = next < m_Duration ? next : m_Duration;
+                if (std::fabs(m_Time - m_Duration) <= 1e-30)
+                    m_Flags |= kPlayableReachedEnd;
+                break;
+            case kPlayableLoop:
+                m_Time = next;
+                if (next >= m_Duration)
+                    m_Time = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
+                if (m_Time <= previous)
+                    m_Flags |= kPlayableWrapped;
+                break;
+            case kPlayableHoldAtEnd:
+                m_Time = next > m_Duration ? m_Duration : next;
+                if (m_Time == m_Duration)
+                    m_Flags |= kPlayableHeldAtEnd;
+                break;
+            default:
+                m_Time = next;
+                break;
+        }
+    }
+    SetFlag(kPlayableAdvancedNormally, !HasFlag(kPlayableTimeSet));
+    m_Flags &= ~kPlayableTimeSet;
+}
 
 template<class T>
 constexpr uint8_t Playable::BaseOperationsOf()

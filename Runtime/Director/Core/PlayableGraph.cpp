@@ -127,6 +127,11 @@ void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& play
     const int64_t frameId = int64_t(frame.frameId);
     const bool plainFrame = inherited.state == kPlayablePlaying && frame.evaluationType == kFrameUpdate;
     const uint8_t operations = PlainOperations(frame);
+    // The inputs after the first are reached only once the first one's subtree is done: start
+    // loading them now, so that their misses overlap with it.
+    for (int32_t index = first + 1; index < last; ++index)
+        if (const Playable* source = playable.GetInput(index).source)
+            source->PrefetchStepFields();
     for (int32_t index = first; index < last; ++index)
     {
         const PlayableInput& input = playable.GetInput(index);
@@ -140,7 +145,7 @@ void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& play
             continue;
         }
         child.m_LastVisitedFrame = frameId;
-        child.Playable::AdvanceTime(context.delta * speed);
+        child.AdvanceLocalTime(context.delta * speed);
         const int32_t inputCount = child.GetInputCount();
         if (inputCount == 0)
             continue;
@@ -197,7 +202,7 @@ void VisitRoot(PlayableVisitContext& context, bool& allJobSafe)
     }
     const float speed = float(root.GetSpeed());
     root.m_LastVisitedFrame = int64_t(frame.frameId);
-    root.Playable::AdvanceTime(context.delta * speed);
+    root.AdvanceLocalTime(context.delta * speed);
     frame.rootTime = root.GetTime();
     frame.weight = frame.inputWeight = context.inputWeight;
     frame.effectiveParentDelay = 0.0;
@@ -218,7 +223,8 @@ struct EvaluationGuard
 
 PlayableGraph* PlayableGraph::Create(const char* name)
 {
-    void* memory = AllocateWithLabel(sizeof(PlayableGraph), alignof(PlayableGraph), kMemDirector, 0, __FILE__, __LINE__);
+    // Line-aligned, so that the fields a frame reads first share one cache line.
+    void* memory = AllocateWithLabel(sizeof(PlayableGraph), kDirectorCacheLineSize, kMemDirector, 0, __FILE__, __LINE__);
     PlayableGraph* graph = new (memory) PlayableGraph(name);
     GetDirectorManager().AddStoppedGraph(graph);
     return graph;
@@ -239,9 +245,9 @@ PlayableGraph::~PlayableGraph()
     GCHandle::Release(m_ManagedHandle);
 }
 
-void* PlayableGraph::AllocatePlayableMemory(size_t size)
+void* PlayableGraph::AllocatePlayableMemory(size_t size, size_t alignment)
 {
-    return AllocateWithLabel(size, 16, kMemDirector, 0, __FILE__, __LINE__);
+    return AllocateWithLabel(size, alignment, kMemDirector, 0, __FILE__, __LINE__);
 }
 
 void PlayableGraph::AddPlayable(Playable* playable)
@@ -527,6 +533,14 @@ void PlayableGraph::NotifySourceChanges()
         output->OnSourceChanged();
         output->m_SourceChanged = 0;
     }
+}
+
+bool PlayableGraph::HasSourceChanges() const
+{
+    for (const ListElement* link = m_Outputs.next; link != &m_Outputs; link = link->next)
+        if (static_cast<const PlayableOutput*>(link)->m_SourceChanged)
+            return true;
+    return false;
 }
 
 void PlayableGraph::NotifyPause()

@@ -12,6 +12,9 @@
 class Playable;
 class PlayableOutput;
 
+// Graphs and outputs start on a cache line of this size.
+constexpr size_t kDirectorCacheLineSize = 64;
+
 enum PlayableGraphFlags : uint8_t
 {
     kGraphPlaying = 0x1,
@@ -78,8 +81,16 @@ public:
     PlayableOutput* GetOutput(int32_t index) const;
     // The source-changed notification for every output that awaits one.
     void NotifySourceChanges();
+    // Whether an output awaits that notification.
+    bool HasSourceChanges() const;
     // Calls every playable's pause notification.
     void NotifyPause();
+    // Starts loading the fields PrepareFrame reads first.
+    void PrefetchFrameFields() const
+    {
+        __builtin_prefetch(&m_FrameId);
+        __builtin_prefetch(&m_Evaluating);
+    }
 
     uint64_t m_FrameId = 0xdeadbeef;
 
@@ -90,26 +101,27 @@ private:
     ~PlayableGraph();
 
     void DestroyOutputs();
-    void* AllocatePlayableMemory(size_t size);
+    void* AllocatePlayableMemory(size_t size, size_t alignment);
 
-    HandleNode* m_HandleNode = nullptr;
+    // What preparing a frame reads comes first, beside the frame id.
+    ListElement m_Outputs;
+    double m_LastDeltaTime = 0.0;
     int32_t m_TimeSource = kGraphTimeDSPClock;
+    uint8_t m_Flags = kGraphJobsAllowed | kGraphTopologyChanged;
+    uint8_t m_Evaluating = 0;  // recursion guard of PrepareFrame and Evaluate
     int32_t m_Phase = kDirectorUpdate;
     int32_t m_PlayableCount = 0;
-    double m_LastDeltaTime = 0.0;
+    HandleNode* m_HandleNode = nullptr;
     ListElement m_Playables;
     dynamic_array<HPlayable> m_DestroyQueue;
-    ListElement m_Outputs;
-    uint8_t m_Flags = kGraphJobsAllowed | kGraphTopologyChanged;
     ScriptingGCHandle m_ManagedHandle;
-    uint8_t m_Evaluating = 0;  // recursion guard of PrepareFrame and Evaluate
     core::string m_Name;
 };
 
 template<class T, class... Args>
 T* PlayableGraph::CreatePlayable(Args&&... args)
 {
-    T* playable = new (AllocatePlayableMemory(sizeof(T))) T(std::forward<Args>(args)...);
+    T* playable = new (AllocatePlayableMemory(sizeof(T), 16)) T(std::forward<Args>(args)...);
     playable->SetBaseOperations(T::template BaseOperationsOf<T>());
     AddPlayable(playable);
     if (!playable->CanRunInJob())
@@ -120,7 +132,8 @@ T* PlayableGraph::CreatePlayable(Args&&... args)
 template<class T, class... Args>
 T* PlayableGraph::CreateOutput(Args&&... args)
 {
-    T* output = new (AllocatePlayableMemory(sizeof(T))) T(std::forward<Args>(args)...);
+    // Line-aligned, so that the fields a traversal reads first share one cache line.
+    T* output = new (AllocatePlayableMemory(sizeof(T), kDirectorCacheLineSize)) T(std::forward<Args>(args)...);
     AddOutput(output);
     return output;
 }

@@ -1,6 +1,5 @@
 #include "Runtime/Director/Core/PlayableOutput.h"
 
-#include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 
 PlayableOutput::~PlayableOutput()
@@ -27,10 +26,4 @@ bool PlayableOutput::SetSourcePlayable(Playable* playable)
     m_SourceChanged = 1;
     m_SourcePlayable = playable->GetHandle();
     return true;
-}
-
-Playable* PlayableOutput::GetSourcePlayable() const
-{
-    Playable* playable = m_SourcePlayable.Get();
-    return playable != nullptr && !playable->IsDestroyed() ? playable : nullptr;
 }

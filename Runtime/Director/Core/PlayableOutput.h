@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Director/Core/FrameData.h"
+#include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableHandle.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
@@ -44,13 +45,24 @@ public:
 
     HPlayableOutput GetHandle() { return GetOrCreateHandle(m_HandleNode, kHandleNodeOutput, this); }
     // The source when its handle is valid and it is not destroyed, else null.
-    Playable* GetSourcePlayable() const;
+    Playable* GetSourcePlayable() const
+    {
+        Playable* playable = m_SourcePlayable.Get();
+        return playable != nullptr && !playable->IsDestroyed() ? playable : nullptr;
+    }
     const HPlayable& GetSourceHandle() const { return m_SourcePlayable; }
     int32_t GetSourcePort() const { return m_SourcePort; }
     float GetWeight() const { return m_Weight; }
     void SetWeight(float weight) { m_Weight = weight; }
     PlayableGraph* GetGraph() const { return m_Graph; }
     void SetGraph(PlayableGraph* graph) { m_Graph = graph; }
+
+    // Starts loading the fields a traversal of this output reads first.
+    void PrefetchFrameFields() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_SourcePlayable);
+    }
 
     uint8_t m_SourceChanged = 0;  // set when the source is replaced, cleared once told
 
