@@ -73,13 +73,6 @@ Float4 DivideByAncestorScales(const TransformAccess& target, Float4 s)
     return s;
 }
 
-// Picks each axis whose bit is set in axes from value, the others from current (lane 3 too).
-Float4 SelectAxes(int32_t axes, Float4 value, Float4 current)
-{
-    const Int4 take = (Int4 { axes, axes, axes, axes } & Int4 { 1, 2, 4, 0 }) != 0;
-    return (Float4)((take & (Int4)value) | (~take & (Int4)current));
-}
-
 int32_t RestPath(const ConstraintJobRecord& record, ConstraintResult& result)
 {
     switch (record.kind)
@@ -101,12 +94,6 @@ int32_t RestPath(const ConstraintJobRecord& record, ConstraintResult& result)
         default:
             return 0;
     }
-}
-
-int32_t EvaluatePosition(const ConstraintJobRecord& record, const EffectiveWeights& weights, ConstraintResult& result)
-{
-    const Float4 target = PointToParentSpace(record.target, WeightedSourcePosition(record, weights));
-    return FinishTranslation(record, target + Load3(record.offsetT), result);
 }
 
 int32_t EvaluateRotation(const ConstraintJobRecord& record, const EffectiveWeights& weights, ConstraintResult& result)
@@ -151,31 +138,30 @@ int32_t EvaluateScale(const ConstraintJobRecord& record, float total, Constraint
 
 namespace ConstraintMath
 {
-EffectiveWeights::EffectiveWeights(const ConstraintJobRecord& record, float total) : m_Weights(m_Inline)
+EffectiveWeights::EffectiveWeights(const ConstraintJobRecord& record, float total)
+    : EffectiveWeights(record.sourceWeights.data(), record.sourceWeights.size(), total)
 {
-    const size_t count = record.sourceWeights.size();
+}
+
+EffectiveWeights::EffectiveWeights(const float* sourceWeights, size_t count, float total) : m_Weights(m_Inline)
+{
     if (count > kInlineCount)
         m_Weights = static_cast<float*>(AllocateWithLabel(count * sizeof(float), alignof(float), kMemDynamicArray, 0, __FILE__, __LINE__));
     if (count == 1)
     {
-        m_Weights[0] = record.sourceWeights[0];
+        m_Weights[0] = sourceWeights[0];
         return;
     }
     // The same sum over the same order as the caller's: a non-number makes every weight 0.
     const bool usable = total != 0.0f && total == total;
     for (size_t j = 0; j < count; ++j)
-        m_Weights[j] = usable ? record.sourceWeights[j] / total : 0.0f;
+        m_Weights[j] = usable ? sourceWeights[j] / total : 0.0f;
 }
 
 EffectiveWeights::~EffectiveWeights()
 {
     if (m_Weights != m_Inline)
         FreeWithLabel(m_Weights, kMemDynamicArray);
-}
-
-Float4 WorldPosition(const TransformAccess& access)
-{
-    return ComputeWorldPosition(*access.hierarchy, access.index);
 }
 
 Float4 WorldRotation(const TransformAccess& access)
@@ -191,12 +177,9 @@ Float4 WeightedSourcePosition(const ConstraintJobRecord& record, const Effective
     return sum;
 }
 
-Float4 PointToParentSpace(const TransformAccess& target, Float4 point)
+Float4 PointToParentOf(TransformHierarchy* hierarchy, int32_t parent, Float4 point)
 {
-    const int32_t parent = target.index != 0 ? target.hierarchy->parentIndices[target.index] : -1;
-    if (parent < 0)
-        return point;
-    const Vector3f local = TransformAccess::InverseTransformPoint(TransformAccess { target.hierarchy, uint32_t(parent) }, Vector3f(point[0], point[1], point[2]));
+    const Vector3f local = TransformAccess::InverseTransformPoint(TransformAccess { hierarchy, uint32_t(parent) }, Vector3f(point[0], point[1], point[2]));
     return Float4 { local.x, local.y, local.z, point[3] };
 }
 
@@ -212,11 +195,9 @@ Float4 RotationToParentSpace(const TransformAccess& target, Float4 rotation)
 
 int32_t FinishTranslation(const ConstraintJobRecord& record, Float4 position, ConstraintResult& result)
 {
-    const Float4 rest = Load3(record.restT);
-    position = rest + (position - rest) * record.weight;
-    result.position = SelectAxes(record.axesT, position, record.target.hierarchy->localTransforms[record.target.index].position);
-    return kConstraintWrotePosition;
+    return FinishTranslation(record.restT, record.weight, record.axesT, record.target, position, result);
 }
+
 
 int32_t FinishRotation(const ConstraintJobRecord& record, Float4 rotation, ConstraintResult& result)
 {
@@ -236,6 +217,12 @@ int32_t FinishRotation(const ConstraintJobRecord& record, Float4 rotation, Const
 
 int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintResult& result)
 {
+    if (record.kind == kConstraintPosition)
+    {
+        const PositionConstraintInputs inputs { record.restT, record.offsetT, record.weight, record.axesT, record.target,
+            record.sources.data(), record.sourceWeights.data(), record.sources.size() };
+        return EvaluatePositionConstraint(inputs, result);
+    }
     float total = 0.0f;
     for (float weight : record.sourceWeights)
         total += weight;
@@ -244,8 +231,6 @@ int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintRe
     const EffectiveWeights weights(record, total);
     switch (record.kind)
     {
-        case kConstraintPosition:
-            return EvaluatePosition(record, weights, result);
         case kConstraintRotation:
             return EvaluateRotation(record, weights, result);
         case kConstraintScale:

@@ -9,6 +9,7 @@ class Component;
 class Transform;
 struct ConstraintJobRecord;
 struct ConstraintPlan;
+struct PlannedGroup;
 struct TransformHierarchy;
 
 // Evaluates every enabled constraint once a frame, in "PreLateUpdate/ConstraintManagerUpdate":
@@ -31,9 +32,11 @@ public:
 private:
     bool IsPlanCurrent() const;
     void BuildPlan();
-    // Fills every group's records; with checkSources, false as soon as a constraint of the plan
-    // changed its activity or sources.
-    bool CaptureRecords(bool checkSources);
+    // Captures one group: fills its records for the job (in place when the plan was kept) and
+    // evaluates its position constraints at once.
+    void CaptureGroup(PlannedGroup& group, bool keptPlan);
+    // Whether every constraint of the groups still has the activity and sources the ordering saw.
+    bool GroupsHaveSameSources() const;
     bool HasSameSources(ConstraintBehaviour& constraint, uint32_t firstSource, uint32_t sourceCount) const;
 
     JobFence m_Fence;                  // the group being evaluated; empty between frames
