@@ -44,13 +44,15 @@ struct CaptureMode
 };
 
 // What BuildConstraintJobRecord captures of a position constraint, into inputs for
-// EvaluatePositionConstraint instead of a record; evaluating them gives the result and flags the
-// job gives for that record. sourceTransforms has one entry per entry of the source list (null:
-// skipped); sourceAccesses and sourceWeights have room for as many, and the kept sources are
-// written to their front. False when the target has no hierarchy: the record would be left of
-// kind 0, with nothing to evaluate.
+// EvaluatePositionConstraint instead of a record: the kept sources' world positions are read as
+// they are captured (nothing writes a transform between the capture and the evaluation), and
+// evaluating the inputs gives the result and flags the job gives for that record.
+// sourceTransforms has one entry per entry of the source list (null: skipped); sourcePositions
+// and sourceWeights have room for as many, and the kept sources are written to their front.
+// False when the target has no hierarchy: the record would be left of kind 0, with nothing to
+// evaluate.
 inline bool CapturePositionConstraint(PositionConstraint& constraint, Transform* target, Transform* const* sourceTransforms,
-    TransformAccess* sourceAccesses, float* sourceWeights, PositionConstraintInputs& inputs)
+    Float4* sourcePositions, float* sourceWeights, PositionConstraintInputs& inputs)
 {
     const Vector3f zero(0.0f, 0.0f, 0.0f);
     const CaptureMode capture(constraint);
@@ -63,18 +65,22 @@ inline bool CapturePositionConstraint(PositionConstraint& constraint, Transform*
         return false;
     const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
     size_t kept = 0;
+    float total = 0.0f;
     for (size_t j = 0; j < sources.size(); ++j)
     {
         if (Transform* transform = sourceTransforms[j])
         {
-            sourceAccesses[kept] = AccessOf(transform);
+            const TransformAccess access = AccessOf(transform);
+            sourcePositions[kept] = ComputeWorldPosition(*access.hierarchy, access.index);
             sourceWeights[kept] = sources[j].weight;
+            total += sources[j].weight;
             ++kept;
         }
     }
-    inputs.sources = sourceAccesses;
+    inputs.sourcePositions = sourcePositions;
     inputs.sourceWeights = sourceWeights;
     inputs.sourceCount = kept;
+    inputs.totalWeight = total;
     return true;
 }
 }

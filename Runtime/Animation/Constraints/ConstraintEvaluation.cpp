@@ -113,6 +113,27 @@ int32_t EvaluateRotation(const ConstraintJobRecord& record, const EffectiveWeigh
     return FinishRotation(record, QuaternionMultiplyFloat4(local, EulerQ(record.offsetR)), result);
 }
 
+// The position kind of a record: its sources' world positions gathered for the shared evaluation.
+int32_t EvaluatePositionRecord(const ConstraintJobRecord& record, ConstraintResult& result)
+{
+    const size_t count = record.sources.size();
+    Float4 inlinePositions[16];
+    Float4* positions = count <= 16 ? inlinePositions
+        : static_cast<Float4*>(AllocateWithLabel(count * sizeof(Float4), alignof(Float4), kMemDynamicArray, 0, __FILE__, __LINE__));
+    float total = 0.0f;
+    for (size_t j = 0; j < count; ++j)
+    {
+        positions[j] = WorldPosition(record.sources[j]);
+        total += record.sourceWeights[j];
+    }
+    const PositionConstraintInputs inputs { record.restT, record.offsetT, record.weight, record.axesT, record.target,
+        positions, record.sourceWeights.data(), count, total };
+    const int32_t flags = EvaluatePositionConstraint(inputs, result);
+    if (positions != inlinePositions)
+        FreeWithLabel(positions, kMemDynamicArray);
+    return flags;
+}
+
 int32_t EvaluateScale(const ConstraintJobRecord& record, float total, ConstraintResult& result)
 {
     Float4 scale = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -218,11 +239,7 @@ int32_t FinishRotation(const ConstraintJobRecord& record, Float4 rotation, Const
 int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintResult& result)
 {
     if (record.kind == kConstraintPosition)
-    {
-        const PositionConstraintInputs inputs { record.restT, record.offsetT, record.weight, record.axesT, record.target,
-            record.sources.data(), record.sourceWeights.data(), record.sources.size() };
-        return EvaluatePositionConstraint(inputs, result);
-    }
+        return EvaluatePositionRecord(record, result);
     float total = 0.0f;
     for (float weight : record.sourceWeights)
         total += weight;

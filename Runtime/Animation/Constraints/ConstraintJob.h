@@ -90,9 +90,10 @@ struct PositionConstraintInputs
     float weight;
     int32_t axesT;
     TransformAccess target;
-    const TransformAccess* sources;   // the sources that resolved, in order
+    const Float4* sourcePositions;    // world positions of the sources that resolved, in order
     const float* sourceWeights;       // one per source, as given
     size_t sourceCount;
+    float totalWeight;                // the sum of sourceWeights, in their order
 };
 
 // Evaluates the records of one work range, writing only their results and flags. Worker threads;

@@ -217,13 +217,14 @@ inline void WriteBackValues(const TransformAccess& target, int32_t flags, const 
 }
 
 // The source lists of one group's records, carved out of four blocks instead of four
-// allocations per record; position constraints evaluated as they are captured keep their kept
-// sources in the first two.
+// allocations per record, and the world positions and weights of the sources of its position
+// constraints.
 struct SourceStorage
 {
     void Allocate(size_t count)
     {
         accesses.resize_uninitialized(count);
+        positions.resize_uninitialized(count);
         weights.resize_uninitialized(count);
         translationOffsets.resize_uninitialized(count);
         rotationOffsets.resize_uninitialized(count);
@@ -238,6 +239,7 @@ struct SourceStorage
     }
 
     dynamic_array<TransformAccess> accesses { kMemDynamicArray };
+    dynamic_array<Float4> positions { kMemDynamicArray };   // position constraints evaluated as they are captured
     dynamic_array<float> weights { kMemDynamicArray };
     dynamic_array<Vector3f> translationOffsets { kMemDynamicArray };
     dynamic_array<Vector3f> rotationOffsets { kMemDynamicArray };
@@ -337,62 +339,6 @@ void EvaluateBatch(ConstraintJobBatch& batch, JobFence& fence)
         CompleteJobFence(fence);
 }
 
-// The capture's reads are scattered over components, transforms and hierarchies, and each
-// constraint's reads wait on one another; the reads of the constraints a few places ahead are
-// started early, in steps whose addresses come from what the step before fetched.
-const size_t kPrefetchObjects = 8;      // components and transforms this many constraints ahead
-const size_t kPrefetchHierarchies = 4;  // hierarchy headers
-const size_t kPrefetchValues = 2;       // local values and parent indices
-
-template<class Visit>
-void ForEachTransformOf(const PlannedConstraint& planned, Transform* const* sourceTransforms, Visit visit)
-{
-    visit(planned.target);
-    for (uint32_t j = 0; j < planned.sourceCount; ++j)
-        visit(sourceTransforms[planned.firstSource + j]);
-}
-
-void PrefetchObjects(const PlannedConstraint& planned, Transform* const* sourceTransforms)
-{
-    if (planned.record == kNoRecord)
-        __builtin_prefetch(&static_cast<PositionConstraint*>(planned.constraint)->m_TranslationOffset);
-    // A transform's access is its first own field, after its component part (a hint only: a
-    // wrong guess costs a wasted fetch).
-    ForEachTransformOf(planned, sourceTransforms, [](Transform* transform) {
-        if (transform == nullptr)
-            return;
-        const char* access = reinterpret_cast<const char*>(transform) + sizeof(Component);
-        __builtin_prefetch(access);
-        __builtin_prefetch(access + sizeof(TransformAccess) - 1);
-    });
-}
-
-void PrefetchHierarchies(const PlannedConstraint& planned, Transform* const* sourceTransforms)
-{
-    ForEachTransformOf(planned, sourceTransforms, [](Transform* transform) {
-        if (transform != nullptr)
-            if (TransformHierarchy* hierarchy = transform->GetTransformAccessNoSync().hierarchy)
-            {
-                __builtin_prefetch(&hierarchy->fence);
-                __builtin_prefetch(&hierarchy->parentIndices);
-            }
-    });
-}
-
-void PrefetchValues(const PlannedConstraint& planned, Transform* const* sourceTransforms)
-{
-    ForEachTransformOf(planned, sourceTransforms, [](Transform* transform) {
-        if (transform == nullptr)
-            return;
-        const TransformAccess access = transform->GetTransformAccessNoSync();
-        if (access.hierarchy != nullptr)
-        {
-            __builtin_prefetch(&access.hierarchy->localTransforms[access.index]);
-            __builtin_prefetch(&access.hierarchy->parentIndices[access.index]);
-        }
-    });
-}
-
 // In group order, as one list, so that constraints sharing a target write in that order.
 void WriteBack(const PlannedGroup& group)
 {
@@ -466,25 +412,17 @@ void ConstraintManager::CaptureGroup(PlannedGroup& group, bool keptPlan)
 {
     ConstraintPlan& plan = *m_Plan;
     ConstraintJobBatch& batch = group.batch;
-    const size_t count = group.constraints.size();
-    Transform* const* planSources = plan.sourceTransforms.data();
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < group.constraints.size(); ++i)
     {
-        if (i + kPrefetchObjects < count)
-            PrefetchObjects(group.constraints[i + kPrefetchObjects], planSources);
-        if (i + kPrefetchHierarchies < count)
-            PrefetchHierarchies(group.constraints[i + kPrefetchHierarchies], planSources);
-        if (i + kPrefetchValues < count)
-            PrefetchValues(group.constraints[i + kPrefetchValues], planSources);
         const PlannedConstraint& planned = group.constraints[i];
-        Transform* const* sources = planSources + planned.firstSource;
+        Transform* const* sources = plan.sourceTransforms.data() + planned.firstSource;
         if (planned.record == kNoRecord)
         {
             // Evaluated here: nothing writes a transform the group reads before the group's write-back.
             PositionConstraintInputs inputs;
             ConstraintResult result;
             const bool hasTarget = ConstraintCapture::CapturePositionConstraint(static_cast<PositionConstraint&>(*planned.constraint), planned.target, sources,
-                group.storage.accesses.data() + planned.groupSource, group.storage.weights.data() + planned.groupSource, inputs);
+                group.storage.positions.data() + planned.groupSource, group.storage.weights.data() + planned.groupSource, inputs);
             const int32_t flags = hasTarget ? ConstraintMath::EvaluatePositionConstraint(inputs, result) : 0;
             if (group.writesAsCaptured)
                 WriteBackValues(inputs.target, flags, result);

@@ -105,9 +105,7 @@ Float4 ConstraintFromToRotation(Float4 a, Float4 b);
 inline int32_t EvaluatePositionConstraint(const PositionConstraintInputs& inputs, ConstraintResult& result)
 {
     const size_t count = inputs.sourceCount;
-    float total = 0.0f;
-    for (size_t j = 0; j < count; ++j)
-        total += inputs.sourceWeights[j];
+    const float total = inputs.totalWeight;
     if (count == 0 || total == 0.0f)
     {
         result.position = Load3(inputs.restT);
@@ -115,12 +113,12 @@ inline int32_t EvaluatePositionConstraint(const PositionConstraintInputs& inputs
     }
     Float4 sum = kZero;
     if (count == 1)
-        sum += WorldPosition(inputs.sources[0]) * inputs.sourceWeights[0];
+        sum += inputs.sourcePositions[0] * inputs.sourceWeights[0];
     else
     {
         const bool usable = total != 0.0f && total == total;
         for (size_t j = 0; j < count; ++j)
-            sum += WorldPosition(inputs.sources[j]) * (usable ? inputs.sourceWeights[j] / total : 0.0f);
+            sum += inputs.sourcePositions[j] * (usable ? inputs.sourceWeights[j] / total : 0.0f);
     }
     const Float4 target = PointToParentSpace(inputs.target, sum);
     return FinishTranslation(inputs.restT, inputs.weight, inputs.axesT, inputs.target, target + Load3(inputs.offsetT), result);
