@@ -14,7 +14,8 @@ struct TransformHierarchy;
 
 // Evaluates every enabled constraint once a frame, in "PreLateUpdate/ConstraintManagerUpdate":
 // constraints that move another's sources, and those above another in the hierarchy, go first.
-// Each group of equal order is evaluated as one parallel job and written back before the next
+// Each group of equal order is evaluated as one parallel job (its position constraints on the
+// calling thread as they are captured, small groups there too) and written back before the next
 // group runs. Constraints join through their own add-to-manager. Main thread.
 // The ordering is kept from frame to frame and made again only when the constraint lists, a
 // constraint's activity or sources, the scene's structure or the set of live objects change.
