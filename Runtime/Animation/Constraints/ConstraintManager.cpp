@@ -287,7 +287,7 @@ struct PlannedGroup
     // evaluated, with the same result as after the whole group.
     bool writesAsCaptured = false;
     dynamic_array<PlannedConstraint> constraints { kMemAnimation };
-    dynamic_array<CapturedPosition> positions { kMemAnimation };   // one per constraint, used by position constraints
+    dynamic_array<CapturedPosition> positions { kMemAnimation };   // one per constraint, for position constraints; empty when written as captured
     SourceStorage storage;
     ConstraintJobBatch batch;
 };
@@ -547,7 +547,9 @@ void ConstraintManager::BuildPlan()
             recordCount += position ? 0 : 1;
         }
         group.storage.Allocate(sourceCount);
-        group.positions.resize_uninitialized(constraints.size());
+        group.writesAsCaptured = recordCount == 0 && NoneReadsAnothersTarget(group.constraints, plan.sourceTransforms);
+        if (!group.writesAsCaptured)
+            group.positions.resize_uninitialized(constraints.size());
         ConstraintJobBatch& batch = group.batch;
         batch.records.resize_initialized(recordCount);
         batch.results.resize_initialized(recordCount, ConstraintResult());
@@ -555,7 +557,6 @@ void ConstraintManager::BuildPlan()
         for (const PlannedConstraint& planned : group.constraints)
             if (planned.record != kNoRecord)
                 group.storage.Lend(batch.records[planned.record], planned.groupSource, planned.sourceCount);
-        group.writesAsCaptured = recordCount == 0 && NoneReadsAnothersTarget(group.constraints, plan.sourceTransforms);
     }
 }
 
