@@ -159,24 +159,20 @@ int32_t EvaluateScale(const ConstraintJobRecord& record, float total, Constraint
 
 namespace ConstraintMath
 {
-EffectiveWeights::EffectiveWeights(const ConstraintJobRecord& record, float total)
-    : EffectiveWeights(record.sourceWeights.data(), record.sourceWeights.size(), total)
+EffectiveWeights::EffectiveWeights(const ConstraintJobRecord& record, float total) : m_Weights(m_Inline)
 {
-}
-
-EffectiveWeights::EffectiveWeights(const float* sourceWeights, size_t count, float total) : m_Weights(m_Inline)
-{
+    const size_t count = record.sourceWeights.size();
     if (count > kInlineCount)
         m_Weights = static_cast<float*>(AllocateWithLabel(count * sizeof(float), alignof(float), kMemDynamicArray, 0, __FILE__, __LINE__));
     if (count == 1)
     {
-        m_Weights[0] = sourceWeights[0];
+        m_Weights[0] = record.sourceWeights[0];
         return;
     }
     // The same sum over the same order as the caller's: a non-number makes every weight 0.
     const bool usable = total != 0.0f && total == total;
     for (size_t j = 0; j < count; ++j)
-        m_Weights[j] = usable ? sourceWeights[j] / total : 0.0f;
+        m_Weights[j] = usable ? record.sourceWeights[j] / total : 0.0f;
 }
 
 EffectiveWeights::~EffectiveWeights()

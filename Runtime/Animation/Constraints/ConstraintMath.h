@@ -46,7 +46,6 @@ class EffectiveWeights
 public:
     // total is the sum of the record's weights in their order, not 0.
     EffectiveWeights(const ConstraintJobRecord& record, float total);
-    EffectiveWeights(const float* sourceWeights, size_t count, float total);
     ~EffectiveWeights();
     EffectiveWeights(const EffectiveWeights&) = delete;
     EffectiveWeights& operator=(const EffectiveWeights&) = delete;
@@ -100,7 +99,7 @@ Float4 ConstraintFromToRotation(Float4 a, Float4 b);
 
 // The position kind over plain inputs: the weighted world position of the sources in the target's
 // parent space, plus the offset, then the translation finish. The normalized weights are those
-// of EffectiveWeights, computed as they are used. Inline: the constraint manager evaluates
+// of EffectiveWeights, computed as they are used (no array). Inline: the constraint manager evaluates
 // position constraints one after another as it captures them.
 inline int32_t EvaluatePositionConstraint(const PositionConstraintInputs& inputs, ConstraintResult& result)
 {
