@@ -1,7 +1,6 @@
 #include "Runtime/Animation/Constraints/ConstraintBehaviour.h"
 
-#include <algorithm>
-
+#include "Runtime/Animation/Constraints/ConstraintCapture.h"
 #include "Runtime/Animation/Constraints/ConstraintJob.h"
 #include "Runtime/Animation/Constraints/ConstraintManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -44,40 +43,15 @@ void RegisterConstraintTypes()
 
 namespace
 {
+using namespace ConstraintCapture;
+
 const Vector3f kZero(0.0f, 0.0f, 0.0f);
 const Vector3f kUnit(1.0f, 1.0f, 1.0f);
-const int32_t kAllAxes = 7;
 
 Float4 Load3(const Vector3f& v)
 {
     return Float4 { v.x, v.y, v.z, 0.0f };
 }
-
-TransformAccess AccessOf(Transform* transform)
-{
-    return transform != nullptr ? transform->GetTransformAccess() : TransformAccess();
-}
-
-// The settings every kind reads the same way.
-struct CaptureMode
-{
-    explicit CaptureMode(const ConstraintBehaviour& constraint)
-        : mode(constraint.GetEvaluationMode())
-        , normal(mode == kConstraintEvaluateNormal)
-        , offsets((constraint.IsConstraintLocked() && normal) || mode == kConstraintEvaluateWithOffsets)
-        , ownAxes(constraint.IsConstraintLocked() && normal && constraint.IsConstraintActive())
-        , weight(mode == kConstraintEvaluateFullWeight ? 1.0f : std::clamp(constraint.GetConstraintWeight(), 0.0f, 1.0f))
-    {
-    }
-
-    int32_t Axes(int32_t mask) const { return ownAxes ? mask : kAllAxes; }
-
-    int32_t mode;
-    bool normal;     // rest values are the component's own
-    bool offsets;    // offsets apply
-    bool ownAxes;    // the component's axes, else all
-    float weight;
-};
 
 // Back to a default-made record's settings; the source lists keep their storage but are emptied.
 void ResetConstraintJobRecord(ConstraintJobRecord& record)

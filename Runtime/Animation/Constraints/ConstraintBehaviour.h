@@ -32,6 +32,10 @@ enum ConstraintEvaluationMode : int32_t
 class ConstraintBehaviour : public Behaviour
 {
     DECLARE_OBJECT_CLASS(ConstraintBehaviour, Behaviour)
+    // Ahead of the settings, so that those the manager reads every frame sit next to the
+    // subclasses' own fields.
+    ListNode m_ManagerNode { this };
+
 public:
     explicit ConstraintBehaviour(MemLabelId label) : Behaviour(label) {}
 
@@ -57,9 +61,6 @@ public:
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
-
-private:
-    ListNode m_ManagerNode { this };
 };
 
 class PositionConstraint : public ConstraintBehaviour

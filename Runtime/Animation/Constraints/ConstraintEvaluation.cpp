@@ -73,13 +73,6 @@ Float4 DivideByAncestorScales(const TransformAccess& target, Float4 s)
     return s;
 }
 
-// Picks each axis whose bit is set in axes from value, the others from current (lane 3 too).
-Float4 SelectAxes(int32_t axes, Float4 value, Float4 current)
-{
-    const Int4 take = (Int4 { axes, axes, axes, axes } & Int4 { 1, 2, 4, 0 }) != 0;
-    return (Float4)((take & (Int4)value) | (~take & (Int4)current));
-}
-
 int32_t RestPath(const ConstraintJobRecord& record, ConstraintResult& result)
 {
     switch (record.kind)
@@ -103,12 +96,6 @@ int32_t RestPath(const ConstraintJobRecord& record, ConstraintResult& result)
     }
 }
 
-int32_t EvaluatePosition(const ConstraintJobRecord& record, const EffectiveWeights& weights, ConstraintResult& result)
-{
-    const Float4 target = PointToParentSpace(record.target, WeightedSourcePosition(record, weights));
-    return FinishTranslation(record, target + Load3(record.offsetT), result);
-}
-
 int32_t EvaluateRotation(const ConstraintJobRecord& record, const EffectiveWeights& weights, ConstraintResult& result)
 {
     Float4 accumulated = kIdentityRotation;
@@ -124,6 +111,27 @@ int32_t EvaluateRotation(const ConstraintJobRecord& record, const EffectiveWeigh
     accumulated = NormalizedOr(accumulated, kIdentityRotation);
     const Float4 local = RotationToParentSpace(record.target, accumulated);
     return FinishRotation(record, QuaternionMultiplyFloat4(local, EulerQ(record.offsetR)), result);
+}
+
+// The position kind of a record: its sources' world positions gathered for the shared evaluation.
+int32_t EvaluatePositionRecord(const ConstraintJobRecord& record, ConstraintResult& result)
+{
+    const size_t count = record.sources.size();
+    Float4 inlinePositions[16];
+    Float4* positions = count <= 16 ? inlinePositions
+        : static_cast<Float4*>(AllocateWithLabel(count * sizeof(Float4), alignof(Float4), kMemDynamicArray, 0, __FILE__, __LINE__));
+    float total = 0.0f;
+    for (size_t j = 0; j < count; ++j)
+    {
+        positions[j] = WorldPosition(record.sources[j]);
+        total += record.sourceWeights[j];
+    }
+    const PositionConstraintInputs inputs { record.restT, record.offsetT, record.weight, record.axesT, record.target,
+        positions, record.sourceWeights.data(), count, total };
+    const int32_t flags = EvaluatePositionConstraint(inputs, result);
+    if (positions != inlinePositions)
+        FreeWithLabel(positions, kMemDynamicArray);
+    return flags;
 }
 
 int32_t EvaluateScale(const ConstraintJobRecord& record, float total, ConstraintResult& result)
@@ -173,11 +181,6 @@ EffectiveWeights::~EffectiveWeights()
         FreeWithLabel(m_Weights, kMemDynamicArray);
 }
 
-Float4 WorldPosition(const TransformAccess& access)
-{
-    return ComputeWorldPosition(*access.hierarchy, access.index);
-}
-
 Float4 WorldRotation(const TransformAccess& access)
 {
     return ComputeWorldRotation(*access.hierarchy, access.index);
@@ -191,12 +194,9 @@ Float4 WeightedSourcePosition(const ConstraintJobRecord& record, const Effective
     return sum;
 }
 
-Float4 PointToParentSpace(const TransformAccess& target, Float4 point)
+Float4 PointToParentOf(TransformHierarchy* hierarchy, int32_t parent, Float4 point)
 {
-    const int32_t parent = target.index != 0 ? target.hierarchy->parentIndices[target.index] : -1;
-    if (parent < 0)
-        return point;
-    const Vector3f local = TransformAccess::InverseTransformPoint(TransformAccess { target.hierarchy, uint32_t(parent) }, Vector3f(point[0], point[1], point[2]));
+    const Vector3f local = TransformAccess::InverseTransformPoint(TransformAccess { hierarchy, uint32_t(parent) }, Vector3f(point[0], point[1], point[2]));
     return Float4 { local.x, local.y, local.z, point[3] };
 }
 
@@ -212,11 +212,9 @@ Float4 RotationToParentSpace(const TransformAccess& target, Float4 rotation)
 
 int32_t FinishTranslation(const ConstraintJobRecord& record, Float4 position, ConstraintResult& result)
 {
-    const Float4 rest = Load3(record.restT);
-    position = rest + (position - rest) * record.weight;
-    result.position = SelectAxes(record.axesT, position, record.target.hierarchy->localTransforms[record.target.index].position);
-    return kConstraintWrotePosition;
+    return FinishTranslation(record.restT, record.weight, record.axesT, record.target, position, result);
 }
+
 
 int32_t FinishRotation(const ConstraintJobRecord& record, Float4 rotation, ConstraintResult& result)
 {
@@ -236,6 +234,8 @@ int32_t FinishRotation(const ConstraintJobRecord& record, Float4 rotation, Const
 
 int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintResult& result)
 {
+    if (record.kind == kConstraintPosition)
+        return EvaluatePositionRecord(record, result);
     float total = 0.0f;
     for (float weight : record.sourceWeights)
         total += weight;
@@ -244,8 +244,6 @@ int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintRe
     const EffectiveWeights weights(record, total);
     switch (record.kind)
     {
-        case kConstraintPosition:
-            return EvaluatePosition(record, weights, result);
         case kConstraintRotation:
             return EvaluateRotation(record, weights, result);
         case kConstraintScale:

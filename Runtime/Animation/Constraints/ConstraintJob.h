@@ -81,8 +81,24 @@ struct ConstraintJobBatch
     dynamic_array<int32_t> flags { kMemDynamicArray };   // ConstraintResultFlags, 0 before the job
 };
 
+// What the position kind reads, from a record or straight from a constraint as it is captured;
+// EvaluatePositionConstraint (ConstraintMath.h) gives the result and flags of a record of these values.
+struct PositionConstraintInputs
+{
+    Vector3f restT;
+    Vector3f offsetT;
+    float weight;
+    int32_t axesT;
+    TransformAccess target;
+    const Float4* sourcePositions;    // world positions of the sources that resolved, in order
+    const float* sourceWeights;       // one per source, as given
+    size_t sourceCount;
+    float totalWeight;                // the sum of sourceWeights, in their order
+};
+
 // Evaluates the records of one work range, writing only their results and flags. Worker threads;
 // nothing may write the hierarchies the records name meanwhile.
 void EvaluateConstraintsJob(void* batch, uint32_t jobIndex);
 // One record: its result and the flags of the channels written.
 int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintResult& result);
+

@@ -7,7 +7,9 @@
 #include "Modules/XR/StaticServiceHolder.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Animation/Constraints/ConstraintBehaviour.h"
+#include "Runtime/Animation/Constraints/ConstraintCapture.h"
 #include "Runtime/Animation/Constraints/ConstraintJob.h"
+#include "Runtime/Animation/Constraints/ConstraintMath.h"
 #include "Runtime/BaseClasses/SceneStructureVersion.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -163,31 +165,66 @@ dynamic_array<dynamic_array<ConstraintBehaviour*>> OrderIntoGroups(dynamic_array
     return groups;
 }
 
-void WriteBack(const ConstraintJobBatch& batch)
+// The stores and change marks of SetLocalTRSAndMarkChanged, once it found a change.
+__attribute__((noinline)) void StoreLocalTRSAndMarkChanged(TransformHierarchy& hierarchy, uint32_t index, Float4 position, Float4 rotation, Float4 scale,
+    bool positionChanged, bool rotationChanged, bool scaleChanged)
 {
-    for (size_t i = 0; i < batch.records.size(); ++i)
-    {
-        const int32_t flags = batch.flags[i];
-        const TransformAccess& target = batch.records[i].target;
-        if (flags == 0 || target.hierarchy == nullptr)
-            continue;
-        const TransformTRS& current = target.hierarchy->localTransforms[target.index];
-        const ConstraintResult& result = batch.results[i];
-        const Float4 position = (flags & kConstraintWrotePosition) != 0 ? result.position : current.position;
-        const Float4 rotation = (flags & kConstraintWroteRotation) != 0 ? result.rotation : current.rotation;
-        const Float4 scale = (flags & kConstraintWroteScale) != 0 ? result.scale : current.scale;
-        if (SetLocalTRSAndMarkChanged(*target.hierarchy, target.index, position, rotation, scale))
-            TransformChangeDispatch::QueueChangedHierarchy(*target.hierarchy);
-    }
+    TransformTRS& trs = hierarchy.localTransforms[index];
+    trs.position = position;
+    trs.rotation = rotation;
+    trs.scale = scale;
+    if (scaleChanged)
+        TransformHierarchy::UpdateScaleKind(hierarchy, index);
+    const uint64_t positionSystems = hierarchy.kindSystemMasks[kKindMaskPosition];
+    const uint64_t rotationSystems = hierarchy.kindSystemMasks[kKindMaskRotation];
+    const uint64_t scaleSystems = hierarchy.kindSystemMasks[kKindMaskScale];
+    const uint64_t changed = (positionChanged ? positionSystems : 0) | (rotationChanged ? rotationSystems : 0) | (scaleChanged ? scaleSystems : 0);
+    // Below a turned or scaled transform, positions move too; below a scaled one, rotations may.
+    const uint64_t descendants = changed | (rotationChanged || scaleChanged ? positionSystems : 0) | (scaleChanged ? rotationSystems : 0);
+    TransformHierarchy::MarkChanged(hierarchy, index, hierarchy.kindSystemMasks[kKindMaskLocalTRS] | changed, descendants);
+}
+
+// SetLocalTRSAndMarkChanged with its comparisons inline: the write-back mostly finds nothing changed.
+inline bool SetLocalTRSIfChanged(TransformHierarchy& hierarchy, uint32_t index, Float4 position, Float4 rotation, Float4 scale)
+{
+    // Values a degenerate evaluation may leave are never stored: x - x is 0 for finite x only.
+    const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+    if (AnyLaneSet((position - position != zero) | (rotation - rotation != zero) | (scale - scale != zero)))
+        return false;
+    const Float4 squaredLength = DotFloat4(rotation, rotation);
+    rotation = squaredLength[0] > 1e-30f ? rotation * RsqrtFloat4(squaredLength) : Float4 { 0.0f, 0.0f, 0.0f, 1.0f };
+    const TransformTRS& trs = hierarchy.localTransforms[index];
+    const Int4 positionMask = trs.position != position;
+    const bool positionChanged = (positionMask[0] | positionMask[1] | positionMask[2]) != 0;
+    const bool rotationChanged = AnyLaneSet(trs.rotation != rotation);
+    const bool scaleChanged = AnyLaneSet(trs.scale != scale);
+    if (!positionChanged && !rotationChanged && !scaleChanged)
+        return false;
+    StoreLocalTRSAndMarkChanged(hierarchy, index, position, rotation, scale, positionChanged, rotationChanged, scaleChanged);
+    return true;
+}
+
+inline void WriteBackValues(const TransformAccess& target, int32_t flags, const ConstraintResult& result)
+{
+    if (flags == 0 || target.hierarchy == nullptr)
+        return;
+    const TransformTRS& current = target.hierarchy->localTransforms[target.index];
+    const Float4 position = (flags & kConstraintWrotePosition) != 0 ? result.position : current.position;
+    const Float4 rotation = (flags & kConstraintWroteRotation) != 0 ? result.rotation : current.rotation;
+    const Float4 scale = (flags & kConstraintWroteScale) != 0 ? result.scale : current.scale;
+    if (SetLocalTRSIfChanged(*target.hierarchy, target.index, position, rotation, scale))
+        TransformChangeDispatch::QueueChangedHierarchy(*target.hierarchy);
 }
 
 // The source lists of one group's records, carved out of four blocks instead of four
-// allocations per record.
+// allocations per record, and the world positions and weights of the sources of its position
+// constraints.
 struct SourceStorage
 {
-    explicit SourceStorage(size_t count)
+    void Allocate(size_t count)
     {
         accesses.resize_uninitialized(count);
+        positions.resize_uninitialized(count);
         weights.resize_uninitialized(count);
         translationOffsets.resize_uninitialized(count);
         rotationOffsets.resize_uninitialized(count);
@@ -202,6 +239,7 @@ struct SourceStorage
     }
 
     dynamic_array<TransformAccess> accesses { kMemDynamicArray };
+    dynamic_array<Float4> positions { kMemDynamicArray };   // position constraints evaluated as they are captured
     dynamic_array<float> weights { kMemDynamicArray };
     dynamic_array<Vector3f> translationOffsets { kMemDynamicArray };
     dynamic_array<Vector3f> rotationOffsets { kMemDynamicArray };
@@ -216,39 +254,106 @@ struct WatchedConstraint
     uint32_t sourceCount;
 };
 
-// One constraint of a group; its record has the same position in the group's batch.
+// One constraint of a group.
 struct PlannedConstraint
 {
     ConstraintBehaviour* constraint;
     Transform* target;
     uint32_t firstSource;   // its resolved sources in the plan, one per source list entry
     uint32_t sourceCount;
+    uint32_t groupSource;   // its first entry in the group's source storage
+    int32_t record;         // its record in the group's batch; kNoRecord for a position constraint
 };
 
-// One group of equal order, with the batch its records are captured into every frame.
+const int32_t kNoRecord = -1;
+
+// What a position constraint evaluated as it is captured leaves for the write-back.
+struct CapturedPosition
+{
+    TransformAccess target;
+    ConstraintResult result;
+    int32_t flags;
+};
+
+}
+
+// One group of equal order. Position constraints are evaluated as they are captured (their
+// evaluation reads what the capture just read, and a job would only add its start-up); the
+// others are captured into the batch every frame and evaluated by the job.
 struct PlannedGroup
 {
-    PlannedGroup(size_t constraintCount, size_t sourceCount) : storage(sourceCount)
-    {
-        constraints.reserve(constraintCount);
-        batch.records.resize_initialized(constraintCount);
-        batch.results.resize_initialized(constraintCount, ConstraintResult());
-        batch.flags.resize_initialized(constraintCount, 0);
-    }
-
+    // Only position constraints, none of which reads what another writes (its target, or a
+    // transform above a source or above its own target): each is written back as soon as it is
+    // evaluated, with the same result as after the whole group.
+    bool writesAsCaptured = false;
     dynamic_array<PlannedConstraint> constraints { kMemAnimation };
+    dynamic_array<CapturedPosition> positions { kMemAnimation };   // one per constraint, for position constraints; empty when written as captured
     SourceStorage storage;
     ConstraintJobBatch batch;
 };
 
-void EvaluateGroup(PlannedGroup& group, JobFence& fence)
+namespace
 {
-    ConstraintJobBatch& batch = group.batch;
+// Whether no position constraint of the group reads what another writes: the other's target
+// being its own target, above its target, or a source or above one. A kept plan keeps the
+// answer: the transform tree, the sources and the targets are the same.
+bool NoneReadsAnothersTarget(const dynamic_array<PlannedConstraint>& constraints, const dynamic_array<Transform*>& sourceTransforms)
+{
+    TempMap<Transform*, size_t> writer;
+    for (size_t i = 0; i < constraints.size(); ++i)
+        if (!writer.emplace(constraints[i].target, i).second)
+            return false;
+    auto writtenByOther = [&writer](Transform* transform, size_t self) {
+        const auto found = writer.find(transform);
+        return found != writer.end() && found->second != self;
+    };
+    for (size_t i = 0; i < constraints.size(); ++i)
+    {
+        const PlannedConstraint& planned = constraints[i];
+        for (Transform* above = planned.target != nullptr ? planned.target->GetParent() : nullptr; above != nullptr; above = above->GetParent())
+            if (writtenByOther(above, i))
+                return false;
+        for (uint32_t j = 0; j < planned.sourceCount; ++j)
+            for (Transform* read = sourceTransforms[planned.firstSource + j]; read != nullptr; read = read->GetParent())
+                if (writtenByOther(read, i))
+                    return false;
+    }
+    return true;
+}
+
+// Jobs wake workers and hand records over; below this many records the calling thread runs the
+// ranges itself, sooner than a worker would have started.
+const size_t kMinimumRecordsForWorkers = 32;
+
+void EvaluateBatch(ConstraintJobBatch& batch, JobFence& fence)
+{
     const int32_t jobs = SplitWorkIntoRanges(batch.ranges, int32_t(batch.records.size()), 1);
+    if (batch.records.size() < kMinimumRecordsForWorkers)
+    {
+        for (int32_t job = 0; job < jobs; ++job)
+            EvaluateConstraintsJob(&batch, uint32_t(job));
+        return;
+    }
     ScheduleParallelJob(fence, EvaluateConstraintsJob, &batch, jobs, nullptr, kJobSchedulePublishNow);
     if (fence.group != nullptr)
         CompleteJobFence(fence);
-    WriteBack(batch);
+}
+
+// In group order, as one list, so that constraints sharing a target write in that order.
+void WriteBack(const PlannedGroup& group)
+{
+    const ConstraintJobBatch& batch = group.batch;
+    for (size_t i = 0; i < group.constraints.size(); ++i)
+    {
+        const int32_t record = group.constraints[i].record;
+        if (record == kNoRecord)
+        {
+            const CapturedPosition& captured = group.positions[i];
+            WriteBackValues(captured.target, captured.flags, captured.result);
+        }
+        else
+            WriteBackValues(batch.records[record].target, batch.flags[record], batch.results[record]);
+    }
 }
 }
 
@@ -288,40 +393,61 @@ ConstraintManager::~ConstraintManager()
 void ConstraintManager::Update()
 {
     IntegrateLists();
-    if (!IsPlanCurrent() || !CaptureRecords(true))
-    {
+    // A kept ordering is checked against every constraint before the first transform is written.
+    const bool kept = IsPlanCurrent() && GroupsHaveSameSources();
+    if (!kept)
         BuildPlan();
-        CaptureRecords(false);
-    }
-    // Each group sees what the groups before it wrote. The write-back changes transform values
-    // only, so every record can be captured before the first group runs.
+    // Each group is captured after the groups before it were written back, so it sees their results.
     for (PlannedGroup* group : m_Plan->groups)
-        EvaluateGroup(*group, m_Fence);
+    {
+        CaptureGroup(*group, kept);
+        if (!group->batch.records.empty())
+            EvaluateBatch(group->batch, m_Fence);
+        if (!group->writesAsCaptured)
+            WriteBack(*group);
+    }
 }
 
-bool ConstraintManager::CaptureRecords(bool checkSources)
+void ConstraintManager::CaptureGroup(PlannedGroup& group, bool keptPlan)
 {
     ConstraintPlan& plan = *m_Plan;
-    for (PlannedGroup* group : plan.groups)
+    ConstraintJobBatch& batch = group.batch;
+    for (size_t i = 0; i < group.constraints.size(); ++i)
     {
-        ConstraintJobBatch& batch = group->batch;
-        for (size_t i = 0; i < group->constraints.size(); ++i)
+        const PlannedConstraint& planned = group.constraints[i];
+        Transform* const* sources = plan.sourceTransforms.data() + planned.firstSource;
+        if (planned.record == kNoRecord)
         {
-            const PlannedConstraint& planned = group->constraints[i];
-            if (checkSources && !HasSameSources(*planned.constraint, planned.firstSource, planned.sourceCount))
-                return false;
-            // A constraint of no known kind keeps a record of kind 0, which the job leaves unwritten.
-            // Records of a kept plan were captured from the same constraints and sources before.
-            Transform* const* sources = plan.sourceTransforms.data() + planned.firstSource;
-            if (checkSources)
-                RefreshConstraintJobRecord(*planned.constraint, batch.records[i], planned.target, sources);
+            // Evaluated here: nothing writes a transform the group reads before the group's write-back.
+            PositionConstraintInputs inputs;
+            ConstraintResult result;
+            const bool hasTarget = ConstraintCapture::CapturePositionConstraint(static_cast<PositionConstraint&>(*planned.constraint), planned.target, sources,
+                group.storage.positions.data() + planned.groupSource, group.storage.weights.data() + planned.groupSource, inputs);
+            const int32_t flags = hasTarget ? ConstraintMath::EvaluatePositionConstraint(inputs, result) : 0;
+            if (group.writesAsCaptured)
+                WriteBackValues(inputs.target, flags, result);
             else
-                BuildConstraintJobRecord(*planned.constraint, batch.records[i], planned.target, sources);
-            // The job writes every record's flags and the results they name; results it leaves
-            // are never read, so they are reset only when the group is made.
-            batch.flags[i] = 0;
+                group.positions[i] = CapturedPosition { inputs.target, result, flags };
+            continue;
         }
+        // A constraint of no known kind keeps a record of kind 0, which the job leaves unwritten.
+        // Records of a kept plan were captured from the same constraints and sources before.
+        if (keptPlan)
+            RefreshConstraintJobRecord(*planned.constraint, batch.records[planned.record], planned.target, sources);
+        else
+            BuildConstraintJobRecord(*planned.constraint, batch.records[planned.record], planned.target, sources);
+        // The job writes every record's flags and the results they name; results it leaves
+        // are never read, so they are reset only when the group is made.
+        batch.flags[planned.record] = 0;
     }
+}
+
+bool ConstraintManager::GroupsHaveSameSources() const
+{
+    for (const PlannedGroup* group : m_Plan->groups)
+        for (const PlannedConstraint& planned : group->constraints)
+            if (!HasSameSources(*planned.constraint, planned.firstSource, planned.sourceCount))
+                return false;
     return true;
 }
 
@@ -406,20 +532,31 @@ void ConstraintManager::BuildPlan()
 
     for (const dynamic_array<ConstraintBehaviour*>& constraints : groups)
     {
-        size_t sourceCount = 0;
-        for (ConstraintBehaviour* constraint : constraints)
-            sourceCount += constraint->GetConstraintSources().size();
-        PlannedGroup& group = *NewObjectWithLabel<PlannedGroup>(kMemAnimation, constraints.size(), sourceCount);
+        PlannedGroup& group = *NewObjectWithLabel<PlannedGroup>(kMemAnimation);
         plan.groups.push_back(&group);
-        size_t first = 0;
-        for (size_t i = 0; i < constraints.size(); ++i)
+        group.constraints.reserve(constraints.size());
+        size_t sourceCount = 0;
+        size_t recordCount = 0;
+        for (ConstraintBehaviour* constraint : constraints)
         {
-            ConstraintBehaviour& constraint = *constraints[i];
-            const size_t sources = constraint.GetConstraintSources().size();
-            group.storage.Lend(group.batch.records[i], first, sources);
-            first += sources;
-            group.constraints.push_back(PlannedConstraint { &constraint, constraint.GetGameObject().QueryTransform(), firstSourceOf[&constraint], uint32_t(sources) });
+            const bool position = constraint->IsDerivedFrom(&PositionConstraint::s_TypeRecord);
+            const uint32_t sources = uint32_t(constraint->GetConstraintSources().size());
+            group.constraints.push_back(PlannedConstraint { constraint, constraint->GetGameObject().QueryTransform(), firstSourceOf[constraint], sources,
+                uint32_t(sourceCount), position ? kNoRecord : int32_t(recordCount) });
+            sourceCount += sources;
+            recordCount += position ? 0 : 1;
         }
+        group.storage.Allocate(sourceCount);
+        group.writesAsCaptured = recordCount == 0 && NoneReadsAnothersTarget(group.constraints, plan.sourceTransforms);
+        if (!group.writesAsCaptured)
+            group.positions.resize_uninitialized(constraints.size());
+        ConstraintJobBatch& batch = group.batch;
+        batch.records.resize_initialized(recordCount);
+        batch.results.resize_initialized(recordCount, ConstraintResult());
+        batch.flags.resize_initialized(recordCount, 0);
+        for (const PlannedConstraint& planned : group.constraints)
+            if (planned.record != kNoRecord)
+                group.storage.Lend(batch.records[planned.record], planned.groupSource, planned.sourceCount);
     }
 }
 
@@ -443,30 +580,5 @@ bool IsUsableConstraint(Component& component)
 
 bool SetLocalTRSAndMarkChanged(TransformHierarchy& hierarchy, uint32_t index, Float4 position, Float4 rotation, Float4 scale)
 {
-    // Values a degenerate evaluation may leave are never stored: x - x is 0 for finite x only.
-    const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
-    if (AnyLaneSet((position - position != zero) | (rotation - rotation != zero) | (scale - scale != zero)))
-        return false;
-    const Float4 squaredLength = DotFloat4(rotation, rotation);
-    rotation = squaredLength[0] > 1e-30f ? rotation * RsqrtFloat4(squaredLength) : Float4 { 0.0f, 0.0f, 0.0f, 1.0f };
-    TransformTRS& trs = hierarchy.localTransforms[index];
-    const Int4 positionMask = trs.position != position;
-    const bool positionChanged = (positionMask[0] | positionMask[1] | positionMask[2]) != 0;
-    const bool rotationChanged = AnyLaneSet(trs.rotation != rotation);
-    const bool scaleChanged = AnyLaneSet(trs.scale != scale);
-    if (!positionChanged && !rotationChanged && !scaleChanged)
-        return false;
-    trs.position = position;
-    trs.rotation = rotation;
-    trs.scale = scale;
-    if (scaleChanged)
-        TransformHierarchy::UpdateScaleKind(hierarchy, index);
-    const uint64_t positionSystems = hierarchy.kindSystemMasks[kKindMaskPosition];
-    const uint64_t rotationSystems = hierarchy.kindSystemMasks[kKindMaskRotation];
-    const uint64_t scaleSystems = hierarchy.kindSystemMasks[kKindMaskScale];
-    const uint64_t changed = (positionChanged ? positionSystems : 0) | (rotationChanged ? rotationSystems : 0) | (scaleChanged ? scaleSystems : 0);
-    // Below a turned or scaled transform, positions move too; below a scaled one, rotations may.
-    const uint64_t descendants = changed | (rotationChanged || scaleChanged ? positionSystems : 0) | (scaleChanged ? rotationSystems : 0);
-    TransformHierarchy::MarkChanged(hierarchy, index, hierarchy.kindSystemMasks[kKindMaskLocalTRS] | changed, descendants);
-    return true;
+    return SetLocalTRSIfChanged(hierarchy, index, position, rotation, scale);
 }

@@ -9,11 +9,13 @@ class Component;
 class Transform;
 struct ConstraintJobRecord;
 struct ConstraintPlan;
+struct PlannedGroup;
 struct TransformHierarchy;
 
 // Evaluates every enabled constraint once a frame, in "PreLateUpdate/ConstraintManagerUpdate":
 // constraints that move another's sources, and those above another in the hierarchy, go first.
-// Each group of equal order is evaluated as one parallel job and written back before the next
+// Each group of equal order is evaluated as one parallel job (its position constraints on the
+// calling thread as they are captured, small groups there too) and written back before the next
 // group runs. Constraints join through their own add-to-manager. Main thread.
 // The ordering is kept from frame to frame and made again only when the constraint lists, a
 // constraint's activity or sources, the scene's structure or the set of live objects change.
@@ -31,9 +33,11 @@ public:
 private:
     bool IsPlanCurrent() const;
     void BuildPlan();
-    // Fills every group's records; with checkSources, false as soon as a constraint of the plan
-    // changed its activity or sources.
-    bool CaptureRecords(bool checkSources);
+    // Captures one group: fills its records for the job (in place when the plan was kept) and
+    // evaluates its position constraints at once.
+    void CaptureGroup(PlannedGroup& group, bool keptPlan);
+    // Whether every constraint of the groups still has the activity and sources the ordering saw.
+    bool GroupsHaveSameSources() const;
     bool HasSameSources(ConstraintBehaviour& constraint, uint32_t firstSource, uint32_t sourceCount) const;
 
     JobFence m_Fence;                  // the group being evaluated; empty between frames

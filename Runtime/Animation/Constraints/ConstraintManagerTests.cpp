@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Animation/Constraints/ConstraintBehaviour.h"
@@ -236,5 +237,61 @@ TEST_F(ConstraintManagerTest, TheManagerOwnsItsPlayerLoopStep)
     }
     EXPECT_EQ(nullptr, step);
     step = saved;
+}
+
+TEST_F(ConstraintManagerTest, PositionConstraintsGiveExactlyTheValuesOfTheirCapturedRecords)
+{
+    // Position constraints are evaluated, and in a group that allows it written back, as they are
+    // captured; the stored values must be bit for bit those of capturing every record of the
+    // group, evaluating them and writing them back afterwards.
+    GameObject& turned = Make(Vector3f(1, 2, 3));
+    turned.QueryTransform()->SetLocalRotation(Quaternionf(0.0f, 0.38268343f, 0.0f, 0.92387953f));
+    turned.QueryTransform()->SetLocalScale(Vector3f(1.5f, -2.0f, 0.75f));
+    GameObject& holder = Make(Vector3f(-4, 0.5f, 2));
+    holder.QueryTransform()->SetLocalRotation(Quaternionf(0.25f, 0.0f, 0.0f, 0.96824584f));
+    std::vector<PositionConstraint*> constraints;
+    for (int i = 0; i < 8; ++i)
+    {
+        const float f = float(i);
+        GameObject& owner = Make(Vector3f(f, -f, 0.3f * f), i % 2 == 0 ? &holder : nullptr);
+        PositionConstraint& constraint = Follow(owner, { &Make(Vector3f(0.1f * f, 7, -3), &turned), &Make(Vector3f(f, 1.0f / 3.0f, 2)) });
+        constraint.m_Sources[0].weight = 0.3f + 0.1f * f;
+        constraint.m_Weight = 0.2f + 0.1f * f;
+        constraint.m_IsLocked = i % 3 == 0;
+        constraint.m_AxisFlags = uint32_t(i % 8);
+        constraint.m_EvaluationMode = i % 4;
+        constraint.m_TranslationAtRest = Vector3f(0.5f, f, -1);
+        constraint.m_TranslationOffset = Vector3f(f, 0.25f, 3);
+        constraints.push_back(&constraint);
+    }
+    // Two constraints following each other share a group, where each must see the other unmoved.
+    GameObject& first = Make(Vector3f(1, 0, 0));
+    GameObject& second = Make(Vector3f(0, 5, 0));
+    constraints.push_back(&Follow(first, { &second }));
+    constraints.push_back(&Follow(second, { &first }));
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        std::vector<Float4> expected;
+        for (PositionConstraint* constraint : constraints)
+        {
+            ConstraintJobRecord record;
+            BuildConstraintJobRecord(*constraint, record);
+            ConstraintResult result;
+            ASSERT_EQ(kConstraintWrotePosition, EvaluateConstraintRecord(record, result));
+            expected.push_back(result.position);
+        }
+        GetConstraintManager().Update();
+        for (size_t i = 0; i < constraints.size(); ++i)
+        {
+            const TransformAccess access = constraints[i]->GetGameObject().QueryTransform()->GetTransformAccess();
+            EXPECT_EQ(0, std::memcmp(&expected[i], &access.hierarchy->localTransforms[access.index].position, sizeof(Float4))) << "constraint " << i << ", frame " << frame;
+        }
+        // The next frame starts from other values, with the ordering kept.
+        turned.QueryTransform()->SetLocalPosition(Vector3f(2, 2, 3 + float(frame)));
+        constraints[3]->m_Weight = 0.9f;
+    }
+    ExpectPosition(Vector3f(1, 0, 0), WorldOf(first));   // each frame swapped the two
+    ExpectPosition(Vector3f(0, 5, 0), WorldOf(second));
 }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The steps the constraint kinds share: weights, conversion into the parent's space and the
-// finishes that blend with the rest value and pick the driven axes. Used by the evaluation job only.
+// finishes that blend with the rest value and pick the driven axes. Used by the evaluation job,
+// and by the constraint manager for the position constraints it evaluates as it captures them.
 #include "Runtime/Animation/Constraints/ConstraintJob.h"
 #include "Runtime/Math/EulerAngles.h"
 
@@ -57,19 +58,68 @@ private:
     float* m_Weights;
 };
 
-Float4 WorldPosition(const TransformAccess& access);
+// Picks each axis whose bit is set in axes from value, the others from current (lane 3 too).
+inline Float4 SelectAxes(int32_t axes, Float4 value, Float4 current)
+{
+    const Int4 take = (Int4 { axes, axes, axes, axes } & Int4 { 1, 2, 4, 0 }) != 0;
+    return (Float4)((take & (Int4)value) | (~take & (Int4)current));
+}
+
+inline Float4 WorldPosition(const TransformAccess& access)
+{
+    return ComputeWorldPosition(*access.hierarchy, access.index);
+}
 Float4 WorldRotation(const TransformAccess& access);
 // Σ ŵ_j × world position of source j.
 Float4 WeightedSourcePosition(const ConstraintJobRecord& record, const EffectiveWeights& weights);
+// A world point into the space of the slot parent of hierarchy.
+Float4 PointToParentOf(TransformHierarchy* hierarchy, int32_t parent, Float4 point);
 // World values into the space of the target's parent; unchanged for a hierarchy's root.
-Float4 PointToParentSpace(const TransformAccess& target, Float4 point);
+inline Float4 PointToParentSpace(const TransformAccess& target, Float4 point)
+{
+    const int32_t parent = target.index != 0 ? target.hierarchy->parentIndices[target.index] : -1;
+    return parent < 0 ? point : PointToParentOf(target.hierarchy, parent, point);
+}
 Float4 RotationToParentSpace(const TransformAccess& target, Float4 rotation);
 // Rest blend, axes selection against the target's local value, written into the result.
 int32_t FinishTranslation(const ConstraintJobRecord& record, Float4 position, ConstraintResult& result);
+inline int32_t FinishTranslation(const Vector3f& restT, float weight, int32_t axesT, const TransformAccess& target, Float4 position, ConstraintResult& result)
+{
+    const Float4 rest = Load3(restT);
+    position = rest + (position - rest) * weight;
+    result.position = SelectAxes(axesT, position, target.hierarchy->localTransforms[target.index].position);
+    return kConstraintWrotePosition;
+}
 int32_t FinishRotation(const ConstraintJobRecord& record, Float4 rotation, ConstraintResult& result);
 
 int32_t EvaluateParent(const ConstraintJobRecord& record, const EffectiveWeights& weights, ConstraintResult& result);
 int32_t EvaluateAim(const ConstraintJobRecord& record, const EffectiveWeights& weights, ConstraintResult& result);
 // The rotation turning direction a into direction b.
 Float4 ConstraintFromToRotation(Float4 a, Float4 b);
+
+// The position kind over plain inputs: the weighted world position of the sources in the target's
+// parent space, plus the offset, then the translation finish. The normalized weights are those
+// of EffectiveWeights, computed as they are used (no array). Inline: the constraint manager evaluates
+// position constraints one after another as it captures them.
+inline int32_t EvaluatePositionConstraint(const PositionConstraintInputs& inputs, ConstraintResult& result)
+{
+    const size_t count = inputs.sourceCount;
+    const float total = inputs.totalWeight;
+    if (count == 0 || total == 0.0f)
+    {
+        result.position = Load3(inputs.restT);
+        return kConstraintWrotePosition;
+    }
+    Float4 sum = kZero;
+    if (count == 1)
+        sum += inputs.sourcePositions[0] * inputs.sourceWeights[0];
+    else
+    {
+        const bool usable = total != 0.0f && total == total;
+        for (size_t j = 0; j < count; ++j)
+            sum += inputs.sourcePositions[j] * (usable ? inputs.sourceWeights[j] / total : 0.0f);
+    }
+    const Float4 target = PointToParentSpace(inputs.target, sum);
+    return FinishTranslation(inputs.restT, inputs.weight, inputs.axesT, inputs.target, target + Load3(inputs.offsetT), result);
+}
 }
