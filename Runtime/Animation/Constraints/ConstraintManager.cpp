@@ -518,7 +518,11 @@ void ConstraintManager::BuildPlan()
         {
             for (const ConstraintSource& source : constraint->GetConstraintSources())
             {
+                // A transform not in a hierarchy yet has no world values to read: it is left out
+                // like a source that does not resolve, and the plan is made again next frame.
                 Transform* transform = source.sourceTransform;
+                if (transform != nullptr && !transform->HasHierarchy())
+                    transform = nullptr;
                 plan.reusable = plan.reusable && transform != nullptr;
                 plan.sourceIds.push_back(source.sourceTransform.GetInstanceID());
                 plan.sourceTransforms.push_back(transform);

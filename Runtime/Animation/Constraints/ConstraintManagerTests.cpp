@@ -167,6 +167,22 @@ TEST_F(ConstraintManagerTest, DestroyedSourcesAndDeactivatedOwnersAreLeftOutOnTh
     ExpectPosition(Vector3f(0, 0, 0), WorldOf(sleeper));
 }
 
+TEST_F(ConstraintManagerTest, ASourceOutsideAnyHierarchyIsLeftOutUntilItHasOne)
+{
+    GameObject& owner = Make(Vector3f(0, 0, 0));
+    GameObject& loose = Make(Vector3f(4, 0, 0));
+    loose.QueryTransform()->DestroyHierarchy();
+    ASSERT_FALSE(loose.QueryTransform()->HasHierarchy());
+    Follow(owner, { &loose, &Make(Vector3f(0, 2, 0)) });
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(0, 2, 0), WorldOf(owner));
+
+    // Once it is in a hierarchy again, both sources share the weight.
+    loose.QueryTransform()->EnsureHierarchy();
+    GetConstraintManager().Update();
+    ExpectPosition(Vector3f(2, 1, 0), WorldOf(owner));
+}
+
 TEST_F(ConstraintManagerTest, SettingsChangedBetweenFramesAreReadOnTheNextFrame)
 {
     // The ordering is kept from frame to frame; what each constraint asks for must not be.
