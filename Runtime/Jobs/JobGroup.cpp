@@ -22,13 +22,6 @@ AtomicNode* LoadNodeLink(AtomicNode* node)
     return __atomic_load_n(&node->next, __ATOMIC_RELAXED);
 }
 
-// Free records move through three tiers, so that no line is written by every thread for every
-// record. A thread lets records go onto stacks of its own (one for groups, one for jobs); a
-// thread that allocates takes whole chains into its private chains and hands records out from
-// there. Chains come from its own stacks first, then the shared pools, then the stacks of other
-// threads, so a record that any thread let go of is found before anything is allocated anew.
-// Every cache is on a list, for those searches and for DestroyJobPools, which frees what the
-// caches hold; a thread that ends moves what it holds to the shared pools.
 // How many records ahead of the one handed out a thread fetches.
 const uint32_t kRecordFetchDistance = 6;
 
@@ -40,13 +33,20 @@ struct RecentRecords
     uint32_t next = 0;
 };
 
+// Free records move through three tiers, so that no line is written by every thread for every
+// record. A thread lets records go onto stacks of its own (one for groups, one for jobs); a
+// thread that allocates takes whole chains into its private chains and hands records out from
+// there. Chains come from its own stacks first, then the shared pools, then the stacks of other
+// threads, so a record that any thread let go of is found before anything is allocated anew.
+// Every cache is on a list, for those searches and for DestroyJobPools, which frees what the
+// caches hold; a thread that ends moves what it holds to the shared pools.
 struct JobRecordCache
 {
     AtomicStack returnedGroups;    // group nodes, each carrying its group
     AtomicStack returnedJobs;      // jobs, carried as nodes through their link
     AtomicNode* groups = nullptr;  // taken, private: handed out one by one
     AtomicNode* jobs = nullptr;
-    // The records this thread let go of last, for the fetch hints (FetchHints).
+    // The records this thread let go of last, for the fetch hints (WriteFetchHint).
     RecentRecords recentGroups;
     RecentRecords recentJobs;
     JobRecordCache* nextCache = nullptr;
@@ -95,16 +95,6 @@ void WriteFetchHint(const RecordKind& kind, JobRecordCache& cache, AtomicNode* r
         recent.groups[slot] = __atomic_load_n(&record->data[0], __ATOMIC_RELAXED);
     }
     ++recent.next;
-}
-
-// Asks for the line in a state that allows writing: every record taken is written at once.
-inline void PrefetchForWrite(const void* address)
-{
-#if defined(__x86_64__)
-    __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
-#else
-    __builtin_prefetch(address, 1);
-#endif
 }
 
 void PrefetchRecord(const RecordKind& kind, const void* record, const void* group)
@@ -235,17 +225,21 @@ void ReturnFreeRecords(const RecordKind& kind, AtomicNode* first, AtomicNode* la
 
 JobGroup* CreateGroupOnNode()
 {
-    AtomicNode* node = NewObjectWithLabel<AtomicNode>(kMemThread);
+    // A node's words are only ever written atomically, from the first write on: a late reader
+    // of a queue may reach the node through a link it read without ordering once the node has
+    // been through the pools.
+    AtomicNode* node = static_cast<AtomicNode*>(NewWithLabel(sizeof(AtomicNode), kMemThread, alignof(AtomicNode), "", __LINE__));
     JobGroup* group = NewObjectWithLabel<JobGroup>(kMemThread);
     if (node == nullptr || group == nullptr)
     {
-        DeleteObjectWithLabel(node, kMemThread);
+        DeleteWithLabel(node, kMemThread);
         DeleteObjectWithLabel(group, kMemThread);
         return nullptr;
     }
-    node->data[0] = group;
-    node->data[1] = nullptr;
-    node->data[2] = nullptr;
+    StoreNodeLink(node, nullptr);
+    StoreNodeWord(&node->data[0], group);
+    StoreNodeWord(&node->data[1], nullptr);
+    StoreNodeWord(&node->data[2], nullptr);
     group->node = node;
     return group;
 }

@@ -70,15 +70,6 @@ void CallJob(const JobInfo* job)
         job->function(job->userData);
 }
 
-inline void PrefetchForWrite(const void* address)
-{
-#if defined(__x86_64__)
-    __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
-#else
-    __builtin_prefetch(address, 1);
-#endif
-}
-
 AtomicNode* LoadNodeLink(AtomicNode* node)
 {
     return __atomic_load_n(&node->next, __ATOMIC_RELAXED);
