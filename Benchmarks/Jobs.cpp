@@ -116,9 +116,16 @@ std::vector<Slot> s_Slots(kTinyJobCount);
 std::vector<float> s_Input(kItemCount, 1.5f);
 std::vector<float> s_Output(kItemCount);
 
+// Tiny jobs the thread that schedules them ran itself (while completing their fences); only
+// that thread writes it.
+thread_local bool t_SchedulingThread = false;
+int64_t s_TinyJobsRunBySchedulingThread = 0;
+
 void TinyJob(void* slot)
 {
     static_cast<Slot*>(slot)->value += 1;
+    if (t_SchedulingThread)
+        ++s_TinyJobsRunBySchedulingThread;
 }
 
 void ProcessItems(int64_t start, int64_t end)
@@ -139,12 +146,14 @@ void ProcessRangeJob(void* ranges, uint32_t index)
 
 // Besides the total, how the calling thread's time splits per job between scheduling (group
 // allocation, fence, queue push, wake-up) and completing the fences (claiming and running groups
-// no worker has taken yet, waiting for the others).
+// no worker has taken yet, waiting for the others), and the share of the jobs the workers ran.
 void TinyJobs_JobSystem(benchmark::State& state)
 {
     std::vector<JobFence> fences(kTinyJobCount);
     double scheduleSeconds = 0.0;
     double completeSeconds = 0.0;
+    t_SchedulingThread = true;
+    s_TinyJobsRunBySchedulingThread = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -160,6 +169,8 @@ void TinyJobs_JobSystem(benchmark::State& state)
     const double jobs = double(state.iterations()) * kTinyJobCount;
     state.counters["schedule_ns"] = scheduleSeconds * 1e9 / jobs;
     state.counters["complete_ns"] = completeSeconds * 1e9 / jobs;
+    state.counters["worker_share"] = 1.0 - double(s_TinyJobsRunBySchedulingThread) / jobs;
+    t_SchedulingThread = false;
     state.SetItemsProcessed(state.iterations() * kTinyJobCount);
 }
 

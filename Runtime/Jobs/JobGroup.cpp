@@ -22,6 +22,17 @@ AtomicNode* LoadNodeLink(AtomicNode* node)
     return __atomic_load_n(&node->next, __ATOMIC_RELAXED);
 }
 
+// How many records ahead of the one handed out a thread fetches.
+const uint32_t kRecordFetchDistance = 6;
+
+// A ring of the last records a thread let go of, with the groups they carry.
+struct RecentRecords
+{
+    AtomicNode* records[kRecordFetchDistance] = {};
+    void* groups[kRecordFetchDistance] = {};
+    uint32_t next = 0;
+};
+
 // Free records move through three tiers, so that no line is written by every thread for every
 // record. A thread lets records go onto stacks of its own (one for groups, one for jobs); a
 // thread that allocates takes whole chains into its private chains and hands records out from
@@ -35,6 +46,9 @@ struct JobRecordCache
     AtomicStack returnedJobs;      // jobs, carried as nodes through their link
     AtomicNode* groups = nullptr;  // taken, private: handed out one by one
     AtomicNode* jobs = nullptr;
+    // The records this thread let go of last, for the fetch hints (WriteFetchHint).
+    RecentRecords recentGroups;
+    RecentRecords recentJobs;
     JobRecordCache* nextCache = nullptr;
     bool listed = false;
 
@@ -53,12 +67,52 @@ struct RecordKind
 {
     AtomicStack JobRecordCache::*returned;
     AtomicNode* JobRecordCache::*taken;
+    RecentRecords JobRecordCache::*recent;
     AtomicStack** pool;
     bool carriesGroup;
 };
 
-const RecordKind kGroupRecords = { &JobRecordCache::returnedGroups, &JobRecordCache::groups, &s_JobGroupPool, true };
-const RecordKind kJobRecords = { &JobRecordCache::returnedJobs, &JobRecordCache::jobs, &s_JobInfoPool, false };
+const RecordKind kGroupRecords = { &JobRecordCache::returnedGroups, &JobRecordCache::groups, &JobRecordCache::recentGroups, &s_JobGroupPool, true };
+const RecordKind kJobRecords = { &JobRecordCache::returnedJobs, &JobRecordCache::jobs, &JobRecordCache::recentJobs, &s_JobInfoPool, false };
+
+// Fetch hints. Records come back from the threads that ran them, so their lines sit in other
+// caches, and a chain of free records can only be walked one miss at a time. So a thread that
+// lets a record go writes into it the record it let go of kRecordFetchDistance records before
+// (payload word 1, the job's user data) and, for a group node, that record's group (word 2):
+// the record that far down the same chain, as long as nobody took the chain in between. A
+// thread that takes the record fetches the hinted ones, whose lines then arrive while it uses
+// the records in between. A stale hint costs one useless fetch; the words are rewritten when
+// the record is handed out.
+void WriteFetchHint(const RecordKind& kind, JobRecordCache& cache, AtomicNode* record)
+{
+    RecentRecords& recent = cache.*kind.recent;
+    const uint32_t slot = recent.next % kRecordFetchDistance;
+    StoreNodeWord(&record->data[1], recent.records[slot]);
+    recent.records[slot] = record;
+    if (kind.carriesGroup)
+    {
+        StoreNodeWord(&record->data[2], recent.groups[slot]);
+        recent.groups[slot] = __atomic_load_n(&record->data[0], __ATOMIC_RELAXED);
+    }
+    ++recent.next;
+}
+
+void PrefetchRecord(const RecordKind& kind, const void* record, const void* group)
+{
+    if (record == nullptr)
+        return;
+    PrefetchForWrite(record);
+    if (!kind.carriesGroup)
+    {
+        PrefetchForWrite(static_cast<const char*>(record) + sizeof(JobInfo) - 1);
+        return;
+    }
+    if (group == nullptr)
+        return;
+    PrefetchForWrite(group);
+    PrefetchForWrite(static_cast<const char*>(group) + sizeof(JobGroup) / 2);
+    PrefetchForWrite(static_cast<const char*>(group) + sizeof(JobGroup) - 1);
+}
 
 void ListCache(JobRecordCache& cache)
 {
@@ -129,10 +183,9 @@ AtomicNode* FindFreeChain(const RecordKind& kind, JobRecordCache& cache)
     return chain;
 }
 
-// The next free record of the kind, null when there is none anywhere. Records come back from
-// other threads, so their lines are elsewhere: the record after next is fetched ahead, as is the
-// group the next one carries, so that a thread allocating one after another finds them in its
-// cache.
+// The next free record of the kind, null when there is none anywhere. The records (and the
+// groups they carry) kRecordFetchDistance places ahead are fetched meanwhile, so that a thread
+// allocating one after another finds them in its cache.
 AtomicNode* TakeFreeRecord(const RecordKind& kind)
 {
     JobRecordCache& cache = t_RecordCache;
@@ -143,20 +196,17 @@ AtomicNode* TakeFreeRecord(const RecordKind& kind)
         if (taken == nullptr)
             return nullptr;
         ListCache(cache);
-    }
-    AtomicNode* record = taken;
-    AtomicNode* next = LoadNodeLink(record);
-    taken = next;
-    if (next != nullptr)
-    {
-        __builtin_prefetch(LoadNodeLink(next), 1);
-        if (kind.carriesGroup)
+        // The hints reach only records further down: those before them are fetched now.
+        AtomicNode* record = taken;
+        for (uint32_t place = 0; place < kRecordFetchDistance && record != nullptr; ++place)
         {
-            char* group = static_cast<char*>(next->data[0]);
-            __builtin_prefetch(group, 1);
-            __builtin_prefetch(group + sizeof(JobGroup) - 1, 1);
+            PrefetchRecord(kind, record, kind.carriesGroup ? __atomic_load_n(&record->data[0], __ATOMIC_RELAXED) : nullptr);
+            record = LoadNodeLink(record);
         }
     }
+    AtomicNode* record = taken;
+    taken = LoadNodeLink(record);
+    PrefetchRecord(kind, __atomic_load_n(&record->data[1], __ATOMIC_RELAXED), kind.carriesGroup ? __atomic_load_n(&record->data[2], __ATOMIC_RELAXED) : nullptr);
     return record;
 }
 
@@ -164,22 +214,32 @@ void ReturnFreeRecords(const RecordKind& kind, AtomicNode* first, AtomicNode* la
 {
     JobRecordCache& cache = t_RecordCache;
     ListCache(cache);
+    for (AtomicNode* record = first;; record = LoadNodeLink(record))
+    {
+        WriteFetchHint(kind, cache, record);
+        if (record == last)
+            break;
+    }
     (cache.*kind.returned).PushChain(first, last);
 }
 
 JobGroup* CreateGroupOnNode()
 {
-    AtomicNode* node = NewObjectWithLabel<AtomicNode>(kMemThread);
+    // A node's words are only ever written atomically, from the first write on: a late reader
+    // of a queue may reach the node through a link it read without ordering once the node has
+    // been through the pools.
+    AtomicNode* node = static_cast<AtomicNode*>(NewWithLabel(sizeof(AtomicNode), kMemThread, alignof(AtomicNode), "", __LINE__));
     JobGroup* group = NewObjectWithLabel<JobGroup>(kMemThread);
     if (node == nullptr || group == nullptr)
     {
-        DeleteObjectWithLabel(node, kMemThread);
+        DeleteWithLabel(node, kMemThread);
         DeleteObjectWithLabel(group, kMemThread);
         return nullptr;
     }
-    node->data[0] = group;
-    node->data[1] = nullptr;
-    node->data[2] = nullptr;
+    StoreNodeLink(node, nullptr);
+    StoreNodeWord(&node->data[0], group);
+    StoreNodeWord(&node->data[1], nullptr);
+    StoreNodeWord(&node->data[2], nullptr);
     group->node = node;
     return group;
 }

@@ -83,6 +83,17 @@ inline void StoreNodeLink(AtomicNode* node, AtomicNode* next)
     __atomic_store_n(&node->next, next, __ATOMIC_RELAXED);
 }
 
+// Asks for the line of a record about to be written, in a state that allows writing, so that
+// the write does not wait for it. Only a hint: any address will do, nothing is read.
+inline void PrefetchForWrite(const void* address)
+{
+#if defined(__x86_64__)
+    __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address, 1);
+#endif
+}
+
 // Where a fence's group stands, comparing 32-bit tags so that versions past 2^32 still work.
 enum JobFenceState
 {

@@ -70,6 +70,31 @@ void CallJob(const JobInfo* job)
         job->function(job->userData);
 }
 
+AtomicNode* LoadNodeLink(AtomicNode* node)
+{
+    return __atomic_load_n(&node->next, __ATOMIC_RELAXED);
+}
+
+// Unpacking a queued group reads its node, then the group, then its first job, one after the
+// other, and each line was last written by the thread that published it. So a thread that
+// unpacks asks ahead for the lines of the next one: the group of the node after the front
+// (whose line it asked for at its previous unpack) and that node's successor. The words are
+// read the way late readers read them, atomically, and only fetched, never used: a node that
+// moved on meanwhile costs one useless fetch.
+void FetchQueuedGroupsAhead(AtomicNode* next)
+{
+    if (next == nullptr)
+        return;
+    JobGroup* group = static_cast<JobGroup*>(__atomic_load_n(&next->data[0], __ATOMIC_RELAXED));
+    if (group != nullptr)
+    {
+        PrefetchForWrite(group);
+        PrefetchForWrite(reinterpret_cast<const char*>(group) + sizeof(JobGroup) - 1);
+    }
+    if (AtomicNode* after = LoadNodeLink(next))
+        PrefetchForWrite(after);
+}
+
 // A completer clears the list, and with it the odd version, just after the count reaches 0.
 void WaitUntilVersionEven(JobGroup* group)
 {
@@ -519,6 +544,12 @@ bool JobQueue::UnpackOneGroup()
     JobGroup* group = DequeueGroup();
     if (group == nullptr)
         return false;
+    // The node handed back still links to the queue's new front, whose successor carries the
+    // group to unpack next.
+    // The link is acquired, as the queue acquires it, so that the node's words are read after
+    // its publisher wrote them.
+    AtomicNode* front = LoadNodeLink(group->node);
+    FetchQueuedGroupsAhead(front != nullptr ? __atomic_load_n(&front->next, __ATOMIC_ACQUIRE) : nullptr);
     // Tag after list: a group seen as started has started; the claim checks one seen as not.
     TaggedPointer head = group->head.LoadGuess();
     if (head.pointer != nullptr && (head.tag & 1) == 0)
@@ -609,10 +640,12 @@ void JobQueue::WaitUntilDone(JobGroup* group, uint32_t tag, bool maySleep)
     if (head.pointer != nullptr && GetJobFenceState(head.tag, tag) == kJobFenceNotStarted)
         ExecuteGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1);
 
+    // Meanwhile the waiter runs ready jobs and unpacks queued groups: a thread that slept while
+    // groups wait in the queue would pay a wake-up for each fence a worker is still running.
     JobWaitRecord* record = nullptr;
     while (GetJobFenceState(group->head.LoadTag(), tag) == kJobFenceRunning)
     {
-        if (RunOneStackJob())
+        if (ExecuteOneJob())
             continue;
         if (maySleep && IsMainThread())
         {

@@ -16,7 +16,8 @@ struct JobWaitRecord;
 // A pool of worker threads running groups of jobs. All bookkeeping is lock free: ready jobs
 // sit on a stack (last in, first out), published groups in a queue (first in, first out), and
 // a group's state is its tagged head and its atomic count. Any thread may schedule and wait; a
-// waiting thread runs ready jobs meanwhile, and only the main thread sleeps when none is ready.
+// waiting thread runs ready jobs and queued groups meanwhile, and only the main thread sleeps
+// when there are none.
 // Groups and jobs come from the process-wide pools (JobGroup.h), which must exist before a
 // queue is built and outlive it.
 class JobQueue
@@ -72,7 +73,7 @@ public:
     static JobFence GetGroupFence(JobGroup* group);
 
     // Waits until the fence's group is done, starting it when nobody has and running ready jobs
-    // meanwhile. The main thread sleeps when nothing is ready; other threads spin.
+    // and queued groups meanwhile. The main thread sleeps when there are none; others spin.
     void WaitGroup(JobGroup* group, uint32_t tag) { WaitUntilDone(group, tag, true); }
     // Runs one ready job or unpacks one queued group on the calling thread.
     bool ExecuteOneJob() { return RunOneStackJob() || UnpackOneGroup(); }
