@@ -157,10 +157,12 @@ void TurnLanesTowardsVelocity(QuaternionLanes& q, const VectorLanes& v, Float4 a
     const Float4 ax = AbsLanes(localX), az = AbsLanes(localZ);
     const Float4 lo = MinLanes(ax, az), hi = MaxLanes(ax, az);
     const Int4 upper = lo > 0.41421356f * hi;
-    const Float4 t = SelectLanes(upper, (lo - hi) / (lo + hi), lo / hi);
+    const Float4 t = SelectLanes(upper, lo - hi, lo) / SelectLanes(upper, lo + hi, hi);
     const Float4 base = SelectLanes(upper, SplatFloat4(kPi * 0.25f), SplatFloat4(0.0f));
-    const Float4 t2 = t * t;
-    Float4 a = base + ((((8.05374449538e-2f * t2 - 1.38776856032e-1f) * t2 + 1.99777106478e-1f) * t2 - 3.33329491539e-1f) * t2 * t + t);
+    const Float4 t2 = t * t, t4 = t2 * t2;
+    // The polynomials in pairs of terms, which shortens the chain of dependent operations.
+    const Float4 p = (-3.33329491539e-1f + 1.99777106478e-1f * t2) + t4 * (-1.38776856032e-1f + 8.05374449538e-2f * t2);
+    Float4 a = base + (p * t2 * t + t);
     a = SelectLanes(ax > az, kPi * 0.5f - a, a);
     a = SelectLanes(localZ < 0.0f, kPi - a, a);
     Float4 angle = CopySignLanes(a, localX);
@@ -175,9 +177,9 @@ void TurnLanesTowardsVelocity(QuaternionLanes& q, const VectorLanes& v, Float4 a
     const Float4 sqrtW = (Float4)__builtin_ia32_sqrtps(w);
     const Float4 limit = MinLanes(angularSpeed * 2.0f * kPi / 360.0f, absAngle * (sqrtW + 1.0f)) * deltaTime;
     const Float4 h = CopySignLanes(MinLanes(limit, absAngle), angle) * 0.5f;
-    const Float4 hh = h * h;
-    Float4 s = h + h * hh * (-1.0f / 6.0f + hh * (1.0f / 120.0f + hh * (-1.0f / 5040.0f + hh * (1.0f / 362880.0f + hh * (-1.0f / 39916800.0f)))));
-    Float4 c = 1.0f + hh * (-0.5f + hh * (1.0f / 24.0f + hh * (-1.0f / 720.0f + hh * (1.0f / 40320.0f + hh * (-1.0f / 3628800.0f + hh * (1.0f / 479001600.0f))))));
+    const Float4 hh = h * h, h4 = hh * hh;
+    Float4 s = h + h * hh * ((-1.0f / 6.0f + hh * (1.0f / 120.0f)) + h4 * ((-1.0f / 5040.0f + hh * (1.0f / 362880.0f)) + h4 * (-1.0f / 39916800.0f)));
+    Float4 c = 1.0f + hh * ((-0.5f + hh * (1.0f / 24.0f)) + h4 * ((-1.0f / 720.0f + hh * (1.0f / 40320.0f)) + h4 * (-1.0f / 3628800.0f + hh * (1.0f / 479001600.0f))));
     const Int4 wide = turning & ~(AbsLanes(h) <= kPi * 0.5f);
     if (AnyLane(wide))
         for (int lane = 0; lane < 4; ++lane)
@@ -553,9 +555,9 @@ void WriteBatchJob(void* userData, uint32_t job)
         memset(batch.changed, 0, size_t(batch.count));
         return;
     }
-    // The agents, their crowd records and their slots lie anywhere in memory: each agent is
-    // fetched two strides ahead, its crowd record found and fetched one stride ahead, its
-    // corridor's first polygon half a stride ahead.
+    // The agents, their crowd records and their hierarchies lie anywhere in memory: each agent and
+    // its hierarchy are fetched two strides ahead, its crowd record found and fetched and its
+    // slot fetched one stride ahead, its corridor's first polygon half a stride ahead.
     const NavAgentState* states[2 * kWritePrefetchDistance] = {};
     for (int32_t position = 0; position < batch.count && position < kWritePrefetchDistance; ++position)
         states[position] = FindCrowdAgent(crowd, *batch.agents[position]);
@@ -568,6 +570,7 @@ void WriteBatchJob(void* userData, uint32_t job)
             const NavMeshAgent* ahead = batch.agents[position + 2 * kWritePrefetchDistance];
             __builtin_prefetch(ahead);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(NavMeshAgent) - 1);
+            __builtin_prefetch(batch.accesses[position + 2 * kWritePrefetchDistance].hierarchy);
         }
         if (position + kWritePrefetchDistance < batch.count)
         {
@@ -577,10 +580,10 @@ void WriteBatchJob(void* userData, uint32_t job)
             {
                 __builtin_prefetch(&state->corridor);
                 __builtin_prefetch(&state->position);
-                __builtin_prefetch(&state->velocity);
             }
             const TransformAccess& slot = batch.accesses[position + kWritePrefetchDistance];
             __builtin_prefetch(&slot.hierarchy->localTransforms[slot.index]);
+            __builtin_prefetch(&slot.hierarchy->parentIndices[slot.index]);
         }
         if (position + kWritePrefetchDistance / 2 < batch.count)
         {
