@@ -109,7 +109,7 @@ private:
 Quaternionf AlignRotationToSurface(const Quaternionf& rotation, const Vector3f& normal);
 // The world rotation turned about its own up axis towards the velocity, by at most the angular
 // speed (degrees per second) over the time step and never past the velocity; the rotation itself
-// when the velocity has (almost) nothing in the rotation's horizontal plane.
+// when the velocity has (almost) nothing in the rotation's horizontal plane. Not renormalised.
 Quaternionf TurnTowardsVelocity(const Quaternionf& rotation, const Vector3f& velocity, float angularSpeed, float deltaTime);
 
 void RegisterNavMeshAgentType();

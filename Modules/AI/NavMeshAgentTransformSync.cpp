@@ -12,6 +12,7 @@
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -771,6 +772,11 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     }
     JobFence fence;
     ScheduleParallelJob(fence, WriteBatchJob, &data, order.jobCount, nullptr);
+    // A batch takes less time than a sleeping thread's wake-up: the main thread runs batches
+    // itself and waits awake for the last ones workers hold.
+    while (!IsJobFenceDone(fence))
+        if (!ExecuteOneJobIfAny())
+            ProcessorYield();
     CompleteJobFence(fence);
 
     // A hierarchy is queued once, however many of its agents changed.

@@ -491,6 +491,36 @@ TEST_F(NavMeshAgentTest, AScriptMoveReachesTheCrowdNextStepAndTheNavigationsOwnW
     EXPECT_FALSE(TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, NavMeshAgent::GetScaleInterest()));
 }
 
+// The write-back keeps its sorted order between frames; a transform that moved to another
+// hierarchy since, or a new agent, is written where it is now.
+TEST_F(NavMeshAgentTest, TheWriteBackFollowsTransformsIntoOtherHierarchies)
+{
+    LoadFloor();
+    NavMeshAgent& first = Add<NavMeshAgent>(Vector3f(4.0f, 0.0f, 4.0f));
+    NavMeshAgent& second = Add<NavMeshAgent>(Vector3f(8.0f, 0.0f, 4.0f));
+    ASSERT_TRUE(first.IsOnNavMesh() && second.IsOnNavMesh());
+    CrowdManager& crowd = *Manager().GetCrowd();
+    Manager().WriteAgentTransforms(0.1f);
+
+    // The second agent's transform joins the first's hierarchy, under a turned parent.
+    Transform& firstTransform = *first.GetGameObject().QueryTransform();
+    Transform& secondTransform = *second.GetGameObject().QueryTransform();
+    firstTransform.SetRotation(Quaternionf(0.0f, std::sin(0.3f), 0.0f, std::cos(0.3f)));
+    secondTransform.SetParent(&firstTransform, true);
+    m_GameObjects.pop_back();
+    ASSERT_EQ(firstTransform.GetTransformAccess().hierarchy, secondTransform.GetTransformAccess().hierarchy);
+    const Vector3f target(9.0f, 0.0f, 6.0f);
+    crowd.GetAgent(second.GetCrowdHandle())->position = target;
+    Manager().WriteAgentTransforms(0.1f);
+    EXPECT_NEAR(0.0f, Magnitude(secondTransform.GetPosition() - target), 1e-4f);
+
+    NavMeshAgent& third = Add<NavMeshAgent>(Vector3f(12.0f, 0.0f, 4.0f));
+    ASSERT_TRUE(third.IsOnNavMesh());
+    crowd.GetAgent(third.GetCrowdHandle())->position = Vector3f(13.0f, 0.0f, 5.0f);
+    Manager().WriteAgentTransforms(0.1f);
+    EXPECT_NEAR(0.0f, Magnitude(third.GetGameObject().QueryTransform()->GetPosition() - Vector3f(13.0f, 0.0f, 5.0f)), 1e-4f);
+}
+
 TEST_F(NavMeshAgentTest, ANewBaseOffsetLiftsThePivotOverTheCrowdAgent)
 {
     LoadFloor();
