@@ -11,6 +11,7 @@
 #include "Modules/AI/crowd/CrowdManager.h"
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/SceneStructureVersion.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -685,6 +686,22 @@ bool NavMeshManager::IsWriteOrderCurrent()
     // Sorted, so each hierarchy's pending work is waited for once.
     const TransformHierarchy* waited = nullptr;
     const size_t count = order.agents.size();
+    // Without a change to the scene's structure since the order was last checked, every
+    // transform is still where it was.
+    const uint64_t structureVersion = GetSceneStructureVersion();
+    if (structureVersion == order.structureVersion)
+    {
+        for (size_t index = 0; index < count; ++index)
+        {
+            TransformHierarchy* hierarchy = order.accesses[index].hierarchy;
+            if (hierarchy == waited)
+                continue;
+            waited = hierarchy;
+            if (hierarchy->fence.group != nullptr)
+                CompleteJobFence(hierarchy->fence);
+        }
+        return true;
+    }
     for (size_t index = 0; index < count; ++index)
     {
         // Agent, game object and transform lie anywhere in memory; fetched ahead, step by step.
@@ -706,6 +723,7 @@ bool NavMeshManager::IsWriteOrderCurrent()
                 CompleteJobFence(hierarchy->fence);
         }
     }
+    order.structureVersion = structureVersion;
     return true;
 }
 
@@ -752,6 +770,7 @@ void NavMeshManager::RebuildWriteOrder()
         hierarchies[index] = sorted[index].access.hierarchy;
     }
     order.jobCount = PartitionNavMeshWriteBatches(hierarchies.data(), active, order.batchStarts);
+    order.structureVersion = GetSceneStructureVersion();
     order.valid = true;
 }
 

@@ -62,7 +62,8 @@ constexpr int kNavMeshMaxWriteJobs = 16;
 
 // The registered agents in write-back order (by hierarchy, then slot) with their transforms,
 // slots, "changed" flags and batches. Kept between frames: rebuilt when an agent registers or
-// unregisters, or when a transform is no longer where the order has it.
+// unregisters, or when a transform is no longer where the order has it; checked again only after
+// the scene's structure changed.
 struct NavMeshWriteOrder
 {
     dynamic_array<NavMeshAgent*> agents {kMemAI};
@@ -71,6 +72,7 @@ struct NavMeshWriteOrder
     dynamic_array<uint8_t> changed {kMemAI};
     int32_t batchStarts[kNavMeshMaxWriteJobs + 1] = {};
     int32_t jobCount = 0;
+    uint64_t structureVersion = 0;  // the scene structure version the order was last checked at
     bool valid = false;
 };
 
