@@ -59,8 +59,9 @@ public:
     static void ReadTransforms(CrowdManager& crowd, uint32_t jobIndex, const TransformAccess* transforms, uint32_t count);
     // Aligns the up axis of the transform in the slot with the surface, places it over the crowd
     // agent and turns it towards the velocity; true when it changed. Marks the changes for every
-    // interested system but the agents' own move reports; does not queue the hierarchy. Runs on
-    // jobs; the caller owns the hierarchy meanwhile, and the chain is its job's own.
+    // interested system but the agents' own move reports; does not queue the hierarchy. The caller
+    // owns the hierarchy meanwhile. The write-back's jobs do the same for up to four agents under
+    // one parent at a time.
     bool WriteTransform(TransformHierarchy& hierarchy, uint32_t index, float deltaTime, NavMeshParentChain& chain) const;
 
     uint64_t GetCrowdHandle() const { return m_CrowdHandle; }
@@ -109,7 +110,7 @@ private:
 Quaternionf AlignRotationToSurface(const Quaternionf& rotation, const Vector3f& normal);
 // The world rotation turned about its own up axis towards the velocity, by at most the angular
 // speed (degrees per second) over the time step and never past the velocity; the rotation itself
-// when the velocity has (almost) nothing in the rotation's horizontal plane.
+// when the velocity has (almost) nothing in the rotation's horizontal plane. Not renormalised.
 Quaternionf TurnTowardsVelocity(const Quaternionf& rotation, const Vector3f& velocity, float angularSpeed, float deltaTime);
 
 void RegisterNavMeshAgentType();

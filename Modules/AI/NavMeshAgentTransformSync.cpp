@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "Modules/AI/NavMeshAgent.h"
 #include "Modules/AI/crowd/CrowdManager.h"
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/SceneStructureVersion.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -39,14 +43,18 @@ Quaternionf NormalizedOrIdentity(const Quaternionf& q)
 }
 
 // Stores a local value when it differs from the stored one in any component; whether it did.
-bool StoreRotation(TransformTRS& local, const Quaternionf& rotation)
+bool StoreNormalizedRotation(TransformTRS& local, const Quaternionf& value)
 {
-    const Quaternionf value = NormalizedOrIdentity(rotation);
     const Float4 stored = local.rotation;
     if (stored[0] == value.x && stored[1] == value.y && stored[2] == value.z && stored[3] == value.w)
         return false;
     local.rotation = Float4 { value.x, value.y, value.z, value.w };
     return true;
+}
+
+bool StoreRotation(TransformTRS& local, const Quaternionf& rotation)
+{
+    return StoreNormalizedRotation(local, NormalizedOrIdentity(rotation));
 }
 
 bool StorePosition(TransformTRS& local, const Vector3f& position)
@@ -74,6 +82,122 @@ float InverseScale(float s)
 uint32_t CombineScaleKinds(uint32_t kind, uint32_t ancestor)
 {
     return ((kind | ancestor) & ~uint32_t(kMirroredScale)) | ((kind ^ ancestor) & kMirroredScale);
+}
+
+// The rotation's local (0, 1, 0): the general vector rotation with the zero terms left out, which
+// the compiler may not drop by itself.
+Vector3f UpAxis(const Quaternionf& q)
+{
+    const float x2 = 2.0f * q.x, z2 = 2.0f * q.z;
+    return Vector3f(-z2 * q.w + q.y * x2, 1.0f + (q.z * -z2 - q.x * x2), x2 * q.w + q.y * z2);
+}
+
+// Up to four agents side by side, one per lane: a quaternion or a vector one component per
+// Float4. Each lane is worked out exactly as a lone agent's, with the same operations in the
+// same order, so grouping never changes a result.
+struct QuaternionLanes
+{
+    Float4 x, y, z, w;
+};
+
+struct VectorLanes
+{
+    Float4 x, y, z;
+};
+
+Float4 AbsLanes(Float4 v)
+{
+    return (Float4)((Int4)v & 0x7FFFFFFF);
+}
+
+// |magnitude| with the sign of sign, as std::copysign.
+Float4 CopySignLanes(Float4 magnitude, Float4 sign)
+{
+    return (Float4)(((Int4)magnitude & 0x7FFFFFFF) | ((Int4)sign & int32_t(0x80000000u)));
+}
+
+// std::min and std::max: the first argument unless the other compares below (above) it.
+Float4 MinLanes(Float4 a, Float4 b)
+{
+    return b < a ? b : a;
+}
+
+Float4 MaxLanes(Float4 a, Float4 b)
+{
+    return a < b ? b : a;
+}
+
+Float4 SelectLanes(Int4 mask, Float4 a, Float4 b)
+{
+    return mask ? a : b;
+}
+
+bool AnyLane(Int4 mask)
+{
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
+// The turn towards the velocity of each lane (see TurnTowardsVelocity), in place. Inline
+// polynomials stand in for atan2, sin and cos, which dominated the per-agent cost; a lane
+// outside their range takes the library functions.
+void TurnLanesTowardsVelocity(QuaternionLanes& q, const VectorLanes& v, Float4 angularSpeed, float deltaTime)
+{
+    // The velocity in the rotation's frame: RotateVectorByQuat(Conjugate(q), v), x and z.
+    const Float4 ux = -q.x, uy = -q.y, uz = -q.z;
+    const Float4 tx = (uy * v.z - uz * v.y) * 2.0f;
+    const Float4 ty = (uz * v.x - ux * v.z) * 2.0f;
+    const Float4 tz = (ux * v.y - uy * v.x) * 2.0f;
+    const Float4 localX = (v.x + tx * q.w) + (uy * tz - uz * ty);
+    const Float4 localZ = (v.z + tz * q.w) + (ux * ty - uy * tx);
+    const Float4 w = localX * localX + localZ * localZ;
+    const Int4 turning = w > 0.001f;
+    if (!AnyLane(turning))
+        return;
+
+    // atan2(x, z): atan(lo / hi) in [0, pi / 4], above tan(pi / 8) as pi / 4 + atan((t - 1) / (t + 1)),
+    // then unfolded into the octant; within 3e-7.
+    const Float4 ax = AbsLanes(localX), az = AbsLanes(localZ);
+    const Float4 lo = MinLanes(ax, az), hi = MaxLanes(ax, az);
+    const Int4 upper = lo > 0.41421356f * hi;
+    const Float4 t = SelectLanes(upper, lo - hi, lo) / SelectLanes(upper, lo + hi, hi);
+    const Float4 base = SelectLanes(upper, SplatFloat4(kPi * 0.25f), SplatFloat4(0.0f));
+    const Float4 t2 = t * t, t4 = t2 * t2;
+    // The polynomials in pairs of terms, which shortens the chain of dependent operations.
+    const Float4 p = (-3.33329491539e-1f + 1.99777106478e-1f * t2) + t4 * (-1.38776856032e-1f + 8.05374449538e-2f * t2);
+    Float4 a = base + (p * t2 * t + t);
+    a = SelectLanes(ax > az, kPi * 0.5f - a, a);
+    a = SelectLanes(localZ < 0.0f, kPi - a, a);
+    Float4 angle = CopySignLanes(a, localX);
+    const Int4 unbounded = turning & ~(hi <= std::numeric_limits<float>::max());
+    if (AnyLane(unbounded))
+        for (int lane = 0; lane < 4; ++lane)
+            if (unbounded[lane])
+                angle[lane] = std::atan2(localX[lane], localZ[lane]);
+
+    // The limited turn; its half angle's sine and cosine by series, within 2e-7 for |h| <= pi / 2.
+    const Float4 absAngle = AbsLanes(angle);
+    const Float4 sqrtW = (Float4)__builtin_ia32_sqrtps(w);
+    const Float4 limit = MinLanes(angularSpeed * 2.0f * kPi / 360.0f, absAngle * (sqrtW + 1.0f)) * deltaTime;
+    const Float4 h = CopySignLanes(MinLanes(limit, absAngle), angle) * 0.5f;
+    const Float4 hh = h * h, h4 = hh * hh;
+    Float4 s = h + h * hh * ((-1.0f / 6.0f + hh * (1.0f / 120.0f)) + h4 * ((-1.0f / 5040.0f + hh * (1.0f / 362880.0f)) + h4 * (-1.0f / 39916800.0f)));
+    Float4 c = 1.0f + hh * ((-0.5f + hh * (1.0f / 24.0f)) + h4 * ((-1.0f / 720.0f + hh * (1.0f / 40320.0f)) + h4 * (-1.0f / 3628800.0f + hh * (1.0f / 479001600.0f))));
+    const Int4 wide = turning & ~(AbsLanes(h) <= kPi * 0.5f);
+    if (AnyLane(wide))
+        for (int lane = 0; lane < 4; ++lane)
+            if (wide[lane])
+            {
+                s[lane] = std::sin(h[lane]);
+                c[lane] = std::cos(h[lane]);
+            }
+
+    // q * (0, s, 0, c): the turn about the rotation's own y axis. Not renormalised: the stored
+    // value is, after the conversion to the parent's space.
+    const Float4 rx = q.x * c - q.z * s, ry = q.w * s + q.y * c, rz = q.x * s + q.z * c, rw = q.w * c - q.y * s;
+    q.x = SelectLanes(turning, rx, q.x);
+    q.y = SelectLanes(turning, ry, q.y);
+    q.z = SelectLanes(turning, rz, q.z);
+    q.w = SelectLanes(turning, rw, q.w);
 }
 }
 
@@ -164,6 +288,250 @@ struct NavMeshParentChain
 namespace
 {
 constexpr int32_t kWritePrefetchDistance = 4;
+constexpr size_t kValidatePrefetchDistance = 8;
+constexpr int32_t kTurnLaneCount = 4;
+
+const NavAgentState* FindCrowdAgent(const CrowdManager* crowd, const NavMeshAgent& agent)
+{
+    const uint64_t handle = agent.GetCrowdHandle();
+    return crowd != nullptr && handle != 0 ? crowd->GetAgent(handle) : nullptr;
+}
+
+// The chain's conversions for lanes of agents under its last level, exactly as its own.
+void ApplyLevelRotation(const NavMeshParentChain::Level& level, QuaternionLanes& q)
+{
+    const bool sx = std::signbit(level.scale.x), sy = std::signbit(level.scale.y), sz = std::signbit(level.scale.z);
+    const Float4 bx = sy != sz ? -q.x : q.x, by = sx != sz ? -q.y : q.y, bz = sx != sy ? -q.z : q.z, bw = q.w;
+    const Quaternionf& a = level.rotation;
+    q.x = a.w * bx + a.x * bw + a.y * bz - a.z * by;
+    q.y = a.w * by - a.x * bz + a.y * bw + a.z * bx;
+    q.z = a.w * bz + a.x * by - a.y * bx + a.z * bw;
+    q.w = a.w * bw - a.x * bx - a.y * by - a.z * bz;
+}
+
+void InverseLevelRotation(const NavMeshParentChain::Level& level, QuaternionLanes& q)
+{
+    const Quaternionf a = Conjugate(level.rotation);
+    const Float4 x = a.w * q.x + a.x * q.w + a.y * q.z - a.z * q.y;
+    const Float4 y = a.w * q.y - a.x * q.z + a.y * q.w + a.z * q.x;
+    const Float4 z = a.w * q.z + a.x * q.y - a.y * q.x + a.z * q.w;
+    q.w = a.w * q.w - a.x * q.x - a.y * q.y - a.z * q.z;
+    const bool sx = std::signbit(level.scale.x), sy = std::signbit(level.scale.y), sz = std::signbit(level.scale.z);
+    q.x = sy != sz ? -x : x;
+    q.y = sx != sz ? -y : y;
+    q.z = sx != sy ? -z : z;
+}
+
+void InverseLevelPoint(const NavMeshParentChain::Level& level, VectorLanes& p)
+{
+    const Float4 dx = p.x - level.position.x, dy = p.y - level.position.y, dz = p.z - level.position.z;
+    const float ux = -level.rotation.x, uy = -level.rotation.y, uz = -level.rotation.z, w = level.rotation.w;
+    const Float4 tx = (uy * dz - uz * dy) * 2.0f;
+    const Float4 ty = (uz * dx - ux * dz) * 2.0f;
+    const Float4 tz = (ux * dy - uy * dx) * 2.0f;
+    p.x = level.inverseScale.x * ((dx + tx * w) + (uy * tz - uz * ty));
+    p.y = level.inverseScale.y * ((dy + ty * w) + (uz * tx - ux * tz));
+    p.z = level.inverseScale.z * ((dz + tz * w) + (ux * ty - uy * tx));
+}
+
+Quaternionf LaneQuaternion(const QuaternionLanes& q, int lane)
+{
+    return Quaternionf(q.x[lane], q.y[lane], q.z[lane], q.w[lane]);
+}
+
+void SetLaneQuaternion(QuaternionLanes& q, int lane, const Quaternionf& value)
+{
+    q.x[lane] = value.x;
+    q.y[lane] = value.y;
+    q.z[lane] = value.z;
+    q.w[lane] = value.w;
+}
+
+// Marks the changes for every interested system but the agents' own move reports, which would
+// only be discarded after the write-back; whether anything changed.
+bool MarkAgentWrite(TransformHierarchy& hierarchy, uint32_t index, bool positionChanged, bool rotationChanged)
+{
+    if (!rotationChanged && !positionChanged)
+        return false;
+    const uint64_t positionSystems = hierarchy.kindSystemMasks[kKindMaskPosition];
+    const uint64_t rotationSystems = hierarchy.kindSystemMasks[kKindMaskRotation];
+    uint64_t self = hierarchy.kindSystemMasks[kKindMaskLocalTRS];
+    uint64_t descendants = 0;
+    if (positionChanged)
+    {
+        self |= positionSystems;
+        descendants |= positionSystems;
+    }
+    if (rotationChanged)
+    {
+        self |= rotationSystems;
+        descendants |= positionSystems | rotationSystems;
+    }
+    const uint64_t ownReports = ~SystemMask(NavMeshAgent::GetMoveInterest());
+    TransformHierarchy::MarkChanged(hierarchy, index, self & ownReports, descendants & ownReports);
+    return true;
+}
+
+// An agent with a crowd agent, in a group.
+struct GroupMember
+{
+    const NavMeshAgent* agent;
+    const NavAgentState* state;
+    TransformHierarchy* hierarchy;
+    uint32_t index;
+    int32_t position;  // in the batch: its "changed" flag
+};
+
+// Consecutive agents whose transforms share one parent (or are all roots): none of them moves
+// another, so they are written side by side, one per lane, with the chain of that parent.
+struct WriteGroup
+{
+    GroupMember members[kTurnLaneCount];
+    int32_t count = 0;
+
+    bool Accepts(const TransformHierarchy& hierarchy, uint32_t index, int32_t parent) const
+    {
+        if (count == 0)
+            return true;
+        if (count == kTurnLaneCount)
+            return false;
+        const GroupMember& last = members[count - 1];
+        // Two agents on one transform: the second starts from what the first wrote.
+        if (last.hierarchy == &hierarchy && last.index == index)
+            return false;
+        const int32_t lastParent = last.hierarchy->parentIndices[last.index];
+        return parent == -1 ? lastParent == -1 : last.hierarchy == &hierarchy && lastParent == parent;
+    }
+
+    // The three steps for every member; results in changed[member's position].
+    void Write(const CrowdManager& crowd, const NavMeshParentChain& chain, float deltaTime, uint8_t* changed);
+};
+
+void WriteGroup::Write(const CrowdManager& crowd, const NavMeshParentChain& chain, float deltaTime, uint8_t* changed)
+{
+    if (count == 0)
+        return;
+    // Lanes past the count hold an unturned identity at rest on level ground.
+    const bool deep = chain.depth > NavMeshParentChain::kMaxDepth;
+    Float4 locals[kTurnLaneCount] = { { 0.0f, 0.0f, 0.0f, 1.0f }, { 0.0f, 0.0f, 0.0f, 1.0f }, { 0.0f, 0.0f, 0.0f, 1.0f }, { 0.0f, 0.0f, 0.0f, 1.0f } };
+    VectorLanes normal { SplatFloat4(0.0f), SplatFloat4(1.0f), SplatFloat4(0.0f) };
+    VectorLanes position { SplatFloat4(0.0f), SplatFloat4(0.0f), SplatFloat4(0.0f) };
+    VectorLanes velocity = position;
+    Float4 angularSpeed = SplatFloat4(0.0f);
+    bool rotationChanged[kTurnLaneCount] = {};
+    for (int lane = 0; lane < count; ++lane)
+    {
+        const GroupMember& member = members[lane];
+        locals[lane] = member.hierarchy->localTransforms[member.index].rotation;
+        const Vector3f up = crowd.GetSurfaceUp(member.agent->GetCrowdHandle());
+        normal.x[lane] = up.x;
+        normal.y[lane] = up.y;
+        normal.z[lane] = up.z;
+    }
+
+    // Up axis along the surface normal: the world rotations, then the rare tilted lane alone.
+    QuaternionLanes rotation;
+    {
+        const Float4 t0 = __builtin_shufflevector(locals[0], locals[1], 0, 4, 1, 5);
+        const Float4 t1 = __builtin_shufflevector(locals[2], locals[3], 0, 4, 1, 5);
+        const Float4 t2 = __builtin_shufflevector(locals[0], locals[1], 2, 6, 3, 7);
+        const Float4 t3 = __builtin_shufflevector(locals[2], locals[3], 2, 6, 3, 7);
+        rotation = { __builtin_shufflevector(t0, t1, 0, 1, 4, 5), __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
+            __builtin_shufflevector(t2, t3, 0, 1, 4, 5), __builtin_shufflevector(t2, t3, 2, 3, 6, 7) };
+    }
+    if (deep)
+        for (int lane = 0; lane < count; ++lane)
+            SetLaneQuaternion(rotation, lane, chain.WorldRotation(members[lane].index));
+    else
+        for (int32_t level = chain.depth - 1; level >= 0; --level)
+            ApplyLevelRotation(chain.levels[level], rotation);
+    const Float4 x2 = 2.0f * rotation.x, z2 = 2.0f * rotation.z;
+    const Float4 upDot = (-z2 * rotation.w + rotation.y * x2) * normal.x + (1.0f + (rotation.z * -z2 - rotation.x * x2)) * normal.y
+        + (x2 * rotation.w + rotation.y * z2) * normal.z;
+    const Int4 tilted = upDot < kAlignedCosine;
+    if (AnyLane(tilted))
+        for (int lane = 0; lane < count; ++lane)
+        {
+            if (!tilted[lane])
+                continue;
+            const GroupMember& member = members[lane];
+            const Quaternionf world = LaneQuaternion(rotation, lane);
+            const Quaternionf aligned = AlignRotationToSurface(world, Vector3f(normal.x[lane], normal.y[lane], normal.z[lane]));
+            if (aligned == world)
+                continue;
+            rotationChanged[lane] = StoreRotation(member.hierarchy->localTransforms[member.index], chain.InverseRotation(aligned));
+            SetLaneQuaternion(rotation, lane, aligned);
+        }
+
+    // Position: the pivot stands m_BaseOffset (scaled) above the agent's feet. Unit scale all the
+    // way up, the usual case, needs no scale matrix.
+    Float4 offset = SplatFloat4(0.0f);
+    for (int lane = 0; lane < count; ++lane)
+    {
+        const GroupMember& member = members[lane];
+        const float baseOffset = member.agent->m_BaseOffset;
+        float verticalScale = 0.0f;
+        if (baseOffset != 0.0f)
+        {
+            const TransformHierarchy& hierarchy = *member.hierarchy;
+            verticalScale = CombineScaleKinds(hierarchy.scaleKind[member.index], chain.scaleKind) == 0 ? 1.0f : hierarchy.transforms[member.index]->GetWorldScaleLossy().y;
+        }
+        offset[lane] = baseOffset * verticalScale;
+        position.x[lane] = member.state->position.x;
+        position.y[lane] = member.state->position.y;
+        position.z[lane] = member.state->position.z;
+        velocity.x[lane] = member.state->velocity.x;
+        velocity.y[lane] = member.state->velocity.y;
+        velocity.z[lane] = member.state->velocity.z;
+        angularSpeed[lane] = member.agent->m_AngularSpeed;
+    }
+    position = { position.x + normal.x * offset, position.y + normal.y * offset, position.z + normal.z * offset };
+    if (deep)
+        for (int lane = 0; lane < count; ++lane)
+        {
+            const Vector3f local = chain.InversePoint(Vector3f(position.x[lane], position.y[lane], position.z[lane]));
+            position.x[lane] = local.x;
+            position.y[lane] = local.y;
+            position.z[lane] = local.z;
+        }
+    else
+        for (int32_t level = 0; level < chain.depth; ++level)
+            InverseLevelPoint(chain.levels[level], position);
+    bool positionChanged[kTurnLaneCount];
+    for (int lane = 0; lane < count; ++lane)
+        positionChanged[lane] = StorePosition(members[lane].hierarchy->localTransforms[members[lane].index],
+            Vector3f(position.x[lane], position.y[lane], position.z[lane]));
+
+    // The turn starts from the rotation step one left; converted to the parent's space and
+    // normalised where it turned.
+    QuaternionLanes turned = rotation;
+    TurnLanesTowardsVelocity(turned, velocity, angularSpeed, deltaTime);
+    const Int4 turnedLanes = (turned.x != rotation.x) | (turned.y != rotation.y) | (turned.z != rotation.z) | (turned.w != rotation.w);
+    if (AnyLane(turnedLanes))
+    {
+        if (deep)
+            for (int lane = 0; lane < count; ++lane)
+                SetLaneQuaternion(turned, lane, chain.InverseRotation(LaneQuaternion(turned, lane)));
+        else
+            for (int32_t level = 0; level < chain.depth; ++level)
+                InverseLevelRotation(chain.levels[level], turned);
+        const Float4 lengthSquared = turned.x * turned.x + turned.y * turned.y + turned.z * turned.z + turned.w * turned.w;
+        const Int4 normalizable = lengthSquared > 1e-30f;
+        const Float4 inverse = 1.0f / (Float4)__builtin_ia32_sqrtps(lengthSquared);
+        turned = { SelectLanes(normalizable, turned.x * inverse, SplatFloat4(0.0f)), SelectLanes(normalizable, turned.y * inverse, SplatFloat4(0.0f)),
+            SelectLanes(normalizable, turned.z * inverse, SplatFloat4(0.0f)), SelectLanes(normalizable, turned.w * inverse, SplatFloat4(1.0f)) };
+        for (int lane = 0; lane < count; ++lane)
+            if (turnedLanes[lane])
+                rotationChanged[lane] |= StoreNormalizedRotation(members[lane].hierarchy->localTransforms[members[lane].index], LaneQuaternion(turned, lane));
+    }
+
+    for (int lane = 0; lane < count; ++lane)
+    {
+        const GroupMember& member = members[lane];
+        changed[member.position] = MarkAgentWrite(*member.hierarchy, member.index, positionChanged[lane], rotationChanged[lane]) ? 1 : 0;
+    }
+    count = 0;
+}
 
 struct WriteBatch
 {
@@ -182,21 +550,65 @@ struct WriteJobData
 void WriteBatchJob(void* userData, uint32_t job)
 {
     const WriteBatch& batch = static_cast<WriteJobData*>(userData)->batches[job];
-    NavMeshParentChain chain;
-    for (int32_t index = 0; index < batch.count; ++index)
+    NavMeshManager* manager = GetNavMeshManager();
+    const CrowdManager* crowd = manager != nullptr ? manager->GetCrowd() : nullptr;
+    if (crowd == nullptr)
     {
-        // The agents and their slots lie anywhere in memory; fetching a few ahead hides that.
-        if (index + kWritePrefetchDistance < batch.count)
+        memset(batch.changed, 0, size_t(batch.count));
+        return;
+    }
+    // The agents, their crowd records and their hierarchies lie anywhere in memory: each agent and
+    // its hierarchy are fetched two strides ahead, its crowd record found and fetched and its
+    // slot fetched one stride ahead, its corridor's first polygon half a stride ahead.
+    const NavAgentState* states[2 * kWritePrefetchDistance] = {};
+    for (int32_t position = 0; position < batch.count && position < kWritePrefetchDistance; ++position)
+        states[position] = FindCrowdAgent(crowd, *batch.agents[position]);
+    NavMeshParentChain chain;
+    WriteGroup group;
+    for (int32_t position = 0; position < batch.count; ++position)
+    {
+        if (position + 2 * kWritePrefetchDistance < batch.count)
         {
-            const NavMeshAgent* ahead = batch.agents[index + kWritePrefetchDistance];
+            const NavMeshAgent* ahead = batch.agents[position + 2 * kWritePrefetchDistance];
             __builtin_prefetch(ahead);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(NavMeshAgent) - 1);
-            const TransformAccess& slot = batch.accesses[index + kWritePrefetchDistance];
-            __builtin_prefetch(&slot.hierarchy->localTransforms[slot.index]);
+            __builtin_prefetch(batch.accesses[position + 2 * kWritePrefetchDistance].hierarchy);
         }
-        const TransformAccess& access = batch.accesses[index];
-        batch.changed[index] = batch.agents[index]->WriteTransform(*access.hierarchy, access.index, batch.deltaTime, chain) ? 1 : 0;
+        if (position + kWritePrefetchDistance < batch.count)
+        {
+            const NavAgentState* state = FindCrowdAgent(crowd, *batch.agents[position + kWritePrefetchDistance]);
+            states[(position + kWritePrefetchDistance) % (2 * kWritePrefetchDistance)] = state;
+            if (state != nullptr)
+            {
+                __builtin_prefetch(&state->corridor);
+                __builtin_prefetch(&state->position);
+            }
+            const TransformAccess& slot = batch.accesses[position + kWritePrefetchDistance];
+            __builtin_prefetch(&slot.hierarchy->localTransforms[slot.index]);
+            __builtin_prefetch(&slot.hierarchy->parentIndices[slot.index]);
+        }
+        if (position + kWritePrefetchDistance / 2 < batch.count)
+        {
+            const NavAgentState* state = states[(position + kWritePrefetchDistance / 2) % (2 * kWritePrefetchDistance)];
+            if (state != nullptr && !state->corridor.path.empty())
+                __builtin_prefetch(state->corridor.path.data());
+        }
+        const NavAgentState* state = states[position % (2 * kWritePrefetchDistance)];
+        if (state == nullptr)
+        {
+            batch.changed[position] = 0;
+            continue;
+        }
+        const TransformAccess& access = batch.accesses[position];
+        TransformHierarchy& hierarchy = *access.hierarchy;
+        const int32_t parent = hierarchy.parentIndices[access.index];
+        // The group is written with the chain its agents share, before the chain moves on.
+        if (!group.Accepts(hierarchy, access.index, parent))
+            group.Write(*crowd, chain, batch.deltaTime, batch.changed);
+        chain.Refresh(hierarchy, parent);
+        group.members[group.count++] = { batch.agents[position], state, &hierarchy, access.index, position };
     }
+    group.Write(*crowd, chain, batch.deltaTime, batch.changed);
 }
 }
 
@@ -204,7 +616,7 @@ Quaternionf AlignRotationToSurface(const Quaternionf& rotation, const Vector3f& 
 {
     // An up axis already on the normal (an upright agent on level ground, the usual case) needs
     // no turn.
-    const Vector3f up = RotateVectorByQuat(rotation, Vector3f(0.0f, 1.0f, 0.0f));
+    const Vector3f up = UpAxis(rotation);
     if (!(Dot(up, normal) < kAlignedCosine))
         return rotation;
     Quaternionf aligned = FromToRotation(up, normal) * rotation;
@@ -217,14 +629,10 @@ Quaternionf AlignRotationToSurface(const Quaternionf& rotation, const Vector3f& 
 
 Quaternionf TurnTowardsVelocity(const Quaternionf& rotation, const Vector3f& velocity, float angularSpeed, float deltaTime)
 {
-    const Vector3f local = RotateVectorByQuat(Conjugate(rotation), velocity);
-    const float w = local.x * local.x + local.z * local.z;
-    if (!(w > 0.001f))
-        return rotation;
-    const float angle = std::atan2(local.x, local.z);
-    const float limit = std::min(angularSpeed * 2.0f * kPi / 360.0f, std::fabs(angle) * (std::sqrt(w) + 1.0f)) * deltaTime;
-    const float turn = std::copysign(std::min(limit, std::fabs(angle)), angle);
-    return NormalizedOrIdentity(rotation * Quaternionf(0.0f, std::sin(turn * 0.5f), 0.0f, std::cos(turn * 0.5f)));
+    QuaternionLanes q { SplatFloat4(rotation.x), SplatFloat4(rotation.y), SplatFloat4(rotation.z), SplatFloat4(rotation.w) };
+    const VectorLanes v { SplatFloat4(velocity.x), SplatFloat4(velocity.y), SplatFloat4(velocity.z) };
+    TurnLanesTowardsVelocity(q, v, SplatFloat4(angularSpeed), deltaTime);
+    return Quaternionf(q.x[0], q.y[0], q.z[0], q.w[0]);
 }
 
 int NavMeshWriteJobCount(int agentCount)
@@ -270,17 +678,65 @@ void NavMeshManager::ReadMovedAgentTransforms()
     }
 }
 
-void NavMeshManager::WriteAgentTransforms(float deltaTime)
+bool NavMeshManager::IsWriteOrderCurrent()
 {
-    const int count = int(m_Agents.size());
-    if (count == 0 || deltaTime == 0.0f)
-        return;
+    NavMeshWriteOrder& order = m_WriteOrder;
+    if (!order.valid || order.agents.size() != m_Agents.size())
+        return false;
+    // Sorted, so each hierarchy's pending work is waited for once.
+    const TransformHierarchy* waited = nullptr;
+    const size_t count = order.agents.size();
+    // Without a change to the scene's structure since the order was last checked, every
+    // transform is still where it was.
+    const uint64_t structureVersion = GetSceneStructureVersion();
+    if (structureVersion == order.structureVersion)
+    {
+        for (size_t index = 0; index < count; ++index)
+        {
+            TransformHierarchy* hierarchy = order.accesses[index].hierarchy;
+            if (hierarchy == waited)
+                continue;
+            waited = hierarchy;
+            if (hierarchy->fence.group != nullptr)
+                CompleteJobFence(hierarchy->fence);
+        }
+        return true;
+    }
+    for (size_t index = 0; index < count; ++index)
+    {
+        // Agent, game object and transform lie anywhere in memory; fetched ahead, step by step.
+        if (index + 2 * kValidatePrefetchDistance < count)
+            __builtin_prefetch(order.agents[index + 2 * kValidatePrefetchDistance]);
+        if (index + kValidatePrefetchDistance < count)
+        {
+            __builtin_prefetch(order.agents[index + kValidatePrefetchDistance]->GetGameObjectPtr());
+            __builtin_prefetch(order.transforms[index + kValidatePrefetchDistance]);
+        }
+        const Transform* transform = order.agents[index]->GetGameObject().QueryTransform();
+        if (transform != order.transforms[index] || transform->GetTransformAccessNoSync() != order.accesses[index])
+            return false;
+        TransformHierarchy* hierarchy = order.accesses[index].hierarchy;
+        if (hierarchy != waited)
+        {
+            waited = hierarchy;
+            if (hierarchy->fence.group != nullptr)
+                CompleteJobFence(hierarchy->fence);
+        }
+    }
+    order.structureVersion = structureVersion;
+    return true;
+}
+
+void NavMeshManager::RebuildWriteOrder()
+{
     // Sorted by hierarchy and slot; an agent without a transform is left out.
     struct SortEntry
     {
         TransformAccess access;
         NavMeshAgent* agent;
+        Transform* transform;
     };
+    const int count = int(m_Agents.size());
     dynamic_array<SortEntry> sorted(kMemTempAlloc);
     sorted.resize_uninitialized(count);
     int active = 0;
@@ -291,7 +747,7 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
             continue;
         transform->EnsureHierarchy();
         if (transform->HasHierarchy())
-            sorted[active++] = SortEntry { transform->GetTransformAccess(), agent };
+            sorted[active++] = SortEntry { transform->GetTransformAccess(), agent, transform };
     }
     std::sort(sorted.begin(), sorted.begin() + active, [](const SortEntry& a, const SortEntry& b) {
         if (a.access.hierarchy != b.access.hierarchy)
@@ -299,40 +755,57 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
         return a.access.index < b.access.index;
     });
 
-    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
-    dynamic_array<NavMeshAgent*> agents(kMemTempAlloc);
+    NavMeshWriteOrder& order = m_WriteOrder;
+    order.agents.resize_uninitialized(active);
+    order.transforms.resize_uninitialized(active);
+    order.accesses.resize_uninitialized(active);
+    order.changed.resize_uninitialized(active);
     dynamic_array<const void*> hierarchies(kMemTempAlloc);
-    dynamic_array<uint8_t> changed(kMemTempAlloc);
-    accesses.resize_uninitialized(active);
-    agents.resize_uninitialized(active);
     hierarchies.resize_uninitialized(active);
-    changed.resize_uninitialized(active);
     for (int index = 0; index < active; ++index)
     {
-        accesses[index] = sorted[index].access;
-        agents[index] = sorted[index].agent;
+        order.agents[index] = sorted[index].agent;
+        order.transforms[index] = sorted[index].transform;
+        order.accesses[index] = sorted[index].access;
         hierarchies[index] = sorted[index].access.hierarchy;
-        changed[index] = 0;
     }
+    order.jobCount = PartitionNavMeshWriteBatches(hierarchies.data(), active, order.batchStarts);
+    order.structureVersion = GetSceneStructureVersion();
+    order.valid = true;
+}
 
-    int32_t starts[kNavMeshMaxWriteJobs + 1];
-    const int jobCount = PartitionNavMeshWriteBatches(hierarchies.data(), active, starts);
+void NavMeshManager::WriteAgentTransforms(float deltaTime)
+{
+    if (m_Agents.empty() || deltaTime == 0.0f)
+        return;
+    if (!IsWriteOrderCurrent())
+        RebuildWriteOrder();
+    NavMeshWriteOrder& order = m_WriteOrder;
+    const int active = int(order.agents.size());
     WriteJobData data;
-    for (int job = 0; job < jobCount; ++job)
-        data.batches[job] = { agents.data() + starts[job], accesses.data() + starts[job], changed.data() + starts[job],
-            starts[job + 1] - starts[job], deltaTime };
+    for (int job = 0; job < order.jobCount; ++job)
+    {
+        const int32_t start = order.batchStarts[job];
+        data.batches[job] = { order.agents.data() + start, order.accesses.data() + start, order.changed.data() + start,
+            order.batchStarts[job + 1] - start, deltaTime };
+    }
     JobFence fence;
-    ScheduleParallelJob(fence, WriteBatchJob, &data, jobCount, nullptr);
+    ScheduleParallelJob(fence, WriteBatchJob, &data, order.jobCount, nullptr);
+    // A batch takes less time than a sleeping thread's wake-up: the main thread runs batches
+    // itself and waits awake for the last ones workers hold.
+    while (!IsJobFenceDone(fence))
+        if (!ExecuteOneJobIfAny())
+            ProcessorYield();
     CompleteJobFence(fence);
 
     // A hierarchy is queued once, however many of its agents changed.
     const TransformHierarchy* queued = nullptr;
     for (int index = 0; index < active; ++index)
     {
-        if (changed[index] == 0 || accesses[index].hierarchy == queued)
+        if (order.changed[index] == 0 || order.accesses[index].hierarchy == queued)
             continue;
-        queued = accesses[index].hierarchy;
-        TransformChangeDispatch::QueueChangedHierarchy(*accesses[index].hierarchy);
+        queued = order.accesses[index].hierarchy;
+        TransformChangeDispatch::QueueChangedHierarchy(*order.accesses[index].hierarchy);
     }
     // The write-back marks no move reports of its own; reports left from outside moves are
     // discarded, so that nothing the navigation wrote is read back as an outside move.
@@ -353,52 +826,13 @@ bool NavMeshAgent::WriteTransform(TransformHierarchy& hierarchy, uint32_t index,
 {
     NavMeshManager* manager = GetNavMeshManager();
     const CrowdManager* crowd = manager != nullptr ? manager->GetCrowd() : nullptr;
-    const NavAgentState* state = crowd != nullptr && m_CrowdHandle != 0 ? crowd->GetAgent(m_CrowdHandle) : nullptr;
+    const NavAgentState* state = FindCrowdAgent(crowd, *this);
     if (state == nullptr)
         return false;
-    const Vector3f normal = crowd->GetSurfaceUp(m_CrowdHandle);
-    TransformTRS& local = hierarchy.localTransforms[index];
     chain.Refresh(hierarchy, hierarchy.parentIndices[index]);
-    bool rotationChanged = false;
-
-    // Up axis along the surface normal.
-    const Quaternionf rotation = chain.WorldRotation(index);
-    const Quaternionf aligned = AlignRotationToSurface(rotation, normal);
-    if (aligned != rotation)
-        rotationChanged |= StoreRotation(local, chain.InverseRotation(aligned));
-
-    // Position: the pivot stands m_BaseOffset (scaled) above the agent's feet. Unit scale all the
-    // way up, the usual case, needs no scale matrix.
-    float verticalScale = 0.0f;
-    if (m_BaseOffset != 0.0f)
-        verticalScale = CombineScaleKinds(hierarchy.scaleKind[index], chain.scaleKind) == 0 ? 1.0f : hierarchy.transforms[index]->GetWorldScaleLossy().y;
-    const Vector3f position = state->position + normal * (m_BaseOffset * verticalScale);
-    const bool positionChanged = StorePosition(local, chain.InversePoint(position));
-
-    // The turn starts from the rotation step one left.
-    const Quaternionf turned = TurnTowardsVelocity(aligned, state->velocity, m_AngularSpeed, deltaTime);
-    if (turned != aligned)
-        rotationChanged |= StoreRotation(local, chain.InverseRotation(turned));
-    if (!rotationChanged && !positionChanged)
-        return false;
-
-    // Marks for every interested system but the agents' own move reports, which would only be
-    // discarded after the write-back.
-    const uint64_t positionSystems = hierarchy.kindSystemMasks[kKindMaskPosition];
-    const uint64_t rotationSystems = hierarchy.kindSystemMasks[kKindMaskRotation];
-    uint64_t self = hierarchy.kindSystemMasks[kKindMaskLocalTRS];
-    uint64_t descendants = 0;
-    if (positionChanged)
-    {
-        self |= positionSystems;
-        descendants |= positionSystems;
-    }
-    if (rotationChanged)
-    {
-        self |= rotationSystems;
-        descendants |= positionSystems | rotationSystems;
-    }
-    const uint64_t ownReports = ~SystemMask(GetMoveInterest());
-    TransformHierarchy::MarkChanged(hierarchy, index, self & ownReports, descendants & ownReports);
-    return true;
+    WriteGroup group;
+    group.members[group.count++] = { this, state, &hierarchy, index, 0 };
+    uint8_t changed = 0;
+    group.Write(*crowd, chain, deltaTime, &changed);
+    return changed != 0;
 }

@@ -183,6 +183,7 @@ void NavMeshManager::RegisterAgent(NavMeshAgent& agent)
 {
     agent.SetManagerIndex(int32_t(m_Agents.size()));
     m_Agents.push_back(&agent);
+    m_WriteOrder.valid = false;
     const NavMeshObstacle* obstacle = static_cast<const NavMeshObstacle*>(agent.GetGameObject().QueryComponentByType(&NavMeshObstacle::s_TypeRecord));
     if (obstacle != nullptr && obstacle->GetManagerIndex() != -1)
         LogFormatted(kLogModeScriptingWarning, agent.GetGameObject().GetInstanceID(), __LINE__, "%s", kAgentAndObstacleWarning);
@@ -199,6 +200,7 @@ void NavMeshManager::UnregisterAgent(int32_t& index)
         m_Agents[index]->SetManagerIndex(index);
     }
     m_Agents.resize_uninitialized(last);
+    m_WriteOrder.valid = false;
     index = -1;
 }
 

@@ -17,6 +17,7 @@ class NavMeshData;
 class NavMeshObstacle;
 class NavMeshQuery;
 class TileCarver;
+class Transform;
 struct NavMeshBuildSettings;
 struct NavMeshTileData;
 struct TransformAccess;
@@ -55,6 +56,24 @@ struct NavMeshTileBounds
     Vector3f max;
     int32_t surfaceID;
     int32_t tileIndex;
+};
+
+constexpr int kNavMeshMaxWriteJobs = 16;
+
+// The registered agents in write-back order (by hierarchy, then slot) with their transforms,
+// slots, "changed" flags and batches. Kept between frames: rebuilt when an agent registers or
+// unregisters, or when a transform is no longer where the order has it; checked again only after
+// the scene's structure changed.
+struct NavMeshWriteOrder
+{
+    dynamic_array<NavMeshAgent*> agents {kMemAI};
+    dynamic_array<Transform*> transforms {kMemAI};
+    dynamic_array<TransformAccess> accesses {kMemAI};
+    dynamic_array<uint8_t> changed {kMemAI};
+    int32_t batchStarts[kNavMeshMaxWriteJobs + 1] = {};
+    int32_t jobCount = 0;
+    uint64_t structureVersion = 0;  // the scene structure version the order was last checked at
+    bool valid = false;
 };
 
 // Owns the navigation runtime: the mesh built from the loaded NavMeshData assets, its queries,
@@ -135,6 +154,10 @@ public:
 
 private:
     bool InitializeCrowd();
+    // Whether the kept write order still holds every agent's transform where it was; waits for
+    // pending work on their hierarchies.
+    bool IsWriteOrderCurrent();
+    void RebuildWriteOrder();
     NavMeshSurfaceData* FindSurface(int32_t surfaceID) const;
     size_t SurfaceLowerBound(int32_t surfaceID) const;
     void RemoveSurfaceContents(int32_t surfaceID, const dynamic_array<NavMeshPolyRef>& tileRefs, const dynamic_array<NavMeshPolyRef>& linkRefs);
@@ -142,6 +165,7 @@ private:
     float m_PredictionTime = 2.0f;
     int32_t m_PathIterationBudget = 100;
     dynamic_array<NavMeshAgent*> m_Agents;
+    NavMeshWriteOrder m_WriteOrder;
     dynamic_array<NavMeshObstacleEntry> m_Obstacles;
     CrowdManager* m_Crowd = nullptr;
     TileCarver* m_Carver = nullptr;  // created after the crowd, kept until the manager goes
@@ -152,7 +176,6 @@ private:
     dynamic_array<SceneNavMeshRecord> m_SceneRecords;
 };
 
-constexpr int kNavMeshMaxWriteJobs = 16;
 // Jobs of a transform write-back: min(n / 10 + 1, 16).
 int NavMeshWriteJobCount(int agentCount);
 // Splits agents sorted by hierarchy into consecutive batches that never split a hierarchy;

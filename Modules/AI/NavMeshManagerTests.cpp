@@ -368,6 +368,48 @@ TEST(NavMeshWriteBatchTests, JobCountsAndBatchesKeepHierarchiesWhole)
     }
 }
 
+// The turn's own polynomials against the rule worked out in double precision: velocities in
+// every octant around a level and a tilted heading, with the angular limit, the proportional
+// limit and the whole turn deciding.
+TEST(NavMeshWriteBatchTests, TheTurnFollowsTheLimitedYawInEveryDirection)
+{
+    struct Case
+    {
+        float angularSpeed;
+        float deltaTime;
+        float speed;
+    };
+    const double pi = 3.14159265358979323846;
+    const float tilt = std::sin(0.35f) / std::sqrt(1.0f + 0.04f + 0.09f);
+    const Quaternionf headings[] = { Quaternionf::identity, Quaternionf(0.2f * tilt, tilt, 0.3f * tilt, std::cos(0.35f)) };
+    for (const Quaternionf& start : headings)
+        for (const Case& test : { Case { 120.0f, 0.1f, 1.5f }, Case { 120.0f, 1.0f / 30.0f, 0.2f }, Case { 720.0f, 1.0f, 3.0f } })
+            for (int octant = 0; octant < 8; ++octant)
+            {
+                const double direction = (octant * 45.0 + 10.0) * pi / 180.0;
+                const Vector3f velocity(float(std::sin(direction)) * test.speed, 0.3f, float(std::cos(direction)) * test.speed);
+                const Quaternionf turned = TurnTowardsVelocity(start, velocity, test.angularSpeed, test.deltaTime);
+
+                const double qx = start.x, qy = start.y, qz = start.z, qw = start.w;
+                const double ux = -qx, uy = -qy, uz = -qz, w = qw;
+                const double vx = velocity.x, vy = velocity.y, vz = velocity.z;
+                const double tx = 2.0 * (uy * vz - uz * vy), ty = 2.0 * (uz * vx - ux * vz), tz = 2.0 * (ux * vy - uy * vx);
+                const double localX = vx + w * tx + (uy * tz - uz * ty), localZ = vz + w * tz + (ux * ty - uy * tx);
+                const double angle = std::atan2(localX, localZ);
+                const double limit = std::min(test.angularSpeed * pi / 180.0, std::fabs(angle) * (std::sqrt(localX * localX + localZ * localZ) + 1.0)) * test.deltaTime;
+                const double turn = std::copysign(std::min(limit, std::fabs(angle)), angle);
+                const double s = std::sin(turn * 0.5), c = std::cos(turn * 0.5);
+                const double expected[4] = { qx * c - qz * s, qw * s + qy * c, qx * s + qz * c, qw * c - qy * s };
+                const float length = std::sqrt(turned.x * turned.x + turned.y * turned.y + turned.z * turned.z + turned.w * turned.w);
+                const float actual[4] = { turned.x / length, turned.y / length, turned.z / length, turned.w / length };
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(expected[k], actual[k], 2e-6) << "octant " << octant << ", speed " << test.speed << ", component " << k;
+            }
+    // Next to no velocity in the horizontal plane: the heading stays exactly.
+    const Quaternionf turned = Quaternionf(0.0f, std::sin(0.4f), 0.0f, std::cos(0.4f));
+    EXPECT_EQ(turned, TurnTowardsVelocity(turned, Vector3f(0.02f, 5.0f, 0.02f), 120.0f, 0.1f));
+}
+
 TEST_F(NavMeshAgentTest, ADestinationWalksTheTransformThereAndDeltaZeroChangesNothing)
 {
     LoadFloor();
@@ -447,6 +489,36 @@ TEST_F(NavMeshAgentTest, AScriptMoveReachesTheCrowdNextStepAndTheNavigationsOwnW
     const TransformAccess access = transform.GetTransformAccess();
     EXPECT_FALSE(TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, NavMeshAgent::GetMoveInterest()));
     EXPECT_FALSE(TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, NavMeshAgent::GetScaleInterest()));
+}
+
+// The write-back keeps its sorted order between frames; a transform that moved to another
+// hierarchy since, or a new agent, is written where it is now.
+TEST_F(NavMeshAgentTest, TheWriteBackFollowsTransformsIntoOtherHierarchies)
+{
+    LoadFloor();
+    NavMeshAgent& first = Add<NavMeshAgent>(Vector3f(4.0f, 0.0f, 4.0f));
+    NavMeshAgent& second = Add<NavMeshAgent>(Vector3f(8.0f, 0.0f, 4.0f));
+    ASSERT_TRUE(first.IsOnNavMesh() && second.IsOnNavMesh());
+    CrowdManager& crowd = *Manager().GetCrowd();
+    Manager().WriteAgentTransforms(0.1f);
+
+    // The second agent's transform joins the first's hierarchy, under a turned parent.
+    Transform& firstTransform = *first.GetGameObject().QueryTransform();
+    Transform& secondTransform = *second.GetGameObject().QueryTransform();
+    firstTransform.SetRotation(Quaternionf(0.0f, std::sin(0.3f), 0.0f, std::cos(0.3f)));
+    secondTransform.SetParent(&firstTransform, true);
+    m_GameObjects.pop_back();
+    ASSERT_EQ(firstTransform.GetTransformAccess().hierarchy, secondTransform.GetTransformAccess().hierarchy);
+    const Vector3f target(9.0f, 0.0f, 6.0f);
+    crowd.GetAgent(second.GetCrowdHandle())->position = target;
+    Manager().WriteAgentTransforms(0.1f);
+    EXPECT_NEAR(0.0f, Magnitude(secondTransform.GetPosition() - target), 1e-4f);
+
+    NavMeshAgent& third = Add<NavMeshAgent>(Vector3f(12.0f, 0.0f, 4.0f));
+    ASSERT_TRUE(third.IsOnNavMesh());
+    crowd.GetAgent(third.GetCrowdHandle())->position = Vector3f(13.0f, 0.0f, 5.0f);
+    Manager().WriteAgentTransforms(0.1f);
+    EXPECT_NEAR(0.0f, Magnitude(third.GetGameObject().QueryTransform()->GetPosition() - Vector3f(13.0f, 0.0f, 5.0f)), 1e-4f);
 }
 
 TEST_F(NavMeshAgentTest, ANewBaseOffsetLiftsThePivotOverTheCrowdAgent)
