@@ -20,6 +20,9 @@
 
 namespace
 {
+// Pause hints the main thread gives while batches still run on workers, before the fence wait.
+constexpr int32_t kWriteBackSpinRounds = 1 << 12;
+
 constexpr float kPi = 3.14159265358979323846f;
 // Cosine below which the up axis is turned onto the surface normal: about 0.08 degrees.
 constexpr float kAlignedCosine = 1.0f - 1e-6f;
@@ -792,10 +795,18 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     JobFence fence;
     ScheduleParallelJob(fence, WriteBatchJob, &data, order.jobCount, nullptr);
     // A batch takes less time than a sleeping thread's wake-up: the main thread runs batches
-    // itself and waits awake for the last ones workers hold.
-    while (!IsJobFenceDone(fence))
-        if (!ExecuteOneJobIfAny())
+    // itself and waits awake, for a bounded while, for the last ones workers hold; a worker that
+    // lost its processor is then waited for by the fence, which may sleep.
+    for (int32_t idle = 0; idle < kWriteBackSpinRounds && !IsJobFenceDone(fence);)
+    {
+        if (ExecuteOneJobIfAny())
+            idle = 0;
+        else
+        {
             ProcessorYield();
+            ++idle;
+        }
+    }
     CompleteJobFence(fence);
 
     // A hierarchy is queued once, however many of its agents changed.
