@@ -179,7 +179,8 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIte
     return m_Search.status;
 }
 
-void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef)
+// Inlined into the search loop, its only caller: no call per expanded node.
+[[gnu::always_inline]] void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef)
 {
     const QueryFilter& filter = m_Search.filter;
     // Kept in locals: the node writes below could otherwise alias them.
