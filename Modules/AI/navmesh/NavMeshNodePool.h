@@ -121,6 +121,7 @@ private:
         NavMeshNode* node;
         float total;  // node->total while the entry is in the heap
     };
+    static_assert((sizeof(Entry) & (sizeof(Entry) - 1)) == 0, "the sifts round offsets to whole entries");
 
     void BubbleUp(int index, NavMeshNode* node);
     void TrickleDown(int index, NavMeshNode* node);
@@ -147,40 +148,45 @@ inline NavMeshNode* NavMeshNodeQueue::Pop()
     return top;
 }
 
+// The sifts walk byte offsets into the heap: entry k sits at k * sizeof(Entry), its parent at
+// ((offset - sizeof(Entry)) / 2) rounded down to an entry and its left child at 2 * offset +
+// sizeof(Entry), each one step of address arithmetic.
 inline void NavMeshNodeQueue::BubbleUp(int index, NavMeshNode* node)
 {
-    Entry* heap = m_Heap;
+    char* const heap = reinterpret_cast<char*>(m_Heap);
     const float total = node->total;
-    size_t at = size_t(index);
+    size_t at = size_t(index) * sizeof(Entry);
     while (at > 0)
     {
-        const size_t parent = (at - 1) / 2;
-        if (!(heap[parent].total > total))
+        const size_t parent = ((at - sizeof(Entry)) / 2) & ~(sizeof(Entry) - 1);
+        const Entry& above = *reinterpret_cast<const Entry*>(heap + parent);
+        if (!(above.total > total))
             break;
-        heap[at] = heap[parent];
+        *reinterpret_cast<Entry*>(heap + at) = above;
         at = parent;
     }
-    heap[at] = Entry {node, total};
+    *reinterpret_cast<Entry*>(heap + at) = Entry {node, total};
 }
 
 inline void NavMeshNodeQueue::TrickleDown(int index, NavMeshNode* node)
 {
-    Entry* heap = m_Heap;
-    const size_t size = size_t(m_Size);
-    size_t at = size_t(index);
-    size_t child = at * 2 + 1;
+    char* const heap = reinterpret_cast<char*>(m_Heap);
+    const size_t end = size_t(m_Size) * sizeof(Entry);
+    size_t at = size_t(index) * sizeof(Entry);
+    size_t child = at * 2 + sizeof(Entry);
     // With both children the right one moves up when the left one's total is strictly greater.
-    while (child + 1 < size)
+    while (child + sizeof(Entry) < end)
     {
-        child += heap[child].total > heap[child + 1].total ? 1 : 0;
-        heap[at] = heap[child];
+        const Entry* left = reinterpret_cast<const Entry*>(heap + child);
+        child += left[0].total > left[1].total ? sizeof(Entry) : 0;
+        *reinterpret_cast<Entry*>(heap + at) = *reinterpret_cast<const Entry*>(heap + child);
         at = child;
-        child = at * 2 + 1;
+        child = at * 2 + sizeof(Entry);
     }
-    if (child < size)
+    if (child < end)
     {
-        heap[at] = heap[child];
+        *reinterpret_cast<Entry*>(heap + at) = *reinterpret_cast<const Entry*>(heap + child);
         at = child;
     }
-    BubbleUp(int(at), node);
+    BubbleUp(int(at / sizeof(Entry)), node);
 }

@@ -5,6 +5,7 @@
 #include "Modules/AI/NavMeshGeometry.h"
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Modules/AI/navmesh/NavMeshPolyGeometry.h"
+#include "Modules/AI/navmesh/NavMeshPolyOutline.h"
 
 namespace
 {
@@ -178,7 +179,8 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIte
     return m_Search.status;
 }
 
-void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef)
+// Inlined into the search loop, its only caller: no call per expanded node.
+[[gnu::always_inline]] void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef)
 {
     const QueryFilter& filter = m_Search.filter;
     // Kept in locals: the node writes below could otherwise alias them.
@@ -281,7 +283,11 @@ void NavMeshQuery::ExpandNode(NavMeshNode* current, const NavMeshTile* currentTi
             Vector3f closest;
             if (neighbourPoly != nullptr)
             {
-                ClosestPointOnPolyOutline(*neighbourTile, *neighbourPoly, NavMeshTileToLocal(*neighbourTile, endPos), closest);
+                const Vector3f localEnd = NavMeshTileToLocal(*neighbourTile, endPos);
+                if (neighbourPoly->vertCount == 4)
+                    NavMeshOutline::ClosestPointOnQuadOutline(*neighbourTile, *neighbourPoly, localEnd, closest);
+                else
+                    ClosestPointOnPolyOutline(*neighbourTile, *neighbourPoly, localEnd, closest);
                 closest = NavMeshTileToWorld(*neighbourTile, closest);
             }
             else if (NavMeshStatusFailed(ClosestPointOnPolyBoundary(neighbourRef, endPos, &closest)))
@@ -449,21 +455,21 @@ NavMeshStatus NavMeshQuery::GetPortalPoints(NavMeshPolyRef from, NavMeshPolyRef 
         return kNavMeshSuccess;
     }
 
-    const NavMeshTile* fromTile;
-    const NavMeshPoly* fromPoly;
-    const NavMeshTile* toTile;
-    const NavMeshPoly* toPoly;
-    if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRefNoSync(from, &fromTile, &fromPoly))
-        || NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRefNoSync(to, &toTile, &toPoly)))
+    // Both ground: the tiles are looked up inline, the straight path asks for every portal.
+    const NavMeshTile* fromTile = m_Mesh->GetGroundTile(from);
+    if (fromTile == nullptr || GroundTileBeside(*m_Mesh, to, from, fromTile) == nullptr)
         return kNavMeshFailure | kNavMeshInvalidParam;
+    const uint32_t fromIndex = DecodePolyIndex(from);
+    const NavMeshPoly& fromPoly = fromTile->polys[fromIndex];
     const NavMeshLink* found = nullptr;
-    for (const NavMeshLink* link = m_Mesh->GetFirstLink(from); link != nullptr && found == nullptr; link = m_Mesh->GetLink(link->next))
+    const NavMeshLink* link = fromTile->polyLinks != nullptr ? m_Mesh->GetLink(fromTile->polyLinks[fromIndex]) : nullptr;
+    for (; link != nullptr && found == nullptr; link = m_Mesh->GetLink(link->next))
     {
         if (link->ref == to)
             found = link;
     }
-    if (found == nullptr || found->edge >= fromPoly->vertCount)
+    if (found == nullptr || found->edge >= fromPoly.vertCount)
         return kNavMeshFailure | kNavMeshInvalidParam;
-    GroundPortal(*fromTile, *fromPoly, *found, left, right);
+    GroundPortal(*fromTile, fromPoly, *found, left, right);
     return kNavMeshSuccess;
 }

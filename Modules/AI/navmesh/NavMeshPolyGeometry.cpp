@@ -5,6 +5,7 @@
 
 #include "Modules/AI/NavMeshGeometry.h"
 #include "Modules/AI/navmesh/NavMesh.h"
+#include "Modules/AI/navmesh/NavMeshPolyOutline.h"
 
 namespace
 {
@@ -103,107 +104,12 @@ float GetDetailHeight(const NavMeshTile& tile, int polyIndex, const Vector3f& p)
     return height;
 }
 
-namespace
-{
-// Four outline edges a -> b against p, each lane taking the steps of the one-edge forms in their
-// order, so its figures are those of SegmentDistanceSqrXZ and of the usual crossing test.
-struct OutlineEdges
-{
-    __m128 distance;     // squared x-z distance from p to the segment
-    __m128 along;        // t of the nearest segment point, clamped to [0, 1], 0 on a degenerate edge
-    uint32_t crossings;  // bit per lane: the edge crosses the ray from p towards +x
-};
-
-inline OutlineEdges MeasureOutlineEdges(__m128 ax, __m128 az, __m128 bx, __m128 bz, __m128 px, __m128 pz)
-{
-    const __m128 zero = _mm_setzero_ps();
-    OutlineEdges edges;
-    edges.crossings = 0;
-    // The quotient only counts where the edge straddles p.z, which most edges do not.
-    const __m128 straddles = _mm_xor_ps(_mm_cmpgt_ps(bz, pz), _mm_cmpgt_ps(az, pz));
-    if (_mm_movemask_ps(straddles) != 0)
-    {
-        const __m128 crossX = _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(ax, bx), _mm_sub_ps(pz, bz)), _mm_sub_ps(az, bz)), bx);
-        edges.crossings = uint32_t(_mm_movemask_ps(_mm_and_ps(straddles, _mm_cmplt_ps(px, crossX))));
-    }
-    const __m128 dx = _mm_sub_ps(bx, ax);
-    const __m128 dz = _mm_sub_ps(bz, az);
-    const __m128 lengthSqr = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
-    const __m128 projection = _mm_add_ps(_mm_mul_ps(dx, _mm_sub_ps(px, ax)), _mm_mul_ps(dz, _mm_sub_ps(pz, az)));
-    __m128 t = _mm_and_ps(_mm_cmpneq_ps(lengthSqr, zero), _mm_div_ps(projection, lengthSqr));
-    t = _mm_max_ps(zero, t);
-    t = _mm_min_ps(_mm_set1_ps(1.0f), t);
-    const __m128 ex = _mm_sub_ps(_mm_add_ps(ax, _mm_mul_ps(t, dx)), px);
-    const __m128 ez = _mm_sub_ps(_mm_add_ps(az, _mm_mul_ps(t, dz)), pz);
-    edges.distance = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ez, ez));
-    edges.along = t;
-    return edges;
-}
-
-// Distances outside the live lanes (NaN ones and those past the count) become the largest float,
-// which never beats the starting best.
-inline __m128 KeepLiveDistances(__m128 distance, __m128 live)
-{
-    return _mm_or_ps(_mm_and_ps(live, distance), _mm_andnot_ps(live, _mm_set1_ps(FLT_MAX)));
-}
-
-// The outline point of the first edge of the smallest distance below the largest float, as a scan
-// in edge order with a strict comparison would take; edge k's start vertex is k - 1. Distances of
-// edges 4 and on are in the second vector, which holds the largest float for four edges or fewer.
-inline bool NearestOutlinePoint(const NavMeshTile& tile, const NavMeshPoly& poly, int count, const __m128* distances, const __m128* along, Vector3f& closest)
-{
-    __m128 smallest = _mm_min_ps(distances[0], distances[1]);
-    smallest = _mm_min_ps(smallest, _mm_shuffle_ps(smallest, smallest, _MM_SHUFFLE(1, 0, 3, 2)));
-    smallest = _mm_min_ps(smallest, _mm_shuffle_ps(smallest, smallest, _MM_SHUFFLE(2, 3, 0, 1)));
-    const float best = _mm_cvtss_f32(smallest);
-    int bestEdge = 0;
-    float bestT = 0.0f;
-    if (best < FLT_MAX)
-    {
-        const uint32_t hits = uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(distances[0], smallest)))
-            | (count > 4 ? uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(distances[1], smallest))) << 4 : 0u);
-        const int lane = __builtin_ctz(hits);
-        alignas(16) float alongLanes[8];
-        _mm_store_ps(alongLanes, along[0]);
-        if (count > 4)
-            _mm_store_ps(alongLanes + 4, along[1]);
-        bestEdge = lane > 0 ? lane - 1 : count - 1;
-        bestT = alongLanes[lane];
-    }
-    const Vector3f& start = tile.verts[poly.verts[bestEdge]];
-    const Vector3f& end = tile.verts[poly.verts[bestEdge + 1 < count ? bestEdge + 1 : 0]];
-    closest = start + (end - start) * bestT;
-    return best < 1.0f / 8388608.0f;
-}
-
-// The quad case, most of a mesh: one batch, every lane live, edge starts the corners turned by one lane.
-bool ClosestPointOnQuadOutline(const NavMeshTile& tile, const NavMeshPoly& poly, const Vector3f& p, Vector3f& closest)
-{
-    const Vector3f& v0 = tile.verts[poly.verts[0]];
-    const Vector3f& v1 = tile.verts[poly.verts[1]];
-    const Vector3f& v2 = tile.verts[poly.verts[2]];
-    const Vector3f& v3 = tile.verts[poly.verts[3]];
-    const __m128 bx = _mm_setr_ps(v0.x, v1.x, v2.x, v3.x);
-    const __m128 bz = _mm_setr_ps(v0.z, v1.z, v2.z, v3.z);
-    const __m128 ax = _mm_shuffle_ps(bx, bx, _MM_SHUFFLE(2, 1, 0, 3));
-    const __m128 az = _mm_shuffle_ps(bz, bz, _MM_SHUFFLE(2, 1, 0, 3));
-    const OutlineEdges edges = MeasureOutlineEdges(ax, az, bx, bz, _mm_set1_ps(p.x), _mm_set1_ps(p.z));
-    if (__builtin_parity(edges.crossings))
-    {
-        closest = p;
-        return true;
-    }
-    const __m128 distances[2] = {KeepLiveDistances(edges.distance, _mm_cmpord_ps(edges.distance, edges.distance)), _mm_set1_ps(FLT_MAX)};
-    return NearestOutlinePoint(tile, poly, 4, distances, &edges.along, closest);
-}
-}
-
 bool ClosestPointOnPolyOutline(const NavMeshTile& tile, const NavMeshPoly& poly, const Vector3f& p, Vector3f& closest)
 {
     // Edge k runs from vertex k - 1 to vertex k (edge 0 from the last vertex), measured four to a vector.
     const int count = poly.vertCount < kNavMeshMaxVertsPerPoly ? poly.vertCount : kNavMeshMaxVertsPerPoly;
     if (count == 4)
-        return ClosestPointOnQuadOutline(tile, poly, p, closest);
+        return NavMeshOutline::ClosestPointOnQuadOutline(tile, poly, p, closest);
     if (count == 0)
     {
         closest = tile.verts[poly.verts[0]];
@@ -227,10 +133,10 @@ bool ClosestPointOnPolyOutline(const NavMeshTile& tile, const NavMeshPoly& poly,
         const __m128 bz = _mm_setr_ps(v0.z, v1.z, v2.z, v3.z);
         const __m128 ax = _mm_setr_ps(before.x, v0.x, v1.x, v2.x);
         const __m128 az = _mm_setr_ps(before.z, v0.z, v1.z, v2.z);
-        const OutlineEdges edges = MeasureOutlineEdges(ax, az, bx, bz, px, pz);
+        const NavMeshOutline::OutlineEdges edges = NavMeshOutline::MeasureOutlineEdges(ax, az, bx, bz, px, pz);
         crossings |= edges.crossings << first;
         const __m128 withinCount = _mm_cmplt_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(float(count - first)));
-        distances[batch] = KeepLiveDistances(edges.distance, _mm_and_ps(withinCount, _mm_cmpord_ps(edges.distance, edges.distance)));
+        distances[batch] = NavMeshOutline::KeepLiveDistances(edges.distance, _mm_and_ps(withinCount, _mm_cmpord_ps(edges.distance, edges.distance)));
         along[batch] = edges.along;
     }
     // Inside when the ray crosses the outline an odd number of times.
@@ -239,5 +145,5 @@ bool ClosestPointOnPolyOutline(const NavMeshTile& tile, const NavMeshPoly& poly,
         closest = p;
         return true;
     }
-    return NearestOutlinePoint(tile, poly, count, distances, along, closest);
+    return NavMeshOutline::NearestOutlinePoint(tile, poly, count, distances, along, closest);
 }

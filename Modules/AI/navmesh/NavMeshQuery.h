@@ -97,8 +97,9 @@ private:
     };
 
     void ResetSearch();
-    // currentTile: the tile of a ground node, null for a connection.
-    void ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef);
+    // currentTile: the tile of a ground node, null for a connection. Defined inline beside the
+    // search loop, its only caller.
+    inline void ExpandNode(NavMeshNode* current, const NavMeshTile* currentTile, NavMeshPolyRef parentRef);
     // Turns the parent chain ending at node into forward links from the start; the chain length.
     int ReverseChain(NavMeshNode* node);
     int AppendPortals(int startIndex, int endIndex, const NavMeshPolyRef* path, int count, const Vector3f& target,

@@ -84,14 +84,15 @@ NavMeshStatus NavMeshQuery::FindStraightPath(const Vector3f& startPos, const Vec
 
     if (pathSize > 1)
     {
-        Vector3f apex = ToFrame(m_Mesh->GetTileByRef(path[0]), startPos);
+        // The tile of path[apexIndex], looked up again only when the apex moves.
+        const NavMeshTile* frame = m_Mesh->GetTileByRef(path[0]);
+        Vector3f apex = ToFrame(frame, startPos);
         Vector3f side1 = Vector3f::zero;
         Vector3f side2 = Vector3f::zero;
         int side1Index = -1;
         int side2Index = -1;
         for (int i = 1; i <= pathSize; ++i)
         {
-            const NavMeshTile* frame = m_Mesh->GetTileByRef(path[apexIndex]);
             Vector3f left = endPos;
             Vector3f right = endPos;
             if (i < pathSize && NavMeshStatusFailed(GetPortalPoints(path[i - 1], path[i], &left, &right)))
@@ -125,7 +126,8 @@ NavMeshStatus NavMeshQuery::FindStraightPath(const Vector3f& startPos, const Vec
                 }
                 // The new apex lives in the frame of the polygon it belongs to.
                 apexIndex = collapseIndex;
-                apex = ToFrame(m_Mesh->GetTileByRef(path[apexIndex]), corner);
+                frame = m_Mesh->GetTileByRef(path[apexIndex]);
+                apex = ToFrame(frame, corner);
                 side1 = side2 = Vector3f::zero;
                 side1Index = side2Index = -1;
                 i = apexIndex;
