@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -132,14 +134,39 @@ protected:
     {
         if (m_Build == nullptr)
             return;
-        GetSceneManager().UnloadAllLoadedScenes();
+        const std::vector<std::string> files = { m_Writer.PathOf(DataFolderWriter::LevelName(0)), m_Writer.PathOf(DataFolderWriter::SharedAssetsName(0)),
+            m_Writer.PathOf(DataFolderWriter::kDefaultResourcesName), kBuiltinResourcesBindingPath };
+        // As a scene change and the player's exit do, the scene's objects and the assets read for it
+        // go while the device that holds their buffers is still there.
+        UnloadOldScenes();
+        UnloadUnusedAssets(true, false);
+        DestroyObjectsReadFrom(files);
         if (m_Device != nullptr)
             DestroyGfxDevice();
-        for (const std::string& file : { DataFolderWriter::LevelName(0), DataFolderWriter::SharedAssetsName(0), std::string(DataFolderWriter::kDefaultResourcesName) })
-            GetPersistentManager().UnloadStream(m_Writer.PathOf(file).c_str(), true);
-        GetPersistentManager().UnloadStream(kBuiltinResourcesBindingPath, true);
+        for (const std::string& file : files)
+            GetPersistentManager().UnloadStream(file.c_str(), true);
         SetManagerInContext(kBuildSettingsSlot, m_PreviousBuild);
         Object::DestroySingleObject(m_Build);
+    }
+
+    // The live objects read from the files, such as the default resources, which the collection
+    // of unused assets keeps.
+    static void DestroyObjectsReadFrom(const std::vector<std::string>& paths)
+    {
+        PersistentManager& manager = GetPersistentManager();
+        std::vector<int32_t> fileIndices;
+        for (const std::string& path : paths)
+            fileIndices.push_back(manager.PathToFileIndex(path.c_str(), false));
+        dynamic_array<InstanceID> ids(kMemTempAlloc);
+        Object::FindAllDerivedObjectIDs(&Object::s_TypeRecord, ids, false);
+        for (InstanceID id : ids)
+        {
+            Object* object = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad);
+            SerializedObjectIdentifier identifier {};
+            if (object != nullptr && object->IsPersistent() && manager.InstanceIDToSerializedObjectIdentifier(id, identifier)
+                && std::find(fileIndices.begin(), fileIndices.end(), identifier.fileIndex) != fileIndices.end())
+                Object::DestroySingleObject(object);
+        }
     }
 
     // The default resources with the shaders of kShaderList and the built-in meshes, and scene 0

@@ -60,7 +60,10 @@ protected:
     {
         void (SoundPlayer::*const requests[])() = { &SoundPlayer::PlayEventSound1, &SoundPlayer::PlayEventSound2, &SoundPlayer::PlayEventSound3,
             &SoundPlayer::PlayEventSound4, &SoundPlayer::PlayEventSound5, &SoundPlayer::PlayEventSound6 };
-        (player->*requests[sound - 1])();
+        // Chosen before the call: g++ 12's bounds check of an index used in the call is set up only on
+        // the virtual-function path of the call and read unset on the other.
+        void (SoundPlayer::*const request)() = requests[sound - 1];
+        (player->*request)();
     }
     static constexpr float kFrame = 1.0f / 60.0f;
 

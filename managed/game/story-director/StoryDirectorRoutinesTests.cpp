@@ -236,7 +236,10 @@ TEST_F(StoryDirectorRoutinesTest, PatrolTogglesSendEachCharacterToTheOtherWaypoi
     {
         NavCharacter* character = (director->*c.character)->GetComponent<NavCharacter>();
         character->waypointIndex = c.before;
-        Start((director->*c.routine)());
+        // The call's object is a plain local: g++ 12's undefined-behaviour checks of a base member
+        // used there are set up only on the virtual-function path of the call and read unset on the other.
+        StoryDirector* const target = director;
+        Start((target->*c.routine)());
         Run(170);
         EXPECT_EQ(character->waypointIndex, c.before) << c.before;
         Run(12);
