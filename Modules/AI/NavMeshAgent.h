@@ -9,10 +9,8 @@
 class CrowdManager;
 class Transform;
 struct NavMeshAgentParams;
-struct NavMeshParentChain;
 struct Quaternionf;
 struct TransformAccess;
-struct TransformHierarchy;
 
 // Moves its game object along paths on the navigation mesh. While enabled, active and playing it
 // owns one agent of the crowd; a crowd handle of 0 means it is not on the navigation mesh.
@@ -57,12 +55,6 @@ public:
     // Moves the crowd agents of the listed transforms to their feet positions; runs on jobs, each
     // with its own job index.
     static void ReadTransforms(CrowdManager& crowd, uint32_t jobIndex, const TransformAccess* transforms, uint32_t count);
-    // Aligns the up axis of the transform in the slot with the surface, places it over the crowd
-    // agent and turns it towards the velocity; true when it changed. Marks the changes for every
-    // interested system but the agents' own move reports; does not queue the hierarchy. The caller
-    // owns the hierarchy meanwhile. The write-back's jobs do the same for up to four agents under
-    // one parent at a time.
-    bool WriteTransform(TransformHierarchy& hierarchy, uint32_t index, float deltaTime, NavMeshParentChain& chain) const;
 
     uint64_t GetCrowdHandle() const { return m_CrowdHandle; }
     int32_t GetManagerIndex() const { return m_ManagerIndex; }

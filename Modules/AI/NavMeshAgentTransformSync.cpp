@@ -832,18 +832,3 @@ float NavMeshAgent::GetVerticalScale(const Transform& transform)
         return 1.0f;
     return transform.GetWorldScaleLossy().y;
 }
-
-bool NavMeshAgent::WriteTransform(TransformHierarchy& hierarchy, uint32_t index, float deltaTime, NavMeshParentChain& chain) const
-{
-    NavMeshManager* manager = GetNavMeshManager();
-    const CrowdManager* crowd = manager != nullptr ? manager->GetCrowd() : nullptr;
-    const NavAgentState* state = FindCrowdAgent(crowd, *this);
-    if (state == nullptr)
-        return false;
-    chain.Refresh(hierarchy, hierarchy.parentIndices[index]);
-    WriteGroup group;
-    group.members[group.count++] = { this, state, &hierarchy, index, 0 };
-    uint8_t changed = 0;
-    group.Write(*crowd, chain, deltaTime, &changed);
-    return changed != 0;
-}
