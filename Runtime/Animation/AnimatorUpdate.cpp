@@ -283,12 +283,20 @@ struct AnimatorUpdate
         }
     }
 
+    // The root's global pose is read by root motion, humanoid evaluation, the built-in
+    // root-motion application and the recorder; a plain generic animator leaves it alone.
+    static bool ReadsRootPose(const Animator& animator)
+    {
+        return animator.m_Context.m_RootMotion || animator.m_Context.m_Humanoid || animator.m_ApplyRootMotion || animator.m_RecorderMode == kAnimatorRecorderRecord;
+    }
+
     static void StatePassJob(AnimatorBatchEntry& entry)
     {
         if (entry.animator == nullptr || !entry.animator->IsInitializedWithBindings())
             return;
         Animator& animator = *entry.animator;
-        animator.UpdateGlobalRootPose();
+        if (ReadsRootPose(animator))
+            animator.UpdateGlobalRootPose();
         StatePass(entry);
         if ((animator.m_StateFlags & kAnimatorFiringEvents) == 0)
             for (const AnimatorBatchInput& input : entry.inputs)

@@ -122,4 +122,23 @@ TEST_F(AnimatorRecorderTest, ARecordingAnimatorKeepsAFramePerEvaluationAndOthers
     EXPECT_GT(delta, 0.0f);
     EXPECT_NEAR(2.0f * delta, recording->m_AvatarPlayback.EndTime(), 1e-6f);
 }
+
+TEST_F(AnimatorRecorderTest, ARecordedFrameHoldsTheRootPoseOfItsFrame)
+{
+    // A generic animator without root motion still records where its object stood.
+    Animator* recording = MakeHero(Compile(kIdleWalkController), [](Animator& animator) {
+        animator.m_RecorderMode = kAnimatorRecorderRecord;
+        animator.m_RecorderSpeed = 1.0f;
+        animator.m_AvatarPlayback.SetFrameCount(0);
+    });
+    Frame(0.25f);
+    recording->GetGameObject().QueryTransform()->SetPosition(Vector3f(3.0f, 0.0f, -2.0f));
+    Frame(0.25f);
+    AvatarMemory* avatar = nullptr;
+    ControllerMemory* controller = nullptr;
+    recording->m_AvatarPlayback.SeekFrame(recording->m_AvatarPlayback.EndTime(), avatar, controller);
+    ASSERT_NE(nullptr, avatar);
+    EXPECT_EQ(3.0f, avatar->m_AvatarX.t[0]);
+    EXPECT_EQ(-2.0f, avatar->m_AvatarX.t[2]);
+}
 }
