@@ -581,7 +581,10 @@ struct AnimatorUpdate
         batch.groups.reserve(batch.entries.size());
         for (AnimatorBatchEntry& entry : batch.entries)
             sorted.push_back(&entry);
-        std::stable_sort(sorted.begin(), sorted.end(), [](const AnimatorBatchEntry* a, const AnimatorBatchEntry* b) { return a->hierarchy < b->hierarchy; });
+        const auto byHierarchy = [](const AnimatorBatchEntry* a, const AnimatorBatchEntry* b) { return a->hierarchy < b->hierarchy; };
+        // Entries often arrive in hierarchy order already; the sort's buffer is then not needed.
+        if (!std::is_sorted(sorted.begin(), sorted.end(), byHierarchy))
+            std::stable_sort(sorted.begin(), sorted.end(), byHierarchy);
         // Each group is a run of the sorted list.
         for (size_t first = 0; first < sorted.size();)
         {

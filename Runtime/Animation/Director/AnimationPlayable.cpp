@@ -26,21 +26,6 @@ const HumanPoseMask& EffectiveHumanMask(const EvaluationParams& params)
     return params.m_HumanMask != nullptr ? *params.m_HumanMask : full;
 }
 
-AnimationPlayable* ResolveAnimationInput(const Playable* playable, int32_t index)
-{
-    while (playable != nullptr && index >= 0 && index < playable->GetInputCount())
-    {
-        const PlayableInput& port = playable->GetInput(index);
-        if (port.source == nullptr)
-            return nullptr;
-        if (port.source->GetOutputKind() == 0)
-            return static_cast<AnimationPlayable*>(port.source);
-        playable = port.source;
-        index = port.sourcePort;
-    }
-    return nullptr;
-}
-
 void MarkMemoryStale(AnimationPlayable& playable)
 {
     playable.m_MemoryStale = true;

@@ -180,8 +180,22 @@ void TraverseAnimationMemory(AnimationPlayable& playable, const EvaluationContex
 // Whether a pass from this source must run the update traversal first.
 bool NeedsMemoryUpdate(const AnimationPlayable& source);
 
-// The effective input behind port index of playable, or null.
-AnimationPlayable* ResolveAnimationInput(const Playable* playable, int32_t index);
+// The effective input behind port index of playable, or null. Inline: the passes resolve every
+// input of every mixer each frame, and the port is nearly always an animation playable itself.
+inline AnimationPlayable* ResolveAnimationInput(const Playable* playable, int32_t index)
+{
+    while (playable != nullptr && index >= 0 && index < playable->GetInputCount())
+    {
+        const PlayableInput& port = playable->GetInput(index);
+        if (port.source == nullptr)
+            return nullptr;
+        if (port.source->GetOutputKind() == 0)
+            return static_cast<AnimationPlayable*>(port.source);
+        playable = port.source;
+        index = port.sourcePort;
+    }
+    return nullptr;
+}
 void MarkMemoryStale(AnimationPlayable& playable);
 // The root of the chain of nodes of the given output kind above playable; null where a node has
 // more than one output.
