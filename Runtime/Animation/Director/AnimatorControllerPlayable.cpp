@@ -858,7 +858,8 @@ void AnimatorControllerPlayable::CollectEvents(AnimationClipEventList& events, f
             auto* tree = static_cast<AnimationBlendTreePlayable*>(ResolveAnimationInput(mixer, slot));
             if (tree == nullptr || tree->GetInputCount() <= 1)
                 continue;
-            const float stateWeight = mixer->GetInputWeight(slot);
+            // Both ports resolved above, so they are in range.
+            const float stateWeight = mixer->GetInput(slot).weight;
             const uint32_t code = slot == 0 ? output.m_CurrentStateEvent : output.m_NextStateEvent;
             const float t = layerWeight * weight * stateWeight;
             for (int32_t k = 0; k + 1 < tree->GetInputCount(); ++k)
@@ -866,7 +867,7 @@ void AnimatorControllerPlayable::CollectEvents(AnimationClipEventList& events, f
                 AnimationPlayable* clip = ResolveAnimationInput(tree, k);
                 if (clip == nullptr)
                     continue;
-                const float u = tree->GetInputWeight(k);
+                const float u = tree->GetInput(k).weight;
                 if (u == 0.0f)
                 {
                     if (t > 0.0f)
