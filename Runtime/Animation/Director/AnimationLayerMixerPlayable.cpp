@@ -261,11 +261,9 @@ void AnimationLayerMixerPlayable::FreeSkeletonMasks(size_t from)
     }
 }
 
-void AnimationLayerMixerPlayable::ResizeLayers()
+void AnimationLayerMixerPlayable::ResizeLayersToInputs()
 {
     const size_t count = size_t(GetInputCount());
-    if (m_Layers.size() == count)
-        return;
     FreeSkeletonMasks(count);
     m_Layers.resize_initialized(count, Layer());
     MarkMemoryStale(*this);

@@ -55,8 +55,14 @@ public:
     bool m_AnySkeletonMaskBaked = false;   // otherwise every layer mask lets every value through
 
 private:
-    // Keeps one layer record per input; a change marks the memory stale.
-    void ResizeLayers();
+    // Keeps one layer record per input; a change marks the memory stale. Every weight and layer
+    // setter asks, so the usual answer (nothing to do) is inline.
+    void ResizeLayers()
+    {
+        if (m_Layers.size() != size_t(GetInputCount()))
+            ResizeLayersToInputs();
+    }
+    void ResizeLayersToInputs();
     void FreeSkeletonMasks(size_t from);
     const ValueArrayMask* LayerValueMask(uint32_t layer) const;
     template<class Steps>
