@@ -245,7 +245,8 @@ bool SearchTransitions(const StateMachineConstant& machine, const StateMachineIn
         // An ordered transition is interrupted in its own list only by those listed before it.
         if (ordered && pass == ownPass && kind != kTransitionFromOtherState)
             count = std::min(count, uint32_t(memory.m_TransitionIndex));
-        started = TryTransitions(transitions, count, info, result, machine, input, output, memory, workspace, source);
+        // An empty list (a state without transitions, no any-state ones) starts nothing.
+        started = count != 0 && TryTransitions(transitions, count, info, result, machine, input, output, memory, workspace, source);
         if (StateMachineShouldStop(input))
             return false;
         if (started)
