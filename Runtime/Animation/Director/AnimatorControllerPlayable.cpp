@@ -983,10 +983,8 @@ bool SendStateMessages(const MessageTarget& target, int32_t layer, int32_t slot,
 }
 }
 
-bool SendStateMachineMessages(const dynamic_array<AnimatorControllerPlayable*>& playables, bool hasBehaviours, uint32_t mask)
+bool SendStateMachineMessagesToBehaviours(const dynamic_array<AnimatorControllerPlayable*>& playables, uint32_t mask)
 {
-    if (!hasBehaviours)
-        return false;
     // Callbacks may change the animator's list; the loop walks a copy.
     dynamic_array<AnimatorControllerPlayable*> copy(kMemTempAlloc);
     copy.reserve(playables.size());

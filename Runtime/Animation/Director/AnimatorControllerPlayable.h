@@ -167,5 +167,9 @@ AnimatorControllerPlayable* CreateAnimatorControllerPlayable(PlayableGraph& grap
 // the last update: mask 7 (enter, exit, update) after the state pass, 8 (move) in the root-motion
 // step, 16 (IK) in each IK step. hasBehaviours is the animator's flag: without behaviours nothing
 // is looked at. A callback that destroys a playable or its graph ends that playable's loop at the
-// next handle test. True when a behaviour method ran.
-bool SendStateMachineMessages(const dynamic_array<AnimatorControllerPlayable*>& playables, bool hasBehaviours, uint32_t mask);
+// next handle test. True when a behaviour method ran. Inline: most animators have no behaviours.
+bool SendStateMachineMessagesToBehaviours(const dynamic_array<AnimatorControllerPlayable*>& playables, uint32_t mask);
+inline bool SendStateMachineMessages(const dynamic_array<AnimatorControllerPlayable*>& playables, bool hasBehaviours, uint32_t mask)
+{
+    return hasBehaviours && SendStateMachineMessagesToBehaviours(playables, mask);
+}
