@@ -192,7 +192,7 @@ void StreamHandleBindings::RefreshSceneHandles()
     }
 }
 
-void StreamHandleBindings::ReadSceneProperties()
+void StreamHandleBindings::ReadScenePropertyValues()
 {
     for (ScenePropertyEntry& entry : m_SceneProperties)
     {
@@ -201,7 +201,7 @@ void StreamHandleBindings::ReadSceneProperties()
     }
 }
 
-void StreamHandleBindings::RefreshSceneTransforms()
+void StreamHandleBindings::RefreshSceneTransformAccesses()
 {
     for (SceneTransformEntry& entry : m_SceneTransforms)
     {
@@ -210,7 +210,7 @@ void StreamHandleBindings::RefreshSceneTransforms()
     }
 }
 
-void StreamHandleBindings::WriteSceneHandles()
+void StreamHandleBindings::WriteSceneHandleValues()
 {
     for (ScenePropertyEntry& entry : m_SceneProperties)
     {

@@ -67,18 +67,34 @@ public:
     AnimationClip* GetBindingClip();
     // After every rebinding, once the context is filled.
     void ResolveStreamHandles(const EvaluationContext& context);
+    // The three per-frame steps below are inline for an animator without scene handles (most).
     // Each frame before the animator's jobs: the bound properties into the cached values.
-    void ReadSceneProperties();
+    void ReadSceneProperties()
+    {
+        if (!m_SceneProperties.empty())
+            ReadScenePropertyValues();
+    }
     // Before the first output of an evaluation step is evaluated.
-    void RefreshSceneTransforms();
+    void RefreshSceneTransforms()
+    {
+        if (!m_SceneTransforms.empty())
+            RefreshSceneTransformAccesses();
+    }
     // After the evaluation: the pending cached values, then the scene transforms' hierarchies queued.
-    void WriteSceneHandles();
+    void WriteSceneHandles()
+    {
+        if (!m_SceneProperties.empty() || !m_SceneTransforms.empty())
+            WriteSceneHandleValues();
+    }
 
     const dynamic_array<StreamBindingEntry>& GetStreamEntries() const { return m_StreamEntries; }
     dynamic_array<SceneTransformEntry>& GetSceneTransforms() { return m_SceneTransforms; }
     dynamic_array<ScenePropertyEntry>& GetSceneProperties() { return m_SceneProperties; }
 
 private:
+    void ReadScenePropertyValues();
+    void RefreshSceneTransformAccesses();
+    void WriteSceneHandleValues();
     void ResolveStreamEntry(StreamBindingEntry& entry, const EvaluationContext& context);
     void RefreshSceneHandles();
     void RebuildBindingClip();
