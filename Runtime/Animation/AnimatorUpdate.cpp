@@ -650,9 +650,13 @@ struct AnimatorUpdate
         if (const ValueArray* values = animator.m_AvatarData.m_Pass.m_Values)
         {
             const BoundBindingSet& bound = *animator.m_BoundSet;
-            WriteFloatBindings(bound, *values);
-            WriteObjectReferenceBindings(bound, *values);
-            WriteIntBindings(bound, *values);
+            // Most animators animate transforms only: no component property to write.
+            if (bound.floatCount != 0 || bound.intCount != 0 || bound.pptrCount != 0)
+            {
+                WriteFloatBindings(bound, *values);
+                WriteObjectReferenceBindings(bound, *values);
+                WriteIntBindings(bound, *values);
+            }
         }
         animator.m_StreamBindings.WriteSceneHandles();
         animator.m_StateFlags &= uint8_t(~kAnimatorInWriteBack);
