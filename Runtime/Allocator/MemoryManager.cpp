@@ -34,7 +34,6 @@ constexpr size_t kArenaSize = Padded(sizeof(MemoryManager)) + Padded(sizeof(Dyna
 
 alignas(kArenaAlignment) char s_Arena[kArenaSize];
 size_t s_ArenaUsed = 0;
-MemoryManager* s_MemoryManager = nullptr;
 thread_local constinit uint64_t t_AllocationRequests = 0;
 
 void* TakeFromArena(size_t size)
@@ -54,11 +53,6 @@ template<class T, class... Args>
 T* CreateInArena(Args&&... args)
 {
     return new (TakeFromArena(sizeof(T))) T(std::forward<Args>(args)...);
-}
-
-MemoryManager* CreateMemoryManager()
-{
-    return CreateInArena<MemoryManager>();
 }
 
 inline uint64_t NormalizedAlignmentMask(uint64_t alignment)
@@ -102,11 +96,11 @@ void LogLabelWithoutAllocator(MemLabelId label)
 }
 }
 
-MemoryManager& GetMemoryManager()
+MemoryManager* MemoryManagerDetail::s_MemoryManager = nullptr;
+
+MemoryManager* MemoryManagerDetail::CreateMemoryManager()
 {
-    if (__builtin_expect(s_MemoryManager == nullptr, 0))
-        s_MemoryManager = CreateMemoryManager();
-    return *s_MemoryManager;
+    return CreateInArena<MemoryManager>();
 }
 
 uint64_t GetThreadAllocationRequestCount()
@@ -120,7 +114,7 @@ MemoryManager::MemoryManager()
     for (int32_t slot = 0; slot < kMemCustomLabelSlots; ++slot)
         m_CustomLabels[slot].nextFree = slot + 1;
     for (int32_t label = 0; label < kMemLabelCount; ++label)
-        m_Labels[label] = LabelEntry{ m_FallbackAllocator, 0 };
+        m_Labels[label] = LabelEntry{ m_FallbackAllocator, 0, false };
 }
 
 BaseAllocator* MemoryManager::GetFallbackAllocator() const
@@ -137,14 +131,21 @@ void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
 void MemoryManager::AssignLabel(MemLabelIdentifier label, BaseAllocator* allocator)
 {
     m_Labels[label].allocator = allocator;
+    m_Labels[label].defaultHeap = false;
+}
+
+void MemoryManager::AssignLabelToDefaultHeap(MemLabelIdentifier label, DefaultHeap* heap)
+{
+    m_Labels[label].allocator = heap;
+    m_Labels[label].defaultHeap = true;
 }
 
 void MemoryManager::CreateStandardAllocators()
 {
-    BaseAllocator* defaultAllocator = CreateInArena<VorelDefaultAllocator<LowLevelAllocator>>("ALLOC_DEFAULT");
+    DefaultHeap* defaultAllocator = CreateInArena<DefaultHeap>("ALLOC_DEFAULT");
     RegisterAllocator(defaultAllocator);
     for (int32_t label = 0; label < kMemLabelCount; ++label)
-        m_Labels[label].allocator = defaultAllocator;
+        AssignLabelToDefaultHeap(static_cast<MemLabelIdentifier>(label), defaultAllocator);
 
     BaseAllocator* tempJob = CreateInArena<ThreadsafeLinearAllocator>(256 * 1024, 64, true, "ALLOC_TEMP_JOB");
     RegisterAllocator(tempJob);
@@ -158,19 +159,19 @@ void MemoryManager::CreateStandardAllocators()
     RegisterAllocator(newDelete);
     AssignLabel(kMemNewDelete, newDelete);
 
-    BaseAllocator* gameObject = CreateInArena<VorelDefaultAllocator<LowLevelAllocator>>("ALLOC_GAMEOBJECT");
+    DefaultHeap* gameObject = CreateInArena<DefaultHeap>("ALLOC_GAMEOBJECT");
     RegisterAllocator(gameObject);
-    AssignLabel(kMemBaseObject, gameObject);
+    AssignLabelToDefaultHeap(kMemBaseObject, gameObject);
 
-    BaseAllocator* gfx = CreateInArena<VorelDefaultAllocator<LowLevelAllocator>>("ALLOC_GFX");
+    DefaultHeap* gfx = CreateInArena<DefaultHeap>("ALLOC_GFX");
     RegisterAllocator(gfx);
     for (MemLabelIdentifier label : { kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry, kMemBatchedGeometry, kMemTexture })
-        AssignLabel(label, gfx);
+        AssignLabelToDefaultHeap(label, gfx);
 
-    BaseAllocator* profiler = CreateInArena<VorelDefaultAllocator<LowLevelAllocator>>("ALLOC_PROFILER");
+    DefaultHeap* profiler = CreateInArena<DefaultHeap>("ALLOC_PROFILER");
     RegisterAllocator(profiler);
     for (MemLabelIdentifier label : { kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString })
-        AssignLabel(label, profiler);
+        AssignLabelToDefaultHeap(label, profiler);
 
     // The bootstrap label stays on the fallback heap for the whole run.
     AssignLabel(kMemBootstrap, m_FallbackAllocator);
@@ -188,7 +189,7 @@ void MemoryManager::CreateDebugAllocator()
     debugAllocator->SetGuardMode(guardMode);
     RegisterAllocator(debugAllocator);
     for (int32_t label = 0; label < kMemLabelCount; ++label)
-        m_Labels[label].allocator = debugAllocator;
+        AssignLabel(static_cast<MemLabelIdentifier>(label), debugAllocator);
 }
 
 void MemoryManager::InitializeAllocators()
@@ -204,7 +205,7 @@ void MemoryManager::InitializeAllocators()
     }
 
     m_TempAllocator = CreateInArena<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
-    m_Labels[kMemTempAlloc] = LabelEntry{ m_TempAllocator, kMemTempJobAlloc };
+    m_Labels[kMemTempAlloc] = LabelEntry{ m_TempAllocator, kMemTempJobAlloc, false };
     RegisterAllocator(m_TempAllocator);
 
     m_AllocatorsCreated = true;
@@ -227,6 +228,15 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelId label)
     if (m_OneAllocatorForAllLabels)
         return m_RegisteredAllocators[0];
     return m_Labels[label.identifier].allocator;
+}
+
+// The label's allocator when it is a default heap, so the caller can skip the virtual call.
+inline MemoryManager::DefaultHeap* MemoryManager::GetDefaultHeap(MemLabelId label) const
+{
+    if (static_cast<uint32_t>(label.identifier) >= static_cast<uint32_t>(kMemLabelCount) || m_OneAllocatorForAllLabels)
+        return nullptr;
+    const LabelEntry& entry = m_Labels[label.identifier];
+    return entry.defaultHeap ? static_cast<DefaultHeap*>(entry.allocator) : nullptr;
 }
 
 MemLabelId MemoryManager::GetSubstituteLabel(MemLabelId label) const
@@ -274,13 +284,16 @@ void* MemoryManager::Allocate(uint64_t size, uint64_t alignment, MemLabelId labe
         label = kMemTempOverflow;
     }
 
-    BaseAllocator* allocator = GetAllocator(label);
-    if (allocator == nullptr)
+    void* pointer;
+    if (DefaultHeap* heap = GetDefaultHeap(label))
+        pointer = heap->Allocate(size, alignment);
+    else if (BaseAllocator* allocator = GetAllocator(label))
+        pointer = allocator->Allocate(size, alignment);
+    else
     {
         LogLabelWithoutAllocator(label);
         return nullptr;
     }
-    void* pointer = allocator->Allocate(size, alignment);
     if (pointer == nullptr && (options & AllocateOptionMayFail) == 0)
         ReportOutOfMemory(size, alignment, label, line, file);
     return pointer;
@@ -398,7 +411,8 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
         allocator->Deallocate(pointer);
         return;
     }
-    if (allocator != nullptr && allocator->TryDeallocate(pointer))
+    DefaultHeap* heap = GetDefaultHeap(label);
+    if (heap != nullptr ? heap->TryDeallocate(pointer) : allocator != nullptr && allocator->TryDeallocate(pointer))
         return;
     DeallocateUnknownOwner(pointer);
 }
@@ -475,7 +489,7 @@ void MemoryManager::DetachThread()
         m_RegisteredAllocators[index]->~BaseAllocator();
     m_RegisteredAllocatorCount = 0;
     for (int32_t label = 0; label < kMemLabelCount; ++label)
-        m_Labels[label] = LabelEntry{ m_FallbackAllocator, 0 };
+        m_Labels[label] = LabelEntry{ m_FallbackAllocator, 0, false };
 }
 
 void MemoryManager::CleanupMainThread()

@@ -18,6 +18,7 @@ constexpr bool kMemoryManagerUsesSystemHeap = false;
 class StackAllocator;
 template<class T> class TLSAllocator;
 template<class T> class DynamicHeapAllocator;
+template<class T> class VorelDefaultAllocator;
 class LowLevelAllocator;
 
 // The one process-wide owner of the allocators: maps labels to allocators, routes every request
@@ -67,7 +68,9 @@ private:
     {
         BaseAllocator* allocator;
         int32_t substituteLabel;  // 0 = none
+        bool defaultHeap;         // the allocator is a VorelDefaultAllocator, called without dispatch
     };
+    using DefaultHeap = VorelDefaultAllocator<LowLevelAllocator>;
 
     // A custom slot holds either an allocator or, while free, the number of the next free slot.
     union CustomLabelSlot
@@ -81,6 +84,8 @@ private:
     void CreateDebugAllocator();
     void RegisterAllocator(BaseAllocator* allocator);
     void AssignLabel(MemLabelIdentifier label, BaseAllocator* allocator);
+    void AssignLabelToDefaultHeap(MemLabelIdentifier label, DefaultHeap* heap);
+    DefaultHeap* GetDefaultHeap(MemLabelId label) const;
     BaseAllocator* GetCustomAllocator(MemLabelId label);
     void* MoveToNewBlock(void* pointer, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
     void* ReportOutOfMemoryAndReturnNull(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
@@ -98,7 +103,18 @@ private:
     LabelEntry m_Labels[kMemLabelCount];
 };
 
-MemoryManager& GetMemoryManager();
+namespace MemoryManagerDetail
+{
+extern MemoryManager* s_MemoryManager;
+MemoryManager* CreateMemoryManager();
+}
+
+inline MemoryManager& GetMemoryManager()
+{
+    if (__builtin_expect(MemoryManagerDetail::s_MemoryManager == nullptr, 0))
+        MemoryManagerDetail::s_MemoryManager = MemoryManagerDetail::CreateMemoryManager();
+    return *MemoryManagerDetail::s_MemoryManager;
+}
 
 // Requests for new memory (allocations and reallocations) the calling thread has made through
 // the memory manager; a test measures what its own thread allocates without other threads' noise.

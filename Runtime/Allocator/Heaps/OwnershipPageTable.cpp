@@ -3,24 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace OwnershipPageTableDetail;
+
 namespace
 {
-// A leaf's state word: bits 0-11 count its detached marks; bit 12 is set while it serves a
-// stretch; bits 13-56 are the address bits 13-56 of that stretch (user addresses have no higher
-// bits); bits 57-63 are the low bits of its incarnation.
-constexpr uint64_t kCountBits = 0xFFF;
-constexpr uint64_t kServing = uint64_t(1) << 12;
-constexpr uint64_t kStretchBits = ((uint64_t(1) << 57) - 1) & ~uint64_t(0x1FFF);
-constexpr int kStateIncarnationShift = 57;
-
-// A mark word: bits 0-31 mark 32 consecutive 16-byte slots; bit 32 closes the word while a sweep
-// retires its leaf, and stays set once retired; bits 33-63 are the leaf's incarnation, counted up
-// each time it is made again.
-constexpr uint64_t kMarkBits = 0xFFFF'FFFF;
-constexpr uint64_t kClosed = uint64_t(1) << 32;
-constexpr int kWordIncarnationShift = 33;
-constexpr uint64_t kIncarnationMask = (uint64_t(1) << 31) - 1;
-
 // Idle leaves are swept when a leaf is to be made and the linked ones number twice those that
 // held something at the last sweep, plus this.
 constexpr uint64_t kSweepSlackLeaves = 512;
@@ -40,50 +26,9 @@ void* NewZeroedNode(size_t size)
 
 // Table ids start at 1, so an empty cache entry names no table.
 std::atomic<uint64_t> s_NextTableId{1};
-
-// The second-level node a thread last found for a table: a node taken out of the tree and used
-// elsewhere leads to leaves of other stretches (or none), which the leaf's state shows.
-struct WindowCacheEntry
-{
-    uint64_t tableId;
-    uint64_t window;  // address bits 25-63
-    const void* second;
-};
-constexpr uint64_t kWindowCacheEntries = 4;
-thread_local constinit WindowCacheEntry t_WindowCache[kWindowCacheEntries] = {};
-
-inline bool Serves(uint64_t state, uint64_t serving)
-{
-    return (state & (kStretchBits | kServing)) == serving;
 }
 
-// Whether a word read before the state belongs to the incarnation that state shows serving the
-// stretch: then an exchange that finds the word unchanged updates a mark of that stretch.
-inline bool Current(uint64_t word, uint64_t state, uint64_t serving)
-{
-    return (word & kClosed) == 0 && Serves(state, serving)
-        && ((word >> kWordIncarnationShift) & 0x7F) == (state >> kStateIncarnationShift);
-}
-}
-
-struct OwnershipPageTable::LeafNode
-{
-    std::atomic<uint64_t> state;
-    std::atomic<uint64_t> words[16];
-};
-
-// The counts of linked children change only under the table's lock.
-struct OwnershipPageTable::ThirdNode
-{
-    uint64_t linked;
-    std::atomic<LeafNode*> children[32];
-};
-
-struct OwnershipPageTable::SecondNode
-{
-    uint64_t linked;
-    std::atomic<ThirdNode*> children[128];
-};
+thread_local constinit WindowCacheEntry OwnershipPageTableDetail::t_WindowCache[kWindowCacheEntries] = {};
 
 struct OwnershipPageTable::RootNode
 {
@@ -98,7 +43,7 @@ struct OwnershipPageTable::Path
         uint64_t address = reinterpret_cast<uintptr_t>(pointer);
         window = address >> 25;
         upperHalf = static_cast<uint32_t>(address >> 32);
-        serving = (address & kStretchBits) | kServing;
+        serving = ServingState(address);
         second = static_cast<uint32_t>((address >> 25) & 127);
         third = static_cast<uint32_t>((address >> 18) & 127);
         leaf = static_cast<uint32_t>((address >> 13) & 31);
@@ -260,7 +205,8 @@ OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) con
     return LeafUnder(second, path);
 }
 
-OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* pointer)
+// The remembered window did not serve: the whole walk, then the lock.
+OwnershipPageTable::MarkResult OwnershipPageTable::MarkSlow(const void* pointer)
 {
     Path path(pointer);
     if (LeafNode* leaf = FindLeaf(path))
@@ -366,7 +312,7 @@ bool OwnershipPageTable::IsMarked(const void* pointer) const
     return (value & path.bit) != 0 && Current(value, leaf->state.load(std::memory_order_acquire), path.serving);
 }
 
-bool OwnershipPageTable::Clear(const void* pointer)
+bool OwnershipPageTable::ClearSlow(const void* pointer)
 {
     Path path(pointer);
     LeafNode* leaf = FindLeaf(path);

@@ -48,6 +48,7 @@ public:
     OwnershipPageTable(const OwnershipPageTable&) = delete;
     OwnershipPageTable& operator=(const OwnershipPageTable&) = delete;
 
+    // Inline: the common case walks only the remembered window's last two levels.
     MarkResult Mark(const void* pointer);
     // Answers whether the pointer was marked.
     bool Clear(const void* pointer);
@@ -81,6 +82,9 @@ private:
         size_t capacity = 0;
     };
 
+    LeafNode* FindRememberedLeaf(uint64_t address, uint64_t serving) const;
+    MarkResult MarkSlow(const void* pointer);
+    bool ClearSlow(const void* pointer);
     int FindRegion(uint32_t upperHalf) const;
     int ClaimRegion(uint32_t upperHalf);
     LeafNode* FindLeaf(const Path& path) const;
@@ -115,3 +119,126 @@ private:
     SpareNodes m_SpareThirds;
     SpareNodes m_SpareLeaves;
 };
+
+namespace OwnershipPageTableDetail
+{
+// A leaf's state word: bits 0-11 count its detached marks; bit 12 is set while it serves a
+// stretch; bits 13-56 are the address bits 13-56 of that stretch (user addresses have no higher
+// bits); bits 57-63 are the low bits of its incarnation.
+constexpr uint64_t kCountBits = 0xFFF;
+constexpr uint64_t kServing = uint64_t(1) << 12;
+constexpr uint64_t kStretchBits = ((uint64_t(1) << 57) - 1) & ~uint64_t(0x1FFF);
+constexpr int kStateIncarnationShift = 57;
+
+// A mark word: bits 0-31 mark 32 consecutive 16-byte slots; bit 32 closes the word while a sweep
+// retires its leaf, and stays set once retired; bits 33-63 are the leaf's incarnation, counted up
+// each time it is made again.
+constexpr uint64_t kMarkBits = 0xFFFF'FFFF;
+constexpr uint64_t kClosed = uint64_t(1) << 32;
+constexpr int kWordIncarnationShift = 33;
+constexpr uint64_t kIncarnationMask = (uint64_t(1) << 31) - 1;
+
+// The second-level node a thread last found for a table: a node taken out of the tree and used
+// elsewhere leads to leaves of other stretches (or none), which the leaf's state shows.
+struct WindowCacheEntry
+{
+    uint64_t tableId;
+    uint64_t window;  // address bits 25-63
+    const void* second;
+};
+constexpr uint64_t kWindowCacheEntries = 4;
+extern thread_local constinit WindowCacheEntry t_WindowCache[kWindowCacheEntries];
+
+inline uint64_t ServingState(uint64_t address)
+{
+    return (address & kStretchBits) | kServing;
+}
+
+inline bool Serves(uint64_t state, uint64_t serving)
+{
+    return (state & (kStretchBits | kServing)) == serving;
+}
+
+// Whether a word read before the state belongs to the incarnation that state shows serving the
+// stretch: then an exchange that finds the word unchanged updates a mark of that stretch.
+inline bool Current(uint64_t word, uint64_t state, uint64_t serving)
+{
+    return (word & kClosed) == 0 && Serves(state, serving)
+        && ((word >> kWordIncarnationShift) & 0x7F) == (state >> kStateIncarnationShift);
+}
+}
+
+struct OwnershipPageTable::LeafNode
+{
+    std::atomic<uint64_t> state;
+    std::atomic<uint64_t> words[16];
+};
+
+// The counts of linked children change only under the table's lock.
+struct OwnershipPageTable::ThirdNode
+{
+    uint64_t linked;
+    std::atomic<LeafNode*> children[32];
+};
+
+struct OwnershipPageTable::SecondNode
+{
+    uint64_t linked;
+    std::atomic<ThirdNode*> children[128];
+};
+
+// The leaf serving the address when the thread's remembered window leads to it; else null, and
+// the caller walks the tree.
+inline OwnershipPageTable::LeafNode* OwnershipPageTable::FindRememberedLeaf(uint64_t address, uint64_t serving) const
+{
+    using namespace OwnershipPageTableDetail;
+    const WindowCacheEntry& cached = t_WindowCache[m_Id % kWindowCacheEntries];
+    if (cached.tableId != m_Id || cached.window != address >> 25)
+        return nullptr;
+    const ThirdNode* third = static_cast<const SecondNode*>(cached.second)->children[(address >> 18) & 127].load(std::memory_order_acquire);
+    if (third == nullptr)
+        return nullptr;
+    LeafNode* leaf = third->children[(address >> 13) & 31].load(std::memory_order_acquire);
+    if (leaf == nullptr || !Serves(leaf->state.load(std::memory_order_acquire), serving))
+        return nullptr;
+    return leaf;
+}
+
+inline OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* pointer)
+{
+    using namespace OwnershipPageTableDetail;
+    uint64_t address = reinterpret_cast<uintptr_t>(pointer);
+    uint64_t serving = ServingState(address);
+    if (LeafNode* leaf = FindRememberedLeaf(address, serving))
+    {
+        std::atomic<uint64_t>& word = leaf->words[(address >> 9) & 15];
+        uint64_t bit = uint64_t(1) << ((address >> 4) & 31);
+        uint64_t value = word.load(std::memory_order_acquire);
+        while (Current(value, leaf->state.load(std::memory_order_acquire), serving))
+        {
+            if ((value & bit) != 0
+                || word.compare_exchange_weak(value, value | bit, std::memory_order_acq_rel, std::memory_order_acquire))
+                return kMarked;
+        }
+    }
+    return MarkSlow(pointer);
+}
+
+inline bool OwnershipPageTable::Clear(const void* pointer)
+{
+    using namespace OwnershipPageTableDetail;
+    uint64_t address = reinterpret_cast<uintptr_t>(pointer);
+    uint64_t serving = ServingState(address);
+    LeafNode* leaf = FindRememberedLeaf(address, serving);
+    if (leaf == nullptr)
+        return ClearSlow(pointer);
+    std::atomic<uint64_t>& word = leaf->words[(address >> 9) & 15];
+    uint64_t bit = uint64_t(1) << ((address >> 4) & 31);
+    uint64_t value = word.load(std::memory_order_acquire);
+    while ((value & bit) != 0 && Current(value, leaf->state.load(std::memory_order_acquire), serving))
+    {
+        if (word.compare_exchange_weak(value, value & ~bit, std::memory_order_acq_rel, std::memory_order_acquire))
+            return true;
+    }
+    return false;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,7 +37,14 @@ inline void* Write(void* systemBlock, uint64_t gap, uint64_t size)
 {
     char* header = static_cast<char*>(systemBlock) + gap;
     uint64_t word = (size << 1) | (gap != 0 ? 1 : 0);
-    if (gap != 0)
+    if (gap == 8)
+    {
+        // The usual gap behind a 16-byte aligned system block: fill and length in one store.
+        static_assert(std::endian::native == std::endian::little);
+        uint64_t fillAndLength = (uint64_t(8) << 32) | (uint32_t(kGapFill) * 0x01010101u);
+        memcpy(systemBlock, &fillAndLength, sizeof(fillAndLength));
+    }
+    else if (gap != 0)
     {
         uint32_t gapLength = static_cast<uint32_t>(gap);
         if (gap > 4)

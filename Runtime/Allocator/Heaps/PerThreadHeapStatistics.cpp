@@ -1,33 +1,5 @@
 #include "Runtime/Allocator/Heaps/PerThreadHeapStatistics.h"
 
-namespace
-{
-// How much credit a thread takes from the pool beyond its need, and how much it may hold before
-// it gives the excess back.
-constexpr int64_t kCreditRefill = 256 * 1024;
-constexpr int64_t kCreditLimit = 1024 * 1024;
-
-// Records are written only by their own thread (or under the shared slot's lock).
-inline void AddTo(std::atomic<int64_t>& field, int64_t delta)
-{
-    field.store(field.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
-}
-}
-
-void PerThreadHeapStatistics::AddBlock(uint64_t size)
-{
-    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
-    AddTo(m_Records[slot.Get()].blockCount, 1);
-    Grow(m_Records[slot.Get()], static_cast<int64_t>(size));
-}
-
-void PerThreadHeapStatistics::RemoveBlock(uint64_t size)
-{
-    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
-    AddTo(m_Records[slot.Get()].blockCount, -1);
-    Shrink(m_Records[slot.Get()], static_cast<int64_t>(size));
-}
-
 void PerThreadHeapStatistics::ResizeBlock(uint64_t oldSize, uint64_t newSize)
 {
     ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
@@ -37,16 +9,10 @@ void PerThreadHeapStatistics::ResizeBlock(uint64_t oldSize, uint64_t newSize)
         Shrink(m_Records[slot.Get()], static_cast<int64_t>(oldSize - newSize));
 }
 
-void PerThreadHeapStatistics::Grow(ThreadRecord& record, int64_t bytes)
+// The thread's credit (already voided when of an old epoch) does not cover the growth: take the
+// rest from the pool, or raise the peak.
+void PerThreadHeapStatistics::GrowBeyondCredit(ThreadRecord& record, int64_t bytes, int64_t credit, uint64_t epoch)
 {
-    AddTo(record.allocatedBytes, bytes);
-    uint64_t epoch = m_CreditEpoch.load(std::memory_order_acquire);
-    int64_t credit = record.creditEpoch.load(std::memory_order_relaxed) == epoch ? record.credit.load(std::memory_order_relaxed) : 0;
-    if (credit >= bytes)
-    {
-        record.credit.store(credit - bytes, std::memory_order_relaxed);
-        return;
-    }
     int64_t need = bytes - credit;
     int64_t pooled = m_PooledCredit.load(std::memory_order_relaxed);
     while (pooled >= need)
@@ -60,21 +26,6 @@ void PerThreadHeapStatistics::Grow(ThreadRecord& record, int64_t bytes)
         }
     }
     RaisePeak(record);
-}
-
-void PerThreadHeapStatistics::Shrink(ThreadRecord& record, int64_t bytes)
-{
-    AddTo(record.allocatedBytes, -bytes);
-    uint64_t epoch = m_CreditEpoch.load(std::memory_order_acquire);
-    int64_t credit = record.creditEpoch.load(std::memory_order_relaxed) == epoch ? record.credit.load(std::memory_order_relaxed) : 0;
-    credit += bytes;
-    if (credit > kCreditLimit)
-    {
-        m_PooledCredit.fetch_add(credit - kCreditRefill, std::memory_order_relaxed);
-        credit = kCreditRefill;
-    }
-    record.creditEpoch.store(epoch, std::memory_order_relaxed);
-    record.credit.store(credit, std::memory_order_relaxed);
 }
 
 // Neither the thread's credit nor the pool covers the growth: recount the total (which already

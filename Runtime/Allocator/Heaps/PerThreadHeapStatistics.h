@@ -18,6 +18,7 @@
 class PerThreadHeapStatistics
 {
 public:
+    // Inline: the default heap's allocate and free call them on every block.
     void AddBlock(uint64_t size);
     void RemoveBlock(uint64_t size);
     void ResizeBlock(uint64_t oldSize, uint64_t newSize);
@@ -27,6 +28,11 @@ public:
     uint64_t GetPeakAllocatedBytes() const;
 
 private:
+    // How much credit a thread takes from the pool beyond its need, and how much it may hold
+    // before it gives the excess back.
+    static constexpr int64_t kCreditRefill = 256 * 1024;
+    static constexpr int64_t kCreditLimit = 1024 * 1024;
+
     struct alignas(64) ThreadRecord
     {
         std::atomic<int64_t> blockCount{0};
@@ -35,7 +41,14 @@ private:
         std::atomic<uint64_t> creditEpoch{0};    // the epoch its credit was given in
     };
 
+    // Records are written only by their own thread (or under the shared slot's lock).
+    static void AddTo(std::atomic<int64_t>& field, int64_t delta)
+    {
+        field.store(field.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+    }
+
     void Grow(ThreadRecord& record, int64_t bytes);
+    void GrowBeyondCredit(ThreadRecord& record, int64_t bytes, int64_t credit, uint64_t epoch);
     void Shrink(ThreadRecord& record, int64_t bytes);
     void RaisePeak(ThreadRecord& record);
 
@@ -47,3 +60,45 @@ private:
     std::atomic<uint64_t> m_PeakBytes{0};
     SpinLock m_PeakLock;
 };
+
+inline void PerThreadHeapStatistics::AddBlock(uint64_t size)
+{
+    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
+    AddTo(m_Records[slot.Get()].blockCount, 1);
+    Grow(m_Records[slot.Get()], static_cast<int64_t>(size));
+}
+
+inline void PerThreadHeapStatistics::RemoveBlock(uint64_t size)
+{
+    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
+    AddTo(m_Records[slot.Get()].blockCount, -1);
+    Shrink(m_Records[slot.Get()], static_cast<int64_t>(size));
+}
+
+inline void PerThreadHeapStatistics::Grow(ThreadRecord& record, int64_t bytes)
+{
+    AddTo(record.allocatedBytes, bytes);
+    uint64_t epoch = m_CreditEpoch.load(std::memory_order_acquire);
+    int64_t credit = record.creditEpoch.load(std::memory_order_relaxed) == epoch ? record.credit.load(std::memory_order_relaxed) : 0;
+    if (credit >= bytes)
+    {
+        record.credit.store(credit - bytes, std::memory_order_relaxed);
+        return;
+    }
+    GrowBeyondCredit(record, bytes, credit, epoch);
+}
+
+inline void PerThreadHeapStatistics::Shrink(ThreadRecord& record, int64_t bytes)
+{
+    AddTo(record.allocatedBytes, -bytes);
+    uint64_t epoch = m_CreditEpoch.load(std::memory_order_acquire);
+    int64_t credit = record.creditEpoch.load(std::memory_order_relaxed) == epoch ? record.credit.load(std::memory_order_relaxed) : 0;
+    credit += bytes;
+    if (credit > kCreditLimit)
+    {
+        m_PooledCredit.fetch_add(credit - kCreditRefill, std::memory_order_relaxed);
+        credit = kCreditRefill;
+    }
+    record.creditEpoch.store(epoch, std::memory_order_relaxed);
+    record.credit.store(credit, std::memory_order_relaxed);
+}

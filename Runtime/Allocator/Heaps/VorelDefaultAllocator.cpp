@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Heaps/LowLevelAllocator.h"
-#include "Runtime/Allocator/Heaps/PaddedBlockHeader.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
@@ -27,23 +26,10 @@ VorelDefaultAllocator<LLAllocator>::VorelDefaultAllocator(const char* name)
 template<class LLAllocator>
 VorelDefaultAllocator<LLAllocator>::~VorelDefaultAllocator() = default;
 
+// A block the table cannot mark could never be found again: refuse it.
 template<class LLAllocator>
-void* VorelDefaultAllocator<LLAllocator>::Allocate(uint64_t size, uint64_t alignment)
+void* VorelDefaultAllocator<LLAllocator>::RefuseUntrackedBlock(void* systemBlock, OwnershipPageTable::MarkResult result)
 {
-    if (!PaddedBlockHeader::AlignedSystemSizeFits(size, alignment))
-        return nullptr;
-    void* systemBlock = LLAllocator::Malloc(PaddedBlockHeader::AlignedSystemSizeFor(size, alignment));
-    if (systemBlock == nullptr)
-        return nullptr;
-    void* pointer = PaddedBlockHeader::LayOut(systemBlock, size, alignment);
-
-    OwnershipPageTable::MarkResult result = m_PageTable.Mark(pointer);
-    if (result == OwnershipPageTable::kMarked)
-    {
-        m_Statistics.AddBlock(size);
-        return pointer;
-    }
-    // A block the table cannot mark could never be found again: refuse it.
     LLAllocator::Free(systemBlock);
     ReportUntrackedBlock(result);
     return nullptr;
@@ -56,22 +42,6 @@ void VorelDefaultAllocator<LLAllocator>::Deallocate(void* pointer)
         return;
     if (!TryDeallocate(pointer))
         LogFormatted(kLogModeError, 0, __LINE__, "%s: freeing a pointer it does not own.", m_Name);
-}
-
-// The ownership test and the free in one step: the manager's free path for most labels.
-template<class LLAllocator>
-bool VorelDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
-{
-    if ((reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
-        return false;
-    // The header is read once the mark is cleared; fetching it now overlaps the two misses. A
-    // prefetch never faults, so a foreign pointer is safe here.
-    __builtin_prefetch(static_cast<const char*>(pointer) - 8);
-    if (!m_PageTable.Clear(pointer))
-        return false;
-    m_Statistics.RemoveBlock(PaddedBlockHeader::Size(pointer));
-    LLAllocator::Free(PaddedBlockHeader::SystemBlock(pointer));
-    return true;
 }
 
 template<class LLAllocator>

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/Heaps/PaddedBlockHeader.h"
 #include "Runtime/Allocator/Heaps/OwnershipPageTable.h"
 #include "Runtime/Allocator/Heaps/PerThreadHeapStatistics.h"
 
 // The default heap: one system block per request with a small header in front, and an
 // ownership page table that makes Contains exact without touching the block. Allocate, free and
 // Contains take no lock: the table marks blocks atomically and each thread counts in its own
-// statistics record.
+// statistics record. Final, with allocate and free inline, so the memory manager's path for the
+// labels it serves is one function down to the system call.
 template<class LLAllocator>
-class VorelDefaultAllocator : public BaseAllocator
+class VorelDefaultAllocator final : public BaseAllocator
 {
 public:
     explicit VorelDefaultAllocator(const char* name);
@@ -31,8 +33,42 @@ public:
 private:
     friend struct VorelDefaultAllocatorTestAccess;
 
+    void* RefuseUntrackedBlock(void* systemBlock, OwnershipPageTable::MarkResult result);
     void* CopyToTrackedBlock(void* untrackedSystemBlock, const void* data, uint64_t dataSize, uint64_t size, uint64_t alignment);
 
     OwnershipPageTable m_PageTable;
     PerThreadHeapStatistics m_Statistics;
 };
+
+template<class LLAllocator>
+inline void* VorelDefaultAllocator<LLAllocator>::Allocate(uint64_t size, uint64_t alignment)
+{
+    if (!PaddedBlockHeader::AlignedSystemSizeFits(size, alignment))
+        return nullptr;
+    void* systemBlock = LLAllocator::Malloc(PaddedBlockHeader::AlignedSystemSizeFor(size, alignment));
+    if (systemBlock == nullptr)
+        return nullptr;
+    void* pointer = PaddedBlockHeader::LayOut(systemBlock, size, alignment);
+
+    OwnershipPageTable::MarkResult result = m_PageTable.Mark(pointer);
+    if (result != OwnershipPageTable::kMarked)
+        return RefuseUntrackedBlock(systemBlock, result);
+    m_Statistics.AddBlock(size);
+    return pointer;
+}
+
+// The ownership test and the free in one step: the manager's free path for most labels.
+template<class LLAllocator>
+inline bool VorelDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
+{
+    if ((reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
+        return false;
+    // The header is read once the mark is cleared; fetching it now overlaps the two misses. A
+    // prefetch never faults, so a foreign pointer is safe here.
+    __builtin_prefetch(static_cast<const char*>(pointer) - 8);
+    if (!m_PageTable.Clear(pointer))
+        return false;
+    m_Statistics.RemoveBlock(PaddedBlockHeader::Size(pointer));
+    LLAllocator::Free(PaddedBlockHeader::SystemBlock(pointer));
+    return true;
+}
