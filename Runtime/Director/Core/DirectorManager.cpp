@@ -526,11 +526,18 @@ void PrepareGraph(const DirectorTimeSample& sample, PlayableGraph& graph, bool i
     graph.PrepareFrame(kFrameUpdate, ticks, int32_t(sample.sampleRate), inJob, delta);
 }
 
+// An entry's first output, null when it has none; only for starting loads.
+const PlayableOutput* PrefetchableOutput(const DirectorGraphEntry& entry)
+{
+    const ListElement& outputs = entry.graph->GetOutputs();
+    return outputs.next != &outputs ? static_cast<const PlayableOutput*>(outputs.next) : nullptr;
+}
+
 // The playable an entry's first output starts from, as far as the handle node says; only for
 // starting loads, never for the traversal itself.
 const Playable* PrefetchableSource(const DirectorGraphEntry& entry)
 {
-    const PlayableOutput* output = entry.graph->GetOutput(0);
+    const PlayableOutput* output = PrefetchableOutput(entry);
     const HandleNode* node = output != nullptr ? output->GetSourceHandle().node : nullptr;
     return node != nullptr ? static_cast<const Playable*>(node->target) : nullptr;
 }
@@ -539,16 +546,17 @@ const Playable* PrefetchableSource(const DirectorGraphEntry& entry)
 // source playable, its inputs) that the processor cannot overlap with the graph before. Before
 // preparing entries[index], this starts those loads for the graphs that follow, one link further
 // for each nearer graph: every link read here was requested one graph earlier and has arrived
-// meanwhile.
-void PrefetchGraphHeads(const DirectorGraphEntry* entries, int32_t index, int32_t count)
+// meanwhile. Forced inline: the compiler takes a separate function that only reads and prefetches
+// for one without effect, and drops the call.
+__attribute__((always_inline)) inline void PrefetchGraphHeads(const DirectorGraphEntry* entries, int32_t index, int32_t count)
 {
     if (index + 6 < count)
         entries[index + 6].graph->PrefetchFrameFields();
     if (index + 5 < count)
-        if (const PlayableOutput* output = entries[index + 5].graph->GetOutput(0))
+        if (const PlayableOutput* output = PrefetchableOutput(entries[index + 5]))
             output->PrefetchFrameFields();
     if (index + 4 < count)
-        if (const PlayableOutput* output = entries[index + 4].graph->GetOutput(0))
+        if (const PlayableOutput* output = PrefetchableOutput(entries[index + 4]))
             if (const HandleNode* node = output->GetSourceHandle().node)
                 __builtin_prefetch(&node->version);
     if (index + 3 < count)
