@@ -681,12 +681,19 @@ void DirectorManager::RunPhase(int32_t phase)
                 jobs[index].graph->NotifySourceChanges();
         }
     }
-    // Main-thread graphs read the manager's sample itself; only jobs need their own copies.
+    // Main-thread graphs read the manager's sample itself; only jobs need their own copies. The
+    // notification pass runs when a prepared graph has an output to notify or a script replaced
+    // some output's source meanwhile.
+    const uint32_t replacements = PlayableOutput::GetSourceReplacementCount();
+    bool sourceChanged = false;
     for (int32_t index = 0; index < int32_t(main.size()); ++index)
     {
         PrefetchGraphHeads(main.data(), index, int32_t(main.size()));
         PrepareGraph(sample, *main[index].graph, false);
+        sourceChanged = sourceChanged || main[index].graph->HasSourceChanges();
     }
+    if (!sourceChanged && PlayableOutput::GetSourceReplacementCount() == replacements)
+        return;
     for (DirectorGraphEntry& entry : main)
         entry.graph->NotifySourceChanges();
 }
