@@ -542,34 +542,51 @@ const Playable* PrefetchableSource(const DirectorGraphEntry& entry)
     return node != nullptr ? static_cast<const Playable*>(node->target) : nullptr;
 }
 
+// Starts loading, for each input of the playable, what the given member of Playable starts
+// loading; the inputs' own fields were requested one graph earlier.
+template<void (Playable::*Prefetch)() const>
+__attribute__((always_inline)) inline void PrefetchInputs(const Playable& playable)
+{
+    for (int32_t input = 0; input < playable.GetInputCount(); ++input)
+        if (const Playable* child = playable.GetInput(input).source)
+            (child->*Prefetch)();
+}
+
 // Preparing a graph starts with a chain of dependent loads (graph, output, source handle node,
-// source playable, its inputs) that the processor cannot overlap with the graph before. Before
-// preparing entries[index], this starts those loads for the graphs that follow, one link further
-// for each nearer graph: every link read here was requested one graph earlier and has arrived
-// meanwhile. Forced inline: the compiler takes a separate function that only reads and prefetches
-// for one without effect, and drops the call.
+// source playable, its input list, its inputs, their input lists, their inputs) that the
+// processor cannot overlap with the graph before. Before preparing entries[index], this starts
+// those loads for the graphs that follow, one link further for each nearer graph: every link read
+// here was requested one graph earlier and has arrived meanwhile. Forced inline: the compiler
+// takes a separate function that only reads and prefetches for one without effect, and drops
+// the call.
 __attribute__((always_inline)) inline void PrefetchGraphHeads(const DirectorGraphEntry* entries, int32_t index, int32_t count)
 {
-    if (index + 6 < count)
-        entries[index + 6].graph->PrefetchFrameFields();
-    if (index + 5 < count)
-        if (const PlayableOutput* output = PrefetchableOutput(entries[index + 5]))
+    if (index + 8 < count)
+        entries[index + 8].graph->PrefetchFrameFields();
+    if (index + 7 < count)
+        if (const PlayableOutput* output = PrefetchableOutput(entries[index + 7]))
             output->PrefetchFrameFields();
-    if (index + 4 < count)
-        if (const PlayableOutput* output = PrefetchableOutput(entries[index + 4]))
+    if (index + 6 < count)
+        if (const PlayableOutput* output = PrefetchableOutput(entries[index + 6]))
             if (const HandleNode* node = output->GetSourceHandle().node)
                 __builtin_prefetch(&node->version);
+    if (index + 5 < count)
+        if (const Playable* source = PrefetchableSource(entries[index + 5]))
+            source->PrefetchStepFields();
+    if (index + 4 < count)
+        if (const Playable* source = PrefetchableSource(entries[index + 4]))
+            source->PrefetchInputList();
     if (index + 3 < count)
         if (const Playable* source = PrefetchableSource(entries[index + 3]))
-            source->PrefetchStepFields();
+            PrefetchInputs<&Playable::PrefetchStepFields>(*source);
     if (index + 2 < count)
         if (const Playable* source = PrefetchableSource(entries[index + 2]))
-            source->PrefetchInputList();
+            PrefetchInputs<&Playable::PrefetchInputList>(*source);
     if (index + 1 < count)
         if (const Playable* source = PrefetchableSource(entries[index + 1]))
             for (int32_t input = 0; input < source->GetInputCount(); ++input)
                 if (const Playable* child = source->GetInput(input).source)
-                    child->PrefetchStepFields();
+                    PrefetchInputs<&Playable::PrefetchStepFields>(*child);
 }
 
 void RunJobChunk(DirectorJobRun& run, int32_t chunk)
