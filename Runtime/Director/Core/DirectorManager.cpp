@@ -526,42 +526,67 @@ void PrepareGraph(const DirectorTimeSample& sample, PlayableGraph& graph, bool i
     graph.PrepareFrame(kFrameUpdate, ticks, int32_t(sample.sampleRate), inJob, delta);
 }
 
+// An entry's first output, null when it has none; only for starting loads.
+const PlayableOutput* PrefetchableOutput(const DirectorGraphEntry& entry)
+{
+    const ListElement& outputs = entry.graph->GetOutputs();
+    return outputs.next != &outputs ? static_cast<const PlayableOutput*>(outputs.next) : nullptr;
+}
+
 // The playable an entry's first output starts from, as far as the handle node says; only for
 // starting loads, never for the traversal itself.
 const Playable* PrefetchableSource(const DirectorGraphEntry& entry)
 {
-    const PlayableOutput* output = entry.graph->GetOutput(0);
+    const PlayableOutput* output = PrefetchableOutput(entry);
     const HandleNode* node = output != nullptr ? output->GetSourceHandle().node : nullptr;
     return node != nullptr ? static_cast<const Playable*>(node->target) : nullptr;
 }
 
-// Preparing a graph starts with a chain of dependent loads (graph, output, source handle node,
-// source playable, its inputs) that the processor cannot overlap with the graph before. Before
-// preparing entries[index], this starts those loads for the graphs that follow, one link further
-// for each nearer graph: every link read here was requested one graph earlier and has arrived
-// meanwhile.
-void PrefetchGraphHeads(const DirectorGraphEntry* entries, int32_t index, int32_t count)
+// Starts loading, for each input of the playable, what the given member of Playable starts
+// loading; the inputs' own fields were requested one graph earlier.
+template<void (Playable::*Prefetch)() const>
+__attribute__((always_inline)) inline void PrefetchInputs(const Playable& playable)
 {
-    if (index + 6 < count)
-        entries[index + 6].graph->PrefetchFrameFields();
-    if (index + 5 < count)
-        if (const PlayableOutput* output = entries[index + 5].graph->GetOutput(0))
+    for (int32_t input = 0; input < playable.GetInputCount(); ++input)
+        if (const Playable* child = playable.GetInput(input).source)
+            (child->*Prefetch)();
+}
+
+// Preparing a graph starts with a chain of dependent loads (graph, output, source handle node,
+// source playable, its input list, its inputs, their input lists, their inputs) that the
+// processor cannot overlap with the graph before. Before preparing entries[index], this starts
+// those loads for the graphs that follow, one link further for each nearer graph: every link read
+// here was requested one graph earlier and has arrived meanwhile. Forced inline: the compiler
+// takes a separate function that only reads and prefetches for one without effect, and drops
+// the call.
+__attribute__((always_inline)) inline void PrefetchGraphHeads(const DirectorGraphEntry* entries, int32_t index, int32_t count)
+{
+    if (index + 8 < count)
+        entries[index + 8].graph->PrefetchFrameFields();
+    if (index + 7 < count)
+        if (const PlayableOutput* output = PrefetchableOutput(entries[index + 7]))
             output->PrefetchFrameFields();
-    if (index + 4 < count)
-        if (const PlayableOutput* output = entries[index + 4].graph->GetOutput(0))
+    if (index + 6 < count)
+        if (const PlayableOutput* output = PrefetchableOutput(entries[index + 6]))
             if (const HandleNode* node = output->GetSourceHandle().node)
                 __builtin_prefetch(&node->version);
+    if (index + 5 < count)
+        if (const Playable* source = PrefetchableSource(entries[index + 5]))
+            source->PrefetchStepFields();
+    if (index + 4 < count)
+        if (const Playable* source = PrefetchableSource(entries[index + 4]))
+            source->PrefetchInputList();
     if (index + 3 < count)
         if (const Playable* source = PrefetchableSource(entries[index + 3]))
-            source->PrefetchStepFields();
+            PrefetchInputs<&Playable::PrefetchStepFields>(*source);
     if (index + 2 < count)
         if (const Playable* source = PrefetchableSource(entries[index + 2]))
-            source->PrefetchInputList();
+            PrefetchInputs<&Playable::PrefetchInputList>(*source);
     if (index + 1 < count)
         if (const Playable* source = PrefetchableSource(entries[index + 1]))
             for (int32_t input = 0; input < source->GetInputCount(); ++input)
                 if (const Playable* child = source->GetInput(input).source)
-                    child->PrefetchStepFields();
+                    PrefetchInputs<&Playable::PrefetchStepFields>(*child);
 }
 
 void RunJobChunk(DirectorJobRun& run, int32_t chunk)
@@ -673,12 +698,19 @@ void DirectorManager::RunPhase(int32_t phase)
                 jobs[index].graph->NotifySourceChanges();
         }
     }
-    // Main-thread graphs read the manager's sample itself; only jobs need their own copies.
+    // Main-thread graphs read the manager's sample itself; only jobs need their own copies. The
+    // notification pass runs when a prepared graph has an output to notify or a script replaced
+    // some output's source meanwhile.
+    const uint32_t replacements = PlayableOutput::GetSourceReplacementCount();
+    bool sourceChanged = false;
     for (int32_t index = 0; index < int32_t(main.size()); ++index)
     {
         PrefetchGraphHeads(main.data(), index, int32_t(main.size()));
         PrepareGraph(sample, *main[index].graph, false);
+        sourceChanged = sourceChanged || main[index].graph->HasSourceChanges();
     }
+    if (!sourceChanged && PlayableOutput::GetSourceReplacementCount() == replacements)
+        return;
     for (DirectorGraphEntry& entry : main)
         entry.graph->NotifySourceChanges();
 }

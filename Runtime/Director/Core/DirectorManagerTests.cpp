@@ -336,6 +336,47 @@ TEST_F(DirectorTest, PlayableThatCannotRunInAJobMovesItsGraphToTheMainList)
     EXPECT_EQ(scripted->prepareFrameCalls, 1);
 }
 
+// The output and playable that a main-thread root's PrepareFrame makes that output's source.
+RecordingOutput* s_ReplacedOutput = nullptr;
+Playable* s_ReplacementSource = nullptr;
+
+void ReplaceWatchedSource(RecordingPlayable&)
+{
+    if (s_ReplacedOutput != nullptr)
+        s_ReplacedOutput->SetSourcePlayable(s_ReplacementSource);
+    s_ReplacedOutput = nullptr;
+}
+
+TEST_F(DirectorTest, SourceReplacedByALaterMainThreadGraphIsNotifiedInTheSamePhase)
+{
+    PlayableGraph* first = nullptr;
+    RecordingOutput* firstOutput = nullptr;
+    NewRootedGraph<MainThreadPlayable>(first, firstOutput);
+    PlayableGraph* second = nullptr;
+    RecordingOutput* secondOutput = nullptr;
+    MainThreadPlayable* replacer = NewRootedGraph<MainThreadPlayable>(second, secondOutput);
+    replacer->onPrepareFrame = ReplaceWatchedSource;
+    first->Play();
+    second->Play();
+    Director().ProcessChanges();
+    ASSERT_EQ(Director().GetMainList(kDirectorUpdate).size(), 2u);
+    ASSERT_EQ(Director().GetMainList(kDirectorUpdate)[0].graph, first);
+    Frame(kDirectorUpdate);
+    ASSERT_EQ(firstOutput->sourceChanges, 1);
+
+    // The first graph is already prepared, with nothing to notify, when the second one's playable
+    // gives it a new source.
+    s_ReplacementSource = first->CreatePlayable<MainThreadPlayable>();
+    s_ReplacedOutput = firstOutput;
+    Director().SampleTime();
+    Director().ProcessChanges();
+    Director().RunPhase(kDirectorUpdate);
+    EXPECT_EQ(s_ReplacedOutput, nullptr);
+    EXPECT_EQ(firstOutput->sourceChanges, 2);
+    EXPECT_EQ(firstOutput->m_SourceChanged, 0);
+    EXPECT_EQ(secondOutput->sourceChanges, 1);
+}
+
 class ScaledClockPlayable : public Playable
 {
 public:

@@ -95,10 +95,8 @@ struct InheritedState
 void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot);
 
 // The operations a plain playable must keep from Playable: its job check matters only in a job.
-uint8_t PlainOperations(const FrameData& frame)
-{
-    return frame.inJob ? uint8_t(kPlayableBaseAll) : uint8_t(kPlayableBasePrepare | kPlayableBaseAdvanceTime);
-}
+template<bool InJob>
+constexpr uint8_t kPlainOperations = InJob ? uint8_t(kPlayableBaseAll) : uint8_t(kPlayableBasePrepare | kPlayableBaseAdvanceTime);
 
 // The full visit of one input: the shared record written for it, then VisitPlayable. Kept out
 // of line so that the loop over plain inputs stays short.
@@ -118,20 +116,34 @@ __attribute__((noinline)) void VisitInputFully(PlayableVisitContext& context, bo
     context.subtreeChanged |= childContext.subtreeChanged;
 }
 
+template<bool InJob>
+void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, int32_t first, int32_t last);
+
 // Visits the inputs first to last of a playable. A plain input under a playing parent in an update
 // traversal (the common case) is stepped here without touching the shared record; every other one
-// gets the full visit.
-void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, int32_t first, int32_t last)
+// gets the full visit. Outside a job nothing clears allJobSafe, so only a job's traversal checks it.
+// The inputs of a plain input are visited by this same body inlined once (Nested), so that one
+// call covers two levels of a tree.
+template<bool InJob, bool Nested>
+__attribute__((always_inline)) inline void VisitInputsBody(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, int32_t first, int32_t last)
 {
     const FrameData& frame = *context.frame;
-    const int64_t frameId = int64_t(frame.frameId);
-    const bool plainFrame = inherited.state == kPlayablePlaying && frame.evaluationType == kFrameUpdate;
-    const uint8_t operations = PlainOperations(frame);
     // The inputs after the first are reached only once the first one's subtree is done: start
     // loading them now, so that their misses overlap with it.
     for (int32_t index = first + 1; index < last; ++index)
         if (const Playable* source = playable.GetInput(index).source)
             source->PrefetchStepFields();
+    if (inherited.state != kPlayablePlaying || frame.evaluationType != kFrameUpdate)
+    {
+        for (int32_t index = first; index < last; ++index)
+        {
+            const PlayableInput& input = playable.GetInput(index);
+            if (input.source != nullptr)
+                VisitInputFully(context, allJobSafe, playable, inherited, input, inherited.speed * float(input.source->GetSpeed()));
+        }
+        return;
+    }
+    const int64_t frameId = int64_t(frame.frameId);
     for (int32_t index = first; index < last; ++index)
     {
         const PlayableInput& input = playable.GetInput(index);
@@ -139,7 +151,7 @@ void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& play
             continue;
         Playable& child = *input.source;
         const float speed = inherited.speed * float(child.GetSpeed());
-        if (!(plainFrame && allJobSafe && child.IsPlainUpdateStep(frameId, operations)))
+        if (!((!InJob || allJobSafe) && child.IsPlainUpdateStep(frameId, kPlainOperations<InJob>)))
         {
             VisitInputFully(context, allJobSafe, playable, inherited, input, speed);
             continue;
@@ -150,8 +162,17 @@ void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& play
         if (inputCount == 0)
             continue;
         const InheritedState next = { inherited.childDelay + double(speed) * child.GetDelay(), inherited.weight * input.weight, speed, kPlayablePlaying };
-        VisitInputs(context, allJobSafe, child, next, 0, inputCount);
+        if constexpr (Nested)
+            VisitInputs<InJob>(context, allJobSafe, child, next, 0, inputCount);
+        else
+            VisitInputsBody<InJob, true>(context, allJobSafe, child, next, 0, inputCount);
     }
+}
+
+template<bool InJob>
+void VisitInputs(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, int32_t first, int32_t last)
+{
+    VisitInputsBody<InJob, false>(context, allJobSafe, playable, inherited, first, last);
 }
 
 void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
@@ -185,17 +206,21 @@ void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
         first = context.arrivalPort >= 0 && context.arrivalPort < last ? context.arrivalPort : 0;
         last = first < last ? first + 1 : first;
     }
-    VisitInputs(context, allJobSafe, playable, inherited, first, last);
+    if (frame.inJob)
+        VisitInputs<true>(context, allJobSafe, playable, inherited, first, last);
+    else
+        VisitInputs<false>(context, allJobSafe, playable, inherited, first, last);
 }
 
 // The visit of an output's source: a plain source of an update traversal is stepped directly, the
 // rest get the full visit.
+template<bool InJob>
 void VisitRoot(PlayableVisitContext& context, bool& allJobSafe)
 {
     Playable& root = *context.playable;
     FrameData& frame = *context.frame;
     if (frame.evaluationType != kFrameUpdate || frame.effectivePlayState != kPlayablePlaying
-        || !root.IsPlainUpdateStep(int64_t(frame.frameId), PlainOperations(frame)))
+        || !root.IsPlainUpdateStep(int64_t(frame.frameId), kPlainOperations<InJob>))
     {
         VisitPlayable(context, allJobSafe, true);
         return;
@@ -209,7 +234,7 @@ void VisitRoot(PlayableVisitContext& context, bool& allJobSafe)
     frame.parentSpeed = 1.0f;
     frame.effectiveSpeed = speed;
     const InheritedState inherited = { frame.effectiveParentDelay + double(speed) * root.GetDelay(), frame.weight, speed, kPlayablePlaying };
-    VisitInputs(context, allJobSafe, root, inherited, 0, root.GetInputCount());
+    VisitInputs<InJob>(context, allJobSafe, root, inherited, 0, root.GetInputCount());
 }
 
 // Clears the graph's recursion guard on every exit.
@@ -491,15 +516,17 @@ void PlayableGraph::PrepareFrame(int32_t evaluationType, uint64_t ticks, int32_t
         return;
     }
     EvaluationGuard guard(m_Evaluating);
-    FrameData base;
-    base.frameId = m_FrameId;
-    base.deltaTime = delta;
-    base.ticks = ticks;
-    base.tickRate = tickRate;
-    base.evaluationType = evaluationType;
-    base.inJob = inJob ? 1 : 0;
-    if (evaluationType == kFrameGraphStop || evaluationType == kFrameGraphDestroy)
-        base.effectivePlayState = kPlayablePaused;
+    // One record serves every output: a traversal changes only the fields below, which are set
+    // back to their starting values before the next output's hook sees the record.
+    const FrameData initial;
+    const int32_t startState = evaluationType == kFrameGraphStop || evaluationType == kFrameGraphDestroy ? kPlayablePaused : initial.effectivePlayState;
+    FrameData frame;
+    frame.frameId = m_FrameId;
+    frame.deltaTime = delta;
+    frame.ticks = ticks;
+    frame.tickRate = tickRate;
+    frame.evaluationType = evaluationType;
+    frame.inJob = inJob ? 1 : 0;
     m_LastDeltaTime = delta;
     if (m_Outputs.IsEmptyHead())
         LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "PlayableGraph being evaluated with no outputs. Playables will not be updated");
@@ -507,15 +534,25 @@ void PlayableGraph::PrepareFrame(int32_t evaluationType, uint64_t ticks, int32_t
     for (ListElement* link = m_Outputs.next; link != &m_Outputs; link = link->next, ++index)
     {
         PlayableOutput* output = FromLink<PlayableOutput>(link);
-        base.output = output;
-        output->OnFrame(base, index);
+        frame.rootTime = initial.rootTime;
+        frame.weight = initial.weight;
+        frame.inputWeight = initial.inputWeight;
+        frame.effectiveParentDelay = initial.effectiveParentDelay;
+        frame.parentSpeed = initial.parentSpeed;
+        frame.parentPlayState = initial.parentPlayState;
+        frame.effectiveSpeed = initial.effectiveSpeed;
+        frame.effectivePlayState = startState;
+        frame.output = output;
+        output->OnFrame(frame, index);
         Playable* source = output->GetSourcePlayable();
         if (source == nullptr)
             continue;
-        FrameData frame = base;
         PlayableVisitContext context = { &frame, source, nullptr, index, frame.deltaTime, 1.0f, 0 };
         bool allJobSafe = true;
-        VisitRoot(context, allJobSafe);
+        if (inJob)
+            VisitRoot<true>(context, allJobSafe);
+        else
+            VisitRoot<false>(context, allJobSafe);
         if (!allJobSafe && inJob)
             WithdrawJobPermission();
         if (context.subtreeChanged)

@@ -2,6 +2,8 @@
 
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 
+std::atomic<uint32_t> PlayableOutput::s_SourceReplacements{ 0 };
+
 PlayableOutput::~PlayableOutput()
 {
     GetHandleNodePool(kHandleNodeOutput).Release(m_HandleNode);
@@ -24,6 +26,7 @@ bool PlayableOutput::SetSourcePlayable(Playable* playable)
     if (playable->GetOutputKind() != kPlayableOutputKindAny && playable->GetOutputKind() != m_OutputKind)
         return false;
     m_SourceChanged = 1;
+    s_SourceReplacements.fetch_add(1, std::memory_order_relaxed);
     m_SourcePlayable = playable->GetHandle();
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
@@ -66,6 +67,10 @@ public:
 
     uint8_t m_SourceChanged = 0;  // set when the source is replaced, cleared once told
 
+    // How many times any output's source was replaced; lets a pass that saw no change in the
+    // graphs it prepared know whether a source elsewhere was replaced meanwhile.
+    static uint32_t GetSourceReplacementCount() { return s_SourceReplacements.load(std::memory_order_relaxed); }
+
 private:
     friend class PlayableGraph;
 
@@ -76,4 +81,6 @@ private:
     int32_t m_OutputKind;
     int32_t m_SourcePort = 0;
     ScriptingGCHandle m_UserObject;
+
+    static std::atomic<uint32_t> s_SourceReplacements;
 };
