@@ -435,6 +435,25 @@ void ForEachFlag(const ValueArrayMask& source, ValueArrayMask& destination, bool
     }
 }
 
+// The flags of a mask whose non-empty arrays lie end to end in kind order (one block, as masks are
+// allocated) as a single run; false for any other layout.
+bool FlagRun(const FlagArray arrays[5], uint8_t*& first, uint32_t& total)
+{
+    first = nullptr;
+    total = 0;
+    for (int kind = 0; kind < 5; ++kind)
+    {
+        if (arrays[kind].count == 0)
+            continue;
+        if (first == nullptr)
+            first = arrays[kind].flags;
+        else if (arrays[kind].flags != first + total)
+            return false;
+        total += arrays[kind].count;
+    }
+    return true;
+}
+
 // The three root flags; -1 skipped.
 template<class Function>
 void ForEachRootFlag(int32_t t, int32_t q, int32_t s, const ValueArrayMask& source, ValueArrayMask& destination, Function function)
@@ -534,6 +553,16 @@ void RootMotionValuesCopy(int32_t t, int32_t q, int32_t s, const ValueArray& sou
 
 void ValueArrayMaskSet(ValueArrayMask& mask, bool value)
 {
+    FlagArray arrays[5];
+    FlagArrays(mask, arrays);
+    uint8_t* first;
+    uint32_t total;
+    if (FlagRun(arrays, first, total))
+    {
+        if (total != 0)
+            memset(first, value ? 1 : 0, total);
+        return;
+    }
     ForEachFlag(mask, mask, false, [value](uint8_t& d, uint8_t) { d = value ? 1 : 0; });
 }
 
@@ -554,6 +583,22 @@ void ValueArrayMaskClearFloats(ValueArrayMask& mask)
 
 void ValueArrayMaskCopy(const ValueArrayMask& source, ValueArrayMask& destination)
 {
+    // Two single-block masks of the same counts copy as one run.
+    FlagArray sourceArrays[5], destinationArrays[5];
+    FlagArrays(source, sourceArrays);
+    FlagArrays(destination, destinationArrays);
+    bool sameCounts = true;
+    for (int kind = 0; kind < 5; ++kind)
+        sameCounts = sameCounts && sourceArrays[kind].count == destinationArrays[kind].count;
+    uint8_t* from;
+    uint8_t* to;
+    uint32_t total;
+    if (sameCounts && FlagRun(sourceArrays, from, total) && FlagRun(destinationArrays, to, total))
+    {
+        if (total != 0)
+            memmove(to, from, total);
+        return;
+    }
     ForEachFlag(source, destination, false, [](uint8_t& d, uint8_t s) { d = s; });
 }
 

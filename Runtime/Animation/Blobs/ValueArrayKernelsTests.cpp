@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Blobs/ValueArrayKernels.h"
@@ -268,6 +271,61 @@ TEST_F(ValueArrayKernels, MaskOperationsCombineFlags)
     ValueArrayMaskClearFloats(*b);
     EXPECT_EQ(0, b->m_FloatValues[0]);
     EXPECT_EQ(1, b->m_ScaleValues[0]);
+}
+
+// Masks are one block in kind order; a mask laid out any other way, or a copy into a mask with
+// fewer kinds, still touches exactly each kind's flags.
+TEST_F(ValueArrayKernels, MaskSetAndCopyTouchEachKindsFlagsWhateverTheLayout)
+{
+    const uint8_t kUntouched = 7;
+    uint8_t storage[12];
+    memset(storage, kUntouched, sizeof(storage));
+    // One flag per kind, with gaps between them and out of kind order.
+    ValueArrayMask scattered;
+    const int kFlagBytes[5] = {6, 0, 2, 4, 9};
+    scattered.m_PositionCount = scattered.m_QuaternionCount = scattered.m_ScaleCount = scattered.m_FloatCount = scattered.m_IntCount = 1;
+    scattered.m_PositionValues.Set(storage + kFlagBytes[0]);
+    scattered.m_QuaternionValues.Set(storage + kFlagBytes[1]);
+    scattered.m_ScaleValues.Set(storage + kFlagBytes[2]);
+    scattered.m_FloatValues.Set(storage + kFlagBytes[3]);
+    scattered.m_IntValues.Set(storage + kFlagBytes[4]);
+    auto expectStorage = [&](const uint8_t flags[5], const char* step) {
+        for (int i = 0; i < 12; ++i)
+        {
+            const int* kind = std::find(std::begin(kFlagBytes), std::end(kFlagBytes), i);
+            EXPECT_EQ(kind != std::end(kFlagBytes) ? flags[kind - kFlagBytes] : kUntouched, storage[i]) << step << ", byte " << i;
+        }
+    };
+
+    ValueArrayMaskSet(scattered, true);
+    const uint8_t allSet[5] = {1, 1, 1, 1, 1};
+    expectStorage(allSet, "set");
+
+    ValueArrayMask* block = Mask(false);
+    block->m_IntValues[0] = 1;
+    ValueArrayMaskCopy(*block, scattered);
+    const uint8_t intOnly[5] = {0, 0, 0, 0, 1};
+    expectStorage(intOnly, "copied in");
+
+    scattered.m_QuaternionValues[0] = 1;
+    ValueArrayMask* copy = Mask(false);
+    ValueArrayMaskCopy(scattered, *copy);
+    const uint8_t copied[5] = {0, 1, 0, 0, 1};
+    EXPECT_EQ(0, memcmp(copied, copy->m_PositionValues.Get(), 5)) << "copied out into one block";
+
+    // A destination of positions only takes the position flag and nothing after it.
+    uint8_t positionFlags[2] = {0, kUntouched};
+    ValueArrayMask positionsOnly;
+    positionsOnly.m_PositionCount = 1;
+    positionsOnly.m_PositionValues.Set(positionFlags);
+    ValueArrayMaskSet(*block, true);
+    ValueArrayMaskCopy(*block, positionsOnly);
+    EXPECT_EQ(1, positionFlags[0]);
+    EXPECT_EQ(kUntouched, positionFlags[1]);
+
+    ValueArrayMaskClear(*block);
+    const uint8_t none[5] = {0, 0, 0, 0, 0};
+    EXPECT_EQ(0, memcmp(none, block->m_PositionValues.Get(), 5));
 }
 
 TEST_F(ValueArrayKernels, CopyByMapCopiesOnlyMatchingTypes)
