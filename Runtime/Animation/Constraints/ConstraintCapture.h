@@ -22,6 +22,15 @@ inline TransformAccess AccessOf(Transform* transform)
     return access.hierarchy != nullptr && access.hierarchy->fence.group != nullptr ? transform->GetTransformAccess() : access;
 }
 
+// ComputeWorldPosition of a slot below its hierarchy's root, from the slot's local position and
+// parent; out of line, so that the common case of a root source stays short.
+__attribute__((noinline)) inline Float4 PositionFromParent(const TransformHierarchy& hierarchy, int32_t parent, Float4 position)
+{
+    for (int32_t ancestor = parent; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
+        position = ApplyLocalTRS(hierarchy.localTransforms[ancestor], position);
+    return position;
+}
+
 // The settings every kind reads the same way.
 struct CaptureMode
 {
@@ -43,16 +52,54 @@ struct CaptureMode
     float weight;
 };
 
-// What BuildConstraintJobRecord captures of a position constraint, into inputs for
-// EvaluatePositionConstraint instead of a record: the kept sources' world positions are read as
-// they are captured (nothing writes a transform between the capture and the evaluation), and
-// evaluating the inputs gives the result and flags the job gives for that record.
-// sourceTransforms has one entry per entry of the source list (null: skipped); sourcePositions
-// and sourceWeights have room for as many, and the kept sources are written to their front.
-// False when the target has no hierarchy: the record would be left of kind 0, with nothing to
-// evaluate.
-inline bool CapturePositionConstraint(PositionConstraint& constraint, Transform* target, Transform* const* sourceTransforms,
-    Float4* sourcePositions, float* sourceWeights, PositionConstraintInputs& inputs)
+// The sources of a position constraint as BuildConstraintJobRecord keeps them, read straight from
+// the component for EvaluatePositionConstraint: the kept sources' world positions are read as
+// they are evaluated (nothing writes a transform between the capture and the evaluation).
+// transforms has one entry per entry of the source list (null: skipped).
+struct CapturedPositionSources
+{
+    template<class Fn>
+    void ForEachWeight(Fn&& fn) const
+    {
+        for (size_t j = 0; j < count; ++j)
+            if (transforms[j] != nullptr)
+                fn(sources[j].weight);
+    }
+
+    template<class Fn>
+    void ForEachSource(Fn&& fn) const
+    {
+        for (size_t j = 0; j < count; ++j)
+        {
+            if (Transform* transform = transforms[j])
+            {
+                const TransformAccess access = AccessOf(transform);
+                const TransformHierarchy& hierarchy = *access.hierarchy;
+                const int32_t parent = hierarchy.parentIndices[access.index];
+                const Float4 local = hierarchy.localTransforms[access.index].position;
+                fn(parent == -1 ? local : PositionFromParent(hierarchy, parent, local), sources[j].weight);
+            }
+        }
+    }
+
+    // The capture takes every kept source's access, which waits for its hierarchy's jobs, also
+    // when the rest path does not read it.
+    void SkipPositions() const
+    {
+        for (size_t j = 0; j < count; ++j)
+            AccessOf(transforms[j]);
+    }
+
+    const ConstraintSource* sources;
+    Transform* const* transforms;
+    size_t count;
+};
+
+// What BuildConstraintJobRecord captures of a position constraint's settings, with its target's
+// access, into inputs for the position kind instead of a record; with the constraint's
+// CapturedPositionSources, evaluating them gives the result and flags the job gives for that
+// record.
+inline void CapturePositionSettings(const PositionConstraint& constraint, const TransformAccess& target, PositionConstraintInputs& inputs)
 {
     const Vector3f zero(0.0f, 0.0f, 0.0f);
     const CaptureMode capture(constraint);
@@ -60,27 +107,6 @@ inline bool CapturePositionConstraint(PositionConstraint& constraint, Transform*
     inputs.offsetT = capture.offsets ? constraint.m_TranslationOffset : zero;
     inputs.weight = capture.weight;
     inputs.axesT = capture.Axes(constraint.GetAxesMask());
-    inputs.target = AccessOf(target);
-    if (inputs.target.hierarchy == nullptr)
-        return false;
-    const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
-    size_t kept = 0;
-    float total = 0.0f;
-    for (size_t j = 0; j < sources.size(); ++j)
-    {
-        if (Transform* transform = sourceTransforms[j])
-        {
-            const TransformAccess access = AccessOf(transform);
-            sourcePositions[kept] = ComputeWorldPosition(*access.hierarchy, access.index);
-            sourceWeights[kept] = sources[j].weight;
-            total += sources[j].weight;
-            ++kept;
-        }
-    }
-    inputs.sourcePositions = sourcePositions;
-    inputs.sourceWeights = sourceWeights;
-    inputs.sourceCount = kept;
-    inputs.totalWeight = total;
-    return true;
+    inputs.target = target;
 }
 }

@@ -97,29 +97,56 @@ int32_t EvaluateAim(const ConstraintJobRecord& record, const EffectiveWeights& w
 // The rotation turning direction a into direction b.
 Float4 ConstraintFromToRotation(Float4 a, Float4 b);
 
-// The position kind over plain inputs: the weighted world position of the sources in the target's
-// parent space, plus the offset, then the translation finish. The normalized weights are those
-// of EffectiveWeights, computed as they are used (no array). Inline: the constraint manager evaluates
-// position constraints one after another as it captures them.
-inline int32_t EvaluatePositionConstraint(const PositionConstraintInputs& inputs, ConstraintResult& result)
+// The first step of the position kind: the weighted world position of the kept sources, the
+// normalized weights those of EffectiveWeights, computed as they are used (no array). Sources is
+// read in two passes over the kept sources in their order: ForEachWeight(fn) calls fn(weight) for
+// each, ForEachSource(fn) fn(world position, weight). False on the rest path (no kept source, or
+// weights summing to exactly 0), where only SkipPositions() is called after the first pass.
+template<class Sources>
+inline bool WeightedSourcePosition(const Sources& sources, Float4& sum)
 {
-    const size_t count = inputs.sourceCount;
-    const float total = inputs.totalWeight;
+    size_t count = 0;
+    float total = 0.0f;
+    sources.ForEachWeight([&count, &total](float weight) {
+        ++count;
+        total += weight;
+    });
     if (count == 0 || total == 0.0f)
+    {
+        sources.SkipPositions();
+        return false;
+    }
+    // One source keeps its weight as given; more are divided by the total, unless it is not a number.
+    const bool single = count == 1;
+    const bool usable = total == total;
+    Float4 weighted = kZero;
+    sources.ForEachSource([&weighted, single, usable, total](Float4 position, float weight) {
+        weighted += position * (single ? weight : (usable ? weight / total : 0.0f));
+    });
+    sum = weighted;
+    return true;
+}
+
+// The rest of the position kind over plain inputs: the weighted position in the target's parent
+// space, plus the offset, then the translation finish; restT alone on the rest path.
+inline int32_t FinishPositionConstraint(const PositionConstraintInputs& inputs, bool weighted, Float4 sum, ConstraintResult& result)
+{
+    if (!weighted)
     {
         result.position = Load3(inputs.restT);
         return kConstraintWrotePosition;
     }
-    Float4 sum = kZero;
-    if (count == 1)
-        sum += inputs.sourcePositions[0] * inputs.sourceWeights[0];
-    else
-    {
-        const bool usable = total != 0.0f && total == total;
-        for (size_t j = 0; j < count; ++j)
-            sum += inputs.sourcePositions[j] * (usable ? inputs.sourceWeights[j] / total : 0.0f);
-    }
     const Float4 target = PointToParentSpace(inputs.target, sum);
     return FinishTranslation(inputs.restT, inputs.weight, inputs.axesT, inputs.target, target + Load3(inputs.offsetT), result);
+}
+
+// The position kind. Inline: the constraint manager evaluates position constraints one after
+// another as it captures them.
+template<class Sources>
+inline int32_t EvaluatePositionConstraint(const PositionConstraintInputs& inputs, const Sources& sources, ConstraintResult& result)
+{
+    Float4 sum = kZero;
+    const bool weighted = WeightedSourcePosition(sources, sum);
+    return FinishPositionConstraint(inputs, weighted, sum, result);
 }
 }
