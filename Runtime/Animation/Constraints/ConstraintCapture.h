@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Constraints/ConstraintBehaviour.h"
 #include "Runtime/Animation/Constraints/ConstraintJob.h"
+#include "Runtime/Animation/Constraints/ConstraintMath.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace ConstraintCapture
@@ -34,11 +35,12 @@ __attribute__((noinline)) inline Float4 PositionFromParent(const TransformHierar
 // The settings every kind reads the same way.
 struct CaptureMode
 {
+    // The flags are combined without branches: the manager reads them for every constraint.
     explicit CaptureMode(const ConstraintBehaviour& constraint)
         : mode(constraint.GetEvaluationMode())
         , normal(mode == kConstraintEvaluateNormal)
-        , offsets((constraint.IsConstraintLocked() && normal) || mode == kConstraintEvaluateWithOffsets)
-        , ownAxes(constraint.IsConstraintLocked() && normal && constraint.IsConstraintActive())
+        , offsets((constraint.IsConstraintLocked() & normal) | (mode == kConstraintEvaluateWithOffsets))
+        , ownAxes(constraint.IsConstraintLocked() & normal & constraint.IsConstraintActive())
         , weight(mode == kConstraintEvaluateFullWeight ? 1.0f : std::clamp(constraint.GetConstraintWeight(), 0.0f, 1.0f))
     {
     }
@@ -55,14 +57,16 @@ struct CaptureMode
 // The sources of a position constraint as BuildConstraintJobRecord keeps them, read straight from
 // the component for EvaluatePositionConstraint: the kept sources' world positions are read as
 // they are evaluated (nothing writes a transform between the capture and the evaluation).
-// transforms has one entry per entry of the source list (null: skipped).
+// transforms has one entry per entry of the source list (null: skipped); with AllResolved none
+// is null.
+template<bool AllResolved>
 struct CapturedPositionSources
 {
     template<class Fn>
     void ForEachWeight(Fn&& fn) const
     {
         for (size_t j = 0; j < count; ++j)
-            if (transforms[j] != nullptr)
+            if (AllResolved || transforms[j] != nullptr)
                 fn(sources[j].weight);
     }
 
@@ -71,14 +75,16 @@ struct CapturedPositionSources
     {
         for (size_t j = 0; j < count; ++j)
         {
-            if (Transform* transform = transforms[j])
-            {
-                const TransformAccess access = AccessOf(transform);
-                const TransformHierarchy& hierarchy = *access.hierarchy;
-                const int32_t parent = hierarchy.parentIndices[access.index];
-                const Float4 local = hierarchy.localTransforms[access.index].position;
-                fn(parent == -1 ? local : PositionFromParent(hierarchy, parent, local), sources[j].weight);
-            }
+            Transform* transform = transforms[j];
+            if (!AllResolved && transform == nullptr)
+                continue;
+            const TransformAccess access = AccessOf(transform);
+            const TransformHierarchy& hierarchy = *access.hierarchy;
+            const int32_t parent = hierarchy.parentIndices[access.index];
+            const Float4 local = hierarchy.localTransforms[access.index].position;
+            const Float4 position = parent == -1 ? local : PositionFromParent(hierarchy, parent, local);
+            // Read after the position, so that it is not kept across the calls of the rare paths.
+            fn(position, sources[j].weight);
         }
     }
 
@@ -101,10 +107,11 @@ struct CapturedPositionSources
 // record.
 inline void CapturePositionSettings(const PositionConstraint& constraint, const TransformAccess& target, PositionConstraintInputs& inputs)
 {
-    const Vector3f zero(0.0f, 0.0f, 0.0f);
     const CaptureMode capture(constraint);
-    inputs.restT = capture.normal ? constraint.m_TranslationAtRest : zero;
-    inputs.offsetT = capture.offsets ? constraint.m_TranslationOffset : zero;
+    // Neutral is the zero vector: a rest value not taken is masked off; offsets mostly do not
+    // apply and are read only when they do.
+    inputs.restT = (Float4)((Int4)ConstraintMath::Load3(constraint.m_TranslationAtRest) & -int32_t(capture.normal));
+    inputs.offsetT = capture.offsets ? ConstraintMath::Load3(constraint.m_TranslationOffset) : ConstraintMath::kZero;
     inputs.weight = capture.weight;
     inputs.axesT = capture.Axes(constraint.GetAxesMask());
     inputs.target = target;

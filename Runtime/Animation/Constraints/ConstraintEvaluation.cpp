@@ -137,7 +137,7 @@ struct RecordSources
 
 int32_t EvaluatePositionRecord(const ConstraintJobRecord& record, ConstraintResult& result)
 {
-    const PositionConstraintInputs inputs { record.restT, record.offsetT, record.weight, record.axesT, record.target };
+    const PositionConstraintInputs inputs { Load3(record.restT), Load3(record.offsetT), record.weight, record.axesT, record.target };
     return EvaluatePositionConstraint(inputs, RecordSources { record }, result);
 }
 
@@ -219,7 +219,7 @@ Float4 RotationToParentSpace(const TransformAccess& target, Float4 rotation)
 
 int32_t FinishTranslation(const ConstraintJobRecord& record, Float4 position, ConstraintResult& result)
 {
-    return FinishTranslation(record.restT, record.weight, record.axesT, record.target, position, result);
+    return FinishTranslation(Load3(record.restT), record.weight, record.axesT, record.target, position, result);
 }
 
 

@@ -86,8 +86,8 @@ struct ConstraintJobBatch
 // flags of a record of these values.
 struct PositionConstraintInputs
 {
-    Vector3f restT;
-    Vector3f offsetT;
+    Float4 restT;     // w 0
+    Float4 offsetT;   // w 0
     float weight;
     int32_t axesT;
     TransformAccess target;

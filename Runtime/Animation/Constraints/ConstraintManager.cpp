@@ -192,6 +192,12 @@ inline bool AllFinite(Float4 position, Float4 rotation, Float4 scale)
     return !AnyLaneSet(((position - position) + (rotation - rotation) + (scale - scale)) != zero);
 }
 
+inline bool AllFinite(Float4 position, Float4 scale)
+{
+    const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+    return !AnyLaneSet(((position - position) + (scale - scale)) != zero);
+}
+
 // The rotation as stored: normalized, the identity when too short.
 inline Float4 NormalizedForStore(Float4 rotation)
 {
@@ -220,23 +226,27 @@ inline bool SetLocalTRSIfChanged(TransformHierarchy& hierarchy, uint32_t index, 
     return true;
 }
 
-// NormalizedForStore of the last rotation asked, kept: the targets of the position constraints
+// NormalizedForStore of the last rotation stored, kept: the targets of the position constraints
 // of one frame keep their rotations, and mostly share one (the identity).
 class StoredRotation
 {
 public:
-    Float4 operator()(Float4 rotation)
+    // Whether rotation is the last one stored, bit for bit, and if so its stored form.
+    bool Find(Float4 rotation, Float4& stored) const
     {
-        if (__builtin_ia32_movmskps((Float4)((Int4)rotation != (Int4)m_Rotation)) != 0)
-        {
-            m_Rotation = rotation;
-            m_Stored = NormalizedForStore(rotation);
-        }
+        stored = m_Stored;
+        return __builtin_ia32_movmskps((Float4)((Int4)rotation != (Int4)m_Rotation)) == 0;
+    }
+
+    Float4 Store(Float4 rotation)
+    {
+        m_Rotation = rotation;
+        m_Stored = NormalizedForStore(rotation);
         return m_Stored;
     }
 
 private:
-    // Not a number: the finite rotations asked never match it bit for bit.
+    // Not a number: no rotation matches before the first is stored.
     Float4 m_Rotation = { __builtin_nanf(""), __builtin_nanf(""), __builtin_nanf(""), __builtin_nanf("") };
     Float4 m_Stored = { 0.0f, 0.0f, 0.0f, 1.0f };
 };
@@ -249,9 +259,16 @@ inline void WritePositionBack(const TransformAccess& target, Float4 position, St
     const TransformTRS& trs = hierarchy.localTransforms[target.index];
     const Float4 rotation = trs.rotation;
     const Float4 scale = trs.scale;
-    if (!AllFinite(position, rotation, scale))
+    // The rotation asked last passed the test below already.
+    Float4 stored;
+    if (!storedRotation.Find(rotation, stored))
+    {
+        if (!AllFinite(position, rotation, scale))
+            return;
+        stored = storedRotation.Store(rotation);
+    }
+    else if (!AllFinite(position, scale))
         return;
-    const Float4 stored = storedRotation(rotation);
     const bool positionChanged = PositionDiffers(trs.position, position);
     const bool rotationChanged = AnyLaneSet(rotation != stored);
     if (!positionChanged && !rotationChanged)
@@ -393,6 +410,37 @@ void EvaluateBatch(ConstraintJobBatch& batch, JobFence& fence)
         CompleteJobFence(fence);
 }
 
+// A position constraint evaluated as it is captured, its target's access taken (a target without
+// a hierarchy would leave the record of kind 0, with nothing to write). The sources are read
+// first, so that no setting is kept across their reads.
+template<bool AllResolved>
+inline Float4 EvaluatePosition(const PlannedConstraint& planned, const TransformAccess& target, Transform* const* sources)
+{
+    PositionConstraint& constraint = static_cast<PositionConstraint&>(*planned.constraint);
+    const dynamic_array<ConstraintSource>& list = constraint.GetConstraintSources();
+    Float4 sum = ConstraintMath::kZero;
+    const bool weighted = ConstraintMath::WeightedSourcePosition(ConstraintCapture::CapturedPositionSources<AllResolved> { list.data(), sources, list.size() }, sum);
+    PositionConstraintInputs inputs;
+    ConstraintCapture::CapturePositionSettings(constraint, target, inputs);
+    ConstraintResult result;
+    ConstraintMath::FinishPositionConstraint(inputs, weighted, sum, result);
+    return result.position;
+}
+
+// A group of position constraints none of which reads what another writes: each is written back
+// as soon as it is evaluated.
+template<bool AllResolved>
+void CaptureAndWritePositions(const PlannedGroup& group, Transform* const* resolved)
+{
+    StoredRotation storedRotation;
+    for (const PlannedConstraint& planned : group.constraints)
+    {
+        const TransformAccess target = ConstraintCapture::AccessOf(planned.target);
+        if (target.hierarchy != nullptr)
+            WritePositionBack(target, EvaluatePosition<AllResolved>(planned, target, resolved + planned.firstSource), storedRotation);
+    }
+}
+
 // In group order, as one list, so that constraints sharing a target write in that order.
 void WriteBack(const PlannedGroup& group)
 {
@@ -467,36 +515,26 @@ void ConstraintManager::Update()
 void ConstraintManager::CaptureGroup(PlannedGroup& group, bool keptPlan)
 {
     ConstraintPlan& plan = *m_Plan;
+    Transform* const* resolved = plan.sourceTransforms.data();
+    if (group.writesAsCaptured)
+    {
+        // Every source of a plan that can be kept resolved.
+        if (plan.reusable)
+            CaptureAndWritePositions<true>(group, resolved);
+        else
+            CaptureAndWritePositions<false>(group, resolved);
+        return;
+    }
     ConstraintJobBatch& batch = group.batch;
-    StoredRotation storedRotation;
     for (size_t i = 0; i < group.constraints.size(); ++i)
     {
         const PlannedConstraint& planned = group.constraints[i];
-        Transform* const* sources = plan.sourceTransforms.data() + planned.firstSource;
+        Transform* const* sources = resolved + planned.firstSource;
         if (planned.record == kNoRecord)
         {
             // Evaluated here: nothing writes a transform the group reads before the group's write-back.
-            // A target without a hierarchy would leave the record of kind 0: nothing is written.
             const TransformAccess target = ConstraintCapture::AccessOf(planned.target);
-            if (target.hierarchy == nullptr)
-            {
-                if (!group.writesAsCaptured)
-                    group.positions[i] = CapturedPosition { target, Float4 {} };
-                continue;
-            }
-            // The sources first, so that no setting is kept across their reads.
-            PositionConstraint& constraint = static_cast<PositionConstraint&>(*planned.constraint);
-            const dynamic_array<ConstraintSource>& list = constraint.GetConstraintSources();
-            Float4 sum = ConstraintMath::kZero;
-            const bool weighted = ConstraintMath::WeightedSourcePosition(ConstraintCapture::CapturedPositionSources { list.data(), sources, list.size() }, sum);
-            PositionConstraintInputs inputs;
-            ConstraintCapture::CapturePositionSettings(constraint, target, inputs);
-            ConstraintResult result;
-            ConstraintMath::FinishPositionConstraint(inputs, weighted, sum, result);
-            if (group.writesAsCaptured)
-                WritePositionBack(target, result.position, storedRotation);
-            else
-                group.positions[i] = CapturedPosition { target, result.position };
+            group.positions[i] = CapturedPosition { target, target.hierarchy != nullptr ? EvaluatePosition<false>(planned, target, sources) : Float4 {} };
             continue;
         }
         // A constraint of no known kind keeps a record of kind 0, which the job leaves unwritten.

@@ -83,9 +83,8 @@ inline Float4 PointToParentSpace(const TransformAccess& target, Float4 point)
 Float4 RotationToParentSpace(const TransformAccess& target, Float4 rotation);
 // Rest blend, axes selection against the target's local value, written into the result.
 int32_t FinishTranslation(const ConstraintJobRecord& record, Float4 position, ConstraintResult& result);
-inline int32_t FinishTranslation(const Vector3f& restT, float weight, int32_t axesT, const TransformAccess& target, Float4 position, ConstraintResult& result)
+inline int32_t FinishTranslation(Float4 rest, float weight, int32_t axesT, const TransformAccess& target, Float4 position, ConstraintResult& result)
 {
-    const Float4 rest = Load3(restT);
     position = rest + (position - rest) * weight;
     result.position = SelectAxes(axesT, position, target.hierarchy->localTransforms[target.index].position);
     return kConstraintWrotePosition;
@@ -116,13 +115,15 @@ inline bool WeightedSourcePosition(const Sources& sources, Float4& sum)
         sources.SkipPositions();
         return false;
     }
-    // One source keeps its weight as given; more are divided by the total, unless it is not a number.
-    const bool single = count == 1;
-    const bool usable = total == total;
+    // One source keeps its weight as given; more are divided by the total, unless it is not a
+    // number. One loop per case, so that none tests the case per source.
     Float4 weighted = kZero;
-    sources.ForEachSource([&weighted, single, usable, total](Float4 position, float weight) {
-        weighted += position * (single ? weight : (usable ? weight / total : 0.0f));
-    });
+    if (count == 1)
+        sources.ForEachSource([&weighted](Float4 position, float weight) { weighted += position * weight; });
+    else if (total == total)
+        sources.ForEachSource([&weighted, total](Float4 position, float weight) { weighted += position * (weight / total); });
+    else
+        sources.ForEachSource([&weighted](Float4 position, float) { weighted += position * 0.0f; });
     sum = weighted;
     return true;
 }
@@ -133,11 +134,11 @@ inline int32_t FinishPositionConstraint(const PositionConstraintInputs& inputs, 
 {
     if (!weighted)
     {
-        result.position = Load3(inputs.restT);
+        result.position = inputs.restT;
         return kConstraintWrotePosition;
     }
     const Float4 target = PointToParentSpace(inputs.target, sum);
-    return FinishTranslation(inputs.restT, inputs.weight, inputs.axesT, inputs.target, target + Load3(inputs.offsetT), result);
+    return FinishTranslation(inputs.restT, inputs.weight, inputs.axesT, inputs.target, target + inputs.offsetT, result);
 }
 
 // The position kind. Inline: the constraint manager evaluates position constraints one after
