@@ -62,12 +62,26 @@ struct CaptureMode
 template<bool AllResolved>
 struct CapturedPositionSources
 {
-    template<class Fn>
-    void ForEachWeight(Fn&& fn) const
+    float TotalWeight(size_t& kept) const
     {
+        float total = 0.0f;
+        if (AllResolved)
+        {
+            kept = count;
+            for (size_t j = 0; j < count; ++j)
+                total += sources[j].weight;
+            return total;
+        }
+        kept = 0;
         for (size_t j = 0; j < count; ++j)
-            if (AllResolved || transforms[j] != nullptr)
-                fn(sources[j].weight);
+        {
+            if (transforms[j] != nullptr)
+            {
+                total += sources[j].weight;
+                ++kept;
+            }
+        }
+        return total;
     }
 
     template<class Fn>
@@ -78,7 +92,10 @@ struct CapturedPositionSources
             Transform* transform = transforms[j];
             if (!AllResolved && transform == nullptr)
                 continue;
-            const TransformAccess access = AccessOf(transform);
+            // A kept source is in a hierarchy: the plan leaves out those that are not.
+            TransformAccess access = transform->GetTransformAccessNoSync();
+            if (access.hierarchy->fence.group != nullptr)
+                access = transform->GetTransformAccess();
             const TransformHierarchy& hierarchy = *access.hierarchy;
             const int32_t parent = hierarchy.parentIndices[access.index];
             const Float4 local = hierarchy.localTransforms[access.index].position;

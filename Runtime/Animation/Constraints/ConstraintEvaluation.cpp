@@ -116,11 +116,13 @@ int32_t EvaluateRotation(const ConstraintJobRecord& record, const EffectiveWeigh
 // The sources of a position record, all kept.
 struct RecordSources
 {
-    template<class Fn>
-    void ForEachWeight(Fn&& fn) const
+    float TotalWeight(size_t& count) const
     {
-        for (size_t j = 0; j < record.sources.size(); ++j)
-            fn(record.sourceWeights[j]);
+        count = record.sources.size();
+        float total = 0.0f;
+        for (size_t j = 0; j < count; ++j)
+            total += record.sourceWeights[j];
+        return total;
     }
 
     template<class Fn>

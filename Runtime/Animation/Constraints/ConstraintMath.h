@@ -98,18 +98,15 @@ Float4 ConstraintFromToRotation(Float4 a, Float4 b);
 
 // The first step of the position kind: the weighted world position of the kept sources, the
 // normalized weights those of EffectiveWeights, computed as they are used (no array). Sources is
-// read in two passes over the kept sources in their order: ForEachWeight(fn) calls fn(weight) for
-// each, ForEachSource(fn) fn(world position, weight). False on the rest path (no kept source, or
-// weights summing to exactly 0), where only SkipPositions() is called after the first pass.
+// read in two passes over the kept sources in their order: TotalWeight(count) gives the sum of
+// their weights in that order and their count, ForEachSource(fn) calls fn(world position, weight)
+// for each. False on the rest path (no kept source, or weights summing to exactly 0), where only
+// SkipPositions() is called after the first pass.
 template<class Sources>
 inline bool WeightedSourcePosition(const Sources& sources, Float4& sum)
 {
     size_t count = 0;
-    float total = 0.0f;
-    sources.ForEachWeight([&count, &total](float weight) {
-        ++count;
-        total += weight;
-    });
+    const float total = sources.TotalWeight(count);
     if (count == 0 || total == 0.0f)
     {
         sources.SkipPositions();
