@@ -124,13 +124,20 @@ struct CapturedPositionSources
 // record.
 inline void CapturePositionSettings(const PositionConstraint& constraint, const TransformAccess& target, PositionConstraintInputs& inputs)
 {
+    inputs.target = target;
+    // Mostly evaluated normally and not locked: the rest value applies, no offset, every axis.
+    if ((constraint.GetEvaluationMode() | int32_t(constraint.IsConstraintLocked())) == 0)
+    {
+        inputs.restT = ConstraintMath::Load3(constraint.m_TranslationAtRest);
+        inputs.offsetT = ConstraintMath::kZero;
+        inputs.weight = std::clamp(constraint.GetConstraintWeight(), 0.0f, 1.0f);
+        inputs.axesT = kAllAxes;
+        return;
+    }
     const CaptureMode capture(constraint);
-    // Neutral is the zero vector: a rest value not taken is masked off; offsets mostly do not
-    // apply and are read only when they do.
-    inputs.restT = (Float4)((Int4)ConstraintMath::Load3(constraint.m_TranslationAtRest) & -int32_t(capture.normal));
+    inputs.restT = capture.normal ? ConstraintMath::Load3(constraint.m_TranslationAtRest) : ConstraintMath::kZero;
     inputs.offsetT = capture.offsets ? ConstraintMath::Load3(constraint.m_TranslationOffset) : ConstraintMath::kZero;
     inputs.weight = capture.weight;
     inputs.axesT = capture.Axes(constraint.GetAxesMask());
-    inputs.target = target;
 }
 }
