@@ -68,6 +68,9 @@ struct CapturedPositionSources
         if (AllResolved)
         {
             kept = count;
+            // Mostly one or two: summed without a loop, in the same order.
+            if (count == 2)
+                return total + sources[0].weight + sources[1].weight;
             for (size_t j = 0; j < count; ++j)
                 total += sources[j].weight;
             return total;
