@@ -565,8 +565,13 @@ bool ConstraintManager::HasSameSources(ConstraintBehaviour& constraint, uint32_t
     const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
     if (sources.size() != sourceCount)
         return false;
-    for (size_t j = 0; j < sources.size(); ++j)
-        if (sources[j].sourceTransform.GetInstanceID() != m_Plan->sourceIds[firstSource + j])
+    const ConstraintSource* source = sources.data();
+    const InstanceID* ids = m_Plan->sourceIds.data() + firstSource;
+    // Mostly two: compared without a loop.
+    if (sourceCount == 2)
+        return (source[0].sourceTransform.GetInstanceID() == ids[0]) & (source[1].sourceTransform.GetInstanceID() == ids[1]);
+    for (uint32_t j = 0; j < sourceCount; ++j)
+        if (source[j].sourceTransform.GetInstanceID() != ids[j])
             return false;
     return true;
 }
