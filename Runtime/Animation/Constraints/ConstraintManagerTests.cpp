@@ -133,6 +133,21 @@ TEST_F(ConstraintManagerTest, ChangingASourceReordersOnTheNextFrame)
     ExpectPosition(Vector3f(0, 5, 0), WorldOf(follower));
 }
 
+TEST_F(ConstraintManagerTest, ReplacingEitherOfTwoSourcesIsSeenOnTheNextFrame)
+{
+    for (size_t replaced = 0; replaced < 2; ++replaced)
+    {
+        GameObject& follower = Make(Vector3f(0, 0, 0));
+        PositionConstraint& following = Follow(follower, { &Make(Vector3f(2, 0, 0)), &Make(Vector3f(0, 4, 0)) });
+        GetConstraintManager().Update();
+        ExpectPosition(Vector3f(1, 2, 0), WorldOf(follower));
+
+        following.m_Sources[replaced].sourceTransform = PPtr<Transform>(Make(Vector3f(10, 10, 10)).QueryTransform());
+        GetConstraintManager().Update();
+        ExpectPosition(replaced == 0 ? Vector3f(5, 7, 5) : Vector3f(6, 5, 5), WorldOf(follower));
+    }
+}
+
 TEST_F(ConstraintManagerTest, ReparentingReordersOnTheNextFrame)
 {
     GameObject& child = Make(Vector3f(0, 0, 0));
