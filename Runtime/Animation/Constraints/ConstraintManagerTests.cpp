@@ -137,12 +137,14 @@ TEST_F(ConstraintManagerTest, ReplacingEitherOfTwoSourcesIsSeenOnTheNextFrame)
 {
     for (size_t replaced = 0; replaced < 2; ++replaced)
     {
+        // Made first, so that the scene is unchanged between the frames but for the source.
+        GameObject& replacement = Make(Vector3f(10, 10, 10));
         GameObject& follower = Make(Vector3f(0, 0, 0));
         PositionConstraint& following = Follow(follower, { &Make(Vector3f(2, 0, 0)), &Make(Vector3f(0, 4, 0)) });
         GetConstraintManager().Update();
         ExpectPosition(Vector3f(1, 2, 0), WorldOf(follower));
 
-        following.m_Sources[replaced].sourceTransform = PPtr<Transform>(Make(Vector3f(10, 10, 10)).QueryTransform());
+        following.m_Sources[replaced].sourceTransform = PPtr<Transform>(replacement.QueryTransform());
         GetConstraintManager().Update();
         ExpectPosition(replaced == 0 ? Vector3f(5, 7, 5) : Vector3f(6, 5, 5), WorldOf(follower));
     }
