@@ -90,22 +90,34 @@ struct CapturedPositionSources
     template<class Fn>
     void ForEachSource(Fn&& fn) const
     {
+        // Mostly two: read without a loop.
+        if (AllResolved && count == 2)
+        {
+            fn(WorldPositionOf(transforms[0]), sources[0].weight);
+            fn(WorldPositionOf(transforms[1]), sources[1].weight);
+            return;
+        }
         for (size_t j = 0; j < count; ++j)
         {
-            Transform* transform = transforms[j];
-            if (!AllResolved && transform == nullptr)
-                continue;
-            // A kept source is in a hierarchy: the plan leaves out those that are not.
-            TransformAccess access = transform->GetTransformAccessNoSync();
-            if (access.hierarchy->fence.group != nullptr)
-                access = transform->GetTransformAccess();
-            const TransformHierarchy& hierarchy = *access.hierarchy;
-            const int32_t parent = hierarchy.parentIndices[access.index];
-            const Float4 local = hierarchy.localTransforms[access.index].position;
-            const Float4 position = parent == -1 ? local : PositionFromParent(hierarchy, parent, local);
-            // Read after the position, so that it is not kept across the calls of the rare paths.
-            fn(position, sources[j].weight);
+            if (AllResolved || transforms[j] != nullptr)
+            {
+                const Float4 position = WorldPositionOf(transforms[j]);
+                // Read after the position, so that it is not kept across the calls of the rare paths.
+                fn(position, sources[j].weight);
+            }
         }
+    }
+
+    // A kept source is in a hierarchy: the plan leaves out those that are not.
+    static Float4 WorldPositionOf(Transform* transform)
+    {
+        TransformAccess access = transform->GetTransformAccessNoSync();
+        if (access.hierarchy->fence.group != nullptr)
+            access = transform->GetTransformAccess();
+        const TransformHierarchy& hierarchy = *access.hierarchy;
+        const int32_t parent = hierarchy.parentIndices[access.index];
+        const Float4 local = hierarchy.localTransforms[access.index].position;
+        return parent == -1 ? local : PositionFromParent(hierarchy, parent, local);
     }
 
     // The capture takes every kept source's access, which waits for its hierarchy's jobs, also
