@@ -345,7 +345,6 @@ struct CapturedPosition
     Float4 position;
 };
 
-
 }
 
 // One group of equal order. Position constraints are evaluated as they are captured (their
