@@ -86,7 +86,10 @@ int32_t FinishTranslation(const ConstraintJobRecord& record, Float4 position, Co
 inline int32_t FinishTranslation(Float4 rest, float weight, int32_t axesT, const TransformAccess& target, Float4 position, ConstraintResult& result)
 {
     position = rest + (position - rest) * weight;
-    result.position = SelectAxes(axesT, position, target.hierarchy->localTransforms[target.index].position);
+    const Float4 current = target.hierarchy->localTransforms[target.index].position;
+    // Mostly every axis: the same selection from a constant mask.
+    constexpr Int4 kXYZ = { -1, -1, -1, 0 };
+    result.position = axesT == 7 ? (Float4)(((Int4)position & kXYZ) | ((Int4)current & ~kXYZ)) : SelectAxes(axesT, position, current);
     return kConstraintWrotePosition;
 }
 int32_t FinishRotation(const ConstraintJobRecord& record, Float4 rotation, ConstraintResult& result);
