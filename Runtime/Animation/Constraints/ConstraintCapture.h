@@ -139,20 +139,24 @@ struct CapturedPositionSources
 // record.
 inline void CapturePositionSettings(const PositionConstraint& constraint, const TransformAccess& target, PositionConstraintInputs& inputs)
 {
-    inputs.target = target;
-    // Mostly evaluated normally and not locked: the rest value applies, no offset, every axis.
-    if ((constraint.GetEvaluationMode() | int32_t(constraint.IsConstraintLocked())) == 0)
-    {
-        inputs.restT = ConstraintMath::Load3(constraint.m_TranslationAtRest);
-        inputs.offsetT = ConstraintMath::kZero;
-        inputs.weight = std::clamp(constraint.GetConstraintWeight(), 0.0f, 1.0f);
-        inputs.axesT = kAllAxes;
-        return;
-    }
     const CaptureMode capture(constraint);
     inputs.restT = capture.normal ? ConstraintMath::Load3(constraint.m_TranslationAtRest) : ConstraintMath::kZero;
     inputs.offsetT = capture.offsets ? ConstraintMath::Load3(constraint.m_TranslationOffset) : ConstraintMath::kZero;
     inputs.weight = capture.weight;
     inputs.axesT = capture.Axes(constraint.GetAxesMask());
+    inputs.target = target;
+}
+
+// Whether the constraint is evaluated normally and not locked, the common case: the rest value
+// applies, no offset, every axis; CapturePositionSettings then gives PlainPositionSettings.
+inline bool IsPlainPositionConstraint(const PositionConstraint& constraint)
+{
+    return (constraint.GetEvaluationMode() | int32_t(constraint.IsConstraintLocked())) == 0;
+}
+
+inline PositionConstraintInputs PlainPositionSettings(const PositionConstraint& constraint, const TransformAccess& target)
+{
+    return PositionConstraintInputs { ConstraintMath::Load3(constraint.m_TranslationAtRest), ConstraintMath::kZero,
+        std::clamp(constraint.GetConstraintWeight(), 0.0f, 1.0f), kAllAxes, target };
 }
 }

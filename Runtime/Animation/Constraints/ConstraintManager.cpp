@@ -419,9 +419,15 @@ inline Float4 EvaluatePosition(const PlannedConstraint& planned, const Transform
     const dynamic_array<ConstraintSource>& list = constraint.GetConstraintSources();
     Float4 sum = ConstraintMath::kZero;
     const bool weighted = ConstraintMath::WeightedSourcePosition(ConstraintCapture::CapturedPositionSources<AllResolved> { list.data(), sources, list.size() }, sum);
+    ConstraintResult result;
+    // The common case finished on its own, with its settings known to the compiler.
+    if (ConstraintCapture::IsPlainPositionConstraint(constraint))
+    {
+        ConstraintMath::FinishPositionConstraint(ConstraintCapture::PlainPositionSettings(constraint, target), weighted, sum, result);
+        return result.position;
+    }
     PositionConstraintInputs inputs;
     ConstraintCapture::CapturePositionSettings(constraint, target, inputs);
-    ConstraintResult result;
     ConstraintMath::FinishPositionConstraint(inputs, weighted, sum, result);
     return result.position;
 }
