@@ -574,7 +574,7 @@ bool ConstraintManager::HasSameSources(ConstraintBehaviour& constraint, uint32_t
     const InstanceID* ids = m_Plan->sourceIds.data() + firstSource;
     // Mostly two: compared without a loop.
     if (sourceCount == 2)
-        return (source[0].sourceTransform.GetInstanceID() == ids[0]) & (source[1].sourceTransform.GetInstanceID() == ids[1]);
+        return ((source[0].sourceTransform.GetInstanceID() ^ ids[0]) | (source[1].sourceTransform.GetInstanceID() ^ ids[1])) == 0;
     for (uint32_t j = 0; j < sourceCount; ++j)
         if (source[j].sourceTransform.GetInstanceID() != ids[j])
             return false;
