@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Constraints/ConstraintBehaviour.h"
 #include "Runtime/Animation/Constraints/ConstraintJob.h"
+#include "Runtime/Animation/Constraints/ConstraintMath.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace ConstraintCapture
@@ -22,14 +23,24 @@ inline TransformAccess AccessOf(Transform* transform)
     return access.hierarchy != nullptr && access.hierarchy->fence.group != nullptr ? transform->GetTransformAccess() : access;
 }
 
+// ComputeWorldPosition of a slot below its hierarchy's root, from the slot's local position and
+// parent; out of line, so that the common case of a root source stays short.
+__attribute__((noinline)) inline Float4 PositionFromParent(const TransformHierarchy& hierarchy, int32_t parent, Float4 position)
+{
+    for (int32_t ancestor = parent; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
+        position = ApplyLocalTRS(hierarchy.localTransforms[ancestor], position);
+    return position;
+}
+
 // The settings every kind reads the same way.
 struct CaptureMode
 {
+    // The flags are combined without branches: the manager reads them for every constraint.
     explicit CaptureMode(const ConstraintBehaviour& constraint)
         : mode(constraint.GetEvaluationMode())
         , normal(mode == kConstraintEvaluateNormal)
-        , offsets((constraint.IsConstraintLocked() && normal) || mode == kConstraintEvaluateWithOffsets)
-        , ownAxes(constraint.IsConstraintLocked() && normal && constraint.IsConstraintActive())
+        , offsets((constraint.IsConstraintLocked() & normal) | (mode == kConstraintEvaluateWithOffsets))
+        , ownAxes(constraint.IsConstraintLocked() & normal & constraint.IsConstraintActive())
         , weight(mode == kConstraintEvaluateFullWeight ? 1.0f : std::clamp(constraint.GetConstraintWeight(), 0.0f, 1.0f))
     {
     }
@@ -43,44 +54,109 @@ struct CaptureMode
     float weight;
 };
 
-// What BuildConstraintJobRecord captures of a position constraint, into inputs for
-// EvaluatePositionConstraint instead of a record: the kept sources' world positions are read as
-// they are captured (nothing writes a transform between the capture and the evaluation), and
-// evaluating the inputs gives the result and flags the job gives for that record.
-// sourceTransforms has one entry per entry of the source list (null: skipped); sourcePositions
-// and sourceWeights have room for as many, and the kept sources are written to their front.
-// False when the target has no hierarchy: the record would be left of kind 0, with nothing to
-// evaluate.
-inline bool CapturePositionConstraint(PositionConstraint& constraint, Transform* target, Transform* const* sourceTransforms,
-    Float4* sourcePositions, float* sourceWeights, PositionConstraintInputs& inputs)
+// The sources of a position constraint as BuildConstraintJobRecord keeps them, read straight from
+// the component for EvaluatePositionConstraint: the kept sources' world positions are read as
+// they are evaluated (nothing writes a transform between the capture and the evaluation).
+// transforms has one entry per entry of the source list (null: skipped); with AllResolved none
+// is null.
+template<bool AllResolved>
+struct CapturedPositionSources
 {
-    const Vector3f zero(0.0f, 0.0f, 0.0f);
-    const CaptureMode capture(constraint);
-    inputs.restT = capture.normal ? constraint.m_TranslationAtRest : zero;
-    inputs.offsetT = capture.offsets ? constraint.m_TranslationOffset : zero;
-    inputs.weight = capture.weight;
-    inputs.axesT = capture.Axes(constraint.GetAxesMask());
-    inputs.target = AccessOf(target);
-    if (inputs.target.hierarchy == nullptr)
-        return false;
-    const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
-    size_t kept = 0;
-    float total = 0.0f;
-    for (size_t j = 0; j < sources.size(); ++j)
+    float TotalWeight(size_t& kept) const
     {
-        if (Transform* transform = sourceTransforms[j])
+        float total = 0.0f;
+        if (AllResolved)
         {
-            const TransformAccess access = AccessOf(transform);
-            sourcePositions[kept] = ComputeWorldPosition(*access.hierarchy, access.index);
-            sourceWeights[kept] = sources[j].weight;
-            total += sources[j].weight;
-            ++kept;
+            kept = count;
+            // Mostly one or two: summed without a loop, in the same order.
+            if (count == 2)
+                return total + sources[0].weight + sources[1].weight;
+            for (size_t j = 0; j < count; ++j)
+                total += sources[j].weight;
+            return total;
+        }
+        kept = 0;
+        for (size_t j = 0; j < count; ++j)
+        {
+            if (transforms[j] != nullptr)
+            {
+                total += sources[j].weight;
+                ++kept;
+            }
+        }
+        return total;
+    }
+
+    template<class Fn>
+    void ForEachSource(Fn&& fn) const
+    {
+        // Mostly two: read without a loop.
+        if (AllResolved && count == 2)
+        {
+            fn(WorldPositionOf(transforms[0]), sources[0].weight);
+            fn(WorldPositionOf(transforms[1]), sources[1].weight);
+            return;
+        }
+        for (size_t j = 0; j < count; ++j)
+        {
+            if (AllResolved || transforms[j] != nullptr)
+            {
+                const Float4 position = WorldPositionOf(transforms[j]);
+                // Read after the position, so that it is not kept across the calls of the rare paths.
+                fn(position, sources[j].weight);
+            }
         }
     }
-    inputs.sourcePositions = sourcePositions;
-    inputs.sourceWeights = sourceWeights;
-    inputs.sourceCount = kept;
-    inputs.totalWeight = total;
-    return true;
+
+    // A kept source is in a hierarchy: the plan leaves out those that are not.
+    static Float4 WorldPositionOf(Transform* transform)
+    {
+        TransformAccess access = transform->GetTransformAccessNoSync();
+        if (access.hierarchy->fence.group != nullptr)
+            access = transform->GetTransformAccess();
+        const TransformHierarchy& hierarchy = *access.hierarchy;
+        const int32_t parent = hierarchy.parentIndices[access.index];
+        const Float4 local = hierarchy.localTransforms[access.index].position;
+        return parent == -1 ? local : PositionFromParent(hierarchy, parent, local);
+    }
+
+    // The capture takes every kept source's access, which waits for its hierarchy's jobs, also
+    // when the rest path does not read it.
+    void SkipPositions() const
+    {
+        for (size_t j = 0; j < count; ++j)
+            AccessOf(transforms[j]);
+    }
+
+    const ConstraintSource* sources;
+    Transform* const* transforms;
+    size_t count;
+};
+
+// What BuildConstraintJobRecord captures of a position constraint's settings, with its target's
+// access, into inputs for the position kind instead of a record; with the constraint's
+// CapturedPositionSources, evaluating them gives the result and flags the job gives for that
+// record.
+inline void CapturePositionSettings(const PositionConstraint& constraint, const TransformAccess& target, PositionConstraintInputs& inputs)
+{
+    const CaptureMode capture(constraint);
+    inputs.restT = capture.normal ? ConstraintMath::Load3(constraint.m_TranslationAtRest) : ConstraintMath::kZero;
+    inputs.offsetT = capture.offsets ? ConstraintMath::Load3(constraint.m_TranslationOffset) : ConstraintMath::kZero;
+    inputs.weight = capture.weight;
+    inputs.axesT = capture.Axes(constraint.GetAxesMask());
+    inputs.target = target;
+}
+
+// Whether the constraint is evaluated normally and not locked, the common case: the rest value
+// applies, no offset, every axis; CapturePositionSettings then gives PlainPositionSettings.
+inline bool IsPlainPositionConstraint(const PositionConstraint& constraint)
+{
+    return (constraint.GetEvaluationMode() | int32_t(constraint.IsConstraintLocked())) == 0;
+}
+
+inline PositionConstraintInputs PlainPositionSettings(const PositionConstraint& constraint, const TransformAccess& target)
+{
+    return PositionConstraintInputs { ConstraintMath::Load3(constraint.m_TranslationAtRest), ConstraintMath::kZero,
+        std::clamp(constraint.GetConstraintWeight(), 0.0f, 1.0f), kAllAxes, target };
 }
 }

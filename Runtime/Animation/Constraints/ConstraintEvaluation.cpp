@@ -113,25 +113,34 @@ int32_t EvaluateRotation(const ConstraintJobRecord& record, const EffectiveWeigh
     return FinishRotation(record, QuaternionMultiplyFloat4(local, EulerQ(record.offsetR)), result);
 }
 
-// The position kind of a record: its sources' world positions gathered for the shared evaluation.
+// The sources of a position record, all kept.
+struct RecordSources
+{
+    float TotalWeight(size_t& count) const
+    {
+        count = record.sources.size();
+        float total = 0.0f;
+        for (size_t j = 0; j < count; ++j)
+            total += record.sourceWeights[j];
+        return total;
+    }
+
+    template<class Fn>
+    void ForEachSource(Fn&& fn) const
+    {
+        for (size_t j = 0; j < record.sources.size(); ++j)
+            fn(WorldPosition(record.sources[j]), record.sourceWeights[j]);
+    }
+
+    void SkipPositions() const {}
+
+    const ConstraintJobRecord& record;
+};
+
 int32_t EvaluatePositionRecord(const ConstraintJobRecord& record, ConstraintResult& result)
 {
-    const size_t count = record.sources.size();
-    Float4 inlinePositions[16];
-    Float4* positions = count <= 16 ? inlinePositions
-        : static_cast<Float4*>(AllocateWithLabel(count * sizeof(Float4), alignof(Float4), kMemDynamicArray, 0, __FILE__, __LINE__));
-    float total = 0.0f;
-    for (size_t j = 0; j < count; ++j)
-    {
-        positions[j] = WorldPosition(record.sources[j]);
-        total += record.sourceWeights[j];
-    }
-    const PositionConstraintInputs inputs { record.restT, record.offsetT, record.weight, record.axesT, record.target,
-        positions, record.sourceWeights.data(), count, total };
-    const int32_t flags = EvaluatePositionConstraint(inputs, result);
-    if (positions != inlinePositions)
-        FreeWithLabel(positions, kMemDynamicArray);
-    return flags;
+    const PositionConstraintInputs inputs { Load3(record.restT), Load3(record.offsetT), record.weight, record.axesT, record.target };
+    return EvaluatePositionConstraint(inputs, RecordSources { record }, result);
 }
 
 int32_t EvaluateScale(const ConstraintJobRecord& record, float total, ConstraintResult& result)
@@ -212,7 +221,7 @@ Float4 RotationToParentSpace(const TransformAccess& target, Float4 rotation)
 
 int32_t FinishTranslation(const ConstraintJobRecord& record, Float4 position, ConstraintResult& result)
 {
-    return FinishTranslation(record.restT, record.weight, record.axesT, record.target, position, result);
+    return FinishTranslation(Load3(record.restT), record.weight, record.axesT, record.target, position, result);
 }
 
 

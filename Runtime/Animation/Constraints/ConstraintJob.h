@@ -81,19 +81,16 @@ struct ConstraintJobBatch
     dynamic_array<int32_t> flags { kMemDynamicArray };   // ConstraintResultFlags, 0 before the job
 };
 
-// What the position kind reads, from a record or straight from a constraint as it is captured;
-// EvaluatePositionConstraint (ConstraintMath.h) gives the result and flags of a record of these values.
+// The settings the position kind reads, from a record or straight from a constraint as it is
+// captured; EvaluatePositionConstraint (ConstraintMath.h) gives, with the sources, the result and
+// flags of a record of these values.
 struct PositionConstraintInputs
 {
-    Vector3f restT;
-    Vector3f offsetT;
+    Float4 restT;     // w 0
+    Float4 offsetT;   // w 0
     float weight;
     int32_t axesT;
     TransformAccess target;
-    const Float4* sourcePositions;    // world positions of the sources that resolved, in order
-    const float* sourceWeights;       // one per source, as given
-    size_t sourceCount;
-    float totalWeight;                // the sum of sourceWeights, in their order
 };
 
 // Evaluates the records of one work range, writing only their results and flags. Worker threads;

@@ -184,24 +184,97 @@ __attribute__((noinline)) void StoreLocalTRSAndMarkChanged(TransformHierarchy& h
     TransformHierarchy::MarkChanged(hierarchy, index, hierarchy.kindSystemMasks[kKindMaskLocalTRS] | changed, descendants);
 }
 
+// Values a degenerate evaluation may leave are never stored: x - x is 0 for finite x only, and
+// a lane that is not a number stays one through the sums.
+inline bool AllFinite(Float4 position, Float4 rotation, Float4 scale)
+{
+    const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+    return !AnyLaneSet(((position - position) + (rotation - rotation) + (scale - scale)) != zero);
+}
+
+inline bool AllFinite(Float4 position, Float4 scale)
+{
+    const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+    return !AnyLaneSet(((position - position) + (scale - scale)) != zero);
+}
+
+// The rotation as stored: normalized, the identity when too short.
+inline Float4 NormalizedForStore(Float4 rotation)
+{
+    const Float4 squaredLength = DotFloat4(rotation, rotation);
+    return squaredLength[0] > 1e-30f ? rotation * RsqrtFloat4(squaredLength) : Float4 { 0.0f, 0.0f, 0.0f, 1.0f };
+}
+
+inline bool PositionDiffers(Float4 a, Float4 b)
+{
+    return (__builtin_ia32_movmskps((Float4)(a != b)) & 7) != 0;
+}
+
 // SetLocalTRSAndMarkChanged with its comparisons inline: the write-back mostly finds nothing changed.
 inline bool SetLocalTRSIfChanged(TransformHierarchy& hierarchy, uint32_t index, Float4 position, Float4 rotation, Float4 scale)
 {
-    // Values a degenerate evaluation may leave are never stored: x - x is 0 for finite x only.
-    const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
-    if (AnyLaneSet((position - position != zero) | (rotation - rotation != zero) | (scale - scale != zero)))
+    if (!AllFinite(position, rotation, scale))
         return false;
-    const Float4 squaredLength = DotFloat4(rotation, rotation);
-    rotation = squaredLength[0] > 1e-30f ? rotation * RsqrtFloat4(squaredLength) : Float4 { 0.0f, 0.0f, 0.0f, 1.0f };
+    rotation = NormalizedForStore(rotation);
     const TransformTRS& trs = hierarchy.localTransforms[index];
-    const Int4 positionMask = trs.position != position;
-    const bool positionChanged = (positionMask[0] | positionMask[1] | positionMask[2]) != 0;
+    const bool positionChanged = PositionDiffers(trs.position, position);
     const bool rotationChanged = AnyLaneSet(trs.rotation != rotation);
     const bool scaleChanged = AnyLaneSet(trs.scale != scale);
     if (!positionChanged && !rotationChanged && !scaleChanged)
         return false;
     StoreLocalTRSAndMarkChanged(hierarchy, index, position, rotation, scale, positionChanged, rotationChanged, scaleChanged);
     return true;
+}
+
+// NormalizedForStore of the last rotation stored, kept: the targets of the position constraints
+// of one frame keep their rotations, and mostly share one (the identity).
+class StoredRotation
+{
+public:
+    // Whether rotation is the last one stored, bit for bit, and if so its stored form.
+    bool Find(Float4 rotation, Float4& stored) const
+    {
+        stored = m_Stored;
+        return __builtin_ia32_movmskps((Float4)((Int4)rotation != (Int4)m_Rotation)) == 0;
+    }
+
+    Float4 Store(Float4 rotation)
+    {
+        m_Rotation = rotation;
+        m_Stored = NormalizedForStore(rotation);
+        return m_Stored;
+    }
+
+private:
+    // Not a number: no rotation matches before the first is stored.
+    Float4 m_Rotation = { __builtin_nanf(""), __builtin_nanf(""), __builtin_nanf(""), __builtin_nanf("") };
+    Float4 m_Stored = { 0.0f, 0.0f, 0.0f, 1.0f };
+};
+
+// The write-back of a result that holds only a position: what SetLocalTRSIfChanged does with the
+// current rotation and scale, whose scale then never differs.
+inline void WritePositionBack(const TransformAccess& target, Float4 position, StoredRotation& storedRotation)
+{
+    TransformHierarchy& hierarchy = *target.hierarchy;
+    const TransformTRS& trs = hierarchy.localTransforms[target.index];
+    const Float4 rotation = trs.rotation;
+    const Float4 scale = trs.scale;
+    // The rotation asked last passed the test below already.
+    Float4 stored;
+    if (!storedRotation.Find(rotation, stored))
+    {
+        if (!AllFinite(position, rotation, scale))
+            return;
+        stored = storedRotation.Store(rotation);
+    }
+    else if (!AllFinite(position, scale))
+        return;
+    const bool positionChanged = PositionDiffers(trs.position, position);
+    const bool rotationChanged = AnyLaneSet(rotation != stored);
+    if (!positionChanged && !rotationChanged)
+        return;
+    StoreLocalTRSAndMarkChanged(hierarchy, target.index, position, stored, scale, positionChanged, rotationChanged, false);
+    TransformChangeDispatch::QueueChangedHierarchy(hierarchy);
 }
 
 inline void WriteBackValues(const TransformAccess& target, int32_t flags, const ConstraintResult& result)
@@ -217,14 +290,12 @@ inline void WriteBackValues(const TransformAccess& target, int32_t flags, const 
 }
 
 // The source lists of one group's records, carved out of four blocks instead of four
-// allocations per record, and the world positions and weights of the sources of its position
-// constraints.
+// allocations per record.
 struct SourceStorage
 {
     void Allocate(size_t count)
     {
         accesses.resize_uninitialized(count);
-        positions.resize_uninitialized(count);
         weights.resize_uninitialized(count);
         translationOffsets.resize_uninitialized(count);
         rotationOffsets.resize_uninitialized(count);
@@ -239,7 +310,6 @@ struct SourceStorage
     }
 
     dynamic_array<TransformAccess> accesses { kMemDynamicArray };
-    dynamic_array<Float4> positions { kMemDynamicArray };   // position constraints evaluated as they are captured
     dynamic_array<float> weights { kMemDynamicArray };
     dynamic_array<Vector3f> translationOffsets { kMemDynamicArray };
     dynamic_array<Vector3f> rotationOffsets { kMemDynamicArray };
@@ -267,12 +337,12 @@ struct PlannedConstraint
 
 const int32_t kNoRecord = -1;
 
-// What a position constraint evaluated as it is captured leaves for the write-back.
+// What a position constraint evaluated as it is captured leaves for the write-back: a null
+// target hierarchy when nothing is written.
 struct CapturedPosition
 {
     TransformAccess target;
-    ConstraintResult result;
-    int32_t flags;
+    Float4 position;
 };
 
 }
@@ -339,17 +409,56 @@ void EvaluateBatch(ConstraintJobBatch& batch, JobFence& fence)
         CompleteJobFence(fence);
 }
 
+// A position constraint evaluated as it is captured, its target's access taken (a target without
+// a hierarchy would leave the record of kind 0, with nothing to write). The sources are read
+// first, so that no setting is kept across their reads.
+template<bool AllResolved>
+inline Float4 EvaluatePosition(const PlannedConstraint& planned, const TransformAccess& target, Transform* const* sources)
+{
+    PositionConstraint& constraint = static_cast<PositionConstraint&>(*planned.constraint);
+    const dynamic_array<ConstraintSource>& list = constraint.GetConstraintSources();
+    Float4 sum = ConstraintMath::kZero;
+    const bool weighted = ConstraintMath::WeightedSourcePosition(ConstraintCapture::CapturedPositionSources<AllResolved> { list.data(), sources, list.size() }, sum);
+    ConstraintResult result;
+    // The common case finished on its own, with its settings known to the compiler.
+    if (ConstraintCapture::IsPlainPositionConstraint(constraint))
+    {
+        ConstraintMath::FinishPositionConstraint(ConstraintCapture::PlainPositionSettings(constraint, target), weighted, sum, result);
+        return result.position;
+    }
+    PositionConstraintInputs inputs;
+    ConstraintCapture::CapturePositionSettings(constraint, target, inputs);
+    ConstraintMath::FinishPositionConstraint(inputs, weighted, sum, result);
+    return result.position;
+}
+
+// A group of position constraints none of which reads what another writes: each is written back
+// as soon as it is evaluated.
+template<bool AllResolved>
+void CaptureAndWritePositions(const PlannedGroup& group, Transform* const* resolved)
+{
+    StoredRotation storedRotation;
+    for (const PlannedConstraint& planned : group.constraints)
+    {
+        const TransformAccess target = ConstraintCapture::AccessOf(planned.target);
+        if (target.hierarchy != nullptr)
+            WritePositionBack(target, EvaluatePosition<AllResolved>(planned, target, resolved + planned.firstSource), storedRotation);
+    }
+}
+
 // In group order, as one list, so that constraints sharing a target write in that order.
 void WriteBack(const PlannedGroup& group)
 {
     const ConstraintJobBatch& batch = group.batch;
+    StoredRotation storedRotation;
     for (size_t i = 0; i < group.constraints.size(); ++i)
     {
         const int32_t record = group.constraints[i].record;
         if (record == kNoRecord)
         {
             const CapturedPosition& captured = group.positions[i];
-            WriteBackValues(captured.target, captured.flags, captured.result);
+            if (captured.target.hierarchy != nullptr)
+                WritePositionBack(captured.target, captured.position, storedRotation);
         }
         else
             WriteBackValues(batch.records[record].target, batch.flags[record], batch.results[record]);
@@ -411,23 +520,26 @@ void ConstraintManager::Update()
 void ConstraintManager::CaptureGroup(PlannedGroup& group, bool keptPlan)
 {
     ConstraintPlan& plan = *m_Plan;
+    Transform* const* resolved = plan.sourceTransforms.data();
+    if (group.writesAsCaptured)
+    {
+        // Every source of a plan that can be kept resolved.
+        if (plan.reusable)
+            CaptureAndWritePositions<true>(group, resolved);
+        else
+            CaptureAndWritePositions<false>(group, resolved);
+        return;
+    }
     ConstraintJobBatch& batch = group.batch;
     for (size_t i = 0; i < group.constraints.size(); ++i)
     {
         const PlannedConstraint& planned = group.constraints[i];
-        Transform* const* sources = plan.sourceTransforms.data() + planned.firstSource;
+        Transform* const* sources = resolved + planned.firstSource;
         if (planned.record == kNoRecord)
         {
             // Evaluated here: nothing writes a transform the group reads before the group's write-back.
-            PositionConstraintInputs inputs;
-            ConstraintResult result;
-            const bool hasTarget = ConstraintCapture::CapturePositionConstraint(static_cast<PositionConstraint&>(*planned.constraint), planned.target, sources,
-                group.storage.positions.data() + planned.groupSource, group.storage.weights.data() + planned.groupSource, inputs);
-            const int32_t flags = hasTarget ? ConstraintMath::EvaluatePositionConstraint(inputs, result) : 0;
-            if (group.writesAsCaptured)
-                WriteBackValues(inputs.target, flags, result);
-            else
-                group.positions[i] = CapturedPosition { inputs.target, result, flags };
+            const TransformAccess target = ConstraintCapture::AccessOf(planned.target);
+            group.positions[i] = CapturedPosition { target, target.hierarchy != nullptr ? EvaluatePosition<false>(planned, target, sources) : Float4 {} };
             continue;
         }
         // A constraint of no known kind keeps a record of kind 0, which the job leaves unwritten.
@@ -458,8 +570,13 @@ bool ConstraintManager::HasSameSources(ConstraintBehaviour& constraint, uint32_t
     const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
     if (sources.size() != sourceCount)
         return false;
-    for (size_t j = 0; j < sources.size(); ++j)
-        if (sources[j].sourceTransform.GetInstanceID() != m_Plan->sourceIds[firstSource + j])
+    const ConstraintSource* source = sources.data();
+    const InstanceID* ids = m_Plan->sourceIds.data() + firstSource;
+    // Mostly two: compared without a loop.
+    if (sourceCount == 2)
+        return ((source[0].sourceTransform.GetInstanceID() ^ ids[0]) | (source[1].sourceTransform.GetInstanceID() ^ ids[1])) == 0;
+    for (uint32_t j = 0; j < sourceCount; ++j)
+        if (source[j].sourceTransform.GetInstanceID() != ids[j])
             return false;
     return true;
 }

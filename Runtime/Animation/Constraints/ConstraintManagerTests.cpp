@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Runtime/Animation/Constraints/ConstraintBehaviour.h"
@@ -131,6 +133,23 @@ TEST_F(ConstraintManagerTest, ChangingASourceReordersOnTheNextFrame)
     ExpectPosition(Vector3f(0, 5, 0), WorldOf(follower));
 }
 
+TEST_F(ConstraintManagerTest, ReplacingEitherOfTwoSourcesIsSeenOnTheNextFrame)
+{
+    for (size_t replaced = 0; replaced < 2; ++replaced)
+    {
+        // Made first, so that the scene is unchanged between the frames but for the source.
+        GameObject& replacement = Make(Vector3f(10, 10, 10));
+        GameObject& follower = Make(Vector3f(0, 0, 0));
+        PositionConstraint& following = Follow(follower, { &Make(Vector3f(2, 0, 0)), &Make(Vector3f(0, 4, 0)) });
+        GetConstraintManager().Update();
+        ExpectPosition(Vector3f(1, 2, 0), WorldOf(follower));
+
+        following.m_Sources[replaced].sourceTransform = PPtr<Transform>(replacement.QueryTransform());
+        GetConstraintManager().Update();
+        ExpectPosition(replaced == 0 ? Vector3f(5, 7, 5) : Vector3f(6, 5, 5), WorldOf(follower));
+    }
+}
+
 TEST_F(ConstraintManagerTest, ReparentingReordersOnTheNextFrame)
 {
     GameObject& child = Make(Vector3f(0, 0, 0));
@@ -240,6 +259,45 @@ TEST_F(ConstraintManagerTest, WritingTheCurrentValuesReportsNoChange)
     ExpectPosition(Vector3f(1, 2, 3), transform.GetLocalPosition());
     EXPECT_TRUE(SetLocalTRSAndMarkChanged(*access.hierarchy, access.index, Float4 { 4, 5, 6, 0 }, current.rotation, current.scale));
     ExpectPosition(Vector3f(4, 5, 6), transform.GetLocalPosition());
+}
+
+TEST_F(ConstraintManagerTest, EachPositionWriteBackKeepsItsOwnTargetsRotationAndRefusals)
+{
+    // Targets of one group, two sharing a rotation: each stores its own rotation normalized, and a
+    // non-finite scale refuses the write even when the rotation is one already seen.
+    const Quaternionf turned(0.0f, 0.38268343f, 0.0f, 0.92387953f);
+    struct Case
+    {
+        Float4 rotation;
+        Float4 scale;
+        bool written;
+    };
+    const Case cases[] = {
+        { Float4 { turned.x, turned.y, turned.z, turned.w }, Float4 { 1, 1, 1, 0 }, true },
+        { Float4 { turned.x, turned.y, turned.z, turned.w }, Float4 { 1, __builtin_nanf(""), 1, 0 }, false },
+        { Float4 { 0, 0, 0, 2 }, Float4 { 1, 1, 1, 0 }, true },
+        { Float4 { 0.25f, 0, 0, 0.96824584f }, Float4 { 2, 2, 2, 0 }, true },
+    };
+    std::vector<GameObject*> owners;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        GameObject& owner = Make(Vector3f(0, 0, 0));
+        Follow(owner, { &Make(Vector3f(float(i) + 1.0f, 2, 3)) });
+        const TransformAccess access = owner.QueryTransform()->GetTransformAccess();
+        access.hierarchy->localTransforms[access.index].rotation = cases[i].rotation;
+        access.hierarchy->localTransforms[access.index].scale = cases[i].scale;
+        owners.push_back(&owner);
+    }
+    GetConstraintManager().Update();
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const TransformAccess access = owners[i]->QueryTransform()->GetTransformAccess();
+        const TransformTRS& trs = access.hierarchy->localTransforms[access.index];
+        const Float4 expected = cases[i].written ? cases[i].rotation * (1.0f / std::sqrt(DotFloat4(cases[i].rotation, cases[i].rotation)[0])) : cases[i].rotation;
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_NEAR(expected[lane], trs.rotation[lane], 1e-6f) << "target " << i << ", lane " << lane;
+        ExpectPosition(cases[i].written ? Vector3f(float(i) + 1.0f, 2, 3) : Vector3f(0, 0, 0), Vector3f(trs.position[0], trs.position[1], trs.position[2]));
+    }
 }
 
 TEST_F(ConstraintManagerTest, TheManagerOwnsItsPlayerLoopStep)

@@ -83,11 +83,13 @@ inline Float4 PointToParentSpace(const TransformAccess& target, Float4 point)
 Float4 RotationToParentSpace(const TransformAccess& target, Float4 rotation);
 // Rest blend, axes selection against the target's local value, written into the result.
 int32_t FinishTranslation(const ConstraintJobRecord& record, Float4 position, ConstraintResult& result);
-inline int32_t FinishTranslation(const Vector3f& restT, float weight, int32_t axesT, const TransformAccess& target, Float4 position, ConstraintResult& result)
+inline int32_t FinishTranslation(Float4 rest, float weight, int32_t axesT, const TransformAccess& target, Float4 position, ConstraintResult& result)
 {
-    const Float4 rest = Load3(restT);
     position = rest + (position - rest) * weight;
-    result.position = SelectAxes(axesT, position, target.hierarchy->localTransforms[target.index].position);
+    const Float4 current = target.hierarchy->localTransforms[target.index].position;
+    // Mostly every axis: the same selection from a constant mask.
+    constexpr Int4 kXYZ = { -1, -1, -1, 0 };
+    result.position = axesT == 7 ? (Float4)(((Int4)position & kXYZ) | ((Int4)current & ~kXYZ)) : SelectAxes(axesT, position, current);
     return kConstraintWrotePosition;
 }
 int32_t FinishRotation(const ConstraintJobRecord& record, Float4 rotation, ConstraintResult& result);
@@ -97,29 +99,55 @@ int32_t EvaluateAim(const ConstraintJobRecord& record, const EffectiveWeights& w
 // The rotation turning direction a into direction b.
 Float4 ConstraintFromToRotation(Float4 a, Float4 b);
 
-// The position kind over plain inputs: the weighted world position of the sources in the target's
-// parent space, plus the offset, then the translation finish. The normalized weights are those
-// of EffectiveWeights, computed as they are used (no array). Inline: the constraint manager evaluates
-// position constraints one after another as it captures them.
-inline int32_t EvaluatePositionConstraint(const PositionConstraintInputs& inputs, ConstraintResult& result)
+// The first step of the position kind: the weighted world position of the kept sources, the
+// normalized weights those of EffectiveWeights, computed as they are used (no array). Sources is
+// read in two passes over the kept sources in their order: TotalWeight(count) gives the sum of
+// their weights in that order and their count, ForEachSource(fn) calls fn(world position, weight)
+// for each. False on the rest path (no kept source, or weights summing to exactly 0), where only
+// SkipPositions() is called after the first pass.
+template<class Sources>
+inline bool WeightedSourcePosition(const Sources& sources, Float4& sum)
 {
-    const size_t count = inputs.sourceCount;
-    const float total = inputs.totalWeight;
+    size_t count = 0;
+    const float total = sources.TotalWeight(count);
     if (count == 0 || total == 0.0f)
     {
-        result.position = Load3(inputs.restT);
+        sources.SkipPositions();
+        return false;
+    }
+    // One source keeps its weight as given; more are divided by the total, unless it is not a
+    // number. One loop per case, so that none tests the case per source.
+    Float4 weighted = kZero;
+    if (count == 1)
+        sources.ForEachSource([&weighted](Float4 position, float weight) { weighted += position * weight; });
+    else if (total == total)
+        sources.ForEachSource([&weighted, total](Float4 position, float weight) { weighted += position * (weight / total); });
+    else
+        sources.ForEachSource([&weighted](Float4 position, float) { weighted += position * 0.0f; });
+    sum = weighted;
+    return true;
+}
+
+// The rest of the position kind over plain inputs: the weighted position in the target's parent
+// space, plus the offset, then the translation finish; restT alone on the rest path.
+inline int32_t FinishPositionConstraint(const PositionConstraintInputs& inputs, bool weighted, Float4 sum, ConstraintResult& result)
+{
+    if (!weighted)
+    {
+        result.position = inputs.restT;
         return kConstraintWrotePosition;
     }
-    Float4 sum = kZero;
-    if (count == 1)
-        sum += inputs.sourcePositions[0] * inputs.sourceWeights[0];
-    else
-    {
-        const bool usable = total != 0.0f && total == total;
-        for (size_t j = 0; j < count; ++j)
-            sum += inputs.sourcePositions[j] * (usable ? inputs.sourceWeights[j] / total : 0.0f);
-    }
     const Float4 target = PointToParentSpace(inputs.target, sum);
-    return FinishTranslation(inputs.restT, inputs.weight, inputs.axesT, inputs.target, target + Load3(inputs.offsetT), result);
+    return FinishTranslation(inputs.restT, inputs.weight, inputs.axesT, inputs.target, target + inputs.offsetT, result);
+}
+
+// The position kind. Inline: the constraint manager evaluates position constraints one after
+// another as it captures them.
+template<class Sources>
+inline int32_t EvaluatePositionConstraint(const PositionConstraintInputs& inputs, const Sources& sources, ConstraintResult& result)
+{
+    Float4 sum = kZero;
+    const bool weighted = WeightedSourcePosition(sources, sum);
+    return FinishPositionConstraint(inputs, weighted, sum, result);
 }
 }
