@@ -58,25 +58,27 @@ struct CaptureMode
 // the component for EvaluatePositionConstraint: the kept sources' world positions are read as
 // they are evaluated (nothing writes a transform between the capture and the evaluation).
 // transforms has one entry per entry of the source list (null: skipped); with AllResolved none
-// is null.
-template<bool AllResolved>
+// is null. FixedCount, when not 0, is the list's size known to the caller.
+template<bool AllResolved, size_t FixedCount = 0>
 struct CapturedPositionSources
 {
+    size_t Count() const { return FixedCount != 0 ? FixedCount : count; }
+
     float TotalWeight(size_t& kept) const
     {
         float total = 0.0f;
         if (AllResolved)
         {
-            kept = count;
+            kept = Count();
             // Mostly one or two: summed without a loop, in the same order.
-            if (count == 2)
+            if (Count() == 2)
                 return total + sources[0].weight + sources[1].weight;
-            for (size_t j = 0; j < count; ++j)
+            for (size_t j = 0; j < Count(); ++j)
                 total += sources[j].weight;
             return total;
         }
         kept = 0;
-        for (size_t j = 0; j < count; ++j)
+        for (size_t j = 0; j < Count(); ++j)
         {
             if (transforms[j] != nullptr)
             {
@@ -91,13 +93,13 @@ struct CapturedPositionSources
     void ForEachSource(Fn&& fn) const
     {
         // Mostly two: read without a loop.
-        if (AllResolved && count == 2)
+        if (AllResolved && Count() == 2)
         {
             fn(WorldPositionOf(transforms[0]), sources[0].weight);
             fn(WorldPositionOf(transforms[1]), sources[1].weight);
             return;
         }
-        for (size_t j = 0; j < count; ++j)
+        for (size_t j = 0; j < Count(); ++j)
         {
             if (AllResolved || transforms[j] != nullptr)
             {
@@ -124,13 +126,13 @@ struct CapturedPositionSources
     // when the rest path does not read it.
     void SkipPositions() const
     {
-        for (size_t j = 0; j < count; ++j)
+        for (size_t j = 0; j < Count(); ++j)
             AccessOf(transforms[j]);
     }
 
     const ConstraintSource* sources;
     Transform* const* transforms;
-    size_t count;
+    size_t count;   // read through Count()
 };
 
 // What BuildConstraintJobRecord captures of a position constraint's settings, with its target's

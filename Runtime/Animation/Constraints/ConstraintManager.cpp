@@ -235,7 +235,7 @@ public:
     bool Find(Float4 rotation, Float4& stored) const
     {
         stored = m_Stored;
-        return __builtin_ia32_movmskps((Float4)((Int4)rotation != (Int4)m_Rotation)) == 0;
+        return __builtin_ia32_movmskps((Float4)((Int4)rotation == (Int4)m_Rotation)) == 15;
     }
 
     Float4 Store(Float4 rotation)
@@ -267,11 +267,12 @@ inline void WritePositionBack(const TransformAccess& target, Float4 position, St
             return;
         stored = storedRotation.Store(rotation);
     }
-    else if (!AllFinite(position, scale))
-        return;
     const bool positionChanged = PositionDiffers(trs.position, position);
     const bool rotationChanged = AnyLaneSet(rotation != stored);
     if (!positionChanged && !rotationChanged)
+        return;
+    // Tested once a change is found: storing nothing needs no test, and mostly nothing changed.
+    if (!AllFinite(position, scale))
         return;
     StoreLocalTRSAndMarkChanged(hierarchy, target.index, position, stored, scale, positionChanged, rotationChanged, false);
     TransformChangeDispatch::QueueChangedHierarchy(hierarchy);
@@ -356,6 +357,7 @@ struct PlannedGroup
     // transform above a source or above its own target): each is written back as soon as it is
     // evaluated, with the same result as after the whole group.
     bool writesAsCaptured = false;
+    bool allTwoSources = false;   // every constraint has two sources
     dynamic_array<PlannedConstraint> constraints { kMemAnimation };
     dynamic_array<CapturedPosition> positions { kMemAnimation };   // one per constraint, for position constraints; empty when written as captured
     SourceStorage storage;
@@ -391,6 +393,23 @@ bool NoneReadsAnothersTarget(const dynamic_array<PlannedConstraint>& constraints
     return true;
 }
 
+// Whether the constraint is active with sourceCount sources of these ids, in order.
+inline bool HasSameSourceIds(ConstraintBehaviour& constraint, const InstanceID* ids, uint32_t sourceCount)
+{
+    const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
+    // One test for both: the ids are read only when the counts match.
+    if (!(constraint.IsConstraintActive() & (sources.size() == sourceCount)))
+        return false;
+    const ConstraintSource* source = sources.data();
+    // Mostly two: compared without a loop.
+    if (sourceCount == 2)
+        return ((source[0].sourceTransform.GetInstanceID() ^ ids[0]) | (source[1].sourceTransform.GetInstanceID() ^ ids[1])) == 0;
+    for (uint32_t j = 0; j < sourceCount; ++j)
+        if (source[j].sourceTransform.GetInstanceID() != ids[j])
+            return false;
+    return true;
+}
+
 // Jobs wake workers and hand records over; below this many records the calling thread runs the
 // ranges itself, sooner than a worker would have started.
 const size_t kMinimumRecordsForWorkers = 32;
@@ -412,13 +431,16 @@ void EvaluateBatch(ConstraintJobBatch& batch, JobFence& fence)
 // A position constraint evaluated as it is captured, its target's access taken (a target without
 // a hierarchy would leave the record of kind 0, with nothing to write). The sources are read
 // first, so that no setting is kept across their reads.
-template<bool AllResolved>
+// With TwoSources the source list has two entries, as the kept ordering's check or the ordering
+// just made found this frame.
+template<bool AllResolved, bool TwoSources = false>
 inline Float4 EvaluatePosition(const PlannedConstraint& planned, const TransformAccess& target, Transform* const* sources)
 {
     PositionConstraint& constraint = static_cast<PositionConstraint&>(*planned.constraint);
     const dynamic_array<ConstraintSource>& list = constraint.GetConstraintSources();
     Float4 sum = ConstraintMath::kZero;
-    const bool weighted = ConstraintMath::WeightedSourcePosition(ConstraintCapture::CapturedPositionSources<AllResolved> { list.data(), sources, list.size() }, sum);
+    const ConstraintCapture::CapturedPositionSources<AllResolved, TwoSources ? 2 : 0> captured { list.data(), sources, TwoSources ? 2 : list.size() };
+    const bool weighted = ConstraintMath::WeightedSourcePosition(captured, sum);
     ConstraintResult result;
     // The common case finished on its own, with its settings known to the compiler.
     if (ConstraintCapture::IsPlainPositionConstraint(constraint))
@@ -434,7 +456,7 @@ inline Float4 EvaluatePosition(const PlannedConstraint& planned, const Transform
 
 // A group of position constraints none of which reads what another writes: each is written back
 // as soon as it is evaluated.
-template<bool AllResolved>
+template<bool AllResolved, bool TwoSources = false>
 void CaptureAndWritePositions(const PlannedGroup& group, Transform* const* resolved)
 {
     StoredRotation storedRotation;
@@ -442,7 +464,7 @@ void CaptureAndWritePositions(const PlannedGroup& group, Transform* const* resol
     {
         const TransformAccess target = ConstraintCapture::AccessOf(planned.target);
         if (target.hierarchy != nullptr)
-            WritePositionBack(target, EvaluatePosition<AllResolved>(planned, target, resolved + planned.firstSource), storedRotation);
+            WritePositionBack(target, EvaluatePosition<AllResolved, TwoSources>(planned, target, resolved + planned.firstSource), storedRotation);
     }
 }
 
@@ -524,7 +546,9 @@ void ConstraintManager::CaptureGroup(PlannedGroup& group, bool keptPlan)
     if (group.writesAsCaptured)
     {
         // Every source of a plan that can be kept resolved.
-        if (plan.reusable)
+        if (plan.reusable && group.allTwoSources)
+            CaptureAndWritePositions<true, true>(group, resolved);
+        else if (plan.reusable)
             CaptureAndWritePositions<true>(group, resolved);
         else
             CaptureAndWritePositions<false>(group, resolved);
@@ -556,29 +580,27 @@ void ConstraintManager::CaptureGroup(PlannedGroup& group, bool keptPlan)
 
 bool ConstraintManager::GroupsHaveSameSources() const
 {
+    const InstanceID* ids = m_Plan->sourceIds.data();
     for (const PlannedGroup* group : m_Plan->groups)
+    {
+        // The count the group was made with, known: one loop without a test of it.
+        if (group->allTwoSources)
+        {
+            for (const PlannedConstraint& planned : group->constraints)
+                if (!HasSameSourceIds(*planned.constraint, ids + planned.firstSource, 2))
+                    return false;
+            continue;
+        }
         for (const PlannedConstraint& planned : group->constraints)
-            if (!HasSameSources(*planned.constraint, planned.firstSource, planned.sourceCount))
+            if (!HasSameSourceIds(*planned.constraint, ids + planned.firstSource, planned.sourceCount))
                 return false;
+    }
     return true;
 }
 
 bool ConstraintManager::HasSameSources(ConstraintBehaviour& constraint, uint32_t firstSource, uint32_t sourceCount) const
 {
-    if (!constraint.IsConstraintActive())
-        return false;
-    const dynamic_array<ConstraintSource>& sources = constraint.GetConstraintSources();
-    if (sources.size() != sourceCount)
-        return false;
-    const ConstraintSource* source = sources.data();
-    const InstanceID* ids = m_Plan->sourceIds.data() + firstSource;
-    // Mostly two: compared without a loop.
-    if (sourceCount == 2)
-        return ((source[0].sourceTransform.GetInstanceID() ^ ids[0]) | (source[1].sourceTransform.GetInstanceID() ^ ids[1])) == 0;
-    for (uint32_t j = 0; j < sourceCount; ++j)
-        if (source[j].sourceTransform.GetInstanceID() != ids[j])
-            return false;
-    return true;
+    return HasSameSourceIds(constraint, m_Plan->sourceIds.data() + firstSource, sourceCount);
 }
 
 bool ConstraintManager::IsPlanCurrent() const
@@ -658,6 +680,7 @@ void ConstraintManager::BuildPlan()
         group.constraints.reserve(constraints.size());
         size_t sourceCount = 0;
         size_t recordCount = 0;
+        group.allTwoSources = true;
         for (ConstraintBehaviour* constraint : constraints)
         {
             const bool position = constraint->IsDerivedFrom(&PositionConstraint::s_TypeRecord);
@@ -665,6 +688,7 @@ void ConstraintManager::BuildPlan()
             group.constraints.push_back(PlannedConstraint { constraint, constraint->GetGameObject().QueryTransform(), firstSourceOf[constraint], sources,
                 uint32_t(sourceCount), position ? kNoRecord : int32_t(recordCount) });
             sourceCount += sources;
+            group.allTwoSources = group.allTwoSources && sources == 2;
             recordCount += position ? 0 : 1;
         }
         group.storage.Allocate(sourceCount);
