@@ -246,9 +246,10 @@ public:
     }
 
 private:
-    // Not a number: no rotation matches before the first is stored.
+    // Not a number: a rotation of these bits, found before the first is stored, is refused by
+    // the finite test of the write.
     Float4 m_Rotation = { __builtin_nanf(""), __builtin_nanf(""), __builtin_nanf(""), __builtin_nanf("") };
-    Float4 m_Stored = { 0.0f, 0.0f, 0.0f, 1.0f };
+    Float4 m_Stored = m_Rotation;
 };
 
 // The write-back of a result that holds only a position: what SetLocalTRSIfChanged does with the
@@ -272,7 +273,7 @@ inline void WritePositionBack(const TransformAccess& target, Float4 position, St
     if (!positionChanged && !rotationChanged)
         return;
     // Tested once a change is found: storing nothing needs no test, and mostly nothing changed.
-    if (!AllFinite(position, scale))
+    if (!AllFinite(position, stored, scale))
         return;
     StoreLocalTRSAndMarkChanged(hierarchy, target.index, position, stored, scale, positionChanged, rotationChanged, false);
     TransformChangeDispatch::QueueChangedHierarchy(hierarchy);

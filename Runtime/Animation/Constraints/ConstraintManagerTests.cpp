@@ -300,6 +300,21 @@ TEST_F(ConstraintManagerTest, EachPositionWriteBackKeepsItsOwnTargetsRotationAnd
     }
 }
 
+TEST_F(ConstraintManagerTest, APositionWriteBackRefusesATargetWhoseRotationIsNotANumber)
+{
+    // The first target of the frame, its rotation quiet not-a-number in every lane: nothing is written.
+    GameObject& owner = Make(Vector3f(0, 0, 0));
+    Follow(owner, { &Make(Vector3f(1, 2, 3)) });
+    const TransformAccess access = owner.QueryTransform()->GetTransformAccess();
+    const float nan = __builtin_nanf("");
+    access.hierarchy->localTransforms[access.index].rotation = Float4 { nan, nan, nan, nan };
+    GetConstraintManager().Update();
+    const TransformTRS& trs = access.hierarchy->localTransforms[access.index];
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_TRUE(std::isnan(trs.rotation[lane])) << "lane " << lane;
+    ExpectPosition(Vector3f(0, 0, 0), Vector3f(trs.position[0], trs.position[1], trs.position[2]));
+}
+
 TEST_F(ConstraintManagerTest, TheManagerOwnsItsPlayerLoopStep)
 {
     PlayerLoopNativeFunction& step = GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepConstraintManagerUpdate];
