@@ -68,6 +68,7 @@ class PositionConstraint : public ConstraintBehaviour
     DECLARE_OBJECT_CLASS(PositionConstraint, ConstraintBehaviour)
 public:
     explicit PositionConstraint(MemLabelId label) : ConstraintBehaviour(label) {}
+    // The offset follows the rest value: the capture reads the rest value with the next four bytes.
     Vector3f m_TranslationAtRest = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_TranslationOffset = Vector3f(0.0f, 0.0f, 0.0f);
 };

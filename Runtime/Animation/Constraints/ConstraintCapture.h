@@ -156,9 +156,18 @@ inline bool IsPlainPositionConstraint(const PositionConstraint& constraint)
     return (constraint.GetEvaluationMode() | int32_t(constraint.IsConstraintLocked())) == 0;
 }
 
+// Load3 of the rest translation as one 16-byte read, lane 3 masked to 0: the offset that follows
+// it in the component gives that lane's bytes.
+inline Float4 TranslationAtRestOf(const PositionConstraint& constraint)
+{
+    Float4 block;
+    __builtin_memcpy(&block, &constraint.m_TranslationAtRest, sizeof(block));
+    return (Float4)((Int4)block & Int4 { -1, -1, -1, 0 });
+}
+
 inline PositionConstraintInputs PlainPositionSettings(const PositionConstraint& constraint, const TransformAccess& target)
 {
-    return PositionConstraintInputs { ConstraintMath::Load3(constraint.m_TranslationAtRest), ConstraintMath::kZero,
+    return PositionConstraintInputs { TranslationAtRestOf(constraint), ConstraintMath::kZero,
         std::clamp(constraint.GetConstraintWeight(), 0.0f, 1.0f), kAllAxes, target };
 }
 }

@@ -446,7 +446,13 @@ inline Float4 EvaluatePosition(const PlannedConstraint& planned, const Transform
     // The common case finished on its own, with its settings known to the compiler.
     if (ConstraintCapture::IsPlainPositionConstraint(constraint))
     {
-        ConstraintMath::FinishPositionConstraint(ConstraintCapture::PlainPositionSettings(constraint, target), weighted, sum, result);
+        const PositionConstraintInputs inputs = ConstraintCapture::PlainPositionSettings(constraint, target);
+        if (!weighted)
+            return inputs.restT;
+        // Its zero offset is not added: that changes only the sign of a zero lane, which the blend
+        // with the rest value drops (x - rest is the same for +0 and -0 but when rest is +0, and
+        // then its product with the weight is a zero whose sum with +0 is +0).
+        ConstraintMath::FinishTranslation(inputs.restT, inputs.weight, inputs.axesT, target, ConstraintMath::PointToParentSpace(target, sum), result);
         return result.position;
     }
     PositionConstraintInputs inputs;
