@@ -447,7 +447,7 @@ inline Float4 EvaluatePosition(const PlannedConstraint& planned, const Transform
     if (ConstraintCapture::IsPlainPositionConstraint(constraint))
     {
         const PositionConstraintInputs inputs = ConstraintCapture::PlainPositionSettings(constraint, target);
-        if (!weighted)
+        if (!weighted) [[unlikely]]
             return inputs.restT;
         // Its zero offset is not added: that changes only the sign of a zero lane, which the blend
         // with the rest value drops (x - rest is the same for +0 and -0 but when rest is +0, and
