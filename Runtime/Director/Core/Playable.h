@@ -135,9 +135,10 @@ public:
     {
         return (m_BaseOperations & kPlayableBaseCanRunInJob) != 0 ? m_MethodTableIndex == 0 : CanRunInJob();
     }
+    bool HasBaseAdvanceTime() const { return (m_BaseOperations & kPlayableBaseAdvanceTime) != 0; }
     void TraversalAdvanceTime(double delta)
     {
-        if ((m_BaseOperations & kPlayableBaseAdvanceTime) != 0)
+        if (HasBaseAdvanceTime())
             AdvanceLocalTime(delta);
         else
             AdvanceTime(delta);
@@ -163,9 +164,9 @@ public:
     }
 
     // Whether an update traversal that reaches the playable from a playing parent has nothing to
-    // do for it but advance its time and go on to its inputs: not yet visited this frame, playing
-    // with no delay and already told so, no behaviour and Playable's own operations of the given
-    // PlayableBaseOperations, ports unchanged and not pass-through.
+    // do for it but advance its time (its own or Playable's) and go on to its inputs: not yet
+    // visited this frame, playing with no delay and already told so, no behaviour and Playable's
+    // own operations of the given PlayableBaseOperations, ports unchanged and not pass-through.
     bool IsPlainUpdateStep(int64_t frameId, uint8_t operations) const
     {
         return m_LastVisitedFrame != frameId && !(m_Delay > 0.0) && m_PlayState != kPlayablePaused
@@ -236,38 +237,43 @@ private:
 
 inline void Playable::AdvanceLocalTime(double delta)
 {
-    m_Flags &= ~(kPlayableWrapped | kPlayableHeldAtEnd);
-    if (!HasFlag(kPlayableTimeSet))
+    // The flags are worked on in a register and stored once.
+    uint32_t flags = m_Flags & ~(kPlayableWrapped | kPlayableHeldAtEnd);
+    if ((flags & kPlayableTimeSet) != 0)
     {
-        const double previous = m_Time;
-        m_PreviousTime = previous;
-        const double next = previous + delta;
-        switch (m_WrapMode)
-        {
-            case kPlayableStopAtEnd:
-                m_Time = next < m_Duration ? next : m_Duration;
-                if (std::fabs(m_Time - m_Duration) <= 1e-30)
-                    m_Flags |= kPlayableReachedEnd;
-                break;
-            case kPlayableLoop:
-                m_Time = next;
-                if (next >= m_Duration)
-                    m_Time = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
-                if (m_Time <= previous)
-                    m_Flags |= kPlayableWrapped;
-                break;
-            case kPlayableHoldAtEnd:
-                m_Time = next > m_Duration ? m_Duration : next;
-                if (m_Time == m_Duration)
-                    m_Flags |= kPlayableHeldAtEnd;
-                break;
-            default:
-                m_Time = next;
-                break;
-        }
+        m_Flags = flags & ~(kPlayableTimeSet | kPlayableAdvancedNormally);
+        return;
     }
-    SetFlag(kPlayableAdvancedNormally, !HasFlag(kPlayableTimeSet));
-    m_Flags &= ~kPlayableTimeSet;
+    const double previous = m_Time;
+    m_PreviousTime = previous;
+    const double next = previous + delta;
+    const double duration = m_Duration;
+    double time;
+    switch (m_WrapMode)
+    {
+        case kPlayableStopAtEnd:
+            time = next < duration ? next : duration;
+            if (std::fabs(time - duration) <= 1e-30)
+                flags |= kPlayableReachedEnd;
+            break;
+        case kPlayableLoop:
+            time = next;
+            if (next >= duration)
+                time = std::fabs(duration) <= 1e-6 ? 0.0 : std::fmod(next, duration);
+            if (time <= previous)
+                flags |= kPlayableWrapped;
+            break;
+        case kPlayableHoldAtEnd:
+            time = next > duration ? duration : next;
+            if (time == duration)
+                flags |= kPlayableHeldAtEnd;
+            break;
+        default:
+            time = next;
+            break;
+    }
+    m_Time = time;
+    m_Flags = flags | kPlayableAdvancedNormally;
 }
 
 template<class T>

@@ -95,8 +95,26 @@ struct InheritedState
 void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot);
 
 // The operations a plain playable must keep from Playable: its job check matters only in a job.
+// Its own time advance may be overridden: the plain step calls it as the full visit would.
 template<bool InJob>
-constexpr uint8_t kPlainOperations = InJob ? uint8_t(kPlayableBaseAll) : uint8_t(kPlayableBasePrepare | kPlayableBaseAdvanceTime);
+constexpr uint8_t kPlainOperations = InJob ? uint8_t(kPlayableBaseCanRunInJob | kPlayableBasePrepare) : uint8_t(kPlayableBasePrepare);
+
+// The time advance of a plain step. An overridden advance may change the playable's ports, which
+// the full visit would report for this frame: so does the plain step.
+__attribute__((always_inline)) inline void PlainAdvanceTime(PlayableVisitContext& context, Playable& playable, double delta)
+{
+    if (playable.HasBaseAdvanceTime())
+    {
+        playable.AdvanceLocalTime(delta);
+        return;
+    }
+    playable.AdvanceTime(delta);
+    if (playable.HasFlag(kPlayablePortsChanged))
+    {
+        context.subtreeChanged = 1;
+        playable.SetFlag(kPlayablePortsChanged, false);
+    }
+}
 
 // The full visit of one input: the shared record written for it, then VisitPlayable. Kept out
 // of line so that the loop over plain inputs stays short.
@@ -157,7 +175,7 @@ __attribute__((always_inline)) inline void VisitInputsBody(PlayableVisitContext&
             continue;
         }
         child.m_LastVisitedFrame = frameId;
-        child.AdvanceLocalTime(context.delta * speed);
+        PlainAdvanceTime(context, child, context.delta * speed);
         const int32_t inputCount = child.GetInputCount();
         if (inputCount == 0)
             continue;
@@ -227,7 +245,7 @@ void VisitRoot(PlayableVisitContext& context, bool& allJobSafe)
     }
     const float speed = float(root.GetSpeed());
     root.m_LastVisitedFrame = int64_t(frame.frameId);
-    root.AdvanceLocalTime(context.delta * speed);
+    PlainAdvanceTime(context, root, context.delta * speed);
     frame.rootTime = root.GetTime();
     frame.weight = frame.inputWeight = context.inputWeight;
     frame.effectiveParentDelay = 0.0;
