@@ -248,29 +248,30 @@ inline void Playable::AdvanceLocalTime(double delta)
     m_PreviousTime = previous;
     const double next = previous + delta;
     const double duration = m_Duration;
-    double time;
-    switch (m_WrapMode)
+    const int32_t wrapMode = m_WrapMode;
+    double time = next;
+    // StopAtEnd, the default, is tested first. Its time never passes the duration, so the
+    // distance to the end needs no absolute value.
+    if (wrapMode == kPlayableStopAtEnd)
     {
-        case kPlayableStopAtEnd:
-            time = next < duration ? next : duration;
-            if (std::fabs(time - duration) <= 1e-30)
-                flags |= kPlayableReachedEnd;
-            break;
-        case kPlayableLoop:
-            time = next;
-            if (next >= duration)
-                time = std::fabs(duration) <= 1e-6 ? 0.0 : std::fmod(next, duration);
-            if (time <= previous)
-                flags |= kPlayableWrapped;
-            break;
-        case kPlayableHoldAtEnd:
-            time = next > duration ? duration : next;
-            if (time == duration)
-                flags |= kPlayableHeldAtEnd;
-            break;
-        default:
-            time = next;
-            break;
+        if (!(next < duration))
+            time = duration;
+        if (duration - time <= 1e-30)
+            flags |= kPlayableReachedEnd;
+    }
+    else if (wrapMode == kPlayableLoop)
+    {
+        if (next >= duration)
+            time = std::fabs(duration) <= 1e-6 ? 0.0 : std::fmod(next, duration);
+        if (time <= previous)
+            flags |= kPlayableWrapped;
+    }
+    else if (wrapMode == kPlayableHoldAtEnd)
+    {
+        if (next > duration)
+            time = duration;
+        if (time == duration)
+            flags |= kPlayableHeldAtEnd;
     }
     m_Time = time;
     m_Flags = flags | kPlayableAdvancedNormally;
