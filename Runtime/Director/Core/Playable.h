@@ -73,7 +73,8 @@ public:
     virtual void* GetSubclassData() { return this + 1; }
     virtual void OnPlayStateChanged(int32_t) {}
     virtual void Destroy();
-    virtual void AdvanceTime(double delta);
+    // Inline, so that an override that adds to it keeps the advance in its own body.
+    virtual void AdvanceTime(double delta) { AdvanceLocalTime(delta); }
     virtual bool SetInput(Playable* source, int32_t inputIndex, int32_t sourcePort);
     virtual bool SetOutput(Playable* destination, int32_t outputIndex);
     virtual void DisconnectInput(int32_t index);
