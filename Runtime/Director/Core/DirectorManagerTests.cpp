@@ -706,18 +706,22 @@ TEST_F(DirectorTest, OverriddenTimeAdvanceUnderPlainParentsKeepsWhatTheFullVisit
     PlainPlayable* mixer = graph->CreatePlayable<PlainPlayable>();
     AdvanceRecordingPlayable* clip = graph->CreatePlayable<AdvanceRecordingPlayable>();
     FrameRecordingPlayable* leaf = graph->CreatePlayable<FrameRecordingPlayable>();
+    Playable* const chain[] = { root, mixer, clip, leaf };
+    for (int32_t link = 1; link < 4; ++link)
+        ASSERT_TRUE(PlayableGraph::Connect(chain[link], 0, chain[link - 1], -1));
     mixer->SetSpeed(2.0);
     clip->SetSpeed(1.5);
-    ASSERT_TRUE(PlayableGraph::Connect(mixer, 0, root, -1));
-    ASSERT_TRUE(PlayableGraph::Connect(clip, 0, mixer, -1));
-    ASSERT_TRUE(PlayableGraph::Connect(leaf, 0, clip, -1));
     mixer->SetInputWeight(0, 0.5f);
     clip->SetInputWeight(0, 0.25f);
-    for (int32_t frame = 1; frame <= 3; ++frame)
-    {
+    // One update frame with the output's change mark cleared first.
+    const auto update = [&] {
         ++graph->m_FrameId;
         output->m_SourceChanged = 0;
         graph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+    };
+    for (int32_t frame = 1; frame <= 3; ++frame)
+    {
+        update();
         ASSERT_EQ(int32_t(clip->deltas.size()), frame);
         EXPECT_NEAR(clip->deltas.back(), 0.3, 1e-6);
         EXPECT_NEAR(clip->GetTime(), 0.3 * frame, 1e-6);
@@ -731,15 +735,11 @@ TEST_F(DirectorTest, OverriddenTimeAdvanceUnderPlainParentsKeepsWhatTheFullVisit
 
     RecordingPlayable* added = graph->CreatePlayable<RecordingPlayable>();
     clip->pendingInput = added;
-    ++graph->m_FrameId;
-    output->m_SourceChanged = 0;
-    graph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+    update();
     EXPECT_EQ(output->m_SourceChanged, 1);
     EXPECT_EQ(added->prepareFrameCalls, 1);
     EXPECT_FALSE(clip->HasFlag(kPlayablePortsChanged));
-    ++graph->m_FrameId;
-    output->m_SourceChanged = 0;
-    graph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+    update();
     EXPECT_EQ(output->m_SourceChanged, 0);
     EXPECT_EQ(int32_t(clip->deltas.size()), 5);
 }
