@@ -239,6 +239,11 @@ void Playable::Destroy()
     m_HandleNode = nullptr;
 }
 
+void Playable::AdvanceTime(double delta)
+{
+    AdvanceLocalTime(delta);
+}
+
 bool Playable::SetInput(Playable* source, int32_t inputIndex, int32_t sourcePort)
 {
     if (sourcePort == -1)

@@ -73,8 +73,7 @@ public:
     virtual void* GetSubclassData() { return this + 1; }
     virtual void OnPlayStateChanged(int32_t) {}
     virtual void Destroy();
-    // Inline, so that an override that adds to it keeps the advance in its own body.
-    virtual void AdvanceTime(double delta) { AdvanceLocalTime(delta); }
+    virtual void AdvanceTime(double delta);
     virtual bool SetInput(Playable* source, int32_t inputIndex, int32_t sourcePort);
     virtual bool SetOutput(Playable* destination, int32_t outputIndex);
     virtual void DisconnectInput(int32_t index);
@@ -136,10 +135,9 @@ public:
     {
         return (m_BaseOperations & kPlayableBaseCanRunInJob) != 0 ? m_MethodTableIndex == 0 : CanRunInJob();
     }
-    bool HasBaseAdvanceTime() const { return (m_BaseOperations & kPlayableBaseAdvanceTime) != 0; }
     void TraversalAdvanceTime(double delta)
     {
-        if (HasBaseAdvanceTime())
+        if ((m_BaseOperations & kPlayableBaseAdvanceTime) != 0)
             AdvanceLocalTime(delta);
         else
             AdvanceTime(delta);
@@ -165,9 +163,9 @@ public:
     }
 
     // Whether an update traversal that reaches the playable from a playing parent has nothing to
-    // do for it but advance its time (its own or Playable's) and go on to its inputs: not yet
-    // visited this frame, playing with no delay and already told so, no behaviour and Playable's
-    // own operations of the given PlayableBaseOperations, ports unchanged and not pass-through.
+    // do for it but advance its time and go on to its inputs: not yet visited this frame, playing
+    // with no delay and already told so, no behaviour and Playable's own operations of the given
+    // PlayableBaseOperations, ports unchanged and not pass-through.
     bool IsPlainUpdateStep(int64_t frameId, uint8_t operations) const
     {
         return m_LastVisitedFrame != frameId && !(m_Delay > 0.0) && m_PlayState != kPlayablePaused
@@ -238,44 +236,38 @@ private:
 
 inline void Playable::AdvanceLocalTime(double delta)
 {
-    // The flags are worked on in a register and stored once.
-    uint32_t flags = m_Flags & ~(kPlayableWrapped | kPlayableHeldAtEnd);
-    if ((flags & kPlayableTimeSet) != 0)
+    m_Flags &= ~(kPlayableWrapped | kPlayableHeldAtEnd);
+    if (!HasFlag(kPlayableTimeSet))
     {
-        m_Flags = flags & ~(kPlayableTimeSet | kPlayableAdvancedNormally);
-        return;
+        const double previous = m_Time;
+        m_PreviousTime = previous;
+        const double next = previous + delta;
+        switch (m_WrapMode)
+        {
+            case kPlayableStopAtEnd:
+                m_Time = next < m_Duration ? next : m_Duration;
+                if (std::fabs(m_Time - m_Duration) <= 1e-30)
+                    m_Flags |= kPlayableReachedEnd;
+                break;
+            case kPlayableLoop:
+                m_Time = next;
+                if (next >= m_Duration)
+                    m_Time = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
+                if (m_Time <= previous)
+                    m_Flags |= kPlayableWrapped;
+                break;
+            case kPlayableHoldAtEnd:
+                m_Time = next > m_Duration ? m_Duration : next;
+                if (m_Time == m_Duration)
+                    m_Flags |= kPlayableHeldAtEnd;
+                break;
+            default:
+                m_Time = next;
+                break;
+        }
     }
-    const double previous = m_Time;
-    m_PreviousTime = previous;
-    const double next = previous + delta;
-    const double duration = m_Duration;
-    const int32_t wrapMode = m_WrapMode;
-    double time = next;
-    // StopAtEnd, the default, is tested first. Its time never passes the duration, so the
-    // distance to the end needs no absolute value.
-    if (wrapMode == kPlayableStopAtEnd)
-    {
-        if (!(next < duration))
-            time = duration;
-        if (duration - time <= 1e-30)
-            flags |= kPlayableReachedEnd;
-    }
-    else if (wrapMode == kPlayableLoop)
-    {
-        if (next >= duration)
-            time = std::fabs(duration) <= 1e-6 ? 0.0 : std::fmod(next, duration);
-        if (time <= previous)
-            flags |= kPlayableWrapped;
-    }
-    else if (wrapMode == kPlayableHoldAtEnd)
-    {
-        if (next > duration)
-            time = duration;
-        if (time == duration)
-            flags |= kPlayableHeldAtEnd;
-    }
-    m_Time = time;
-    m_Flags = flags | kPlayableAdvancedNormally;
+    SetFlag(kPlayableAdvancedNormally, !HasFlag(kPlayableTimeSet));
+    m_Flags &= ~kPlayableTimeSet;
 }
 
 template<class T>
