@@ -674,4 +674,73 @@ TEST_F(DirectorTest, PlainSourceIsSteppedWithTheRestOfItsOutput)
     PlayableGraph* mainGraph = NewGraph();
     CheckPlainRoot<MainThreadPlainPlayable>(*mainGraph, *mainGraph->CreateOutput<RecordingOutput>());
 }
+
+// A playable whose own time advance records each call and may connect a new input from inside it.
+class AdvanceRecordingPlayable : public Playable
+{
+public:
+    AdvanceRecordingPlayable() : Playable(kPlayableOutputKindAny) {}
+    void AdvanceTime(double delta) override
+    {
+        deltas.push_back(delta);
+        if (pendingInput != nullptr)
+        {
+            PlayableGraph::Connect(pendingInput, 0, this, -1);
+            pendingInput = nullptr;
+        }
+        Playable::AdvanceTime(delta);
+    }
+
+    std::vector<double> deltas;
+    Playable* pendingInput = nullptr;
+};
+
+// A playable that only overrides its time advance is stepped like a plain one from the second
+// frame on: its override still gets every frame's scaled delta, the playables below see the same
+// record, and an input it connects while advancing is reported and prepared in that same frame.
+TEST_F(DirectorTest, OverriddenTimeAdvanceUnderPlainParentsKeepsWhatTheFullVisitGives)
+{
+    PlayableGraph* graph = nullptr;
+    RecordingOutput* output = nullptr;
+    RecordingPlayable* root = NewRootedGraph(graph, output);
+    PlainPlayable* mixer = graph->CreatePlayable<PlainPlayable>();
+    AdvanceRecordingPlayable* clip = graph->CreatePlayable<AdvanceRecordingPlayable>();
+    FrameRecordingPlayable* leaf = graph->CreatePlayable<FrameRecordingPlayable>();
+    Playable* const chain[] = { root, mixer, clip, leaf };
+    for (int32_t link = 1; link < 4; ++link)
+        ASSERT_TRUE(PlayableGraph::Connect(chain[link], 0, chain[link - 1], -1));
+    mixer->SetSpeed(2.0);
+    clip->SetSpeed(1.5);
+    mixer->SetInputWeight(0, 0.5f);
+    clip->SetInputWeight(0, 0.25f);
+    // One update frame with the output's change mark cleared first.
+    const auto update = [&] {
+        ++graph->m_FrameId;
+        output->m_SourceChanged = 0;
+        graph->PrepareFrame(kFrameUpdate, 0, 0, false, 0.1);
+    };
+    for (int32_t frame = 1; frame <= 3; ++frame)
+    {
+        update();
+        ASSERT_EQ(int32_t(clip->deltas.size()), frame);
+        EXPECT_NEAR(clip->deltas.back(), 0.3, 1e-6);
+        EXPECT_NEAR(clip->GetTime(), 0.3 * frame, 1e-6);
+        EXPECT_TRUE(clip->HasFlag(kPlayableAdvancedNormally));
+        EXPECT_NEAR(leaf->GetTime(), 0.3 * frame, 1e-6);
+        EXPECT_EQ(leaf->lastParent, clip);
+        EXPECT_FLOAT_EQ(leaf->lastFrame.weight, 0.5f * 0.25f);
+        EXPECT_FLOAT_EQ(leaf->lastFrame.parentSpeed, 3.0f);
+        EXPECT_EQ(output->m_SourceChanged, frame == 1 ? 1 : 0);
+    }
+
+    RecordingPlayable* added = graph->CreatePlayable<RecordingPlayable>();
+    clip->pendingInput = added;
+    update();
+    EXPECT_EQ(output->m_SourceChanged, 1);
+    EXPECT_EQ(added->prepareFrameCalls, 1);
+    EXPECT_FALSE(clip->HasFlag(kPlayablePortsChanged));
+    update();
+    EXPECT_EQ(output->m_SourceChanged, 0);
+    EXPECT_EQ(int32_t(clip->deltas.size()), 5);
+}
 }

@@ -99,12 +99,17 @@ float Playable::GetInputWeight(int32_t index) const
 
 void Playable::PrepareData(PlayableVisitContext& context)
 {
+    if (m_MethodTableIndex == 0)
+        return;
     InvokeBehaviour(kPlayableMethodPrepareData, &context, context.delta);
 }
 
 void Playable::PrepareFrame(PlayableVisitContext& context)
 {
-    if (m_MethodTableIndex != 0 && m_PropertyEvaluator != nullptr)
+    // A native playable has neither a behaviour nor animated fields.
+    if (m_MethodTableIndex == 0)
+        return;
+    if (m_PropertyEvaluator != nullptr)
         m_PropertyEvaluator->Evaluate(GetBehaviourObject(), float(m_Time));
     InvokeBehaviour(kPlayableMethodPrepareFrame, &context, context.delta);
 }

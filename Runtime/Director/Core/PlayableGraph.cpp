@@ -98,6 +98,26 @@ void VisitPlayable(PlayableVisitContext& context, bool& allJobSafe, bool isRoot)
 template<bool InJob>
 constexpr uint8_t kPlainOperations = InJob ? uint8_t(kPlayableBaseAll) : uint8_t(kPlayableBasePrepare | kPlayableBaseAdvanceTime);
 
+// Whether a playable that is not plain is so but for its own time advance: the plain step then
+// calls the override, as the full visit would, instead of Playable's advance.
+template<bool InJob>
+bool IsPlainButForTimeAdvance(const Playable& playable, int64_t frameId)
+{
+    return playable.IsPlainUpdateStep(frameId, kPlainOperations<InJob> & ~kPlayableBaseAdvanceTime);
+}
+
+// The overridden time advance of a plain step. It may change the playable's ports, which the
+// full visit would report for this frame: so does the plain step.
+void AdvanceOverriddenTime(PlayableVisitContext& context, Playable& playable, double delta)
+{
+    playable.AdvanceTime(delta);
+    if (playable.HasFlag(kPlayablePortsChanged))
+    {
+        context.subtreeChanged = 1;
+        playable.SetFlag(kPlayablePortsChanged, false);
+    }
+}
+
 // The full visit of one input: the shared record written for it, then VisitPlayable. Kept out
 // of line so that the loop over plain inputs stays short.
 __attribute__((noinline)) void VisitInputFully(PlayableVisitContext& context, bool& allJobSafe, Playable& playable, const InheritedState& inherited, const PlayableInput& input, float speed)
@@ -151,13 +171,17 @@ __attribute__((always_inline)) inline void VisitInputsBody(PlayableVisitContext&
             continue;
         Playable& child = *input.source;
         const float speed = inherited.speed * float(child.GetSpeed());
-        if (!((!InJob || allJobSafe) && child.IsPlainUpdateStep(frameId, kPlainOperations<InJob>)))
+        const bool plain = (!InJob || allJobSafe) && child.IsPlainUpdateStep(frameId, kPlainOperations<InJob>);
+        if (!plain && !((!InJob || allJobSafe) && IsPlainButForTimeAdvance<InJob>(child, frameId)))
         {
             VisitInputFully(context, allJobSafe, playable, inherited, input, speed);
             continue;
         }
         child.m_LastVisitedFrame = frameId;
-        child.AdvanceLocalTime(context.delta * speed);
+        if (plain)
+            child.AdvanceLocalTime(context.delta * speed);
+        else
+            AdvanceOverriddenTime(context, child, context.delta * speed);
         const int32_t inputCount = child.GetInputCount();
         if (inputCount == 0)
             continue;
@@ -219,15 +243,20 @@ void VisitRoot(PlayableVisitContext& context, bool& allJobSafe)
 {
     Playable& root = *context.playable;
     FrameData& frame = *context.frame;
-    if (frame.evaluationType != kFrameUpdate || frame.effectivePlayState != kPlayablePlaying
-        || !root.IsPlainUpdateStep(int64_t(frame.frameId), kPlainOperations<InJob>))
+    const int64_t frameId = int64_t(frame.frameId);
+    const bool update = frame.evaluationType == kFrameUpdate && frame.effectivePlayState == kPlayablePlaying;
+    const bool plain = update && root.IsPlainUpdateStep(frameId, kPlainOperations<InJob>);
+    if (!plain && !(update && IsPlainButForTimeAdvance<InJob>(root, frameId)))
     {
         VisitPlayable(context, allJobSafe, true);
         return;
     }
     const float speed = float(root.GetSpeed());
-    root.m_LastVisitedFrame = int64_t(frame.frameId);
-    root.AdvanceLocalTime(context.delta * speed);
+    root.m_LastVisitedFrame = frameId;
+    if (plain)
+        root.AdvanceLocalTime(context.delta * speed);
+    else
+        AdvanceOverriddenTime(context, root, context.delta * speed);
     frame.rootTime = root.GetTime();
     frame.weight = frame.inputWeight = context.inputWeight;
     frame.effectiveParentDelay = 0.0;
