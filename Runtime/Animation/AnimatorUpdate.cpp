@@ -419,10 +419,11 @@ struct AnimatorUpdate
         if (animator.IsInitializedWithBindings() && !handled && animator.m_ApplyRootMotion && animator.m_AvatarData.m_Input->m_RootPoseValid)
             ApplyBuiltinRootMotion(animator);
         // The root's own curves, unless a script or behaviour moved it; root motion owns its position and rotation.
-        Transform* root = animator.GetTransform();
-        if (animator.IsInitializedWithBindings() && !handled && root != nullptr && animator.m_AvatarData.m_Pass.m_Values != nullptr
+        // The transform is looked up last: most animators have no root curves.
+        if (animator.IsInitializedWithBindings() && !handled && animator.m_AvatarData.m_Pass.m_Values != nullptr
             && HasRootTransformValues(*animator.m_BoundSet, animator.m_ApplyRootMotion))
-            WriteRootTransformValues(*animator.m_BoundSet, *animator.m_AvatarData.m_Pass.m_Values, *root, animator.m_ApplyRootMotion, extraMask != 0);
+            if (Transform* root = animator.GetTransform())
+                WriteRootTransformValues(*animator.m_BoundSet, *animator.m_AvatarData.m_Pass.m_Values, *root, animator.m_ApplyRootMotion, extraMask != 0);
         animator.m_StateFlags &= uint8_t(~kAnimatorInRootMotion);
     }
 

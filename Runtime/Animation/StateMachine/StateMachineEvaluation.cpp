@@ -98,10 +98,15 @@ float EvaluateStateMotions(const StateConstant& state, const StateMachineInput& 
     for (uint32_t i = 0; i < workspace.m_MotionSetCount; ++i)
     {
         AnimationBlendTreePlayable* tree = SlotTree(MixerAt(output, i), slot);
-        if (tree != nullptr)
-            for (int32_t k = 0; k < tree->GetInputCount(); ++k)
-                tree->SetInputWeight(k, 0.0f);
         const BlendTreeConstant* blendTree = GetStateBlendTree(state, i);
+        if (tree != nullptr)
+        {
+            // The weighing below clears the active clip inputs itself; only the rest is cleared here.
+            const bool weighs = blendTree != nullptr && workspace.m_MotionSets[i].m_BlendTreeOutput != nullptr && workspace.m_MotionSets[i].m_BlendTreeWorkspace != nullptr;
+            const int32_t cleared = weighs ? std::clamp(tree->m_ActiveChildren, 0, std::max(tree->GetInputCount() - 1, 0)) : 0;
+            for (int32_t k = cleared; k < tree->GetInputCount(); ++k)
+                tree->SetInputWeight(k, 0.0f);
+        }
         if (blendTree == nullptr)
             continue;
         StateMachineMotionSet& set = workspace.m_MotionSets[i];
