@@ -61,11 +61,6 @@ void SetPoseSlot(AnimationStateMachineMixerPlayable& mixer, int32_t value)
     mixer.m_PoseSlot = value % 3;
 }
 
-AnimationPlayable* GetStateInput(const AnimationStateMachineMixerPlayable& mixer, bool current)
-{
-    return InputAt(mixer, current ? 0 : 1);
-}
-
 AnimationPlayable* GetPoseInput(const AnimationStateMachineMixerPlayable& mixer)
 {
     return InputAt(mixer, mixer.m_PoseSlot);

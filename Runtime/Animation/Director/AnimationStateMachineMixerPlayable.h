@@ -20,8 +20,16 @@ public:
 
 AnimationStateMachineMixerPlayable* CreateStateMachineMixerPlayable(PlayableGraph& graph, int32_t outputKind = 0);
 void SetPoseSlot(AnimationStateMachineMixerPlayable& mixer, int32_t value);
-// The current (input 0) or the next state (input 1).
-AnimationPlayable* GetStateInput(const AnimationStateMachineMixerPlayable& mixer, bool current);
+// The current (input 0) or the next state (input 1). Inline: the state machine asks for it
+// several times a frame.
+inline AnimationPlayable* GetStateInput(const AnimationStateMachineMixerPlayable& mixer, bool current)
+{
+    const int32_t index = current ? 0 : 1;
+    if (index >= mixer.GetInputCount())
+        return nullptr;
+    Playable* source = mixer.GetInput(index).source;
+    return source != nullptr && source->GetOutputKind() == 0 ? static_cast<AnimationPlayable*>(source) : nullptr;
+}
 AnimationPlayable* GetPoseInput(const AnimationStateMachineMixerPlayable& mixer);
 // Holds the pose of the interrupted transition at input 0, the interrupted state moving to 2; the
 // pose playable reports flags from then on.
