@@ -17,7 +17,9 @@ void PerThreadHeapStatistics::GrowBeyondCredit(ThreadRecord& record, int64_t byt
     int64_t pooled = m_PooledCredit.load(std::memory_order_relaxed);
     while (pooled >= need)
     {
-        int64_t taken = need + (pooled - need < kCreditRefill ? pooled - need : kCreditRefill);
+        // A share of what is spare, so that the other threads still find some in the pool.
+        int64_t spare = (pooled - need) / kCreditShare;
+        int64_t taken = need + (spare < kCreditRefill ? spare : kCreditRefill);
         if (m_PooledCredit.compare_exchange_weak(pooled, pooled - taken, std::memory_order_relaxed))
         {
             record.creditEpoch.store(epoch, std::memory_order_relaxed);

@@ -28,9 +28,12 @@ public:
     uint64_t GetPeakAllocatedBytes() const;
 
 private:
-    // How much credit a thread takes from the pool beyond its need, and how much it may hold
-    // before it gives the excess back.
+    // How much credit a thread takes from the pool beyond its need (at most this share of what is
+    // spare, so that with many threads the pool does not run dry while the headroom sits in the
+    // others' credit, which would make every thread recount), and how much it may hold before it
+    // gives the excess back.
     static constexpr int64_t kCreditRefill = 256 * 1024;
+    static constexpr int64_t kCreditShare = 8;
     static constexpr int64_t kCreditLimit = 1024 * 1024;
 
     struct alignas(64) ThreadRecord
