@@ -192,12 +192,6 @@ inline bool AllFinite(Float4 position, Float4 rotation, Float4 scale)
     return !AnyLaneSet(((position - position) + (rotation - rotation) + (scale - scale)) != zero);
 }
 
-inline bool AllFinite(Float4 position, Float4 scale)
-{
-    const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
-    return !AnyLaneSet(((position - position) + (scale - scale)) != zero);
-}
-
 // The rotation as stored: normalized, the identity when too short.
 inline Float4 NormalizedForStore(Float4 rotation)
 {
