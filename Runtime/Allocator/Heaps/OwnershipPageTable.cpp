@@ -29,6 +29,7 @@ std::atomic<uint64_t> s_NextTableId{1};
 }
 
 thread_local constinit WindowCacheEntry OwnershipPageTableDetail::t_WindowCache[kWindowCacheEntries] = {};
+thread_local constinit LeafCache OwnershipPageTableDetail::t_LeafCache[kWindowCacheEntries] = {};
 
 struct OwnershipPageTable::RootNode
 {
@@ -40,7 +41,7 @@ struct OwnershipPageTable::Path
 {
     explicit Path(const void* pointer)
     {
-        uint64_t address = reinterpret_cast<uintptr_t>(pointer);
+        address = reinterpret_cast<uintptr_t>(pointer);
         window = address >> 25;
         upperHalf = static_cast<uint32_t>(address >> 32);
         serving = ServingState(address);
@@ -51,6 +52,7 @@ struct OwnershipPageTable::Path
         bit = uint64_t(1) << ((address >> 4) & 31);
     }
 
+    uint64_t address;
     uint64_t window;  // the 32 MiB stretch a second-level node covers
     uint32_t upperHalf;
     uint64_t serving;  // the state of a leaf serving the stretch, without count and incarnation
@@ -187,22 +189,38 @@ OwnershipPageTable::LeafNode* OwnershipPageTable::LeafUnder(const SecondNode* se
 // Without the lock, the leaf found may have been retired or serve another stretch by the time it
 // is read; its words and state tell. A block marked for the whole call is always found, because
 // the nodes on its path cannot leave the tree meanwhile. Nodes are never freed while the table
-// lives, so a remembered window is safe to read; when it leads to no leaf serving the stretch,
-// the tree is walked from its region.
+// lives, so a remembered leaf or window is safe to read; when neither leads to a leaf serving the
+// stretch, the tree is walked from its region.
 OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) const
 {
+    if (LeafNode* leaf = FindRememberedLeaf(path.address, path.serving))
+        return leaf;
     WindowCacheEntry& cached = t_WindowCache[m_Id % kWindowCacheEntries];
+    LeafNode* leaf = nullptr;
     if (cached.tableId == m_Id && cached.window == path.window)
+        leaf = LeafUnder(static_cast<const SecondNode*>(cached.second), path);
+    if (leaf == nullptr || !Serves(leaf->state.load(std::memory_order_acquire), path.serving))
     {
-        LeafNode* leaf = LeafUnder(static_cast<const SecondNode*>(cached.second), path);
-        if (leaf != nullptr && Serves(leaf->state.load(std::memory_order_acquire), path.serving))
-            return leaf;
+        SecondNode* second = FindWindow(path);
+        if (second == nullptr)
+            return nullptr;
+        cached = { m_Id, path.window, second };
+        leaf = LeafUnder(second, path);
     }
-    SecondNode* second = FindWindow(path);
-    if (second == nullptr)
-        return nullptr;
-    cached = { m_Id, path.window, second };
-    return LeafUnder(second, path);
+    if (leaf != nullptr)
+        RememberLeaf(path.address, leaf);
+    return leaf;
+}
+
+void OwnershipPageTable::RememberLeaf(uint64_t address, LeafNode* leaf) const
+{
+    LeafCache& cache = t_LeafCache[m_Id % kWindowCacheEntries];
+    if (cache.tableId != m_Id)
+    {
+        memset(cache.leaves, 0, sizeof(cache.leaves));
+        cache.tableId = m_Id;
+    }
+    cache.leaves[LeafCacheIndex(address)] = leaf;
 }
 
 // The remembered window did not serve: the whole walk, then the lock.

@@ -16,8 +16,9 @@
 // lock; only making or releasing a node, and so claiming or giving back a region, takes the
 // table's lock. Each mark word carries its leaf's incarnation, and the leaf's state word names the
 // stretch that incarnation serves, so an update that succeeds landed on a leaf serving its address.
-// Each thread remembers the last 32 MiB window it found for a few tables, so most updates walk
-// only the last two levels; the leaf's state tells when a remembered window went stale.
+// Each thread remembers, for a few tables, the leaves it last found and the last 32 MiB window, so
+// most updates read one remembered leaf and the rest walk only the last two levels; the leaf's
+// state tells when what a thread remembers went stale.
 //
 // A node is part of the tree, for the node bytes, exactly while it holds something (a leaf a mark
 // or a detached mark, an inner node such a leaf); the bytes are counted when read. An emptied leaf
@@ -83,6 +84,7 @@ private:
     };
 
     LeafNode* FindRememberedLeaf(uint64_t address, uint64_t serving) const;
+    void RememberLeaf(uint64_t address, LeafNode* leaf) const;
     MarkResult MarkSlow(const void* pointer);
     bool ClearSlow(const void* pointer);
     int FindRegion(uint32_t upperHalf) const;
@@ -149,6 +151,23 @@ struct WindowCacheEntry
 constexpr uint64_t kWindowCacheEntries = 4;
 extern thread_local constinit WindowCacheEntry t_WindowCache[kWindowCacheEntries];
 
+// The leaves a thread last found for a table, one per 8 KiB stretch, direct mapped over 4 MiB of
+// address space, beside the table's window cache entry: most updates then read one entry and the
+// leaf. An entry is only a hint, as a remembered window is: a leaf retired or serving another
+// stretch since shows it in its state. Emptied when the table's entry passes to another table.
+constexpr uint64_t kLeafCacheEntries = 512;
+struct LeafCache
+{
+    uint64_t tableId;
+    const void* leaves[kLeafCacheEntries];
+};
+extern thread_local constinit LeafCache t_LeafCache[kWindowCacheEntries];
+
+inline uint64_t LeafCacheIndex(uint64_t address)
+{
+    return (address >> 13) % kLeafCacheEntries;
+}
+
 inline uint64_t ServingState(uint64_t address)
 {
     return (address & kStretchBits) | kServing;
@@ -187,18 +206,15 @@ struct OwnershipPageTable::SecondNode
     std::atomic<ThirdNode*> children[128];
 };
 
-// The leaf serving the address when the thread's remembered window leads to it; else null, and
-// the caller walks the tree.
+// The leaf serving the address when the thread remembers it; else null, and the caller walks the
+// tree.
 inline OwnershipPageTable::LeafNode* OwnershipPageTable::FindRememberedLeaf(uint64_t address, uint64_t serving) const
 {
     using namespace OwnershipPageTableDetail;
-    const WindowCacheEntry& cached = t_WindowCache[m_Id % kWindowCacheEntries];
-    if (cached.tableId != m_Id || cached.window != address >> 25)
+    const LeafCache& cache = t_LeafCache[m_Id % kWindowCacheEntries];
+    if (cache.tableId != m_Id)
         return nullptr;
-    const ThirdNode* third = static_cast<const SecondNode*>(cached.second)->children[(address >> 18) & 127].load(std::memory_order_acquire);
-    if (third == nullptr)
-        return nullptr;
-    LeafNode* leaf = third->children[(address >> 13) & 31].load(std::memory_order_acquire);
+    LeafNode* leaf = static_cast<LeafNode*>(const_cast<void*>(cache.leaves[LeafCacheIndex(address)]));
     if (leaf == nullptr || !Serves(leaf->state.load(std::memory_order_acquire), serving))
         return nullptr;
     return leaf;

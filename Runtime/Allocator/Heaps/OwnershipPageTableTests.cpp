@@ -246,3 +246,33 @@ TEST(OwnershipPageTable, RememberedWindowsNeverAnswerForAnotherTableOrWindow)
     EXPECT_TRUE(table.Clear(At(kSweepingWindow)));
     EXPECT_EQ(table.GetNodeBytes(), 0u);
 }
+
+// Each thread also remembers the leaves it last found, by stretch. A remembered leaf that a sweep
+// retired and handed to another stretch in the same cache entry (4 MiB away) must answer only for
+// that stretch.
+TEST(OwnershipPageTable, RememberedLeavesNeverAnswerForAnotherStretch)
+{
+    OwnershipPageTable table;
+    constexpr uint64_t kStretch = 8 * 1024;
+    const void* old = At(0x4000'0000);
+    const void* sameEntry = At(0x4000'0000 + 4 * 1024 * 1024);
+    ASSERT_EQ(table.Mark(old), OwnershipPageTable::kMarked);
+    ASSERT_TRUE(table.Clear(old));
+    // 511 leaves that stay in use: the next new leaf sweeps, and only the old one is idle.
+    for (uint64_t leaf = 1; leaf < 512; ++leaf)
+        ASSERT_EQ(table.Mark(At(0x5000'0000 + leaf * kStretch)), OwnershipPageTable::kMarked);
+    ASSERT_EQ(table.Mark(sameEntry), OwnershipPageTable::kMarked);
+
+    EXPECT_FALSE(table.IsMarked(old));
+    EXPECT_FALSE(table.Clear(old));
+    EXPECT_TRUE(table.IsMarked(sameEntry));
+    ASSERT_EQ(table.Mark(old), OwnershipPageTable::kMarked);
+    EXPECT_TRUE(table.IsMarked(old));
+    EXPECT_TRUE(table.Clear(sameEntry));
+    EXPECT_FALSE(table.IsMarked(sameEntry));
+    EXPECT_TRUE(table.IsMarked(old));
+    EXPECT_TRUE(table.Clear(old));
+    for (uint64_t leaf = 1; leaf < 512; ++leaf)
+        ASSERT_TRUE(table.Clear(At(0x5000'0000 + leaf * kStretch)));
+    EXPECT_EQ(table.GetNodeBytes(), 0u);
+}
