@@ -23,6 +23,13 @@ inline int GetAllocatorThreadSlot()
     return slot >= 0 ? slot : AllocatorThreadSlotDetail::AssignSlot();
 }
 
+// The calling thread's own slot, or a value past the last own slot while it has none yet or uses
+// the shared one: then the caller takes the ScopedAllocatorThreadSlot path, which assigns or locks.
+inline unsigned PeekOwnAllocatorThreadSlot()
+{
+    return static_cast<unsigned>(AllocatorThreadSlotDetail::t_Slot);
+}
+
 // One past the highest slot any thread has held: records from there on were never written.
 int GetAllocatorThreadSlotsUsed();
 

@@ -405,16 +405,24 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
         label = kMemTempOverflow;
     }
 
+    // Temporary labels free through their allocator, which reports a pointer it does not own.
+    if (!IsTemporaryLabel(label))
+    {
+        if (DefaultHeap* heap = GetDefaultHeap(label))
+        {
+            if (!heap->TryDeallocate(pointer))
+                DeallocateUnknownOwner(pointer);
+            return;
+        }
+    }
     BaseAllocator* allocator = GetAllocator(label);
     if (IsTemporaryLabel(label) && allocator != nullptr)
     {
         allocator->Deallocate(pointer);
         return;
     }
-    DefaultHeap* heap = GetDefaultHeap(label);
-    if (heap != nullptr ? heap->TryDeallocate(pointer) : allocator != nullptr && allocator->TryDeallocate(pointer))
-        return;
-    DeallocateUnknownOwner(pointer);
+    if (allocator == nullptr || !allocator->TryDeallocate(pointer))
+        DeallocateUnknownOwner(pointer);
 }
 
 void MemoryManager::DeallocateUnknownOwner(void* pointer)

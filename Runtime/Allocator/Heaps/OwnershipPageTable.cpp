@@ -193,10 +193,11 @@ OwnershipPageTable::LeafNode* OwnershipPageTable::LeafUnder(const SecondNode* se
 // stretch, the tree is walked from its region.
 OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) const
 {
-    if (LeafNode* leaf = FindRememberedLeaf(path.address, path.serving))
+    LeafNode* leaf = RememberedLeaf(path.address);
+    if (leaf != nullptr && Serves(leaf->state.load(std::memory_order_acquire), path.serving))
         return leaf;
     WindowCacheEntry& cached = t_WindowCache[m_Id % kWindowCacheEntries];
-    LeafNode* leaf = nullptr;
+    leaf = nullptr;
     if (cached.tableId == m_Id && cached.window == path.window)
         leaf = LeafUnder(static_cast<const SecondNode*>(cached.second), path);
     if (leaf == nullptr || !Serves(leaf->state.load(std::memory_order_acquire), path.serving))

@@ -83,7 +83,7 @@ private:
         size_t capacity = 0;
     };
 
-    LeafNode* FindRememberedLeaf(uint64_t address, uint64_t serving) const;
+    LeafNode* RememberedLeaf(uint64_t address) const;
     void RememberLeaf(uint64_t address, LeafNode* leaf) const;
     MarkResult MarkSlow(const void* pointer);
     bool ClearSlow(const void* pointer);
@@ -206,27 +206,25 @@ struct OwnershipPageTable::SecondNode
     std::atomic<ThirdNode*> children[128];
 };
 
-// The leaf serving the address when the thread remembers it; else null, and the caller walks the
-// tree.
-inline OwnershipPageTable::LeafNode* OwnershipPageTable::FindRememberedLeaf(uint64_t address, uint64_t serving) const
+// The leaf the thread last found for the address's cache entry, or null. It may serve another
+// stretch or none by now: a caller reads the word, then the state, and trusts the leaf only when
+// they show it current for the address.
+inline OwnershipPageTable::LeafNode* OwnershipPageTable::RememberedLeaf(uint64_t address) const
 {
     using namespace OwnershipPageTableDetail;
     const LeafCache& cache = t_LeafCache[m_Id % kWindowCacheEntries];
     if (cache.tableId != m_Id)
         return nullptr;
-    LeafNode* leaf = static_cast<LeafNode*>(const_cast<void*>(cache.leaves[LeafCacheIndex(address)]));
-    if (leaf == nullptr || !Serves(leaf->state.load(std::memory_order_acquire), serving))
-        return nullptr;
-    return leaf;
+    return static_cast<LeafNode*>(const_cast<void*>(cache.leaves[LeafCacheIndex(address)]));
 }
 
 inline OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* pointer)
 {
     using namespace OwnershipPageTableDetail;
     uint64_t address = reinterpret_cast<uintptr_t>(pointer);
-    uint64_t serving = ServingState(address);
-    if (LeafNode* leaf = FindRememberedLeaf(address, serving))
+    if (LeafNode* leaf = RememberedLeaf(address))
     {
+        uint64_t serving = ServingState(address);
         std::atomic<uint64_t>& word = leaf->words[(address >> 9) & 15];
         uint64_t bit = uint64_t(1) << ((address >> 4) & 31);
         uint64_t value = word.load(std::memory_order_acquire);
@@ -244,17 +242,19 @@ inline bool OwnershipPageTable::Clear(const void* pointer)
 {
     using namespace OwnershipPageTableDetail;
     uint64_t address = reinterpret_cast<uintptr_t>(pointer);
-    uint64_t serving = ServingState(address);
-    LeafNode* leaf = FindRememberedLeaf(address, serving);
-    if (leaf == nullptr)
-        return ClearSlow(pointer);
-    std::atomic<uint64_t>& word = leaf->words[(address >> 9) & 15];
-    uint64_t bit = uint64_t(1) << ((address >> 4) & 31);
-    uint64_t value = word.load(std::memory_order_acquire);
-    while ((value & bit) != 0 && Current(value, leaf->state.load(std::memory_order_acquire), serving))
+    if (LeafNode* leaf = RememberedLeaf(address))
     {
-        if (word.compare_exchange_weak(value, value & ~bit, std::memory_order_acq_rel, std::memory_order_acquire))
-            return true;
+        uint64_t serving = ServingState(address);
+        std::atomic<uint64_t>& word = leaf->words[(address >> 9) & 15];
+        uint64_t bit = uint64_t(1) << ((address >> 4) & 31);
+        uint64_t value = word.load(std::memory_order_acquire);
+        while (Current(value, leaf->state.load(std::memory_order_acquire), serving))
+        {
+            if ((value & bit) == 0)
+                return false;
+            if (word.compare_exchange_weak(value, value & ~bit, std::memory_order_acq_rel, std::memory_order_acquire))
+                return true;
+        }
     }
-    return false;
+    return ClearSlow(pointer);
 }

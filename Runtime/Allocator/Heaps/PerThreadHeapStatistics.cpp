@@ -1,5 +1,19 @@
 #include "Runtime/Allocator/Heaps/PerThreadHeapStatistics.h"
 
+void PerThreadHeapStatistics::AddBlockInSlot(uint64_t size)
+{
+    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
+    AddTo(m_Records[slot.Get()].blockCount, 1);
+    Grow(m_Records[slot.Get()], static_cast<int64_t>(size));
+}
+
+void PerThreadHeapStatistics::RemoveBlockInSlot(uint64_t size)
+{
+    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
+    AddTo(m_Records[slot.Get()].blockCount, -1);
+    Shrink(m_Records[slot.Get()], static_cast<int64_t>(size));
+}
+
 void PerThreadHeapStatistics::ResizeBlock(uint64_t oldSize, uint64_t newSize)
 {
     ScopedAllocatorThreadSlot slot(m_SharedRecordLock);

@@ -50,6 +50,9 @@ private:
         field.store(field.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
     }
 
+    // For a thread without its own slot yet, or on the shared one.
+    void AddBlockInSlot(uint64_t size);
+    void RemoveBlockInSlot(uint64_t size);
     void Grow(ThreadRecord& record, int64_t bytes);
     void GrowBeyondCredit(ThreadRecord& record, int64_t bytes, int64_t credit, uint64_t epoch);
     void Shrink(ThreadRecord& record, int64_t bytes);
@@ -66,16 +69,20 @@ private:
 
 inline void PerThreadHeapStatistics::AddBlock(uint64_t size)
 {
-    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
-    AddTo(m_Records[slot.Get()].blockCount, 1);
-    Grow(m_Records[slot.Get()], static_cast<int64_t>(size));
+    unsigned slot = PeekOwnAllocatorThreadSlot();
+    if (__builtin_expect(slot >= kAllocatorThreadSlots, 0))
+        return AddBlockInSlot(size);
+    AddTo(m_Records[slot].blockCount, 1);
+    Grow(m_Records[slot], static_cast<int64_t>(size));
 }
 
 inline void PerThreadHeapStatistics::RemoveBlock(uint64_t size)
 {
-    ScopedAllocatorThreadSlot slot(m_SharedRecordLock);
-    AddTo(m_Records[slot.Get()].blockCount, -1);
-    Shrink(m_Records[slot.Get()], static_cast<int64_t>(size));
+    unsigned slot = PeekOwnAllocatorThreadSlot();
+    if (__builtin_expect(slot >= kAllocatorThreadSlots, 0))
+        return RemoveBlockInSlot(size);
+    AddTo(m_Records[slot].blockCount, -1);
+    Shrink(m_Records[slot], static_cast<int64_t>(size));
 }
 
 inline void PerThreadHeapStatistics::Grow(ThreadRecord& record, int64_t bytes)
