@@ -29,7 +29,7 @@ std::atomic<uint64_t> s_NextTableId{1};
 }
 
 thread_local constinit WindowCacheEntry OwnershipPageTableDetail::t_WindowCache[kWindowCacheEntries] = {};
-thread_local constinit LeafCache OwnershipPageTableDetail::t_LeafCache[kWindowCacheEntries] = {};
+thread_local constinit LeafCacheEntry OwnershipPageTableDetail::t_LeafCache[kLeafCacheEntries] = {};
 
 struct OwnershipPageTable::RootNode
 {
@@ -215,13 +215,7 @@ OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) con
 
 void OwnershipPageTable::RememberLeaf(uint64_t address, LeafNode* leaf) const
 {
-    LeafCache& cache = t_LeafCache[m_Id % kWindowCacheEntries];
-    if (cache.tableId != m_Id)
-    {
-        memset(cache.leaves, 0, sizeof(cache.leaves));
-        cache.tableId = m_Id;
-    }
-    cache.leaves[LeafCacheIndex(address)] = leaf;
+    t_LeafCache[LeafCacheIndex(address)] = { m_Id, leaf };
 }
 
 // The remembered window did not serve: the whole walk, then the lock.

@@ -16,7 +16,7 @@
 // lock; only making or releasing a node, and so claiming or giving back a region, takes the
 // table's lock. Each mark word carries its leaf's incarnation, and the leaf's state word names the
 // stretch that incarnation serves, so an update that succeeds landed on a leaf serving its address.
-// Each thread remembers, for a few tables, the leaves it last found and the last 32 MiB window, so
+// Each thread remembers the leaves it last found and, for a few tables, the last 32 MiB window, so
 // most updates read one remembered leaf and the rest walk only the last two levels; the leaf's
 // state tells when what a thread remembers went stale.
 //
@@ -151,17 +151,17 @@ struct WindowCacheEntry
 constexpr uint64_t kWindowCacheEntries = 4;
 extern thread_local constinit WindowCacheEntry t_WindowCache[kWindowCacheEntries];
 
-// The leaves a thread last found for a table, one per 8 KiB stretch, direct mapped over 4 MiB of
-// address space, beside the table's window cache entry: most updates then read one entry and the
-// leaf. An entry is only a hint, as a remembered window is: a leaf retired or serving another
-// stretch since shows it in its state. Emptied when the table's entry passes to another table.
-constexpr uint64_t kLeafCacheEntries = 512;
-struct LeafCache
+// The leaves a thread last found, one per 8 KiB stretch, direct mapped over 4 MiB of address
+// space whatever the table, so that the entry is found from the address alone: most updates then
+// read one entry and the leaf. An entry is only a hint, as a remembered window is: a leaf retired
+// or serving another stretch since shows it in its state.
+struct LeafCacheEntry
 {
     uint64_t tableId;
-    const void* leaves[kLeafCacheEntries];
+    const void* leaf;
 };
-extern thread_local constinit LeafCache t_LeafCache[kWindowCacheEntries];
+constexpr uint64_t kLeafCacheEntries = 512;
+extern thread_local constinit LeafCacheEntry t_LeafCache[kLeafCacheEntries];
 
 inline uint64_t LeafCacheIndex(uint64_t address)
 {
@@ -212,10 +212,10 @@ struct OwnershipPageTable::SecondNode
 inline OwnershipPageTable::LeafNode* OwnershipPageTable::RememberedLeaf(uint64_t address) const
 {
     using namespace OwnershipPageTableDetail;
-    const LeafCache& cache = t_LeafCache[m_Id % kWindowCacheEntries];
-    if (cache.tableId != m_Id)
+    const LeafCacheEntry& cached = t_LeafCache[LeafCacheIndex(address)];
+    if (cached.tableId != m_Id)
         return nullptr;
-    return static_cast<LeafNode*>(const_cast<void*>(cache.leaves[LeafCacheIndex(address)]));
+    return static_cast<LeafNode*>(const_cast<void*>(cached.leaf));
 }
 
 inline OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* pointer)
