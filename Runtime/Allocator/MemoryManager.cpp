@@ -114,7 +114,7 @@ MemoryManager::MemoryManager()
     for (int32_t slot = 0; slot < kMemCustomLabelSlots; ++slot)
         m_CustomLabels[slot].nextFree = slot + 1;
     for (int32_t label = 0; label < kMemLabelCount; ++label)
-        m_Labels[label] = LabelEntry{ m_FallbackAllocator, 0, false };
+        m_Labels[label] = LabelEntry{ m_FallbackAllocator, 0 };
 }
 
 BaseAllocator* MemoryManager::GetFallbackAllocator() const
@@ -131,13 +131,13 @@ void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
 void MemoryManager::AssignLabel(MemLabelIdentifier label, BaseAllocator* allocator)
 {
     m_Labels[label].allocator = allocator;
-    m_Labels[label].defaultHeap = false;
+    m_DefaultHeaps[label] = nullptr;
 }
 
 void MemoryManager::AssignLabelToDefaultHeap(MemLabelIdentifier label, DefaultHeap* heap)
 {
     m_Labels[label].allocator = heap;
-    m_Labels[label].defaultHeap = true;
+    m_DefaultHeaps[label] = heap;
 }
 
 void MemoryManager::CreateStandardAllocators()
@@ -205,7 +205,8 @@ void MemoryManager::InitializeAllocators()
     }
 
     m_TempAllocator = CreateInArena<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
-    m_Labels[kMemTempAlloc] = LabelEntry{ m_TempAllocator, kMemTempJobAlloc, false };
+    m_Labels[kMemTempAlloc] = LabelEntry{ m_TempAllocator, kMemTempJobAlloc };
+    m_DefaultHeaps[kMemTempAlloc] = nullptr;
     RegisterAllocator(m_TempAllocator);
 
     m_AllocatorsCreated = true;
@@ -233,10 +234,9 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelId label)
 // The label's allocator when it is a default heap, so the caller can skip the virtual call.
 inline MemoryManager::DefaultHeap* MemoryManager::GetDefaultHeap(MemLabelId label) const
 {
-    if (static_cast<uint32_t>(label.identifier) >= static_cast<uint32_t>(kMemLabelCount) || m_OneAllocatorForAllLabels)
+    if (static_cast<uint32_t>(label.identifier) >= static_cast<uint32_t>(kMemLabelCount))
         return nullptr;
-    const LabelEntry& entry = m_Labels[label.identifier];
-    return entry.defaultHeap ? static_cast<DefaultHeap*>(entry.allocator) : nullptr;
+    return m_DefaultHeaps[label.identifier];
 }
 
 MemLabelId MemoryManager::GetSubstituteLabel(MemLabelId label) const
@@ -497,7 +497,10 @@ void MemoryManager::DetachThread()
         m_RegisteredAllocators[index]->~BaseAllocator();
     m_RegisteredAllocatorCount = 0;
     for (int32_t label = 0; label < kMemLabelCount; ++label)
-        m_Labels[label] = LabelEntry{ m_FallbackAllocator, 0, false };
+    {
+        m_Labels[label] = LabelEntry{ m_FallbackAllocator, 0 };
+        m_DefaultHeaps[label] = nullptr;
+    }
 }
 
 void MemoryManager::CleanupMainThread()

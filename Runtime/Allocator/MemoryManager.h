@@ -68,7 +68,6 @@ private:
     {
         BaseAllocator* allocator;
         int32_t substituteLabel;  // 0 = none
-        bool defaultHeap;         // the allocator is a VorelDefaultAllocator, called without dispatch
     };
     using DefaultHeap = VorelDefaultAllocator<LowLevelAllocator>;
 
@@ -101,6 +100,8 @@ private:
     Mutex m_CustomLabelMutex;
     CustomLabelSlot m_CustomLabels[kMemCustomLabelSlots];
     LabelEntry m_Labels[kMemLabelCount];
+    // The label's allocator when it is a default heap, called without dispatch; else null.
+    DefaultHeap* m_DefaultHeaps[kMemLabelCount] = {};
 };
 
 namespace MemoryManagerDetail
