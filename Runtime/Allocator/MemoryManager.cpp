@@ -247,7 +247,8 @@ MemLabelId MemoryManager::GetSubstituteLabel(MemLabelId label) const
     return substitute != 0 ? MemLabelId(substitute) : label;
 }
 
-void* MemoryManager::Allocate(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
+// The request paths, inline into the manager's methods and into the allocation entry points below.
+[[gnu::always_inline]] inline void* MemoryManager::AllocateInline(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
 {
     ++t_AllocationRequests;
     if (size == 0)
@@ -380,7 +381,7 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, uint64_t alignment
     return ReportOutOfMemoryAndReturnNull(size, alignment, label, options, file, line);
 }
 
-void MemoryManager::Deallocate(void* pointer, MemLabelId label)
+[[gnu::always_inline]] inline void MemoryManager::DeallocateInline(void* pointer, MemLabelId label)
 {
     if (pointer == nullptr)
         return;
@@ -423,6 +424,43 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
     }
     if (allocator == nullptr || !allocator->TryDeallocate(pointer))
         DeallocateUnknownOwner(pointer);
+}
+
+void* MemoryManager::Allocate(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
+{
+    return AllocateInline(size, alignment, label, options, file, line);
+}
+
+void MemoryManager::Deallocate(void* pointer, MemLabelId label)
+{
+    DeallocateInline(pointer, label);
+}
+
+void* AllocateWithLabel(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
+{
+    return GetMemoryManager().AllocateInline(size, alignment, label, options, file, line);
+}
+
+void* NewWithLabel(uint64_t size, MemLabelId label, uint64_t alignment, const char* file, int line)
+{
+    return GetMemoryManager().AllocateInline(size, alignment, label, 0, file, line);
+}
+
+void* ReallocateWithLabel(void* pointer, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
+{
+    return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
+}
+
+void FreeWithLabel(void* pointer, MemLabelId label)
+{
+    if (pointer != nullptr)
+        GetMemoryManager().DeallocateInline(pointer, label);
+}
+
+void DeleteWithLabel(void* pointer, MemLabelId label)
+{
+    if (pointer != nullptr)
+        GetMemoryManager().DeallocateInline(pointer, label);
 }
 
 void MemoryManager::DeallocateUnknownOwner(void* pointer)

@@ -64,6 +64,14 @@ public:
     int32_t GetEarlyTemporaryCount() const { return m_EarlyTemporaryCount; }
 
 private:
+    // The bodies of Allocate and Deallocate, which the allocation entry points share.
+    friend void* AllocateWithLabel(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
+    friend void* NewWithLabel(uint64_t size, MemLabelId label, uint64_t alignment, const char* file, int line);
+    friend void FreeWithLabel(void* pointer, MemLabelId label);
+    friend void DeleteWithLabel(void* pointer, MemLabelId label);
+    inline void* AllocateInline(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
+    inline void DeallocateInline(void* pointer, MemLabelId label);
+
     struct LabelEntry
     {
         BaseAllocator* allocator;
