@@ -83,7 +83,9 @@ private:
         size_t capacity = 0;
     };
 
+    struct RememberedMark;
     LeafNode* RememberedLeaf(uint64_t address) const;
+    RememberedMark FindRememberedMark(const void* pointer) const;
     void RememberLeaf(uint64_t address, LeafNode* leaf) const;
     MarkResult MarkSlow(const void* pointer);
     bool ClearSlow(const void* pointer);
@@ -206,9 +208,22 @@ struct OwnershipPageTable::SecondNode
     std::atomic<ThirdNode*> children[128];
 };
 
-// The leaf the thread last found for the address's cache entry, or null. It may serve another
-// stretch or none by now: a caller reads the word, then the state, and trusts the leaf only when
-// they show it current for the address.
+// The mark of an address in the leaf the thread last found for the address's cache entry. The
+// leaf may serve another stretch or none by now: a caller reads the word, then the state, and
+// trusts the leaf only while they show it current for the address.
+struct OwnershipPageTable::RememberedMark
+{
+    LeafNode* leaf;  // null when the thread remembers none
+    std::atomic<uint64_t>* word;
+    uint64_t bit;
+    uint64_t serving;
+
+    bool IsCurrent(uint64_t value) const
+    {
+        return OwnershipPageTableDetail::Current(value, leaf->state.load(std::memory_order_acquire), serving);
+    }
+};
+
 inline OwnershipPageTable::LeafNode* OwnershipPageTable::RememberedLeaf(uint64_t address) const
 {
     using namespace OwnershipPageTableDetail;
@@ -218,20 +233,25 @@ inline OwnershipPageTable::LeafNode* OwnershipPageTable::RememberedLeaf(uint64_t
     return static_cast<LeafNode*>(const_cast<void*>(cached.leaf));
 }
 
+inline OwnershipPageTable::RememberedMark OwnershipPageTable::FindRememberedMark(const void* pointer) const
+{
+    uint64_t address = reinterpret_cast<uintptr_t>(pointer);
+    LeafNode* leaf = RememberedLeaf(address);
+    if (leaf == nullptr)
+        return { nullptr, nullptr, 0, 0 };
+    return { leaf, &leaf->words[(address >> 9) & 15], uint64_t(1) << ((address >> 4) & 31), OwnershipPageTableDetail::ServingState(address) };
+}
+
 inline OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* pointer)
 {
-    using namespace OwnershipPageTableDetail;
-    uint64_t address = reinterpret_cast<uintptr_t>(pointer);
-    if (LeafNode* leaf = RememberedLeaf(address))
+    RememberedMark mark = FindRememberedMark(pointer);
+    if (mark.leaf != nullptr)
     {
-        uint64_t serving = ServingState(address);
-        std::atomic<uint64_t>& word = leaf->words[(address >> 9) & 15];
-        uint64_t bit = uint64_t(1) << ((address >> 4) & 31);
-        uint64_t value = word.load(std::memory_order_acquire);
-        while (Current(value, leaf->state.load(std::memory_order_acquire), serving))
+        uint64_t value = mark.word->load(std::memory_order_acquire);
+        while (mark.IsCurrent(value))
         {
-            if ((value & bit) != 0
-                || word.compare_exchange_weak(value, value | bit, std::memory_order_acq_rel, std::memory_order_acquire))
+            if ((value & mark.bit) != 0
+                || mark.word->compare_exchange_weak(value, value | mark.bit, std::memory_order_acq_rel, std::memory_order_acquire))
                 return kMarked;
         }
     }
@@ -240,19 +260,15 @@ inline OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* point
 
 inline bool OwnershipPageTable::Clear(const void* pointer)
 {
-    using namespace OwnershipPageTableDetail;
-    uint64_t address = reinterpret_cast<uintptr_t>(pointer);
-    if (LeafNode* leaf = RememberedLeaf(address))
+    RememberedMark mark = FindRememberedMark(pointer);
+    if (mark.leaf != nullptr)
     {
-        uint64_t serving = ServingState(address);
-        std::atomic<uint64_t>& word = leaf->words[(address >> 9) & 15];
-        uint64_t bit = uint64_t(1) << ((address >> 4) & 31);
-        uint64_t value = word.load(std::memory_order_acquire);
-        while (Current(value, leaf->state.load(std::memory_order_acquire), serving))
+        uint64_t value = mark.word->load(std::memory_order_acquire);
+        while (mark.IsCurrent(value))
         {
-            if ((value & bit) == 0)
+            if ((value & mark.bit) == 0)
                 return false;
-            if (word.compare_exchange_weak(value, value & ~bit, std::memory_order_acq_rel, std::memory_order_acquire))
+            if (mark.word->compare_exchange_weak(value, value & ~mark.bit, std::memory_order_acq_rel, std::memory_order_acquire))
                 return true;
         }
     }
