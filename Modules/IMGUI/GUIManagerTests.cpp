@@ -146,10 +146,11 @@ protected:
 
     void TearDown() override
     {
-        for (GameObject* gameObject : m_Created)
+        // A test may have destroyed some already, and their memory may be gone: looked up by id.
+        for (size_t index = 0; index < m_Created.size(); ++index)
         {
-            if (Object::IDToPointerThreadSafe(gameObject->GetInstanceID(), kIDToPointerNoLoad) == gameObject)
-                DestroyObjectImmediate(gameObject);
+            if (Object::IDToPointerThreadSafe(m_CreatedIDs[index], kIDToPointerNoLoad) == m_Created[index])
+                DestroyObjectImmediate(m_Created[index]);
         }
         for (Object* script : m_Scripts)
             Object::DestroySingleObject(script);
@@ -163,7 +164,7 @@ protected:
     MonoBehaviour* AddUser(GUIDispatchScripts::Panel behaviour, bool useLayout = true, const char* className = "User")
     {
         GameObject* gameObject = MakeGameObject(behaviour.name.c_str());
-        m_Created.push_back(gameObject);
+        KeepCreated(gameObject);
         MonoScript* script = static_cast<MonoScript*>(Object::Produce(&MonoScript::s_TypeRecord, &MonoScript::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
         script->m_ClassName = className;
         script->m_Namespace = "GUIDispatchScripts";
@@ -190,11 +191,18 @@ protected:
 
     static GUIManager& Manager() { return *GetGUIManager(); }
 
+    void KeepCreated(GameObject* gameObject)
+    {
+        m_Created.push_back(gameObject);
+        m_CreatedIDs.push_back(gameObject->GetInstanceID());
+    }
+
     ScopedFixtureMonoManager m_Manager;
     ScopedScreenManager m_Screen { 320, 480 };
     Object* m_PreviousCalls = nullptr;
     DelayedCallManager* m_Calls = nullptr;
     std::vector<GameObject*> m_Created;
+    std::vector<InstanceID> m_CreatedIDs;
     std::vector<Object*> m_Scripts;
 };
 

@@ -223,10 +223,11 @@ protected:
 
     void TearDown() override
     {
-        for (GameObject* gameObject : m_Created)
+        // A test may have destroyed some already, and their memory may be gone: looked up by id.
+        for (size_t index = 0; index < m_Created.size(); ++index)
         {
-            if (Object::IDToPointerThreadSafe(gameObject->GetInstanceID(), kIDToPointerNoLoad) == gameObject)
-                DestroyObjectImmediate(gameObject);
+            if (Object::IDToPointerThreadSafe(m_CreatedIDs[index], kIDToPointerNoLoad) == m_Created[index])
+                DestroyObjectImmediate(m_Created[index]);
         }
         for (Object* script : m_Scripts)
             Object::DestroySingleObject(script);
@@ -256,7 +257,7 @@ protected:
         if (gameObject == nullptr)
         {
             gameObject = MakeGameObject(className);
-            m_Created.push_back(gameObject);
+            KeepCreated(gameObject);
         }
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(&MonoBehaviour::s_TypeRecord, &MonoBehaviour::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
         MonoScript* script = MakeScript(className, executionOrder);
@@ -275,10 +276,17 @@ protected:
         GetLateBehaviourManager().Update();
     }
 
+    void KeepCreated(GameObject* gameObject)
+    {
+        m_Created.push_back(gameObject);
+        m_CreatedIDs.push_back(gameObject->GetInstanceID());
+    }
+
     ScopedFixtureMonoManager m_Manager;
     Object* m_PreviousCalls = nullptr;
     DelayedCallManager* m_Calls = nullptr;
     std::vector<GameObject*> m_Created;
+    std::vector<InstanceID> m_CreatedIDs;
     std::vector<Object*> m_Scripts;
 };
 
@@ -509,7 +517,7 @@ TEST_F(MonoBehaviourTest, OnRenderObjectStartsTheBehaviourFirstAndSkipsOnesDisab
 TEST_F(MonoBehaviourTest, AnOnRenderImageScriptIsACameraImageEffectWhileEnabled)
 {
     GameObject* gameObject = MakeGameObject("Eye");
-    m_Created.push_back(gameObject);
+    KeepCreated(gameObject);
     Camera* camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
     camera->Reset();
     gameObject->AddComponentPairNoAwake(camera);
