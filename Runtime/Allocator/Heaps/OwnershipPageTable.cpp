@@ -101,6 +101,7 @@ OwnershipPageTable::~OwnershipPageTable()
     FreeSpares(m_SpareSeconds);
     FreeSpares(m_SpareThirds);
     FreeSpares(m_SpareLeaves);
+    FreeSpares(m_SpentLeaves);
 }
 
 void OwnershipPageTable::FreeSpares(SpareNodes& spares)
@@ -137,6 +138,34 @@ template<class Node>
 void OwnershipPageTable::PutAside(Node* node, SpareNodes& spares)
 {
     spares.nodes[spares.count++] = node;
+}
+
+// Called with the lock held: a leaf to make, and the incarnation it is made in. A spare leaf goes
+// on from its last incarnation (a new leaf's words are zero). One whose incarnations ran out is
+// put away for good instead: its next one would be its first again, which a thread may remember.
+OwnershipPageTable::LeafNode* OwnershipPageTable::TakeLeaf(uint64_t& incarnation)
+{
+    for (;;)
+    {
+        LeafNode* leaf = TakeNode<LeafNode>(m_SpareLeaves);
+        if (leaf == nullptr)
+            return nullptr;
+        incarnation = ((leaf->words[0].load(std::memory_order_relaxed) >> kWordIncarnationShift) + 1) & kIncarnationMask;
+        if (incarnation != 0)
+            return leaf;
+        // Threads may still read it, so it is freed only with the table; when the list cannot
+        // grow, it is never freed.
+        if (m_SpentLeaves.count == m_SpentLeaves.capacity)
+        {
+            size_t capacity = m_SpentLeaves.capacity == 0 ? 16 : m_SpentLeaves.capacity * 2;
+            void** grown = static_cast<void**>(realloc(m_SpentLeaves.nodes, capacity * sizeof(void*)));
+            if (grown == nullptr)
+                continue;
+            m_SpentLeaves.nodes = grown;
+            m_SpentLeaves.capacity = capacity;
+        }
+        PutAside(leaf, m_SpentLeaves);
+    }
 }
 
 int OwnershipPageTable::FindRegion(uint32_t upperHalf) const
@@ -193,11 +222,15 @@ OwnershipPageTable::LeafNode* OwnershipPageTable::LeafUnder(const SecondNode* se
 // stretch, the tree is walked from its region.
 OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) const
 {
-    LeafNode* leaf = RememberedLeaf(path.address);
-    if (leaf != nullptr && Serves(leaf->state.load(std::memory_order_acquire), path.serving))
-        return leaf;
+    LeafNode* leaf = nullptr;
+    if (const LeafCacheEntry* remembered = RememberedEntry(path.address))
+    {
+        leaf = static_cast<LeafNode*>(const_cast<void*>(remembered->leaf));
+        if (Serves(leaf->state.load(std::memory_order_acquire), path.serving))
+            return leaf;
+        leaf = nullptr;
+    }
     WindowCacheEntry& cached = t_WindowCache[m_Id % kWindowCacheEntries];
-    leaf = nullptr;
     if (cached.tableId == m_Id && cached.window == path.window)
         leaf = LeafUnder(static_cast<const SecondNode*>(cached.second), path);
     if (leaf == nullptr || !Serves(leaf->state.load(std::memory_order_acquire), path.serving))
@@ -208,14 +241,16 @@ OwnershipPageTable::LeafNode* OwnershipPageTable::FindLeaf(const Path& path) con
         cached = { m_Id, path.window, second };
         leaf = LeafUnder(second, path);
     }
-    if (leaf != nullptr)
-        RememberLeaf(path.address, leaf);
     return leaf;
 }
 
-void OwnershipPageTable::RememberLeaf(uint64_t address, LeafNode* leaf) const
+// For a leaf seen serving the address's stretch through a word that is open in that incarnation.
+void OwnershipPageTable::RememberLeaf(uint64_t address, LeafNode* leaf, uint64_t openWord) const
 {
-    t_LeafCache[LeafCacheIndex(address)] = { m_Id, leaf };
+    // A closed word would let updates through while a sweep retires the leaf.
+    if ((openWord & kClosed) != 0)
+        return;
+    t_LeafCache[LeafCacheIndex(address)] = { m_Id, address >> 13, leaf, openWord & ~kMarkBits };
 }
 
 // The remembered window did not serve: the whole walk, then the lock.
@@ -230,7 +265,10 @@ OwnershipPageTable::MarkResult OwnershipPageTable::MarkSlow(const void* pointer)
         {
             if ((value & path.bit) != 0
                 || word.compare_exchange_weak(value, value | path.bit, std::memory_order_acq_rel, std::memory_order_acquire))
+            {
+                RememberLeaf(path.address, leaf, value);
                 return kMarked;
+            }
         }
     }
     SpinLock::ScopedLock lock(m_Lock);
@@ -290,7 +328,7 @@ OwnershipPageTable::MarkResult OwnershipPageTable::MarkLocked(const Path& path, 
     LeafNode* leaf = third->children[path.leaf].load(std::memory_order_relaxed);
     if (leaf != nullptr)
     {
-        leaf->words[path.word].fetch_or(path.bit);
+        RememberLeaf(path.address, leaf, leaf->words[path.word].fetch_or(path.bit));
         return kMarked;
     }
     if (maySweep && m_LinkedLeaves >= 2 * m_HoldingLeavesAtSweep + kSweepSlackLeaves)
@@ -298,20 +336,21 @@ OwnershipPageTable::MarkResult OwnershipPageTable::MarkLocked(const Path& path, 
         SweepIdleLeaves();
         return MarkLocked(path, false);
     }
-    if ((leaf = TakeNode<LeafNode>(m_SpareLeaves)) == nullptr)
+    uint64_t incarnation = 0;
+    if ((leaf = TakeLeaf(incarnation)) == nullptr)
     {
         ReleaseEmptyNodes(region, path);
         return kOutOfMemory;
     }
-    // The incarnation goes on from the leaf's last one (a new leaf's words are zero). The state is
-    // written first, so a reader that sees a word of the new incarnation sees its state too.
-    uint64_t incarnation = ((leaf->words[0].load(std::memory_order_relaxed) >> kWordIncarnationShift) + 1) & kIncarnationMask;
+    // The state is written first, so a reader that sees a word of the new incarnation sees its
+    // state too.
     leaf->state.store(((incarnation & 0x7F) << kStateIncarnationShift) | path.serving, std::memory_order_relaxed);
     for (uint32_t index = 0; index < 16; ++index)
         leaf->words[index].store((incarnation << kWordIncarnationShift) | (index == path.word ? path.bit : 0), std::memory_order_release);
     third->children[path.leaf].store(leaf, std::memory_order_release);
     third->linked++;
     m_LinkedLeaves++;
+    RememberLeaf(path.address, leaf, incarnation << kWordIncarnationShift);
     return kMarked;
 }
 
@@ -333,10 +372,18 @@ bool OwnershipPageTable::ClearSlow(const void* pointer)
         return false;
     std::atomic<uint64_t>& word = leaf->words[path.word];
     uint64_t value = word.load(std::memory_order_acquire);
-    while ((value & path.bit) != 0 && Current(value, leaf->state.load(std::memory_order_acquire), path.serving))
+    while (Current(value, leaf->state.load(std::memory_order_acquire), path.serving))
     {
+        if ((value & path.bit) == 0)
+        {
+            RememberLeaf(path.address, leaf, value);
+            return false;
+        }
         if (word.compare_exchange_weak(value, value & ~path.bit, std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+            RememberLeaf(path.address, leaf, value);
             return true;
+        }
     }
     return false;
 }

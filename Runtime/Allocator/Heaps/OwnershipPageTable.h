@@ -6,6 +6,11 @@
 
 #include "Runtime/Threads/SpinLock.h"
 
+namespace OwnershipPageTableDetail
+{
+struct LeafCacheEntry;
+}
+
 // Marks the start of every live block of one heap at 16-byte granularity, so ownership can be
 // answered exactly without touching the block. Addresses are split by their upper 32 bits into
 // regions (one 4 GiB window each; region 0 serves every address below 4 GiB), and inside a region
@@ -16,9 +21,11 @@
 // lock; only making or releasing a node, and so claiming or giving back a region, takes the
 // table's lock. Each mark word carries its leaf's incarnation, and the leaf's state word names the
 // stretch that incarnation serves, so an update that succeeds landed on a leaf serving its address.
-// Each thread remembers the leaves it last found and, for a few tables, the last 32 MiB window, so
-// most updates read one remembered leaf and the rest walk only the last two levels; the leaf's
-// state tells when what a thread remembers went stale.
+// Each thread remembers the leaves it last updated, with the incarnation that served the stretch,
+// and, for a few tables, the last 32 MiB window: most updates read one remembered entry and one
+// word of the leaf, whose incarnation tells whether the leaf still serves the stretch, and the
+// rest walk only the last two levels. A leaf whose incarnations run out is never made again, so
+// an incarnation a thread remembers cannot come back.
 //
 // A node is part of the tree, for the node bytes, exactly while it holds something (a leaf a mark
 // or a detached mark, an inner node such a leaf); the bytes are counted when read. An emptied leaf
@@ -49,7 +56,7 @@ public:
     OwnershipPageTable(const OwnershipPageTable&) = delete;
     OwnershipPageTable& operator=(const OwnershipPageTable&) = delete;
 
-    // Inline: the common case walks only the remembered window's last two levels.
+    // Inline: the common case reads one remembered entry and the word it changes.
     MarkResult Mark(const void* pointer);
     // Answers whether the pointer was marked.
     bool Clear(const void* pointer);
@@ -67,6 +74,8 @@ public:
     uint64_t GetNodeBytes() const;
 
 private:
+    friend struct OwnershipPageTableTestAccess;
+
     struct LeafNode;
     struct ThirdNode;
     struct SecondNode;
@@ -84,9 +93,9 @@ private:
     };
 
     struct RememberedMark;
-    LeafNode* RememberedLeaf(uint64_t address) const;
+    const OwnershipPageTableDetail::LeafCacheEntry* RememberedEntry(uint64_t address) const;
     RememberedMark FindRememberedMark(const void* pointer) const;
-    void RememberLeaf(uint64_t address, LeafNode* leaf) const;
+    void RememberLeaf(uint64_t address, LeafNode* leaf, uint64_t openWord) const;
     MarkResult MarkSlow(const void* pointer);
     bool ClearSlow(const void* pointer);
     int FindRegion(uint32_t upperHalf) const;
@@ -95,6 +104,7 @@ private:
     SecondNode* FindWindow(const Path& path) const;
     static LeafNode* LeafUnder(const SecondNode* second, const Path& path);
     MarkResult MarkLocked(const Path& path, bool maySweep = true);
+    LeafNode* TakeLeaf(uint64_t& incarnation);
     void ReleaseEmptyNodes(int region, const Path& path);
     void SweepIdleLeaves();
     static bool TryRetire(LeafNode* leaf);
@@ -122,6 +132,8 @@ private:
     SpareNodes m_SpareSeconds;
     SpareNodes m_SpareThirds;
     SpareNodes m_SpareLeaves;
+    // Leaves whose incarnations ran out: out of use for good, freed with the table.
+    SpareNodes m_SpentLeaves;
 };
 
 namespace OwnershipPageTableDetail
@@ -136,7 +148,8 @@ constexpr int kStateIncarnationShift = 57;
 
 // A mark word: bits 0-31 mark 32 consecutive 16-byte slots; bit 32 closes the word while a sweep
 // retires its leaf, and stays set once retired; bits 33-63 are the leaf's incarnation, counted up
-// each time it is made again.
+// each time it is made again. A word is open in an incarnation when its upper half is exactly that
+// incarnation's.
 constexpr uint64_t kMarkBits = 0xFFFF'FFFF;
 constexpr uint64_t kClosed = uint64_t(1) << 32;
 constexpr int kWordIncarnationShift = 33;
@@ -153,14 +166,17 @@ struct WindowCacheEntry
 constexpr uint64_t kWindowCacheEntries = 4;
 extern thread_local constinit WindowCacheEntry t_WindowCache[kWindowCacheEntries];
 
-// The leaves a thread last found, one per 8 KiB stretch, direct mapped over 4 MiB of address
-// space whatever the table, so that the entry is found from the address alone: most updates then
-// read one entry and the leaf. An entry is only a hint, as a remembered window is: a leaf retired
-// or serving another stretch since shows it in its state.
-struct LeafCacheEntry
+// The leaves a thread last updated, one per 8 KiB stretch, direct mapped over 4 MiB of address
+// space whatever the table, so that the entry is found from the address alone. Each names the
+// incarnation that served the stretch then, as the upper half of its open words: while a word of
+// the leaf still shows it, the leaf serves the stretch, so most updates read the entry and the one
+// word they change. A leaf retired or serving another stretch since shows another upper half.
+struct alignas(32) LeafCacheEntry
 {
     uint64_t tableId;
+    uint64_t stretch;  // address bits 13-63
     const void* leaf;
+    uint64_t openWord;
 };
 constexpr uint64_t kLeafCacheEntries = 512;
 extern thread_local constinit LeafCacheEntry t_LeafCache[kLeafCacheEntries];
@@ -208,44 +224,42 @@ struct OwnershipPageTable::SecondNode
     std::atomic<ThirdNode*> children[128];
 };
 
-// The mark of an address in the leaf the thread last found for the address's cache entry. The
-// leaf may serve another stretch or none by now: a caller reads the word, then the state, and
-// trusts the leaf only while they show it current for the address.
+// The mark of an address in the leaf the thread remembers for its stretch. The leaf may serve
+// another stretch or none by now: a caller trusts a word of it only while the word is open in the
+// remembered incarnation, and an exchange that finds the word unchanged still is.
 struct OwnershipPageTable::RememberedMark
 {
-    LeafNode* leaf;  // null when the thread remembers none
-    std::atomic<uint64_t>* word;
+    std::atomic<uint64_t>* word;  // null when the thread remembers no leaf for the stretch
     uint64_t bit;
-    uint64_t serving;
+    uint64_t openWord;
 
-    bool IsCurrent(uint64_t value) const
-    {
-        return OwnershipPageTableDetail::Current(value, leaf->state.load(std::memory_order_acquire), serving);
-    }
+    bool IsCurrent(uint64_t value) const { return (value & ~OwnershipPageTableDetail::kMarkBits) == openWord; }
 };
 
-inline OwnershipPageTable::LeafNode* OwnershipPageTable::RememberedLeaf(uint64_t address) const
+// The thread's entry for the address's stretch in this table, or null.
+inline const OwnershipPageTableDetail::LeafCacheEntry* OwnershipPageTable::RememberedEntry(uint64_t address) const
 {
     using namespace OwnershipPageTableDetail;
     const LeafCacheEntry& cached = t_LeafCache[LeafCacheIndex(address)];
-    if (cached.tableId != m_Id)
+    if (cached.tableId != m_Id || cached.stretch != address >> 13)
         return nullptr;
-    return static_cast<LeafNode*>(const_cast<void*>(cached.leaf));
+    return &cached;
 }
 
 inline OwnershipPageTable::RememberedMark OwnershipPageTable::FindRememberedMark(const void* pointer) const
 {
     uint64_t address = reinterpret_cast<uintptr_t>(pointer);
-    LeafNode* leaf = RememberedLeaf(address);
-    if (leaf == nullptr)
-        return { nullptr, nullptr, 0, 0 };
-    return { leaf, &leaf->words[(address >> 9) & 15], uint64_t(1) << ((address >> 4) & 31), OwnershipPageTableDetail::ServingState(address) };
+    const OwnershipPageTableDetail::LeafCacheEntry* cached = RememberedEntry(address);
+    if (cached == nullptr)
+        return { nullptr, 0, 0 };
+    LeafNode* leaf = static_cast<LeafNode*>(const_cast<void*>(cached->leaf));
+    return { &leaf->words[(address >> 9) & 15], uint64_t(1) << ((address >> 4) & 31), cached->openWord };
 }
 
 inline OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* pointer)
 {
     RememberedMark mark = FindRememberedMark(pointer);
-    if (mark.leaf != nullptr)
+    if (mark.word != nullptr)
     {
         uint64_t value = mark.word->load(std::memory_order_acquire);
         while (mark.IsCurrent(value))
@@ -261,7 +275,7 @@ inline OwnershipPageTable::MarkResult OwnershipPageTable::Mark(const void* point
 inline bool OwnershipPageTable::Clear(const void* pointer)
 {
     RememberedMark mark = FindRememberedMark(pointer);
-    if (mark.leaf != nullptr)
+    if (mark.word != nullptr)
     {
         uint64_t value = mark.word->load(std::memory_order_acquire);
         while (mark.IsCurrent(value))

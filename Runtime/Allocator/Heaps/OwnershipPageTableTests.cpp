@@ -19,7 +19,47 @@ const void* At(uint64_t address)
 constexpr uint64_t kFullPathBytes = OwnershipPageTable::kRootNodeBytes + OwnershipPageTable::kSecondNodeBytes
     + OwnershipPageTable::kThirdNodeBytes + OwnershipPageTable::kLeafNodeBytes;
 constexpr uint64_t kWindow = uint64_t(1) << 32;
+
+// 511 leaves that stay in use elsewhere: with one idle leaf, the next new leaf sweeps, and only the
+// idle one goes.
+constexpr uint64_t kBusyBase = 0x5000'0000;
+constexpr uint64_t kBusyStretch = 8 * 1024;
+
+void MarkBusyLeaves(OwnershipPageTable& table)
+{
+    for (uint64_t leaf = 1; leaf < 512; ++leaf)
+        ASSERT_EQ(table.Mark(At(kBusyBase + leaf * kBusyStretch)), OwnershipPageTable::kMarked);
 }
+
+void ClearBusyLeaves(OwnershipPageTable& table)
+{
+    for (uint64_t leaf = 1; leaf < 512; ++leaf)
+        ASSERT_TRUE(table.Clear(At(kBusyBase + leaf * kBusyStretch)));
+}
+}
+
+struct OwnershipPageTableTestAccess
+{
+    using LeafNode = OwnershipPageTable::LeafNode;
+
+    // The leaf this thread last updated for the address's stretch in the table.
+    static const LeafNode* RememberedLeaf(const OwnershipPageTable& table, const void* pointer)
+    {
+        const auto* entry = table.RememberedEntry(reinterpret_cast<uintptr_t>(pointer));
+        return entry != nullptr ? static_cast<const LeafNode*>(entry->leaf) : nullptr;
+    }
+
+    // Moves a linked leaf on to its last incarnation, as if it had been made again that often.
+    static void AgeToLastIncarnation(const LeafNode* leaf)
+    {
+        using namespace OwnershipPageTableDetail;
+        LeafNode* aged = const_cast<LeafNode*>(leaf);
+        uint64_t state = aged->state.load();
+        aged->state.store((state & ~(uint64_t(0x7F) << kStateIncarnationShift)) | (kIncarnationMask & 0x7F) << kStateIncarnationShift);
+        for (auto& word : aged->words)
+            word.store((word.load() & (kMarkBits | kClosed)) | kIncarnationMask << kWordIncarnationShift);
+    }
+};
 
 TEST(OwnershipPageTable, MarksAreExactToTheSixteenByteSlot)
 {
@@ -247,32 +287,41 @@ TEST(OwnershipPageTable, RememberedWindowsNeverAnswerForAnotherTableOrWindow)
     EXPECT_EQ(table.GetNodeBytes(), 0u);
 }
 
-// Each thread also remembers the leaves it last found, by stretch. A remembered leaf that a sweep
-// retired and handed to another stretch in the same cache entry (4 MiB away) must answer only for
-// that stretch.
+// Each thread also remembers the leaves it last updated, by stretch. A remembered leaf that a
+// sweep retired and handed to another stretch in the same cache entry (4 MiB away) must answer
+// only for that stretch. A leaf at its last incarnation is never made again: its next would be its
+// first again, which a thread may still remember from long ago.
 TEST(OwnershipPageTable, RememberedLeavesNeverAnswerForAnotherStretch)
 {
-    OwnershipPageTable table;
-    constexpr uint64_t kStretch = 8 * 1024;
-    const void* old = At(0x4000'0000);
-    const void* sameEntry = At(0x4000'0000 + 4 * 1024 * 1024);
-    ASSERT_EQ(table.Mark(old), OwnershipPageTable::kMarked);
-    ASSERT_TRUE(table.Clear(old));
-    // 511 leaves that stay in use: the next new leaf sweeps, and only the old one is idle.
-    for (uint64_t leaf = 1; leaf < 512; ++leaf)
-        ASSERT_EQ(table.Mark(At(0x5000'0000 + leaf * kStretch)), OwnershipPageTable::kMarked);
-    ASSERT_EQ(table.Mark(sameEntry), OwnershipPageTable::kMarked);
+    for (bool lastIncarnation : { false, true })
+    {
+        SCOPED_TRACE(lastIncarnation ? "leaf at its last incarnation" : "leaf made again");
+        OwnershipPageTable table;
+        const void* old = At(0x4000'0000);
+        const void* sameEntry = At(0x4000'0000 + 4 * 1024 * 1024);
+        ASSERT_EQ(table.Mark(old), OwnershipPageTable::kMarked);
+        const auto* oldLeaf = OwnershipPageTableTestAccess::RememberedLeaf(table, old);
+        ASSERT_NE(oldLeaf, nullptr);
+        if (lastIncarnation)
+        {
+            OwnershipPageTableTestAccess::AgeToLastIncarnation(oldLeaf);
+            EXPECT_TRUE(table.IsMarked(old));
+        }
+        ASSERT_TRUE(table.Clear(old));
+        MarkBusyLeaves(table);
+        ASSERT_EQ(table.Mark(sameEntry), OwnershipPageTable::kMarked);
+        EXPECT_EQ(OwnershipPageTableTestAccess::RememberedLeaf(table, sameEntry) == oldLeaf, !lastIncarnation);
 
-    EXPECT_FALSE(table.IsMarked(old));
-    EXPECT_FALSE(table.Clear(old));
-    EXPECT_TRUE(table.IsMarked(sameEntry));
-    ASSERT_EQ(table.Mark(old), OwnershipPageTable::kMarked);
-    EXPECT_TRUE(table.IsMarked(old));
-    EXPECT_TRUE(table.Clear(sameEntry));
-    EXPECT_FALSE(table.IsMarked(sameEntry));
-    EXPECT_TRUE(table.IsMarked(old));
-    EXPECT_TRUE(table.Clear(old));
-    for (uint64_t leaf = 1; leaf < 512; ++leaf)
-        ASSERT_TRUE(table.Clear(At(0x5000'0000 + leaf * kStretch)));
-    EXPECT_EQ(table.GetNodeBytes(), 0u);
+        EXPECT_FALSE(table.IsMarked(old));
+        EXPECT_FALSE(table.Clear(old));
+        EXPECT_TRUE(table.IsMarked(sameEntry));
+        ASSERT_EQ(table.Mark(old), OwnershipPageTable::kMarked);
+        EXPECT_TRUE(table.IsMarked(old));
+        EXPECT_TRUE(table.Clear(sameEntry));
+        EXPECT_FALSE(table.IsMarked(sameEntry));
+        EXPECT_TRUE(table.IsMarked(old));
+        EXPECT_TRUE(table.Clear(old));
+        ClearBusyLeaves(table);
+        EXPECT_EQ(table.GetNodeBytes(), 0u);
+    }
 }
