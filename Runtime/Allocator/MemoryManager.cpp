@@ -411,8 +411,9 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, uint64_t alignment
     {
         if (DefaultHeap* heap = GetDefaultHeap(label))
         {
-            if (!heap->TryDeallocate(pointer))
-                DeallocateUnknownOwner(pointer);
+            if (heap->Unmark(pointer))
+                return heap->FreeUnmarked(pointer);
+            DeallocateUnknownOwner(pointer);
             return;
         }
     }

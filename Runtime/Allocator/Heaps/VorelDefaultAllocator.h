@@ -24,6 +24,11 @@ public:
     bool Contains(const void* pointer) const override;
     uint64_t GetPtrSize(const void* pointer) const override;
 
+    // The manager's free path in two steps, so that the system's free is its last call: Unmark
+    // answers whether the heap owned the block and takes its mark; FreeUnmarked then frees it.
+    bool Unmark(void* pointer);
+    void FreeUnmarked(void* pointer);
+
     uint64_t GetAllocatedBytes() const override;
     uint64_t GetReservedBytes() const override;
     uint64_t GetPeakAllocatedBytes() const override;
@@ -57,18 +62,30 @@ inline void* VorelDefaultAllocator<LLAllocator>::Allocate(uint64_t size, uint64_
     return pointer;
 }
 
-// The ownership test and the free in one step: the manager's free path for most labels.
 template<class LLAllocator>
-inline bool VorelDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
+inline bool VorelDefaultAllocator<LLAllocator>::Unmark(void* pointer)
 {
     if ((reinterpret_cast<uintptr_t>(pointer) & 15) != 0)
         return false;
     // The header is read once the mark is cleared; fetching it now overlaps the two misses. A
     // prefetch never faults, so a foreign pointer is safe here.
     __builtin_prefetch(static_cast<const char*>(pointer) - 8);
-    if (!m_PageTable.Clear(pointer))
-        return false;
+    return m_PageTable.Clear(pointer);
+}
+
+template<class LLAllocator>
+inline void VorelDefaultAllocator<LLAllocator>::FreeUnmarked(void* pointer)
+{
     m_Statistics.RemoveBlock(PaddedBlockHeader::Size(pointer));
     LLAllocator::Free(PaddedBlockHeader::SystemBlock(pointer));
+}
+
+// The ownership test and the free in one step.
+template<class LLAllocator>
+inline bool VorelDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
+{
+    if (!Unmark(pointer))
+        return false;
+    FreeUnmarked(pointer);
     return true;
 }
