@@ -37,7 +37,7 @@ inline void* Write(void* systemBlock, uint64_t gap, uint64_t size)
 {
     char* header = static_cast<char*>(systemBlock) + gap;
     uint64_t word = (size << 1) | (gap != 0 ? 1 : 0);
-    if (gap == 8)
+    if (gap == 8) [[likely]]
     {
         // The usual gap behind a 16-byte aligned system block: fill and length in one store.
         static_assert(std::endian::native == std::endian::little);

@@ -23,11 +23,13 @@ void PerThreadHeapStatistics::ResizeBlock(uint64_t oldSize, uint64_t newSize)
         Shrink(m_Records[slot.Get()], static_cast<int64_t>(oldSize - newSize));
 }
 
-// The thread's credit (already voided when of an old epoch) does not cover the growth: take the
-// rest from the pool, or raise the peak.
-void PerThreadHeapStatistics::GrowBeyondCredit(ThreadRecord& record, int64_t bytes, int64_t credit, uint64_t epoch)
+// The thread's credit (none when of an old epoch) does not cover the growth of its allocated bytes
+// by the given bytes: take the rest from the pool, or raise the peak.
+void PerThreadHeapStatistics::GrowBeyondCredit(ThreadRecord& record, int64_t bytes, uint64_t epoch)
 {
-    int64_t need = bytes - credit;
+    int64_t allocated = record.allocatedBytes.load(std::memory_order_relaxed);
+    int64_t limit = record.limitEpoch.load(std::memory_order_relaxed) == epoch ? record.limit.load(std::memory_order_relaxed) : allocated - bytes;
+    int64_t need = allocated - limit;
     int64_t pooled = m_PooledCredit.load(std::memory_order_relaxed);
     while (pooled >= need)
     {
@@ -36,12 +38,27 @@ void PerThreadHeapStatistics::GrowBeyondCredit(ThreadRecord& record, int64_t byt
         int64_t taken = need + (spare < kCreditRefill ? spare : kCreditRefill);
         if (m_PooledCredit.compare_exchange_weak(pooled, pooled - taken, std::memory_order_relaxed))
         {
-            record.creditEpoch.store(epoch, std::memory_order_relaxed);
-            record.credit.store(taken - need, std::memory_order_relaxed);
+            record.limitEpoch.store(epoch, std::memory_order_relaxed);
+            record.limit.store(allocated + taken - need, std::memory_order_relaxed);
             return;
         }
     }
     RaisePeak(record);
+}
+
+// After a free of the given bytes, when the thread's limit is of an old epoch (its credit is then
+// just the freed bytes) or leaves it more credit than it may hold.
+void PerThreadHeapStatistics::SettleCredit(ThreadRecord& record, int64_t bytes, uint64_t epoch)
+{
+    int64_t allocated = record.allocatedBytes.load(std::memory_order_relaxed);
+    int64_t credit = record.limitEpoch.load(std::memory_order_relaxed) == epoch ? record.limit.load(std::memory_order_relaxed) - allocated : bytes;
+    if (credit > kCreditLimit)
+    {
+        m_PooledCredit.fetch_add(credit - kCreditRefill, std::memory_order_relaxed);
+        credit = kCreditRefill;
+    }
+    record.limitEpoch.store(epoch, std::memory_order_relaxed);
+    record.limit.store(allocated + credit, std::memory_order_relaxed);
 }
 
 // Neither the thread's credit nor the pool covers the growth: recount the total (which already
@@ -50,8 +67,8 @@ void PerThreadHeapStatistics::RaisePeak(ThreadRecord& record)
 {
     SpinLock::ScopedLock lock(m_PeakLock);
     uint64_t epoch = m_CreditEpoch.fetch_add(1, std::memory_order_acq_rel) + 1;
-    record.creditEpoch.store(epoch, std::memory_order_relaxed);
-    record.credit.store(0, std::memory_order_relaxed);
+    record.limitEpoch.store(epoch, std::memory_order_relaxed);
+    record.limit.store(record.allocatedBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
 
     int64_t total = static_cast<int64_t>(GetAllocatedBytes());
     int64_t peak = static_cast<int64_t>(m_PeakBytes.load(std::memory_order_relaxed));

@@ -14,7 +14,8 @@
 // handed out as credit, and a thread spends its own credit until it runs out. Only then does it
 // take more from a shared pool, or, when that is dry too, lock, recount the total and raise the
 // peak by what is really needed; that recount also voids every thread's credit (a new epoch), so
-// credit held by one thread never hides a new peak reached by another.
+// credit held by one thread never hides a new peak reached by another. A thread keeps its credit
+// as a limit on its own allocated bytes, so a request in the common case only compares.
 class PerThreadHeapStatistics
 {
 public:
@@ -40,8 +41,10 @@ private:
     {
         std::atomic<int64_t> blockCount{0};
         std::atomic<int64_t> allocatedBytes{0};  // negative when this thread freed others' blocks
-        std::atomic<int64_t> credit{0};          // bytes this thread may add without passing the peak
-        std::atomic<uint64_t> creditEpoch{0};    // the epoch its credit was given in
+        // The allocated bytes this thread may reach without passing the peak: its credit is the
+        // limit less its allocated bytes, and none when the limit is of an old epoch.
+        std::atomic<int64_t> limit{0};
+        std::atomic<uint64_t> limitEpoch{0};
     };
 
     // Records are written only by their own thread (or under the shared slot's lock).
@@ -54,8 +57,9 @@ private:
     void AddBlockInSlot(uint64_t size);
     void RemoveBlockInSlot(uint64_t size);
     void Grow(ThreadRecord& record, int64_t bytes);
-    void GrowBeyondCredit(ThreadRecord& record, int64_t bytes, int64_t credit, uint64_t epoch);
+    void GrowBeyondCredit(ThreadRecord& record, int64_t bytes, uint64_t epoch);
     void Shrink(ThreadRecord& record, int64_t bytes);
+    void SettleCredit(ThreadRecord& record, int64_t bytes, uint64_t epoch);
     void RaisePeak(ThreadRecord& record);
 
     ThreadRecord m_Records[kAllocatorThreadSlots + 1];  // the last one is the shared slot's
@@ -87,28 +91,21 @@ inline void PerThreadHeapStatistics::RemoveBlock(uint64_t size)
 
 inline void PerThreadHeapStatistics::Grow(ThreadRecord& record, int64_t bytes)
 {
-    AddTo(record.allocatedBytes, bytes);
+    int64_t allocated = record.allocatedBytes.load(std::memory_order_relaxed) + bytes;
+    record.allocatedBytes.store(allocated, std::memory_order_relaxed);
     uint64_t epoch = m_CreditEpoch.load(std::memory_order_acquire);
-    int64_t credit = record.creditEpoch.load(std::memory_order_relaxed) == epoch ? record.credit.load(std::memory_order_relaxed) : 0;
-    if (credit >= bytes)
-    {
-        record.credit.store(credit - bytes, std::memory_order_relaxed);
+    if (__builtin_expect(record.limitEpoch.load(std::memory_order_relaxed) == epoch && allocated <= record.limit.load(std::memory_order_relaxed), 1))
         return;
-    }
-    GrowBeyondCredit(record, bytes, credit, epoch);
+    GrowBeyondCredit(record, bytes, epoch);
 }
 
+// The freed bytes become credit; credit beyond what a thread may hold goes back to the pool.
 inline void PerThreadHeapStatistics::Shrink(ThreadRecord& record, int64_t bytes)
 {
-    AddTo(record.allocatedBytes, -bytes);
+    int64_t allocated = record.allocatedBytes.load(std::memory_order_relaxed) - bytes;
+    record.allocatedBytes.store(allocated, std::memory_order_relaxed);
     uint64_t epoch = m_CreditEpoch.load(std::memory_order_acquire);
-    int64_t credit = record.creditEpoch.load(std::memory_order_relaxed) == epoch ? record.credit.load(std::memory_order_relaxed) : 0;
-    credit += bytes;
-    if (credit > kCreditLimit)
-    {
-        m_PooledCredit.fetch_add(credit - kCreditRefill, std::memory_order_relaxed);
-        credit = kCreditRefill;
-    }
-    record.creditEpoch.store(epoch, std::memory_order_relaxed);
-    record.credit.store(credit, std::memory_order_relaxed);
+    if (__builtin_expect(record.limitEpoch.load(std::memory_order_relaxed) == epoch && record.limit.load(std::memory_order_relaxed) - allocated <= kCreditLimit, 1))
+        return;
+    SettleCredit(record, bytes, epoch);
 }

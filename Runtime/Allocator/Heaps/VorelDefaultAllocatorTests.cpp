@@ -282,6 +282,29 @@ TEST(VorelDefaultAllocator, PeakIsExactWhenThreadsTakeTurns)
     EXPECT_EQ(heap.GetAllocatedBytes(), 0u);
 }
 
+// Credit freed by one thread beyond what it may keep goes to the pool; another thread grows on it
+// up to the peak, and its first bytes past the peak raise it.
+TEST(VorelDefaultAllocator, PeakIsExactWhenCreditPassesThroughThePool)
+{
+    DefaultHeap heap("TEST_DEFAULT");
+    constexpr uint64_t kMiB = 1024 * 1024;
+    std::thread([&heap] { heap.Deallocate(heap.Allocate(3 * kMiB, 16)); }).join();
+    EXPECT_EQ(heap.GetPeakAllocatedBytes(), 3 * kMiB);
+
+    std::vector<void*> halves;
+    std::thread([&heap, &halves] {
+        for (int half = 0; half < 6; ++half)
+            halves.push_back(heap.Allocate(kMiB / 2, 16));
+        heap.Deallocate(heap.Allocate(100, 16));
+    }).join();
+    EXPECT_EQ(heap.GetAllocatedBytes(), 3 * kMiB);
+    EXPECT_EQ(heap.GetPeakAllocatedBytes(), 3 * kMiB + 100);
+    for (void* half : halves)
+        heap.Deallocate(half);
+    EXPECT_EQ(heap.GetAllocatedBytes(), 0u);
+    EXPECT_EQ(heap.GetPeakAllocatedBytes(), 3 * kMiB + 100);
+}
+
 // Eight threads allocate, resize and free blocks of random sizes, on a heap of the test's own and
 // under the manager's default label, while a ninth asks who owns blocks that stay live (always the
 // right allocator) and blocks just freed (any answer: the system may have handed the address out
