@@ -171,7 +171,7 @@ extern thread_local constinit WindowCacheEntry t_WindowCache[kWindowCacheEntries
 // incarnation that served the stretch then, as the upper half of its open words: while a word of
 // the leaf still shows it, the leaf serves the stretch, so most updates read the entry and the one
 // word they change. A leaf retired or serving another stretch since shows another upper half.
-struct alignas(32) LeafCacheEntry
+struct LeafCacheEntry
 {
     uint64_t tableId;
     uint64_t stretch;  // address bits 13-63
@@ -240,10 +240,10 @@ struct OwnershipPageTable::RememberedMark
 inline const OwnershipPageTableDetail::LeafCacheEntry* OwnershipPageTable::RememberedEntry(uint64_t address) const
 {
     using namespace OwnershipPageTableDetail;
-    const LeafCacheEntry& cached = t_LeafCache[LeafCacheIndex(address)];
-    if (cached.tableId != m_Id || cached.stretch != address >> 13)
+    const uint64_t index = LeafCacheIndex(address);
+    if (t_LeafCache[index].tableId != m_Id || t_LeafCache[index].stretch != address >> 13)
         return nullptr;
-    return &cached;
+    return &t_LeafCache[index];
 }
 
 inline OwnershipPageTable::RememberedMark OwnershipPageTable::FindRememberedMark(const void* pointer) const
