@@ -114,21 +114,26 @@ void OwnershipPageTable::FreeSpares(SpareNodes& spares)
     spares = SpareNodes();
 }
 
+// Doubles the room for nodes kept aside; false when it cannot grow.
+bool OwnershipPageTable::GrowRoom(SpareNodes& spares)
+{
+    size_t capacity = spares.capacity == 0 ? 16 : spares.capacity * 2;
+    void** grown = static_cast<void**>(realloc(spares.nodes, capacity * sizeof(void*)));
+    if (grown == nullptr)
+        return false;
+    spares.nodes = grown;
+    spares.capacity = capacity;
+    return true;
+}
+
 // Called with the lock held: a node of the kind from the spares, else a new zeroed one.
 template<class Node>
 Node* OwnershipPageTable::TakeNode(SpareNodes& spares)
 {
     if (spares.count > 0)
         return static_cast<Node*>(spares.nodes[--spares.count]);
-    if (spares.made == spares.capacity)
-    {
-        size_t capacity = spares.capacity == 0 ? 16 : spares.capacity * 2;
-        void** grown = static_cast<void**>(realloc(spares.nodes, capacity * sizeof(void*)));
-        if (grown == nullptr)
-            return nullptr;
-        spares.nodes = grown;
-        spares.capacity = capacity;
-    }
+    if (spares.made == spares.capacity && !GrowRoom(spares))
+        return nullptr;
     Node* node = static_cast<Node*>(NewZeroedNode(sizeof(Node)));
     if (node != nullptr)
         spares.made++;
@@ -157,16 +162,8 @@ OwnershipPageTable::LeafNode* OwnershipPageTable::TakeLeaf(uint64_t& incarnation
             return leaf;
         // Threads may still read it, so it is freed only with the table; when the list cannot
         // grow, it is never freed.
-        if (m_SpentLeaves.count == m_SpentLeaves.capacity)
-        {
-            size_t capacity = m_SpentLeaves.capacity == 0 ? 16 : m_SpentLeaves.capacity * 2;
-            void** grown = static_cast<void**>(realloc(m_SpentLeaves.nodes, capacity * sizeof(void*)));
-            if (grown == nullptr)
-                continue;
-            m_SpentLeaves.nodes = grown;
-            m_SpentLeaves.capacity = capacity;
-        }
-        PutAside(leaf, m_SpentLeaves);
+        if (m_SpentLeaves.count < m_SpentLeaves.capacity || GrowRoom(m_SpentLeaves))
+            PutAside(leaf, m_SpentLeaves);
     }
 }
 

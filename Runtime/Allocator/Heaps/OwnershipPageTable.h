@@ -112,6 +112,7 @@ private:
     template<class Node> Node* TakeNode(SpareNodes& spares);
     template<class Node> void PutAside(Node* node, SpareNodes& spares);
     void FreeSpares(SpareNodes& spares);
+    static bool GrowRoom(SpareNodes& spares);
 
     // Names this table in the threads' window caches; never reused, unlike its address.
     const uint64_t m_Id;
