@@ -11,6 +11,8 @@
 #include "Modules/CloudWebServices/RestClient.h"
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/File/FileAccessor.h"
+#include "Runtime/File/FileEntry.h"
+#include "Runtime/File/FileEntryList.h"
 #include "Runtime/Paths/FileUtilities.h"
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -23,6 +25,8 @@ namespace
 {
 const uint32_t kBlockNameHashSeed = 0x8f37154b;
 const uint64_t kIdsPerSecond = 100000;
+// Ids a first save tries before it gives up; only processes saving at once get past the first.
+const uint32_t kNameClaimAttempts = 64;
 
 std::atomic<uint16_t> s_BlockCounter { 0 };
 std::atomic<BlockClock> s_BlockClock { nullptr };
@@ -100,6 +104,29 @@ bool LoadEntries(DataBlock& block, const core::string& path, char* buffer, size_
     file.Close();
     return readAny;
 }
+
+// Names a block saved for the first time after a directory it creates itself, so that it never
+// writes into a directory that holds another run's entries.
+bool ClaimBlockDirectory(DataBlock& block)
+{
+    if (!block.folder.empty() && !IsDirectoryCreated(block.folder) && !CreateDirectoryRecursive(block.folder))
+        return false;
+    for (uint32_t attempt = 0; attempt < kNameClaimAttempts; ++attempt)
+    {
+        block.AssignId();
+        const core::string name = MakeBlockName(block.id, block.headerText);
+        FileEntry directory(ToAbsolutePath(AppendPath(block.folder, name)).c_str());
+        if (directory.CreateAsDirectory())
+        {
+            block.name = name;
+            return true;
+        }
+        if (directory.error != kFileSystemErrorAlreadyExists)
+            return false;
+        block.id = 0;
+    }
+    return false;
+}
 }
 
 void DataBlock::Reset()
@@ -167,6 +194,33 @@ core::string MakeBlockName(uint64_t id, const core::string& headerText)
     return FormatString("%llu.%08x", static_cast<unsigned long long>(id), hash);
 }
 
+BlockDirectoryList ListBlockDirectories(const core::string& folder)
+{
+    PathSet paths;
+    EnumerateDirectory(folder, kEnumerationSkipVisibleFiles | kEnumerationSkipHiddenFiles, paths, kPathFull, core::string());
+    BlockDirectoryList names;
+    for (const core::string& path : paths)
+    {
+        const core::string name = GetLastPathComponent(path);
+        names.emplace(strtoull(name.c_str(), nullptr, 10), name);
+    }
+    return names;
+}
+
+void ContinueBlockCounter(const core::string& folder)
+{
+    const BlockDirectoryList names = ListBlockDirectories(folder);
+    if (names.empty())
+        return;
+    const uint64_t next = names.rbegin()->first % kIdsPerSecond + 1;
+    if (next > 0xFFFF)
+        return;
+    uint16_t current = s_BlockCounter.load();
+    while (current < next && !s_BlockCounter.compare_exchange_weak(current, uint16_t(next)))
+    {
+    }
+}
+
 bool ReadFileContent(const core::string& path, core::string& out)
 {
     const uint64_t length = GetFileLength(path);
@@ -230,11 +284,8 @@ bool ReplaceFileContent(const core::string& path, const void* bytes, size_t leng
 
 bool SaveBlock(DataBlock& block)
 {
-    if (block.name.empty())
-    {
-        block.AssignId();
-        block.name = MakeBlockName(block.id, block.headerText);
-    }
+    if (block.name.empty() && !ClaimBlockDirectory(block))
+        return false;
     const core::string directory = AppendPath(block.folder, block.name);
     if (!IsDirectoryCreated(directory) && !CreateDirectoryRecursive(directory))
         return false;

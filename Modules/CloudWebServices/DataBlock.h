@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "Runtime/Containers/CoreString.h"
@@ -77,8 +78,17 @@ uint32_t GetBlockClockSeconds();
 
 // The directory name of a block with that id and header.
 core::string MakeBlockName(uint64_t id, const core::string& headerText);
+// The sub-directories of the folder by the number that starts each name; of names sharing one
+// number, one is kept. Empty when the folder cannot be listed.
+typedef std::map<uint64_t, core::string> BlockDirectoryList;
+BlockDirectoryList ListBlockDirectories(const core::string& folder);
+// Moves the process-wide counter past the counter part of the highest block id in the folder,
+// so that a run started within the second of an earlier run's last block takes new ids.
+void ContinueBlockCounter(const core::string& folder);
 // Writes the header files when due and the entries, each file through a temporary renamed over
-// it, so a save cut short leaves the previous content. True when the block is on disk.
+// it, so a save cut short leaves the previous content. A block saved for the first time takes a
+// directory no one else has made: a name already on disk (an earlier run's, another process's)
+// moves it on to the next id. True when the block is on disk.
 bool SaveBlock(DataBlock& block);
 // Reads the named directory of the block's folder into the block (entries through the buffer).
 // True when "s" or "e" was read.

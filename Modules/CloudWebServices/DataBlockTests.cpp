@@ -93,6 +93,40 @@ TEST_F(DataBlockTest, ASavedBlockIsADirectoryNamedByIdAndHeaderHashWithItsThreeF
     EXPECT_EQ(other.counter, uint16_t(block.counter + 1));
 }
 
+TEST_F(DataBlockTest, AFirstSaveLeavesADirectoryAlreadyOnDiskAloneAndTakesTheNextId)
+{
+    // Another process saved a block of the same header under the id this one was given.
+    DataBlock block;
+    block.folder = Folder();
+    block.headerText = "{\"h\":1}";
+    block.headerDue = 1;
+    block.AssignId();
+    const uint64_t givenId = block.id;
+    const std::string taken = MakeBlockName(givenId, block.headerText).c_str();
+    m_Folder.WriteFile(taken + "/e", "{\"other\":1}\n");
+    AddEntry(block, "{\"mine\":1}", 0);
+    ASSERT_TRUE(SaveBlock(block));
+
+    EXPECT_GT(block.id, givenId);
+    EXPECT_EQ(block.name, MakeBlockName(block.id, block.headerText));
+    EXPECT_EQ(m_Folder.ReadFile(taken + "/e"), "{\"other\":1}\n");
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.Child(taken + "/s")));
+    EXPECT_EQ(m_Folder.ReadFile(std::string(block.name.c_str()) + "/e"), "{\"mine\":1}\n");
+}
+
+TEST_F(DataBlockTest, TheCounterContinuesPastTheHighestIdOnDisk)
+{
+    // An earlier run's last block of this second had counter 60000.
+    const uint64_t onDisk = uint64_t(FixedClock()) * 100000 + 60000;
+    std::filesystem::create_directories(m_Folder.Child(std::to_string(onDisk - 7) + ".00000000"));
+    std::filesystem::create_directories(m_Folder.Child(std::to_string(onDisk) + ".0badf00d"));
+    m_Folder.WriteFile("99999999999999999.loose-file", "x");
+    ContinueBlockCounter(Folder());
+    DataBlock block;
+    block.AssignId();
+    EXPECT_GT(block.id, onDisk);
+}
+
 TEST_F(DataBlockTest, LoadingReadsFlagsWholeLinesAndIgnoresTextAfterTheLastLineFeed)
 {
     const std::string longText = "{\"long\":\"" + std::string(5000, 'x') + "\"}";

@@ -6,7 +6,6 @@
 #include "Modules/CloudWebServices/CloudJobScheduler.h"
 #include "Modules/CloudWebServices/CloudServiceEvent.h"
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
-#include "Runtime/File/FileEntryList.h"
 #include "Runtime/Math/Hash/SpookyHash.h"
 #include "Runtime/Paths/FileUtilities.h"
 #include "Runtime/Paths/PathNameUtility.h"
@@ -520,16 +519,8 @@ DataBlock* DataDispatcher::FindArchivedBlock()
 {
     for (int listing = 0; listing < 2; ++listing)
     {
-        PathSet paths;
         ++m_ListingCount;
-        EnumerateDirectory(m_ArchiveFolder, kEnumerationSkipVisibleFiles | kEnumerationSkipHiddenFiles, paths, kPathFull, core::string());
-        // By the number that starts each name; of names sharing one number, one is taken.
-        std::map<uint64_t, core::string> names;
-        for (const core::string& path : paths)
-        {
-            const core::string name = GetLastPathComponent(path);
-            names.emplace(strtoull(name.c_str(), nullptr, 10), name);
-        }
+        const BlockDirectoryList names = ListBlockDirectories(m_ArchiveFolder);
         for (const auto& entry : names)
         {
             const core::string& name = entry.second;

@@ -20,8 +20,11 @@
 #include "Platform/iOS/Uptime.h"
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Strings/StringUtility.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/File/LocalFileSystemiPhone.h"
 #include "Runtime/Math/Hash/SpookyHash.h"
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/FakeFileSystemHandler.h"
 #include "Runtime/Testing/LoopbackServer.h"
 #include "Runtime/Testing/ScopedManager.h"
@@ -520,4 +523,54 @@ TEST_F(DataDispatcherTest, ABlockThatCannotBeDeletedIsReportedOnceMarkedAndLater
     ASSERT_TRUE(m_Handler->FlushNow());
     EXPECT_EQ(failures(), 5u);
     EXPECT_EQ(m_Service.Requests().size(), 2u);
+}
+
+// Started twice by the test below in its sandbox, as two runs of the player within one second:
+// each queues three entries of its own in a session, under the same header, and quits with its
+// blocks on disk unsent.
+TEST(DataDispatcherChild, DISABLED_ARunSavesItsEntriesAndQuits)
+{
+    if (!IsChildTestProcess())
+        return;
+    SetSandboxRoot(GetCommandLineArgumentValue("test-data-folder").c_str());
+    SetBlockClock(FixedClock);
+    const core::string run = GetCommandLineArgumentValue("test-run");
+    CloudServiceHandler handler(nullptr, kCloudServiceAnalytics);
+    ASSERT_TRUE(handler.Start(core::string("dispatch"), 0));
+    ASSERT_TRUE(handler.StartSession(core::string("{\"s\":1}"), 2, 300));
+    for (int number = 0; number < 3; ++number)
+    {
+        EventEntry* entry = CreateEventEntry(FormatString("{\"run\":%s,\"n\":%d}", run.c_str(), number), 0, kEventEntryDefaultForm);
+        EXPECT_TRUE(handler.QueueEntry(entry));
+        EntryRelease(entry);
+    }
+    EXPECT_TRUE(handler.Stop());
+}
+
+TEST_F(DataDispatcherTest, TwoRunsSavingInTheSameSecondHaveEveryEntrySentOnce)
+{
+    for (const char* run : { "1", "2" })
+    {
+        const ChildProcessResult child = RunTestInChildProcess("DataDispatcherChild.DISABLED_ARunSavesItsEntriesAndQuits",
+            { "-test-data-folder", m_Folder.Path().c_str(), "-test-run", run });
+        ASSERT_EQ(child.exitCode, 0) << child.output;
+    }
+    Configure();
+    ASSERT_TRUE(WaitForIdle(4)) << m_Service.Requests().size() << " requests";
+
+    std::string bodies;
+    for (const LoopbackServer::Request& request : m_Service.Requests())
+        bodies += request.body;
+    for (const char* run : { "1", "2" })
+    {
+        for (int number = 0; number < 3; ++number)
+        {
+            const std::string entry = std::string("{\"run\":") + run + ",\"n\":" + std::to_string(number) + "}";
+            const size_t first = bodies.find(entry);
+            EXPECT_NE(first, std::string::npos) << entry << " was never sent";
+            EXPECT_EQ(bodies.find(entry, first + 1), std::string::npos) << entry << " was sent twice";
+        }
+    }
+    EXPECT_EQ(m_Service.Requests().size(), 4u);
+    EXPECT_TRUE(std::filesystem::is_empty(m_Handler->GetArchiveFolder().c_str()));
 }

@@ -66,6 +66,7 @@ bool DataProducer::Init(const core::string& archiveFolder, ICloudJobScheduler* s
         return false;
     m_Scheduler = scheduler;
     m_ArchiveFolder = archiveFolder;
+    ContinueBlockCounter(archiveFolder);
     m_Current.store(kNoBlock);
     for (int32_t index = 0; index < kBlockCount; ++index)
     {

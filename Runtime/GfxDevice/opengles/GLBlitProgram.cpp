@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 #include "Runtime/GfxDevice/opengles/GLShaderOperations.h"
 
 namespace
@@ -88,6 +89,28 @@ void BlitTexture(GLApiLayer& layer, const GLBlitProgram& blit, GLuint texture, G
     layer.SetCullMode(0);
     layer.DrawElements(0, 0, 3, 0, 1, 2);
     layer.BindBuffer(0, 0);
+}
+
+void BlitTextureToRect(GLFramebufferSet& set, int32_t sourceWidth, int32_t sourceHeight, GLuint texture, GLenum target,
+    const RectInt& source, const RectInt& destination)
+{
+    if (sourceWidth <= 0 || sourceHeight <= 0)
+        return;
+    GLApiLayer& layer = set.GetLayer();
+    const float window[4] = {float(source.x) / float(sourceWidth), float(source.y) / float(sourceHeight),
+        float(source.width) / float(sourceWidth), float(source.height) / float(sourceHeight)};
+    const bool scissorOn = layer.IsEnabled(kGLScissorTest);
+    const RectInt scissor = set.GetScissor();
+    const RectInt viewport = set.GetViewport();
+    set.SetViewport(destination);
+    layer.Disable(kGLScissorTest);
+    BlitTexture(layer, set.GetBlitProgram(), texture, target, window);
+    set.SetViewport(viewport);
+    if (scissorOn)
+    {
+        layer.Enable(kGLScissorTest);
+        set.SetScissor(scissor);
+    }
 }
 
 void DestroyBlitProgram(GLApiLayer& layer, GLBlitProgram& blit)

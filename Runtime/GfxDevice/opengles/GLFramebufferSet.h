@@ -141,6 +141,9 @@ public:
 
     void SetViewport(const RectInt& rect);
     void SetScissor(const RectInt& rect);
+    // The rectangles last asked for; applied once the pending target is bound.
+    const RectInt& GetViewport() const { return m_RequestedViewport; }
+    const RectInt& GetScissor() const { return m_RequestedScissor; }
     // flags: 1 colour, 2 depth, 4 stencil.
     void Clear(uint32_t flags, const float color[4], float depth, int32_t stencil);
     void MarkContentsNotNeeded(RenderSurfaceGLES* surface);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
@@ -304,6 +305,56 @@ TEST_F(GfxDeviceGLESFrameTest, ReadsLandInTheImageAtTheirDestination)
     }
     ImageReference empty;
     EXPECT_FALSE(m_Device->ReadPixels(empty, 0, 0, 1, 1, 0, 0));
+}
+
+TEST_F(GfxDeviceGLESFrameTest, AGrabOfATextureTargetFillsTheWholeDestinationAndLeavesTheCallersScissorAsItWas)
+{
+    // An 8 x 8 target, red in columns 0-3 and blue in 4-7; the grab takes the 4 x 4 square at
+    // (2, 2), red in its left half and blue in its right.
+    const uint32_t kGreen = 0x00FF00FFu;
+    for (bool scissorOn : {true, false})
+    {
+        SCOPED_TRACE(scissorOn ? "scissor on" : "scissor off");
+        RenderSurfaceBase* source = Color(8);
+        RenderSurfaceBase* destination = Color(4);
+        Target(destination, nullptr);
+        ClearColor(0, 0, 0);
+        Target(source, nullptr);
+        ClearColor(0, 0, 1);
+        m_Device->SetScissorRect(RectInt(0, 0, 4, 8));
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+        m_Device->SetScissorRect(RectInt(0, 0, 1, 1));
+        if (!scissorOn)
+            m_Device->DisableScissor();
+
+        m_Device->GrabIntoRenderTexture(destination, nullptr, 2, 2, 4, 4);
+
+        const GLEntryPoints& gl = m_Device->GetApi().gl;
+        EXPECT_EQ(m_Device->IsScissorEnabled(), scissorOn);
+        EXPECT_EQ(m_Device->GetApi().IsEnabled(kGLScissorTest), scissorOn);
+        EXPECT_EQ(reinterpret_cast<GLboolean (*)(GLenum)>(gl.glIsEnabled)(GL_SCISSOR_TEST) != 0, scissorOn);
+        GLint box[4] = {}, viewport[4] = {};
+        gl.glGetIntegerv(GL_SCISSOR_BOX, box);
+        gl.glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 0, 1, 1}));
+        EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 8, 8}));
+        // The next clear of the target is clipped as before the grab, or not at all.
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+        EXPECT_EQ(Pixel(0, 0), kGreen);
+        EXPECT_EQ(Pixel(1, 1), scissorOn ? kRed : kGreen);
+        EXPECT_EQ(Pixel(7, 7), scissorOn ? kBlue : kGreen);
+        if (scissorOn)
+            m_Device->DisableScissor();
+
+        uint8_t texels[4 * 4 * 4] = {};
+        ReadTexels(GetGLTextureRecord(destination->textureID)->name, 0, 4, 4, texels);
+        for (int32_t texel = 0; texel < 16; ++texel)
+        {
+            const uint8_t* rgba = texels + texel * 4;
+            const uint32_t color = uint32_t(rgba[0]) << 24 | uint32_t(rgba[1]) << 16 | uint32_t(rgba[2]) << 8 | rgba[3];
+            EXPECT_EQ(color, texel % 4 < 2 ? kRed : kBlue) << "texel " << texel % 4 << ", " << texel / 4;
+        }
+    }
 }
 
 namespace

@@ -428,17 +428,11 @@ void GrabIntoSurfaceGLES(GLFramebufferSet& set, RenderSurfaceGLES& destination, 
     }
     else
     {
-        // Draw the source's rectangle over the whole destination, then put the target's viewport back.
+        // Draw the source's rectangle over the whole destination.
         const GLContextObject previousDraw = layer.GetBoundFramebuffer(0);
         layer.BindFramebuffer(0, set.GetOrCreateColorFramebuffer(&destination));
-        GLint viewport[4] = {};
-        if (layer.gl.glGetIntegerv)
-            layer.gl.glGetIntegerv(GL_VIEWPORT, viewport);
-        CallGL<RectProc>(layer.gl.glViewport, 0, 0, width, height);
-        const float window[4] = {float(x) / float(source->width), float(y) / float(source->height),
-            float(width) / float(source->width), float(height) / float(source->height)};
-        BlitTexture(layer, set.GetBlitProgram(), sourceTexture->name, sourceTexture->target, window);
-        CallGL<RectProc>(layer.gl.glViewport, viewport[0], viewport[1], viewport[2], viewport[3]);
+        BlitTextureToRect(set, source->width, source->height, sourceTexture->name, sourceTexture->target,
+            RectInt(x, y, width, height), RectInt(0, 0, width, height));
         layer.BindFramebuffer(0, previousDraw);
     }
     layer.BindFramebuffer(1, previousRead);
