@@ -84,6 +84,7 @@ const ShellEngineCalls kEngineCalls = {
     VorelMetalFramebufferOnly,
     VorelDisableDepthAndStencilBuffers,
     InvalidateDisplayEntry,
+    FixedDpiScreenScale,
 };
 
 ShellEngineCalls s_Engine = kEngineCalls;

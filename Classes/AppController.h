@@ -6,6 +6,7 @@
 struct RenderSurfaceBase;
 struct UIApplicationDelegate;
 class CADisplayLink;
+class UIScreen;
 
 // The engine entry points the application controller calls; the default is the engine's own,
 // and tests put recording ones in place.
@@ -48,6 +49,8 @@ struct ShellEngineCalls
     int32_t (*disableDepthAndStencilBuffers)();
     // A display's surface was made again: the engine's cached sizes of that screen are stale.
     void (*invalidateDisplayEntry)(const void* screen);
+    // The content scale that holds the screen to the engine's fixed density; -1 for no limit.
+    float (*fixedDpiScreenScale)(const UIScreen& screen);
 };
 
 const ShellEngineCalls& DefaultShellEngineCalls();

@@ -146,6 +146,7 @@ const ShellEngineCalls kFakeCalls = {
     [] { return 0; },
     [] { return 0; },
     [](const void*) {},
+    [](const UIScreen&) { return -1.0f; },
 };
 
 // A launched host with the fake engine; OpenGL ES contexts can always be made.

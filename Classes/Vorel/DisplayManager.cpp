@@ -533,5 +533,6 @@ float GetScreenContentScale(const UIScreen& screen)
     const double nativeScale = screen.NativeScale();
     if (std::isnan(nativeScale) || nativeScale == 0.0)
         return 1.0f;
-    return static_cast<float>(nativeScale);
+    const float fixedDpiScale = GetShellEngineCalls().fixedDpiScreenScale(screen);
+    return fixedDpiScale > 0.0f ? fixedDpiScale : static_cast<float>(nativeScale);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Testing/ScopedPlayerSettings.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
 
 namespace
@@ -351,4 +353,59 @@ TEST_F(DisplayManagerTest, UnderMetalTheMainSurfaceTakesTheViewsMetalLayerAndTwo
     EXPECT_EQ(surface->layer->drawableWidth, 750u);
     EXPECT_FALSE(surface->layer->framebufferOnly);
 }
+}
+
+namespace
+{
+float s_FixedDpiAnswer = -1.0f;
+double s_FallbackNativeScale = 0.0;
+}
+
+// What the engine answers for the fixed density against the screen's native scale.
+TEST(ScreenContentScale, APositiveFixedDpiScaleReplacesTheNativeScale)
+{
+    ResetHostConfiguration();
+    const ShellEngineCalls saved = GetShellEngineCalls();
+    ShellEngineCalls calls = saved;
+    calls.fixedDpiScreenScale = [](const UIScreen&) { return s_FixedDpiAnswer; };
+    SetShellEngineCalls(calls);
+    UIScreen::ReplaceNativeScale([](const UIScreen&) { return s_FallbackNativeScale; });
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        float engineAnswer;
+        double nativeScale;
+        float contentScale;
+    } cases[] = {
+        { 1.2269939f, 2.0, 1.2269939f },
+        { -1.0f, 2.0, 2.0f },
+        { 0.0f, 3.0, 3.0f },
+        { 1.2269939f, 0.0, 1.0f },
+        { 1.2269939f, nan, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        s_FixedDpiAnswer = c.engineAnswer;
+        s_FallbackNativeScale = c.nativeScale;
+        GetHostConfiguration().hasNativeScale = false;
+        EXPECT_EQ(GetScreenContentScale(UIScreen::Main()), c.contentScale) << c.engineAnswer << " " << c.nativeScale;
+    }
+    UIScreen::ReplaceNativeScale(nullptr);
+    SetShellEngineCalls(saved);
+    ResetHostConfiguration();
+}
+
+// The engine's own answer: 200 dpi wanted of the default host's 326-dpi screen at scale 2.
+TEST(ScreenContentScale, FixedDpiPlayerSettingsScaleTheMainScreensViews)
+{
+    ResetHostConfiguration();
+    const ShellEngineCalls saved = GetShellEngineCalls();
+    SetShellEngineCalls(DefaultShellEngineCalls());
+    ScopedScreenManager screenManager(750, 1334);
+    ScopedPlayerSettings settings;
+    settings.Get().targetPixelDensity = 200;
+    EXPECT_EQ(GetScreenContentScale(UIScreen::Main()), 2.0f);
+    settings.Get().resolutionScalingMode = 1;
+    EXPECT_NEAR(GetScreenContentScale(UIScreen::Main()), 200.0f / 326.0f * 2.0f, 1e-5f);
+    SetShellEngineCalls(saved);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Platform/iOS/Foundation.h"
+#include "Platform/iOS/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/EngineData.h"
@@ -19,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/NativeInputSystem.h"
@@ -392,6 +394,25 @@ int32_t FilterRenderingAPIs(int32_t count, int32_t* apis)
     if (written == 0)
         apis[written++] = kShellRenderingAPIOpenGLES2;
     return written;
+}
+
+float FixedDpiScreenScale(const UIScreen& screen)
+{
+    const float kNoLimit = -1.0f;
+    const int32_t kFixedDpiScaling = 1;
+    const PlayerSettings* settings = GetPlayerSettings();
+    const ScreenManager* screenManager = GetScreenManager();
+    if (settings == nullptr || screenManager == nullptr)
+        return kNoLimit;
+    if (settings->resolutionScalingMode != kFixedDpiScaling || settings->targetPixelDensity <= 0)
+        return kNoLimit;
+    const QualitySettings* quality = GetQualitySettings();
+    const float factor = quality != nullptr ? quality->GetCurrent().resolutionScalingFixedDPIFactor : 1.0f;
+    const float targetDensity = static_cast<float>(settings->targetPixelDensity) * factor;
+    const float screenDensity = screenManager->GetDPI();
+    if (!(screenDensity > targetDensity))
+        return kNoLimit;
+    return targetDensity / screenDensity * static_cast<float>(screen.NativeScale());
 }
 
 int32_t ResignPauseModeSetting()

@@ -83,6 +83,14 @@ enum ShellRenderingAPI : int32_t
 // nothing maps. Answers the count written, at least 1 (0 only when count is 0 or apis null).
 int32_t FilterRenderingAPIs(int32_t count, int32_t* apis);
 
+class UIScreen;
+// The content scale that holds the screen to the player settings' fixed density: with
+// resolutionScalingMode 1 and targetPixelDensity above 0, the target is that density times the
+// current quality level's resolutionScalingFixedDPIFactor (1 without quality settings), and a
+// screen denser than the target answers target / screen density x its native scale. Otherwise -1,
+// no limit, also without player settings or a screen manager.
+float FixedDpiScreenScale(const UIScreen& screen);
+
 // The player settings the shell applies, read at each call; false or 0 without settings.
 // "iosAppInBackgroundBehavior".
 int32_t ResignPauseModeSetting();

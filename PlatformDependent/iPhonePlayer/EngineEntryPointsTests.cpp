@@ -11,6 +11,8 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Platform/iOS/CoreMotion.h"
 #include "Platform/iOS/GameController.h"
+#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/UIScreen.h"
 #include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/GameControllers.h"
@@ -25,6 +27,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineRuntime.h"
@@ -41,7 +44,9 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/ScopedPlayerSettings.h"
 #include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/ScopedScreenManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Utilities/Argv.h"
 #include "managed/engine-api/services/Display.h"
@@ -552,4 +557,44 @@ TEST(EngineEntryPoints, QuitInsideAFrameShutsDownThenQuitsOrStopsTheFrameClock)
         EXPECT_EQ(child.exitCode, 0) << child.output;
         EXPECT_NE(child.output.find(c.calls), std::string::npos) << child.output;
     }
+}
+
+// The main screen of the default host: 326 dots per inch at native scale 2.
+TEST(EngineEntryPoints, FixedDpiScaleHoldsDenserScreensToTheTargetDensity)
+{
+    ResetHostConfiguration();
+    ScopedScreenManager screenManager(750, 1334);
+    ASSERT_EQ(GetScreenManager()->GetDPI(), 326.0f);
+    const UIScreen& screen = UIScreen::Main();
+    EXPECT_EQ(FixedDpiScreenScale(screen), -1.0f) << "without player settings";
+
+    ScopedPlayerSettings settings;
+    ScopedManager<QualitySettings, kQualitySettingsSlot> quality;
+    const struct
+    {
+        int32_t mode, density;
+        float factor, nativeScale, scale;
+    } cases[] = {
+        { 1, 200, 1.0f, 2.0f, 200.0f / 326.0f * 2.0f },
+        { 1, 200, 0.5f, 2.0f, 100.0f / 326.0f * 2.0f },
+        { 1, 300, 1.0f, 3.0f, 300.0f / 326.0f * 3.0f },
+        { 1, 400, 0.5f, 2.0f, 200.0f / 326.0f * 2.0f },
+        { 1, 800, 0.5f, 2.0f, -1.0f },
+        { 1, 326, 1.0f, 2.0f, -1.0f },  // a screen at the target keeps its scale
+        { 1, 400, 1.0f, 2.0f, -1.0f },
+        { 1, 0, 1.0f, 2.0f, -1.0f },
+        { 0, 200, 1.0f, 2.0f, -1.0f },
+        { 2, 200, 1.0f, 2.0f, -1.0f },
+    };
+    QualitySettings& levels = quality.Get();
+    levels.Reset();
+    for (const auto& c : cases)
+    {
+        settings.Get().resolutionScalingMode = c.mode;
+        settings.Get().targetPixelDensity = c.density;
+        levels.m_QualitySettings[levels.m_CurrentQuality].resolutionScalingFixedDPIFactor = c.factor;
+        GetHostConfiguration().screenScale = c.nativeScale;
+        EXPECT_FLOAT_EQ(FixedDpiScreenScale(screen), c.scale) << c.mode << " " << c.density << " " << c.factor;
+    }
+    ResetHostConfiguration();
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
@@ -24,6 +25,8 @@ struct ScreenState
 ScreenState g_Screen;
 
 const int32_t kRefreshRate = 60;
+const int32_t kIdleTimerSleepSeconds = 15;
+const int32_t kNeverSleep = -1;
 const int32_t kAutorotationOrientation = 5;
 
 bool IsPortrait(int32_t orientation)
@@ -130,6 +133,16 @@ ScreenResolution ScreenManagerIPhone::GetCurrentResolution() const
     return ScreenResolution { g_Screen.currentWidth, g_Screen.currentHeight, kRefreshRate };
 }
 
+int32_t ScreenManagerIPhone::GetIdleTimerSetting() const
+{
+    return IsIdleTimerEnabled() ? kIdleTimerSleepSeconds : kNeverSleep;
+}
+
+void ScreenManagerIPhone::SetIdleTimerSetting(int32_t setting)
+{
+    SetIdleTimerEnabled(setting != kNeverSleep);
+}
+
 int32_t ScreenManagerIPhone::GetWidth() const
 {
     return g_Screen.currentWidth;
@@ -143,6 +156,11 @@ int32_t ScreenManagerIPhone::GetHeight() const
 Rectf ScreenManagerIPhone::GetSafeArea() const
 {
     return g_Screen.safeArea;
+}
+
+float ScreenManagerIPhone::GetDPI() const
+{
+    return GetScreenDpi();
 }
 
 void ScreenManagerIPhone::RequestOrientation(int32_t orientation)

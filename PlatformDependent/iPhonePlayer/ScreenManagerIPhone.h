@@ -42,9 +42,15 @@ public:
     bool SetResolutionImmediate(int32_t width, int32_t height, int32_t fullscreenMode, int32_t refreshRate) override;
     // The current size at 60 Hz.
     ScreenResolution GetCurrentResolution() const override;
+    // The system idle timer: 15 while it may dim the screen, -1 (never sleep) while it is off.
+    int32_t GetIdleTimerSetting() const override;
+    // -1 turns the system idle timer off; any other value turns it on.
+    void SetIdleTimerSetting(int32_t setting) override;
     int32_t GetWidth() const override;
     int32_t GetHeight() const override;
     Rectf GetSafeArea() const override;
+    // The density of the device's screen from the device table; 0 for an unknown device.
+    float GetDPI() const override;
     // Also hands the request to the shell; 5 turns auto-rotation on.
     void RequestOrientation(int32_t orientation) override;
     int32_t GetScreenOrientation() const override;

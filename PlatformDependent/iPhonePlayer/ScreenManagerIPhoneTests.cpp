@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/HostConfiguration.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace
@@ -90,4 +92,32 @@ TEST_F(ScreenManagerIPhoneTest, SettingTheOrientationIsRefused)
     m_Screen.SetScreenOrientation(4);
     EXPECT_EQ(console.Text(), "DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n");
     EXPECT_EQ(m_Screen.GetScreenOrientation(), 1);
+}
+
+// The setting lives in the system's idle timer, which the application's flag turns off.
+TEST_F(ScreenManagerIPhoneTest, SleepTimeoutFollowsTheSystemIdleTimer)
+{
+    const bool wasDisabled = IsIdleTimerDisabled();
+    const struct
+    {
+        int32_t setting, answer;
+        bool timerDisabled;
+    } cases[] = {
+        { -1, -1, true }, { -2, 15, false }, { -1, -1, true }, { 30, 15, false }, { 0, 15, false },
+    };
+    for (const auto& c : cases)
+    {
+        m_Screen.SetIdleTimerSetting(c.setting);
+        EXPECT_EQ(m_Screen.GetIdleTimerSetting(), c.answer) << c.setting;
+        EXPECT_EQ(IsIdleTimerDisabled(), c.timerDisabled) << c.setting;
+    }
+    SetIdleTimerDisabled(true);
+    EXPECT_EQ(m_Screen.GetIdleTimerSetting(), -1);
+    SetIdleTimerDisabled(wasDisabled);
+}
+
+TEST_F(ScreenManagerIPhoneTest, DensityComesFromTheDeviceTable)
+{
+    ASSERT_EQ(GetHostConfiguration().deviceModel, "iPhone10,4");
+    EXPECT_EQ(m_Screen.GetDPI(), 326.0f);
 }

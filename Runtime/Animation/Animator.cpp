@@ -45,6 +45,8 @@ TypeRecord Animator::s_TypeRecord {};
 namespace
 {
 const int32_t kStoredFlagMeta = 0x800000;
+// The meta flags of the file and path ids inside the avatar and controller references.
+const int32_t kStoredReferenceMemberMeta = 0x800001;
 // Material-property bindings: the renderers whose property sheets the animator writes.
 const int32_t kRendererMaterialPropertyBinding = 22;
 
@@ -821,8 +823,8 @@ void Animator::Transfer(TransferFunction& transfer)
     transfer.SetVersion(3);
     PPtr<Avatar> avatar(m_Avatar);
     PPtr<RuntimeAnimatorController> controller(m_Controller);
-    transfer.Transfer(avatar, "m_Avatar");
-    transfer.Transfer(controller, "m_Controller");
+    TransferPPtrWithMemberFlags(transfer, avatar, "m_Avatar", kStoredReferenceMemberMeta);
+    TransferPPtrWithMemberFlags(transfer, controller, "m_Controller", kStoredReferenceMemberMeta);
     bool resolve = TransferFunction::IsReading();
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
         resolve = transfer.IsWritingBack();

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/SerializedData/SerializedFile.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace
 {
@@ -12,11 +20,39 @@ Animator* MakeAnimator()
     return static_cast<Animator*>(Object::Produce(&Animator::s_TypeRecord, &Animator::s_TypeRecord, 0, kMemAnimation, kCreateObjectDefault));
 }
 
+// Every stored field away from its default.
+Animator* MakeAnimatorAwayFromDefaults()
+{
+    Animator* animator = MakeAnimator();
+    animator->m_Avatar = 1234;
+    animator->m_Controller = -88;
+    animator->m_CullingMode = 2;
+    animator->m_UpdateMode = 1;
+    animator->m_ApplyRootMotion = true;
+    animator->m_LinearVelocityBlending = true;
+    animator->m_HasTransformHierarchy = false;
+    animator->m_AllowConstantClipSamplingOptimization = false;
+    animator->m_KeepAnimatorControllerStateOnDisable = true;
+    return animator;
+}
+
 void SetNodeName(TypeTree& tree, const char* name, const char* newName)
 {
     const TypeTreeIterator node = FindTypeTreeNode(tree, name);
     ASSERT_FALSE(node.IsNull()) << name;
     tree.SetName(node, newName);
+}
+
+// The tree as files stored it while the reference fields' file and path ids had no flags of
+// their own: each takes its field's flags.
+void UnflagReferenceMembers(TypeTree& tree)
+{
+    for (const char* field : { "m_Avatar", "m_Controller" })
+    {
+        const TypeTreeIterator reference = FindTypeTreeNode(tree, field);
+        for (TypeTreeIterator member = reference.Children(); !member.IsNull(); member = member.Next())
+            tree.Nodes()[member.m_NodeIndex].m_MetaFlag = reference.GetNode().m_MetaFlag;
+    }
 }
 
 std::tuple<int32_t, int32_t, bool, bool, bool, bool, bool> Fields(const Animator& a)
@@ -28,18 +64,9 @@ std::tuple<int32_t, int32_t, bool, bool, bool, bool, bool> Fields(const Animator
 
 TEST(AnimatorStream, BinaryRoundTripWritesFortyBytesAfterTheBehaviourAndRestoresEveryField)
 {
-    Animator* source = MakeAnimator();
+    Animator* source = MakeAnimatorAwayFromDefaults();
     Animator* plain = MakeAnimator();
     const size_t behaviourBytes = WriteBinaryBytes(*plain).size() - 40;
-    source->m_Avatar = 1234;
-    source->m_Controller = -88;
-    source->m_CullingMode = 2;
-    source->m_UpdateMode = 1;
-    source->m_ApplyRootMotion = true;
-    source->m_LinearVelocityBlending = true;
-    source->m_HasTransformHierarchy = false;
-    source->m_AllowConstantClipSamplingOptimization = false;
-    source->m_KeepAnimatorControllerStateOnDisable = true;
     const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*source);
     ASSERT_EQ(behaviourBytes + 40, bytes.size());
     EXPECT_EQ(0, bytes[behaviourBytes + 34]);   // padding after the first two flags
@@ -108,4 +135,84 @@ TEST(AnimatorStream, ConvertingReadUpgradesOlderData)
         Object::DestroySingleObject(source);
         Object::DestroySingleObject(read);
     }
+}
+
+TEST(AnimatorStream, TypeTreeFlagsTheAvatarAndControllerIdsButNotTheGameObjectReference)
+{
+    Animator* animator = MakeAnimator();
+    TypeTree tree;
+    BuildTypeTree(*animator, tree);
+    const struct
+    {
+        const char* field;
+        const char* type;
+        uint32_t fieldFlags, memberFlags;
+    } cases[] = {
+        { "m_GameObject", "PPtr<GameObject>", 0x41, 0x41 },
+        { "m_Avatar", "PPtr<Avatar>", 0, 0x800001 },
+        { "m_Controller", "PPtr<RuntimeAnimatorController>", 0, 0x800001 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        const TypeTreeIterator reference = FindTypeTreeNode(tree, c.field);
+        ASSERT_FALSE(reference.IsNull());
+        EXPECT_STREQ(c.type, reference.Type());
+        EXPECT_EQ(c.fieldFlags, reference.GetNode().m_MetaFlag);
+        EXPECT_EQ(12, reference.GetNode().m_ByteSize);
+        const TypeTreeIterator fileID = reference.Children();
+        const TypeTreeIterator pathID = fileID.Next();
+        ASSERT_FALSE(pathID.IsNull());
+        EXPECT_STREQ("m_FileID", fileID.Name());
+        EXPECT_STREQ("int", fileID.Type());
+        EXPECT_EQ(4, fileID.GetNode().m_ByteSize);
+        EXPECT_STREQ("m_PathID", pathID.Name());
+        EXPECT_STREQ("SInt64", pathID.Type());
+        EXPECT_EQ(8, pathID.GetNode().m_ByteSize);
+        EXPECT_EQ(c.memberFlags, fileID.GetNode().m_MetaFlag);
+        EXPECT_EQ(c.memberFlags, pathID.GetNode().m_MetaFlag);
+        EXPECT_TRUE(pathID.Next().IsNull());
+    }
+    Object::DestroySingleObject(animator);
+}
+
+// Files written while the reference ids carried no flags of their own read as before: through a
+// serialized file's fast path, and through the converting reader with raw instance ids.
+TEST(AnimatorStream, DataStoredWithUnflaggedReferenceIdsStillReads)
+{
+    Animator* source = MakeAnimatorAwayFromDefaults();
+
+    TypeTree oldTree;
+    BuildTypeTree(*source, oldTree);
+    UnflagReferenceMembers(oldTree);
+    Animator* converted = MakeAnimator();
+    ASSERT_TRUE(ReadConvertingBytes(*converted, WriteBinaryBytes(*source), oldTree));
+    EXPECT_EQ(1234, converted->m_Avatar);
+    EXPECT_EQ(-88, converted->m_Controller);
+    EXPECT_TRUE(Fields(*source) == Fields(*converted));
+
+    // The file's own tree blob, found by its bytes, gets the old flags.
+    SerializedFileWriter writer(true);
+    writer.AddObject(1, *source);
+    std::vector<uint8_t> file = writer.Build();
+    const std::vector<uint8_t> blob = SerializedTypeTreeBytes(*source);
+    const std::vector<uint8_t>::iterator found = std::search(file.begin(), file.end(), blob.begin(), blob.end());
+    ASSERT_NE(found, file.end());
+    const size_t nodesAt = static_cast<size_t>(found - file.begin()) + 8;
+    for (uint32_t i = 0; i < oldTree.Nodes().size(); ++i)
+        memcpy(&file[nodesAt + i * sizeof(TypeTreeNode) + offsetof(TypeTreeNode, m_MetaFlag)], &oldTree.Nodes()[i].m_MetaFlag, 4);
+    ASSERT_NE(blob, std::vector<uint8_t>(found, found + blob.size()));
+
+    TemporaryFolder folder;
+    const std::string path = folder.WriteFile("old.assets", std::string(file.begin(), file.end()));
+    SerializedFile* stored = NewObjectWithLabel<SerializedFile>(kMemSerialization, kMemSerialization);
+    ASSERT_EQ(kSerializedFileOpened, stored->Open(path.c_str(), ResourceImageGroup {}, 7168, 0));
+    Animator* read = MakeAnimator();
+    bool usedConvertingReader = true;
+    stored->ReadObject(1, 0, false, nullptr, &usedConvertingReader, *read);
+    EXPECT_FALSE(usedConvertingReader);
+    EXPECT_TRUE(Fields(*source) == Fields(*read));
+    stored->Release();
+    for (Animator* animator : { source, converted, read })
+        Object::DestroySingleObject(animator);
 }

@@ -51,8 +51,9 @@ public:
         return formatted;
     }
 
+    // memberMetaFlags go to "m_FileID" and "m_PathID" only.
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer, int32_t memberMetaFlags = 0);
 
 private:
     InstanceID m_InstanceID;
@@ -60,7 +61,7 @@ private:
 
 template<class T>
 template<class TransferFunction>
-void PPtr<T>::Transfer(TransferFunction& transfer)
+void PPtr<T>::Transfer(TransferFunction& transfer, int32_t memberMetaFlags)
 {
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
     {
@@ -73,8 +74,8 @@ void PPtr<T>::Transfer(TransferFunction& transfer)
     else if constexpr (TransferFunction::IsReading())
     {
         LocalObjectReference local {};
-        transfer.Transfer(local.localFileID, "m_FileID");
-        transfer.Transfer(local.localPathID, "m_PathID");
+        transfer.Transfer(local.localFileID, "m_FileID", memberMetaFlags);
+        transfer.Transfer(local.localPathID, "m_PathID", memberMetaFlags);
         m_InstanceID = transfer.NeedsInstanceIDRemapping() ? LocalIdentifierToInstanceID(local) : local.localFileID;
     }
     else
@@ -82,8 +83,26 @@ void PPtr<T>::Transfer(TransferFunction& transfer)
         LocalObjectReference local { m_InstanceID, 0 };
         if (transfer.NeedsInstanceIDRemapping())
             local = InstanceIDToLocalIdentifier(m_InstanceID);
-        transfer.Transfer(local.localFileID, "m_FileID");
-        transfer.Transfer(local.localPathID, "m_PathID");
+        transfer.Transfer(local.localFileID, "m_FileID", memberMetaFlags);
+        transfer.Transfer(local.localPathID, "m_PathID", memberMetaFlags);
+    }
+}
+
+// Transfers reference as the field name whose "m_FileID" and "m_PathID" carry memberMetaFlags
+// in type trees, while the field's own node takes only what its parent passes down. Only type
+// trees keep the flags; every other serializer transfers the field as usual.
+template<class T, class TransferFunction>
+void TransferPPtrWithMemberFlags(TransferFunction& transfer, PPtr<T>& reference, const char* name, int32_t memberMetaFlags)
+{
+    if constexpr (TransferFunction::IsTypeTreeBuild())
+    {
+        transfer.BeginTransfer(name, PPtr<T>::GetTypeString(), &reference, 0);
+        reference.Transfer(transfer, memberMetaFlags);
+        transfer.EndTransfer();
+    }
+    else
+    {
+        transfer.Transfer(reference, name);
     }
 }
 

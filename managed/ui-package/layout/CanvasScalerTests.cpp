@@ -74,18 +74,24 @@ TEST_F(CanvasScalerTest, AScreenWithoutWidthOrHeightKeepsTheLastScale)
     EXPECT_EQ(m_Canvas->get_scaleFactor(), 2.0f);
 }
 
+// The host's device has a 326-dpi screen; without a screen manager the density is unknown.
 TEST_F(CanvasScalerTest, PhysicalSizeUsesTheScreenDensityOrTheFallback)
 {
     CanvasScaler* scaler = MakeScaler(FixedPhysicalSize);
-    scaler->set_FallbackScreenDPI(326.0f);
+    scaler->set_FallbackScreenDPI(96.0f);
+    ScopedScreenManager screen(750, 1334);
     scaler->Update();
     EXPECT_FLOAT_EQ(m_Canvas->get_scaleFactor(), 326.0f / 72.0f);
     EXPECT_FLOAT_EQ(m_Canvas->get_referencePixelsPerUnit(), 75.0f);
 
-    scaler->set_FallbackScreenDPI(96.0f);
     scaler->set_PhysicalUnit(Cm);
     scaler->Update();
+    EXPECT_FLOAT_EQ(m_Canvas->get_scaleFactor(), 326.0f / 2.54f);
+
+    ReleaseScreenManager();
+    scaler->Update();
     EXPECT_FLOAT_EQ(m_Canvas->get_scaleFactor(), 96.0f / 2.54f);
+    InitializeScreenManager();
 }
 
 TEST_F(CanvasScalerTest, SettersKeepTheirValuesInRange)
