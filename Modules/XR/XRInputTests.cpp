@@ -171,8 +171,9 @@ TEST_F(XRInputTest, ControllerButtonsDriveTheirJoystickAndJoystickZeroByRole)
         Frame();
         EXPECT_TRUE(input.GetKey(JoystickButtonToKey(0, test.button)));
         const int32_t joystick = JoystickOf(test.name);
-        if (joystick <= 16)
+        if (joystick <= 16) {
             EXPECT_TRUE(input.GetKey(JoystickButtonToKey(joystick, test.button)));
+        }
         controller.Set(primary, 0);
         Frame();
         EXPECT_FALSE(input.GetKey(JoystickButtonToKey(0, test.button)));
@@ -196,8 +197,9 @@ TEST_F(XRInputTest, LastGenericAxisHasNoSecondAndMismatchedTypesAreIgnored)
     device.Set(stick, 0.5f, -0.25f);
     Frame();
     const int32_t joystick = JoystickOf("XR test stick");
-    if (joystick <= 16)
+    if (joystick <= 16) {
         EXPECT_FLOAT_EQ(m_Input.Get().GetJoystickAxis(joystick, 27), 0.5f);
+    }
     GetXRInputDeviceRegistry().DeviceDisconnected(&device.device);
     EXPECT_TRUE(GetXRInputManager().GetMappedDevices().empty());
 
