@@ -9,6 +9,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/ProcessEntry.h"
+#include "Modules/CloudWebServices/CloudWebServicesManager.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
@@ -131,6 +132,12 @@ void PrepareDataWithTestConnectSettings(const char* bundlePath)
 {
     s_PrepareEngineData(bundlePath);
     SetManagerInContext(kVorelConnectSettingsSlot, CreateTestConnectSettings(s_ConfigUrl, s_EventsUrl));
+    // The web services manager sends what analytics queues; a Data folder without one gets one.
+    if (!HasManagerInContext(kCloudWebServicesManagerSlot))
+    {
+        SetManagerInContext(kCloudWebServicesManagerSlot, Object::Produce(&CloudWebServicesManager::s_TypeRecord, &CloudWebServicesManager::s_TypeRecord, 0,
+            kMemBaseObject, kCreateObjectDefault));
+    }
 }
 
 // A frame draws only when a PNG is to be written of it.
@@ -470,6 +477,7 @@ private:
         }
         Frames(1.0);
         const std::vector<PlaythroughCollector::Event> events = m_Collector.CustomEvents();
+        std::printf("analytics collector: %d requests, %zu custom events\n", m_Collector.RequestCount(), events.size());
         for (size_t index = 0; index < m_ExpectedEvents.size(); ++index)
         {
             const PlaythroughStep& step = *m_ExpectedEvents[index].step;

@@ -59,6 +59,11 @@ std::string PlaythroughCollector::EventsUrl() const
     return m_Server->Url(kEventsPath);
 }
 
+int PlaythroughCollector::RequestCount() const
+{
+    return static_cast<int>(m_Server->Requests().size());
+}
+
 std::vector<PlaythroughCollector::Event> PlaythroughCollector::CustomEvents() const
 {
     std::vector<Event> events;

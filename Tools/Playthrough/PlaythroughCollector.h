@@ -24,6 +24,8 @@ public:
 
     std::string ConfigUrl() const;
     std::string EventsUrl() const;
+    // Requests of either kind received so far.
+    int RequestCount() const;
     // The custom events received so far, in the order they came.
     std::vector<Event> CustomEvents() const;
 

@@ -19,7 +19,11 @@ const char kGoodLegs[] =
     "launch\n"
     "leg again\n"
     "  png hub.png\n"
-    "  expect no-writes\n";
+    "  expect no-writes\n"
+    "  hold Exit91 2.5\n"
+    "  mark \"characterA > box\"\n"
+    "  expect near Player Spawn1 0.5\n"
+    "  expect mixer effectsVolume -20\n";
 }
 
 TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
@@ -52,9 +56,17 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(leg.steps[6].items, (std::vector<std::string> { "area=0", "tally=0" }));
 
     const PlaythroughLeg& again = legs.launches[1].legs[0];
-    ASSERT_EQ(again.steps.size(), 2u);
+    ASSERT_EQ(again.steps.size(), 6u);
     EXPECT_EQ(again.steps[0].verb, PlaythroughStep::kPng);
     EXPECT_EQ(again.steps[1].verb, PlaythroughStep::kExpectNoWrites);
+    EXPECT_EQ(again.steps[2].verb, PlaythroughStep::kHold);
+    EXPECT_EQ(again.steps[2].numbers[0], 2.5);
+    EXPECT_EQ(again.steps[3].name, "characterA > box");
+    EXPECT_EQ(again.steps[4].name, "Player");
+    EXPECT_EQ(again.steps[4].other, "Spawn1");
+    EXPECT_EQ(again.steps[4].numbers[0], 0.5);
+    EXPECT_EQ(again.steps[5].name, "effectsVolume");
+    EXPECT_EQ(again.steps[5].numbers[0], -20.0);
 }
 
 // Each malformed line fails with the file, its line and the cause; the good lines before it
@@ -86,6 +98,11 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         { "launch\nleg a\nexpect captions\n", "legs.txt:3: captions takes a text" },
         { "launch\nleg a\nexpect no-writes now\n", "legs.txt:3: no-writes takes no argument" },
         { "launch\nleg a\nexpect event story_16 area\n", "legs.txt:3: event parameter 'area' is not KEY=VALUE" },
+        { "launch\nleg a\nhold Exit91\n", "legs.txt:3: hold takes an object and seconds, not below 0" },
+        { "launch\nleg a\nmark\n", "legs.txt:3: mark takes one object" },
+        { "launch\nleg a\nexpect near Player Spawn1\n", "legs.txt:3: near takes two objects and a distance" },
+        { "launch\nleg a\nexpect mixer effectsVolume loud\n", "legs.txt:3: mixer takes a parameter and a number" },
+        { "launch\nleg a\nexpect still\n", "legs.txt:3: still takes one name" },
     };
     for (const auto& testCase : cases)
     {

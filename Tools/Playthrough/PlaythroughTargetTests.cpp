@@ -40,7 +40,9 @@ protected:
 // The collider's centre (or the position) through the camera, in pixels from the top left.
 TEST_F(PlaythroughTarget, ObjectInViewIsTappedWhereItsCentreProjects)
 {
-    Place("Above", Vector3 { 0, 2, 0 }, false);
+    GameObject* above = Place("Above", Vector3 { 0, 2, 0 }, false);
+    GameObject* label = MakeObject("Label", above);
+    label->get_transform()->set_position(Vector3 { 0, 2, 0 });
     Frame();
     PlaythroughTapPoint point;
     std::string error;
@@ -51,6 +53,10 @@ TEST_F(PlaythroughTarget, ObjectInViewIsTappedWhereItsCentreProjects)
     ASSERT_TRUE(FindPlaythroughTapPoint("Above", 0.5f, 0.5f, point, error)) << error;
     EXPECT_NEAR(point.x, 320.0f, 1.0f);
     EXPECT_NEAR(point.y, 480.0f - 166.3f, 2.0f);
+    // A child is named after its parent.
+    ASSERT_TRUE(FindPlaythroughTapPoint("Above > Label", 0.5f, 0.5f, point, error)) << error;
+    EXPECT_NEAR(point.y, 480.0f - 166.3f, 2.0f);
+    EXPECT_EQ(FindPlaythroughObject("Front > Label"), nullptr);
 }
 
 // What cannot be tapped is refused with a cause naming it, and a blocking collider by name.

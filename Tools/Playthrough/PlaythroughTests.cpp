@@ -80,7 +80,11 @@ TEST_F(Playthrough, LegsThatHoldPassAndThePngIsWritten)
         "  expect pref progress0 none\n"
         "  expect active \"Green Sphere\"\n"
         "  expect absent Lantern\n"
+        "  mark \"Green Sphere\"\n"
         "  tap \"Green Sphere\"\n"
+        "  hold Ground 0.25\n"
+        "  expect still \"Green Sphere\"\n"
+        "  expect near \"Green Sphere\" Ground 1\n"
         "  expect no-writes\n"
         "  png sample.png\n"
         "launch\n"
@@ -110,7 +114,9 @@ TEST_F(Playthrough, FailedExpectationsAreNamedWithFileLineAndLeg)
         "  tap Behind\n"
         "  expect stage 3\n"
         "  expect journal has progress0\n"
-        "  expect event story_16 area=0\n");
+        "  expect event story_16 area=0\n"
+        "  expect near \"Green Sphere\" Ground 0.5\n"
+        "  expect mixer effectsVolume -20\n");
     std::string output;
     EXPECT_EQ(Play(legs, output), 1) << output;
     const std::string prefix = m_Folder.Child("legs.txt");
@@ -120,6 +126,8 @@ TEST_F(Playthrough, FailedExpectationsAreNamedWithFileLineAndLeg)
              prefix + ":6: leg checks: storyStage is 0, not 3",
              prefix + ":7: leg checks: the preference calls were (none)",
              prefix + ":8: leg checks: event story_16 did not arrive",
+             prefix + ":9: leg checks: 'Green Sphere' and 'Ground' are 0.78",
+             prefix + ":10: leg checks: the story mixer has no parameter effectsVolume",
              prefix + ":1: launch 1 failed (exit 1)",
          })
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
