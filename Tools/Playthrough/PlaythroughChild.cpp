@@ -1,10 +1,12 @@
 #include "Tools/Playthrough/PlaythroughChild.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Classes/AppController.h"
@@ -45,8 +47,10 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 const char kCaptionObject[] = "CaptionText";
 // Marks the child's result lines among the player's output.
 const char kResultPrefix[] = "playthrough: ";
-// How long the end of a launch plays on for the expected events to arrive.
+// How long the end of a launch plays on for the expected events to arrive: at least this many
+// frames and this long.
 constexpr int kEventWaitFrames = 600;
+constexpr std::chrono::seconds kEventWaitTime { 10 };
 
 // What the launch records as it runs: the preference calls of script code, the console and the
 // captions, each since the leg began.
@@ -469,13 +473,18 @@ private:
     // until they have all come (or the wait runs out), then a moment more for any extra one.
     void CheckEvents()
     {
-        int frame = 0;
-        while (frame < kEventWaitFrames && m_Collector.CustomEvents().size() < m_ExpectedEvents.size() && !HasApplicationEnded())
+        // Sending runs on threads of its own: on a busy machine the wait is long in real time.
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; m_Collector.CustomEvents().size() < m_ExpectedEvents.size() && !HasApplicationEnded(); ++frame)
         {
+            if (frame >= kEventWaitFrames && std::chrono::steady_clock::now() - start > kEventWaitTime)
+                break;
             Frame();
-            ++frame;
+            if (frame >= kEventWaitFrames)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         Frames(1.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::vector<PlaythroughCollector::Event> events = m_Collector.CustomEvents();
         std::printf("analytics collector: %d requests, %zu custom events\n", m_Collector.RequestCount(), events.size());
         for (size_t index = 0; index < m_ExpectedEvents.size(); ++index)
@@ -536,10 +545,11 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     calls.targetFrameRate = SixtyFramesASecond;
     SetShellEngineCalls(calls);
 
+    // Before any script's set-up draws from it.
+    GetGlobalRandom().SetSeed(options.randomSeed);
     SendLaunch(GetAppControllerDelegate());
     SendBecomeActive();
     RunMainRunLoopTurn();
-    GetGlobalRandom().SetSeed(options.randomSeed);
     const int status = runner.Run();
     SendTerminate();
     SetConsoleOutputHook(nullptr);

@@ -46,12 +46,13 @@ protected:
         return BuildData(m_Folder.Child("Content"));
     }
 
-    // Runs the harness on the legs; answers its exit status, its output in output.
-    int Play(const std::string& legsPath, std::string& output)
+    // Runs the harness on the legs with its output folder (PNGs, logs, sandbox); answers its exit
+    // status, what it printed in output.
+    int Play(const std::string& legsPath, std::string& output, const std::string& outputFolder = "")
     {
         const std::string outputPath = m_Folder.Child("harness.txt");
         const std::string run = "env LP_NUM_THREADS=2 '" + std::string(VOREL_PLAYTHROUGH_PATH) + "' '" + legsPath + "' '" + m_Folder.Child("Data") + "' '" +
-            m_Folder.Child("out") + "' > '" + outputPath + "' 2>&1 < /dev/null";
+            (outputFolder.empty() ? m_Folder.Child("out") : outputFolder) + "' > '" + outputPath + "' 2>&1 < /dev/null";
         const int status = std::system(run.c_str());
         output = ReadWholeFile(outputPath);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -148,14 +149,18 @@ class HubPlaythrough : public PlaythroughRun
 {
 };
 
-// The game's own legs on the game's own content, once its title scene is in the build.
+// The game's own legs on the game's own content, once its title scene is in the build. The
+// PNGs, logs and sandbox stay in the build tree's "playthrough" folder to be looked at.
 TEST_F(HubPlaythrough, HubLegsHold)
 {
     ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
     if (!std::filesystem::exists(m_Folder.Child("Data/level0")) || ReadWholeFile(std::string(VOREL_CONTENT_FOLDER) + "/SampleGame.txt").find("Assets/Scenes/Title.scene") == std::string::npos)
         GTEST_SKIP() << "the Data folder has no Title scene yet: the hub legs wait for it";
     std::string output;
-    EXPECT_EQ(Play(std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/hub.txt", output), 0) << output;
+    const std::string kept = VOREL_PLAYTHROUGH_OUTPUT;
     for (const char* png : { "title.png", "hub.png", "narration.png" })
-        EXPECT_TRUE(std::filesystem::exists(m_Folder.Child(std::string("out/") + png))) << png;
+        std::filesystem::remove(kept + "/" + png);
+    EXPECT_EQ(Play(std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/hub.txt", output, kept), 0) << output;
+    for (const char* png : { "title.png", "hub.png", "narration.png" })
+        EXPECT_TRUE(std::filesystem::exists(kept + "/" + png)) << png;
 }
