@@ -27,6 +27,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -247,6 +248,8 @@ public:
 
     int Run()
     {
+        if (ScreenManager* screen = GetScreenManager())
+            std::printf("playthrough screen: %d x %d pixels\n", screen->GetWidth(), screen->GetHeight());
         for (const PlaythroughLeg& leg : m_Launch.legs)
         {
             m_Leg = &leg;
@@ -348,7 +351,7 @@ private:
         float value = 0.0f;
         if (globals == nullptr || globals->mixer == nullptr || !globals->mixer->GetFloat(OrvaneNewString(step.name.c_str()), &value))
             return Fail(step.line, "the story mixer has no parameter " + step.name);
-        if (std::fabs(value - step.numbers[0]) > 0.01)
+        if (std::fabs(value - step.numbers[0]) > 0.1)
             Fail(step.line, "mixer " + step.name + " is " + std::to_string(value));
     }
 

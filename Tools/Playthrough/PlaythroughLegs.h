@@ -33,7 +33,8 @@
 //                              split by " | "
 //   expect near OBJECT OTHER D the two objects' positions lie less than D apart
 //   expect still|moved OBJECT  the object's pose is (or is no longer) the one mark remembered
-//   expect mixer NAME VALUE    the story mixer's exposed parameter, to 0.01
+//   expect mixer NAME VALUE    the story mixer's exposed parameter, to 0.1 (a slider is tapped to
+//                              the nearest pixel)
 //   expect active OBJECT       an active object of that name exists
 //   expect absent OBJECT       no active object of that name exists
 //   expect log TEXT            the leg's log holds TEXT
