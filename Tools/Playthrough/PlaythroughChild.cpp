@@ -244,7 +244,10 @@ bool IsInOrder(const std::vector<std::string>& wanted, const std::vector<std::st
 class LaunchRunner
 {
 public:
-    LaunchRunner(const PlaythroughLaunch& launch, const PlaythroughChildOptions& options) : m_Launch(launch), m_Options(options) {}
+    LaunchRunner(const PlaythroughLaunch& launch, const PlaythroughChildOptions& options, const PlaythroughCollector& collector)
+        : m_Launch(launch), m_Options(options), m_Collector(collector)
+    {
+    }
 
     int Run()
     {
@@ -519,13 +522,11 @@ private:
 
     const PlaythroughLaunch& m_Launch;
     const PlaythroughChildOptions& m_Options;
+    const PlaythroughCollector& m_Collector;
     const PlaythroughLeg* m_Leg = nullptr;
     std::vector<ExpectedEvent> m_ExpectedEvents;
     std::map<std::string, Pose> m_Marks;
     int m_Failures = 0;
-
-public:
-    PlaythroughCollector m_Collector;
 };
 }
 
@@ -538,9 +539,9 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     SetConsoleOutputHook(RecordConsole);
     InstallPreferenceJournal();
 
-    LaunchRunner runner(launch, options);
-    s_ConfigUrl = runner.m_Collector.ConfigUrl();
-    s_EventsUrl = runner.m_Collector.EventsUrl();
+    PlaythroughCollector collector;
+    s_ConfigUrl = collector.ConfigUrl();
+    s_EventsUrl = collector.EventsUrl();
     ShellEngineCalls calls = GetShellEngineCalls();
     s_PrepareEngineData = calls.prepareEngineData;
     calls.prepareEngineData = PrepareDataWithTestConnectSettings;
@@ -553,7 +554,7 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     SendLaunch(GetAppControllerDelegate());
     SendBecomeActive();
     RunMainRunLoopTurn();
-    const int status = runner.Run();
+    const int status = LaunchRunner(launch, options, collector).Run();
     SendTerminate();
     SetConsoleOutputHook(nullptr);
     return status;
