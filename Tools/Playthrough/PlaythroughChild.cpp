@@ -13,8 +13,6 @@
 #include "Classes/ProcessEntry.h"
 #include "Modules/CloudWebServices/CloudWebServicesManager.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
-#include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Platform/iOS/ApplicationHost.h"
@@ -32,6 +30,7 @@
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Testing/PreferenceCallJournal.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ConnectSettingsWriter.h"
 #include "Tools/Playthrough/PlaythroughCollector.h"
@@ -53,11 +52,10 @@ const char kResultPrefix[] = "playthrough: ";
 constexpr int kEventWaitFrames = 600;
 constexpr std::chrono::seconds kEventWaitTime { 10 };
 
-// What the launch records as it runs: the preference calls of script code, the console and the
-// captions, each since the leg began.
+// What the launch records as it runs besides the preference calls of script code: the console
+// and the captions, each since the leg began.
 struct LegRecord
 {
-    std::vector<std::string> journal;
     std::string log;
     std::vector<std::string> captions;
     std::string lastCaption;
@@ -70,49 +68,6 @@ bool s_DrawNextFrame = false;
 std::string Text(OrvaneString* text)
 {
     return text != nullptr ? OrvaneStringToUTF8(text) : std::string();
-}
-
-// The store's own bindings, called after the journal notes each call.
-bool (*s_StoreSetInt)(OrvaneString*, int32_t) = nullptr;
-int32_t (*s_StoreGetInt)(OrvaneString*, int32_t) = nullptr;
-bool (*s_StoreHasKey)(OrvaneString*) = nullptr;
-void (*s_StoreSave)() = nullptr;
-
-bool JournalSetInt(OrvaneString* key, int32_t value)
-{
-    s_Leg.journal.push_back("set " + Text(key) + " " + std::to_string(value));
-    return s_StoreSetInt(key, value);
-}
-int32_t JournalGetInt(OrvaneString* key, int32_t defaultValue)
-{
-    s_Leg.journal.push_back("get " + Text(key));
-    return s_StoreGetInt(key, defaultValue);
-}
-bool JournalHasKey(OrvaneString* key)
-{
-    s_Leg.journal.push_back("has " + Text(key));
-    return s_StoreHasKey(key);
-}
-void JournalSave()
-{
-    s_Leg.journal.push_back("save");
-    s_StoreSave();
-}
-
-template<class Function>
-void Intercept(const char* signature, Function& store, Function journalled)
-{
-    store = reinterpret_cast<Function>(const_cast<void*>(OrvaneResolveInternalCall(signature)));
-    orvane_add_internal_call(signature, reinterpret_cast<const void*>(journalled));
-}
-
-// Bindings are resolved on first use and then cached, so the journal goes in before scripts run.
-void InstallPreferenceJournal()
-{
-    Intercept("VorelEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", s_StoreSetInt, &JournalSetInt);
-    Intercept("VorelEngine.PlayerPrefs::GetInt(System.String,System.Int32)", s_StoreGetInt, &JournalGetInt);
-    Intercept("VorelEngine.PlayerPrefs::HasKey(System.String)", s_StoreHasKey, &JournalHasKey);
-    Intercept("VorelEngine.PlayerPrefs::Save()", s_StoreSave, &JournalSave);
 }
 
 bool RecordConsole(int32_t, const char* format, va_list arguments)
@@ -255,14 +210,10 @@ public:
             std::printf("playthrough screen: %d x %d pixels\n", screen->GetWidth(), screen->GetHeight());
         for (const PlaythroughLeg& leg : m_Launch.legs)
         {
+            // The first leg also sees what the launch itself logged and called.
+            if (m_Leg != nullptr)
+                BeginLeg();
             m_Leg = &leg;
-            {
-                // The caption already shown is no caption of the new leg.
-                std::lock_guard<std::mutex> lock(s_LogMutex);
-                const std::string shown = s_Leg.lastCaption;
-                s_Leg = LegRecord();
-                s_Leg.lastCaption = shown;
-            }
             for (const PlaythroughStep& step : leg.steps)
                 RunStep(step);
         }
@@ -273,6 +224,18 @@ public:
     }
 
 private:
+    void BeginLeg()
+    {
+        {
+            // The caption already shown is no caption of the new leg.
+            std::lock_guard<std::mutex> lock(s_LogMutex);
+            const std::string shown = s_Leg.lastCaption;
+            s_Leg = LegRecord();
+            s_Leg.lastCaption = shown;
+        }
+        PreferenceCallJournal().clear();
+    }
+
     void Fail(int32_t line, const std::string& cause)
     {
         ++m_Failures;
@@ -401,16 +364,16 @@ private:
     void ExpectJournal(const PlaythroughStep& step)
     {
         const bool only = step.verb == PlaythroughStep::kExpectJournalOnly;
-        if (only ? s_Leg.journal != step.items : !IsInOrder(step.items, s_Leg.journal))
-            Fail(step.line, "the preference calls were " + Joined(s_Leg.journal));
+        if (only ? PreferenceCallJournal() != step.items : !IsInOrder(step.items, PreferenceCallJournal()))
+            Fail(step.line, "the preference calls were " + Joined(PreferenceCallJournal()));
     }
 
     void ExpectNoWrites(const PlaythroughStep& step)
     {
-        for (const std::string& entry : s_Leg.journal)
+        for (const std::string& entry : PreferenceCallJournal())
         {
             if (entry == "save" || entry.compare(0, 4, "set ") == 0)
-                return Fail(step.line, "the leg wrote preferences: " + Joined(s_Leg.journal));
+                return Fail(step.line, "the leg wrote preferences: " + Joined(PreferenceCallJournal()));
         }
     }
 
@@ -537,7 +500,7 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     const char* arguments[] = { "vorel-player", "-headless" };
     StartPlayerProcess(2, arguments);
     SetConsoleOutputHook(RecordConsole);
-    InstallPreferenceJournal();
+    InstallPreferenceCallJournal();
 
     PlaythroughCollector collector;
     s_ConfigUrl = collector.ConfigUrl();

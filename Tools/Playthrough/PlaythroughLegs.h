@@ -12,7 +12,7 @@
 //   launch [fresh]             a new player process over the run's sandbox; fresh empties its
 //                              Library folder first (a new install). Every leg belongs to a launch.
 //   leg NAME                   starts a leg: its journal of preference calls, captions and log
-//                              begin empty
+//                              begin empty (the first leg of a launch's hold the launch's own)
 //   wait SECONDS               plays frames at 60 a second
 //   tap OBJECT [FX FY]         a one-finger tap at the object's screen point: its collider's centre
 //                              or position through the main camera; a UI object's rect at FX FY
