@@ -154,7 +154,8 @@ class HubPlaythrough : public PlaythroughRun
 TEST_F(HubPlaythrough, HubLegsHold)
 {
     ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
-    if (!std::filesystem::exists(m_Folder.Child("Data/level0")) || ReadWholeFile(std::string(VOREL_CONTENT_FOLDER) + "/SampleGame.txt").find("Assets/Scenes/Title.scene") == std::string::npos)
+    // The build settings in the global managers list the scenes by path.
+    if (ReadWholeFile(m_Folder.Child("Data/globalgamemanagers")).find("Assets/Scenes/Title.scene") == std::string::npos)
         GTEST_SKIP() << "the Data folder has no Title scene yet: the hub legs wait for it";
     std::string output;
     const std::string kept = VOREL_PLAYTHROUGH_OUTPUT;
