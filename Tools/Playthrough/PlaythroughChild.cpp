@@ -36,6 +36,7 @@
 #include "Tools/Playthrough/PlaythroughCollector.h"
 #include "Tools/Playthrough/PlaythroughLegs.h"
 #include "Tools/Playthrough/PlaythroughTarget.h"
+#include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/audio/AudioMixer.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/ui-package/text/Text.h"
@@ -52,11 +53,12 @@ const char kResultPrefix[] = "playthrough: ";
 constexpr int kEventWaitFrames = 600;
 constexpr std::chrono::seconds kEventWaitTime { 10 };
 
-// What the launch records as it runs besides the preference calls of script code: the console
-// and the captions, each since the leg began.
+// What the launch records as it runs besides the preference calls of script code: the console,
+// the one-shot sounds and the captions, each since the leg began.
 struct LegRecord
 {
     std::string log;
+    std::vector<std::string> sounds;  // one-shot clips, by name
     std::vector<std::string> captions;
     std::string lastCaption;
 };
@@ -68,6 +70,16 @@ bool s_DrawNextFrame = false;
 std::string Text(OrvaneString* text)
 {
     return text != nullptr ? OrvaneStringToUTF8(text) : std::string();
+}
+
+// The engine's own one-shot binding, called after the clip is noted.
+void (*s_EnginePlayOneShot)(OrvaneObject*, OrvaneObject*, float) = nullptr;
+
+void RecordPlayOneShot(OrvaneObject* source, OrvaneObject* clip, float volumeScale)
+{
+    if (clip != nullptr)
+        s_Leg.sounds.push_back(Text(reinterpret_cast<VorelEngine::Object*>(clip)->get_name()));
+    s_EnginePlayOneShot(source, clip, volumeScale);
 }
 
 bool RecordConsole(int32_t, const char* format, va_list arguments)
@@ -425,6 +437,10 @@ private:
             if (s_Leg.captions != step.items)
                 Fail(step.line, "the captions were " + Joined(s_Leg.captions));
             return;
+        case PlaythroughStep::kExpectSounds:
+            if (s_Leg.sounds != step.items)
+                Fail(step.line, "the one-shot sounds were " + Joined(s_Leg.sounds));
+            return;
         case PlaythroughStep::kExpectActive:
         case PlaythroughStep::kExpectAbsent:
             if ((FindPlaythroughObject(step.name) != nullptr) != (step.verb == PlaythroughStep::kExpectActive))
@@ -501,6 +517,7 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     StartPlayerProcess(2, arguments);
     SetConsoleOutputHook(RecordConsole);
     InstallPreferenceCallJournal();
+    InterceptInternalCall("VorelEngine.AudioSource::PlayOneShotHelper(VorelEngine.AudioClip,System.Single)", s_EnginePlayOneShot, &RecordPlayOneShot);
 
     PlaythroughCollector collector;
     s_ConfigUrl = collector.ConfigUrl();

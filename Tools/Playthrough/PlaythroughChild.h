@@ -9,7 +9,7 @@ struct PlaythroughLaunch;
 // sandbox (whose bundle holds the Data folder), then the launch's legs on frames of exactly 1/60 s
 // with the engine's random generator seeded. Frames draw only when a leg writes a PNG. Taps go
 // through the host's touch path; analytics goes to a loopback collector the connect settings
-// name in test mode; preference calls of script code are journalled on their way to the store.
+// name in test mode; preference calls and one-shot sounds of script code are noted on their way.
 struct PlaythroughChildOptions
 {
     std::string legsFileName;  // as failures name it

@@ -85,6 +85,7 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "no-writes", PlaythroughStep::kExpectNoWrites },
         { "text", PlaythroughStep::kExpectText },
         { "captions", PlaythroughStep::kExpectCaptions },
+        { "sounds", PlaythroughStep::kExpectSounds },
         { "near", PlaythroughStep::kExpectNear },
         { "still", PlaythroughStep::kExpectStill },
         { "moved", PlaythroughStep::kExpectMoved },
@@ -177,8 +178,10 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
         return (cause = words[1] + " takes a text"), false;
     step.text = TrimRight(split.rests[2]);
     if (step.verb == PlaythroughStep::kExpectJournal || step.verb == PlaythroughStep::kExpectJournalOnly ||
-        step.verb == PlaythroughStep::kExpectCaptions)
+        step.verb == PlaythroughStep::kExpectCaptions || step.verb == PlaythroughStep::kExpectSounds)
         step.items = SplitPlaythroughList(step.text);
+    if (step.verb == PlaythroughStep::kExpectSounds && step.items == std::vector<std::string> { "none" })
+        step.items.clear();
     return true;
 }
 

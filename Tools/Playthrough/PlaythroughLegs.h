@@ -31,6 +31,8 @@
 //   expect text OBJECT TEXT    the UI text of the object
 //   expect captions TEXT       the texts the caption object showed during the leg, in order,
 //                              split by " | "
+//   expect sounds TEXT         the clips played as one-shots during the leg, by name, in order,
+//                              split by " | "; "none" for none
 //   expect near OBJECT OTHER D the two objects' positions lie less than D apart
 //   expect still|moved OBJECT  the object's pose is (or is no longer) the one mark remembered
 //   expect mixer NAME VALUE    the story mixer's exposed parameter, to 0.1 (a slider is tapped to
@@ -61,6 +63,7 @@ struct PlaythroughStep
         kExpectNoWrites,
         kExpectText,
         kExpectCaptions,
+        kExpectSounds,
         kExpectNear,
         kExpectStill,
         kExpectMoved,

@@ -23,7 +23,9 @@ const char kGoodLegs[] =
     "  hold Exit91 2.5\n"
     "  mark \"characterA > box\"\n"
     "  expect near Player Spawn1 0.5\n"
-    "  expect mixer effectsVolume -20\n";
+    "  expect mixer effectsVolume -20\n"
+    "  expect sounds clip41 | clip39\n"
+    "  expect sounds none\n";
 }
 
 TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
@@ -56,7 +58,7 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(leg.steps[6].items, (std::vector<std::string> { "area=0", "tally=0" }));
 
     const PlaythroughLeg& again = legs.launches[1].legs[0];
-    ASSERT_EQ(again.steps.size(), 6u);
+    ASSERT_EQ(again.steps.size(), 8u);
     EXPECT_EQ(again.steps[0].verb, PlaythroughStep::kPng);
     EXPECT_EQ(again.steps[1].verb, PlaythroughStep::kExpectNoWrites);
     EXPECT_EQ(again.steps[2].verb, PlaythroughStep::kHold);
@@ -67,6 +69,8 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(again.steps[4].numbers[0], 0.5);
     EXPECT_EQ(again.steps[5].name, "effectsVolume");
     EXPECT_EQ(again.steps[5].numbers[0], -20.0);
+    EXPECT_EQ(again.steps[6].items, (std::vector<std::string> { "clip41", "clip39" }));
+    EXPECT_TRUE(again.steps[7].items.empty());
 }
 
 // Each malformed line fails with the file, its line and the cause; the good lines before it

@@ -87,6 +87,7 @@ TEST_F(Playthrough, LegsThatHoldPassAndThePngIsWritten)
         "  expect still \"Green Sphere\"\n"
         "  expect near \"Green Sphere\" Ground 1\n"
         "  expect no-writes\n"
+        "  expect sounds none\n"
         "  png sample.png\n"
         "launch\n"
         "leg second\n"
