@@ -64,6 +64,12 @@ void ModuleRegistrationHook()
 
 int VorelMain(int argc, const char* argv[])
 {
+    StartPlayerProcess(argc, argv);
+    return UIApplicationMain(argc, argv, GetAppControllerDelegate());
+}
+
+void StartPlayerProcess(int argc, const char* argv[])
+{
     MarkProcessStartTime();
     InitAppShell();
     StartEngineRuntime(argc, argv);
@@ -71,7 +77,6 @@ int VorelMain(int argc, const char* argv[])
     NSLog("-> registered mono modules %p\n", static_cast<void*>(&etext));
     ResetShellFeatureFlags();
     std::signal(SIGPIPE, SIG_IGN);
-    return UIApplicationMain(argc, argv, GetAppControllerDelegate());
 }
 
 void InitAppShell()

@@ -6,6 +6,9 @@
 // The process entry: time base zero, shell initialisation, engine runtime start, then the
 // application's life cycle under the host until it ends. Answers the exit status.
 int VorelMain(int argc, const char* argv[]);
+// Everything of the process entry before the life cycle: a host of its own (the playthrough
+// harness) then launches the application delegate and plays its frames.
+void StartPlayerProcess(int argc, const char* argv[]);
 
 // One-time shell initialisation: the uncaught-exception log, system-version flags, fallbacks for
 // platform methods the system lacks, and the console route to the system log when no debugger

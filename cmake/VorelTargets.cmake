@@ -16,10 +16,12 @@ endfunction()
 #   window  the suite needs a display; its tests skip themselves (GTEST_SKIP) without one, and
 #           CTest then reports the suite as skipped, not failed
 #   slow    the suite takes over 5 s
+#   player  the suite plays the game end to end in child players (the playthrough harness); a
+#           test that finds no game to play skips itself and CTest reports the suite as skipped
 # (The fuzz targets' tests carry the label "fuzz", set where Fuzz/ registers them.)
 # `ctest -L <label>` runs one label, `ctest -LE <label>` everything else.
 function(vorel_test_labels label)
-  if(NOT label MATCHES "^(gl|window|slow)$")
+  if(NOT label MATCHES "^(gl|window|slow|player)$")
     message(FATAL_ERROR "Unknown test label '${label}'")
   endif()
   foreach(suite IN LISTS ARGN)

@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingMessaging.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Testing/PreferenceCallJournal.h"
 #include "Runtime/Transform/Transform.h"
 #include "managed/engine-api/imgui/GUILayoutUtility.h"
 #include "managed/engine-api/imgui/GUIPassTestSupport.h"
@@ -25,34 +26,6 @@ namespace
 {
 std::string Text(OrvaneString* text) { return text != nullptr ? OrvaneStringToUTF8(text) : std::string(); }
 
-// The store's own bindings, called after the journal notes each call.
-std::vector<std::string> s_PrefsJournal;
-bool (*s_StoreSetInt)(OrvaneString*, int32_t) = nullptr;
-int32_t (*s_StoreGetInt)(OrvaneString*, int32_t) = nullptr;
-bool (*s_StoreHasKey)(OrvaneString*) = nullptr;
-void (*s_StoreSave)() = nullptr;
-
-bool PrefsSetInt(OrvaneString* key, int32_t value)
-{
-    s_PrefsJournal.push_back("set " + Text(key) + " " + std::to_string(value));
-    return s_StoreSetInt(key, value);
-}
-int32_t PrefsGetInt(OrvaneString* key, int32_t defaultValue)
-{
-    s_PrefsJournal.push_back("get " + Text(key));
-    return s_StoreGetInt(key, defaultValue);
-}
-bool PrefsHasKey(OrvaneString* key)
-{
-    s_PrefsJournal.push_back("has " + Text(key));
-    return s_StoreHasKey(key);
-}
-void PrefsSave()
-{
-    s_PrefsJournal.push_back("save");
-    s_StoreSave();
-}
-
 std::vector<std::string> s_SceneLoads;
 OrvaneObject* (*s_EngineLoadScene)(OrvaneString*, int32_t, bool, bool) = nullptr;
 
@@ -60,13 +33,6 @@ OrvaneObject* LoadScene(OrvaneString* name, int32_t buildIndex, bool additive, b
 {
     s_SceneLoads.push_back(Text(name));
     return s_EngineLoadScene != nullptr ? s_EngineLoadScene(name, buildIndex, additive, completeNextFrame) : nullptr;
-}
-
-template<class Function>
-void Intercept(const char* signature, Function& store, Function journalled)
-{
-    store = reinterpret_cast<Function>(const_cast<void*>(OrvaneResolveInternalCall(signature)));
-    orvane_add_internal_call(signature, reinterpret_cast<const void*>(journalled));
 }
 
 // Bindings are resolved once per process and then cached, so the test stand-ins go in first.
@@ -77,23 +43,20 @@ void InstallBindingsOnce()
         return;
     s_Installed = true;
     InstallGUIPassBindings();
-    Intercept("VorelEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", s_StoreSetInt, &PrefsSetInt);
-    Intercept("VorelEngine.PlayerPrefs::GetInt(System.String,System.Int32)", s_StoreGetInt, &PrefsGetInt);
-    Intercept("VorelEngine.PlayerPrefs::HasKey(System.String)", s_StoreHasKey, &PrefsHasKey);
-    Intercept("VorelEngine.PlayerPrefs::Save()", s_StoreSave, &PrefsSave);
-    Intercept("VorelEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,System.Boolean)",
+    InstallPreferenceCallJournal();
+    InterceptInternalCall("VorelEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,System.Boolean)",
         s_EngineLoadScene, &LoadScene);
 }
 }
 
-std::vector<std::string>& PrefsJournal() { return s_PrefsJournal; }
+std::vector<std::string>& PrefsJournal() { return PreferenceCallJournal(); }
 std::vector<std::string>& SceneLoads() { return s_SceneLoads; }
 
 void GameSceneTest::SetUp()
 {
     InstallBindingsOnce();
     ASSERT_TRUE(LoadGameLiterals(m_DataFolder.Path()));
-    s_PrefsJournal.clear();
+    PreferenceCallJournal().clear();
     s_SceneLoads.clear();
     ClearOpenedURLs();
     GetGlobalRandom().SetSeed(kRandomSeed);

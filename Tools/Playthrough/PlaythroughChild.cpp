@@ -1,0 +1,541 @@
+#include "Tools/Playthrough/PlaythroughChild.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Classes/AppController.h"
+#include "Classes/ProcessEntry.h"
+#include "Modules/CloudWebServices/CloudWebServicesManager.h"
+#include "Modules/VorelConnect/VorelConnectSettings.h"
+#include "Platform/ManagedRuntime/OrvaneObject.h"
+#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/HostScript.h"
+#include "Platform/iOS/PresentedFrame.h"
+#include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/Uptime.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Random/Random.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Testing/PreferenceCallJournal.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/ConnectSettingsWriter.h"
+#include "Tools/Playthrough/PlaythroughCollector.h"
+#include "Tools/Playthrough/PlaythroughLegs.h"
+#include "Tools/Playthrough/PlaythroughTarget.h"
+#include "managed/engine-api/EngineObjects.h"
+#include "managed/engine-api/audio/AudioMixer.h"
+#include "managed/game/story-director/StoryGlobals.h"
+#include "managed/ui-package/text/Text.h"
+
+namespace
+{
+constexpr double kFrameSeconds = 1.0 / 60.0;
+// The object whose UI text shows the captions.
+const char kCaptionObject[] = "CaptionText";
+// Marks the child's result lines among the player's output.
+const char kResultPrefix[] = "playthrough: ";
+// How long the end of a launch plays on for the expected events to arrive: at least this many
+// frames and this long.
+constexpr int kEventWaitFrames = 600;
+constexpr std::chrono::seconds kEventWaitTime { 10 };
+
+// What the launch records as it runs besides the preference calls of script code: the console,
+// the one-shot sounds and the captions, each since the leg began.
+struct LegRecord
+{
+    std::string log;
+    std::vector<std::string> sounds;  // one-shot clips, by name
+    std::vector<std::string> captions;
+    std::string lastCaption;
+};
+
+LegRecord s_Leg;
+std::mutex s_LogMutex;  // loading and job threads log too
+bool s_DrawNextFrame = false;
+
+std::string Text(OrvaneString* text)
+{
+    return text != nullptr ? OrvaneStringToUTF8(text) : std::string();
+}
+
+// The engine's own one-shot binding, called after the clip is noted.
+void (*s_EnginePlayOneShot)(OrvaneObject*, OrvaneObject*, float) = nullptr;
+
+void RecordPlayOneShot(OrvaneObject* source, OrvaneObject* clip, float volumeScale)
+{
+    if (clip != nullptr)
+        s_Leg.sounds.push_back(Text(reinterpret_cast<VorelEngine::Object*>(clip)->get_name()));
+    s_EnginePlayOneShot(source, clip, volumeScale);
+}
+
+bool RecordConsole(int32_t, const char* format, va_list arguments)
+{
+    char text[16384];
+    va_list copy;
+    va_copy(copy, arguments);
+    vsnprintf(text, sizeof(text), format, copy);
+    va_end(copy);
+    std::lock_guard<std::mutex> lock(s_LogMutex);
+    s_Leg.log += text;
+    return true;
+}
+
+// The collector's addresses, for the connect settings put in place once the engine's data is
+// prepared: global managers already in place are not loaded from the Data folder.
+std::string s_ConfigUrl;
+std::string s_EventsUrl;
+void (*s_PrepareEngineData)(const char*) = nullptr;
+
+void PrepareDataWithTestConnectSettings(const char* bundlePath)
+{
+    s_PrepareEngineData(bundlePath);
+    SetManagerInContext(kVorelConnectSettingsSlot, CreateTestConnectSettings(s_ConfigUrl, s_EventsUrl));
+    // The web services manager sends what analytics queues; a Data folder without one gets one.
+    if (!HasManagerInContext(kCloudWebServicesManagerSlot))
+    {
+        SetManagerInContext(kCloudWebServicesManagerSlot, Object::Produce(&CloudWebServicesManager::s_TypeRecord, &CloudWebServicesManager::s_TypeRecord, 0,
+            kMemBaseObject, kCreateObjectDefault));
+    }
+}
+
+// A frame draws only when a PNG is to be written of it.
+void PlayerLoopFrame()
+{
+    PlayerLoopStep(!s_DrawNextFrame);
+}
+
+// The harness plays every refresh of the 60 Hz screen.
+int32_t SixtyFramesASecond()
+{
+    return 60;
+}
+
+// The UI text of the active object; false when it has none.
+bool ReadObjectText(const std::string& name, std::string& text)
+{
+    Transform* transform = FindPlaythroughObject(name);
+    if (transform == nullptr)
+        return false;
+    GameObject& gameObject = transform->GetGameObject();
+    for (uint32_t index = 0; index < gameObject.GetComponentCount(); ++index)
+    {
+        Component& component = gameObject.GetComponentAtIndex(index);
+        if (!component.IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+        if (behaviour.GetScriptClassName() != "Text" || behaviour.GetInstance() == nullptr)
+            continue;
+        text = Text(reinterpret_cast<VorelEngine::UI::Text*>(behaviour.GetInstance())->get_text());
+        return true;
+    }
+    return false;
+}
+
+// One refresh of the screen, 1/60 s later; answers whether a display-link frame ran.
+bool Frame()
+{
+    AdvanceHeldUptime(kFrameSeconds);
+    const bool ran = RefreshMainScreen() > 0;
+    std::string caption;
+    if (ReadObjectText(kCaptionObject, caption) && caption != s_Leg.lastCaption)
+    {
+        s_Leg.lastCaption = caption;
+        if (!caption.empty())
+            s_Leg.captions.push_back(caption);
+    }
+    return ran;
+}
+
+void Frames(double seconds)
+{
+    const long count = std::lround(seconds / kFrameSeconds);
+    for (long frame = 0; frame < count && !HasApplicationEnded(); ++frame)
+        Frame();
+}
+
+// The story state as script code sees it: the class is set up before its first use.
+void EnsureStoryGlobals()
+{
+    OrvaneEnsureClassInitialized(OrvaneClassOf<StoryGlobals>());
+}
+
+void RaiseTouch(int phase, const PlaythroughTapPoint& point)
+{
+    HostScriptEvent event {};
+    event.verb = HostScriptEvent::kTouch;
+    event.values[0] = 1;
+    event.values[1] = phase;
+    event.values[2] = point.x;
+    event.values[3] = point.y;
+    event.values[4] = 1;
+    RaiseHostScriptEvent(event);
+}
+
+std::string ActiveSceneName()
+{
+    VorelScene* scene = GetSceneManager().GetActiveScene();
+    return scene != nullptr ? std::string(scene->name.c_str()) : std::string();
+}
+
+std::string Joined(const std::vector<std::string>& items)
+{
+    std::string joined;
+    for (const std::string& item : items)
+        joined += (joined.empty() ? "" : " | ") + item;
+    return joined.empty() ? "(none)" : joined;
+}
+
+// Whether wanted appears in had in order, other entries between them allowed.
+bool IsInOrder(const std::vector<std::string>& wanted, const std::vector<std::string>& had)
+{
+    size_t next = 0;
+    for (const std::string& entry : had)
+        next += next < wanted.size() && entry == wanted[next] ? 1 : 0;
+    return next == wanted.size();
+}
+
+class LaunchRunner
+{
+public:
+    LaunchRunner(const PlaythroughLaunch& launch, const PlaythroughChildOptions& options, const PlaythroughCollector& collector)
+        : m_Launch(launch), m_Options(options), m_Collector(collector)
+    {
+    }
+
+    int Run()
+    {
+        if (ScreenManager* screen = GetScreenManager())
+            std::printf("playthrough screen: %d x %d pixels\n", screen->GetWidth(), screen->GetHeight());
+        for (const PlaythroughLeg& leg : m_Launch.legs)
+        {
+            // The first leg also sees what the launch itself logged and called.
+            if (m_Leg != nullptr)
+                BeginLeg();
+            m_Leg = &leg;
+            for (const PlaythroughStep& step : leg.steps)
+                RunStep(step);
+        }
+        CheckEvents();
+        std::printf("%s%s\n", kResultPrefix, m_Failures == 0 ? "PASS" : "FAIL");
+        std::fflush(stdout);
+        return m_Failures == 0 ? 0 : 1;
+    }
+
+private:
+    void BeginLeg()
+    {
+        {
+            // The caption already shown is no caption of the new leg.
+            std::lock_guard<std::mutex> lock(s_LogMutex);
+            const std::string shown = s_Leg.lastCaption;
+            s_Leg = LegRecord();
+            s_Leg.lastCaption = shown;
+        }
+        PreferenceCallJournal().clear();
+    }
+
+    void Fail(int32_t line, const std::string& cause)
+    {
+        ++m_Failures;
+        std::printf("%s%s:%d: leg %s: %s\n", kResultPrefix, m_Options.legsFileName.c_str(), line, m_Leg != nullptr ? m_Leg->name.c_str() : "-", cause.c_str());
+        std::fflush(stdout);
+    }
+
+    void ExpectNumber(const PlaythroughStep& step, const char* what, int64_t had)
+    {
+        const int64_t wanted = static_cast<int64_t>(step.numbers[0]);
+        if (had != wanted)
+            Fail(step.line, std::string(what) + " is " + std::to_string(had) + ", not " + std::to_string(wanted));
+    }
+
+    // A press, held for the step's seconds when it is a hold, then the lift.
+    void Touch(const PlaythroughStep& step)
+    {
+        const bool hold = step.verb == PlaythroughStep::kHold;
+        PlaythroughTapPoint point;
+        std::string error;
+        const float fx = static_cast<float>(hold ? 0.5 : step.numbers[0]);
+        const float fy = static_cast<float>(hold ? 0.5 : step.numbers[1]);
+        if (!FindPlaythroughTapPoint(step.name, fx, fy, point, error))
+            return Fail(step.line, std::string(hold ? "cannot hold: " : "cannot tap: ") + error);
+        RaiseTouch(UITouchPhaseBegan, point);
+        Frame();
+        const long heldFrames = hold ? std::lround(step.numbers[0] / kFrameSeconds) : 0;
+        for (long frame = 0; frame < heldFrames && !HasApplicationEnded(); ++frame)
+        {
+            RaiseTouch(UITouchPhaseStationary, point);
+            Frame();
+        }
+        RaiseTouch(UITouchPhaseEnded, point);
+        Frame();
+    }
+
+    struct Pose
+    {
+        Vector3f position;
+        Quaternionf rotation;
+    };
+
+    void Mark(const PlaythroughStep& step)
+    {
+        Transform* transform = FindPlaythroughObject(step.name);
+        if (transform == nullptr)
+            return Fail(step.line, "no active object '" + step.name + "' to mark");
+        m_Marks[step.name] = { transform->GetPosition(), transform->GetRotation() };
+    }
+
+    void ExpectPose(const PlaythroughStep& step)
+    {
+        Transform* transform = FindPlaythroughObject(step.name);
+        const auto mark = m_Marks.find(step.name);
+        if (transform == nullptr || mark == m_Marks.end())
+            return Fail(step.line, "'" + step.name + "' is not an active object marked before");
+        const Quaternionf rotation = transform->GetRotation();
+        const float turn = 1.0f - std::fabs(Dot(rotation, mark->second.rotation));
+        const bool moved = Magnitude(transform->GetPosition() - mark->second.position) > 1e-4f || turn > 1e-6f;
+        if (moved != (step.verb == PlaythroughStep::kExpectMoved))
+            Fail(step.line, "'" + step.name + (moved ? "' moved" : "' did not move"));
+    }
+
+    void ExpectNear(const PlaythroughStep& step)
+    {
+        Transform* first = FindPlaythroughObject(step.name);
+        Transform* second = FindPlaythroughObject(step.other);
+        if (first == nullptr || second == nullptr)
+            return Fail(step.line, "no active object '" + (first == nullptr ? step.name : step.other) + "'");
+        const float distance = Magnitude(first->GetPosition() - second->GetPosition());
+        if (!(distance < step.numbers[0]))
+            Fail(step.line, "'" + step.name + "' and '" + step.other + "' are " + std::to_string(distance) + " apart");
+    }
+
+    // The exposed parameter of the persistent story manager's mixer.
+    void ExpectMixer(const PlaythroughStep& step)
+    {
+        StoryGlobals* globals = StoryGlobals::persistent;
+        float value = 0.0f;
+        if (globals == nullptr || globals->mixer == nullptr || !globals->mixer->GetFloat(OrvaneNewString(step.name.c_str()), &value))
+            return Fail(step.line, "the story mixer has no parameter " + step.name);
+        if (std::fabs(value - step.numbers[0]) > 0.1)
+            Fail(step.line, "mixer " + step.name + " is " + std::to_string(value));
+    }
+
+    void Png(const PlaythroughStep& step)
+    {
+        s_DrawNextFrame = true;
+        for (int refresh = 0; refresh < 4 && !Frame(); ++refresh)
+        {
+        }
+        s_DrawNextFrame = false;
+        const std::string path = m_Options.outputFolder + "/" + step.name;
+        if (!WritePresentedFramePNG(path.c_str()))
+            Fail(step.line, "cannot write " + path);
+    }
+
+    void ExpectSlot(const PlaythroughStep& step)
+    {
+        const int32_t slot = static_cast<int32_t>(step.numbers[0]);
+        if (slot < StoryGlobals::kFirstProgressSlot || slot > StoryGlobals::kLastProgressSlot)
+            return Fail(step.line, "slot " + std::to_string(slot) + " is not a progress slot");
+        const int32_t had = StoryGlobals::progress[slot - StoryGlobals::kFirstProgressSlot];
+        if (had != static_cast<int32_t>(step.numbers[1]))
+            Fail(step.line, "slot " + std::to_string(slot) + " is " + std::to_string(had) + ", not " + std::to_string(static_cast<int32_t>(step.numbers[1])));
+    }
+
+    // The preference file as it stands on disk, read as the store reads it.
+    void ExpectPref(const PlaythroughStep& step)
+    {
+        UserDefaults file(StandardUserDefaultsPath());
+        UserDefaultsValue value;
+        const bool present = file.ValueForKey(step.name, value);
+        if (!step.hasNumbers)
+        {
+            if (present)
+                Fail(step.line, "the preference file holds " + step.name);
+            return;
+        }
+        if (!present)
+            return Fail(step.line, "the preference file lacks " + step.name);
+        if (value.kind != UserDefaultsValue::kNumber || value.IntValue() != static_cast<int32_t>(step.numbers[0]))
+            Fail(step.line, "the preference file holds " + step.name + " = " + std::to_string(value.IntValue()) + ", not " + std::to_string(static_cast<int32_t>(step.numbers[0])));
+    }
+
+    void ExpectJournal(const PlaythroughStep& step)
+    {
+        const bool only = step.verb == PlaythroughStep::kExpectJournalOnly;
+        if (only ? PreferenceCallJournal() != step.items : !IsInOrder(step.items, PreferenceCallJournal()))
+            Fail(step.line, "the preference calls were " + Joined(PreferenceCallJournal()));
+    }
+
+    void ExpectNoWrites(const PlaythroughStep& step)
+    {
+        for (const std::string& entry : PreferenceCallJournal())
+        {
+            if (entry == "save" || entry.compare(0, 4, "set ") == 0)
+                return Fail(step.line, "the leg wrote preferences: " + Joined(PreferenceCallJournal()));
+        }
+    }
+
+    void ExpectText(const PlaythroughStep& step)
+    {
+        std::string text;
+        if (!ReadObjectText(step.name, text))
+            return Fail(step.line, "no active UI text '" + step.name + "'");
+        if (text != step.text)
+            Fail(step.line, "'" + step.name + "' shows \"" + text + "\"");
+    }
+
+    void ExpectLog(const PlaythroughStep& step)
+    {
+        std::lock_guard<std::mutex> lock(s_LogMutex);
+        const bool found = s_Leg.log.find(step.text) != std::string::npos;
+        if (found != (step.verb == PlaythroughStep::kExpectLog))
+            Fail(step.line, std::string(found ? "the log holds \"" : "the log lacks \"") + step.text + "\"");
+    }
+
+    void RunStep(const PlaythroughStep& step)
+    {
+        EnsureStoryGlobals();
+        switch (step.verb)
+        {
+        case PlaythroughStep::kWait: return Frames(step.numbers[0]);
+        case PlaythroughStep::kTap:
+        case PlaythroughStep::kHold: return Touch(step);
+        case PlaythroughStep::kMark: return Mark(step);
+        case PlaythroughStep::kExpectNear: return ExpectNear(step);
+        case PlaythroughStep::kExpectStill:
+        case PlaythroughStep::kExpectMoved: return ExpectPose(step);
+        case PlaythroughStep::kExpectMixer: return ExpectMixer(step);
+        case PlaythroughStep::kPng: return Png(step);
+        case PlaythroughStep::kExpectScene:
+            if (ActiveSceneName() != step.name)
+                Fail(step.line, "the active scene is '" + ActiveSceneName() + "'");
+            return;
+        case PlaythroughStep::kExpectStage: return ExpectNumber(step, "storyStage", StoryGlobals::storyStage);
+        case PlaythroughStep::kExpectArea: return ExpectNumber(step, "currentArea", StoryGlobals::currentArea);
+        case PlaythroughStep::kExpectSpawn: return ExpectNumber(step, "spawnIndex", StoryGlobals::spawnIndex);
+        case PlaythroughStep::kExpectSlot: return ExpectSlot(step);
+        case PlaythroughStep::kExpectPref: return ExpectPref(step);
+        case PlaythroughStep::kExpectJournal:
+        case PlaythroughStep::kExpectJournalOnly: return ExpectJournal(step);
+        case PlaythroughStep::kExpectNoWrites: return ExpectNoWrites(step);
+        case PlaythroughStep::kExpectText: return ExpectText(step);
+        case PlaythroughStep::kExpectCaptions:
+            if (s_Leg.captions != step.items)
+                Fail(step.line, "the captions were " + Joined(s_Leg.captions));
+            return;
+        case PlaythroughStep::kExpectSounds:
+            if (s_Leg.sounds != step.items)
+                Fail(step.line, "the one-shot sounds were " + Joined(s_Leg.sounds));
+            return;
+        case PlaythroughStep::kExpectActive:
+        case PlaythroughStep::kExpectAbsent:
+            if ((FindPlaythroughObject(step.name) != nullptr) != (step.verb == PlaythroughStep::kExpectActive))
+                Fail(step.line, step.verb == PlaythroughStep::kExpectActive ? "no active object '" + step.name + "'" : "'" + step.name + "' is active");
+            return;
+        case PlaythroughStep::kExpectLog:
+        case PlaythroughStep::kExpectNoLog: return ExpectLog(step);
+        case PlaythroughStep::kExpectEvent:
+            m_ExpectedEvents.push_back({ &step, m_Leg });
+            return;
+        }
+    }
+
+    // The launch's custom events are exactly those its legs expect, in order. Frames play on
+    // until they have all come (or the wait runs out), then a moment more for any extra one.
+    void CheckEvents()
+    {
+        // Sending runs on threads of its own: on a busy machine the wait is long in real time.
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; m_Collector.CustomEvents().size() < m_ExpectedEvents.size() && !HasApplicationEnded(); ++frame)
+        {
+            if (frame >= kEventWaitFrames && std::chrono::steady_clock::now() - start > kEventWaitTime)
+                break;
+            Frame();
+            if (frame >= kEventWaitFrames)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Frames(1.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::vector<PlaythroughCollector::Event> events = m_Collector.CustomEvents();
+        std::printf("analytics collector: %d requests, %zu custom events\n", m_Collector.RequestCount(), events.size());
+        for (size_t index = 0; index < m_ExpectedEvents.size(); ++index)
+        {
+            const PlaythroughStep& step = *m_ExpectedEvents[index].step;
+            m_Leg = m_ExpectedEvents[index].leg;
+            if (index >= events.size())
+            {
+                Fail(step.line, "event " + step.name + " did not arrive");
+                continue;
+            }
+            if (events[index].name != step.name)
+                Fail(step.line, "event " + std::to_string(index + 1) + " is " + events[index].name + ", not " + step.name);
+            for (const std::string& parameter : step.items)
+            {
+                if (!PlaythroughCollector::HasParameter(events[index], parameter))
+                    Fail(step.line, "event " + step.name + " lacks " + parameter + ": " + events[index].parameters);
+            }
+        }
+        for (size_t index = m_ExpectedEvents.size(); index < events.size(); ++index)
+            Fail(m_Launch.line, "unexpected event " + events[index].name + " " + events[index].parameters);
+    }
+
+    struct ExpectedEvent
+    {
+        const PlaythroughStep* step;
+        const PlaythroughLeg* leg;
+    };
+
+    const PlaythroughLaunch& m_Launch;
+    const PlaythroughChildOptions& m_Options;
+    const PlaythroughCollector& m_Collector;
+    const PlaythroughLeg* m_Leg = nullptr;
+    std::vector<ExpectedEvent> m_ExpectedEvents;
+    std::map<std::string, Pose> m_Marks;
+    int m_Failures = 0;
+};
+}
+
+int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChildOptions& options)
+{
+    SetSandboxRoot(options.sandboxRoot);
+    HoldUptime();
+    const char* arguments[] = { "vorel-player", "-headless" };
+    StartPlayerProcess(2, arguments);
+    SetConsoleOutputHook(RecordConsole);
+    InstallPreferenceCallJournal();
+    InterceptInternalCall("VorelEngine.AudioSource::PlayOneShotHelper(VorelEngine.AudioClip,System.Single)", s_EnginePlayOneShot, &RecordPlayOneShot);
+
+    PlaythroughCollector collector;
+    s_ConfigUrl = collector.ConfigUrl();
+    s_EventsUrl = collector.EventsUrl();
+    ShellEngineCalls calls = GetShellEngineCalls();
+    s_PrepareEngineData = calls.prepareEngineData;
+    calls.prepareEngineData = PrepareDataWithTestConnectSettings;
+    calls.runPlayerLoopFrame = PlayerLoopFrame;
+    calls.targetFrameRate = SixtyFramesASecond;
+    SetShellEngineCalls(calls);
+
+    // Before any script's set-up draws from it.
+    GetGlobalRandom().SetSeed(options.randomSeed);
+    SendLaunch(GetAppControllerDelegate());
+    SendBecomeActive();
+    RunMainRunLoopTurn();
+    const int status = LaunchRunner(launch, options, collector).Run();
+    SendTerminate();
+    SetConsoleOutputHook(nullptr);
+    return status;
+}

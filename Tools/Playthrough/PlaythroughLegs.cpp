@@ -1,0 +1,327 @@
+#include "Tools/Playthrough/PlaythroughLegs.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace
+{
+// The line's words; a word in double quotes keeps its spaces. rests[i] is the line from word i
+// on, without the quotes of a quoted text (the text arguments).
+struct Words
+{
+    std::vector<std::string> words;
+    std::vector<std::string> rests;
+    bool unterminatedQuote = false;
+};
+
+Words SplitWords(const std::string& line)
+{
+    Words split;
+    size_t at = 0;
+    while (true)
+    {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+            ++at;
+        if (at >= line.size())
+            break;
+        split.rests.push_back(line.substr(at));
+        if (line[at] == '"')
+        {
+            const size_t close = line.find('"', at + 1);
+            if (close == std::string::npos)
+            {
+                split.unterminatedQuote = true;
+                return split;
+            }
+            split.words.push_back(line.substr(at + 1, close - at - 1));
+            at = close + 1;
+            continue;
+        }
+        const size_t end = line.find_first_of(" \t", at);
+        split.words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? line.size() : end;
+    }
+    return split;
+}
+
+bool ReadNumber(const std::string& word, double& value)
+{
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(word.c_str(), &end);
+    return *end == '\0' && errno == 0 && std::isfinite(value);
+}
+
+bool ReadInteger(const std::string& word, double& value)
+{
+    return ReadNumber(word, value) && value == std::floor(value);
+}
+
+std::string TrimRight(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
+{
+    static const std::map<std::string, PlaythroughStep::Verb> verbs = {
+        { "scene", PlaythroughStep::kExpectScene },
+        { "stage", PlaythroughStep::kExpectStage },
+        { "area", PlaythroughStep::kExpectArea },
+        { "spawn", PlaythroughStep::kExpectSpawn },
+        { "slot", PlaythroughStep::kExpectSlot },
+        { "pref", PlaythroughStep::kExpectPref },
+        { "journal", PlaythroughStep::kExpectJournal },
+        { "journal-only", PlaythroughStep::kExpectJournalOnly },
+        { "no-writes", PlaythroughStep::kExpectNoWrites },
+        { "text", PlaythroughStep::kExpectText },
+        { "captions", PlaythroughStep::kExpectCaptions },
+        { "sounds", PlaythroughStep::kExpectSounds },
+        { "near", PlaythroughStep::kExpectNear },
+        { "still", PlaythroughStep::kExpectStill },
+        { "moved", PlaythroughStep::kExpectMoved },
+        { "mixer", PlaythroughStep::kExpectMixer },
+        { "active", PlaythroughStep::kExpectActive },
+        { "absent", PlaythroughStep::kExpectAbsent },
+        { "log", PlaythroughStep::kExpectLog },
+        { "no-log", PlaythroughStep::kExpectNoLog },
+        { "event", PlaythroughStep::kExpectEvent },
+    };
+    return verbs;
+}
+
+// Reads an expectation (words[0] is "expect"); false with the cause.
+bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cause)
+{
+    const std::vector<std::string>& words = split.words;
+    if (words.size() < 2)
+        return (cause = "expect needs what to check"), false;
+    const auto found = ExpectVerbs().find(words[1]);
+    if (found == ExpectVerbs().end())
+        return (cause = "unknown expectation '" + words[1] + "'"), false;
+    step.verb = found->second;
+    const size_t count = words.size() - 2;
+    switch (step.verb)
+    {
+    case PlaythroughStep::kExpectNoWrites:
+        return count == 0 || ((cause = "no-writes takes no argument"), false);
+    case PlaythroughStep::kExpectNear:
+        if (count != 3 || !ReadNumber(words[4], step.numbers[0]))
+            return (cause = "near takes two objects and a distance"), false;
+        step.name = words[2];
+        step.other = words[3];
+        return true;
+    case PlaythroughStep::kExpectMixer:
+        if (count != 2 || !ReadNumber(words[3], step.numbers[0]))
+            return (cause = "mixer takes a parameter and a number"), false;
+        step.name = words[2];
+        return true;
+    case PlaythroughStep::kExpectScene:
+    case PlaythroughStep::kExpectStill:
+    case PlaythroughStep::kExpectMoved:
+    case PlaythroughStep::kExpectActive:
+    case PlaythroughStep::kExpectAbsent:
+        if (count != 1)
+            return (cause = words[1] + " takes one name"), false;
+        step.name = words[2];
+        return true;
+    case PlaythroughStep::kExpectStage:
+    case PlaythroughStep::kExpectArea:
+    case PlaythroughStep::kExpectSpawn:
+        if (count != 1 || !ReadInteger(words[2], step.numbers[0]))
+            return (cause = words[1] + " takes one whole number"), false;
+        return true;
+    case PlaythroughStep::kExpectSlot:
+        if (count != 2 || !ReadInteger(words[2], step.numbers[0]) || !ReadInteger(words[3], step.numbers[1]))
+            return (cause = "slot takes a slot number and a whole number"), false;
+        return true;
+    case PlaythroughStep::kExpectPref:
+        if (count != 2)
+            return (cause = "pref takes a key and a whole number or none"), false;
+        step.name = words[2];
+        step.hasNumbers = words[3] != "none";
+        if (step.hasNumbers && !ReadInteger(words[3], step.numbers[0]))
+            return (cause = "pref takes a key and a whole number or none"), false;
+        return true;
+    case PlaythroughStep::kExpectText:
+        if (count < 1)
+            return (cause = "text takes an object and its text"), false;
+        step.name = words[2];
+        step.text = count > 1 ? TrimRight(split.rests[3]) : std::string();
+        return true;
+    case PlaythroughStep::kExpectEvent:
+        if (count < 1)
+            return (cause = "event takes a name"), false;
+        step.name = words[2];
+        for (size_t index = 3; index < words.size(); ++index)
+        {
+            const size_t equals = words[index].find('=');
+            if (equals == std::string::npos || equals == 0)
+                return (cause = "event parameter '" + words[index] + "' is not KEY=VALUE"), false;
+            step.items.push_back(words[index]);
+        }
+        return true;
+    default:
+        break;
+    }
+    // The text expectations: the rest of the line.
+    if (count < 1)
+        return (cause = words[1] + " takes a text"), false;
+    step.text = TrimRight(split.rests[2]);
+    if (step.verb == PlaythroughStep::kExpectJournal || step.verb == PlaythroughStep::kExpectJournalOnly ||
+        step.verb == PlaythroughStep::kExpectCaptions || step.verb == PlaythroughStep::kExpectSounds)
+        step.items = SplitPlaythroughList(step.text);
+    if (step.verb == PlaythroughStep::kExpectSounds && step.items == std::vector<std::string> { "none" })
+        step.items.clear();
+    return true;
+}
+
+// Reads a step line that is not launch or leg; false with the cause.
+bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
+{
+    const std::vector<std::string>& words = split.words;
+    const std::string& verb = words[0];
+    if (verb == "expect")
+        return ReadExpectation(split, step, cause);
+    if (verb == "wait")
+    {
+        step.verb = PlaythroughStep::kWait;
+        if (words.size() != 2 || !ReadNumber(words[1], step.numbers[0]) || step.numbers[0] < 0.0)
+            return (cause = "wait takes seconds, not below 0"), false;
+        return true;
+    }
+    if (verb == "tap")
+    {
+        step.verb = PlaythroughStep::kTap;
+        if (words.size() != 2 && words.size() != 4)
+            return (cause = "tap takes an object, then optionally FX FY"), false;
+        step.name = words[1];
+        step.numbers[0] = step.numbers[1] = 0.5;
+        if (words.size() == 4)
+        {
+            step.hasNumbers = true;
+            if (!ReadNumber(words[2], step.numbers[0]) || !ReadNumber(words[3], step.numbers[1]))
+                return (cause = "tap's FX FY must be numbers"), false;
+        }
+        return true;
+    }
+    if (verb == "hold")
+    {
+        step.verb = PlaythroughStep::kHold;
+        step.numbers[1] = 0.5;
+        if (words.size() != 3 || !ReadNumber(words[2], step.numbers[0]) || step.numbers[0] < 0.0)
+            return (cause = "hold takes an object and seconds, not below 0"), false;
+        step.name = words[1];
+        return true;
+    }
+    if (verb == "mark")
+    {
+        step.verb = PlaythroughStep::kMark;
+        if (words.size() != 2)
+            return (cause = "mark takes one object"), false;
+        step.name = words[1];
+        return true;
+    }
+    if (verb == "png")
+    {
+        step.verb = PlaythroughStep::kPng;
+        if (words.size() != 2 || words[1].find('/') != std::string::npos)
+            return (cause = "png takes one file name without folders"), false;
+        step.name = words[1];
+        return true;
+    }
+    return (cause = "unknown step '" + verb + "'"), false;
+}
+}
+
+std::vector<std::string> SplitPlaythroughList(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t at = 0;
+    while (true)
+    {
+        const size_t bar = text.find(" | ", at);
+        std::string item = text.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+        while (!item.empty() && item.front() == ' ')
+            item.erase(item.begin());
+        items.push_back(TrimRight(item));
+        if (bar == std::string::npos)
+            return items;
+        at = bar + 3;
+    }
+}
+
+bool ParsePlaythroughLegs(const std::string& text, const std::string& fileName, PlaythroughLegs& legs, std::string& error)
+{
+    legs = PlaythroughLegs();
+    legs.fileName = fileName;
+    std::istringstream lines(text);
+    std::string line;
+    int32_t number = 0;
+    const auto fail = [&](const std::string& cause) {
+        error = fileName + ":" + std::to_string(number) + ": " + cause;
+        return false;
+    };
+    while (std::getline(lines, line))
+    {
+        ++number;
+        const Words split = SplitWords(TrimRight(line));
+        if (split.unterminatedQuote)
+            return fail("a quote is not closed");
+        if (split.words.empty() || split.words[0][0] == '#')
+            continue;
+        const std::string& verb = split.words[0];
+        if (verb == "launch")
+        {
+            if (split.words.size() > 2 || (split.words.size() == 2 && split.words[1] != "fresh"))
+                return fail("launch takes nothing or fresh");
+            legs.launches.push_back({ split.words.size() == 2, number, {} });
+            continue;
+        }
+        if (legs.launches.empty())
+            return fail("'" + verb + "' before the first launch");
+        std::vector<PlaythroughLeg>& launchLegs = legs.launches.back().legs;
+        if (verb == "leg")
+        {
+            if (split.words.size() < 2)
+                return fail("leg takes a name");
+            launchLegs.push_back({ TrimRight(split.rests[1]), number, {} });
+            continue;
+        }
+        if (launchLegs.empty())
+            return fail("'" + verb + "' outside a leg");
+        PlaythroughStep step {};
+        step.line = number;
+        std::string cause;
+        if (!ReadStep(split, step, cause))
+            return fail(cause);
+        launchLegs.back().steps.push_back(step);
+    }
+    if (legs.launches.empty())
+    {
+        error = fileName + ": no launch";
+        return false;
+    }
+    return true;
+}
+
+bool LoadPlaythroughLegs(const std::string& path, PlaythroughLegs& legs, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = path + ": cannot be read";
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return ParsePlaythroughLegs(text, path, legs, error);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The legs of a playthrough, read from a text file. One step a line; blank lines and lines
+// starting with '#' are skipped; words are separated by spaces, and a word in double quotes may
+// hold spaces (an object name such as "Main Camera"). A text argument is the rest of the line.
+// OBJECT names an active object; "PARENT > CHILD" one named CHILD anywhere below PARENT.
+//
+//   launch [fresh]             a new player process over the run's sandbox; fresh empties its
+//                              Library folder first (a new install). Every leg belongs to a launch.
+//   leg NAME                   starts a leg: its journal of preference calls, captions and log
+//                              begin empty (the first leg of a launch's hold the launch's own)
+//   wait SECONDS               plays frames at 60 a second
+//   tap OBJECT [FX FY]         a one-finger tap at the object's screen point: its collider's centre
+//                              or position through the main camera; a UI object's rect at FX FY
+//                              (0 ... 1 from its bottom left, the centre by default)
+//   hold OBJECT SECONDS        a finger pressed at the object's screen point, held, then lifted
+//   mark OBJECT                remembers the object's world position and rotation
+//   png FILE                   draws the next frame and writes it to FILE in the output folder
+//   expect scene NAME          the active scene
+//   expect stage|area|spawn N  the story stage, the current area, the spawn index
+//   expect slot N VALUE        a progress slot of the story state
+//   expect pref KEY VALUE      the preference file holds the integer (VALUE "none": no such key)
+//   expect journal TEXT        the leg's preference calls hold these, in this order; entries
+//                              ("has KEY", "get KEY", "set KEY VALUE", "save") split by " | "
+//   expect journal-only TEXT   as journal, and the leg made no other preference call
+//   expect no-writes           the leg set and saved no preference
+//   expect text OBJECT TEXT    the UI text of the object
+//   expect captions TEXT       the texts the caption object showed during the leg, in order,
+//                              split by " | "
+//   expect sounds TEXT         the clips played as one-shots during the leg, by name, in order,
+//                              split by " | "; "none" for none
+//   expect near OBJECT OTHER D the two objects' positions lie less than D apart
+//   expect still|moved OBJECT  the object's pose is (or is no longer) the one mark remembered
+//   expect mixer NAME VALUE    the story mixer's exposed parameter, to 0.1 (a slider is tapped to
+//                              the nearest pixel)
+//   expect active OBJECT       an active object of that name exists
+//   expect absent OBJECT       no active object of that name exists
+//   expect log TEXT            the leg's log holds TEXT
+//   expect no-log TEXT         the leg's log does not hold TEXT
+//   expect event NAME [K=V]... the launch's next story event (checked when the launch ends: its
+//                              custom events are exactly those its legs expect, in order)
+struct PlaythroughStep
+{
+    enum Verb
+    {
+        kWait,
+        kTap,
+        kHold,
+        kMark,
+        kPng,
+        kExpectScene,
+        kExpectStage,
+        kExpectArea,
+        kExpectSpawn,
+        kExpectSlot,
+        kExpectPref,
+        kExpectJournal,
+        kExpectJournalOnly,
+        kExpectNoWrites,
+        kExpectText,
+        kExpectCaptions,
+        kExpectSounds,
+        kExpectNear,
+        kExpectStill,
+        kExpectMoved,
+        kExpectMixer,
+        kExpectActive,
+        kExpectAbsent,
+        kExpectLog,
+        kExpectNoLog,
+        kExpectEvent,
+    };
+
+    Verb verb;
+    int32_t line;                    // in the legs file, from 1
+    std::string name;                // object, scene, key, file, parameter or event name
+    std::string other;               // the second object of near
+    std::string text;                // the text argument
+    std::vector<std::string> items;  // journal entries, captions, event parameters "K=V"
+    double numbers[2] = {};          // seconds; slot and value; the tap's FX FY; a distance or value
+    bool hasNumbers = false;         // a tap's FX FY were given; a pref value was not "none"
+};
+
+struct PlaythroughLeg
+{
+    std::string name;
+    int32_t line;
+    std::vector<PlaythroughStep> steps;
+};
+
+struct PlaythroughLaunch
+{
+    bool fresh = false;
+    int32_t line;
+    std::vector<PlaythroughLeg> legs;
+};
+
+struct PlaythroughLegs
+{
+    std::string fileName;  // as errors name it
+    std::vector<PlaythroughLaunch> launches;
+};
+
+// False on a malformed line, with error "FILE:LINE: cause"; an empty file or one without a
+// launch is malformed too.
+bool ParsePlaythroughLegs(const std::string& text, const std::string& fileName, PlaythroughLegs& legs, std::string& error);
+// Reads the file first; an unreadable one fails with its name.
+bool LoadPlaythroughLegs(const std::string& path, PlaythroughLegs& legs, std::string& error);
+
+// "K=V" parameters and " | "-separated lists as the steps hold them.
+std::vector<std::string> SplitPlaythroughList(const std::string& text);

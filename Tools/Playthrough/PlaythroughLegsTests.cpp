@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "Tools/Playthrough/PlaythroughLegs.h"
+
+namespace
+{
+const char kGoodLegs[] =
+    "# a comment\n"
+    "launch fresh\n"
+    "leg title screen\n"
+    "  wait 1.5\n"
+    "  tap \"Main Camera\" 0.25 1\n"
+    "  expect slot 107 3\n"
+    "  expect pref progress0 none\n"
+    "  expect journal has progress0 | set progress83 1 | save\n"
+    "  expect text StatusText Tap the lantern  \n"
+    "  expect event story_16 area=0 tally=0\n"
+    "\n"
+    "launch\n"
+    "leg again\n"
+    "  png hub.png\n"
+    "  expect no-writes\n"
+    "  hold Exit91 2.5\n"
+    "  mark \"characterA > box\"\n"
+    "  expect near Player Spawn1 0.5\n"
+    "  expect mixer effectsVolume -20\n"
+    "  expect sounds clip41 | clip39\n"
+    "  expect sounds none\n";
+}
+
+TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
+{
+    PlaythroughLegs legs;
+    std::string error;
+    ASSERT_TRUE(ParsePlaythroughLegs(kGoodLegs, "hub.txt", legs, error)) << error;
+    ASSERT_EQ(legs.launches.size(), 2u);
+    EXPECT_TRUE(legs.launches[0].fresh);
+    EXPECT_FALSE(legs.launches[1].fresh);
+    ASSERT_EQ(legs.launches[0].legs.size(), 1u);
+    const PlaythroughLeg& leg = legs.launches[0].legs[0];
+    EXPECT_EQ(leg.name, "title screen");
+    ASSERT_EQ(leg.steps.size(), 7u);
+
+    EXPECT_EQ(leg.steps[0].verb, PlaythroughStep::kWait);
+    EXPECT_EQ(leg.steps[0].numbers[0], 1.5);
+    EXPECT_EQ(leg.steps[1].verb, PlaythroughStep::kTap);
+    EXPECT_EQ(leg.steps[1].name, "Main Camera");
+    EXPECT_TRUE(leg.steps[1].hasNumbers);
+    EXPECT_EQ(leg.steps[1].numbers[0], 0.25);
+    EXPECT_EQ(leg.steps[1].line, 5);
+    EXPECT_EQ(leg.steps[2].numbers[0], 107);
+    EXPECT_EQ(leg.steps[2].numbers[1], 3);
+    EXPECT_FALSE(leg.steps[3].hasNumbers);
+    EXPECT_EQ(leg.steps[4].items, (std::vector<std::string> { "has progress0", "set progress83 1", "save" }));
+    EXPECT_EQ(leg.steps[5].name, "StatusText");
+    EXPECT_EQ(leg.steps[5].text, "Tap the lantern");
+    EXPECT_EQ(leg.steps[6].name, "story_16");
+    EXPECT_EQ(leg.steps[6].items, (std::vector<std::string> { "area=0", "tally=0" }));
+
+    const PlaythroughLeg& again = legs.launches[1].legs[0];
+    ASSERT_EQ(again.steps.size(), 8u);
+    EXPECT_EQ(again.steps[0].verb, PlaythroughStep::kPng);
+    EXPECT_EQ(again.steps[1].verb, PlaythroughStep::kExpectNoWrites);
+    EXPECT_EQ(again.steps[2].verb, PlaythroughStep::kHold);
+    EXPECT_EQ(again.steps[2].numbers[0], 2.5);
+    EXPECT_EQ(again.steps[3].name, "characterA > box");
+    EXPECT_EQ(again.steps[4].name, "Player");
+    EXPECT_EQ(again.steps[4].other, "Spawn1");
+    EXPECT_EQ(again.steps[4].numbers[0], 0.5);
+    EXPECT_EQ(again.steps[5].name, "effectsVolume");
+    EXPECT_EQ(again.steps[5].numbers[0], -20.0);
+    EXPECT_EQ(again.steps[6].items, (std::vector<std::string> { "clip41", "clip39" }));
+    EXPECT_TRUE(again.steps[7].items.empty());
+}
+
+// Each malformed line fails with the file, its line and the cause; the good lines before it
+// are no excuse.
+TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        { "", "legs.txt: no launch" },
+        { "leg a\n", "legs.txt:1: 'leg' before the first launch" },
+        { "launch\nwait 1\n", "legs.txt:2: 'wait' outside a leg" },
+        { "launch again\n", "legs.txt:1: launch takes nothing or fresh" },
+        { "launch\nleg a\n\njump 3\n", "legs.txt:4: unknown step 'jump'" },
+        { "launch\nleg a\nwait soon\n", "legs.txt:3: wait takes seconds, not below 0" },
+        { "launch\nleg a\nwait -1\n", "legs.txt:3: wait takes seconds, not below 0" },
+        { "launch\nleg a\ntap\n", "legs.txt:3: tap takes an object, then optionally FX FY" },
+        { "launch\nleg a\ntap Lantern 0.5\n", "legs.txt:3: tap takes an object, then optionally FX FY" },
+        { "launch\nleg a\ntap \"Main Camera\n", "legs.txt:3: a quote is not closed" },
+        { "launch\nleg a\npng out/a.png\n", "legs.txt:3: png takes one file name without folders" },
+        { "launch\nleg a\nexpect\n", "legs.txt:3: expect needs what to check" },
+        { "launch\nleg a\nexpect weather sunny\n", "legs.txt:3: unknown expectation 'weather'" },
+        { "launch\nleg a\nexpect stage 3.5\n", "legs.txt:3: stage takes one whole number" },
+        { "launch\nleg a\nexpect slot 9\n", "legs.txt:3: slot takes a slot number and a whole number" },
+        { "launch\nleg a\nexpect pref progress0 many\n", "legs.txt:3: pref takes a key and a whole number or none" },
+        { "launch\nleg a\nexpect scene\n", "legs.txt:3: scene takes one name" },
+        { "launch\nleg a\nexpect captions\n", "legs.txt:3: captions takes a text" },
+        { "launch\nleg a\nexpect no-writes now\n", "legs.txt:3: no-writes takes no argument" },
+        { "launch\nleg a\nexpect event story_16 area\n", "legs.txt:3: event parameter 'area' is not KEY=VALUE" },
+        { "launch\nleg a\nhold Exit91\n", "legs.txt:3: hold takes an object and seconds, not below 0" },
+        { "launch\nleg a\nmark\n", "legs.txt:3: mark takes one object" },
+        { "launch\nleg a\nexpect near Player Spawn1\n", "legs.txt:3: near takes two objects and a distance" },
+        { "launch\nleg a\nexpect mixer effectsVolume loud\n", "legs.txt:3: mixer takes a parameter and a number" },
+        { "launch\nleg a\nexpect still\n", "legs.txt:3: still takes one name" },
+    };
+    for (const auto& testCase : cases)
+    {
+        PlaythroughLegs legs;
+        std::string error;
+        EXPECT_FALSE(ParsePlaythroughLegs(testCase.text, "legs.txt", legs, error)) << testCase.text;
+        EXPECT_EQ(error, testCase.error) << testCase.text;
+    }
+}
+
+TEST(PlaythroughLegs, UnreadableFileFailsWithItsName)
+{
+    PlaythroughLegs legs;
+    std::string error;
+    EXPECT_FALSE(LoadPlaythroughLegs("/nonexistent/legs.txt", legs, error));
+    EXPECT_EQ(error, "/nonexistent/legs.txt: cannot be read");
+}

@@ -1,0 +1,150 @@
+#include "Tools/Playthrough/PlaythroughTarget.h"
+
+#include <limits>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Math/Ray.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+
+namespace
+{
+// The canvas nearest above the transform (its own included); null outside any canvas.
+UI::Canvas* FindCanvas(Transform* transform)
+{
+    for (Transform* at = transform; at != nullptr; at = at->GetParent())
+    {
+        if (UI::Canvas* canvas = static_cast<UI::Canvas*>(at->GetGameObject().QueryComponentByType(&UI::Canvas::s_TypeRecord)))
+            return canvas;
+    }
+    return nullptr;
+}
+
+Transform* FindActiveDescendant(Transform& parent, const std::string& name)
+{
+    for (uint32_t index = 0; index < parent.GetChildCount(); ++index)
+    {
+        Transform& child = *parent.GetChild(static_cast<int32_t>(index));
+        GameObject* gameObject = child.GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->IsActive())
+            continue;
+        if (name == gameObject->GetName())
+            return &child;
+        if (Transform* found = FindActiveDescendant(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The camera tagged as the main one, else the one on the object named "Main Camera".
+Camera* FindTapCamera()
+{
+    if (Camera* camera = FindMainCamera())
+        return camera;
+    Transform* named = FindGameObjectByPath("Main Camera");
+    Camera* camera = named != nullptr ? static_cast<Camera*>(named->GetGameObject().QueryComponentByType(&Camera::s_TypeRecord)) : nullptr;
+    return camera != nullptr && camera->GetEnabled() ? camera : nullptr;
+}
+
+bool IsSelfOrDescendant(const Transform* candidate, const Transform* ancestor)
+{
+    for (const Transform* at = candidate; at != nullptr; at = at->GetParent())
+    {
+        if (at == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The first collider along the camera's ray through the screen point must be the object's own
+// (or a child's); an object without a collider must be nearer than whatever the ray meets.
+bool CheckNothingInFront(const Camera& camera, const Vector2f& screen, Transform& target, const char* name, const Vector3f& aim, std::string& error)
+{
+    const Ray ray = camera.ScreenPointToRay(screen);
+    RaycastHit hit;
+    if (!Physics::Raycast(ray, hit, ~0u, 0, std::numeric_limits<float>::infinity()))
+        return true;
+    const Collider* collider = static_cast<const Collider*>(Object::IDToPointer(hit.colliderInstanceID));
+    if (collider == nullptr || collider->GetGameObjectPtr() == nullptr)
+        return true;
+    Transform* hitTransform = collider->GetGameObject().QueryTransform();
+    if (IsSelfOrDescendant(hitTransform, &target))
+        return true;
+    const bool targetHasCollider = target.GetGameObject().QueryComponentByType(&Collider::s_TypeRecord) != nullptr;
+    if (!targetHasCollider && hit.distance >= Magnitude(aim - ray.origin) - 1e-3f)
+        return true;
+    error = std::string("'") + name + "' is behind another collider, '" + collider->GetGameObject().GetName() + "'";
+    return false;
+}
+}
+
+Transform* FindPlaythroughObject(const std::string& name)
+{
+    const size_t separator = name.find(" > ");
+    if (separator == std::string::npos)
+        return FindGameObjectByPath(name.c_str());
+    Transform* parent = FindPlaythroughObject(name.substr(0, separator));
+    return parent != nullptr ? FindActiveDescendant(*parent, name.substr(separator + 3)) : nullptr;
+}
+
+bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, PlaythroughTapPoint& point, std::string& error)
+{
+    const char* name = objectName.c_str();
+    Transform* transform = FindPlaythroughObject(objectName);
+    ScreenManager* screenManager = GetScreenManager();
+    if (transform == nullptr || screenManager == nullptr)
+    {
+        error = "no active object '" + objectName + "'";
+        return false;
+    }
+    const float width = static_cast<float>(screenManager->GetWidth());
+    const float height = static_cast<float>(screenManager->GetHeight());
+    Camera* camera = FindTapCamera();
+    UI::Canvas* canvas = transform->IsDerivedFrom(&UI::RectTransform::s_TypeRecord) ? FindCanvas(transform) : nullptr;
+
+    Vector3f aim;
+    bool onScreenSpace = false;
+    if (canvas != nullptr)
+    {
+        const Rectf rect = static_cast<UI::RectTransform*>(transform)->GetRect();
+        aim = transform->TransformPoint(Vector3f(rect.x + fx * rect.width, rect.y + fy * rect.height, 0.0f));
+        // An overlay canvas lays its objects out in screen pixels.
+        onScreenSpace = canvas->GetRootCanvas().GetEffectiveRenderMode() == UI::kRenderModeScreenSpaceOverlay;
+    }
+    else
+    {
+        Collider* collider = static_cast<Collider*>(transform->GetGameObject().QueryComponentByType(&Collider::s_TypeRecord));
+        aim = collider != nullptr && collider->GetEnabled() ? collider->GetBounds().m_Center : transform->GetPosition();
+    }
+    if (!onScreenSpace && camera == nullptr)
+    {
+        error = "no main camera to tap '" + objectName + "' through";
+        return false;
+    }
+    Vector3f screen = aim;
+    if (!onScreenSpace)
+    {
+        bool projected = false;
+        screen = camera->WorldToScreenPoint(aim, &projected);
+        if (!projected || screen.z <= 0.0f)
+        {
+            error = "'" + objectName + "' is off screen (behind the camera)";
+            return false;
+        }
+    }
+    if (screen.x < 0.0f || screen.y < 0.0f || screen.x >= width || screen.y >= height)
+    {
+        error = "'" + objectName + "' is off screen (at " + std::to_string(screen.x) + ", " + std::to_string(screen.y) + ")";
+        return false;
+    }
+    if (canvas == nullptr && !CheckNothingInFront(*camera, Vector2f(screen.x, screen.y), *transform, name, aim, error))
+        return false;
+    point.x = screen.x;
+    point.y = height - screen.y;
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Where a playthrough taps an object: a point of the host screen, in pixels from its top left.
+struct PlaythroughTapPoint
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+class Transform;
+
+// The active object of that name; "PARENT > CHILD" names an active object CHILD anywhere below
+// the active object PARENT (labels of one kind under each character). Null when there is none.
+Transform* FindPlaythroughObject(const std::string& name);
+
+// The screen point of the active object of that name (as FindPlaythroughObject takes it). A UI object (a rect transform under a
+// canvas) is tapped at the fraction (fx, fy) of its rect, from its bottom left; any other object
+// at its collider's centre, else its position, through the main camera (the camera tagged so, else
+// the one on the object "Main Camera"). False, with the cause
+// naming the object, when there is no such object or main camera, when the point lies off
+// screen or behind the camera, or when the camera's ray through it first meets another object's
+// collider (which the cause names too).
+bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, PlaythroughTapPoint& point, std::string& error);

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Tools/Playthrough/PlaythroughTarget.h"
+#include "managed/engine-api/graphics/Camera.h"
+#include "managed/engine-api/physics/Colliders.h"
+#include "managed/game/testing/StorySceneTest.h"
+
+using VorelEngine::GameObject;
+using VorelEngine::Vector3;
+
+// A 640 x 960 screen; the main camera 10 units before the origin, looking along +z.
+class PlaythroughTarget : public GameTesting::StorySceneTest
+{
+protected:
+    void SetUp() override
+    {
+        StorySceneTest::SetUp();
+        MakeMainCamera()->get_transform()->set_position(Vector3 { 0, 0, -10 });
+        Place("Front", Vector3 { 0, 0, 0 }, true);
+    }
+
+    GameObject* Place(const char* name, Vector3 position, bool withCollider)
+    {
+        GameObject* object = MakeObject(name);
+        object->get_transform()->set_position(position);
+        if (withCollider)
+            Add<VorelEngine::BoxCollider>(object);
+        return object;
+    }
+
+    ScopedScreenManager screen { 640, 960 };
+    ScopedManager<PhysicsManager, kPhysicsManagerSlot> physics;
+};
+
+// The collider's centre (or the position) through the camera, in pixels from the top left.
+TEST_F(PlaythroughTarget, ObjectInViewIsTappedWhereItsCentreProjects)
+{
+    GameObject* above = Place("Above", Vector3 { 0, 2, 0 }, false);
+    GameObject* label = MakeObject("Label", above);
+    label->get_transform()->set_position(Vector3 { 0, 2, 0 });
+    Frame();
+    PlaythroughTapPoint point;
+    std::string error;
+    ASSERT_TRUE(FindPlaythroughTapPoint("Front", 0.5f, 0.5f, point, error)) << error;
+    EXPECT_NEAR(point.x, 320.0f, 1.0f);
+    EXPECT_NEAR(point.y, 480.0f, 1.0f);
+    // tan 30 at 10 units is 5.77 units for half the screen's height: 2 units are 166 pixels.
+    ASSERT_TRUE(FindPlaythroughTapPoint("Above", 0.5f, 0.5f, point, error)) << error;
+    EXPECT_NEAR(point.x, 320.0f, 1.0f);
+    EXPECT_NEAR(point.y, 480.0f - 166.3f, 2.0f);
+    // A child is named after its parent.
+    ASSERT_TRUE(FindPlaythroughTapPoint("Above > Label", 0.5f, 0.5f, point, error)) << error;
+    EXPECT_NEAR(point.y, 480.0f - 166.3f, 2.0f);
+    EXPECT_EQ(FindPlaythroughObject("Front > Label"), nullptr);
+}
+
+// What cannot be tapped is refused with a cause naming it, and a blocking collider by name.
+TEST_F(PlaythroughTarget, ObjectThatCannotBeTappedIsNamed)
+{
+    Place("Behind", Vector3 { 0, 0, -20 }, true);
+    Place("Aside", Vector3 { 40, 0, 0 }, true);
+    Place("Back", Vector3 { 0, 0, 5 }, true);
+    Place("Hidden", Vector3 { 0, 0, 8 }, false);
+    Place("Shown", Vector3 { 0, 0, -5 }, false);
+    GameObject* inactive = Place("Inactive", Vector3 { 1, 0, 0 }, false);
+    inactive->SetActive(false);
+    Frame();
+
+    const struct
+    {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        { "Nobody", "no active object 'Nobody'" },
+        { "Inactive", "no active object 'Inactive'" },
+        { "Behind", "'Behind' is off screen (behind the camera)" },
+        { "Aside", "'Aside' is off screen (at " },
+        { "Back", "'Back' is behind another collider, 'Front'" },
+        { "Hidden", "'Hidden' is behind another collider, 'Front'" },
+    };
+    for (const auto& testCase : cases)
+    {
+        PlaythroughTapPoint point;
+        std::string error;
+        EXPECT_FALSE(FindPlaythroughTapPoint(testCase.name, 0.5f, 0.5f, point, error)) << testCase.name;
+        EXPECT_EQ(error.compare(0, std::strlen(testCase.error), testCase.error), 0) << error;
+    }
+    // Nearer than the collider it lies before, an object without a collider can be tapped.
+    PlaythroughTapPoint point;
+    std::string error;
+    EXPECT_TRUE(FindPlaythroughTapPoint("Shown", 0.5f, 0.5f, point, error)) << error;
+}

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Runtime/Testing/TemporaryFolder.h"
+
+// The harness itself, run as the command line runs it, on Data folders the data builder writes
+// from the sample content (with a scene of the test's own) or from the game's content.
+namespace
+{
+// The sample's objects, and one behind the camera.
+const char kScene[] =
+    "camera \"Main Camera\" position 0 3.5 -8 rotation 20 0 0 background 0.192 0.302 0.475 1 fov 60\n"
+    "light Sun directional rotation 50 -30 0 color 1 1 1 1 intensity 1\n"
+    "material Green Vorel/Lit 0.15 0.7 0.2 1\n"
+    "object Ground Plane.fbx Green scale 2 1 2\n"
+    "object \"Green Sphere\" Sphere.fbx Green position 0 0.6 0.5\n"
+    "object Behind Cube.fbx Green position 0 0.5 -20\n";
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class PlaythroughRun : public testing::Test
+{
+protected:
+    // Builds the Data folder from the content folder; false when the builder fails.
+    bool BuildData(const std::string& content)
+    {
+        std::filesystem::create_directories(m_Folder.Child("Data"));
+        const std::string build = std::string("'") + VOREL_DATABUILDER_PATH + "' '" + content + "' '" + m_Folder.Child("Data") + "' > /dev/null";
+        return std::system(build.c_str()) == 0;
+    }
+
+    bool BuildSampleData()
+    {
+        std::filesystem::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), std::filesystem::copy_options::recursive);
+        m_Folder.WriteFile("Content/Scenes/Sample.txt", kScene);
+        return BuildData(m_Folder.Child("Content"));
+    }
+
+    // Runs the harness on the legs with its output folder (PNGs, logs, sandbox); answers its exit
+    // status, what it printed in output.
+    int Play(const std::string& legsPath, std::string& output, const std::string& outputFolder = "")
+    {
+        const std::string outputPath = m_Folder.Child("harness.txt");
+        const std::string run = "env LP_NUM_THREADS=2 '" + std::string(VOREL_PLAYTHROUGH_PATH) + "' '" + legsPath + "' '" + m_Folder.Child("Data") + "' '" +
+            (outputFolder.empty() ? m_Folder.Child("out") : outputFolder) + "' > '" + outputPath + "' 2>&1 < /dev/null";
+        const int status = std::system(run.c_str());
+        output = ReadWholeFile(outputPath);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    TemporaryFolder m_Folder;
+};
+}
+
+class Playthrough : public PlaythroughRun
+{
+};
+
+// Two launches over one sandbox: the first a new install, the second finding what the first
+// left; a frame drawn for the PNG; the state read from the child at each leg.
+TEST_F(Playthrough, LegsThatHoldPassAndThePngIsWritten)
+{
+    ASSERT_TRUE(BuildSampleData());
+    const std::string legs = m_Folder.WriteFile("legs.txt",
+        "launch fresh\n"
+        "leg first\n"
+        "  wait 0.5\n"
+        "  expect scene Sample\n"
+        "  expect slot 107 3\n"
+        "  expect area 0\n"
+        "  expect pref progress0 none\n"
+        "  expect active \"Green Sphere\"\n"
+        "  expect absent Lantern\n"
+        "  mark \"Green Sphere\"\n"
+        "  tap \"Green Sphere\"\n"
+        "  hold Ground 0.25\n"
+        "  expect still \"Green Sphere\"\n"
+        "  expect near \"Green Sphere\" Ground 1\n"
+        "  expect no-writes\n"
+        "  expect sounds none\n"
+        "  png sample.png\n"
+        "launch\n"
+        "leg second\n"
+        "  wait 0.1\n"
+        "  expect scene Sample\n"
+        "  expect no-log Exception\n");
+    std::string output;
+    EXPECT_EQ(Play(legs, output), 0) << output;
+    EXPECT_NE(output.find("playthrough passed"), std::string::npos) << output;
+    const std::string png = ReadWholeFile(m_Folder.Child("out/sample.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_TRUE(std::filesystem::exists(m_Folder.Child("out/launch2.log")));
+}
+
+// Each failed expectation is reported with the legs file, line and leg, the run goes on, and
+// the harness fails; an object behind the camera cannot be tapped.
+TEST_F(Playthrough, FailedExpectationsAreNamedWithFileLineAndLeg)
+{
+    ASSERT_TRUE(BuildSampleData());
+    const std::string legs = m_Folder.WriteFile("legs.txt",
+        "launch fresh\n"
+        "leg checks\n"
+        "  wait 0.2\n"
+        "  expect scene Title\n"
+        "  tap Behind\n"
+        "  expect stage 3\n"
+        "  expect journal has progress0\n"
+        "  expect event story_16 area=0\n"
+        "  expect near \"Green Sphere\" Ground 0.5\n"
+        "  expect mixer effectsVolume -20\n");
+    std::string output;
+    EXPECT_EQ(Play(legs, output), 1) << output;
+    const std::string prefix = m_Folder.Child("legs.txt");
+    for (const std::string& line : {
+             prefix + ":4: leg checks: the active scene is 'Sample'",
+             prefix + ":5: leg checks: cannot tap: 'Behind' is off screen (behind the camera)",
+             prefix + ":6: leg checks: storyStage is 0, not 3",
+             prefix + ":7: leg checks: the preference calls were (none)",
+             prefix + ":8: leg checks: event story_16 did not arrive",
+             prefix + ":9: leg checks: 'Green Sphere' and 'Ground' are 0.78",
+             prefix + ":10: leg checks: the story mixer has no parameter effectsVolume",
+             prefix + ":1: launch 1 failed (exit 1)",
+         })
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    EXPECT_NE(output.find("playthrough failed"), std::string::npos) << output;
+}
+
+// A malformed legs file stops the harness before any player starts.
+TEST_F(Playthrough, MalformedLegsFileFailsBeforeAnyLaunch)
+{
+    const std::string legs = m_Folder.WriteFile("legs.txt", "launch fresh\nleg a\n  tap\n");
+    std::string output;
+    EXPECT_EQ(Play(legs, output), 2) << output;
+    EXPECT_NE(output.find(m_Folder.Child("legs.txt") + ":3: tap takes an object, then optionally FX FY"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.Child("out/launch1.log")));
+}
+
+class HubPlaythrough : public PlaythroughRun
+{
+};
+
+// The game's own legs on the game's own content, once its title scene is in the build. The
+// PNGs, logs and sandbox stay in the build tree's "playthrough" folder to be looked at.
+TEST_F(HubPlaythrough, HubLegsHold)
+{
+    ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
+    // The build settings in the global managers list the scenes by path.
+    if (ReadWholeFile(m_Folder.Child("Data/globalgamemanagers")).find("Assets/Scenes/Title.scene") == std::string::npos)
+        GTEST_SKIP() << "the Data folder has no Title scene yet: the hub legs wait for it";
+    std::string output;
+    const std::string kept = VOREL_PLAYTHROUGH_OUTPUT;
+    for (const char* png : { "title.png", "hub.png", "narration.png" })
+        std::filesystem::remove(kept + "/" + png);
+    EXPECT_EQ(Play(std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/hub.txt", output, kept), 0) << output;
+    for (const char* png : { "title.png", "hub.png", "narration.png" })
+        EXPECT_TRUE(std::filesystem::exists(kept + "/" + png)) << png;
+}
