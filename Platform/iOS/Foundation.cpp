@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Platform/iOS/DeviceLog.h"
 #include "Platform/iOS/Uptime.h"
 
 namespace
@@ -20,9 +21,21 @@ void NSLog(const char* format, ...)
 
 void NSLogv(const char* format, va_list arguments)
 {
-    vfprintf(stderr, format, arguments);
-    fputc('\n', stderr);
-    fflush(stderr);
+    char line[1024];
+    va_list measured;
+    va_copy(measured, arguments);
+    const int length = std::vsnprintf(line, sizeof(line), format, measured);
+    va_end(measured);
+    if (length < 0)
+        return;
+    if (static_cast<size_t>(length) < sizeof(line))
+    {
+        WriteDeviceLogLine(line, static_cast<size_t>(length));
+        return;
+    }
+    std::string longLine(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(longLine.data(), longLine.size(), format, arguments);
+    WriteDeviceLogLine(longLine.data(), static_cast<size_t>(length));
 }
 
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler)

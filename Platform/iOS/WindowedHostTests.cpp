@@ -17,6 +17,7 @@
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/DeviceLogCapture.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
@@ -213,6 +214,66 @@ TEST(WindowedHost, KeysTypeIntoTheTextInputThatHasTheKeyboard)
     EXPECT_TRUE(events.Handle(Text("x")));
     EXPECT_EQ(field.Text(), u"r\u00e9");
     ResetHostKeyboard();
+}
+
+TEST(WindowedHost, WindowFitsNineTenthsOfTheUsableDesktopUpToTheScreensPixels)
+{
+    struct Case
+    {
+        int usableWidth;
+        int usableHeight;
+        double scale;  // window pixels per point of the 375 x 667-point screen
+    };
+    const Case cases[] = {
+        { 1920, 1050, 0.9 * 1050 / 667 },  // a 1080-pixel-high desktop with a panel
+        { 1366, 728, 0.9 * 728 / 667 },
+        { 600, 2000, 0.9 * 600 / 375 },     // a turned monitor: the width decides
+        { 2560, 1560, 2.0 },                // room for more: the screen's own pixels
+        { 0, 0, 2.0 },                      // no usable bounds
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(FitHostWindowScale(HostScreenSize { 750, 1334 }, 2.0, c.usableWidth, c.usableHeight), c.scale) << c.usableWidth << "x" << c.usableHeight;
+}
+
+TEST(WindowedHost, WindowScaleFlagTakesAPositiveNumberUpToSixteen)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        double scale;
+        bool logged;
+    };
+    const Case cases[] = {
+        { { "player", "-windowed" }, 0.0, false },
+        { { "player", "-window-scale", "1.5" }, 1.5, false },
+        { { "player", "-window-scale", "16" }, 16.0, false },
+        { { "player", "-window-scale", "0" }, 0.0, true },
+        { { "player", "-window-scale", "-1" }, 0.0, true },
+        { { "player", "-window-scale", "17" }, 0.0, true },
+        { { "player", "-window-scale", "2x" }, 0.0, true },
+        { { "player", "-window-scale", "nan" }, 0.0, true },
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const char*> arguments = c.arguments;
+        DeviceLogCapture log;
+        EXPECT_EQ(ParseHostWindowScale(static_cast<int>(arguments.size()), arguments.data()), c.scale) << arguments.back();
+        EXPECT_EQ(log.Contains("the window fits the desktop"), c.logged) << arguments.back();
+    }
+}
+
+// The window shows the 750 x 1334 screen at 0.6 (450 x 800 window pixels): a click on the
+// window's centre touches the screen's centre, turned or not, and a drag moves by the scale.
+TEST(WindowedHost, ClicksOnAScaledWindowTouchWhereTheScreenShowsThem)
+{
+    SendLaunch(kRecordingDelegate);
+    s_Journal.clear();
+    WindowedHostEvents events(nullptr, HostScreenSize { 750, 1334 }, 0.6);
+    for (const SDL_Event& event : { Button(SDL_MOUSEBUTTONDOWN, 225, 400), Motion(450, 800), Button(SDL_MOUSEBUTTONUP, 0, 0), Key(SDLK_r),
+             Button(SDL_MOUSEBUTTONDOWN, 400, 225), Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f) })
+        EXPECT_TRUE(events.Handle(event));
+    EXPECT_EQ(s_Journal, (std::vector<std::string> { "touch 1 began 375,667 tap 1", "touch 1 moved 750,1334 tap 1", "touch 1 ended 0,0 tap 1",
+                             "orientation 3", "touch 2 began 667,375 tap 1", "touch 3 began 667,375 tap 1" }));
 }
 
 TEST(WindowedHost, ClosingTheWindowOrQuittingEndsThePlay)

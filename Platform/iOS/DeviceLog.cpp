@@ -1,0 +1,130 @@
+#include "Platform/iOS/DeviceLog.h"
+
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "Platform/iOS/Sandbox.h"
+
+namespace
+{
+struct DeviceLogState
+{
+    std::mutex mutex;                 // orders whole lines and guards the descriptor
+    int descriptor = -1;              // -1: no file for the current root
+    bool openTried = false;           // for the root counted by rootChanges
+    uint64_t rootChanges = 0;
+    bool reportedUnopenable = false;
+};
+
+// Made on first use: the log may be written while other statics are being made.
+DeviceLogState& State()
+{
+    static DeviceLogState state;
+    return state;
+}
+
+std::atomic<bool> s_Echo { false };
+std::atomic<DeviceLogSink> s_Sink { nullptr };
+
+// Writes text and a newline, retrying what a short write left; false when the descriptor refuses.
+bool WriteLine(int descriptor, const char* text, size_t length)
+{
+    char newline = '\n';
+    iovec pieces[2] = { { const_cast<char*>(text), length }, { &newline, 1 } };
+    int first = 0;
+    while (first < 2)
+    {
+        const ssize_t written = writev(descriptor, pieces + first, 2 - first);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        size_t left = static_cast<size_t>(written);
+        while (first < 2 && left >= pieces[first].iov_len)
+            left -= pieces[first++].iov_len;
+        if (first < 2)
+        {
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+            pieces[first].iov_len -= left;
+        }
+    }
+    return true;
+}
+
+// The file of the current root, opened on its first line; -1 when there is none. Called with the
+// lock held.
+int CurrentDescriptor(DeviceLogState& state)
+{
+    const uint64_t rootChanges = SandboxRootChangeCount();
+    if (state.openTried && state.rootChanges == rootChanges)
+        return state.descriptor;
+    if (state.descriptor >= 0)
+        close(state.descriptor);
+    state.descriptor = -1;
+    state.openTried = true;
+    state.rootChanges = rootChanges;
+    const std::string path = DeviceLogPath();
+    if (path.empty())
+        return -1;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    state.descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (state.descriptor < 0 && !state.reportedUnopenable)
+    {
+        state.reportedUnopenable = true;
+        std::fprintf(stderr, "device log: %s cannot be opened (%s); its lines go to standard error\n", path.c_str(), std::strerror(errno));
+    }
+    return state.descriptor;
+}
+}
+
+std::string DeviceLogPath()
+{
+    const std::string library = SandboxLibraryPath();
+    return library.empty() ? library : library + "/Logs/system.log";
+}
+
+void SetDeviceLogEcho(bool echo)
+{
+    s_Echo.store(echo, std::memory_order_relaxed);
+}
+
+bool IsDeviceLogEchoed()
+{
+    return s_Echo.load(std::memory_order_relaxed);
+}
+
+void SetDeviceLogSink(DeviceLogSink sink)
+{
+    s_Sink.store(sink, std::memory_order_release);
+}
+
+void WriteDeviceLogLine(const char* text, size_t length)
+{
+    if (text == nullptr)
+        length = 0;
+    if (DeviceLogSink sink = s_Sink.load(std::memory_order_acquire))
+    {
+        sink(text != nullptr ? text : "", length);
+        return;
+    }
+    const bool echo = s_Echo.load(std::memory_order_relaxed);
+    DeviceLogState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const int descriptor = CurrentDescriptor(state);
+    const bool written = descriptor >= 0 && WriteLine(descriptor, text, length);
+    if (echo || !written)
+        WriteLine(STDERR_FILENO, text, length);
+}
