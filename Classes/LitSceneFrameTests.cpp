@@ -259,6 +259,20 @@ TEST_F(LitSceneFrame, WindowedWithoutADisplayLogsItAndPlaysHeadless)
     EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 51, 77, 128 }));
 }
 
+// The platform's own lines stay in the device's system log unless "-device-log" echoes them.
+TEST_F(LitSceneFrame, DeviceLogFlagEchoesTheSystemLogToStandardError)
+{
+    ASSERT_TRUE(BuildData());
+    for (const bool echoed : { false, true })
+    {
+        std::filesystem::remove(m_Folder.Child("Library/Logs/system.log"));
+        std::string log;
+        ASSERT_EQ(RunPlayer(echoed ? "-frames 1 -device-log" : "-frames 1", log), 0) << log;
+        EXPECT_EQ(CountOccurrences(DeviceLog(), "Built from '"), 1u) << DeviceLog();
+        EXPECT_EQ(CountOccurrences(log, "Built from '"), echoed ? 1u : 0u) << log;
+    }
+}
+
 // The player on a virtual X display (Xvfb), started with "-windowed" as "scripts/run" starts it
 // where a display is.
 class WindowedPlayer : public LitSceneFrame

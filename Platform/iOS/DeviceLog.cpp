@@ -1,7 +1,6 @@
 #include "Platform/iOS/DeviceLog.h"
 
 #include <fcntl.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,29 +35,20 @@ DeviceLogState& State()
 std::atomic<bool> s_Echo { false };
 std::atomic<DeviceLogSink> s_Sink { nullptr };
 
-// Writes text and a newline, retrying what a short write left; false when the descriptor refuses.
-bool WriteLine(int descriptor, const char* text, size_t length)
+// Writes the whole line, retrying what a short write left; false when the descriptor refuses.
+bool WriteAll(int descriptor, const char* bytes, size_t length)
 {
-    char newline = '\n';
-    iovec pieces[2] = { { const_cast<char*>(text), length }, { &newline, 1 } };
-    int first = 0;
-    while (first < 2)
+    while (length > 0)
     {
-        const ssize_t written = writev(descriptor, pieces + first, 2 - first);
+        const ssize_t written = write(descriptor, bytes, length);
         if (written < 0)
         {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        size_t left = static_cast<size_t>(written);
-        while (first < 2 && left >= pieces[first].iov_len)
-            left -= pieces[first++].iov_len;
-        if (first < 2)
-        {
-            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
-            pieces[first].iov_len -= left;
-        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
     }
     return true;
 }
@@ -111,20 +101,20 @@ void SetDeviceLogSink(DeviceLogSink sink)
     s_Sink.store(sink, std::memory_order_release);
 }
 
-void WriteDeviceLogLine(const char* text, size_t length)
+void WriteDeviceLogLine(const char* line, size_t length)
 {
-    if (text == nullptr)
-        length = 0;
+    if (line == nullptr)
+        return;
     if (DeviceLogSink sink = s_Sink.load(std::memory_order_acquire))
     {
-        sink(text != nullptr ? text : "", length);
+        sink(line, length);
         return;
     }
     const bool echo = s_Echo.load(std::memory_order_relaxed);
     DeviceLogState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     const int descriptor = CurrentDescriptor(state);
-    const bool written = descriptor >= 0 && WriteLine(descriptor, text, length);
+    const bool written = descriptor >= 0 && WriteAll(descriptor, line, length);
     if (echo || !written)
-        WriteLine(STDERR_FILENO, text, length);
+        WriteAll(STDERR_FILENO, line, length);
 }

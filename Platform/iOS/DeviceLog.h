@@ -16,10 +16,10 @@ std::string DeviceLogPath();
 void SetDeviceLogEcho(bool echo);
 bool IsDeviceLogEchoed();
 
-// Appends text and a newline.
-void WriteDeviceLogLine(const char* text, size_t length);
+// Appends one line, given with its newline.
+void WriteDeviceLogLine(const char* line, size_t length);
 
-// While a sink is set, lines reach it (without their newline) instead of the file and standard
+// While a sink is set, lines reach it (with their newline) instead of the file and standard
 // error; null: none. The sink may be called from any thread.
-typedef void (*DeviceLogSink)(const char* text, size_t length);
+typedef void (*DeviceLogSink)(const char* line, size_t length);
 void SetDeviceLogSink(DeviceLogSink sink);

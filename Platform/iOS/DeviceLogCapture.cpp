@@ -9,11 +9,10 @@ namespace
 std::mutex s_CaptureMutex;
 std::string s_CapturedText;
 
-void CaptureLine(const char* text, size_t length)
+void CaptureLine(const char* line, size_t length)
 {
     std::lock_guard<std::mutex> lock(s_CaptureMutex);
-    s_CapturedText.append(text, length);
-    s_CapturedText.push_back('\n');
+    s_CapturedText.append(line, length);
 }
 }
 

@@ -288,14 +288,15 @@ TEST(WindowedHost, ClosingTheWindowOrQuittingEndsThePlay)
 class VirtualDisplay
 {
 public:
-    // Starts Xvfb on a free display number; Name() is empty when that failed.
-    VirtualDisplay()
+    // Starts Xvfb on a free display number with a screen of the given size ("1600x1600x24");
+    // Name() is empty when that failed.
+    explicit VirtualDisplay(const char* screen = "1600x1600x24")
     {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
             return;
         const std::string displayFd = std::to_string(pipeEnds[1]);
-        const char* arguments[] = { "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1600x1600x24", "-nolisten", "tcp", nullptr };
+        const char* arguments[] = { "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
@@ -469,6 +470,35 @@ TEST(WindowedHostSmoke, PlaysTwoSecondsAtThirtyFramesPerSecondInAWindowUntilClos
 
 namespace
 {
+// On a 1920 x 1080 display the 375 x 667-point screen opens at the scale that fills 90 % of the
+// height (1.457: 546 x 972), and "-window-scale" sets the scale itself.
+TEST(WindowedHostSmoke, WindowFitsTheDisplayOrTakesTheAskedScale)
+{
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display("1920x1080x24");
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    ScopedEnvironment x11Display("DISPLAY", display.Name().c_str());
+    ScopedEnvironment waylandDisplay("WAYLAND_DISPLAY", nullptr);
+    ScopedEnvironment videoDriver("SDL_VIDEODRIVER", "x11");
+    struct Case
+    {
+        double scale;
+        int width;
+        int height;
+    };
+    for (const Case& c : { Case { 0.0, 546, 972 }, Case { 1.0, 375, 667 } })
+    {
+        ASSERT_TRUE(OpenHostWindow(c.scale)) << c.scale;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(GetHostWindow(), &width, &height);
+        CloseHostWindow();
+        EXPECT_EQ(width, c.width) << c.scale;
+        EXPECT_EQ(height, c.height) << c.scale;
+    }
+}
+
 TEST(WindowedHost, WindowedWithoutADisplayPlaysHeadless)
 {
     ScopedEnvironment x11Display("DISPLAY", nullptr);
