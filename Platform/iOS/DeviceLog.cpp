@@ -22,7 +22,6 @@ struct DeviceLogState
     int descriptor = -1;              // -1: no file for the current root
     bool openTried = false;           // for the root counted by rootChanges
     uint64_t rootChanges = 0;
-    bool reportedUnopenable = false;
 };
 
 // Made on first use: the log may be written while other statics are being made.
@@ -71,9 +70,9 @@ int CurrentDescriptor(DeviceLogState& state)
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     state.descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (state.descriptor < 0 && !state.reportedUnopenable)
+    // Tried once per root, so reported once per root.
+    if (state.descriptor < 0)
     {
-        state.reportedUnopenable = true;
         std::fprintf(stderr, "device log: %s cannot be opened (%s); its lines go to standard error\n", path.c_str(), std::strerror(errno));
     }
     return state.descriptor;

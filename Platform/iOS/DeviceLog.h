@@ -7,7 +7,7 @@
 // platform log call appends each line to "Library/Logs/system.log" under the sandbox root (the
 // folder is made with the first line; after the root changes, the next line goes to the new
 // root's file). With the echo on (the player's "-device-log") every line is also written to
-// standard error. Without a root, or when the file cannot be opened (reported once), the lines go
+// standard error. Without a root, or when the file cannot be opened (reported once for the root), the lines go
 // to standard error instead, so none is lost. Any thread; a line reaches each place in one write.
 
 // The file the lines go to; empty without a sandbox root.
