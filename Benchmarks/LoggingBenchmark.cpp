@@ -63,10 +63,11 @@ private:
     int m_Saved = -1;
 };
 
+// Each row writes to an empty device log file, which the engine may already hold open.
 void StartAfresh()
 {
     std::error_code ignored;
-    std::filesystem::remove(DeviceLogPath(), ignored);
+    std::filesystem::resize_file(DeviceLogPath(), 0, ignored);
 }
 
 void LogCall_ConsoleAndDeviceLog(benchmark::State& state)
