@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/iOS/AssertionHandler.h"
+#include "Platform/iOS/DeviceLogCapture.h"
 #include "Platform/iOS/Foundation.h"
 #include "Platform/iOS/HostScript.h"
 #include "Platform/iOS/RunLoop.h"
@@ -356,10 +357,10 @@ TEST_F(KeyboardTest, ScriptLinesTypePressDoneOrCancelAndMoveTheKeyboard)
 
     // With no keyboard up, the lines are logged and change nothing.
     Wait(0.05);
-    testing::internal::CaptureStderr();
+    DeviceLogCapture log;
     for (const HostScriptEvent& event : ParseHostScript("0 type x\n0 done\n"))
         RaiseHostScriptEvent(event);
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = log.Text();
     EXPECT_NE(logged.find("no text input has the keyboard"), std::string::npos) << logged;
     EXPECT_NE(logged.find("no keyboard toolbar to press Done on"), std::string::npos) << logged;
     EXPECT_EQ(KeyboardGetStatus(), 2);

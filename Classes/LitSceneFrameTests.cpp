@@ -112,6 +112,9 @@ protected:
         return status;
     }
 
+    // The device's system log the player kept in its sandbox.
+    std::string DeviceLog() const { return ReadWholeFile(m_Folder.Child("Library/Logs/system.log")); }
+
     TemporaryFolder m_Folder;
 };
 
@@ -186,9 +189,13 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
         EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 255, 0, 255 })) << x << "," << y;
     }
     // Both passes and both stage slots name the one broken text: it is compiled once and its
-    // message printed once, which the console echoes to each of its two outputs.
-    EXPECT_EQ(CountOccurrences(log, "undeclared_position"), 2u) << log;
-    EXPECT_EQ(CountOccurrences(log, "Note: Creation of internal variant of shader 'Vorel/Lit' failed."), 2u) << log;
+    // message printed once, on the console's output and in the device's system log.
+    const std::string deviceLog = DeviceLog();
+    for (const std::string& text : { log, deviceLog })
+    {
+        EXPECT_EQ(CountOccurrences(text, "undeclared_position"), 1u) << text;
+        EXPECT_EQ(CountOccurrences(text, "Note: Creation of internal variant of shader 'Vorel/Lit' failed."), 1u) << text;
+    }
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
 }
 
@@ -244,12 +251,26 @@ TEST_F(LitSceneFrame, WindowedWithoutADisplayLogsItAndPlaysHeadless)
     std::string log;
     ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log, "-windowed", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"), 0)
         << log;
-    EXPECT_NE(log.find("-windowed: no window can be opened"), std::string::npos) << log;
+    EXPECT_NE(DeviceLog().find("-windowed: no window can be opened"), std::string::npos) << DeviceLog();
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
     Frame frame;
     ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
     const uint8_t* pixel = frame.At(160, 5);
     EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 51, 77, 128 }));
+}
+
+// The platform's own lines stay in the device's system log unless "-device-log" echoes them.
+TEST_F(LitSceneFrame, DeviceLogFlagEchoesTheSystemLogToStandardError)
+{
+    ASSERT_TRUE(BuildData());
+    for (const bool echoed : { false, true })
+    {
+        std::filesystem::remove(m_Folder.Child("Library/Logs/system.log"));
+        std::string log;
+        ASSERT_EQ(RunPlayer(echoed ? "-frames 1 -device-log" : "-frames 1", log), 0) << log;
+        EXPECT_EQ(CountOccurrences(DeviceLog(), "Built from '"), 1u) << DeviceLog();
+        EXPECT_EQ(CountOccurrences(log, "Built from '"), echoed ? 1u : 0u) << log;
+    }
 }
 
 // The player on a virtual X display (Xvfb), started with "-windowed" as "scripts/run" starts it
@@ -323,7 +344,7 @@ TEST_F(WindowedPlayer, ShowsTheFramesInAWindowOnAVirtualDisplay)
     const std::string log = ReadWholeFile(m_Folder.Child("player.log"));
     EXPECT_GE(skyPixels, 1000) << log;
     EXPECT_EQ(ReadWholeFile(m_Folder.Child("status")), "0\n") << log;
-    EXPECT_EQ(log.find("no window can be opened"), std::string::npos) << log;
+    EXPECT_EQ(DeviceLog().find("no window can be opened"), std::string::npos) << DeviceLog();
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
 }
 }

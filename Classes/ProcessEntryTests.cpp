@@ -14,6 +14,7 @@
 #include "Classes/AppControllerRendering.h"
 #include "Modules/ImageConversion/PngDecoder.h"
 #include "Platform/iOS/AssertionHandler.h"
+#include "Platform/iOS/DeviceLogCapture.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/Foundation.h"
 #include "Platform/iOS/HostConfiguration.h"
@@ -91,7 +92,7 @@ TEST_F(ProcessEntryTest, ConsoleGoesToTheSystemLogOnlyWithoutATracer)
 
 void EarlierExceptionHandler(const NSException& exception)
 {
-    std::fprintf(stderr, "earlier handler: %s\n", exception.name.c_str());
+    NSLog("earlier handler: %s", exception.name.c_str());
 }
 
 TEST_F(ProcessEntryTest, UncaughtExceptionIsLoggedThenTheEarlierHandlerRuns)
@@ -114,9 +115,9 @@ TEST_F(ProcessEntryTest, UncaughtExceptionIsLoggedThenTheEarlierHandlerRuns)
         InitAppShell();
         NSUncaughtExceptionHandler* installed = NSGetUncaughtExceptionHandler();
         ASSERT_EQ(installed, LogUncaughtException);
-        testing::internal::CaptureStderr();
+        DeviceLogCapture log;
         installed(exception);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.logged);
+        EXPECT_EQ(log.Text(), c.logged);
     }
     NSSetUncaughtExceptionHandler(nullptr);
 }
@@ -124,9 +125,9 @@ TEST_F(ProcessEntryTest, UncaughtExceptionIsLoggedThenTheEarlierHandlerRuns)
 TEST_F(ProcessEntryTest, FailingProcessQueryIsReportedAndCountsAsUntraced)
 {
     GetHostConfiguration().processQueryFails = true;
-    testing::internal::CaptureStderr();
+    DeviceLogCapture log;
     InitAppShell();
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = log.Text();
     EXPECT_TRUE(IsConsoleRoutedToSystemLog());
     ASSERT_EQ(GetAssertionReports().size(), 1u);
     EXPECT_EQ(GetAssertionReports()[0].message, "junk == 0");
@@ -137,6 +138,12 @@ TEST_F(ProcessEntryTest, FailingProcessQueryIsReportedAndCountsAsUntraced)
 
 namespace
 {
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 // The whole process entry on a bundle without data: it starts, launches, and the first engine
 // stage ends the process.
 TEST(ProcessEntry, DISABLED_ChildMainOnABundleWithoutData)
@@ -155,23 +162,32 @@ TEST(ProcessEntry, MainPrintsTheBuildLineAndRegistrationBeforeLaunchingAndEndsWh
     const ChildProcessResult child = RunTestInChildProcess("ProcessEntry.DISABLED_ChildMainOnABundleWithoutData", { "-runtime-only" });
     unsetenv("VOREL_SANDBOX_ROOT");
     EXPECT_EQ(child.exitCode, 1) << child.output;
-    const char* const inOrder[] = {
-        "Built from '", "-> registered mono modules 0x", "-> applicationDidFinishLaunching()\n", "intialization failed\n",
-    };
-    size_t at = 0;
-    for (const char* line : inOrder)
+    // The platform log keeps its lines in the device's system log, where the console's lines go
+    // too; the console's lines reach the standard output once each.
+    const std::string deviceLog = ReadWholeFile(sandbox.Child("Library/Logs/system.log"));
+    struct Stream
     {
-        const size_t found = child.output.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << "\n" << child.output;
-        at = found;
+        const std::string& text;
+        std::vector<const char*> inOrder;
+    };
+    const Stream streams[] = {
+        { deviceLog, { "Built from '", "-> registered mono modules 0x", "intialization failed\n" } },
+        { child.output, { "-> applicationDidFinishLaunching()\n", "intialization failed\n" } },
+    };
+    for (const Stream& stream : streams)
+    {
+        size_t at = 0;
+        for (const char* line : stream.inOrder)
+        {
+            const size_t found = stream.text.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << "\n" << stream.text;
+            at = found;
+        }
+        EXPECT_EQ(stream.text.find("-> applicationDidBecomeActive()"), std::string::npos) << stream.text;
     }
-    EXPECT_EQ(child.output.find("-> applicationDidBecomeActive()"), std::string::npos) << child.output;
-}
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    EXPECT_EQ(child.output.find("Built from '"), std::string::npos) << child.output;
+    const size_t failed = child.output.find("intialization failed\n");
+    EXPECT_EQ(child.output.find("intialization failed\n", failed + 1), std::string::npos) << child.output;
 }
 
 // The player on the sample game's data, headless, renders its frames through the OpenGL ES device

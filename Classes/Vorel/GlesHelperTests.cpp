@@ -14,6 +14,7 @@
 #include "Platform/EAGL/CAEAGLLayer.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/AssertionHandler.h"
+#include "Platform/iOS/DeviceLogCapture.h"
 #include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
@@ -281,11 +282,11 @@ TEST_F(GlesHelperTest, MultisampledSmallerTargetResolvesIntoTheTargetThenBlitsTo
 
 TEST_F(GlesHelperTest, IncompleteFramebufferIsLoggedWithItsStatusAndSize)
 {
-    testing::internal::CaptureStderr();
+    DeviceLogCapture capture;
     VorelDisplaySurfaceGLES& surface = *m_Surface;
     surface.systemWidth = surface.systemHeight = 8;
     CreateSystemBuffersGLES(&surface);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.Text();
     EXPECT_NE(log.find("system framebuffer is incomplete (status 0x8CD6, 8x8)"), std::string::npos) << log;
 }
 

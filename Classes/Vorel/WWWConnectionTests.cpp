@@ -18,6 +18,7 @@
 
 #include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
 #include "Platform/iOS/AssertionHandler.h"
+#include "Platform/iOS/DeviceLogCapture.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/NSOperationQueue.h"
 #include "Platform/iOS/SecTrust.h"
@@ -123,42 +124,6 @@ std::string Reply(const char* statusLine, const std::string& headers, const std:
 {
     return std::string(statusLine) + "\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
-
-
-// Collects what is written to the standard error stream (the platform log) while it lives.
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        fflush(stderr);
-        m_File = tmpfile();
-        m_Saved = dup(STDERR_FILENO);
-        dup2(fileno(m_File), STDERR_FILENO);
-    }
-    ~StandardErrorCapture()
-    {
-        fflush(stderr);
-        dup2(m_Saved, STDERR_FILENO);
-        close(m_Saved);
-        fclose(m_File);
-    }
-    std::string Text()
-    {
-        fflush(stderr);
-        std::string text;
-        rewind(m_File);
-        char buffer[1024];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), m_File)) > 0)
-            text.append(buffer, read);
-        return text;
-    }
-
-private:
-    FILE* m_File = nullptr;
-    int m_Saved = -1;
-};
 
 class WWWConnectionTests : public ::testing::Test
 {
@@ -285,7 +250,7 @@ TEST_F(WWWConnectionTests, CredentialsLeaveTheUrlAndAnswerOnlyTheFirstChallenge)
     LoopbackServer server([](const LoopbackServer::Request&) { return Reply("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"vorel\"\r\n", ""); });
     RecordingTransport transport;
     const std::string url = "http://player:s3cr3t-pw@127.0.0.1:" + std::to_string(server.Port()) + "/private?slot=2#top";
-    StandardErrorCapture log;
+    DeviceLogCapture log;
     VorelWWWConnectionDelegate* connection = WWWCreateConnection(&transport, "GET", nullptr, url.c_str());
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(connection->Url().AbsoluteString(), "http://127.0.0.1:" + std::to_string(server.Port()) + "/private?slot=2#top");
@@ -502,7 +467,7 @@ TEST_F(WWWConnectionTests, CertificateCallbackDecidesOverTheServer)
 TEST_F(WWWConnectionTests, ClassNameSettingRefusesTheTrustEverythingDelegate)
 {
     ClearAssertionReports();
-    StandardErrorCapture log;
+    DeviceLogCapture log;
     EXPECT_FALSE(SetWWWConnectionDelegateClassName("VorelWWWConnectionSelfSignedCertDelegate"));
     EXPECT_NE(log.Text().find("VorelWWWConnectionSelfSignedCertDelegate"), std::string::npos);
     EXPECT_EQ(GetWWWConnectionDelegateClassName(), "VorelWWWConnectionDelegate");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/EAGL/EAGLContext.h"
+#include "Platform/iOS/DeviceLogCapture.h"
 #include "Platform/iOS/PresentedFrame.h"
 
 namespace
@@ -133,33 +134,38 @@ TEST_F(EAGLLayerTest, FailuresAreLoggedAndChangeNothing)
 {
     // Nothing presented yet: no file.
     const std::string path = TemporaryPath("vorel-nothing");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(WritePresentedFramePNG(path.c_str()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("no frame has been presented"), std::string::npos);
+    {
+        DeviceLogCapture log;
+        EXPECT_FALSE(WritePresentedFramePNG(path.c_str()));
+        EXPECT_TRUE(log.Contains("no frame has been presented"));
+    }
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 
     DrawFrame(0.0f, 1.0f, 0.0f, 1.0f);
     ASSERT_TRUE(m_Context->PresentRenderbuffer(GL_RENDERBUFFER));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(WritePresentedFramePNG("/nonexistent-vorel-folder/frame.png"));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("/nonexistent-vorel-folder/frame.png cannot be written"), std::string::npos);
+    {
+        DeviceLogCapture log;
+        EXPECT_FALSE(WritePresentedFramePNG("/nonexistent-vorel-folder/frame.png"));
+        EXPECT_TRUE(log.Contains("/nonexistent-vorel-folder/frame.png cannot be written"));
+    }
 
     // A layer without pixels gives no storage; a detached renderbuffer presents nothing.
     std::shared_ptr<CAEAGLLayer> empty = std::make_shared<CAEAGLLayer>();
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(m_Context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, empty));
-    EXPECT_TRUE(m_Context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, nullptr));
-    EXPECT_EQ(m_Layer->StorageWidth(), 0);
-    EXPECT_FALSE(m_Context->PresentRenderbuffer(GL_RENDERBUFFER));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("has no layer storage"), std::string::npos);
+    {
+        DeviceLogCapture log;
+        EXPECT_FALSE(m_Context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, empty));
+        EXPECT_TRUE(m_Context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, nullptr));
+        EXPECT_EQ(m_Layer->StorageWidth(), 0);
+        EXPECT_FALSE(m_Context->PresentRenderbuffer(GL_RENDERBUFFER));
+        EXPECT_TRUE(log.Contains("has no layer storage"));
+    }
     EXPECT_EQ(PresentedHostFrameCount(), 1u);
 
     // Another context that is not current refuses.
     std::shared_ptr<EAGLContext> other = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3, m_Context->Sharegroup());
     ASSERT_NE(other, nullptr);
-    testing::internal::CaptureStderr();
+    DeviceLogCapture log;
     EXPECT_FALSE(other->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, m_Layer));
     EXPECT_FALSE(other->PresentRenderbuffer(GL_RENDERBUFFER));
-    testing::internal::GetCapturedStderr();
 }
 }

@@ -8,6 +8,7 @@
 #include "Platform/Metal/CAMetalLayer.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/iOS/DeviceLogCapture.h"
 #include "Platform/iOS/HostConfiguration.h"
 
 namespace
@@ -60,9 +61,9 @@ TEST(MTLDevice, DescriptorsTheDeviceRefusesAreLoggedAndGiveNoTexture)
     MTLDevice device;
     for (const Case& c : cases)
     {
-        testing::internal::CaptureStderr();
+        DeviceLogCapture log;
         EXPECT_EQ(device.NewTexture(c.descriptor), nullptr) << c.name;
-        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.name;
+        EXPECT_TRUE(log.Contains(c.message)) << c.name;
     }
     EXPECT_NE(device.NewTexture(Multisampled(4)), nullptr);
 }

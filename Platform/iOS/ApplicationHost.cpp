@@ -11,6 +11,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/iOS/CoreMotion.h"
 #include "Platform/iOS/DisplayLink.h"
+#include "Platform/iOS/HostArguments.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/HostScript.h"
 #include "Platform/iOS/NSNotificationCenter.h"
@@ -129,16 +130,6 @@ void DeliverTouches(const UITouch* touches, int count)
     ForgetFinishedTouches(touches, count);
 }
 
-const char* FindArgument(int argc, const char* argv[], const char* name)
-{
-    for (int index = 1; index + 1 < argc; ++index)
-    {
-        if (std::strcmp(argv[index], name) == 0)
-            return argv[index + 1];
-    }
-    return nullptr;
-}
-
 // Every how many frames the presented frame is written, and the path prefix of the files
 // ("<prefix>0030.png" after frame 30); interval 0 writes none.
 struct PeriodicScreenshots
@@ -153,7 +144,7 @@ PeriodicScreenshots ParsePeriodicScreenshots(int argc, const char* argv[])
     PeriodicScreenshots screenshots;
     for (int index = 1; index + 2 < argc; ++index)
     {
-        if (std::strcmp(argv[index], "-screenshot-every") != 0)
+        if (std::strcmp(argv[index], GetHostFlagName(kHostFlagScreenshotEvery)) != 0)
             continue;
         char* end = nullptr;
         const long interval = std::strtol(argv[index + 1], &end, 10);
@@ -165,18 +156,22 @@ PeriodicScreenshots ParsePeriodicScreenshots(int argc, const char* argv[])
     return screenshots;
 }
 
+// The file's folder is made first; a failure shows when the file is written.
+void WriteScreenshot(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ignored);
+    WritePresentedFramePNG(path.c_str());
+}
+
 void WritePeriodicScreenshot(const PeriodicScreenshots& screenshots, int frame)
 {
     if (screenshots.interval <= 0 || frame <= 0 || frame % screenshots.interval != 0)
         return;
     char number[16];
     std::snprintf(number, sizeof(number), "%04d", frame);
-    const std::filesystem::path path = std::string(screenshots.prefix) + number + ".png";
-    // The folder of the prefix is made on the first write; a failure shows when the file is written.
-    std::error_code ignored;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ignored);
-    WritePresentedFramePNG(path.c_str());
+    WriteScreenshot(std::string(screenshots.prefix) + number + ".png");
 }
 
 // Refreshes until frames display-link frames ran, raising each script event before the frame it
@@ -208,7 +203,7 @@ void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const P
 
 int ParseFrameCount(int argc, const char* argv[])
 {
-    const char* text = FindArgument(argc, argv, "-frames");
+    const char* text = FindHostFlagValue(argc, argv, kHostFlagFrames);
     if (text == nullptr)
         return 0;
     char* end = nullptr;
@@ -220,7 +215,7 @@ int ParseFrameCount(int argc, const char* argv[])
 
 int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate)
 {
-    const char* scriptPath = FindArgument(argc, argv, "-script");
+    const char* scriptPath = FindHostFlagValue(argc, argv, kHostFlagScript);
     std::vector<HostScriptEvent> script = scriptPath != nullptr ? LoadHostScript(scriptPath) : std::vector<HostScriptEvent>();
     // Answers to alerts of the launch itself (a debug alert that waits for its button) must be
     // known before it.
@@ -233,7 +228,7 @@ int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate&
             later.push_back(event);
     }
     script.swap(later);
-    const bool windowed = WantsWindowedHost(argc, argv) && OpenHostWindow();
+    const bool windowed = WantsWindowedHost(argc, argv) && OpenHostWindow(ParseHostWindowScale(argc, argv));
     // A windowed host plays its sound through SDL2's audio device.
     AudioKit::SetAutomaticOutputUsesDevice(windowed);
     SendLaunch(delegate);
@@ -246,8 +241,8 @@ int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate&
     else
     {
         RunHeadless(ParseFrameCount(argc, argv), script, ParsePeriodicScreenshots(argc, argv));
-        if (const char* screenshotPath = FindArgument(argc, argv, "-screenshot"))
-            WritePresentedFramePNG(screenshotPath);
+        if (const char* screenshotPath = FindHostFlagValue(argc, argv, kHostFlagScreenshot))
+            WriteScreenshot(screenshotPath);
     }
     SendTerminate();
     if (windowed)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sched.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Platform/iOS/CoreMotion.h"
+#include "Platform/iOS/DeviceLogCapture.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/HostScript.h"
@@ -147,9 +149,9 @@ TEST_F(ApplicationHostTest, ScriptLinesParseIntoEventsAndBadLinesAreLoggedWithTh
         "5 touch 1 began 1\n"
         "6 touch 1 lifted 1 1\n"
         "6 terminate\n";
-    testing::internal::CaptureStderr();
+    DeviceLogCapture log;
     const std::vector<HostScriptEvent> events = ParseHostScript(script);
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = log.Text();
 
     ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[0].verb, HostScriptEvent::kResign);
@@ -179,13 +181,13 @@ TEST_F(ApplicationHostTest, ScriptLinesParseIntoEventsAndBadLinesAreLoggedWithTh
 
 TEST_F(ApplicationHostTest, SensorLinesReachTheMotionSensorsAndHalfARotationRateIsSkipped)
 {
-    testing::internal::CaptureStderr();
+    DeviceLogCapture log;
     const std::vector<HostScriptEvent> events = ParseHostScript(
         "1 sensors 0.5 -1 0.25\n"
         "2 sensors 0 0 1 2\n"
         "2 sensors 0 0 1 2 3\n"
         "3 sensors 0 0 -1 0.1 0.2 0.3\n");
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = log.Text();
     ASSERT_EQ(events.size(), 2u);
     for (const char* report : { "line 2: rotation rate needs three numbers", "line 3: rotation rate needs three numbers" })
         EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;
@@ -297,7 +299,8 @@ TEST_F(ApplicationHostTest, ScreenshotsWriteThePresentedFrameAtTheirFrameAndAtTh
     s_PresentedFrames = 0;
     const std::string folder = "/tmp/vorel-screenshot-" + std::to_string(getpid());
     const std::string atFrame = folder + "-at2.png";
-    const std::string atEnd = folder + "-end.png";
+    // The end's folder does not exist yet: it is made.
+    const std::string atEnd = folder + "/made/end.png";
     char path[] = "/tmp/vorel-host-script-XXXXXX";
     const int descriptor = mkstemp(path);
     ASSERT_GE(descriptor, 0);
@@ -306,9 +309,9 @@ TEST_F(ApplicationHostTest, ScreenshotsWriteThePresentedFrameAtTheirFrameAndAtTh
     close(descriptor);
 
     const char* argv[] = { "vorel-player", "-frames", "4", "-script", path, "-screenshot", atEnd.c_str() };
-    testing::internal::CaptureStderr();
+    DeviceLogCapture log;
     const int status = UIApplicationMain(7, argv, kPresentingDelegate);
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = log.Text();
     std::remove(path);
     delete s_PresentingLink;
     s_PresentingLink = nullptr;
@@ -321,7 +324,8 @@ TEST_F(ApplicationHostTest, ScreenshotsWriteThePresentedFrameAtTheirFrameAndAtTh
     EXPECT_EQ(DecodePNG(atFrame), std::vector<uint8_t>(8, 2));
     EXPECT_EQ(DecodePNG(atEnd), std::vector<uint8_t>(8, 4));
     std::remove(atFrame.c_str());
-    std::remove(atEnd.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(ApplicationHostTest, TouchesCarryTheirPreviousLocationAndTheEventsWholeSet)
@@ -451,9 +455,9 @@ TEST_F(ApplicationHostTest, KeyboardAndAlertLinesTakeTheirTextsAndFrames)
         "2 keyboard 0 400 375\n"
         "3 alert Not now\n"
         "3 alert   \n";
-    testing::internal::CaptureStderr();
+    DeviceLogCapture log;
     const std::vector<HostScriptEvent> events = ParseHostScript(script);
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = log.Text();
 
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0].verb, HostScriptEvent::kType);
@@ -509,9 +513,9 @@ TEST_F(ApplicationHostTest, AlertLinesOfFrameZeroAnswerTheAlertsOfTheLaunch)
         close(descriptor);
         s_Journal.clear();
         const char* argv[] = { "vorel-player", "-script", path };
-        testing::internal::CaptureStderr();
+        DeviceLogCapture log;
         UIApplicationMain(3, argv, kAlertingDelegate);
-        const std::string logged = testing::internal::GetCapturedStderr();
+        const std::string logged = log.Text();
         std::remove(path);
         EXPECT_EQ(s_Journal, (Entries { c.pressed })) << c.script;
         EXPECT_EQ(logged.find("has no button \"Never\"") != std::string::npos, c.reportsMissingButton) << logged;
@@ -528,9 +532,11 @@ TEST_F(ApplicationHostTest, AnAlertAnswerPressesTheShownAlertAtOnce)
     PresentAlertController(alert, false);
     RunMainRunLoopTurn();
     ASSERT_EQ(GetPresentedAlert(), alert.get());
-    testing::internal::CaptureStderr();
-    AnswerAlert("Retry");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("has no button \"Retry\""), std::string::npos);
+    {
+        DeviceLogCapture log;
+        AnswerAlert("Retry");
+        EXPECT_TRUE(log.Contains("has no button \"Retry\""));
+    }
     EXPECT_EQ(GetPresentedAlert(), alert.get());
     AnswerAlert("Cancel");
     EXPECT_EQ(s_Journal, (Entries { "Cancel" }));

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Platform/iOS/DeviceLog.h"
 #include "Platform/iOS/Uptime.h"
 
 namespace
@@ -18,11 +19,26 @@ void NSLog(const char* format, ...)
     va_end(arguments);
 }
 
+// The line is formatted with its newline, so that it reaches the log in one write.
 void NSLogv(const char* format, va_list arguments)
 {
-    vfprintf(stderr, format, arguments);
-    fputc('\n', stderr);
-    fflush(stderr);
+    char line[1024];
+    va_list measured;
+    va_copy(measured, arguments);
+    const int length = std::vsnprintf(line, sizeof(line) - 1, format, measured);
+    va_end(measured);
+    if (length < 0)
+        return;
+    if (static_cast<size_t>(length) < sizeof(line) - 1)
+    {
+        line[length] = '\n';
+        WriteDeviceLogLine(line, static_cast<size_t>(length) + 1);
+        return;
+    }
+    std::string longLine(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(longLine.data(), longLine.size(), format, arguments);
+    longLine.back() = '\n';
+    WriteDeviceLogLine(longLine.data(), longLine.size());
 }
 
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler)

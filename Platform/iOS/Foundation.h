@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// The platform log call: one formatted line on the standard error stream.
+// The platform log call: one formatted line in the device's system log (DeviceLog.h).
 void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same with an argument list.
 void NSLogv(const char* format, va_list arguments) __attribute__((format(printf, 1, 0)));

@@ -91,6 +91,14 @@ void ReportBadLine(int lineNumber, const char* why, const std::string& line)
 }
 }
 
+std::vector<const char*> HostScriptVerbNames()
+{
+    std::vector<const char*> names;
+    for (const VerbSyntax& syntax : kVerbs)
+        names.push_back(syntax.name);
+    return names;
+}
+
 std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
 {
     std::vector<HostScriptEvent> events;

@@ -53,6 +53,9 @@ struct HostScriptEvent
     std::string text;  // the path of a screenshot, the typed text, the alert button's title
 };
 
+// Every verb the parser knows, as written in a script.
+std::vector<const char*> HostScriptVerbNames();
+
 std::vector<HostScriptEvent> ParseHostScript(const std::string& text);
 // Reads and parses the file; an unreadable file is logged and gives no events.
 std::vector<HostScriptEvent> LoadHostScript(const char* path);

@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -21,6 +22,8 @@ struct SandboxState
     std::string root;
     std::set<std::string> excludedWithoutAttributes;  // marks the file system could not keep
 };
+
+std::atomic<uint64_t> s_RootChanges { 0 };
 
 SandboxState& State()
 {
@@ -68,6 +71,12 @@ void SetSandboxRoot(const std::string& root)
     std::lock_guard<std::mutex> guard(state.mutex);
     state.root = root;
     state.rootSet = true;
+    s_RootChanges.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t SandboxRootChangeCount()
+{
+    return s_RootChanges.load(std::memory_order_acquire);
 }
 
 std::string GetSandboxRoot()

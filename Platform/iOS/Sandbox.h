@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The application sandbox: the folders the platform gives the application. Every folder lies
@@ -9,6 +10,9 @@
 // Replaces the root for the rest of the process.
 void SetSandboxRoot(const std::string& root);
 std::string GetSandboxRoot();
+// Counts the replacements, so that a user holding a path under the root can tell it went stale
+// without building the path again.
+uint64_t SandboxRootChangeCount();
 
 // The application bundle (the root itself; it holds the Data folder). Empty without a root.
 std::string SandboxBundlePath();

@@ -2,10 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <cmath>
+#include <cstdlib>
 
 #include "Platform/iOS/Foundation.h"
+#include "Platform/iOS/HostArguments.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/UITextInput.h"
@@ -21,6 +24,7 @@ struct WindowState
     int32_t textureHeight = 0;
     uint64_t refreshes = 0;
     uint64_t shownFrames = 0;
+    double windowPixelsPerScreenPixel = 1.0;
 };
 
 WindowState s_Window;
@@ -58,14 +62,18 @@ void ShowPresentedFrame(const HostFrameImage& frame)
     ++s_Window.shownFrames;
 }
 
-bool HasArgument(int argc, const char* argv[], const char* name)
+// The window that shows screen pixels at windowPixelsPerScreenPixel, in whole pixels.
+HostScreenSize ScaleToWindow(HostScreenSize pixels, double windowPixelsPerScreenPixel)
 {
-    for (int index = 1; index < argc; ++index)
-    {
-        if (std::strcmp(argv[index], name) == 0)
-            return true;
-    }
-    return false;
+    const int width = static_cast<int>(std::lround(pixels.pixelWidth * windowPixelsPerScreenPixel));
+    const int height = static_cast<int>(std::lround(pixels.pixelHeight * windowPixelsPerScreenPixel));
+    return HostScreenSize { std::max(width, 1), std::max(height, 1) };
+}
+
+double PixelsPerPoint()
+{
+    const double scale = GetHostConfiguration().screenScale;
+    return scale > 0.0 ? scale : 1.0;
 }
 
 int DisplayRefreshRate(SDL_Window* window)
@@ -97,10 +105,37 @@ bool HandleEventsUntil(WindowedHostEvents& events, std::chrono::steady_clock::ti
 
 bool WantsWindowedHost(int argc, const char* argv[])
 {
-    return HasArgument(argc, argv, "-windowed") && !HasArgument(argc, argv, "-headless");
+    return HasHostFlag(argc, argv, kHostFlagWindowed) && !HasHostFlag(argc, argv, kHostFlagHeadless);
 }
 
-bool OpenHostWindow()
+double FitHostWindowScale(HostScreenSize screenPixels, double screenScale, int usableWidth, int usableHeight)
+{
+    const double largest = screenScale > 0.0 ? screenScale : 1.0;
+    if (usableWidth <= 0 || usableHeight <= 0 || screenPixels.pixelWidth <= 0 || screenPixels.pixelHeight <= 0)
+        return largest;
+    const double pointsWide = screenPixels.pixelWidth / largest;
+    const double pointsHigh = screenPixels.pixelHeight / largest;
+    const double fitsHeight = 0.9 * usableHeight / pointsHigh;
+    const double fitsWidth = 0.9 * usableWidth / pointsWide;
+    return std::min({ largest, fitsHeight, fitsWidth });
+}
+
+double ParseHostWindowScale(int argc, const char* argv[])
+{
+    const char* text = FindHostFlagValue(argc, argv, kHostFlagWindowScale);
+    if (text == nullptr)
+        return 0.0;
+    char* end = nullptr;
+    const double scale = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(scale > 0.0 && scale <= 16.0))
+    {
+        NSLog("-window-scale: \"%s\" is not a scale above 0 and up to 16; the window fits the desktop", text);
+        return 0.0;
+    }
+    return scale;
+}
+
+bool OpenHostWindow(double windowScale)
 {
     if (s_Window.window != nullptr)
         return true;
@@ -116,8 +151,17 @@ bool OpenHostWindow()
         return false;
     }
     const HostScreenSize screen = GetHostScreenSize();
-    s_Window.window = SDL_CreateWindow("Vorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.pixelWidth,
-        screen.pixelHeight, SDL_WINDOW_SHOWN);
+    if (windowScale <= 0.0)
+    {
+        SDL_Rect usable = {};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            usable = {};
+        windowScale = FitHostWindowScale(screen, PixelsPerPoint(), usable.w, usable.h);
+    }
+    s_Window.windowPixelsPerScreenPixel = windowScale / PixelsPerPoint();
+    const HostScreenSize window = ScaleToWindow(screen, s_Window.windowPixelsPerScreenPixel);
+    s_Window.window = SDL_CreateWindow("Vorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window.pixelWidth,
+        window.pixelHeight, SDL_WINDOW_SHOWN);
     if (s_Window.window == nullptr)
     {
         NSLog("-windowed: no window can be opened (%s); playing headless", SDL_GetError());
@@ -129,6 +173,8 @@ bool OpenHostWindow()
     // The software renderer: a GL-backed one would make a GL context of its own current on this
     // thread whenever it draws, in place of the engine's.
     s_Window.renderer = SDL_CreateRenderer(s_Window.window, -1, SDL_RENDERER_SOFTWARE);
+    // Frames larger than the window are scaled down smoothly.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (s_Window.renderer == nullptr)
         NSLog("-windowed: presented frames cannot be shown (%s)", SDL_GetError());
     SetPresentedFrameListener(ShowPresentedFrame);
@@ -139,7 +185,7 @@ void PlayHostWindow()
 {
     if (s_Window.window == nullptr)
         return;
-    WindowedHostEvents events(s_Window.window, GetHostScreenSize());
+    WindowedHostEvents events(s_Window.window, GetHostScreenSize(), s_Window.windowPixelsPerScreenPixel);
     const int refreshRate = DisplayRefreshRate(s_Window.window);
     // The display links pace themselves by the display's rate.
     GetHostConfiguration().refreshRate = refreshRate;
@@ -213,16 +259,16 @@ bool WindowedHostEvents::Handle(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
         // Touches come as fingers; the mouse events SDL makes from them are left out.
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && m_Active && m_Mouse.identity == 0)
-            BeginTouch(m_Mouse, event.button.x, event.button.y, event.button.clicks, event.button.timestamp);
+            BeginTouch(m_Mouse, ScreenX(event.button.x), ScreenY(event.button.y), event.button.clicks, event.button.timestamp);
         return true;
     case SDL_MOUSEMOTION:
         if (m_Mouse.identity != 0 && event.motion.which != SDL_TOUCH_MOUSEID)
-            SendTouch(m_Mouse, event.motion.x, event.motion.y, UITouchPhaseMoved, event.motion.timestamp);
+            SendTouch(m_Mouse, ScreenX(event.motion.x), ScreenY(event.motion.y), UITouchPhaseMoved, event.motion.timestamp);
         return true;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && m_Mouse.identity != 0)
         {
-            SendTouch(m_Mouse, event.button.x, event.button.y, UITouchPhaseEnded, event.button.timestamp);
+            SendTouch(m_Mouse, ScreenX(event.button.x), ScreenY(event.button.y), UITouchPhaseEnded, event.button.timestamp);
             m_Mouse = {};
         }
         return true;
@@ -230,7 +276,8 @@ bool WindowedHostEvents::Handle(const SDL_Event& event)
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
     {
-        const HostScreenSize size = WindowSize();
+        // Finger positions come as fractions of the window.
+        const HostScreenSize size = TurnedScreenSize();
         const float x = event.tfinger.x * size.pixelWidth;
         const float y = event.tfinger.y * size.pixelHeight;
         const auto key = std::make_pair(static_cast<int64_t>(event.tfinger.touchId), static_cast<int64_t>(event.tfinger.fingerId));
@@ -358,8 +405,24 @@ void WindowedHostEvents::CancelTouches()
     m_Fingers.clear();
 }
 
-HostScreenSize WindowedHostEvents::WindowSize() const
+HostScreenSize WindowedHostEvents::TurnedScreenSize() const
 {
     const bool landscape = m_Orientation == 3 || m_Orientation == 4;
     return landscape ? HostScreenSize { m_Screen.pixelHeight, m_Screen.pixelWidth } : m_Screen;
+}
+
+HostScreenSize WindowedHostEvents::WindowSize() const
+{
+    return ScaleToWindow(TurnedScreenSize(), m_WindowPixelsPerScreenPixel);
+}
+
+// Each window edge spans the screen's edge, so a window position maps by the ratio of the two.
+float WindowedHostEvents::ScreenX(int32_t windowX) const
+{
+    return static_cast<float>(static_cast<double>(windowX) * TurnedScreenSize().pixelWidth / WindowSize().pixelWidth);
+}
+
+float WindowedHostEvents::ScreenY(int32_t windowY) const
+{
+    return static_cast<float>(static_cast<double>(windowY) * TurnedScreenSize().pixelHeight / WindowSize().pixelHeight);
 }

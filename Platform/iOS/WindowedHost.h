@@ -9,7 +9,9 @@
 union SDL_Event;
 struct SDL_Window;
 
-// The windowed host: the application plays in an SDL2 window of the host screen's pixel size.
+// The windowed host: the application plays in an SDL2 window that fits the desktop. The engine
+// renders at the host screen's full pixel size; each presented frame is scaled to the window and
+// window positions are scaled back to screen pixels, so a touch lands where it shows.
 // The left mouse button and touch-screen fingers become touches, window focus resigns and
 // activates the application, minimising and restoring send it to the background and back,
 // closing the window terminates it; the R key rotates the device and P resigns or activates,
@@ -20,8 +22,17 @@ struct SDL_Window;
 
 // "-windowed" is on the command line and "-headless" is not.
 bool WantsWindowedHost(int argc, const char* argv[]);
-// Opens the window; false, logged, when SDL cannot open one (no display).
-bool OpenHostWindow();
+// Window pixels per screen point for a screen of the given pixels at screenScale pixels per
+// point: the largest scale that keeps the window within 90 % of the display's usable height and
+// width, and never above the screen's own scale (the window shows at most the screen's pixels).
+// Without usable bounds (0), the screen's scale.
+double FitHostWindowScale(HostScreenSize screenPixels, double screenScale, int usableWidth, int usableHeight);
+// "-window-scale S", window pixels per screen point; 0 when absent. A value that is not a number
+// above 0 and up to 16 is logged and gives 0.
+double ParseHostWindowScale(int argc, const char* argv[]);
+// Opens the window at windowScale window pixels per screen point, or fitted to the desktop's
+// usable bounds when 0; false, logged, when SDL cannot open one (no display).
+bool OpenHostWindow(double windowScale = 0.0);
 // Plays refreshes until the window is closed or the application ends.
 void PlayHostWindow();
 void CloseHostWindow();
@@ -36,8 +47,12 @@ uint64_t HostWindowShownFrameCount();
 class WindowedHostEvents
 {
 public:
-    // window may be null (tests); rotating then only reports the orientation.
-    WindowedHostEvents(SDL_Window* window, HostScreenSize screen) : m_Window(window), m_Screen(screen) {}
+    // window may be null (tests); rotating then only reports the orientation. The window shows
+    // the screen at windowPixelsPerScreenPixel.
+    WindowedHostEvents(SDL_Window* window, HostScreenSize screen, double windowPixelsPerScreenPixel = 1.0)
+        : m_Window(window), m_Screen(screen), m_WindowPixelsPerScreenPixel(windowPixelsPerScreenPixel)
+    {
+    }
 
     // False when the event closes the window.
     bool Handle(const SDL_Event& event);
@@ -63,11 +78,17 @@ private:
     void BeginTouch(HeldTouch& held, float x, float y, int32_t tapCount, uint32_t milliseconds);
     void SendTouch(HeldTouch& held, float x, float y, UITouchPhase phase, uint32_t milliseconds);
     void CancelTouches();
-    // The window's current size in pixels: the screen's, turned with the orientation.
+    // The screen's current size in pixels, turned with the orientation.
+    HostScreenSize TurnedScreenSize() const;
+    // The window's size in its own pixels.
     HostScreenSize WindowSize() const;
+    // A window position in screen pixels.
+    float ScreenX(int32_t windowX) const;
+    float ScreenY(int32_t windowY) const;
 
     SDL_Window* m_Window;
     HostScreenSize m_Screen;
+    double m_WindowPixelsPerScreenPixel;
     bool m_Active = true;
     bool m_Background = false;
     int m_Orientation = 1;

@@ -17,6 +17,7 @@
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/DeviceLogCapture.h"
 #include "Platform/iOS/DisplayLink.h"
 #include "Platform/iOS/PresentedFrame.h"
 #include "Platform/iOS/RunLoop.h"
@@ -215,6 +216,66 @@ TEST(WindowedHost, KeysTypeIntoTheTextInputThatHasTheKeyboard)
     ResetHostKeyboard();
 }
 
+TEST(WindowedHost, WindowFitsNineTenthsOfTheUsableDesktopUpToTheScreensPixels)
+{
+    struct Case
+    {
+        int usableWidth;
+        int usableHeight;
+        double scale;  // window pixels per point of the 375 x 667-point screen
+    };
+    const Case cases[] = {
+        { 1920, 1050, 0.9 * 1050 / 667 },  // a 1080-pixel-high desktop with a panel
+        { 1366, 728, 0.9 * 728 / 667 },
+        { 600, 2000, 0.9 * 600 / 375 },     // a turned monitor: the width decides
+        { 2560, 1560, 2.0 },                // room for more: the screen's own pixels
+        { 0, 0, 2.0 },                      // no usable bounds
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(FitHostWindowScale(HostScreenSize { 750, 1334 }, 2.0, c.usableWidth, c.usableHeight), c.scale) << c.usableWidth << "x" << c.usableHeight;
+}
+
+TEST(WindowedHost, WindowScaleFlagTakesAPositiveNumberUpToSixteen)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        double scale;
+        bool logged;
+    };
+    const Case cases[] = {
+        { { "player", "-windowed" }, 0.0, false },
+        { { "player", "-window-scale", "1.5" }, 1.5, false },
+        { { "player", "-window-scale", "16" }, 16.0, false },
+        { { "player", "-window-scale", "0" }, 0.0, true },
+        { { "player", "-window-scale", "-1" }, 0.0, true },
+        { { "player", "-window-scale", "17" }, 0.0, true },
+        { { "player", "-window-scale", "2x" }, 0.0, true },
+        { { "player", "-window-scale", "nan" }, 0.0, true },
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const char*> arguments = c.arguments;
+        DeviceLogCapture log;
+        EXPECT_EQ(ParseHostWindowScale(static_cast<int>(arguments.size()), arguments.data()), c.scale) << arguments.back();
+        EXPECT_EQ(log.Contains("the window fits the desktop"), c.logged) << arguments.back();
+    }
+}
+
+// The window shows the 750 x 1334 screen at 0.6 (450 x 800 window pixels): a click on the
+// window's centre touches the screen's centre, turned or not, and a drag moves by the scale.
+TEST(WindowedHost, ClicksOnAScaledWindowTouchWhereTheScreenShowsThem)
+{
+    SendLaunch(kRecordingDelegate);
+    s_Journal.clear();
+    WindowedHostEvents events(nullptr, HostScreenSize { 750, 1334 }, 0.6);
+    for (const SDL_Event& event : { Button(SDL_MOUSEBUTTONDOWN, 225, 400), Motion(450, 800), Button(SDL_MOUSEBUTTONUP, 0, 0), Key(SDLK_r),
+             Button(SDL_MOUSEBUTTONDOWN, 400, 225), Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f) })
+        EXPECT_TRUE(events.Handle(event));
+    EXPECT_EQ(s_Journal, (std::vector<std::string> { "touch 1 began 375,667 tap 1", "touch 1 moved 750,1334 tap 1", "touch 1 ended 0,0 tap 1",
+                             "orientation 3", "touch 2 began 667,375 tap 1", "touch 3 began 667,375 tap 1" }));
+}
+
 TEST(WindowedHost, ClosingTheWindowOrQuittingEndsThePlay)
 {
     WindowedHostEvents events(nullptr, HostScreenSize { 750, 1334 });
@@ -227,14 +288,15 @@ TEST(WindowedHost, ClosingTheWindowOrQuittingEndsThePlay)
 class VirtualDisplay
 {
 public:
-    // Starts Xvfb on a free display number; Name() is empty when that failed.
-    VirtualDisplay()
+    // Starts Xvfb on a free display number with a screen of the given size ("1600x1600x24");
+    // Name() is empty when that failed.
+    explicit VirtualDisplay(const char* screen = "1600x1600x24")
     {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
             return;
         const std::string displayFd = std::to_string(pipeEnds[1]);
-        const char* arguments[] = { "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1600x1600x24", "-nolisten", "tcp", nullptr };
+        const char* arguments[] = { "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
@@ -408,6 +470,35 @@ TEST(WindowedHostSmoke, PlaysTwoSecondsAtThirtyFramesPerSecondInAWindowUntilClos
 
 namespace
 {
+// On a 1920 x 1080 display the 375 x 667-point screen opens at the scale that fills 90 % of the
+// height (1.457: 546 x 972), and "-window-scale" sets the scale itself.
+TEST(WindowedHostSmoke, WindowFitsTheDisplayOrTakesTheAskedScale)
+{
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display("1920x1080x24");
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    ScopedEnvironment x11Display("DISPLAY", display.Name().c_str());
+    ScopedEnvironment waylandDisplay("WAYLAND_DISPLAY", nullptr);
+    ScopedEnvironment videoDriver("SDL_VIDEODRIVER", "x11");
+    struct Case
+    {
+        double scale;
+        int width;
+        int height;
+    };
+    for (const Case& c : { Case { 0.0, 546, 972 }, Case { 1.0, 375, 667 } })
+    {
+        ASSERT_TRUE(OpenHostWindow(c.scale)) << c.scale;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(GetHostWindow(), &width, &height);
+        CloseHostWindow();
+        EXPECT_EQ(width, c.width) << c.scale;
+        EXPECT_EQ(height, c.height) << c.scale;
+    }
+}
+
 TEST(WindowedHost, WindowedWithoutADisplayPlaysHeadless)
 {
     ScopedEnvironment x11Display("DISPLAY", nullptr);

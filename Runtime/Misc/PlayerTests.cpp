@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Platform/iOS/DeviceLog.h"
 #include "Platform/iOS/Sandbox.h"
 #include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
@@ -152,6 +153,8 @@ TEST(PlayerStartup, DISABLED_ChildStagesInOrderThenForcedQuit)
 {
     if (!IsChildTestProcess())
         return;
+    // The alerts' lines reach the output beside the console's, in the order they are made.
+    SetDeviceLogEcho(true);
     const std::string folder = DataFolderArgument();
     ASSERT_FALSE(folder.empty());
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
