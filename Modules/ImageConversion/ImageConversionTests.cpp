@@ -155,6 +155,54 @@ TEST_F(LoadImageTest, JpegLoadsAsRgb24AndReusesAMatchingBuffer)
     EXPECT_NEAR(Level0(*texture, 10, 10)[0], 200, 3);
 }
 
+TEST_F(LoadImageTest, AJpegWithMissingScanDataFailsWithAnError)
+{
+    const std::vector<uint8_t> jpeg = EncodeJpeg(64, 48);
+    // The start-of-scan marker and its header length; the scan data follows the header.
+    size_t scan = 0;
+    while (scan + 4 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA))
+        ++scan;
+    ASSERT_LT(scan + 4, jpeg.size());
+    const size_t scanData = scan + 2 + (size_t(jpeg[scan + 2]) << 8 | jpeg[scan + 3]);
+    std::vector<uint8_t> headerOnly(jpeg.begin(), jpeg.begin() + scanData);
+    // The frame header declares 2000 x 1500 over the same missing data.
+    std::vector<uint8_t> declaredLarger = headerOnly;
+    for (size_t i = 0; i + 9 < declaredLarger.size(); ++i)
+        if (declaredLarger[i] == 0xFF && declaredLarger[i + 1] == 0xC0)
+        {
+            declaredLarger[i + 5] = 1500 >> 8;
+            declaredLarger[i + 6] = 1500 & 0xFF;
+            declaredLarger[i + 7] = 2000 >> 8;
+            declaredLarger[i + 8] = 2000 & 0xFF;
+        }
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"headers without scan data", headerOnly},
+        {"a larger declared size without scan data", declaredLarger},
+        {"half the scan data", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + (scanData + jpeg.size()) / 2)},
+    };
+    for (const Case& test : cases)
+    {
+        ScopedTexture<Texture2D> texture;
+        LogRecorder log;
+        EXPECT_FALSE(ImageConversion::LoadImage(*texture, test.bytes.data(), test.bytes.size(), false, false)) << test.name;
+        EXPECT_EQ(log.WithPrefix("LoadImage failed: Corrupt JPEG data: premature end of data segment").size(), 1u) << test.name;
+        EXPECT_EQ(texture->GetDataWidth(), 8) << test.name;
+    }
+
+    // Only the end-of-image marker missing: every row is there, so the image loads.
+    ScopedTexture<Texture2D> texture;
+    LogRecorder log;
+    const std::vector<uint8_t> withoutEnd(jpeg.begin(), jpeg.end() - 2);
+    EXPECT_TRUE(ImageConversion::LoadImage(*texture, withoutEnd.data(), withoutEnd.size(), false, false));
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_EQ(texture->GetDataWidth(), 64);
+}
+
 TEST_F(LoadImageTest, ACompressRequestDecodesUncompressed)
 {
     ScopedTexture<Texture2D> texture;
