@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include "Runtime/Graphics/Image.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/TextureTestDevice.h"
+#include "Tools/DataBuilder/JpegWriter.h"
 
 namespace
 {
@@ -60,32 +60,11 @@ std::vector<uint8_t> EncodePng(int32_t width, int32_t height, int32_t colorType,
     return bytes;
 }
 
+// A JPEG of a flat grey of 200.
 std::vector<uint8_t> EncodeJpeg(int32_t width, int32_t height)
 {
-    jpeg_compress_struct compressor;
-    jpeg_error_mgr errors;
-    compressor.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compressor);
-    unsigned char* output = nullptr;
-    unsigned long outputSize = 0;
-    jpeg_mem_dest(&compressor, &output, &outputSize);
-    compressor.image_width = JDIMENSION(width);
-    compressor.image_height = JDIMENSION(height);
-    compressor.input_components = 3;
-    compressor.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&compressor);
-    jpeg_start_compress(&compressor, TRUE);
-    std::vector<uint8_t> row(size_t(width) * 3, 200);
-    while (compressor.next_scanline < compressor.image_height)
-    {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&compressor, &pointer, 1);
-    }
-    jpeg_finish_compress(&compressor);
-    std::vector<uint8_t> bytes(output, output + outputSize);
-    jpeg_destroy_compress(&compressor);
-    free(output);
-    return bytes;
+    const std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 200);
+    return WriteJpeg(rgb.data(), width, height, 75, false);
 }
 
 class LoadImageTest : public TextureDeviceTest
@@ -158,23 +137,11 @@ TEST_F(LoadImageTest, JpegLoadsAsRgb24AndReusesAMatchingBuffer)
 TEST_F(LoadImageTest, AJpegWithMissingScanDataFailsWithAnError)
 {
     const std::vector<uint8_t> jpeg = EncodeJpeg(64, 48);
-    // The start-of-scan marker and its header length; the scan data follows the header.
-    size_t scan = 0;
-    while (scan + 4 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA))
-        ++scan;
-    ASSERT_LT(scan + 4, jpeg.size());
-    const size_t scanData = scan + 2 + (size_t(jpeg[scan + 2]) << 8 | jpeg[scan + 3]);
-    std::vector<uint8_t> headerOnly(jpeg.begin(), jpeg.begin() + scanData);
+    const std::vector<uint8_t> headerOnly = JpegHeadersOnly(jpeg);
+    ASSERT_LT(headerOnly.size(), jpeg.size());
     // The frame header declares 2000 x 1500 over the same missing data.
     std::vector<uint8_t> declaredLarger = headerOnly;
-    for (size_t i = 0; i + 9 < declaredLarger.size(); ++i)
-        if (declaredLarger[i] == 0xFF && declaredLarger[i + 1] == 0xC0)
-        {
-            declaredLarger[i + 5] = 1500 >> 8;
-            declaredLarger[i + 6] = 1500 & 0xFF;
-            declaredLarger[i + 7] = 2000 >> 8;
-            declaredLarger[i + 8] = 2000 & 0xFF;
-        }
+    SetJpegFrameSize(declaredLarger, 2000, 1500);
     struct Case
     {
         const char* name;
@@ -183,7 +150,7 @@ TEST_F(LoadImageTest, AJpegWithMissingScanDataFailsWithAnError)
     const Case cases[] = {
         {"headers without scan data", headerOnly},
         {"a larger declared size without scan data", declaredLarger},
-        {"half the scan data", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + (scanData + jpeg.size()) / 2)},
+        {"half the scan data", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + (headerOnly.size() + jpeg.size()) / 2)},
     };
     for (const Case& test : cases)
     {
