@@ -414,11 +414,18 @@ struct StoredFields
     }
 };
 
+// The texture target's input: the class choice, then the object's fields.
+Bytes TextureInput(uint8_t classChoice, const StoredFields& fields)
+{
+    Bytes bytes(1, classChoice);
+    bytes.insert(bytes.end(), fields.bytes.begin(), fields.bytes.end());
+    return bytes;
+}
+
 // A non-readable 2D texture stored without its bytes, as a streamed one is.
 Bytes Texture2DWithoutBytes(int32_t width, int32_t height, int32_t format)
 {
     StoredFields fields;
-    fields.bytes.push_back(0);
     fields.TextureBase();
     for (int32_t value : { width, height, 0, format, 1 })
         fields.Int(value);
@@ -432,7 +439,7 @@ Bytes Texture2DWithoutBytes(int32_t width, int32_t height, int32_t format)
     fields.Int(0);
     fields.Int(0);
     fields.NoData();
-    return fields.bytes;
+    return TextureInput(0, fields);
 }
 
 // The texture target's first byte picks the class; the rest is the object as a file stores it.
@@ -449,10 +456,9 @@ void WriteTextureSeeds()
     const std::pair<const char*, Object*> objects[] = { { "texture2d", plane }, { "texture3d", volume } };
     for (uint8_t index = 0; index < 2; ++index)
     {
-        Bytes bytes(1, index);
-        const Bytes data = SerializedObjectBytes(*objects[index].second);
-        bytes.insert(bytes.end(), data.begin(), data.end());
-        WriteSeed("Texture", objects[index].first, bytes);
+        StoredFields fields;
+        fields.bytes = SerializedObjectBytes(*objects[index].second);
+        WriteSeed("Texture", objects[index].first, TextureInput(index, fields));
         Object::DestroySingleObject(objects[index].second);
     }
     // No bytes but a block of 2^20 x 2^20 texels to allocate; a width whose rounding to whole
@@ -461,7 +467,6 @@ void WriteTextureSeeds()
     WriteSeed("Texture", "texture2d-width-near-int-range", Texture2DWithoutBytes(0x7FFFFFFF, 4, kTexFormatDXT1));
     // A 1 x 1 x 1 volume claiming the largest mip count.
     StoredFields volumeFields;
-    volumeFields.bytes.push_back(1);
     volumeFields.TextureBase();
     for (int32_t value : { 1, 1, 1, int32_t(kTexFormatRGBA32), 0x7FFFFFFF, 0 })
         volumeFields.Int(value);
@@ -469,7 +474,7 @@ void WriteTextureSeeds()
     volumeFields.Bool(false);
     volumeFields.Align();
     volumeFields.NoData();
-    WriteSeed("Texture", "texture3d-endless-mips", volumeFields.bytes);
+    WriteSeed("Texture", "texture3d-endless-mips", TextureInput(1, volumeFields));
 }
 
 // A 16 x 16 image of red and green gradients.
