@@ -903,8 +903,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
         const bool consistent = !sizeKnown
             || (byteCount == 0 && !m_IsReadable)
             || (uint64_t(std::max(imageSize, 0)) == expectedImageSize && uint64_t(byteCount) == expectedImageSize * uint64_t(std::max(imageCount, 0)));
-        // A texture without bytes still gets its whole block, so the sizes must be ones the
-        // texture could have been made with.
+        // The sizes must be ones the texture could have been made with.
         const bool storable = IsSizeInRange(width, height) && (!sizeKnown || FitsStoredByteCount(expectedImageSize, imageCount, format));
         if (!storable)
         {
@@ -923,7 +922,9 @@ void Texture2D::Transfer(TransferFunction& transfer)
         }
         else
         {
-            const bool allocate = byteCount != 0 || m_IsReadable || transfer.NeedsInstanceIDRemapping();
+            // Only bytes the stream holds, or a readable texture's pixels, justify the block: a
+            // non-readable texture stored without bytes (streamed data) gets an empty one.
+            const bool allocate = byteCount != 0 || m_IsReadable;
             m_TexData = NewObjectWithLabel<SharedTextureData>(kMemTexture, kMemTexture, width, height, format,
                 sizeKnown ? expectedImageSize : (imageCount > 0 ? byteCount / uint32_t(imageCount) : 0), imageCount, m_MipCount, allocate, false);
             transfer.TransferTypelessData(byteCount, allocate && m_TexData->pixels.size() >= byteCount ? m_TexData->pixels.data() : nullptr);

@@ -294,7 +294,8 @@ TEST_F(Texture2DTest, ImageDataOfTheWrongSizeIsRefused)
 
 TEST_F(Texture2DTest, StoredSizesTheTextureCannotHaveFailTheRead)
 {
-    // A non-readable 12 x 20 texture stored without its bytes, as a file stores a streamed one.
+    // A non-readable 12 x 20 texture stored without its bytes, as a file stores a streamed one,
+    // read as a file reads it.
     ScopedTexture<Texture2D> texture;
     ASSERT_TRUE(texture->InitTexture(12, 20, kTexFormatRGBA32));
     const dynamic_array<uint8_t> written = WriteBinaryBytes(*texture);
@@ -321,7 +322,7 @@ TEST_F(Texture2DTest, StoredSizesTheTextureCannotHaveFailTheRead)
     };
     const Case cases[] = {
         {"in range", 12, 20, 1, false},
-        {"the largest width", 16384, 20, 1, false},
+        {"the largest size", 16384, 16384, 1, false},
         {"beyond the largest width", 16385, 20, 1, true},
         {"a negative height", 12, -4, 1, true},
         {"a width near the int range", 0x7FFFFFFF, 0x40000001, 1, true},
@@ -353,8 +354,10 @@ TEST_F(Texture2DTest, StoredSizesTheTextureCannotHaveFailTheRead)
         else
         {
             EXPECT_TRUE(log.entries.empty()) << test.name;
-            EXPECT_NE(read->GetSharedTextureData(), nullptr) << test.name;
             EXPECT_EQ(read->GetDataWidth(), test.width) << test.name;
+            // No bytes came, so no pixel memory is taken for them.
+            ASSERT_NE(read->GetSharedTextureData(), nullptr) << test.name;
+            EXPECT_TRUE(read->GetSharedTextureData()->pixels.empty()) << test.name;
         }
     }
 }
