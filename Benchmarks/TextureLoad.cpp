@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,9 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/TextureSize.h"
+#include "Runtime/Graphics/TextureUpload.h"
 #include "Tools/DataBuilder/JpegWriter.h"
 
 namespace
@@ -170,10 +174,64 @@ void DecodeWithLibjpeg(benchmark::State& state)
     }
 }
 
+// A 512 x 512 4-bit PVRTC texture with its whole mip chain, of fixed pseudo-random blocks.
+const int32_t kBlockImageSize = 512;
+const int32_t kBlockImageMips = 10;
+
+const std::vector<uint8_t>& TestPVRTCChain()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        std::vector<uint8_t> chain(size_t(CalculateMipChainSize(kBlockImageSize, kBlockImageSize, kTexFormatPVRTC4RGBA, kBlockImageMips)));
+        std::mt19937 random(5);
+        for (uint8_t& byte : chain)
+            byte = uint8_t(random());
+        return chain;
+    }();
+    return bytes;
+}
+
+// The baseline: the PVRTC decoder alone over each level, into one buffer.
+void DecodePVRTCLevels(benchmark::State& state)
+{
+    const std::vector<uint8_t>& chain = TestPVRTCChain();
+    std::vector<uint8_t> decoded(size_t(CalculateMipChainSize(kBlockImageSize, kBlockImageSize, kTexFormatRGBA32, kBlockImageMips)));
+    for (auto _ : state)
+    {
+        uint64_t sourceOffset = 0;
+        uint64_t decodedOffset = 0;
+        for (int32_t mip = 0; mip < kBlockImageMips; ++mip)
+        {
+            const int32_t size = std::max(1, kBlockImageSize >> mip);
+            DecodePVRTC(chain.data() + sourceOffset, size, size, false, size, size, decoded.data() + decodedOffset);
+            sourceOffset += CalculateImageSize(size, size, kTexFormatPVRTC4RGBA);
+            decodedOffset += uint64_t(size) * uint64_t(size) * 4;
+        }
+        benchmark::DoNotOptimize(decoded.data());
+    }
+}
+
+// The fallback a device without PVRTC sampling runs on upload: every level into RGBA32.
+void DecompressPVRTCFallback(benchmark::State& state)
+{
+    const std::vector<uint8_t>& chain = TestPVRTCChain();
+    dynamic_array<uint8_t> decoded(kMemTempAlloc);
+    for (auto _ : state)
+    {
+        if (!DecompressUnsupportedTextureLevels(kTexFormatPVRTC4RGBA, kBlockImageSize, kBlockImageSize, kBlockImageMips, chain.data(), chain.size(), decoded))
+        {
+            state.SkipWithError("decoding failed");
+            break;
+        }
+        benchmark::DoNotOptimize(decoded.data());
+    }
+}
+
 BENCHMARK(DecodeWithLibpng)->Name("PNG1024_libpng")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadIntoTexture, png, TestImage, kTexFormatARGB32)->Name("PNG1024_LoadImage")->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeWithLibjpeg)->Name("JPEG1024_libjpeg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadIntoTexture, jpeg, TestJpeg, kTexFormatRGB24)->Name("JPEG1024_LoadImage")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodePVRTCLevels)->Name("PVRTC512_decoder")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecompressPVRTCFallback)->Name("PVRTC512_fallback")->Unit(benchmark::kMillisecond);
 
 bool s_OwnsDevice = false;
 
@@ -181,6 +239,7 @@ void MakeNullDevice()
 {
     TestImage();
     TestJpeg();
+    TestPVRTCChain();
     if (IsGfxDevice())
         return;
     InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));
