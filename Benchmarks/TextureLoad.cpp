@@ -1,15 +1,22 @@
-#include <png.h>
-
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Modules/ImageConversion/ImageConversion.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/TextureSize.h"
+#include "Runtime/Graphics/TextureUpload.h"
+#include "Tools/DataBuilder/JpegWriter.h"
 
 namespace
 {
@@ -100,13 +107,14 @@ void DecodeWithLibpng(benchmark::State& state)
     }
 }
 
-// LoadImage into a texture without mips: decode, then the upload to the (null) device.
-void LoadImageIntoTexture(benchmark::State& state)
+// LoadImage into a texture without mips that already has the image's size and format: decode,
+// then the upload to the (null) device.
+void LoadIntoTexture(benchmark::State& state, const std::vector<uint8_t>& (*image)(), TextureFormat format)
 {
-    const std::vector<uint8_t>& bytes = TestImage();
+    const std::vector<uint8_t>& bytes = image();
     Texture2D* texture = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
     texture->Reset();
-    texture->InitTexture(kImageSize, kImageSize, kTexFormatARGB32, Texture2D::kNoFill);
+    texture->InitTexture(kImageSize, kImageSize, format, Texture2D::kNoFill);
     for (auto _ : state)
     {
         if (!ImageConversion::LoadImage(*texture, bytes.data(), bytes.size(), false, false))
@@ -119,14 +127,119 @@ void LoadImageIntoTexture(benchmark::State& state)
     Object::DestroySingleObject(texture);
 }
 
+// A 1024 x 1024 baseline JPEG of the same kind of gradients with noise, quality 90.
+std::vector<uint8_t> EncodeTestJpeg()
+{
+    std::mt19937 random(11);
+    std::vector<uint8_t> rgb(size_t(kImageSize) * kImageSize * 3);
+    for (int32_t y = 0; y < kImageSize; ++y)
+        for (int32_t x = 0; x < kImageSize; ++x)
+        {
+            uint8_t* pixel = rgb.data() + (size_t(y) * kImageSize + size_t(x)) * 3;
+            pixel[0] = uint8_t(x + (random() & 7));
+            pixel[1] = uint8_t(y + (random() & 7));
+            pixel[2] = uint8_t((x ^ y) & 0xFF);
+        }
+    return WriteJpeg(rgb.data(), kImageSize, kImageSize, 90, false);
+}
+
+const std::vector<uint8_t>& TestJpeg()
+{
+    static const std::vector<uint8_t> bytes = EncodeTestJpeg();
+    return bytes;
+}
+
+// The baseline: libjpeg-turbo alone decoding the same bytes into an RGB buffer, row by row.
+void DecodeWithLibjpeg(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = TestJpeg();
+    std::vector<uint8_t> pixels(size_t(kImageSize) * kImageSize * 3);
+    for (auto _ : state)
+    {
+        jpeg_decompress_struct decompressor;
+        jpeg_error_mgr errors;
+        decompressor.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&decompressor);
+        jpeg_mem_src(&decompressor, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&decompressor, TRUE);
+        jpeg_start_decompress(&decompressor);
+        while (decompressor.output_scanline < decompressor.output_height)
+        {
+            JSAMPROW pointer = pixels.data() + size_t(decompressor.output_scanline) * kImageSize * 3;
+            jpeg_read_scanlines(&decompressor, &pointer, 1);
+        }
+        jpeg_finish_decompress(&decompressor);
+        jpeg_destroy_decompress(&decompressor);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+// A 512 x 512 4-bit PVRTC texture with its whole mip chain, of fixed pseudo-random blocks.
+const int32_t kBlockImageSize = 512;
+const int32_t kBlockImageMips = 10;
+
+const std::vector<uint8_t>& TestPVRTCChain()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        std::vector<uint8_t> chain(size_t(CalculateMipChainSize(kBlockImageSize, kBlockImageSize, kTexFormatPVRTC4RGBA, kBlockImageMips)));
+        std::mt19937 random(5);
+        for (uint8_t& byte : chain)
+            byte = uint8_t(random());
+        return chain;
+    }();
+    return bytes;
+}
+
+// The baseline: the PVRTC decoder alone over each level, into one buffer.
+void DecodePVRTCLevels(benchmark::State& state)
+{
+    const std::vector<uint8_t>& chain = TestPVRTCChain();
+    std::vector<uint8_t> decoded(size_t(CalculateMipChainSize(kBlockImageSize, kBlockImageSize, kTexFormatRGBA32, kBlockImageMips)));
+    for (auto _ : state)
+    {
+        uint64_t sourceOffset = 0;
+        uint64_t decodedOffset = 0;
+        for (int32_t mip = 0; mip < kBlockImageMips; ++mip)
+        {
+            const int32_t size = std::max(1, kBlockImageSize >> mip);
+            DecodePVRTC(chain.data() + sourceOffset, size, size, false, size, size, decoded.data() + decodedOffset);
+            sourceOffset += CalculateImageSize(size, size, kTexFormatPVRTC4RGBA);
+            decodedOffset += uint64_t(size) * uint64_t(size) * 4;
+        }
+        benchmark::DoNotOptimize(decoded.data());
+    }
+}
+
+// The fallback a device without PVRTC sampling runs on upload: every level into RGBA32.
+void DecompressPVRTCFallback(benchmark::State& state)
+{
+    const std::vector<uint8_t>& chain = TestPVRTCChain();
+    dynamic_array<uint8_t> decoded(kMemTempAlloc);
+    for (auto _ : state)
+    {
+        if (!DecompressUnsupportedTextureLevels(kTexFormatPVRTC4RGBA, kBlockImageSize, kBlockImageSize, kBlockImageMips, chain.data(), chain.size(), decoded))
+        {
+            state.SkipWithError("decoding failed");
+            break;
+        }
+        benchmark::DoNotOptimize(decoded.data());
+    }
+}
+
 BENCHMARK(DecodeWithLibpng)->Name("PNG1024_libpng")->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadImageIntoTexture)->Name("PNG1024_LoadImage")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadIntoTexture, png, TestImage, kTexFormatARGB32)->Name("PNG1024_LoadImage")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeWithLibjpeg)->Name("JPEG1024_libjpeg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadIntoTexture, jpeg, TestJpeg, kTexFormatRGB24)->Name("JPEG1024_LoadImage")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodePVRTCLevels)->Name("PVRTC512_decoder")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecompressPVRTCFallback)->Name("PVRTC512_fallback")->Unit(benchmark::kMillisecond);
 
 bool s_OwnsDevice = false;
 
 void MakeNullDevice()
 {
     TestImage();
+    TestJpeg();
+    TestPVRTCChain();
     if (IsGfxDevice())
         return;
     InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));

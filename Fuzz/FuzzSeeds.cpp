@@ -1,10 +1,12 @@
 // Writes the fuzz targets' seed inputs with the project's own writers, one folder per target:
 //   vorel-fuzz-seeds <seed folder> <content folder>
 // The targets start from these well-formed inputs, so mutations reach deep into each reader.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Fuzz/FuzzSupport.h"
@@ -14,6 +16,9 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/File/Compression/Decompressor.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/SerializedData/PersistentManager.h"
@@ -24,6 +29,7 @@
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
+#include "Tools/DataBuilder/JpegWriter.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
 #include "Tools/DataBuilder/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
@@ -335,6 +341,165 @@ void WriteNavMeshTileSeeds()
     WriteSeed("NavMeshTile", "far-corner", WriteNavMeshTile(corner));
 }
 
+namespace
+{
+size_t SoftwareDecodeFormatIndex(int32_t format)
+{
+    for (size_t index = 0; index < kFuzzSoftwareDecodeFormatCount; ++index)
+    {
+        if (kFuzzSoftwareDecodeFormats[index] == format)
+            return index;
+    }
+    return 0;
+}
+
+// Levels of block formats after the target's four choice bytes; the block bytes are a fixed
+// pseudo-random run. The 2-bit PVRTC 4 x 4 level is smaller than the 16 x 8 texels it stores.
+void WriteTextureLevelsSeeds()
+{
+    struct Level
+    {
+        const char* name;
+        int32_t format, width, height, mipCount;
+    };
+    const Level levels[] = {
+        { "pvrtc-2bit-4x4", 30, 4, 4, 1 },
+        { "pvrtc-4bit-chain", 33, 16, 16, 5 },
+        { "etc2-partial-blocks", 45, 6, 6, 2 },
+        { "eac-rg", 43, 8, 4, 1 },
+        { "astc-6x6", 50, 12, 12, 1 },
+    };
+    uint32_t state = 1;
+    for (const Level& level : levels)
+    {
+        Bytes bytes = { uint8_t(SoftwareDecodeFormatIndex(level.format)), uint8_t(level.width - 1), uint8_t(level.height - 1), uint8_t(level.mipCount) };
+        const uint64_t stored = CalculateMipChainSize(level.width, level.height, TextureFormat(level.format), level.mipCount);
+        for (uint64_t i = 0; i < stored; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            bytes.push_back(uint8_t(state >> 24));
+        }
+        WriteSeed("TextureLevels", level.name, bytes);
+    }
+}
+
+// Stored fields written one by one, for objects no writer makes.
+struct StoredFields
+{
+    Bytes bytes;
+
+    void Int(int32_t value) { bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + 4); }
+    void Bool(bool value) { bytes.push_back(value ? 1 : 0); }
+    void Align() { bytes.resize((bytes.size() + 3) & ~size_t(3)); }
+    // The texture base: empty name, fallback format, downscale flag.
+    void TextureBase()
+    {
+        Int(0);
+        Int(0);
+        Bool(false);
+        Align();
+    }
+    void Settings()
+    {
+        for (int32_t value : { 1, 1, 0, 0, 0, 0 })
+            Int(value);
+    }
+    // Empty image data and stream.
+    void NoData()
+    {
+        Int(0);
+        Int(0);
+        Int(0);
+        Int(0);
+    }
+};
+
+// The texture target's input: the class choice, then the object's fields.
+Bytes TextureInput(uint8_t classChoice, const StoredFields& fields)
+{
+    Bytes bytes(1, classChoice);
+    bytes.insert(bytes.end(), fields.bytes.begin(), fields.bytes.end());
+    return bytes;
+}
+
+// A non-readable 2D texture stored without its bytes, as a streamed one is.
+Bytes Texture2DWithoutBytes(int32_t width, int32_t height, int32_t format)
+{
+    StoredFields fields;
+    fields.TextureBase();
+    for (int32_t value : { width, height, 0, format, 1 })
+        fields.Int(value);
+    fields.Bool(false);
+    fields.Bool(false);
+    fields.Align();
+    fields.Int(0);
+    fields.Int(1);
+    fields.Int(2);
+    fields.Settings();
+    fields.Int(0);
+    fields.Int(0);
+    fields.NoData();
+    return TextureInput(0, fields);
+}
+
+// The texture target's first byte picks the class; the rest is the object as a file stores it.
+void WriteTextureSeeds()
+{
+    Texture2D* plane = static_cast<Texture2D*>(ProduceObject("Texture2D"));
+    Texture3D* volume = static_cast<Texture3D*>(ProduceObject("Texture3D"));
+    if (plane == nullptr || volume == nullptr || !plane->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask)
+        || !volume->InitTexture(4, 4, 2, kTexFormatRGBA32, true))
+    {
+        s_Failed = true;
+        return;
+    }
+    const std::pair<const char*, Object*> objects[] = { { "texture2d", plane }, { "texture3d", volume } };
+    for (uint8_t index = 0; index < 2; ++index)
+    {
+        StoredFields fields;
+        fields.bytes = SerializedObjectBytes(*objects[index].second);
+        WriteSeed("Texture", objects[index].first, TextureInput(index, fields));
+        Object::DestroySingleObject(objects[index].second);
+    }
+    // No bytes but a block of 2^20 x 2^20 texels to allocate; a width whose rounding to whole
+    // blocks passes the int range.
+    WriteSeed("Texture", "texture2d-huge-without-bytes", Texture2DWithoutBytes(1 << 20, 1 << 20, kTexFormatRGBA32));
+    WriteSeed("Texture", "texture2d-width-near-int-range", Texture2DWithoutBytes(0x7FFFFFFF, 4, kTexFormatDXT1));
+    // A 1 x 1 x 1 volume claiming the largest mip count.
+    StoredFields volumeFields;
+    volumeFields.TextureBase();
+    for (int32_t value : { 1, 1, 1, int32_t(kTexFormatRGBA32), 0x7FFFFFFF, 0 })
+        volumeFields.Int(value);
+    volumeFields.Settings();
+    volumeFields.Bool(false);
+    volumeFields.Align();
+    volumeFields.NoData();
+    WriteSeed("Texture", "texture3d-endless-mips", TextureInput(1, volumeFields));
+}
+
+// A 16 x 16 image of red and green gradients.
+Bytes EncodeJpeg(bool progressive)
+{
+    Bytes rgb;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            rgb.insert(rgb.end(), { uint8_t(x * 16), uint8_t(y * 16), 128 });
+    return WriteJpeg(rgb.data(), 16, 16, 75, progressive);
+}
+
+// Whole images, and one cut after its scan header with a larger declared size: the headers
+// alone promise 1024 x 768 pixels.
+void WriteJpegSeeds()
+{
+    const Bytes baseline = EncodeJpeg(false);
+    WriteSeed("Jpeg", "baseline", baseline);
+    WriteSeed("Jpeg", "progressive", EncodeJpeg(true));
+    Bytes headers = JpegHeadersOnly(baseline);
+    SetJpegFrameSize(headers, 1024, 768);
+    WriteSeed("Jpeg", "missing-scan-data", headers);
+}
+}
+
 int main(int argc, const char* argv[])
 {
     if (argc != 3)
@@ -358,6 +523,9 @@ int main(int argc, const char* argv[])
         WriteMetadataSeeds();
         WritePreferencesSeeds();
         WriteNavMeshTileSeeds();
+        WriteTextureLevelsSeeds();
+        WriteTextureSeeds();
+        WriteJpegSeeds();
     }
     PlayerShutdownEngineWithoutData();
     if (s_Failed)

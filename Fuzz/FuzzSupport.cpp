@@ -64,3 +64,7 @@ const char* const kFuzzConvertingClasses[] = {
 const size_t kFuzzConvertingClassCount = sizeof(kFuzzConvertingClasses) / sizeof(kFuzzConvertingClasses[0]);
 const int32_t kFuzzTypeTreeVersions[8] = { 2, 3, 5, 9, 10, 11, 12, 17 };
 const char* const kFuzzPreferenceKeys[6] = { "fuzz.integer", "fuzz.negative", "fuzz.real", "fuzz.large", "fuzz.text", "fuzz.empty" };
+// PVRTC, ETC, unsigned EAC, ETC2 and ASTC: every format with a software decoder.
+const int32_t kFuzzSoftwareDecodeFormats[] = { 30, 31, 32, 33, 34, 41, 43, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59 };
+const size_t kFuzzSoftwareDecodeFormatCount = sizeof(kFuzzSoftwareDecodeFormats) / sizeof(kFuzzSoftwareDecodeFormats[0]);
+const char* const kFuzzTextureClasses[2] = { "Texture2D", "Texture3D" };

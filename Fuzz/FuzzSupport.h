@@ -44,3 +44,8 @@ extern const size_t kFuzzConvertingClassCount;
 extern const int32_t kFuzzTypeTreeVersions[8];
 // Keys the preferences target reads; the seeds store values under them.
 extern const char* const kFuzzPreferenceKeys[6];
+// The block formats the software-decode target picks with its first byte, and the texture
+// classes the texture target picks with its first; the seed writer uses the same tables.
+extern const int32_t kFuzzSoftwareDecodeFormats[];
+extern const size_t kFuzzSoftwareDecodeFormatCount;
+extern const char* const kFuzzTextureClasses[2];

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include "Runtime/Graphics/Image.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/TextureTestDevice.h"
+#include "Tools/DataBuilder/JpegWriter.h"
 
 namespace
 {
@@ -60,32 +60,11 @@ std::vector<uint8_t> EncodePng(int32_t width, int32_t height, int32_t colorType,
     return bytes;
 }
 
+// A JPEG of a flat grey of 200.
 std::vector<uint8_t> EncodeJpeg(int32_t width, int32_t height)
 {
-    jpeg_compress_struct compressor;
-    jpeg_error_mgr errors;
-    compressor.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compressor);
-    unsigned char* output = nullptr;
-    unsigned long outputSize = 0;
-    jpeg_mem_dest(&compressor, &output, &outputSize);
-    compressor.image_width = JDIMENSION(width);
-    compressor.image_height = JDIMENSION(height);
-    compressor.input_components = 3;
-    compressor.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&compressor);
-    jpeg_start_compress(&compressor, TRUE);
-    std::vector<uint8_t> row(size_t(width) * 3, 200);
-    while (compressor.next_scanline < compressor.image_height)
-    {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&compressor, &pointer, 1);
-    }
-    jpeg_finish_compress(&compressor);
-    std::vector<uint8_t> bytes(output, output + outputSize);
-    jpeg_destroy_compress(&compressor);
-    free(output);
-    return bytes;
+    const std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 200);
+    return WriteJpeg(rgb.data(), width, height, 75, false);
 }
 
 class LoadImageTest : public TextureDeviceTest
@@ -153,6 +132,42 @@ TEST_F(LoadImageTest, JpegLoadsAsRgb24AndReusesAMatchingBuffer)
     EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGB24);
     EXPECT_EQ(texture->GetSharedTextureData(), before);
     EXPECT_NEAR(Level0(*texture, 10, 10)[0], 200, 3);
+}
+
+TEST_F(LoadImageTest, AJpegWithMissingScanDataFailsWithAnError)
+{
+    const std::vector<uint8_t> jpeg = EncodeJpeg(64, 48);
+    const std::vector<uint8_t> headerOnly = JpegHeadersOnly(jpeg);
+    ASSERT_LT(headerOnly.size(), jpeg.size());
+    // The frame header declares 2000 x 1500 over the same missing data.
+    std::vector<uint8_t> declaredLarger = headerOnly;
+    SetJpegFrameSize(declaredLarger, 2000, 1500);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"headers without scan data", headerOnly},
+        {"a larger declared size without scan data", declaredLarger},
+        {"half the scan data", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + (headerOnly.size() + jpeg.size()) / 2)},
+    };
+    for (const Case& test : cases)
+    {
+        ScopedTexture<Texture2D> texture;
+        LogRecorder log;
+        EXPECT_FALSE(ImageConversion::LoadImage(*texture, test.bytes.data(), test.bytes.size(), false, false)) << test.name;
+        EXPECT_EQ(log.WithPrefix("LoadImage failed: Corrupt JPEG data: premature end of data segment").size(), 1u) << test.name;
+        EXPECT_EQ(texture->GetDataWidth(), 8) << test.name;
+    }
+
+    // Only the end-of-image marker missing: every row is there, so the image loads.
+    ScopedTexture<Texture2D> texture;
+    LogRecorder log;
+    const std::vector<uint8_t> withoutEnd(jpeg.begin(), jpeg.end() - 2);
+    EXPECT_TRUE(ImageConversion::LoadImage(*texture, withoutEnd.data(), withoutEnd.size(), false, false));
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_EQ(texture->GetDataWidth(), 64);
 }
 
 TEST_F(LoadImageTest, ACompressRequestDecodesUncompressed)

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "Runtime/Allocator/Memory.h"
 
@@ -35,8 +36,12 @@ void OnJpegError(j_common_ptr info)
     std::longjmp(state.jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr, int)
+// Warnings are dropped, except the one that says a scan's data ran out: the library would fill
+// the rest of the image with grey and finish as if nothing were missing.
+void OnJpegMessage(j_common_ptr info, int level)
 {
+    if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER)
+        OnJpegError(info);
 }
 
 void InitSource(j_decompress_ptr)

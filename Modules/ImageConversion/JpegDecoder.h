@@ -6,6 +6,7 @@ struct JpegDecoderState;
 
 // JPEG through libjpeg-turbo, read in 64 KiB pieces with an end-of-image marker appended to
 // truncated data. Decodes into RGB24 (3), RGBA32 (4), ARGB32 (5), BGR24 (8) and BGRA32 (14).
+// An image whose scan data runs out before its last row fails the decode.
 class JpegDecoder : public ImageDecoder
 {
 public:

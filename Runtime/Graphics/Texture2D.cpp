@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -26,6 +27,25 @@ TypeRecord Texture2D::s_TypeRecord {};
 namespace
 {
 const int32_t kMaxTexture2DSize = 16384;
+
+// Sizes compare as unsigned values, so negative ones are out of range too.
+bool IsSizeInRange(int32_t width, int32_t height)
+{
+    return uint32_t(width) <= uint32_t(kMaxTexture2DSize) && uint32_t(height) <= uint32_t(kMaxTexture2DSize);
+}
+
+// Whether every image's bytes, with the slack pixel after them, fit the 32-bit byte count that
+// the images are stored under. Sizes are in range, so the product cannot wrap.
+bool FitsStoredByteCount(uint64_t imageSize, int32_t imageCount, TextureFormat format)
+{
+    return imageSize * uint64_t(std::max(imageCount, 0)) + uint64_t(GetBytesPerPixel(format)) <= 0xFFFFFFFFull;
+}
+
+// The power of two at or above a size, or the largest int when that power lies past it.
+int64_t PowerOfTwoAtLeast(int64_t size)
+{
+    return size > (int64_t(1) << 30) ? INT32_MAX : int64_t(NextPowerOfTwo(uint32_t(std::max<int64_t>(size, 0))));
+}
 
 int32_t NonPowerOfTwoSupport()
 {
@@ -112,14 +132,15 @@ Vector2f Texture2D::GetTexelSize() const
 
 int32_t Texture2D::GetGPUSize(int32_t size, bool hasMips, TextureFormat format)
 {
-    const int32_t block = GetTextureSizeRoundingBlock(format);
-    size = (size + block - 1) / block * block;
+    // Rounded in 64 bits, so a size near the int range does not wrap; the result saturates.
+    const int64_t block = GetTextureSizeRoundingBlock(format);
+    int64_t rounded = (int64_t(size) + block - 1) / block * block;
     const int32_t support = NonPowerOfTwoSupport();
     if (IsCompressedTextureFormat(format) && support <= 1 && GetGraphicsCaps().requiresPowerOfTwoCompressedTextures)
-        size = int32_t(NextPowerOfTwo(uint32_t(std::max(size, 0))));
-    if (hasMips ? support == 2 : support >= 1)
-        return size;
-    return int32_t(NextPowerOfTwo(uint32_t(std::max(size, 0))));
+        rounded = PowerOfTwoAtLeast(rounded);
+    if (!(hasMips ? support == 2 : support >= 1))
+        rounded = PowerOfTwoAtLeast(rounded);
+    return int32_t(std::min<int64_t>(rounded, INT32_MAX));
 }
 
 bool Texture2D::CanUseDataSizeOnGPU() const
@@ -145,7 +166,7 @@ bool Texture2D::CanReloadData() const
 bool Texture2D::InitTexture(int32_t width, int32_t height, TextureFormat format, int32_t flags, int32_t imageCount, int32_t mipCount, void* nativeTexture,
     int32_t nativeDimension)
 {
-    if (uint32_t(width) > uint32_t(kMaxTexture2DSize) || uint32_t(height) > uint32_t(kMaxTexture2DSize))
+    if (!IsSizeInRange(width, height))
     {
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture has out of range width / height");
         return false;
@@ -172,8 +193,7 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, TextureFormat format,
     else if ((flags & kCrunched) == 0)
     {
         imageSize = mipChain ? CalculateMipChainSize(width, height, format, mipCount) : CalculateImageSize(width, height, format);
-        const uint64_t total = imageSize * uint64_t(std::max(imageCount, 0));
-        if (total > 0xFFFFFFFFull || total + uint64_t(GetBytesPerPixel(format)) > 0xFFFFFFFFull)
+        if (!FitsStoredByteCount(imageSize, imageCount, format))
             return false;
     }
     if (nativeTexture != nullptr && IsGfxDevice())
@@ -883,7 +903,17 @@ void Texture2D::Transfer(TransferFunction& transfer)
         const bool consistent = !sizeKnown
             || (byteCount == 0 && !m_IsReadable)
             || (uint64_t(std::max(imageSize, 0)) == expectedImageSize && uint64_t(byteCount) == expectedImageSize * uint64_t(std::max(imageCount, 0)));
-        if (!consistent)
+        // The sizes must be ones the texture could have been made with.
+        const bool storable = IsSizeInRange(width, height) && (!sizeKnown || FitsStoredByteCount(expectedImageSize, imageCount, format));
+        if (!storable)
+        {
+            LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2D '%s' has out of range width / height or image data (%dx%d, format %d, %d mips, %d images)",
+                GetName(), width, height, format, m_MipCount, imageCount);
+            transfer.TransferTypelessData(byteCount, nullptr);
+            m_Width = m_Height = m_GPUWidth = m_GPUHeight = 0;
+            m_CompleteImageSize = 0;
+        }
+        else if (!consistent)
         {
             LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
                 "Texture2D '%s' image data of %u bytes does not match its size %dx%d, format %d, %d mips and %d images", GetName(), byteCount, width, height,
@@ -892,7 +922,9 @@ void Texture2D::Transfer(TransferFunction& transfer)
         }
         else
         {
-            const bool allocate = byteCount != 0 || m_IsReadable || transfer.NeedsInstanceIDRemapping();
+            // Only bytes the stream holds, or a readable texture's pixels, justify the block: a
+            // non-readable texture stored without bytes (streamed data) gets an empty one.
+            const bool allocate = byteCount != 0 || m_IsReadable;
             m_TexData = NewObjectWithLabel<SharedTextureData>(kMemTexture, kMemTexture, width, height, format,
                 sizeKnown ? expectedImageSize : (imageCount > 0 ? byteCount / uint32_t(imageCount) : 0), imageCount, m_MipCount, allocate, false);
             transfer.TransferTypelessData(byteCount, allocate && m_TexData->pixels.size() >= byteCount ? m_TexData->pixels.data() : nullptr);

@@ -292,6 +292,101 @@ TEST_F(Texture2DTest, ImageDataOfTheWrongSizeIsRefused)
     EXPECT_EQ(read->GetSharedTextureData(), nullptr);
 }
 
+TEST_F(Texture2DTest, StoredSizesTheTextureCannotHaveFailTheRead)
+{
+    // A non-readable 12 x 20 texture stored without its bytes, as a file stores a streamed one,
+    // read as a file reads it.
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(12, 20, kTexFormatRGBA32));
+    const dynamic_array<uint8_t> written = WriteBinaryBytes(*texture);
+    size_t widthOffset = 0;
+    while (widthOffset + 8 <= written.size() && !(written[widthOffset] == 12 && written[widthOffset + 4] == 20))
+        widthOffset += 4;
+    ASSERT_LT(widthOffset + 8, written.size());
+    // m_IsReadable follows the five ints; m_ImageCount follows it, the flags' padding and the
+    // priority; the image data's byte count is the next 960 after m_CompleteImageSize.
+    const size_t readableOffset = widthOffset + 20;
+    const size_t imageCountOffset = widthOffset + 28;
+    const int32_t imageBytes = 960;
+    size_t byteCountOffset = imageCountOffset;
+    while (byteCountOffset + 4 + imageBytes <= written.size() && std::memcmp(written.data() + byteCountOffset, &imageBytes, 4) != 0)
+        byteCountOffset += 4;
+    ASSERT_LE(byteCountOffset + 4 + imageBytes, written.size());
+    const size_t tailOffset = byteCountOffset + 4 + imageBytes;
+
+    struct Case
+    {
+        const char* name;
+        int32_t width, height, imageCount;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"in range", 12, 20, 1, false},
+        {"the largest size", 16384, 16384, 1, false},
+        {"beyond the largest width", 16385, 20, 1, true},
+        {"a negative height", 12, -4, 1, true},
+        {"a width near the int range", 0x7FFFFFFF, 0x40000001, 1, true},
+        {"images past 32-bit data", 16384, 16384, 5, true},
+    };
+    for (const Case& test : cases)
+    {
+        // The stored form with the pixel bytes taken out.
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.resize_uninitialized(written.size() - imageBytes);
+        std::memcpy(bytes.data(), written.data(), byteCountOffset + 4);
+        std::memcpy(bytes.data() + byteCountOffset + 4, written.data() + tailOffset, written.size() - tailOffset);
+        std::memset(bytes.data() + byteCountOffset, 0, 4);
+        bytes[readableOffset] = 0;
+        std::memcpy(bytes.data() + widthOffset, &test.width, 4);
+        std::memcpy(bytes.data() + widthOffset + 4, &test.height, 4);
+        std::memcpy(bytes.data() + imageCountOffset, &test.imageCount, 4);
+
+        ScopedTexture<Texture2D> read;
+        LogRecorder log;
+        ReadBinaryBytes(*read, bytes, kTransferReadWriteFromSerializedFile);
+        if (test.refused)
+        {
+            EXPECT_EQ(log.WithPrefix("Texture2D '' has out of range width / height or image data").size(), 1u) << test.name;
+            EXPECT_EQ(read->GetSharedTextureData(), nullptr) << test.name;
+            EXPECT_EQ(read->GetDataWidth(), 0) << test.name;
+            EXPECT_EQ(read->GetGPUWidth(), 0) << test.name;
+        }
+        else
+        {
+            EXPECT_TRUE(log.entries.empty()) << test.name;
+            EXPECT_EQ(read->GetDataWidth(), test.width) << test.name;
+            // No bytes came, so no pixel memory is taken for them.
+            ASSERT_NE(read->GetSharedTextureData(), nullptr) << test.name;
+            EXPECT_TRUE(read->GetSharedTextureData()->pixels.empty()) << test.name;
+        }
+    }
+}
+
+TEST_F(Texture2DTest, GPUSizesNearTheIntRangeSaturateInsteadOfWrapping)
+{
+    struct Case
+    {
+        int32_t size;
+        bool hasMips;
+        TextureFormat format;
+        int32_t nonPowerOfTwo;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {30, false, kTexFormatDXT1, 2, 32},
+        {100, true, kTexFormatRGBA32, 1, 128},
+        {0x7FFFFFFE, false, kTexFormatRGBA32, 2, 0x7FFFFFFE},
+        {0x7FFFFFFF, false, kTexFormatDXT1, 2, 0x7FFFFFFF},
+        {0x40000000, true, kTexFormatRGBA32, 0, 0x40000000},
+        {0x40000001, true, kTexFormatRGBA32, 0, 0x7FFFFFFF},
+    };
+    for (const Case& test : cases)
+    {
+        GetGraphicsCaps().nonPowerOfTwoLevel[0] = test.nonPowerOfTwo;
+        EXPECT_EQ(Texture2D::GetGPUSize(test.size, test.hasMips, test.format), test.expected) << test.size << " support " << test.nonPowerOfTwo;
+    }
+}
+
 TEST_F(Texture2DTest, PixelReadsNeverReportUndecodedBlocks)
 {
     struct Case

@@ -21,8 +21,10 @@ const uint32_t kMaxVolumeSize = 2048;
 
 uint64_t CalculateVolumeChainSize(int32_t width, int32_t height, int32_t depth, TextureFormat format, int32_t mipCount)
 {
+    // A stored count may name more levels than the size has; those levels do not exist.
+    const int32_t levelCount = std::min(mipCount, std::max(CalculateMipMapCount3D(width, height, depth), 1));
     uint64_t size = 0;
-    for (int32_t level = 0; level < mipCount; ++level)
+    for (int32_t level = 0; level < levelCount; ++level)
         size += uint64_t(GetBytesPerPixel(format)) * uint64_t(std::max(1, width >> level)) * uint64_t(std::max(1, height >> level))
             * uint64_t(std::max(1, depth >> level));
     return size;

@@ -33,7 +33,7 @@ private:
     int32_t m_Depth = 0;
 };
 
-// Bytes of a volume's level chain.
+// Bytes of a volume's level chain; a mip count past the full chain counts the full chain.
 uint64_t CalculateVolumeChainSize(int32_t width, int32_t height, int32_t depth, TextureFormat format, int32_t mipCount);
 
 void RegisterTexture3DType();

@@ -93,3 +93,22 @@ TEST(Texture3D, ExtractImageGivesTheFirstSliceOfLevelZero)
     ASSERT_TRUE(texture->ExtractImage(slice));
     EXPECT_EQ(slice.GetRowPtr(1)[4 + 3], 15);
 }
+
+TEST(Texture3D, VolumeChainSizeCountsOnlyTheLevelsTheSizeHas)
+{
+    struct Case
+    {
+        int32_t width, height, depth, mipCount;
+        uint64_t bytes;
+    };
+    const Case cases[] = {
+        {4, 4, 4, 3, 4 * (64 + 8 + 1)},
+        {4, 4, 4, 40, 4 * (64 + 8 + 1)},
+        {8, 2, 1, 1000, 4 * (16 + 4 + 2 + 1)},
+        {8, 2, 1, 2, 4 * (16 + 4)},
+        {1, 1, 1, 64, 4},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(CalculateVolumeChainSize(test.width, test.height, test.depth, kTexFormatRGBA32, test.mipCount), test.bytes)
+            << test.width << "x" << test.height << "x" << test.depth << " with " << test.mipCount << " mips";
+}

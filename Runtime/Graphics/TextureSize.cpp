@@ -7,9 +7,10 @@
 
 namespace
 {
+// In 64 bits, so an extent near the int range does not wrap when rounded up.
 uint64_t BlockCount(int32_t extent, int32_t blockExtent)
 {
-    return uint64_t((extent + blockExtent - 1) / blockExtent);
+    return (uint64_t(std::max(extent, 0)) + uint64_t(blockExtent) - 1) / uint64_t(blockExtent);
 }
 
 int32_t FloorLog2(uint32_t value)
@@ -32,7 +33,7 @@ uint64_t CalculateImageSize(int32_t width, int32_t height, TextureFormat format)
     {
         case kTexFormatPVRTC2RGB:
         case kTexFormatPVRTC2RGBA:
-            return BlockCount(std::max(height, 8), 4) * uint64_t((std::max(width, 16) + 7) & ~7);
+            return BlockCount(std::max(height, 8), 4) * BlockCount(std::max(width, 16), 8) * 8;
         case kTexFormatPVRTC4RGB:
         case kTexFormatPVRTC4RGBA:
             return BlockCount(std::max(width, 8), 4) * BlockCount(std::max(height, 8), 4) * 8;

@@ -9,6 +9,8 @@ TEST(TextureSize, ImageSizesByFormat)
     const struct { int32_t width, height; TextureFormat format; uint64_t size; } cases[] = {
         {5, 5, 10, 32}, {5, 5, 12, 64}, {1, 1, 30, 32}, {1, 1, 32, 32}, {12, 12, 49, 144}, {4, 4, 21, 32}, {0, 4, 4, 0},
         {4, 4, 28, 0}, {4, 4, 64, 0}, {8, 8, 60, 32}, {25, 25, 52, 144}, {3, 2, 1002, 12}, {2, 2, 35, 0}, {2, 2, -5, 0},
+        // Extents near the int range round up to whole blocks without wrapping.
+        {0x7FFFFFFF, 1, 10, 4294967296ull}, {0x7FFFFFFF, 8, 30, 4294967296ull}, {1, 0x7FFFFFFF, 32, 8589934592ull},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CalculateImageSize(c.width, c.height, c.format), c.size) << c.width << "x" << c.height << " " << c.format;

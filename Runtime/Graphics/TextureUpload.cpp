@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/TextureUpload.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -118,26 +117,24 @@ bool DecompressUnsupportedTextureLevels(TextureFormat format, int32_t width, int
     dynamic_array<uint8_t>& decoded)
 {
     PrintDecompressionWarning(format);
-    const int32_t minimum = std::max(GetMinimumDecodeDimension(format), 1);
+    if (width <= 0 || height <= 0)
+        return false;
     decoded.resize_uninitialized(size_t(CalculateMipChainSize(width, height, kTexFormatRGBA32, mipCount)));
-    dynamic_array<uint8_t> level(kMemTempAlloc);
     uint64_t sourceOffset = 0;
     uint64_t decodedOffset = 0;
-    for (int32_t mip = 0; mip < mipCount; ++mip)
+    // The output holds the levels the chain size counts, at most 32.
+    for (int32_t mip = 0; mip < mipCount && mip < 32; ++mip)
     {
         const int32_t levelWidth = std::max(1, width >> mip);
         const int32_t levelHeight = std::max(1, height >> mip);
         const uint64_t levelBytes = CalculateImageSize(levelWidth, levelHeight, format);
         if (source == nullptr || sourceOffset + levelBytes > sourceSize)
             return false;
-        // Decoders write whole blocks: decode into a block-rounded image, keep the level's part.
-        const int32_t decodeWidth = (levelWidth + minimum - 1) / minimum * minimum;
-        const int32_t decodeHeight = (levelHeight + minimum - 1) / minimum * minimum;
-        level.resize_uninitialized(size_t(decodeWidth) * size_t(decodeHeight) * 4);
-        if (!DecompressNativeTextureFormat(format, kTexFormatRGBA32, decodeWidth, decodeHeight, source + sourceOffset, decodeWidth, decodeHeight, level.data()))
+        // Decoded at the level's own size, a decoder reads exactly the blocks the level stores
+        // (PVRTC's minimum block grid included) and writes only the level's texels.
+        if (!DecompressNativeTextureFormat(format, kTexFormatRGBA32, levelWidth, levelHeight, source + sourceOffset, levelWidth, levelHeight,
+                decoded.data() + decodedOffset))
             return false;
-        for (int32_t row = 0; row < levelHeight; ++row)
-            std::memcpy(decoded.data() + decodedOffset + size_t(row) * levelWidth * 4, level.data() + size_t(row) * decodeWidth * 4, size_t(levelWidth) * 4);
         sourceOffset += levelBytes;
         decodedOffset += uint64_t(levelWidth) * uint64_t(levelHeight) * 4;
     }
