@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
@@ -126,7 +127,12 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     for (int32_t tier = 0; tier < 3; ++tier)
         graphics->GetTierSettings(tier).renderingPath = 1;
     graphics->SetDefaultSpriteMaterial(builtin.GetDefaultSpriteMaterial());
+    TagManager* tags = Produce<TagManager>();
+    tags->Reset();
+    for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)
+        tags->RegisterDefaultTag(TagManager::kFirstUserTag + int32_t(index), core::string(builtin.GetUserTags()[index].c_str()));
     const std::pair<int32_t, Object*> managers[] = {
+        { kTagManagerSlot, tags },
         { kPlayerSettingsSlot, Produce<PlayerSettings>() },
         { kInputManagerSlot, Produce<InputManager>() },
         { kMonoManagerSlot, scripting },
@@ -234,11 +240,12 @@ int main(int argc, const char* argv[])
             std::fprintf(stderr, "vorel-databuilder: %s\n", error.c_str());
         if (written)
             writer.AddGlobalManager(kScriptMapperSlot, *builtin.GetScriptMapper());
-        written = written && WriteGlobalManagers(writer, game, builtin, made) && WriteScenes(writer, content, game.scenes, builtin, made);
-        // The skin is made from the game's managed classes, which the scripting manager loads.
+        written = written && WriteGlobalManagers(writer, game, builtin, made);
+        // The skin and the scenes' script components are made from the game's managed classes,
+        // which the scripting manager loads.
         if (written && GetMonoManager() != nullptr)
             GetMonoManager()->AwakeFromLoad(kDefaultAwakeFromLoad);
-        written = written && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
+        written = written && WriteScenes(writer, content, game.scenes, builtin, made) && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
     }
     MetadataWriter metadata;
     written = written && AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(data);

@@ -1,0 +1,260 @@
+#include "Tools/DataBuilder/SceneTextWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Modules/AI/NavMeshAgent.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/ScopedCurrentDirectory.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/BuiltinContentWriter.h"
+#include "managed/game/story-world/characters/TitleMenu.h"
+#include "managed/game/story-world/steps/SpriteStoryStep.h"
+
+// Scene descriptions of one or two objects, written as the data builder writes a level and read
+// back by the player's scene loading, managed fields through the managed transfer.
+namespace
+{
+template<class T>
+T* Produce()
+{
+    return static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+class SceneTextLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartManagedTestRuntime();
+        m_PreviousBuild = GetManagerFromContext(kBuildSettingsSlot);
+        m_Build = Produce<BuildSettings>();
+        m_Build->scenes.push_back(core::string("Assets/Scene.scene"));
+        m_Build->AwakeFromLoad(0);
+        SetManagerInContext(kBuildSettingsSlot, m_Build);
+        m_Folder.WriteFile("Content/Shaders/Program.glsl", "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
+        m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", "shader 17 Hidden/InternalErrorShader\npass - Program.glsl\n");
+        std::filesystem::copy_file(VOREL_CONTENT_FOLDER "/GameLiterals.txt", m_Folder.Child("Content/GameLiterals.txt"));
+    }
+
+    void TearDown() override
+    {
+        UnloadOldScenes();
+        for (const std::string& name : { DataFolderWriter::LevelName(0), DataFolderWriter::SharedAssetsName(0) })
+            GetPersistentManager().UnloadStream(m_Writer.PathOf(name).c_str(), true);
+        SetManagerInContext(kBuildSettingsSlot, m_PreviousBuild);
+        Object::DestroySingleObject(m_Build);
+    }
+
+    // Writes scene 0 from the description; false, with error set, when the builder refuses it.
+    bool Write(const std::string& description, std::string& error)
+    {
+        const std::string path = m_Folder.WriteFile("Content/Scene.txt", description);
+        BuiltinContent builtin;
+        if (!builtin.Make(m_Folder.Child("Content"), error))
+            return false;
+        m_UserTags = builtin.GetUserTags();
+        std::vector<DataFolderObject> level;
+        std::vector<Object*> made;
+        const bool read = AddSceneText(m_Writer, 0, path, builtin, level, made, error);
+        const bool written = read && m_Writer.WriteLevel(0, level);
+        DestroySceneTextObjects(made);
+        PreloadData* preload = Produce<PreloadData>();
+        const bool shared = m_Writer.WriteSharedAssets(0, { { 1, preload } });
+        Object::DestroySingleObject(preload);
+        return written && shared;
+    }
+
+    // Writes and loads scene 0 as the player's first scene.
+    void Load(const std::string& description)
+    {
+        std::string error;
+        ASSERT_TRUE(Write(description, error)) << error;
+        if (LoadSceneOperation* operation = PlayerLoadFirstScene(true))
+            operation->Release();
+        ASSERT_TRUE(WaitUntil([] {
+            GetPreloadManager().UpdatePreloading();
+            return !GetPreloadManager().HasPendingOperations();
+        }));
+    }
+
+    // The one loaded game object of the name; null when there is none or several.
+    static GameObject* Find(const char* name)
+    {
+        dynamic_array<Object*> found(kMemTempAlloc);
+        Object::FindAllDerivedObjects(&GameObject::s_TypeRecord, found, false);
+        GameObject* only = nullptr;
+        for (Object* object : found)
+        {
+            if (std::string(object->GetName()) != name)
+                continue;
+            if (only != nullptr)
+                return nullptr;
+            only = static_cast<GameObject*>(object);
+        }
+        return only;
+    }
+
+    // The object's component of the native class; null without one.
+    template<class T>
+    static T* Get(GameObject* gameObject)
+    {
+        return static_cast<T*>(gameObject->QueryComponentByType(&T::s_TypeRecord));
+    }
+
+    template<class T>
+    static T* Script(GameObject* gameObject)
+    {
+        MonoBehaviour* behaviour = gameObject != nullptr ? Get<MonoBehaviour>(gameObject) : nullptr;
+        return behaviour != nullptr ? reinterpret_cast<T*>(behaviour->GetInstance()) : nullptr;
+    }
+
+    static Object* Target(void* wrapper)
+    {
+        return Object::IDToPointer(GetInstanceIDFromScriptingWrapper(static_cast<ScriptingObjectPtr>(wrapper)));
+    }
+
+    ScopedFixtureMonoManager m_Scripting;
+    TemporaryFolder m_Folder;
+    ScopedCurrentDirectory m_Directory { m_Folder.Path() };
+    DataFolderWriter m_Writer { m_Folder.Path() };
+    BuildSettings* m_Build = nullptr;
+    Object* m_PreviousBuild = nullptr;
+    std::vector<std::string> m_UserTags;
+};
+}
+
+// Tags are the game's tag literals at 20000 + their position, or built-in; a child keeps its
+// parent and its own inactive flag; layers are as written.
+TEST_F(SceneTextLoad, ParentInactiveTagAndLayerLoad)
+{
+    Load("empty Root tag TagTappableA layer 5\n"
+         "empty Child parent Root inactive tag MainCamera layer 2 position 0 1 0\n"
+         "empty Last tag TagTappableE\n");
+    GameObject* root = Find("Root");
+    GameObject* child = Find("Child");
+    GameObject* last = Find("Last");
+    ASSERT_TRUE(root != nullptr && child != nullptr && last != nullptr);
+    EXPECT_EQ(child->QueryTransform()->GetParent(), root->QueryTransform());
+    EXPECT_TRUE(root->IsSelfActive());
+    EXPECT_FALSE(child->IsSelfActive());
+    EXPECT_EQ(root->GetTag(), TagManager::kFirstUserTag);
+    EXPECT_EQ(child->GetTag(), 5u);
+    ASSERT_EQ(m_UserTags.size(), 37u);
+    EXPECT_EQ(last->GetTag(), TagManager::kFirstUserTag + 36u);
+    EXPECT_EQ(m_UserTags.front(), "TappableA");
+    EXPECT_EQ(m_UserTags.back(), "TappableE");
+    EXPECT_EQ(root->GetLayer(), 5u);
+    EXPECT_EQ(child->GetLayer(), 2u);
+}
+
+// Each physics, navigation and audio line adds its component with what the line sets; an agent
+// is 0.4 by 1.8 unless told otherwise.
+TEST_F(SceneTextLoad, CollidersBodiesAgentsAndSourcesLoadWithTheirSettings)
+{
+    Load("empty Crate\n"
+         "box center 0 0.5 0 size 2 1 3 trigger\n"
+         "rigidbody mass 4 kinematic nogravity\n"
+         "empty Ball\n"
+         "sphere radius 0.25\n"
+         "agent speed 2\n"
+         "audio loop volume 0.5\n");
+    GameObject* crate = Find("Crate");
+    GameObject* ball = Find("Ball");
+    ASSERT_TRUE(crate != nullptr && ball != nullptr);
+    const BoxCollider* box = Get<BoxCollider>(crate);
+    const Rigidbody* body = Get<Rigidbody>(crate);
+    ASSERT_TRUE(box != nullptr && body != nullptr);
+    EXPECT_EQ(box->GetCenter(), Vector3f(0, 0.5f, 0));
+    EXPECT_EQ(box->GetSize(), Vector3f(2, 1, 3));
+    EXPECT_TRUE(box->GetIsTrigger());
+    EXPECT_EQ(body->GetMass(), 4.0f);
+    EXPECT_TRUE(body->IsKinematic());
+    EXPECT_FALSE(body->GetUseGravity());
+
+    const SphereCollider* sphere = Get<SphereCollider>(ball);
+    const NavMeshAgent* agent = Get<NavMeshAgent>(ball);
+    const AudioSource* source = Get<AudioSource>(ball);
+    ASSERT_TRUE(sphere != nullptr && agent != nullptr && source != nullptr);
+    EXPECT_EQ(sphere->GetRadius(), 0.25f);
+    EXPECT_FALSE(sphere->GetIsTrigger());
+    EXPECT_EQ(agent->m_Radius, 0.4f);
+    EXPECT_EQ(agent->m_Height, 1.8f);
+    EXPECT_EQ(agent->m_Speed, 2.0f);
+    EXPECT_TRUE(source->GetLoop());
+    EXPECT_FALSE(source->GetPlayOnAwake());
+}
+
+// Numbers, texts, colours and references to objects and to components (a transform here) are
+// read back from the managed fields; a reference may name an object described later.
+TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
+{
+    Load("empty Step\n"
+         "component SpriteStoryStep unlockedColor 1 0.5 0.25 1 variant 3 namePart \"the red lantern\" effectObject Reward spawnPointA Reward spawnPointB none\n"
+         "empty Reward position 1 2 3\n");
+    GameObject* step = Find("Step");
+    GameObject* reward = Find("Reward");
+    ASSERT_TRUE(step != nullptr && reward != nullptr);
+    SpriteStoryStep* script = Script<SpriteStoryStep>(step);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->unlockedColor.r, 1.0f);
+    EXPECT_EQ(script->unlockedColor.g, 0.5f);
+    EXPECT_EQ(script->unlockedColor.b, 0.25f);
+    EXPECT_EQ(script->variant, 3);
+    ASSERT_NE(script->namePart, nullptr);
+    EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(script->namePart)), "the red lantern");
+    EXPECT_EQ(Target(script->effectObject), reward);
+    EXPECT_EQ(Target(script->spawnPointA), reward->QueryTransform());
+    EXPECT_EQ(script->spawnPointB, nullptr);
+}
+
+// What the builder refuses names the file and line and why.
+TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
+{
+    struct Case
+    {
+        const char* description;
+        const char* error;  // after the file's path
+    };
+    const Case cases[] = {
+        { "empty A\nglow 1\n", ":2: unknown line glow" },
+        { "empty A\ncomponent NoSuchScript\n", ":2: unknown class NoSuchScript" },
+        { "empty A\ncomponent TitleMenu noSuchField 1\n", ":2: TitleMenu has no field noSuchField" },
+        { "empty A\ncomponent TitleMenu idleStep many\n", ":2: wrong value for TitleMenu.idleStep" },
+        { "empty A tag TagNoSuchTag\n", ":1: unknown tag TagNoSuchTag" },
+        { "empty A parent B\n", ":1: no object is named B" },
+        { "empty A\nempty B\ncomponent TitleMenu titleModel Missing\n", ":3: no object is named Missing" },
+        { "empty A\nempty A\nempty B\ncomponent TitleMenu titleModel A\n", ":4: several objects are named A" },
+        { "empty A\ncomponent TitleMenu statusText A\n", ":2: A has no Text" },
+        { "box size 1 1 1\n", ":1: box before any object" },
+        { "empty A layer 32\n", ":1: a layer is 0 to 31" },
+    };
+    for (const Case& test : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(Write(test.description, error)) << test.description;
+        EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + test.error) << test.description;
+    }
+}
