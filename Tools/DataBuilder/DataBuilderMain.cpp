@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -206,6 +207,23 @@ bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std
     }
     return true;
 }
+
+// Puts the written folder in place of the old one, which goes once the new one is there.
+bool ReplaceFolder(const std::string& written, const std::string& folder)
+{
+    std::error_code error;
+    const std::string old = folder + ".old";
+    std::filesystem::remove_all(old, error);
+    const bool hadFolder = std::filesystem::exists(folder, error);
+    if (hadFolder && (std::filesystem::rename(folder, old, error), error))
+        return false;
+    std::filesystem::rename(written, folder, error);
+    if (error)
+        return false;
+    if (hadFolder)
+        std::filesystem::remove_all(old, error);
+    return true;
+}
 }
 
 int main(int argc, const char* argv[])
@@ -216,7 +234,19 @@ int main(int argc, const char* argv[])
         return 2;
     }
     const std::string content = argv[1];
-    const std::string data = argv[2];
+    std::string data = argv[2];
+    while (data.size() > 1 && data.back() == '/')
+        data.pop_back();
+    // Everything is written into a sibling folder that takes the Data folder's place only once
+    // it is whole, so a refused description leaves no Data folder behind.
+    const std::string staging = data + ".partial";
+    std::error_code ignored;
+    std::filesystem::remove_all(staging, ignored);
+    if (!std::filesystem::create_directories(staging, ignored))
+    {
+        std::fprintf(stderr, "vorel-databuilder: cannot make %s\n", staging.c_str());
+        return 1;
+    }
     GameSource game;
     if (!ReadGame(content + "/SampleGame.txt", game))
     {
@@ -229,7 +259,7 @@ int main(int argc, const char* argv[])
     MonoManager::InitializeScriptingRuntime((data + "/Managed").c_str(), data.c_str(), 0, nullptr);
     PlayerInitEngineWithoutData();
 
-    DataFolderWriter writer(data);
+    DataFolderWriter writer(staging);
     std::vector<Object*> made;
     bool written = CopyFile(content + "/boot.config", writer.PathOf("boot.config"));
     {
@@ -248,10 +278,11 @@ int main(int argc, const char* argv[])
         written = written && WriteScenes(writer, content, game.scenes, builtin, made) && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
     }
     MetadataWriter metadata;
-    written = written && AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(data);
+    written = written && AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(staging);
     PlayerShutdownEngineWithoutData();
-    if (!written)
+    if (!written || !ReplaceFolder(staging, data))
     {
+        std::filesystem::remove_all(staging, ignored);
         std::fprintf(stderr, "vorel-databuilder: writing %s failed\n", data.c_str());
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -12,11 +13,14 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Modules/AI/NavMeshAgent.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
@@ -148,10 +152,31 @@ public:
         return Fail("unknown line " + kind);
     }
 
-    // Once every line is read: references of script components find their objects.
+    // Once every line is read: references of script components find their objects, then the
+    // game's build checks run. error is "line: cause".
     bool Finish(std::string& error)
     {
-        return m_Scripts.ResolveReferences([this](const std::string& name, std::string& cause) { return FindOnly(name, cause); }, error);
+        if (!m_Scripts.ResolveReferences([this](const std::string& name, std::string& cause) { return FindOnly(name, cause); }, error))
+            return false;
+        for (const auto& [gameObject, line] : m_ObjectLines)
+        {
+            // The story's taps find tagged objects by casting rays, which only colliders stop.
+            if (gameObject->GetTag() >= TagManager::kFirstUserTag && gameObject->QueryComponentByType(&Collider::s_TypeRecord) == nullptr)
+            {
+                error = std::to_string(line) + ": " + gameObject->GetName() + " is tagged " + TagName(gameObject->GetTag()) + " but has no collider";
+                return false;
+            }
+        }
+        for (const auto& [component, line] : m_Components)
+        {
+            std::string cause = CheckComponent(*component);
+            if (!cause.empty())
+            {
+                error = std::to_string(line) + ": " + cause;
+                return false;
+            }
+        }
+        return true;
     }
 
 private:
@@ -325,6 +350,42 @@ private:
         return ReadAudioSource(*m_Current, rest);
     }
 
+    // A title menu needs every object it refers to; an exit's code needs a destination.
+    static std::string CheckComponent(MonoBehaviour& component)
+    {
+        const std::string className = component.GetScriptClassName().c_str();
+        std::string empty;
+        if (className == "TitleMenu")
+        {
+            ScriptComponentWriter::ForEachEmptyReference(component, [&empty](const char* field) {
+                if (empty.empty())
+                    empty = field;
+            });
+            return empty.empty() ? std::string() : "TitleMenu." + empty + " is empty";
+        }
+        if (className != "SceneExitTrigger")
+            return std::string();
+        ScriptingObjectPtr instance = component.GetInstance();
+        ScriptingClassPtr klass = GetScriptingObjectClass(instance);
+        ScriptingFieldPtr field = FindScriptingField(klass, "exitCode");
+        int32_t code = 0;
+        if (field != nullptr)
+            std::memcpy(&code, reinterpret_cast<uint8_t*>(instance) + GetScriptingFieldOffset(field), sizeof(code));
+        ScriptingInvocation hasExit(klass, "HasExit");
+        hasExit.arguments.AddInt(code);
+        return hasExit.InvokeReturningBool() ? std::string() : "exit code " + std::to_string(code) + " leads to no scene";
+    }
+
+    std::string TagName(uint32_t tag) const
+    {
+        for (const auto& [name, id] : m_References.tags)
+        {
+            if (uint32_t(id) == tag)
+                return name;
+        }
+        return std::to_string(tag);
+    }
+
     bool ReadComponent(GameObject& gameObject, std::istringstream& words)
     {
         std::string className;
@@ -334,6 +395,7 @@ private:
         MonoBehaviour* component = m_Scripts.AddComponent(gameObject, className, m_Error);
         if (component == nullptr)
             return false;
+        m_Components.emplace_back(component, m_LineNumber);
         std::string field;
         while (rest.Read(field))
         {
@@ -552,6 +614,7 @@ private:
         gameObject->SetName(name.c_str());
         gameObject->AddComponentPairNoAwake(transform);
         m_ByName.emplace(name, gameObject);
+        m_ObjectLines.emplace_back(gameObject, m_LineNumber);
         m_Current = gameObject;
         transform->m_LocalPosition = Vector3f(0, 0, 0);
         transform->m_LocalRotation = Quaternionf(0, 0, 0, 1);
@@ -585,6 +648,8 @@ private:
     std::multimap<std::string, GameObject*> m_ByName;
     GameObject* m_Current = nullptr;  // the object the lines that add components add to
     std::vector<GameObject*> m_Inactive;
+    std::vector<std::pair<GameObject*, int32_t>> m_ObjectLines;     // each object and the line that made it
+    std::vector<std::pair<MonoBehaviour*, int32_t>> m_Components;   // each script component and its line
     std::map<std::string, Material*> m_Materials;
     Sprite* m_WhiteSprite = nullptr;
 };

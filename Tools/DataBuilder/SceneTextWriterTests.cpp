@@ -30,8 +30,9 @@
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
-#include "managed/game/story-world/characters/TitleMenu.h"
-#include "managed/game/story-world/steps/SpriteStoryStep.h"
+#include "managed/game/story-world/characters/SceneExitTrigger.h"
+#include "managed/game/testing/GameFrameClock.h"
+#include "managed/game/story-world/movers/Followers.h"
 
 // Scene descriptions of one or two objects, written as the data builder writes a level and read
 // back by the player's scene loading, managed fields through the managed transfer.
@@ -57,6 +58,8 @@ protected:
         m_Folder.WriteFile("Content/Shaders/Program.glsl", "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
         m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", "shader 17 Hidden/InternalErrorShader\npass - Program.glsl\n");
         std::filesystem::copy_file(VOREL_CONTENT_FOLDER "/GameLiterals.txt", m_Folder.Child("Content/GameLiterals.txt"));
+        // Script components set themselves up with the game's texts as they load.
+        ASSERT_TRUE(LoadGameLiterals(m_Folder.Path()));
     }
 
     void TearDown() override
@@ -124,11 +127,17 @@ protected:
         return static_cast<T*>(gameObject->QueryComponentByType(&T::s_TypeRecord));
     }
 
+    // The managed instance of the object's script component of the class; null without one.
     template<class T>
-    static T* Script(GameObject* gameObject)
+    static T* Script(GameObject* gameObject, const char* className)
     {
-        MonoBehaviour* behaviour = gameObject != nullptr ? Get<MonoBehaviour>(gameObject) : nullptr;
-        return behaviour != nullptr ? reinterpret_cast<T*>(behaviour->GetInstance()) : nullptr;
+        for (uint32_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Component& component = gameObject->GetComponentAtIndex(i);
+            if (component.IsDerivedFrom(&MonoBehaviour::s_TypeRecord) && static_cast<MonoBehaviour&>(component).GetScriptClassName() == className)
+                return reinterpret_cast<T*>(static_cast<MonoBehaviour&>(component).GetInstance());
+        }
+        return nullptr;
     }
 
     static Object* Target(void* wrapper)
@@ -151,8 +160,10 @@ protected:
 TEST_F(SceneTextLoad, ParentInactiveTagAndLayerLoad)
 {
     Load("empty Root tag TagTappableA layer 5\n"
+         "box\n"
          "empty Child parent Root inactive tag MainCamera layer 2 position 0 1 0\n"
-         "empty Last tag TagTappableE\n");
+         "empty Last tag TagTappableE\n"
+         "sphere\n");
     GameObject* root = Find("Root");
     GameObject* child = Find("Child");
     GameObject* last = Find("Last");
@@ -207,27 +218,37 @@ TEST_F(SceneTextLoad, CollidersBodiesAgentsAndSourcesLoadWithTheirSettings)
     EXPECT_FALSE(source->GetPlayOnAwake());
 }
 
-// Numbers, texts, colours and references to objects and to components (a transform here) are
-// read back from the managed fields; a reference may name an object described later.
+// Numbers, bools, texts, vectors and references to objects and to components (a transform here)
+// are read back from the managed fields; a reference may name an object described later.
 TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
 {
-    Load("empty Step\n"
-         "component SpriteStoryStep unlockedColor 1 0.5 0.25 1 variant 3 namePart \"the red lantern\" effectObject Reward spawnPointA Reward spawnPointB none\n"
-         "empty Reward position 1 2 3\n");
-    GameObject* step = Find("Step");
-    GameObject* reward = Find("Reward");
-    ASSERT_TRUE(step != nullptr && reward != nullptr);
-    SpriteStoryStep* script = Script<SpriteStoryStep>(step);
-    ASSERT_NE(script, nullptr);
-    EXPECT_EQ(script->unlockedColor.r, 1.0f);
-    EXPECT_EQ(script->unlockedColor.g, 0.5f);
-    EXPECT_EQ(script->unlockedColor.b, 0.25f);
-    EXPECT_EQ(script->variant, 3);
-    ASSERT_NE(script->namePart, nullptr);
-    EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(script->namePart)), "the red lantern");
-    EXPECT_EQ(Target(script->effectObject), reward);
-    EXPECT_EQ(Target(script->spawnPointA), reward->QueryTransform());
-    EXPECT_EQ(script->spawnPointB, nullptr);
+    Load("empty Rig\n"
+         "component OffsetFollower target Player speed 2.5 placePlayerAtStart true offset 0 3.5 -6\n"
+         "component RangeFollower target Player caption \"the red lantern\"\n"
+         "component SceneExitTrigger exitCode 91 radius 2 extraCue 1 blinkerObject Player rotatorObject none\n"
+         "empty Player position 1 2 3\n");
+    GameObject* rig = Find("Rig");
+    GameObject* player = Find("Player");
+    ASSERT_TRUE(rig != nullptr && player != nullptr);
+    OffsetFollower* follower = Script<OffsetFollower>(rig, "OffsetFollower");
+    RangeFollower* ranger = Script<RangeFollower>(rig, "RangeFollower");
+    SceneExitTrigger* exit = Script<SceneExitTrigger>(rig, "SceneExitTrigger");
+    ASSERT_TRUE(follower != nullptr && ranger != nullptr && exit != nullptr);
+    EXPECT_EQ(Target(follower->target), player->QueryTransform());
+    EXPECT_EQ(follower->speed, 2.5f);
+    EXPECT_TRUE(follower->placePlayerAtStart);
+    EXPECT_EQ(follower->offset.x, 0.0f);
+    EXPECT_EQ(follower->offset.y, 3.5f);
+    EXPECT_EQ(follower->offset.z, -6.0f);
+    ASSERT_NE(ranger->caption, nullptr);
+    EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(ranger->caption)), "the red lantern");
+    EXPECT_EQ(Target(ranger->target), player);
+    EXPECT_EQ(exit->exitCode, 91);
+    EXPECT_EQ(exit->radius, 2.0f);
+    EXPECT_TRUE(exit->extraCue);
+    EXPECT_FALSE(exit->armed);
+    EXPECT_EQ(Target(exit->blinkerObject), player);
+    EXPECT_EQ(exit->rotatorObject, nullptr);
 }
 
 // What the builder refuses names the file and line and why.
@@ -250,6 +271,11 @@ TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
         { "empty A\ncomponent TitleMenu statusText A\n", ":2: A has no Text" },
         { "box size 1 1 1\n", ":1: box before any object" },
         { "empty A layer 32\n", ":1: a layer is 0 to 31" },
+        // The game's build checks.
+        { "empty Exit\ncomponent SceneExitTrigger exitCode 90\n", ":2: exit code 90 leads to no scene" },
+        { "empty Lantern tag TagTappableA\nrigidbody\n", ":1: Lantern is tagged TagTappableA but has no collider" },
+        { "empty T\ncomponent TitleMenu blinkerObject T viewRotatorObject T viewA T viewB T titleModel T titleCanvas T introObject T globalsObject T\n",
+            ":2: TitleMenu.statusText is empty" },
     };
     for (const Case& test : cases)
     {
@@ -257,4 +283,8 @@ TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
         EXPECT_FALSE(Write(test.description, error)) << test.description;
         EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + test.error) << test.description;
     }
+    // What passes the checks: a table exit, a tagged object with a collider, a built-in tag alone.
+    std::string error;
+    EXPECT_TRUE(Write("empty Exit91\ncomponent SceneExitTrigger exitCode 91\nempty Lantern tag TagTappableA\nsphere\nempty Eye tag MainCamera\n", error))
+        << error;
 }
