@@ -7,6 +7,7 @@
 // methods engine code invokes record their calls here; all others do nothing, except the log
 // listener dispatch and the exception text extraction, which run the engine API's own code.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,11 @@ void FillFixtureAssemblyList(MonoManager& manager);
 
 // A scripting manager over the fixture's assemblies, awoken as after loading: class tables,
 // proxies and the native-type table are set up for its lifetime and torn down with it.
+// moreAssemblies (typed 0) follow the fixture's own, such as the game's and the UI package's.
 class ScopedFixtureMonoManager
 {
 public:
-    ScopedFixtureMonoManager();
+    explicit ScopedFixtureMonoManager(std::initializer_list<const char*> moreAssemblies = {});
     ~ScopedFixtureMonoManager();
     ScopedFixtureMonoManager(const ScopedFixtureMonoManager&) = delete;
     ScopedFixtureMonoManager& operator=(const ScopedFixtureMonoManager&) = delete;

@@ -31,7 +31,12 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Tools/DataBuilder/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
 #include "Tools/DataBuilder/PrimitiveMeshWriter.h"
 #include "Tools/DataBuilder/ScriptComponentWriter.h"
@@ -71,6 +76,9 @@ public:
         m_Made.push_back(object);
         return object;
     }
+
+    // An object made elsewhere that goes with the file's objects once it is written.
+    void Keep(Object* object) { m_Made.push_back(object); }
 
 private:
     std::string m_Path;
@@ -132,7 +140,8 @@ public:
 
     bool ReadLine(const std::string& kind, std::istringstream& words)
     {
-        if (kind == "box" || kind == "sphere" || kind == "rigidbody" || kind == "agent" || kind == "audio" || kind == "component")
+        if (kind == "box" || kind == "sphere" || kind == "rigidbody" || kind == "agent" || kind == "audio" || kind == "component" || kind == "canvas"
+            || kind == "canvasgroup")
             return ReadAddition(kind, words);
         std::string name;
         if (!(words >> std::quoted(name)))
@@ -149,6 +158,8 @@ public:
             return ReadSprite(name, words);
         if (kind == "empty")
             return ReadEmpty(name, words);
+        if (kind == "ui")
+            return ReadUIElement(name, words);
         return Fail("unknown line " + kind);
     }
 
@@ -156,7 +167,8 @@ public:
     // game's build checks run. error is "line: cause".
     bool Finish(std::string& error)
     {
-        if (!m_Scripts.ResolveReferences([this](const std::string& name, std::string& cause) { return FindOnly(name, cause); }, error))
+        if (!m_Scripts.ResolveReferences([this](const std::string& name, std::string& cause) { return FindOnly(name, cause); },
+                [this](const std::string& name) { return FindAsset(name); }, error))
             return false;
         for (const auto& [gameObject, line] : m_ObjectLines)
         {
@@ -347,7 +359,88 @@ private:
             return ReadRigidbody(*m_Current, rest);
         if (kind == "agent")
             return ReadAgent(*m_Current, rest);
+        if (kind == "canvas")
+            return ReadCanvas(*m_Current, rest);
+        if (kind == "canvasgroup")
+            return ReadCanvasGroup(*m_Current, rest);
         return ReadAudioSource(*m_Current, rest);
+    }
+
+    // A game object whose transform is a rect transform, with its keys and the object keys.
+    bool ReadUIElement(const std::string& name, std::istringstream& words)
+    {
+        GameObject* gameObject = MakeGameObject(name, true);
+        UI::RectTransform* rect = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
+        std::string key;
+        while (words >> key)
+        {
+            float values[4];
+            bool read = ReadObjectKey(key, words, *gameObject);
+            if (key == "anchors" && (read = ReadFloats(words, values, 4)))
+            {
+                rect->SetAnchorMin(Vector2f(values[0], values[1]));
+                rect->SetAnchorMax(Vector2f(values[2], values[3]));
+            }
+            else if (key == "pivot" && (read = ReadFloats(words, values, 2)))
+                rect->SetPivot(Vector2f(values[0], values[1]));
+            else if (key == "size" && (read = ReadFloats(words, values, 2)))
+                rect->SetSizeDelta(Vector2f(values[0], values[1]));
+            else if (key == "at" && (read = ReadFloats(words, values, 2)))
+                rect->SetAnchoredPositionNoUpdate(Vector2f(values[0], values[1]));
+            if (!read)
+                return false;
+        }
+        return Activate(*gameObject);
+    }
+
+    bool ReadCanvas(GameObject& gameObject, DescriptionWords& words)
+    {
+        UI::Canvas* canvas = AddComponent<UI::Canvas>(gameObject);
+        std::string key;
+        float order = 0.0f;
+        while (canvas != nullptr && words.Read(key))
+        {
+            if (key == "overlay" || key == "world")
+                canvas->SetRenderMode(key == "overlay" ? UI::kRenderModeScreenSpaceOverlay : UI::kRenderModeWorldSpace);
+            else if (key == "order" && ReadKeyFloats(words, &order, 1))
+                canvas->SetSortingOrder(int32_t(order));
+            else
+                return Fail("a canvas takes overlay or world and order N");
+        }
+        return canvas != nullptr;
+    }
+
+    bool ReadCanvasGroup(GameObject& gameObject, DescriptionWords& words)
+    {
+        UI::CanvasGroup* group = AddComponent<UI::CanvasGroup>(gameObject);
+        std::string key;
+        float alpha = 1.0f;
+        while (group != nullptr && words.Read(key))
+        {
+            if (key == "alpha" && ReadKeyFloats(words, &alpha, 1))
+                group->SetAlpha(alpha);
+            else
+                return Fail("a canvas group takes alpha A");
+        }
+        return group != nullptr;
+    }
+
+    // "@font" is the built-in font of the default resources; a stand-in at its id lets references
+    // to it be stored before the default resources are made.
+    Object* FindAsset(const std::string& name)
+    {
+        if (name != "@font")
+            return nullptr;
+        const InstanceID id = DefaultResourceID(BuiltinFontLocalID());
+        if (Object* live = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad))
+            return live;
+        Object* font = Object::Produce(&TextRendering::Font::s_TypeRecord, &TextRendering::Font::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault);
+        if (font != nullptr)
+        {
+            font->Reset();
+            m_Level.Keep(font);
+        }
+        return font;
     }
 
     // A title menu needs every object it refers to; an exit's code needs a destination.
@@ -606,11 +699,11 @@ private:
         return GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_References.defaultResourcesPath, localID);
     }
 
-    // A root game object with its transform at the origin.
-    GameObject* MakeGameObject(const std::string& name)
+    // A root game object with its transform, or rect transform, at the origin.
+    GameObject* MakeGameObject(const std::string& name, bool rect = false)
     {
         GameObject* gameObject = m_Level.Produce<GameObject>();
-        Transform* transform = m_Level.Produce<Transform>();
+        Transform* transform = rect ? m_Level.Produce<UI::RectTransform>() : m_Level.Produce<Transform>();
         gameObject->SetName(name.c_str());
         gameObject->AddComponentPairNoAwake(transform);
         m_ByName.emplace(name, gameObject);

@@ -29,6 +29,10 @@ struct ColorRGBAf;
 //   agent [radius R] [height H] [speed S]     a navigation agent, 0.4 by 1.8 unless told
 //   audio [loop] [volume V] [awake]           an audio source
 //   component CLASS [FIELD VALUE]...          a script component (see ScriptComponentWriter.h)
+//   canvas overlay|world [order N]
+//   canvasgroup [alpha A]
+// A UI element is a game object with a rect transform:
+//   ui NAME [anchors MINX MINY MAXX MAXY] [pivot X Y] [size W H] [at X Y] [object keys]...
 struct SceneTextReferences
 {
     std::map<std::string, int64_t> shaders;  // shader name to its local id in the default resources

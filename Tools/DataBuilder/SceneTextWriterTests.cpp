@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SerializedData/PersistentManager.h"
@@ -28,10 +29,17 @@
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
 #include "managed/game/story-world/characters/SceneExitTrigger.h"
 #include "managed/game/testing/GameFrameClock.h"
+#include "managed/ui-package/layout/CanvasScaler.h"
+#include "managed/ui-package/text/Text.h"
+#include "managed/ui-package/text/UiFontData.h"
 #include "managed/game/story-world/movers/Followers.h"
 
 // Scene descriptions of one or two objects, written as the data builder writes a level and read
@@ -50,6 +58,8 @@ protected:
     void SetUp() override
     {
         StartManagedTestRuntime();
+        // The components' messages reach the engine as in the player.
+        RegisterAllInternalCalls();
         m_PreviousBuild = GetManagerFromContext(kBuildSettingsSlot);
         m_Build = Produce<BuildSettings>();
         m_Build->scenes.push_back(core::string("Assets/Scene.scene"));
@@ -145,7 +155,7 @@ protected:
         return Object::IDToPointer(GetInstanceIDFromScriptingWrapper(static_cast<ScriptingObjectPtr>(wrapper)));
     }
 
-    ScopedFixtureMonoManager m_Scripting;
+    ScopedFixtureMonoManager m_Scripting { "Assembly-CSharp-firstpass.dll", "VorelEngine.UI.dll" };
     TemporaryFolder m_Folder;
     ScopedCurrentDirectory m_Directory { m_Folder.Path() };
     DataFolderWriter m_Writer { m_Folder.Path() };
@@ -251,6 +261,46 @@ TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
     EXPECT_EQ(exit->rotatorObject, nullptr);
 }
 
+// A UI element is a rect transform with what its line sets; its canvas, group, scaler and text
+// load with their settings, and the text gets the canvas renderer it draws through.
+TEST_F(SceneTextLoad, UIElementsLoadOnTheirCanvas)
+{
+    Load("ui TitleCanvas\n"
+         "canvas overlay order 2\n"
+         "canvasgroup alpha 0\n"
+         "component CanvasScaler m_ScalingMode 1 m_DesignResolution 750 1334 m_WidthHeightBlend 0.5\n"
+         "ui StatusText parent TitleCanvas anchors 0 0 1 0.2 pivot 0.5 0 size -40 0 at 0 20\n"
+         "component Text m_Content \"Tap the lantern\" m_FontSettings.m_PointSize 24 m_FontSettings.m_Face @font\n");
+    GameObject* canvasObject = Find("TitleCanvas");
+    GameObject* status = Find("StatusText");
+    ASSERT_TRUE(canvasObject != nullptr && status != nullptr);
+    const UI::Canvas* canvas = Get<UI::Canvas>(canvasObject);
+    const UI::CanvasGroup* group = Get<UI::CanvasGroup>(canvasObject);
+    ASSERT_TRUE(canvas != nullptr && group != nullptr);
+    EXPECT_EQ(canvas->GetRenderMode(), UI::kRenderModeScreenSpaceOverlay);
+    EXPECT_EQ(canvas->GetSortingOrder(), 2);
+    EXPECT_EQ(group->GetAlpha(), 0.0f);
+    VorelEngine::UI::CanvasScaler* scaler = Script<VorelEngine::UI::CanvasScaler>(canvasObject, "CanvasScaler");
+    ASSERT_NE(scaler, nullptr);
+    EXPECT_EQ(scaler->m_DesignResolution.x, 750.0f);
+    EXPECT_EQ(scaler->m_DesignResolution.y, 1334.0f);
+    EXPECT_EQ(scaler->m_WidthHeightBlend, 0.5f);
+
+    const UI::RectTransform* rect = dynamic_cast<const UI::RectTransform*>(status->QueryTransform());
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->GetParent(), canvasObject->QueryTransform());
+    EXPECT_EQ(rect->GetAnchorMin(), Vector2f(0, 0));
+    EXPECT_EQ(rect->GetAnchorMax(), Vector2f(1, 0.2f));
+    EXPECT_EQ(rect->GetPivot(), Vector2f(0.5f, 0));
+    EXPECT_EQ(rect->GetSizeDelta(), Vector2f(-40, 0));
+    EXPECT_NE(Get<UI::CanvasRenderer>(status), nullptr);
+    VorelEngine::UI::Text* text = Script<VorelEngine::UI::Text>(status, "Text");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->m_Content, nullptr);
+    EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(text->m_Content)), "Tap the lantern");
+    EXPECT_EQ(text->m_FontSettings->m_PointSize, 24);
+}
+
 // What the builder refuses names the file and line and why.
 TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
 {
@@ -271,6 +321,7 @@ TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
         { "empty A\ncomponent TitleMenu statusText A\n", ":2: A has no Text" },
         { "box size 1 1 1\n", ":1: box before any object" },
         { "empty A layer 32\n", ":1: a layer is 0 to 31" },
+        { "ui A\ncomponent Text m_FontSettings.m_Face @nothing\n", ":2: no asset @nothing for Font" },
         // The game's build checks.
         { "empty Exit\ncomponent SceneExitTrigger exitCode 90\n", ":2: exit code 90 leads to no scene" },
         { "empty Lantern tag TagTappableA\nrigidbody\n", ":1: Lantern is tagged TagTappableA but has no collider" },

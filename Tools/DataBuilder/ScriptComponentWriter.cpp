@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 namespace
 {
@@ -170,6 +171,19 @@ MonoBehaviour* ScriptComponentWriter::AddComponent(GameObject& gameObject, const
         error = "cannot make the component " + className;
         return nullptr;
     }
+    ScriptingClassPtr graphicClass = FindScriptingClass("VorelEngine.UI.dll", "VorelEngine.UI", "UiGraphic");
+    if (graphicClass != nullptr && ScriptingClassHasParent(klass, graphicClass) && gameObject.QueryComponentByType(&UI::CanvasRenderer::s_TypeRecord) == nullptr)
+    {
+        int64_t rendererID = 0;
+        Object* renderer = m_Produce(&UI::CanvasRenderer::s_TypeRecord, rendererID);
+        if (renderer == nullptr)
+        {
+            error = "cannot make a canvas renderer";
+            return nullptr;
+        }
+        gameObject.AddComponentPairNoAwake(static_cast<Component*>(renderer));
+        m_Objects.push_back({ rendererID, renderer });
+    }
     gameObject.AddComponentPairNoAwake(component);
     component->SetScriptFromClass(klass, nullptr);
     component->m_Script = PPtr<MonoScript>(script->script->GetInstanceID());
@@ -312,11 +326,23 @@ bool ScriptComponentWriter::ReadArray(ScriptingTypePtr type, ScriptingObjectPtr*
     return true;
 }
 
-bool ScriptComponentWriter::ResolveReferences(const FindObject& find, std::string& error)
+bool ScriptComponentWriter::ResolveReferences(const FindObject& find, const FindAsset& findAsset, std::string& error)
 {
     for (const PendingReference& reference : m_References)
     {
         std::string cause;
+        if (reference.name[0] == '@')
+        {
+            Object* asset = findAsset(reference.name);
+            ScriptingObjectPtr wrapper = asset != nullptr ? GetOrCreateScriptingWrapper(asset) : nullptr;
+            if (wrapper == nullptr || !ScriptingClassHasParent(GetScriptingObjectClass(wrapper), reference.fieldClass))
+            {
+                error = std::to_string(reference.line) + ": no asset " + reference.name + " for " + GetScriptingClassName(reference.fieldClass);
+                return false;
+            }
+            *reference.slot = wrapper;
+            continue;
+        }
         GameObject* gameObject = find(reference.name, cause);
         Object* target = gameObject;
         const TypeRecord* native = FindNativeTypeForScriptingClass(reference.fieldClass);

@@ -36,7 +36,10 @@ void WriteScriptWithAssembly(MonoScript& script, BinaryStreamWrite& write);
 //   numbers and 0/1/true/false for numeric, enum and bool fields; a quoted text for strings;
 //   the floats of a value type in field order (Vector3: x y z, Color: r g b a);
 //   the name of a scene object, or "none", for a reference to an engine object or component
-//   (the named object's component of the field's class); [ ... ] for an array of any of these.
+//   (the named object's component of the field's class); "@NAME" for an asset of the default
+//   resources ("@font", the built-in font); [ ... ] for an array of any of these. A dotted
+//   field name (m_FontSettings.m_PointSize) sets a field of a nested serialized object. A UI
+//   graphic gets the canvas renderer it draws through.
 // References are resolved once the whole description is read, so they may name later objects.
 class ScriptComponentWriter
 {
@@ -47,7 +50,9 @@ public:
     // each script must be read before any object that refers to its behaviours.
     using ProduceObject = std::function<Object*(const TypeRecord* type, int64_t& localID)>;
     // Finds the one object of a name; answers null with error set when there is none or several.
+    // Asset names come with their "@".
     using FindObject = std::function<GameObject*(const std::string& name, std::string& error)>;
+    using FindAsset = std::function<Object*(const std::string& name)>;
 
     ScriptComponentWriter(const ProduceObject& produce, std::vector<DataFolderObject>& objects);
 
@@ -61,7 +66,7 @@ public:
 
     // Resolves the references read so far; false with error set to "line: cause" of the first
     // that names no object, several objects or an object without a component of the field's class.
-    bool ResolveReferences(const FindObject& find, std::string& error);
+    bool ResolveReferences(const FindObject& find, const FindAsset& findAsset, std::string& error);
 
     // Calls visit for every field of the component's class that holds a reference to an engine
     // object and is none; used by the build checks.
