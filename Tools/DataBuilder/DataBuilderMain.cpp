@@ -148,6 +148,18 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
         writer.AddGlobalManager(slot, *manager);
         made.push_back(manager);
     }
+    // The managers the game's scripts rely on keep their defaults: routines wait on the delayed
+    // calls, sound, physics and navigation have their managers.
+    for (int32_t slot : { kAudioManagerSlot, kDelayedCallManagerSlot, kPhysicsManagerSlot, kNavMeshProjectSettingsSlot })
+    {
+        const TypeRecord* type = GetManagerTable().types[slot];
+        Object* manager = type != nullptr ? Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
+        if (manager == nullptr)
+            continue;
+        manager->Reset();
+        writer.AddGlobalManager(slot, *manager);
+        made.push_back(manager);
+    }
     // The built-in skin's script is read at start-up, so the skin binds it whenever it is loaded.
     PreloadData* preload = Produce<PreloadData>();
     preload->m_Assets.push_back(BuiltinSkinScriptReference());

@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -141,7 +142,7 @@ public:
     bool ReadLine(const std::string& kind, std::istringstream& words)
     {
         if (kind == "box" || kind == "sphere" || kind == "rigidbody" || kind == "agent" || kind == "audio" || kind == "component" || kind == "canvas"
-            || kind == "canvasgroup")
+            || kind == "canvasgroup" || kind == "animator")
             return ReadAddition(kind, words);
         std::string name;
         if (!(words >> std::quoted(name)))
@@ -363,6 +364,8 @@ private:
             return ReadCanvas(*m_Current, rest);
         if (kind == "canvasgroup")
             return ReadCanvasGroup(*m_Current, rest);
+        if (kind == "animator")
+            return rest.AtEnd() ? AddComponent<Animator>(*m_Current) != nullptr : Fail("an animator line takes nothing");
         return ReadAudioSource(*m_Current, rest);
     }
 
@@ -427,8 +430,12 @@ private:
 
     // "@font" is the built-in font of the default resources; a stand-in at its id lets references
     // to it be stored before the default resources are made.
+    // "@NAME" is a material described earlier in the level.
     Object* FindAsset(const std::string& name)
     {
+        const auto material = m_Materials.find(name.substr(1));
+        if (material != m_Materials.end())
+            return material->second;
         if (name != "@font")
             return nullptr;
         const InstanceID id = DefaultResourceID(BuiltinFontLocalID());

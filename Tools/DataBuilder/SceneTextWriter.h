@@ -29,6 +29,7 @@ struct ColorRGBAf;
 //   agent [radius R] [height H] [speed S]     a navigation agent, 0.4 by 1.8 unless told
 //   audio [loop] [volume V] [awake]           an audio source
 //   component CLASS [FIELD VALUE]...          a script component (see ScriptComponentWriter.h)
+//   animator                                  an animator, to which story code sends its parameters
 //   canvas overlay|world [order N]
 //   canvasgroup [alpha A]
 // A UI element is a game object with a rect transform:

@@ -36,8 +36,8 @@ void WriteScriptWithAssembly(MonoScript& script, BinaryStreamWrite& write);
 //   numbers and 0/1/true/false for numeric, enum and bool fields; a quoted text for strings;
 //   the floats of a value type in field order (Vector3: x y z, Color: r g b a);
 //   the name of a scene object, or "none", for a reference to an engine object or component
-//   (the named object's component of the field's class); "@NAME" for an asset of the default
-//   resources ("@font", the built-in font); [ ... ] for an array of any of these. A dotted
+//   (the named object's component of the field's class); "@NAME" for an asset: a material of the
+//   level, or "@font", the built-in font of the default resources; [ ... ] for an array of any of these. A dotted
 //   field name (m_FontSettings.m_PointSize) sets a field of a nested serialized object. A UI
 //   graphic gets the canvas renderer it draws through.
 // References are resolved once the whole description is read, so they may name later objects.
