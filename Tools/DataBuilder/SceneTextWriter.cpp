@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/SceneTextWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Modules/AI/NavMeshAgent.h"
+#include "Modules/AI/NavMeshData.h"
+#include "Modules/AI/NavMeshSettings.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -39,6 +42,8 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Tools/DataBuilder/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
+#include "Tools/DataBuilder/NavMeshDataWriter.h"
+#include "Tools/DataBuilder/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/PrimitiveMeshWriter.h"
 #include "Tools/DataBuilder/ScriptComponentWriter.h"
 #include "Tools/DataBuilder/SpriteWriter.h"
@@ -46,6 +51,7 @@
 namespace
 {
 const float kDegreesToRadians = 3.14159265358979f / 180.0f;
+const int32_t kNavTileQuads = 8;  // quads of one unit along a navigation tile's side
 
 // Hands out local ids of one file and binds new objects to them.
 class StoredFile
@@ -80,6 +86,14 @@ public:
 
     // An object made elsewhere that goes with the file's objects once it is written.
     void Keep(Object* object) { m_Made.push_back(object); }
+    // Lists an object of the file under its local id.
+    void List(int64_t localID, Object* object) { m_Objects.push_back({ localID, object }); }
+    // The instance id bound to the file's next local id, for an object made elsewhere.
+    InstanceID NextBinding(int64_t& localID)
+    {
+        localID = m_NextID++;
+        return GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_Path.c_str(), localID);
+    }
 
 private:
     std::string m_Path;
@@ -161,6 +175,8 @@ public:
             return ReadEmpty(name, words);
         if (kind == "ui")
             return ReadUIElement(name, words);
+        if (kind == "navmesh")
+            return ReadNavMesh(name, words);
         return Fail("unknown line " + kind);
     }
 
@@ -368,6 +384,57 @@ private:
             return rest.AtEnd() ? AddComponent<Animator>(*m_Current) != nullptr : Fail("an animator line takes nothing");
         return ReadAudioSource(*m_Current, rest);
     }
+
+    // The walkable surface of the level: square tiles of one-unit quads over the top faces of the
+    // box colliders of the objects of the name, at the highest of them. The level's navigation
+    // settings refer to it.
+    bool ReadNavMesh(const std::string& groundName, std::istringstream& words)
+    {
+        std::string rest;
+        if (words >> rest)
+            return Fail("a navmesh line names the ground objects only");
+        float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY, top = -INFINITY;
+        const auto [first, last] = m_ByName.equal_range(groundName);
+        for (auto entry = first; entry != last; ++entry)
+        {
+            const BoxCollider* box = static_cast<const BoxCollider*>(entry->second->QueryComponentByType(&BoxCollider::s_TypeRecord));
+            const Transform* transform = entry->second->QueryTransform();
+            if (box == nullptr)
+                continue;
+            const Vector3f scale = transform->m_LocalScale;
+            const Vector3f center = transform->m_LocalPosition + Scale(box->GetCenter(), scale);
+            const Vector3f half = Scale(box->GetSize(), scale) * 0.5f;
+            minX = std::min(minX, center.x - half.x);
+            maxX = std::max(maxX, center.x + half.x);
+            minZ = std::min(minZ, center.z - half.z);
+            maxZ = std::max(maxZ, center.z + half.z);
+            top = std::max(top, center.y + half.y);
+        }
+        if (!(top > -INFINITY))
+            return Fail("no object named " + groundName + " has a box collider");
+        NavMeshDataSource source;
+        source.name = groundName;
+        source.settings.agentRadius = 0.4f;
+        source.settings.agentHeight = 1.8f;
+        source.settings.tileSize = int32_t(kNavTileQuads * 6);
+        for (int32_t y = int32_t(std::floor(minZ / kNavTileQuads)); y < int32_t(std::ceil(maxZ / kNavTileQuads)); ++y)
+        {
+            for (int32_t x = int32_t(std::floor(minX / kNavTileQuads)); x < int32_t(std::ceil(maxX / kNavTileQuads)); ++x)
+                source.tiles.push_back(MakeQuadGridTile(x, y, kNavTileQuads, 1.0f, top));
+        }
+        int64_t localID = 0;
+        const InstanceID id = m_Level.NextBinding(localID);
+        NavMeshData* data = CreateNavMeshData(source, id);
+        NavMeshSettings* settings = m_Level.Produce<NavMeshSettings>();
+        if (data == nullptr || settings == nullptr)
+            return Fail("cannot make the navigation mesh");
+        m_Level.Keep(data);
+        m_Level.List(localID, data);
+        settings->m_NavMeshData = PPtr<NavMeshData>(id);
+        return true;
+    }
+
+    static Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
 
     // A game object whose transform is a rect transform, with its keys and the object keys.
     bool ReadUIElement(const std::string& name, std::istringstream& words)

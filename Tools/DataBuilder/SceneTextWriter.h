@@ -32,6 +32,8 @@ struct ColorRGBAf;
 //   animator                                  an animator, to which story code sends its parameters
 //   canvas overlay|world [order N]
 //   canvasgroup [alpha A]
+// The level's navigation mesh covers the top faces of the box colliders of the objects of a name:
+//   navmesh NAME
 // A UI element is a game object with a rect transform:
 //   ui NAME [anchors MINX MINY MAXX MAXY] [pivot X Y] [size W H] [at X Y] [object keys]...
 struct SceneTextReferences

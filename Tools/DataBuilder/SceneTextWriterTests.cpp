@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Modules/AI/NavMeshAgent.h"
+#include "Modules/AI/NavMeshData.h"
+#include "Modules/AI/NavMeshSettings.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -261,6 +263,27 @@ TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
     EXPECT_EQ(exit->rotatorObject, nullptr);
 }
 
+// The navigation mesh covers the grounds' top faces with tiles of eight units, and the level's
+// navigation settings load referring to it.
+TEST_F(SceneTextLoad, NavigationMeshCoversTheGroundsTopFaces)
+{
+    Load("empty Ground position 0 -0.5 0 scale 16 1 8\n"
+         "box\n"
+         "empty Ground position 12 0 0\n"
+         "box size 8 2 8\n"
+         "navmesh Ground\n");
+    const NavMeshSettings* settings = nullptr;
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&NavMeshSettings::s_TypeRecord, found, false);
+    ASSERT_EQ(found.size(), 1u);
+    settings = static_cast<const NavMeshSettings*>(found[0]);
+    const NavMeshData* data = settings->m_NavMeshData;
+    ASSERT_NE(data, nullptr);
+    // x from -8 to 16 and z from -4 to 4: three tiles by two, at the top height 1.
+    EXPECT_EQ(data->m_NavMeshTiles.size(), 6u);
+    EXPECT_FLOAT_EQ(data->m_SourceBounds.m_Center.y, 1.0f);
+}
+
 // A UI element is a rect transform with what its line sets; its canvas, group, scaler and text
 // load with their settings, and the text gets the canvas renderer it draws through.
 TEST_F(SceneTextLoad, UIElementsLoadOnTheirCanvas)
@@ -321,6 +344,7 @@ TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
         { "empty A\ncomponent TitleMenu statusText A\n", ":2: A has no Text" },
         { "box size 1 1 1\n", ":1: box before any object" },
         { "empty A layer 32\n", ":1: a layer is 0 to 31" },
+        { "empty Ground\nnavmesh Ground\n", ":2: no object named Ground has a box collider" },
         { "ui A\ncomponent Text m_FontSettings.m_Face @nothing\n", ":2: no asset @nothing for Font" },
         // The game's build checks.
         { "empty Exit\ncomponent SceneExitTrigger exitCode 90\n", ":2: exit code 90 leads to no scene" },
