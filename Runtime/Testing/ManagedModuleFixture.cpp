@@ -532,7 +532,7 @@ void DestroyMonoManager(MonoManager* manager)
     Object::DestroySingleObject(manager);
 }
 
-ScopedFixtureMonoManager::ScopedFixtureMonoManager(std::initializer_list<const char*> moreAssemblies)
+ScopedFixtureMonoManager::ScopedFixtureMonoManager(const std::vector<const char*>& moreAssemblies)
 {
     s_Calls = ManagedModuleFixtureCalls {};
     s_AtlasCalls = SpriteAtlasFixtureCalls {};

@@ -7,7 +7,6 @@
 // methods engine code invokes record their calls here; all others do nothing, except the log
 // listener dispatch and the exception text extraction, which run the engine API's own code.
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,7 +63,7 @@ void FillFixtureAssemblyList(MonoManager& manager);
 class ScopedFixtureMonoManager
 {
 public:
-    explicit ScopedFixtureMonoManager(std::initializer_list<const char*> moreAssemblies = {});
+    explicit ScopedFixtureMonoManager(const std::vector<const char*>& moreAssemblies = {});
     ~ScopedFixtureMonoManager();
     ScopedFixtureMonoManager(const ScopedFixtureMonoManager&) = delete;
     ScopedFixtureMonoManager& operator=(const ScopedFixtureMonoManager&) = delete;

@@ -157,7 +157,7 @@ protected:
         return Object::IDToPointer(GetInstanceIDFromScriptingWrapper(static_cast<ScriptingObjectPtr>(wrapper)));
     }
 
-    ScopedFixtureMonoManager m_Scripting { "Assembly-CSharp-firstpass.dll", "VorelEngine.UI.dll" };
+    ScopedFixtureMonoManager m_Scripting { { "Assembly-CSharp-firstpass.dll", "VorelEngine.UI.dll" } };
     TemporaryFolder m_Folder;
     ScopedCurrentDirectory m_Directory { m_Folder.Path() };
     DataFolderWriter m_Writer { m_Folder.Path() };
