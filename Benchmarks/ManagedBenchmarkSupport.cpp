@@ -9,11 +9,12 @@ namespace
 {
 ScopedFixtureMonoManager* s_Manager = nullptr;
 BenchmarkProgram s_Program;
+std::vector<const char*> s_MoreAssemblies;
 
 void StartManagedRuntime()
 {
     StartManagedTestRuntime();
-    s_Manager = new ScopedFixtureMonoManager();
+    s_Manager = new ScopedFixtureMonoManager(s_MoreAssemblies);
     if (s_Program.afterStart != nullptr)
         s_Program.afterStart();
 }
@@ -28,9 +29,10 @@ void StopManagedRuntime()
 }
 }
 
-int RunManagedBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
+int RunManagedBenchmarks(int argc, char** argv, const BenchmarkProgram& program, const std::vector<const char*>& moreAssemblies)
 {
     s_Program = program;
+    s_MoreAssemblies = moreAssemblies;
     BenchmarkProgram managed = program;
     managed.afterStart = StartManagedRuntime;
     managed.beforeStop = StopManagedRuntime;

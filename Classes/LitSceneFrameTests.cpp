@@ -6,6 +6,7 @@
 #include <fstream>
 #include <chrono>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -80,6 +81,20 @@ float Luminance(const uint8_t* pixel)
     return 0.2126f * pixel[0] + 0.7152f * pixel[1] + 0.0722f * pixel[2];
 }
 
+// The game's build with its scenes replaced by the test's scene alone.
+std::string GameWithTheTestSceneAlone(const std::string& game)
+{
+    std::istringstream lines(game);
+    std::string kept;
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("scene ", 0) != 0 && line.rfind("objects ", 0) != 0)
+            kept += line + "\n";
+    }
+    return kept + "scene Assets/Scenes/Sample.scene\nobjects Scenes/Sample.txt\n";
+}
+
 class LitSceneFrame : public testing::Test
 {
 protected:
@@ -88,6 +103,7 @@ protected:
     {
         ASSERT_FALSE(m_Folder.Path().empty());
         std::filesystem::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), std::filesystem::copy_options::recursive);
+        m_Folder.WriteFile("Content/SampleGame.txt", GameWithTheTestSceneAlone(m_Folder.ReadFile("Content/SampleGame.txt")));
         m_Folder.WriteFile("Content/Scenes/Sample.txt", kTestScene);
         m_Folder.WriteFile("screen.txt", "0 screen 320 240\n");
     }

@@ -81,6 +81,13 @@ void SetStateMachineBehaviourFlags(MonoScriptCache* cache)
     cache->isSharedBetweenAnimators = shared != nullptr && ScriptingClassHasAttribute(cache->klass, shared);
 }
 
+// Script caches are built on the loading thread too, where class tables cannot be made, so the
+// table SetStateMachineBehaviourFlags reads is made on the main thread once the domain is loaded.
+void BuildAnimationClassesForScriptCaches()
+{
+    GetOrBuildAnimationScriptingClasses();
+}
+
 void StartAnimationModule()
 {
     SkinPoseJobHook = SkinPoseJob;
@@ -90,11 +97,13 @@ void StartAnimationModule()
         s_Animation = NewObjectWithLabel<AnvoraAnimation>(kMemAnimation);
     SetIAnimation(s_Animation);
     GetGlobalCallbacks().scriptCacheBuilt.Register(SetStateMachineBehaviourFlags);
+    GetGlobalCallbacks().afterManagedDomainLoaded.Register(BuildAnimationClassesForScriptCaches);
 }
 
 void StopAnimationModule()
 {
     GetGlobalCallbacks().scriptCacheBuilt.Unregister(SetStateMachineBehaviourFlags);
+    GetGlobalCallbacks().afterManagedDomainLoaded.Unregister(BuildAnimationClassesForScriptCaches);
     SkinPoseJobHook = nullptr;
     if (GetIAnimation() == s_Animation)
         SetIAnimation(nullptr);

@@ -66,11 +66,15 @@ TEST(AnimationModule, StartPublishesTheInterfaceAndHooksAndStopTakesThemBack)
         StopAnimationModule();
     CallbackArray<MonoScriptCache*>& scriptHook = GetGlobalCallbacks().scriptCacheBuilt;
     const int32_t hooks = scriptHook.GetCount();
+    // The class table the script hook reads is made on the main thread when the domain loads.
+    CallbackArray<>& domainHook = GetGlobalCallbacks().afterManagedDomainLoaded;
+    const int32_t domainHooks = domainHook.GetCount();
     ASSERT_EQ(nullptr, GetIAnimation());
     module.m_InitializeCallbacks.Invoke();
     ASSERT_NE(nullptr, GetIAnimation());
     EXPECT_EQ(&SkinPoseJob, SkinPoseJobHook);
     EXPECT_EQ(hooks + 1, scriptHook.GetCount());
+    EXPECT_EQ(domainHooks + 1, domainHook.GetCount());
 
     // Classes initialised while the module runs register their bindings with it.
     UI::RectTransform::CleanupClass();
@@ -84,6 +88,7 @@ TEST(AnimationModule, StartPublishesTheInterfaceAndHooksAndStopTakesThemBack)
     EXPECT_EQ(nullptr, GetIAnimation());
     EXPECT_EQ(nullptr, SkinPoseJobHook);
     EXPECT_EQ(hooks, scriptHook.GetCount());
+    EXPECT_EQ(domainHooks, domainHook.GetCount());
 
     // Back to the state the other tests expect.
     CleanupMonoBehaviourPropertyBinding();

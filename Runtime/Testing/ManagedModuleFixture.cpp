@@ -532,7 +532,7 @@ void DestroyMonoManager(MonoManager* manager)
     Object::DestroySingleObject(manager);
 }
 
-ScopedFixtureMonoManager::ScopedFixtureMonoManager()
+ScopedFixtureMonoManager::ScopedFixtureMonoManager(const std::vector<const char*>& moreAssemblies)
 {
     s_Calls = ManagedModuleFixtureCalls {};
     s_AtlasCalls = SpriteAtlasFixtureCalls {};
@@ -548,6 +548,11 @@ ScopedFixtureMonoManager::ScopedFixtureMonoManager()
     using VorelEngine::Analytics::AnalyticsSessionInfo;
     AnalyticsSessionInfo::sessionStateChanged = OrvaneNewDelegate<AnalyticsSessionInfo::SessionStateChangedHandler>(nullptr, &FixtureSessionStateChanged);
     FillFixtureAssemblyList(*m_Manager);
+    for (const char* assembly : moreAssemblies)
+    {
+        m_Manager->m_AssemblyNames.push_back(core::string(assembly));
+        m_Manager->m_AssemblyTypes.push_back(0);
+    }
     m_Manager->AwakeFromLoad(0);
     SetFixtureAtlasListening(true);
 }

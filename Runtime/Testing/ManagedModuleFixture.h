@@ -59,10 +59,11 @@ void FillFixtureAssemblyList(MonoManager& manager);
 
 // A scripting manager over the fixture's assemblies, awoken as after loading: class tables,
 // proxies and the native-type table are set up for its lifetime and torn down with it.
+// moreAssemblies (typed 0) follow the fixture's own, such as the game's and the UI package's.
 class ScopedFixtureMonoManager
 {
 public:
-    ScopedFixtureMonoManager();
+    explicit ScopedFixtureMonoManager(const std::vector<const char*>& moreAssemblies = {});
     ~ScopedFixtureMonoManager();
     ScopedFixtureMonoManager(const ScopedFixtureMonoManager&) = delete;
     ScopedFixtureMonoManager& operator=(const ScopedFixtureMonoManager&) = delete;

@@ -40,6 +40,7 @@ bool BuiltinContent::Make(const std::string& contentFolder, std::string& error)
     m_Shaders.Add(shaders, kBuiltinResourcesBindingPath);
     for (const BuiltinShaderDescription& shader : shaders)
         m_References.shaders[shader.name] = shader.localID;
+    AddSceneTextTags(contentFolder + "/GameLiterals.txt", m_References, m_UserTags);
     m_Objects = m_Shaders.GetObjects();
     MakePrimitiveMeshes(kBuiltinResourcesBindingPath, m_Objects, m_Made);
     MakeDefaultSpriteMaterial();

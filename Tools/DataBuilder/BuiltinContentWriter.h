@@ -34,6 +34,9 @@ public:
     // The material new sprite renderers take, "Sprites-Default" with the "Sprites/Default" shader;
     // 0 when the shader list has no such shader.
     InstanceID GetDefaultSpriteMaterial() const { return m_DefaultSpriteMaterial; }
+    // The texts of the game's tag literals ("GameLiterals.txt" of the content folder, when it has
+    // one) in tag id order from 20000.
+    const std::vector<std::string>& GetUserTags() const { return m_UserTags; }
 
 private:
     void MakeDefaultSpriteMaterial();
@@ -45,6 +48,7 @@ private:
     ScriptMapper* m_ScriptMapper = nullptr;
     SceneTextReferences m_References;
     InstanceID m_DefaultSpriteMaterial = 0;
+    std::vector<std::string> m_UserTags;
 };
 
 // Adds the objects of a scene description to the object list of the level of buildIndex, bound to

@@ -38,6 +38,11 @@ bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
 }
 }
 
+int64_t BuiltinFontLocalID()
+{
+    return kBuiltinFontID;
+}
+
 BuiltinFontObjects MakeBuiltinFont(const DataFolderWriter& writer, const std::string& fontFilePath)
 {
     BuiltinFontObjects built;

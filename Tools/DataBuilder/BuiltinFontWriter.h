@@ -18,5 +18,8 @@ struct BuiltinFontObjects
     InstanceID font = 0;                    // the font's; 0 when nothing was made
 };
 
+// The font's local id in the default resources file, where other files' references find it.
+int64_t BuiltinFontLocalID();
+
 // Empty objects (and nothing made) when the font file is empty or cannot be read.
 BuiltinFontObjects MakeBuiltinFont(const DataFolderWriter& writer, const std::string& fontFilePath);

@@ -16,6 +16,7 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Tools/DataBuilder/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/ProduceStored.h"
+#include "Tools/DataBuilder/ScriptComponentWriter.h"
 
 namespace
 {
@@ -304,14 +305,6 @@ bool FillSkin(ScriptingObjectPtr skin, ScriptingClassPtr skinClass, InstanceID f
         SetValueField(settings, settingsClass, "m_SelectionColor", selection);
     }
     return true;
-}
-
-// The script's stored form carries its assembly, which the engine reads after the namespace.
-void WriteScriptWithAssembly(MonoScript& script, BinaryStreamWrite& write)
-{
-    script.VirtualRedirectTransfer(write);
-    write.Transfer(script.m_AssemblyName, "m_AssemblyName");
-    write.Align();
 }
 
 void DestroyAll(std::vector<Object*>& made)

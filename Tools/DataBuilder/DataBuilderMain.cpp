@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
@@ -126,7 +128,12 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     for (int32_t tier = 0; tier < 3; ++tier)
         graphics->GetTierSettings(tier).renderingPath = 1;
     graphics->SetDefaultSpriteMaterial(builtin.GetDefaultSpriteMaterial());
+    TagManager* tags = Produce<TagManager>();
+    tags->Reset();
+    for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)
+        tags->RegisterDefaultTag(TagManager::kFirstUserTag + int32_t(index), core::string(builtin.GetUserTags()[index].c_str()));
     const std::pair<int32_t, Object*> managers[] = {
+        { kTagManagerSlot, tags },
         { kPlayerSettingsSlot, Produce<PlayerSettings>() },
         { kInputManagerSlot, Produce<InputManager>() },
         { kMonoManagerSlot, scripting },
@@ -138,6 +145,18 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     };
     for (const auto& [slot, manager] : managers)
     {
+        writer.AddGlobalManager(slot, *manager);
+        made.push_back(manager);
+    }
+    // The managers the game's scripts rely on keep their defaults: routines wait on the delayed
+    // calls, sound, physics and navigation have their managers.
+    for (int32_t slot : { kAudioManagerSlot, kDelayedCallManagerSlot, kPhysicsManagerSlot, kNavMeshProjectSettingsSlot })
+    {
+        const TypeRecord* type = GetManagerTable().types[slot];
+        Object* manager = type != nullptr ? Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
+        if (manager == nullptr)
+            continue;
+        manager->Reset();
         writer.AddGlobalManager(slot, *manager);
         made.push_back(manager);
     }
@@ -200,6 +219,23 @@ bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std
     }
     return true;
 }
+
+// Puts the written folder in place of the old one, which goes once the new one is there.
+bool ReplaceFolder(const std::string& written, const std::string& folder)
+{
+    std::error_code error;
+    const std::string old = folder + ".old";
+    std::filesystem::remove_all(old, error);
+    const bool hadFolder = std::filesystem::exists(folder, error);
+    if (hadFolder && (std::filesystem::rename(folder, old, error), error))
+        return false;
+    std::filesystem::rename(written, folder, error);
+    if (error)
+        return false;
+    if (hadFolder)
+        std::filesystem::remove_all(old, error);
+    return true;
+}
 }
 
 int main(int argc, const char* argv[])
@@ -210,7 +246,19 @@ int main(int argc, const char* argv[])
         return 2;
     }
     const std::string content = argv[1];
-    const std::string data = argv[2];
+    std::string data = argv[2];
+    while (data.size() > 1 && data.back() == '/')
+        data.pop_back();
+    // Everything is written into a sibling folder that takes the Data folder's place only once
+    // it is whole, so a refused description leaves no Data folder behind.
+    const std::string staging = data + ".partial";
+    std::error_code ignored;
+    std::filesystem::remove_all(staging, ignored);
+    if (!std::filesystem::create_directories(staging, ignored))
+    {
+        std::fprintf(stderr, "vorel-databuilder: cannot make %s\n", staging.c_str());
+        return 1;
+    }
     GameSource game;
     if (!ReadGame(content + "/SampleGame.txt", game))
     {
@@ -223,7 +271,7 @@ int main(int argc, const char* argv[])
     MonoManager::InitializeScriptingRuntime((data + "/Managed").c_str(), data.c_str(), 0, nullptr);
     PlayerInitEngineWithoutData();
 
-    DataFolderWriter writer(data);
+    DataFolderWriter writer(staging);
     std::vector<Object*> made;
     bool written = CopyFile(content + "/boot.config", writer.PathOf("boot.config"));
     {
@@ -234,17 +282,19 @@ int main(int argc, const char* argv[])
             std::fprintf(stderr, "vorel-databuilder: %s\n", error.c_str());
         if (written)
             writer.AddGlobalManager(kScriptMapperSlot, *builtin.GetScriptMapper());
-        written = written && WriteGlobalManagers(writer, game, builtin, made) && WriteScenes(writer, content, game.scenes, builtin, made);
-        // The skin is made from the game's managed classes, which the scripting manager loads.
+        written = written && WriteGlobalManagers(writer, game, builtin, made);
+        // The skin and the scenes' script components are made from the game's managed classes,
+        // which the scripting manager loads.
         if (written && GetMonoManager() != nullptr)
             GetMonoManager()->AwakeFromLoad(kDefaultAwakeFromLoad);
-        written = written && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
+        written = written && WriteScenes(writer, content, game.scenes, builtin, made) && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
     }
     MetadataWriter metadata;
-    written = written && AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(data);
+    written = written && AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(staging);
     PlayerShutdownEngineWithoutData();
-    if (!written)
+    if (!written || !ReplaceFolder(staging, data))
     {
+        std::filesystem::remove_all(staging, ignored);
         std::fprintf(stderr, "vorel-databuilder: writing %s failed\n", data.c_str());
         return 1;
     }

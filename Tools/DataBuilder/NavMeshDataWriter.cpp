@@ -89,9 +89,9 @@ HeightMeshData BuildHeightMesh(const HeightMeshSource& source)
     return mesh;
 }
 
-NavMeshData* CreateNavMeshData(const NavMeshDataSource& source)
+NavMeshData* CreateNavMeshData(const NavMeshDataSource& source, InstanceID id)
 {
-    NavMeshData* data = static_cast<NavMeshData*>(Object::Produce(&NavMeshData::s_TypeRecord, &NavMeshData::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    NavMeshData* data = static_cast<NavMeshData*>(Object::Produce(&NavMeshData::s_TypeRecord, &NavMeshData::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault));
     if (data == nullptr)
         return nullptr;
     data->SetName(source.name.c_str());

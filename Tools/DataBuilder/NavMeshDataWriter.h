@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -42,8 +44,9 @@ struct NavMeshDataSource
 // leaves cover runs of triangles (the triangles reordered to make the runs).
 HeightMeshData BuildHeightMesh(const HeightMeshSource& source);
 
-// The agent type id is the settings' id.
-NavMeshData* CreateNavMeshData(const NavMeshDataSource& source);
+// The agent type id is the settings' id. id, when not 0, is the instance id the data is made
+// under, such as one bound to a file.
+NavMeshData* CreateNavMeshData(const NavMeshDataSource& source, InstanceID id = 0);
 
 struct NavMeshAgentTypeSource
 {

@@ -1,13 +1,30 @@
 #include "Tools/DataBuilder/SceneTextWriter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Modules/AI/NavMeshAgent.h"
+#include "Modules/AI/NavMeshData.h"
+#include "Modules/AI/NavMeshSettings.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
@@ -18,13 +35,23 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Tools/DataBuilder/BuiltinFontWriter.h"
+#include "Tools/DataBuilder/GameLiteralTable.h"
+#include "Tools/DataBuilder/NavMeshDataWriter.h"
+#include "Tools/DataBuilder/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/PrimitiveMeshWriter.h"
+#include "Tools/DataBuilder/ScriptComponentWriter.h"
 #include "Tools/DataBuilder/SpriteWriter.h"
 
 namespace
 {
 const float kDegreesToRadians = 3.14159265358979f / 180.0f;
+const int32_t kNavTileQuads = 8;  // quads of one unit along a navigation tile's side
 
 // Hands out local ids of one file and binds new objects to them.
 class StoredFile
@@ -36,15 +63,36 @@ public:
     template<class T>
     T* Produce()
     {
-        const int64_t localID = m_NextID++;
+        int64_t localID = 0;
+        Object* object = ProduceUnlisted(&T::s_TypeRecord, localID);
+        if (object != nullptr)
+            m_Objects.push_back({ localID, object });
+        return static_cast<T*>(object);
+    }
+
+    // An object the caller lists with what its entry needs, at localID or, for 0, at the next id.
+    Object* ProduceUnlisted(const TypeRecord* type, int64_t& localID)
+    {
+        if (localID == 0)
+            localID = m_NextID++;
         const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_Path.c_str(), localID);
-        T* object = static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault));
+        Object* object = Object::Produce(type, type, id, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
             return nullptr;
         object->Reset();
-        m_Objects.push_back({ localID, object });
         m_Made.push_back(object);
         return object;
+    }
+
+    // An object made elsewhere that goes with the file's objects once it is written.
+    void Keep(Object* object) { m_Made.push_back(object); }
+    // Lists an object of the file under its local id.
+    void List(int64_t localID, Object* object) { m_Objects.push_back({ localID, object }); }
+    // The instance id bound to the file's next local id, for an object made elsewhere.
+    InstanceID NextBinding(int64_t& localID)
+    {
+        localID = m_NextID++;
+        return GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_Path.c_str(), localID);
     }
 
 private:
@@ -82,17 +130,34 @@ bool ReadPlacement(const std::string& key, std::istringstream& words, Transform&
     return true;
 }
 
+// The rest of a line as words, quotes removed.
+DescriptionWords ReadWords(std::istringstream& words)
+{
+    DescriptionWords rest;
+    std::string word;
+    while (words >> std::quoted(word))
+        rest.words.push_back(word);
+    return rest;
+}
+
 class SceneTextReader
 {
 public:
     SceneTextReader(const SceneTextReferences& references, const SceneTextFile& file, SceneTextObjects& objects)
         : m_References(references)
         , m_Level(file.levelPath, file.firstID, objects.level, objects.made)
+        , m_Scripts([this](const TypeRecord* type, int64_t& localID) { return m_Level.ProduceUnlisted(type, localID); }, objects.level)
     {
     }
 
+    // Why the last line failed; empty when only the line as a whole can be blamed.
+    const std::string& GetError() const { return m_Error; }
+
     bool ReadLine(const std::string& kind, std::istringstream& words)
     {
+        if (kind == "box" || kind == "sphere" || kind == "rigidbody" || kind == "agent" || kind == "audio" || kind == "component" || kind == "canvas"
+            || kind == "canvasgroup" || kind == "animator")
+            return ReadAddition(kind, words);
         std::string name;
         if (!(words >> std::quoted(name)))
             return false;
@@ -108,7 +173,39 @@ public:
             return ReadSprite(name, words);
         if (kind == "empty")
             return ReadEmpty(name, words);
-        return false;
+        if (kind == "ui")
+            return ReadUIElement(name, words);
+        if (kind == "navmesh")
+            return ReadNavMesh(name, words);
+        return Fail("unknown line " + kind);
+    }
+
+    // Once every line is read: references of script components find their objects, then the
+    // game's build checks run. error is "line: cause".
+    bool Finish(std::string& error)
+    {
+        if (!m_Scripts.ResolveReferences([this](const std::string& name, std::string& cause) { return FindOnly(name, cause); },
+                [this](const std::string& name) { return FindAsset(name); }, error))
+            return false;
+        for (const auto& [gameObject, line] : m_ObjectLines)
+        {
+            // The story's taps find tagged objects by casting rays, which only colliders stop.
+            if (gameObject->GetTag() >= TagManager::kFirstUserTag && gameObject->QueryComponentByType(&Collider::s_TypeRecord) == nullptr)
+            {
+                error = std::to_string(line) + ": " + gameObject->GetName() + " is tagged " + TagName(gameObject->GetTag()) + " but has no collider";
+                return false;
+            }
+        }
+        for (const auto& [component, line] : m_Components)
+        {
+            std::string cause = CheckComponent(*component);
+            if (!cause.empty())
+            {
+                error = std::to_string(line) + ": " + cause;
+                return false;
+            }
+        }
+        return true;
     }
 
 private:
@@ -141,7 +238,7 @@ private:
         while (words >> key)
         {
             float values[4];
-            bool read = ReadPlacement(key, words, *gameObject->QueryTransform());
+            bool read = ReadObjectKey(key, words, *gameObject);
             if (key == "background" && (read = ReadFloats(words, values, 4)))
                 camera->SetBackgroundColor(ColorRGBAf(values[0], values[1], values[2], values[3]));
             else if (key == "fov" && (read = ReadFloats(words, values, 1)))
@@ -170,7 +267,7 @@ private:
         while (words >> key)
         {
             float values[4];
-            bool read = ReadPlacement(key, words, *gameObject->QueryTransform());
+            bool read = ReadObjectKey(key, words, *gameObject);
             if (key == "color" && (read = ReadFloats(words, values, 4)))
                 light->SetColor(ColorRGBAf(values[0], values[1], values[2], values[3]));
             else if (key == "intensity" && (read = ReadFloats(words, values, 1)))
@@ -209,17 +306,404 @@ private:
         return ReadPlacementsAndActivate(*MakeGameObject(name), words);
     }
 
-    // The rest of the line holds placement keys only.
-    static bool ReadPlacementsAndActivate(GameObject& gameObject, std::istringstream& words)
+    // The rest of the line holds object keys only.
+    bool ReadPlacementsAndActivate(GameObject& gameObject, std::istringstream& words)
     {
         std::string key;
         while (words >> key)
         {
-            if (!ReadPlacement(key, words, *gameObject.QueryTransform()))
+            if (!ReadObjectKey(key, words, gameObject))
                 return false;
         }
         return Activate(gameObject);
     }
+
+    // The placement keys and the keys every object takes; false for any other key.
+    bool ReadObjectKey(const std::string& key, std::istringstream& words, GameObject& gameObject)
+    {
+        if (ReadPlacement(key, words, *gameObject.QueryTransform()))
+            return true;
+        std::string value;
+        if (key == "inactive")
+        {
+            m_Inactive.push_back(&gameObject);
+            return true;
+        }
+        if (key == "layer")
+        {
+            int32_t layer = -1;
+            if (!(words >> layer) || layer < 0 || layer > 31)
+                return Fail("a layer is 0 to 31");
+            gameObject.SetLayer(uint32_t(layer));
+            return true;
+        }
+        if (key == "tag" && (words >> std::quoted(value)))
+        {
+            const auto tag = m_References.tags.find(value);
+            if (tag == m_References.tags.end())
+                return Fail("unknown tag " + value);
+            gameObject.SetTag(uint16_t(tag->second));
+            return true;
+        }
+        if (key == "parent" && (words >> std::quoted(value)))
+        {
+            std::string cause;
+            GameObject* parent = FindOnly(value, cause);
+            if (parent == nullptr || parent == &gameObject)
+                return Fail(cause.empty() ? "an object is not its own parent" : cause);
+            Transform* child = gameObject.QueryTransform();
+            Transform* father = parent->QueryTransform();
+            father->m_Children.push_back(child);
+            child->m_Father = father;
+            return true;
+        }
+        return false;
+    }
+
+    // A line that adds to the object of the line before.
+    bool ReadAddition(const std::string& kind, std::istringstream& words)
+    {
+        if (m_Current == nullptr)
+            return Fail(kind + " before any object");
+        if (kind == "component")
+            return ReadComponent(*m_Current, words);
+        DescriptionWords rest = ReadWords(words);
+        if (kind == "box")
+            return ReadBox(*m_Current, rest);
+        if (kind == "sphere")
+            return ReadSphere(*m_Current, rest);
+        if (kind == "rigidbody")
+            return ReadRigidbody(*m_Current, rest);
+        if (kind == "agent")
+            return ReadAgent(*m_Current, rest);
+        if (kind == "canvas")
+            return ReadCanvas(*m_Current, rest);
+        if (kind == "canvasgroup")
+            return ReadCanvasGroup(*m_Current, rest);
+        if (kind == "animator")
+            return rest.AtEnd() ? AddComponent<Animator>(*m_Current) != nullptr : Fail("an animator line takes nothing");
+        return ReadAudioSource(*m_Current, rest);
+    }
+
+    // The walkable surface of the level: square tiles of one-unit quads over the top faces of the
+    // box colliders of the objects of the name, at the highest of them. The level's navigation
+    // settings refer to it.
+    bool ReadNavMesh(const std::string& groundName, std::istringstream& words)
+    {
+        std::string rest;
+        if (words >> rest)
+            return Fail("a navmesh line names the ground objects only");
+        float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY, top = -INFINITY;
+        const auto [first, last] = m_ByName.equal_range(groundName);
+        for (auto entry = first; entry != last; ++entry)
+        {
+            const BoxCollider* box = static_cast<const BoxCollider*>(entry->second->QueryComponentByType(&BoxCollider::s_TypeRecord));
+            const Transform* transform = entry->second->QueryTransform();
+            if (box == nullptr)
+                continue;
+            const Vector3f scale = transform->m_LocalScale;
+            const Vector3f center = transform->m_LocalPosition + Scale(box->GetCenter(), scale);
+            const Vector3f half = Scale(box->GetSize(), scale) * 0.5f;
+            minX = std::min(minX, center.x - half.x);
+            maxX = std::max(maxX, center.x + half.x);
+            minZ = std::min(minZ, center.z - half.z);
+            maxZ = std::max(maxZ, center.z + half.z);
+            top = std::max(top, center.y + half.y);
+        }
+        if (!(top > -INFINITY))
+            return Fail("no object named " + groundName + " has a box collider");
+        NavMeshDataSource source;
+        source.name = groundName;
+        source.settings.agentRadius = 0.4f;
+        source.settings.agentHeight = 1.8f;
+        source.settings.tileSize = int32_t(kNavTileQuads * 6);
+        for (int32_t y = int32_t(std::floor(minZ / kNavTileQuads)); y < int32_t(std::ceil(maxZ / kNavTileQuads)); ++y)
+        {
+            for (int32_t x = int32_t(std::floor(minX / kNavTileQuads)); x < int32_t(std::ceil(maxX / kNavTileQuads)); ++x)
+                source.tiles.push_back(MakeQuadGridTile(x, y, kNavTileQuads, 1.0f, top));
+        }
+        int64_t localID = 0;
+        const InstanceID id = m_Level.NextBinding(localID);
+        NavMeshData* data = CreateNavMeshData(source, id);
+        NavMeshSettings* settings = m_Level.Produce<NavMeshSettings>();
+        if (data == nullptr || settings == nullptr)
+            return Fail("cannot make the navigation mesh");
+        m_Level.Keep(data);
+        m_Level.List(localID, data);
+        settings->m_NavMeshData = PPtr<NavMeshData>(id);
+        return true;
+    }
+
+    static Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
+
+    // A game object whose transform is a rect transform, with its keys and the object keys.
+    bool ReadUIElement(const std::string& name, std::istringstream& words)
+    {
+        GameObject* gameObject = MakeGameObject(name, true);
+        UI::RectTransform* rect = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
+        std::string key;
+        while (words >> key)
+        {
+            float values[4];
+            bool read = ReadObjectKey(key, words, *gameObject);
+            if (key == "anchors" && (read = ReadFloats(words, values, 4)))
+            {
+                rect->SetAnchorMin(Vector2f(values[0], values[1]));
+                rect->SetAnchorMax(Vector2f(values[2], values[3]));
+            }
+            else if (key == "pivot" && (read = ReadFloats(words, values, 2)))
+                rect->SetPivot(Vector2f(values[0], values[1]));
+            else if (key == "size" && (read = ReadFloats(words, values, 2)))
+                rect->SetSizeDelta(Vector2f(values[0], values[1]));
+            else if (key == "at" && (read = ReadFloats(words, values, 2)))
+                rect->SetAnchoredPositionNoUpdate(Vector2f(values[0], values[1]));
+            if (!read)
+                return false;
+        }
+        return Activate(*gameObject);
+    }
+
+    bool ReadCanvas(GameObject& gameObject, DescriptionWords& words)
+    {
+        UI::Canvas* canvas = AddComponent<UI::Canvas>(gameObject);
+        std::string key;
+        float order = 0.0f;
+        while (canvas != nullptr && words.Read(key))
+        {
+            if (key == "overlay" || key == "world")
+                canvas->SetRenderMode(key == "overlay" ? UI::kRenderModeScreenSpaceOverlay : UI::kRenderModeWorldSpace);
+            else if (key == "order" && ReadKeyFloats(words, &order, 1))
+                canvas->SetSortingOrder(int32_t(order));
+            else
+                return Fail("a canvas takes overlay or world and order N");
+        }
+        return canvas != nullptr;
+    }
+
+    bool ReadCanvasGroup(GameObject& gameObject, DescriptionWords& words)
+    {
+        UI::CanvasGroup* group = AddComponent<UI::CanvasGroup>(gameObject);
+        std::string key;
+        float alpha = 1.0f;
+        while (group != nullptr && words.Read(key))
+        {
+            if (key == "alpha" && ReadKeyFloats(words, &alpha, 1))
+                group->SetAlpha(alpha);
+            else
+                return Fail("a canvas group takes alpha A");
+        }
+        return group != nullptr;
+    }
+
+    // "@font" is the built-in font of the default resources; a stand-in at its id lets references
+    // to it be stored before the default resources are made.
+    // "@NAME" is a material described earlier in the level.
+    Object* FindAsset(const std::string& name)
+    {
+        const auto material = m_Materials.find(name.substr(1));
+        if (material != m_Materials.end())
+            return material->second;
+        if (name != "@font")
+            return nullptr;
+        const InstanceID id = DefaultResourceID(BuiltinFontLocalID());
+        if (Object* live = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad))
+            return live;
+        Object* font = Object::Produce(&TextRendering::Font::s_TypeRecord, &TextRendering::Font::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault);
+        if (font != nullptr)
+        {
+            font->Reset();
+            m_Level.Keep(font);
+        }
+        return font;
+    }
+
+    // A title menu needs every object it refers to; an exit's code needs a destination.
+    static std::string CheckComponent(MonoBehaviour& component)
+    {
+        const std::string className = component.GetScriptClassName().c_str();
+        std::string empty;
+        if (className == "TitleMenu")
+        {
+            ScriptComponentWriter::ForEachEmptyReference(component, [&empty](const char* field) {
+                if (empty.empty())
+                    empty = field;
+            });
+            return empty.empty() ? std::string() : "TitleMenu." + empty + " is empty";
+        }
+        if (className != "SceneExitTrigger")
+            return std::string();
+        ScriptingObjectPtr instance = component.GetInstance();
+        ScriptingClassPtr klass = GetScriptingObjectClass(instance);
+        ScriptingFieldPtr field = FindScriptingField(klass, "exitCode");
+        int32_t code = 0;
+        if (field != nullptr)
+            std::memcpy(&code, reinterpret_cast<uint8_t*>(instance) + GetScriptingFieldOffset(field), sizeof(code));
+        ScriptingInvocation hasExit(klass, "HasExit");
+        hasExit.arguments.AddInt(code);
+        return hasExit.InvokeReturningBool() ? std::string() : "exit code " + std::to_string(code) + " leads to no scene";
+    }
+
+    std::string TagName(uint32_t tag) const
+    {
+        for (const auto& [name, id] : m_References.tags)
+        {
+            if (uint32_t(id) == tag)
+                return name;
+        }
+        return std::to_string(tag);
+    }
+
+    bool ReadComponent(GameObject& gameObject, std::istringstream& words)
+    {
+        std::string className;
+        if (!(words >> className))
+            return Fail("a component line names its class");
+        DescriptionWords rest = ReadWords(words);
+        MonoBehaviour* component = m_Scripts.AddComponent(gameObject, className, m_Error);
+        if (component == nullptr)
+            return false;
+        m_Components.emplace_back(component, m_LineNumber);
+        std::string field;
+        while (rest.Read(field))
+        {
+            if (!m_Scripts.SetField(*component, field, rest, m_LineNumber, m_Error))
+                return false;
+        }
+        return true;
+    }
+
+    // Reads count floats after the key; false when fewer follow.
+    static bool ReadKeyFloats(DescriptionWords& words, float* values, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            std::string word;
+            char* end = nullptr;
+            if (!words.Read(word))
+                return false;
+            values[i] = std::strtof(word.c_str(), &end);
+            if (*end != '\0' || word.empty())
+                return false;
+        }
+        return true;
+    }
+
+    bool ReadBox(GameObject& gameObject, DescriptionWords& words)
+    {
+        BoxCollider* box = AddComponent<BoxCollider>(gameObject);
+        std::string key;
+        float values[3];
+        while (box != nullptr && words.Read(key))
+        {
+            if (key == "trigger")
+                box->SetIsTrigger(true);
+            else if (key == "center" && ReadKeyFloats(words, values, 3))
+                box->SetCenter(Vector3f(values[0], values[1], values[2]));
+            else if (key == "size" && ReadKeyFloats(words, values, 3))
+                box->SetSize(Vector3f(values[0], values[1], values[2]));
+            else
+                return Fail("a box takes center X Y Z, size X Y Z and trigger");
+        }
+        return box != nullptr;
+    }
+
+    bool ReadSphere(GameObject& gameObject, DescriptionWords& words)
+    {
+        SphereCollider* sphere = AddComponent<SphereCollider>(gameObject);
+        std::string key;
+        float values[3];
+        while (sphere != nullptr && words.Read(key))
+        {
+            if (key == "trigger")
+                sphere->SetIsTrigger(true);
+            else if (key == "center" && ReadKeyFloats(words, values, 3))
+                sphere->SetCenter(Vector3f(values[0], values[1], values[2]));
+            else if (key == "radius" && ReadKeyFloats(words, values, 1))
+                sphere->SetRadius(values[0]);
+            else
+                return Fail("a sphere takes center X Y Z, radius R and trigger");
+        }
+        return sphere != nullptr;
+    }
+
+    bool ReadRigidbody(GameObject& gameObject, DescriptionWords& words)
+    {
+        Rigidbody* body = AddComponent<Rigidbody>(gameObject);
+        std::string key;
+        float mass = 0.0f;
+        while (body != nullptr && words.Read(key))
+        {
+            if (key == "kinematic")
+                body->SetIsKinematic(true);
+            else if (key == "nogravity")
+                body->SetUseGravity(false);
+            else if (key == "mass" && ReadKeyFloats(words, &mass, 1))
+                body->SetMass(mass);
+            else
+                return Fail("a rigid body takes mass M, kinematic and nogravity");
+        }
+        return body != nullptr;
+    }
+
+    bool ReadAgent(GameObject& gameObject, DescriptionWords& words)
+    {
+        NavMeshAgent* agent = AddComponent<NavMeshAgent>(gameObject);
+        if (agent == nullptr)
+            return false;
+        agent->m_Radius = 0.4f;
+        agent->m_Height = 1.8f;
+        std::string key;
+        while (words.Read(key))
+        {
+            float* value = key == "radius" ? &agent->m_Radius : key == "height" ? &agent->m_Height : key == "speed" ? &agent->m_Speed : nullptr;
+            if (value == nullptr || !ReadKeyFloats(words, value, 1))
+                return Fail("an agent takes radius R, height H and speed S");
+        }
+        return true;
+    }
+
+    bool ReadAudioSource(GameObject& gameObject, DescriptionWords& words)
+    {
+        AudioSource* source = AddComponent<AudioSource>(gameObject);
+        if (source != nullptr)
+            source->SetPlayOnAwake(false);
+        std::string key;
+        float volume = 1.0f;
+        while (source != nullptr && words.Read(key))
+        {
+            if (key == "loop")
+                source->SetLoop(true);
+            else if (key == "awake")
+                source->SetPlayOnAwake(true);
+            else if (key == "volume" && ReadKeyFloats(words, &volume, 1))
+                source->SetVolume(volume);
+            else
+                return Fail("an audio source takes loop, awake and volume V");
+        }
+        return source != nullptr;
+    }
+
+    // The one object of the name read so far; null with cause set when there is none or several.
+    GameObject* FindOnly(const std::string& name, std::string& cause) const
+    {
+        const auto [first, last] = m_ByName.equal_range(name);
+        if (first == last)
+            cause = "no object is named " + name;
+        else if (std::next(first) != last)
+            cause = "several objects are named " + name;
+        return first != last && std::next(first) == last ? first->second : nullptr;
+    }
+
+    bool Fail(const std::string& cause)
+    {
+        m_Error = cause;
+        return false;
+    }
+
+public:
+    int32_t m_LineNumber = 0;
+
+private:
 
     bool ReadSprite(const std::string& name, std::istringstream& words)
     {
@@ -245,7 +729,7 @@ private:
         {
             float values[4];
             std::string mode;
-            bool read = ReadPlacement(key, words, *gameObject->QueryTransform());
+            bool read = ReadObjectKey(key, words, *gameObject);
             if (key == "color" && (read = ReadFloats(words, values, 4)))
                 renderer->m_Color = ColorRGBAf(values[0], values[1], values[2], values[3]);
             else if (key == "size" && (read = ReadFloats(words, values, 2)))
@@ -289,13 +773,16 @@ private:
         return GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_References.defaultResourcesPath, localID);
     }
 
-    // A root game object with its transform at the origin.
-    GameObject* MakeGameObject(const std::string& name)
+    // A root game object with its transform, or rect transform, at the origin.
+    GameObject* MakeGameObject(const std::string& name, bool rect = false)
     {
         GameObject* gameObject = m_Level.Produce<GameObject>();
-        Transform* transform = m_Level.Produce<Transform>();
+        Transform* transform = rect ? m_Level.Produce<UI::RectTransform>() : m_Level.Produce<Transform>();
         gameObject->SetName(name.c_str());
         gameObject->AddComponentPairNoAwake(transform);
+        m_ByName.emplace(name, gameObject);
+        m_ObjectLines.emplace_back(gameObject, m_LineNumber);
+        m_Current = gameObject;
         transform->m_LocalPosition = Vector3f(0, 0, 0);
         transform->m_LocalRotation = Quaternionf(0, 0, 0, 1);
         transform->m_LocalScale = Vector3f(1, 1, 1);
@@ -311,15 +798,25 @@ private:
         return component;
     }
 
-    // Stored objects are never active in the builder; this sets the flag they are stored with.
-    static bool Activate(GameObject& gameObject)
+    // Stored objects are never active in the builder; this sets the flag they are stored with,
+    // unless the line said inactive.
+    bool Activate(GameObject& gameObject)
     {
+        if (std::find(m_Inactive.begin(), m_Inactive.end(), &gameObject) != m_Inactive.end())
+            return true;
         gameObject.Activate();
         return gameObject.IsSelfActive();
     }
 
     const SceneTextReferences& m_References;
     StoredFile m_Level;
+    ScriptComponentWriter m_Scripts;
+    std::string m_Error;
+    std::multimap<std::string, GameObject*> m_ByName;
+    GameObject* m_Current = nullptr;  // the object the lines that add components add to
+    std::vector<GameObject*> m_Inactive;
+    std::vector<std::pair<GameObject*, int32_t>> m_ObjectLines;     // each object and the line that made it
+    std::vector<std::pair<MonoBehaviour*, int32_t>> m_Components;   // each script component and its line
     std::map<std::string, Material*> m_Materials;
     Sprite* m_WhiteSprite = nullptr;
 };
@@ -351,11 +848,52 @@ bool ReadSceneText(const std::string& path, const SceneTextReferences& reference
         std::string kind;
         if (!(words >> kind) || kind[0] == '#')
             continue;
+        reader.m_LineNumber = lineNumber;
         if (!reader.ReadLine(kind, words))
         {
-            error = path + ":" + std::to_string(lineNumber) + ": cannot read \"" + line + "\"";
+            const std::string& cause = reader.GetError();
+            error = path + ":" + std::to_string(lineNumber) + ": " + (cause.empty() ? "cannot read \"" + line + "\"" : cause);
             return false;
         }
     }
+    std::string unresolved;
+    if (!reader.Finish(unresolved))
+    {
+        error = path + ":" + unresolved;
+        return false;
+    }
     return true;
+}
+
+void AddSceneTextTags(const std::string& literalTablePath, SceneTextReferences& references, std::vector<std::string>& userTags)
+{
+    static const std::pair<const char*, int32_t> kBuiltinTags[] = { { "Untagged", 0 }, { "Respawn", 1 }, { "Finish", 2 }, { "EditorOnly", 3 },
+        { "MainCamera", 5 }, { "Player", 6 }, { "GameController", 7 } };
+    for (const auto& [name, id] : kBuiltinTags)
+        references.tags[name] = id;
+    std::vector<GameLiteralEntry> entries;
+    if (!ReadGameLiteralTable(literalTablePath, entries))
+        return;
+    for (const GameLiteralEntry& entry : entries)
+    {
+        if (entry.name.rfind("Tag", 0) != 0)
+            continue;
+        references.tags[entry.name] = TagManager::kFirstUserTag + int32_t(userTags.size());
+        userTags.push_back(entry.text);
+    }
+}
+
+void DestroySceneTextObjects(std::vector<Object*>& made)
+{
+    for (Object* object : made)
+    {
+        if (object->IsDerivedFrom(&Transform::s_TypeRecord))
+        {
+            static_cast<Transform*>(object)->m_Children.clear();
+            static_cast<Transform*>(object)->m_Father = nullptr;
+        }
+    }
+    for (auto object = made.rbegin(); object != made.rend(); ++object)
+        Object::DestroySingleObject(*object);
+    made.clear();
 }

@@ -16,29 +16,57 @@ struct ColorRGBAf;
 // resources). Shaders and meshes are named as the default resources hold them. Besides the lines
 // the sample describes,
 //   sprite NAME MATERIAL [KEY VALUES]...        color R G B A, mode simple|sliced|tiled, size W H
-// draws a white sprite of one unit with a quarter-unit border, kept in the level.
+// draws a white sprite of one unit with a quarter-unit border, kept in the level. Every object
+// line also takes
+//   parent NAME          under an object named earlier
+//   inactive             stored inactive
+//   tag NAME             a tag literal of the game (TagTappableA) or a built-in tag (MainCamera)
+//   layer N              0 to 31
+// and these lines add to the object of the line before them:
+//   box [center X Y Z] [size X Y Z] [trigger]
+//   sphere [center X Y Z] [radius R] [trigger]
+//   rigidbody [mass M] [kinematic] [nogravity]
+//   agent [radius R] [height H] [speed S]     a navigation agent, 0.4 by 1.8 unless told
+//   audio [loop] [volume V] [awake]           an audio source
+//   component CLASS [FIELD VALUE]...          a script component (see ScriptComponentWriter.h)
+//   animator                                  an animator, to which story code sends its parameters
+//   canvas overlay|world [order N]
+//   canvasgroup [alpha A]
+// The level's navigation mesh covers the top faces of the box colliders of the objects of a name:
+//   navmesh NAME
+// A UI element is a game object with a rect transform:
+//   ui NAME [anchors MINX MINY MAXX MAXY] [pivot X Y] [size W H] [at X Y] [object keys]...
 struct SceneTextReferences
 {
     std::map<std::string, int64_t> shaders;  // shader name to its local id in the default resources
     const char* defaultResourcesPath = nullptr;  // the path the default resources are bound to
+    std::map<std::string, int32_t> tags;     // tag literal or built-in tag name to its tag id
 };
+
+// Built-in tags by name and the game's tag literals (entries named "Tag...", in table order) at
+// ids from 20000; userTags receives the literals' texts in id order, as the tag manager keeps them.
+void AddSceneTextTags(const std::string& literalTablePath, SceneTextReferences& references, std::vector<std::string>& userTags);
 
 struct SceneTextFile
 {
     std::string levelPath;    // the path the objects are bound to: the one the level is written to
-    int64_t firstID = 1000;   // local ids are handed out from this on
+    int64_t firstID = 1000;   // local ids are handed out from this on; script components' scripts take those below
 };
 
 struct SceneTextObjects
 {
     std::vector<DataFolderObject> level;
-    std::vector<Object*> made;  // the caller destroys them once the file is written, last made first
+    std::vector<Object*> made;  // destroyed with DestroySceneTextObjects once the file is written
 };
+
+// Unlinks the parents and children among the objects, then destroys them, last made first.
+void DestroySceneTextObjects(std::vector<Object*>& made);
 
 // Sets a material's colour and saves it with the material: the shaders the builder refers to are
 // only references, so they declare no property the material would otherwise save the value under.
 void SetStoredColor(Material& material, const char* name, const ColorRGBAf& value);
 
-// False, with error set to the file and line, on a line it cannot read or a name it cannot
-// resolve (an unknown shader, mesh or material).
+// False, with error set to "file:line: cause", on a line it cannot read or a name it cannot
+// resolve: an unknown line, shader, mesh, material, tag, class, field or object, a value of the
+// wrong kind, or a reference to a name that several objects carry.
 bool ReadSceneText(const std::string& path, const SceneTextReferences& references, const SceneTextFile& file, SceneTextObjects& objects, std::string& error);

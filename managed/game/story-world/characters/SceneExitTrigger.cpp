@@ -99,6 +99,11 @@ void SceneExitTrigger::DrawGizmos()
     Gizmos::DrawWireSphere(get_transform()->get_position(), radius);
 }
 
+bool SceneExitTrigger::HasExit(int32_t code)
+{
+    return FindExit(code) != nullptr;
+}
+
 System::Collections::IEnumerator* SceneExitTrigger::Routine1()
 {
     return CountAndLoad(FindExit(exitCode));
@@ -118,4 +123,5 @@ ORVANE_CLASS(SceneExitTrigger, "", "SceneExitTrigger", Game::kGameImage, VorelEn
     ORVANE_METHOD("Update", &SceneExitTrigger::Tick, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnDrawGizmos", &SceneExitTrigger::DrawGizmos, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Routine1", &SceneExitTrigger::Routine1, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("HasExit", &SceneExitTrigger::HasExit, kOrvaneStatic, kOrvaneNotVirtual);
 }

@@ -21,4 +21,7 @@ struct SceneExitTrigger : VorelEngine::MonoBehaviour
     void Tick();
     void DrawGizmos();
     System::Collections::IEnumerator* Routine1();
+
+    // Whether the code has a row in the exit table; the data builder refuses exits without one.
+    static bool HasExit(int32_t code);
 };

@@ -1,0 +1,162 @@
+// The hub scene of the game, as the data builder writes it from Content/, loaded from its Data
+// folder as the player's first scene and stepped to the end of its first frame (awake, the
+// components' set-ups and one update), beside reading the same level and shared-assets bytes from
+// disk. The load must end within the next frame and well inside 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/ManagedBenchmarkSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/ScopedCurrentDirectory.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Tools/DataBuilder/BuiltinContentWriter.h"
+#include "Tools/DataBuilder/DataFolderWriter.h"
+#include "managed/game/testing/GameFrameClock.h"
+
+namespace
+{
+const double kLimitMilliseconds = 50.0;
+
+struct LoadFixture
+{
+    TemporaryFolder folder;
+    ScopedCurrentDirectory directory { folder.Path() };  // the player names scene files relative to its Data folder
+    DataFolderWriter writer { folder.Path() };
+    BuildSettings* build = nullptr;
+    Object* previousBuild = nullptr;
+    GameFrameClock* clock = nullptr;
+};
+
+LoadFixture* s_Fixture = nullptr;
+
+template<class T>
+T* Produce()
+{
+    return static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+// Scene 0 is the hub, with the default resources its objects refer to.
+bool WriteHub(LoadFixture& fixture)
+{
+    BuiltinContent builtin;
+    std::string error;
+    std::vector<DataFolderObject> level;
+    std::vector<Object*> made;
+    const bool read = builtin.Make(VOREL_CONTENT_FOLDER, error)
+        && AddSceneText(fixture.writer, 0, VOREL_CONTENT_FOLDER "/Scenes/Stage03.txt", builtin, level, made, error);
+    const bool written = read && fixture.writer.WriteLevel(0, level) && fixture.writer.WriteDefaultResources(builtin.GetObjects());
+    DestroySceneTextObjects(made);
+    PreloadData* preload = Produce<PreloadData>();
+    const bool shared = fixture.writer.WriteSharedAssets(0, { { 1, preload } });
+    Object::DestroySingleObject(preload);
+    if (!error.empty())
+        std::fprintf(stderr, "GameSceneLoad: %s\n", error.c_str());
+    GetPersistentManager().SetPathRemap(kBuiltinResourcesBindingPath, fixture.writer.PathOf(DataFolderWriter::kDefaultResourcesName).c_str());
+    return written && shared;
+}
+
+void Start()
+{
+    RegisterAllInternalCalls();
+    s_Fixture = new LoadFixture();
+    LoadGameLiterals(s_Fixture->folder.Path());
+    s_Fixture->previousBuild = GetManagerFromContext(kBuildSettingsSlot);
+    s_Fixture->build = Produce<BuildSettings>();
+    s_Fixture->build->scenes.push_back(core::string("Assets/Scenes/Stage03.scene"));
+    s_Fixture->build->AwakeFromLoad(0);
+    SetManagerInContext(kBuildSettingsSlot, s_Fixture->build);
+    s_Fixture->clock = new GameFrameClock();
+    if (!WriteHub(*s_Fixture))
+        std::fprintf(stderr, "GameSceneLoad: the hub could not be written\n");
+}
+
+void Stop()
+{
+    UnloadOldScenes();
+    delete s_Fixture->clock;
+    SetManagerInContext(kBuildSettingsSlot, s_Fixture->previousBuild);
+    Object::DestroySingleObject(s_Fixture->build);
+    delete s_Fixture;
+    s_Fixture = nullptr;
+}
+
+std::vector<char> ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The floor under any load: the bytes of the level and its shared assets.
+void ReadHubBytes(benchmark::State& state)
+{
+    const std::string level = s_Fixture->writer.PathOf(DataFolderWriter::LevelName(0));
+    const std::string shared = s_Fixture->writer.PathOf(DataFolderWriter::SharedAssetsName(0));
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        const std::vector<char> levelBytes = ReadWholeFile(level);
+        const std::vector<char> sharedBytes = ReadWholeFile(shared);
+        bytes = levelBytes.size() + sharedBytes.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
+// The player's first-scene load, finished as the next frame finishes it, then the first frame.
+void LoadHubToFirstFrame(benchmark::State& state)
+{
+    size_t objects = 0;
+    for (auto _ : state)
+    {
+        if (LoadSceneOperation* operation = PlayerLoadFirstScene(true))
+            operation->Release();
+        while (GetPreloadManager().HasPendingOperations())
+            GetPreloadManager().UpdatePreloading();
+        s_Fixture->clock->Frame();
+        state.PauseTiming();
+        dynamic_array<Object*> loaded(kMemTempAlloc);
+        Object::FindAllDerivedObjects(&GameObject::s_TypeRecord, loaded, false);
+        objects = loaded.size();
+        UnloadOldScenes();
+        for (const std::string& name : { DataFolderWriter::LevelName(0), DataFolderWriter::SharedAssetsName(0) })
+            GetPersistentManager().UnloadStream(s_Fixture->writer.PathOf(name).c_str(), true);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = double(objects);
+}
+
+void PrintLimits(const MedianCollector& times)
+{
+    const double read = times.Median("ReadHubBytes") / 1e6;
+    const double load = times.Median("LoadHubToFirstFrame") / 1e6;
+    std::printf("hub bytes read: %.3f ms; hub load and first frame: %.2f ms (limit %.0f ms): %s\n", read, load, kLimitMilliseconds,
+        load <= kLimitMilliseconds ? "within" : "over");
+}
+}
+
+BENCHMARK(ReadHubBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadHubToFirstFrame)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    BenchmarkProgram program;
+    program.defaultRepetitions = 3;
+    program.afterStart = Start;
+    program.beforeStop = Stop;
+    program.limits = PrintLimits;
+    return RunManagedBenchmarks(argc, argv, program, { "Assembly-CSharp-firstpass.dll", "VorelEngine.UI.dll" });
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "Runtime/Testing/TemporaryFolder.h"
+
+// The data builder as the build runs it: the game's content with a scene description of the
+// test's own, written into a Data folder that appears only when the whole build succeeds.
+namespace
+{
+const char* const kGame =
+    "builtinfont /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
+    "assembly VorelEngine.dll 0\n"
+    "assembly VorelEngine.CoreModule.dll 2\n"
+    "assembly VorelEngine.IMGUIModule.dll 2\n"
+    "assembly VorelEngine.TextRenderingModule.dll 2\n"
+    "assembly Assembly-CSharp.dll 0\n"
+    "scene Assets/Scenes/First.scene\n"
+    "objects Scenes/First.txt\n"
+    "scene Assets/Scenes/Second.scene\n"
+    "objects Scenes/Second.txt\n";
+
+class DataBuilderRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_Folder.Path().empty());
+        std::filesystem::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), std::filesystem::copy_options::recursive);
+        m_Folder.WriteFile("Content/SampleGame.txt", kGame);
+        m_Folder.WriteFile("Content/Scenes/First.txt", "empty First\n");
+    }
+
+    // The builder's exit code; output receives what it printed.
+    int Build(std::string& output)
+    {
+        const std::string log = m_Folder.Child("build.log");
+        const std::string command = std::string("'") + VOREL_DATABUILDER_PATH + "' '" + m_Folder.Child("Content") + "' '" + m_Folder.Child("Data") +
+            "' > '" + log + "' 2>&1";
+        const int status = std::system(command.c_str());
+        output = m_Folder.ReadFile("build.log");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool Exists(const char* name) const { return std::filesystem::exists(m_Folder.Child(name)); }
+
+    TemporaryFolder m_Folder;
+};
+}
+
+// A refused description of the second scene fails the build naming its file and line, and leaves
+// neither a Data folder nor the half-written one, although the first scene was already written.
+TEST_F(DataBuilderRun, RefusedDescriptionLeavesNoDataFolder)
+{
+    m_Folder.WriteFile("Content/Scenes/Second.txt", "empty A\nempty B\nglow 1\n");
+    std::string output;
+    EXPECT_EQ(Build(output), 1);
+    EXPECT_NE(output.find(m_Folder.Child("Content/Scenes/Second.txt") + ":3: unknown line glow"), std::string::npos) << output;
+    EXPECT_FALSE(Exists("Data"));
+    EXPECT_FALSE(Exists("Data.partial"));
+}
+
+// The game's own content builds: the title first, then the hub.
+TEST(DataBuilderContent, GameContentBuilds)
+{
+    TemporaryFolder folder;
+    const std::string log = folder.Child("build.log");
+    const std::string command = std::string("'") + VOREL_DATABUILDER_PATH + "' '" + VOREL_CONTENT_FOLDER + "' '" + folder.Child("Data") + "' > '" + log + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << folder.ReadFile("build.log");
+    for (const char* file : { "Data/level0", "Data/level1", "Data/sharedassets1.assets", "Data/Metadata/global-metadata.dat" })
+        EXPECT_TRUE(std::filesystem::exists(folder.Child(file))) << file;
+    EXPECT_FALSE(std::filesystem::exists(folder.Child("Data/level2")));
+}
+
+// A good build replaces what an earlier one left, stale files included.
+TEST_F(DataBuilderRun, GoodBuildReplacesTheOldDataFolder)
+{
+    m_Folder.WriteFile("Content/Scenes/Second.txt", "empty Second\n");
+    m_Folder.WriteFile("Data/level7", "stale");
+    std::string output;
+    ASSERT_EQ(Build(output), 0) << output;
+    for (const char* file : { "Data/boot.config", "Data/globalgamemanagers", "Data/level0", "Data/level1", "Data/sharedassets1.assets" })
+        EXPECT_TRUE(Exists(file)) << file;
+    EXPECT_FALSE(Exists("Data/level7"));
+    EXPECT_FALSE(Exists("Data.partial"));
+    EXPECT_FALSE(Exists("Data.old"));
+}

@@ -1,0 +1,365 @@
+#include "Tools/DataBuilder/SceneTextWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Modules/AI/NavMeshAgent.h"
+#include "Modules/AI/NavMeshData.h"
+#include "Modules/AI/NavMeshSettings.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/ScopedCurrentDirectory.h"
+#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Tools/DataBuilder/BuiltinContentWriter.h"
+#include "managed/game/story-world/characters/SceneExitTrigger.h"
+#include "managed/game/testing/GameFrameClock.h"
+#include "managed/ui-package/layout/CanvasScaler.h"
+#include "managed/ui-package/text/Text.h"
+#include "managed/ui-package/text/UiFontData.h"
+#include "managed/game/story-world/movers/Followers.h"
+
+// Scene descriptions of one or two objects, written as the data builder writes a level and read
+// back by the player's scene loading, managed fields through the managed transfer.
+namespace
+{
+template<class T>
+T* Produce()
+{
+    return static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+class SceneTextLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartManagedTestRuntime();
+        // The components' messages reach the engine as in the player.
+        RegisterAllInternalCalls();
+        m_PreviousBuild = GetManagerFromContext(kBuildSettingsSlot);
+        m_Build = Produce<BuildSettings>();
+        m_Build->scenes.push_back(core::string("Assets/Scene.scene"));
+        m_Build->AwakeFromLoad(0);
+        SetManagerInContext(kBuildSettingsSlot, m_Build);
+        m_Folder.WriteFile("Content/Shaders/Program.glsl", "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
+        m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", "shader 17 Hidden/InternalErrorShader\npass - Program.glsl\n");
+        std::filesystem::copy_file(VOREL_CONTENT_FOLDER "/GameLiterals.txt", m_Folder.Child("Content/GameLiterals.txt"));
+        // Script components set themselves up with the game's texts as they load.
+        ASSERT_TRUE(LoadGameLiterals(m_Folder.Path()));
+    }
+
+    void TearDown() override
+    {
+        UnloadOldScenes();
+        for (const std::string& name : { DataFolderWriter::LevelName(0), DataFolderWriter::SharedAssetsName(0) })
+            GetPersistentManager().UnloadStream(m_Writer.PathOf(name).c_str(), true);
+        SetManagerInContext(kBuildSettingsSlot, m_PreviousBuild);
+        Object::DestroySingleObject(m_Build);
+    }
+
+    // Writes scene 0 from the description; false, with error set, when the builder refuses it.
+    bool Write(const std::string& description, std::string& error)
+    {
+        const std::string path = m_Folder.WriteFile("Content/Scene.txt", description);
+        BuiltinContent builtin;
+        if (!builtin.Make(m_Folder.Child("Content"), error))
+            return false;
+        m_UserTags = builtin.GetUserTags();
+        std::vector<DataFolderObject> level;
+        std::vector<Object*> made;
+        const bool read = AddSceneText(m_Writer, 0, path, builtin, level, made, error);
+        const bool written = read && m_Writer.WriteLevel(0, level);
+        DestroySceneTextObjects(made);
+        PreloadData* preload = Produce<PreloadData>();
+        const bool shared = m_Writer.WriteSharedAssets(0, { { 1, preload } });
+        Object::DestroySingleObject(preload);
+        return written && shared;
+    }
+
+    // Writes and loads scene 0 as the player's first scene.
+    void Load(const std::string& description)
+    {
+        std::string error;
+        ASSERT_TRUE(Write(description, error)) << error;
+        if (LoadSceneOperation* operation = PlayerLoadFirstScene(true))
+            operation->Release();
+        ASSERT_TRUE(WaitUntil([] {
+            GetPreloadManager().UpdatePreloading();
+            return !GetPreloadManager().HasPendingOperations();
+        }));
+    }
+
+    // The one loaded game object of the name; null when there is none or several.
+    static GameObject* Find(const char* name)
+    {
+        dynamic_array<Object*> found(kMemTempAlloc);
+        Object::FindAllDerivedObjects(&GameObject::s_TypeRecord, found, false);
+        GameObject* only = nullptr;
+        for (Object* object : found)
+        {
+            if (std::string(object->GetName()) != name)
+                continue;
+            if (only != nullptr)
+                return nullptr;
+            only = static_cast<GameObject*>(object);
+        }
+        return only;
+    }
+
+    // The object's component of the native class; null without one.
+    template<class T>
+    static T* Get(GameObject* gameObject)
+    {
+        return static_cast<T*>(gameObject->QueryComponentByType(&T::s_TypeRecord));
+    }
+
+    // The managed instance of the object's script component of the class; null without one.
+    template<class T>
+    static T* Script(GameObject* gameObject, const char* className)
+    {
+        for (uint32_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Component& component = gameObject->GetComponentAtIndex(i);
+            if (component.IsDerivedFrom(&MonoBehaviour::s_TypeRecord) && static_cast<MonoBehaviour&>(component).GetScriptClassName() == className)
+                return reinterpret_cast<T*>(static_cast<MonoBehaviour&>(component).GetInstance());
+        }
+        return nullptr;
+    }
+
+    static Object* Target(void* wrapper)
+    {
+        return Object::IDToPointer(GetInstanceIDFromScriptingWrapper(static_cast<ScriptingObjectPtr>(wrapper)));
+    }
+
+    ScopedFixtureMonoManager m_Scripting { { "Assembly-CSharp-firstpass.dll", "VorelEngine.UI.dll" } };
+    TemporaryFolder m_Folder;
+    ScopedCurrentDirectory m_Directory { m_Folder.Path() };
+    DataFolderWriter m_Writer { m_Folder.Path() };
+    BuildSettings* m_Build = nullptr;
+    Object* m_PreviousBuild = nullptr;
+    std::vector<std::string> m_UserTags;
+};
+}
+
+// Tags are the game's tag literals at 20000 + their position, or built-in; a child keeps its
+// parent and its own inactive flag; layers are as written.
+TEST_F(SceneTextLoad, ParentInactiveTagAndLayerLoad)
+{
+    Load("empty Root tag TagTappableA layer 5\n"
+         "box\n"
+         "empty Child parent Root inactive tag MainCamera layer 2 position 0 1 0\n"
+         "empty Last tag TagTappableE\n"
+         "sphere\n");
+    GameObject* root = Find("Root");
+    GameObject* child = Find("Child");
+    GameObject* last = Find("Last");
+    ASSERT_TRUE(root != nullptr && child != nullptr && last != nullptr);
+    EXPECT_EQ(child->QueryTransform()->GetParent(), root->QueryTransform());
+    EXPECT_TRUE(root->IsSelfActive());
+    EXPECT_FALSE(child->IsSelfActive());
+    EXPECT_EQ(root->GetTag(), TagManager::kFirstUserTag);
+    EXPECT_EQ(child->GetTag(), 5u);
+    ASSERT_EQ(m_UserTags.size(), 37u);
+    EXPECT_EQ(last->GetTag(), TagManager::kFirstUserTag + 36u);
+    EXPECT_EQ(m_UserTags.front(), "TappableA");
+    EXPECT_EQ(m_UserTags.back(), "TappableE");
+    EXPECT_EQ(root->GetLayer(), 5u);
+    EXPECT_EQ(child->GetLayer(), 2u);
+}
+
+// Each physics, navigation and audio line adds its component with what the line sets; an agent
+// is 0.4 by 1.8 unless told otherwise.
+TEST_F(SceneTextLoad, CollidersBodiesAgentsAndSourcesLoadWithTheirSettings)
+{
+    Load("empty Crate\n"
+         "box center 0 0.5 0 size 2 1 3 trigger\n"
+         "rigidbody mass 4 kinematic nogravity\n"
+         "empty Ball\n"
+         "sphere radius 0.25\n"
+         "agent speed 2\n"
+         "audio loop volume 0.5\n");
+    GameObject* crate = Find("Crate");
+    GameObject* ball = Find("Ball");
+    ASSERT_TRUE(crate != nullptr && ball != nullptr);
+    const BoxCollider* box = Get<BoxCollider>(crate);
+    const Rigidbody* body = Get<Rigidbody>(crate);
+    ASSERT_TRUE(box != nullptr && body != nullptr);
+    EXPECT_EQ(box->GetCenter(), Vector3f(0, 0.5f, 0));
+    EXPECT_EQ(box->GetSize(), Vector3f(2, 1, 3));
+    EXPECT_TRUE(box->GetIsTrigger());
+    EXPECT_EQ(body->GetMass(), 4.0f);
+    EXPECT_TRUE(body->IsKinematic());
+    EXPECT_FALSE(body->GetUseGravity());
+
+    const SphereCollider* sphere = Get<SphereCollider>(ball);
+    const NavMeshAgent* agent = Get<NavMeshAgent>(ball);
+    const AudioSource* source = Get<AudioSource>(ball);
+    ASSERT_TRUE(sphere != nullptr && agent != nullptr && source != nullptr);
+    EXPECT_EQ(sphere->GetRadius(), 0.25f);
+    EXPECT_FALSE(sphere->GetIsTrigger());
+    EXPECT_EQ(agent->m_Radius, 0.4f);
+    EXPECT_EQ(agent->m_Height, 1.8f);
+    EXPECT_EQ(agent->m_Speed, 2.0f);
+    EXPECT_TRUE(source->GetLoop());
+    EXPECT_FALSE(source->GetPlayOnAwake());
+}
+
+// Numbers, bools, texts, vectors and references to objects and to components (a transform here)
+// are read back from the managed fields; a reference may name an object described later.
+TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
+{
+    Load("empty Rig\n"
+         "component OffsetFollower target Player speed 2.5 placePlayerAtStart true offset 0 3.5 -6\n"
+         "component RangeFollower target Player caption \"the red lantern\"\n"
+         "component SceneExitTrigger exitCode 91 radius 2 extraCue 1 blinkerObject Player rotatorObject none\n"
+         "empty Player position 1 2 3\n");
+    GameObject* rig = Find("Rig");
+    GameObject* player = Find("Player");
+    ASSERT_TRUE(rig != nullptr && player != nullptr);
+    OffsetFollower* follower = Script<OffsetFollower>(rig, "OffsetFollower");
+    RangeFollower* ranger = Script<RangeFollower>(rig, "RangeFollower");
+    SceneExitTrigger* exit = Script<SceneExitTrigger>(rig, "SceneExitTrigger");
+    ASSERT_TRUE(follower != nullptr && ranger != nullptr && exit != nullptr);
+    EXPECT_EQ(Target(follower->target), player->QueryTransform());
+    EXPECT_EQ(follower->speed, 2.5f);
+    EXPECT_TRUE(follower->placePlayerAtStart);
+    EXPECT_EQ(follower->offset.x, 0.0f);
+    EXPECT_EQ(follower->offset.y, 3.5f);
+    EXPECT_EQ(follower->offset.z, -6.0f);
+    ASSERT_NE(ranger->caption, nullptr);
+    EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(ranger->caption)), "the red lantern");
+    EXPECT_EQ(Target(ranger->target), player);
+    EXPECT_EQ(exit->exitCode, 91);
+    EXPECT_EQ(exit->radius, 2.0f);
+    EXPECT_TRUE(exit->extraCue);
+    EXPECT_FALSE(exit->armed);
+    EXPECT_EQ(Target(exit->blinkerObject), player);
+    EXPECT_EQ(exit->rotatorObject, nullptr);
+}
+
+// The navigation mesh covers the grounds' top faces with tiles of eight units, and the level's
+// navigation settings load referring to it.
+TEST_F(SceneTextLoad, NavigationMeshCoversTheGroundsTopFaces)
+{
+    Load("empty Ground position 0 -0.5 0 scale 16 1 8\n"
+         "box\n"
+         "empty Ground position 12 0 0\n"
+         "box size 8 2 8\n"
+         "navmesh Ground\n");
+    const NavMeshSettings* settings = nullptr;
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&NavMeshSettings::s_TypeRecord, found, false);
+    ASSERT_EQ(found.size(), 1u);
+    settings = static_cast<const NavMeshSettings*>(found[0]);
+    const NavMeshData* data = settings->m_NavMeshData;
+    ASSERT_NE(data, nullptr);
+    // x from -8 to 16 and z from -4 to 4: three tiles by two, at the top height 1.
+    EXPECT_EQ(data->m_NavMeshTiles.size(), 6u);
+    EXPECT_FLOAT_EQ(data->m_SourceBounds.m_Center.y, 1.0f);
+}
+
+// A UI element is a rect transform with what its line sets; its canvas, group, scaler and text
+// load with their settings, and the text gets the canvas renderer it draws through.
+TEST_F(SceneTextLoad, UIElementsLoadOnTheirCanvas)
+{
+    Load("ui TitleCanvas\n"
+         "canvas overlay order 2\n"
+         "canvasgroup alpha 0\n"
+         "component CanvasScaler m_ScalingMode 1 m_DesignResolution 750 1334 m_WidthHeightBlend 0.5\n"
+         "ui StatusText parent TitleCanvas anchors 0 0 1 0.2 pivot 0.5 0 size -40 0 at 0 20\n"
+         "component Text m_Content \"Tap the lantern\" m_FontSettings.m_PointSize 24 m_FontSettings.m_Face @font\n");
+    GameObject* canvasObject = Find("TitleCanvas");
+    GameObject* status = Find("StatusText");
+    ASSERT_TRUE(canvasObject != nullptr && status != nullptr);
+    const UI::Canvas* canvas = Get<UI::Canvas>(canvasObject);
+    const UI::CanvasGroup* group = Get<UI::CanvasGroup>(canvasObject);
+    ASSERT_TRUE(canvas != nullptr && group != nullptr);
+    EXPECT_EQ(canvas->GetRenderMode(), UI::kRenderModeScreenSpaceOverlay);
+    EXPECT_EQ(canvas->GetSortingOrder(), 2);
+    EXPECT_EQ(group->GetAlpha(), 0.0f);
+    VorelEngine::UI::CanvasScaler* scaler = Script<VorelEngine::UI::CanvasScaler>(canvasObject, "CanvasScaler");
+    ASSERT_NE(scaler, nullptr);
+    EXPECT_EQ(scaler->m_DesignResolution.x, 750.0f);
+    EXPECT_EQ(scaler->m_DesignResolution.y, 1334.0f);
+    EXPECT_EQ(scaler->m_WidthHeightBlend, 0.5f);
+
+    const UI::RectTransform* rect = dynamic_cast<const UI::RectTransform*>(status->QueryTransform());
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->GetParent(), canvasObject->QueryTransform());
+    EXPECT_EQ(rect->GetAnchorMin(), Vector2f(0, 0));
+    EXPECT_EQ(rect->GetAnchorMax(), Vector2f(1, 0.2f));
+    EXPECT_EQ(rect->GetPivot(), Vector2f(0.5f, 0));
+    EXPECT_EQ(rect->GetSizeDelta(), Vector2f(-40, 0));
+    EXPECT_NE(Get<UI::CanvasRenderer>(status), nullptr);
+    VorelEngine::UI::Text* text = Script<VorelEngine::UI::Text>(status, "Text");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->m_Content, nullptr);
+    EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(text->m_Content)), "Tap the lantern");
+    EXPECT_EQ(text->m_FontSettings->m_PointSize, 24);
+}
+
+// What the builder refuses names the file and line and why.
+TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
+{
+    struct Case
+    {
+        const char* description;
+        const char* error;  // after the file's path
+    };
+    const Case cases[] = {
+        { "empty A\nglow 1\n", ":2: unknown line glow" },
+        { "empty A\ncomponent NoSuchScript\n", ":2: unknown class NoSuchScript" },
+        { "empty A\ncomponent TitleMenu noSuchField 1\n", ":2: TitleMenu has no field noSuchField" },
+        { "empty A\ncomponent TitleMenu idleStep many\n", ":2: wrong value for TitleMenu.idleStep" },
+        { "empty A tag TagNoSuchTag\n", ":1: unknown tag TagNoSuchTag" },
+        { "empty A parent B\n", ":1: no object is named B" },
+        { "empty A\nempty B\ncomponent TitleMenu titleModel Missing\n", ":3: no object is named Missing" },
+        { "empty A\nempty A\nempty B\ncomponent TitleMenu titleModel A\n", ":4: several objects are named A" },
+        { "empty A\ncomponent TitleMenu statusText A\n", ":2: A has no Text" },
+        { "box size 1 1 1\n", ":1: box before any object" },
+        { "empty A layer 32\n", ":1: a layer is 0 to 31" },
+        { "empty Ground\nnavmesh Ground\n", ":2: no object named Ground has a box collider" },
+        { "ui A\ncomponent Text m_FontSettings.m_Face @nothing\n", ":2: no asset @nothing for Font" },
+        // The game's build checks.
+        { "empty Exit\ncomponent SceneExitTrigger exitCode 90\n", ":2: exit code 90 leads to no scene" },
+        { "empty Lantern tag TagTappableA\nrigidbody\n", ":1: Lantern is tagged TagTappableA but has no collider" },
+        { "empty T\ncomponent TitleMenu blinkerObject T viewRotatorObject T viewA T viewB T titleModel T titleCanvas T introObject T globalsObject T\n",
+            ":2: TitleMenu.statusText is empty" },
+    };
+    for (const Case& test : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(Write(test.description, error)) << test.description;
+        EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + test.error) << test.description;
+    }
+    // What passes the checks: a table exit, a tagged object with a collider, a built-in tag alone.
+    std::string error;
+    EXPECT_TRUE(Write("empty Exit91\ncomponent SceneExitTrigger exitCode 91\nempty Lantern tag TagTappableA\nsphere\nempty Eye tag MainCamera\n", error))
+        << error;
+}
