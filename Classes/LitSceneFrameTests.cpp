@@ -6,13 +6,13 @@
 #include <fstream>
 #include <chrono>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "Modules/ImageConversion/PngDecoder.h"
+#include "Runtime/Testing/SampleGameFile.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 // The player, headless on Mesa, renders a lit scene that the data builder wrote from the sample
@@ -79,20 +79,6 @@ bool ReadFrame(const std::string& path, Frame& frame)
 float Luminance(const uint8_t* pixel)
 {
     return 0.2126f * pixel[0] + 0.7152f * pixel[1] + 0.0722f * pixel[2];
-}
-
-// The game's build with its scenes replaced by the test's scene alone.
-std::string GameWithTheTestSceneAlone(const std::string& game)
-{
-    std::istringstream lines(game);
-    std::string kept;
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("scene ", 0) != 0 && line.rfind("objects ", 0) != 0)
-            kept += line + "\n";
-    }
-    return kept + "scene Assets/Scenes/Sample.scene\nobjects Scenes/Sample.txt\n";
 }
 
 class LitSceneFrame : public testing::Test

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "Runtime/Testing/SampleGameFile.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 // The harness itself, run as the command line runs it, on Data folders the data builder writes
@@ -42,6 +43,7 @@ protected:
     bool BuildSampleData()
     {
         std::filesystem::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), std::filesystem::copy_options::recursive);
+        m_Folder.WriteFile("Content/SampleGame.txt", GameWithTheTestSceneAlone(m_Folder.ReadFile("Content/SampleGame.txt")));
         m_Folder.WriteFile("Content/Scenes/Sample.txt", kScene);
         return BuildData(m_Folder.Child("Content"));
     }
