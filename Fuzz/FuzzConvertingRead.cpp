@@ -7,13 +7,11 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/SerializedData/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
 #include "Runtime/SerializedData/SerializedFile.h"
 #include "Runtime/SerializedData/TypeTree.h"
 
 namespace
 {
-const uint64_t kBlockSize = 256;
 std::vector<const TypeRecord*> s_Types;
 }
 
@@ -40,15 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* objectData = input.data + treeSize;
     const size_t objectSize = input.size - treeSize;
 
-    std::vector<std::vector<uint8_t>> blocks;
-    std::vector<uint8_t*> pointers;
-    for (size_t offset = 0; offset < objectSize || pointers.empty(); offset += kBlockSize)
-    {
-        const size_t length = objectSize - offset < kBlockSize ? objectSize - offset : kBlockSize;
-        blocks.emplace_back(objectData + offset, objectData + offset + length);
-        pointers.push_back(blocks.back().data());
-    }
-    MemoryCacherReadBlocks source(pointers.data(), static_cast<int64_t>(objectSize), kBlockSize);
+    FuzzReadBlocks blocks(objectData, objectSize);
 
     Object* object = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
@@ -56,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TransferFlags flags = kTransferReadWriteFromSerializedFile;
     if (choice & 0x80)
         flags |= kTransferSwapEndianness;
-    ConvertingBinaryRead converting(source, 0, objectSize, tree, flags, object->GetMemoryLabel());
+    ConvertingBinaryRead converting(blocks.Source(), 0, objectSize, tree, flags, object->GetMemoryLabel());
     object->Reset();
     object->VirtualRedirectTransfer(converting);
     converting.End();

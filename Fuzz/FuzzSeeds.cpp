@@ -2,7 +2,10 @@
 //   vorel-fuzz-seeds <seed folder> <content folder>
 // The targets start from these well-formed inputs, so mutations reach deep into each reader.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +15,8 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Modules/JSONSerialize/JsonSerializationTestClasses.h"
 #include "Modules/JSONSerialize/JsonUtility.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/FontImpl.h"
 #include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -25,14 +30,18 @@
 #include "Runtime/SerializedData/SerializedFile.h"
 #include "Runtime/SerializedData/SwapEndianBytes.h"
 #include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
 #include "Tools/DataBuilder/JpegWriter.h"
+#include "Tools/DataBuilder/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
 #include "Tools/DataBuilder/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/ShaderWriter.h"
 
 namespace
 {
@@ -449,6 +458,104 @@ void WriteTextureSeeds()
     Texture3D* volume = static_cast<Texture3D*>(ProduceObject("Texture3D"));
     if (plane == nullptr || volume == nullptr || !plane->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask)
         || !volume->InitTexture(4, 4, 2, kTexFormatRGBA32, true))
+// The byte-order choice the object targets read first, then the object's stored data.
+Bytes ObjectSeed(Object& object, bool bigEndian)
+{
+    const uint32_t flags = kTransferReadWriteFromSerializedFile | (bigEndian ? kTransferSwapEndianness : 0);
+    Bytes seed(1, uint8_t(bigEndian ? 1 : 0));
+    const Bytes stored = SerializedBytes(flags, [&object](BinaryStreamWrite& write) { object.VirtualRedirectTransfer(write); });
+    seed.insert(seed.end(), stored.begin(), stored.end());
+    return seed;
+}
+
+// Replaces the first occurrence of a value's bytes; the seed writer fails when there is none.
+template<class T>
+void ReplaceStoredValue(Bytes& bytes, T from, T to)
+{
+    for (size_t at = 0; at + sizeof(T) <= bytes.size(); ++at)
+    {
+        if (memcmp(bytes.data() + at, &from, sizeof(T)) == 0)
+        {
+            memcpy(bytes.data() + at, &to, sizeof(T));
+            return;
+        }
+    }
+    s_Failed = true;
+}
+
+// A unit cube's corners and centre in both byte orders, and the small inputs that once broke the
+// mesh readers: a vertex count over no channels, a count past the stored vertex bytes in the
+// other byte order, and the cube with a NaN corner, which the hull computation cannot take.
+void WriteMeshSeeds()
+{
+    std::vector<TestMeshVertex> corners;
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        const float side = i < 8 ? 0.5f : 0.0f;
+        corners.push_back(TestMeshVertex { { (i & 1) ? side : -side, (i & 2) ? side : -side, (i & 4) ? side : -side }, { 0, 0, 1 }, { 0, 0 } });
+    }
+    const std::vector<uint16_t> triangles = { 0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 0, 8, 1 };
+    Mesh* cube = CreateTestMesh(corners, triangles);
+    WriteSeed("Mesh", "cube", ObjectSeed(*cube, false));
+    // The byte arrays hold their values in the other byte order, as that platform's writer left them.
+    VertexData& vertices = const_cast<VertexData&>(cube->GetVertexData());
+    vertices.SwapEndianness();
+    dynamic_array<uint8_t>& indices = const_cast<dynamic_array<uint8_t>&>(cube->GetIndexBuffer());
+    for (size_t at = 0; at + 2 <= indices.size(); at += 2)
+        std::swap(indices[at], indices[at + 1]);
+    WriteSeed("Mesh", "cube-big-endian", ObjectSeed(*cube, true));
+    vertices.vertexCount = 4000;
+    WriteSeed("Mesh", "count-past-bytes-big-endian", ObjectSeed(*cube, true));
+    Object::DestroySingleObject(cube);
+
+    Mesh* channelless = CreateTestMesh({}, {});
+    channelless->SetVertexData(VertexChannelsInfo {}, nullptr, 0xFFFFFFFFu);
+    WriteSeed("Mesh", "count-without-channels", ObjectSeed(*channelless, false));
+    Object::DestroySingleObject(channelless);
+
+    corners[0].position[1] = NAN;
+    Mesh* hull = CreateTestMesh(corners, triangles);
+    WriteSeed("Mesh", "nan-corner", ObjectSeed(*hull, false));
+    Object::DestroySingleObject(hull);
+}
+
+void AppendU32(Bytes& bytes, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(uint8_t(value >> shift));
+}
+
+Bytes RiffChunk(const char* id, uint32_t size, const Bytes& body)
+{
+    Bytes chunk(id, id + 4);
+    AppendU32(chunk, size);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    return chunk;
+}
+
+// Mono 16-bit PCM, and a chunk whose size near 4 GiB once made the chunk walk step by 0.
+void WriteWavSeeds()
+{
+    const Bytes format = { 1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x80, 0x3e, 0, 0, 2, 0, 16, 0 };
+    Bytes riff = BytesOf("RIFF");
+    AppendU32(riff, 0);
+    riff.insert(riff.end(), { 'W', 'A', 'V', 'E' });
+    Bytes mono = riff;
+    for (const Bytes& chunk : { RiffChunk("LIST", 3, { 1, 2, 3, 0 }), RiffChunk("fmt ", 16, format), RiffChunk("data", 8, Bytes(8, 7)) })
+        mono.insert(mono.end(), chunk.begin(), chunk.end());
+    WriteSeed("Wav", "mono16", mono);
+    Bytes wrapping = riff;
+    const Bytes junk = RiffChunk("junk", 0xFFFFFFF8u, {});
+    wrapping.insert(wrapping.end(), junk.begin(), junk.end());
+    WriteSeed("Wav", "chunk-size-near-4gib", wrapping);
+}
+
+// A bitmap font of two glyphs, and the stored values whose int conversions once overflowed: a
+// size beyond the int range and an ASCII start far from every character.
+void WriteFontSeeds()
+{
+    TextRendering::Font* font = static_cast<TextRendering::Font*>(ProduceObject("Font"));
+    if (font == nullptr)
     {
         s_Failed = true;
         return;
@@ -497,6 +604,40 @@ void WriteJpegSeeds()
     Bytes headers = JpegHeadersOnly(baseline);
     SetJpegFrameSize(headers, 1024, 768);
     WriteSeed("Jpeg", "missing-scan-data", headers);
+    font->SetFontSize(12347);
+    font->GetCore().asciiStartOffset = 32;
+    font->AddGlyph(Rectf(0, 0, 0.5f, 1), Rectf(0, -8, 6, 8), 'A', false, 0, 0, 7.0f, 1.0f);
+    font->AddGlyph(Rectf(0.5f, 0, 0.5f, 1), Rectf(0, -8, 6, 8), 'a', false, 0, 0, 6.0f, 1.0f);
+    const Bytes bitmap = ObjectSeed(*font, false);
+    WriteSeed("Font", "bitmap", bitmap);
+    Bytes huge = bitmap;
+    ReplaceStoredValue(huge, 12347.0f, 3e9f);
+    WriteSeed("Font", "size-beyond-int", huge);
+    font->GetCore().asciiStartOffset = INT32_MIN;
+    WriteSeed("Font", "ascii-start-far", ObjectSeed(*font, false));
+    Object::DestroySingleObject(font);
+}
+
+// A shader of one pass with a program for the OpenGL ES 3 device, and the same pass whose stored
+// blend operation no int holds.
+void WriteShaderSeeds()
+{
+    BuiltinShaderDescription description;
+    description.name = "Fuzz/OnePass";
+    BuiltinShaderPass pass;
+    pass.program = "void main() {}\n";
+    description.passes.push_back(pass);
+    for (float blendOperation : { 0.0f, 3e9f })
+    {
+        SerializedShader parsed;
+        ShaderSource source;
+        FillBuiltinShaderSource(description, parsed, source);
+        parsed.m_SubShaders[0].m_Passes[0].m_State.rtBlend[0].blendOp.val = blendOperation;
+        Bytes seed(1, 0);
+        const Bytes stored = WriteShaderBytes(source, kTransferReadWriteFromSerializedFile);
+        seed.insert(seed.end(), stored.begin(), stored.end());
+        WriteSeed("Shader", blendOperation == 0.0f ? "one-pass" : "blend-operation-beyond-int", seed);
+    }
 }
 }
 
@@ -526,6 +667,10 @@ int main(int argc, const char* argv[])
         WriteTextureLevelsSeeds();
         WriteTextureSeeds();
         WriteJpegSeeds();
+        WriteMeshSeeds();
+        WriteWavSeeds();
+        WriteFontSeeds();
+        WriteShaderSeeds();
     }
     PlayerShutdownEngineWithoutData();
     if (s_Failed)

@@ -6,8 +6,11 @@
 #include <filesystem>
 
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/SerializedData/BinaryStreamRead.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace
@@ -54,6 +57,42 @@ std::string WriteFuzzFile(const std::string& relativePath, const uint8_t* data, 
         abort();
     fclose(file);
     return path;
+}
+
+FuzzReadBlocks::FuzzReadBlocks(const uint8_t* data, size_t size)
+    : m_Pointers(Split(data, size, m_Blocks)), m_Source(m_Pointers.data(), static_cast<int64_t>(size), kBlockSize)
+{
+}
+
+std::vector<uint8_t*> FuzzReadBlocks::Split(const uint8_t* data, size_t size, std::vector<std::vector<uint8_t>>& blocks)
+{
+    std::vector<uint8_t*> pointers;
+    for (size_t offset = 0; offset < size || pointers.empty(); offset += kBlockSize)
+    {
+        const size_t length = size - offset < kBlockSize ? size - offset : kBlockSize;
+        blocks.emplace_back(data + offset, data + offset + length);
+        pointers.push_back(blocks.back().data());
+    }
+    return pointers;
+}
+
+Object* ReadStoredObjectForFuzzing(const char* className, const uint8_t* data, size_t size)
+{
+    const TypeRecord* type = FindTypeByName(className, 0);
+    Object* object = type != nullptr ? Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
+    if (object == nullptr)
+        return nullptr;
+    FuzzInput input { data, size };
+    const uint8_t choice = input.Take<uint8_t>();
+    FuzzReadBlocks blocks(input.data, input.size);
+    TransferFlags flags = kTransferReadWriteFromSerializedFile;
+    if (choice & 1)
+        flags |= kTransferSwapEndianness;
+    BinaryStreamRead read(blocks.Source(), 0, input.size, flags, object->GetMemoryLabel());
+    object->Reset();
+    object->VirtualRedirectTransfer(read);
+    read.End();
+    return object;
 }
 
 const char* const kFuzzConvertingClasses[] = {

@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
+
+class Object;
 
 // Starts the engine runtime once, as the player does. The engine's console is silenced, since
 // nearly every input is rejected with a message; VOREL_FUZZ_LOG=1 keeps the messages.
@@ -15,6 +20,28 @@ bool IsFuzzLogWanted();
 // file's full path.
 std::string WriteFuzzFile(const std::string& relativePath, const uint8_t* data, size_t size);
 const std::string& FuzzScratchFolder();
+
+// The bytes served to a reader in blocks of 256 of their own, so that a read past one shows.
+class FuzzReadBlocks
+{
+public:
+    static const uint64_t kBlockSize = 256;
+    FuzzReadBlocks(const uint8_t* data, size_t size);
+    MemoryCacherReadBlocks& Source() { return m_Source; }
+
+private:
+    static std::vector<uint8_t*> Split(const uint8_t* data, size_t size, std::vector<std::vector<uint8_t>>& blocks);
+
+    std::vector<std::vector<uint8_t>> m_Blocks;
+    std::vector<uint8_t*> m_Pointers;
+    MemoryCacherReadBlocks m_Source;
+};
+
+// Produces an object of the class and reads its stored data, served in blocks, with the binary
+// reader as a serialized file would. The input's first byte picks the byte order (bit 0 for the
+// other one), the rest is the object's data. The object, which the caller destroys; null for an
+// unknown class.
+Object* ReadStoredObjectForFuzzing(const char* className, const uint8_t* data, size_t size);
 
 // A little-endian cursor over the input for targets that take a few choices before the bytes
 // of the reader; reads past the end give zeros.

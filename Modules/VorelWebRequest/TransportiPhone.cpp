@@ -8,6 +8,7 @@
 #include "Modules/VorelWebRequest/UploadHandler/UploadHandler.h"
 #include "Modules/VorelWebRequest/VorelWebRequest.h"
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "Runtime/Allocator/Memory.h"
 
 namespace
 {
@@ -31,16 +32,163 @@ bool IsRedirectBodyStatus(int64_t status)
 }
 }
 
+class TransportiPhone::Hop final : public WWWTransportCallbacks
+{
+public:
+    Hop(TransportiPhone& transport, const TransportRequest& request)
+        : m_Transport(transport), m_Response(request.response), m_DownloadHandler(request.downloadHandler), m_UploadHandler(request.uploadHandler)
+    {
+    }
+
+    // Completes the hop: false when it had completed already. Afterwards its connection's reports
+    // are dropped and its response record is never touched again.
+    bool Close()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        const bool wasOpen = m_Open;
+        m_Open = false;
+        return wasOpen;
+    }
+
+    void OnResponseStatus(int32_t status) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_Open)
+            return;
+        m_Response->SetStatusCode(status);
+        if (status >= 400)
+            m_Transport.m_Error.store(kWebErrorGenericHttp);
+    }
+
+    void OnResponseHeader(const char* name, const char* value) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Open)
+            SetHeader(m_Response->headers, name, value, false);
+    }
+
+    void OnExpectedLength(int64_t length) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            if (!m_Open)
+                return;
+            if (m_DownloadHandler != nullptr)
+            {
+                m_DownloadHandler->SetResponseReceived();
+                m_DownloadHandler->OnHeadersReceived(m_Response->headers);
+            }
+            const int64_t status = m_Response->GetStatusCode();
+            const bool redirect = status >= 300 && status <= 399;
+            if (!redirect)
+            {
+                if (length != 0 && m_DownloadHandler != nullptr)
+                    m_DownloadHandler->OnReceiveContentLength(static_cast<uint64_t>(length));
+                return;
+            }
+        }
+        // A redirect's hop ends with its response; the request goes on while this connection may
+        // still deliver the redirect's body, which is dropped.
+        m_Transport.CompleteHop(*this);
+    }
+
+    void OnDataReceived(const void* bytes, int32_t length, int64_t expectedLength) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Transport.m_ConnectionLock);
+            if (m_Transport.m_Aborted)
+                return;
+        }
+        if (m_Transport.TimedOut())
+            return;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_Open || IsRedirectBodyStatus(m_Response->GetStatusCode()) || m_DownloadHandler == nullptr)
+            return;
+        m_DownloadHandler->OnReceiveContentLength(static_cast<uint64_t>(expectedLength));
+        m_DownloadHandler->OnReceiveData(bytes, static_cast<uint32_t>(length));
+    }
+
+    void OnBytesSent(int64_t totalBytesWritten) override
+    {
+        if (m_Transport.TimedOut())
+            return;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Open && m_UploadHandler != nullptr)
+            m_UploadHandler->OnBytesSent(totalBytesWritten);
+    }
+
+    void OnFailure(int64_t code) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Open)
+            m_Transport.m_Error.store(MapURLErrorCode(code));
+    }
+
+    void OnFinished() override { m_Transport.CompleteHop(*this); }
+
+    bool OnServerCertificate(const uint8_t* der, size_t length) override
+    {
+        CertificateHandler* handler = m_Transport.m_CertificateHandler;
+        if (!IsOpen() || handler == nullptr)
+            return false;
+        TLSErrorState state = TLSErrorStateCreate();
+        mbedtls_x509_crt* chain = TLSChainFromDer(der, length, &state);
+        if (chain == nullptr)
+            return false;
+        const int32_t answer = handler->ValidateCertificate(TLSRefFromCertChain(chain, &state));
+        TLSDestroyCertChain(chain);
+        return answer != 0;
+    }
+
+    const void* ReadUploadChunk(size_t* size) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_Open || m_UploadHandler == nullptr)
+        {
+            *size = 0;
+            return nullptr;
+        }
+        return m_UploadHandler->PeekBody(size);
+    }
+
+    void UploadDone(size_t count) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Open && m_UploadHandler != nullptr)
+            m_UploadHandler->AdvanceBody(count);
+    }
+
+    VorelWWWConnectionDelegate* connection = nullptr;  // under the transport's connection lock
+
+private:
+    bool IsOpen()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Open;
+    }
+
+    TransportiPhone& m_Transport;
+    std::mutex m_Lock;                   // the open flag and every use of the hop's handlers and record
+    bool m_Open = true;
+    StatusHelper* m_Response;            // the request's record of this hop
+    DownloadHandler* m_DownloadHandler;
+    UploadHandler* m_UploadHandler;      // null when the hop carries no body
+};
+
 TransportiPhone::~TransportiPhone()
 {
     ReleaseConnection();
+    for (Hop* hop : m_Hops)
+        DeleteObjectWithLabel(hop, kMemWebRequest);
 }
 
 VorelWWWConnectionDelegate* TransportiPhone::TakeConnection()
 {
     std::lock_guard<std::mutex> lock(m_ConnectionLock);
-    VorelWWWConnectionDelegate* connection = m_Connection;
-    m_Connection = nullptr;
+    if (m_Hop == nullptr)
+        return nullptr;
+    VorelWWWConnectionDelegate* connection = m_Hop->connection;
+    m_Hop->connection = nullptr;
     return connection;
 }
 
@@ -54,8 +202,8 @@ void TransportiPhone::ReleaseConnection()
 void TransportiPhone::CancelConnection()
 {
     std::lock_guard<std::mutex> lock(m_ConnectionLock);
-    if (m_Connection != nullptr && GetShellWWWConnectionCalls().cancel != nullptr)
-        GetShellWWWConnectionCalls().cancel(m_Connection);
+    if (m_Hop != nullptr && m_Hop->connection != nullptr && GetShellWWWConnectionCalls().cancel != nullptr)
+        GetShellWWWConnectionCalls().cancel(m_Hop->connection);
 }
 
 int32_t TransportiPhone::GetErrorForStatus() const
@@ -86,37 +234,42 @@ int32_t TransportiPhone::Send(const TransportRequest& request)
         fields.emplace_back(std::string(header.name.c_str(), header.name.size()), std::string(header.value.c_str(), header.value.size()));
 
     m_UploadHandler = request.uploadHandler;
-    m_DownloadHandler.store(request.downloadHandler);
     m_Response = request.response;
     m_CertificateHandler = request.certificateHandler;
-    m_CompletionPending.store(true);
+    Hop* hop = NewObjectWithLabel<Hop>(kMemWebRequest, *this, request);
+    m_Hops.push_back(hop);
 
     const ShellWWWConnectionCalls& calls = GetShellWWWConnectionCalls();
     VorelWWWConnectionDelegate* connection = calls.create != nullptr
-        ? calls.create(static_cast<WWWTransportCallbacks*>(this), method, &fields, request.url.c_str())
+        ? calls.create(static_cast<WWWTransportCallbacks*>(hop), method, &fields, request.url.c_str())
         : nullptr;
     if (connection == nullptr)
     {
         // Not a URL the connection can load: the hop ends here, as a malformed URL.
-        m_CompletionPending.store(false);
+        hop->Close();
         return 5;
     }
     bool abortedMeanwhile = false;
-    VorelWWWConnectionDelegate* previousHop = nullptr;
+    VorelWWWConnectionDelegate* previousConnection = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_ConnectionLock);
-        previousHop = m_Connection;
-        m_Connection = connection;
+        if (m_Hop != nullptr)
+        {
+            previousConnection = m_Hop->connection;
+            m_Hop->connection = nullptr;
+        }
+        m_Hop = hop;
+        hop->connection = connection;
         abortedMeanwhile = m_Aborted;
     }
     // A redirect's connection has done its part once the next hop starts; it is cancelled and
     // freed here, as the last hop's is when the request finishes.
-    if (previousHop != nullptr && calls.destroy != nullptr)
-        calls.destroy(previousHop);
+    if (previousConnection != nullptr && calls.destroy != nullptr)
+        calls.destroy(previousConnection);
     if (abortedMeanwhile)
     {
         // The abort found no connection to cancel; the hop ends without one.
-        m_CompletionPending.store(false);
+        hop->Close();
         return kWebErrorAborted;
     }
 
@@ -131,7 +284,7 @@ int32_t TransportiPhone::Send(const TransportRequest& request)
             const uint32_t read = m_UploadHandler->ReadBody(body.data() + filled, 1, static_cast<uint32_t>(size - filled));
             if (read == UploadHandler::kNoBody)
             {
-                m_CompletionPending.store(false);
+                hop->Close();
                 return kWebErrorAborted;
             }
             if (read == 0)
@@ -146,27 +299,29 @@ int32_t TransportiPhone::Send(const TransportRequest& request)
     return 0;
 }
 
-void TransportiPhone::CompleteHop()
+void TransportiPhone::CompleteHop(Hop& hop)
 {
-    if (m_CompletionPending.exchange(false))
+    if (hop.Close())
         m_Request->OnTransportDone(m_Error.load());
 }
 
 void TransportiPhone::AbortWithError(int32_t code)
 {
     m_Error.store(code);
+    Hop* hop = nullptr;
     {
         // Cancelling only flags the connection, so it may happen under the lock that keeps the
         // connection from being destroyed meanwhile.
         std::lock_guard<std::mutex> lock(m_ConnectionLock);
         const bool wasAborted = m_Aborted;
         m_Aborted = true;
-        if (wasAborted || m_Connection == nullptr)
+        if (wasAborted || m_Hop == nullptr || m_Hop->connection == nullptr)
             return;
         if (GetShellWWWConnectionCalls().cancel != nullptr)
-            GetShellWWWConnectionCalls().cancel(m_Connection);
+            GetShellWWWConnectionCalls().cancel(m_Hop->connection);
+        hop = m_Hop;
     }
-    CompleteHop();
+    CompleteHop(*hop);
 }
 
 bool TransportiPhone::TimedOut()
@@ -175,98 +330,4 @@ bool TransportiPhone::TimedOut()
         return false;
     AbortWithError(kWebErrorTimeout);
     return true;
-}
-
-void TransportiPhone::OnResponseStatus(int32_t status)
-{
-    m_Response->SetStatusCode(status);
-    if (status >= 400)
-        m_Error.store(kWebErrorGenericHttp);
-}
-
-void TransportiPhone::OnResponseHeader(const char* name, const char* value)
-{
-    SetHeader(m_Response->headers, name, value, false);
-}
-
-void TransportiPhone::OnExpectedLength(int64_t length)
-{
-    DownloadHandler* handler = m_DownloadHandler.load();
-    if (handler != nullptr)
-    {
-        handler->SetResponseReceived();
-        handler->OnHeadersReceived(m_Response->headers);
-    }
-    const int64_t status = m_Response->GetStatusCode();
-    if (status >= 300 && status <= 399 && m_CompletionPending.load())
-    {
-        CompleteHop();
-        return;
-    }
-    if (length != 0 && handler != nullptr)
-        handler->OnReceiveContentLength(static_cast<uint64_t>(length));
-}
-
-void TransportiPhone::OnDataReceived(const void* bytes, int32_t length, int64_t expectedLength)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_ConnectionLock);
-        if (m_Aborted)
-            return;
-    }
-    if (TimedOut())
-        return;
-    DownloadHandler* handler = m_DownloadHandler.load();
-    if (IsRedirectBodyStatus(m_Response->GetStatusCode()) || handler == nullptr)
-        return;
-    handler->OnReceiveContentLength(static_cast<uint64_t>(expectedLength));
-    handler->OnReceiveData(bytes, static_cast<uint32_t>(length));
-}
-
-void TransportiPhone::OnBytesSent(int64_t totalBytesWritten)
-{
-    if (TimedOut())
-        return;
-    if (m_UploadHandler != nullptr)
-        m_UploadHandler->OnBytesSent(totalBytesWritten);
-}
-
-void TransportiPhone::OnFailure(int64_t code)
-{
-    m_Error.store(MapURLErrorCode(code));
-}
-
-void TransportiPhone::OnFinished()
-{
-    m_DownloadHandler.store(nullptr);
-    CompleteHop();
-}
-
-bool TransportiPhone::OnServerCertificate(const uint8_t* der, size_t length)
-{
-    if (m_CertificateHandler == nullptr)
-        return false;
-    TLSErrorState state = TLSErrorStateCreate();
-    mbedtls_x509_crt* chain = TLSChainFromDer(der, length, &state);
-    if (chain == nullptr)
-        return false;
-    const int32_t answer = m_CertificateHandler->ValidateCertificate(TLSRefFromCertChain(chain, &state));
-    TLSDestroyCertChain(chain);
-    return answer != 0;
-}
-
-const void* TransportiPhone::ReadUploadChunk(size_t* size)
-{
-    if (m_UploadHandler == nullptr)
-    {
-        *size = 0;
-        return nullptr;
-    }
-    return m_UploadHandler->PeekBody(size);
-}
-
-void TransportiPhone::UploadDone(size_t count)
-{
-    if (m_UploadHandler != nullptr)
-        m_UploadHandler->AdvanceBody(count);
 }

@@ -5,12 +5,13 @@
 
 #include "Modules/VorelWebRequest/VorelWebRequestTransport.h"
 #include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
+#include "Runtime/Containers/DynamicArray.h"
 
 // Hands each hop to the app shell's URL connection and returns at once; the connection's
-// delegate then drives it through the transport callbacks on the shell's URL-loading threads.
+// delegate then drives the hop through the transport callbacks on the shell's URL-loading threads.
 // Completion reaches the request once per hop: the first of a redirect response, the connection's
-// end and an abort takes the pending flag.
-class TransportiPhone : public VorelWebRequestTransport, public WWWTransportCallbacks
+// end and an abort completes it.
+class TransportiPhone : public VorelWebRequestTransport
 {
 public:
     ~TransportiPhone() override;
@@ -24,35 +25,29 @@ public:
     int64_t GetResponseCode() const override;
     bool IsSynchronous() const override { return false; }
 
-    void OnResponseStatus(int32_t status) override;
-    void OnResponseHeader(const char* name, const char* value) override;
-    void OnExpectedLength(int64_t length) override;
-    void OnDataReceived(const void* bytes, int32_t length, int64_t expectedLength) override;
-    void OnBytesSent(int64_t totalBytesWritten) override;
-    void OnFailure(int64_t code) override;
-    void OnFinished() override;
-    bool OnServerCertificate(const uint8_t* der, size_t length) override;
-    const void* ReadUploadChunk(size_t* size) override;
-    void UploadDone(size_t count) override;
-
     // Stores the code, marks the transport aborted and, the first time, cancels the connection and
     // completes a pending hop.
     void AbortWithError(int32_t code);
 
+    // What one hop's connection reports to (its `udata`). It writes only to that hop's own response
+    // record, and drops whatever the connection still delivers once the hop has completed: by then
+    // the request may have moved the record while it starts the next hop.
+    class Hop;
+
 private:
     bool TimedOut();
-    void CompleteHop();
+    void CompleteHop(Hop& hop);
     VorelWWWConnectionDelegate* TakeConnection();
 
     VorelWebRequest* m_Request = nullptr;
     UploadHandler* m_UploadHandler = nullptr;
-    std::atomic<DownloadHandler*> m_DownloadHandler { nullptr };  // cleared when the connection finishes
-    StatusHelper* m_Response = nullptr;
+    StatusHelper* m_Response = nullptr;              // the record of the hop last sent
     CertificateHandler* m_CertificateHandler = nullptr;
-    std::mutex m_ConnectionLock;                     // the connection and the aborted flag
-    VorelWWWConnectionDelegate* m_Connection = nullptr;
+    std::mutex m_ConnectionLock;                     // the current hop's connection and the aborted flag
+    Hop* m_Hop = nullptr;                            // the hop last sent
     bool m_Aborted = false;
-    std::atomic<bool> m_CompletionPending { false };
+    // Every hop made, freed with the transport, since a connection may report while it is let go.
+    dynamic_array<Hop*> m_Hops { kMemWebRequest };
     std::atomic<int32_t> m_Error { 0 };
     double m_SendTime = 0.0;
     double m_TimeoutSeconds = 0.0;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Classes/Vorel/WWWConnection.h"
 #include "Modules/VorelWebRequest/CertificateHandler/CertificateHandler.h"
@@ -234,6 +236,85 @@ TEST_F(WebRequestOverURLConnection, RedirectWithoutDownloadHandlerAndTheRedirect
     ASSERT_TRUE(RunToCompletion(*looping));
     EXPECT_EQ(looping->GetError(), 18u);
     EXPECT_EQ(looping->GetState(), kWebRequestStateNetworkError);
+}
+
+namespace
+{
+// Connections that report what the test scripts for them, each from a thread of its own as a
+// platform connection would: a redirect whose connection goes on reporting after the next hop
+// has started, and that next hop.
+struct ScriptedRedirect
+{
+    std::mutex mutex;
+    std::vector<void*> hops;
+    std::vector<std::thread> threads;
+    Gate nextHopMade;
+    Gate lateReportsDone;
+};
+ScriptedRedirect* s_Scripted = nullptr;
+int s_ConnectionTokens[4];
+
+void InstallScriptedRedirectCalls()
+{
+    ShellWWWConnectionCalls calls {};
+    calls.create = [](void* udata, const char*, const NSHTTPHeaderFields*, const char*) {
+        std::lock_guard<std::mutex> lock(s_Scripted->mutex);
+        const size_t hop = s_Scripted->hops.size();
+        s_Scripted->hops.push_back(udata);
+        if (hop == 1)
+            s_Scripted->nextHopMade.Open();
+        return reinterpret_cast<VorelWWWConnectionDelegate*>(&s_ConnectionTokens[hop]);
+    };
+    calls.start = [](VorelWWWConnectionDelegate* connection, const void*, uint32_t, const void*, uint64_t, bool) {
+        const size_t hop = reinterpret_cast<int*>(connection) - s_ConnectionTokens;
+        std::lock_guard<std::mutex> lock(s_Scripted->mutex);
+        void* udata = s_Scripted->hops[hop];
+        s_Scripted->threads.emplace_back([hop, udata] {
+            if (hop == 0)
+            {
+                WWWOnResponseStatus(udata, 302);
+                WWWOnResponseHeader(udata, "Location", "/target");
+                WWWOnExpectedLength(udata, 0);
+                // The request has moved on: what this connection still says belongs to no hop.
+                s_Scripted->nextHopMade.Wait();
+                WWWOnResponseStatus(udata, 500);
+                WWWOnDataReceived(udata, "redirect body", 13, 13);
+                WWWOnFailure(udata, -1001);
+                WWWOnFinished(udata);
+                s_Scripted->lateReportsDone.Open();
+                return;
+            }
+            s_Scripted->lateReportsDone.Wait();
+            WWWOnResponseStatus(udata, 200);
+            WWWOnExpectedLength(udata, 7);
+            WWWOnDataReceived(udata, "arrived", 7, 7);
+            WWWOnFinished(udata);
+        });
+    };
+    calls.cancel = [](VorelWWWConnectionDelegate*) {};
+    calls.destroy = [](VorelWWWConnectionDelegate*) {};
+    SetShellWWWConnectionCalls(calls);
+}
+}
+
+TEST_F(WebRequestOverURLConnection, ARedirectsLateReportsReachNeitherTheNextHopNorItsRecord)
+{
+    ScopedFixtureMonoManager managed;
+    ScriptedRedirect scripted;
+    s_Scripted = &scripted;
+    InstallScriptedRedirectCalls();
+    VorelWebRequest* request = NewRequest("http://scripted.test/start");
+    const bool finished = RunToCompletion(*request);
+    for (std::thread& thread : scripted.threads)
+        thread.join();
+    s_Scripted = nullptr;
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(scripted.hops.size(), 2u);
+    EXPECT_NE(scripted.hops[0], scripted.hops[1]) << "each hop's connection reports to a record of its own";
+    EXPECT_EQ(request->GetState(), kWebRequestStateDone);
+    EXPECT_EQ(request->GetError(), 0u);
+    EXPECT_EQ(request->GetResponseCode(), 200);
+    EXPECT_EQ(Download(request).Body(), "arrived");
 }
 
 TEST_F(WebRequestOverURLConnection, ChunkedResponsesArriveWholeAndChunkedUploadsStream)

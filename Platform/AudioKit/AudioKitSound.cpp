@@ -121,7 +121,8 @@ Result DecodeWAV(SoundImpl* sound, const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return kErrFormat;
-    size_t at = 12;
+    // 64-bit positions: a chunk size near 4 GiB must step past the end, never wrap to a step of 0.
+    uint64_t at = 12;
     int32_t formatTag = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
     while (at + 8 <= bytes.size())
@@ -146,7 +147,7 @@ Result DecodeWAV(SoundImpl* sound, const std::vector<uint8_t>& bytes)
             sound->type = kSoundTypeWAV;
             return FillPCM(sound, format, channels, static_cast<float>(rate), body, frames);
         }
-        at += 8 + chunkSize + (chunkSize & 1);
+        at += uint64_t(8) + chunkSize + (chunkSize & 1);
     }
     return kErrFormat;
 }

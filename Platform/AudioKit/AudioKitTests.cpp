@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <unistd.h>
 #include <vector>
@@ -341,6 +342,66 @@ TEST_F(AudioKitTest, OpeningSoundsFromEachSource)
     sound->getLength(&length, kTimeUnitPCM);
     EXPECT_EQ(64u, length);
     EXPECT_EQ(kOK, system->playSound(-1, sound, false, &channel));
+}
+
+namespace
+{
+void AppendU32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// A RIFF file of the given chunks (id, declared size, body) after the "WAVE" tag.
+std::vector<uint8_t> Riff(const std::vector<std::tuple<const char*, uint32_t, std::vector<uint8_t>>>& chunks)
+{
+    std::vector<uint8_t> bytes = { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E' };
+    for (const auto& [id, size, body] : chunks)
+    {
+        bytes.insert(bytes.end(), id, id + 4);
+        AppendU32(bytes, size);
+        bytes.insert(bytes.end(), body.begin(), body.end());
+    }
+    return bytes;
+}
+
+// "fmt " of mono 16-bit PCM at 8 kHz.
+const std::vector<uint8_t> kMono16Format = { 1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x80, 0x3e, 0, 0, 2, 0, 16, 0 };
+}
+
+TEST_F(AudioKitTest, WavChunksAreWalkedWithinTheData)
+{
+    const std::vector<uint8_t> samples(8, 1);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        Result result;
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        { "plain", Riff({ { "fmt ", 16, kMono16Format }, { "data", 8, samples } }), kOK, 4 },
+        { "odd chunk padded", Riff({ { "LIST", 3, { 1, 2, 3, 0 } }, { "fmt ", 16, kMono16Format }, { "data", 8, samples } }), kOK, 4 },
+        { "data cut short", Riff({ { "fmt ", 16, kMono16Format }, { "data", 400, samples } }), kOK, 4 },
+        // 8 + size wraps to a step of 0 in 32 bits.
+        { "chunk size near 4 GiB", Riff({ { "junk", 0xFFFFFFF8u, {} }, { "fmt ", 16, kMono16Format }, { "data", 8, samples } }), kErrFormat, 0 },
+        { "odd chunk size near 4 GiB", Riff({ { "junk", 0xFFFFFFF7u, {} }, { "fmt ", 16, kMono16Format } }), kErrFormat, 0 },
+        { "no data chunk", Riff({ { "fmt ", 16, kMono16Format } }), kErrFormat, 0 },
+    };
+    for (const Case& test : cases)
+    {
+        CreateSoundExInfo info {};
+        info.cbsize = sizeof(info);
+        info.length = static_cast<uint32_t>(test.file.size());
+        Sound* sound = nullptr;
+        EXPECT_EQ(test.result, system->createSound(reinterpret_cast<const char*>(test.file.data()), kModeOpenMemory, &info, &sound)) << test.name;
+        if (test.result != kOK)
+            continue;
+        uint32_t frames = 0;
+        sound->getLength(&frames, kTimeUnitPCM);
+        EXPECT_EQ(test.frames, frames) << test.name;
+        sound->release();
+    }
 }
 
 TEST_F(AudioKitTest, ResultTextsCoverEveryCode)

@@ -42,6 +42,11 @@ Vec3 PointAt(const BoundedData& points, uint32_t index)
     return point;
 }
 
+bool IsFinite(const Vec3& point)
+{
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
 bool Write(OutputStream& stream, const void* data, size_t bytes)
 {
     return bytes == 0 || stream.write(data, uint32_t(bytes)) == bytes;
@@ -190,7 +195,10 @@ bool CookConvexMesh(const Cooking& cooking, const ConvexMeshDesc& desc, OutputSt
     coordinates.reserve(size_t(desc.points.count) * 3);
     for (uint32_t i = 0; i < desc.points.count; ++i)
     {
+        // The hull computation cannot work with a NaN or infinite point.
         const Vec3 p = PointAt(desc.points, i);
+        if (!IsFinite(p))
+            return false;
         coordinates.insert(coordinates.end(), { p.x, p.y, p.z });
     }
     btConvexHullComputer hull;
@@ -234,7 +242,10 @@ bool CookTriangleMesh(const Cooking& cooking, const TriangleMeshDesc& desc, Outp
     std::map<std::tuple<float, float, float>, uint32_t> firstAt;
     for (uint32_t i = 0; i < desc.points.count; ++i)
     {
+        // A NaN point would break the ordering of the merge map, and Bullet's tree needs finite bounds.
         const Vec3 p = PointAt(desc.points, i);
+        if (!IsFinite(p))
+            return false;
         if (clean)
         {
             auto inserted = firstAt.emplace(std::make_tuple(p.x, p.y, p.z), uint32_t(vertices.size()));

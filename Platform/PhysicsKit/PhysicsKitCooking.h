@@ -119,11 +119,12 @@ private:
     std::vector<uint32_t> m_Indices;
 };
 
-// The convex hull of the points (inflated when asked) into the stream; false when the hull
-// cannot be made within the vertex limit or the points span no volume.
+// The convex hull of the points (inflated when asked) into the stream; false when a point is NaN
+// or infinite, or the hull cannot be made within the vertex limit or the points span no volume.
 bool CookConvexMesh(const Cooking& cooking, const ConvexMeshDesc& desc, OutputStream& stream);
 // The triangles into the stream: unless the cooking parameters disable mesh cleaning, vertices
-// at equal positions are merged and degenerate and out-of-range triangles dropped.
+// at equal positions are merged and degenerate and out-of-range triangles dropped. False when a
+// point is NaN or infinite.
 bool CookTriangleMesh(const Cooking& cooking, const TriangleMeshDesc& desc, OutputStream& stream);
 // Cooks and makes the mesh at once; null when nothing is left to make.
 TriangleMesh* CreateTriangleMesh(const Cooking& cooking, const TriangleMeshDesc& desc, Physics& physics);

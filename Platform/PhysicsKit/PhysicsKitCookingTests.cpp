@@ -1,6 +1,9 @@
 #include "Platform/PhysicsKit/PhysicsKitCooking.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,30 @@ TEST_F(PhysicsKitCookingTest, ConvexHullKeepsTheCornersAndRoundTripsThroughTheSt
     RigidDynamic* ball = AddBall(2.0f);
     Step(200);
     EXPECT_NEAR(ball->getGlobalPose().p.y, 1.0f, 0.06f);
+}
+
+TEST_F(PhysicsKitCookingTest, NonFinitePointsAreRefusedBeforeCooking)
+{
+    for (float bad : { NAN, INFINITY, -INFINITY })
+    {
+        Vec3 cube[9];
+        std::copy(std::begin(kCubePoints), std::end(kCubePoints), cube);
+        cube[0].y = bad;
+        ConvexMeshDesc convex;
+        convex.points = { 9, sizeof(Vec3), cube };
+        convex.flags = kConvexComputeHull | kConvexInflateHull;
+        VectorStream hull;
+        EXPECT_FALSE(CookConvexMesh(cooking, convex, hull)) << bad;
+        EXPECT_TRUE(hull.data.empty()) << bad;
+
+        Vec3 floor[5];
+        std::copy(std::begin(kFloorPoints), std::end(kFloorPoints), floor);
+        floor[2].x = bad;
+        TriangleMeshDesc triangles = FloorDesc();
+        triangles.points.data = floor;
+        VectorStream cooked;
+        EXPECT_FALSE(CookTriangleMesh(cooking, triangles, cooked)) << bad;
+    }
 }
 
 TEST_F(PhysicsKitCookingTest, TriangleMeshIsCleanedAndCarriesABall)

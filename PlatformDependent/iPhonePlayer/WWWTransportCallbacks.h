@@ -6,7 +6,8 @@
 #include "Platform/iOS/NSURLConnection.h"
 
 // What the iOS web transport hears from the platform URL connection it started. The connection
-// passes the transport back as `udata` in every call; `udata` points at a WWWTransportCallbacks.
+// passes back the `udata` it was made with in every call; `udata` points at a WWWTransportCallbacks
+// (the transport's record of that connection's hop).
 // Calls for one connection come one at a time, on the connection's callback queue.
 class WWWTransportCallbacks
 {

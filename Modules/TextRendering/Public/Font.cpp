@@ -1,6 +1,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "Modules/TextRendering/Public/FontFaces.h"
@@ -96,6 +97,28 @@ bool Font::GetDynamic() const
     return m_Core->convertCase == kDynamicFontCase;
 }
 
+namespace
+{
+// A character code less the ASCII start, taken in 64 bits: a stored start far from the codes gives
+// no int index, and then the -1 of no glyph.
+int32_t GlyphIndexOfCode(int64_t code, int32_t asciiStart)
+{
+    const int64_t index = code - asciiStart;
+    return index >= INT32_MIN && index <= INT32_MAX ? static_cast<int32_t>(index) : -1;
+}
+
+// The stored size is a float; one that no int holds (NaN, infinite, beyond the int range) is
+// logged and read as 0.
+int32_t StoredFontSize(float stored, const Font& font)
+{
+    if (stored >= -2147483648.0f && stored < 2147483648.0f)
+        return static_cast<int32_t>(stored);
+    LogFormatted(kLogModeError, font.GetInstanceID(), __LINE__, "Font '%s' has a stored size out of range (%g); it is read as 0.", font.GetName(),
+        static_cast<double>(stored));
+    return 0;
+}
+}
+
 int32_t Font::CharacterToIndex(uint32_t character) const
 {
     int32_t code = static_cast<int32_t>(character);
@@ -104,7 +127,7 @@ int32_t Font::CharacterToIndex(uint32_t character) const
         code = static_cast<int8_t>(low >= 'a' && low <= 'z' ? low - 32 : low);
     else if (m_Core->convertCase == 2)
         code = static_cast<int8_t>(low >= 'A' && low <= 'Z' ? low + 32 : low);
-    return code - m_Core->asciiStartOffset;
+    return GlyphIndexOfCode(code, m_Core->asciiStartOffset);
 }
 
 void Font::NormalizeSizeAndStyle(int32_t& size, int32_t& style, uint32_t* errorWord) const
@@ -219,7 +242,7 @@ int32_t Font::GetCharacterIndexAtWidth(const char16_t* text, int32_t count, int3
 void Font::AddGlyph(const Rectf& uv, const Rectf& vert, uint32_t character, bool flipped, int32_t size, int32_t style, float advance, float scale)
 {
     CharacterInfo glyph;
-    glyph.index = static_cast<int32_t>(character) - m_Core->asciiStartOffset;
+    glyph.index = GlyphIndexOfCode(static_cast<int32_t>(character), m_Core->asciiStartOffset);
     glyph.uv = uv;
     glyph.vert = vert;
     glyph.advance = advance;
@@ -395,7 +418,8 @@ void Font::Transfer(TransferFunction& transfer)
     }
     float fontSize = static_cast<float>(m_FontSize);
     transfer.Transfer(fontSize, "m_FontSize", 1);
-    m_FontSize = static_cast<int32_t>(fontSize);
+    if constexpr (TransferFunction::IsReading())
+        m_FontSize = StoredFontSize(fontSize, *this);
     transfer.Transfer(m_Texture, "m_Texture", 1);
     transfer.Align();
     transfer.Transfer(core.asciiStartOffset, "m_AsciiStartOffset");

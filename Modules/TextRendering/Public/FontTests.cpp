@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -156,6 +158,14 @@ TEST(Font, CharacterToIndexConvertsCaseOnTheLowByte)
         font.Core().convertCase = c.convertCase;
         EXPECT_EQ(c.index, font->CharacterToIndex(c.character)) << c.convertCase << " " << c.character;
     }
+    // A start so far from the code that no int holds the difference gives no glyph.
+    font.Core().convertCase = 0;
+    font.Core().asciiStartOffset = INT32_MIN;
+    EXPECT_EQ(-1, font->CharacterToIndex(1));
+    font.Core().asciiStartOffset = INT32_MAX;
+    EXPECT_EQ(-1, font->CharacterToIndex(0x80000000u));
+    EXPECT_EQ(0, font->CharacterToIndex(INT32_MAX));
+    font.Core().asciiStartOffset = 32;
     // A negative index finds no glyph, even where the table has records.
     font.Core().convertCase = 1;
     font->AddGlyph(Rectf(), Rectf(), 0xFFFFFFFFu, false, 0, 0, 4.0f, 1.0f);
@@ -387,6 +397,26 @@ TEST(FontSerialization, VersionFourDerivesDescentAndTruncatesTheSize)
     EXPECT_EQ(12, font->GetFontSize());
     ASSERT_EQ(1u, font.Core().characterRects.size());
     EXPECT_FLOAT_EQ(7.5f, font.Core().characterRects[0].advance) << "a stored \"width\" is the advance";
+}
+
+TEST(FontSerialization, StoredSizesNoIntHoldsReadAsZeroWithAnError)
+{
+    const struct
+    {
+        float stored;
+        int32_t size;
+        size_t errors;
+    } cases[] = { { -12.9f, -12, 0 }, { -2147483648.0f, INT32_MIN, 0 }, { 3e9f, 0, 1 }, { -3e9f, 0, 1 }, { NAN, 0, 1 }, { INFINITY, 0, 1 } };
+    for (const auto& test : cases)
+    {
+        StoredOldFont stored;
+        stored.fontSize = test.stored;
+        ScopedFont font;
+        LogRecorder log;
+        ReadStored(stored, *font.font);
+        EXPECT_EQ(test.size, font->GetFontSize()) << test.stored;
+        EXPECT_EQ(test.errors, log.WithPrefix("Font 'Old' has a stored size out of range").size()) << test.stored;
+    }
 }
 
 TEST(FontSerialization, VersionThreeGridFontsGetAGlyphPerCell)

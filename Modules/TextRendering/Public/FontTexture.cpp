@@ -378,7 +378,7 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
     const int32_t baseSize = std::min(size != 0 ? size : m_FontSize, kLargestGlyphSize);
     bool allCached = true;
     forEachKey([&](const CharacterInfo& key) {
-        const uint32_t code = static_cast<uint16_t>(key.index + core.asciiStartOffset);
+        const uint32_t code = static_cast<uint16_t>(int64_t(key.index) + core.asciiStartOffset);
         if (code < 32)
             return true;
         const bool common = code < 128 && key.size == baseSize && key.style == style;
@@ -431,7 +431,7 @@ bool Font::PrepareGlyphs(const char16_t* text, int32_t count, int32_t size, int3
             core.glyphScratch.clear();
             for (; next != requests.end() && pending.size() < kGlyphRun && core.glyphScratch.size() < kGlyphRunBytes; ++next)
             {
-                const uint32_t code = static_cast<uint16_t>(next->index + core.asciiStartOffset);
+                const uint32_t code = static_cast<uint16_t>(int64_t(next->index) + core.asciiStartOffset);
                 if (code < 32 || IsGlyphCached(code, next->size, next->style, nullptr, next->scale))
                     continue;
                 pending.push_back(PendingGlyph());

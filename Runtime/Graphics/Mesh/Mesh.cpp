@@ -707,7 +707,9 @@ void Mesh::Transfer(TransferFunction& transfer)
                 std::reverse(data.indexBuffer.data() + i, data.indexBuffer.data() + i + indexSize);
             data.vertexData.SwapEndianness();
         }
-        if (!skin.empty())
+        // A skin goes onto vertices only when they are backed by their bytes; otherwise the load
+        // check below refuses the vertex data whole.
+        if (!skin.empty() && data.vertexData.IsLayoutConsistent())
         {
             if (skin.size() == data.vertexData.vertexCount)
                 SetBoneWeights(skin.data(), static_cast<uint32_t>(skin.size()));

@@ -326,6 +326,28 @@ TEST(Mesh, InconsistentLoadedMeshesLoadEmpty)
     Object::DestroySingleObject(mesh);
 }
 
+TEST(Mesh, StoredVertexCountsWithoutVertexBytesLoadEmpty)
+{
+    // A count over no channels and a count past the stored bytes of a skinned old mesh, whose skin
+    // conversion runs before the load check.
+    StoredMeshV8 channelless;
+    channelless.vertexData.vertexCount = 0xFFFFFFFFu;
+    StoredMeshV8 skinned;
+    skinned.vertexData.Resize(2, kPositionBit, 0, SingleStreamLayout, DefaultChannelFormats);
+    skinned.vertexData.vertexCount = 3000;
+    skinned.skin.resize_initialized(3000, BoneWeights4{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    for (StoredMeshV8* stored : {&channelless, &skinned})
+    {
+        LogRecorder log;
+        Mesh* mesh = ReadStored(*stored);
+        EXPECT_EQ(log.WithPrefix("Mesh 'Old mesh' has inconsistent data (vertex bytes").size(), 1u);
+        EXPECT_EQ(mesh->GetVertexCount(), 0u);
+        mesh->RecalculateBounds();
+        EXPECT_EQ(mesh->GetBounds().m_Extent, Vector3f(0, 0, 0));
+        Object::DestroySingleObject(mesh);
+    }
+}
+
 TEST(Mesh, UploadRefusesAbnormalBounds)
 {
     DrawRecordingDevice device;

@@ -494,7 +494,8 @@ void VertexData::SwapEndianness()
 
 bool VertexData::IsLayoutConsistent() const
 {
-    if (bytes.size() != dataSize)
+    // A vertex count needs vertex bytes: a count over no channels has nothing behind it.
+    if (bytes.size() != dataSize || (vertexCount != 0 && bytes.empty()))
         return false;
     for (const ChannelInfo& channel : channels.channels)
     {
@@ -730,7 +731,10 @@ void VertexData::Transfer(TransferFunction& transfer)
             SetChannels(vertexCount, channelMask, ~0u, SingleStreamLayout, DefaultChannelFormats);
         bytes.Allocate(byteCount, true);
         transfer.TransferTypelessData(byteCount, bytes.size() == byteCount ? GetDataPtr() : nullptr);
-        if (byteCount == 0)
+        // Bytes that do not fit the layout's vertices are dropped, so that nothing walking the
+        // stored vertex count (byte swapping, skin conversion) reads past them before the owner's
+        // load check, which still finds the layout inconsistent and reports it.
+        if (byteCount == 0 || !IsLayoutConsistent())
             FreeData();
         // Old data keeps the tangent where the old order put it; rebuild it in the current layout.
         if (legacy && (channelMask & (1u << kVertexChannelTangent)) != 0 && IsLayoutConsistent())

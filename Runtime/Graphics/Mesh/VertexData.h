@@ -106,7 +106,8 @@ public:
     void FillChannelRange(uint32_t firstVertex, uint32_t count, uint32_t channelMask);
     // Reverses the bytes of every float and half component, for data of the other byte order.
     void SwapEndianness();
-    // The buffer holds exactly the layout's bytes and every channel lies inside its stride.
+    // The buffer holds exactly the layout's bytes, there are bytes for a nonzero vertex count, and
+    // every channel lies inside its stride.
     bool IsLayoutConsistent() const;
 
     uint8_t* GetDataPtr() const { return bytes.empty() ? nullptr : const_cast<uint8_t*>(bytes.data()); }

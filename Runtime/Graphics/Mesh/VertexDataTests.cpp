@@ -177,9 +177,44 @@ TEST(VertexData, StoredLayoutsThatDoNotFitTheirBytesAreFlagged)
         VertexData read;
         ReadBinaryBytes(read, bytes);
         EXPECT_FALSE(read.IsLayoutConsistent()) << test.name;
+        EXPECT_TRUE(read.bytes.empty()) << test.name;
         uint32_t stride = 0;
-        if (test.position.stream >= kMaxVertexStreams)
-            EXPECT_EQ(read.GetChannelPointer(kVertexChannelPosition, 0, stride), nullptr) << test.name;
+        EXPECT_EQ(read.GetChannelPointer(kVertexChannelPosition, 0, stride), nullptr) << test.name;
+    }
+}
+
+TEST(VertexData, StoredVertexCountsBeyondTheirBytesKeepNoBytes)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t storedCount;
+        uint32_t mask;
+        bool swapped;
+    };
+    // Two vertices of bytes stored under a larger count, in both byte orders, and a count over no
+    // channels at all, which no bytes back.
+    const Case cases[] = {
+        {"count past the bytes", 4000, kPosition | kNormal, false},
+        {"count past the bytes, other byte order", 4000, kPosition | kNormal, true},
+        {"count over no channels", 0xFFFFFFFFu, 0, false},
+    };
+    for (const Case& test : cases)
+    {
+        VertexData data = MakeFilled(2, test.mask, SingleStreamLayout);
+        data.vertexCount = test.storedCount;
+        const TransferFlags flags = test.swapped ? TransferFlags(kTransferSwapEndianness) : TransferFlags(0);
+        const dynamic_array<uint8_t> bytes = WriteBinaryBytes(data, flags);
+        VertexData read;
+        ReadBinaryBytes(read, bytes, flags);
+        // What a mesh of the other byte order does next, before its load check.
+        if (test.swapped)
+            read.SwapEndianness();
+        EXPECT_EQ(read.vertexCount, test.storedCount) << test.name;
+        EXPECT_FALSE(read.IsLayoutConsistent()) << test.name;
+        EXPECT_TRUE(read.bytes.empty()) << test.name;
+        uint32_t stride = 0;
+        EXPECT_EQ(read.GetChannelPointer(kVertexChannelPosition, 0, stride), nullptr) << test.name;
     }
 }
 

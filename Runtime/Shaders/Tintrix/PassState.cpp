@@ -149,8 +149,8 @@ void PassState::BuildDeviceStates(GfxDevice& device, const ShaderPropertySheet* 
         desc.dstBlend = ClampToByte(EvaluateStateValue(values.destBlend, materialSheet, contextSheet), 10);
         desc.srcBlendAlpha = ClampToByte(EvaluateStateValue(values.srcBlendAlpha, materialSheet, contextSheet), 10);
         desc.dstBlendAlpha = ClampToByte(EvaluateStateValue(values.destBlendAlpha, materialSheet, contextSheet), 10);
-        desc.blendOp = ClampToByte(EvaluateStateValue(values.blendOp, materialSheet, contextSheet), 35);
-        desc.blendOpAlpha = ClampToByte(EvaluateStateValue(values.blendOpAlpha, materialSheet, contextSheet), 35);
+        desc.blendOp = ClampToByte(EvaluateStateValue(values.blendOp, materialSheet, contextSheet), kLastBlendOperation);
+        desc.blendOpAlpha = ClampToByte(EvaluateStateValue(values.blendOpAlpha, materialSheet, contextSheet), kLastBlendOperation);
         desc.writeMask = ClampToByte(EvaluateStateValue(values.colMask, materialSheet, contextSheet), 15);
     }
     blend.alphaToMask = EvaluateStateFloat(alphaToMask, materialSheet, contextSheet) != 0.0f ? 1 : 0;

@@ -128,6 +128,9 @@ private:
     mutable ReadWriteSpinLock m_UnsupportedLock;
 };
 
+// Blend operations are 0 (add) to this one; a pass draws with its stored operation clamped to them.
+const int32_t kLastBlendOperation = 35;
+
 // A value evaluated as an int: the constant or the property's float, truncated toward zero.
 int32_t EvaluateStateValue(const StateValue& value, const ShaderPropertySheet* materialSheet, const ShaderPropertySheet* contextSheet);
 float EvaluateStateFloat(const StateValue& value, const ShaderPropertySheet* materialSheet, const ShaderPropertySheet* contextSheet);

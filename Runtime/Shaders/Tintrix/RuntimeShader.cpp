@@ -103,11 +103,12 @@ bool BlendOperationSupported(int32_t colorOp, int32_t alphaOp, const GraphicsCap
     return true;
 }
 
-// A blend operation read from a property is only known when drawing; it is taken as the plain
-// addition here.
+// The operation a stored blend value draws with: saturated to an int and clamped to the known
+// operations, as when the pass is applied, so a NaN or huge value converts safely and is checked as
+// drawn. One read from a property is only known when drawing; it is taken as the plain addition.
 int32_t ConstantBlendOperation(const StateValue& value)
 {
-    return value.propertyId == -1 ? static_cast<int32_t>(value.value) : 0;
+    return value.propertyId == -1 ? std::clamp(EvaluateStateValue(value, nullptr, nullptr), 0, kLastBlendOperation) : 0;
 }
 
 bool BlendStateSupported(const PassState& state)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -555,6 +556,42 @@ TEST_F(RuntimeShaderTest, PassesMissingAStageAreUnsupportedWithAWarning)
     ASSERT_EQ(runtime->GetSubShader(0).GetPassCount(), 1);
     EXPECT_STREQ(runtime->GetSubShader(0).GetPass(0)->m_Name.c_str(), "KEPT");
     DeleteObjectWithLabel(runtime, kMemShader);
+}
+
+TEST_F(RuntimeShaderTest, StoredBlendOperationsAreCheckedAsTheyDraw)
+{
+    ScopedProgramTestDevice device(kGfxRendererNull);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool savedMinMax = caps.hasMinMaxBlending;
+    const bool savedAdvanced = caps.hasAdvancedBlendEquations;
+    caps.hasMinMaxBlending = false;
+    caps.hasAdvancedBlendEquations = false;
+    struct Case
+    {
+        float stored;
+        bool supported;
+    };
+    // Values beyond the operations draw as the last one, an advanced operation; NaN and values
+    // below draw as the addition.
+    const Case cases[] = {
+        { 0.0f, true }, { 3.0f, false }, { 36.0f, false }, { 3e9f, false }, { -3e9f, true }, { NAN, true }, { INFINITY, false },
+    };
+    for (const Case& test : cases)
+    {
+        SerializedPass pass = NormalPassRecord("BLEND", "ForwardBase");
+        pass.m_State.rtBlend[0].blendOp.val = test.stored;
+        pass.m_State.rtBlend[0].blendOpAlpha.val = test.stored;
+        SerializedShader parsed;
+        parsed.m_Name = "Test/Blend";
+        parsed.m_SubShaders.push_back(SubShaderRecord({ pass }));
+        dynamic_array<PPtr<Shader> > dependencies(kMemTempAlloc);
+        ConsoleCapture console;
+        RuntimeShader* runtime = RuntimeShader::CreateFromSerialized(parsed, dependencies, true, nullptr);
+        EXPECT_EQ(runtime->GetSubShaderCount(), test.supported ? 1 : 0) << test.stored;
+        DeleteObjectWithLabel(runtime, kMemShader);
+    }
+    caps.hasMinMaxBlending = savedMinMax;
+    caps.hasAdvancedBlendEquations = savedAdvanced;
 }
 
 // Default resources holding an error shader (of two grab passes) and a clear shader, registered
