@@ -21,10 +21,10 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/File/Compression/Decompressor.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureSize.h"
-#include "Runtime/File/Compression/Decompressor.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializedFile.h"
@@ -36,8 +36,8 @@
 #include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
-#include "Tools/DataBuilder/JpegWriter.h"
 #include "Tools/DataBuilder/BuiltinShaderWriter.h"
+#include "Tools/DataBuilder/JpegWriter.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
 #include "Tools/DataBuilder/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
@@ -458,6 +458,59 @@ void WriteTextureSeeds()
     Texture3D* volume = static_cast<Texture3D*>(ProduceObject("Texture3D"));
     if (plane == nullptr || volume == nullptr || !plane->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask)
         || !volume->InitTexture(4, 4, 2, kTexFormatRGBA32, true))
+    {
+        s_Failed = true;
+        return;
+    }
+    const std::pair<const char*, Object*> objects[] = { { "texture2d", plane }, { "texture3d", volume } };
+    for (uint8_t index = 0; index < 2; ++index)
+    {
+        StoredFields fields;
+        fields.bytes = SerializedObjectBytes(*objects[index].second);
+        WriteSeed("Texture", objects[index].first, TextureInput(index, fields));
+        Object::DestroySingleObject(objects[index].second);
+    }
+    // No bytes but a block of 2^20 x 2^20 texels to allocate; a width whose rounding to whole
+    // blocks passes the int range.
+    WriteSeed("Texture", "texture2d-huge-without-bytes", Texture2DWithoutBytes(1 << 20, 1 << 20, kTexFormatRGBA32));
+    WriteSeed("Texture", "texture2d-width-near-int-range", Texture2DWithoutBytes(0x7FFFFFFF, 4, kTexFormatDXT1));
+    // A 1 x 1 x 1 volume claiming the largest mip count.
+    StoredFields volumeFields;
+    volumeFields.TextureBase();
+    for (int32_t value : { 1, 1, 1, int32_t(kTexFormatRGBA32), 0x7FFFFFFF, 0 })
+        volumeFields.Int(value);
+    volumeFields.Settings();
+    volumeFields.Bool(false);
+    volumeFields.Align();
+    volumeFields.NoData();
+    WriteSeed("Texture", "texture3d-endless-mips", TextureInput(1, volumeFields));
+}
+
+// A 16 x 16 image of red and green gradients.
+Bytes EncodeJpeg(bool progressive)
+{
+    Bytes rgb;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            rgb.insert(rgb.end(), { uint8_t(x * 16), uint8_t(y * 16), 128 });
+    return WriteJpeg(rgb.data(), 16, 16, 75, progressive);
+}
+
+// Whole images, and one cut after its scan header with a larger declared size: the headers
+// alone promise 1024 x 768 pixels.
+void WriteJpegSeeds()
+{
+    const Bytes baseline = EncodeJpeg(false);
+    WriteSeed("Jpeg", "baseline", baseline);
+    WriteSeed("Jpeg", "progressive", EncodeJpeg(true));
+    Bytes headers = JpegHeadersOnly(baseline);
+    SetJpegFrameSize(headers, 1024, 768);
+    WriteSeed("Jpeg", "missing-scan-data", headers);
+}
+}
+
+namespace
+{
 // The byte-order choice the object targets read first, then the object's stored data.
 Bytes ObjectSeed(Object& object, bool bigEndian)
 {
@@ -560,50 +613,6 @@ void WriteFontSeeds()
         s_Failed = true;
         return;
     }
-    const std::pair<const char*, Object*> objects[] = { { "texture2d", plane }, { "texture3d", volume } };
-    for (uint8_t index = 0; index < 2; ++index)
-    {
-        StoredFields fields;
-        fields.bytes = SerializedObjectBytes(*objects[index].second);
-        WriteSeed("Texture", objects[index].first, TextureInput(index, fields));
-        Object::DestroySingleObject(objects[index].second);
-    }
-    // No bytes but a block of 2^20 x 2^20 texels to allocate; a width whose rounding to whole
-    // blocks passes the int range.
-    WriteSeed("Texture", "texture2d-huge-without-bytes", Texture2DWithoutBytes(1 << 20, 1 << 20, kTexFormatRGBA32));
-    WriteSeed("Texture", "texture2d-width-near-int-range", Texture2DWithoutBytes(0x7FFFFFFF, 4, kTexFormatDXT1));
-    // A 1 x 1 x 1 volume claiming the largest mip count.
-    StoredFields volumeFields;
-    volumeFields.TextureBase();
-    for (int32_t value : { 1, 1, 1, int32_t(kTexFormatRGBA32), 0x7FFFFFFF, 0 })
-        volumeFields.Int(value);
-    volumeFields.Settings();
-    volumeFields.Bool(false);
-    volumeFields.Align();
-    volumeFields.NoData();
-    WriteSeed("Texture", "texture3d-endless-mips", TextureInput(1, volumeFields));
-}
-
-// A 16 x 16 image of red and green gradients.
-Bytes EncodeJpeg(bool progressive)
-{
-    Bytes rgb;
-    for (int32_t y = 0; y < 16; ++y)
-        for (int32_t x = 0; x < 16; ++x)
-            rgb.insert(rgb.end(), { uint8_t(x * 16), uint8_t(y * 16), 128 });
-    return WriteJpeg(rgb.data(), 16, 16, 75, progressive);
-}
-
-// Whole images, and one cut after its scan header with a larger declared size: the headers
-// alone promise 1024 x 768 pixels.
-void WriteJpegSeeds()
-{
-    const Bytes baseline = EncodeJpeg(false);
-    WriteSeed("Jpeg", "baseline", baseline);
-    WriteSeed("Jpeg", "progressive", EncodeJpeg(true));
-    Bytes headers = JpegHeadersOnly(baseline);
-    SetJpegFrameSize(headers, 1024, 768);
-    WriteSeed("Jpeg", "missing-scan-data", headers);
     font->SetFontSize(12347);
     font->GetCore().asciiStartOffset = 32;
     font->AddGlyph(Rectf(0, 0, 0.5f, 1), Rectf(0, -8, 6, 8), 'A', false, 0, 0, 7.0f, 1.0f);
@@ -640,6 +649,7 @@ void WriteShaderSeeds()
     }
 }
 }
+
 
 int main(int argc, const char* argv[])
 {
