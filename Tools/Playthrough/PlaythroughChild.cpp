@@ -30,6 +30,7 @@
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Testing/PreferenceCallJournal.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ConnectSettingsWriter.h"
@@ -516,6 +517,9 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     const char* arguments[] = { "vorel-player", "-headless" };
     StartPlayerProcess(2, arguments);
     SetConsoleOutputHook(RecordConsole);
+    // The engine's bindings are registered before they are wrapped (the managed domain registers
+    // them again when it loads, under their plain names, which leaves the wrappers in place).
+    RegisterAllInternalCalls();
     InstallPreferenceCallJournal();
     InterceptInternalCall("VorelEngine.AudioSource::PlayOneShotHelper(VorelEngine.AudioClip,System.Single)", s_EnginePlayOneShot, &RecordPlayOneShot);
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Runtime/Testing/SampleGameFile.h"
 #include "Runtime/Testing/TemporaryFolder.h"
@@ -27,6 +29,22 @@ std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The files the legs' "png" lines name.
+std::vector<std::string> PngsTheLegsWrite(const std::string& legs)
+{
+    std::istringstream lines(legs);
+    std::vector<std::string> pngs;
+    std::string word;
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        if (words >> word && word == "png" && words >> word)
+            pngs.push_back(word);
+    }
+    return pngs;
 }
 
 class PlaythroughRun : public testing::Test
@@ -162,9 +180,11 @@ TEST_F(HubPlaythrough, HubLegsHold)
         GTEST_SKIP() << "the Data folder has no Title scene yet: the hub legs wait for it";
     std::string output;
     const std::string kept = VOREL_PLAYTHROUGH_OUTPUT;
-    for (const char* png : { "title.png", "hub.png", "narration.png" })
+    const std::string legs = std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/hub.txt";
+    const std::vector<std::string> pngs = PngsTheLegsWrite(ReadWholeFile(legs));
+    for (const std::string& png : pngs)
         std::filesystem::remove(kept + "/" + png);
-    EXPECT_EQ(Play(std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/hub.txt", output, kept), 0) << output;
-    for (const char* png : { "title.png", "hub.png", "narration.png" })
+    EXPECT_EQ(Play(legs, output, kept), 0) << output;
+    for (const std::string& png : pngs)
         EXPECT_TRUE(std::filesystem::exists(kept + "/" + png)) << png;
 }
