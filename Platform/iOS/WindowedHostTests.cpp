@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
-#include <random>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -290,14 +288,40 @@ TEST(WindowedHost, ClosingTheWindowOrQuittingEndsThePlay)
 class VirtualDisplay
 {
 public:
-    // Starts Xvfb with a screen of the given size ("1600x1600x24") on a display number drawn from a
-    // wide range, so that it hardly ever takes a number that another test's server is just giving up
-    // (that server's exit would remove the new one's socket); Name() is empty when that failed.
+    // Starts Xvfb on a free display number with a screen of the given size ("1600x1600x24");
+    // Name() is empty when that failed. The server does not reset when its last client leaves,
+    // so a test that closes the window and opens another never meets a server in mid-reset.
     explicit VirtualDisplay(const char* screen = "1600x1600x24")
     {
-        std::minstd_rand draw(static_cast<uint32_t>(getpid()) * 7919u + static_cast<uint32_t>(time(nullptr)));
-        for (int attempt = 0; attempt < 8 && m_Name.empty(); ++attempt)
-            Start(screen, static_cast<int>(1000 + draw() % 29000));
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return;
+        const std::string displayFd = std::to_string(pipeEnds[1]);
+        const char* arguments[] = { "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset", nullptr };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&m_Server, "Xvfb", &actions, nullptr, const_cast<char**>(arguments), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        if (spawned != 0)
+        {
+            m_Server = 0;
+            close(pipeEnds[0]);
+            return;
+        }
+        // Xvfb writes its display number, then a newline, once it accepts connections; it stops
+        // if the pipe closes before the newline is written, so the whole line is read.
+        std::string number;
+        char chunk[16];
+        ssize_t got = 0;
+        while (number.find('\n') == std::string::npos && (got = read(pipeEnds[0], chunk, sizeof(chunk))) > 0)
+            number.append(chunk, static_cast<size_t>(got));
+        close(pipeEnds[0]);
+        if (number.find('\n') != std::string::npos)
+            m_Name = ":" + number.substr(0, number.find('\n'));
     }
 
     ~VirtualDisplay()
@@ -312,47 +336,6 @@ public:
     const std::string& Name() const { return m_Name; }
 
 private:
-    void Start(const char* screen, int number)
-    {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0)
-            return;
-        const std::string display = ":" + std::to_string(number);
-        const std::string displayFd = std::to_string(pipeEnds[1]);
-        const char* arguments[] = { "Xvfb", display.c_str(), "-displayfd", displayFd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t server = 0;
-        const int spawned = posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(arguments), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        if (spawned != 0)
-        {
-            close(pipeEnds[0]);
-            return;
-        }
-        // Xvfb writes its display number, then a newline, once it accepts connections; it stops
-        // if the pipe closes before the newline is written, so the whole line is read. A server
-        // whose number is taken exits without writing.
-        std::string written;
-        char chunk[16];
-        ssize_t got = 0;
-        while (written.find('\n') == std::string::npos && (got = read(pipeEnds[0], chunk, sizeof(chunk))) > 0)
-            written.append(chunk, static_cast<size_t>(got));
-        close(pipeEnds[0]);
-        if (written.find('\n') == std::string::npos)
-        {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-            return;
-        }
-        m_Server = server;
-        m_Name = ":" + written.substr(0, written.find('\n'));
-    }
-
     pid_t m_Server = 0;
     std::string m_Name;
 };
