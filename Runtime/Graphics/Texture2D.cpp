@@ -903,8 +903,10 @@ void Texture2D::Transfer(TransferFunction& transfer)
         const bool consistent = !sizeKnown
             || (byteCount == 0 && !m_IsReadable)
             || (uint64_t(std::max(imageSize, 0)) == expectedImageSize && uint64_t(byteCount) == expectedImageSize * uint64_t(std::max(imageCount, 0)));
-        // The sizes must be ones the texture could have been made with.
-        const bool storable = IsSizeInRange(width, height) && (!sizeKnown || FitsStoredByteCount(expectedImageSize, imageCount, format));
+        // The sizes must be ones the texture could have been made with, its mips no more than
+        // the size has (uploads shift by the level).
+        const bool storable = IsSizeInRange(width, height) && m_MipCount <= CalculateFullMipCount(width, height)
+            && (!sizeKnown || FitsStoredByteCount(expectedImageSize, imageCount, format));
         if (!storable)
         {
             LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture2D '%s' has out of range width / height or image data (%dx%d, format %d, %d mips, %d images)",

@@ -303,7 +303,7 @@ TEST_F(Texture2DTest, StoredSizesTheTextureCannotHaveFailTheRead)
     while (widthOffset + 8 <= written.size() && !(written[widthOffset] == 12 && written[widthOffset + 4] == 20))
         widthOffset += 4;
     ASSERT_LT(widthOffset + 8, written.size());
-    // m_IsReadable follows the five ints; m_ImageCount follows it, the flags' padding and the
+    // The five ints are the width, height, image size, format and mip count; m_IsReadable follows them; m_ImageCount follows it, the flags' padding and the
     // priority; the image data's byte count is the next 960 after m_CompleteImageSize.
     const size_t readableOffset = widthOffset + 20;
     const size_t imageCountOffset = widthOffset + 28;
@@ -317,16 +317,19 @@ TEST_F(Texture2DTest, StoredSizesTheTextureCannotHaveFailTheRead)
     struct Case
     {
         const char* name;
-        int32_t width, height, imageCount;
+        int32_t width, height, imageCount, mipCount;
         bool refused;
     };
     const Case cases[] = {
-        {"in range", 12, 20, 1, false},
-        {"the largest size", 16384, 16384, 1, false},
-        {"beyond the largest width", 16385, 20, 1, true},
-        {"a negative height", 12, -4, 1, true},
-        {"a width near the int range", 0x7FFFFFFF, 0x40000001, 1, true},
-        {"images past 32-bit data", 16384, 16384, 5, true},
+        {"in range", 12, 20, 1, 1, false},
+        {"the largest size", 16384, 16384, 1, 1, false},
+        {"the full mip chain", 12, 20, 1, 5, false},
+        {"beyond the largest width", 16385, 20, 1, 1, true},
+        {"a negative height", 12, -4, 1, 1, true},
+        {"a width near the int range", 0x7FFFFFFF, 0x40000001, 1, 1, true},
+        {"images past 32-bit data", 16384, 16384, 5, 1, true},
+        {"more mips than the size has", 12, 20, 1, 6, true},
+        {"mips past every shift", 12, 20, 1, 40, true},
     };
     for (const Case& test : cases)
     {
@@ -340,6 +343,7 @@ TEST_F(Texture2DTest, StoredSizesTheTextureCannotHaveFailTheRead)
         std::memcpy(bytes.data() + widthOffset, &test.width, 4);
         std::memcpy(bytes.data() + widthOffset + 4, &test.height, 4);
         std::memcpy(bytes.data() + imageCountOffset, &test.imageCount, 4);
+        std::memcpy(bytes.data() + widthOffset + 16, &test.mipCount, 4);
 
         ScopedTexture<Texture2D> read;
         LogRecorder log;
