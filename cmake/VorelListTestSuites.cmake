@@ -54,4 +54,7 @@ foreach(line IN LISTS lines)
   endif()
   string(APPEND content ")\n")
 endforeach()
-file(WRITE "${VOREL_TEST_SUITES_FILE}" "${content}")
+# Written whole under another name and then renamed, so a run stopped half-way never leaves a
+# short list that looks newer than the binary.
+file(WRITE "${VOREL_TEST_SUITES_FILE}.part" "${content}")
+file(RENAME "${VOREL_TEST_SUITES_FILE}.part" "${VOREL_TEST_SUITES_FILE}")

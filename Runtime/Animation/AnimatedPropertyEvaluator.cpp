@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Animation/AnimationClip.h"
 
 AnimatedPropertyEvaluator* AnimatedPropertyEvaluator::Create(const FloatCurve* curves, size_t count, ScriptingObjectPtr object)
 {

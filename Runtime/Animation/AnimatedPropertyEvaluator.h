@@ -9,14 +9,8 @@
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Misc/ManagedFieldBinding.h"
 
-// One float curve of a clip: the path of the animated object, the attribute it drives (for a
-// managed object, a field path) and the curve.
-struct FloatCurve
-{
-    core::string path;
-    core::string attribute;
-    AnimationCurve curve;
-};
+// A clip's float curve (AnimationClip.h); for a managed object its attribute is a field path.
+struct FloatCurve;
 
 // A curve bound to a boolean or floating-point field of a managed object.
 struct BoundFieldCurve

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Director/Core/DirectorTestPlayables.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"

@@ -861,6 +861,23 @@ void AnimationClip::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)
 
+// The clip's records are declared in the header and transferred on their own as well (a binding
+// read or written alone), so each is instantiated for every serializer, not left to the inliner.
+#define INSTANTIATE_CLIP_RECORD_TRANSFERS(TransferFunction) \
+    template void QuaternionCurve::Transfer(TransferFunction&); \
+    template void Vector3Curve::Transfer(TransferFunction&); \
+    template void FloatCurve::Transfer(TransferFunction&); \
+    template void PPtrKeyframe::Transfer(TransferFunction&); \
+    template void PPtrCurve::Transfer(TransferFunction&); \
+    template void GenericBinding::Transfer(TransferFunction&); \
+    template void AnimationClipBindingConstant::Transfer(TransferFunction&);
+
+INSTANTIATE_CLIP_RECORD_TRANSFERS(BinaryStreamWrite)
+INSTANTIATE_CLIP_RECORD_TRANSFERS(BinaryStreamRead)
+INSTANTIATE_CLIP_RECORD_TRANSFERS(RemapPPtr)
+INSTANTIATE_CLIP_RECORD_TRANSFERS(TypeTreeBuild)
+INSTANTIATE_CLIP_RECORD_TRANSFERS(ConvertingBinaryRead)
+
 void RegisterAnimationClipType()
 {
     RegisterObjectClass<AnimationClip>({ "AnimationClip", "", "Animation", 74, kConcreteClass });

@@ -59,6 +59,8 @@ TEST(HandlerChain, AnyOfStopsAtTheNewestMemberThatAnswersTrue)
     EXPECT_FALSE(chain.AddHandler(&second));
     EXPECT_FALSE(chain.AddHandler(nullptr));
 
+    // Declared before the entry, which it serves last, so the entry lets go of it before it goes.
+    HandlerChain empty;
     FileEntry entry;
     EXPECT_TRUE(chain.Exists(entry));
     EXPECT_EQ(asked, (std::vector<std::string>{ "third", "second" }));
@@ -67,7 +69,6 @@ TEST(HandlerChain, AnyOfStopsAtTheNewestMemberThatAnswersTrue)
     EXPECT_TRUE(chain.DeleteRecursive(entry));
     EXPECT_EQ(asked, (std::vector<std::string>{ "third", "second" }));
 
-    HandlerChain empty;
     EXPECT_FALSE(empty.Exists(entry));
     EXPECT_EQ(empty.Size(entry), 0u);
     EXPECT_FALSE(empty.Open(entry, kFileOpenRead, 0));
