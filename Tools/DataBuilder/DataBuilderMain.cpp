@@ -207,14 +207,16 @@ bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std
         std::vector<DataFolderObject> level;
         PreloadData* preload = Produce<PreloadData>();
         made.push_back(preload);
+        std::vector<DataFolderObject> shared { { 1, preload } };
         const int32_t buildIndex = static_cast<int32_t>(index);
         std::string error;
-        if (!scenes[index].description.empty() && !AddSceneText(writer, buildIndex, content + "/" + scenes[index].description, builtin, level, made, error))
+        if (!scenes[index].description.empty()
+            && !AddSceneText(writer, buildIndex, content + "/" + scenes[index].description, builtin, level, made, error, &shared))
         {
             std::fprintf(stderr, "vorel-databuilder: %s\n", error.c_str());
             return false;
         }
-        if (!writer.WriteLevel(buildIndex, level) || !writer.WriteSharedAssets(buildIndex, { { 1, preload } }))
+        if (!writer.WriteLevel(buildIndex, level) || !writer.WriteSharedAssets(buildIndex, shared))
             return false;
     }
     return true;

@@ -95,6 +95,10 @@ class WriteFileScope
 public:
     WriteFileScope(const char* path, const std::vector<FileIdentifier>& declared) : m_Declared(declared)
     {
+        const std::string written = path != nullptr ? path : "";
+        const size_t slash = written.rfind('/');
+        if (slash != std::string::npos)
+            m_Folder = written.substr(0, slash + 1);
         PersistentManager* manager = GetPersistentManagerPtr();
         if (path != nullptr && manager != nullptr)
             m_File = manager->BeginWriteFile(path, declared.data(), declared.size());
@@ -107,18 +111,27 @@ public:
     WriteFileScope(const WriteFileScope&) = delete;
     WriteFileScope& operator=(const WriteFileScope&) = delete;
 
-    // The declared externals, then those the references added.
+    // The declared externals, then those the references added. A file of the same folder is
+    // named by its file name alone: the player opens the files of its Data folder by name.
     std::vector<FileIdentifier> Externals() const
     {
         if (m_File == nullptr)
             return m_Declared;
         std::vector<FileIdentifier> externals;
         for (size_t i = 0; i < m_File->GetExternalCount(); ++i)
-            externals.push_back(m_File->GetExternal(i));
+        {
+            FileIdentifier external = m_File->GetExternal(i);
+            const std::string pathName = external.pathName.c_str();
+            if (!m_Folder.empty() && pathName.size() > m_Folder.size() && pathName.compare(0, m_Folder.size(), m_Folder) == 0
+                && pathName.find('/', m_Folder.size()) == std::string::npos)
+                external.pathName = pathName.substr(m_Folder.size()).c_str();
+            externals.push_back(external);
+        }
         return externals;
     }
 
 private:
+    std::string m_Folder;   // the written file's folder, with its slash
     const std::vector<FileIdentifier>& m_Declared;
     SerializedFile* m_File = nullptr;
 };

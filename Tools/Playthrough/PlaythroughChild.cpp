@@ -29,6 +29,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Testing/PreferenceCallJournal.h"
 #include "Runtime/Transform/Transform.h"
@@ -516,6 +517,10 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     const char* arguments[] = { "vorel-player", "-headless" };
     StartPlayerProcess(2, arguments);
     SetConsoleOutputHook(RecordConsole);
+    // The engine registers its bindings only when the scripting runtime starts, after this; the
+    // intercepts need the store's bindings now. Registering again then leaves them in place, since
+    // they are held under the full signatures and the engine's under the bare names.
+    RegisterAllInternalCalls();
     InstallPreferenceCallJournal();
     InterceptInternalCall("VorelEngine.AudioSource::PlayOneShotHelper(VorelEngine.AudioClip,System.Single)", s_EnginePlayOneShot, &RecordPlayOneShot);
 
