@@ -93,11 +93,11 @@ namespace
 class WriteFileScope
 {
 public:
-    WriteFileScope(const char* path, const std::vector<FileIdentifier>& declared) : m_Declared(declared)
+    WriteFileScope(const char* path, const std::vector<FileIdentifier>& declared, bool externalsByFileName) : m_Declared(declared)
     {
         const std::string written = path != nullptr ? path : "";
         const size_t slash = written.rfind('/');
-        if (slash != std::string::npos)
+        if (externalsByFileName && slash != std::string::npos)
             m_Folder = written.substr(0, slash + 1);
         PersistentManager* manager = GetPersistentManagerPtr();
         if (path != nullptr && manager != nullptr)
@@ -111,8 +111,8 @@ public:
     WriteFileScope(const WriteFileScope&) = delete;
     WriteFileScope& operator=(const WriteFileScope&) = delete;
 
-    // The declared externals, then those the references added. A file of the same folder is
-    // named by its file name alone: the player opens the files of its Data folder by name.
+    // The declared externals, then those the references added; with a folder, a file of that
+    // folder by its file name alone.
     std::vector<FileIdentifier> Externals() const
     {
         if (m_File == nullptr)
@@ -131,7 +131,7 @@ public:
     }
 
 private:
-    std::string m_Folder;   // the written file's folder, with its slash
+    std::string m_Folder;   // the written file's folder, with its slash, when externals go by file name
     const std::vector<FileIdentifier>& m_Declared;
     SerializedFile* m_File = nullptr;
 };
@@ -201,7 +201,7 @@ void SerializedFileWriter::AddExternal(const FileIdentifier& external)
 
 std::vector<uint8_t> SerializedFileWriter::Build(const char* path) const
 {
-    const WriteFileScope writeFile(path, m_Externals);
+    const WriteFileScope writeFile(path, m_Externals, m_ExternalsByFileName);
     std::vector<PendingObject> objects = m_Objects;
     std::sort(objects.begin(), objects.end(), [](const PendingObject& a, const PendingObject& b) { return a.pathID < b.pathID; });
 
