@@ -78,8 +78,10 @@ void (*s_EnginePlayOneShot)(OrvaneObject*, OrvaneObject*, float) = nullptr;
 
 void RecordPlayOneShot(OrvaneObject* source, OrvaneObject* clip, float volumeScale)
 {
-    if (clip != nullptr)
-        s_Leg.sounds.push_back(Text(reinterpret_cast<VorelEngine::Object*>(clip)->get_name()));
+    // A destroyed clip has no name to note; the engine's own call reports it.
+    auto* engineClip = reinterpret_cast<VorelEngine::Object*>(clip);
+    if (VorelEngine::Object::op_Implicit(engineClip))
+        s_Leg.sounds.push_back(Text(engineClip->get_name()));
     s_EnginePlayOneShot(source, clip, volumeScale);
 }
 
