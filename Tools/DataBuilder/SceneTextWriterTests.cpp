@@ -19,6 +19,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -241,10 +242,11 @@ TEST_F(SceneTextLoad, CollidersBodiesAgentsAndSourcesLoadWithTheirSettings)
 TEST_F(SceneTextLoad, ClipsMixersAndListenersLoadFromTheSharedAssets)
 {
     Load("clip Chime 0.5 440\n"
+         "clip Bell 0.25 880\n"
          "mixer Board Master Music Effects exposed effectsVolume Effects snapshot Calm snapshot Loud\n"
          "empty Speaker\n"
          "audio clip @Chime group @Effects\n"
-         "component StoryGlobals clip01 @Chime snapshotB @Loud mixer @Board\n"
+         "component StoryGlobals clip01 @Chime clip02 @Bell snapshotB @Loud mixer @Board\n"
          "ui Bar\n"
          "component Slider m_RangeMin -40 m_RangeMax 0\n"
          "listener m_ValueChanged Speaker StoryGlobals.SetMixerFloatB\n");
@@ -275,6 +277,11 @@ TEST_F(SceneTextLoad, ClipsMixersAndListenersLoadFromTheSharedAssets)
     EXPECT_STREQ(mixer->GetName(), "Board");
     EXPECT_STREQ(snapshot->GetName(), "Loud");
     EXPECT_EQ(globals->snapshotA, nullptr);
+    // What only the script's stored fields refer to stays when unused assets go.
+    const InstanceID bell = GetInstanceIDFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(globals->clip02));
+    ASSERT_NE(Target(globals->clip02), nullptr);
+    UnloadUnusedAssets(true, false);
+    EXPECT_NE(Object::IDToPointerThreadSafe(bell, kIDToPointerNoLoad), nullptr);
 
     auto* slider = Script<VorelEngine::UI::Slider>(bar, "Slider");
     ASSERT_TRUE(slider != nullptr && slider->m_ValueChanged != nullptr);
