@@ -149,8 +149,9 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
         made.push_back(manager);
     }
     // The managers the game's scripts rely on keep their defaults: routines wait on the delayed
-    // calls, sound, physics and navigation have their managers.
-    for (int32_t slot : { kAudioManagerSlot, kDelayedCallManagerSlot, kPhysicsManagerSlot, kNavMeshProjectSettingsSlot })
+    // calls, sound, physics and navigation have their managers, and the web services manager
+    // sends what analytics queues.
+    for (int32_t slot : { kAudioManagerSlot, kDelayedCallManagerSlot, kPhysicsManagerSlot, kNavMeshProjectSettingsSlot, kCloudWebServicesManagerSlot })
     {
         const TypeRecord* type = GetManagerTable().types[slot];
         Object* manager = type != nullptr ? Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;

@@ -11,7 +11,6 @@
 
 #include "Classes/AppController.h"
 #include "Classes/ProcessEntry.h"
-#include "Modules/CloudWebServices/CloudWebServicesManager.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
@@ -106,13 +105,8 @@ void (*s_PrepareEngineData)(const char*) = nullptr;
 void PrepareDataWithTestConnectSettings(const char* bundlePath)
 {
     s_PrepareEngineData(bundlePath);
+    // The web services manager that sends what analytics queues comes with the Data folder.
     SetManagerInContext(kVorelConnectSettingsSlot, CreateTestConnectSettings(s_ConfigUrl, s_EventsUrl));
-    // The web services manager sends what analytics queues; a Data folder without one gets one.
-    if (!HasManagerInContext(kCloudWebServicesManagerSlot))
-    {
-        SetManagerInContext(kCloudWebServicesManagerSlot, Object::Produce(&CloudWebServicesManager::s_TypeRecord, &CloudWebServicesManager::s_TypeRecord, 0,
-            kMemBaseObject, kCreateObjectDefault));
-    }
 }
 
 // A frame draws only when a PNG is to be written of it.
