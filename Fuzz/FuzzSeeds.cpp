@@ -514,7 +514,7 @@ namespace
 // The byte-order choice the object targets read first, then the object's stored data.
 Bytes ObjectSeed(Object& object, bool bigEndian)
 {
-    const uint32_t flags = kTransferReadWriteFromSerializedFile | (bigEndian ? kTransferSwapEndianness : 0);
+    const uint32_t flags = kTransferReadWriteFromSerializedFile | (bigEndian ? uint32_t(kTransferSwapEndianness) : 0u);
     Bytes seed(1, uint8_t(bigEndian ? 1 : 0));
     const Bytes stored = SerializedBytes(flags, [&object](BinaryStreamWrite& write) { object.VirtualRedirectTransfer(write); });
     seed.insert(seed.end(), stored.begin(), stored.end());

@@ -173,9 +173,9 @@ void GenericSlowGarbageCollector::Visit(uint32_t index)
         Component& behaviour = *static_cast<Component*>(object);
         if (persistent && behaviour.GetGameObjectPtr() != nullptr)
             MarkInstanceID(behaviour.GetGameObjectPtr()->GetInstanceID());
-        // Without a managed heap to scan, the script's own references come from its transfer.
-        if (m_Table.traverseManaged && object->GetManagedHandle().handle != -1)
-            return;
+        // The script's stored fields keep what they refer to, with or without a managed heap to
+        // scan: the managed liveness pass reports no engine objects back, so a behaviour's clips
+        // and materials would otherwise go as soon as the scene that loaded them unloads.
     }
     else if (object->IsDerivedFrom(&Component::s_TypeRecord) && persistent)
     {

@@ -23,3 +23,6 @@ struct AudioClipDescription
 // clip that points at that range. Null when the description cannot be stored (no samples, or a
 // channel count the container does not hold).
 AudioClip* CreateAudioClip(const AudioClipDescription& description, const std::string& resourcePath, std::vector<uint8_t>& resource);
+// The same for a clip made by the caller (bound to its file's local id); false, the clip left
+// as it was, when the description cannot be stored.
+bool DescribeAudioClip(AudioClip& clip, const AudioClipDescription& description, const std::string& resourcePath, std::vector<uint8_t>& resource);

@@ -8,6 +8,7 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioSceneTestFixture.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/ScopedCurrentDirectory.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
@@ -56,6 +57,23 @@ TEST_F(AudioClipWriterTest, ClipsShareOneResourceFileAndPreloadingClipsLoadWhenA
 
     for (AudioClip* clip : { chime, steps, loaded })
         Object::DestroySingleObject(clip);
+}
+
+// A Data folder's clips name their resource by file name: it opens in the file system's current
+// folder, the Data folder in the player.
+TEST_F(AudioClipWriterTest, AResourceNamedByFileNameOpensInTheCurrentFolder)
+{
+    std::vector<uint8_t> resource;
+    AudioClip* chime = CreateAudioClip({ "Chime", 22050, 1, std::vector<int16_t>(2205, 1000), 0, true }, "sharedassets0.resource", resource);
+    ASSERT_NE(nullptr, chime);
+    std::ofstream(folder.Child("sharedassets0.resource"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(resource.data()), static_cast<std::streamsize>(resource.size()));
+    {
+        ScopedCurrentDirectory data(folder.Path());
+        chime->AwakeFromLoad(0);
+    }
+    EXPECT_EQ(SoundHandle::kLoadStateLoaded, chime->GetLoadState());
+    Object::DestroySingleObject(chime);
 }
 
 TEST_F(AudioClipWriterTest, APreloadingClipOpensItsSoundOnTheLoadingThreadAndTakesItUpWhenAwoken)

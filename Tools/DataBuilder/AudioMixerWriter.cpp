@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/AudioMixerWriter.h"
 
 #include <cstring>
+#include <functional>
 
 #include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioMixerConstant.h"
@@ -99,9 +100,10 @@ GUID MakeGUID(const std::string& owner, uint32_t kind, uint32_t index, const std
 }
 
 template<class T>
-T* Produce(const char* name)
+T* Produce(const char* name, const std::function<InstanceID()>& bind)
 {
-    T* object = static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    const InstanceID id = bind ? bind() : InstanceID(0);
+    T* object = static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault));
     object->SetName(name);
     return object;
 }
@@ -222,15 +224,15 @@ AudioMixerConstant* BuildAudioMixerConstant(const AudioMixerDescription& descrip
     return constant;
 }
 
-AudioMixerObjects CreateAudioMixerObjects(const AudioMixerDescription& description)
+AudioMixerObjects CreateAudioMixerObjects(const AudioMixerDescription& description, const std::function<InstanceID()>& bind)
 {
     AudioMixerObjects objects;
-    AudioMixer* mixer = Produce<AudioMixer>(description.name.c_str());
+    AudioMixer* mixer = Produce<AudioMixer>(description.name.c_str(), bind);
     objects.mixer = mixer;
     AudioMixerConstant* constant = BuildAudioMixerConstant(description, mixer->GetAllocator());
     for (size_t g = 0; g < description.groups.size(); ++g)
     {
-        AudioMixerGroup* group = Produce<AudioMixerGroup>(description.groups[g].name.c_str());
+        AudioMixerGroup* group = Produce<AudioMixerGroup>(description.groups[g].name.c_str(), bind);
         group->SetAudioMixer(mixer);
         group->SetGroupID(constant->groupGUIDs[g]);
         objects.groups.push_back(group);
@@ -244,7 +246,7 @@ AudioMixerObjects CreateAudioMixerObjects(const AudioMixerDescription& descripti
     dynamic_array<PPtr<AudioMixerSnapshot> > snapshots(kMemTempAlloc);
     for (const MixerSnapshotDescription& description_ : description.snapshots)
     {
-        AudioMixerSnapshot* snapshot = Produce<AudioMixerSnapshot>(description_.name.c_str());
+        AudioMixerSnapshot* snapshot = Produce<AudioMixerSnapshot>(description_.name.c_str(), bind);
         snapshot->SetAudioMixer(mixer);
         objects.snapshots.push_back(snapshot);
         snapshots.push_back(PPtr<AudioMixerSnapshot>(snapshot));

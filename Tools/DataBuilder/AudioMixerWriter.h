@@ -3,9 +3,12 @@
 // Builds mixer assets for the data builder: a mixer's constant from a plain description, and
 // the mixer, group and snapshot objects that carry it (written like any other object).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
 
 class AudioMixer;
 class AudioMixerGroup;
@@ -62,7 +65,9 @@ AudioMixerConstant* BuildAudioMixerConstant(const AudioMixerDescription& descrip
 // The value slot of a name, or -1.
 int32_t FindMixerSlot(const AudioMixerDescription& description, const std::string& slot);
 
-// The objects of one mixer asset, made at run time with their GUIDs from the constant.
+// The objects of one mixer asset, made at run time with their GUIDs from the constant; bind,
+// when given, hands out the instance id of each in turn (mixer, groups, snapshots), so that a
+// file's writer can keep them under its local ids.
 struct AudioMixerObjects
 {
     AudioMixer* mixer = nullptr;
@@ -72,4 +77,4 @@ struct AudioMixerObjects
     void Destroy();
 };
 
-AudioMixerObjects CreateAudioMixerObjects(const AudioMixerDescription& description);
+AudioMixerObjects CreateAudioMixerObjects(const AudioMixerDescription& description, const std::function<InstanceID()>& bind = {});

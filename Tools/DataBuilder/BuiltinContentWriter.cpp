@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <vector>
 
 #include "Runtime/Graphics/Texture2D.h"
@@ -107,13 +108,30 @@ void BuiltinContent::MakeSpotCookie()
 }
 
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,
-    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error)
+    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared)
 {
     SceneTextFile file;
     file.levelPath = writer.PathOf(DataFolderWriter::LevelName(buildIndex));
+    if (shared != nullptr)
+        file.sharedAssetsPath = writer.PathOf(DataFolderWriter::SharedAssetsName(buildIndex));
+    // The player opens it relative to its Data folder.
+    const std::string owner = shared != nullptr ? DataFolderWriter::SharedAssetsName(buildIndex) : DataFolderWriter::LevelName(buildIndex);
+    file.resourceName = owner.substr(0, owner.find('.')) + ".resource";
     SceneTextObjects objects;
     const bool read = ReadSceneText(descriptionPath, builtin.GetReferences(), file, objects, error);
     level.insert(level.end(), objects.level.begin(), objects.level.end());
+    if (shared != nullptr)
+        shared->insert(shared->end(), objects.shared.begin(), objects.shared.end());
     made.insert(made.end(), objects.made.begin(), objects.made.end());
+    if (read && !objects.resource.empty())
+    {
+        std::ofstream resource(writer.PathOf(file.resourceName), std::ios::binary);
+        resource.write(reinterpret_cast<const char*>(objects.resource.data()), std::streamsize(objects.resource.size()));
+        if (!resource)
+        {
+            error = "cannot write " + writer.PathOf(file.resourceName);
+            return false;
+        }
+    }
     return read;
 }

@@ -218,11 +218,6 @@ Texture2D* MakeSkinTexture(const std::string& path, int32_t index)
     return texture;
 }
 
-ScriptingObjectPtr* ReferenceSlot(ScriptingObjectPtr object, ScriptingFieldPtr field)
-{
-    return reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<uint8_t*>(object) + GetScriptingFieldOffset(field));
-}
-
 template<class T>
 void SetValueField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name, const T& value)
 {

@@ -149,8 +149,9 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
         made.push_back(manager);
     }
     // The managers the game's scripts rely on keep their defaults: routines wait on the delayed
-    // calls, sound, physics and navigation have their managers.
-    for (int32_t slot : { kAudioManagerSlot, kDelayedCallManagerSlot, kPhysicsManagerSlot, kNavMeshProjectSettingsSlot })
+    // calls, sound, physics and navigation have their managers, and the web services manager
+    // sends what analytics queues.
+    for (int32_t slot : { kAudioManagerSlot, kDelayedCallManagerSlot, kPhysicsManagerSlot, kNavMeshProjectSettingsSlot, kCloudWebServicesManagerSlot })
     {
         const TypeRecord* type = GetManagerTable().types[slot];
         Object* manager = type != nullptr ? Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
@@ -207,14 +208,16 @@ bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std
         std::vector<DataFolderObject> level;
         PreloadData* preload = Produce<PreloadData>();
         made.push_back(preload);
+        std::vector<DataFolderObject> shared { { 1, preload } };
         const int32_t buildIndex = static_cast<int32_t>(index);
         std::string error;
-        if (!scenes[index].description.empty() && !AddSceneText(writer, buildIndex, content + "/" + scenes[index].description, builtin, level, made, error))
+        if (!scenes[index].description.empty()
+            && !AddSceneText(writer, buildIndex, content + "/" + scenes[index].description, builtin, level, made, error, &shared))
         {
             std::fprintf(stderr, "vorel-databuilder: %s\n", error.c_str());
             return false;
         }
-        if (!writer.WriteLevel(buildIndex, level) || !writer.WriteSharedAssets(buildIndex, { { 1, preload } }))
+        if (!writer.WriteLevel(buildIndex, level) || !writer.WriteSharedAssets(buildIndex, shared))
             return false;
     }
     return true;

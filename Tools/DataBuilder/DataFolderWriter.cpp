@@ -76,6 +76,7 @@ int16_t ScriptTypeIndex(SerializedFileWriter& writer, std::vector<int64_t>& scri
 bool DataFolderWriter::WriteFile(const std::string& name, const std::vector<DataFolderObject>& objects) const
 {
     SerializedFileWriter writer;
+    writer.SetExternalsByFileName(true);
     std::vector<int64_t> scripts;
     for (const DataFolderObject& entry : objects)
     {

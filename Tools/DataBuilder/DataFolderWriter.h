@@ -25,7 +25,8 @@ struct DataFolderObject
 // Writes a player's Data folder with the serialized-file writer: "globalgamemanagers" with each
 // global manager at local id slot + 1, the scenes "level<i>" with their "sharedassets<i>.assets",
 // and "vorel default resources". The folder can be packed into "data.vorel3d", which the player
-// reads exactly as it reads the loose files.
+// reads exactly as it reads the loose files. References between the folder's files name them by
+// file name, as the player opens them.
 class DataFolderWriter
 {
 public:

@@ -21,6 +21,10 @@
 #include "Modules/AI/NavMeshAgent.h"
 #include "Modules/AI/NavMeshData.h"
 #include "Modules/AI/NavMeshSettings.h"
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/AudioMixerGroup.h"
+#include "Modules/Audio/Public/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -38,6 +42,8 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Tools/DataBuilder/AudioClipWriter.h"
+#include "Tools/DataBuilder/AudioMixerWriter.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Tools/DataBuilder/BuiltinFontWriter.h"
@@ -147,6 +153,11 @@ public:
         : m_References(references)
         , m_Level(file.levelPath, file.firstID, objects.level, objects.made)
         , m_Scripts([this](const TypeRecord* type, int64_t& localID) { return m_Level.ProduceUnlisted(type, localID); }, objects.level)
+        , m_Shared(file.sharedAssetsPath.empty() ? file.levelPath : file.sharedAssetsPath, file.sharedAssetsPath.empty() ? 0 : 2,
+              file.sharedAssetsPath.empty() ? objects.level : objects.shared, objects.made)
+        , m_Assets(file.sharedAssetsPath.empty() ? m_Level : m_Shared)
+        , m_ResourceName(file.resourceName)
+        , m_Resource(objects.resource)
     {
     }
 
@@ -156,7 +167,7 @@ public:
     bool ReadLine(const std::string& kind, std::istringstream& words)
     {
         if (kind == "box" || kind == "sphere" || kind == "rigidbody" || kind == "agent" || kind == "audio" || kind == "component" || kind == "canvas"
-            || kind == "canvasgroup" || kind == "animator")
+            || kind == "canvasgroup" || kind == "animator" || kind == "listener")
             return ReadAddition(kind, words);
         std::string name;
         if (!(words >> std::quoted(name)))
@@ -177,6 +188,10 @@ public:
             return ReadUIElement(name, words);
         if (kind == "navmesh")
             return ReadNavMesh(name, words);
+        if (kind == "clip")
+            return ReadClip(name, words);
+        if (kind == "mixer")
+            return ReadMixer(name, words);
         return Fail("unknown line " + kind);
     }
 
@@ -368,6 +383,8 @@ private:
         if (kind == "component")
             return ReadComponent(*m_Current, words);
         DescriptionWords rest = ReadWords(words);
+        if (kind == "listener")
+            return ReadListener(rest);
         if (kind == "box")
             return ReadBox(*m_Current, rest);
         if (kind == "sphere")
@@ -497,12 +514,15 @@ private:
 
     // "@font" is the built-in font of the default resources; a stand-in at its id lets references
     // to it be stored before the default resources are made.
-    // "@NAME" is a material described earlier in the level.
+    // "@NAME" is a material, clip, mixer, mixer group or snapshot described in the level.
     Object* FindAsset(const std::string& name)
     {
         const auto material = m_Materials.find(name.substr(1));
         if (material != m_Materials.end())
             return material->second;
+        const auto asset = m_AssetsByName.find(name.substr(1));
+        if (asset != m_AssetsByName.end())
+            return asset->second;
         if (name != "@font")
             return nullptr;
         const InstanceID id = DefaultResourceID(BuiltinFontLocalID());
@@ -570,6 +590,19 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // "listener FIELD OBJECT CLASS.METHOD": a persistent listener on the event of the last
+    // component line's field.
+    bool ReadListener(DescriptionWords& words)
+    {
+        std::string field, receiver, call;
+        const size_t dot = words.words.size() == 3 ? words.words[2].find('.') : std::string::npos;
+        if (!words.Read(field) || !words.Read(receiver) || !words.Read(call) || dot == std::string::npos)
+            return Fail("a listener line takes FIELD OBJECT CLASS.METHOD");
+        if (m_Components.empty() || m_Components.back().first->GetGameObjectPtr() != m_Current)
+            return Fail("a listener line follows a component line of its object");
+        return m_Scripts.AddListener(*m_Components.back().first, field, receiver, call.substr(0, dot), call.substr(dot + 1), m_LineNumber, m_Error);
     }
 
     // Reads count floats after the key; false when fewer follow.
@@ -677,8 +710,12 @@ private:
                 source->SetPlayOnAwake(true);
             else if (key == "volume" && ReadKeyFloats(words, &volume, 1))
                 source->SetVolume(volume);
+            else if (key == "clip" && words.Read(key) && dynamic_cast<AudioClip*>(FindAsset(key)) != nullptr)
+                source->SetClip(static_cast<AudioClip*>(FindAsset(key)));
+            else if (key == "group" && words.Read(key) && dynamic_cast<AudioMixerGroup*>(FindAsset(key)) != nullptr)
+                source->SetOutputAudioMixerGroup(static_cast<AudioMixerGroup*>(FindAsset(key)));
             else
-                return Fail("an audio source takes loop, awake and volume V");
+                return Fail("an audio source takes loop, awake, volume V, clip @CLIP and group @GROUP of clips and groups described before it");
         }
         return source != nullptr;
     }
@@ -704,6 +741,93 @@ public:
     int32_t m_LineNumber = 0;
 
 private:
+
+    // "clip NAME SECONDS HZ": a generated tone, 16-bit mono at 22,050 Hz, faded in and out so
+    // that it does not click; its samples go to the level's resource file.
+    bool ReadClip(const std::string& name, std::istringstream& words)
+    {
+        float values[2];
+        if (!ReadFloats(words, values, 2) || values[0] <= 0.0f || values[0] > 60.0f || values[1] < 0.0f || !AtLineEnd(words))
+            return Fail("a clip line takes NAME SECONDS HZ (at most 60 s)");
+        AudioClipDescription description;
+        description.name = name;
+        const size_t count = size_t(values[0] * float(description.frequency));
+        const float fade = 0.01f * float(description.frequency);
+        description.pcm16.resize(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float envelope = std::min({ 1.0f, float(i) / fade, float(count - i) / fade });
+            const float phase = 2.0f * float(M_PI) * values[1] * float(i) / float(description.frequency);
+            description.pcm16[i] = int16_t(8000.0f * envelope * std::sin(phase));
+        }
+        AudioClip* clip = m_Assets.Produce<AudioClip>();
+        if (clip == nullptr || !DescribeAudioClip(*clip, description, m_ResourceName, m_Resource))
+            return Fail("cannot store the clip " + name);
+        return AddAsset(name, clip);
+    }
+
+    // "mixer NAME MASTER [GROUP]... [exposed PARAMETER GROUP]... [snapshot NAME]...": a mixer whose
+    // groups all feed the master; an exposed parameter is its group's volume in decibels.
+    bool ReadMixer(const std::string& name, std::istringstream& words)
+    {
+        DescriptionWords rest = ReadWords(words);
+        AudioMixerDescription description;
+        description.name = name;
+        std::string word, parameter, group;
+        while (rest.Read(word))
+        {
+            if (word == "exposed")
+            {
+                if (!rest.Read(parameter) || !rest.Read(group))
+                    return Fail("exposed takes PARAMETER GROUP");
+                description.exposed.push_back({ parameter, group + ".volume" });
+            }
+            else if (word == "snapshot")
+            {
+                if (!rest.Read(word))
+                    return Fail("snapshot takes NAME");
+                description.snapshots.push_back({ word, {}, {} });
+            }
+            else
+                description.groups.push_back({ word, description.groups.empty() ? -1 : 0 });
+        }
+        if (description.groups.empty() || description.snapshots.empty())
+            return Fail("a mixer takes its master group, its other groups and at least one snapshot");
+        for (const auto& [exposed, slot] : description.exposed)
+        {
+            if (FindMixerSlot(description, slot) < 0)
+                return Fail("no group " + slot.substr(0, slot.size() - 7) + " for " + exposed);
+        }
+        std::vector<int64_t> localIDs;
+        AudioMixerObjects mixer = CreateAudioMixerObjects(description, [this, &localIDs]() {
+            localIDs.emplace_back();
+            return m_Assets.NextBinding(localIDs.back());
+        });
+        std::vector<Object*> made { mixer.mixer };
+        made.insert(made.end(), mixer.groups.begin(), mixer.groups.end());
+        made.insert(made.end(), mixer.snapshots.begin(), mixer.snapshots.end());
+        for (size_t i = 0; i < made.size() && i < localIDs.size(); ++i)
+        {
+            m_Assets.Keep(made[i]);
+            m_Assets.List(localIDs[i], made[i]);
+            if (!AddAsset(made[i]->GetName(), made[i]))
+                return false;
+        }
+        return true;
+    }
+
+    bool AddAsset(const std::string& name, Object* asset)
+    {
+        if (m_Materials.count(name) != 0 || !m_AssetsByName.emplace(name, asset).second)
+            return Fail("several assets are named " + name);
+        return true;
+    }
+
+    static bool AtLineEnd(std::istringstream& words)
+    {
+        std::string word;
+        return !(words >> word);
+    }
 
     bool ReadSprite(const std::string& name, std::istringstream& words)
     {
@@ -811,6 +935,8 @@ private:
     const SceneTextReferences& m_References;
     StoredFile m_Level;
     ScriptComponentWriter m_Scripts;
+    StoredFile m_Shared;
+    StoredFile& m_Assets;   // where clips and mixers are kept: outlive the scene in the shared assets
     std::string m_Error;
     std::multimap<std::string, GameObject*> m_ByName;
     GameObject* m_Current = nullptr;  // the object the lines that add components add to
@@ -818,6 +944,9 @@ private:
     std::vector<std::pair<GameObject*, int32_t>> m_ObjectLines;     // each object and the line that made it
     std::vector<std::pair<MonoBehaviour*, int32_t>> m_Components;   // each script component and its line
     std::map<std::string, Material*> m_Materials;
+    std::map<std::string, Object*> m_AssetsByName;   // clips and mixer objects
+    std::string m_ResourceName;                 // where the level's clips find their samples
+    std::vector<uint8_t>& m_Resource;
     Sprite* m_WhiteSprite = nullptr;
 };
 }

@@ -32,6 +32,11 @@ struct ColorRGBAf;
 //   animator                                  an animator, to which story code sends its parameters
 //   canvas overlay|world [order N]
 //   canvasgroup [alpha A]
+// Assets, which "@NAME" names in an audio line or a component field:
+//   clip NAME SECONDS HZ                      a generated tone (16-bit mono, 22,050 Hz)
+//   mixer NAME MASTER [GROUP]... [exposed PARAMETER GROUP]... [snapshot NAME]...
+//                                             groups under the master; a parameter is a group's volume
+// and the audio line takes clip @CLIP and group @GROUP as well.
 // The level's navigation mesh covers the top faces of the box colliders of the objects of a name:
 //   navmesh NAME
 // A UI element is a game object with a rect transform:
@@ -51,12 +56,16 @@ struct SceneTextFile
 {
     std::string levelPath;    // the path the objects are bound to: the one the level is written to
     int64_t firstID = 1000;   // local ids are handed out from this on; script components' scripts take those below
+    std::string resourceName; // the file the level's clips read their samples from, as the player opens it
+    std::string sharedAssetsPath;  // where clips and mixers go, from local id 2 on; the level itself when empty
 };
 
 struct SceneTextObjects
 {
     std::vector<DataFolderObject> level;
     std::vector<Object*> made;  // destroyed with DestroySceneTextObjects once the file is written
+    std::vector<uint8_t> resource;  // the bytes of the resource file, empty without clips
+    std::vector<DataFolderObject> shared;  // the objects of the shared-assets file
 };
 
 // Unlinks the parents and children among the objects, then destroys them, last made first.

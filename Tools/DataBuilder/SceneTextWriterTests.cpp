@@ -9,6 +9,8 @@
 #include "Modules/AI/NavMeshAgent.h"
 #include "Modules/AI/NavMeshData.h"
 #include "Modules/AI/NavMeshSettings.h"
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioMixerGroup.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -37,11 +40,14 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
+#include "managed/engine-api/events/VorelEvent.h"
+#include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/story-world/characters/SceneExitTrigger.h"
 #include "managed/game/testing/GameFrameClock.h"
 #include "managed/ui-package/layout/CanvasScaler.h"
 #include "managed/ui-package/text/Text.h"
 #include "managed/ui-package/text/UiFontData.h"
+#include "managed/ui-package/widgets/Slider.h"
 #include "managed/game/story-world/movers/Followers.h"
 
 // Scene descriptions of one or two objects, written as the data builder writes a level and read
@@ -93,11 +99,12 @@ protected:
         m_UserTags = builtin.GetUserTags();
         std::vector<DataFolderObject> level;
         std::vector<Object*> made;
-        const bool read = AddSceneText(m_Writer, 0, path, builtin, level, made, error);
-        const bool written = read && m_Writer.WriteLevel(0, level);
-        DestroySceneTextObjects(made);
         PreloadData* preload = Produce<PreloadData>();
-        const bool shared = m_Writer.WriteSharedAssets(0, { { 1, preload } });
+        std::vector<DataFolderObject> assets { { 1, preload } };
+        const bool read = AddSceneText(m_Writer, 0, path, builtin, level, made, error, &assets);
+        const bool written = read && m_Writer.WriteLevel(0, level);
+        const bool shared = written && m_Writer.WriteSharedAssets(0, assets);
+        DestroySceneTextObjects(made);
         Object::DestroySingleObject(preload);
         return written && shared;
     }
@@ -230,6 +237,61 @@ TEST_F(SceneTextLoad, CollidersBodiesAgentsAndSourcesLoadWithTheirSettings)
     EXPECT_FALSE(source->GetPlayOnAwake());
 }
 
+// Clips and mixers go to the shared assets, the clips' samples beside them; audio sources and
+// script fields refer to them there, and a persistent listener keeps its receiver and method.
+TEST_F(SceneTextLoad, ClipsMixersAndListenersLoadFromTheSharedAssets)
+{
+    Load("clip Chime 0.5 440\n"
+         "clip Bell 0.25 880\n"
+         "mixer Board Master Music Effects exposed effectsVolume Effects snapshot Calm snapshot Loud\n"
+         "empty Speaker\n"
+         "audio clip @Chime group @Effects\n"
+         "component StoryGlobals clip01 @Chime clip02 @Bell snapshotB @Loud mixer @Board\n"
+         "ui Bar\n"
+         "component Slider m_RangeMin -40 m_RangeMax 0\n"
+         "listener m_ValueChanged Speaker StoryGlobals.SetMixerFloatB\n");
+    GameObject* speaker = Find("Speaker");
+    GameObject* bar = Find("Bar");
+    ASSERT_TRUE(speaker != nullptr && bar != nullptr);
+    AudioSource* source = Get<AudioSource>(speaker);
+    ASSERT_NE(source, nullptr);
+    AudioClip* clip = source->GetClip();
+    AudioMixerGroup* group = source->GetOutputAudioMixerGroup();
+    ASSERT_TRUE(clip != nullptr && group != nullptr);
+    EXPECT_STREQ(clip->GetName(), "Chime");
+    EXPECT_NEAR(clip->GetLength(), 0.5f, 0.001f);
+    EXPECT_STREQ(group->GetName(), "Effects");
+    SerializedObjectIdentifier stored;
+    ASSERT_TRUE(GetPersistentManager().InstanceIDToSerializedObjectIdentifier(clip->GetInstanceID(), stored));
+    // The level names its shared assets by file name, which the player opens in its Data folder.
+    EXPECT_EQ(GetPersistentManager().FileIndexToPath(stored.fileIndex), DataFolderWriter::SharedAssetsName(0).c_str());
+    EXPECT_STREQ(clip->GetResource().m_Source.c_str(), "sharedassets0.resource");
+    EXPECT_TRUE(std::filesystem::exists(m_Writer.PathOf("sharedassets0.resource")));
+
+    StoryGlobals* globals = Script<StoryGlobals>(speaker, "StoryGlobals");
+    ASSERT_NE(globals, nullptr);
+    EXPECT_EQ(Target(globals->clip01), clip);
+    Object* mixer = Target(globals->mixer);
+    Object* snapshot = Target(globals->snapshotB);
+    ASSERT_TRUE(mixer != nullptr && snapshot != nullptr);
+    EXPECT_STREQ(mixer->GetName(), "Board");
+    EXPECT_STREQ(snapshot->GetName(), "Loud");
+    EXPECT_EQ(globals->snapshotA, nullptr);
+    // What only the script's stored fields refer to stays when unused assets go.
+    const InstanceID bell = GetInstanceIDFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(globals->clip02));
+    ASSERT_NE(Target(globals->clip02), nullptr);
+    UnloadUnusedAssets(true, false);
+    EXPECT_NE(Object::IDToPointerThreadSafe(bell, kIDToPointerNoLoad), nullptr);
+
+    auto* slider = Script<VorelEngine::UI::Slider>(bar, "Slider");
+    ASSERT_TRUE(slider != nullptr && slider->m_ValueChanged != nullptr);
+    VorelEngine::Events::PersistentListenerList* records = slider->m_ValueChanged->m_Persistent->m_Records;
+    ASSERT_EQ(records->get_Count(), 1);
+    VorelEngine::Events::PersistentListener* record = records->get_Item(0);
+    EXPECT_EQ(Target(record->m_Receiver), Get<MonoBehaviour>(speaker));
+    EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(record->m_Method)), "SetMixerFloatB");
+}
+
 // Numbers, bools, texts, vectors and references to objects and to components (a transform here)
 // are read back from the managed fields; a reference may name an object described later.
 TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
@@ -346,6 +408,14 @@ TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
         { "empty A layer 32\n", ":1: a layer is 0 to 31" },
         { "empty Ground\nnavmesh Ground\n", ":2: no object named Ground has a box collider" },
         { "ui A\ncomponent Text m_FontSettings.m_Face @nothing\n", ":2: no asset @nothing for Font" },
+        { "clip A 0 440\n", ":1: a clip line takes NAME SECONDS HZ (at most 60 s)" },
+        { "clip A 1 440\nclip A 1 220\n", ":2: several assets are named A" },
+        { "mixer M Master exposed volume Music snapshot S\n", ":1: no group Music for volume" },
+        { "empty A\naudio clip @Missing\n", ":2: an audio source takes loop, awake, volume V, clip @CLIP and group @GROUP of clips and groups described before it" },
+        { "ui A\ncomponent Slider\nlistener m_NoEvent A Slider.set_value\n", ":3: Slider has no event m_NoEvent" },
+        { "ui A\ncomponent Slider\nlistener m_ValueChanged A Nothing.Run\n", ":3: unknown class Nothing" },
+        { "ui A\nlistener m_ValueChanged A Slider.set_value\n", ":2: a listener line follows a component line of its object" },
+        { "ui A\ncomponent Slider\nlistener m_ValueChanged Missing Slider.set_value\n", ":3: no object is named Missing" },
         // The game's build checks.
         { "empty Exit\ncomponent SceneExitTrigger exitCode 90\n", ":2: exit code 90 leads to no scene" },
         { "empty Lantern tag TagTappableA\nrigidbody\n", ":1: Lantern is tagged TagTappableA but has no collider" },

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
@@ -48,6 +49,7 @@ const ScriptImage kScriptImages[] = {
 };
 
 const int32_t kObjectHeaderSize = 16;
+const char kCoreModuleAssembly[] = "VorelEngine.CoreModule.dll";
 const uint32_t kStaticField = 0x10;
 
 // The class and the assembly file it is found in; null when no image has it.
@@ -109,6 +111,11 @@ int32_t FloatCount(ScriptingClassPtr klass)
     }
     return count;
 }
+}
+
+ScriptingObjectPtr* ReferenceSlot(ScriptingObjectPtr object, ScriptingFieldPtr field)
+{
+    return reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<uint8_t*>(object) + GetScriptingFieldOffset(field));
 }
 
 bool DescriptionWords::Read(std::string& word)
@@ -196,11 +203,11 @@ MonoBehaviour* ScriptComponentWriter::AddComponent(GameObject& gameObject, const
     return component;
 }
 
-bool ScriptComponentWriter::SetField(MonoBehaviour& component, const std::string& fieldName, DescriptionWords& words, int32_t line, std::string& error)
+ScriptingObjectPtr ScriptComponentWriter::FindField(MonoBehaviour& component, const std::string& fieldName, ScriptingFieldPtr& field)
 {
     // A dotted name reaches into nested serialized objects, made when the field holds none.
     ScriptingObjectPtr owner = component.GetInstance();
-    ScriptingFieldPtr field = nullptr;
+    field = nullptr;
     size_t start = 0;
     while (owner != nullptr)
     {
@@ -214,6 +221,13 @@ bool ScriptComponentWriter::SetField(MonoBehaviour& component, const std::string
         field = nullptr;
         start = dot + 1;
     }
+    return owner;
+}
+
+bool ScriptComponentWriter::SetField(MonoBehaviour& component, const std::string& fieldName, DescriptionWords& words, int32_t line, std::string& error)
+{
+    ScriptingFieldPtr field = nullptr;
+    ScriptingObjectPtr owner = FindField(component, fieldName, field);
     const std::string className = component.GetScriptClassName().c_str();
     if (field == nullptr)
     {
@@ -323,6 +337,62 @@ bool ScriptComponentWriter::ReadArray(ScriptingTypePtr type, ScriptingObjectPtr*
             return false;
     }
     words.next = last + 1;
+    return true;
+}
+
+bool ScriptComponentWriter::AddListener(MonoBehaviour& component, const std::string& eventField, const std::string& receiver,
+    const std::string& receiverClass, const std::string& method, int32_t line, std::string& error)
+{
+    ScriptingFieldPtr field = nullptr;
+    ScriptingObjectPtr owner = FindField(component, eventField, field);
+    const std::string className = component.GetScriptClassName().c_str();
+    ScriptingClassPtr eventBase = FindScriptingClass(kCoreModuleAssembly, "VorelEngine.Events", "VorelEventBase");
+    ScriptingClassPtr eventClass = field != nullptr ? GetScriptingClassFromType(GetScriptingFieldType(field)) : nullptr;
+    if (field == nullptr || eventClass == nullptr || eventBase == nullptr || !ScriptingClassHasParent(eventClass, eventBase))
+    {
+        error = className + " has no event " + eventField;
+        return false;
+    }
+    const char* assembly = nullptr;
+    ScriptingClassPtr receiverType = FindScriptClass(receiverClass, assembly);
+    if (receiverType == nullptr)
+    {
+        error = "unknown class " + receiverClass;
+        return false;
+    }
+    // The event, its stored group and the group's list are made as the player's transfer would.
+    ScriptingObjectPtr event = GetOrCreateSlotObject(ReferenceSlot(owner, field), eventClass);
+    ScriptingObjectPtr list = nullptr;
+    if (event != nullptr)
+    {
+        ScriptingFieldPtr groupField = FindScriptingField(GetScriptingObjectClass(event), "m_Persistent");
+        ScriptingObjectPtr group = groupField != nullptr ? GetOrCreateSlotObject(ReferenceSlot(event, groupField),
+            GetScriptingClassFromType(GetScriptingFieldType(groupField))) : nullptr;
+        ScriptingFieldPtr recordsField = group != nullptr ? FindScriptingField(GetScriptingObjectClass(group), "m_Records") : nullptr;
+        list = recordsField != nullptr ? GetOrCreateSlotObject(ReferenceSlot(group, recordsField), GetScriptingClassFromType(GetScriptingFieldType(recordsField)))
+                                       : nullptr;
+    }
+    ScriptingClassPtr recordClass = FindScriptingClass(kCoreModuleAssembly, "VorelEngine.Events", "PersistentListener");
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr record = list != nullptr && recordClass != nullptr ? CreateScriptingObjectAndConstruct(recordClass, &exception) : nullptr;
+    ScriptingFieldPtr receiverField = record != nullptr ? FindScriptingField(recordClass, "m_Receiver") : nullptr;
+    ScriptingFieldPtr methodField = record != nullptr ? FindScriptingField(recordClass, "m_Method") : nullptr;
+    if (receiverField == nullptr || methodField == nullptr || exception != nullptr)
+    {
+        error = "cannot store a listener in " + className + "." + eventField;
+        return false;
+    }
+    *ReferenceSlot(record, methodField) = reinterpret_cast<ScriptingObjectPtr>(CreateScriptingString(method.c_str()));
+    *ReferenceSlot(record, receiverField) = nullptr;
+    m_References.push_back({ ReferenceSlot(record, receiverField), receiverType, receiver, line });
+    ScriptingInvocation add(list, "Add");
+    add.arguments.AddObject(record);
+    add.Invoke(&exception);
+    if (exception != nullptr)
+    {
+        error = "cannot store a listener in " + className + "." + eventField;
+        return false;
+    }
     return true;
 }
 

@@ -27,6 +27,9 @@ struct DescriptionWords
     bool Read(std::string& word);
 };
 
+// The reference field's slot in a managed object.
+ScriptingObjectPtr* ReferenceSlot(ScriptingObjectPtr object, ScriptingFieldPtr field);
+
 // The script's stored form carries its assembly, which the engine reads after the namespace.
 void WriteScriptWithAssembly(MonoScript& script, BinaryStreamWrite& write);
 
@@ -64,6 +67,13 @@ public:
     // of the wrong kind. line is where a reference is resolved for error messages.
     bool SetField(MonoBehaviour& component, const std::string& fieldName, DescriptionWords& words, int32_t line, std::string& error);
 
+    // Adds a persistent listener to the event held by the component's field (dotted, as SetField
+    // reads it): the method of the receiver object's component of the class, called with the
+    // event's own arguments. False with error set for an unknown field or class, or a field that
+    // holds no event.
+    bool AddListener(MonoBehaviour& component, const std::string& eventField, const std::string& receiver, const std::string& receiverClass,
+        const std::string& method, int32_t line, std::string& error);
+
     // Resolves the references read so far; false with error set to "line: cause" of the first
     // that names no object, several objects or an object without a component of the field's class.
     bool ResolveReferences(const FindObject& find, const FindAsset& findAsset, std::string& error);
@@ -86,6 +96,9 @@ private:
         int32_t line;
     };
 
+    // The field of a dotted name and the object holding it, nested objects made on the way; the
+    // field is null when there is no such field.
+    ScriptingObjectPtr FindField(MonoBehaviour& component, const std::string& fieldName, ScriptingFieldPtr& field);
     Script* FindOrMakeScript(ScriptingClassPtr klass, const char* assembly, std::string& error);
     bool ReadValue(ScriptingTypePtr type, void* slot, DescriptionWords& words, int32_t line, std::string& error);
     bool ReadArray(ScriptingTypePtr type, ScriptingObjectPtr* slot, DescriptionWords& words, int32_t line, std::string& error);

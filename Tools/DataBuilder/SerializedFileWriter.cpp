@@ -93,8 +93,12 @@ namespace
 class WriteFileScope
 {
 public:
-    WriteFileScope(const char* path, const std::vector<FileIdentifier>& declared) : m_Declared(declared)
+    WriteFileScope(const char* path, const std::vector<FileIdentifier>& declared, bool externalsByFileName) : m_Declared(declared)
     {
+        const std::string written = path != nullptr ? path : "";
+        const size_t slash = written.rfind('/');
+        if (externalsByFileName && slash != std::string::npos)
+            m_Folder = written.substr(0, slash + 1);
         PersistentManager* manager = GetPersistentManagerPtr();
         if (path != nullptr && manager != nullptr)
             m_File = manager->BeginWriteFile(path, declared.data(), declared.size());
@@ -107,18 +111,27 @@ public:
     WriteFileScope(const WriteFileScope&) = delete;
     WriteFileScope& operator=(const WriteFileScope&) = delete;
 
-    // The declared externals, then those the references added.
+    // The declared externals, then those the references added; with a folder, a file of that
+    // folder by its file name alone.
     std::vector<FileIdentifier> Externals() const
     {
         if (m_File == nullptr)
             return m_Declared;
         std::vector<FileIdentifier> externals;
         for (size_t i = 0; i < m_File->GetExternalCount(); ++i)
-            externals.push_back(m_File->GetExternal(i));
+        {
+            FileIdentifier external = m_File->GetExternal(i);
+            const std::string pathName = external.pathName.c_str();
+            if (!m_Folder.empty() && pathName.size() > m_Folder.size() && pathName.compare(0, m_Folder.size(), m_Folder) == 0
+                && pathName.find('/', m_Folder.size()) == std::string::npos)
+                external.pathName = pathName.substr(m_Folder.size()).c_str();
+            externals.push_back(external);
+        }
         return externals;
     }
 
 private:
+    std::string m_Folder;   // the written file's folder, with its slash, when externals go by file name
     const std::vector<FileIdentifier>& m_Declared;
     SerializedFile* m_File = nullptr;
 };
@@ -188,7 +201,7 @@ void SerializedFileWriter::AddExternal(const FileIdentifier& external)
 
 std::vector<uint8_t> SerializedFileWriter::Build(const char* path) const
 {
-    const WriteFileScope writeFile(path, m_Externals);
+    const WriteFileScope writeFile(path, m_Externals, m_ExternalsByFileName);
     std::vector<PendingObject> objects = m_Objects;
     std::sort(objects.begin(), objects.end(), [](const PendingObject& a, const PendingObject& b) { return a.pathID < b.pathID; });
 

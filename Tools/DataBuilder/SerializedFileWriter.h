@@ -40,6 +40,9 @@ public:
     // The engine version text stored in the file; the running engine's by default.
     void SetEngineVersion(const std::string& version) { m_EngineVersion = version; }
     void SetTargetPlatform(int32_t platform) { m_TargetPlatform = platform; }
+    // References to files of the written file's own folder name them by file name alone, as a
+    // player opens the files of its Data folder; off by default.
+    void SetExternalsByFileName(bool byFileName) { m_ExternalsByFileName = byFileName; }
 
     // The whole file: header, metadata, object data. path (may be null) names the file the
     // references are written relative to, as the persistent manager names it.
@@ -61,4 +64,5 @@ private:
     std::vector<PendingObject> m_Objects;
     std::vector<ScriptTypeReference> m_ScriptTypes;
     std::vector<FileIdentifier> m_Externals;
+    bool m_ExternalsByFileName = false;
 };

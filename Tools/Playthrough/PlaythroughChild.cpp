@@ -11,7 +11,6 @@
 
 #include "Classes/AppController.h"
 #include "Classes/ProcessEntry.h"
-#include "Modules/CloudWebServices/CloudWebServicesManager.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
@@ -29,8 +28,8 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Testing/PreferenceCallJournal.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ConnectSettingsWriter.h"
@@ -78,8 +77,10 @@ void (*s_EnginePlayOneShot)(OrvaneObject*, OrvaneObject*, float) = nullptr;
 
 void RecordPlayOneShot(OrvaneObject* source, OrvaneObject* clip, float volumeScale)
 {
-    if (clip != nullptr)
-        s_Leg.sounds.push_back(Text(reinterpret_cast<VorelEngine::Object*>(clip)->get_name()));
+    // A destroyed clip has no name to note; the engine's own call reports it.
+    auto* engineClip = reinterpret_cast<VorelEngine::Object*>(clip);
+    if (VorelEngine::Object::op_Implicit(engineClip))
+        s_Leg.sounds.push_back(Text(engineClip->get_name()));
     s_EnginePlayOneShot(source, clip, volumeScale);
 }
 
@@ -104,13 +105,8 @@ void (*s_PrepareEngineData)(const char*) = nullptr;
 void PrepareDataWithTestConnectSettings(const char* bundlePath)
 {
     s_PrepareEngineData(bundlePath);
+    // The web services manager that sends what analytics queues comes with the Data folder.
     SetManagerInContext(kVorelConnectSettingsSlot, CreateTestConnectSettings(s_ConfigUrl, s_EventsUrl));
-    // The web services manager sends what analytics queues; a Data folder without one gets one.
-    if (!HasManagerInContext(kCloudWebServicesManagerSlot))
-    {
-        SetManagerInContext(kCloudWebServicesManagerSlot, Object::Produce(&CloudWebServicesManager::s_TypeRecord, &CloudWebServicesManager::s_TypeRecord, 0,
-            kMemBaseObject, kCreateObjectDefault));
-    }
 }
 
 // A frame draws only when a PNG is to be written of it.

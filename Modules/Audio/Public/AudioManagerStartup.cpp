@@ -14,6 +14,7 @@
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/File/FileAccessor.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -62,7 +63,8 @@ Result KitFileOpen(const char* name, int, uint32_t* fileSize, void** handle, voi
     FileAccessor* file = NewObjectWithLabel<FileAccessor>(kMemAudio);
     if (file == nullptr)
         return kErrMemory;
-    if (!file->OpenPath(name, kFileOpenRead, 0))
+    // A clip's resource is named relative to the Data folder, the file system's current folder.
+    if (!file->OpenPath(GetFileSystem().ToAbsolutePath(name).c_str(), kFileOpenRead, 0))
     {
         DeleteObjectWithLabel(file, kMemAudio);
         return kErrFileNotFound;
