@@ -63,7 +63,8 @@ TEST_F(DataBuilderRun, RefusedDescriptionLeavesNoDataFolder)
     EXPECT_FALSE(Exists("Data.partial"));
 }
 
-// The game's own content builds: the title first, then the hub.
+// The game's own content builds: the title first, then the hub and the other play scenes, the
+// epilogue last.
 TEST(DataBuilderContent, GameContentBuilds)
 {
     TemporaryFolder folder;
@@ -71,9 +72,9 @@ TEST(DataBuilderContent, GameContentBuilds)
     const std::string command = std::string("'") + VOREL_DATABUILDER_PATH + "' '" + VOREL_CONTENT_FOLDER + "' '" + folder.Child("Data") + "' > '" + log + "' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << folder.ReadFile("build.log");
-    for (const char* file : { "Data/level0", "Data/level1", "Data/sharedassets1.assets", "Data/Metadata/global-metadata.dat" })
+    for (const char* file : { "Data/level0", "Data/level1", "Data/level17", "Data/sharedassets1.assets", "Data/Metadata/global-metadata.dat" })
         EXPECT_TRUE(std::filesystem::exists(folder.Child(file))) << file;
-    EXPECT_FALSE(std::filesystem::exists(folder.Child("Data/level2")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Child("Data/level18")));
 }
 
 // A good build replaces what an earlier one left, stale files included.
