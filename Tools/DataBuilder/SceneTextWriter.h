@@ -40,11 +40,13 @@ struct ColorRGBAf;
 // The level's navigation mesh covers the top faces of the box colliders of the objects of a name:
 //   navmesh NAME
 // A prefab is a hierarchy kept in the shared assets instead of the level, which story code copies
-// into the scene; "@NAME" refers to its root:
-//   prefab NAME                               the object lines up to end, with their additions and
-//   end                                       materials; one root, parents and names of the block only
-// A prefab's references are resolved at its end. "@NAME" may also name a clip, mixer object or
-// prefab of an earlier scene's shared assets when the scene has none of the name.
+// into the scene; "@NAME" refers to its root (or the root's component of the field's class):
+//   prefab NAME                               object, empty, ui, camera and light lines, the lines
+//   end                                       that add to them, and materials; the first object is the root
+// Inside a block, parents and references name the block's own objects, "@NAME" names what the shared
+// assets may refer to (the block materials, clips, mixers, prefabs before it), and references are
+// resolved at end. Any "@NAME" may also name a clip, mixer object or prefab of one earlier scene's
+// shared assets when the scene has none of the name.
 // A UI element is a game object with a rect transform:
 //   ui NAME [anchors MINX MINY MAXX MAXY] [pivot X Y] [size W H] [at X Y] [object keys]...
 struct SceneTextReferences

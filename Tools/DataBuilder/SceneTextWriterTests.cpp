@@ -402,8 +402,9 @@ TEST_F(SceneTextLoad, PrefabsStayOutOfTheSceneAndInstantiateAsWorkingCopies)
     EXPECT_EQ(prefabFollower->playerObject, nullptr);
 }
 
-// A scene refers to the mixer group and the prefab of an earlier scene's shared assets, whether
-// that file is loaded (the first scene came before) or not; its source plays through the group.
+// A scene and its own prefab refer to the mixer group and the prefab of an earlier scene's shared
+// assets, whether that file is loaded (the first scene came before, its globals kept with the
+// mixer) or not; the scene's source plays through the group.
 TEST_F(SceneTextLoad, ScenesReferToAnEarlierScenesSharedAssets)
 {
     ScopedManager<AudioManager, kAudioManagerSlot> audio;
@@ -417,9 +418,13 @@ TEST_F(SceneTextLoad, ScenesReferToAnEarlierScenesSharedAssets)
                               "empty Globals\n"
                               "component StoryGlobals mixer @Board\n",
                             "clip Steps 1 90\n"
+                            "prefab Echo\n"
+                            "empty Echo\n"
+                            "audio group @Effects\n"
+                            "end\n"
                             "empty Walker\n"
                             "audio loop clip @Steps group @Effects\n"
-                            "component ActivatingFollower spawnPrefab @Spark\n" },
+                            "component ActivatingFollower spawnPrefab @Spark linkedObject @Echo\n" },
         error))
         << error;
     for (bool firstSceneLoaded : { false, true })
@@ -439,6 +444,14 @@ TEST_F(SceneTextLoad, ScenesReferToAnEarlierScenesSharedAssets)
         EXPECT_EQ(GetPersistentManager().FileIndexToPath(stored.fileIndex), DataFolderWriter::SharedAssetsName(0).c_str());
         AudioMixer* mixer = group->GetAudioMixer();
         ASSERT_NE(mixer, nullptr);
+        if (firstSceneLoaded)
+        {
+            GameObject* globals = Find("Globals");
+            ASSERT_NE(globals, nullptr);
+            StoryGlobals* story = Script<StoryGlobals>(globals, "StoryGlobals");
+            ASSERT_NE(story, nullptr);
+            EXPECT_EQ(Target(story->mixer), mixer);
+        }
         source->Play(0.0);
         AudioKit::ChannelGroup* parent = nullptr;
         ASSERT_NE(source->GetWetGroup(), nullptr);
@@ -454,6 +467,10 @@ TEST_F(SceneTextLoad, ScenesReferToAnEarlierScenesSharedAssets)
         ASSERT_NE(spark, nullptr);
         EXPECT_STREQ(spark->GetName(), "Spark");
         EXPECT_FALSE(spark->IsActive());
+        auto* echo = static_cast<GameObject*>(Target(follower->linkedObject));
+        ASSERT_NE(echo, nullptr);
+        ASSERT_NE(Get<AudioSource>(echo), nullptr);
+        EXPECT_EQ(Get<AudioSource>(echo)->GetOutputAudioMixerGroup(), group);
     }
     // The sources and the mixer go before the audio manager they play on.
     UnloadOldScenes();
