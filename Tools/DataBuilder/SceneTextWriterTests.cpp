@@ -23,6 +23,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -348,16 +349,18 @@ TEST_F(SceneTextLoad, ClipsMixersAndListenersLoadFromTheSharedAssets)
     EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(record->m_Method)), "SetMixerFloatB");
 }
 
-// A prefab's hierarchy is kept in the shared assets and stays out of the scene: not active, not
-// found by name, not awakened. Instantiating it through a script field makes a working copy in
-// the scene whose script keeps its fields and whose references point into the copy.
+// A prefab's hierarchy is kept in the shared assets, with its material, and stays out of the
+// scene: not active, not found by name, not awakened. Instantiating it through a script field
+// makes a working copy in the scene whose script keeps its fields, whose references point into the
+// copy and whose renderer shares the prefab's material.
 TEST_F(SceneTextLoad, PrefabsStayOutOfTheSceneAndInstantiateAsWorkingCopies)
 {
     Load("prefab Lantern\n"
          "empty Lantern position 0 1 0\n"
          "sphere radius 0.5\n"
          "component ActivatingFollower target Flame triggerDistance 0 speed 0\n"
-         "empty Flame parent Lantern position 0 0.5 0\n"
+         "material Glass Hidden/InternalErrorShader 1 1 1 0.5\n"
+         "object Flame Sphere.fbx Glass parent Lantern position 0 0.5 0\n"
          "end\n"
          "empty Player\n"
          "component ActivatingFollower spawnPrefab @Lantern\n");
@@ -394,6 +397,13 @@ TEST_F(SceneTextLoad, PrefabsStayOutOfTheSceneAndInstantiateAsWorkingCopies)
     Transform* flame = copy->QueryTransform()->GetChild(0);
     EXPECT_NE(flame, prefab->QueryTransform()->GetChild(0));
     EXPECT_EQ(flame->GetPosition(), Vector3f(4, 0.5f, 2));
+    const MeshRenderer* renderer = Get<MeshRenderer>(flame->GetGameObjectPtr());
+    ASSERT_TRUE(renderer != nullptr && renderer->GetMaterialCount() == 1);
+    Object* glass = Object::IDToPointer(renderer->GetMaterialID(0));
+    ASSERT_NE(glass, nullptr);
+    EXPECT_STREQ(glass->GetName(), "Glass");
+    ASSERT_TRUE(GetPersistentManager().InstanceIDToSerializedObjectIdentifier(glass->GetInstanceID(), stored));
+    EXPECT_EQ(GetPersistentManager().FileIndexToPath(stored.fileIndex), DataFolderWriter::SharedAssetsName(0).c_str());
     auto* follower = Script<ActivatingFollower>(copy, "ActivatingFollower");
     ASSERT_NE(follower, nullptr);
     EXPECT_EQ(Target(follower->target), flame->GetGameObjectPtr());
