@@ -363,7 +363,9 @@ TEST_F(SceneTextLoad, PrefabsStayOutOfTheSceneAndInstantiateAsWorkingCopies)
          "object Flame Sphere.fbx Glass parent Lantern position 0 0.5 0\n"
          "end\n"
          "empty Player\n"
-         "component ActivatingFollower spawnPrefab @Lantern\n");
+         "component ActivatingFollower spawnPrefab @Lantern\n"
+         "empty Rig\n"
+         "component OffsetFollower target @Lantern\n");
     GameObject* player = Find("Player");
     ASSERT_NE(player, nullptr);
     auto* spawner = Script<ActivatingFollower>(player, "ActivatingFollower");
@@ -380,6 +382,10 @@ TEST_F(SceneTextLoad, PrefabsStayOutOfTheSceneAndInstantiateAsWorkingCopies)
     auto* prefabFollower = Script<ActivatingFollower>(prefab, "ActivatingFollower");
     ASSERT_NE(prefabFollower, nullptr);
     EXPECT_EQ(prefabFollower->playerObject, nullptr) << "the prefab was awakened";
+    // A component-typed field takes the root's component.
+    auto* rig = Script<OffsetFollower>(Find("Rig"), "OffsetFollower");
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(Target(rig->target), prefab->QueryTransform());
 
     VorelEngine::Object* copyWrapper = VorelEngine::Object::Instantiate(
         reinterpret_cast<VorelEngine::Object*>(spawner->spawnPrefab), VorelEngine::Vector3 { 4, 0, 2 }, VorelEngine::Quaternion { 0, 0, 0, 1 });
