@@ -108,7 +108,8 @@ void BuiltinContent::MakeSpotCookie()
 }
 
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,
-    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared)
+    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared,
+    SceneTextRecord* record)
 {
     SceneTextFile file;
     file.levelPath = writer.PathOf(DataFolderWriter::LevelName(buildIndex));
@@ -123,6 +124,8 @@ bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std:
     if (shared != nullptr)
         shared->insert(shared->end(), objects.shared.begin(), objects.shared.end());
     made.insert(made.end(), objects.made.begin(), objects.made.end());
+    if (record != nullptr)
+        *record = std::move(objects.record);
     if (read && !objects.resource.empty())
     {
         std::ofstream resource(writer.PathOf(file.resourceName), std::ios::binary);

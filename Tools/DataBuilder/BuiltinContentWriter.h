@@ -54,6 +54,7 @@ private:
 // Adds the objects of a scene description to the object list of the level of buildIndex, bound to
 // the writer's path of that level; made receives the new objects. Its clips and mixers go to
 // shared, bound to the level's shared-assets file, when given (else to the level); their samples
-// are written beside them.
+// are written beside them. record, when given, receives what the description names.
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,
-    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared = nullptr);
+    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared = nullptr,
+    SceneTextRecord* record = nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Tools/DataBuilder/DataFolderWriter.h"
+#include "Tools/DataBuilder/SceneTextRecord.h"
 
 class Material;
 struct ColorRGBAf;
@@ -66,6 +67,7 @@ struct SceneTextObjects
     std::vector<Object*> made;  // destroyed with DestroySceneTextObjects once the file is written
     std::vector<uint8_t> resource;  // the bytes of the resource file, empty without clips
     std::vector<DataFolderObject> shared;  // the objects of the shared-assets file
+    SceneTextRecord record;  // the objects and script components as the description names them
 };
 
 // Unlinks the parents and children among the objects, then destroys them, last made first.
