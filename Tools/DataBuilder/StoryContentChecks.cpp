@@ -10,14 +10,24 @@ namespace
 {
 using ComponentLine = SceneTextRecord::ComponentLine;
 
+// A script component the tapped object carries, with a field of a value; the object lacks the
+// class when value is null.
+struct TapHolder
+{
+    const char* className = nullptr;
+    const char* field = nullptr;
+    const char* value = nullptr;
+};
+
 // Where a director field is used. A use happens in the stages listed (every stage when none is);
-// a tap happens only in a scene with an object of its tag.
+// a tap happens only in a scene with an object of one of its tags that has the holder named.
 struct StageFieldUse
 {
     std::initializer_list<int32_t> stages;
     const char* fields;   // director fields, separated by spaces
     const char* use;      // what uses them, for the message
-    const char* tag = nullptr;
+    const char* tags = nullptr;  // separated by spaces
+    TapHolder holder = {};
 };
 
 // The variant stages the set-up may switch a scene's stage to: a scene of a base stage can run
@@ -28,6 +38,9 @@ struct StageVariants
     std::initializer_list<int32_t> variants;
 };
 
+constexpr const char* kAllReactionTags = "TagReaction01 TagReaction02 TagReaction03 TagReaction04 TagReaction05 TagReaction06 TagReaction07 "
+                                          "TagReaction08 TagReaction09 TagReaction10 TagReaction11 TagReaction12 TagReaction13";
+
 const StageVariants kVariants[] = {
     { 2, { 20, 24 } },
     { 3, { 25, 26 } },
@@ -36,8 +49,10 @@ const StageVariants kVariants[] = {
 };
 
 // Every use of a director object field that would end the set-up, a line, a tap or a frame with a
-// missing object. Uses that hang on a tapped object's holders (a launcher's kind, a choice's flags,
-// a reaction's markers) and fields that are tested before use are left out.
+// missing object. A tap names its tags and, where the use hangs on what the tapped object carries
+// (a launcher's kind, a choice's flags, a reaction's markers), that holder. Fields tested before
+// use are left out, as are uses that hang on a roll or on where an object stands, but for the
+// stage 16 follower start, whose reveal needs only a high enough object.
 const StageFieldUse kFieldUses[] = {
     // Set-up and every frame.
     { {}, "destinationMarker menuPanel mixerPanel mixerSliderA mixerSliderB", "the set-up and the per-frame step" },
@@ -129,12 +144,45 @@ const StageFieldUse kFieldUses[] = {
     { { 17 }, "wandererB", "a TagTappableD tap", "TagTappableD" },
     { { 17, 8 }, "switchObject", "a TagTappableE tap", "TagTappableE" },
     { { 16, 14 }, "revealObject2", "a TagFollowerStart tap", "TagFollowerStart" },
+
+    // Taps of characters, stand points and reactions.
+    { {}, "characterA", "a TagCharacterA tap", "TagCharacterA" },
+    { {}, "characterB", "a TagCharacterB tap", "TagCharacterB" },
+    { {}, "characterC", "a TagCharacterC tap", "TagCharacterC" },
     { { 3, 25, 26 }, "wandererA", "a TagStandUse tap", "TagStandUse" },
-    { {}, "randomFollowUp3", "a TagReaction10 tap", "TagReaction10" },
+    { { 2, 20, 24 }, "switchObject", "a TagStandUse tap of a kind 5 launcher", "TagStandUse", { "FollowerLauncher", "kind", "5" } },
+    { { 11 }, "spawnPoint6", "a TagStandUse tap of a kind 5 launcher", "TagStandUse", { "FollowerLauncher", "kind", "5" } },
+    { { 9, 22, 23, 11 }, "animatedProp routeProp", "a TagStandUse tap of a kind 6 launcher", "TagStandUse", { "FollowerLauncher", "kind", "6" } },
+    { { 11 }, "altCharacterA altCharacterB altCharacterC altCharacterAModel characterB", "a TagStandUse tap of a kind 7 launcher", "TagStandUse",
+        { "FollowerLauncher", "kind", "7" } },
+    { { 8 }, "revealObject1 wandererC altCharacterB", "a TagChoice tap of a first choice", "TagChoice", { "TapChoiceMarker", "choice1", "1" } },
+    { { 8 }, "revealObject2 altCharacterA", "a TagChoice tap of a second choice", "TagChoice", { "TapChoiceMarker", "choice2", "1" } },
+    { { 8 }, "revealObject3 wandererB", "a TagChoice tap of a third choice", "TagChoice", { "TapChoiceMarker", "choice3", "1" } },
+    { {}, "randomFollowUp0 randomFollowUp1 randomFollowUp2 randomFollowUp3 randomFollowUp4 randomFollowUp5 randomFollowUp6 randomFollowUp7",
+        "the follow-up of a reaction without a ReactionVariantMarker", "TagReaction05 TagReaction06 TagReaction07 TagReaction08 TagReaction09",
+        { "ReactionVariantMarker" } },
+    { {}, "flaggedFollowUpA", "the follow-up of a reaction marked useFollowUpA", "TagReaction05 TagReaction06 TagReaction07 TagReaction08 TagReaction09",
+        { "ReactionVariantMarker", "useFollowUpA", "1" } },
+    { {}, "flaggedFollowUpB", "the follow-up of a reaction marked useFollowUpB", "TagReaction05 TagReaction06 TagReaction07 TagReaction08 TagReaction09",
+        { "ReactionVariantMarker", "useFollowUpB", "1" } },
+    { {}, "randomFollowUp3", "the follow-up of a TagReaction10 reaction", "TagReaction10" },
+    { { 11 }, "altCharacterBModel spawnPoint4", "a reaction at home of a character marked homeAction", kAllReactionTags,
+        { "TapChoiceMarker", "homeAction", "1" } },
+    { { 20 }, "switchObject altCharacterBModel", "a reaction at home of a character marked homeAction", kAllReactionTags,
+        { "TapChoiceMarker", "homeAction", "1" } },
 };
 
-// The template the reaction of each tag copies.
-const std::pair<const char*, const char*> kReactionTemplates[] = {
+// The template the reaction of each tag copies; the first row whose stages the scene can run
+// holds, a row without stages in every stage.
+struct ReactionTemplate
+{
+    const char* tag;
+    const char* field;
+    std::initializer_list<int32_t> stages = {};
+};
+
+const ReactionTemplate kReactionTemplates[] = {
+    { "TagReaction09", "revealObject1", { 6, 21 } },
     { "TagReaction01", "revealObject2" },
     { "TagReaction02", "respawnPrefab" },
     { "TagReaction03", "reactionTemplate03" },
@@ -150,7 +198,7 @@ const std::pair<const char*, const char*> kReactionTemplates[] = {
     { "TagReaction13", "reactionTemplate13" },
 };
 
-// The objects each route of a scaling step uses, and the trigger's.
+// The objects each route of a scaling step uses.
 const std::pair<const char*, const char*> kScalingRoutes[] = {
     { "routeA", "character propObject propPrefab revealObject scaledSource scaledPrefab walkTarget walkPointA walkPointB" },
     { "routeB", "character revealObject spawnPoint spawnPrefab showB hideB walkTarget walkPointA rotatorObject" },
@@ -233,9 +281,23 @@ bool HasObject(const SceneTextRecord& record, const std::string& name)
     return std::any_of(record.objects.begin(), record.objects.end(), [&name](const SceneTextRecord::ObjectLine& object) { return object.name == name; });
 }
 
-bool HasTag(const SceneTextRecord& record, const char* tag)
+bool Carries(const SceneTextRecord& record, const std::string& objectName, const TapHolder& holder)
 {
-    return std::any_of(record.objects.begin(), record.objects.end(), [tag](const SceneTextRecord::ObjectLine& object) { return object.tag == tag; });
+    const ComponentLine* component = FindComponent(record, holder.className, objectName);
+    if (holder.value == nullptr)
+        return component == nullptr;
+    if (component == nullptr)
+        return false;
+    return std::string(holder.value) == "1" ? IsSet(*component, holder.field) : FieldText(*component, holder.field) == holder.value;
+}
+
+// Whether an object of one of the tags, carrying the holder when one is named, can be tapped.
+bool HasTapped(const SceneTextRecord& record, const char* tags, const TapHolder& holder)
+{
+    const std::vector<std::string> names = Words(tags);
+    return std::any_of(record.objects.begin(), record.objects.end(), [&](const SceneTextRecord::ObjectLine& object) {
+        return std::find(names.begin(), names.end(), object.tag) != names.end() && (holder.className == nullptr || Carries(record, object.name, holder));
+    });
 }
 
 // The base stage and the variants the set-up may switch it to.
@@ -252,13 +314,13 @@ std::vector<int32_t> StageSet(int32_t base)
 
 // The stage of the set in which the use happens; -1 when it happens in none. A use of every
 // stage answers the base.
-int32_t UsingStage(const StageFieldUse& use, const std::vector<int32_t>& stageSet)
+int32_t UsingStage(std::initializer_list<int32_t> stages, const std::vector<int32_t>& stageSet)
 {
-    if (use.stages.size() == 0)
+    if (stages.size() == 0)
         return stageSet.front();
     for (int32_t stage : stageSet)
     {
-        if (std::find(use.stages.begin(), use.stages.end(), stage) != use.stages.end())
+        if (std::find(stages.begin(), stages.end(), stage) != stages.end())
             return stage;
     }
     return -1;
@@ -304,8 +366,8 @@ private:
         std::vector<std::string> reported;
         for (const StageFieldUse& use : kFieldUses)
         {
-            const int32_t stage = UsingStage(use, stageSet);
-            if (stage < 0 || (use.tag != nullptr && !HasTag(m_Scene->record, use.tag)))
+            const int32_t stage = UsingStage(use.stages, stageSet);
+            if (stage < 0 || (use.tags != nullptr && !HasTapped(m_Scene->record, use.tags, use.holder)))
                 continue;
             for (const std::string& field : Words(use.fields))
             {
@@ -319,15 +381,19 @@ private:
 
     void CheckReactionTemplates(const ComponentLine& director)
     {
-        for (const auto& [tag, field] : kReactionTemplates)
+        const std::vector<int32_t> stageSet = StageSet(IntField(director, "stage"));
+        std::vector<std::string> checked;
+        for (const ReactionTemplate& entry : kReactionTemplates)
         {
-            for (const SceneTextRecord::ObjectLine& object : m_Scene->record.objects)
-            {
-                if (object.tag != tag || !IsEmpty(director, field))
-                    continue;
-                Fail(object.line, object.name + " is tagged " + tag + ", whose reaction copies StoryDirector." + field + ", which is empty");
-                break;
-            }
+            if (std::find(checked.begin(), checked.end(), entry.tag) != checked.end())
+                continue;
+            if (UsingStage(entry.stages, stageSet) < 0)
+                continue;
+            checked.push_back(entry.tag);
+            const auto object = std::find_if(m_Scene->record.objects.begin(), m_Scene->record.objects.end(),
+                [&entry](const SceneTextRecord::ObjectLine& line) { return line.tag == entry.tag; });
+            if (object != m_Scene->record.objects.end() && IsEmpty(director, entry.field))
+                Fail(object->line, object->name + " is tagged " + entry.tag + ", whose reaction copies StoryDirector." + entry.field + ", which is empty");
         }
     }
 

@@ -147,9 +147,13 @@ TEST_F(StoryContentChecksTest, EachRuleFailsTheBuildWithFileLineAndRule)
             "2: StoryDirector.wandererA is empty, which a TagStandUse tap uses in stage 3" },
         { { { "Title", title }, { "Hub", PlayScene(18, { "mixerSliderB" }) } }, "Hub",
             "2: StoryDirector.mixerSliderB is empty, which the set-up and the per-frame step uses in stage 18" },
-        // A reaction tag whose template is empty.
+        { { { "Title", title }, { "Hub", PlayScene(11, { "spawnPoint6" }, "empty Lever tag TagStandUse\nbox\ncomponent FollowerLauncher kind 5\n") } },
+            "Hub", "2: StoryDirector.spawnPoint6 is empty, which a TagStandUse tap of a kind 5 launcher uses in stage 11" },
+        // A reaction tag whose template is empty, in stage 6 another field than elsewhere.
         { { { "Title", title }, { "Hub", PlayScene(18, { "spawnPrefab" }, "empty Urn tag TagReaction07\nbox\n") } }, "Hub",
             "76: Urn is tagged TagReaction07, whose reaction copies StoryDirector.spawnPrefab, which is empty" },
+        { { { "Title", title }, { "Hub", PlayScene(6, { "revealObject1" }, "empty Urn tag TagReaction09\nbox\n") } }, "Hub",
+            "76: Urn is tagged TagReaction09, whose reaction copies StoryDirector.revealObject1, which is empty" },
         // Exits: a spawn point missing in the destination, a code outside the table, the title.
         { { { "Title", title }, { "Hub", PlayScene(18, { "spawnPoint2" }) }, { "Yard", "empty Player\nempty Gate\ncomponent SceneExitTrigger exitCode 11\n" } },
             "Yard", "3: exit 11 leads to Hub at spawn point 2, but its StoryDirector.spawnPoint2 is empty" },
@@ -181,14 +185,17 @@ TEST_F(StoryContentChecksTest, EachRuleFailsTheBuildWithFileLineAndRule)
     }
 
     // Every stage furnished, an exit into the hub at a spawn point it has, the lift, a route with
-    // its objects, a tap's field left empty without an object of the tap's tag, and a bare floor
-    // without a director, whose fields nothing checks.
+    // its objects, a tap's field left empty without an object of the tap's tag or holder, the
+    // template stage 6 does not use, and a bare floor without a director, whose fields nothing
+    // checks.
     const std::vector<std::string> failures = Check({ { "Title", title },
         { "Hub", PlayScene(3, {}, "empty Lever tag TagStandUse\nbox\nempty Urn tag TagReaction07\nbox\n") },
         { "Pit", PlayScene(8) },
         { "Ridge", PlayScene(9, {}, "empty Gate\ncomponent SceneExitTrigger exitCode 11\n") },
         { "Yard", "empty Player\n" + scaling },
         { "Den", PlayScene(3, { "wandererA" }) },
+        { "Mill", PlayScene(11, { "spawnPoint6" }, "empty Lever tag TagStandUse\nbox\ncomponent FollowerLauncher kind 6\n") },
+        { "Orchard", PlayScene(6, { "reactionTemplate09" }, "empty Urn tag TagReaction09\nbox\n") },
         { "Floor", "empty Ground tag TagGround\nbox\n" } });
     EXPECT_TRUE(failures.empty()) << failures.front();
 }
