@@ -1,5 +1,6 @@
 #include "Tools/Playthrough/PlaythroughChild.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -167,11 +168,37 @@ bool ReadObjectText(const std::string& name, std::string& text)
     return true;
 }
 
+std::string ActiveSceneName();
+
+// What the frames of each scene cost, in wall time: the frame that loaded it (the load to the
+// end of its first frame), reading its files' bytes, and the frames it played.
+struct SceneTimes
+{
+    std::string name;
+    int32_t buildIndex = -1;
+    double loadMilliseconds = 0.0;
+    std::vector<double> frameMilliseconds;
+};
+
+std::vector<SceneTimes> s_SceneTimes;
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // One refresh of the screen, 1/60 s later; answers whether a display-link frame ran.
 bool Frame()
 {
     AdvanceHeldUptime(kFrameSeconds);
+    const auto start = std::chrono::steady_clock::now();
     const bool ran = RefreshMainScreen() > 0;
+    const double milliseconds = MillisecondsSince(start);
+    VorelScene* scene = GetSceneManager().GetActiveScene();
+    if (scene != nullptr && (s_SceneTimes.empty() || s_SceneTimes.back().buildIndex != scene->buildIndex || s_SceneTimes.back().name != scene->name.c_str()))
+        s_SceneTimes.push_back({ scene->name.c_str(), scene->buildIndex, milliseconds, {} });
+    else if (!s_SceneTimes.empty())
+        s_SceneTimes.back().frameMilliseconds.push_back(milliseconds);
     std::string caption;
     if (ReadObjectText(kCaptionObject, caption) && caption != s_Leg.lastCaption)
     {
@@ -205,6 +232,53 @@ void RaiseTouch(int phase, const PlaythroughTapPoint& point)
     event.values[3] = point.y;
     event.values[4] = 1;
     RaiseHostScriptEvent(event);
+}
+
+// The time it takes to read a built scene's level and shared-assets bytes.
+double ReadSceneBytesMilliseconds(int32_t buildIndex)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::string data = SandboxBundlePath() + "/Data/";
+    for (const std::string& file : { "level" + std::to_string(buildIndex), "sharedassets" + std::to_string(buildIndex) + ".assets" })
+    {
+        std::FILE* stream = std::fopen((data + file).c_str(), "rb");
+        if (stream == nullptr)
+            continue;
+        std::vector<char> bytes(1 << 16);
+        while (std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size())
+        {
+        }
+        std::fclose(stream);
+    }
+    return MillisecondsSince(start);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// One line per visit of a scene: its load beside the hub's first load and beside reading its
+// bytes, and the median of its frames.
+void PrintSceneTimes()
+{
+    double hubLoad = 0.0;
+    for (const SceneTimes& times : s_SceneTimes)
+    {
+        if (times.name == "Stage03")
+        {
+            hubLoad = times.loadMilliseconds;
+            break;
+        }
+    }
+    for (const SceneTimes& times : s_SceneTimes)
+    {
+        std::printf("playthrough scene %s: load %.2f ms (Stage03 %.2f ms, its bytes %.2f ms), median frame %.3f ms over %zu frames\n", times.name.c_str(), times.loadMilliseconds, hubLoad,
+                    ReadSceneBytesMilliseconds(times.buildIndex), Median(times.frameMilliseconds), times.frameMilliseconds.size());
+    }
 }
 
 std::string ActiveSceneName()
@@ -252,6 +326,7 @@ public:
                 RunStep(step);
         }
         CheckEvents();
+        PrintSceneTimes();
         std::printf("%s%s\n", kResultPrefix, m_Failures == 0 ? "PASS" : "FAIL");
         std::fflush(stdout);
         return m_Failures == 0 ? 0 : 1;
