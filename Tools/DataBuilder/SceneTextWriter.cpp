@@ -10,7 +10,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -45,6 +47,7 @@
 #include "Tools/DataBuilder/AudioClipWriter.h"
 #include "Tools/DataBuilder/AudioMixerWriter.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "Tools/DataBuilder/ActorControllerWriter.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Tools/DataBuilder/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
@@ -398,8 +401,44 @@ private:
         if (kind == "canvasgroup")
             return ReadCanvasGroup(*m_Current, rest);
         if (kind == "animator")
-            return rest.AtEnd() ? AddComponent<Animator>(*m_Current) != nullptr : Fail("an animator line takes nothing");
+            return ReadAnimator(*m_Current, rest);
         return ReadAudioSource(*m_Current, rest);
+    }
+
+    // "animator" alone, for story code's parameters only, or "animator actor" playing the figures'
+    // shared controller, which the first such line writes with its clips among the assets.
+    bool ReadAnimator(GameObject& gameObject, DescriptionWords& rest)
+    {
+        std::string word;
+        const bool actor = rest.Read(word);
+        if ((actor && word != "actor") || !rest.AtEnd())
+            return Fail("an animator line takes nothing or actor");
+        Animator* animator = AddComponent<Animator>(gameObject);
+        if (animator == nullptr)
+            return Fail("cannot make the animator");
+        if (actor && m_ActorController == 0)
+        {
+            std::string error;
+            ActorControllerObjects controller = CreateActorController([this]() {
+                int64_t localID = 0;
+                const InstanceID id = m_Assets.NextBinding(localID);
+                m_ActorLocalIDs.push_back(localID);
+                return id;
+            }, error);
+            if (controller.controller == nullptr)
+                return Fail("cannot make the actor controller: " + error);
+            std::vector<Object*> made(controller.clips.begin(), controller.clips.end());
+            made.push_back(controller.controller);
+            for (size_t i = 0; i < made.size(); ++i)
+            {
+                m_Assets.Keep(made[i]);
+                m_Assets.List(m_ActorLocalIDs[i], made[i]);
+            }
+            m_ActorController = controller.controller->GetInstanceID();
+        }
+        if (actor)
+            animator->m_Controller = m_ActorController;
+        return true;
     }
 
     // The walkable surface of the level: square tiles of one-unit quads over the top faces of the
@@ -948,6 +987,8 @@ private:
     std::string m_ResourceName;                 // where the level's clips find their samples
     std::vector<uint8_t>& m_Resource;
     Sprite* m_WhiteSprite = nullptr;
+    InstanceID m_ActorController = 0;        // the actor controller among the assets, once written
+    std::vector<int64_t> m_ActorLocalIDs;    // its clips' and its own local ids
 };
 }
 

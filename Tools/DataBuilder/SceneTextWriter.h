@@ -29,7 +29,9 @@ struct ColorRGBAf;
 //   agent [radius R] [height H] [speed S]     a navigation agent, 0.4 by 1.8 unless told
 //   audio [loop] [volume V] [awake]           an audio source
 //   component CLASS [FIELD VALUE]...          a script component (see ScriptComponentWriter.h)
-//   animator                                  an animator, to which story code sends its parameters
+//   animator [actor]                          an animator, to which story code sends its parameters;
+//                                             with actor it plays the figures' shared controller
+//                                             (see ActorControllerWriter.h) on the child Body
 //   canvas overlay|world [order N]
 //   canvasgroup [alpha A]
 // Assets, which "@NAME" names in an audio line or a component field:

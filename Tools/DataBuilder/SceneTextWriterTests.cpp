@@ -12,6 +12,8 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioMixerGroup.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -290,6 +292,40 @@ TEST_F(SceneTextLoad, ClipsMixersAndListenersLoadFromTheSharedAssets)
     VorelEngine::Events::PersistentListener* record = records->get_Item(0);
     EXPECT_EQ(Target(record->m_Receiver), Get<MonoBehaviour>(speaker));
     EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(record->m_Method)), "SetMixerFloatB");
+}
+
+// "animator actor" plays the figures' shared controller, written once among the shared assets with
+// its clips; a bare animator plays nothing, and any other word is refused.
+TEST_F(SceneTextLoad, ActorAnimatorsShareOneControllerInTheSharedAssets)
+{
+    Load("empty Walker\n"
+         "animator actor\n"
+         "empty Body parent Walker\n"
+         "empty Talker\n"
+         "animator actor\n"
+         "empty Listener\n"
+         "animator\n");
+    GameObject* walker = Find("Walker");
+    GameObject* talker = Find("Talker");
+    GameObject* listener = Find("Listener");
+    ASSERT_TRUE(walker != nullptr && talker != nullptr && listener != nullptr);
+    Animator* walking = Get<Animator>(walker);
+    Animator* talking = Get<Animator>(talker);
+    ASSERT_TRUE(walking != nullptr && talking != nullptr && Get<Animator>(listener) != nullptr);
+    EXPECT_EQ(Get<Animator>(listener)->m_Controller, 0);
+    EXPECT_EQ(walking->m_Controller, talking->m_Controller);
+    AnimatorController* controller = dynamic_cast<AnimatorController*>(Object::IDToPointer(walking->m_Controller));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_STREQ(controller->GetName(), "Actor");
+    EXPECT_EQ(controller->GetAnimationClips().size(), 17u);
+    SerializedObjectIdentifier stored;
+    ASSERT_TRUE(GetPersistentManager().InstanceIDToSerializedObjectIdentifier(controller->GetInstanceID(), stored));
+    EXPECT_EQ(GetPersistentManager().FileIndexToPath(stored.fileIndex), DataFolderWriter::SharedAssetsName(0).c_str());
+    ASSERT_NE(walking->GetControllerPlayable(), nullptr) << "the walker binds its Body";
+
+    std::string error;
+    EXPECT_FALSE(Write("empty A\nanimator dance\n", error));
+    EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + ":2: an animator line takes nothing or actor");
 }
 
 // Numbers, bools, texts, vectors and references to objects and to components (a transform here)
