@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -94,6 +95,7 @@ public:
     {
         DrawRecordingDevice::Clear(clearFlags, color, depth, stencil);
         events.push_back("clear");
+        clears.push_back(clearFlags);
     }
     bool SetActiveDisplay(int32_t displayIndex) override
     {
@@ -109,6 +111,7 @@ public:
     }
 
     std::vector<std::string> events;
+    std::vector<uint32_t> clears;       // the flags of each clear
     std::vector<Vector4f> lightColors;  // per draw
 
 private:
@@ -482,6 +485,77 @@ TEST_F(DataFolderFrame, RenderSettingsFindTheDefaultSpotCookie)
     EXPECT_GT(centre.a, 250);
     EXPECT_EQ(corner.a, 0);
     EXPECT_EQ(centre.r, 255);
+}
+
+namespace
+{
+// A camera clearing with the scene's skybox clears depth and stencil only, draws the opaque cube,
+// then the sky around the camera at ten times its far plane, lit by no sun without a light.
+class SkyboxFrame : public DataFolderFrame
+{
+protected:
+    // Draws the frame with the sky in shader; the sky's draws, each checked against verticesEach
+    // (0: the sphere's count) from vertex index x verticesEach, with vertices of stride bytes.
+    void DrawSky(const char* shader, size_t draws, int32_t verticesEach, uint32_t stride)
+    {
+        std::string shaders = "shader 20004 Vorel/Skybox\nfloat _Rotation 0\npass - Program.glsl zwrite 0 cull 0\nshader 20005 Test/SixSided\n";
+        for (int face = 0; face < 6; ++face)
+            shaders += "pass - Program.glsl zwrite 0 cull 0\n";
+        WriteData(std::string("material Red Vorel/Lit 1 0 0 1\nmaterial Sky ") + shader + " 1 1 1 1 _Rotation 30\n"
+                  "skybox Sky\n"
+                  "camera Camera position 1 2 -5 far 1000\n"
+                  "object Box Cube.fbx Red\n",
+            nullptr, shaders);
+        LoadSceneOnDevice();
+        RenderFrame();
+        ASSERT_EQ(m_Device->clears.size(), 1u);
+        EXPECT_EQ(m_Device->clears[0], uint32_t(kGfxClearDepth | kGfxClearStencil));
+        ASSERT_EQ(m_Device->draws.size(), 1 + draws);
+        EXPECT_EQ(m_Device->draws[0].indices.size(), 36u) << "the cube first";
+        for (size_t index = 0; index < draws; ++index)
+        {
+            const DrawRecordingDevice::Draw& draw = m_Device->draws[1 + index];
+            ASSERT_EQ(draw.ranges.size(), 1u);
+            EXPECT_EQ(draw.stride, stride);
+            EXPECT_EQ(draw.ranges[0].firstVertex, int32_t(index) * verticesEach);
+            EXPECT_EQ(draw.ranges[0].vertexCount, verticesEach != 0 ? verticesEach : GetSkySphereVertexCount());
+            const float expectedWorld[16] = { 10000, 0, 0, 0, 0, 10000, 0, 0, 0, 0, 10000, 0, 1, 2, -5, 1 };
+            for (int i = 0; i < 16; ++i)
+                EXPECT_FLOAT_EQ(draw.world.m_Data[i], expectedWorld[i]) << i;
+            const Vector4f& sunColor = m_Device->lightColors[1 + index];
+            EXPECT_EQ(sunColor.x + sunColor.y + sunColor.z, 0.0f) << "no sun";
+        }
+    }
+};
+}
+
+// A one-pass sky draws a sphere of unit directions, white, whose texture coordinate is the
+// direction itself, refined towards the horizon.
+TEST_F(SkyboxFrame, OnePassSkyDrawsTheSphere)
+{
+    DrawSky("Vorel/Skybox", 1, 0, 28);
+    ASSERT_EQ(m_Device->draws.size(), 2u);
+    const DrawRecordingDevice::Draw& sphere = m_Device->draws[1];
+    const int32_t count = sphere.ranges[0].vertexCount;
+    EXPECT_EQ(count % 3, 0);
+    EXPECT_GT(count, 8 * 64 * 3) << "more than the subdivided octahedron";
+    for (int32_t vertex = 0; vertex < count; ++vertex)
+    {
+        const float* position = sphere.Vertex(vertex);
+        const float* direction = sphere.Vertex(vertex, 16);
+        uint32_t colour = 0;
+        std::memcpy(&colour, sphere.Vertex(vertex, 12), sizeof(colour));
+        ASSERT_NEAR(position[0] * position[0] + position[1] * position[1] + position[2] * position[2], 1.0f, 1e-5f) << vertex;
+        ASSERT_EQ(colour, 0xFFFFFFFFu);
+        for (int axis = 0; axis < 3; ++axis)
+            ASSERT_EQ(direction[axis], position[axis]);
+    }
+}
+
+// A six-pass sky draws the cube's faces, face i with pass i from vertex 6 i.
+TEST_F(SkyboxFrame, SixPassSkyDrawsTheCubesFaces)
+{
+    DrawSky("Test/SixSided", 6, 6, 24);
 }
 
 namespace GUIFrameScripts

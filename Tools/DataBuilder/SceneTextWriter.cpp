@@ -15,6 +15,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -195,6 +196,8 @@ public:
             return ReadClip(name, words);
         if (kind == "mixer")
             return ReadMixer(name, words);
+        if (kind == "skybox")
+            return ReadSkybox(name, words);
         return Fail("unknown line " + kind);
     }
 
@@ -242,6 +245,17 @@ private:
         material->SetName(name.c_str());
         material->SetShader(PPtr<Shader>(DefaultResourceID(shader->second)));
         SetStoredColor(*material, "_Color", ColorRGBAf(color[0], color[1], color[2], color[3]));
+        // Then float properties by name and value ("_Rotation 20").
+        std::string property;
+        float value = 0.0f;
+        while (words >> property)
+        {
+            if (!(words >> value))
+                return Fail("a material's float " + property + " takes a value");
+            FastPropertyName id;
+            id.Init(property.c_str());
+            material->GetSavedProperties().m_Floats[id.index] = value;
+        }
         m_Materials[name] = material;
         return true;
     }
@@ -403,6 +417,24 @@ private:
         if (kind == "animator")
             return ReadAnimator(*m_Current, rest);
         return ReadAudioSource(*m_Current, rest);
+    }
+
+    // "skybox MATERIAL": the level's render settings draw the material as the sky of every camera
+    // that clears with the skybox (the cameras' default).
+    bool ReadSkybox(const std::string& materialName, std::istringstream& words)
+    {
+        const auto material = m_Materials.find(materialName);
+        if (material == m_Materials.end() || !AtLineEnd(words))
+            return Fail("a skybox line names a material described before it");
+        if (m_RenderSettings != nullptr)
+            return Fail("a scene has one skybox");
+        m_RenderSettings = m_Level.Produce<RenderSettings>();
+        if (m_RenderSettings == nullptr)
+            return Fail("cannot make the render settings");
+        m_RenderSettings->m_SkyboxMaterial = PPtr<Material>(material->second->GetInstanceID());
+        // No ambient light is baked from the sky: objects keep the flat ambient colour.
+        m_RenderSettings->m_AmbientMode = kAmbientFlat;
+        return true;
     }
 
     // "animator" alone, for story code's parameters only, or "animator actor" playing the figures'
@@ -987,6 +1019,7 @@ private:
     std::string m_ResourceName;                 // where the level's clips find their samples
     std::vector<uint8_t>& m_Resource;
     Sprite* m_WhiteSprite = nullptr;
+    RenderSettings* m_RenderSettings = nullptr;  // made by the skybox line
     InstanceID m_ActorController = 0;        // the actor controller among the assets, once written
     std::vector<int64_t> m_ActorLocalIDs;    // its clips' and its own local ids
 };

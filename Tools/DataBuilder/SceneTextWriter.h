@@ -39,6 +39,10 @@ struct ColorRGBAf;
 //   mixer NAME MASTER [GROUP]... [exposed PARAMETER GROUP]... [snapshot NAME]...
 //                                             groups under the master; a parameter is a group's volume
 // and the audio line takes clip @CLIP and group @GROUP as well.
+// A material's line gives its "_Color" and then any float properties:
+//   material NAME SHADER R G B A [PROPERTY VALUE]...
+// The sky that cameras clearing with the skybox (their default) draw, a material described before:
+//   skybox MATERIAL
 // The level's navigation mesh covers the top faces of the box colliders of the objects of a name:
 //   navmesh NAME
 // A UI element is a game object with a rect transform:
