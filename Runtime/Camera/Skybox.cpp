@@ -172,16 +172,22 @@ GfxBuffer* MakeVertexBuffer(GfxDevice& device, const void* data, uint32_t size, 
     return buffer;
 }
 
+// Position, colour and a texture coordinate of uvDimension floats, in one stream.
+MeshVertexFormat& SkyVertexFormat(uint8_t uvDimension)
+{
+    VertexChannelsInfo layout = {};
+    layout.channels[kVertexChannelPosition] = ChannelInfo { 0, 0, kChannelFormatFloat32, 3 };
+    layout.channels[kVertexChannelColor] = ChannelInfo { 0, 12, kChannelFormatUNorm8, 4 };
+    layout.channels[kVertexChannelTexCoord0] = ChannelInfo { 0, 16, kChannelFormatFloat32, uvDimension };
+    return GetMeshVertexFormat(layout);
+}
+
 bool EnsureSphere(GfxDevice& device)
 {
     if (s_Meshes.sphere != nullptr)
         return true;
     const std::vector<SphereVertex> vertices = BuildSkySphere();
-    VertexChannelsInfo layout = {};
-    layout.channels[kVertexChannelPosition] = ChannelInfo { 0, 0, kChannelFormatFloat32, 3 };
-    layout.channels[kVertexChannelColor] = ChannelInfo { 0, 12, kChannelFormatUNorm8, 4 };
-    layout.channels[kVertexChannelTexCoord0] = ChannelInfo { 0, 16, kChannelFormatFloat32, 3 };
-    s_Meshes.sphereFormat = &GetMeshVertexFormat(layout);
+    s_Meshes.sphereFormat = &SkyVertexFormat(3);
     s_Meshes.sphere = MakeVertexBuffer(device, vertices.data(), uint32_t(vertices.size() * sizeof(SphereVertex)), sizeof(SphereVertex));
     s_Meshes.sphereVertexCount = int32_t(vertices.size());
     return s_Meshes.sphere != nullptr;
@@ -218,6 +224,13 @@ bool IsPassDisabled(Material& material, const Tintrix::Pass& pass)
     return disabled;
 }
 
+int32_t InternPropertyName(const char* text)
+{
+    FastPropertyName name;
+    name.Init(text);
+    return name.index;
+}
+
 // The camera's projection with its near plane pulled in a hundredfold and its far plane at
 // infinity, so that the far-away sky mesh stays inside the depth range.
 Matrix4x4f InfiniteSkyProjection(const Camera& camera, float epsilonScale)
@@ -239,9 +252,8 @@ int32_t GetSkySphereVertexCount()
 
 void SetSkyboxLightConstants(ShaderPassContext& context)
 {
-    FastPropertyName lightPosition, lightColor;
-    lightPosition.Init("_WorldSpaceLightPos0");
-    lightColor.Init("_LightColor0");
+    static const int32_t lightPosition = InternPropertyName("_WorldSpaceLightPos0");
+    static const int32_t lightColor = InternPropertyName("_LightColor0");
     Vector4f towardsSun(0.0f, 0.0f, -1.0f, 0.0f), sunColor(0.0f, 0.0f, 0.0f, 0.0f);
     const RenderSettings* settings = GetRenderSettings();
     if (Light* sun = settings != nullptr ? settings->GetSun() : nullptr)
@@ -251,8 +263,8 @@ void SetSkyboxLightConstants(ShaderPassContext& context)
         const ColorRGBAf& color = sun->GetLightData().finalColor;
         sunColor = Vector4f(color.r, color.g, color.b, color.a);
     }
-    context.properties.SetVector(lightPosition.index, towardsSun, 0);
-    context.properties.SetVector(lightColor.index, sunColor, 0);
+    context.properties.SetVector(lightPosition, towardsSun, 0);
+    context.properties.SetVector(lightColor, sunColor, 0);
     GfxDevice& device = GetGfxDevice();
     SetVertexLightConstants(0, nullptr, nullptr, context.keywords, context.properties, device.GetViewMatrix());
     PushLightBuiltins(context.properties, device);
@@ -272,11 +284,7 @@ void DrawSkyboxFace(Material& material, int32_t face, ShaderPassContext& context
     GfxDevice& device = GetGfxDevice();
     if (pass == nullptr || IsPassDisabled(material, *pass))
         return;
-    VertexChannelsInfo layout = {};
-    layout.channels[kVertexChannelPosition] = ChannelInfo { 0, 0, kChannelFormatFloat32, 3 };
-    layout.channels[kVertexChannelColor] = ChannelInfo { 0, 12, kChannelFormatUNorm8, 4 };
-    layout.channels[kVertexChannelTexCoord0] = ChannelInfo { 0, 16, kChannelFormatFloat32, 2 };
-    MeshVertexFormat& format = GetMeshVertexFormat(layout);
+    MeshVertexFormat& format = SkyVertexFormat(2);
     if (s_Meshes.cube == nullptr)
         s_Meshes.cube = MakeVertexBuffer(device, kCube, sizeof(kCube), sizeof(CubeVertex));
     const int32_t channels = material.ApplyPass(*pass, context, material.GetShader());

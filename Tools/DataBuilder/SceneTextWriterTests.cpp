@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -31,6 +32,8 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
@@ -326,6 +329,36 @@ TEST_F(SceneTextLoad, ActorAnimatorsShareOneControllerInTheSharedAssets)
     std::string error;
     EXPECT_FALSE(Write("empty A\nanimator dance\n", error));
     EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + ":2: an animator line takes nothing or actor");
+}
+
+// "skybox MATERIAL" gives the level render settings that draw the material, whose floats the
+// material line set; a scene has one sky, of a material described before it.
+TEST_F(SceneTextLoad, SkyboxLineGivesTheLevelItsSkyMaterial)
+{
+    Load("material Sky Hidden/InternalErrorShader 1 1 1 1 _Rotation 30 _Exposure 1.5\n"
+         "skybox Sky\n");
+    RenderSettings* settings = GetRenderSettings();
+    ASSERT_NE(settings, nullptr);
+    Material* sky = settings->m_SkyboxMaterial;
+    ASSERT_NE(sky, nullptr);
+    EXPECT_STREQ(sky->GetName(), "Sky");
+    FastPropertyName rotation, exposure;
+    rotation.Init("_Rotation");
+    exposure.Init("_Exposure");
+    EXPECT_EQ(sky->GetSavedProperties().m_Floats[rotation.index], 30.0f);
+    EXPECT_EQ(sky->GetSavedProperties().m_Floats[exposure.index], 1.5f);
+
+    const std::pair<const char*, const char*> refused[] = {
+        { "skybox Sky\n", ":1: a skybox line names a material described before it" },
+        { "material Sky Hidden/InternalErrorShader 1 1 1 1\nskybox Sky\nskybox Sky\n", ":3: a scene has one skybox" },
+        { "material Sky Hidden/InternalErrorShader 1 1 1 1 _Rotation\n", ":1: a material's float _Rotation takes a value" },
+    };
+    for (const auto& [description, cause] : refused)
+    {
+        std::string error;
+        EXPECT_FALSE(Write(description, error)) << description;
+        EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + cause) << description;
+    }
 }
 
 // Numbers, bools, texts, vectors and references to objects and to components (a transform here)
