@@ -465,6 +465,25 @@ TEST_F(DataFolderFrame, MaterialWhoseTextureIsMissingDrawsNothing)
     EXPECT_EQ(reports, 1u);
 }
 
+// Every built-in mesh draws by its resource name, each with its whole index list.
+TEST_F(DataFolderFrame, EveryBuiltinMeshDrawsByItsResourceName)
+{
+    WriteData("material Red Vorel/Lit 1 0 0 1\n"
+              "camera Camera position 0 0 -12\n"
+              "object A Cube.fbx Red position -4 0 0\n"
+              "object B Sphere.fbx Red position -2 0 0\n"
+              "object C Plane.fbx Red position 0 -2 0 scale 0.2 1 0.2\n"
+              "object D Cylinder.fbx Red position 2 0 0\n"
+              "object E Quad.fbx Red position 4 0 0\n");
+    LoadSceneOnDevice();
+    RenderFrame();
+    std::vector<size_t> indexCounts;
+    for (const DrawRecordingDevice::Draw& draw : m_Device->draws)
+        indexCounts.push_back(draw.indices.size());
+    std::sort(indexCounts.begin(), indexCounts.end());
+    EXPECT_EQ(indexCounts, (std::vector<size_t> { 6, 36, 288, 600, 2304 }));
+}
+
 // The default resources carry the spot lights' default cookie, so the scene's render settings find
 // it without an error: a soft white disc, opaque at the centre and clear at the corners.
 TEST_F(DataFolderFrame, RenderSettingsFindTheDefaultSpotCookie)

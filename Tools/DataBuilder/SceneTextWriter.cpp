@@ -279,10 +279,30 @@ private:
                 camera->SetNear(values[0]);
             else if (key == "far" && (read = ReadFloats(words, values, 1)))
                 camera->SetFar(values[0]);
+            else if (key == "clear")
+                read = ReadClearFlags(words, *camera);
             if (!read)
                 return false;
         }
         return Activate(*gameObject);
+    }
+
+    // "clear skybox|color|depth|nothing": what the camera clears its view to before drawing.
+    static bool ReadClearFlags(std::istringstream& words, Camera& camera)
+    {
+        static const char* const kClearKinds[] = { "skybox", "color", "depth", "nothing" };
+        std::string kind;
+        if (!(words >> kind))
+            return false;
+        for (uint32_t index = 0; index < 4; ++index)
+        {
+            if (kind == kClearKinds[index])
+            {
+                camera.SetClearFlags(Camera::kClearSkybox + index);
+                return true;
+            }
+        }
+        return false;
     }
 
     bool ReadLight(const std::string& name, std::istringstream& words)

@@ -43,6 +43,8 @@ struct ColorRGBAf;
 //   material NAME SHADER R G B A [PROPERTY VALUE]...
 // The sky that cameras clearing with the skybox (their default) draw, a material described before:
 //   skybox MATERIAL
+// A camera line's "clear skybox|color|depth|nothing" says what the camera clears its view to; a
+// skybox camera of a scene without a sky clears to its background colour.
 // The level's navigation mesh covers the top faces of the box colliders of the objects of a name:
 //   navmesh NAME
 // A UI element is a game object with a rect transform:

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -336,7 +337,19 @@ TEST_F(SceneTextLoad, ActorAnimatorsShareOneControllerInTheSharedAssets)
 TEST_F(SceneTextLoad, SkyboxLineGivesTheLevelItsSkyMaterial)
 {
     Load("material Sky Hidden/InternalErrorShader 1 1 1 1 _Rotation 30 _Exposure 1.5\n"
-         "skybox Sky\n");
+         "skybox Sky\n"
+         "camera Sky position 0 0 -5\n"
+         "camera Flat clear color\n"
+         "camera Over clear depth\n"
+         "camera Still clear nothing\n");
+    const std::pair<const char*, uint32_t> clears[] = { { "Sky", Camera::kClearSkybox }, { "Flat", Camera::kClearSolidColor },
+        { "Over", Camera::kClearDepthOnly }, { "Still", Camera::kClearNothing } };
+    for (const auto& [name, flags] : clears)
+    {
+        GameObject* camera = Find(name);
+        ASSERT_TRUE(camera != nullptr && Get<Camera>(camera) != nullptr) << name;
+        EXPECT_EQ(Get<Camera>(camera)->GetClearFlags(), flags) << name;
+    }
     RenderSettings* settings = GetRenderSettings();
     ASSERT_NE(settings, nullptr);
     Material* sky = settings->m_SkyboxMaterial;
@@ -352,6 +365,7 @@ TEST_F(SceneTextLoad, SkyboxLineGivesTheLevelItsSkyMaterial)
         { "skybox Sky\n", ":1: a skybox line names a material described before it" },
         { "material Sky Hidden/InternalErrorShader 1 1 1 1\nskybox Sky\nskybox Sky\n", ":3: a scene has one skybox" },
         { "material Sky Hidden/InternalErrorShader 1 1 1 1 _Rotation\n", ":1: a material's float _Rotation takes a value" },
+        { "camera Eye clear sky\n", ":1: cannot read \"camera Eye clear sky\"" },
     };
     for (const auto& [description, cause] : refused)
     {
