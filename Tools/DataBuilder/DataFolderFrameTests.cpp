@@ -87,7 +87,11 @@ const char* const kInstalledFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuS
 class FrameRecordingDevice : public DrawRecordingDevice
 {
 public:
-    FrameRecordingDevice() { FindBuiltinVector("_LightColor0", &m_LightColorIndex); }
+    FrameRecordingDevice()
+    {
+        FindBuiltinVector("_LightColor0", &m_LightColorIndex);
+        FindBuiltinVector("_WorldSpaceLightPos0", &m_LightPositionIndex);
+    }
 
     // Every program is usable: nothing is compiled here.
     GpuProgram* CreateGpuProgram(int32_t, const dynamic_array<uint8_t>&, GpuProgramCreationParams&) override { return new GpuProgram(); }
@@ -108,14 +112,17 @@ public:
         DrawRecordingDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
         events.push_back("draw");
         lightColors.push_back(GetBuiltinParamValues().vectors[m_LightColorIndex]);
+        lightPositions.push_back(GetBuiltinParamValues().vectors[m_LightPositionIndex]);
     }
 
     std::vector<std::string> events;
     std::vector<uint32_t> clears;       // the flags of each clear
     std::vector<Vector4f> lightColors;  // per draw
+    std::vector<Vector4f> lightPositions;
 
 private:
     int32_t m_LightColorIndex = 0;
+    int32_t m_LightPositionIndex = 0;
 };
 
 class DataFolderFrame : public ::testing::Test
@@ -569,6 +576,33 @@ TEST_F(SkyboxFrame, OnePassSkyDrawsTheSphere)
         for (int axis = 0; axis < 3; ++axis)
             ASSERT_EQ(direction[axis], position[axis]);
     }
+}
+
+// The sky is lit by the scene's sun: towards it and in its final colour.
+TEST_F(SkyboxFrame, SkyIsLitByTheSun)
+{
+    WriteData("material Sky Vorel/Skybox 1 1 1 1\n"
+              "skybox Sky\n"
+              "camera Camera\n"
+              "light Sun directional rotation 90 0 0 color 1 0.5 0.25 1 intensity 1\n",
+        nullptr, "shader 20004 Vorel/Skybox\npass - Program.glsl zwrite 0 cull 0\n");
+    LoadSceneOnDevice();
+    RenderFrame();
+    ASSERT_EQ(m_Device->draws.size(), 1u);
+    const Light* sun = FindOnly<Light>();
+    ASSERT_NE(sun, nullptr);
+    const ColorRGBAf& expected = sun->GetLightData().finalColor;
+    const Vector4f& color = m_Device->lightColors[0];
+    EXPECT_FLOAT_EQ(color.x, expected.r);
+    EXPECT_FLOAT_EQ(color.y, expected.g);
+    EXPECT_FLOAT_EQ(color.z, expected.b);
+    EXPECT_GT(color.x, color.z);
+    // Pitched down 90 degrees, the sun shines straight down: towards it is up.
+    const Vector4f& towards = m_Device->lightPositions[0];
+    EXPECT_NEAR(towards.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(towards.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(towards.z, 0.0f, 1e-5f);
+    EXPECT_EQ(towards.w, 0.0f);
 }
 
 // A six-pass sky draws the cube's faces, face i with pass i from vertex 6 i.
