@@ -568,8 +568,13 @@ private:
         return true;
     }
 
+    // The name the actor controller is kept under for later scenes; no description line can
+    // name an asset so.
+    static constexpr const char* kActorControllerName = " actor controller";
+
     // "animator" alone, for story code's parameters only, or "animator actor" playing the figures'
-    // shared controller, which the first such line writes with its clips among the assets.
+    // shared controller, which the first such line of the build writes with its clips among the
+    // assets.
     bool ReadAnimator(GameObject& gameObject, DescriptionWords& rest)
     {
         std::string word;
@@ -579,6 +584,14 @@ private:
         Animator* animator = AddComponent<Animator>(gameObject);
         if (animator == nullptr)
             return Fail("cannot make the animator");
+        if (actor && m_ActorController == 0)
+        {
+            // One controller for the whole game: the first scene that uses it keeps it in its
+            // shared assets, and the later ones refer to that.
+            std::string cause;
+            if (Object* earlier = FindEarlierAsset(kActorControllerName, cause))
+                m_ActorController = earlier->GetInstanceID();
+        }
         if (actor && m_ActorController == 0)
         {
             std::string error;
@@ -598,6 +611,7 @@ private:
                 m_Assets.List(m_ActorLocalIDs[i], made[i]);
             }
             m_ActorController = controller.controller->GetInstanceID();
+            m_SharedByName.emplace_back(kActorControllerName, controller.controller);
         }
         if (actor)
             animator->m_Controller = m_ActorController;

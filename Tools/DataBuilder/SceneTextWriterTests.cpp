@@ -533,6 +533,25 @@ TEST_F(SceneTextLoad, ActorAnimatorsShareOneControllerInTheSharedAssets)
     EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + ":2: an animator line takes nothing or actor");
 }
 
+// The game has one actor controller: a later scene's actors play the one the first scene that
+// used it keeps, and write no copy of their own.
+TEST_F(SceneTextLoad, LaterScenesPlayTheFirstScenesActorController)
+{
+    std::string error;
+    ASSERT_TRUE(WriteScenes({ "empty Figure\nanimator actor\nempty Body parent Figure\n", "empty Walker\nanimator actor\nempty Body parent Walker\n" }, error)) << error;
+    LoadScene(1);
+    GameObject* walker = Find("Walker");
+    ASSERT_NE(walker, nullptr);
+    Animator* animator = Get<Animator>(walker);
+    ASSERT_NE(animator, nullptr);
+    AnimatorController* controller = dynamic_cast<AnimatorController*>(Object::IDToPointer(animator->m_Controller));
+    ASSERT_NE(controller, nullptr);
+    SerializedObjectIdentifier stored;
+    ASSERT_TRUE(GetPersistentManager().InstanceIDToSerializedObjectIdentifier(controller->GetInstanceID(), stored));
+    EXPECT_EQ(GetPersistentManager().FileIndexToPath(stored.fileIndex), DataFolderWriter::SharedAssetsName(0).c_str());
+    EXPECT_NE(animator->GetControllerPlayable(), nullptr) << "the walker binds its Body";
+}
+
 // "skybox MATERIAL" gives the level render settings that draw the material, whose floats the
 // material line set; a scene has one sky, of a material described before it.
 TEST_F(SceneTextLoad, SkyboxLineGivesTheLevelItsSkyMaterial)
