@@ -619,14 +619,20 @@ private:
     }
 
     // The walkable surface of the level: square tiles of one-unit quads over the top faces of the
-    // box colliders of the objects of the name, at the highest of them. The level's navigation
-    // settings refer to it.
+    // box colliders of the objects of the name. Each tile a top face overlaps lies at the highest
+    // top face over it, so grounds at several heights (a pit, a plateau) are floors of their own;
+    // tiles no face overlaps are left out. The level's navigation settings refer to it.
     bool ReadNavMesh(const std::string& groundName, std::istringstream& words)
     {
         std::string rest;
         if (words >> rest)
             return Fail("a navmesh line names the ground objects only");
-        float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY, top = -INFINITY;
+        struct TopFace
+        {
+            float minX, minZ, maxX, maxZ, top;
+        };
+        std::vector<TopFace> faces;
+        float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY;
         const auto [first, last] = m_ByName.equal_range(groundName);
         for (auto entry = first; entry != last; ++entry)
         {
@@ -637,23 +643,33 @@ private:
             const Vector3f scale = transform->m_LocalScale;
             const Vector3f center = transform->m_LocalPosition + Scale(box->GetCenter(), scale);
             const Vector3f half = Scale(box->GetSize(), scale) * 0.5f;
+            faces.push_back({ center.x - half.x, center.z - half.z, center.x + half.x, center.z + half.z, center.y + half.y });
             minX = std::min(minX, center.x - half.x);
             maxX = std::max(maxX, center.x + half.x);
             minZ = std::min(minZ, center.z - half.z);
             maxZ = std::max(maxZ, center.z + half.z);
-            top = std::max(top, center.y + half.y);
         }
-        if (!(top > -INFINITY))
+        if (faces.empty())
             return Fail("no object named " + groundName + " has a box collider");
         NavMeshDataSource source;
         source.name = groundName;
         source.settings.agentRadius = 0.4f;
         source.settings.agentHeight = 1.8f;
         source.settings.tileSize = int32_t(kNavTileQuads * 6);
-        for (int32_t y = int32_t(std::floor(minZ / kNavTileQuads)); y < int32_t(std::ceil(maxZ / kNavTileQuads)); ++y)
+        const float side = float(kNavTileQuads);
+        for (int32_t y = int32_t(std::floor(minZ / side)); y < int32_t(std::ceil(maxZ / side)); ++y)
         {
-            for (int32_t x = int32_t(std::floor(minX / kNavTileQuads)); x < int32_t(std::ceil(maxX / kNavTileQuads)); ++x)
-                source.tiles.push_back(MakeQuadGridTile(x, y, kNavTileQuads, 1.0f, top));
+            for (int32_t x = int32_t(std::floor(minX / side)); x < int32_t(std::ceil(maxX / side)); ++x)
+            {
+                float top = -INFINITY;
+                for (const TopFace& face : faces)
+                {
+                    if (face.minX < (x + 1) * side && face.maxX > x * side && face.minZ < (y + 1) * side && face.maxZ > y * side)
+                        top = std::max(top, face.top);
+                }
+                if (top > -INFINITY)
+                    source.tiles.push_back(MakeQuadGridTile(x, y, kNavTileQuads, 1.0f, top));
+            }
         }
         int64_t localID = 0;
         const InstanceID id = m_Level.NextBinding(localID);

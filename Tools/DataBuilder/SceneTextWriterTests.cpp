@@ -628,14 +628,17 @@ TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
     EXPECT_EQ(exit->rotatorObject, nullptr);
 }
 
-// The navigation mesh covers the grounds' top faces with tiles of eight units, and the level's
-// navigation settings load referring to it.
+// The navigation mesh covers the grounds' top faces with tiles of eight units, each at the
+// height of the highest face over it and none where no face lies, and the level's navigation
+// settings load referring to it.
 TEST_F(SceneTextLoad, NavigationMeshCoversTheGroundsTopFaces)
 {
     Load("empty Ground position 0 -0.5 0 scale 16 1 8\n"
          "box\n"
          "empty Ground position 12 0 0\n"
          "box size 8 2 8\n"
+         "empty Ground position 4 -10.5 20 scale 8 1 8\n"
+         "box\n"
          "navmesh Ground\n");
     const NavMeshSettings* settings = nullptr;
     dynamic_array<Object*> found(kMemTempAlloc);
@@ -644,9 +647,11 @@ TEST_F(SceneTextLoad, NavigationMeshCoversTheGroundsTopFaces)
     settings = static_cast<const NavMeshSettings*>(found[0]);
     const NavMeshData* data = settings->m_NavMeshData;
     ASSERT_NE(data, nullptr);
-    // x from -8 to 16 and z from -4 to 4: three tiles by two, at the top height 1.
-    EXPECT_EQ(data->m_NavMeshTiles.size(), 6u);
-    EXPECT_FLOAT_EQ(data->m_SourceBounds.m_Center.y, 1.0f);
+    // x from -8 to 16 and z from -4 to 4: three tiles by two, two at height 0 and one at 1 along
+    // x; the pit floor one tile at height -10; the empty tiles between them are left out.
+    EXPECT_EQ(data->m_NavMeshTiles.size(), 7u);
+    EXPECT_FLOAT_EQ(data->m_SourceBounds.m_Center.y, -4.5f);
+    EXPECT_FLOAT_EQ(data->m_SourceBounds.m_Extent.y, 5.5f);
 }
 
 // A UI element is a rect transform with what its line sets; its canvas, group, scaler and text
