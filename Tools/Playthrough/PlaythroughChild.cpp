@@ -1,5 +1,6 @@
 #include "Tools/Playthrough/PlaythroughChild.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -24,6 +25,9 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Random/Random.h"
@@ -38,6 +42,8 @@
 #include "Tools/Playthrough/PlaythroughTarget.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/audio/AudioMixer.h"
+#include "managed/engine-api/audio/AudioMixerSnapshot.h"
+#include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/ui-package/text/Text.h"
 
@@ -59,6 +65,7 @@ struct LegRecord
 {
     std::string log;
     std::vector<std::string> sounds;  // one-shot clips, by name
+    std::vector<std::string> snapshots;  // mixer snapshots transitioned to, by name
     std::vector<std::string> captions;
     std::string lastCaption;
 };
@@ -82,6 +89,17 @@ void RecordPlayOneShot(OrvaneObject* source, OrvaneObject* clip, float volumeSca
     if (VorelEngine::Object::op_Implicit(engineClip))
         s_Leg.sounds.push_back(Text(engineClip->get_name()));
     s_EnginePlayOneShot(source, clip, volumeScale);
+}
+
+// The engine's own snapshot transition, called after the snapshot is noted.
+void (*s_EngineTransitionTo)(OrvaneObject*, float) = nullptr;
+
+void RecordTransitionTo(OrvaneObject* snapshot, float timeToReach)
+{
+    auto* engineSnapshot = reinterpret_cast<VorelEngine::Object*>(snapshot);
+    if (VorelEngine::Object::op_Implicit(engineSnapshot))
+        s_Leg.snapshots.push_back(Text(engineSnapshot->get_name()));
+    s_EngineTransitionTo(snapshot, timeToReach);
 }
 
 bool RecordConsole(int32_t, const char* format, va_list arguments)
@@ -121,12 +139,12 @@ int32_t SixtyFramesASecond()
     return 60;
 }
 
-// The UI text of the active object; false when it has none.
-bool ReadObjectText(const std::string& name, std::string& text)
+// The script instance of the class on the active object; null when it has none.
+void* FindScriptInstance(const std::string& objectName, const char* className)
 {
-    Transform* transform = FindPlaythroughObject(name);
+    Transform* transform = FindPlaythroughObject(objectName);
     if (transform == nullptr)
-        return false;
+        return nullptr;
     GameObject& gameObject = transform->GetGameObject();
     for (uint32_t index = 0; index < gameObject.GetComponentCount(); ++index)
     {
@@ -134,19 +152,53 @@ bool ReadObjectText(const std::string& name, std::string& text)
         if (!component.IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
             continue;
         MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
-        if (behaviour.GetScriptClassName() != "Text" || behaviour.GetInstance() == nullptr)
-            continue;
-        text = Text(reinterpret_cast<VorelEngine::UI::Text*>(behaviour.GetInstance())->get_text());
-        return true;
+        if (behaviour.GetScriptClassName() == className && behaviour.GetInstance() != nullptr)
+            return behaviour.GetInstance();
     }
-    return false;
+    return nullptr;
+}
+
+// The UI text of the active object; false when it has none.
+bool ReadObjectText(const std::string& name, std::string& text)
+{
+    void* instance = FindScriptInstance(name, "Text");
+    if (instance == nullptr)
+        return false;
+    text = Text(reinterpret_cast<VorelEngine::UI::Text*>(instance)->get_text());
+    return true;
+}
+
+std::string ActiveSceneName();
+
+// What the frames of each scene cost, in wall time: the frame that loaded it (the load to the
+// end of its first frame), reading its files' bytes, and the frames it played.
+struct SceneTimes
+{
+    std::string name;
+    int32_t buildIndex = -1;
+    double loadMilliseconds = 0.0;
+    std::vector<double> frameMilliseconds;
+};
+
+std::vector<SceneTimes> s_SceneTimes;
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One refresh of the screen, 1/60 s later; answers whether a display-link frame ran.
 bool Frame()
 {
     AdvanceHeldUptime(kFrameSeconds);
+    const auto start = std::chrono::steady_clock::now();
     const bool ran = RefreshMainScreen() > 0;
+    const double milliseconds = MillisecondsSince(start);
+    VorelScene* scene = GetSceneManager().GetActiveScene();
+    if (scene != nullptr && (s_SceneTimes.empty() || s_SceneTimes.back().buildIndex != scene->buildIndex || s_SceneTimes.back().name != scene->name.c_str()))
+        s_SceneTimes.push_back({ scene->name.c_str(), scene->buildIndex, milliseconds, {} });
+    else if (!s_SceneTimes.empty())
+        s_SceneTimes.back().frameMilliseconds.push_back(milliseconds);
     std::string caption;
     if (ReadObjectText(kCaptionObject, caption) && caption != s_Leg.lastCaption)
     {
@@ -180,6 +232,53 @@ void RaiseTouch(int phase, const PlaythroughTapPoint& point)
     event.values[3] = point.y;
     event.values[4] = 1;
     RaiseHostScriptEvent(event);
+}
+
+// The time it takes to read a built scene's level and shared-assets bytes.
+double ReadSceneBytesMilliseconds(int32_t buildIndex)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::string data = SandboxBundlePath() + "/Data/";
+    for (const std::string& file : { "level" + std::to_string(buildIndex), "sharedassets" + std::to_string(buildIndex) + ".assets" })
+    {
+        std::FILE* stream = std::fopen((data + file).c_str(), "rb");
+        if (stream == nullptr)
+            continue;
+        std::vector<char> bytes(1 << 16);
+        while (std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size())
+        {
+        }
+        std::fclose(stream);
+    }
+    return MillisecondsSince(start);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// One line per visit of a scene: its load beside the hub's first load and beside reading its
+// bytes, and the median of its frames.
+void PrintSceneTimes()
+{
+    double hubLoad = 0.0;
+    for (const SceneTimes& times : s_SceneTimes)
+    {
+        if (times.name == "Stage03")
+        {
+            hubLoad = times.loadMilliseconds;
+            break;
+        }
+    }
+    for (const SceneTimes& times : s_SceneTimes)
+    {
+        std::printf("playthrough scene %s: load %.2f ms (Stage03 %.2f ms, its bytes %.2f ms), median frame %.3f ms over %zu frames\n", times.name.c_str(), times.loadMilliseconds, hubLoad,
+                    ReadSceneBytesMilliseconds(times.buildIndex), Median(times.frameMilliseconds), times.frameMilliseconds.size());
+    }
 }
 
 std::string ActiveSceneName()
@@ -227,10 +326,13 @@ public:
                 RunStep(step);
         }
         CheckEvents();
+        PrintSceneTimes();
         std::printf("%s%s\n", kResultPrefix, m_Failures == 0 ? "PASS" : "FAIL");
         std::fflush(stdout);
         return m_Failures == 0 ? 0 : 1;
     }
+
+    bool Terminated() const { return m_Terminated; }
 
 private:
     void BeginLeg()
@@ -269,9 +371,14 @@ private:
         const float fy = static_cast<float>(hold ? 0.5 : step.numbers[1]);
         if (!FindPlaythroughTapPoint(step.name, fx, fy, point, error))
             return Fail(step.line, std::string(hold ? "cannot hold: " : "cannot tap: ") + error);
+        Press(point, hold ? step.numbers[0] : 0.0);
+    }
+
+    void Press(const PlaythroughTapPoint& point, double heldSeconds)
+    {
         RaiseTouch(UITouchPhaseBegan, point);
         Frame();
-        const long heldFrames = hold ? std::lround(step.numbers[0] / kFrameSeconds) : 0;
+        const long heldFrames = std::lround(heldSeconds / kFrameSeconds);
         for (long frame = 0; frame < heldFrames && !HasApplicationEnded(); ++frame)
         {
             RaiseTouch(UITouchPhaseStationary, point);
@@ -279,6 +386,59 @@ private:
         }
         RaiseTouch(UITouchPhaseEnded, point);
         Frame();
+    }
+
+    // No flag or busy routine keeps input away, and a ground hold beside the player walks it.
+    void ExpectWalks(const PlaythroughStep& step)
+    {
+        auto* director = static_cast<StoryDirector*>(FindScriptInstance("Player", "StoryDirector"));
+        if (director == nullptr)
+            return Fail(step.line, "no active Player with a StoryDirector");
+        if (StoryGlobals::transitionFlag || StoryGlobals::placementFlag || director->busy)
+            return Fail(step.line, std::string("input is held off: ") + (StoryGlobals::transitionFlag ? "transitionFlag " : "") + (StoryGlobals::placementFlag ? "placementFlag " : "") + (director->busy ? "busy" : ""));
+        Transform* player = FindPlaythroughObject("Player");
+        PlaythroughTapPoint point;
+        if (!FindPlaythroughGroundPoint(player->GetPosition(), point))
+            return Fail(step.line, "no ground in view beside the player to hold");
+        const Vector3f before = player->GetPosition();
+        Press(point, 1.0);
+        if (Magnitude(player->GetPosition() - before) < 0.25f)
+            Fail(step.line, "a ground hold beside the player did not walk it");
+    }
+
+    void ExpectCount(const PlaythroughStep& step)
+    {
+        int64_t count = 0;
+        GameObjectListNode* lists = GameObject::GetActiveObjectLists();
+        for (int list = 0; lists != nullptr && list < 2; ++list)
+        {
+            for (GameObjectListNode* node = lists[list].next; node != nullptr && node != &lists[list]; node = node->next)
+                count += node->owner != nullptr && step.name == node->owner->GetName() ? 1 : 0;
+        }
+        ExpectNumber(step, ("active objects named " + step.name).c_str(), count);
+    }
+
+    void ExpectMesh(const PlaythroughStep& step)
+    {
+        Transform* transform = FindPlaythroughObject(step.name);
+        MeshFilter* filter = transform != nullptr ? static_cast<MeshFilter*>(transform->GetGameObject().QueryComponentByType(&MeshFilter::s_TypeRecord)) : nullptr;
+        Mesh* mesh = filter != nullptr ? filter->GetMesh() : nullptr;
+        if (mesh == nullptr)
+            return Fail(step.line, "no active '" + step.name + "' with a mesh");
+        const uint32_t vertices = mesh->GetVertexCount();
+        const uint32_t triangles = mesh->GetTotalIndexCount() / 3;
+        if (vertices != step.numbers[0] || triangles != step.numbers[1])
+            Fail(step.line, "'" + step.name + "' has " + std::to_string(vertices) + " vertices and " + std::to_string(triangles) + " triangles");
+    }
+
+    void ExpectTag(const PlaythroughStep& step)
+    {
+        Transform* transform = FindPlaythroughObject(step.name);
+        if (transform == nullptr)
+            return Fail(step.line, "no active object '" + step.name + "'");
+        const std::string tag = GetTagManager().TagToString(transform->GetGameObject().GetTag()).c_str();
+        if (tag != step.text)
+            Fail(step.line, "'" + step.name + "' is tagged " + tag);
     }
 
     struct Pose
@@ -417,6 +577,18 @@ private:
         case PlaythroughStep::kExpectMoved: return ExpectPose(step);
         case PlaythroughStep::kExpectMixer: return ExpectMixer(step);
         case PlaythroughStep::kPng: return Png(step);
+        case PlaythroughStep::kResign: return SendResignActive();
+        case PlaythroughStep::kTerminate:
+            m_Terminated = true;
+            return SendTerminate();
+        case PlaythroughStep::kExpectSnapshot:
+            if (s_Leg.snapshots != step.items)
+                Fail(step.line, "the snapshots were " + Joined(s_Leg.snapshots));
+            return;
+        case PlaythroughStep::kExpectWalks: return ExpectWalks(step);
+        case PlaythroughStep::kExpectCount: return ExpectCount(step);
+        case PlaythroughStep::kExpectMesh: return ExpectMesh(step);
+        case PlaythroughStep::kExpectTag: return ExpectTag(step);
         case PlaythroughStep::kExpectScene:
             if (ActiveSceneName() != step.name)
                 Fail(step.line, "the active scene is '" + ActiveSceneName() + "'");
@@ -503,12 +675,25 @@ private:
     std::vector<ExpectedEvent> m_ExpectedEvents;
     std::map<std::string, Pose> m_Marks;
     int m_Failures = 0;
+    bool m_Terminated = false;  // a leg sent the host's terminate event
 };
 }
 
 int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChildOptions& options)
 {
     SetSandboxRoot(options.sandboxRoot);
+    if (!launch.presets.empty())
+    {
+        // A saved game, as the store file holds it, before the player's start-up reads it.
+        UserDefaults file(StandardUserDefaultsPath());
+        for (const PlaythroughPreset& preset : launch.presets)
+            file.SetInteger(preset.key, preset.value);
+        if (!file.Synchronize())
+        {
+            std::printf("%s%s:%d: cannot write the preset preferences\n", kResultPrefix, options.legsFileName.c_str(), launch.line);
+            return 2;
+        }
+    }
     HoldUptime();
     const char* arguments[] = { "vorel-player", "-headless" };
     StartPlayerProcess(2, arguments);
@@ -518,6 +703,7 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     RegisterAllInternalCalls();
     InstallPreferenceCallJournal();
     InterceptInternalCall("VorelEngine.AudioSource::PlayOneShotHelper(VorelEngine.AudioClip,System.Single)", s_EnginePlayOneShot, &RecordPlayOneShot);
+    InterceptInternalCall("VorelEngine.Audio.AudioMixerSnapshot::TransitionTo(System.Single)", s_EngineTransitionTo, &RecordTransitionTo);
 
     PlaythroughCollector collector;
     s_ConfigUrl = collector.ConfigUrl();
@@ -534,8 +720,10 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     SendLaunch(GetAppControllerDelegate());
     SendBecomeActive();
     RunMainRunLoopTurn();
-    const int status = LaunchRunner(launch, options, collector).Run();
-    SendTerminate();
+    LaunchRunner runner(launch, options, collector);
+    const int status = runner.Run();
+    if (!runner.Terminated())
+        SendTerminate();
     SetConsoleOutputHook(nullptr);
     return status;
 }

@@ -95,6 +95,11 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "log", PlaythroughStep::kExpectLog },
         { "no-log", PlaythroughStep::kExpectNoLog },
         { "event", PlaythroughStep::kExpectEvent },
+        { "snapshot", PlaythroughStep::kExpectSnapshot },
+        { "walks", PlaythroughStep::kExpectWalks },
+        { "count", PlaythroughStep::kExpectCount },
+        { "mesh", PlaythroughStep::kExpectMesh },
+        { "tag", PlaythroughStep::kExpectTag },
     };
     return verbs;
 }
@@ -113,7 +118,24 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
     switch (step.verb)
     {
     case PlaythroughStep::kExpectNoWrites:
-        return count == 0 || ((cause = "no-writes takes no argument"), false);
+    case PlaythroughStep::kExpectWalks:
+        return count == 0 || ((cause = words[1] + " takes no argument"), false);
+    case PlaythroughStep::kExpectCount:
+        if (count != 2 || !ReadInteger(words[3], step.numbers[0]) || step.numbers[0] < 0.0)
+            return (cause = "count takes a name and a whole number"), false;
+        step.name = words[2];
+        return true;
+    case PlaythroughStep::kExpectMesh:
+        if (count != 3 || !ReadInteger(words[3], step.numbers[0]) || !ReadInteger(words[4], step.numbers[1]))
+            return (cause = "mesh takes an object, a vertex count and a triangle count"), false;
+        step.name = words[2];
+        return true;
+    case PlaythroughStep::kExpectTag:
+        if (count != 2)
+            return (cause = "tag takes an object and a tag"), false;
+        step.name = words[2];
+        step.text = words[3];
+        return true;
     case PlaythroughStep::kExpectNear:
         if (count != 3 || !ReadNumber(words[4], step.numbers[0]))
             return (cause = "near takes two objects and a distance"), false;
@@ -178,9 +200,10 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
         return (cause = words[1] + " takes a text"), false;
     step.text = TrimRight(split.rests[2]);
     if (step.verb == PlaythroughStep::kExpectJournal || step.verb == PlaythroughStep::kExpectJournalOnly ||
-        step.verb == PlaythroughStep::kExpectCaptions || step.verb == PlaythroughStep::kExpectSounds)
+        step.verb == PlaythroughStep::kExpectCaptions || step.verb == PlaythroughStep::kExpectSounds ||
+        step.verb == PlaythroughStep::kExpectSnapshot)
         step.items = SplitPlaythroughList(step.text);
-    if (step.verb == PlaythroughStep::kExpectSounds && step.items == std::vector<std::string> { "none" })
+    if ((step.verb == PlaythroughStep::kExpectSounds || step.verb == PlaythroughStep::kExpectSnapshot) && step.items == std::vector<std::string> { "none" })
         step.items.clear();
     return true;
 }
@@ -230,6 +253,11 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
             return (cause = "mark takes one object"), false;
         step.name = words[1];
         return true;
+    }
+    if (verb == "resign" || verb == "terminate")
+    {
+        step.verb = verb == "resign" ? PlaythroughStep::kResign : PlaythroughStep::kTerminate;
+        return words.size() == 1 || ((cause = verb + " takes no argument"), false);
     }
     if (verb == "png")
     {
@@ -284,12 +312,22 @@ bool ParsePlaythroughLegs(const std::string& text, const std::string& fileName, 
         {
             if (split.words.size() > 2 || (split.words.size() == 2 && split.words[1] != "fresh"))
                 return fail("launch takes nothing or fresh");
-            legs.launches.push_back({ split.words.size() == 2, number, {} });
+            legs.launches.push_back({ split.words.size() == 2, number, {}, {} });
             continue;
         }
         if (legs.launches.empty())
             return fail("'" + verb + "' before the first launch");
         std::vector<PlaythroughLeg>& launchLegs = legs.launches.back().legs;
+        if (verb == "preset")
+        {
+            double value = 0.0;
+            if (!launchLegs.empty())
+                return fail("preset comes before the launch's first leg");
+            if (split.words.size() != 3 || !ReadInteger(split.words[2], value) || std::fabs(value) > 2147483647.0)
+                return fail("preset takes a key and a whole number");
+            legs.launches.back().presets.push_back({ split.words[1], static_cast<int32_t>(value) });
+            continue;
+        }
         if (verb == "leg")
         {
             if (split.words.size() < 2)

@@ -11,6 +11,8 @@
 //
 //   launch [fresh]             a new player process over the run's sandbox; fresh empties its
 //                              Library folder first (a new install). Every leg belongs to a launch.
+//   preset KEY VALUE           after launch, before its first leg: the preference file holds the
+//                              integer when the player starts (a saved game to resume)
 //   leg NAME                   starts a leg: its journal of preference calls, captions and log
 //                              begin empty (the first leg of a launch's hold the launch's own)
 //   wait SECONDS               plays frames at 60 a second
@@ -20,6 +22,8 @@
 //   hold OBJECT SECONDS        a finger pressed at the object's screen point, held, then lifted
 //   mark OBJECT                remembers the object's world position and rotation
 //   png FILE                   draws the next frame and writes it to FILE in the output folder
+//   resign | terminate         the host's resign-active or terminate event; after terminate only
+//                              expectations of what is on disk (pref) are meaningful
 //   expect scene NAME          the active scene
 //   expect stage|area|spawn N  the story stage, the current area, the spawn index
 //   expect slot N VALUE        a progress slot of the story state
@@ -41,6 +45,13 @@
 //   expect absent OBJECT       no active object of that name exists
 //   expect log TEXT            the leg's log holds TEXT
 //   expect no-log TEXT         the leg's log does not hold TEXT
+//   expect snapshot NAMES      the mixer snapshots transitioned to during the leg, in order, split
+//                              by " | "; "none" for none
+//   expect walks               a ground hold beside the player walks it (no flag or busy routine
+//                              keeps input away: no soft lock)
+//   expect count NAME N        N active objects carry the name
+//   expect mesh OBJECT V T     the mesh of the object's mesh filter has V vertices, T triangles
+//   expect tag OBJECT TAG      the object's tag, as its text (a literal's text such as Spent)
 //   expect event NAME [K=V]... the launch's next story event (checked when the launch ends: its
 //                              custom events are exactly those its legs expect, in order)
 struct PlaythroughStep
@@ -52,6 +63,8 @@ struct PlaythroughStep
         kHold,
         kMark,
         kPng,
+        kResign,
+        kTerminate,
         kExpectScene,
         kExpectStage,
         kExpectArea,
@@ -73,6 +86,11 @@ struct PlaythroughStep
         kExpectLog,
         kExpectNoLog,
         kExpectEvent,
+        kExpectSnapshot,
+        kExpectWalks,
+        kExpectCount,
+        kExpectMesh,
+        kExpectTag,
     };
 
     Verb verb;
@@ -81,7 +99,7 @@ struct PlaythroughStep
     std::string other;               // the second object of near
     std::string text;                // the text argument
     std::vector<std::string> items;  // journal entries, captions, event parameters "K=V"
-    double numbers[2] = {};          // seconds; slot and value; the tap's FX FY; a distance or value
+    double numbers[2] = {};          // seconds; slot and value; the tap's FX FY; a distance, count or value
     bool hasNumbers = false;         // a tap's FX FY were given; a pref value was not "none"
 };
 
@@ -92,11 +110,18 @@ struct PlaythroughLeg
     std::vector<PlaythroughStep> steps;
 };
 
+struct PlaythroughPreset
+{
+    std::string key;
+    int32_t value;
+};
+
 struct PlaythroughLaunch
 {
     bool fresh = false;
     int32_t line;
     std::vector<PlaythroughLeg> legs;
+    std::vector<PlaythroughPreset> presets;  // preferences written before the player starts
 };
 
 struct PlaythroughLegs

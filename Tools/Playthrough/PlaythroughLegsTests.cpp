@@ -17,6 +17,8 @@ const char kGoodLegs[] =
     "  expect event story_16 area=0 tally=0\n"
     "\n"
     "launch\n"
+    "preset progress0 1\n"
+    "preset stage -8\n"
     "leg again\n"
     "  png hub.png\n"
     "  expect no-writes\n"
@@ -25,7 +27,15 @@ const char kGoodLegs[] =
     "  expect near Player Spawn1 0.5\n"
     "  expect mixer effectsVolume -20\n"
     "  expect sounds clip41 | clip39\n"
-    "  expect sounds none\n";
+    "  expect sounds none\n"
+    "  expect snapshot SnapshotA | SnapshotC\n"
+    "  expect snapshot none\n"
+    "  expect walks\n"
+    "  expect count SurfaceChunk 1\n"
+    "  expect mesh SurfaceChunk 16200 5400\n"
+    "  expect tag characterA Spent\n"
+    "  resign\n"
+    "  terminate\n";
 }
 
 TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
@@ -57,8 +67,13 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(leg.steps[6].name, "story_16");
     EXPECT_EQ(leg.steps[6].items, (std::vector<std::string> { "area=0", "tally=0" }));
 
+    EXPECT_TRUE(legs.launches[0].presets.empty());
+    ASSERT_EQ(legs.launches[1].presets.size(), 2u);
+    EXPECT_EQ(legs.launches[1].presets[0].key, "progress0");
+    EXPECT_EQ(legs.launches[1].presets[0].value, 1);
+    EXPECT_EQ(legs.launches[1].presets[1].value, -8);
     const PlaythroughLeg& again = legs.launches[1].legs[0];
-    ASSERT_EQ(again.steps.size(), 8u);
+    ASSERT_EQ(again.steps.size(), 16u);
     EXPECT_EQ(again.steps[0].verb, PlaythroughStep::kPng);
     EXPECT_EQ(again.steps[1].verb, PlaythroughStep::kExpectNoWrites);
     EXPECT_EQ(again.steps[2].verb, PlaythroughStep::kHold);
@@ -71,6 +86,16 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(again.steps[5].numbers[0], -20.0);
     EXPECT_EQ(again.steps[6].items, (std::vector<std::string> { "clip41", "clip39" }));
     EXPECT_TRUE(again.steps[7].items.empty());
+    EXPECT_EQ(again.steps[8].items, (std::vector<std::string> { "SnapshotA", "SnapshotC" }));
+    EXPECT_EQ(again.steps[9].verb, PlaythroughStep::kExpectSnapshot);
+    EXPECT_TRUE(again.steps[9].items.empty());
+    EXPECT_EQ(again.steps[10].verb, PlaythroughStep::kExpectWalks);
+    EXPECT_EQ(again.steps[11].numbers[0], 1);
+    EXPECT_EQ(again.steps[12].numbers[0], 16200);
+    EXPECT_EQ(again.steps[12].numbers[1], 5400);
+    EXPECT_EQ(again.steps[13].text, "Spent");
+    EXPECT_EQ(again.steps[14].verb, PlaythroughStep::kResign);
+    EXPECT_EQ(again.steps[15].verb, PlaythroughStep::kTerminate);
 }
 
 // Each malformed line fails with the file, its line and the cause; the good lines before it
@@ -107,6 +132,13 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         { "launch\nleg a\nexpect near Player Spawn1\n", "legs.txt:3: near takes two objects and a distance" },
         { "launch\nleg a\nexpect mixer effectsVolume loud\n", "legs.txt:3: mixer takes a parameter and a number" },
         { "launch\nleg a\nexpect still\n", "legs.txt:3: still takes one name" },
+        { "launch\nleg a\npreset stage 3\n", "legs.txt:3: preset comes before the launch's first leg" },
+        { "launch\npreset stage\n", "legs.txt:2: preset takes a key and a whole number" },
+        { "launch\npreset stage 2.5\n", "legs.txt:2: preset takes a key and a whole number" },
+        { "launch\nleg a\nexpect count SurfaceChunk\n", "legs.txt:3: count takes a name and a whole number" },
+        { "launch\nleg a\nexpect mesh SurfaceChunk 3\n", "legs.txt:3: mesh takes an object, a vertex count and a triangle count" },
+        { "launch\nleg a\nexpect walks far\n", "legs.txt:3: walks takes no argument" },
+        { "launch\nleg a\nterminate now\n", "legs.txt:3: terminate takes no argument" },
     };
     for (const auto& testCase : cases)
     {

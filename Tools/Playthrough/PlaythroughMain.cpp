@@ -19,6 +19,7 @@ namespace
 {
 const char kChildSwitch[] = "--launch";
 const char kResultPrefix[] = "playthrough: ";
+const char kSceneTimesPrefix[] = "playthrough scene ";
 
 int Usage()
 {
@@ -69,7 +70,7 @@ int SpawnLaunch(const char* self, int index, const std::string& legsPath, const 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Prints the child's result lines; answers whether it reported a pass.
+// Prints the child's result lines and scene times; answers whether it reported a pass.
 bool ReportLaunch(const std::string& log)
 {
     std::ifstream file(log);
@@ -77,6 +78,8 @@ bool ReportLaunch(const std::string& log)
     bool passed = false;
     while (std::getline(file, line))
     {
+        if (line.compare(0, std::strlen(kSceneTimesPrefix), kSceneTimesPrefix) == 0)
+            std::printf("%s\n", line.c_str());
         if (line.compare(0, std::strlen(kResultPrefix), kResultPrefix) != 0)
             continue;
         const std::string result = line.substr(std::strlen(kResultPrefix));

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsQuery.h"
@@ -147,4 +148,32 @@ bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, 
     point.x = screen.x;
     point.y = height - screen.y;
     return true;
+}
+
+bool FindPlaythroughGroundPoint(const Vector3f& beside, PlaythroughTapPoint& point)
+{
+    Camera* camera = FindTapCamera();
+    ScreenManager* screenManager = GetScreenManager();
+    if (camera == nullptr || screenManager == nullptr)
+        return false;
+    const float width = static_cast<float>(screenManager->GetWidth());
+    const float height = static_cast<float>(screenManager->GetHeight());
+    const Vector3f sides[] = { Vector3f(0.0f, 0.0f, 2.0f), Vector3f(2.0f, 0.0f, 0.0f), Vector3f(-2.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -2.0f) };
+    for (const Vector3f& side : sides)
+    {
+        bool projected = false;
+        const Vector3f screen = camera->WorldToScreenPoint(beside + side, &projected);
+        if (!projected || screen.z <= 0.0f || screen.x < 0.0f || screen.y < 0.0f || screen.x >= width || screen.y >= height)
+            continue;
+        RaycastHit hit;
+        if (!Physics::Raycast(camera->ScreenPointToRay(Vector2f(screen.x, screen.y)), hit, ~0u, 0, std::numeric_limits<float>::infinity()))
+            continue;
+        const Collider* collider = static_cast<const Collider*>(Object::IDToPointer(hit.colliderInstanceID));
+        if (collider == nullptr || collider->GetGameObjectPtr() == nullptr || GetTagManager().TagToString(collider->GetGameObject().GetTag()) != "Ground")
+            continue;
+        point.x = screen.x;
+        point.y = height - screen.y;
+        return true;
+    }
+    return false;
 }

@@ -10,6 +10,7 @@ struct PlaythroughTapPoint
 };
 
 class Transform;
+struct Vector3f;
 
 // The active object of that name; "PARENT > CHILD" names an active object CHILD anywhere below
 // the active object PARENT (labels of one kind under each character). Null when there is none.
@@ -23,3 +24,8 @@ Transform* FindPlaythroughObject(const std::string& name);
 // screen or behind the camera, or when the camera's ray through it first meets another object's
 // collider (which the cause names too).
 bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, PlaythroughTapPoint& point, std::string& error);
+
+// A screen point where the main camera's ray first meets a collider of an object tagged "Ground"
+// about two units from the world point (tried on four sides of it): where a ground hold beside
+// the player walks it. False when no side offers one.
+bool FindPlaythroughGroundPoint(const Vector3f& beside, PlaythroughTapPoint& point);

@@ -138,7 +138,12 @@ TEST_F(Playthrough, FailedExpectationsAreNamedWithFileLineAndLeg)
         "  expect journal has progress0\n"
         "  expect event story_16 area=0\n"
         "  expect near \"Green Sphere\" Ground 0.5\n"
-        "  expect mixer effectsVolume -20\n");
+        "  expect mixer effectsVolume -20\n"
+        "  expect snapshot SnapshotA\n"
+        "  expect walks\n"
+        "  expect count Ground 2\n"
+        "  expect tag Ground Spent\n"
+        "  expect mesh Nowhere 24 12\n");
     std::string output;
     EXPECT_EQ(Play(legs, output), 1) << output;
     const std::string prefix = m_Folder.Child("legs.txt");
@@ -150,6 +155,11 @@ TEST_F(Playthrough, FailedExpectationsAreNamedWithFileLineAndLeg)
              prefix + ":8: leg checks: event story_16 did not arrive",
              prefix + ":9: leg checks: 'Green Sphere' and 'Ground' are 0.78",
              prefix + ":10: leg checks: the story mixer has no parameter effectsVolume",
+             prefix + ":11: leg checks: the snapshots were (none)",
+             prefix + ":12: leg checks: no active Player with a StoryDirector",
+             prefix + ":13: leg checks: active objects named Ground is 1, not 2",
+             prefix + ":14: leg checks: 'Ground' is tagged Untagged",
+             prefix + ":15: leg checks: no active 'Nowhere' with a mesh",
              prefix + ":1: launch 1 failed (exit 1)",
          })
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
