@@ -1,5 +1,5 @@
-// The hub scene of the game, as the data builder writes it from Content/, loaded from its Data
-// folder as the player's first scene and stepped to the end of its first frame (awake, the
+// The hub scene of the game, as the data builder writes it from Content/ after the title, loaded
+// from its Data folder as the player's first scene and stepped to the end of its first frame (awake, the
 // components' set-ups and one update), beside reading the same level and shared-assets bytes from
 // disk. The load must end within the next frame and well inside 50 ms.
 #include <benchmark/benchmark.h>
@@ -14,11 +14,14 @@
 #include "Benchmarks/ManagedBenchmarkSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
@@ -49,24 +52,42 @@ T* Produce()
     return static_cast<T*>(Object::Produce(&T::s_TypeRecord, &T::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
 }
 
-// Scene 0 is the hub, with the default resources its objects refer to.
+const int32_t kHubIndex = 1;
+
+// Scene 0 is the title, whose shared assets hold the mixer the hub's sources play through; scene 1
+// is the hub; with the default resources their objects refer to.
 bool WriteHub(LoadFixture& fixture)
 {
     BuiltinContent builtin;
     std::string error;
-    std::vector<DataFolderObject> level;
     std::vector<Object*> made;
-    const bool read = builtin.Make(VOREL_CONTENT_FOLDER, error)
-        && AddSceneText(fixture.writer, 0, VOREL_CONTENT_FOLDER "/Scenes/Stage03.txt", builtin, level, made, error);
-    const bool written = read && fixture.writer.WriteLevel(0, level) && fixture.writer.WriteDefaultResources(builtin.GetObjects());
+    SceneTextSharedAssets earlier;
+    bool written = builtin.Make(VOREL_CONTENT_FOLDER, error) && fixture.writer.WriteDefaultResources(builtin.GetObjects());
+    const char* const scenes[] = { VOREL_CONTENT_FOLDER "/Scenes/Title.txt", VOREL_CONTENT_FOLDER "/Scenes/Stage03.txt" };
+    for (int32_t index = 0; index <= kHubIndex && written; ++index)
+    {
+        std::vector<DataFolderObject> level;
+        PreloadData* preload = Produce<PreloadData>();
+        made.push_back(preload);
+        std::vector<DataFolderObject> shared { { 1, preload } };
+        written = AddSceneText(fixture.writer, index, scenes[index], builtin, level, made, error, &shared, &earlier)
+            && fixture.writer.WriteLevel(index, level) && fixture.writer.WriteSharedAssets(index, shared);
+    }
     DestroySceneTextObjects(made);
-    PreloadData* preload = Produce<PreloadData>();
-    const bool shared = fixture.writer.WriteSharedAssets(0, { { 1, preload } });
-    Object::DestroySingleObject(preload);
     if (!error.empty())
         std::fprintf(stderr, "GameSceneLoad: %s\n", error.c_str());
     GetPersistentManager().SetPathRemap(kBuiltinResourcesBindingPath, fixture.writer.PathOf(DataFolderWriter::kDefaultResourcesName).c_str());
-    return written && shared;
+    return written;
+}
+
+// The hub loaded as the player loads its first scene.
+LoadSceneOperation* LoadHub()
+{
+    GetSceneManager().CreateAndActivateEmptyScene();
+    GetGlobalCallbacks().firstSceneAboutToLoad.Invoke();
+    if (TimeManager* time = GetTimeManager())
+        time->Restart(true);
+    return GetSceneManager().LoadSceneByNameOrIndex(nullptr, kHubIndex, kLoadSceneFirstScene, false);
 }
 
 void Start()
@@ -76,6 +97,7 @@ void Start()
     LoadGameLiterals(s_Fixture->folder.Path());
     s_Fixture->previousBuild = GetManagerFromContext(kBuildSettingsSlot);
     s_Fixture->build = Produce<BuildSettings>();
+    s_Fixture->build->scenes.push_back(core::string("Assets/Scenes/Title.scene"));
     s_Fixture->build->scenes.push_back(core::string("Assets/Scenes/Stage03.scene"));
     s_Fixture->build->AwakeFromLoad(0);
     SetManagerInContext(kBuildSettingsSlot, s_Fixture->build);
@@ -103,8 +125,8 @@ std::vector<char> ReadWholeFile(const std::string& path)
 // The floor under any load: the bytes of the level and its shared assets.
 void ReadHubBytes(benchmark::State& state)
 {
-    const std::string level = s_Fixture->writer.PathOf(DataFolderWriter::LevelName(0));
-    const std::string shared = s_Fixture->writer.PathOf(DataFolderWriter::SharedAssetsName(0));
+    const std::string level = s_Fixture->writer.PathOf(DataFolderWriter::LevelName(kHubIndex));
+    const std::string shared = s_Fixture->writer.PathOf(DataFolderWriter::SharedAssetsName(kHubIndex));
     size_t bytes = 0;
     for (auto _ : state)
     {
@@ -122,7 +144,7 @@ void LoadHubToFirstFrame(benchmark::State& state)
     size_t objects = 0;
     for (auto _ : state)
     {
-        if (LoadSceneOperation* operation = PlayerLoadFirstScene(true))
+        if (LoadSceneOperation* operation = LoadHub())
             operation->Release();
         while (GetPreloadManager().HasPendingOperations())
             GetPreloadManager().UpdatePreloading();
@@ -132,7 +154,7 @@ void LoadHubToFirstFrame(benchmark::State& state)
         Object::FindAllDerivedObjects(&GameObject::s_TypeRecord, loaded, false);
         objects = loaded.size();
         UnloadOldScenes();
-        for (const std::string& name : { DataFolderWriter::LevelName(0), DataFolderWriter::SharedAssetsName(0) })
+        for (const std::string& name : { DataFolderWriter::LevelName(kHubIndex), DataFolderWriter::SharedAssetsName(kHubIndex) })
             GetPersistentManager().UnloadStream(s_Fixture->writer.PathOf(name).c_str(), true);
         state.ResumeTiming();
     }

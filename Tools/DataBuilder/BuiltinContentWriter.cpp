@@ -108,12 +108,14 @@ void BuiltinContent::MakeSpotCookie()
 }
 
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,
-    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared)
+    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared,
+    SceneTextSharedAssets* earlier)
 {
     SceneTextFile file;
     file.levelPath = writer.PathOf(DataFolderWriter::LevelName(buildIndex));
     if (shared != nullptr)
         file.sharedAssetsPath = writer.PathOf(DataFolderWriter::SharedAssetsName(buildIndex));
+    file.earlier = earlier;
     // The player opens it relative to its Data folder.
     const std::string owner = shared != nullptr ? DataFolderWriter::SharedAssetsName(buildIndex) : DataFolderWriter::LevelName(buildIndex);
     file.resourceName = owner.substr(0, owner.find('.')) + ".resource";
@@ -123,6 +125,11 @@ bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std:
     if (shared != nullptr)
         shared->insert(shared->end(), objects.shared.begin(), objects.shared.end());
     made.insert(made.end(), objects.made.begin(), objects.made.end());
+    if (read && earlier != nullptr)
+    {
+        for (const auto& [name, asset] : objects.sharedByName)
+            earlier->byName.emplace(name, SceneTextSharedAssets::Entry { asset, DataFolderWriter::SharedAssetsName(buildIndex) });
+    }
     if (read && !objects.resource.empty())
     {
         std::ofstream resource(writer.PathOf(file.resourceName), std::ios::binary);

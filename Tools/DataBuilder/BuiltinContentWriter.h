@@ -52,8 +52,11 @@ private:
 };
 
 // Adds the objects of a scene description to the object list of the level of buildIndex, bound to
-// the writer's path of that level; made receives the new objects. Its clips and mixers go to
-// shared, bound to the level's shared-assets file, when given (else to the level); their samples
-// are written beside them.
+// the writer's path of that level; made receives the new objects. Its clips, mixers and prefabs go
+// to shared, bound to the level's shared-assets file, when given (else to the level, which takes no
+// prefab); their samples are written beside them. earlier, when given, holds what the earlier
+// scenes keep in their shared assets, which the description may refer to, and receives what this
+// one keeps there.
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,
-    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared = nullptr);
+    std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared = nullptr,
+    SceneTextSharedAssets* earlier = nullptr);

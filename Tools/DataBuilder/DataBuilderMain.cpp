@@ -203,6 +203,7 @@ bool WriteDefaultResources(DataFolderWriter& writer, const std::string& content,
 bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std::vector<SceneSource>& scenes, const BuiltinContent& builtin,
     std::vector<Object*>& made)
 {
+    SceneTextSharedAssets earlier;
     for (size_t index = 0; index < scenes.size(); ++index)
     {
         std::vector<DataFolderObject> level;
@@ -212,7 +213,7 @@ bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std
         const int32_t buildIndex = static_cast<int32_t>(index);
         std::string error;
         if (!scenes[index].description.empty()
-            && !AddSceneText(writer, buildIndex, content + "/" + scenes[index].description, builtin, level, made, error, &shared))
+            && !AddSceneText(writer, buildIndex, content + "/" + scenes[index].description, builtin, level, made, error, &shared, &earlier))
         {
             std::fprintf(stderr, "vorel-databuilder: %s\n", error.c_str());
             return false;

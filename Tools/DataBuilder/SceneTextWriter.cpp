@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <iomanip>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -27,6 +29,7 @@
 #include "Modules/Audio/Public/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -58,6 +61,10 @@ namespace
 {
 const float kDegreesToRadians = 3.14159265358979f / 180.0f;
 const int32_t kNavTileQuads = 8;  // quads of one unit along a navigation tile's side
+// Prefabs' objects take the shared assets' ids from this on. A file is read in id order and a
+// behaviour binds its script as it is read, so every script, handed out among the clips and
+// mixers below, comes before the objects that use it.
+const int64_t kFirstPrefabID = int64_t(1) << 32;
 
 // Hands out local ids of one file and binds new objects to them.
 class StoredFile
@@ -90,6 +97,7 @@ public:
         return object;
     }
 
+    const std::string& GetPath() const { return m_Path; }
     // An object made elsewhere that goes with the file's objects once it is written.
     void Keep(Object* object) { m_Made.push_back(object); }
     // Lists an object of the file under its local id.
@@ -156,6 +164,13 @@ public:
         , m_Shared(file.sharedAssetsPath.empty() ? file.levelPath : file.sharedAssetsPath, file.sharedAssetsPath.empty() ? 0 : 2,
               file.sharedAssetsPath.empty() ? objects.level : objects.shared, objects.made)
         , m_Assets(file.sharedAssetsPath.empty() ? m_Level : m_Shared)
+        , m_Prefabs(m_Shared.GetPath(), kFirstPrefabID, objects.shared, objects.made)
+        , m_SharedScripts([this](const TypeRecord* type, int64_t& localID) {
+            return type == &MonoScript::s_TypeRecord ? m_Shared.ProduceUnlisted(type, localID) : m_Prefabs.ProduceUnlisted(type, localID);
+        }, objects.shared, 0)
+        , m_HasSharedFile(!file.sharedAssetsPath.empty())
+        , m_Earlier(file.earlier)
+        , m_SharedByName(objects.sharedByName)
         , m_ResourceName(file.resourceName)
         , m_Resource(objects.resource)
     {
@@ -163,11 +178,17 @@ public:
 
     // Why the last line failed; empty when only the line as a whole can be blamed.
     const std::string& GetError() const { return m_Error; }
+    // The line the failure lies at when it is not the line read last; 0 for that line.
+    int32_t GetErrorLine() const { return m_ErrorLine; }
 
     bool ReadLine(const std::string& kind, std::istringstream& words)
     {
-        if (kind == "box" || kind == "sphere" || kind == "rigidbody" || kind == "agent" || kind == "audio" || kind == "component" || kind == "canvas"
-            || kind == "canvasgroup" || kind == "animator" || kind == "listener")
+        if (kind == "prefab" || kind == "end")
+            return kind == "prefab" ? OpenPrefab(words) : ClosePrefab(words);
+        if (m_Block != nullptr && kind != "object" && kind != "empty" && kind != "ui" && kind != "camera" && kind != "light" && kind != "material"
+            && !IsAddition(kind))
+            return Fail("a prefab block holds objects, the lines that add to them and materials, not " + kind);
+        if (IsAddition(kind))
             return ReadAddition(kind, words);
         std::string name;
         if (!(words >> std::quoted(name)))
@@ -199,8 +220,13 @@ public:
     // game's build checks run. error is "line: cause".
     bool Finish(std::string& error)
     {
+        if (m_Block != nullptr)
+        {
+            error = std::to_string(m_Block->line) + ": prefab " + m_Block->name + " has no end";
+            return false;
+        }
         if (!m_Scripts.ResolveReferences([this](const std::string& name, std::string& cause) { return FindOnly(name, cause); },
-                [this](const std::string& name) { return FindAsset(name); }, error))
+                [this](const std::string& name, std::string& cause) { return FindAsset(name, cause); }, error))
             return false;
         for (const auto& [gameObject, line] : m_ObjectLines)
         {
@@ -224,6 +250,75 @@ public:
     }
 
 private:
+    // The lines that add to the object of the line before them.
+    static bool IsAddition(const std::string& kind)
+    {
+        return kind == "box" || kind == "sphere" || kind == "rigidbody" || kind == "agent" || kind == "audio" || kind == "component" || kind == "canvas"
+            || kind == "canvasgroup" || kind == "animator" || kind == "listener";
+    }
+
+    // A prefab block's objects go to the shared assets with their scripts, their names known only
+    // inside the block.
+    struct PrefabBlock
+    {
+        std::string name;
+        int32_t line = 0;
+        std::multimap<std::string, GameObject*> names;
+        std::vector<GameObject*> objects;  // in line order: the first is the root
+    };
+
+    bool OpenPrefab(std::istringstream& words)
+    {
+        std::string name;
+        if (!(words >> std::quoted(name)) || !AtLineEnd(words))
+            return Fail("a prefab line takes its NAME alone");
+        if (m_Block != nullptr)
+            return Fail("prefab " + name + " inside prefab " + m_Block->name + ": blocks do not nest");
+        if (!m_HasSharedFile)
+            return Fail("prefab " + name + " needs the scene's shared assets");
+        if (!AddAsset(name, nullptr))
+            return false;
+        m_Block = std::make_unique<PrefabBlock>();
+        m_Block->name = name;
+        m_Block->line = m_LineNumber;
+        m_Current = nullptr;
+        return true;
+    }
+
+    // The block's objects make one hierarchy, whose references are resolved among them.
+    bool ClosePrefab(std::istringstream& words)
+    {
+        if (m_Block == nullptr)
+            return Fail("end without a prefab block");
+        if (!AtLineEnd(words))
+            return Fail("an end line takes nothing");
+        std::unique_ptr<PrefabBlock> block = std::move(m_Block);
+        m_Current = nullptr;
+        if (block->objects.empty())
+            return Fail("prefab " + block->name + " holds no object");
+        GameObject* root = block->objects.front();
+        for (GameObject* gameObject : block->objects)
+        {
+            if (gameObject != root && gameObject->QueryTransform()->m_Father == nullptr)
+                return Fail("prefab " + block->name + " has one root: " + gameObject->GetName() + " needs a parent in the block");
+        }
+        std::string error;
+        const bool resolved = m_SharedScripts.ResolveReferences(
+            [&block](const std::string& name, std::string& cause) { return FindOnly(block->names, name, cause); },
+            [this](const std::string& name, std::string& cause) { return FindSharedAsset(name, cause); }, error);
+        if (!resolved)
+            return FailAt(error);
+        m_AssetsByName[block->name] = root;
+        m_SharedByName.emplace_back(block->name, root);
+        return true;
+    }
+
+    // The objects and components of the lines being read: the level's, or a prefab's in the
+    // shared assets.
+    StoredFile& Objects() { return m_Block != nullptr ? m_Prefabs : m_Level; }
+    ScriptComponentWriter& Scripts() { return m_Block != nullptr ? m_SharedScripts : m_Scripts; }
+    std::multimap<std::string, GameObject*>& Names() { return m_Block != nullptr ? m_Block->names : m_ByName; }
+
     bool ReadMaterial(const std::string& name, std::istringstream& words)
     {
         std::string shaderName;
@@ -233,9 +328,11 @@ private:
         const auto shader = m_References.shaders.find(shaderName);
         if (shader == m_References.shaders.end())
             return false;
-        Material* material = m_Level.Produce<Material>();
+        Material* material = Objects().Produce<Material>();
         if (material == nullptr)
             return false;
+        if (m_Block != nullptr)
+            m_SharedMaterials.insert(material);
         material->SetName(name.c_str());
         material->SetShader(PPtr<Shader>(DefaultResourceID(shader->second)));
         SetStoredColor(*material, "_Color", ColorRGBAf(color[0], color[1], color[2], color[3]));
@@ -304,6 +401,8 @@ private:
         const auto material = m_Materials.find(materialName);
         if (meshID == 0 || material == m_Materials.end())
             return false;
+        if (m_Block != nullptr && m_SharedMaterials.count(material->second) == 0)
+            return Fail("material " + materialName + " is the level's: a prefab's objects use materials described in prefab blocks");
         GameObject* gameObject = MakeGameObject(name);
         MeshFilter* filter = AddComponent<MeshFilter>(*gameObject);
         MeshRenderer* renderer = AddComponent<MeshRenderer>(*gameObject);
@@ -514,17 +613,36 @@ private:
 
     // "@font" is the built-in font of the default resources; a stand-in at its id lets references
     // to it be stored before the default resources are made.
-    // "@NAME" is a material, clip, mixer, mixer group or snapshot described in the level.
-    Object* FindAsset(const std::string& name)
+    // "@NAME" is a material, clip, mixer, mixer group, snapshot or prefab described in the scene,
+    // or else one that a single earlier scene keeps in its shared assets; null with cause set when
+    // several do. Inside a prefab block it is what the shared assets can refer to.
+    Object* FindAsset(const std::string& name, std::string& cause)
     {
+        if (m_Block != nullptr)
+            return FindSharedAsset(name, cause);
         const auto material = m_Materials.find(name.substr(1));
         if (material != m_Materials.end())
             return material->second;
+        return FindSharedAsset(name, cause);
+    }
+
+    // What the shared assets may refer to: their own objects, the default resources and the
+    // earlier scenes' shared assets, but not the level.
+    Object* FindSharedAsset(const std::string& name, std::string& cause)
+    {
+        const auto material = m_Materials.find(name.substr(1));
+        if (material != m_Materials.end() && m_SharedMaterials.count(material->second) != 0)
+            return material->second;
+        if (material != m_Materials.end())
+        {
+            cause = "material " + name.substr(1) + " is the level's: a prefab refers to materials described in prefab blocks";
+            return nullptr;
+        }
         const auto asset = m_AssetsByName.find(name.substr(1));
         if (asset != m_AssetsByName.end())
             return asset->second;
         if (name != "@font")
-            return nullptr;
+            return FindEarlierAsset(name.substr(1), cause);
         const InstanceID id = DefaultResourceID(BuiltinFontLocalID());
         if (Object* live = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad))
             return live;
@@ -535,6 +653,21 @@ private:
             m_Level.Keep(font);
         }
         return font;
+    }
+
+    Object* FindEarlierAsset(const std::string& name, std::string& cause) const
+    {
+        if (m_Earlier == nullptr)
+            return nullptr;
+        const auto [first, last] = m_Earlier->byName.equal_range(name);
+        if (first == last)
+            return nullptr;
+        if (std::next(first) == last)
+            return first->second.object;
+        cause = "@" + name + " is in several earlier scenes' shared assets:";
+        for (auto entry = first; entry != last; ++entry)
+            cause += " " + entry->second.file;
+        return nullptr;
     }
 
     // A title menu needs every object it refers to; an exit's code needs a destination.
@@ -579,14 +712,14 @@ private:
         if (!(words >> className))
             return Fail("a component line names its class");
         DescriptionWords rest = ReadWords(words);
-        MonoBehaviour* component = m_Scripts.AddComponent(gameObject, className, m_Error);
+        MonoBehaviour* component = Scripts().AddComponent(gameObject, className, m_Error);
         if (component == nullptr)
             return false;
         m_Components.emplace_back(component, m_LineNumber);
         std::string field;
         while (rest.Read(field))
         {
-            if (!m_Scripts.SetField(*component, field, rest, m_LineNumber, m_Error))
+            if (!Scripts().SetField(*component, field, rest, m_LineNumber, m_Error))
                 return false;
         }
         return true;
@@ -602,7 +735,7 @@ private:
             return Fail("a listener line takes FIELD OBJECT CLASS.METHOD");
         if (m_Components.empty() || m_Components.back().first->GetGameObjectPtr() != m_Current)
             return Fail("a listener line follows a component line of its object");
-        return m_Scripts.AddListener(*m_Components.back().first, field, receiver, call.substr(0, dot), call.substr(dot + 1), m_LineNumber, m_Error);
+        return Scripts().AddListener(*m_Components.back().first, field, receiver, call.substr(0, dot), call.substr(dot + 1), m_LineNumber, m_Error);
     }
 
     // Reads count floats after the key; false when fewer follow.
@@ -700,8 +833,9 @@ private:
         AudioSource* source = AddComponent<AudioSource>(gameObject);
         if (source != nullptr)
             source->SetPlayOnAwake(false);
-        std::string key;
+        std::string key, cause;
         float volume = 1.0f;
+        Object* asset = nullptr;
         while (source != nullptr && words.Read(key))
         {
             if (key == "loop")
@@ -710,20 +844,24 @@ private:
                 source->SetPlayOnAwake(true);
             else if (key == "volume" && ReadKeyFloats(words, &volume, 1))
                 source->SetVolume(volume);
-            else if (key == "clip" && words.Read(key) && dynamic_cast<AudioClip*>(FindAsset(key)) != nullptr)
-                source->SetClip(static_cast<AudioClip*>(FindAsset(key)));
-            else if (key == "group" && words.Read(key) && dynamic_cast<AudioMixerGroup*>(FindAsset(key)) != nullptr)
-                source->SetOutputAudioMixerGroup(static_cast<AudioMixerGroup*>(FindAsset(key)));
+            else if (key == "clip" && words.Read(key) && (asset = FindAsset(key, cause)) != nullptr && dynamic_cast<AudioClip*>(asset) != nullptr)
+                source->SetClip(static_cast<AudioClip*>(asset));
+            else if (key == "group" && words.Read(key) && (asset = FindAsset(key, cause)) != nullptr && dynamic_cast<AudioMixerGroup*>(asset) != nullptr)
+                source->SetOutputAudioMixerGroup(static_cast<AudioMixerGroup*>(asset));
             else
-                return Fail("an audio source takes loop, awake, volume V, clip @CLIP and group @GROUP of clips and groups described before it");
+                return Fail(!cause.empty() ? cause
+                                           : "an audio source takes loop, awake, volume V, clip @CLIP and group @GROUP of clips and groups described before it");
         }
         return source != nullptr;
     }
 
-    // The one object of the name read so far; null with cause set when there is none or several.
-    GameObject* FindOnly(const std::string& name, std::string& cause) const
+    // The one object of the name read so far among the level's objects, or the prefab's inside a
+    // block; null with cause set when there is none or several.
+    GameObject* FindOnly(const std::string& name, std::string& cause) { return FindOnly(Names(), name, cause); }
+
+    static GameObject* FindOnly(const std::multimap<std::string, GameObject*>& names, const std::string& name, std::string& cause)
     {
-        const auto [first, last] = m_ByName.equal_range(name);
+        const auto [first, last] = names.equal_range(name);
         if (first == last)
             cause = "no object is named " + name;
         else if (std::next(first) != last)
@@ -735,6 +873,14 @@ private:
     {
         m_Error = cause;
         return false;
+    }
+
+    // Fails with an error of another line, given as "line: cause".
+    bool FailAt(const std::string& error)
+    {
+        const size_t colon = error.find(": ");
+        m_ErrorLine = colon != std::string::npos ? std::atoi(error.c_str()) : 0;
+        return Fail(colon != std::string::npos ? error.substr(colon + 2) : error);
     }
 
 public:
@@ -763,7 +909,7 @@ private:
         AudioClip* clip = m_Assets.Produce<AudioClip>();
         if (clip == nullptr || !DescribeAudioClip(*clip, description, m_ResourceName, m_Resource))
             return Fail("cannot store the clip " + name);
-        return AddAsset(name, clip);
+        return AddSharedAsset(name, clip);
     }
 
     // "mixer NAME MASTER [GROUP]... [exposed PARAMETER GROUP]... [snapshot NAME]...": a mixer whose
@@ -810,7 +956,7 @@ private:
         {
             m_Assets.Keep(made[i]);
             m_Assets.List(localIDs[i], made[i]);
-            if (!AddAsset(made[i]->GetName(), made[i]))
+            if (!AddSharedAsset(made[i]->GetName(), made[i]))
                 return false;
         }
         return true;
@@ -820,6 +966,16 @@ private:
     {
         if (m_Materials.count(name) != 0 || !m_AssetsByName.emplace(name, asset).second)
             return Fail("several assets are named " + name);
+        return true;
+    }
+
+    // An asset that later scenes may refer to when it is kept in the shared assets.
+    bool AddSharedAsset(const std::string& name, Object* asset)
+    {
+        if (!AddAsset(name, asset))
+            return false;
+        if (m_HasSharedFile)
+            m_SharedByName.emplace_back(name, asset);
         return true;
     }
 
@@ -900,11 +1056,13 @@ private:
     // A root game object with its transform, or rect transform, at the origin.
     GameObject* MakeGameObject(const std::string& name, bool rect = false)
     {
-        GameObject* gameObject = m_Level.Produce<GameObject>();
-        Transform* transform = rect ? m_Level.Produce<UI::RectTransform>() : m_Level.Produce<Transform>();
+        GameObject* gameObject = Objects().Produce<GameObject>();
+        Transform* transform = rect ? Objects().Produce<UI::RectTransform>() : Objects().Produce<Transform>();
         gameObject->SetName(name.c_str());
         gameObject->AddComponentPairNoAwake(transform);
-        m_ByName.emplace(name, gameObject);
+        Names().emplace(name, gameObject);
+        if (m_Block != nullptr)
+            m_Block->objects.push_back(gameObject);
         m_ObjectLines.emplace_back(gameObject, m_LineNumber);
         m_Current = gameObject;
         transform->m_LocalPosition = Vector3f(0, 0, 0);
@@ -916,7 +1074,7 @@ private:
     template<class T>
     T* AddComponent(GameObject& gameObject)
     {
-        T* component = m_Level.Produce<T>();
+        T* component = Objects().Produce<T>();
         if (component != nullptr)
             gameObject.AddComponentPairNoAwake(component);
         return component;
@@ -937,14 +1095,22 @@ private:
     ScriptComponentWriter m_Scripts;
     StoredFile m_Shared;
     StoredFile& m_Assets;   // where clips and mixers are kept: outlive the scene in the shared assets
+    StoredFile m_Prefabs;   // the shared assets' ids of the prefabs' objects
+    ScriptComponentWriter m_SharedScripts;  // the prefabs' script components and their scripts
+    bool m_HasSharedFile;
+    const SceneTextSharedAssets* m_Earlier;  // may be null
+    std::vector<std::pair<std::string, Object*>>& m_SharedByName;
+    std::unique_ptr<PrefabBlock> m_Block;    // the prefab block being read; null outside one
+    std::set<Material*> m_SharedMaterials;   // materials of prefab blocks, kept in the shared assets
     std::string m_Error;
+    int32_t m_ErrorLine = 0;
     std::multimap<std::string, GameObject*> m_ByName;
     GameObject* m_Current = nullptr;  // the object the lines that add components add to
     std::vector<GameObject*> m_Inactive;
     std::vector<std::pair<GameObject*, int32_t>> m_ObjectLines;     // each object and the line that made it
     std::vector<std::pair<MonoBehaviour*, int32_t>> m_Components;   // each script component and its line
     std::map<std::string, Material*> m_Materials;
-    std::map<std::string, Object*> m_AssetsByName;   // clips and mixer objects
+    std::map<std::string, Object*> m_AssetsByName;   // clips, mixer objects and prefab roots (null while the block is read)
     std::string m_ResourceName;                 // where the level's clips find their samples
     std::vector<uint8_t>& m_Resource;
     Sprite* m_WhiteSprite = nullptr;
@@ -981,7 +1147,8 @@ bool ReadSceneText(const std::string& path, const SceneTextReferences& reference
         if (!reader.ReadLine(kind, words))
         {
             const std::string& cause = reader.GetError();
-            error = path + ":" + std::to_string(lineNumber) + ": " + (cause.empty() ? "cannot read \"" + line + "\"" : cause);
+            const int32_t errorLine = reader.GetErrorLine() != 0 ? reader.GetErrorLine() : lineNumber;
+            error = path + ":" + std::to_string(errorLine) + ": " + (cause.empty() ? "cannot read \"" + line + "\"" : cause);
             return false;
         }
     }

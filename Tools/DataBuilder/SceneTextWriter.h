@@ -39,6 +39,14 @@ struct ColorRGBAf;
 // and the audio line takes clip @CLIP and group @GROUP as well.
 // The level's navigation mesh covers the top faces of the box colliders of the objects of a name:
 //   navmesh NAME
+// A prefab is a hierarchy kept in the shared assets instead of the level, which story code copies
+// into the scene; "@NAME" refers to its root (or the root's component of the field's class):
+//   prefab NAME                               object, empty, ui, camera and light lines, the lines
+//   end                                       that add to them, and materials; the first object is the root
+// Inside a block, parents and references name the block's own objects, "@NAME" names what the shared
+// assets may refer to (the block materials, clips, mixers, prefabs before it), and references are
+// resolved at end. Any "@NAME" may also name a clip, mixer object or prefab of one earlier scene's
+// shared assets when the scene has none of the name.
 // A UI element is a game object with a rect transform:
 //   ui NAME [anchors MINX MINY MAXX MAXY] [pivot X Y] [size W H] [at X Y] [object keys]...
 struct SceneTextReferences
@@ -52,12 +60,25 @@ struct SceneTextReferences
 // ids from 20000; userTags receives the literals' texts in id order, as the tag manager keeps them.
 void AddSceneTextTags(const std::string& literalTablePath, SceneTextReferences& references, std::vector<std::string>& userTags);
 
+// What scenes keep in their shared-assets files by name (clips, mixer objects, prefabs), with the
+// file that holds each, as the player opens it.
+struct SceneTextSharedAssets
+{
+    struct Entry
+    {
+        Object* object;
+        std::string file;
+    };
+    std::multimap<std::string, Entry> byName;
+};
+
 struct SceneTextFile
 {
     std::string levelPath;    // the path the objects are bound to: the one the level is written to
     int64_t firstID = 1000;   // local ids are handed out from this on; script components' scripts take those below
     std::string resourceName; // the file the level's clips read their samples from, as the player opens it
-    std::string sharedAssetsPath;  // where clips and mixers go, from local id 2 on; the level itself when empty
+    std::string sharedAssetsPath;  // where clips, mixers and prefabs go, from local id 2 on; the level itself when empty
+    const SceneTextSharedAssets* earlier = nullptr;  // the earlier scenes' shared assets; may be null
 };
 
 struct SceneTextObjects
@@ -66,6 +87,7 @@ struct SceneTextObjects
     std::vector<Object*> made;  // destroyed with DestroySceneTextObjects once the file is written
     std::vector<uint8_t> resource;  // the bytes of the resource file, empty without clips
     std::vector<DataFolderObject> shared;  // the objects of the shared-assets file
+    std::vector<std::pair<std::string, Object*>> sharedByName;  // its clips, mixer objects and prefabs
 };
 
 // Unlinks the parents and children among the objects, then destroys them, last made first.
@@ -76,6 +98,7 @@ void DestroySceneTextObjects(std::vector<Object*>& made);
 void SetStoredColor(Material& material, const char* name, const ColorRGBAf& value);
 
 // False, with error set to "file:line: cause", on a line it cannot read or a name it cannot
-// resolve: an unknown line, shader, mesh, material, tag, class, field or object, a value of the
-// wrong kind, or a reference to a name that several objects carry.
+// resolve: an unknown line, shader, mesh, material, tag, class, field, object or prefab, a value of
+// the wrong kind, a reference to a name that several objects or several earlier files carry, a
+// prefab block inside another or without its end, or an asset name given twice.
 bool ReadSceneText(const std::string& path, const SceneTextReferences& references, const SceneTextFile& file, SceneTextObjects& objects, std::string& error);

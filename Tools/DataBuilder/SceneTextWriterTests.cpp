@@ -10,6 +10,8 @@
 #include "Modules/AI/NavMeshData.h"
 #include "Modules/AI/NavMeshSettings.h"
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioMixerGroup.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -21,17 +23,21 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/SerializedData/BatchDelete.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
+#include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -48,6 +54,7 @@
 #include "managed/ui-package/text/Text.h"
 #include "managed/ui-package/text/UiFontData.h"
 #include "managed/ui-package/widgets/Slider.h"
+#include "managed/engine-api/EngineObjects.h"
 #include "managed/game/story-world/movers/Followers.h"
 
 // Scene descriptions of one or two objects, written as the data builder writes a level and read
@@ -71,6 +78,7 @@ protected:
         m_PreviousBuild = GetManagerFromContext(kBuildSettingsSlot);
         m_Build = Produce<BuildSettings>();
         m_Build->scenes.push_back(core::string("Assets/Scene.scene"));
+        m_Build->scenes.push_back(core::string("Assets/Second.scene"));
         m_Build->AwakeFromLoad(0);
         SetManagerInContext(kBuildSettingsSlot, m_Build);
         m_Folder.WriteFile("Content/Shaders/Program.glsl", "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
@@ -83,30 +91,79 @@ protected:
     void TearDown() override
     {
         UnloadOldScenes();
-        for (const std::string& name : { DataFolderWriter::LevelName(0), DataFolderWriter::SharedAssetsName(0) })
-            GetPersistentManager().UnloadStream(m_Writer.PathOf(name).c_str(), true);
+        DestroyLoadedAssets();
+        for (int32_t index : { 0, 1 })
+        {
+            // The builder binds the files by path, the player by name.
+            for (const std::string& name : { DataFolderWriter::LevelName(index), DataFolderWriter::SharedAssetsName(index) })
+            {
+                GetPersistentManager().UnloadStream(m_Writer.PathOf(name).c_str(), true);
+                GetPersistentManager().UnloadStream(name.c_str(), true);
+            }
+        }
         SetManagerInContext(kBuildSettingsSlot, m_PreviousBuild);
         Object::DestroySingleObject(m_Build);
     }
 
-    // Writes scene 0 from the description; false, with error set, when the builder refuses it.
-    bool Write(const std::string& description, std::string& error)
+    // Destroys what is still loaded from the shared assets the test wrote: the next test binds its
+    // new objects to the same files and ids.
+    static void DestroyLoadedAssets()
     {
-        const std::string path = m_Folder.WriteFile("Content/Scene.txt", description);
+        dynamic_array<Object*> live(kMemTempAlloc);
+        Object::FindAllDerivedObjects(&Object::s_TypeRecord, live, false);
+        dynamic_array<InstanceID> loaded(kMemTempAlloc);
+        for (Object* object : live)
+        {
+            SerializedObjectIdentifier stored;
+            if (!GetPersistentManager().InstanceIDToSerializedObjectIdentifier(object->GetInstanceID(), stored))
+                continue;
+            const std::string path = GetPersistentManager().FileIndexToPath(stored.fileIndex).c_str();
+            if (path == DataFolderWriter::SharedAssetsName(0) || path == DataFolderWriter::SharedAssetsName(1))
+                loaded.push_back(object->GetInstanceID());
+        }
+        DestroyObjectsBatchedByInstanceID(loaded.data(), uint32_t(loaded.size()));
+    }
+
+    // Writes scene 0 from the description; false, with error set, when the builder refuses it.
+    bool Write(const std::string& description, std::string& error) { return WriteScenes({ description }, error); }
+
+    // Writes the scenes 0, 1, ... from the descriptions ("Content/Scene.txt", "Content/Scene1.txt",
+    // ...) as the data builder writes a build list, each referring to what the earlier ones keep
+    // in their shared assets.
+    bool WriteScenes(const std::vector<std::string>& descriptions, std::string& error)
+    {
         BuiltinContent builtin;
         if (!builtin.Make(m_Folder.Child("Content"), error))
             return false;
         m_UserTags = builtin.GetUserTags();
-        std::vector<DataFolderObject> level;
         std::vector<Object*> made;
-        PreloadData* preload = Produce<PreloadData>();
-        std::vector<DataFolderObject> assets { { 1, preload } };
-        const bool read = AddSceneText(m_Writer, 0, path, builtin, level, made, error, &assets);
-        const bool written = read && m_Writer.WriteLevel(0, level);
-        const bool shared = written && m_Writer.WriteSharedAssets(0, assets);
+        SceneTextSharedAssets earlier;
+        bool written = true;
+        for (size_t index = 0; index < descriptions.size() && written; ++index)
+        {
+            const std::string name = index == 0 ? "Content/Scene.txt" : "Content/Scene" + std::to_string(index) + ".txt";
+            const std::string path = m_Folder.WriteFile(name, descriptions[index]);
+            std::vector<DataFolderObject> level;
+            PreloadData* preload = Produce<PreloadData>();
+            made.push_back(preload);
+            std::vector<DataFolderObject> assets { { 1, preload } };
+            const int32_t buildIndex = int32_t(index);
+            written = AddSceneText(m_Writer, buildIndex, path, builtin, level, made, error, &assets, &earlier) && m_Writer.WriteLevel(buildIndex, level)
+                && m_Writer.WriteSharedAssets(buildIndex, assets);
+        }
         DestroySceneTextObjects(made);
-        Object::DestroySingleObject(preload);
-        return written && shared;
+        return written;
+    }
+
+    // Loads the scene of the build index in place of the loaded ones.
+    static void LoadScene(int32_t buildIndex)
+    {
+        if (LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex(nullptr, buildIndex, kLoadSceneSingle, false))
+            operation->Release();
+        ASSERT_TRUE(WaitUntil([] {
+            GetPreloadManager().UpdatePreloading();
+            return !GetPreloadManager().HasPendingOperations();
+        }));
     }
 
     // Writes and loads scene 0 as the player's first scene.
@@ -292,6 +349,150 @@ TEST_F(SceneTextLoad, ClipsMixersAndListenersLoadFromTheSharedAssets)
     EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(record->m_Method)), "SetMixerFloatB");
 }
 
+// A prefab's hierarchy is kept in the shared assets, with its material, and stays out of the
+// scene: not active, not found by name, not awakened. Instantiating it through a script field
+// makes a working copy in the scene whose script keeps its fields, whose references point into the
+// copy and whose renderer shares the prefab's material.
+TEST_F(SceneTextLoad, PrefabsStayOutOfTheSceneAndInstantiateAsWorkingCopies)
+{
+    Load("prefab Lantern\n"
+         "empty Lantern position 0 1 0\n"
+         "sphere radius 0.5\n"
+         "component ActivatingFollower target Flame triggerDistance 0 speed 0\n"
+         "material Glass Hidden/InternalErrorShader 1 1 1 0.5\n"
+         "object Flame Sphere.fbx Glass parent Lantern position 0 0.5 0\n"
+         "end\n"
+         "empty Player\n"
+         "component ActivatingFollower spawnPrefab @Lantern\n"
+         "empty Rig\n"
+         "component OffsetFollower target @Lantern\n");
+    GameObject* player = Find("Player");
+    ASSERT_NE(player, nullptr);
+    auto* spawner = Script<ActivatingFollower>(player, "ActivatingFollower");
+    ASSERT_TRUE(spawner != nullptr && spawner->spawnPrefab != nullptr);
+    auto* prefab = static_cast<GameObject*>(Target(spawner->spawnPrefab));
+    ASSERT_NE(prefab, nullptr);
+    SerializedObjectIdentifier stored;
+    ASSERT_TRUE(GetPersistentManager().InstanceIDToSerializedObjectIdentifier(prefab->GetInstanceID(), stored));
+    EXPECT_EQ(GetPersistentManager().FileIndexToPath(stored.fileIndex), DataFolderWriter::SharedAssetsName(0).c_str());
+    EXPECT_TRUE(prefab->IsSelfActive());
+    EXPECT_FALSE(prefab->IsActive());
+    EXPECT_EQ(FindGameObjectByPath("Lantern"), nullptr);
+    EXPECT_EQ(FindGameObjectByPath("Flame"), nullptr);
+    auto* prefabFollower = Script<ActivatingFollower>(prefab, "ActivatingFollower");
+    ASSERT_NE(prefabFollower, nullptr);
+    EXPECT_EQ(prefabFollower->playerObject, nullptr) << "the prefab was awakened";
+    // A component-typed field takes the root's component.
+    auto* rig = Script<OffsetFollower>(Find("Rig"), "OffsetFollower");
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(Target(rig->target), prefab->QueryTransform());
+
+    VorelEngine::Object* copyWrapper = VorelEngine::Object::Instantiate(
+        reinterpret_cast<VorelEngine::Object*>(spawner->spawnPrefab), VorelEngine::Vector3 { 4, 0, 2 }, VorelEngine::Quaternion { 0, 0, 0, 1 });
+    auto* copy = static_cast<GameObject*>(Target(copyWrapper));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetName(), "Lantern(Clone)");
+    EXPECT_TRUE(copy->IsActive());
+    EXPECT_EQ(FindGameObjectByPath("Lantern(Clone)"), copy->QueryTransform());
+    EXPECT_EQ(copy->QueryTransform()->GetPosition(), Vector3f(4, 0, 2));
+    const SphereCollider* sphere = Get<SphereCollider>(copy);
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_EQ(sphere->GetRadius(), 0.5f);
+    ASSERT_EQ(copy->QueryTransform()->GetChildCount(), 1u);
+    ASSERT_EQ(prefab->QueryTransform()->GetChildCount(), 1u);
+    Transform* flame = copy->QueryTransform()->GetChild(0);
+    EXPECT_NE(flame, prefab->QueryTransform()->GetChild(0));
+    EXPECT_EQ(flame->GetPosition(), Vector3f(4, 0.5f, 2));
+    const MeshRenderer* renderer = Get<MeshRenderer>(flame->GetGameObjectPtr());
+    ASSERT_TRUE(renderer != nullptr && renderer->GetMaterialCount() == 1);
+    Object* glass = Object::IDToPointer(renderer->GetMaterialID(0));
+    ASSERT_NE(glass, nullptr);
+    EXPECT_STREQ(glass->GetName(), "Glass");
+    ASSERT_TRUE(GetPersistentManager().InstanceIDToSerializedObjectIdentifier(glass->GetInstanceID(), stored));
+    EXPECT_EQ(GetPersistentManager().FileIndexToPath(stored.fileIndex), DataFolderWriter::SharedAssetsName(0).c_str());
+    auto* follower = Script<ActivatingFollower>(copy, "ActivatingFollower");
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(Target(follower->target), flame->GetGameObjectPtr());
+    EXPECT_EQ(follower->triggerDistance, 0.0f);
+    EXPECT_EQ(Target(follower->playerObject), player) << "the copy is awakened";
+    EXPECT_EQ(prefabFollower->playerObject, nullptr);
+}
+
+// A scene and its own prefab refer to the mixer group and the prefab of an earlier scene's shared
+// assets, whether that file is loaded (the first scene came before, its globals kept with the
+// mixer) or not; the scene's source plays through the group.
+TEST_F(SceneTextLoad, ScenesReferToAnEarlierScenesSharedAssets)
+{
+    ScopedManager<AudioManager, kAudioManagerSlot> audio;
+    audio.Get().Reset();
+    audio.Get().AwakeFromLoad(0);
+    std::string error;
+    ASSERT_TRUE(WriteScenes({ "mixer Board Master Music Effects snapshot Calm\n"
+                              "prefab Spark\n"
+                              "empty Spark\n"
+                              "end\n"
+                              "empty Globals\n"
+                              "component StoryGlobals mixer @Board\n",
+                            "clip Steps 1 90\n"
+                            "prefab Echo\n"
+                            "empty Echo\n"
+                            "audio group @Effects\n"
+                            "end\n"
+                            "empty Walker\n"
+                            "audio loop clip @Steps group @Effects\n"
+                            "component ActivatingFollower spawnPrefab @Spark linkedObject @Echo\n" },
+        error))
+        << error;
+    for (bool firstSceneLoaded : { false, true })
+    {
+        SCOPED_TRACE(firstSceneLoaded ? "after the first scene" : "on its own");
+        if (firstSceneLoaded)
+            LoadScene(0);
+        LoadScene(1);
+        GameObject* walker = Find("Walker");
+        ASSERT_NE(walker, nullptr);
+        AudioSource* source = Get<AudioSource>(walker);
+        ASSERT_TRUE(source != nullptr && source->GetOutputAudioMixerGroup() != nullptr);
+        AudioMixerGroup* group = source->GetOutputAudioMixerGroup();
+        EXPECT_STREQ(group->GetName(), "Effects");
+        SerializedObjectIdentifier stored;
+        ASSERT_TRUE(GetPersistentManager().InstanceIDToSerializedObjectIdentifier(group->GetInstanceID(), stored));
+        EXPECT_EQ(GetPersistentManager().FileIndexToPath(stored.fileIndex), DataFolderWriter::SharedAssetsName(0).c_str());
+        AudioMixer* mixer = group->GetAudioMixer();
+        ASSERT_NE(mixer, nullptr);
+        if (firstSceneLoaded)
+        {
+            GameObject* globals = Find("Globals");
+            ASSERT_NE(globals, nullptr);
+            StoryGlobals* story = Script<StoryGlobals>(globals, "StoryGlobals");
+            ASSERT_NE(story, nullptr);
+            EXPECT_EQ(Target(story->mixer), mixer);
+        }
+        source->Play(0.0);
+        AudioKit::ChannelGroup* parent = nullptr;
+        ASSERT_NE(source->GetWetGroup(), nullptr);
+        source->GetWetGroup()->getParentGroup(&parent);
+        EXPECT_NE(parent, nullptr);
+        EXPECT_EQ(parent, mixer->FindGroupChannel(group->GetGroupID()));
+        EXPECT_TRUE(source->GetIsPlaying());
+        source->Stop(true);
+
+        auto* follower = Script<ActivatingFollower>(walker, "ActivatingFollower");
+        ASSERT_NE(follower, nullptr);
+        auto* spark = static_cast<GameObject*>(Target(follower->spawnPrefab));
+        ASSERT_NE(spark, nullptr);
+        EXPECT_STREQ(spark->GetName(), "Spark");
+        EXPECT_FALSE(spark->IsActive());
+        auto* echo = static_cast<GameObject*>(Target(follower->linkedObject));
+        ASSERT_NE(echo, nullptr);
+        ASSERT_NE(Get<AudioSource>(echo), nullptr);
+        EXPECT_EQ(Get<AudioSource>(echo)->GetOutputAudioMixerGroup(), group);
+    }
+    // The sources and the mixer go before the audio manager they play on.
+    UnloadOldScenes();
+    DestroyLoadedAssets();
+}
+
 // Numbers, bools, texts, vectors and references to objects and to components (a transform here)
 // are read back from the managed fields; a reference may name an object described later.
 TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
@@ -416,6 +617,20 @@ TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
         { "ui A\ncomponent Slider\nlistener m_ValueChanged A Nothing.Run\n", ":3: unknown class Nothing" },
         { "ui A\nlistener m_ValueChanged A Slider.set_value\n", ":2: a listener line follows a component line of its object" },
         { "ui A\ncomponent Slider\nlistener m_ValueChanged Missing Slider.set_value\n", ":3: no object is named Missing" },
+        { "empty A\ncomponent ActivatingFollower spawnPrefab @Nothing\n", ":2: no asset @Nothing for GameObject" },
+        { "prefab P\nempty P\n", ":1: prefab P has no end" },
+        { "prefab P\nempty P\nprefab Q\n", ":3: prefab Q inside prefab P: blocks do not nest" },
+        { "prefab P\nempty P\nend\nprefab P\n", ":4: several assets are named P" },
+        { "clip P 1 440\nprefab P\n", ":2: several assets are named P" },
+        { "end\n", ":1: end without a prefab block" },
+        { "prefab P\nend\n", ":2: prefab P holds no object" },
+        { "prefab P\nempty A\nempty B\nend\n", ":4: prefab P has one root: B needs a parent in the block" },
+        { "prefab P\nclip C 1 440\n", ":2: a prefab block holds objects, the lines that add to them and materials, not clip" },
+        // A prefab's names are its own, and it refers to nothing in the level.
+        { "empty L\nprefab P\nempty P parent L\n", ":3: no object is named L" },
+        { "empty L\nprefab P\nempty P\ncomponent ActivatingFollower target L\nend\n", ":4: no object is named L" },
+        { "material M Hidden/InternalErrorShader 1 1 1 1\nprefab P\nobject P Cube.fbx M\n",
+            ":3: material M is the level's: a prefab's objects use materials described in prefab blocks" },
         // The game's build checks.
         { "empty Exit\ncomponent SceneExitTrigger exitCode 90\n", ":2: exit code 90 leads to no scene" },
         { "empty Lantern tag TagTappableA\nrigidbody\n", ":1: Lantern is tagged TagTappableA but has no collider" },
@@ -432,4 +647,12 @@ TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
     std::string error;
     EXPECT_TRUE(Write("empty Exit91\ncomponent SceneExitTrigger exitCode 91\nempty Lantern tag TagTappableA\nsphere\nempty Eye tag MainCamera\n", error))
         << error;
+
+    // A name that two earlier scenes keep is refused, unless the scene has one of its own.
+    const std::string twice[] = { "clip Tick 1 440\n", "clip Tick 1 220\n" };
+    EXPECT_FALSE(WriteScenes({ twice[0], twice[1], "empty A\naudio clip @Tick\n" }, error));
+    EXPECT_EQ(error, m_Folder.Child("Content/Scene2.txt") + ":2: @Tick is in several earlier scenes' shared assets: sharedassets0.assets sharedassets1.assets");
+    EXPECT_FALSE(WriteScenes({ twice[0], twice[1], "empty A\ncomponent StoryGlobals clip01 @Tick\n" }, error));
+    EXPECT_EQ(error, m_Folder.Child("Content/Scene2.txt") + ":2: @Tick is in several earlier scenes' shared assets: sharedassets0.assets sharedassets1.assets");
+    EXPECT_TRUE(WriteScenes({ twice[0], twice[1], "clip Tick 1 880\nempty A\naudio clip @Tick\n" }, error)) << error;
 }

@@ -133,8 +133,8 @@ void WriteScriptWithAssembly(MonoScript& script, BinaryStreamWrite& write)
     write.Align();
 }
 
-ScriptComponentWriter::ScriptComponentWriter(const ProduceObject& produce, std::vector<DataFolderObject>& objects)
-    : m_Produce(produce), m_Objects(objects)
+ScriptComponentWriter::ScriptComponentWriter(const ProduceObject& produce, std::vector<DataFolderObject>& objects, int64_t firstScriptID)
+    : m_Produce(produce), m_Objects(objects), m_NextScriptID(firstScriptID)
 {
 }
 
@@ -143,7 +143,7 @@ ScriptComponentWriter::Script* ScriptComponentWriter::FindOrMakeScript(Scripting
     const auto found = m_Scripts.find(klass);
     if (found != m_Scripts.end())
         return &found->second;
-    int64_t localID = m_NextScriptID++;
+    int64_t localID = m_NextScriptID != 0 ? m_NextScriptID++ : 0;
     MonoScript* script = static_cast<MonoScript*>(m_Produce(&MonoScript::s_TypeRecord, localID));
     if (script == nullptr)
     {
@@ -396,39 +396,45 @@ bool ScriptComponentWriter::AddListener(MonoBehaviour& component, const std::str
     return true;
 }
 
+Object* ScriptComponentWriter::ObjectForField(GameObject& gameObject, ScriptingClassPtr fieldClass, const std::string& name, std::string& cause)
+{
+    if (FindNativeTypeForScriptingClass(fieldClass) == &GameObject::s_TypeRecord)
+        return &gameObject;
+    for (uint32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component& component = gameObject.GetComponentAtIndex(i);
+        ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(&component);
+        if (wrapper != nullptr && ScriptingClassHasParent(GetScriptingObjectClass(wrapper), fieldClass))
+            return &component;
+    }
+    cause = name + " has no " + GetScriptingClassName(fieldClass);
+    return nullptr;
+}
+
 bool ScriptComponentWriter::ResolveReferences(const FindObject& find, const FindAsset& findAsset, std::string& error)
 {
     for (const PendingReference& reference : m_References)
     {
         std::string cause;
+        Object* target = nullptr;
         if (reference.name[0] == '@')
         {
-            Object* asset = findAsset(reference.name);
-            ScriptingObjectPtr wrapper = asset != nullptr ? GetOrCreateScriptingWrapper(asset) : nullptr;
+            target = findAsset(reference.name, cause);
+            // A prefab is its root object, which gives the field its component.
+            if (target != nullptr && target->IsDerivedFrom(&GameObject::s_TypeRecord))
+                target = ObjectForField(*static_cast<GameObject*>(target), reference.fieldClass, reference.name, cause);
+            ScriptingObjectPtr wrapper = target != nullptr ? GetOrCreateScriptingWrapper(target) : nullptr;
             if (wrapper == nullptr || !ScriptingClassHasParent(GetScriptingObjectClass(wrapper), reference.fieldClass))
             {
-                error = std::to_string(reference.line) + ": no asset " + reference.name + " for " + GetScriptingClassName(reference.fieldClass);
+                error = std::to_string(reference.line) + ": "
+                    + (cause.empty() ? "no asset " + reference.name + " for " + GetScriptingClassName(reference.fieldClass) : cause);
                 return false;
             }
             *reference.slot = wrapper;
             continue;
         }
-        GameObject* gameObject = find(reference.name, cause);
-        Object* target = gameObject;
-        const TypeRecord* native = FindNativeTypeForScriptingClass(reference.fieldClass);
-        if (gameObject != nullptr && native != &GameObject::s_TypeRecord)
-        {
-            target = nullptr;
-            for (uint32_t i = 0; i < gameObject->GetComponentCount() && target == nullptr; ++i)
-            {
-                Component& component = gameObject->GetComponentAtIndex(i);
-                ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(&component);
-                if (wrapper != nullptr && ScriptingClassHasParent(GetScriptingObjectClass(wrapper), reference.fieldClass))
-                    target = &component;
-            }
-            if (target == nullptr)
-                cause = reference.name + " has no " + GetScriptingClassName(reference.fieldClass);
-        }
+        if (GameObject* gameObject = find(reference.name, cause))
+            target = ObjectForField(*gameObject, reference.fieldClass, reference.name, cause);
         ScriptingObjectPtr wrapper = target != nullptr ? GetOrCreateScriptingWrapper(target) : nullptr;
         if (wrapper == nullptr)
         {

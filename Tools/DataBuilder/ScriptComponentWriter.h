@@ -40,7 +40,8 @@ void WriteScriptWithAssembly(MonoScript& script, BinaryStreamWrite& write);
 //   the floats of a value type in field order (Vector3: x y z, Color: r g b a);
 //   the name of a scene object, or "none", for a reference to an engine object or component
 //   (the named object's component of the field's class); "@NAME" for an asset: a material of the
-//   level, or "@font", the built-in font of the default resources; [ ... ] for an array of any of these. A dotted
+//   level, or "@font", the built-in font of the default resources, or a prefab (its root object,
+//   or the root's component of the field's class); [ ... ] for an array of any of these. A dotted
 //   field name (m_FontSettings.m_PointSize) sets a field of a nested serialized object. A UI
 //   graphic gets the canvas renderer it draws through.
 // References are resolved once the whole description is read, so they may name later objects.
@@ -53,11 +54,13 @@ public:
     // each script must be read before any object that refers to its behaviours.
     using ProduceObject = std::function<Object*(const TypeRecord* type, int64_t& localID)>;
     // Finds the one object of a name; answers null with error set when there is none or several.
-    // Asset names come with their "@".
+    // Asset names come with their "@"; an asset finder may set error to say why it answers null.
     using FindObject = std::function<GameObject*(const std::string& name, std::string& error)>;
-    using FindAsset = std::function<Object*(const std::string& name)>;
+    using FindAsset = std::function<Object*(const std::string& name, std::string& error)>;
 
-    ScriptComponentWriter(const ProduceObject& produce, std::vector<DataFolderObject>& objects);
+    // firstScriptID is where the scripts' ids start; 0 hands them the file's next ids instead, for
+    // a file whose first ids are taken (the shared assets' preload data).
+    ScriptComponentWriter(const ProduceObject& produce, std::vector<DataFolderObject>& objects, int64_t firstScriptID = 1);
 
     // The component of the class (the game's, its tween library's or the UI package's, by class
     // name) on the object, with its default field values; null with error set.
@@ -102,6 +105,8 @@ private:
     Script* FindOrMakeScript(ScriptingClassPtr klass, const char* assembly, std::string& error);
     bool ReadValue(ScriptingTypePtr type, void* slot, DescriptionWords& words, int32_t line, std::string& error);
     bool ReadArray(ScriptingTypePtr type, ScriptingObjectPtr* slot, DescriptionWords& words, int32_t line, std::string& error);
+    // The game object itself, or its component of the field's class; null with cause set.
+    static Object* ObjectForField(GameObject& gameObject, ScriptingClassPtr fieldClass, const std::string& name, std::string& cause);
 
     ProduceObject m_Produce;
     std::vector<DataFolderObject>& m_Objects;
