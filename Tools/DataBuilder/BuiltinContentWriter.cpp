@@ -109,7 +109,7 @@ void BuiltinContent::MakeSpotCookie()
 
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,
     std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared,
-    SceneTextSharedAssets* earlier)
+    SceneTextSharedAssets* earlier, SceneTextRecord* record)
 {
     SceneTextFile file;
     file.levelPath = writer.PathOf(DataFolderWriter::LevelName(buildIndex));
@@ -130,6 +130,8 @@ bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std:
         for (const auto& [name, asset] : objects.sharedByName)
             earlier->byName.emplace(name, SceneTextSharedAssets::Entry { asset, DataFolderWriter::SharedAssetsName(buildIndex) });
     }
+    if (record != nullptr)
+        *record = std::move(objects.record);
     if (read && !objects.resource.empty())
     {
         std::ofstream resource(writer.PathOf(file.resourceName), std::ios::binary);

@@ -56,7 +56,7 @@ private:
 // to shared, bound to the level's shared-assets file, when given (else to the level, which takes no
 // prefab); their samples are written beside them. earlier, when given, holds what the earlier
 // scenes keep in their shared assets, which the description may refer to, and receives what this
-// one keeps there.
+// one keeps there. record, when given, receives what the description names.
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,
     std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared = nullptr,
-    SceneTextSharedAssets* earlier = nullptr);
+    SceneTextSharedAssets* earlier = nullptr, SceneTextRecord* record = nullptr);

@@ -27,6 +27,8 @@
 #include "Tools/DataBuilder/DataFolderWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
+#include "Tools/DataBuilder/StoryContentChecks.h"
+#include "managed/game/story-world/characters/SceneExitTrigger.h"
 
 // vorel-databuilder <content folder> <data folder>: writes the player's Data folder from the
 // sample game's sources.
@@ -200,8 +202,9 @@ bool WriteDefaultResources(DataFolderWriter& writer, const std::string& content,
     return writer.WriteDefaultResources(objects);
 }
 
+// story receives each described scene as the content checks read it.
 bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std::vector<SceneSource>& scenes, const BuiltinContent& builtin,
-    std::vector<Object*>& made)
+    std::vector<Object*>& made, std::vector<StoryScene>& story)
 {
     SceneTextSharedAssets earlier;
     for (size_t index = 0; index < scenes.size(); ++index)
@@ -212,16 +215,38 @@ bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std
         std::vector<DataFolderObject> shared { { 1, preload } };
         const int32_t buildIndex = static_cast<int32_t>(index);
         std::string error;
+        StoryScene scene { std::filesystem::path(scenes[index].path).stem().string(), content + "/" + scenes[index].description, {} };
         if (!scenes[index].description.empty()
-            && !AddSceneText(writer, buildIndex, content + "/" + scenes[index].description, builtin, level, made, error, &shared, &earlier))
+            && !AddSceneText(writer, buildIndex, scene.path, builtin, level, made, error, &shared, &earlier, &scene.record))
         {
             std::fprintf(stderr, "vorel-databuilder: %s\n", error.c_str());
             return false;
         }
         if (!writer.WriteLevel(buildIndex, level) || !writer.WriteSharedAssets(buildIndex, shared))
             return false;
+        story.push_back(std::move(scene));
     }
     return true;
+}
+
+// The checks of the story across the scenes, against the game's exit table and the player's
+// name in the texts of the literal table; false, with each failure printed, when any fails.
+bool CheckStory(const std::string& content, const std::vector<StoryScene>& story)
+{
+    std::vector<GameLiteralEntry> entries;
+    if (!ReadGameLiteralTable(content + "/GameLiterals.txt", entries) || entries.size() <= size_t(ObjectPlayer))
+    {
+        std::fprintf(stderr, "vorel-databuilder: cannot read the literal table %s/GameLiterals.txt\n", content.c_str());
+        return false;
+    }
+    StoryContentRules rules;
+    rules.playerName = entries[ObjectPlayer].text;
+    for (const SceneExitRow& row : SceneExitTrigger::Exits())
+        rules.exits.push_back({ row.code, row.spawn, size_t(row.scene) < entries.size() ? entries[row.scene].text : std::string() });
+    const std::vector<std::string> failures = CheckStoryContent(story, rules);
+    for (const std::string& failure : failures)
+        std::fprintf(stderr, "vorel-databuilder: %s\n", failure.c_str());
+    return failures.empty();
 }
 
 // Puts the written folder in place of the old one, which goes once the new one is there.
@@ -291,7 +316,9 @@ int main(int argc, const char* argv[])
         // which the scripting manager loads.
         if (written && GetMonoManager() != nullptr)
             GetMonoManager()->AwakeFromLoad(kDefaultAwakeFromLoad);
-        written = written && WriteScenes(writer, content, game.scenes, builtin, made) && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
+        std::vector<StoryScene> story;
+        written = written && WriteScenes(writer, content, game.scenes, builtin, made, story) && CheckStory(content, story)
+            && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
     }
     MetadataWriter metadata;
     written = written && AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(staging);

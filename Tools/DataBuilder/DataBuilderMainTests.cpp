@@ -63,6 +63,20 @@ TEST_F(DataBuilderRun, RefusedDescriptionLeavesNoDataFolder)
     EXPECT_FALSE(Exists("Data.partial"));
 }
 
+// The story's content checks run across the scenes once all are read, against the game's own exit
+// table and texts; any failure fails the build and leaves no Data folder.
+TEST_F(DataBuilderRun, StoryContentCheckFailsTheBuild)
+{
+    m_Folder.WriteFile("Content/Scenes/Second.txt", "empty Player\ncomponent StoryDirector stage 4\nempty Gate\ncomponent SceneExitTrigger exitCode 12\n");
+    std::string output;
+    EXPECT_EQ(Build(output), 1);
+    const std::string path = m_Folder.Child("Content/Scenes/Second.txt");
+    EXPECT_NE(output.find(path + ":2: StoryDirector.routeProp is empty, which closing step 29 uses in stage 4"), std::string::npos) << output;
+    EXPECT_NE(output.find(path + ":4: exit 12 leads to Stage02, which the build does not hold"), std::string::npos) << output;
+    EXPECT_FALSE(Exists("Data"));
+    EXPECT_FALSE(Exists("Data.partial"));
+}
+
 // The game's own content builds: the title first, then the hub and the other play scenes, the
 // epilogue last.
 TEST(DataBuilderContent, GameContentBuilds)

@@ -154,6 +154,15 @@ DescriptionWords ReadWords(std::istringstream& words)
     return rest;
 }
 
+// The words from first up to end, one space between each.
+std::string JoinWords(const std::vector<std::string>& words, size_t first, size_t end)
+{
+    std::string joined;
+    for (size_t index = first; index < end && index < words.size(); ++index)
+        joined += (joined.empty() ? "" : " ") + words[index];
+    return joined;
+}
+
 class SceneTextReader
 {
 public:
@@ -173,6 +182,7 @@ public:
         , m_SharedByName(objects.sharedByName)
         , m_ResourceName(file.resourceName)
         , m_Resource(objects.resource)
+        , m_Record(objects.record)
     {
     }
 
@@ -237,6 +247,8 @@ public:
                 return false;
             }
         }
+        for (const auto& [gameObject, line] : m_ObjectLines)
+            m_Record.objects.push_back({ gameObject->GetName(), gameObject->GetTag() == 0 ? std::string() : TagName(gameObject->GetTag()), line });
         for (const auto& [component, line] : m_Components)
         {
             std::string cause = CheckComponent(*component);
@@ -716,11 +728,15 @@ private:
         if (component == nullptr)
             return false;
         m_Components.emplace_back(component, m_LineNumber);
+        SceneTextRecord::ComponentLine& record = m_Record.components.emplace_back();
+        record = { className, gameObject.GetName(), m_LineNumber, {} };
         std::string field;
         while (rest.Read(field))
         {
+            const size_t first = rest.next;
             if (!Scripts().SetField(*component, field, rest, m_LineNumber, m_Error))
                 return false;
+            record.fields[field] = JoinWords(rest.words, first, rest.next);
         }
         return true;
     }
@@ -1113,6 +1129,7 @@ private:
     std::map<std::string, Object*> m_AssetsByName;   // clips, mixer objects and prefab roots (null while the block is read)
     std::string m_ResourceName;                 // where the level's clips find their samples
     std::vector<uint8_t>& m_Resource;
+    SceneTextRecord& m_Record;
     Sprite* m_WhiteSprite = nullptr;
 };
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Tools/DataBuilder/DataFolderWriter.h"
+#include "Tools/DataBuilder/SceneTextRecord.h"
 
 class Material;
 struct ColorRGBAf;
@@ -88,6 +89,7 @@ struct SceneTextObjects
     std::vector<uint8_t> resource;  // the bytes of the resource file, empty without clips
     std::vector<DataFolderObject> shared;  // the objects of the shared-assets file
     std::vector<std::pair<std::string, Object*>> sharedByName;  // its clips, mixer objects and prefabs
+    SceneTextRecord record;  // the objects and script components as the description names them
 };
 
 // Unlinks the parents and children among the objects, then destroys them, last made first.

@@ -17,12 +17,7 @@ using Game::Need;
 
 namespace
 {
-struct ExitRow
-{
-    int32_t code;
-    int32_t spawn;
-    GameLiteral scene;
-};
+using ExitRow = SceneExitRow;
 
 constexpr ExitRow kExits[] = {
     { 1, 1, SceneStage12 },   { 2, 1, SceneStage09 },   { 3, 1, SceneStage07 },   { 4, 1, SceneStage17 },
@@ -102,6 +97,11 @@ void SceneExitTrigger::DrawGizmos()
 bool SceneExitTrigger::HasExit(int32_t code)
 {
     return FindExit(code) != nullptr;
+}
+
+std::span<const SceneExitRow> SceneExitTrigger::Exits()
+{
+    return kExits;
 }
 
 System::Collections::IEnumerator* SceneExitTrigger::Routine1()

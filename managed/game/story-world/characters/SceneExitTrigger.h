@@ -2,7 +2,17 @@
 // An exit of a play scene. Once the player has been farther than twice the radius away, coming
 // within the radius fires it: its cues, the scene-transition flag, and a second later the exit is
 // counted and the destination scene of its exit code is loaded at that code's spawn point.
+#include <span>
+
 #include "managed/game/GameScript.h"
+
+// A row of the exit table: the scene an exit code loads and the spawn index it sets.
+struct SceneExitRow
+{
+    int32_t code;
+    int32_t spawn;
+    GameLiteral scene;
+};
 
 struct SceneExitTrigger : VorelEngine::MonoBehaviour
 {
@@ -24,4 +34,6 @@ struct SceneExitTrigger : VorelEngine::MonoBehaviour
 
     // Whether the code has a row in the exit table; the data builder refuses exits without one.
     static bool HasExit(int32_t code);
+    // Every row of the exit table; the data builder checks each exit's destination against it.
+    static std::span<const SceneExitRow> Exits();
 };
