@@ -241,26 +241,32 @@ TEST_F(LitSceneFrame, TintedWhiteSpritesReadBackInTheirTintsWhereTheyLie)
                                   { 70, 120, blue }, { 125, 120, blue }, { 97, 151, blue }, { 201, 120, blue }, { 290, 120, blue } });
 }
 
-// A world-space canvas box in front of the camera, placed and scaled by its description:
-// its green image and white text read back where it lies, and the camera's blue stays around it.
-// 3 x 1.5 units (300 x 150 at 0.01) at (1, 0.5) and 5 units away, 41.6 pixels a unit in the
-// 320 x 240 frame: x 139-264, y 68-130.
+// A world-space canvas box in front of the camera, placed and scaled by its description: its
+// half-transparent green image (drawn once over the camera's blue) and its white text read back
+// where it lies, and the blue stays around it. 3 x 1.5 units (300 x 150 at 0.01) at (1, 0.5) and
+// 5 units away, 41.6 pixels a unit in the 320 x 240 frame: x 139-264, y 68-130.
 TEST_F(LitSceneFrame, WorldSpaceCanvasShowsItsImageAndTextWhereItLies)
 {
     m_Folder.WriteFile("Content/Scenes/Sample.txt",
         "camera Camera position 0 0 -5 background 0 0 1 1 fov 60\n"
         "ui Box position 1 0.5 0 size 300 150 scale 0.01 0.01 0.01\n"
         "canvas world\n"
-        "component UiImage m_Tint 0 1 0 1\n"
+        "component UiImage m_Tint 0 1 0 0.5\n"
         "ui Line parent Box anchors 0 0 1 1 size -20 -20\n"
         "component Text m_Content \"HELLO\" m_FontSettings.m_Face @font m_FontSettings.m_PointSize 60 m_FontSettings.m_TextAlign 4 m_Tint 1 1 1 1\n");
     ASSERT_TRUE(BuildData());
     std::string log;
     Frame frame;
     ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
-    const Colour green = { 0, 255, 0 }, blue = { 0, 0, 255 };
-    ExpectPixelColours(frame, { { 145, 74, green }, { 258, 74, green }, { 145, 124, green }, { 258, 124, green }, { 133, 99, blue },
-                                  { 270, 99, blue }, { 201, 62, blue }, { 201, 136, blue }, { 20, 200, blue } });
+    const Colour blue = { 0, 0, 255 };
+    ExpectPixelColours(frame, { { 133, 99, blue }, { 270, 99, blue }, { 201, 62, blue }, { 201, 136, blue }, { 20, 200, blue } });
+    for (const auto& [x, y] : { std::pair<uint32_t, uint32_t> { 145, 74 }, { 258, 74 }, { 145, 124 }, { 258, 124 } })
+    {
+        const uint8_t* pixel = frame.At(x, y);
+        EXPECT_EQ(pixel[0], 0) << x << "," << y;
+        EXPECT_NEAR(pixel[1], 128, 2) << x << "," << y;
+        EXPECT_NEAR(pixel[2], 128, 2) << x << "," << y;
+    }
     // The text's glyphs whiten pixels inside the box only.
     size_t inside = 0;
     size_t outside = 0;
