@@ -241,14 +241,17 @@ TEST_F(LitSceneFrame, TintedWhiteSpritesReadBackInTheirTintsWhereTheyLie)
                                   { 70, 120, blue }, { 125, 120, blue }, { 97, 151, blue }, { 201, 120, blue }, { 290, 120, blue } });
 }
 
-// A world-space canvas box in front of the camera, placed and scaled by its description: its
-// half-transparent green image (drawn once over the camera's blue) and its white text read back
-// where it lies, and the blue stays around it. 3 x 1.5 units (300 x 150 at 0.01) at (1, 0.5) and
-// 5 units away, 41.6 pixels a unit in the 320 x 240 frame: x 139-264, y 68-130.
+// A world-space canvas box in front of the camera, placed and scaled by its description, before
+// an opaque red wall: its half-transparent green image blends once over the wall (drawn after the
+// opaque geometry, so the wall behind does not cover it), its white text reads back where it lies,
+// and the wall shows around it. 3 x 1.5 units (300 x 150 at 0.01) at (1, 0.5) and 5 units away,
+// 41.6 pixels a unit in the 320 x 240 frame: x 139-264, y 68-130.
 TEST_F(LitSceneFrame, WorldSpaceCanvasShowsItsImageAndTextWhereItLies)
 {
     m_Folder.WriteFile("Content/Scenes/Sample.txt",
+        "material Wall Vorel/Lit 1 0 0 1\n"
         "camera Camera position 0 0 -5 background 0 0 1 1 fov 60\n"
+        "object Wall Cube.fbx Wall position 0 0 10 scale 40 40 1\n"
         "ui Box position 1 0.5 0 size 300 150 scale 0.01 0.01 0.01\n"
         "canvas world\n"
         "component UiImage m_Tint 0 1 0 0.5\n"
@@ -258,14 +261,16 @@ TEST_F(LitSceneFrame, WorldSpaceCanvasShowsItsImageAndTextWhereItLies)
     std::string log;
     Frame frame;
     ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
-    const Colour blue = { 0, 0, 255 };
-    ExpectPixelColours(frame, { { 133, 99, blue }, { 270, 99, blue }, { 201, 62, blue }, { 201, 136, blue }, { 20, 200, blue } });
+    const uint8_t* corner = frame.At(20, 200);
+    const Colour wall(corner, corner + 3);
+    ASSERT_GT(wall[0], 20) << "the wall is lit by the ambient light alone";
+    ExpectPixelColours(frame, { { 133, 99, wall }, { 270, 99, wall }, { 201, 62, wall }, { 201, 136, wall } });
     for (const auto& [x, y] : { std::pair<uint32_t, uint32_t> { 145, 74 }, { 258, 74 }, { 145, 124 }, { 258, 124 } })
     {
         const uint8_t* pixel = frame.At(x, y);
-        EXPECT_EQ(pixel[0], 0) << x << "," << y;
+        EXPECT_NEAR(pixel[0], wall[0] / 2, 2) << x << "," << y;
         EXPECT_NEAR(pixel[1], 128, 2) << x << "," << y;
-        EXPECT_NEAR(pixel[2], 128, 2) << x << "," << y;
+        EXPECT_EQ(pixel[2], 0) << x << "," << y;
     }
     // The text's glyphs whiten pixels inside the box only.
     size_t inside = 0;

@@ -61,7 +61,8 @@ Vector3f PositionOf(const Mesh& mesh, uint32_t vertex, int32_t byteOffset)
 TEST(BuiltinShaderList, ReadsShadersWithTheirPassesAndPrograms)
 {
     ShaderListFolder list("# comment\nshader 20002 Test/Lit\nproperty _Color 1 0.5 0 1\ntexture _MainTex white\n"
-                          "pass FORWARDBASE Lit.glsl ztest 4 zwrite 1 cull 2\npass FORWARDADD Lit.glsl zwrite 0 blend 1 1\n\nshader 17 Test/Error\npass - Lit.glsl\n");
+                          "pass FORWARDBASE Lit.glsl ztest 4 zwrite 1 cull 2\npass FORWARDADD Lit.glsl zwrite 0 blend 1 1\n\nshader 17 Test/Error\nqueue Transparent\n"
+                          "pass - Lit.glsl\n");
     std::vector<BuiltinShaderDescription> shaders;
     std::string error;
     ASSERT_TRUE(list.Read(shaders, error)) << error;
@@ -80,6 +81,8 @@ TEST(BuiltinShaderList, ReadsShadersWithTheirPassesAndPrograms)
     EXPECT_EQ(shaders[0].passes[1].destinationBlend, 1);
     EXPECT_EQ(shaders[0].passes[0].program, kProgram);
     EXPECT_EQ(shaders[1].passes[0].lightMode, "");
+    EXPECT_EQ(shaders[0].queue, "");
+    EXPECT_EQ(shaders[1].queue, "Transparent");
 }
 
 TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
@@ -99,6 +102,7 @@ TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
         "shader 5 Test/A\ntexture _MainTex\n",
         "shader 5 Test/A\nkeyword 1ON\n",
         "shader 5 Test/A\ntexture\n",             // a texture property without its name
+        "shader 5 Test/A\nqueue Glass\n",          // not a render queue
         "material Red\n",
     };
     for (const char* text : cases)
@@ -151,9 +155,11 @@ TEST(BuiltinShaderWriter, StoredShaderCarriesThePassProgramsForOpenGLES3)
     description.passes = { BuiltinShaderPass { "FORWARDBASE", kProgram }, BuiltinShaderPass { "FORWARDADD", "#ifdef VERTEX\n#endif\n" } };
     SerializedShader parsed;
     ShaderSource source;
+    description.queue = "Transparent";
     FillBuiltinShaderSource(description, parsed, source);
 
     ASSERT_EQ(parsed.m_SubShaders.size(), 1u);
+    EXPECT_EQ(parsed.m_SubShaders[0].m_Tags.Find(ShaderTag::QUEUE), ShaderTagID::Intern("Transparent"));
     ASSERT_EQ(parsed.m_SubShaders[0].m_Passes.size(), 2u);
     ASSERT_EQ(source.platforms.size(), 1u);
     EXPECT_EQ(source.platforms[0].platform, 9u);

@@ -52,6 +52,7 @@ struct BuiltinShaderDescription
     // Keywords each pass is built with and without: one program variant per combination.
     std::vector<std::string> keywords;
     std::vector<BuiltinShaderPass> passes;
+    std::string queue;  // the sub-shader's "Queue" tag ("Transparent"); empty for none
 };
 
 // Reads the shader list of folder (see Content/Shaders/BuiltinShaders.txt) with each pass's
