@@ -12,7 +12,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderTagID.h"
-#include "Runtime/Shaders/Tintrix/RuntimeShader.h"
 #include "Tools/DataBuilder/ShaderWriter.h"
 
 const char* const kBuiltinResourcesBindingPath = "library/vorel default resources";
@@ -218,10 +217,11 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
             read = static_cast<bool>(words >> property.name >> property.defaultTexture);
             shaders.back().properties.push_back(property);
         }
-        else if (keyword == "queue" && !shaders.empty())
+        else if (keyword == "tag" && !shaders.empty())
         {
-            int32_t queue = 0;
-            read = static_cast<bool>(words >> shaders.back().queue) && Tintrix::ParseRenderQueue(shaders.back().queue.c_str(), queue);
+            std::string name, value;
+            read = static_cast<bool>(words >> name >> value);
+            shaders.back().tags.push_back({ name, value });
         }
         else if (keyword == "keyword" && !shaders.empty())
         {
@@ -257,8 +257,8 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
     for (const BuiltinShaderProperty& property : description.properties)
         parsed.m_PropInfo.m_Props.push_back(MakeProperty(property));
     SerializedSubShader subShader;
-    if (!description.queue.empty())
-        subShader.m_Tags.Add(ShaderTag::QUEUE, ShaderTagID::Intern(description.queue.c_str()));
+    for (const auto& [name, value] : description.tags)
+        subShader.m_Tags.Add(ShaderTagID::Intern(name.c_str()), ShaderTagID::Intern(value.c_str()));
     std::vector<std::vector<uint8_t> > entries;
     const uint32_t combinations = 1u << description.keywords.size();
     for (const BuiltinShaderPass& passDescription : description.passes)
