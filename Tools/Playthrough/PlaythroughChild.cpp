@@ -541,6 +541,28 @@ private:
             Fail(step.line, "the preference file holds " + step.name + " = " + std::to_string(value.IntValue()) + ", not " + std::to_string(static_cast<int32_t>(step.numbers[0])));
     }
 
+    // The file against the story state: what it holds is what memory holds, and every slot saved
+    // on change that is set in memory is there.
+    void ExpectSavedSlots(const PlaythroughStep& step)
+    {
+        constexpr int32_t kFirstSavedOnChange = 28;
+        constexpr int32_t kLastSavedOnChange = 106;
+        UserDefaults file(StandardUserDefaultsPath());
+        for (int32_t slot = StoryGlobals::kFirstProgressSlot; slot <= StoryGlobals::kLastProgressSlot; ++slot)
+        {
+            const int32_t had = StoryGlobals::progress[slot - StoryGlobals::kFirstProgressSlot];
+            const std::string key = Text(StoryGlobals::PrefKey(slot));
+            UserDefaultsValue value;
+            if (file.ValueForKey(key, value))
+            {
+                if (value.kind != UserDefaultsValue::kNumber || value.IntValue() != had)
+                    Fail(step.line, "the preference file holds " + key + " = " + std::to_string(value.IntValue()) + ", memory " + std::to_string(had));
+            }
+            else if (slot >= kFirstSavedOnChange && slot <= kLastSavedOnChange && had != 0)
+                Fail(step.line, "slot " + std::to_string(slot) + " is " + std::to_string(had) + " in memory and missing from the preference file");
+        }
+    }
+
     void ExpectJournal(const PlaythroughStep& step)
     {
         const bool only = step.verb == PlaythroughStep::kExpectJournalOnly;
@@ -601,6 +623,7 @@ private:
         case PlaythroughStep::kExpectCount: return ExpectCount(step);
         case PlaythroughStep::kExpectMesh: return ExpectMesh(step);
         case PlaythroughStep::kExpectTag: return ExpectTag(step);
+        case PlaythroughStep::kExpectSavedSlots: return ExpectSavedSlots(step);
         case PlaythroughStep::kExpectScene:
             if (ActiveSceneName() != step.name)
                 Fail(step.line, "the active scene is '" + ActiveSceneName() + "'");

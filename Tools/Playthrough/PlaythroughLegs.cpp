@@ -100,6 +100,7 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "count", PlaythroughStep::kExpectCount },
         { "mesh", PlaythroughStep::kExpectMesh },
         { "tag", PlaythroughStep::kExpectTag },
+        { "saved-slots", PlaythroughStep::kExpectSavedSlots },
     };
     return verbs;
 }
@@ -119,6 +120,7 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
     {
     case PlaythroughStep::kExpectNoWrites:
     case PlaythroughStep::kExpectWalks:
+    case PlaythroughStep::kExpectSavedSlots:
         return count == 0 || ((cause = words[1] + " takes no argument"), false);
     case PlaythroughStep::kExpectCount:
         if (count != 2 || !ReadInteger(words[3], step.numbers[0]) || step.numbers[0] < 0.0)

@@ -34,6 +34,8 @@
 //                              ("has KEY", "get KEY", "set KEY VALUE", "save") split by " | "
 //   expect journal-only TEXT   as journal, and the leg made no other preference call
 //   expect no-writes           the leg set and saved no preference
+//   expect saved-slots         every progress slot the preference file holds has its value in
+//                              memory, and no slot saved on change (28 to 106) is missing from it
 //   expect text OBJECT TEXT    the UI text of the object
 //   expect captions TEXT       the texts the caption object showed during the leg, in order,
 //                              split by " | "
@@ -94,6 +96,7 @@ struct PlaythroughStep
         kExpectCount,
         kExpectMesh,
         kExpectTag,
+        kExpectSavedSlots,
     };
 
     Verb verb;

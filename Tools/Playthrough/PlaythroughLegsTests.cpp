@@ -31,6 +31,7 @@ const char kGoodLegs[] =
     "  expect snapshot SnapshotA | SnapshotC\n"
     "  expect snapshot none\n"
     "  expect walks\n"
+    "  expect saved-slots\n"
     "  expect count SurfaceChunk 1\n"
     "  expect mesh SurfaceChunk 16200 5400\n"
     "  expect tag characterA Spent\n"
@@ -74,7 +75,7 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(legs.launches[1].presets[0].value, 1);
     EXPECT_EQ(legs.launches[1].presets[1].value, -8);
     const PlaythroughLeg& again = legs.launches[1].legs[0];
-    ASSERT_EQ(again.steps.size(), 17u);
+    ASSERT_EQ(again.steps.size(), 18u);
     EXPECT_EQ(again.steps[0].verb, PlaythroughStep::kPng);
     EXPECT_EQ(again.steps[1].verb, PlaythroughStep::kExpectNoWrites);
     EXPECT_EQ(again.steps[2].verb, PlaythroughStep::kHold);
@@ -91,15 +92,16 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(again.steps[9].verb, PlaythroughStep::kExpectSnapshot);
     EXPECT_TRUE(again.steps[9].items.empty());
     EXPECT_EQ(again.steps[10].verb, PlaythroughStep::kExpectWalks);
-    EXPECT_EQ(again.steps[11].numbers[0], 1);
-    EXPECT_EQ(again.steps[12].numbers[0], 16200);
-    EXPECT_EQ(again.steps[12].numbers[1], 5400);
-    EXPECT_EQ(again.steps[13].text, "Spent");
-    EXPECT_EQ(again.steps[14].verb, PlaythroughStep::kAwaitScene);
-    EXPECT_EQ(again.steps[14].name, "Stage19");
-    EXPECT_EQ(again.steps[14].numbers[0], 6);
-    EXPECT_EQ(again.steps[15].verb, PlaythroughStep::kResign);
-    EXPECT_EQ(again.steps[16].verb, PlaythroughStep::kTerminate);
+    EXPECT_EQ(again.steps[11].verb, PlaythroughStep::kExpectSavedSlots);
+    EXPECT_EQ(again.steps[12].numbers[0], 1);
+    EXPECT_EQ(again.steps[13].numbers[0], 16200);
+    EXPECT_EQ(again.steps[13].numbers[1], 5400);
+    EXPECT_EQ(again.steps[14].text, "Spent");
+    EXPECT_EQ(again.steps[15].verb, PlaythroughStep::kAwaitScene);
+    EXPECT_EQ(again.steps[15].name, "Stage19");
+    EXPECT_EQ(again.steps[15].numbers[0], 6);
+    EXPECT_EQ(again.steps[16].verb, PlaythroughStep::kResign);
+    EXPECT_EQ(again.steps[17].verb, PlaythroughStep::kTerminate);
 }
 
 // Each malformed line fails with the file, its line and the cause; the good lines before it

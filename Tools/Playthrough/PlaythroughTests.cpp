@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -200,3 +201,67 @@ TEST_F(HubPlaythrough, HubLegsHold)
     for (const std::string& png : pngs)
         EXPECT_TRUE(std::filesystem::exists(kept + "/" + png)) << png;
 }
+
+class MainPlaythrough : public PlaythroughRun
+{
+};
+
+// The main run: a new install through every scene of the build and home to the hub, where the
+// host ends the game. Its PNGs, logs and sandbox stay in the build tree's "playthrough/main".
+TEST_F(MainPlaythrough, EverySceneFromANewInstallHomeToTheHub)
+{
+    ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
+    std::string output;
+    const std::string kept = std::string(VOREL_PLAYTHROUGH_OUTPUT) + "/main";
+    const std::string legs = std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/main.txt";
+    const std::vector<std::string> pngs = PngsTheLegsWrite(ReadWholeFile(legs));
+    for (const std::string& png : pngs)
+        std::filesystem::remove(kept + "/" + png);
+    EXPECT_EQ(Play(legs, output, kept), 0) << output;
+    for (const std::string& png : pngs)
+        EXPECT_TRUE(std::filesystem::exists(kept + "/" + png)) << png;
+    // Each scene's load beside the hub's and beside reading its bytes, and its frames' median.
+    std::printf("%s", output.c_str());
+}
+
+namespace
+{
+// Each scene's own legs, with its variant stages and side exits, resumed from preset saved games;
+// a third of them by name, so that three test processes share them.
+std::vector<std::string> SceneLegsFiles(size_t third)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/scenes"))
+    {
+        if (entry.path().extension() == ".txt")
+            files.push_back(entry.path().stem().string());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> part;
+    for (size_t index = third; index < files.size(); index += 3)
+        part.push_back(files[index]);
+    return part;
+}
+
+std::string SceneTestName(const testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+}
+
+class ScenePlaythroughs : public PlaythroughRun, public testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(ScenePlaythroughs, SceneLegsHold)
+{
+    ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
+    std::string output;
+    EXPECT_EQ(Play(std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/scenes/" + GetParam() + ".txt", output), 0) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(GameScenesA, ScenePlaythroughs, testing::ValuesIn(SceneLegsFiles(0)), SceneTestName);
+INSTANTIATE_TEST_SUITE_P(GameScenesB, ScenePlaythroughs, testing::ValuesIn(SceneLegsFiles(1)), SceneTestName);
+INSTANTIATE_TEST_SUITE_P(GameScenesC, ScenePlaythroughs, testing::ValuesIn(SceneLegsFiles(2)), SceneTestName);
