@@ -166,6 +166,40 @@ TEST_F(Playthrough, FailedExpectationsAreNamedWithFileLineAndLeg)
     EXPECT_NE(output.find("playthrough failed"), std::string::npos) << output;
 }
 
+// A launch that ends in a kill dies of SIGKILL as expected: what it checked before counts, the
+// next launch goes on over the same sandbox. Bytes put in place of the preference file are the
+// store's one warning.
+TEST_F(Playthrough, KilledLaunchEndsAsExpectedAndItsChecksCount)
+{
+    ASSERT_TRUE(BuildSampleData());
+    const std::string passing = m_Folder.WriteFile("passing.txt",
+        "launch fresh\n"
+        "preset-bytes no store file\\n\\x00\n"
+        "leg damaged\n"
+        "  wait 0.2\n"
+        "  expect log-once is damaged; starting with empty defaults\n"
+        "  kill\n"
+        "launch\n"
+        "leg after\n"
+        "  wait 0.2\n"
+        "  expect scene Sample\n"
+        "  expect no-log is damaged\n");
+    std::string output;
+    EXPECT_EQ(Play(passing, output), 0) << output;
+    EXPECT_NE(output.find("launch 1 (line 1): "), std::string::npos) << output;
+    EXPECT_NE(output.find(" s wall time, killed"), std::string::npos) << output;
+    EXPECT_NE(output.find("playthrough passed"), std::string::npos) << output;
+
+    const std::string failing = m_Folder.WriteFile("failing.txt",
+        "launch fresh\n"
+        "leg checks\n"
+        "  expect scene Title\n"
+        "  kill\n");
+    EXPECT_EQ(Play(failing, output), 1) << output;
+    EXPECT_NE(output.find(m_Folder.Child("failing.txt") + ":3: leg checks: the active scene is 'Sample'"), std::string::npos) << output;
+    EXPECT_NE(output.find("playthrough failed"), std::string::npos) << output;
+}
+
 // A malformed legs file stops the harness before any player starts.
 TEST_F(Playthrough, MalformedLegsFileFailsBeforeAnyLaunch)
 {
@@ -176,25 +210,78 @@ TEST_F(Playthrough, MalformedLegsFileFailsBeforeAnyLaunch)
     EXPECT_FALSE(std::filesystem::exists(m_Folder.Child("out/launch1.log")));
 }
 
-class HubPlaythrough : public PlaythroughRun
+// The launches of a legs file whose first leg's name starts with one of the rows ("R3 ..."), with
+// the comments and blank lines before each.
+std::string LaunchesOfRows(const std::string& legs, const std::vector<std::string>& rows)
+{
+    std::istringstream lines(legs);
+    std::string kept;
+    std::string launch;
+    bool wanted = false;
+    bool named = false;
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.compare(0, 6, "launch") == 0 && named)
+        {
+            kept += wanted ? launch : "";
+            launch.clear();
+            wanted = named = false;
+        }
+        if (line.compare(0, 4, "leg ") == 0 && !named)
+        {
+            named = true;
+            for (const std::string& row : rows)
+                wanted = wanted || line.compare(4, row.size() + 1, row + " ") == 0;
+        }
+        launch += line + "\n";
+    }
+    return kept + (wanted ? launch : "");
+}
+
+class GamePlaythrough : public PlaythroughRun
+{
+protected:
+    // Plays the game's legs file (only the launches of the rows when rows are named) on the Data
+    // folder of the game's content, once its title scene is in the build. The PNGs, logs and
+    // sandbox stay in the build tree's "playthrough" folder (in its subfolder when one is named:
+    // suites that run side by side keep their sandboxes apart) to be looked at.
+    void PlayGameLegs(const std::string& fileName, const std::string& subfolder = "", const std::vector<std::string>& rows = {})
+    {
+        ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
+        // The build settings in the global managers list the scenes by path.
+        if (ReadWholeFile(m_Folder.Child("Data/globalgamemanagers")).find("Assets/Scenes/Title.scene") == std::string::npos)
+            GTEST_SKIP() << "the Data folder has no Title scene yet: the game's legs wait for it";
+        std::string output;
+        const std::string kept = std::string(VOREL_PLAYTHROUGH_OUTPUT) + (subfolder.empty() ? "" : "/" + subfolder);
+        std::string legs = std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/" + fileName;
+        if (!rows.empty())
+            legs = m_Folder.WriteFile(fileName, LaunchesOfRows(ReadWholeFile(legs), rows));
+        const std::vector<std::string> pngs = PngsTheLegsWrite(ReadWholeFile(legs));
+        for (const std::string& png : pngs)
+            std::filesystem::remove(kept + "/" + png);
+        EXPECT_EQ(Play(legs, output, kept), 0) << output;
+        for (const std::string& png : pngs)
+            EXPECT_TRUE(std::filesystem::exists(kept + "/" + png)) << png;
+    }
+};
+
+class HubPlaythrough : public GamePlaythrough
 {
 };
 
-// The game's own legs on the game's own content, once its title scene is in the build. The
-// PNGs, logs and sandbox stay in the build tree's "playthrough" folder to be looked at.
 TEST_F(HubPlaythrough, HubLegsHold)
 {
-    ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
-    // The build settings in the global managers list the scenes by path.
-    if (ReadWholeFile(m_Folder.Child("Data/globalgamemanagers")).find("Assets/Scenes/Title.scene") == std::string::npos)
-        GTEST_SKIP() << "the Data folder has no Title scene yet: the hub legs wait for it";
-    std::string output;
-    const std::string kept = VOREL_PLAYTHROUGH_OUTPUT;
-    const std::string legs = std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/hub.txt";
-    const std::vector<std::string> pngs = PngsTheLegsWrite(ReadWholeFile(legs));
-    for (const std::string& png : pngs)
-        std::filesystem::remove(kept + "/" + png);
-    EXPECT_EQ(Play(legs, output, kept), 0) << output;
-    for (const std::string& png : pngs)
-        EXPECT_TRUE(std::filesystem::exists(kept + "/" + png)) << png;
+    PlayGameLegs("hub.txt");
+}
+
+class ResumePlaythrough : public GamePlaythrough
+{
+};
+
+// A saved game resumed from the title, and the preference file damaged, missing, odd or cut
+// short by a killed player.
+TEST_F(ResumePlaythrough, ResumeLegsHold)
+{
+    PlayGameLegs("resume.txt", "resume");
 }
