@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -228,6 +229,100 @@ TEST_F(LitSceneFrame, TintedWhiteSpritesReadBackInTheirTintsWhereTheyLie)
         const uint8_t* pixel = frame.At(x, y);
         EXPECT_EQ(Colour(pixel, pixel + 3), colour) << x << "," << y;
     }
+}
+
+// Transparent quads before a green wall blend their colour over it by "_Color"'s alpha, drawn after
+// the wall even though they are nearer: alpha 1 shows the colour as the opaque lit quad above it
+// does, 0 the wall alone, 0.5 halfway. At 5 units the quads at x -1.5, 0 and 1.5 centre on pixels
+// 98, 160 and 222 of row 120, the opaque one on 98, 70; the wall shows at 129, 120.
+TEST_F(LitSceneFrame, TransparentQuadsBlendByTheirColoursAlpha)
+{
+    m_Folder.WriteFile("Content/Scenes/Sample.txt",
+        "material Wall Vorel/Lit 0.1 0.8 0.1 1\n"
+        "material Solid Vorel/Lit 0.9 0.3 0.9 1\n"
+        "material Opaque Vorel/Transparent 0.9 0.3 0.9 1\n"
+        "material Half Vorel/Transparent 0.9 0.3 0.9 0.5\n"
+        "material Clear Vorel/Transparent 0.9 0.3 0.9 0\n"
+        "camera Camera position 0 0 -5 background 0 0 0 1\n"
+        "light Sun directional rotation 0 0 0 color 1 1 1 1 intensity 0.8\n"
+        "object Wall Cube.fbx Wall position 0 0 2 scale 12 8 0.1\n"
+        "object Reference Quad.fbx Solid position -1.5 1.2 0\n"
+        "object Full Quad.fbx Opaque position -1.5 0 0\n"
+        "object Half Quad.fbx Half position 0 0 0\n"
+        "object None Quad.fbx Clear position 1.5 0 0\n");
+    ASSERT_TRUE(BuildData());
+    std::string log;
+    ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
+    Frame frame;
+    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
+    const uint8_t* reference = frame.At(98, 70);
+    const uint8_t* wall = frame.At(129, 120);
+    EXPECT_GT(reference[0], wall[0] + 100) << "the quads face the camera";
+    EXPECT_GT(wall[1], reference[1] + 50);
+    const uint8_t* full = frame.At(98, 120);
+    const uint8_t* half = frame.At(160, 120);
+    const uint8_t* none = frame.At(222, 120);
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        EXPECT_NEAR(full[channel], reference[channel], 2) << channel;
+        EXPECT_NEAR(none[channel], wall[channel], 2) << channel;
+        EXPECT_NEAR(half[channel], 0.5f * (reference[channel] + wall[channel]), 3.0f) << channel;
+    }
+}
+
+// The scene's skybox shows around the camera, behind the cube: sky above, ground below the
+// horizon, and the sun's glow ahead, which "_Rotation" turns about the up axis to the right.
+TEST_F(LitSceneFrame, SkyboxDrawsBehindTheSceneAndTurnsByItsRotation)
+{
+    // The column of the sun's middle in the frame drawn with the sky turned by degrees.
+    auto sunColumn = [this](int32_t degrees, Frame& frame) {
+        m_Folder.WriteFile("Content/Scenes/Sample.txt",
+            "material Sky Vorel/Skybox 1 1 1 1 _Rotation " + std::to_string(degrees) + "\n"
+            "material Red Vorel/Lit 0.8 0.1 0.1 1\n"
+            "skybox Sky\n"
+            "camera Camera position 0 0 -5 background 0 0 0 1\n"
+            "object Box Cube.fbx Red position -2 -1 0\n");
+        if (!BuildData())
+            return -1;
+        std::string log;
+        if (RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log) != 0 || !ReadFrame(m_Folder.Child("last.png"), frame))
+            return -1;
+        // The sun's disc saturates: the middle of the brightest pixels above the horizon.
+        float best = 0.0f;
+        for (uint32_t y = 0; y < frame.height / 2; ++y)
+        {
+            for (uint32_t x = 0; x < frame.width; ++x)
+                best = std::max(best, Luminance(frame.At(x, y)));
+        }
+        double columns = 0.0, count = 0.0;
+        for (uint32_t y = 0; y < frame.height / 2; ++y)
+        {
+            for (uint32_t x = 0; x < frame.width; ++x)
+            {
+                if (Luminance(frame.At(x, y)) >= best - 1.0f)
+                {
+                    columns += x;
+                    count += 1.0;
+                }
+            }
+        }
+        return int32_t(columns / count + 0.5);
+    };
+    Frame ahead, turned;
+    const int32_t aheadColumn = sunColumn(0, ahead);
+    const int32_t turnedColumn = sunColumn(25, turned);
+    ASSERT_GE(aheadColumn, 0);
+    ASSERT_GE(turnedColumn, 0);
+    EXPECT_NEAR(aheadColumn, 160, 8);
+    EXPECT_GT(turnedColumn, aheadColumn + 60);
+
+    const uint8_t* sky = ahead.At(160, 5);
+    const uint8_t* ground = ahead.At(160, 235);
+    EXPECT_GT(sky[2], sky[0]) << "blue overhead";
+    EXPECT_GT(ground[0], ground[2]) << "earth below";
+    EXPECT_LT(Luminance(ground), Luminance(sky));
+    const uint8_t* box = ahead.At(77, 162);
+    EXPECT_GT(box[0], 3 * box[2]) << "the cube stays in front of the sky";
 }
 
 // Without "vorel default resources" the run reports the missing built-in resources, draws what it

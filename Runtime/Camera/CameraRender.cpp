@@ -12,6 +12,7 @@
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRendererRegistry.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/RenderLoops/DepthPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
@@ -413,9 +414,8 @@ void Camera::Clear(bool colorOnly)
     const Material* skybox = GetSkyboxMaterial();
     if (skybox != nullptr && m_ClearFlags == kClearSkybox)
     {
-        // Nothing draws a skybox material here, so a skybox camera clears its colour as well.
-        const bool skyboxDraws = false;
-        ClearTarget(kClearSkybox, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), skyboxDraws, colorOnly, GetTargetRect());
+        // The skybox covers the colour, so only depth and stencil are cleared.
+        ClearTarget(kClearSkybox, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), true, colorOnly, GetTargetRect());
         return;
     }
     ColorRGBAf color = m_BackGroundColor;
@@ -478,12 +478,13 @@ void Camera::ClearTarget(uint32_t clearKind, const ColorRGBAf& color, bool skybo
 
 void Camera::RenderSkybox()
 {
-    if (m_ClearFlags != kClearSkybox || GetSkyboxMaterial() == nullptr)
+    Material* skybox = GetSkyboxMaterial();
+    if (m_ClearFlags != kClearSkybox || skybox == nullptr)
         return;
     ShaderPassContext fallback;
     ShaderPassContext& context = PassContextOrFallback(fallback);
     FireCameraEvent(kCameraEventBeforeSkybox, context, nullptr);
-    // No skybox drawing exists in this system; the events still run for what is attached to them.
+    DrawSkybox(*skybox, *this, context);
     FireCameraEvent(kCameraEventAfterSkybox, context, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
@@ -885,6 +886,7 @@ void PublishGfxDevice(GfxDevice* current, GfxDevice* real)
 void DestroyGfxDevice()
 {
     CleanupGlobalShaderPassContext();
+    ReleaseSkyboxMeshes();
     DeleteCurrentDevice();
     GetGraphicsCaps().ReleaseStrings();
     GetNativeObjectTable().FreePages();

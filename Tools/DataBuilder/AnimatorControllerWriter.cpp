@@ -879,10 +879,16 @@ bool CompileAnimatorController(const std::string& text, RuntimeBaseAllocator& al
     return true;
 }
 
-AnimatorController* CreateAnimatorController(const std::string& name, const std::string& text, const std::map<std::string, PPtr<AnimationClip> >& clips, std::string& error)
+AnimatorController* CreateAnimatorController(const std::string& name, const std::string& text, const std::map<std::string, PPtr<AnimationClip> >& clips, std::string& error,
+    InstanceID id)
 {
     AnimatorController* controller = static_cast<AnimatorController*>(
-        Object::Produce(&AnimatorController::s_TypeRecord, &AnimatorController::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        Object::Produce(&AnimatorController::s_TypeRecord, &AnimatorController::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault));
+    if (controller == nullptr)
+    {
+        error = "cannot make the controller";
+        return nullptr;
+    }
     CompiledAnimatorController compiled;
     bool made = CompileAnimatorController(text, controller->GetAllocator(), compiled, error);
     for (size_t i = 0; made && i < compiled.clipNames.size(); ++i)

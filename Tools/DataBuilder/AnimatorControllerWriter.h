@@ -50,5 +50,7 @@ bool CompileAnimatorController(const std::string& text, RuntimeBaseAllocator& al
 
 // A new controller object named name holding the compiled text, its clips looked up by name in
 // clips; null with error when the text does not compile or names a clip that clips lacks. The
-// controller is not awoken; the caller adds it to a file or awakes it, and destroys it.
-AnimatorController* CreateAnimatorController(const std::string& name, const std::string& text, const std::map<std::string, PPtr<AnimationClip> >& clips, std::string& error);
+// controller, made with instance id id (0: a new one), is not awoken; the caller adds it to a file
+// or awakes it, and destroys it.
+AnimatorController* CreateAnimatorController(const std::string& name, const std::string& text, const std::map<std::string, PPtr<AnimationClip> >& clips, std::string& error,
+    InstanceID id = 0);

@@ -60,7 +60,7 @@ Vector3f PositionOf(const Mesh& mesh, uint32_t vertex, int32_t byteOffset)
 
 TEST(BuiltinShaderList, ReadsShadersWithTheirPassesAndPrograms)
 {
-    ShaderListFolder list("# comment\nshader 20002 Test/Lit\nproperty _Color 1 0.5 0 1\ntexture _MainTex white\n"
+    ShaderListFolder list("# comment\nshader 20002 Test/Lit\nproperty _Color 1 0.5 0 1\ntexture _MainTex white\ntag Queue Transparent+1\n"
                           "pass FORWARDBASE Lit.glsl ztest 4 zwrite 1 cull 2\npass FORWARDADD Lit.glsl zwrite 0 blend 1 1\n\nshader 17 Test/Error\npass - Lit.glsl\n");
     std::vector<BuiltinShaderDescription> shaders;
     std::string error;
@@ -74,6 +74,8 @@ TEST(BuiltinShaderList, ReadsShadersWithTheirPassesAndPrograms)
     EXPECT_EQ(shaders[0].properties[1].name, "_MainTex");
     EXPECT_EQ(shaders[0].properties[1].type, 4);
     EXPECT_EQ(shaders[0].properties[1].defaultTexture, "white");
+    EXPECT_EQ(shaders[0].tags, (std::vector<std::pair<std::string, std::string> > { { "Queue", "Transparent+1" } }));
+    EXPECT_TRUE(shaders[1].tags.empty());
     ASSERT_EQ(shaders[0].passes.size(), 2u);
     EXPECT_EQ(shaders[0].passes[1].lightMode, "FORWARDADD");
     EXPECT_EQ(shaders[0].passes[1].zWrite, 0);
@@ -99,6 +101,8 @@ TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
         "shader 5 Test/A\ntexture _MainTex\n",
         "shader 5 Test/A\nkeyword 1ON\n",
         "shader 5 Test/A\ntexture\n",             // a texture property without its name
+        "shader 5 Test/A\ntag Queue\n",           // a tag without its value
+        "tag Queue Geometry\n",                    // a tag before any shader
         "material Red\n",
     };
     for (const char* text : cases)
@@ -149,11 +153,13 @@ TEST(BuiltinShaderWriter, StoredShaderCarriesThePassProgramsForOpenGLES3)
     description.localID = 20002;
     description.name = "Test/Lit";
     description.passes = { BuiltinShaderPass { "FORWARDBASE", kProgram }, BuiltinShaderPass { "FORWARDADD", "#ifdef VERTEX\n#endif\n" } };
+    description.tags = { { "Queue", "Transparent" } };
     SerializedShader parsed;
     ShaderSource source;
     FillBuiltinShaderSource(description, parsed, source);
 
     ASSERT_EQ(parsed.m_SubShaders.size(), 1u);
+    EXPECT_EQ(parsed.m_SubShaders[0].m_Tags.Find(ShaderTag::QUEUE), ShaderTagID::Intern("Transparent"));
     ASSERT_EQ(parsed.m_SubShaders[0].m_Passes.size(), 2u);
     ASSERT_EQ(source.platforms.size(), 1u);
     EXPECT_EQ(source.platforms[0].platform, 9u);

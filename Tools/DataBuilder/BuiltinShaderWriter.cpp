@@ -217,6 +217,12 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
             read = static_cast<bool>(words >> property.name >> property.defaultTexture);
             shaders.back().properties.push_back(property);
         }
+        else if (keyword == "tag" && !shaders.empty())
+        {
+            std::string name, value;
+            read = static_cast<bool>(words >> name >> value);
+            shaders.back().tags.push_back({ name, value });
+        }
         else if (keyword == "keyword" && !shaders.empty())
         {
             std::string name;
@@ -251,6 +257,8 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
     for (const BuiltinShaderProperty& property : description.properties)
         parsed.m_PropInfo.m_Props.push_back(MakeProperty(property));
     SerializedSubShader subShader;
+    for (const auto& [name, value] : description.tags)
+        subShader.m_Tags.Add(ShaderTagID::Intern(name.c_str()), ShaderTagID::Intern(value.c_str()));
     std::vector<std::vector<uint8_t> > entries;
     const uint32_t combinations = 1u << description.keywords.size();
     for (const BuiltinShaderPass& passDescription : description.passes)

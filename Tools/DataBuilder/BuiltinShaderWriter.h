@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tools/DataBuilder/DataFolderWriter.h"
@@ -49,6 +50,8 @@ struct BuiltinShaderDescription
     int64_t localID = 0;
     std::string name;
     std::vector<BuiltinShaderProperty> properties;
+    // The sub-shader's tags by name and value ("Queue" "Transparent").
+    std::vector<std::pair<std::string, std::string> > tags;
     // Keywords each pass is built with and without: one program variant per combination.
     std::vector<std::string> keywords;
     std::vector<BuiltinShaderPass> passes;

@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -86,7 +87,11 @@ const char* const kInstalledFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuS
 class FrameRecordingDevice : public DrawRecordingDevice
 {
 public:
-    FrameRecordingDevice() { FindBuiltinVector("_LightColor0", &m_LightColorIndex); }
+    FrameRecordingDevice()
+    {
+        FindBuiltinVector("_LightColor0", &m_LightColorIndex);
+        FindBuiltinVector("_WorldSpaceLightPos0", &m_LightPositionIndex);
+    }
 
     // Every program is usable: nothing is compiled here.
     GpuProgram* CreateGpuProgram(int32_t, const dynamic_array<uint8_t>&, GpuProgramCreationParams&) override { return new GpuProgram(); }
@@ -94,6 +99,7 @@ public:
     {
         DrawRecordingDevice::Clear(clearFlags, color, depth, stencil);
         events.push_back("clear");
+        clears.push_back(clearFlags);
     }
     bool SetActiveDisplay(int32_t displayIndex) override
     {
@@ -106,13 +112,17 @@ public:
         DrawRecordingDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
         events.push_back("draw");
         lightColors.push_back(GetBuiltinParamValues().vectors[m_LightColorIndex]);
+        lightPositions.push_back(GetBuiltinParamValues().vectors[m_LightPositionIndex]);
     }
 
     std::vector<std::string> events;
+    std::vector<uint32_t> clears;       // the flags of each clear
     std::vector<Vector4f> lightColors;  // per draw
+    std::vector<Vector4f> lightPositions;
 
 private:
     int32_t m_LightColorIndex = 0;
+    int32_t m_LightPositionIndex = 0;
 };
 
 class DataFolderFrame : public ::testing::Test
@@ -462,6 +472,25 @@ TEST_F(DataFolderFrame, MaterialWhoseTextureIsMissingDrawsNothing)
     EXPECT_EQ(reports, 1u);
 }
 
+// Every built-in mesh draws by its resource name, each with its whole index list.
+TEST_F(DataFolderFrame, EveryBuiltinMeshDrawsByItsResourceName)
+{
+    WriteData("material Red Vorel/Lit 1 0 0 1\n"
+              "camera Camera position 0 0 -12\n"
+              "object A Cube.fbx Red position -4 0 0\n"
+              "object B Sphere.fbx Red position -2 0 0\n"
+              "object C Plane.fbx Red position 0 -2 0 scale 0.2 1 0.2\n"
+              "object D Cylinder.fbx Red position 2 0 0\n"
+              "object E Quad.fbx Red position 4 0 0\n");
+    LoadSceneOnDevice();
+    RenderFrame();
+    std::vector<size_t> indexCounts;
+    for (const DrawRecordingDevice::Draw& draw : m_Device->draws)
+        indexCounts.push_back(draw.indices.size());
+    std::sort(indexCounts.begin(), indexCounts.end());
+    EXPECT_EQ(indexCounts, (std::vector<size_t> { 6, 36, 288, 600, 2304 }));
+}
+
 // The default resources carry the spot lights' default cookie, so the scene's render settings find
 // it without an error: a soft white disc, opaque at the centre and clear at the corners.
 TEST_F(DataFolderFrame, RenderSettingsFindTheDefaultSpotCookie)
@@ -482,6 +511,104 @@ TEST_F(DataFolderFrame, RenderSettingsFindTheDefaultSpotCookie)
     EXPECT_GT(centre.a, 250);
     EXPECT_EQ(corner.a, 0);
     EXPECT_EQ(centre.r, 255);
+}
+
+namespace
+{
+// A camera clearing with the scene's skybox clears depth and stencil only, draws the opaque cube,
+// then the sky around the camera at ten times its far plane, lit by no sun without a light.
+class SkyboxFrame : public DataFolderFrame
+{
+protected:
+    // Draws the frame with the sky in shader; the sky's draws, each checked against verticesEach
+    // (0: the sphere's count) from vertex index x verticesEach, with vertices of stride bytes.
+    void DrawSky(const char* shader, size_t draws, int32_t verticesEach, uint32_t stride)
+    {
+        std::string shaders = "shader 20004 Vorel/Skybox\nfloat _Rotation 0\npass - Program.glsl zwrite 0 cull 0\nshader 20005 Test/SixSided\n";
+        for (int face = 0; face < 6; ++face)
+            shaders += "pass - Program.glsl zwrite 0 cull 0\n";
+        WriteData(std::string("material Red Vorel/Lit 1 0 0 1\nmaterial Sky ") + shader + " 1 1 1 1 _Rotation 30\n"
+                  "skybox Sky\n"
+                  "camera Camera position 1 2 -5 far 1000\n"
+                  "object Box Cube.fbx Red\n",
+            nullptr, shaders);
+        LoadSceneOnDevice();
+        RenderFrame();
+        ASSERT_EQ(m_Device->clears.size(), 1u);
+        EXPECT_EQ(m_Device->clears[0], uint32_t(kGfxClearDepth | kGfxClearStencil));
+        ASSERT_EQ(m_Device->draws.size(), 1 + draws);
+        EXPECT_EQ(m_Device->draws[0].indices.size(), 36u) << "the cube first";
+        for (size_t index = 0; index < draws; ++index)
+        {
+            const DrawRecordingDevice::Draw& draw = m_Device->draws[1 + index];
+            ASSERT_EQ(draw.ranges.size(), 1u);
+            EXPECT_EQ(draw.stride, stride);
+            EXPECT_EQ(draw.ranges[0].firstVertex, int32_t(index) * verticesEach);
+            EXPECT_EQ(draw.ranges[0].vertexCount, verticesEach != 0 ? verticesEach : GetSkySphereVertexCount());
+            const float expectedWorld[16] = { 10000, 0, 0, 0, 0, 10000, 0, 0, 0, 0, 10000, 0, 1, 2, -5, 1 };
+            for (int i = 0; i < 16; ++i)
+                EXPECT_FLOAT_EQ(draw.world.m_Data[i], expectedWorld[i]) << i;
+            const Vector4f& sunColor = m_Device->lightColors[1 + index];
+            EXPECT_EQ(sunColor.x + sunColor.y + sunColor.z, 0.0f) << "no sun";
+        }
+    }
+};
+}
+
+// A one-pass sky draws a sphere of unit directions, white, whose texture coordinate is the
+// direction itself, refined towards the horizon.
+TEST_F(SkyboxFrame, OnePassSkyDrawsTheSphere)
+{
+    DrawSky("Vorel/Skybox", 1, 0, 28);
+    ASSERT_EQ(m_Device->draws.size(), 2u);
+    const DrawRecordingDevice::Draw& sphere = m_Device->draws[1];
+    const int32_t count = sphere.ranges[0].vertexCount;
+    EXPECT_EQ(count % 3, 0);
+    EXPECT_GT(count, 8 * 64 * 3) << "more than the subdivided octahedron";
+    for (int32_t vertex = 0; vertex < count; ++vertex)
+    {
+        const float* position = sphere.Vertex(vertex);
+        const float* direction = sphere.Vertex(vertex, 16);
+        uint32_t colour = 0;
+        std::memcpy(&colour, sphere.Vertex(vertex, 12), sizeof(colour));
+        ASSERT_NEAR(position[0] * position[0] + position[1] * position[1] + position[2] * position[2], 1.0f, 1e-5f) << vertex;
+        ASSERT_EQ(colour, 0xFFFFFFFFu);
+        for (int axis = 0; axis < 3; ++axis)
+            ASSERT_EQ(direction[axis], position[axis]);
+    }
+}
+
+// The sky is lit by the scene's sun: towards it and in its final colour.
+TEST_F(SkyboxFrame, SkyIsLitByTheSun)
+{
+    WriteData("material Sky Vorel/Skybox 1 1 1 1\n"
+              "skybox Sky\n"
+              "camera Camera\n"
+              "light Sun directional rotation 90 0 0 color 1 0.5 0.25 1 intensity 1\n",
+        nullptr, "shader 20004 Vorel/Skybox\npass - Program.glsl zwrite 0 cull 0\n");
+    LoadSceneOnDevice();
+    RenderFrame();
+    ASSERT_EQ(m_Device->draws.size(), 1u);
+    const Light* sun = FindOnly<Light>();
+    ASSERT_NE(sun, nullptr);
+    const ColorRGBAf& expected = sun->GetLightData().finalColor;
+    const Vector4f& color = m_Device->lightColors[0];
+    EXPECT_FLOAT_EQ(color.x, expected.r);
+    EXPECT_FLOAT_EQ(color.y, expected.g);
+    EXPECT_FLOAT_EQ(color.z, expected.b);
+    EXPECT_GT(color.x, color.z);
+    // Pitched down 90 degrees, the sun shines straight down: towards it is up.
+    const Vector4f& towards = m_Device->lightPositions[0];
+    EXPECT_NEAR(towards.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(towards.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(towards.z, 0.0f, 1e-5f);
+    EXPECT_EQ(towards.w, 0.0f);
+}
+
+// A six-pass sky draws the cube's faces, face i with pass i from vertex 6 i.
+TEST_F(SkyboxFrame, SixPassSkyDrawsTheCubesFaces)
+{
+    DrawSky("Test/SixSided", 6, 6, 24);
 }
 
 namespace GUIFrameScripts

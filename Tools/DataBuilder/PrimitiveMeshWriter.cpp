@@ -122,6 +122,56 @@ PrimitiveGeometry MakePlane(int32_t cells, float size)
     return plane;
 }
 
+// Radius 0.5 from y = -1 to 1: a side of `segments` quads, whose texture wraps once around, and a
+// flat cap at each end.
+PrimitiveGeometry MakeCylinder(int32_t segments)
+{
+    PrimitiveGeometry cylinder;
+    for (int32_t column = 0; column <= segments; ++column)
+    {
+        const float u = static_cast<float>(column) / static_cast<float>(segments);
+        const float x = std::cos(2.0f * kPi * u), z = std::sin(2.0f * kPi * u);
+        cylinder.vertices.push_back(PrimitiveVertex { { 0.5f * x, -1.0f, 0.5f * z }, { x, 0, z }, { u, 0.0f } });
+        cylinder.vertices.push_back(PrimitiveVertex { { 0.5f * x, 1.0f, 0.5f * z }, { x, 0, z }, { u, 1.0f } });
+    }
+    for (int32_t column = 0; column < segments; ++column)
+    {
+        const uint16_t bottom = static_cast<uint16_t>(2 * column);
+        AddQuad(cylinder, bottom, uint16_t(bottom + 1), uint16_t(bottom + 3), uint16_t(bottom + 2));
+    }
+    for (const float height : { 1.0f, -1.0f })
+    {
+        const uint16_t centre = static_cast<uint16_t>(cylinder.vertices.size());
+        cylinder.vertices.push_back(PrimitiveVertex { { 0, height, 0 }, { 0, height, 0 }, { 0.5f, 0.5f } });
+        for (int32_t column = 0; column <= segments; ++column)
+        {
+            const float angle = 2.0f * kPi * static_cast<float>(column) / static_cast<float>(segments);
+            const float x = 0.5f * std::cos(angle), z = 0.5f * std::sin(angle);
+            cylinder.vertices.push_back(PrimitiveVertex { { x, height, z }, { 0, height, 0 }, { 0.5f + x, 0.5f + z } });
+        }
+        for (int32_t column = 0; column < segments; ++column)
+        {
+            const uint16_t ring = static_cast<uint16_t>(centre + 1 + column);
+            if (height > 0.0f)
+                cylinder.indices.insert(cylinder.indices.end(), { centre, uint16_t(ring + 1), ring });
+            else
+                cylinder.indices.insert(cylinder.indices.end(), { centre, ring, uint16_t(ring + 1) });
+        }
+    }
+    return cylinder;
+}
+
+// One unit square in the xy plane facing -z, towards a camera that looks along +z.
+PrimitiveGeometry MakeQuad()
+{
+    PrimitiveGeometry quad;
+    const float corners[4][2] = { { -0.5f, -0.5f }, { -0.5f, 0.5f }, { 0.5f, 0.5f }, { 0.5f, -0.5f } };
+    for (const auto& corner : corners)
+        quad.vertices.push_back(PrimitiveVertex { { corner[0], corner[1], 0 }, { 0, 0, -1 }, { corner[0] + 0.5f, corner[1] + 0.5f } });
+    AddQuad(quad, 0, 1, 2, 3);
+    return quad;
+}
+
 PrimitiveGeometry MakeGeometry(PrimitiveMeshKind kind)
 {
     switch (kind)
@@ -129,6 +179,8 @@ PrimitiveGeometry MakeGeometry(PrimitiveMeshKind kind)
         case kPrimitiveCube: return MakeCube();
         case kPrimitiveSphere: return MakeSphere(24, 16);
         case kPrimitivePlane: return MakePlane(10, 10.0f);
+        case kPrimitiveCylinder: return MakeCylinder(24);
+        case kPrimitiveQuad: return MakeQuad();
     }
     return PrimitiveGeometry();
 }
@@ -152,6 +204,8 @@ const char* NameOf(PrimitiveMeshKind kind)
         case kPrimitiveCube: return "Cube";
         case kPrimitiveSphere: return "Sphere";
         case kPrimitivePlane: return "Plane";
+        case kPrimitiveCylinder: return "Cylinder";
+        case kPrimitiveQuad: return "Quad";
     }
     return "";
 }
@@ -184,6 +238,8 @@ const std::vector<PrimitiveMeshEntry>& GetPrimitiveMeshEntries()
         { kPrimitiveCube, "Cube.fbx", 10202 },
         { kPrimitiveSphere, "Sphere.fbx", 10200 },
         { kPrimitivePlane, "Plane.fbx", 10204 },
+        { kPrimitiveCylinder, "Cylinder.fbx", 10203 },
+        { kPrimitiveQuad, "Quad.fbx", 10210 },
     };
     return s_Entries;
 }

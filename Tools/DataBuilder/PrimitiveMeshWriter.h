@@ -9,13 +9,16 @@
 
 class Mesh;
 
-// The built-in meshes, made by code: a unit cube, a sphere of radius 0.5 and a 10 x 10 plane
-// facing +y, each centred on its origin, with positions, normals and texture coordinate 0.
+// The built-in meshes, made by code: a unit cube, a sphere of radius 0.5, a 10 x 10 plane facing
+// +y, a cylinder of radius 0.5 and height 2 along y, and a unit quad facing -z, each centred on its
+// origin, with positions, normals and texture coordinate 0.
 enum PrimitiveMeshKind
 {
     kPrimitiveCube,
     kPrimitiveSphere,
     kPrimitivePlane,
+    kPrimitiveCylinder,
+    kPrimitiveQuad,
 };
 
 // A new mesh object of that kind with the id given (0: a new id).

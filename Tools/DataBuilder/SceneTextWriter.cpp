@@ -12,9 +12,12 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -48,6 +51,7 @@
 #include "Tools/DataBuilder/AudioClipWriter.h"
 #include "Tools/DataBuilder/AudioMixerWriter.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "Tools/DataBuilder/ActorControllerWriter.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Tools/DataBuilder/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
@@ -223,6 +227,8 @@ public:
             return ReadClip(name, words);
         if (kind == "mixer")
             return ReadMixer(name, words);
+        if (kind == "skybox")
+            return ReadSkybox(name, words);
         return Fail("unknown line " + kind);
     }
 
@@ -348,6 +354,17 @@ private:
         material->SetName(name.c_str());
         material->SetShader(PPtr<Shader>(DefaultResourceID(shader->second)));
         SetStoredColor(*material, "_Color", ColorRGBAf(color[0], color[1], color[2], color[3]));
+        // Then float properties by name and value ("_Rotation 20").
+        std::string property;
+        float value = 0.0f;
+        while (words >> property)
+        {
+            if (!(words >> value))
+                return Fail("a material's float " + property + " takes a value");
+            FastPropertyName id;
+            id.Init(property.c_str());
+            material->GetSavedProperties().m_Floats[id.index] = value;
+        }
         m_Materials[name] = material;
         return true;
     }
@@ -371,10 +388,30 @@ private:
                 camera->SetNear(values[0]);
             else if (key == "far" && (read = ReadFloats(words, values, 1)))
                 camera->SetFar(values[0]);
+            else if (key == "clear")
+                read = ReadClearFlags(words, *camera);
             if (!read)
                 return false;
         }
         return Activate(*gameObject);
+    }
+
+    // "clear skybox|color|depth|nothing": what the camera clears its view to before drawing.
+    static bool ReadClearFlags(std::istringstream& words, Camera& camera)
+    {
+        static const char* const kClearKinds[] = { "skybox", "color", "depth", "nothing" };
+        std::string kind;
+        if (!(words >> kind))
+            return false;
+        for (uint32_t index = 0; index < 4; ++index)
+        {
+            if (kind == kClearKinds[index])
+            {
+                camera.SetClearFlags(Camera::kClearSkybox + index);
+                return true;
+            }
+        }
+        return false;
     }
 
     bool ReadLight(const std::string& name, std::istringstream& words)
@@ -509,19 +546,93 @@ private:
         if (kind == "canvasgroup")
             return ReadCanvasGroup(*m_Current, rest);
         if (kind == "animator")
-            return rest.AtEnd() ? AddComponent<Animator>(*m_Current) != nullptr : Fail("an animator line takes nothing");
+            return ReadAnimator(*m_Current, rest);
         return ReadAudioSource(*m_Current, rest);
     }
 
+    // "skybox MATERIAL": the level's render settings draw the material as the sky of every camera
+    // that clears with the skybox (the cameras' default).
+    bool ReadSkybox(const std::string& materialName, std::istringstream& words)
+    {
+        const auto material = m_Materials.find(materialName);
+        if (material == m_Materials.end() || !AtLineEnd(words))
+            return Fail("a skybox line names a material described before it");
+        if (m_RenderSettings != nullptr)
+            return Fail("a scene has one skybox");
+        m_RenderSettings = m_Level.Produce<RenderSettings>();
+        if (m_RenderSettings == nullptr)
+            return Fail("cannot make the render settings");
+        m_RenderSettings->m_SkyboxMaterial = PPtr<Material>(material->second->GetInstanceID());
+        // No ambient light is baked from the sky: objects keep the flat ambient colour.
+        m_RenderSettings->m_AmbientMode = kAmbientFlat;
+        return true;
+    }
+
+    // The name the actor controller is kept under for later scenes; no description line can
+    // name an asset so.
+    static constexpr const char* kActorControllerName = " actor controller";
+
+    // "animator" alone, for story code's parameters only, or "animator actor" playing the figures'
+    // shared controller, which the first such line of the build writes with its clips among the
+    // assets.
+    bool ReadAnimator(GameObject& gameObject, DescriptionWords& rest)
+    {
+        std::string word;
+        const bool actor = rest.Read(word);
+        if ((actor && word != "actor") || !rest.AtEnd())
+            return Fail("an animator line takes nothing or actor");
+        Animator* animator = AddComponent<Animator>(gameObject);
+        if (animator == nullptr)
+            return Fail("cannot make the animator");
+        if (actor && m_ActorController == 0)
+        {
+            // One controller for the whole game: the first scene that uses it keeps it in its
+            // shared assets, and the later ones refer to that.
+            std::string cause;
+            if (Object* earlier = FindEarlierAsset(kActorControllerName, cause))
+                m_ActorController = earlier->GetInstanceID();
+        }
+        if (actor && m_ActorController == 0)
+        {
+            std::string error;
+            ActorControllerObjects controller = CreateActorController([this]() {
+                int64_t localID = 0;
+                const InstanceID id = m_Assets.NextBinding(localID);
+                m_ActorLocalIDs.push_back(localID);
+                return id;
+            }, error);
+            if (controller.controller == nullptr)
+                return Fail("cannot make the actor controller: " + error);
+            std::vector<Object*> made(controller.clips.begin(), controller.clips.end());
+            made.push_back(controller.controller);
+            for (size_t i = 0; i < made.size(); ++i)
+            {
+                m_Assets.Keep(made[i]);
+                m_Assets.List(m_ActorLocalIDs[i], made[i]);
+            }
+            m_ActorController = controller.controller->GetInstanceID();
+            m_SharedByName.emplace_back(kActorControllerName, controller.controller);
+        }
+        if (actor)
+            animator->m_Controller = m_ActorController;
+        return true;
+    }
+
     // The walkable surface of the level: square tiles of one-unit quads over the top faces of the
-    // box colliders of the objects of the name, at the highest of them. The level's navigation
-    // settings refer to it.
+    // box colliders of the objects of the name. Each tile a top face overlaps lies at the highest
+    // top face over it, so grounds at several heights (a pit, a plateau) are floors of their own;
+    // tiles no face overlaps are left out. The level's navigation settings refer to it.
     bool ReadNavMesh(const std::string& groundName, std::istringstream& words)
     {
         std::string rest;
         if (words >> rest)
             return Fail("a navmesh line names the ground objects only");
-        float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY, top = -INFINITY;
+        struct TopFace
+        {
+            float minX, minZ, maxX, maxZ, top;
+        };
+        std::vector<TopFace> faces;
+        float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY;
         const auto [first, last] = m_ByName.equal_range(groundName);
         for (auto entry = first; entry != last; ++entry)
         {
@@ -532,23 +643,33 @@ private:
             const Vector3f scale = transform->m_LocalScale;
             const Vector3f center = transform->m_LocalPosition + Scale(box->GetCenter(), scale);
             const Vector3f half = Scale(box->GetSize(), scale) * 0.5f;
+            faces.push_back({ center.x - half.x, center.z - half.z, center.x + half.x, center.z + half.z, center.y + half.y });
             minX = std::min(minX, center.x - half.x);
             maxX = std::max(maxX, center.x + half.x);
             minZ = std::min(minZ, center.z - half.z);
             maxZ = std::max(maxZ, center.z + half.z);
-            top = std::max(top, center.y + half.y);
         }
-        if (!(top > -INFINITY))
+        if (faces.empty())
             return Fail("no object named " + groundName + " has a box collider");
         NavMeshDataSource source;
         source.name = groundName;
         source.settings.agentRadius = 0.4f;
         source.settings.agentHeight = 1.8f;
         source.settings.tileSize = int32_t(kNavTileQuads * 6);
-        for (int32_t y = int32_t(std::floor(minZ / kNavTileQuads)); y < int32_t(std::ceil(maxZ / kNavTileQuads)); ++y)
+        const float side = float(kNavTileQuads);
+        for (int32_t y = int32_t(std::floor(minZ / side)); y < int32_t(std::ceil(maxZ / side)); ++y)
         {
-            for (int32_t x = int32_t(std::floor(minX / kNavTileQuads)); x < int32_t(std::ceil(maxX / kNavTileQuads)); ++x)
-                source.tiles.push_back(MakeQuadGridTile(x, y, kNavTileQuads, 1.0f, top));
+            for (int32_t x = int32_t(std::floor(minX / side)); x < int32_t(std::ceil(maxX / side)); ++x)
+            {
+                float top = -INFINITY;
+                for (const TopFace& face : faces)
+                {
+                    if (face.minX < (x + 1) * side && face.maxX > x * side && face.minZ < (y + 1) * side && face.maxZ > y * side)
+                        top = std::max(top, face.top);
+                }
+                if (top > -INFINITY)
+                    source.tiles.push_back(MakeQuadGridTile(x, y, kNavTileQuads, 1.0f, top));
+            }
         }
         int64_t localID = 0;
         const InstanceID id = m_Level.NextBinding(localID);
@@ -1131,6 +1252,9 @@ private:
     std::vector<uint8_t>& m_Resource;
     SceneTextRecord& m_Record;
     Sprite* m_WhiteSprite = nullptr;
+    RenderSettings* m_RenderSettings = nullptr;  // made by the skybox line
+    InstanceID m_ActorController = 0;        // the actor controller among the assets, once written
+    std::vector<int64_t> m_ActorLocalIDs;    // its clips' and its own local ids
 };
 }
 

@@ -30,7 +30,9 @@ struct ColorRGBAf;
 //   agent [radius R] [height H] [speed S]     a navigation agent, 0.4 by 1.8 unless told
 //   audio [loop] [volume V] [awake]           an audio source
 //   component CLASS [FIELD VALUE]...          a script component (see ScriptComponentWriter.h)
-//   animator                                  an animator, to which story code sends its parameters
+//   animator [actor]                          an animator, to which story code sends its parameters;
+//                                             with actor it plays the figures' shared controller
+//                                             (see ActorControllerWriter.h) on the child Body
 //   canvas overlay|world [order N]
 //   canvasgroup [alpha A]
 // Assets, which "@NAME" names in an audio line or a component field:
@@ -38,6 +40,12 @@ struct ColorRGBAf;
 //   mixer NAME MASTER [GROUP]... [exposed PARAMETER GROUP]... [snapshot NAME]...
 //                                             groups under the master; a parameter is a group's volume
 // and the audio line takes clip @CLIP and group @GROUP as well.
+// A material's line gives its "_Color" and then any float properties:
+//   material NAME SHADER R G B A [PROPERTY VALUE]...
+// The sky that cameras clearing with the skybox (their default) draw, a material described before:
+//   skybox MATERIAL
+// A camera line's "clear skybox|color|depth|nothing" says what the camera clears its view to; a
+// skybox camera of a scene without a sky clears to its background colour.
 // The level's navigation mesh covers the top faces of the box colliders of the objects of a name:
 //   navmesh NAME
 // A prefab is a hierarchy kept in the shared assets instead of the level, which story code copies

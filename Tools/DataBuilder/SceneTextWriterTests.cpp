@@ -14,9 +14,13 @@
 #include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioMixerGroup.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -34,6 +38,8 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SerializedData/BatchDelete.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
@@ -493,6 +499,102 @@ TEST_F(SceneTextLoad, ScenesReferToAnEarlierScenesSharedAssets)
     DestroyLoadedAssets();
 }
 
+// "animator actor" plays the figures' shared controller, written once among the shared assets with
+// its clips; a bare animator plays nothing, and any other word is refused.
+TEST_F(SceneTextLoad, ActorAnimatorsShareOneControllerInTheSharedAssets)
+{
+    Load("empty Walker\n"
+         "animator actor\n"
+         "empty Body parent Walker\n"
+         "empty Talker\n"
+         "animator actor\n"
+         "empty Listener\n"
+         "animator\n");
+    GameObject* walker = Find("Walker");
+    GameObject* talker = Find("Talker");
+    GameObject* listener = Find("Listener");
+    ASSERT_TRUE(walker != nullptr && talker != nullptr && listener != nullptr);
+    Animator* walking = Get<Animator>(walker);
+    Animator* talking = Get<Animator>(talker);
+    ASSERT_TRUE(walking != nullptr && talking != nullptr && Get<Animator>(listener) != nullptr);
+    EXPECT_EQ(Get<Animator>(listener)->m_Controller, 0);
+    EXPECT_EQ(walking->m_Controller, talking->m_Controller);
+    AnimatorController* controller = dynamic_cast<AnimatorController*>(Object::IDToPointer(walking->m_Controller));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_STREQ(controller->GetName(), "Actor");
+    EXPECT_EQ(controller->GetAnimationClips().size(), 17u);
+    SerializedObjectIdentifier stored;
+    ASSERT_TRUE(GetPersistentManager().InstanceIDToSerializedObjectIdentifier(controller->GetInstanceID(), stored));
+    EXPECT_EQ(GetPersistentManager().FileIndexToPath(stored.fileIndex), DataFolderWriter::SharedAssetsName(0).c_str());
+    ASSERT_NE(walking->GetControllerPlayable(), nullptr) << "the walker binds its Body";
+
+    std::string error;
+    EXPECT_FALSE(Write("empty A\nanimator dance\n", error));
+    EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + ":2: an animator line takes nothing or actor");
+}
+
+// The game has one actor controller: a later scene's actors play the one the first scene that
+// used it keeps, and write no copy of their own.
+TEST_F(SceneTextLoad, LaterScenesPlayTheFirstScenesActorController)
+{
+    std::string error;
+    ASSERT_TRUE(WriteScenes({ "empty Figure\nanimator actor\nempty Body parent Figure\n", "empty Walker\nanimator actor\nempty Body parent Walker\n" }, error)) << error;
+    LoadScene(1);
+    GameObject* walker = Find("Walker");
+    ASSERT_NE(walker, nullptr);
+    Animator* animator = Get<Animator>(walker);
+    ASSERT_NE(animator, nullptr);
+    AnimatorController* controller = dynamic_cast<AnimatorController*>(Object::IDToPointer(animator->m_Controller));
+    ASSERT_NE(controller, nullptr);
+    SerializedObjectIdentifier stored;
+    ASSERT_TRUE(GetPersistentManager().InstanceIDToSerializedObjectIdentifier(controller->GetInstanceID(), stored));
+    EXPECT_EQ(GetPersistentManager().FileIndexToPath(stored.fileIndex), DataFolderWriter::SharedAssetsName(0).c_str());
+    EXPECT_NE(animator->GetControllerPlayable(), nullptr) << "the walker binds its Body";
+}
+
+// "skybox MATERIAL" gives the level render settings that draw the material, whose floats the
+// material line set; a scene has one sky, of a material described before it.
+TEST_F(SceneTextLoad, SkyboxLineGivesTheLevelItsSkyMaterial)
+{
+    Load("material Sky Hidden/InternalErrorShader 1 1 1 1 _Rotation 30 _Exposure 1.5\n"
+         "skybox Sky\n"
+         "camera Sky position 0 0 -5\n"
+         "camera Flat clear color\n"
+         "camera Over clear depth\n"
+         "camera Still clear nothing\n");
+    const std::pair<const char*, uint32_t> clears[] = { { "Sky", Camera::kClearSkybox }, { "Flat", Camera::kClearSolidColor },
+        { "Over", Camera::kClearDepthOnly }, { "Still", Camera::kClearNothing } };
+    for (const auto& [name, flags] : clears)
+    {
+        GameObject* camera = Find(name);
+        ASSERT_TRUE(camera != nullptr && Get<Camera>(camera) != nullptr) << name;
+        EXPECT_EQ(Get<Camera>(camera)->GetClearFlags(), flags) << name;
+    }
+    RenderSettings* settings = GetRenderSettings();
+    ASSERT_NE(settings, nullptr);
+    Material* sky = settings->m_SkyboxMaterial;
+    ASSERT_NE(sky, nullptr);
+    EXPECT_STREQ(sky->GetName(), "Sky");
+    FastPropertyName rotation, exposure;
+    rotation.Init("_Rotation");
+    exposure.Init("_Exposure");
+    EXPECT_EQ(sky->GetSavedProperties().m_Floats[rotation.index], 30.0f);
+    EXPECT_EQ(sky->GetSavedProperties().m_Floats[exposure.index], 1.5f);
+
+    const std::pair<const char*, const char*> refused[] = {
+        { "skybox Sky\n", ":1: a skybox line names a material described before it" },
+        { "material Sky Hidden/InternalErrorShader 1 1 1 1\nskybox Sky\nskybox Sky\n", ":3: a scene has one skybox" },
+        { "material Sky Hidden/InternalErrorShader 1 1 1 1 _Rotation\n", ":1: a material's float _Rotation takes a value" },
+        { "camera Eye clear sky\n", ":1: cannot read \"camera Eye clear sky\"" },
+    };
+    for (const auto& [description, cause] : refused)
+    {
+        std::string error;
+        EXPECT_FALSE(Write(description, error)) << description;
+        EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + cause) << description;
+    }
+}
+
 // Numbers, bools, texts, vectors and references to objects and to components (a transform here)
 // are read back from the managed fields; a reference may name an object described later.
 TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
@@ -526,14 +628,17 @@ TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
     EXPECT_EQ(exit->rotatorObject, nullptr);
 }
 
-// The navigation mesh covers the grounds' top faces with tiles of eight units, and the level's
-// navigation settings load referring to it.
+// The navigation mesh covers the grounds' top faces with tiles of eight units, each at the
+// height of the highest face over it and none where no face lies, and the level's navigation
+// settings load referring to it.
 TEST_F(SceneTextLoad, NavigationMeshCoversTheGroundsTopFaces)
 {
     Load("empty Ground position 0 -0.5 0 scale 16 1 8\n"
          "box\n"
          "empty Ground position 12 0 0\n"
          "box size 8 2 8\n"
+         "empty Ground position 4 -10.5 20 scale 8 1 8\n"
+         "box\n"
          "navmesh Ground\n");
     const NavMeshSettings* settings = nullptr;
     dynamic_array<Object*> found(kMemTempAlloc);
@@ -542,9 +647,11 @@ TEST_F(SceneTextLoad, NavigationMeshCoversTheGroundsTopFaces)
     settings = static_cast<const NavMeshSettings*>(found[0]);
     const NavMeshData* data = settings->m_NavMeshData;
     ASSERT_NE(data, nullptr);
-    // x from -8 to 16 and z from -4 to 4: three tiles by two, at the top height 1.
-    EXPECT_EQ(data->m_NavMeshTiles.size(), 6u);
-    EXPECT_FLOAT_EQ(data->m_SourceBounds.m_Center.y, 1.0f);
+    // x from -8 to 16 and z from -4 to 4: three tiles by two, two at height 0 and one at 1 along
+    // x; the pit floor one tile at height -10; the empty tiles between them are left out.
+    EXPECT_EQ(data->m_NavMeshTiles.size(), 7u);
+    EXPECT_FLOAT_EQ(data->m_SourceBounds.m_Center.y, -4.5f);
+    EXPECT_FLOAT_EQ(data->m_SourceBounds.m_Extent.y, 5.5f);
 }
 
 // A UI element is a rect transform with what its line sets; its canvas, group, scaler and text

@@ -223,6 +223,8 @@ void StoryGlobals::SetUp()
     persistent = this;
     audioSource = GetComponent<AudioSource>();
     Object::DontDestroyOnLoad(this);
+    // The lines are read as one run of the literal table.
+    static_assert(LineNarration1 + kNarrationLines - 1 == LineNarration206, "the narration literals are not one run");
     OrvaneString** lines = narrationLines->Elements();
     lines[0] = System::String_FromView(u"");
     for (int32_t line = 1; line <= kNarrationLines; ++line)
