@@ -142,8 +142,8 @@ int32_t SixtyFramesASecond()
     return 60;
 }
 
-// The script instance of the class on the active object; null when it has none.
-void* FindScriptInstance(const std::string& objectName, const char* className)
+// The script component of the class on the active object; null when it has none.
+MonoBehaviour* FindScriptBehaviour(const std::string& objectName, const std::string& className)
 {
     Transform* transform = FindPlaythroughObject(objectName);
     if (transform == nullptr)
@@ -155,10 +155,17 @@ void* FindScriptInstance(const std::string& objectName, const char* className)
         if (!component.IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
             continue;
         MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
-        if (behaviour.GetScriptClassName() == className && behaviour.GetInstance() != nullptr)
-            return behaviour.GetInstance();
+        if (behaviour.GetScriptClassName() == className.c_str() && behaviour.GetInstance() != nullptr)
+            return &behaviour;
     }
     return nullptr;
+}
+
+// The script instance of the class on the active object; null when it has none.
+void* FindScriptInstance(const std::string& objectName, const char* className)
+{
+    MonoBehaviour* behaviour = FindScriptBehaviour(objectName, className);
+    return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
 }
 
 // The UI text of the active object; false when it has none.
@@ -384,6 +391,15 @@ private:
         }
         if (!differ.empty())
             Fail(step.line, "the preference file differs:" + differ);
+    }
+
+    void ExpectEnabled(const PlaythroughStep& step)
+    {
+        MonoBehaviour* behaviour = FindScriptBehaviour(step.name, step.text);
+        if (behaviour == nullptr)
+            return Fail(step.line, "no active '" + step.name + "' with a " + step.text);
+        if (behaviour->GetEnabled() != (step.verb == PlaythroughStep::kExpectEnabled))
+            Fail(step.line, step.name + "'s " + step.text + (behaviour->GetEnabled() ? " is enabled" : " is disabled"));
     }
 
     void ExpectFontSize(const PlaythroughStep& step)
@@ -691,6 +707,8 @@ private:
         case PlaythroughStep::kExpectLogOnce: return ExpectLog(step);
         case PlaythroughStep::kExpectSaved: return ExpectSaved(step);
         case PlaythroughStep::kExpectFontSize: return ExpectFontSize(step);
+        case PlaythroughStep::kExpectEnabled:
+        case PlaythroughStep::kExpectDisabled: return ExpectEnabled(step);
         case PlaythroughStep::kKill: return;
         case PlaythroughStep::kExpectEvent:
             m_ExpectedEvents.push_back({ &step, m_Leg });

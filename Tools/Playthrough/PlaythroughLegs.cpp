@@ -104,6 +104,8 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "log-once", PlaythroughStep::kExpectLogOnce },
         { "saved", PlaythroughStep::kExpectSaved },
         { "font-size", PlaythroughStep::kExpectFontSize },
+        { "enabled", PlaythroughStep::kExpectEnabled },
+        { "disabled", PlaythroughStep::kExpectDisabled },
     };
     return verbs;
 }
@@ -139,6 +141,13 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
         if (count != 3 || !ReadInteger(words[3], step.numbers[0]) || !ReadInteger(words[4], step.numbers[1]))
             return (cause = "mesh takes an object, a vertex count and a triangle count"), false;
         step.name = words[2];
+        return true;
+    case PlaythroughStep::kExpectEnabled:
+    case PlaythroughStep::kExpectDisabled:
+        if (count != 2)
+            return (cause = words[1] + " takes an object and a class"), false;
+        step.name = words[2];
+        step.text = words[3];
         return true;
     case PlaythroughStep::kExpectTag:
         if (count != 2)

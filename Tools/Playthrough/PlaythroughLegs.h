@@ -46,6 +46,8 @@
 //   expect no-writes           the leg set and saved no preference
 //   expect text OBJECT TEXT    the UI text of the object
 //   expect font-size OBJECT N  the font size of the object's UI text
+//   expect enabled|disabled OBJECT CLASS  the object's script component of that class is (not)
+//                              enabled
 //   expect captions TEXT       the texts the caption object showed during the leg, in order,
 //                              split by " | "
 //   expect sounds TEXT         the clips played as one-shots during the leg, by name, in order,
@@ -109,6 +111,8 @@ struct PlaythroughStep
         kExpectLogOnce,
         kExpectSaved,
         kExpectFontSize,
+        kExpectEnabled,
+        kExpectDisabled,
     };
 
     Verb verb;

@@ -150,6 +150,7 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         { "launch\nleg a\nexpect font-size StatusText big\n", "legs.txt:3: font-size takes an object and a whole number" },
         { "launch\nleg a\nexpect saved all\n", "legs.txt:3: saved takes no argument" },
         { "launch\nleg a\nexpect log-once\n", "legs.txt:3: log-once takes a text" },
+        { "launch\nleg a\nexpect enabled characterB\n", "legs.txt:3: enabled takes an object and a class" },
     };
     for (const auto& testCase : cases)
     {
@@ -173,6 +174,7 @@ TEST(PlaythroughLegs, PresetBytesKillAndResumeChecks)
                                      "  expect saved\n"
                                      "  expect font-size StatusText 8\n"
                                      "  expect slot 121 0\n"
+                                     "  expect disabled characterB ProximityAnimator\n"
                                      "  kill\n"
                                      "launch\n"
                                      "leg b\n"
@@ -184,14 +186,17 @@ TEST(PlaythroughLegs, PresetBytesKillAndResumeChecks)
     EXPECT_TRUE(first.hasPresetBytes);
     EXPECT_EQ(first.presetBytes, std::string("VorelUserDefaults 1\ni 9:progress0 \x01\t\\x"));
     EXPECT_TRUE(first.killed);
-    ASSERT_EQ(first.legs[0].steps.size(), 5u);
+    ASSERT_EQ(first.legs[0].steps.size(), 6u);
     EXPECT_EQ(first.legs[0].steps[0].verb, PlaythroughStep::kExpectLogOnce);
     EXPECT_EQ(first.legs[0].steps[0].text, "is damaged; starting");
     EXPECT_EQ(first.legs[0].steps[1].verb, PlaythroughStep::kExpectSaved);
     EXPECT_EQ(first.legs[0].steps[2].name, "StatusText");
     EXPECT_EQ(first.legs[0].steps[2].numbers[0], 8);
     EXPECT_EQ(first.legs[0].steps[3].numbers[0], 121);
-    EXPECT_EQ(first.legs[0].steps[4].verb, PlaythroughStep::kKill);
+    EXPECT_EQ(first.legs[0].steps[4].verb, PlaythroughStep::kExpectDisabled);
+    EXPECT_EQ(first.legs[0].steps[4].name, "characterB");
+    EXPECT_EQ(first.legs[0].steps[4].text, "ProximityAnimator");
+    EXPECT_EQ(first.legs[0].steps[5].verb, PlaythroughStep::kKill);
     EXPECT_FALSE(legs.launches[1].killed);
     EXPECT_FALSE(legs.launches[1].hasPresetBytes);
 }

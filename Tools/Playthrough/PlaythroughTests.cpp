@@ -210,43 +210,13 @@ TEST_F(Playthrough, MalformedLegsFileFailsBeforeAnyLaunch)
     EXPECT_FALSE(std::filesystem::exists(m_Folder.Child("out/launch1.log")));
 }
 
-// The launches of a legs file whose first leg's name starts with one of the rows ("R3 ..."), with
-// the comments and blank lines before each.
-std::string LaunchesOfRows(const std::string& legs, const std::vector<std::string>& rows)
-{
-    std::istringstream lines(legs);
-    std::string kept;
-    std::string launch;
-    bool wanted = false;
-    bool named = false;
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (line.compare(0, 6, "launch") == 0 && named)
-        {
-            kept += wanted ? launch : "";
-            launch.clear();
-            wanted = named = false;
-        }
-        if (line.compare(0, 4, "leg ") == 0 && !named)
-        {
-            named = true;
-            for (const std::string& row : rows)
-                wanted = wanted || line.compare(4, row.size() + 1, row + " ") == 0;
-        }
-        launch += line + "\n";
-    }
-    return kept + (wanted ? launch : "");
-}
-
 class GamePlaythrough : public PlaythroughRun
 {
 protected:
-    // Plays the game's legs file (only the launches of the rows when rows are named) on the Data
-    // folder of the game's content, once its title scene is in the build. The PNGs, logs and
+    // Plays the game's legs file on the Data folder of the game's content, once its title scene is in the build. The PNGs, logs and
     // sandbox stay in the build tree's "playthrough" folder (in its subfolder when one is named:
     // suites that run side by side keep their sandboxes apart) to be looked at.
-    void PlayGameLegs(const std::string& fileName, const std::string& subfolder = "", const std::vector<std::string>& rows = {})
+    void PlayGameLegs(const std::string& fileName, const std::string& subfolder = "")
     {
         ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
         // The build settings in the global managers list the scenes by path.
@@ -254,9 +224,7 @@ protected:
             GTEST_SKIP() << "the Data folder has no Title scene yet: the game's legs wait for it";
         std::string output;
         const std::string kept = std::string(VOREL_PLAYTHROUGH_OUTPUT) + (subfolder.empty() ? "" : "/" + subfolder);
-        std::string legs = std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/" + fileName;
-        if (!rows.empty())
-            legs = m_Folder.WriteFile(fileName, LaunchesOfRows(ReadWholeFile(legs), rows));
+        const std::string legs = std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/" + fileName;
         const std::vector<std::string> pngs = PngsTheLegsWrite(ReadWholeFile(legs));
         for (const std::string& png : pngs)
             std::filesystem::remove(kept + "/" + png);
@@ -284,4 +252,14 @@ class ResumePlaythrough : public GamePlaythrough
 TEST_F(ResumePlaythrough, ResumeLegsHold)
 {
     PlayGameLegs("resume.txt", "resume");
+}
+
+class BranchPlaythrough : public GamePlaythrough
+{
+};
+
+// Saved games put in place key by key reach each variant stage through the lantern.
+TEST_F(BranchPlaythrough, BranchLegsHold)
+{
+    PlayGameLegs("branches.txt", "branches");
 }
