@@ -82,6 +82,18 @@ float Luminance(const uint8_t* pixel)
     return 0.2126f * pixel[0] + 0.7152f * pixel[1] + 0.0722f * pixel[2];
 }
 
+using Colour = std::vector<uint8_t>;  // red, green, blue
+
+// Each listed pixel (x, y from the top left) has its colour.
+void ExpectPixelColours(const Frame& frame, const std::vector<std::tuple<uint32_t, uint32_t, Colour>>& expected)
+{
+    for (const auto& [x, y, colour] : expected)
+    {
+        const uint8_t* pixel = frame.At(x, y);
+        EXPECT_EQ(Colour(pixel, pixel + 3), colour) << x << "," << y;
+    }
+}
+
 class LitSceneFrame : public testing::Test
 {
 protected:
@@ -113,6 +125,13 @@ protected:
         const int status = std::system(run.c_str());
         log = ReadWholeFile(logPath);
         return status;
+    }
+
+    // Plays the frames headless and reads the last one back; log receives the player's output.
+    void PlayAndReadLastFrame(int frames, Frame& frame, std::string& log)
+    {
+        ASSERT_EQ(RunPlayer("-frames " + std::to_string(frames) + " -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
+        ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
     }
 
     // The device's system log the player kept in its sandbox.
@@ -182,10 +201,8 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
     m_Folder.WriteFile("Content/Shaders/LitAdd.glsl", kBrokenProgram);
     ASSERT_TRUE(BuildData());
     std::string log;
-    ASSERT_EQ(RunPlayer("-frames 6 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
-
     Frame frame;
-    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
+    ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(6, frame, log));
     for (const auto& [x, y] : { std::pair<uint32_t, uint32_t> { 95, 110 }, { 160, 110 }, { 80, 160 } })
     {
         const uint8_t* pixel = frame.At(x, y);
@@ -218,17 +235,58 @@ TEST_F(LitSceneFrame, TintedWhiteSpritesReadBackInTheirTintsWhereTheyLie)
         "sprite Tiled Sprite color 1 1 0 1 mode tiled size 2.5 1 position 1 -1 0\n");
     ASSERT_TRUE(BuildData());
     std::string log;
-    ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
     Frame frame;
-    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
-    using Colour = std::vector<uint8_t>;
+    ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
     const Colour red = { 255, 0, 0 }, green = { 0, 255, 0 }, yellow = { 255, 255, 0 }, blue = { 0, 0, 255 };
-    for (const auto& [x, y, colour] : { std::tuple<uint32_t, uint32_t, Colour> { 97, 120, red }, { 82, 104, red }, { 113, 136, red }, { 97, 182, red },
-             { 201, 78, green }, { 201, 162, yellow }, { 70, 120, blue }, { 125, 120, blue }, { 97, 151, blue }, { 201, 120, blue }, { 290, 120, blue } })
+    ExpectPixelColours(frame, { { 97, 120, red }, { 82, 104, red }, { 113, 136, red }, { 97, 182, red }, { 201, 78, green }, { 201, 162, yellow },
+                                  { 70, 120, blue }, { 125, 120, blue }, { 97, 151, blue }, { 201, 120, blue }, { 290, 120, blue } });
+}
+
+// A world-space canvas box in front of the camera, placed and scaled by its description, before
+// an opaque red wall: its half-transparent green image blends once over the wall (drawn after the
+// opaque geometry, so the wall behind does not cover it), its white text reads back where it lies,
+// and the wall shows around it. 3 x 1.5 units (300 x 150 at 0.01) at (1, 0.5) and 5 units away,
+// 41.6 pixels a unit in the 320 x 240 frame: x 139-264, y 68-130.
+TEST_F(LitSceneFrame, WorldSpaceCanvasShowsItsImageAndTextWhereItLies)
+{
+    m_Folder.WriteFile("Content/Scenes/Sample.txt",
+        "material Wall Vorel/Lit 1 0 0 1\n"
+        "camera Camera position 0 0 -5 background 0 0 1 1 fov 60\n"
+        "object Wall Cube.fbx Wall position 0 0 10 scale 40 40 1\n"
+        "ui Box position 1 0.5 0 size 300 150 scale 0.01 0.01 0.01\n"
+        "canvas world\n"
+        "component UiImage m_Tint 0 1 0 0.5\n"
+        "ui Line parent Box anchors 0 0 1 1 size -20 -20\n"
+        "component Text m_Content \"HELLO\" m_FontSettings.m_Face @font m_FontSettings.m_PointSize 60 m_FontSettings.m_TextAlign 4 m_Tint 1 1 1 1\n");
+    ASSERT_TRUE(BuildData());
+    std::string log;
+    Frame frame;
+    ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
+    const uint8_t* corner = frame.At(20, 200);
+    const Colour wall(corner, corner + 3);
+    ASSERT_GT(wall[0], 20) << "the wall is lit by the ambient light alone";
+    ExpectPixelColours(frame, { { 133, 99, wall }, { 270, 99, wall }, { 201, 62, wall }, { 201, 136, wall } });
+    for (const auto& [x, y] : { std::pair<uint32_t, uint32_t> { 145, 74 }, { 258, 74 }, { 145, 124 }, { 258, 124 } })
     {
         const uint8_t* pixel = frame.At(x, y);
-        EXPECT_EQ(Colour(pixel, pixel + 3), colour) << x << "," << y;
+        EXPECT_NEAR(pixel[0], wall[0] / 2, 2) << x << "," << y;
+        EXPECT_NEAR(pixel[1], 128, 2) << x << "," << y;
+        EXPECT_EQ(pixel[2], 0) << x << "," << y;
     }
+    // The text's glyphs whiten pixels inside the box only.
+    size_t inside = 0;
+    size_t outside = 0;
+    for (uint32_t y = 0; y < frame.height; ++y)
+    {
+        for (uint32_t x = 0; x < frame.width; ++x)
+        {
+            const uint8_t* pixel = frame.At(x, y);
+            if (pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200)
+                ++(x > 139 && x < 264 && y > 68 && y < 130 ? inside : outside);
+        }
+    }
+    EXPECT_GT(inside, 100u);
+    EXPECT_EQ(outside, 0u);
 }
 
 // Transparent quads before a green wall blend their colour over it by "_Color"'s alpha, drawn after
@@ -332,10 +390,9 @@ TEST_F(LitSceneFrame, MissingDefaultResourcesAreReportedAndTheRunGoesOn)
     ASSERT_TRUE(BuildData());
     std::filesystem::remove(m_Folder.Child("Data/vorel default resources"));
     std::string log;
-    ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
-    EXPECT_NE(log.find("could not be loaded from the resource file"), std::string::npos) << log;
     Frame frame;
-    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
+    ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
+    EXPECT_NE(log.find("could not be loaded from the resource file"), std::string::npos) << log;
     const uint8_t* pixel = frame.At(160, 5);
     EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 51, 77, 128 }));
 }

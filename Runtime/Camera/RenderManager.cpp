@@ -14,6 +14,7 @@
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 
@@ -273,8 +274,20 @@ void RenderManager::UpdateCameraAspects()
 
 // Start-up and shut-down
 
+namespace
+{
+// Draws queued for cameras in a frame that did not render them (a batch-mode frame) go before
+// the next frame queues its own.
+void ClearCameraIntermediateRenderers()
+{
+    if (s_RenderManager != nullptr)
+        s_RenderManager->ClearIntermediateRenderers();
+}
+}
+
 void RenderManager::InitializeClass()
 {
+    GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepClearIntermediateRenderers] = ClearCameraIntermediateRenderers;
     GetRenderManager();
     GetHaloManager();
     GetFlareManager();
@@ -282,6 +295,9 @@ void RenderManager::InitializeClass()
 
 void RenderManager::CleanupClass()
 {
+    PlayerLoopNativeFunction& step = GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepClearIntermediateRenderers];
+    if (step == ClearCameraIntermediateRenderers)
+        step = nullptr;
     if (s_RenderManager == nullptr)
         return;
     RenderManager* manager = s_RenderManager;

@@ -8,9 +8,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraScripting.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/IntermediateRendererList.h"
+#include "Runtime/Camera/IntermediateRendererRegistry.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Misc/PlayerLoop.h"
 
 namespace
 {
@@ -182,5 +186,28 @@ TEST_F(RenderManagerTest, MotionVectorsAreNeededOnlyByAnEnabledCameraThatAsksFor
 
     camera->SetEnabled(false);
     EXPECT_FALSE(manager.AnyCameraNeedsMotionVectors());
+}
+
+// What was queued for the cameras in a frame that did not render them goes at the start of the
+// next frame: every camera's list is emptied by "EarlyUpdate/ClearIntermediateRenderers".
+TEST_F(RenderManagerTest, TheFramesFirstStepEmptiesTheCamerasIntermediateRenderers)
+{
+    RenderManager::InitializeClass();
+    const PlayerLoopNativeFunction step = GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepClearIntermediateRenderers];
+    ASSERT_NE(step, nullptr);
+    std::vector<InstanceID> cameras;
+    for (const char* name : { "A", "B" })
+    {
+        Camera* camera = MakeCamera(name, 0);
+        cameras.push_back(camera->GetInstanceID());
+        ASSERT_TRUE(AddIntermediateRendererForCamera(*camera, new IntermediateRenderer()));
+    }
+    step();
+    for (InstanceID id : cameras)
+    {
+        const IntermediateRendererList* list = GetIntermediateRendererManager()->FindList(id);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetCount(), 0u);
+    }
 }
 }

@@ -131,7 +131,8 @@ TEST(DefaultPlayerLoop, CoreStepsAndTheBeforeRenderHookAreInPlace)
             continue;
         EXPECT_NE(table.nativeSteps[step], nullptr) << "step " << step;
     }
-    for (uint32_t step : { 2u, 3u, 5u, 6u, 13u, 17u, 19u, 24u, 27u, 29u, 31u, 33u, 39u, 44u, 47u, 51u, 54u, 58u, 65u })
+    // Step 13 empties the cameras' queued draws; the render manager installs it.
+    for (uint32_t step : { 2u, 3u, 5u, 6u, 17u, 19u, 24u, 27u, 29u, 31u, 33u, 39u, 44u, 47u, 51u, 54u, 58u, 65u })
         EXPECT_EQ(table.nativeSteps[step], nullptr) << "step " << step;
     EXPECT_NE(Hook(235), nullptr);
 }

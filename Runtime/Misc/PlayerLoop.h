@@ -27,6 +27,7 @@ enum
 // Default step numbers of native steps that engine units install in the step table themselves.
 enum PlayerLoopStepIndex : uint32_t
 {
+    kPlayerLoopStepClearIntermediateRenderers = 13,  // "EarlyUpdate/ClearIntermediateRenderers"
     kPlayerLoopStepUpdatePreloading = 21,            // "EarlyUpdate/UpdatePreloading"
     kPlayerLoopStepWindUpdate = 57,                  // "PreUpdate/WindUpdate"
     kPlayerLoopStepUpdateRectTransform = 77,         // "PostLateUpdate/UpdateRectTransform"

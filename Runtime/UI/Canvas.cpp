@@ -446,6 +446,18 @@ void Canvas::RemoveBatchRenderer(CanvasBatchIntermediateRenderer* renderer)
         m_BatchRenderers.erase(found);
 }
 
+void Canvas::SupersedeBatchRenderers(InstanceID cameraID)
+{
+    for (size_t index = m_BatchRenderers.size(); index-- > 0;)
+    {
+        CanvasBatchIntermediateRenderer* renderer = m_BatchRenderers[index];
+        if (renderer->GetCameraID() != cameraID)
+            continue;
+        m_BatchRenderers.erase(m_BatchRenderers.begin() + index);
+        renderer->ReleaseDrawRecords();
+    }
+}
+
 void Canvas::ClearRenderData(bool freeStorage)
 {
     CompleteBatchFence();

@@ -143,6 +143,9 @@ public:
     void AddBatchRenderer(CanvasBatchIntermediateRenderer* renderer) { m_BatchRenderers.push_back(renderer); }
     void RemoveBatchRenderer(CanvasBatchIntermediateRenderer* renderer);
     size_t GetBatchRendererCount() const { return m_BatchRenderers.size(); }
+    // Empties the renderers still queued for the camera and forgets them: a new emission for the
+    // camera takes their place, so that the camera draws each batch once.
+    void SupersedeBatchRenderers(InstanceID cameraID);
 
     // The layout's projection of an overlay canvas.
     Matrix4x4f& GetOverlayProjectionStorage() { return m_OverlayProjection; }

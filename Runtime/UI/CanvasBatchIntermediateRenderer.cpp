@@ -117,9 +117,11 @@ CanvasBatchIntermediateRenderer::~CanvasBatchIntermediateRenderer()
     m_DrawRecords.clear_dealloc();
 }
 
-void CanvasBatchIntermediateRenderer::Setup(Canvas& canvas, const CanvasBatchSet& batchSet, const CanvasBatch& batch, uint16_t subOrder)
+void CanvasBatchIntermediateRenderer::Setup(Canvas& canvas, const CanvasBatchSet& batchSet, const CanvasBatch& batch, uint16_t subOrder,
+    InstanceID cameraID)
 {
     m_Canvas = &canvas;
+    m_CameraID = cameraID;
     canvas.AddBatchRenderer(this);
     m_SubOrder = subOrder;
     m_UsesClipRect = BatchUsesClipRect(batchSet, batch);

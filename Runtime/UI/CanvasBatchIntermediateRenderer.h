@@ -33,8 +33,9 @@ public:
 
     ~CanvasBatchIntermediateRenderer() override;
 
-    // Takes the batch's draw calls, the buffers and the channel mask of the canvas' batch set.
-    void Setup(Canvas& canvas, const CanvasBatchSet& batchSet, const CanvasBatch& batch, uint16_t subOrder);
+    // Takes the batch's draw calls, the buffers and the channel mask of the canvas' batch set, for
+    // the camera whose list it goes to.
+    void Setup(Canvas& canvas, const CanvasBatchSet& batchSet, const CanvasBatch& batch, uint16_t subOrder, InstanceID cameraID);
     // Drops every sheet and the buffers; the renderer then draws nothing.
     void ReleaseDrawRecords();
 
@@ -44,6 +45,7 @@ public:
 
     bool UsesClipRect() const { return m_UsesClipRect; }
     uint16_t GetSubOrder() const { return m_SubOrder; }
+    InstanceID GetCameraID() const { return m_CameraID; }
     const dynamic_array<CanvasDrawRecord>& GetDrawRecords() const { return m_DrawRecords; }
 
     static void StaticInitialize();
@@ -53,6 +55,7 @@ private:
     CanvasBatchIntermediateRenderer();
 
     Canvas* m_Canvas = nullptr;           // the canvas whose list holds this renderer; null once it went
+    InstanceID m_CameraID = 0;            // the camera it is queued for
     CanvasBuffers* m_Buffers = nullptr;   // counted reference
     uint32_t m_ChannelMask = 0;
     uint32_t m_Stride = 0;

@@ -151,7 +151,7 @@ void CreateBatchRenderer(Canvas& canvas, const CanvasBatch& batch, Camera& camer
     CanvasBatchIntermediateRenderer* renderer = CanvasBatchIntermediateRenderer::Create();
     if (renderer == nullptr)
         return;
-    renderer->Setup(canvas, canvas.GetBatchSet(), batch, static_cast<uint16_t>(counter));
+    renderer->Setup(canvas, canvas.GetBatchSet(), batch, static_cast<uint16_t>(counter), camera.GetInstanceID());
     const AABB box((bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f);
     renderer->Initialize(matrix, box, batch.material, layer, 0, false);
     const uint64_t sorting = ComputeCanvasSortingValue(canvas.GetSortingLayerValue(), canvas.GetSortingOrder());
@@ -400,6 +400,8 @@ void EmitCanvas(Canvas& canvas, Camera& camera, int32_t& counter, bool force)
     canvas.CompleteBatchJobs();
     if (!force && !IsCameraActiveAndEnabled(camera))
         return;
+    // The player loop and the camera about to render both emit: the later emission stands.
+    canvas.SupersedeBatchRenderers(camera.GetInstanceID());
     const GameObject* gameObject = canvas.GetGameObjectPtr();
     const int32_t layer = gameObject != nullptr ? static_cast<int32_t>(gameObject->GetLayer()) : 0;
     const GameObject* rootObject = canvas.GetRootCanvas().GetGameObjectPtr();

@@ -126,6 +126,19 @@ protected:
         return list != nullptr ? list->GetCount() : 0;
     }
 
+    // The queued canvas batches that still hold draw records: those the camera will draw.
+    static uint32_t DrawableFor(const Camera& camera)
+    {
+        IntermediateRendererList* list = GetIntermediateRendererManager()->FindList(camera.GetInstanceID());
+        uint32_t count = 0;
+        for (uint32_t index = 0; list != nullptr && index < list->GetCount(); ++index)
+        {
+            const auto& renderer = static_cast<const UI::CanvasBatchIntermediateRenderer&>(*list->GetNodes()[index].renderer);
+            count += renderer.GetDrawRecords().empty() ? 0 : 1;
+        }
+        return count;
+    }
+
     static CanvasManager& Manager() { return *UI::GetCanvasManagerPtr(); }
 
     OverlayTestDevice* m_Device = nullptr;
@@ -214,6 +227,34 @@ TEST_F(CanvasManagerTest, ACameraCullQueuesItsCanvasBatchesFirstUnlessItsTypeDra
         camera.CullDefault(results, 0);
     }
     EXPECT_EQ(1u, QueuedFor(camera));
+}
+
+// The player loop queues a world canvas' batch for each camera, and a camera about to render
+// queues it again: the later one stands, so that the frame draws the batch once (a see-through
+// box drawn twice would show darker), and each camera keeps its own.
+TEST_F(CanvasManagerTest, AWorldCanvasQueuedTwiceBeforeARenderDrawsItsBatchOnce)
+{
+    Camera& camera = MakeCamera();
+    Camera& other = MakeCamera();
+    Canvas& canvas = MakeCanvas("World", UI::kRenderModeWorldSpace);
+    QuadOn(canvas, 0, 0);
+    canvas.UpdateCanvas();
+    canvas.CompleteBatchJobs();
+    ASSERT_EQ(1u, canvas.GetBatchSet().batches.size());
+
+    dynamic_array<int32_t> cameras;
+    cameras.push_back(camera.GetInstanceID());
+    cameras.push_back(other.GetInstanceID());
+    UI::EmitCanvasGeometry(cameras);
+    GetGlobalCallbacks().cameraCanvasHook.Invoke(&camera);
+    EXPECT_EQ(1u, DrawableFor(camera));
+    EXPECT_EQ(1u, DrawableFor(other));
+    EXPECT_EQ(2u, canvas.GetBatchRendererCount());
+
+    // Frames emitted without a render between them leave one drawable batch too.
+    UI::EmitCanvasGeometry(cameras);
+    EXPECT_EQ(1u, DrawableFor(camera));
+    EXPECT_EQ(1u, DrawableFor(other));
 }
 
 TEST_F(CanvasManagerTest, ACanvasTreeWithoutBoundsQueuesNothing)

@@ -131,8 +131,17 @@ bool ReadFloats(std::istringstream& words, float* values, int count)
     return true;
 }
 
-// The placement keys every object takes; false for any other key.
-bool ReadPlacement(const std::string& key, std::istringstream& words, Transform& transform)
+// Where a line puts its object, as its keys give it.
+struct Placement
+{
+    Vector3f position { 0, 0, 0 };
+    Quaternionf rotation { 0, 0, 0, 1 };
+    Vector3f scale { 1, 1, 1 };
+};
+
+// One placement key ("position", "rotation" in degrees, "scale") and its three values; false for
+// any other key or when the values are missing.
+bool ReadPlacement(const std::string& key, std::istringstream& words, Placement& placement)
 {
     float values[3];
     if (key != "position" && key != "rotation" && key != "scale")
@@ -140,11 +149,24 @@ bool ReadPlacement(const std::string& key, std::istringstream& words, Transform&
     if (!ReadFloats(words, values, 3))
         return false;
     if (key == "position")
-        transform.m_LocalPosition = Vector3f(values[0], values[1], values[2]);
+        placement.position = Vector3f(values[0], values[1], values[2]);
     else if (key == "scale")
-        transform.m_LocalScale = Vector3f(values[0], values[1], values[2]);
+        placement.scale = Vector3f(values[0], values[1], values[2]);
     else
-        transform.m_LocalRotation = EulerToQuaternion(Vector3f(values[0], values[1], values[2]) * kDegreesToRadians, kEulerOrderZXY);
+        placement.rotation = EulerToQuaternion(Vector3f(values[0], values[1], values[2]) * kDegreesToRadians, kEulerOrderZXY);
+    return true;
+}
+
+// The placement keys every object takes, into the stored pose of a transform that is not yet
+// live; false for any other key.
+bool ReadPlacement(const std::string& key, std::istringstream& words, Transform& transform)
+{
+    Placement placement { transform.m_LocalPosition, transform.m_LocalRotation, transform.m_LocalScale };
+    if (!ReadPlacement(key, words, placement))
+        return false;
+    transform.m_LocalPosition = placement.position;
+    transform.m_LocalRotation = placement.rotation;
+    transform.m_LocalScale = placement.scale;
     return true;
 }
 
@@ -686,15 +708,22 @@ private:
     static Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
 
     // A game object whose transform is a rect transform, with its keys and the object keys.
+    // The placement is applied last, through the rect transform: its first rect setter made it a
+    // live transform, whose pose the stored fields are written from, and a position puts the
+    // pivot there, so the anchored position it is laid out from keeps it.
     bool ReadUIElement(const std::string& name, std::istringstream& words)
     {
         GameObject* gameObject = MakeGameObject(name, true);
         UI::RectTransform* rect = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
+        Placement placement;
+        bool placed = false;
         std::string key;
         while (words >> key)
         {
             float values[4];
-            bool read = ReadObjectKey(key, words, *gameObject);
+            const bool placing = ReadPlacement(key, words, placement);
+            placed = placed || (placing && key == "position");
+            bool read = placing || ReadObjectKey(key, words, *gameObject);
             if (key == "anchors" && (read = ReadFloats(words, values, 4)))
             {
                 rect->SetAnchorMin(Vector2f(values[0], values[1]));
@@ -708,6 +737,13 @@ private:
                 rect->SetAnchoredPositionNoUpdate(Vector2f(values[0], values[1]));
             if (!read)
                 return false;
+        }
+        rect->SetLocalRotation(placement.rotation);
+        rect->SetLocalScale(placement.scale);
+        if (placed)
+        {
+            rect->SetLocalPosition(placement.position);
+            rect->SyncAnchoredPositionFromLocalPosition(false);
         }
         return Activate(*gameObject);
     }

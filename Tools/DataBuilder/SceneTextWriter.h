@@ -58,6 +58,7 @@ struct ColorRGBAf;
 // shared assets when the scene has none of the name.
 // A UI element is a game object with a rect transform:
 //   ui NAME [anchors MINX MINY MAXX MAXY] [pivot X Y] [size W H] [at X Y] [object keys]...
+// at is the anchored position; a position puts the pivot there instead (a world-space box).
 struct SceneTextReferences
 {
     std::map<std::string, int64_t> shaders;  // shader name to its local id in the default resources

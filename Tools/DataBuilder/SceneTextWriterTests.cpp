@@ -694,6 +694,33 @@ TEST_F(SceneTextLoad, UIElementsLoadOnTheirCanvas)
     EXPECT_EQ(text->m_FontSettings->m_PointSize, 24);
 }
 
+// A world-space box keeps where its description puts it: its pose, scale and size, and a child's
+// rect within it.
+TEST_F(SceneTextLoad, WorldSpaceElementKeepsItsPlaceAndScale)
+{
+    Load("ui Box position -2.2 3.2 -2 rotation 0 30 0 size 400 160 scale 0.01 0.01 0.01\n"
+         "canvas world\n"
+         "ui Line parent Box anchors 0 0 1 0.5 size -20 0\n");
+    GameObject* box = Find("Box");
+    GameObject* line = Find("Line");
+    ASSERT_TRUE(box != nullptr && line != nullptr);
+    UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(box->QueryTransform());
+    ASSERT_NE(rect, nullptr);
+    const Vector3f position = rect->GetPosition();
+    EXPECT_NEAR(position.x, -2.2f, 1e-5f);
+    EXPECT_NEAR(position.y, 3.2f, 1e-5f);
+    EXPECT_NEAR(position.z, -2.0f, 1e-5f);
+    EXPECT_NEAR(rect->GetLocalScale().x, 0.01f, 1e-7f);
+    EXPECT_NEAR(rect->GetLocalScale().z, 0.01f, 1e-7f);
+    EXPECT_NEAR(rect->GetLocalRotation().y, 0.258819f, 1e-5f) << "sin 15 degrees: a half turn of 30 about y";
+    EXPECT_EQ(rect->GetRect().width, 400.0f);
+    EXPECT_EQ(rect->GetRect().height, 160.0f);
+    UI::RectTransform* lineRect = dynamic_cast<UI::RectTransform*>(line->QueryTransform());
+    ASSERT_NE(lineRect, nullptr);
+    EXPECT_EQ(lineRect->GetRect().width, 380.0f);
+    EXPECT_EQ(lineRect->GetRect().height, 80.0f);
+}
+
 // What the builder refuses names the file and line and why.
 TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
 {

@@ -465,6 +465,17 @@ private:
         Frame();
     }
 
+    void AwaitScene(const PlaythroughStep& step)
+    {
+        const long most = std::lround(step.numbers[0] / kFrameSeconds);
+        for (long frame = 0; ActiveSceneName() != step.name; ++frame)
+        {
+            if (frame >= most || HasApplicationEnded())
+                return Fail(step.line, "scene " + step.name + " did not load within " + std::to_string(step.numbers[0]) + " s; the active scene is '" + ActiveSceneName() + "'");
+            Frame();
+        }
+    }
+
     // No flag or busy routine keeps input away, and a ground hold beside the player walks it.
     void ExpectWalks(const PlaythroughStep& step)
     {
@@ -656,6 +667,7 @@ private:
         switch (step.verb)
         {
         case PlaythroughStep::kWait: return Frames(step.numbers[0]);
+        case PlaythroughStep::kAwaitScene: return AwaitScene(step);
         case PlaythroughStep::kTap:
         case PlaythroughStep::kHold: return Touch(step);
         case PlaythroughStep::kMark: return Mark(step);

@@ -241,6 +241,14 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
             return (cause = "wait takes seconds, not below 0"), false;
         return true;
     }
+    if (verb == "await")
+    {
+        step.verb = PlaythroughStep::kAwaitScene;
+        if (words.size() != 4 || words[1] != "scene" || !ReadNumber(words[3], step.numbers[0]) || step.numbers[0] < 0.0)
+            return (cause = "await takes scene, a scene name and seconds"), false;
+        step.name = words[2];
+        return true;
+    }
     if (verb == "tap")
     {
         step.verb = PlaythroughStep::kTap;

@@ -20,6 +20,8 @@
 //   leg NAME                   starts a leg: its journal of preference calls, captions and log
 //                              begin empty (the first leg of a launch's hold the launch's own)
 //   wait SECONDS               plays frames at 60 a second
+//   await scene NAME SECONDS   plays frames until NAME is the active scene (its first frame has
+//                              run), at most SECONDS: the legs after it count from the load
 //   tap OBJECT [FX FY]         a one-finger tap at the object's screen point: its collider's centre
 //                              or position through the main camera; a UI object's rect at FX FY
 //                              (0 ... 1 from its bottom left, the centre by default)
@@ -75,6 +77,7 @@ struct PlaythroughStep
     enum Verb
     {
         kWait,
+        kAwaitScene,
         kTap,
         kHold,
         kMark,

@@ -34,6 +34,7 @@ const char kGoodLegs[] =
     "  expect count SurfaceChunk 1\n"
     "  expect mesh SurfaceChunk 16200 5400\n"
     "  expect tag characterA Spent\n"
+    "  await scene Stage19 6\n"
     "  resign\n"
     "  terminate\n";
 }
@@ -73,7 +74,7 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(legs.launches[1].presets[0].value, 1);
     EXPECT_EQ(legs.launches[1].presets[1].value, -8);
     const PlaythroughLeg& again = legs.launches[1].legs[0];
-    ASSERT_EQ(again.steps.size(), 16u);
+    ASSERT_EQ(again.steps.size(), 17u);
     EXPECT_EQ(again.steps[0].verb, PlaythroughStep::kPng);
     EXPECT_EQ(again.steps[1].verb, PlaythroughStep::kExpectNoWrites);
     EXPECT_EQ(again.steps[2].verb, PlaythroughStep::kHold);
@@ -94,8 +95,11 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(again.steps[12].numbers[0], 16200);
     EXPECT_EQ(again.steps[12].numbers[1], 5400);
     EXPECT_EQ(again.steps[13].text, "Spent");
-    EXPECT_EQ(again.steps[14].verb, PlaythroughStep::kResign);
-    EXPECT_EQ(again.steps[15].verb, PlaythroughStep::kTerminate);
+    EXPECT_EQ(again.steps[14].verb, PlaythroughStep::kAwaitScene);
+    EXPECT_EQ(again.steps[14].name, "Stage19");
+    EXPECT_EQ(again.steps[14].numbers[0], 6);
+    EXPECT_EQ(again.steps[15].verb, PlaythroughStep::kResign);
+    EXPECT_EQ(again.steps[16].verb, PlaythroughStep::kTerminate);
 }
 
 // Each malformed line fails with the file, its line and the cause; the good lines before it
@@ -151,6 +155,7 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         { "launch\nleg a\nexpect saved all\n", "legs.txt:3: saved takes no argument" },
         { "launch\nleg a\nexpect log-once\n", "legs.txt:3: log-once takes a text" },
         { "launch\nleg a\nexpect enabled characterB\n", "legs.txt:3: enabled takes an object and a class" },
+        { "launch\nleg a\nawait Stage19 6\n", "legs.txt:3: await takes scene, a scene name and seconds" },
     };
     for (const auto& testCase : cases)
     {

@@ -143,7 +143,8 @@ TEST_F(Playthrough, FailedExpectationsAreNamedWithFileLineAndLeg)
         "  expect walks\n"
         "  expect count Ground 2\n"
         "  expect tag Ground Spent\n"
-        "  expect mesh Nowhere 24 12\n");
+        "  expect mesh Nowhere 24 12\n"
+        "  await scene Stage03 0.5\n");
     std::string output;
     EXPECT_EQ(Play(legs, output), 1) << output;
     const std::string prefix = m_Folder.Child("legs.txt");
@@ -160,6 +161,7 @@ TEST_F(Playthrough, FailedExpectationsAreNamedWithFileLineAndLeg)
              prefix + ":13: leg checks: active objects named Ground is 1, not 2",
              prefix + ":14: leg checks: 'Ground' is tagged Untagged",
              prefix + ":15: leg checks: no active 'Nowhere' with a mesh",
+             prefix + ":16: leg checks: scene Stage03 did not load within 0.500000 s; the active scene is 'Sample'",
              prefix + ":1: launch 1 failed (exit 1)",
          })
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
