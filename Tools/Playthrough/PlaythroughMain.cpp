@@ -152,7 +152,8 @@ int main(int argc, const char* argv[])
         if (status != 0 || !reported)
         {
             passed = false;
-            std::printf("%s:%d: launch %zu failed (exit %d); its log: %s\n", legs.fileName.c_str(), launch.line, index + 1, status, log.c_str());
+            const std::string how = launch.killed && status == 0 ? "killed" : "exit " + std::to_string(status);
+            std::printf("%s:%d: launch %zu failed (%s); its log: %s\n", legs.fileName.c_str(), launch.line, index + 1, how.c_str(), log.c_str());
         }
     }
     std::printf("%s\n", passed ? "playthrough passed" : "playthrough failed");

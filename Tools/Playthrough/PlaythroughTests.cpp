@@ -192,13 +192,28 @@ TEST_F(Playthrough, KilledLaunchEndsAsExpectedAndItsChecksCount)
     EXPECT_NE(output.find(" s wall time, killed"), std::string::npos) << output;
     EXPECT_NE(output.find("playthrough passed"), std::string::npos) << output;
 
+    // The checks of a resumed game fail on a game that was not resumed.
     const std::string failing = m_Folder.WriteFile("failing.txt",
         "launch fresh\n"
+        "preset progress0 2\n"
         "leg checks\n"
         "  expect scene Title\n"
+        "  expect saved\n"
+        "  expect slot 121 4\n"
+        "  expect font-size Nowhere 8\n"
+        "  expect enabled Ground ProximityAnimator\n"
         "  kill\n");
     EXPECT_EQ(Play(failing, output), 1) << output;
-    EXPECT_NE(output.find(m_Folder.Child("failing.txt") + ":3: leg checks: the active scene is 'Sample'"), std::string::npos) << output;
+    const std::string prefix = m_Folder.Child("failing.txt");
+    for (const std::string& line : {
+             prefix + ":4: leg checks: the active scene is 'Sample'",
+             prefix + ":5: leg checks: the preference file differs: progress0 2 (slot 0)",
+             prefix + ":6: leg checks: slot 121 is 0, not 4",
+             prefix + ":7: leg checks: no active UI text 'Nowhere'",
+             prefix + ":8: leg checks: no active 'Ground' with a ProximityAnimator",
+             prefix + ":1: launch 1 failed (killed)",
+         })
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_NE(output.find("playthrough failed"), std::string::npos) << output;
 }
 
