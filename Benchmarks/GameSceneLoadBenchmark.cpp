@@ -1,10 +1,13 @@
 // The hub scene of the game, as the data builder writes it from Content/ after the title, loaded
 // from its Data folder as the player's first scene and stepped to the end of its first frame (awake, the
 // components' set-ups and one update), beside reading the same level and shared-assets bytes from
-// disk. The load must end within the next frame and well inside 50 ms.
+// disk. The load must end within the next frame and well inside 50 ms. A resumed game's load (the
+// saved area above 0: the director's set-up saves every bulk slot and flushes the preference file)
+// must stay within 1.5 times the new game's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,14 +28,18 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
+#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/UserDefaults.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
+#include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/testing/GameFrameClock.h"
 
 namespace
 {
 const double kLimitMilliseconds = 50.0;
+const double kResumedLoadLimit = 1.5;  // times the new game's load
 
 struct LoadFixture
 {
@@ -102,6 +109,8 @@ void Start()
     s_Fixture->build->AwakeFromLoad(0);
     SetManagerInContext(kBuildSettingsSlot, s_Fixture->build);
     s_Fixture->clock = new GameFrameClock();
+    // The preference file the resumed load flushes lives in the fixture's folder.
+    SetSandboxRoot(s_Fixture->folder.Path());
     if (!WriteHub(*s_Fixture))
         std::fprintf(stderr, "GameSceneLoad: the hub could not be written\n");
 }
@@ -138,12 +147,18 @@ void ReadHubBytes(benchmark::State& state)
     state.counters["bytes"] = double(bytes);
 }
 
-// The player's first-scene load, finished as the next frame finishes it, then the first frame.
-void LoadHubToFirstFrame(benchmark::State& state)
+// The player's first-scene load, finished as the next frame finishes it, then the first frame;
+// a new game (area 0) or a resumed one (as the title leaves the story state).
+void LoadHubFrames(benchmark::State& state, int32_t area)
 {
     size_t objects = 0;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        StoryGlobals::Slot(0) = area;
+        StoryGlobals::Slot(1) = 1;
+        StoryGlobals::Slot(9) = area > 0 ? 6 : 0;
+        state.ResumeTiming();
         if (LoadSceneOperation* operation = LoadHub())
             operation->Release();
         while (GetPreloadManager().HasPendingOperations())
@@ -159,19 +174,35 @@ void LoadHubToFirstFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["objects"] = double(objects);
+    // 1 once a bulk save has written the preference file (the new game, measured first, writes none).
+    state.counters["saved"] = std::filesystem::exists(StandardUserDefaultsPath()) ? 1.0 : 0.0;
+}
+
+void LoadHubToFirstFrame(benchmark::State& state)
+{
+    LoadHubFrames(state, 0);
+}
+
+void LoadResumedHubToFirstFrame(benchmark::State& state)
+{
+    LoadHubFrames(state, 41);
 }
 
 void PrintLimits(const MedianCollector& times)
 {
     const double read = times.Median("ReadHubBytes") / 1e6;
     const double load = times.Median("LoadHubToFirstFrame") / 1e6;
+    const double resumed = times.Median("LoadResumedHubToFirstFrame") / 1e6;
     std::printf("hub bytes read: %.3f ms; hub load and first frame: %.2f ms (limit %.0f ms): %s\n", read, load, kLimitMilliseconds,
         load <= kLimitMilliseconds ? "within" : "over");
+    std::printf("resumed hub load and first frame: %.2f ms, %.2f times the new game's (limit %.1f): %s\n", resumed, resumed / load, kResumedLoadLimit,
+        resumed <= kResumedLoadLimit * load ? "within" : "over");
 }
 }
 
 BENCHMARK(ReadHubBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadHubToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadResumedHubToFirstFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

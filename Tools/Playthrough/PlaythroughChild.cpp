@@ -1,10 +1,13 @@
 #include "Tools/Playthrough/PlaythroughChild.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -139,8 +142,8 @@ int32_t SixtyFramesASecond()
     return 60;
 }
 
-// The script instance of the class on the active object; null when it has none.
-void* FindScriptInstance(const std::string& objectName, const char* className)
+// The script component of the class on the active object; null when it has none.
+MonoBehaviour* FindScriptBehaviour(const std::string& objectName, const std::string& className)
 {
     Transform* transform = FindPlaythroughObject(objectName);
     if (transform == nullptr)
@@ -152,10 +155,17 @@ void* FindScriptInstance(const std::string& objectName, const char* className)
         if (!component.IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
             continue;
         MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
-        if (behaviour.GetScriptClassName() == className && behaviour.GetInstance() != nullptr)
-            return behaviour.GetInstance();
+        if (behaviour.GetScriptClassName() == className.c_str() && behaviour.GetInstance() != nullptr)
+            return &behaviour;
     }
     return nullptr;
+}
+
+// The script instance of the class on the active object; null when it has none.
+void* FindScriptInstance(const std::string& objectName, const char* className)
+{
+    MonoBehaviour* behaviour = FindScriptBehaviour(objectName, className);
+    return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
 }
 
 // The UI text of the active object; false when it has none.
@@ -176,11 +186,19 @@ struct SceneTimes
 {
     std::string name;
     int32_t buildIndex = -1;
+    int32_t handle = -1;  // a scene loaded again is a new visit
     double loadMilliseconds = 0.0;
     std::vector<double> frameMilliseconds;
 };
 
 std::vector<SceneTimes> s_SceneTimes;
+
+// The wall-time marks of the launch's timing lines: the process start, to the first frame of its
+// first scene, and the last tap, to the first frame of the scene loaded after it.
+const char kTimingPrefix[] = "playthrough timing ";
+std::chrono::steady_clock::time_point s_LaunchStart;
+std::chrono::steady_clock::time_point s_TapStart;
+int32_t s_TapLine = 0;  // the tap's legs line; 0 once its scene's first frame was reported
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -195,8 +213,15 @@ bool Frame()
     const bool ran = RefreshMainScreen() > 0;
     const double milliseconds = MillisecondsSince(start);
     VorelScene* scene = GetSceneManager().GetActiveScene();
-    if (scene != nullptr && (s_SceneTimes.empty() || s_SceneTimes.back().buildIndex != scene->buildIndex || s_SceneTimes.back().name != scene->name.c_str()))
-        s_SceneTimes.push_back({ scene->name.c_str(), scene->buildIndex, milliseconds, {} });
+    if (scene != nullptr && (s_SceneTimes.empty() || s_SceneTimes.back().handle != scene->handle))
+    {
+        if (s_SceneTimes.empty())
+            std::printf("%sstart to the first frame of %s: %.2f ms\n", kTimingPrefix, scene->name.c_str(), MillisecondsSince(s_LaunchStart));
+        else if (s_TapLine != 0)
+            std::printf("%stap at line %d to the first frame of %s: %.2f ms\n", kTimingPrefix, s_TapLine, scene->name.c_str(), MillisecondsSince(s_TapStart));
+        s_TapLine = 0;
+        s_SceneTimes.push_back({ scene->name.c_str(), scene->buildIndex, scene->handle, milliseconds, {} });
+    }
     else if (!s_SceneTimes.empty())
         s_SceneTimes.back().frameMilliseconds.push_back(milliseconds);
     std::string caption;
@@ -323,7 +348,11 @@ public:
                 BeginLeg();
             m_Leg = &leg;
             for (const PlaythroughStep& step : leg.steps)
+            {
+                if (step.verb == PlaythroughStep::kKill)
+                    Kill();
                 RunStep(step);
+            }
         }
         CheckEvents();
         PrintSceneTimes();
@@ -335,6 +364,52 @@ public:
     bool Terminated() const { return m_Terminated; }
 
 private:
+    // The result of what ran so far, then the end no code of the process sees coming.
+    void Kill()
+    {
+        PrintSceneTimes();
+        std::printf("%s%s\n", kResultPrefix, m_Failures == 0 ? "PASS" : "FAIL");
+        std::fflush(stdout);
+        raise(SIGKILL);
+    }
+
+    // Every saved word in memory equals the preference file's value, a missing key read as 0.
+    void ExpectSaved(const PlaythroughStep& step)
+    {
+        UserDefaults file(StandardUserDefaultsPath());
+        std::string differ;
+        for (int32_t slot = 0; slot <= StoryGlobals::kLastProgressSlot; ++slot)
+        {
+            const bool saved = slot <= 1 || slot == 9 || slot == 11 || slot == 14 || slot == 15 || slot >= 17;
+            if (!saved)
+                continue;
+            UserDefaultsValue value;
+            const std::string key = Text(StoryGlobals::PrefKey(slot));
+            const int32_t onDisk = file.ValueForKey(key, value) && value.kind == UserDefaultsValue::kNumber ? value.IntValue() : 0;
+            if (onDisk != StoryGlobals::Slot(slot))
+                differ += " " + key + " " + std::to_string(onDisk) + " (slot " + std::to_string(StoryGlobals::Slot(slot)) + ")";
+        }
+        if (!differ.empty())
+            Fail(step.line, "the preference file differs:" + differ);
+    }
+
+    void ExpectEnabled(const PlaythroughStep& step)
+    {
+        MonoBehaviour* behaviour = FindScriptBehaviour(step.name, step.text);
+        if (behaviour == nullptr)
+            return Fail(step.line, "no active '" + step.name + "' with a " + step.text);
+        if (behaviour->GetEnabled() != (step.verb == PlaythroughStep::kExpectEnabled))
+            Fail(step.line, step.name + "'s " + step.text + (behaviour->GetEnabled() ? " is enabled" : " is disabled"));
+    }
+
+    void ExpectFontSize(const PlaythroughStep& step)
+    {
+        auto* text = reinterpret_cast<VorelEngine::UI::Text*>(FindScriptInstance(step.name, "Text"));
+        if (text == nullptr)
+            return Fail(step.line, "no active UI text '" + step.name + "'");
+        ExpectNumber(step, ("the font size of " + step.name).c_str(), text->get_fontSize());
+    }
+
     void BeginLeg()
     {
         {
@@ -371,6 +446,8 @@ private:
         const float fy = static_cast<float>(hold ? 0.5 : step.numbers[1]);
         if (!FindPlaythroughTapPoint(step.name, fx, fy, point, error))
             return Fail(step.line, std::string(hold ? "cannot hold: " : "cannot tap: ") + error);
+        s_TapStart = std::chrono::steady_clock::now();
+        s_TapLine = step.line;
         Press(point, hold ? step.numbers[0] : 0.0);
     }
 
@@ -516,9 +593,10 @@ private:
     void ExpectSlot(const PlaythroughStep& step)
     {
         const int32_t slot = static_cast<int32_t>(step.numbers[0]);
-        if (slot < StoryGlobals::kFirstProgressSlot || slot > StoryGlobals::kLastProgressSlot)
-            return Fail(step.line, "slot " + std::to_string(slot) + " is not a progress slot");
-        const int32_t had = StoryGlobals::progress[slot - StoryGlobals::kFirstProgressSlot];
+        const bool named = slot == 0 || slot == 1 || slot == 3 || (slot >= 119 && slot <= 121);
+        if (!named && (slot < StoryGlobals::kFirstProgressSlot || slot > StoryGlobals::kLastProgressSlot))
+            return Fail(step.line, "slot " + std::to_string(slot) + " is no word of the story state");
+        const int32_t had = StoryGlobals::Slot(slot);
         if (had != static_cast<int32_t>(step.numbers[1]))
             Fail(step.line, "slot " + std::to_string(slot) + " is " + std::to_string(had) + ", not " + std::to_string(static_cast<int32_t>(step.numbers[1])));
     }
@@ -539,28 +617,6 @@ private:
             return Fail(step.line, "the preference file lacks " + step.name);
         if (value.kind != UserDefaultsValue::kNumber || value.IntValue() != static_cast<int32_t>(step.numbers[0]))
             Fail(step.line, "the preference file holds " + step.name + " = " + std::to_string(value.IntValue()) + ", not " + std::to_string(static_cast<int32_t>(step.numbers[0])));
-    }
-
-    // The file against the story state: what it holds is what memory holds, and every slot saved
-    // on change that is set in memory is there.
-    void ExpectSavedSlots(const PlaythroughStep& step)
-    {
-        constexpr int32_t kFirstSavedOnChange = 28;
-        constexpr int32_t kLastSavedOnChange = 106;
-        UserDefaults file(StandardUserDefaultsPath());
-        for (int32_t slot = StoryGlobals::kFirstProgressSlot; slot <= StoryGlobals::kLastProgressSlot; ++slot)
-        {
-            const int32_t had = StoryGlobals::progress[slot - StoryGlobals::kFirstProgressSlot];
-            const std::string key = Text(StoryGlobals::PrefKey(slot));
-            UserDefaultsValue value;
-            if (file.ValueForKey(key, value))
-            {
-                if (value.kind != UserDefaultsValue::kNumber || value.IntValue() != had)
-                    Fail(step.line, "the preference file holds " + key + " = " + std::to_string(value.IntValue()) + ", memory " + std::to_string(had));
-            }
-            else if (slot >= kFirstSavedOnChange && slot <= kLastSavedOnChange && had != 0)
-                Fail(step.line, "slot " + std::to_string(slot) + " is " + std::to_string(had) + " in memory and missing from the preference file");
-        }
     }
 
     void ExpectJournal(const PlaythroughStep& step)
@@ -591,6 +647,15 @@ private:
     void ExpectLog(const PlaythroughStep& step)
     {
         std::lock_guard<std::mutex> lock(s_LogMutex);
+        if (step.verb == PlaythroughStep::kExpectLogOnce)
+        {
+            int count = 0;
+            for (size_t at = s_Leg.log.find(step.text); at != std::string::npos; at = s_Leg.log.find(step.text, at + step.text.size()))
+                ++count;
+            if (count != 1)
+                Fail(step.line, "the log holds \"" + step.text + "\" " + std::to_string(count) + " times");
+            return;
+        }
         const bool found = s_Leg.log.find(step.text) != std::string::npos;
         if (found != (step.verb == PlaythroughStep::kExpectLog))
             Fail(step.line, std::string(found ? "the log holds \"" : "the log lacks \"") + step.text + "\"");
@@ -623,7 +688,6 @@ private:
         case PlaythroughStep::kExpectCount: return ExpectCount(step);
         case PlaythroughStep::kExpectMesh: return ExpectMesh(step);
         case PlaythroughStep::kExpectTag: return ExpectTag(step);
-        case PlaythroughStep::kExpectSavedSlots: return ExpectSavedSlots(step);
         case PlaythroughStep::kExpectScene:
             if (ActiveSceneName() != step.name)
                 Fail(step.line, "the active scene is '" + ActiveSceneName() + "'");
@@ -651,7 +715,13 @@ private:
                 Fail(step.line, step.verb == PlaythroughStep::kExpectActive ? "no active object '" + step.name + "'" : "'" + step.name + "' is active");
             return;
         case PlaythroughStep::kExpectLog:
-        case PlaythroughStep::kExpectNoLog: return ExpectLog(step);
+        case PlaythroughStep::kExpectNoLog:
+        case PlaythroughStep::kExpectLogOnce: return ExpectLog(step);
+        case PlaythroughStep::kExpectSaved: return ExpectSaved(step);
+        case PlaythroughStep::kExpectFontSize: return ExpectFontSize(step);
+        case PlaythroughStep::kExpectEnabled:
+        case PlaythroughStep::kExpectDisabled: return ExpectEnabled(step);
+        case PlaythroughStep::kKill: return;
         case PlaythroughStep::kExpectEvent:
             m_ExpectedEvents.push_back({ &step, m_Leg });
             return;
@@ -714,9 +784,31 @@ private:
 };
 }
 
+namespace
+{
+// The preference file replaced by exactly these bytes, its folder made when missing.
+bool WritePresetBytes(const std::string& bytes)
+{
+    const std::string path = StandardUserDefaultsPath();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+}
+
 int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChildOptions& options)
 {
+    s_LaunchStart = std::chrono::steady_clock::now();
     SetSandboxRoot(options.sandboxRoot);
+    if (launch.hasPresetBytes && !WritePresetBytes(launch.presetBytes))
+    {
+        std::printf("%s%s:%d: cannot write the preset preference bytes\n", kResultPrefix, options.legsFileName.c_str(), launch.line);
+        return 2;
+    }
     if (!launch.presets.empty())
     {
         // A saved game, as the store file holds it, before the player's start-up reads it.

@@ -1,5 +1,6 @@
 #include "Tools/Playthrough/PlaythroughLegs.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -100,7 +101,11 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "count", PlaythroughStep::kExpectCount },
         { "mesh", PlaythroughStep::kExpectMesh },
         { "tag", PlaythroughStep::kExpectTag },
-        { "saved-slots", PlaythroughStep::kExpectSavedSlots },
+        { "log-once", PlaythroughStep::kExpectLogOnce },
+        { "saved", PlaythroughStep::kExpectSaved },
+        { "font-size", PlaythroughStep::kExpectFontSize },
+        { "enabled", PlaythroughStep::kExpectEnabled },
+        { "disabled", PlaythroughStep::kExpectDisabled },
     };
     return verbs;
 }
@@ -120,17 +125,29 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
     {
     case PlaythroughStep::kExpectNoWrites:
     case PlaythroughStep::kExpectWalks:
-    case PlaythroughStep::kExpectSavedSlots:
+    case PlaythroughStep::kExpectSaved:
         return count == 0 || ((cause = words[1] + " takes no argument"), false);
     case PlaythroughStep::kExpectCount:
         if (count != 2 || !ReadInteger(words[3], step.numbers[0]) || step.numbers[0] < 0.0)
             return (cause = "count takes a name and a whole number"), false;
         step.name = words[2];
         return true;
+    case PlaythroughStep::kExpectFontSize:
+        if (count != 2 || !ReadInteger(words[3], step.numbers[0]))
+            return (cause = "font-size takes an object and a whole number"), false;
+        step.name = words[2];
+        return true;
     case PlaythroughStep::kExpectMesh:
         if (count != 3 || !ReadInteger(words[3], step.numbers[0]) || !ReadInteger(words[4], step.numbers[1]))
             return (cause = "mesh takes an object, a vertex count and a triangle count"), false;
         step.name = words[2];
+        return true;
+    case PlaythroughStep::kExpectEnabled:
+    case PlaythroughStep::kExpectDisabled:
+        if (count != 2)
+            return (cause = words[1] + " takes an object and a class"), false;
+        step.name = words[2];
+        step.text = words[3];
         return true;
     case PlaythroughStep::kExpectTag:
         if (count != 2)
@@ -264,9 +281,9 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
         step.name = words[1];
         return true;
     }
-    if (verb == "resign" || verb == "terminate")
+    if (verb == "resign" || verb == "terminate" || verb == "kill")
     {
-        step.verb = verb == "resign" ? PlaythroughStep::kResign : PlaythroughStep::kTerminate;
+        step.verb = verb == "resign" ? PlaythroughStep::kResign : verb == "kill" ? PlaythroughStep::kKill : PlaythroughStep::kTerminate;
         return words.size() == 1 || ((cause = verb + " takes no argument"), false);
     }
     if (verb == "png")
@@ -279,6 +296,38 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
     }
     return (cause = "unknown step '" + verb + "'"), false;
 }
+}
+
+bool DecodePlaythroughBytes(const std::string& text, std::string& bytes)
+{
+    bytes.clear();
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        if (text[at] != '\\')
+        {
+            bytes += text[at];
+            continue;
+        }
+        if (++at >= text.size())
+            return false;
+        switch (text[at])
+        {
+        case 'n': bytes += '\n'; break;
+        case 't': bytes += '\t'; break;
+        case '\\': bytes += '\\'; break;
+        case 'x':
+        {
+            const std::string digits = text.substr(at + 1, 2);
+            if (digits.size() != 2 || !std::isxdigit(static_cast<unsigned char>(digits[0])) || !std::isxdigit(static_cast<unsigned char>(digits[1])))
+                return false;
+            bytes += static_cast<char>(std::strtol(digits.c_str(), nullptr, 16));
+            at += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::string> SplitPlaythroughList(const std::string& text)
@@ -322,20 +371,36 @@ bool ParsePlaythroughLegs(const std::string& text, const std::string& fileName, 
         {
             if (split.words.size() > 2 || (split.words.size() == 2 && split.words[1] != "fresh"))
                 return fail("launch takes nothing or fresh");
-            legs.launches.push_back({ split.words.size() == 2, number, {}, {} });
+            legs.launches.push_back({});
+            legs.launches.back().fresh = split.words.size() == 2;
+            legs.launches.back().line = number;
             continue;
         }
         if (legs.launches.empty())
             return fail("'" + verb + "' before the first launch");
-        std::vector<PlaythroughLeg>& launchLegs = legs.launches.back().legs;
-        if (verb == "preset")
+        PlaythroughLaunch& launch = legs.launches.back();
+        std::vector<PlaythroughLeg>& launchLegs = launch.legs;
+        if (launch.killed)
+            return fail("nothing follows kill in its launch");
+        if (verb == "preset" || verb == "preset-bytes")
         {
-            double value = 0.0;
             if (!launchLegs.empty())
-                return fail("preset comes before the launch's first leg");
-            if (split.words.size() != 3 || !ReadInteger(split.words[2], value) || std::fabs(value) > 2147483647.0)
-                return fail("preset takes a key and a whole number");
-            legs.launches.back().presets.push_back({ split.words[1], static_cast<int32_t>(value) });
+                return fail(verb + " comes before the launch's first leg");
+            if (verb == "preset-bytes")
+            {
+                if (split.words.size() < 2 || !DecodePlaythroughBytes(TrimRight(split.rests[1]), launch.presetBytes))
+                    return fail("preset-bytes takes a text with \\n, \\t, \\\\ and \\xNN escapes");
+                launch.hasPresetBytes = true;
+            }
+            else
+            {
+                double value = 0.0;
+                if (split.words.size() != 3 || !ReadInteger(split.words[2], value) || std::fabs(value) > 2147483647.0)
+                    return fail("preset takes a key and a whole number");
+                launch.presets.push_back({ split.words[1], static_cast<int32_t>(value) });
+            }
+            if (launch.hasPresetBytes && !launch.presets.empty())
+                return fail("preset and preset-bytes do not mix in one launch");
             continue;
         }
         if (verb == "leg")
@@ -353,6 +418,7 @@ bool ParsePlaythroughLegs(const std::string& text, const std::string& fileName, 
         if (!ReadStep(split, step, cause))
             return fail(cause);
         launchLegs.back().steps.push_back(step);
+        launch.killed = step.verb == PlaythroughStep::kKill;
     }
     if (legs.launches.empty())
     {

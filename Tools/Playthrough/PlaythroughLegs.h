@@ -13,6 +13,10 @@
 //                              Library folder first (a new install). Every leg belongs to a launch.
 //   preset KEY VALUE           after launch, before its first leg: the preference file holds the
 //                              integer when the player starts (a saved game to resume)
+//   preset-bytes TEXT          after launch, before its first leg: the preference file holds
+//                              exactly these bytes when the player starts (a damaged file); TEXT
+//                              is the rest of the line, with \n, \t, \\ and \xNN escapes. Does
+//                              not mix with preset in one launch
 //   leg NAME                   starts a leg: its journal of preference calls, captions and log
 //                              begin empty (the first leg of a launch's hold the launch's own)
 //   wait SECONDS               plays frames at 60 a second
@@ -26,17 +30,26 @@
 //   png FILE                   draws the next frame and writes it to FILE in the output folder
 //   resign | terminate         the host's resign-active or terminate event; after terminate only
 //                              expectations of what is on disk (pref) are meaningful
+//   kill                       the player process kills itself with SIGKILL, as the system ends
+//                              an app without warning; the launch ends there as expected (the
+//                              expectations before it count, its events are not checked) and no
+//                              step may follow it in the launch
 //   expect scene NAME          the active scene
 //   expect stage|area|spawn N  the story stage, the current area, the spawn index
-//   expect slot N VALUE        a progress slot of the story state
+//   expect slot N VALUE        a numbered word of the story state: 0, 1 and 3 (area, spawn,
+//                              stage), the progress slots 8 ... 110 and the narration words
+//                              119 ... 121
+//   expect saved               every saved word in memory equals the preference file's value
+//                              (a missing key as 0): slots 0, 1, 9, 11, 14, 15, 17 ... 110
 //   expect pref KEY VALUE      the preference file holds the integer (VALUE "none": no such key)
 //   expect journal TEXT        the leg's preference calls hold these, in this order; entries
 //                              ("has KEY", "get KEY", "set KEY VALUE", "save") split by " | "
 //   expect journal-only TEXT   as journal, and the leg made no other preference call
 //   expect no-writes           the leg set and saved no preference
-//   expect saved-slots         every progress slot the preference file holds has its value in
-//                              memory, and no slot saved on change (28 to 106) is missing from it
 //   expect text OBJECT TEXT    the UI text of the object
+//   expect font-size OBJECT N  the font size of the object's UI text
+//   expect enabled|disabled OBJECT CLASS  the object's script component of that class is (not)
+//                              enabled
 //   expect captions TEXT       the texts the caption object showed during the leg, in order,
 //                              split by " | "
 //   expect sounds TEXT         the clips played as one-shots during the leg, by name, in order,
@@ -49,6 +62,7 @@
 //   expect absent OBJECT       no active object of that name exists
 //   expect log TEXT            the leg's log holds TEXT
 //   expect no-log TEXT         the leg's log does not hold TEXT
+//   expect log-once TEXT       the leg's log holds TEXT exactly once
 //   expect snapshot NAMES      the mixer snapshots transitioned to during the leg, in order, split
 //                              by " | "; "none" for none
 //   expect walks               a ground hold beside the player walks it (no flag or busy routine
@@ -70,6 +84,7 @@ struct PlaythroughStep
         kPng,
         kResign,
         kTerminate,
+        kKill,
         kExpectScene,
         kExpectStage,
         kExpectArea,
@@ -96,7 +111,11 @@ struct PlaythroughStep
         kExpectCount,
         kExpectMesh,
         kExpectTag,
-        kExpectSavedSlots,
+        kExpectLogOnce,
+        kExpectSaved,
+        kExpectFontSize,
+        kExpectEnabled,
+        kExpectDisabled,
     };
 
     Verb verb;
@@ -128,6 +147,9 @@ struct PlaythroughLaunch
     int32_t line;
     std::vector<PlaythroughLeg> legs;
     std::vector<PlaythroughPreset> presets;  // preferences written before the player starts
+    bool hasPresetBytes = false;             // the preference file is replaced by presetBytes
+    std::string presetBytes;
+    bool killed = false;                     // its last step is a kill
 };
 
 struct PlaythroughLegs
@@ -139,6 +161,8 @@ struct PlaythroughLegs
 // False on a malformed line, with error "FILE:LINE: cause"; an empty file or one without a
 // launch is malformed too.
 bool ParsePlaythroughLegs(const std::string& text, const std::string& fileName, PlaythroughLegs& legs, std::string& error);
+// The bytes a preset-bytes text stands for; false on a malformed escape.
+bool DecodePlaythroughBytes(const std::string& text, std::string& bytes);
 // Reads the file first; an unreadable one fails with its name.
 bool LoadPlaythroughLegs(const std::string& path, PlaythroughLegs& legs, std::string& error);
 

@@ -31,7 +31,7 @@ const char kGoodLegs[] =
     "  expect snapshot SnapshotA | SnapshotC\n"
     "  expect snapshot none\n"
     "  expect walks\n"
-    "  expect saved-slots\n"
+    "  expect saved\n"
     "  expect count SurfaceChunk 1\n"
     "  expect mesh SurfaceChunk 16200 5400\n"
     "  expect tag characterA Spent\n"
@@ -92,7 +92,7 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(again.steps[9].verb, PlaythroughStep::kExpectSnapshot);
     EXPECT_TRUE(again.steps[9].items.empty());
     EXPECT_EQ(again.steps[10].verb, PlaythroughStep::kExpectWalks);
-    EXPECT_EQ(again.steps[11].verb, PlaythroughStep::kExpectSavedSlots);
+    EXPECT_EQ(again.steps[11].verb, PlaythroughStep::kExpectSaved);
     EXPECT_EQ(again.steps[12].numbers[0], 1);
     EXPECT_EQ(again.steps[13].numbers[0], 16200);
     EXPECT_EQ(again.steps[13].numbers[1], 5400);
@@ -145,6 +145,18 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         { "launch\nleg a\nexpect mesh SurfaceChunk 3\n", "legs.txt:3: mesh takes an object, a vertex count and a triangle count" },
         { "launch\nleg a\nexpect walks far\n", "legs.txt:3: walks takes no argument" },
         { "launch\nleg a\nterminate now\n", "legs.txt:3: terminate takes no argument" },
+        { "launch\nleg a\nkill\nwait 1\n", "legs.txt:4: nothing follows kill in its launch" },
+        { "launch\nleg a\nkill\nleg b\n", "legs.txt:4: nothing follows kill in its launch" },
+        { "launch\npreset-bytes\n", "legs.txt:2: preset-bytes takes a text with \\n, \\t, \\\\ and \\xNN escapes" },
+        { "launch\npreset-bytes ab\\x4\n", "legs.txt:2: preset-bytes takes a text with \\n, \\t, \\\\ and \\xNN escapes" },
+        { "launch\npreset-bytes ab\\q\n", "legs.txt:2: preset-bytes takes a text with \\n, \\t, \\\\ and \\xNN escapes" },
+        { "launch\npreset-bytes ab\\\n", "legs.txt:2: preset-bytes takes a text with \\n, \\t, \\\\ and \\xNN escapes" },
+        { "launch\npreset stage 3\npreset-bytes x\n", "legs.txt:3: preset and preset-bytes do not mix in one launch" },
+        { "launch\nleg a\npreset-bytes x\n", "legs.txt:3: preset-bytes comes before the launch's first leg" },
+        { "launch\nleg a\nexpect font-size StatusText big\n", "legs.txt:3: font-size takes an object and a whole number" },
+        { "launch\nleg a\nexpect saved all\n", "legs.txt:3: saved takes no argument" },
+        { "launch\nleg a\nexpect log-once\n", "legs.txt:3: log-once takes a text" },
+        { "launch\nleg a\nexpect enabled characterB\n", "legs.txt:3: enabled takes an object and a class" },
         { "launch\nleg a\nawait Stage19 6\n", "legs.txt:3: await takes scene, a scene name and seconds" },
     };
     for (const auto& testCase : cases)
@@ -154,6 +166,46 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         EXPECT_FALSE(ParsePlaythroughLegs(testCase.text, "legs.txt", legs, error)) << testCase.text;
         EXPECT_EQ(error, testCase.error) << testCase.text;
     }
+}
+
+// A damaged preference file put in place, the checks of a resumed game, and a launch that ends in
+// a kill, after which the next launch goes on.
+TEST(PlaythroughLegs, PresetBytesKillAndResumeChecks)
+{
+    PlaythroughLegs legs;
+    std::string error;
+    ASSERT_TRUE(ParsePlaythroughLegs("launch fresh\n"
+                                     "preset-bytes VorelUserDefaults 1\\ni 9:progress0 \\x01\\t\\\\x  \n"
+                                     "leg a\n"
+                                     "  expect log-once is damaged; starting\n"
+                                     "  expect saved\n"
+                                     "  expect font-size StatusText 8\n"
+                                     "  expect slot 121 0\n"
+                                     "  expect disabled characterB ProximityAnimator\n"
+                                     "  kill\n"
+                                     "launch\n"
+                                     "leg b\n"
+                                     "  wait 1\n",
+                                     "legs.txt", legs, error))
+        << error;
+    ASSERT_EQ(legs.launches.size(), 2u);
+    const PlaythroughLaunch& first = legs.launches[0];
+    EXPECT_TRUE(first.hasPresetBytes);
+    EXPECT_EQ(first.presetBytes, std::string("VorelUserDefaults 1\ni 9:progress0 \x01\t\\x"));
+    EXPECT_TRUE(first.killed);
+    ASSERT_EQ(first.legs[0].steps.size(), 6u);
+    EXPECT_EQ(first.legs[0].steps[0].verb, PlaythroughStep::kExpectLogOnce);
+    EXPECT_EQ(first.legs[0].steps[0].text, "is damaged; starting");
+    EXPECT_EQ(first.legs[0].steps[1].verb, PlaythroughStep::kExpectSaved);
+    EXPECT_EQ(first.legs[0].steps[2].name, "StatusText");
+    EXPECT_EQ(first.legs[0].steps[2].numbers[0], 8);
+    EXPECT_EQ(first.legs[0].steps[3].numbers[0], 121);
+    EXPECT_EQ(first.legs[0].steps[4].verb, PlaythroughStep::kExpectDisabled);
+    EXPECT_EQ(first.legs[0].steps[4].name, "characterB");
+    EXPECT_EQ(first.legs[0].steps[4].text, "ProximityAnimator");
+    EXPECT_EQ(first.legs[0].steps[5].verb, PlaythroughStep::kKill);
+    EXPECT_FALSE(legs.launches[1].killed);
+    EXPECT_FALSE(legs.launches[1].hasPresetBytes);
 }
 
 TEST(PlaythroughLegs, UnreadableFileFailsWithItsName)

@@ -1,6 +1,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@ namespace
 const char kChildSwitch[] = "--launch";
 const char kResultPrefix[] = "playthrough: ";
 const char kSceneTimesPrefix[] = "playthrough scene ";
+const char kTimingPrefix[] = "playthrough timing ";
 
 int Usage()
 {
@@ -50,8 +53,9 @@ int RunChild(int index, const std::string& legsPath, const std::string& output)
 }
 
 // Runs launch index in a child with its output in the log; answers its exit status, or -1 when
-// it did not exit normally.
-int SpawnLaunch(const char* self, int index, const std::string& legsPath, const std::string& output, const std::string& log)
+// it did not exit normally. A launch that ends in a kill is expected to die of SIGKILL, which
+// then counts as exit 0 (what its legs checked before is in the log).
+int SpawnLaunch(const char* self, int index, bool killed, const std::string& legsPath, const std::string& output, const std::string& log)
 {
     std::fflush(stdout);
     const pid_t child = fork();
@@ -67,7 +71,9 @@ int SpawnLaunch(const char* self, int index, const std::string& legsPath, const 
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child)
         return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        return 0;
+    return WIFEXITED(status) && !killed ? WEXITSTATUS(status) : -1;
 }
 
 // Prints the child's result lines and scene times; answers whether it reported a pass.
@@ -78,7 +84,7 @@ bool ReportLaunch(const std::string& log)
     bool passed = false;
     while (std::getline(file, line))
     {
-        if (line.compare(0, std::strlen(kSceneTimesPrefix), kSceneTimesPrefix) == 0)
+        if (line.compare(0, std::strlen(kSceneTimesPrefix), kSceneTimesPrefix) == 0 || line.compare(0, std::strlen(kTimingPrefix), kTimingPrefix) == 0)
             std::printf("%s\n", line.c_str());
         if (line.compare(0, std::strlen(kResultPrefix), kResultPrefix) != 0)
             continue;
@@ -138,12 +144,16 @@ int main(int argc, const char* argv[])
         if (launch.fresh)
             EmptyLibrary(output);
         const std::string log = output + "/launch" + std::to_string(index + 1) + ".log";
-        const int status = SpawnLaunch("/proc/self/exe", static_cast<int>(index), legsPath, output, log);
+        const auto start = std::chrono::steady_clock::now();
+        const int status = SpawnLaunch("/proc/self/exe", static_cast<int>(index), launch.killed, legsPath, output, log);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%slaunch %zu (line %d): %.2f s wall time%s\n", kTimingPrefix, index + 1, launch.line, seconds, launch.killed ? ", killed" : "");
         const bool reported = ReportLaunch(log);
         if (status != 0 || !reported)
         {
             passed = false;
-            std::printf("%s:%d: launch %zu failed (exit %d); its log: %s\n", legs.fileName.c_str(), launch.line, index + 1, status, log.c_str());
+            const std::string how = launch.killed && status == 0 ? "killed" : "exit " + std::to_string(status);
+            std::printf("%s:%d: launch %zu failed (%s); its log: %s\n", legs.fileName.c_str(), launch.line, index + 1, how.c_str(), log.c_str());
         }
     }
     std::printf("%s\n", passed ? "playthrough passed" : "playthrough failed");

@@ -169,6 +169,55 @@ TEST_F(Playthrough, FailedExpectationsAreNamedWithFileLineAndLeg)
     EXPECT_NE(output.find("playthrough failed"), std::string::npos) << output;
 }
 
+// A launch that ends in a kill dies of SIGKILL as expected: what it checked before counts, the
+// next launch goes on over the same sandbox. Bytes put in place of the preference file are the
+// store's one warning.
+TEST_F(Playthrough, KilledLaunchEndsAsExpectedAndItsChecksCount)
+{
+    ASSERT_TRUE(BuildSampleData());
+    const std::string passing = m_Folder.WriteFile("passing.txt",
+        "launch fresh\n"
+        "preset-bytes no store file\\n\\x00\n"
+        "leg damaged\n"
+        "  wait 0.2\n"
+        "  expect log-once is damaged; starting with empty defaults\n"
+        "  kill\n"
+        "launch\n"
+        "leg after\n"
+        "  wait 0.2\n"
+        "  expect scene Sample\n"
+        "  expect no-log is damaged\n");
+    std::string output;
+    EXPECT_EQ(Play(passing, output), 0) << output;
+    EXPECT_NE(output.find("launch 1 (line 1): "), std::string::npos) << output;
+    EXPECT_NE(output.find(" s wall time, killed"), std::string::npos) << output;
+    EXPECT_NE(output.find("playthrough passed"), std::string::npos) << output;
+
+    // The checks of a resumed game fail on a game that was not resumed.
+    const std::string failing = m_Folder.WriteFile("failing.txt",
+        "launch fresh\n"
+        "preset progress0 2\n"
+        "leg checks\n"
+        "  expect scene Title\n"
+        "  expect saved\n"
+        "  expect slot 121 4\n"
+        "  expect font-size Nowhere 8\n"
+        "  expect enabled Ground ProximityAnimator\n"
+        "  kill\n");
+    EXPECT_EQ(Play(failing, output), 1) << output;
+    const std::string prefix = m_Folder.Child("failing.txt");
+    for (const std::string& line : {
+             prefix + ":4: leg checks: the active scene is 'Sample'",
+             prefix + ":5: leg checks: the preference file differs: progress0 2 (slot 0)",
+             prefix + ":6: leg checks: slot 121 is 0, not 4",
+             prefix + ":7: leg checks: no active UI text 'Nowhere'",
+             prefix + ":8: leg checks: no active 'Ground' with a ProximityAnimator",
+             prefix + ":1: launch 1 failed (killed)",
+         })
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    EXPECT_NE(output.find("playthrough failed"), std::string::npos) << output;
+}
+
 // A malformed legs file stops the harness before any player starts.
 TEST_F(Playthrough, MalformedLegsFileFailsBeforeAnyLaunch)
 {
@@ -179,27 +228,58 @@ TEST_F(Playthrough, MalformedLegsFileFailsBeforeAnyLaunch)
     EXPECT_FALSE(std::filesystem::exists(m_Folder.Child("out/launch1.log")));
 }
 
-class HubPlaythrough : public PlaythroughRun
+class GamePlaythrough : public PlaythroughRun
+{
+protected:
+    // Plays the game's legs file on the Data folder of the game's content, once its title scene is in the build. The PNGs, logs and
+    // sandbox stay in the build tree's "playthrough" folder (in its subfolder when one is named:
+    // suites that run side by side keep their sandboxes apart) to be looked at.
+    void PlayGameLegs(const std::string& fileName, const std::string& subfolder = "")
+    {
+        ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
+        // The build settings in the global managers list the scenes by path.
+        if (ReadWholeFile(m_Folder.Child("Data/globalgamemanagers")).find("Assets/Scenes/Title.scene") == std::string::npos)
+            GTEST_SKIP() << "the Data folder has no Title scene yet: the game's legs wait for it";
+        std::string output;
+        const std::string kept = std::string(VOREL_PLAYTHROUGH_OUTPUT) + (subfolder.empty() ? "" : "/" + subfolder);
+        const std::string legs = std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/" + fileName;
+        const std::vector<std::string> pngs = PngsTheLegsWrite(ReadWholeFile(legs));
+        for (const std::string& png : pngs)
+            std::filesystem::remove(kept + "/" + png);
+        EXPECT_EQ(Play(legs, output, kept), 0) << output;
+        for (const std::string& png : pngs)
+            EXPECT_TRUE(std::filesystem::exists(kept + "/" + png)) << png;
+    }
+};
+
+class HubPlaythrough : public GamePlaythrough
 {
 };
 
-// The game's own legs on the game's own content, once its title scene is in the build. The
-// PNGs, logs and sandbox stay in the build tree's "playthrough" folder to be looked at.
 TEST_F(HubPlaythrough, HubLegsHold)
 {
-    ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
-    // The build settings in the global managers list the scenes by path.
-    if (ReadWholeFile(m_Folder.Child("Data/globalgamemanagers")).find("Assets/Scenes/Title.scene") == std::string::npos)
-        GTEST_SKIP() << "the Data folder has no Title scene yet: the hub legs wait for it";
-    std::string output;
-    const std::string kept = VOREL_PLAYTHROUGH_OUTPUT;
-    const std::string legs = std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/hub.txt";
-    const std::vector<std::string> pngs = PngsTheLegsWrite(ReadWholeFile(legs));
-    for (const std::string& png : pngs)
-        std::filesystem::remove(kept + "/" + png);
-    EXPECT_EQ(Play(legs, output, kept), 0) << output;
-    for (const std::string& png : pngs)
-        EXPECT_TRUE(std::filesystem::exists(kept + "/" + png)) << png;
+    PlayGameLegs("hub.txt");
+}
+
+class ResumePlaythrough : public GamePlaythrough
+{
+};
+
+// A saved game resumed from the title, and the preference file damaged, missing, odd or cut
+// short by a killed player.
+TEST_F(ResumePlaythrough, ResumeLegsHold)
+{
+    PlayGameLegs("resume.txt", "resume");
+}
+
+class BranchPlaythrough : public GamePlaythrough
+{
+};
+
+// Saved games put in place key by key reach each variant stage through the lantern.
+TEST_F(BranchPlaythrough, BranchLegsHold)
+{
+    PlayGameLegs("branches.txt", "branches");
 }
 
 class MainPlaythrough : public PlaythroughRun
