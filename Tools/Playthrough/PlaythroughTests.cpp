@@ -300,8 +300,19 @@ TEST_F(MainPlaythrough, EverySceneFromANewInstallHomeToTheHub)
     EXPECT_EQ(Play(legs, output, kept), 0) << output;
     for (const std::string& png : pngs)
         EXPECT_TRUE(std::filesystem::exists(kept + "/" + png)) << png;
-    // Each scene's load beside the hub's and beside reading its bytes, and its frames' median.
+    // Each scene's load beside the hub's and beside reading its bytes, and its frames' median
+    // beside the median frame of the sample scene, played for five seconds in the same way.
     std::printf("%s", output.c_str());
+    ASSERT_TRUE(BuildSampleData());
+    const std::string sampleLegs = m_Folder.WriteFile("sample.txt", "launch fresh\nleg the sample scene's frames\n  wait 5\n");
+    std::string sample;
+    EXPECT_EQ(Play(sampleLegs, sample), 0) << sample;
+    std::istringstream lines(sample);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("playthrough scene Sample:", 0) == 0)
+            std::printf("%s (the baseline)\n", line.c_str());
+    }
 }
 
 namespace
