@@ -890,11 +890,34 @@ private:
         std::string field;
         while (rest.Read(field))
         {
+            // The behaviour's own flag, not a managed field: the component is stored switched off
+            // for story code to enable later.
+            if (field == "disabled" || field == "enabled")
+            {
+                if (!ReadEnabled(field, rest, *component))
+                    return false;
+                continue;
+            }
             const size_t first = rest.next;
             if (!Scripts().SetField(*component, field, rest, m_LineNumber, m_Error))
                 return false;
             record.fields[field] = JoinWords(rest.words, first, rest.next);
         }
+        return true;
+    }
+
+    // "disabled" alone, or "enabled 0|1".
+    bool ReadEnabled(const std::string& key, DescriptionWords& rest, MonoBehaviour& component)
+    {
+        bool enabled = false;
+        if (key == "enabled")
+        {
+            std::string value;
+            if (!rest.Read(value) || (value != "0" && value != "1"))
+                return Fail("a component's enabled takes 0 or 1");
+            enabled = value == "1";
+        }
+        component.SetEnabled(enabled);
         return true;
     }
 

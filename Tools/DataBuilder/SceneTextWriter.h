@@ -29,7 +29,8 @@ struct ColorRGBAf;
 //   rigidbody [mass M] [kinematic] [nogravity]
 //   agent [radius R] [height H] [speed S]     a navigation agent, 0.4 by 1.8 unless told
 //   audio [loop] [volume V] [awake]           an audio source
-//   component CLASS [FIELD VALUE]...          a script component (see ScriptComponentWriter.h)
+//   component CLASS [FIELD VALUE]...          a script component (see ScriptComponentWriter.h);
+//                                             disabled, or enabled 0, stores it switched off
 //   animator [actor]                          an animator, to which story code sends its parameters;
 //                                             with actor it plays the figures' shared controller
 //                                             (see ActorControllerWriter.h) on the child Body

@@ -209,17 +209,24 @@ protected:
         return static_cast<T*>(gameObject->QueryComponentByType(&T::s_TypeRecord));
     }
 
-    // The managed instance of the object's script component of the class; null without one.
-    template<class T>
-    static T* Script(GameObject* gameObject, const char* className)
+    // The object's script component of the class; null without one.
+    static MonoBehaviour* ScriptComponent(GameObject* gameObject, const char* className)
     {
         for (uint32_t i = 0; i < gameObject->GetComponentCount(); ++i)
         {
             Component& component = gameObject->GetComponentAtIndex(i);
             if (component.IsDerivedFrom(&MonoBehaviour::s_TypeRecord) && static_cast<MonoBehaviour&>(component).GetScriptClassName() == className)
-                return reinterpret_cast<T*>(static_cast<MonoBehaviour&>(component).GetInstance());
+                return &static_cast<MonoBehaviour&>(component);
         }
         return nullptr;
+    }
+
+    // The managed instance of the object's script component of the class; null without one.
+    template<class T>
+    static T* Script(GameObject* gameObject, const char* className)
+    {
+        MonoBehaviour* component = ScriptComponent(gameObject, className);
+        return component != nullptr ? reinterpret_cast<T*>(component->GetInstance()) : nullptr;
     }
 
     static Object* Target(void* wrapper)
@@ -628,6 +635,32 @@ TEST_F(SceneTextLoad, ScriptComponentFieldsLoadThroughTheManagedTransfer)
     EXPECT_EQ(exit->rotatorObject, nullptr);
 }
 
+// A component line can store its behaviour switched off, for story code to enable later; its
+// fields load all the same, and the object's other components stay on.
+TEST_F(SceneTextLoad, ScriptComponentsLoadDisabledWhenTheLineSaysSo)
+{
+    Load("empty Player\n"
+         "empty Rig\n"
+         "component OffsetFollower disabled target Player speed 2.5\n"
+         "component RangeFollower target Player enabled 0\n"
+         "component SceneExitTrigger exitCode 91 enabled 1\n");
+    GameObject* rig = Find("Rig");
+    ASSERT_NE(rig, nullptr);
+    MonoBehaviour* follower = ScriptComponent(rig, "OffsetFollower");
+    MonoBehaviour* ranger = ScriptComponent(rig, "RangeFollower");
+    MonoBehaviour* exit = ScriptComponent(rig, "SceneExitTrigger");
+    ASSERT_TRUE(follower != nullptr && ranger != nullptr && exit != nullptr);
+    EXPECT_FALSE(follower->GetEnabled());
+    EXPECT_FALSE(ranger->GetEnabled());
+    EXPECT_TRUE(exit->GetEnabled());
+    EXPECT_FALSE(follower->IsAddedToManager());
+    EXPECT_TRUE(exit->IsAddedToManager());
+    OffsetFollower* followerScript = Script<OffsetFollower>(rig, "OffsetFollower");
+    ASSERT_NE(followerScript, nullptr);
+    EXPECT_EQ(followerScript->speed, 2.5f);
+    EXPECT_EQ(Target(followerScript->target), Find("Player")->QueryTransform());
+}
+
 // The navigation mesh covers the grounds' top faces with tiles of eight units, each at the
 // height of the highest face over it and none where no face lies, and the level's navigation
 // settings load referring to it.
@@ -734,6 +767,8 @@ TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
         { "empty A\ncomponent NoSuchScript\n", ":2: unknown class NoSuchScript" },
         { "empty A\ncomponent TitleMenu noSuchField 1\n", ":2: TitleMenu has no field noSuchField" },
         { "empty A\ncomponent TitleMenu idleStep many\n", ":2: wrong value for TitleMenu.idleStep" },
+        { "empty A\ncomponent TitleMenu enabled maybe\n", ":2: a component's enabled takes 0 or 1" },
+        { "empty A\ncomponent TitleMenu enabled\n", ":2: a component's enabled takes 0 or 1" },
         { "empty A tag TagNoSuchTag\n", ":1: unknown tag TagNoSuchTag" },
         { "empty A parent B\n", ":1: no object is named B" },
         { "empty A\nempty B\ncomponent TitleMenu titleModel Missing\n", ":3: no object is named Missing" },
