@@ -90,6 +90,12 @@ TEST(MinMaxCurve, PolynomialFormFitsOnlyShortUnweightedCurvesSpanningTheUnitRang
     EXPECT_FALSE(Fits({Keyframe(0.0f, 0.0f), WeightedKey(1.0f, 1.0f)}));
     EXPECT_FALSE(Fits({Keyframe(0.01f, 0.0f), Keyframe(1.0f, 1.0f)}));
 
+    // A keyless curve is 0 in the polynomial form (the segment cache counts it as 1).
+    AnimationCurve keyless;
+    CurvePolynomialForm zero;
+    ASSERT_TRUE(CurvePolynomialForm::Build(zero, keyless, 4.0f));
+    EXPECT_EQ(0.0f, zero.Evaluate(0.5f));
+
     AnimationCurve threeKeys;
     AssignKeys(threeKeys, {Keyframe(0.0f, 0.0f), Keyframe(0.5f, 1.0f), Keyframe(1.0f, 3.0f)});
     CurvePolynomialForm form;
