@@ -1,96 +1,100 @@
-#include "Runtime/Math/Color/Gradient.h"
+#include "Runtime/ParticleSystem/GradientEvaluation.h"
+
+#include "Runtime/Graphics/PixelAccess.h"
 
 namespace
 {
-constexpr float kKeyTimeToFraction = 1.0f / 65535.0f;
-// The narrowest blend segment, a millionth of a key-time step, keeps equal key times from dividing by zero.
-constexpr float kMinimumSegmentWidth = 1e-6f * kKeyTimeToFraction;
+constexpr float kMinimumKeySpan = 0.000001f;
 
-// Key times are compared as the same fractions the evaluation data samples at.
-float KeyTime(const uint16_t* keyTimes, int key)
-{
-    return keyTimes[key] * kKeyTimeToFraction;
-}
-
-// Counts outside 1-8 would read past the keys.
+// Counts above eight would read past the keys.
 int UsableKeyCount(uint8_t count)
 {
-    if (count < 1)
-        return 1;
     return count > kGradientMaxKeyCount ? kGradientMaxKeyCount : count;
 }
 
-// Two keys and the share of the second at a time.
-struct KeyBlend
+Float4 KeyTime(const uint16_t* keyTimes, int key)
 {
-    int left;
-    int right;
-    float fraction;
-};
-
-// Blend: the keys around the time, linearly by time; outside the keys, the end key.
-KeyBlend BlendKeysAt(const uint16_t* keyTimes, int count, float time)
-{
-    const int last = count - 1;
-    if (!(time > KeyTime(keyTimes, 0)))
-        return KeyBlend{0, 0, 0.0f};
-    if (time >= KeyTime(keyTimes, last))
-        return KeyBlend{last, last, 0.0f};
-    int right = 1;
-    while (right < last && KeyTime(keyTimes, right) < time)
-        ++right;
-    const float leftTime = KeyTime(keyTimes, right - 1);
-    float width = KeyTime(keyTimes, right) - leftTime;
-    if (!(width >= kMinimumSegmentWidth))
-        width = kMinimumSegmentWidth;
-    return KeyBlend{right - 1, right, (time - leftTime) / width};
+    return SplatFloat4(static_cast<float>(keyTimes[key]));
 }
 
-// Fixed: the first key at or after the time, the last key past them all.
-KeyBlend FixedKeyAt(const uint16_t* keyTimes, int count, float time)
+// Key times as the 0-65535 scale, clamped to the first and last key (a NaN to the first).
+Float4 ClampToKeys(Float4 times, const uint16_t* keyTimes, int count)
 {
-    for (int key = 0; key < count; ++key)
-        if (KeyTime(keyTimes, key) >= time)
-            return KeyBlend{key, key, 0.0f};
-    return KeyBlend{count - 1, count - 1, 0.0f};
+    Float4 scaled = times * 65535.0f;
+    const Float4 first = KeyTime(keyTimes, 0);
+    const Float4 last = KeyTime(keyTimes, count - 1);
+    scaled = scaled > first ? scaled : first;
+    return scaled < last ? scaled : last;
 }
 
-KeyBlend KeysAt(int mode, const uint16_t* keyTimes, uint8_t keyCount, float time)
+// The channels of `Channels` keys (three for colour, one for alpha) at four times; each lane
+// takes the first key whose time reaches its own, the lanes sharing one walk over the keys.
+template<bool Fixed, int Channels>
+void EvaluateKeys(const Gradient& gradient, const uint16_t* keyTimes, int count, Float4 times, Float4* channels)
 {
-    const int count = UsableKeyCount(keyCount);
-    if (mode == kGradientModeFixed)
-        return FixedKeyAt(keyTimes, count, time);
-    return BlendKeysAt(keyTimes, count, time);
+    const Float4 scaled = ClampToKeys(times, keyTimes, count);
+    Int4 unresolved = {-1, -1, -1, -1};
+    for (int key = Fixed ? 0 : 1; key < count && AnyLaneSet(unresolved); ++key)
+    {
+        const Int4 here = unresolved & (KeyTime(keyTimes, key) >= scaled);
+        if (!AnyLaneSet(here))
+            continue;
+        unresolved &= ~here;
+        const float* right = &gradient.m_Keys[key].r + (Channels == 1 ? 3 : 0);
+        if (Fixed)
+        {
+            for (int c = 0; c < Channels; ++c)
+                channels[c] = here ? SplatFloat4(right[c]) : channels[c];
+            continue;
+        }
+        const float* left = &gradient.m_Keys[key - 1].r + (Channels == 1 ? 3 : 0);
+        const float leftTime = keyTimes[key - 1];
+        float span = keyTimes[key] - leftTime;
+        span = span > kMinimumKeySpan ? span : kMinimumKeySpan;
+        Float4 fraction = (scaled - leftTime) / span;
+        fraction = fraction < 1.0f ? fraction : SplatFloat4(1.0f);
+        for (int c = 0; c < Channels; ++c)
+            channels[c] = here ? left[c] + (right[c] - left[c]) * fraction : channels[c];
+    }
 }
 
-float Blend(float left, float right, float fraction)
+template<bool Fixed>
+ColorRGBAf4 EvaluateGradientLanes(const Gradient& gradient, Float4 times)
 {
-    return left + (right - left) * fraction;
+    const Float4 white = SplatFloat4(1.0f);
+    Float4 rgb[3] = {white, white, white};
+    Float4 alpha[1] = {white};
+    const int colorKeys = UsableKeyCount(gradient.m_NumColorKeys);
+    const int alphaKeys = UsableKeyCount(gradient.m_NumAlphaKeys);
+    if (colorKeys >= 2)
+        EvaluateKeys<Fixed, 3>(gradient, gradient.m_ColorTimes, colorKeys, times, rgb);
+    if (alphaKeys >= 2)
+        EvaluateKeys<Fixed, 1>(gradient, gradient.m_AlphaTimes, alphaKeys, times, alpha);
+    return ColorRGBAf4 {rgb[0], rgb[1], rgb[2], alpha[0]};
+}
 }
 
-// Clamped to 0-1 (NaN to 0) and rounded to the nearest of 256 steps.
-uint8_t PackChannel(float value)
+ColorRGBAf4 EvaluateGradient4(const Gradient& gradient, Float4 times)
 {
-    if (!(value > 0.0f))
-        value = 0.0f;
-    if (value > 1.0f)
-        value = 1.0f;
-    return static_cast<uint8_t>(value * 255.0f + 0.5f);
-}
+    return EvaluateGradientLanes<false>(gradient, times);
 }
 
-void Gradient::EvaluateFour(const float* times, PackedColorRGBA* colors) const
+ColorRGBAf4 EvaluateGradientFixed4(const Gradient& gradient, Float4 times)
+{
+    return EvaluateGradientLanes<true>(gradient, times);
+}
+
+void PackColors4(const ColorRGBAf4& colors, PackedColorRGBA* packed)
 {
     for (int lane = 0; lane < 4; ++lane)
-    {
-        const KeyBlend color = KeysAt(m_Mode, m_ColorTimes, m_NumColorKeys, times[lane]);
-        const KeyBlend alpha = KeysAt(m_Mode, m_AlphaTimes, m_NumAlphaKeys, times[lane]);
-        const ColorRGBAf& colorLeft = m_Keys[color.left];
-        const ColorRGBAf& colorRight = m_Keys[color.right];
-        colors[lane] = PackedColorRGBA(
-            PackChannel(Blend(colorLeft.r, colorRight.r, color.fraction)),
-            PackChannel(Blend(colorLeft.g, colorRight.g, color.fraction)),
-            PackChannel(Blend(colorLeft.b, colorRight.b, color.fraction)),
-            PackChannel(Blend(m_Keys[alpha.left].a, m_Keys[alpha.right].a, alpha.fraction)));
-    }
+        packed[lane] = ToColorRGBA32(ColorRGBAf(colors.r[lane], colors.g[lane], colors.b[lane], colors.a[lane]));
+}
+
+void EvaluateGradientPacked4(const Gradient& gradient, const float* times, PackedColorRGBA* colors)
+{
+    const Float4 lanes = {times[0], times[1], times[2], times[3]};
+    if (gradient.m_Mode == kGradientModeFixed)
+        PackColors4(EvaluateGradientFixed4(gradient, lanes), colors);
+    else
+        PackColors4(EvaluateGradient4(gradient, lanes), colors);
 }

@@ -1,4 +1,4 @@
-#include "Runtime/Math/Color/Gradient.h"
+#include "Runtime/ParticleSystem/GradientEvaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ void ExpectColours(const Gradient& gradient, const Expected (&cases)[4])
 {
     const float times[4] = {cases[0].time, cases[1].time, cases[2].time, cases[3].time};
     PackedColorRGBA colors[4];
-    gradient.EvaluateFour(times, colors);
+    EvaluateGradientPacked4(gradient, times, colors);
     for (int lane = 0; lane < 4; ++lane)
     {
         EXPECT_EQ(cases[lane].r, colors[lane].r) << "t " << times[lane];
@@ -91,17 +91,54 @@ TEST(GradientEvaluation, DegenerateInputStaysInsideTheKeys)
     Gradient gradient;
     gradient.m_Keys[0] = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
     gradient.m_Keys[1] = ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f);
-    // Two keys at the same time, a NaN time, and a key count beyond the keys.
+    // Two keys at the same time (the first holds there), a NaN time, and a key count beyond the keys.
     gradient.m_ColorTimes[0] = 30000;
     gradient.m_ColorTimes[1] = 30000;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Expected equalTimes[4] = {{0.2f, 255, 0, 0, 255}, {0.46f, 0, 0, 255, 255}, {0.6f, 0, 0, 255, 255}, {nan, 255, 0, 0, 255}};
+    const Expected equalTimes[4] = {{0.2f, 255, 0, 0, 255}, {0.46f, 255, 0, 0, 255}, {0.6f, 255, 0, 0, 255}, {nan, 255, 0, 0, 255}};
     ExpectColours(gradient, equalTimes);
 
     gradient.m_NumColorKeys = 200;
     gradient.m_NumAlphaKeys = 0;
     const float times[4] = {0.0f, 0.5f, 1.0f, nan};
     PackedColorRGBA colors[4];
-    gradient.EvaluateFour(times, colors);
+    EvaluateGradientPacked4(gradient, times, colors);
     EXPECT_EQ(255, colors[0].a);
+}
+
+TEST(GradientEvaluation, RedToBlueBlendsAndHolds)
+{
+    Gradient gradient;
+    gradient.m_Keys[0] = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    gradient.m_Keys[1] = ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f);
+    const Float4 times = {0.5f, 0.0f, 0.001f, 1.0f};
+    const ColorRGBAf4 blend = EvaluateGradient4(gradient, times);
+    EXPECT_NEAR(0.5f, blend.r[0], 1e-6f);
+    EXPECT_EQ(0.0f, blend.g[0]);
+    EXPECT_NEAR(0.5f, blend.b[0], 1e-6f);
+    const ColorRGBAf4 fixed = EvaluateGradientFixed4(gradient, times);
+    EXPECT_EQ(1.0f, fixed.r[1]);  // red only at exactly 0
+    for (int lane : {0, 2, 3})
+    {
+        EXPECT_EQ(0.0f, fixed.r[lane]);
+        EXPECT_EQ(1.0f, fixed.b[lane]);
+    }
+}
+
+TEST(GradientEvaluation, FewerThanTwoKeysLeaveWhite)
+{
+    Gradient gradient;
+    gradient.m_Keys[0] = ColorRGBAf(1.0f, 0.0f, 0.0f, 0.25f);
+    gradient.m_NumColorKeys = 1;
+    const ColorRGBAf4 colors = EvaluateGradient4(gradient, Float4 {0.0f, 0.5f, 1.0f, 0.2f});
+    EXPECT_EQ(1.0f, colors.r[1]);
+    EXPECT_EQ(1.0f, colors.g[1]);
+    EXPECT_EQ(1.0f, colors.b[1]);
+    EXPECT_EQ(0.25f, colors.a[0]);
+
+    gradient.m_NumAlphaKeys = 0;
+    gradient.m_NumColorKeys = 0;
+    const ColorRGBAf4 none = EvaluateGradientFixed4(gradient, SplatFloat4(0.5f));
+    EXPECT_EQ(1.0f, none.r[0]);
+    EXPECT_EQ(1.0f, none.a[0]);
 }

@@ -107,7 +107,7 @@ void Gradient::BuildEvaluationData(GradientEvaluationData& data) const
     for (int index = count; index < paddedCount; ++index)
         times[index] = 1.0f;
     for (int group = 0; group < paddedCount; group += kEvaluationGroupSize)
-        EvaluateFour(times + group, data.colors + group);
+        EvaluateGradientPacked4(*this, times + group, data.colors + group);
 
     data.count = count;
     for (int index = 1; index < count; ++index)

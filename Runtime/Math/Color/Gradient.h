@@ -35,10 +35,6 @@ public:
     // Fills the flattened form that particle code evaluates.
     void BuildEvaluationData(GradientEvaluationData& data) const;
 
-    // Colours at four times in 0-1 by m_Mode, each channel clamped to 0-1 and packed. Defined with
-    // the particle code, whose evaluation it is.
-    void EvaluateFour(const float* times, PackedColorRGBA* colors) const;
-
     static const char* GetTypeString() { return "Gradient"; }
     // Keys, times, mode and counts, then an alignment. Data stored before version 2 holds packed
     // 8-bit key colours. Every read ends with at least two colour and two alpha keys.
@@ -52,3 +48,7 @@ public:
     uint8_t m_NumColorKeys;                       // 2-8 in use
     uint8_t m_NumAlphaKeys;                       // 2-8 in use
 };
+
+// Colours at four times in 0-1 by the gradient's own mode, each channel clamped to 0-1 and packed.
+// Defined with the particle code, whose evaluation it is.
+void EvaluateGradientPacked4(const Gradient& gradient, const float* times, PackedColorRGBA* colors);
