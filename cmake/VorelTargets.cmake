@@ -64,13 +64,17 @@ endif()
 endfunction()
 
 # Sources that every test process runs hot from its first instruction (the allocators) are
-# optimised in the test tree as in the release tree; the rest keep the test tree's light
-# optimisation, which keeps them easy to debug.
+# optimised in the test tree as in the release tree; the rest keep the test tree's own flags,
+# which keep them easy to debug.
 function(vorel_optimise_in_test_tree)
+  # Other trees batch them with their neighbours as usual.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Test")
+    return()
+  endif()
   set(paths "")
   foreach(source IN LISTS ARGN)
     get_filename_component(path ${source} ABSOLUTE)
     list(APPEND paths ${path})
   endforeach()
-  set_source_files_properties(${paths} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Test>:-O2>")
+  set_source_files_properties(${paths} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O2)
 endfunction()
