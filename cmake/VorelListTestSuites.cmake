@@ -46,6 +46,12 @@ foreach(line IN LISTS lines)
   if(gl_index GREATER -1)
     string(APPEND content " ENVIRONMENT LP_NUM_THREADS=2")
   endif()
+  # Slow suites start first on a tree that has no timings of an earlier run yet, so that the last
+  # of them does not finish alone after every short suite has run.
+  list(FIND labels slow slow_index)
+  if(slow_index GREATER -1)
+    string(APPEND content " COST 100")
+  endif()
   # Window suites skip without a display, player suites without the game's scenes.
   list(FIND labels window window_index)
   list(FIND labels player player_index)

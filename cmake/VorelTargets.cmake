@@ -32,7 +32,7 @@ endfunction()
 # One GoogleTest binary per area. CTest runs it once per test suite: each run starts the engine,
 # which costs more than most tests, so a suite shares one process. The suites are listed when
 # CTest starts, after the binary has been built (as gtest's own pre-test discovery does), and the
-# list is refreshed whenever the binary changes.
+# list is refreshed whenever the binary or the listing script changes.
 function(vorel_add_test_binary name main_source library)
   get_property(sources GLOBAL PROPERTY VOREL_TESTS_${library})
   if(NOT sources)
@@ -48,7 +48,8 @@ function(vorel_add_test_binary name main_source library)
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "if(EXISTS \"$<TARGET_FILE:${name}>\")
-  if(NOT EXISTS \"${suites_file}\" OR NOT \"${suites_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\")
+  if(NOT EXISTS \"${suites_file}\" OR NOT \"${suites_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\"
+     OR NOT \"${suites_file}\" IS_NEWER_THAN \"${CMAKE_SOURCE_DIR}/cmake/VorelListTestSuites.cmake\")
     set(VOREL_TEST_EXECUTABLE \"$<TARGET_FILE:${name}>\")
     set(VOREL_TEST_SUITES_FILE \"${suites_file}\")
     set(VOREL_TEST_LABELS \"${labels}\")
@@ -60,4 +61,20 @@ else()
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# Sources that every test process runs hot from its first instruction (the allocators) are
+# optimised in the test tree as in the release tree; the rest keep the test tree's own flags,
+# which keep them easy to debug.
+function(vorel_optimise_in_test_tree)
+  # Other trees batch them with their neighbours as usual.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Test")
+    return()
+  endif()
+  set(paths "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE)
+    list(APPEND paths ${path})
+  endforeach()
+  set_source_files_properties(${paths} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O2)
 endfunction()
