@@ -37,14 +37,6 @@ uint64_t SystemMask(int32_t system)
     return system >= 0 ? uint64_t(1) << system : 0;
 }
 
-Quaternionf NormalizedOrIdentity(const Quaternionf& q)
-{
-    const float lengthSquared = Dot(q, q);
-    if (!(lengthSquared > 1e-30f))
-        return Quaternionf::identity;
-    return q * (1.0f / std::sqrt(lengthSquared));
-}
-
 // Stores a local value when it differs from the stored one in any component; whether it did.
 bool StoreNormalizedRotation(TransformTRS& local, const Quaternionf& value)
 {
@@ -57,7 +49,7 @@ bool StoreNormalizedRotation(TransformTRS& local, const Quaternionf& value)
 
 bool StoreRotation(TransformTRS& local, const Quaternionf& rotation)
 {
-    return StoreNormalizedRotation(local, NormalizedOrIdentity(rotation));
+    return StoreNormalizedRotation(local, NormalizeOrIdentity(rotation));
 }
 
 bool StorePosition(TransformTRS& local, const Vector3f& position)
@@ -627,7 +619,7 @@ Quaternionf AlignRotationToSurface(const Quaternionf& rotation, const Vector3f& 
     forward = forward - normal * Dot(forward, normal);
     if (Magnitude(forward) > 0.001f)
         LookRotationToQuaternion(forward, normal, &aligned);
-    return NormalizedOrIdentity(aligned);
+    return NormalizeOrIdentity(aligned);
 }
 
 Quaternionf TurnTowardsVelocity(const Quaternionf& rotation, const Vector3f& velocity, float angularSpeed, float deltaTime)
