@@ -171,7 +171,7 @@ void TurnLanesTowardsVelocity(QuaternionLanes& q, const VectorLanes& v, Float4 a
 
     // The limited turn; its half angle's sine and cosine by series, within 2e-7 for |h| <= pi / 2.
     const Float4 absAngle = AbsLanes(angle);
-    const Float4 sqrtW = (Float4)__builtin_ia32_sqrtps(w);
+    const Float4 sqrtW = SqrtFloat4(w);
     const Float4 limit = MinLanes(angularSpeed * 2.0f * kPi / 360.0f, absAngle * (sqrtW + 1.0f)) * deltaTime;
     const Float4 h = CopySignLanes(MinLanes(limit, absAngle), angle) * 0.5f;
     const Float4 hh = h * h, h4 = hh * hh;
@@ -512,7 +512,7 @@ void WriteGroup::Write(const CrowdManager& crowd, const NavMeshParentChain& chai
                 InverseLevelRotation(chain.levels[level], turned);
         const Float4 lengthSquared = turned.x * turned.x + turned.y * turned.y + turned.z * turned.z + turned.w * turned.w;
         const Int4 normalizable = lengthSquared > 1e-30f;
-        const Float4 inverse = 1.0f / (Float4)__builtin_ia32_sqrtps(lengthSquared);
+        const Float4 inverse = 1.0f / SqrtFloat4(lengthSquared);
         turned = { SelectLanes(normalizable, turned.x * inverse, SplatFloat4(0.0f)), SelectLanes(normalizable, turned.y * inverse, SplatFloat4(0.0f)),
             SelectLanes(normalizable, turned.z * inverse, SplatFloat4(0.0f)), SelectLanes(normalizable, turned.w * inverse, SplatFloat4(1.0f)) };
         for (int lane = 0; lane < count; ++lane)
