@@ -61,19 +61,6 @@ bool StorePosition(TransformTRS& local, const Vector3f& position)
     return true;
 }
 
-// The transform's own conversion rules, level by level: the mirror rule flips the vector part by
-// the signs of the level's scale, and a scale component near 0 inverts to 0.
-Quaternionf Mirrored(const Quaternionf& q, const Vector3f& scale)
-{
-    const bool sx = std::signbit(scale.x), sy = std::signbit(scale.y), sz = std::signbit(scale.z);
-    return Quaternionf((sy != sz) ? -q.x : q.x, (sx != sz) ? -q.y : q.y, (sx != sy) ? -q.z : q.z, q.w);
-}
-
-float InverseScale(float s)
-{
-    return std::fabs(s) < 1e-9f ? 0.0f : 1.0f / s;
-}
-
 uint32_t CombineScaleKinds(uint32_t kind, uint32_t ancestor)
 {
     return ((kind | ancestor) & ~uint32_t(kMirroredScale)) | ((kind ^ ancestor) & kMirroredScale);
@@ -247,36 +234,18 @@ struct NavMeshParentChain
     // Of the slot, a child of the chain's last level.
     Quaternionf WorldRotation(uint32_t index) const
     {
-        if (depth > kMaxDepth)
-            return hierarchy->transforms[index]->GetRotation();
-        const Float4 local = hierarchy->localTransforms[index].rotation;
-        Quaternionf q(local[0], local[1], local[2], local[3]);
-        for (int32_t level = depth - 1; level >= 0; --level)
-            q = levels[level].rotation * Mirrored(q, levels[level].scale);
-        return q;
+        return ::WorldRotation(*hierarchy, int32_t(index));
     }
 
     // World to the last level's space.
     Quaternionf InverseRotation(Quaternionf q) const
     {
-        if (depth > kMaxDepth)
-            return TransformAccess::InverseTransformRotation(TransformAccess { hierarchy, uint32_t(parent) }, q);
-        for (int32_t level = 0; level < depth; ++level)
-            q = Mirrored(Conjugate(levels[level].rotation) * q, levels[level].scale);
-        return q;
+        return parent == -1 ? q : ::InverseRotation(*hierarchy, parent, q);
     }
 
     Vector3f InversePoint(Vector3f p) const
     {
-        if (depth > kMaxDepth)
-            return TransformAccess::InverseTransformPoint(TransformAccess { hierarchy, uint32_t(parent) }, p);
-        for (int32_t level = 0; level < depth; ++level)
-        {
-            const Level& entry = levels[level];
-            const Vector3f turned = RotateVectorByQuat(Conjugate(entry.rotation), p - entry.position);
-            p = Vector3f(entry.inverseScale.x * turned.x, entry.inverseScale.y * turned.y, entry.inverseScale.z * turned.z);
-        }
-        return p;
+        return parent == -1 ? p : ::InversePoint(*hierarchy, parent, p);
     }
 };
 

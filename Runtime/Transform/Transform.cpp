@@ -51,7 +51,6 @@ void VisitTree(Node& root, Visit visit)
     }
 }
 
-constexpr float kInverseScaleEpsilon = 1e-9f;
 constexpr float kRotationEpsilon = 1e-30f;
 constexpr uint32_t kMaxPathDepth = 2000;
 
@@ -69,26 +68,9 @@ Vector3f PositionOf(const TransformHierarchy& h, int32_t slot) { return ToVector
 Quaternionf RotationOf(const TransformHierarchy& h, int32_t slot) { return ToQuaternion(h.localTransforms[slot].rotation); }
 Vector3f ScaleOf(const TransformHierarchy& h, int32_t slot) { return ToVector3(h.localTransforms[slot].scale); }
 
-float InverseScale(float s)
-{
-    return std::fabs(s) < kInverseScaleEpsilon ? 0.0f : 1.0f / s;
-}
-
-Vector3f InverseScale(const Vector3f& s)
-{
-    return Vector3f(InverseScale(s.x), InverseScale(s.y), InverseScale(s.z));
-}
-
 Vector3f Scale(const Vector3f& a, const Vector3f& b)
 {
     return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z);
-}
-
-// Multiplies the vector part by the signs the mirror rule takes from scale.
-Quaternionf Mirrored(const Quaternionf& q, const Vector3f& scale)
-{
-    const bool sx = std::signbit(scale.x), sy = std::signbit(scale.y), sz = std::signbit(scale.z);
-    return Quaternionf((sy != sz) ? -q.x : q.x, (sx != sz) ? -q.y : q.y, (sx != sy) ? -q.z : q.z, q.w);
 }
 
 Vector3f FlipNegative(const Vector3f& v, const Vector3f& scale)
@@ -138,28 +120,6 @@ Matrix4x4f InverseLocalMatrix(const TransformHierarchy& h, int32_t slot)
     for (int row = 0; row < 3; ++row)
         m.Get(row, 3) = -(inverse.Get(row, 0) * p.x + inverse.Get(row, 1) * p.y + inverse.Get(row, 2) * p.z);
     return m;
-}
-
-Quaternionf WorldRotation(const TransformHierarchy& h, int32_t slot)
-{
-    Quaternionf q = RotationOf(h, slot);
-    for (int32_t a = h.parentIndices[slot]; a != -1; a = h.parentIndices[a])
-        q = RotationOf(h, a) * Mirrored(q, ScaleOf(h, a));
-    return q;
-}
-
-Vector3f InversePoint(const TransformHierarchy& h, int32_t slot, Vector3f p)
-{
-    if (h.parentIndices[slot] != -1)
-        p = InversePoint(h, h.parentIndices[slot], p);
-    return Scale(InverseScale(ScaleOf(h, slot)), RotateVectorByQuat(Conjugate(RotationOf(h, slot)), p - PositionOf(h, slot)));
-}
-
-Quaternionf InverseRotation(const TransformHierarchy& h, int32_t slot, Quaternionf q)
-{
-    if (h.parentIndices[slot] != -1)
-        q = InverseRotation(h, h.parentIndices[slot], q);
-    return Mirrored(Conjugate(RotationOf(h, slot)) * q, ScaleOf(h, slot));
 }
 
 Vector3f InverseDirection(const TransformHierarchy& h, int32_t slot, Vector3f v, bool target)

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Float4Conversion.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -263,4 +264,46 @@ uint32_t TransformAccess::GetWorldScaleKind(const TransformAccess& access)
     if (kind & kNonUniformScale)
         kind &= ~uint32_t(kUniformScale);
     return kind;
+}
+
+Quaternionf Mirrored(const Quaternionf& q, const Vector3f& scale)
+{
+    const bool sx = std::signbit(scale.x), sy = std::signbit(scale.y), sz = std::signbit(scale.z);
+    return Quaternionf((sy != sz) ? -q.x : q.x, (sx != sz) ? -q.y : q.y, (sx != sy) ? -q.z : q.z, q.w);
+}
+
+float InverseScale(float s)
+{
+    return std::fabs(s) < 1e-9f ? 0.0f : 1.0f / s;
+}
+
+Vector3f InverseScale(const Vector3f& s)
+{
+    return Vector3f(InverseScale(s.x), InverseScale(s.y), InverseScale(s.z));
+}
+
+Quaternionf WorldRotation(const TransformHierarchy& hierarchy, int32_t slot)
+{
+    Quaternionf q = ToQuaternion(hierarchy.localTransforms[slot].rotation);
+    for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        q = ToQuaternion(hierarchy.localTransforms[a].rotation) * Mirrored(q, ToVector3(hierarchy.localTransforms[a].scale));
+    return q;
+}
+
+Vector3f InversePoint(const TransformHierarchy& hierarchy, int32_t slot, Vector3f point)
+{
+    if (hierarchy.parentIndices[slot] != -1)
+        point = InversePoint(hierarchy, hierarchy.parentIndices[slot], point);
+    const TransformTRS& level = hierarchy.localTransforms[slot];
+    const Vector3f turned = RotateVectorByQuat(Conjugate(ToQuaternion(level.rotation)), point - ToVector3(level.position));
+    const Vector3f inverse = InverseScale(ToVector3(level.scale));
+    return Vector3f(inverse.x * turned.x, inverse.y * turned.y, inverse.z * turned.z);
+}
+
+Quaternionf InverseRotation(const TransformHierarchy& hierarchy, int32_t slot, Quaternionf rotation)
+{
+    if (hierarchy.parentIndices[slot] != -1)
+        rotation = InverseRotation(hierarchy, hierarchy.parentIndices[slot], rotation);
+    const TransformTRS& level = hierarchy.localTransforms[slot];
+    return Mirrored(Conjugate(ToQuaternion(level.rotation)) * rotation, ToVector3(level.scale));
 }

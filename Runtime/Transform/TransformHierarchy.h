@@ -96,15 +96,35 @@ inline Float4 ApplyLocalTRS(const TransformTRS& level, Float4 point)
     return level.position + RotateFloat4(level.rotation, level.scale * point);
 }
 
+// A point of slot parent's local space carried up to the world through parent and every ancestor of
+// it; a parent of -1 leaves the point as it is. Nothing is cached.
+inline Float4 PositionFromParent(const TransformHierarchy& hierarchy, int32_t parent, Float4 position)
+{
+    for (int32_t ancestor = parent; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
+        position = ApplyLocalTRS(hierarchy.localTransforms[ancestor], position);
+    return position;
+}
+
 // World position of a slot, carried up through every ancestor; nothing is cached. Inline, since
 // callers read many transforms in a row.
 inline Float4 ComputeWorldPosition(const TransformHierarchy& hierarchy, uint32_t slot)
 {
-    Float4 position = hierarchy.localTransforms[slot].position;
-    for (int32_t ancestor = hierarchy.parentIndices[slot]; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
-        position = ApplyLocalTRS(hierarchy.localTransforms[ancestor], position);
-    return position;
+    return PositionFromParent(hierarchy, hierarchy.parentIndices[slot], hierarchy.localTransforms[slot].position);
 }
+
+// The transform's conversion rules of one level. The mirror rule flips the vector part of a
+// rotation by the signs of the level's scale: x when the y and z signs differ, y for x and z, z
+// for x and y. A scale component below 1e-9 in size inverts to 0.
+Quaternionf Mirrored(const Quaternionf& q, const Vector3f& scale);
+float InverseScale(float s);
+Vector3f InverseScale(const Vector3f& s);
+
+// The slot's world rotation: its local rotation turned up through every ancestor by the mirror
+// rule. Not renormalised.
+Quaternionf WorldRotation(const TransformHierarchy& hierarchy, int32_t slot);
+// A world point and a world rotation in the slot's local space, converted from the root down.
+Vector3f InversePoint(const TransformHierarchy& hierarchy, int32_t slot, Vector3f point);
+Quaternionf InverseRotation(const TransformHierarchy& hierarchy, int32_t slot, Quaternionf rotation);
 
 // World rotation of a slot, turned up through every ancestor; an ancestor whose scale mirrors an
 // odd number of axes pairs flips the matching quaternion components first. Not renormalised.

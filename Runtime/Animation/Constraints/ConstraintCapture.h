@@ -23,15 +23,6 @@ inline TransformAccess AccessOf(Transform* transform)
     return access.hierarchy != nullptr && access.hierarchy->fence.group != nullptr ? transform->GetTransformAccess() : access;
 }
 
-// ComputeWorldPosition of a slot below its hierarchy's root, from the slot's local position and
-// parent; out of line, so that the common case of a root source stays short.
-__attribute__((noinline)) inline Float4 PositionFromParent(const TransformHierarchy& hierarchy, int32_t parent, Float4 position)
-{
-    for (int32_t ancestor = parent; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
-        position = ApplyLocalTRS(hierarchy.localTransforms[ancestor], position);
-    return position;
-}
-
 // The settings every kind reads the same way.
 struct CaptureMode
 {
