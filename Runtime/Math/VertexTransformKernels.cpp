@@ -36,7 +36,8 @@ inline Float4 TransformTangent(const Columns& m, const float* t)
     const Float4 tangent = LoadFloat4(t);
     Float4 result = m.c0 * BroadcastFloat4<0>(tangent) + m.c1 * BroadcastFloat4<1>(tangent);
     result = result + m.c2 * BroadcastFloat4<2>(tangent);
-    return __builtin_shufflevector(result, tangent, 0, 1, 2, 7);
+    const Int4 xyz = {-1, -1, -1, 0};
+    return (Float4)(((Int4)result & xyz) | ((Int4)tangent & ~xyz));
 }
 
 // Inside a run a three-float value is stored 16 bytes wide; the spare lane lands on bytes that are
