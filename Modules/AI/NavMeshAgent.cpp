@@ -33,11 +33,6 @@ void LogNotOnNavMesh(const char* operation)
     LogFormatted(kLogModeError, 0, __LINE__, "\"%s\" can only be called on an active agent that has been placed on a NavMesh.", operation);
 }
 
-bool IsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 CrowdManager* GetCrowd()
 {
     NavMeshManager* manager = GetNavMeshManager();

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Modules/AI/NavMeshAgent.h"
+#include "Modules/AI/NavMeshAgentTurn.h"
 #include "Modules/AI/crowd/CrowdManager.h"
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -23,7 +24,6 @@ namespace
 // Pause hints the main thread gives while batches still run on workers, before the fence wait.
 constexpr int32_t kWriteBackSpinRounds = 1 << 12;
 
-constexpr float kPi = 3.14159265358979323846f;
 // Cosine below which the up axis is turned onto the surface normal: about 0.08 degrees.
 constexpr float kAlignedCosine = 1.0f - 1e-6f;
 
@@ -35,14 +35,6 @@ void ReadMovedBatch(void* userData, uint32_t jobIndex, const TransformAccess* tr
 uint64_t SystemMask(int32_t system)
 {
     return system >= 0 ? uint64_t(1) << system : 0;
-}
-
-Quaternionf NormalizedOrIdentity(const Quaternionf& q)
-{
-    const float lengthSquared = Dot(q, q);
-    if (!(lengthSquared > 1e-30f))
-        return Quaternionf::identity;
-    return q * (1.0f / std::sqrt(lengthSquared));
 }
 
 // Stores a local value when it differs from the stored one in any component; whether it did.
@@ -57,7 +49,7 @@ bool StoreNormalizedRotation(TransformTRS& local, const Quaternionf& value)
 
 bool StoreRotation(TransformTRS& local, const Quaternionf& rotation)
 {
-    return StoreNormalizedRotation(local, NormalizedOrIdentity(rotation));
+    return StoreNormalizedRotation(local, NormalizeOrIdentity(rotation));
 }
 
 bool StorePosition(TransformTRS& local, const Vector3f& position)
@@ -67,19 +59,6 @@ bool StorePosition(TransformTRS& local, const Vector3f& position)
         return false;
     local.position = Float4 { position.x, position.y, position.z, 0.0f };
     return true;
-}
-
-// The transform's own conversion rules, level by level: the mirror rule flips the vector part by
-// the signs of the level's scale, and a scale component near 0 inverts to 0.
-Quaternionf Mirrored(const Quaternionf& q, const Vector3f& scale)
-{
-    const bool sx = std::signbit(scale.x), sy = std::signbit(scale.y), sz = std::signbit(scale.z);
-    return Quaternionf((sy != sz) ? -q.x : q.x, (sx != sz) ? -q.y : q.y, (sx != sy) ? -q.z : q.z, q.w);
-}
-
-float InverseScale(float s)
-{
-    return std::fabs(s) < 1e-9f ? 0.0f : 1.0f / s;
 }
 
 uint32_t CombineScaleKinds(uint32_t kind, uint32_t ancestor)
@@ -95,113 +74,6 @@ Vector3f UpAxis(const Quaternionf& q)
     return Vector3f(-z2 * q.w + q.y * x2, 1.0f + (q.z * -z2 - q.x * x2), x2 * q.w + q.y * z2);
 }
 
-// Up to four agents side by side, one per lane: a quaternion or a vector one component per
-// Float4. Each lane is worked out exactly as a lone agent's, with the same operations in the
-// same order, so grouping never changes a result.
-struct QuaternionLanes
-{
-    Float4 x, y, z, w;
-};
-
-struct VectorLanes
-{
-    Float4 x, y, z;
-};
-
-Float4 AbsLanes(Float4 v)
-{
-    return (Float4)((Int4)v & 0x7FFFFFFF);
-}
-
-// |magnitude| with the sign of sign, as std::copysign.
-Float4 CopySignLanes(Float4 magnitude, Float4 sign)
-{
-    return (Float4)(((Int4)magnitude & 0x7FFFFFFF) | ((Int4)sign & int32_t(0x80000000u)));
-}
-
-// std::min and std::max: the first argument unless the other compares below (above) it.
-Float4 MinLanes(Float4 a, Float4 b)
-{
-    return b < a ? b : a;
-}
-
-Float4 MaxLanes(Float4 a, Float4 b)
-{
-    return a < b ? b : a;
-}
-
-Float4 SelectLanes(Int4 mask, Float4 a, Float4 b)
-{
-    return mask ? a : b;
-}
-
-bool AnyLane(Int4 mask)
-{
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-}
-
-// The turn towards the velocity of each lane (see TurnTowardsVelocity), in place. Inline
-// polynomials stand in for atan2, sin and cos, which dominated the per-agent cost; a lane
-// outside their range takes the library functions.
-void TurnLanesTowardsVelocity(QuaternionLanes& q, const VectorLanes& v, Float4 angularSpeed, float deltaTime)
-{
-    // The velocity in the rotation's frame: RotateVectorByQuat(Conjugate(q), v), x and z.
-    const Float4 ux = -q.x, uy = -q.y, uz = -q.z;
-    const Float4 tx = (uy * v.z - uz * v.y) * 2.0f;
-    const Float4 ty = (uz * v.x - ux * v.z) * 2.0f;
-    const Float4 tz = (ux * v.y - uy * v.x) * 2.0f;
-    const Float4 localX = (v.x + tx * q.w) + (uy * tz - uz * ty);
-    const Float4 localZ = (v.z + tz * q.w) + (ux * ty - uy * tx);
-    const Float4 w = localX * localX + localZ * localZ;
-    const Int4 turning = w > 0.001f;
-    if (!AnyLane(turning))
-        return;
-
-    // atan2(x, z): atan(lo / hi) in [0, pi / 4], above tan(pi / 8) as pi / 4 + atan((t - 1) / (t + 1)),
-    // then unfolded into the octant; within 3e-7.
-    const Float4 ax = AbsLanes(localX), az = AbsLanes(localZ);
-    const Float4 lo = MinLanes(ax, az), hi = MaxLanes(ax, az);
-    const Int4 upper = lo > 0.41421356f * hi;
-    const Float4 t = SelectLanes(upper, lo - hi, lo) / SelectLanes(upper, lo + hi, hi);
-    const Float4 base = SelectLanes(upper, SplatFloat4(kPi * 0.25f), SplatFloat4(0.0f));
-    const Float4 t2 = t * t, t4 = t2 * t2;
-    // The polynomials in pairs of terms, which shortens the chain of dependent operations.
-    const Float4 p = (-3.33329491539e-1f + 1.99777106478e-1f * t2) + t4 * (-1.38776856032e-1f + 8.05374449538e-2f * t2);
-    Float4 a = base + (p * t2 * t + t);
-    a = SelectLanes(ax > az, kPi * 0.5f - a, a);
-    a = SelectLanes(localZ < 0.0f, kPi - a, a);
-    Float4 angle = CopySignLanes(a, localX);
-    const Int4 unbounded = turning & ~(hi <= std::numeric_limits<float>::max());
-    if (AnyLane(unbounded))
-        for (int lane = 0; lane < 4; ++lane)
-            if (unbounded[lane])
-                angle[lane] = std::atan2(localX[lane], localZ[lane]);
-
-    // The limited turn; its half angle's sine and cosine by series, within 2e-7 for |h| <= pi / 2.
-    const Float4 absAngle = AbsLanes(angle);
-    const Float4 sqrtW = (Float4)__builtin_ia32_sqrtps(w);
-    const Float4 limit = MinLanes(angularSpeed * 2.0f * kPi / 360.0f, absAngle * (sqrtW + 1.0f)) * deltaTime;
-    const Float4 h = CopySignLanes(MinLanes(limit, absAngle), angle) * 0.5f;
-    const Float4 hh = h * h, h4 = hh * hh;
-    Float4 s = h + h * hh * ((-1.0f / 6.0f + hh * (1.0f / 120.0f)) + h4 * ((-1.0f / 5040.0f + hh * (1.0f / 362880.0f)) + h4 * (-1.0f / 39916800.0f)));
-    Float4 c = 1.0f + hh * ((-0.5f + hh * (1.0f / 24.0f)) + h4 * ((-1.0f / 720.0f + hh * (1.0f / 40320.0f)) + h4 * (-1.0f / 3628800.0f + hh * (1.0f / 479001600.0f))));
-    const Int4 wide = turning & ~(AbsLanes(h) <= kPi * 0.5f);
-    if (AnyLane(wide))
-        for (int lane = 0; lane < 4; ++lane)
-            if (wide[lane])
-            {
-                s[lane] = std::sin(h[lane]);
-                c[lane] = std::cos(h[lane]);
-            }
-
-    // q * (0, s, 0, c): the turn about the rotation's own y axis. Not renormalised: the stored
-    // value is, after the conversion to the parent's space.
-    const Float4 rx = q.x * c - q.z * s, ry = q.w * s + q.y * c, rz = q.x * s + q.z * c, rw = q.w * c - q.y * s;
-    q.x = SelectLanes(turning, rx, q.x);
-    q.y = SelectLanes(turning, ry, q.y);
-    q.z = SelectLanes(turning, rz, q.z);
-    q.w = SelectLanes(turning, rw, q.w);
-}
 }
 
 // The ancestors of the transforms of consecutive agents under one parent, root first, read once
@@ -255,36 +127,18 @@ struct NavMeshParentChain
     // Of the slot, a child of the chain's last level.
     Quaternionf WorldRotation(uint32_t index) const
     {
-        if (depth > kMaxDepth)
-            return hierarchy->transforms[index]->GetRotation();
-        const Float4 local = hierarchy->localTransforms[index].rotation;
-        Quaternionf q(local[0], local[1], local[2], local[3]);
-        for (int32_t level = depth - 1; level >= 0; --level)
-            q = levels[level].rotation * Mirrored(q, levels[level].scale);
-        return q;
+        return ::WorldRotation(*hierarchy, int32_t(index));
     }
 
     // World to the last level's space.
     Quaternionf InverseRotation(Quaternionf q) const
     {
-        if (depth > kMaxDepth)
-            return TransformAccess::InverseTransformRotation(TransformAccess { hierarchy, uint32_t(parent) }, q);
-        for (int32_t level = 0; level < depth; ++level)
-            q = Mirrored(Conjugate(levels[level].rotation) * q, levels[level].scale);
-        return q;
+        return parent == -1 ? q : ::InverseRotation(*hierarchy, parent, q);
     }
 
     Vector3f InversePoint(Vector3f p) const
     {
-        if (depth > kMaxDepth)
-            return TransformAccess::InverseTransformPoint(TransformAccess { hierarchy, uint32_t(parent) }, p);
-        for (int32_t level = 0; level < depth; ++level)
-        {
-            const Level& entry = levels[level];
-            const Vector3f turned = RotateVectorByQuat(Conjugate(entry.rotation), p - entry.position);
-            p = Vector3f(entry.inverseScale.x * turned.x, entry.inverseScale.y * turned.y, entry.inverseScale.z * turned.z);
-        }
-        return p;
+        return parent == -1 ? p : ::InversePoint(*hierarchy, parent, p);
     }
 };
 
@@ -452,7 +306,7 @@ void WriteGroup::Write(const CrowdManager& crowd, const NavMeshParentChain& chai
     const Float4 upDot = (-z2 * rotation.w + rotation.y * x2) * normal.x + (1.0f + (rotation.z * -z2 - rotation.x * x2)) * normal.y
         + (x2 * rotation.w + rotation.y * z2) * normal.z;
     const Int4 tilted = upDot < kAlignedCosine;
-    if (AnyLane(tilted))
+    if (AnyLaneSet(tilted))
         for (int lane = 0; lane < count; ++lane)
         {
             if (!tilted[lane])
@@ -510,7 +364,7 @@ void WriteGroup::Write(const CrowdManager& crowd, const NavMeshParentChain& chai
     QuaternionLanes turned = rotation;
     TurnLanesTowardsVelocity(turned, velocity, angularSpeed, deltaTime);
     const Int4 turnedLanes = (turned.x != rotation.x) | (turned.y != rotation.y) | (turned.z != rotation.z) | (turned.w != rotation.w);
-    if (AnyLane(turnedLanes))
+    if (AnyLaneSet(turnedLanes))
     {
         if (deep)
             for (int lane = 0; lane < count; ++lane)
@@ -520,7 +374,7 @@ void WriteGroup::Write(const CrowdManager& crowd, const NavMeshParentChain& chai
                 InverseLevelRotation(chain.levels[level], turned);
         const Float4 lengthSquared = turned.x * turned.x + turned.y * turned.y + turned.z * turned.z + turned.w * turned.w;
         const Int4 normalizable = lengthSquared > 1e-30f;
-        const Float4 inverse = 1.0f / (Float4)__builtin_ia32_sqrtps(lengthSquared);
+        const Float4 inverse = 1.0f / SqrtFloat4(lengthSquared);
         turned = { SelectLanes(normalizable, turned.x * inverse, SplatFloat4(0.0f)), SelectLanes(normalizable, turned.y * inverse, SplatFloat4(0.0f)),
             SelectLanes(normalizable, turned.z * inverse, SplatFloat4(0.0f)), SelectLanes(normalizable, turned.w * inverse, SplatFloat4(1.0f)) };
         for (int lane = 0; lane < count; ++lane)
@@ -627,15 +481,7 @@ Quaternionf AlignRotationToSurface(const Quaternionf& rotation, const Vector3f& 
     forward = forward - normal * Dot(forward, normal);
     if (Magnitude(forward) > 0.001f)
         LookRotationToQuaternion(forward, normal, &aligned);
-    return NormalizedOrIdentity(aligned);
-}
-
-Quaternionf TurnTowardsVelocity(const Quaternionf& rotation, const Vector3f& velocity, float angularSpeed, float deltaTime)
-{
-    QuaternionLanes q { SplatFloat4(rotation.x), SplatFloat4(rotation.y), SplatFloat4(rotation.z), SplatFloat4(rotation.w) };
-    const VectorLanes v { SplatFloat4(velocity.x), SplatFloat4(velocity.y), SplatFloat4(velocity.z) };
-    TurnLanesTowardsVelocity(q, v, SplatFloat4(angularSpeed), deltaTime);
-    return Quaternionf(q.x[0], q.y[0], q.z[0], q.w[0]);
+    return NormalizeOrIdentity(aligned);
 }
 
 int NavMeshWriteJobCount(int agentCount)

@@ -3,13 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Math/FloatMath.h"
+
 namespace
 {
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
-
 // The last pair (path index, visited index) naming one polygon, searched from the end of the
 // path and, per path entry, from the end of the visited list. False when none.
 bool FindLastSharedPolygon(const dynamic_array<NavMeshPolyRef>& path, const NavMeshPolyRef* visited, int visitedCount, int& pathIndex, int& visitedIndex)

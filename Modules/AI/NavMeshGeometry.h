@@ -1,7 +1,5 @@
 #pragma once
 
-#include <xmmintrin.h>
-
 #include "Modules/AI/navmesh/NavMeshTypes.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector3f.h"
@@ -9,11 +7,11 @@
 // Small geometric helpers of the navigation mesh, its queries, the crowd and carving. y is up; the
 // "XZ" forms ignore y.
 
-// value limited to [low, high] by the tests value < low, then value > high (a NaN stays NaN),
-// without branches.
+// value limited to [low, high] by the tests value < low, then value > high (a NaN stays NaN).
 inline float ClampBetween(float value, float low, float high)
 {
-    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(high), _mm_max_ss(_mm_set_ss(low), _mm_set_ss(value))));
+    const float atLeastLow = low > value ? low : value;
+    return high < atLeastLow ? high : atLeastLow;
 }
 
 // Squared x-z distance from p to segment a-b; t receives the closest point's parameter (0 for a

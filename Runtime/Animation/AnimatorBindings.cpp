@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Pose/ClipSampler.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/EulerAngles.h"
+#include "Runtime/Math/Float4Conversion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/Crc32.h"
@@ -298,9 +299,6 @@ uint32_t KeptTransformCount(const ControllerBindingSet& set, CurrentValue curren
     }
     return kept;
 }
-
-Float4 ToFloat4(const Vector3f& v) { return Float4{v.x, v.y, v.z, 0.0f}; }
-Float4 ToFloat4(const Quaternionf& q) { return Float4{q.x, q.y, q.z, q.w}; }
 
 // The block of a bound set: the header, transformCount transform records, the generic records and
 // exposedCount scale flags, carved in place.

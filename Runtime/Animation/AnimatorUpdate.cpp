@@ -23,6 +23,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Float4Conversion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
@@ -95,28 +96,11 @@ bool SupportsMessage(const Animator& animator, const MessageIdentifier& message)
     return gameObject != nullptr && index >= 0 && index < 32 && (gameObject->GetSupportedMessages() & (1u << index)) != 0;
 }
 
-Vector3f ToVector3(const Float4& value)
-{
-    return Vector3f(value[0], value[1], value[2]);
-}
-
-Quaternionf ToQuaternion(const Float4& value)
-{
-    return Quaternionf(value[0], value[1], value[2], value[3]);
-}
-
 Vector3f ComponentProduct(const Vector3f& a, const Vector3f& b)
 {
     return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z);
 }
 
-Quaternionf NormalizedOrIdentity(const Quaternionf& q)
-{
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!(length > 1e-30f))
-        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
-}
 }
 
 // The per-frame road of every animator: the prepare half (state machines, events, behaviour
@@ -391,7 +375,7 @@ struct AnimatorUpdate
         const Vector3f velocity = input.m_LinearVelocityBlending ? ToVector3(motion.m_Velocity) : (delta != 0.0f ? deltaPosition / delta : Vector3f(0.0f, 0.0f, 0.0f));
         AnimatorRootMotion& result = animator.m_RootMotion;
         result.m_DeltaPosition = RotateVectorByQuat(rotation, ComponentProduct(scale, deltaPosition));
-        result.m_DeltaRotation = NormalizedOrIdentity(ToQuaternion(motion.m_MotionX.q));
+        result.m_DeltaRotation = NormalizeOrIdentity(ToQuaternion(motion.m_MotionX.q));
         result.m_Velocity = RotateVectorByQuat(rotation, ComponentProduct(scale, velocity));
         result.m_AngularVelocity = RotateVectorByQuat(rotation, ToVector3(motion.m_AngularVelocity));
         result.m_PivotPosition = ToVector3(root.t);
@@ -435,7 +419,7 @@ struct AnimatorUpdate
             return;
         // A copy: the handler of the message below may release the animator's records.
         const xform root = animator.m_AvatarData.m_Memory->m_AvatarX;
-        const Quaternionf target = NormalizedOrIdentity(ToQuaternion(root.q) * motion.m_DeltaRotation);
+        const Quaternionf target = NormalizeOrIdentity(ToQuaternion(root.q) * motion.m_DeltaRotation);
         RootMotionData record { motion.m_DeltaPosition, target, 1.0f, false };
         MessageData data;
         data.SetData(&record, &PlainTypes::RootMotionData);

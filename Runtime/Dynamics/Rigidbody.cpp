@@ -57,11 +57,6 @@ void ForEachShape(const PhysicsKit::RigidActor& actor, Visit&& visit)
     }
 }
 
-bool IsFinite(const Quaternionf& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 bool IsUnitQuaternion(const Quaternionf& q)
 {
     return IsFinite(q) && std::fabs(std::sqrt(Dot(q, q)) - 1.0f) < 0.01f;

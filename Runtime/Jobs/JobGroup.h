@@ -87,11 +87,7 @@ inline void StoreNodeLink(AtomicNode* node, AtomicNode* next)
 // the write does not wait for it. Only a hint: any address will do, nothing is read.
 inline void PrefetchForWrite(const void* address)
 {
-#if defined(__x86_64__)
-    __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
-#else
     __builtin_prefetch(address, 1);
-#endif
 }
 
 // Where a fence's group stands, comparing 32-bit tags so that versions past 2^32 still work.

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <xmmintrin.h>
 
 namespace
 {
@@ -92,11 +91,6 @@ const Float4 kEulerSignTable[6][2] = {
     {{1, -1, 1, 1}, {1, 1, -1, 1}},
     {{1, -1, 1, 1}, {1, 1, 1, -1}},
 };
-
-float SquareRoot(float value)
-{
-    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(value)));
-}
 
 Int4 LaneMask(int lane)
 {
@@ -221,7 +215,7 @@ Float4 QuaternionToEulerSimd(Float4 q, EulerOrder order)
     // asin(t) = atan2(t, sqrt(1 - t²)).
     const Int4 middle = LaneMask(kAsinAxis[order]);
     numerator = middle ? SplatFloat4(sine) : numerator;
-    denominator = middle ? SplatFloat4(SquareRoot(1.0f - sine * sine)) : denominator;
+    denominator = middle ? SplatFloat4(__builtin_sqrtf(1.0f - sine * sine)) : denominator;
     return Atan2Float4(numerator, denominator);
 }
 

@@ -2,13 +2,134 @@
 
 #include <cstdint>
 
-// Four float lanes in one SSE register: the lane type of the vectorised math. Converts freely to and
-// from __m128, and supports lane access (v[2]) and lane-wise operators.
+// The one file that names a processor. The lane operations below are the compiler's generic vector
+// operations; only the estimates, square roots and mask tests take a processor's own instructions:
+// SSE on x86, NEON on 64-bit Arm, and plain per-lane code elsewhere or when VOREL_SCALAR_MATH is
+// defined (the scalar estimates are exact, so their refined results can differ in the last bit).
+#if !defined(VOREL_SCALAR_MATH) && defined(__SSE2__)
+#define VOREL_FLOAT4_SSE 1
+#elif !defined(VOREL_SCALAR_MATH) && defined(__aarch64__)
+#define VOREL_FLOAT4_NEON 1
+#include <arm_neon.h>
+#endif
+
+// Four float lanes of one vector register: the lane type of the vectorised math. Supports lane
+// access (v[2]) and lane-wise operators.
 typedef float Float4 __attribute__((vector_size(16)));
 
 // Four int lanes of the same width. Comparing Float4 values gives an Int4 mask (all bits set where
-// true) that selects lanes with mask ? a : b.
+// true) that selects lanes with mask ? a : b. A cast between Float4 and Int4 keeps the bits.
 typedef int Int4 __attribute__((vector_size(16)));
+typedef unsigned UInt4 __attribute__((vector_size(16)));
+
+// Four floats from memory of any alignment, and back.
+inline Float4 LoadFloat4(const void* source)
+{
+    Float4 v;
+    __builtin_memcpy(&v, source, sizeof(v));
+    return v;
+}
+
+inline void StoreFloat4(void* destination, Float4 v)
+{
+    __builtin_memcpy(destination, &v, sizeof(v));
+}
+
+// The first Count lanes (1 to 4) loaded from Count floats in memory, the others zero; no byte after
+// them is read.
+template<int Count>
+inline Float4 LoadLanesFloat4(const void* source)
+{
+    static_assert(Count >= 1 && Count <= 4, "a Float4 has four lanes");
+    Float4 v = {};
+    __builtin_memcpy(&v, source, Count * sizeof(float));
+    return v;
+}
+
+// The first Count lanes (1 to 4) stored as Count floats; the bytes after them are not touched.
+template<int Count>
+inline void StoreLanesFloat4(void* destination, Float4 v)
+{
+    static_assert(Count >= 1 && Count <= 4, "a Float4 has four lanes");
+    __builtin_memcpy(destination, &v, Count * sizeof(float));
+}
+
+// Lane Lane of v in every lane.
+template<int Lane>
+inline Float4 BroadcastFloat4(Float4 v)
+{
+    return __builtin_shufflevector(v, v, Lane, Lane, Lane, Lane);
+}
+
+// sqrt(x) per lane, correctly rounded.
+inline Float4 SqrtFloat4(Float4 x)
+{
+#if defined(VOREL_FLOAT4_SSE)
+    return __builtin_ia32_sqrtps(x);
+#elif defined(VOREL_FLOAT4_NEON)
+    return (Float4)vsqrtq_f32((float32x4_t)x);
+#else
+    return Float4{__builtin_sqrtf(x[0]), __builtin_sqrtf(x[1]), __builtin_sqrtf(x[2]), __builtin_sqrtf(x[3])};
+#endif
+}
+
+// The lane-wise minimum and maximum as a < b and a > b pick them: where either lane is a non-number
+// the lane of b is taken.
+inline Float4 MinFloat4(Float4 a, Float4 b)
+{
+    return a < b ? a : b;
+}
+
+inline Float4 MaxFloat4(Float4 a, Float4 b)
+{
+    return a > b ? a : b;
+}
+
+// Whether any lane of a comparison mask is set (its sign bit, as comparisons set all bits).
+inline bool AnyLaneSet(Int4 mask)
+{
+#if defined(VOREL_FLOAT4_SSE)
+    return __builtin_ia32_movmskps((Float4)mask) != 0;
+#elif defined(VOREL_FLOAT4_NEON)
+    return vmaxvq_u32(vshrq_n_u32((uint32x4_t)mask, 31)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) < 0;
+#endif
+}
+
+// One bit per lane of a comparison mask, lane 0 the lowest: lane i's sign bit as bit i.
+inline int LaneBits(Int4 mask)
+{
+#if defined(VOREL_FLOAT4_SSE)
+    return __builtin_ia32_movmskps((Float4)mask);
+#else
+    const Int4 bits = (Int4)((UInt4)mask >> 31);
+    return bits[0] | bits[1] << 1 | bits[2] << 2 | bits[3] << 3;
+#endif
+}
+
+// The processor's first guesses at 1 / sqrt(x) and 1 / x, refined by the callers below.
+inline Float4 RsqrtEstimateFloat4(Float4 x)
+{
+#if defined(VOREL_FLOAT4_SSE)
+    return __builtin_ia32_rsqrtps(x);
+#elif defined(VOREL_FLOAT4_NEON)
+    return (Float4)vrsqrteq_f32((float32x4_t)x);
+#else
+    return 1.0f / SqrtFloat4(x);
+#endif
+}
+
+inline Float4 ReciprocalEstimateFloat4(Float4 x)
+{
+#if defined(VOREL_FLOAT4_SSE)
+    return __builtin_ia32_rcpps(x);
+#elif defined(VOREL_FLOAT4_NEON)
+    return (Float4)vrecpeq_f32((float32x4_t)x);
+#else
+    return 1.0f / x;
+#endif
+}
 
 inline Float4 SplatFloat4(float value)
 {
@@ -40,11 +161,11 @@ inline Float4 DotFloat4(Float4 a, Float4 b)
     return pairs + __builtin_shufflevector(pairs, pairs, 2, 3, 0, 1);
 }
 
-// 1 / sqrt(x) per lane: the processor's estimate refined by two Newton-Raphson steps. An exact 0
+// 1 / sqrt(x) per lane: the estimate refined by two Newton-Raphson steps. An exact 0
 // keeps the unrefined estimate (+infinity), so normalising a zero vector gives non-numbers.
 inline Float4 RsqrtFloat4(Float4 x)
 {
-    const Float4 estimate = (Float4)__builtin_ia32_rsqrtps(x);
+    const Float4 estimate = RsqrtEstimateFloat4(x);
     Float4 refined = estimate * (1.5f - 0.5f * x * estimate * estimate);
     refined = refined * (1.5f - 0.5f * x * refined * refined);
     return x == 0.0f ? estimate : refined;
@@ -83,11 +204,11 @@ inline Float4 AbsFloat4(Float4 v)
     return (Float4)((Int4)v & Int4{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
 }
 
-// 1 / x per lane: the processor's estimate refined by two Newton-Raphson steps. Where the estimate
+// 1 / x per lane: the estimate refined by two Newton-Raphson steps. Where the estimate
 // underflows to 0 (an infinite or huge x) the result is 0; an exact 0 gives non-numbers.
 inline Float4 ReciprocalFloat4(Float4 x)
 {
-    const Float4 estimate = (Float4)__builtin_ia32_rcpps(x);
+    const Float4 estimate = ReciprocalEstimateFloat4(x);
     Float4 refined = estimate * (2.0f - x * estimate);
     refined = refined * (2.0f - x * refined);
     return estimate == 0.0f ? estimate : refined;
@@ -118,8 +239,14 @@ inline Float4 Normalize3Float4(Float4 v)
     return length > 1e-9f ? v / length : Float4{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
-// Whether any lane of a comparison mask is set (its sign bit, as comparisons set all bits).
-inline bool AnyLaneSet(Int4 mask)
+
+// Tells the processor the calling thread is spinning on a value another thread will change. Kept
+// here with the other processor-specific instructions.
+inline void ProcessorYield()
 {
-    return __builtin_ia32_movmskps((Float4)mask) != 0;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("yield");
+#endif
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Math/Matrix4x4f.h"
 
+#include "Runtime/Math/Float4.h"
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
@@ -8,59 +9,45 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
-#include <xmmintrin.h>
 
 namespace
 {
 struct Columns
 {
-    __m128 c0, c1, c2, c3;
+    Float4 c0, c1, c2, c3;
 };
 
 Columns LoadColumns(const Matrix4x4f& m)
 {
-    return {_mm_loadu_ps(m.m_Data), _mm_loadu_ps(m.m_Data + 4), _mm_loadu_ps(m.m_Data + 8), _mm_loadu_ps(m.m_Data + 12)};
+    return {LoadFloat4(m.m_Data), LoadFloat4(m.m_Data + 4), LoadFloat4(m.m_Data + 8), LoadFloat4(m.m_Data + 12)};
 }
 
 void StoreColumns(const Columns& columns, Matrix4x4f* m)
 {
-    _mm_storeu_ps(m->m_Data, columns.c0);
-    _mm_storeu_ps(m->m_Data + 4, columns.c1);
-    _mm_storeu_ps(m->m_Data + 8, columns.c2);
-    _mm_storeu_ps(m->m_Data + 12, columns.c3);
+    StoreFloat4(m->m_Data, columns.c0);
+    StoreFloat4(m->m_Data + 4, columns.c1);
+    StoreFloat4(m->m_Data + 8, columns.c2);
+    StoreFloat4(m->m_Data + 12, columns.c3);
 }
 
-// a * v for the four coefficients at v: a.c0 * v[0], then a.c1 * v[1], a.c2 * v[2], a.c3 * v[3]
+// a * v for the four coefficients of v: a.c0 * v[0], then a.c1 * v[1], a.c2 * v[2], a.c3 * v[3]
 // accumulated in that order.
-__m128 CombineColumns(const Columns& a, const float* v)
+Float4 CombineColumns(const Columns& a, Float4 v)
 {
-    __m128 sum = _mm_mul_ps(a.c0, _mm_load1_ps(v));
-    sum = _mm_add_ps(sum, _mm_mul_ps(a.c1, _mm_load1_ps(v + 1)));
-    sum = _mm_add_ps(sum, _mm_mul_ps(a.c2, _mm_load1_ps(v + 2)));
-    return _mm_add_ps(sum, _mm_mul_ps(a.c3, _mm_load1_ps(v + 3)));
-}
-
-Columns Multiply(const Columns& a, const Matrix4x4f& b)
-{
-    return {CombineColumns(a, b.m_Data), CombineColumns(a, b.m_Data + 4), CombineColumns(a, b.m_Data + 8), CombineColumns(a, b.m_Data + 12)};
+    Float4 sum = a.c0 * v[0];
+    sum = sum + a.c1 * v[1];
+    sum = sum + a.c2 * v[2];
+    return sum + a.c3 * v[3];
 }
 
 Columns Multiply(const Columns& a, const Columns& b)
 {
-    alignas(16) float coefficients[16];
-    _mm_store_ps(coefficients, b.c0);
-    _mm_store_ps(coefficients + 4, b.c1);
-    _mm_store_ps(coefficients + 8, b.c2);
-    _mm_store_ps(coefficients + 12, b.c3);
-    return {CombineColumns(a, coefficients), CombineColumns(a, coefficients + 4), CombineColumns(a, coefficients + 8), CombineColumns(a, coefficients + 12)};
+    return {CombineColumns(a, b.c0), CombineColumns(a, b.c1), CombineColumns(a, b.c2), CombineColumns(a, b.c3)};
 }
 
-// Exactly twelve bytes, so strided outputs never touch their neighbours.
-void StoreVector3(__m128 v, void* destination)
+Columns Multiply(const Columns& a, const Matrix4x4f& b)
 {
-    float* out = static_cast<float*>(destination);
-    _mm_storel_pi(reinterpret_cast<__m64*>(out), v);
-    _mm_store_ss(out + 2, _mm_movehl_ps(v, v));
+    return Multiply(a, LoadColumns(b));
 }
 }
 
@@ -450,9 +437,8 @@ void TransformPointsStrided(const Matrix4x4f& matrix, const void* in, int inStri
     for (int i = 0; i < count; ++i, source += inStride, destination += outStride)
     {
         const float* p = reinterpret_cast<const float*>(source);
-        __m128 result = _mm_add_ps(_mm_mul_ps(m.c0, _mm_load1_ps(p)), _mm_mul_ps(m.c1, _mm_load1_ps(p + 1)));
-        result = _mm_add_ps(result, _mm_mul_ps(m.c2, _mm_load1_ps(p + 2)));
-        StoreVector3(_mm_add_ps(result, m.c3), destination);
+        const Float4 result = m.c0 * p[0] + m.c1 * p[1] + m.c2 * p[2];
+        StoreLanesFloat4<3>(destination, result + m.c3);
     }
 }
 
@@ -464,8 +450,7 @@ void TransformDirectionsStrided(const Matrix4x4f& matrix, const void* in, int in
     for (int i = 0; i < count; ++i, source += inStride, destination += outStride)
     {
         const float* d = reinterpret_cast<const float*>(source);
-        __m128 result = _mm_add_ps(_mm_mul_ps(m.c0, _mm_load1_ps(d)), _mm_mul_ps(m.c1, _mm_load1_ps(d + 1)));
-        StoreVector3(_mm_add_ps(result, _mm_mul_ps(m.c2, _mm_load1_ps(d + 2))), destination);
+        StoreLanesFloat4<3>(destination, m.c0 * d[0] + m.c1 * d[1] + m.c2 * d[2]);
     }
 }
 

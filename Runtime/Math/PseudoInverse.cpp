@@ -2,8 +2,6 @@
 
 #include "Runtime/Math/Quaternionf.h"
 
-#include <xmmintrin.h>
-
 // Branch-free singular value decomposition A = U·Σ·Vᵀ: Jacobi sweeps with quaternion Givens rotations
 // diagonalise AᵀA (giving V), B = A·V has its columns sorted by length, and a Givens QR step on B gives
 // U and the singular values. Every decision is a lane select.
@@ -16,21 +14,9 @@ const float kSinPiOver8 = 0.38268343f;
 const float kQrEpsilon = 1e-15f;
 const float kSingularEpsilon = 1e-6f;
 
-float SquareRoot(float value)
-{
-    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(value)));
-}
-
-// a < b ? ifLess : otherwise, without a branch.
 float SelectLess(float a, float b, float ifLess, float otherwise)
 {
-    const __m128 mask = _mm_cmplt_ss(_mm_set_ss(a), _mm_set_ss(b));
-    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(mask, _mm_set_ss(ifLess)), _mm_andnot_ps(mask, _mm_set_ss(otherwise))));
-}
-
-float Abs(float value)
-{
-    return _mm_cvtss_f32(_mm_andnot_ps(_mm_set_ss(-0.0f), _mm_set_ss(value)));
+    return a < b ? ifLess : otherwise;
 }
 
 float Dot3(Float4 a, Float4 b)
@@ -52,7 +38,7 @@ void JacobiRotate(float& spp, float& sqq, float& spq, float& spk, float& sqk, in
     // Half-angle cosine and sine; angles beyond the approximation's range take π/8 instead.
     const float approximateCh = 2.0f * (spp - sqq);
     const float approximateSh = spq;
-    const float inverseLength = 1.0f / SquareRoot(approximateCh * approximateCh + approximateSh * approximateSh);
+    const float inverseLength = 1.0f / __builtin_sqrtf(approximateCh * approximateCh + approximateSh * approximateSh);
     const float shTerm = kGivensGamma * approximateSh * approximateSh;
     const float chSquared = approximateCh * approximateCh;
     const float ch = SelectLess(shTerm, chSquared, approximateCh * inverseLength, kCosPiOver8);
@@ -107,13 +93,13 @@ inline void QrRotate(Float4* rows, Float4* u)
 {
     const float a1 = rows[p][p];
     const float a2 = rows[q][p];
-    const float rho = SquareRoot(a1 * a1 + a2 * a2);
+    const float rho = __builtin_sqrtf(a1 * a1 + a2 * a2);
     float sh = SelectLess(kQrEpsilon, rho, a2, 0.0f);
-    float ch = Abs(a1) + SelectLess(rho, kQrEpsilon, kQrEpsilon, rho);
+    float ch = __builtin_fabsf(a1) + SelectLess(rho, kQrEpsilon, kQrEpsilon, rho);
     const float swappedCh = SelectLess(a1, 0.0f, sh, ch);
     sh = SelectLess(a1, 0.0f, ch, sh);
     ch = swappedCh;
-    const float inverseLength = 1.0f / SquareRoot(ch * ch + sh * sh);
+    const float inverseLength = 1.0f / __builtin_sqrtf(ch * ch + sh * sh);
     ch *= inverseLength;
     sh *= inverseLength;
 
@@ -153,7 +139,7 @@ Float3x3 PseudoInverse3x3(const Float3x3& matrix)
 
     const Symmetric S = {Dot3(a0, a0), Dot3(a1, a1), Dot3(a2, a2), Dot3(a0, a1), Dot3(a0, a2), Dot3(a1, a2)};
     Quaternionf q = JacobiEigenvectors(S);
-    q = q * (1.0f / SquareRoot(Dot(q, q)));
+    q = q * (1.0f / __builtin_sqrtf(Dot(q, q)));
     Float4 v[3];
     RotationColumns(q, v);
 
@@ -178,7 +164,7 @@ Float3x3 PseudoInverse3x3(const Float3x3& matrix)
     for (int i = 0; i < 3; ++i)
     {
         const float sigma = rows[i][i];
-        const float reciprocal = SelectLess(Abs(sigma), kSingularEpsilon, 0.0f, 1.0f / sigma);
+        const float reciprocal = SelectLess(__builtin_fabsf(sigma), kSingularEpsilon, 0.0f, 1.0f / sigma);
         scaled[i] = v[i] * SplatFloat4(reciprocal);
     }
     Float3x3 result;

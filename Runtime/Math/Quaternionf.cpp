@@ -54,3 +54,11 @@ Quaternionf FromToRotation(const Vector3f& from, const Vector3f& to)
     MatrixToQuaternion(rotation, &q);
     return q;
 }
+
+Quaternionf NormalizeOrIdentity(const Quaternionf& q)
+{
+    const float squared = Dot(q, q);
+    if (!(squared > 1e-30f))
+        return Quaternionf::identity;
+    return q * (1.0f / std::sqrt(squared));
+}

@@ -55,6 +55,11 @@ inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
 
 inline float Dot(const Quaternionf& a, const Quaternionf& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 inline Quaternionf Conjugate(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); }
+inline bool IsFinite(const Quaternionf& q) { return IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w); }
+
+// q scaled to unit length; the identity when its squared length is not above 1e-30 (a zero or
+// non-number quaternion).
+Quaternionf NormalizeOrIdentity(const Quaternionf& q);
 
 // a * b * c.
 Quaternionf QuaternionTripleProduct(const Quaternionf& a, const Quaternionf& b, const Quaternionf& c);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Math/FloatMath.h"
+
 // Three-component float vector: positions, directions, scales and Euler angles.
 struct Vector3f
 {
@@ -56,6 +58,7 @@ inline Vector3f Cross(const Vector3f& a, const Vector3f& b)
     return Vector3f(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 inline float SqrMagnitude(const Vector3f& v) { return Dot(v, v); }
+inline bool IsFinite(const Vector3f& v) { return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z); }
 inline float Magnitude(const Vector3f& v) { return __builtin_sqrtf(Dot(v, v)); }
 
 // u becomes unit length (the x axis when u is shorter than 1e-5); v becomes the unit vector

@@ -1,65 +1,54 @@
 #include "Runtime/Math/VertexTransformKernels.h"
 
+#include "Runtime/Math/Float4.h"
 #include "Runtime/Math/Matrix4x4f.h"
 
 #include <cstring>
-#include <emmintrin.h>
 
 namespace
 {
 struct Columns
 {
-    __m128 c0, c1, c2, c3;
+    Float4 c0, c1, c2, c3;
 };
 
 Columns LoadColumns(const Matrix4x4f& m)
 {
-    return {_mm_loadu_ps(m.m_Data), _mm_loadu_ps(m.m_Data + 4), _mm_loadu_ps(m.m_Data + 8), _mm_loadu_ps(m.m_Data + 12)};
+    return {LoadFloat4(m.m_Data), LoadFloat4(m.m_Data + 4), LoadFloat4(m.m_Data + 8), LoadFloat4(m.m_Data + 12)};
 }
 
-// All bits set in lanes 0-2, clear in lane 3.
-inline __m128 XyzMask()
+inline Float4 TransformPoint(const Columns& m, const float* p)
 {
-    return _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    Float4 result = m.c0 * p[0] + m.c1 * p[1];
+    result = result + m.c2 * p[2];
+    return result + m.c3;
 }
 
-inline __m128 TransformPoint(const Columns& m, const float* p)
+inline Float4 TransformDirection(const Columns& m, const float* d)
 {
-    __m128 result = _mm_add_ps(_mm_mul_ps(m.c0, _mm_load1_ps(p)), _mm_mul_ps(m.c1, _mm_load1_ps(p + 1)));
-    result = _mm_add_ps(result, _mm_mul_ps(m.c2, _mm_load1_ps(p + 2)));
-    return _mm_add_ps(result, m.c3);
-}
-
-inline __m128 TransformDirection(const Columns& m, const float* d)
-{
-    const __m128 result = _mm_add_ps(_mm_mul_ps(m.c0, _mm_load1_ps(d)), _mm_mul_ps(m.c1, _mm_load1_ps(d + 1)));
-    return _mm_add_ps(result, _mm_mul_ps(m.c2, _mm_load1_ps(d + 2)));
+    const Float4 result = m.c0 * d[0] + m.c1 * d[1];
+    return result + m.c2 * d[2];
 }
 
 // The tangent's direction transformed, its w copied.
-inline __m128 TransformTangent(const Columns& m, const float* t)
+inline Float4 TransformTangent(const Columns& m, const float* t)
 {
-    const __m128 tangent = _mm_loadu_ps(t);
-    __m128 result = _mm_add_ps(_mm_mul_ps(m.c0, _mm_shuffle_ps(tangent, tangent, _MM_SHUFFLE(0, 0, 0, 0))),
-                               _mm_mul_ps(m.c1, _mm_shuffle_ps(tangent, tangent, _MM_SHUFFLE(1, 1, 1, 1))));
-    result = _mm_add_ps(result, _mm_mul_ps(m.c2, _mm_shuffle_ps(tangent, tangent, _MM_SHUFFLE(2, 2, 2, 2))));
-    return _mm_or_ps(_mm_and_ps(XyzMask(), result), _mm_andnot_ps(XyzMask(), tangent));
+    const Float4 tangent = LoadFloat4(t);
+    Float4 result = m.c0 * BroadcastFloat4<0>(tangent) + m.c1 * BroadcastFloat4<1>(tangent);
+    result = result + m.c2 * BroadcastFloat4<2>(tangent);
+    const Int4 xyz = {-1, -1, -1, 0};
+    return (Float4)(((Int4)result & xyz) | ((Int4)tangent & ~xyz));
 }
 
 // Inside a run a three-float value is stored 16 bytes wide; the spare lane lands on bytes that are
 // written afterwards. The last vertex stores exactly its own twelve bytes.
 template<bool Exact>
-inline void StoreVector3(__m128 v, uint8_t* destination)
+inline void StoreVector3(Float4 v, uint8_t* destination)
 {
     if constexpr (Exact)
-    {
-        _mm_storel_pi(reinterpret_cast<__m64*>(destination), v);
-        _mm_store_ss(reinterpret_cast<float*>(destination + 8), _mm_movehl_ps(v, v));
-    }
+        StoreLanesFloat4<3>(destination, v);
     else
-    {
-        _mm_storeu_ps(reinterpret_cast<float*>(destination), v);
-    }
+        StoreFloat4(destination, v);
 }
 
 // Matrix transform with copied bytes. Row 0 position, 1 position and normal, 2 position, normal and
@@ -75,7 +64,7 @@ inline void TransformVertex(const Columns& m, const uint8_t* source, const uint8
     if constexpr (Row >= 1)
         StoreVector3<Last>(TransformDirection(m, in + 3), destination + 12);
     if constexpr (Row == 2)
-        _mm_storeu_ps(reinterpret_cast<float*>(destination + 24), TransformTangent(m, in + 6));
+        StoreFloat4(destination + 24, TransformTangent(m, in + 6));
     if constexpr (CopyBytes > 0)
         std::memcpy(destination + kTransformedBytes<Row>, copySource, CopyBytes);
 }
@@ -108,38 +97,37 @@ void WriteSprite(const void* sourceBegin, const void* sourceEnd, const Matrix4x4
     const int kSourceStride = 20;
     const int kDestinationStride = Layout == kSpritePosition ? 24 : (Layout == kSpritePositionNormal ? 36 : 52);
     const Columns m = LoadColumns(matrix);
-    const __m128 xyzMask = XyzMask();
-    const __m128 colorLane = _mm_andnot_ps(xyzMask, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(packedColor))));
+    const Float4 colorLane = (Float4)Int4{0, 0, 0, static_cast<int>(packedColor)};
     // Normal and colour share one store when nothing stands between them.
-    const __m128 normal = _mm_and_ps(xyzMask, _mm_xor_ps(m.c2, _mm_set1_ps(-0.0f)));
-    const __m128 normalAndColor = _mm_or_ps(normal, colorLane);
-    const __m128 tangent = _mm_or_ps(_mm_and_ps(xyzMask, m.c0), _mm_andnot_ps(xyzMask, _mm_set1_ps(-1.0f)));
+    const Float4 normal = __builtin_shufflevector(-m.c2, Float4{}, 0, 1, 2, 7);
+    const Float4 normalAndColor = __builtin_shufflevector(normal, colorLane, 0, 1, 2, 7);
+    const Float4 tangent = __builtin_shufflevector(m.c0, SplatFloat4(-1.0f), 0, 1, 2, 7);
 
     const uint8_t* source = static_cast<const uint8_t*>(sourceBegin);
     const uint8_t* end = static_cast<const uint8_t*>(sourceEnd);
     uint8_t* out = static_cast<uint8_t*>(destination);
     for (; source < end; source += kSourceStride, out += kDestinationStride)
     {
-        const __m128 position = TransformPoint(m, reinterpret_cast<const float*>(source));
-        const __m128 uv = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 12)));
+        const Float4 position = TransformPoint(m, reinterpret_cast<const float*>(source));
+        const uint8_t* uv = source + 12;
         if constexpr (Layout == kSpritePosition)
         {
-            _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_or_ps(_mm_and_ps(xyzMask, position), colorLane));
-            _mm_storel_pi(reinterpret_cast<__m64*>(out + 16), uv);
+            StoreFloat4(out, __builtin_shufflevector(position, colorLane, 0, 1, 2, 7));
+            std::memcpy(out + 16, uv, 8);
         }
         else if constexpr (Layout == kSpritePositionNormal)
         {
-            _mm_storeu_ps(reinterpret_cast<float*>(out), position);
-            _mm_storeu_ps(reinterpret_cast<float*>(out + 12), normalAndColor);
-            _mm_storel_pi(reinterpret_cast<__m64*>(out + 28), uv);
+            StoreFloat4(out, position);
+            StoreFloat4(out + 12, normalAndColor);
+            std::memcpy(out + 28, uv, 8);
         }
         else
         {
-            _mm_storeu_ps(reinterpret_cast<float*>(out), position);
-            _mm_storeu_ps(reinterpret_cast<float*>(out + 12), normal);
-            _mm_storeu_ps(reinterpret_cast<float*>(out + 24), tangent);
+            StoreFloat4(out, position);
+            StoreFloat4(out + 12, normal);
+            StoreFloat4(out + 24, tangent);
             std::memcpy(out + 40, &packedColor, 4);
-            _mm_storel_pi(reinterpret_cast<__m64*>(out + 44), uv);
+            std::memcpy(out + 44, uv, 8);
         }
     }
 }
@@ -179,18 +167,17 @@ inline Columns BlendBones(const Matrix4x4f* bones, const BoneIndices<Record>& in
     }
     else
     {
-        const float* first = bones[indices.index[0]].m_Data;
-        const __m128 weight0 = _mm_load1_ps(&record->weight[0]);
-        Columns blended = {_mm_mul_ps(_mm_loadu_ps(first), weight0), _mm_mul_ps(_mm_loadu_ps(first + 4), weight0),
-                           _mm_mul_ps(_mm_loadu_ps(first + 8), weight0), _mm_mul_ps(_mm_loadu_ps(first + 12), weight0)};
+        const Columns first = LoadColumns(bones[indices.index[0]]);
+        const float weight0 = record->weight[0];
+        Columns blended = {first.c0 * weight0, first.c1 * weight0, first.c2 * weight0, first.c3 * weight0};
         for (int i = 1; i < kBonesPerRecord<Record>; ++i)
         {
-            const float* bone = bones[indices.index[i]].m_Data;
-            const __m128 weight = _mm_load1_ps(&record->weight[i]);
-            blended.c0 = _mm_add_ps(blended.c0, _mm_mul_ps(_mm_loadu_ps(bone), weight));
-            blended.c1 = _mm_add_ps(blended.c1, _mm_mul_ps(_mm_loadu_ps(bone + 4), weight));
-            blended.c2 = _mm_add_ps(blended.c2, _mm_mul_ps(_mm_loadu_ps(bone + 8), weight));
-            blended.c3 = _mm_add_ps(blended.c3, _mm_mul_ps(_mm_loadu_ps(bone + 12), weight));
+            const Columns bone = LoadColumns(bones[indices.index[i]]);
+            const float weight = record->weight[i];
+            blended.c0 = blended.c0 + bone.c0 * weight;
+            blended.c1 = blended.c1 + bone.c1 * weight;
+            blended.c2 = blended.c2 + bone.c2 * weight;
+            blended.c3 = blended.c3 + bone.c3 * weight;
         }
         return blended;
     }
@@ -203,7 +190,7 @@ inline void SkinVertex(const Columns& m, const float* in, uint8_t* out)
     if constexpr (Channels >= 2)
         StoreVector3<Last>(TransformDirection(m, in + 3), out + 12);
     if constexpr (Channels == 3)
-        _mm_storeu_ps(reinterpret_cast<float*>(out + 24), TransformTangent(m, in + 6));
+        StoreFloat4(out + 24, TransformTangent(m, in + 6));
 }
 
 // Channels: 1 position, 2 position and normal, 3 position, normal and tangent.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Math/FloatMath.h"
+
 namespace
 {
 // Components each output vector writes (x, y, z, w bits 0-3); the others keep their values.
@@ -10,11 +12,6 @@ constexpr uint8_t kWrittenComponents[TreeWind::kOutputCount] = {
     0xF, 0xF, 0xF, 0xF, 0x3, 0xF, 0x7, 0x3, 0x7, 0xF, 0x7, 0x7, 0xF, 0x7, 0xF,
 };
 constexpr float kSmallestDivisor = 1.0f / 8388608.0f;  // 2^-23
-
-float Clamp01(float value)
-{
-    return std::min(std::max(value, 0.0f), 1.0f);
-}
 
 float SmoothStep(float u)
 {

@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <ctime>
 
+#include "Runtime/Math/Float4.h"
+
 typedef pthread_t ThreadId;
 
 // The platform's id of the calling thread.
@@ -22,12 +24,5 @@ void SleepForSeconds(double seconds);
 timespec SleepDurationFromSeconds(double seconds);
 constexpr float kMaxSleepSeconds = 1.0e9f;
 
-// Tells the processor the calling thread is spinning on a value another thread will change.
-inline void ProcessorYield()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    __asm__ __volatile__("yield");
-#endif
-}
+// ProcessorYield, the spin-wait hint, lives in Float4.h with the engine's other processor-specific
+// instructions.

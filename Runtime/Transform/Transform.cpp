@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Float4Conversion.h"
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -50,7 +51,6 @@ void VisitTree(Node& root, Visit visit)
     }
 }
 
-constexpr float kInverseScaleEpsilon = 1e-9f;
 constexpr float kRotationEpsilon = 1e-30f;
 constexpr uint32_t kMaxPathDepth = 2000;
 
@@ -64,43 +64,13 @@ uint64_t RotationSystems(const TransformHierarchy& h) { return h.kindSystemMasks
 uint64_t ScaleSystems(const TransformHierarchy& h) { return h.kindSystemMasks[kKindMaskScale]; }
 uint64_t PoseSystems(const TransformHierarchy& h) { return PositionSystems(h) | RotationSystems(h) | ScaleSystems(h); }
 
-Vector3f ToVector(Float4 v) { return Vector3f(v[0], v[1], v[2]); }
-Quaternionf ToQuaternion(Float4 v) { return Quaternionf(v[0], v[1], v[2], v[3]); }
-Float4 ToFloat4(const Vector3f& v) { return Float4{v.x, v.y, v.z, 0.0f}; }
-Float4 ToFloat4(const Quaternionf& q) { return Float4{q.x, q.y, q.z, q.w}; }
-
-Vector3f PositionOf(const TransformHierarchy& h, int32_t slot) { return ToVector(h.localTransforms[slot].position); }
+Vector3f PositionOf(const TransformHierarchy& h, int32_t slot) { return ToVector3(h.localTransforms[slot].position); }
 Quaternionf RotationOf(const TransformHierarchy& h, int32_t slot) { return ToQuaternion(h.localTransforms[slot].rotation); }
-Vector3f ScaleOf(const TransformHierarchy& h, int32_t slot) { return ToVector(h.localTransforms[slot].scale); }
-
-Quaternionf NormalizeRotation(const Quaternionf& q)
-{
-    const float squared = Dot(q, q);
-    if (!(squared > kRotationEpsilon))
-        return Quaternionf::identity;
-    return q * (1.0f / std::sqrt(squared));
-}
-
-float InverseScale(float s)
-{
-    return std::fabs(s) < kInverseScaleEpsilon ? 0.0f : 1.0f / s;
-}
-
-Vector3f InverseScale(const Vector3f& s)
-{
-    return Vector3f(InverseScale(s.x), InverseScale(s.y), InverseScale(s.z));
-}
+Vector3f ScaleOf(const TransformHierarchy& h, int32_t slot) { return ToVector3(h.localTransforms[slot].scale); }
 
 Vector3f Scale(const Vector3f& a, const Vector3f& b)
 {
     return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z);
-}
-
-// Multiplies the vector part by the signs the mirror rule takes from scale.
-Quaternionf Mirrored(const Quaternionf& q, const Vector3f& scale)
-{
-    const bool sx = std::signbit(scale.x), sy = std::signbit(scale.y), sz = std::signbit(scale.z);
-    return Quaternionf((sy != sz) ? -q.x : q.x, (sx != sz) ? -q.y : q.y, (sx != sy) ? -q.z : q.z, q.w);
 }
 
 Vector3f FlipNegative(const Vector3f& v, const Vector3f& scale)
@@ -152,28 +122,6 @@ Matrix4x4f InverseLocalMatrix(const TransformHierarchy& h, int32_t slot)
     return m;
 }
 
-Quaternionf WorldRotation(const TransformHierarchy& h, int32_t slot)
-{
-    Quaternionf q = RotationOf(h, slot);
-    for (int32_t a = h.parentIndices[slot]; a != -1; a = h.parentIndices[a])
-        q = RotationOf(h, a) * Mirrored(q, ScaleOf(h, a));
-    return q;
-}
-
-Vector3f InversePoint(const TransformHierarchy& h, int32_t slot, Vector3f p)
-{
-    if (h.parentIndices[slot] != -1)
-        p = InversePoint(h, h.parentIndices[slot], p);
-    return Scale(InverseScale(ScaleOf(h, slot)), RotateVectorByQuat(Conjugate(RotationOf(h, slot)), p - PositionOf(h, slot)));
-}
-
-Quaternionf InverseRotation(const TransformHierarchy& h, int32_t slot, Quaternionf q)
-{
-    if (h.parentIndices[slot] != -1)
-        q = InverseRotation(h, h.parentIndices[slot], q);
-    return Mirrored(Conjugate(RotationOf(h, slot)) * q, ScaleOf(h, slot));
-}
-
 Vector3f InverseDirection(const TransformHierarchy& h, int32_t slot, Vector3f v, bool target)
 {
     if (h.parentIndices[slot] != -1)
@@ -188,7 +136,7 @@ Matrix3x3f WorldScaleMatrix(const TransformHierarchy& h, int32_t slot)
     for (int32_t a = h.parentIndices[slot]; a != -1; a = h.parentIndices[a])
         m = Multiply(RotationScaleMatrix(RotationOf(h, a), ScaleOf(h, a)), m);
     Matrix3x3f inverseRotation;
-    QuaternionToMatrix(Conjugate(NormalizeRotation(WorldRotation(h, slot))), &inverseRotation);
+    QuaternionToMatrix(Conjugate(NormalizeOrIdentity(WorldRotation(h, slot))), &inverseRotation);
     return Multiply(inverseRotation, m);
 }
 
@@ -502,9 +450,9 @@ void Transform::WriteBackSerializedTRS()
     if (m_TransformData.hierarchy == nullptr)
         return;
     const TransformTRS& trs = m_TransformData.hierarchy->localTransforms[m_TransformData.index];
-    m_LocalPosition = ToVector(trs.position);
+    m_LocalPosition = ToVector3(trs.position);
     m_LocalRotation = ToQuaternion(trs.rotation);
-    m_LocalScale = ToVector(trs.scale);
+    m_LocalScale = ToVector3(trs.scale);
 }
 
 void Transform::ApplySerializedTRS()
@@ -590,7 +538,7 @@ void Transform::SetLocalRotationInternal(const Quaternionf& rotation, uint64_t e
     EnsureHierarchy();
     const TransformAccess access = GetTransformAccess();
     TransformHierarchy& h = *access.hierarchy;
-    if (WriteRotation(h, access.index, NormalizeRotation(rotation)))
+    if (WriteRotation(h, access.index, NormalizeOrIdentity(rotation)))
         MarkAndMaybeQueue(h, access.index, LocalSystems(h) | RotationSystems(h) | extraSystems, PositionSystems(h) | RotationSystems(h) | extraSystems, false);
 }
 
@@ -599,7 +547,7 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
     EnsureHierarchy();
     const TransformAccess access = GetTransformAccess();
     TransformHierarchy& h = *access.hierarchy;
-    if (WriteRotation(h, access.index, NormalizeRotation(rotation)))
+    if (WriteRotation(h, access.index, NormalizeOrIdentity(rotation)))
         MarkAndMaybeQueue(h, access.index, LocalSystems(h) | RotationSystems(h), PositionSystems(h) | RotationSystems(h), true);
 }
 
@@ -627,7 +575,7 @@ void Transform::SetLocalScale(const Vector3f& scale)
 Vector3f Transform::GetPositionAfterFence() const
 {
     const TransformAccess access = const_cast<Transform*>(this)->GetTransformAccess();
-    return access.hierarchy != nullptr ? ToVector(ComputeWorldPosition(*access.hierarchy, access.index)) : m_LocalPosition;
+    return access.hierarchy != nullptr ? ToVector3(ComputeWorldPosition(*access.hierarchy, access.index)) : m_LocalPosition;
 }
 
 Quaternionf Transform::GetRotation() const
@@ -668,7 +616,7 @@ void Transform::SetRotationNoQueue(const Quaternionf& rotation)
     Quaternionf local = rotation;
     if (access.index != 0)
         local = InverseRotation(h, h.parentIndices[access.index], rotation);
-    if (WriteRotation(h, access.index, NormalizeRotation(local)))
+    if (WriteRotation(h, access.index, NormalizeOrIdentity(local)))
         MarkAndMaybeQueue(h, access.index, LocalSystems(h) | RotationSystems(h), PositionSystems(h) | RotationSystems(h), false);
 }
 
@@ -704,7 +652,7 @@ void Transform::RotateAroundInternal(const Vector3f& axis, float radians)
     Quaternionf local = turn * WorldRotation(h, access.index);
     if (access.index != 0)
         local = InverseRotation(h, h.parentIndices[access.index], local);
-    if (WriteRotation(h, access.index, NormalizeRotation(local)))
+    if (WriteRotation(h, access.index, NormalizeOrIdentity(local)))
         MarkAndMaybeQueue(h, access.index, LocalSystems(h) | RotationSystems(h), PositionSystems(h) | RotationSystems(h), true);
 }
 
@@ -778,14 +726,14 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
 Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
 {
     Matrix4x4f matrix;
-    matrix.SetRotationTranslation(GetPosition(), NormalizeRotation(GetRotation()));
+    matrix.SetRotationTranslation(GetPosition(), NormalizeOrIdentity(GetRotation()));
     return matrix;
 }
 
 Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
 {
     Matrix4x4f matrix;
-    matrix.SetInverseRotationTranslation(GetPosition(), NormalizeRotation(GetRotation()));
+    matrix.SetInverseRotationTranslation(GetPosition(), NormalizeOrIdentity(GetRotation()));
     return matrix;
 }
 
@@ -798,7 +746,7 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
     Float4 p = ToFloat4(point);
     for (int32_t a = static_cast<int32_t>(access.index); a != -1; a = h.parentIndices[a])
         p = ApplyLocalTRS(h.localTransforms[a], p);
-    return ToVector(p);
+    return ToVector3(p);
 }
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
@@ -870,7 +818,7 @@ bool TransformAccess::SetPositionAndRotation(const TransformAccess& access, cons
     if (access.index != 0)
         InverseTransformPose(TransformAccess{access.hierarchy, static_cast<uint32_t>(h.parentIndices[access.index])}, localPosition, localRotation);
     const bool positionChanged = WritePosition(h, access.index, localPosition);
-    const bool rotationChanged = WriteRotation(h, access.index, NormalizeRotation(localRotation));
+    const bool rotationChanged = WriteRotation(h, access.index, NormalizeOrIdentity(localRotation));
     if (!positionChanged && !rotationChanged)
         return false;
     uint64_t self = LocalSystems(h);

@@ -5,18 +5,15 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Float4Conversion.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 namespace
 {
 constexpr float kScaleKindTolerance = 1e-4f;
-
-size_t AlignUp(size_t value, size_t alignment)
-{
-    return (value + alignment - 1) & ~(alignment - 1);
-}
 
 // Reserves count elements of T at the running offset and returns where they start.
 template<class T>

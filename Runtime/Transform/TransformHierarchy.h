@@ -6,11 +6,10 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/Float4.h"
+#include "Runtime/Math/Float4Conversion.h"
 #include "Runtime/Math/Matrix4x4f.h"
 
 class Transform;
-struct Vector3f;
-struct Quaternionf;
 struct Matrix3x3f;
 
 // Scale-kind bits cached per slot for the local scale, and combined up the parent chain for the
@@ -96,14 +95,68 @@ inline Float4 ApplyLocalTRS(const TransformTRS& level, Float4 point)
     return level.position + RotateFloat4(level.rotation, level.scale * point);
 }
 
+// A point of slot parent's local space carried up to the world through parent and every ancestor of
+// it; a parent of -1 leaves the point as it is. Nothing is cached.
+inline Float4 PositionFromParent(const TransformHierarchy& hierarchy, int32_t parent, Float4 position)
+{
+    for (int32_t ancestor = parent; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
+        position = ApplyLocalTRS(hierarchy.localTransforms[ancestor], position);
+    return position;
+}
+
 // World position of a slot, carried up through every ancestor; nothing is cached. Inline, since
 // callers read many transforms in a row.
 inline Float4 ComputeWorldPosition(const TransformHierarchy& hierarchy, uint32_t slot)
 {
-    Float4 position = hierarchy.localTransforms[slot].position;
-    for (int32_t ancestor = hierarchy.parentIndices[slot]; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
-        position = ApplyLocalTRS(hierarchy.localTransforms[ancestor], position);
-    return position;
+    return PositionFromParent(hierarchy, hierarchy.parentIndices[slot], hierarchy.localTransforms[slot].position);
+}
+
+// The transform's conversion rules of one level. The mirror rule flips the vector part of a
+// rotation by the signs of the level's scale: x when the y and z signs differ, y for x and z, z
+// for x and y. A scale component below 1e-9 in size inverts to 0.
+inline Quaternionf Mirrored(const Quaternionf& q, const Vector3f& scale)
+{
+    const bool sx = __builtin_signbit(scale.x), sy = __builtin_signbit(scale.y), sz = __builtin_signbit(scale.z);
+    return Quaternionf((sy != sz) ? -q.x : q.x, (sx != sz) ? -q.y : q.y, (sx != sy) ? -q.z : q.z, q.w);
+}
+
+inline float InverseScale(float s)
+{
+    return __builtin_fabsf(s) < 1e-9f ? 0.0f : 1.0f / s;
+}
+
+inline Vector3f InverseScale(const Vector3f& s)
+{
+    return Vector3f(InverseScale(s.x), InverseScale(s.y), InverseScale(s.z));
+}
+
+// The slot's world rotation: its local rotation turned up through every ancestor by the mirror
+// rule. Not renormalised.
+inline Quaternionf WorldRotation(const TransformHierarchy& hierarchy, int32_t slot)
+{
+    Quaternionf q = ToQuaternion(hierarchy.localTransforms[slot].rotation);
+    for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        q = ToQuaternion(hierarchy.localTransforms[a].rotation) * Mirrored(q, ToVector3(hierarchy.localTransforms[a].scale));
+    return q;
+}
+
+// A world point and a world rotation in the slot's local space, converted from the root down.
+inline Vector3f InversePoint(const TransformHierarchy& hierarchy, int32_t slot, Vector3f point)
+{
+    if (hierarchy.parentIndices[slot] != -1)
+        point = InversePoint(hierarchy, hierarchy.parentIndices[slot], point);
+    const TransformTRS& level = hierarchy.localTransforms[slot];
+    const Vector3f turned = RotateVectorByQuat(Conjugate(ToQuaternion(level.rotation)), point - ToVector3(level.position));
+    const Vector3f inverse = InverseScale(ToVector3(level.scale));
+    return Vector3f(inverse.x * turned.x, inverse.y * turned.y, inverse.z * turned.z);
+}
+
+inline Quaternionf InverseRotation(const TransformHierarchy& hierarchy, int32_t slot, Quaternionf rotation)
+{
+    if (hierarchy.parentIndices[slot] != -1)
+        rotation = InverseRotation(hierarchy, hierarchy.parentIndices[slot], rotation);
+    const TransformTRS& level = hierarchy.localTransforms[slot];
+    return Mirrored(Conjugate(ToQuaternion(level.rotation)) * rotation, ToVector3(level.scale));
 }
 
 // World rotation of a slot, turned up through every ancestor; an ancestor whose scale mirrors an

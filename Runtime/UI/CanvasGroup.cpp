@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -13,11 +14,6 @@ TypeRecord UI::CanvasGroup::s_TypeRecord {};
 
 namespace
 {
-float Clamp01(float value)
-{
-    return std::clamp(value, 0.0f, 1.0f);
-}
-
 // Re-parenting may change which groups lie above a subtree.
 void NotifyOnHierarchyChange(void* receiver, int32_t, MessageData&)
 {

@@ -31,6 +31,12 @@ inline bool IsPowerOfTwo(int32_t value)
     return value > 0 && (value & (value - 1)) == 0;
 }
 
+// value rounded up to the next multiple of alignment, which is a power of two.
+inline uint64_t AlignUp(uint64_t value, uint64_t alignment)
+{
+    return (value + alignment - 1) & ~(alignment - 1);
+}
+
 // The smallest power of two not below the value; 1 for 0.
 inline uint32_t NextPowerOfTwo(uint32_t value)
 {

@@ -20,10 +20,6 @@ constexpr int kGridItemsPerSlot = 8;
 
 const AvoidanceQuality kDefaultQuality = {0.7f, 0.2f, 0.1f, 2.0f, 7, 3, 3, 0};
 
-bool IsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 }
 
 int CrowdJobCount(int workerCount, int activeAgentCount)

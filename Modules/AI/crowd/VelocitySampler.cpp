@@ -5,6 +5,7 @@
 
 #include "Modules/AI/carving/ObstacleShapes.h"
 #include "Modules/AI/navmesh/NavMesh.h"
+#include "Runtime/Math/FloatMath.h"
 
 namespace
 {
@@ -29,11 +30,6 @@ float Cross2(const Vector2f& u, const Vector2f& w)
 float Length2(const Vector2f& v)
 {
     return std::sqrt(Dot2(v, v));
-}
-
-float Clamp01(float t)
-{
-    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
 }
 
 // Squared distance from the origin to segment p-q.

@@ -1,7 +1,6 @@
 #include "Modules/AI/navmesh/NavMeshPolyGeometry.h"
 
 #include <cfloat>
-#include <xmmintrin.h>
 
 #include "Modules/AI/NavMeshGeometry.h"
 #include "Modules/AI/navmesh/NavMesh.h"
@@ -115,10 +114,10 @@ bool ClosestPointOnPolyOutline(const NavMeshTile& tile, const NavMeshPoly& poly,
         closest = tile.verts[poly.verts[0]];
         return false;
     }
-    const __m128 px = _mm_set1_ps(p.x);
-    const __m128 pz = _mm_set1_ps(p.z);
-    __m128 distances[2] = {_mm_set1_ps(FLT_MAX), _mm_set1_ps(FLT_MAX)};
-    __m128 along[2];
+    const Float4 px = SplatFloat4(p.x);
+    const Float4 pz = SplatFloat4(p.z);
+    Float4 distances[2] = {SplatFloat4(FLT_MAX), SplatFloat4(FLT_MAX)};
+    Float4 along[2];
     uint32_t crossings = 0;
     for (int batch = 0; batch * 4 < count; ++batch)
     {
@@ -129,14 +128,14 @@ bool ClosestPointOnPolyOutline(const NavMeshTile& tile, const NavMeshPoly& poly,
         const Vector3f& v2 = tile.verts[poly.verts[first + 2 < count ? first + 2 : 0]];
         const Vector3f& v3 = tile.verts[poly.verts[first + 3 < count ? first + 3 : 0]];
         const Vector3f& before = tile.verts[poly.verts[first > 0 ? first - 1 : count - 1]];
-        const __m128 bx = _mm_setr_ps(v0.x, v1.x, v2.x, v3.x);
-        const __m128 bz = _mm_setr_ps(v0.z, v1.z, v2.z, v3.z);
-        const __m128 ax = _mm_setr_ps(before.x, v0.x, v1.x, v2.x);
-        const __m128 az = _mm_setr_ps(before.z, v0.z, v1.z, v2.z);
+        const Float4 bx = {v0.x, v1.x, v2.x, v3.x};
+        const Float4 bz = {v0.z, v1.z, v2.z, v3.z};
+        const Float4 ax = {before.x, v0.x, v1.x, v2.x};
+        const Float4 az = {before.z, v0.z, v1.z, v2.z};
         const NavMeshOutline::OutlineEdges edges = NavMeshOutline::MeasureOutlineEdges(ax, az, bx, bz, px, pz);
         crossings |= edges.crossings << first;
-        const __m128 withinCount = _mm_cmplt_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(float(count - first)));
-        distances[batch] = NavMeshOutline::KeepLiveDistances(edges.distance, _mm_and_ps(withinCount, _mm_cmpord_ps(edges.distance, edges.distance)));
+        const Int4 withinCount = Float4{0.0f, 1.0f, 2.0f, 3.0f} < SplatFloat4(float(count - first));
+        distances[batch] = NavMeshOutline::KeepLiveDistances(edges.distance, withinCount & (edges.distance == edges.distance));
         along[batch] = edges.along;
     }
     // Inside when the ray crosses the outline an odd number of times.

@@ -28,11 +28,6 @@ void* NewZeroedNode(size_t size)
 std::atomic<uint64_t> s_NextTableId{1};
 }
 
-thread_local constinit WindowCacheEntry OwnershipPageTableDetail::t_WindowCache[kWindowCacheEntries] = {};
-// Each entry on its own half of a cache line.
-static_assert(sizeof(LeafCacheEntry) == 32);
-alignas(64) thread_local constinit LeafCacheEntry OwnershipPageTableDetail::t_LeafCache[kLeafCacheEntries] = {};
-
 struct OwnershipPageTable::RootNode
 {
     uint64_t linked;

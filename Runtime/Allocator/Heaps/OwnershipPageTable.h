@@ -4,12 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Allocator/Heaps/OwnershipPageTableCaches.h"
 #include "Runtime/Threads/SpinLock.h"
-
-namespace OwnershipPageTableDetail
-{
-struct LeafCacheEntry;
-}
 
 // Marks the start of every live block of one heap at 16-byte granularity, so ownership can be
 // answered exactly without touching the block. Addresses are split by their upper 32 bits into
@@ -21,11 +17,7 @@ struct LeafCacheEntry;
 // lock; only making or releasing a node, and so claiming or giving back a region, takes the
 // table's lock. Each mark word carries its leaf's incarnation, and the leaf's state word names the
 // stretch that incarnation serves, so an update that succeeds landed on a leaf serving its address.
-// Each thread remembers the leaves it last updated, with the incarnation that served the stretch,
-// and, for a few tables, the last 32 MiB window: most updates read one remembered entry and one
-// word of the leaf, whose incarnation tells whether the leaf still serves the stretch, and the
-// rest walk only the last two levels. A leaf whose incarnations run out is never made again, so
-// an incarnation a thread remembers cannot come back.
+// Each thread remembers the leaves it last updated and a few windows (OwnershipPageTableCaches.h).
 //
 // A node is part of the tree, for the node bytes, exactly while it holds something (a leaf a mark
 // or a detached mark, an inner node such a leaf); the bytes are counted when read. An emptied leaf
@@ -155,37 +147,6 @@ constexpr uint64_t kMarkBits = 0xFFFF'FFFF;
 constexpr uint64_t kClosed = uint64_t(1) << 32;
 constexpr int kWordIncarnationShift = 33;
 constexpr uint64_t kIncarnationMask = (uint64_t(1) << 31) - 1;
-
-// The second-level node a thread last found for a table: a node taken out of the tree and used
-// elsewhere leads to leaves of other stretches (or none), which the leaf's state shows.
-struct WindowCacheEntry
-{
-    uint64_t tableId;
-    uint64_t window;  // address bits 25-63
-    const void* second;
-};
-constexpr uint64_t kWindowCacheEntries = 4;
-extern thread_local constinit WindowCacheEntry t_WindowCache[kWindowCacheEntries];
-
-// The leaves a thread last updated, one per 8 KiB stretch, direct mapped over 4 MiB of address
-// space whatever the table, so that the entry is found from the address alone. Each names the
-// incarnation that served the stretch then, as the upper half of its open words: while a word of
-// the leaf still shows it, the leaf serves the stretch, so most updates read the entry and the one
-// word they change. A leaf retired or serving another stretch since shows another upper half.
-struct LeafCacheEntry
-{
-    uint64_t tableId;
-    uint64_t stretch;  // address bits 13-63
-    const void* leaf;
-    uint64_t openWord;
-};
-constexpr uint64_t kLeafCacheEntries = 512;
-extern thread_local constinit LeafCacheEntry t_LeafCache[kLeafCacheEntries];
-
-inline uint64_t LeafCacheIndex(uint64_t address)
-{
-    return (address >> 13) % kLeafCacheEntries;
-}
 
 inline uint64_t ServingState(uint64_t address)
 {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Utilities/BitUtility.h"
+
 namespace
 {
 // Sizes are multiples of 8; each power-of-two class is cut into 32 lists; sizes below 256 share
@@ -57,7 +59,6 @@ static_assert(kTlsfMinimumPoolSize == sizeof(Control) + kPoolOverhead + kBlockSi
 inline int HighestBit(size_t value) { return 63 - __builtin_clzll(value); }
 inline int LowestBit(uint32_t value) { return __builtin_ctz(value); }
 
-inline size_t AlignUp(size_t value, size_t alignment) { return (value + (alignment - 1)) & ~(alignment - 1); }
 inline size_t AlignDown(size_t value, size_t alignment) { return value - (value & (alignment - 1)); }
 inline char* AlignPointer(const void* pointer, size_t alignment)
 {

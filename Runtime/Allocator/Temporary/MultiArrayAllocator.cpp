@@ -4,14 +4,10 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 namespace
 {
-uint64_t AlignUp(uint64_t value, uint64_t alignment)
-{
-    return (value + alignment - 1) & ~(alignment - 1);
-}
-
 bool IsPowerOfTwo(uint64_t value)
 {
     return value != 0 && (value & (value - 1)) == 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 namespace
 {
@@ -32,11 +33,6 @@ uint64_t SizeOf(const StackHeader* header)
 bool IsFreed(const StackHeader* header)
 {
     return (header->sizeAndFreed & 1) != 0;
-}
-
-uint64_t AlignUp(uint64_t value, uint64_t alignment)
-{
-    return (value + alignment - 1) & ~(alignment - 1);
 }
 
 uint64_t OverflowAlignment(uint64_t alignment)

@@ -23,15 +23,6 @@ inline TransformAccess AccessOf(Transform* transform)
     return access.hierarchy != nullptr && access.hierarchy->fence.group != nullptr ? transform->GetTransformAccess() : access;
 }
 
-// ComputeWorldPosition of a slot below its hierarchy's root, from the slot's local position and
-// parent; out of line, so that the common case of a root source stays short.
-__attribute__((noinline)) inline Float4 PositionFromParent(const TransformHierarchy& hierarchy, int32_t parent, Float4 position)
-{
-    for (int32_t ancestor = parent; ancestor != -1; ancestor = hierarchy.parentIndices[ancestor])
-        position = ApplyLocalTRS(hierarchy.localTransforms[ancestor], position);
-    return position;
-}
-
 // The settings every kind reads the same way.
 struct CaptureMode
 {
@@ -70,9 +61,6 @@ struct CapturedPositionSources
         if (AllResolved)
         {
             kept = Count();
-            // Mostly one or two: summed without a loop, in the same order.
-            if (Count() == 2)
-                return total + sources[0].weight + sources[1].weight;
             for (size_t j = 0; j < Count(); ++j)
                 total += sources[j].weight;
             return total;
@@ -92,21 +80,10 @@ struct CapturedPositionSources
     template<class Fn>
     void ForEachSource(Fn&& fn) const
     {
-        // Mostly two: read without a loop.
-        if (AllResolved && Count() == 2)
-        {
-            fn(WorldPositionOf(transforms[0]), sources[0].weight);
-            fn(WorldPositionOf(transforms[1]), sources[1].weight);
-            return;
-        }
         for (size_t j = 0; j < Count(); ++j)
         {
             if (AllResolved || transforms[j] != nullptr)
-            {
-                const Float4 position = WorldPositionOf(transforms[j]);
-                // Read after the position, so that it is not kept across the calls of the rare paths.
-                fn(position, sources[j].weight);
-            }
+                fn(WorldPositionOf(transforms[j]), sources[j].weight);
         }
     }
 
@@ -116,10 +93,7 @@ struct CapturedPositionSources
         TransformAccess access = transform->GetTransformAccessNoSync();
         if (access.hierarchy->fence.group != nullptr)
             access = transform->GetTransformAccess();
-        const TransformHierarchy& hierarchy = *access.hierarchy;
-        const int32_t parent = hierarchy.parentIndices[access.index];
-        const Float4 local = hierarchy.localTransforms[access.index].position;
-        return parent == -1 ? local : PositionFromParent(hierarchy, parent, local);
+        return ComputeWorldPosition(*access.hierarchy, access.index);
     }
 
     // The capture takes every kept source's access, which waits for its hierarchy's jobs, also
@@ -156,18 +130,9 @@ inline bool IsPlainPositionConstraint(const PositionConstraint& constraint)
     return (constraint.GetEvaluationMode() | int32_t(constraint.IsConstraintLocked())) == 0;
 }
 
-// Load3 of the rest translation as one 16-byte read, lane 3 masked to 0: the offset that follows
-// it in the component gives that lane's bytes.
-inline Float4 TranslationAtRestOf(const PositionConstraint& constraint)
-{
-    Float4 block;
-    __builtin_memcpy(&block, &constraint.m_TranslationAtRest, sizeof(block));
-    return (Float4)((Int4)block & Int4 { -1, -1, -1, 0 });
-}
-
 inline PositionConstraintInputs PlainPositionSettings(const PositionConstraint& constraint, const TransformAccess& target)
 {
-    return PositionConstraintInputs { TranslationAtRestOf(constraint), ConstraintMath::kZero,
+    return PositionConstraintInputs { ConstraintMath::Load3(constraint.m_TranslationAtRest), ConstraintMath::kZero,
         std::clamp(constraint.GetConstraintWeight(), 0.0f, 1.0f), kAllAxes, target };
 }
 }

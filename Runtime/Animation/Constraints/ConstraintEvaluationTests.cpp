@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Constraints/ConstraintMath.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Float4Conversion.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/RecordingComponent.h"
@@ -26,11 +27,6 @@ void ExpectNear3(const Vector3f& expected, Float4 actual, float tolerance = 1e-4
 void ExpectSameRotation(Float4 expected, Float4 actual)
 {
     EXPECT_NEAR(1.0f, std::fabs(DotFloat4(expected, actual)[0]), 1e-4f) << actual[0] << " " << actual[1] << " " << actual[2] << " " << actual[3];
-}
-
-Float4 ToFloat4(const Quaternionf& q)
-{
-    return Float4 { q.x, q.y, q.z, q.w };
 }
 
 class ConstraintEvaluationTest : public ::testing::Test

@@ -201,7 +201,7 @@ inline Float4 NormalizedForStore(Float4 rotation)
 
 inline bool PositionDiffers(Float4 a, Float4 b)
 {
-    return (__builtin_ia32_movmskps((Float4)(a != b)) & 7) != 0;
+    return (LaneBits(a != b) & 7) != 0;
 }
 
 // SetLocalTRSAndMarkChanged with its comparisons inline: the write-back mostly finds nothing changed.
@@ -229,7 +229,7 @@ public:
     bool Find(Float4 rotation, Float4& stored) const
     {
         stored = m_Stored;
-        return __builtin_ia32_movmskps((Float4)((Int4)rotation == (Int4)m_Rotation)) == 15;
+        return LaneBits((Int4)rotation == (Int4)m_Rotation) == 15;
     }
 
     Float4 Store(Float4 rotation)

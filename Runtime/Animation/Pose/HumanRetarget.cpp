@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/Pose/MuscleSpace.h"
+#include "Runtime/Math/FloatMath.h"
 
 namespace
 {
@@ -23,11 +24,6 @@ const int32_t kTDoFBone[kHumanTDoFCount] = {
 // its solved global rotation in full.
 const float kRebalanceEndWeight = 1.0f;
 const float kRebalanceTwistShare = 0.05f;
-
-float Clamp01(float value)
-{
-    return std::min(std::max(value, 0.0f), 1.0f);
-}
 
 int32_t ParentNode(const Skeleton& skeleton, int32_t node)
 {

@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 
 #include <cstring>
-#include <emmintrin.h>
 
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Math/Matrix4x4f.h"

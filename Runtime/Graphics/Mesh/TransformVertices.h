@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 #include <type_traits>
 
+#include "Runtime/Math/Float4.h"
 #include "Runtime/Math/Matrix4x4f.h"
 
 struct VertexChannelsInfo;
@@ -55,29 +55,20 @@ alignas(16) inline constexpr uint32_t kFlipSigns[4][2][4] = {
 };
 static_assert(kSpriteVertexFlipX == 0x100 && kSpriteVertexFlipY == 0x200, "the flip flags index kFlipSigns");
 
-// Lane k of v in every lane. The integer shuffle needs no register copy first.
-template<int Lane>
-inline __m128 BroadcastLane(__m128 v)
-{
-    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), Lane * 0x55));
-}
-
 // The matrix's columns with the flips folded in by sign.
 struct SpriteColumns
 {
-    __m128 c0, c1, c2, c3;
+    Float4 c0, c1, c2, c3;
 };
 
 // Position (((c0 x + c1 y) + c2 z) + c3: the kernels' order of sums), packed colour, then the
 // coordinate: a 16-byte store whose spare lane the colour word overwrites, and an 8-byte copy.
-inline void WriteColoredSpriteVertex(const SpriteColumns& m, __m128 xyz, const uint8_t* uv, uint32_t packedColor, uint8_t* destination)
+inline void WriteColoredSpriteVertex(const SpriteColumns& m, Float4 xyz, const uint8_t* uv, uint32_t packedColor, uint8_t* destination)
 {
-    const __m128 position = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(BroadcastLane<0>(xyz), m.c0), _mm_mul_ps(BroadcastLane<1>(xyz), m.c1)),
-                                           _mm_mul_ps(BroadcastLane<2>(xyz), m.c2)),
-        m.c3);
-    _mm_storeu_ps(reinterpret_cast<float*>(destination), position);
+    const Float4 position = BroadcastFloat4<0>(xyz) * m.c0 + BroadcastFloat4<1>(xyz) * m.c1 + BroadcastFloat4<2>(xyz) * m.c2 + m.c3;
+    StoreFloat4(destination, position);
     std::memcpy(destination + 12, &packedColor, 4);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + 16), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(uv)));
+    std::memcpy(destination + 16, uv, 8);
 }
 
 // Interleaved position and coordinate, four vertices (a quad) at a time.
@@ -85,7 +76,7 @@ template<typename Stride>
 inline void WriteInterleavedSpriteVertices(const SpriteColumns& m, uint8_t* destination, uint32_t count, const uint8_t* source, Stride stride, uint32_t packedColor)
 {
     const auto write = [&](const uint8_t* vertex, uint8_t* out) {
-        WriteColoredSpriteVertex(m, _mm_loadu_ps(reinterpret_cast<const float*>(vertex)), vertex + 12, packedColor, out);
+        WriteColoredSpriteVertex(m, LoadFloat4(vertex), vertex + 12, packedColor, out);
     };
     const size_t step = stride;
     uint32_t i = 0;
@@ -106,9 +97,8 @@ inline void WriteColoredSpriteVertices(uint8_t* destination, const Matrix4x4f& m
     const uint8_t* uvs, uint32_t uvStride, uint32_t flags, uint32_t packedColor)
 {
     const uint32_t (&signs)[2][4] = kFlipSigns[(flags >> 8) & 3];
-    const SpriteColumns m = { _mm_xor_ps(_mm_loadu_ps(matrix.m_Data), _mm_load_ps(reinterpret_cast<const float*>(signs[0]))),
-        _mm_xor_ps(_mm_loadu_ps(matrix.m_Data + 4), _mm_load_ps(reinterpret_cast<const float*>(signs[1]))), _mm_loadu_ps(matrix.m_Data + 8),
-        _mm_loadu_ps(matrix.m_Data + 12) };
+    const SpriteColumns m = { (Float4)((Int4)LoadFloat4(matrix.m_Data) ^ (Int4)LoadFloat4(signs[0])),
+        (Float4)((Int4)LoadFloat4(matrix.m_Data + 4) ^ (Int4)LoadFloat4(signs[1])), LoadFloat4(matrix.m_Data + 8), LoadFloat4(matrix.m_Data + 12) };
     // Position and coordinate interleaved: one load takes x, y, z (and u). The sprite mesh's own
     // 20-byte vertex comes first and gets constant offsets.
     const bool interleaved = uvs == positions + 12 && positionStride == uvStride;
@@ -125,8 +115,7 @@ inline void WriteColoredSpriteVertices(uint8_t* destination, const Matrix4x4f& m
     // Separate streams: exactly twelve bytes of each position are read.
     for (uint32_t i = 0; i < count; ++i, positions += positionStride, uvs += uvStride, destination += 24)
     {
-        const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(positions)));
-        WriteColoredSpriteVertex(m, _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(positions + 8))), uvs, packedColor, destination);
+        WriteColoredSpriteVertex(m, LoadLanesFloat4<3>(positions), uvs, packedColor, destination);
     }
 }
 }

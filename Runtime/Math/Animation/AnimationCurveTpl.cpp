@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Math/Animation/CurveSegment.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
@@ -23,11 +24,6 @@ template<class V> inline float Lane(const V& value, int lane) { return value[lan
 // Quaternion segments step as a whole so that the four components stay in step.
 template<class T> constexpr bool kStepsWholeSegment = false;
 template<> constexpr bool kStepsWholeSegment<Quaternionf> = true;
-
-inline bool IsFinite(float value)
-{
-    return std::isfinite(value);
-}
 
 template<class T>
 bool LaneSteps(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs, int lane)
