@@ -1,0 +1,340 @@
+#include "Platform/GIKit/MultithreadCpuWorker.h"
+
+#include <cstring>
+
+#include "Platform/GIKit/GeoAllocator.h"
+
+namespace
+{
+constexpr uint32_t kQueueSlotCount = 2048;
+
+enum Phase : int32_t
+{
+    kPhaseInputLighting = 0,
+    kPhaseSolvers = 1,
+    kPhaseInterpolation = 2,
+};
+
+const char* const kPhaseLabels[] = { "Enlighten Input Lighting", "Enlighten Solvers", "Enlighten Dynamic Object Interpolation" };
+
+size_t LightRecordSize(int32_t kind)
+{
+    switch (kind)
+    {
+        case Enlighten::kLightDirectional: return sizeof(Enlighten::DirectionalLight);
+        case Enlighten::kLightPoint: return sizeof(Enlighten::PointLight);
+        default: return sizeof(Enlighten::Spotlight);
+    }
+}
+
+int32_t LightKindOf(const Enlighten::LightCommandDescriptor& descriptor)
+{
+    int32_t kind = 0;
+    std::memcpy(&kind, descriptor.record, sizeof(kind));
+    return kind >= Enlighten::kLightDirectional && kind <= Enlighten::kLightSpot ? kind : Enlighten::kLightPoint;
+}
+}
+
+namespace Enlighten
+{
+MultithreadCpuWorker::MultithreadCpuWorker(const UpdateManagerProperties& properties)
+    : m_Properties(properties)
+{
+    m_Valid = m_Queue.Init(kQueueSlotCount);
+}
+
+MultithreadCpuWorker::~MultithreadCpuWorker()
+{
+    StopThread();
+    m_Queue.Drain(this);
+    for (int32_t i = 0; i < m_Systems.GetSize(); ++i)
+        m_Systems.At(i)->Release();
+    for (int32_t i = 0; i < m_ProbeSets.GetSize(); ++i)
+        m_ProbeSets.At(i)->Release();
+    m_Systems.Clear();
+    m_ProbeSets.Clear();
+    ReleaseFinishedObjects();
+    if (m_Properties.m_ThreadGroup != nullptr)
+        m_Properties.m_ThreadGroup->Release();
+}
+
+void MultithreadCpuWorker::StartThread()
+{
+    if (m_ThreadRunning.load() || !m_Valid)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_EventMutex);
+        m_QuitRequested = false;
+    }
+    m_ThreadRunning.store(true);
+    m_Thread = std::thread(&MultithreadCpuWorker::ThreadMain, this);
+}
+
+void MultithreadCpuWorker::StopThread()
+{
+    if (!m_Thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_EventMutex);
+        m_QuitRequested = true;
+        m_Paused = false;
+    }
+    m_Event.notify_all();
+    m_Thread.join();
+    m_ThreadRunning.store(false);
+}
+
+void MultithreadCpuWorker::SignalCommandEvent()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_EventMutex);
+        m_EventSignalled = true;
+    }
+    m_Event.notify_one();
+}
+
+void MultithreadCpuWorker::SetPaused(bool paused)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_EventMutex);
+        m_Paused = paused;
+    }
+    m_Event.notify_all();
+}
+
+void MultithreadCpuWorker::ThreadMain()
+{
+    IThreadGroup* group = m_Properties.m_ThreadGroup;
+    if (group != nullptr)
+        group->Start();
+    const int32_t threadCount = group != nullptr ? group->GetNumThreads() : 0;
+    m_Processors.resize(static_cast<size_t>(threadCount));
+    for (int32_t i = 0; i < threadCount; ++i)
+        m_Processors[static_cast<size_t>(i)] = { this, m_Properties.m_Limiter, static_cast<uint32_t>(i) };
+    for (;;)
+    {
+        bool quit = false;
+        {
+            std::unique_lock<std::mutex> lock(m_EventMutex);
+            m_Event.wait(lock, [this] { return m_QuitRequested || (!m_Paused && m_EventSignalled); });
+            m_EventSignalled = false;
+            quit = m_QuitRequested;
+        }
+        m_Queue.Drain(this);
+        if (quit)
+            break;
+    }
+    if (group != nullptr)
+        group->Stop();
+}
+
+void MultithreadCpuWorker::ApplyLightUpdate(const LightCommandDescriptor& descriptor)
+{
+    LightRecord record;
+    record.kind = LightKindOf(descriptor);
+    std::memcpy(static_cast<void*>(&record.directional), descriptor.record, LightRecordSize(record.kind));
+    const int32_t index = LowerBoundGuid(m_LightKeys, descriptor.guid);
+    if (index < static_cast<int32_t>(m_LightKeys.size()) && m_LightKeys[static_cast<size_t>(index)] == descriptor.guid)
+    {
+        m_Lights[static_cast<size_t>(index)] = record;
+        return;
+    }
+    m_LightKeys.insert(m_LightKeys.begin() + index, descriptor.guid);
+    m_Lights.insert(m_Lights.begin() + index, record);
+}
+
+void MultithreadCpuWorker::RemoveLight(const Geo::GeoGuid& guid)
+{
+    const int32_t index = LowerBoundGuid(m_LightKeys, guid);
+    if (index >= static_cast<int32_t>(m_LightKeys.size()) || m_LightKeys[static_cast<size_t>(index)] != guid)
+        return;
+    m_LightKeys.erase(m_LightKeys.begin() + index);
+    m_Lights.erase(m_Lights.begin() + index);
+}
+
+const LightRecord* MultithreadCpuWorker::FindLight(Geo::GeoGuid guid) const
+{
+    const int32_t index = LowerBoundGuid(m_LightKeys, guid);
+    if (index >= static_cast<int32_t>(m_LightKeys.size()) || m_LightKeys[static_cast<size_t>(index)] != guid)
+        return nullptr;
+    return &m_Lights[static_cast<size_t>(index)];
+}
+
+void MultithreadCpuWorker::CopyInputLightingBuffer(const CopyInputLightingBufferInfo& info)
+{
+    *info.receiver = nullptr;
+    const BaseSystem* system = m_Systems.Get(info.systemGuid);
+    if (system == nullptr || system->GetInputLightingBuffer() == nullptr)
+        return;
+    void* copy = GeoAlloc(system->GetInputLightingBufferSize(), 16, "inputBuffer");
+    if (copy == nullptr)
+        return;
+    std::memcpy(copy, system->GetInputLightingBuffer(), system->GetInputLightingBufferSize());
+    *info.receiver = copy;
+}
+
+void MultithreadCpuWorker::AddSystem(BaseSystem* const& system)
+{
+    if (BaseSystem* previous = m_Systems.Set(system->GetGuid(), system))
+        Finish(previous);
+}
+
+void MultithreadCpuWorker::RemoveSystem(const Geo::GeoGuid& guid)
+{
+    if (BaseSystem* system = m_Systems.Remove(guid))
+        Finish(system);
+}
+
+void MultithreadCpuWorker::AddProbeSet(BaseProbeSet* const& probeSet)
+{
+    if (BaseProbeSet* previous = m_ProbeSets.Set(probeSet->GetGuid(), probeSet))
+        Finish(previous);
+}
+
+void MultithreadCpuWorker::RemoveProbeSet(const Geo::GeoGuid& guid)
+{
+    if (BaseProbeSet* probeSet = m_ProbeSets.Remove(guid))
+        Finish(probeSet);
+}
+
+void MultithreadCpuWorker::ReleaseSolutionSpace(SolutionSpace* const& space)
+{
+    GeoDelete(space, "SolutionSpace");
+}
+
+void MultithreadCpuWorker::SetWorkerProperties(const UpdateManagerWorkerProperties& properties)
+{
+    if (properties == m_WorkerProperties)
+        return;
+    m_WorkerProperties = properties;
+    m_PassLimit.store(properties.m_UpdatePassesInFlight);
+}
+
+void MultithreadCpuWorker::SetUpdateCounters(const int32_t& counter)
+{
+    for (int32_t i = 0; i < m_Systems.GetSize(); ++i)
+        m_Systems.At(i)->SetUpdateCounter(counter);
+    for (int32_t i = 0; i < m_ProbeSets.GetSize(); ++i)
+        m_ProbeSets.At(i)->SetUpdateCounter(counter);
+    m_CubeMapUpdateCounter = counter;
+}
+
+void MultithreadCpuWorker::UpdateEnvironment(const EnvironmentUpdate& update)
+{
+    const int32_t index = LowerBoundGuid(m_EnvironmentKeys, update.guid);
+    const EnvironmentRecord record { update.resolution, update.data };
+    if (index < static_cast<int32_t>(m_EnvironmentKeys.size()) && m_EnvironmentKeys[static_cast<size_t>(index)] == update.guid)
+    {
+        m_Environments[static_cast<size_t>(index)] = record;
+        return;
+    }
+    m_EnvironmentKeys.insert(m_EnvironmentKeys.begin() + index, update.guid);
+    m_Environments.insert(m_Environments.begin() + index, record);
+}
+
+void MultithreadCpuWorker::RemoveEnvironment(const Geo::GeoGuid& guid)
+{
+    const int32_t index = LowerBoundGuid(m_EnvironmentKeys, guid);
+    if (index >= static_cast<int32_t>(m_EnvironmentKeys.size()) || m_EnvironmentKeys[static_cast<size_t>(index)] != guid)
+        return;
+    m_EnvironmentKeys.erase(m_EnvironmentKeys.begin() + index);
+    m_Environments.erase(m_Environments.begin() + index);
+}
+
+const EnvironmentRecord* MultithreadCpuWorker::FindEnvironment(Geo::GeoGuid guid) const
+{
+    const int32_t index = LowerBoundGuid(m_EnvironmentKeys, guid);
+    if (index >= static_cast<int32_t>(m_EnvironmentKeys.size()) || m_EnvironmentKeys[static_cast<size_t>(index)] != guid)
+        return nullptr;
+    return &m_Environments[static_cast<size_t>(index)];
+}
+
+void MultithreadCpuWorker::RefreshAll(const int32_t&)
+{
+    for (int32_t i = 0; i < m_ProbeSets.GetSize(); ++i)
+        if (m_ProbeSets.At(i)->GetUpdateCounter() == 0)
+            m_ProbeSets.At(i)->SetUpdateCounter(1);
+    if (m_CubeMapUpdateCounter == 0)
+        m_CubeMapUpdateCounter = 1;
+}
+
+void MultithreadCpuWorker::RunUpdatePass(const int32_t&)
+{
+    m_PhaseSystems.clear();
+    m_PhaseProbeSets.clear();
+    for (int32_t i = 0; i < m_Systems.GetSize(); ++i)
+        if (m_Systems.At(i)->GetUpdateCounter() != 0)
+            m_PhaseSystems.push_back(m_Systems.At(i));
+    for (int32_t i = 0; i < m_ProbeSets.GetSize(); ++i)
+        if (m_ProbeSets.At(i)->GetUpdateCounter() != 0)
+            m_PhaseProbeSets.push_back(m_ProbeSets.At(i));
+    m_PhaseNames.clear();
+    const int32_t systemCount = static_cast<int32_t>(m_PhaseSystems.size());
+    const int32_t probeSetCount = static_cast<int32_t>(m_PhaseProbeSets.size());
+    RunPhase(kPhaseLabels[kPhaseInputLighting], systemCount, kPhaseInputLighting);
+    RunPhase(kPhaseLabels[kPhaseSolvers], systemCount + probeSetCount, kPhaseSolvers);
+    RunPhase(kPhaseLabels[kPhaseInterpolation], 0, kPhaseInterpolation);
+    m_PassesRun.fetch_add(1);
+    m_PassesInFlight.fetch_sub(1);
+}
+
+void MultithreadCpuWorker::RunPhase(const char* name, int32_t taskCount, int32_t phase)
+{
+    m_PhaseNames.push_back(name);
+    m_Phase = phase;
+    m_PhaseTaskCount = taskCount;
+    m_NextTask.store(0);
+    IThreadGroup* group = m_Properties.m_ThreadGroup;
+    if (group != nullptr && IsWorkerThreadRunning() && !m_Processors.empty())
+    {
+        group->Execute(m_Processors.data(), name);
+        return;
+    }
+    while (ExecuteTaskForThread(0))
+    {
+    }
+}
+
+bool MultithreadCpuWorker::ExecuteTaskForThread(uint32_t)
+{
+    const int32_t task = m_NextTask.fetch_add(1);
+    if (task >= m_PhaseTaskCount)
+        return false;
+    RunTask(m_Phase, task);
+    return true;
+}
+
+void MultithreadCpuWorker::RunTask(int32_t phase, int32_t task)
+{
+    const int32_t systemCount = static_cast<int32_t>(m_PhaseSystems.size());
+    if (phase == kPhaseSolvers)
+    {
+        if (task < systemCount)
+        {
+            m_PhaseSystems[static_cast<size_t>(task)]->ConsumeUpdate();
+            m_PhaseSystems[static_cast<size_t>(task)]->CountSolve();
+            return;
+        }
+        BaseProbeSet* probeSet = m_PhaseProbeSets[static_cast<size_t>(task - systemCount)];
+        probeSet->ConsumeUpdate();
+        probeSet->CountSolve();
+    }
+}
+
+void MultithreadCpuWorker::Finish(Geo::IGeoReleasable* object)
+{
+    std::lock_guard<std::mutex> lock(m_FinishedMutex);
+    m_Finished.push_back(object);
+}
+
+void MultithreadCpuWorker::ReleaseFinishedObjects()
+{
+    std::vector<Geo::IGeoReleasable*> finished;
+    {
+        std::lock_guard<std::mutex> lock(m_FinishedMutex);
+        finished.swap(m_Finished);
+    }
+    for (Geo::IGeoReleasable* object : finished)
+        object->Release();
+}
+}
