@@ -6,6 +6,7 @@
 #include "Platform/GIKit/GeoAllocator.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/ModuleRegistry.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightProbes.h"
@@ -44,6 +45,8 @@ void CreateFromRegistry(void*)
 }
 
 StaticInitRegistration s_Registration(CreateFromRegistry, nullptr, 0);
+
+const ModuleSpec kGIModuleSpec = { "GI", nullptr, 0 };
 
 int32_t CurrentLightmapsMode()
 {
@@ -306,6 +309,11 @@ void DestroyEnlightenRuntime()
     PlayerLoopNativeFunction& step = GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepEnlightenRuntimeUpdate];
     if (step == RunEnlightenRuntimeUpdate)
         step = nullptr;
+}
+
+void RegisterGIModuleStatics()
+{
+    GetModuleRegistry().AddModule(kGIModuleSpec, nullptr, nullptr);
 }
 
 void RunEnlightenRuntimeUpdate()

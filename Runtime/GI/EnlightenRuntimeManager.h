@@ -109,5 +109,8 @@ bool IsEnlightenRuntimeCreated();
 // its player-loop step and its callbacks.
 void CreateEnlightenRuntime();
 void DestroyEnlightenRuntime();
+// Enters the GI module in the module registry at start-up, before the static initialisers run
+// (which create the manager).
+void RegisterGIModuleStatics();
 // The native function of the player-loop step "PostLateUpdate/EnlightenRuntimeUpdate".
 void RunEnlightenRuntimeUpdate();

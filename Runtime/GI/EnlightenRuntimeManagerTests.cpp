@@ -48,7 +48,8 @@ Enlighten::UpdateManagerWorkerProperties SentProperties(EnlightenRuntimeManager&
 
 TEST(EnlightenRuntimeManager, LifeFromCreationToDestruction)
 {
-    EnsureRuntime();
+    // The engine's start-up ran the static initialisers, which created it.
+    ASSERT_TRUE(IsEnlightenRuntimeCreated());
     EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(static_cast<IEnlighten*>(manager), GetIEnlighten());
