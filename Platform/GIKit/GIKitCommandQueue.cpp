@@ -24,61 +24,67 @@ void* CommandQueue::Slot(uint64_t index) const
 
 void* CommandQueue::Reserve()
 {
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Changed.wait(lock, [this] { return m_Committed - m_Executed < m_SlotCount; });
-    return Slot(m_Committed);
+    const uint64_t committed = m_Committed.load(std::memory_order_relaxed);
+    auto hasRoom = [this, committed] { return committed - m_Executed.load() < m_SlotCount; };
+    if (!hasRoom())
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Waiters.fetch_add(1);
+        m_Changed.wait(lock, hasRoom);
+        m_Waiters.fetch_sub(1);
+    }
+    return Slot(committed);
 }
 
 void CommandQueue::Commit()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    ++m_Committed;
+    m_Committed.store(m_Committed.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 uint32_t CommandQueue::Drain(MultithreadCpuWorker* worker)
 {
     uint32_t run = 0;
-    for (;;)
+    for (uint64_t executed = m_Executed.load(std::memory_order_relaxed); executed != m_Committed.load(std::memory_order_acquire); ++executed)
     {
-        const Command* command = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            if (m_Executed == m_Committed)
-                return run;
-            command = static_cast<const Command*>(Slot(m_Executed));
-        }
+        const Command* command = static_cast<const Command*>(Slot(executed));
         command->Execute(worker);
         command->~Command();
+        // Sequentially consistent with the waiters' count, so a waiter either sees the new count
+        // or is seen here and woken.
+        m_Executed.store(executed + 1);
+        if (m_Waiters.load() > 0)
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            ++m_Executed;
+            m_Changed.notify_all();
         }
-        m_Changed.notify_all();
         ++run;
     }
+    return run;
 }
 
 bool CommandQueue::IsEmpty()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Executed == m_Committed;
+    return m_Executed.load() == m_Committed.load();
 }
 
 uint64_t CommandQueue::GetCommittedCount()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Committed;
+    return m_Committed.load();
 }
 
 uint64_t CommandQueue::GetExecutedCount()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Executed;
+    return m_Executed.load();
 }
 
 void CommandQueue::WaitExecuted(uint64_t count)
 {
+    auto reached = [this, count] { return m_Executed.load() >= count; };
+    if (reached())
+        return;
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Changed.wait(lock, [this, count] { return m_Executed >= count; });
+    m_Waiters.fetch_add(1);
+    m_Changed.wait(lock, reached);
+    m_Waiters.fetch_sub(1);
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -8,9 +9,9 @@ namespace Enlighten
 {
 class Command;
 
-// The single-producer queue between the host's main thread and the kit's worker: a ring of
-// fixed-size slots allocated once, so queuing allocates nothing. Reserve waits while the ring
-// is full.
+// The single-producer, single-consumer queue between the host's main thread and the kit's
+// worker: a ring of fixed-size slots allocated once, so queuing allocates nothing and takes no
+// lock unless the ring is full. Reserve waits while it is.
 class CommandQueue
 {
 public:
@@ -33,16 +34,15 @@ public:
     // Waits until at least count commands have been run.
     void WaitExecuted(uint64_t count);
 
-    std::mutex& GetMutex() { return m_Mutex; }
-
 private:
     void* Slot(uint64_t index) const;
 
-    std::mutex m_Mutex;
-    std::condition_variable m_Changed;  // a commit, a run command or freed room
-    uint8_t* m_Slots = nullptr;          // slotCount x kCommandSlotSize, 16-byte aligned
+    std::mutex m_Mutex;                 // only for the waits
+    std::condition_variable m_Changed;  // commands ran while someone waits
+    uint8_t* m_Slots = nullptr;         // slotCount x kCommandSlotSize, 16-byte aligned
     uint32_t m_SlotCount = 0;
-    uint64_t m_Committed = 0;  // total committed; slot = index % count
-    uint64_t m_Executed = 0;   // total run
+    std::atomic<uint64_t> m_Committed = 0;  // total committed, written by the producer; slot = index % count
+    std::atomic<uint64_t> m_Executed = 0;   // total run, written by the consumer
+    std::atomic<int32_t> m_Waiters = 0;     // threads waiting for room or for commands to run
 };
 }

@@ -86,10 +86,12 @@ void MultithreadCpuWorker::StopThread()
 
 void MultithreadCpuWorker::SignalCommandEvent()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_EventMutex);
-        m_EventSignalled = true;
-    }
+    // Sequentially consistent with the thread's sleeping flag: either the thread sees the signal
+    // before it sleeps or it is seen asleep here and woken.
+    m_EventSignalled.store(true);
+    if (!m_Sleeping.load())
+        return;
+    std::lock_guard<std::mutex> lock(m_EventMutex);
     m_Event.notify_one();
 }
 
@@ -116,8 +118,10 @@ void MultithreadCpuWorker::ThreadMain()
         bool quit = false;
         {
             std::unique_lock<std::mutex> lock(m_EventMutex);
-            m_Event.wait(lock, [this] { return m_QuitRequested || (!m_Paused && m_EventSignalled); });
-            m_EventSignalled = false;
+            m_Sleeping.store(true);
+            m_Event.wait(lock, [this] { return m_QuitRequested || (!m_Paused && m_EventSignalled.load()); });
+            m_Sleeping.store(false);
+            m_EventSignalled.store(false);
             quit = m_QuitRequested;
         }
         m_Queue.Drain(this);

@@ -203,7 +203,8 @@ private:
     std::thread m_Thread;
     std::mutex m_EventMutex;
     std::condition_variable m_Event;
-    bool m_EventSignalled = false;
+    std::atomic<bool> m_EventSignalled = false;
+    std::atomic<bool> m_Sleeping = false;  // the thread waits on m_Event
     bool m_QuitRequested = false;
     bool m_Paused = false;
     std::atomic<bool> m_ThreadRunning = false;
