@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ScopedGraphicsCaps.h"
 #include "Runtime/Testing/ScopedManager.h"
 
@@ -37,6 +38,13 @@ private:
 void SetUsage(GraphicsSettings& settings, int32_t usage)
 {
     settings.GetTierSettings(GetGraphicsCaps().activeTier).realtimeGICPUUsage = usage;
+}
+
+// One frame's step, then waits until the kit worker ran what it queued.
+void RunUpdateOn(EnlightenRuntimeManager& manager)
+{
+    manager.Update();
+    manager.GetUpdateManager()->QueueFlushAndWait();
 }
 
 Enlighten::UpdateManagerWorkerProperties SentProperties(EnlightenRuntimeManager& manager)
@@ -144,6 +152,30 @@ TEST(EnlightenRuntimeManager, AChangedFormatWorkerCountOrModeRebuildsAndResendsE
     EXPECT_EQ(built.m_IrradianceOutputFormat, 6);
     EXPECT_EQ(built.m_SolveType, 1);
     EXPECT_EQ(manager.GetWorkerThreadCount(), 4);
+}
+
+TEST(EnlightenRuntimeManager, TheFirstStepStartsTheKitThreadAndItsPool)
+{
+    EnsureRuntime();
+    ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
+    SetUsage(graphics.Get(), 25);
+    ConsoleCapture console;
+    {
+        EnlightenRuntimeManager manager;
+        manager.SetProcessorCount(8);
+        manager.SyncSceneGI(0, true, "");
+        ASSERT_NE(manager.GetUpdateManager(), nullptr);
+        for (int32_t frame = 0; frame < 3; ++frame)
+            RunUpdateOn(manager);
+        EXPECT_EQ(manager.GetUpdateSteps(), 3u);
+        EXPECT_GE(manager.GetUpdateManager()->GetWorker()->GetPassesRun(), 1u);
+    }
+    EXPECT_TRUE(console.Contains("Setting up 2 worker threads for Enlighten.\n")) << console.Text();
+    size_t threadLines = 0;
+    for (size_t at = console.Text().find("  Thread -> id: "); at != std::string::npos; at = console.Text().find("  Thread -> id: ", at + 1))
+        ++threadLines;
+    EXPECT_EQ(threadLines, 2u);
+    EXPECT_TRUE(console.Contains(" -> priority: 1 \n"));
 }
 
 TEST(EnlightenRuntimeManager, WorkerPropertiesAreSentOnlyWhenTheSettingsChange)
