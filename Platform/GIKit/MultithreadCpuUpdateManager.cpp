@@ -72,10 +72,12 @@ void MultithreadCpuUpdateManager::RunKitUpdateStep()
         return;
     m_Worker->StartThread();
     m_Worker->ReleaseFinishedObjects();
-    if (IsUpdatePipelineFull())
-        return;
-    m_Worker->CountQueuedPass();
-    QueueWorkerCall(m_Worker, &MultithreadCpuWorker::RunUpdatePass, 0);
+    if (!IsUpdatePipelineFull())
+    {
+        m_Worker->CountQueuedPass();
+        QueueWorkerCall(m_Worker, &MultithreadCpuWorker::RunUpdatePass, 0);
+    }
+    m_Worker->CommitOutputs();
 }
 
 BaseSystem* MultithreadCpuUpdateManager::CreateSystemInstance(Geo::GeoGuid guid, int32_t inputLightingPrecisionHint)

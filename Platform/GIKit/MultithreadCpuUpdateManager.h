@@ -23,8 +23,9 @@ public:
     ~MultithreadCpuUpdateManager() override;
 
     void Release() override;
-    // Starts the worker thread when it does not run, releases objects the worker finished with
-    // and queues one more update pass unless the pipeline is full.
+    // Starts the worker thread when it does not run, releases objects the worker finished with,
+    // queues one more update pass unless the pipeline is full and copies solved output to the
+    // hosts' memory. Main thread.
     virtual void RunUpdateStep();
     // The factory of the system objects CreateSystemObject makes.
     virtual BaseSystem* CreateSystemInstance(Geo::GeoGuid guid, int32_t inputLightingPrecisionHint);

@@ -193,12 +193,81 @@ void MultithreadCpuWorker::AddProbeSet(BaseProbeSet* const& probeSet)
 {
     if (BaseProbeSet* previous = m_ProbeSets.Set(probeSet->GetGuid(), probeSet))
         Finish(previous);
+    std::lock_guard<std::mutex> lock(m_OutputMutex);
+    for (StagedProbeOutput& staged : m_StagedProbeOutputs)
+    {
+        if (staged.guid != probeSet->GetGuid())
+            continue;
+        staged.output = probeSet->GetOutput();
+        staged.pending = false;
+        return;
+    }
+    StagedProbeOutput staged;
+    staged.guid = probeSet->GetGuid();
+    staged.output = probeSet->GetOutput();
+    m_StagedProbeOutputs.push_back(std::move(staged));
 }
 
 void MultithreadCpuWorker::RemoveProbeSet(const Geo::GeoGuid& guid)
 {
     if (BaseProbeSet* probeSet = m_ProbeSets.Remove(guid))
         Finish(probeSet);
+    std::lock_guard<std::mutex> lock(m_OutputMutex);
+    for (size_t i = 0; i < m_StagedProbeOutputs.size(); ++i)
+    {
+        if (m_StagedProbeOutputs[i].guid != guid)
+            continue;
+        m_StagedProbeOutputs.erase(m_StagedProbeOutputs.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+void MultithreadCpuWorker::SolveProbeSet(const BaseProbeSet& probeSet)
+{
+    float coefficients[kProbeFloatCount];
+    const EnvironmentRecord* environment = FindEnvironment(probeSet.GetEnvironmentId());
+    if (environment != nullptr)
+        ProjectEnvironmentToSH(environment->cube.data(), environment->resolution, m_WorkerProperties.m_IndirectOutputScale, coefficients);
+    else
+        ProjectEnvironmentToSH(nullptr, 0, 0.0f, coefficients);
+    const size_t count = static_cast<size_t>(probeSet.GetProbeCount()) * kProbeFloatCount;
+    std::vector<float> values(count);
+    for (size_t i = 0; i < count; ++i)
+        values[i] = coefficients[i % kProbeFloatCount];
+
+    std::lock_guard<std::mutex> lock(m_OutputMutex);
+    for (StagedProbeOutput& staged : m_StagedProbeOutputs)
+    {
+        if (staged.guid != probeSet.GetGuid())
+            continue;
+        if (staged.version != 0 && staged.values == values)
+            return;
+        staged.values.swap(values);
+        ++staged.version;
+        staged.pending = true;
+        return;
+    }
+}
+
+void MultithreadCpuWorker::CommitOutputs()
+{
+    std::lock_guard<std::mutex> lock(m_OutputMutex);
+    for (StagedProbeOutput& staged : m_StagedProbeOutputs)
+    {
+        if (!staged.pending || staged.output == nullptr)
+            continue;
+        std::memcpy(staged.output, staged.values.data(), staged.values.size() * sizeof(float));
+        staged.pending = false;
+    }
+}
+
+uint32_t MultithreadCpuWorker::GetProbeOutputVersion(Geo::GeoGuid guid)
+{
+    std::lock_guard<std::mutex> lock(m_OutputMutex);
+    for (const StagedProbeOutput& staged : m_StagedProbeOutputs)
+        if (staged.guid == guid)
+            return staged.version;
+    return 0;
 }
 
 void MultithreadCpuWorker::ReleaseSolutionSpace(SolutionSpace* const& space)
@@ -225,15 +294,19 @@ void MultithreadCpuWorker::SetUpdateCounters(const int32_t& counter)
 
 void MultithreadCpuWorker::UpdateEnvironment(const EnvironmentUpdate& update)
 {
+    if (update.data == nullptr || update.resolution <= 0)
+        return;
+    EnvironmentRecord record;
+    record.resolution = update.resolution;
+    record.cube.assign(update.data, update.data + EnvironmentFloatCount(update.resolution));
     const int32_t index = LowerBoundGuid(m_EnvironmentKeys, update.guid);
-    const EnvironmentRecord record { update.resolution, update.data };
     if (index < static_cast<int32_t>(m_EnvironmentKeys.size()) && m_EnvironmentKeys[static_cast<size_t>(index)] == update.guid)
     {
-        m_Environments[static_cast<size_t>(index)] = record;
+        m_Environments[static_cast<size_t>(index)] = std::move(record);
         return;
     }
     m_EnvironmentKeys.insert(m_EnvironmentKeys.begin() + index, update.guid);
-    m_Environments.insert(m_Environments.begin() + index, record);
+    m_Environments.insert(m_Environments.begin() + index, std::move(record));
 }
 
 void MultithreadCpuWorker::RemoveEnvironment(const Geo::GeoGuid& guid)
@@ -322,6 +395,7 @@ void MultithreadCpuWorker::RunTask(int32_t phase, int32_t task)
         BaseProbeSet* probeSet = m_PhaseProbeSets[static_cast<size_t>(task - systemCount)];
         probeSet->ConsumeUpdate();
         probeSet->CountSolve();
+        SolveProbeSet(*probeSet);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/GIKit/GIKitCommandQueue.h"
 #include "Platform/GIKit/GIKitCommands.h"
 #include "Platform/GIKit/GIKitObjects.h"
+#include "Platform/GIKit/GIKitSolver.h"
 #include "Platform/GIKit/GIKitTypes.h"
 
 namespace Enlighten
@@ -101,10 +102,21 @@ struct LightRecord
     };
 };
 
+// The worker's copy of an environment's cube, taken when its update command runs.
 struct EnvironmentRecord
 {
-    int32_t resolution;
-    const float* data;  // the host's cube data, read when the update runs
+    int32_t resolution = 0;
+    std::vector<float> cube;  // EnvironmentFloatCount(resolution) floats
+};
+
+// A probe set's solved coefficients, waiting for the main thread to copy them to the host.
+struct StagedProbeOutput
+{
+    Geo::GeoGuid guid;
+    float* output = nullptr;  // the host's memory
+    std::vector<float> values;
+    uint32_t version = 0;     // rises when the solved values change
+    bool pending = false;     // values not yet copied to output
 };
 
 // The kit's worker: owns systems, probe sets, lights and the environment, runs queued commands
@@ -167,6 +179,11 @@ public:
 
     // Objects removed on the worker and waiting for the main thread to release them.
     void ReleaseFinishedObjects();
+    // Main thread: copies solved probe coefficients to the hosts' memory, so that readers never
+    // see half-written output.
+    void CommitOutputs();
+    // The version of a probe set's solved output; 0 before its first solve or when unknown.
+    uint32_t GetProbeOutputVersion(Geo::GeoGuid guid);
 
     // Test hook: a paused worker runs neither commands nor passes.
     void SetPaused(bool paused);
@@ -176,6 +193,7 @@ private:
     void RunPhase(const char* name, int32_t taskCount, int32_t phase);
     void RunTask(int32_t phase, int32_t task);
     void Finish(Geo::IGeoReleasable* object);
+    void SolveProbeSet(const BaseProbeSet& probeSet);
 
     UpdateManagerProperties m_Properties;
     UpdateManagerWorkerProperties m_WorkerProperties;
@@ -196,6 +214,9 @@ private:
     int32_t m_PhaseTaskCount = 0;
     int32_t m_Phase = 0;
     std::vector<const char*> m_PhaseNames;
+
+    std::mutex m_OutputMutex;
+    std::vector<StagedProbeOutput> m_StagedProbeOutputs;  // guarded by m_OutputMutex
 
     std::mutex m_FinishedMutex;
     std::vector<Geo::IGeoReleasable*> m_Finished;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Platform/GIKit/GeoAllocator.h"
 #include "Platform/GIKit/MultithreadCpuWorker.h"
 #include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIWorkerCommands.h"
 #include "Runtime/GI/HLRTManager.h"
+#include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"
 
 namespace
 {
@@ -125,4 +129,49 @@ TEST_F(GIWorkerCommandsTest, CopyingTheInputLightingBufferGivesACopyOrNullWithou
     m_Manager->QueueFlushAndWait();
     EXPECT_EQ(unknown, nullptr);
     EXPECT_EQ(GeoLiveAllocationCount(), live);
+}
+
+TEST_F(GIWorkerCommandsTest, ProbeOutputIsTheEnvironmentsProjectionWrittenOnlyByTheMainThreadCommit)
+{
+    // Each face one colour, so that the engine's per-face projection is the reference.
+    constexpr int32_t kResolution = 8;
+    const float faces[6][3] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 1, 1, 0 }, { 0, 1, 1 }, { 0.5f, 0.25f, 2 } };
+    std::vector<float> cube(static_cast<size_t>(Enlighten::EnvironmentFloatCount(kResolution)));
+    for (size_t texel = 0; texel < cube.size() / 4; ++texel)
+        for (int32_t channel = 0; channel < 3; ++channel)
+            cube[texel * 4 + static_cast<size_t>(channel)] = faces[texel / (kResolution * kResolution)][channel];
+    Enlighten::UpdateManagerWorkerProperties properties;
+    properties.m_IndirectOutputScale = 2.0f;
+    properties.m_UpdatePassesInFlight = 2;
+    m_Manager->QueueWorkerProperties(properties);
+
+    const Geo::GeoGuid environment { 0, 8 };
+    m_Manager->QueueEnvironmentUpdate(environment, kResolution, cube.data());
+    std::vector<float> output(2 * 27, -1.0f);
+    const Enlighten::RadProbeSetCore core { { 4, 4 }, 2 };
+    Enlighten::BaseProbeSet* probeSet = m_Manager->CreateProbeSetObject(&core, 0, nullptr, 9, output.data(), 2 * 27 * sizeof(float));
+    ASSERT_TRUE(m_Manager->QueueAddProbeSet(probeSet));
+    EnqueueProbeSetGuidCommand(m_Manager, core.guid, &Enlighten::BaseProbeSet::SetProbeSetEnvironmentId, environment);
+
+    m_Manager->RunUpdateStep();
+    m_Manager->QueueFlushAndWait();
+    EXPECT_EQ(output[0], -1.0f);  // solved, but not yet committed
+    EXPECT_EQ(m_Worker->GetProbeOutputVersion(core.guid), 1u);
+    m_Manager->RunUpdateStep();
+    m_Manager->QueueFlushAndWait();
+
+    SphericalHarmonicsL2 expected;
+    expected.SetZero();
+    for (int32_t face = 0; face < 6; ++face)
+        AddSolidColorCubeFace(expected, face, kResolution, ColorRGBAf(faces[face][0], faces[face][1], faces[face][2], 1.0f));
+    for (int32_t probe = 0; probe < 2; ++probe)
+        for (int32_t i = 0; i < 27; ++i)
+            EXPECT_NEAR(output[static_cast<size_t>(probe * 27 + i)], expected.sh[i] * 2.0f, 1e-4f) << probe << " " << i;
+    EXPECT_EQ(m_Worker->GetProbeOutputVersion(core.guid), 1u);  // the same solve again: no change
+
+    cube[0] = 5.0f;
+    m_Manager->QueueEnvironmentUpdate(environment, kResolution, cube.data());
+    m_Manager->RunUpdateStep();
+    m_Manager->QueueFlushAndWait();
+    EXPECT_EQ(m_Worker->GetProbeOutputVersion(core.guid), 2u);
 }
