@@ -15,12 +15,15 @@ struct InputWorkspace
     const float* samplePoints = nullptr;
 };
 
-// A system's precomputed core.
+// A system's precomputed core: per output texel its sample point (-1 uncovered) and material
+// cluster, rows from the top.
 struct RadSystemCore
 {
     Geo::GeoGuid guid;
     int32_t outputWidth = 0;
     int32_t outputHeight = 0;
+    const int32_t* texelSamplePoints = nullptr;  // outputWidth x outputHeight
+    const int32_t* texelClusters = nullptr;      // outputWidth x outputHeight; may be null (cluster 0)
 };
 
 // A probe set's precomputed core.
@@ -30,11 +33,4 @@ struct RadProbeSetCore
     int32_t probeCount = 0;
 };
 
-// Where a system's solve goes; made for a system core and released on the worker.
-struct SolutionSpace
-{
-    Geo::GeoGuid systemGuid;
-    int32_t irradianceFormat = 5;
-    void* const* outputTextures = nullptr;  // by output kind; borrowed
-};
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Platform/GIKit/GIKitSolver.h"
 #include "Platform/GIKit/GIKitTesting.h"
 #include "Platform/GIKit/GeoArray.h"
 #include "Platform/GIKit/MultithreadCpuUpdateManager.h"
@@ -223,4 +225,130 @@ TEST_F(GIKitTest, RefusalsAndBadInputGiveNull)
     withAllocator.m_GpuTextureAllocator = reinterpret_cast<Enlighten::IGpuTextureAllocator*>(&manager);
     Enlighten::MultithreadCpuUpdateManager refused(withAllocator);
     EXPECT_FALSE(refused.IsValid());
+}
+
+namespace
+{
+// Texture memory of the test's own: width x height texels of four bytes.
+class TestTexture : public Enlighten::IGpuTexture, public Enlighten::IGpuTextureUpdater
+{
+public:
+    TestTexture(int32_t code, int32_t width, int32_t height) : texels(size_t(width) * size_t(height) * 4, 0), m_Code(code), m_Width(width) {}
+
+    void Release() override {}
+    Enlighten::IGpuTextureUpdater* GetTextureUpdater() override { return this; }
+    void* GetTexelData(int32_t) override { return texels.data(); }
+    int32_t GetRowPitch() const override { return m_Width * 4; }
+    int32_t GetSlicePitch() const override { return 0; }
+    int32_t GetLevelCount() const override { return 1; }
+    void OnUpdateResolved() override { ++resolved; }
+    void OnUpdateResolvedForLevel() override {}
+    void OnUpdatePending() override {}
+    void OnUpdatePendingForLevel() override {}
+    bool IsFormat(int32_t code) const override { return code == m_Code; }
+
+    std::vector<uint8_t> texels;
+    int32_t resolved = 0;
+
+private:
+    int32_t m_Code;
+    int32_t m_Width;
+};
+
+// Decoded irradiance of one texel.
+void DecodeTexel(const TestTexture& texture, int32_t code, int32_t texel, float rgb[3])
+{
+    const uint8_t* bytes = texture.texels.data() + texel * 4;
+    if (code == Enlighten::kTextureFormatRGB9E5)
+    {
+        uint32_t packed;
+        std::memcpy(&packed, bytes, sizeof(packed));
+        Enlighten::DecodeRGB9E5(packed, rgb);
+    }
+    else
+        Enlighten::DecodeRGBM(bytes, rgb);
+}
+}
+
+TEST_F(GIKitTest, SystemsSolveTheEnvironmentAndLightsIntoTheirTexturesAtTheCommit)
+{
+    // Two sample points, one facing up and one down; texel 3 is uncovered.
+    const float samplePoints[] = { 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0 };
+    const int32_t texelPoints[] = { 0, 1, 0, -1 };
+    const float environment[3] = { 0.5f, 0.25f, 1.0f };
+    const float indirect = 1.5f;
+    std::vector<float> cube(size_t(Enlighten::EnvironmentFloatCount(2)), 0.0f);
+    for (size_t texel = 0; texel < cube.size() / 4; ++texel)
+        for (size_t channel = 0; channel < 3; ++channel)
+            cube[texel * 4 + channel] = environment[channel];
+
+    for (const int32_t format : { 5, 6 })
+    {
+        const int32_t code = format == 5 ? Enlighten::kTextureFormatRGB9E5 : Enlighten::kTextureFormatRGBA8;
+        Enlighten::UpdateManagerProperties properties;
+        Enlighten::MultithreadCpuUpdateManager manager(properties);
+        Enlighten::UpdateManagerWorkerProperties worker;
+        worker.m_IndirectOutputScale = indirect;
+        worker.m_BounceScale = 1.0f;
+        manager.QueueWorkerProperties(worker);
+        const Geo::GeoGuid environmentId { 0, 8 };
+        manager.QueueEnvironmentUpdate(environmentId, 2, cube.data());
+
+        const Enlighten::InputWorkspace workspace { { 6, 6 }, 2, samplePoints };
+        const Enlighten::RadSystemCore core { { 6, 6 }, 2, 2, texelPoints, nullptr };
+        TestTexture irradiance(code, 2, 2);
+        TestTexture directions(Enlighten::kTextureFormatRGBA8, 2, 2);
+        Enlighten::IGpuTexture* textures[2] = { &irradiance, &directions };
+        Enlighten::BaseSystem* system = manager.CreateSystemObject(&workspace, nullptr, 1);
+        Enlighten::SolutionSpace* space = manager.AllocateSystemSolutionSpace(&core, textures, format);
+        ASSERT_NE(space, nullptr);
+        system->SetSolutionSpace(space);
+        system->SetSystemEnvironmentId(environmentId);
+        ASSERT_TRUE(manager.QueueAddSystem(system));
+
+        manager.RunUpdateStep();
+        manager.QueueFlushAndWait();
+        EXPECT_EQ(irradiance.resolved, 0) << "written before the main thread's commit";
+        manager.RunUpdateStep();
+        manager.QueueFlushAndWait();
+        ASSERT_EQ(irradiance.resolved, 1);
+        const float tolerance = format == 5 ? 4e-3f : 2e-2f;
+        for (int32_t texel = 0; texel < 3; ++texel)
+        {
+            float rgb[3];
+            DecodeTexel(irradiance, code, texel, rgb);
+            for (int32_t channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(rgb[channel], environment[channel] * indirect, tolerance) << format << " texel " << texel;
+        }
+        for (int32_t byte = 12; byte < 16; ++byte)
+            EXPECT_EQ(irradiance.texels[size_t(byte)], 0) << "uncovered texel written";
+        EXPECT_EQ(directions.texels[1], 255);  // +Y packs to 255
+        EXPECT_EQ(directions.texels[5], 0);    // -Y packs to 0
+
+        // A white point light one unit above, range 4: linear falloff 0.75 on the upward texels.
+        Enlighten::PointLight light {};
+        light.colour[0] = light.colour[1] = light.colour[2] = 1.0f;
+        light.position[1] = 1.0f;
+        light.radius = 4.0f;
+        Enlighten::EnqueueWorkerCommand(manager.GetWorker(), Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight>(light, { 7, 7 }, 0));
+        for (int32_t step = 0; step < 2; ++step)
+        {
+            manager.RunUpdateStep();
+            manager.QueueFlushAndWait();
+        }
+        float up[3];
+        float down[3];
+        DecodeTexel(irradiance, code, 0, up);
+        DecodeTexel(irradiance, code, 1, down);
+        for (int32_t channel = 0; channel < 3; ++channel)
+        {
+            EXPECT_NEAR(up[channel], (environment[channel] + 0.75f) * indirect, tolerance * 2) << format;
+            EXPECT_NEAR(down[channel], environment[channel] * indirect, tolerance) << format;
+        }
+        manager.QueueReleaseSolutionSpaces(&space, 1);
+        manager.QueueFlushAndWait();
+        EXPECT_EQ(system->GetSolutionSpace(), nullptr);
+        manager.StopWorkerThreads();
+    }
+    EXPECT_EQ(GeoLiveAllocationCount(), m_LiveAtStart);
 }

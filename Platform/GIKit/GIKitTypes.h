@@ -88,6 +88,35 @@ struct LightCommandDescriptor
 class IGpuTextureAllocator;
 class IThreadGroup;
 
+// Texture format codes of the kit's output textures.
+enum TextureFormatCode : int32_t
+{
+    kTextureFormatRGBA8 = 3,    // RGBM (range 5) irradiance, or directionality
+    kTextureFormatRGB9E5 = 11,  // shared-exponent irradiance
+};
+
+// The host's window onto one output texture's memory, which the kit writes texels into.
+class IGpuTextureUpdater : public Geo::IGeoReleasable
+{
+public:
+    virtual void* GetTexelData(int32_t level) = 0;
+    virtual int32_t GetRowPitch() const = 0;
+    virtual int32_t GetSlicePitch() const = 0;
+    virtual int32_t GetLevelCount() const = 0;
+    virtual void OnUpdateResolved() = 0;
+    virtual void OnUpdateResolvedForLevel() = 0;
+    virtual void OnUpdatePending() = 0;
+    virtual void OnUpdatePendingForLevel() = 0;
+    // The kit refuses a texture of another format.
+    virtual bool IsFormat(int32_t formatCode) const = 0;
+};
+
+class IGpuTexture : public Geo::IGeoReleasable
+{
+public:
+    virtual IGpuTextureUpdater* GetTextureUpdater() = 0;
+};
+
 struct UpdateManagerProperties
 {
     IGpuTextureAllocator* m_GpuTextureAllocator = nullptr;

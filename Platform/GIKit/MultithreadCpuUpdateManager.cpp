@@ -114,7 +114,10 @@ BaseSystem* MultithreadCpuUpdateManager::CreateSystemObject(const InputWorkspace
         GeoLog(Geo::kGeoLogError, "CreateSystemObject: no input workspace or no worker");
         return nullptr;
     }
-    return CreateSystemInstance(workspace->guid, m_Properties.m_InputLightingPrecisionHint);
+    BaseSystem* system = CreateSystemInstance(workspace->guid, m_Properties.m_InputLightingPrecisionHint);
+    if (system != nullptr)
+        system->SetInputWorkspace(workspace);
+    return system;
 }
 
 bool MultithreadCpuUpdateManager::QueueAddSystem(BaseSystem* system)
@@ -131,17 +134,11 @@ void MultithreadCpuUpdateManager::QueueRemoveSystem(Geo::GeoGuid guid, int32_t)
         QueueWorkerCall(m_Worker, &MultithreadCpuWorker::RemoveSystem, guid);
 }
 
-SolutionSpace* MultithreadCpuUpdateManager::AllocateSystemSolutionSpace(const RadSystemCore* core, void* const* outputTextures, int32_t irradianceFormat)
+SolutionSpace* MultithreadCpuUpdateManager::AllocateSystemSolutionSpace(const RadSystemCore* core, IGpuTexture* const* outputTextures, int32_t irradianceFormat)
 {
     if (core == nullptr || GIKitTakeRefusal(kRefuseSolutionSpace))
         return nullptr;
-    SolutionSpace* space = GeoNew<SolutionSpace>("SolutionSpace");
-    if (space == nullptr)
-        return nullptr;
-    space->systemGuid = core->guid;
-    space->irradianceFormat = irradianceFormat;
-    space->outputTextures = outputTextures;
-    return space;
+    return GeoNew<SolutionSpace>("SolutionSpace", core, outputTextures, irradianceFormat);
 }
 
 BaseProbeSet* MultithreadCpuUpdateManager::CreateProbeSetObject(const RadProbeSetCore* core, int32_t, const float*,

@@ -39,11 +39,13 @@ public:
     void StopWorkerThreads();
     bool IsUpdatePipelineFull() const;
 
-    // Null (logged) without a workspace or when refused.
+    // Null (logged) without a workspace or when refused. The system borrows the workspace for
+    // its whole life.
     BaseSystem* CreateSystemObject(const InputWorkspace* workspace, const void* visibility, int32_t flags);
     bool QueueAddSystem(BaseSystem* system);
     void QueueRemoveSystem(Geo::GeoGuid guid, int32_t flags);
-    SolutionSpace* AllocateSystemSolutionSpace(const RadSystemCore* core, void* const* outputTextures, int32_t irradianceFormat);
+    // outputTextures holds one texture per output kind (irradiance, directionality); may be null.
+    SolutionSpace* AllocateSystemSolutionSpace(const RadSystemCore* core, IGpuTexture* const* outputTextures, int32_t irradianceFormat);
     BaseProbeSet* CreateProbeSetObject(const RadProbeSetCore* core, int32_t flags, const float* positions,
                                        int32_t coefficientsPerProbe, float* output, uint32_t outputBytes);
     bool QueueAddProbeSet(BaseProbeSet* probeSet);

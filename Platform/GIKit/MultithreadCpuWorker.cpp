@@ -97,11 +97,12 @@ void MultithreadCpuWorker::SignalCommandEvent()
 
 void MultithreadCpuWorker::SetPaused(bool paused)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_EventMutex);
-        m_Paused = paused;
-    }
+    std::unique_lock<std::mutex> lock(m_EventMutex);
+    m_Paused = paused;
     m_Event.notify_all();
+    // A pause holds only once the thread has finished what it was running.
+    if (paused)
+        m_Idle.wait(lock, [this] { return m_Sleeping.load() || !m_ThreadRunning.load(); });
 }
 
 void MultithreadCpuWorker::ThreadMain()
@@ -119,6 +120,7 @@ void MultithreadCpuWorker::ThreadMain()
         {
             std::unique_lock<std::mutex> lock(m_EventMutex);
             m_Sleeping.store(true);
+            m_Idle.notify_all();
             m_Event.wait(lock, [this] { return m_QuitRequested || (!m_Paused && m_EventSignalled.load()); });
             m_Sleeping.store(false);
             m_EventSignalled.store(false);
@@ -179,14 +181,24 @@ void MultithreadCpuWorker::CopyInputLightingBuffer(const CopyInputLightingBuffer
 
 void MultithreadCpuWorker::AddSystem(BaseSystem* const& system)
 {
-    if (BaseSystem* previous = m_Systems.Set(system->GetGuid(), system))
+    BaseSystem* previous = m_Systems.Set(system->GetGuid(), system);
+    std::lock_guard<std::mutex> lock(m_HostSystemsMutex);
+    if (previous != nullptr)
+    {
+        std::erase(m_HostSystems, previous);
         Finish(previous);
+    }
+    m_HostSystems.push_back(system);
 }
 
 void MultithreadCpuWorker::RemoveSystem(const Geo::GeoGuid& guid)
 {
-    if (BaseSystem* system = m_Systems.Remove(guid))
-        Finish(system);
+    BaseSystem* system = m_Systems.Remove(guid);
+    if (system == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_HostSystemsMutex);
+    std::erase(m_HostSystems, system);
+    Finish(system);
 }
 
 void MultithreadCpuWorker::AddProbeSet(BaseProbeSet* const& probeSet)
@@ -222,6 +234,65 @@ void MultithreadCpuWorker::RemoveProbeSet(const Geo::GeoGuid& guid)
     }
 }
 
+void MultithreadCpuWorker::LightSystem(BaseSystem& system)
+{
+    const InputWorkspace* workspace = system.GetInputWorkspace();
+    if (workspace == nullptr || workspace->samplePoints == nullptr)
+        return;
+    if (!system.PrepareInputLighting(static_cast<uint32_t>(workspace->samplePointCount)))
+        return;
+    float* input = system.GetInputLightingBuffer();
+    for (int32_t point = 0; point < workspace->samplePointCount; ++point)
+    {
+        const float* sample = workspace->samplePoints + point * 6;
+        float* rgb = input + point * 3;
+        rgb[0] = rgb[1] = rgb[2] = 0.0f;
+        for (const LightRecord& light : m_Lights)
+            AccumulateLight(light, sample, sample + 3, rgb);
+    }
+}
+
+void MultithreadCpuWorker::SolveSystem(BaseSystem& system)
+{
+    SolutionSpace* space = system.GetSolutionSpace();
+    const InputWorkspace* workspace = system.GetInputWorkspace();
+    if (space == nullptr || workspace == nullptr || space->GetCore() == nullptr)
+        return;
+    const RadSystemCore& core = *space->GetCore();
+    const int32_t texelCount = core.outputWidth * core.outputHeight;
+    if (texelCount <= 0 || core.texelSamplePoints == nullptr)
+        return;
+    float faceMeans[6][3];
+    const EnvironmentRecord* environment = FindEnvironment(system.GetEnvironmentId());
+    ComputeFaceMeans(environment != nullptr ? environment->cube.data() : nullptr, environment != nullptr ? environment->resolution : 0, faceMeans);
+
+    const SystemAlbedoData& albedo = system.GetAlbedoData();
+    const float* input = system.GetInputLightingBuffer();
+    const float indirect = m_WorkerProperties.m_IndirectOutputScale;
+    const float bounce = m_WorkerProperties.m_BounceScale;
+    std::vector<float> irradiance(static_cast<size_t>(texelCount) * 3, 0.0f);
+    std::vector<float> normals(static_cast<size_t>(texelCount) * 3, 0.0f);
+    for (int32_t texel = 0; texel < texelCount; ++texel)
+    {
+        const int32_t point = core.texelSamplePoints[texel];
+        if (point < 0 || point >= workspace->samplePointCount)
+            continue;
+        const int32_t cluster = core.texelClusters != nullptr ? core.texelClusters[texel] : 0;
+        const float* normal = workspace->samplePoints + point * 6 + 3;
+        float seen[3];
+        EnvironmentAlong(faceMeans, normal, seen);
+        for (int32_t channel = 0; channel < 3; ++channel)
+        {
+            const float reflect = albedo.albedo != nullptr ? static_cast<const uint8_t*>(albedo.albedo)[cluster * 4 + channel] / 255.0f : 1.0f;
+            const float emitted = albedo.emissive != nullptr ? static_cast<const float*>(albedo.emissive)[cluster * 4 + channel] : 0.0f;
+            const float arriving = input != nullptr ? input[point * 3 + channel] : 0.0f;
+            irradiance[static_cast<size_t>(texel) * 3 + static_cast<size_t>(channel)] = indirect * (seen[channel] + bounce * reflect * arriving + emitted);
+            normals[static_cast<size_t>(texel) * 3 + static_cast<size_t>(channel)] = normal[channel];
+        }
+    }
+    space->StageSolve(irradiance.data(), normals.data(), texelCount);
+}
+
 void MultithreadCpuWorker::SolveProbeSet(const BaseProbeSet& probeSet)
 {
     float coefficients[kProbeFloatCount];
@@ -251,6 +322,11 @@ void MultithreadCpuWorker::SolveProbeSet(const BaseProbeSet& probeSet)
 
 void MultithreadCpuWorker::CommitOutputs()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_HostSystemsMutex);
+        for (BaseSystem* system : m_HostSystems)
+            system->CommitOutputTextures();
+    }
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     for (StagedProbeOutput& staged : m_StagedProbeOutputs)
     {
@@ -272,6 +348,11 @@ uint32_t MultithreadCpuWorker::GetProbeOutputVersion(Geo::GeoGuid guid)
 
 void MultithreadCpuWorker::ReleaseSolutionSpace(SolutionSpace* const& space)
 {
+    // A system still solving into the space lets go of it first.
+    for (int32_t i = 0; i < m_Systems.GetSize(); ++i)
+        if (m_Systems.At(i)->GetSolutionSpace() == space)
+            m_Systems.At(i)->SetSolutionSpace(nullptr);
+    std::lock_guard<std::mutex> lock(m_HostSystemsMutex);
     GeoDelete(space, "SolutionSpace");
 }
 
@@ -384,12 +465,19 @@ bool MultithreadCpuWorker::ExecuteTaskForThread(uint32_t)
 void MultithreadCpuWorker::RunTask(int32_t phase, int32_t task)
 {
     const int32_t systemCount = static_cast<int32_t>(m_PhaseSystems.size());
+    if (phase == kPhaseInputLighting)
+    {
+        LightSystem(*m_PhaseSystems[static_cast<size_t>(task)]);
+        return;
+    }
     if (phase == kPhaseSolvers)
     {
         if (task < systemCount)
         {
-            m_PhaseSystems[static_cast<size_t>(task)]->ConsumeUpdate();
-            m_PhaseSystems[static_cast<size_t>(task)]->CountSolve();
+            BaseSystem& system = *m_PhaseSystems[static_cast<size_t>(task)];
+            system.ConsumeUpdate();
+            system.CountSolve();
+            SolveSystem(system);
             return;
         }
         BaseProbeSet* probeSet = m_PhaseProbeSets[static_cast<size_t>(task - systemCount)];

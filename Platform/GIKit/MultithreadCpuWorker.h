@@ -185,7 +185,8 @@ public:
     // The version of a probe set's solved output; 0 before its first solve or when unknown.
     uint32_t GetProbeOutputVersion(Geo::GeoGuid guid);
 
-    // Test hook: a paused worker runs neither commands nor passes.
+    // Test hook: a paused worker runs neither commands nor passes; pausing waits until the thread
+    // finished what it was running.
     void SetPaused(bool paused);
 
 private:
@@ -194,6 +195,8 @@ private:
     void RunTask(int32_t phase, int32_t task);
     void Finish(Geo::IGeoReleasable* object);
     void SolveProbeSet(const BaseProbeSet& probeSet);
+    void LightSystem(BaseSystem& system);
+    void SolveSystem(BaseSystem& system);
 
     UpdateManagerProperties m_Properties;
     UpdateManagerWorkerProperties m_WorkerProperties;
@@ -215,6 +218,11 @@ private:
     int32_t m_Phase = 0;
     std::vector<const char*> m_PhaseNames;
 
+    // The systems the worker holds, for the main thread's commit; the lock keeps a system from
+    // being finished or its solution space freed while the commit reads it.
+    std::mutex m_HostSystemsMutex;
+    std::vector<BaseSystem*> m_HostSystems;
+
     std::mutex m_OutputMutex;
     std::vector<StagedProbeOutput> m_StagedProbeOutputs;  // guarded by m_OutputMutex
 
@@ -224,6 +232,7 @@ private:
     std::thread m_Thread;
     std::mutex m_EventMutex;
     std::condition_variable m_Event;
+    std::condition_variable m_Idle;  // the thread went to sleep
     std::atomic<bool> m_EventSignalled = false;
     std::atomic<bool> m_Sleeping = false;  // the thread waits on m_Event
     bool m_QuitRequested = false;

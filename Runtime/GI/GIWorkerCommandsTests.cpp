@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 #include "Platform/GIKit/GeoAllocator.h"
@@ -29,8 +30,9 @@ protected:
 
     Enlighten::BaseSystem* AddSystem(Geo::GeoGuid guid)
     {
-        const Enlighten::InputWorkspace workspace { guid, 0, nullptr };
-        Enlighten::BaseSystem* system = m_Manager->CreateSystemObject(&workspace, nullptr, 1);
+        // Systems borrow their workspace for their whole life.
+        m_Workspaces.push_back({ guid, 0, nullptr });
+        Enlighten::BaseSystem* system = m_Manager->CreateSystemObject(&m_Workspaces.back(), nullptr, 1);
         EXPECT_TRUE(m_Manager->QueueAddSystem(system));
         return system;
     }
@@ -40,6 +42,7 @@ protected:
         return record != nullptr ? record->directional.colour[0] : -1.0f;
     }
 
+    std::deque<Enlighten::InputWorkspace> m_Workspaces;
     HLRTManager* m_Manager = nullptr;
     Enlighten::MultithreadCpuWorker* m_Worker = nullptr;
 };
