@@ -3,9 +3,11 @@
 #include <thread>
 
 #include "Platform/GIKit/GeoAllocator.h"
+#include "Platform/GIKit/GeoArray.h"
 #include "Platform/GIKit/MultithreadCpuWorker.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/HLRTManager.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ScopedGraphicsCaps.h"
 #include "Runtime/Testing/ScopedManager.h"
 
@@ -256,4 +259,36 @@ TEST(EnlightenRuntimeManager, InterfaceOperations)
     EXPECT_EQ(manager.GetUpdateSteps(), 0u);
     EXPECT_TRUE(manager.PreloadSceneGIData(10, 0, nullptr));
     EXPECT_FALSE(manager.IsSceneLoadInProgress());
+}
+
+TEST(EnlightenRuntimeManager, DestructionLeavesTheLightProbesNoRealtimeOutput)
+{
+    EnsureRuntime();
+    ScopedManager<LightmapSettings, kLightmapSettingsSlot> lightmaps;
+    LightProbes* probes = static_cast<LightProbes*>(Object::Produce(&LightProbes::s_TypeRecord, &LightProbes::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    probes->m_Data.m_Positions.resize_initialized(3);
+    lightmaps.Get().m_LightProbes = probes;
+    dynamic_array<SphericalHarmonicsL2> realtime(kMemTempAlloc);
+    realtime.resize_initialized(3);
+    {
+        EnlightenRuntimeManager manager;
+        manager.SyncSceneGI(0, true, "");
+        probes->SetRealtimeCoefficients(&realtime);
+        ASSERT_EQ(probes->GetRealtimeCoefficients(), &realtime);
+    }
+    EXPECT_EQ(probes->GetRealtimeCoefficients(), nullptr);
+    lightmaps.Get().m_LightProbes = nullptr;
+    Object::DestroySingleObject(probes);
+}
+
+TEST(EnlightenRuntimeManager, KitFailuresReachTheCentralLog)
+{
+    EnsureRuntime();
+    LogRecorder log;
+    Geo::GeoArray<float> array;
+    EXPECT_FALSE(array.Init(INT32_MAX));
+    const std::vector<RecordedLogEntry> errors = log.WithPrefix("Critical Error, unable to allocate ");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("objects in GeoArray::Init()"), std::string::npos);
+    EXPECT_EQ(errors[0].type, kLogTypeError);
 }
