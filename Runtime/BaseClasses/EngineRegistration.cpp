@@ -56,6 +56,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -267,6 +268,7 @@ void RegisterModules(ModuleRegistry& registry)
     RegisterModule_ImageConversion();
     RegisterModule_OnlineServices();
     RegisterModule_GameCenter();
+    RegisterGIModuleStatics();
     StaticInitRegistry::RunInitializers();
     registry.m_ModulesRegistered = true;
 }

@@ -178,7 +178,7 @@ TEST(EngineModules, AreRegisteredOnceJobSystemFirst)
         names.push_back(spec->name);
     const std::vector<std::string> expected = { "JobSystem", "Core", "AI", "Animation", "Audio", "CloudWebServices", "ParticleSystem",
         "PerformanceReporting", "Physics", "TextRendering", "UI", "VorelConnect", "IMGUI", "JSONSerialize", "TLS", "VorelWebRequest",
-        "VorelAnalytics", "Video", "ImageConversion", "OnlineServices", "GameCenter" };
+        "VorelAnalytics", "Video", "ImageConversion", "OnlineServices", "GameCenter", "GI" };
     EXPECT_EQ(names, expected);
 
     const int32_t initializeCount = registry.m_InitializeCallbacks.GetCount();

@@ -8,7 +8,7 @@ TypeRecord LightProbes::s_TypeRecord {};
 void LightProbes::SetRealtimeCoefficients(const dynamic_array<SphericalHarmonicsL2>* coefficients)
 {
     const size_t probeCount = static_cast<size_t>(m_Data.GetProbeCount());
-    const bool accepted = coefficients != nullptr ? coefficients->size() == probeCount : probeCount == 0;
+    const bool accepted = coefficients == nullptr || coefficients->size() == probeCount;
     if (!accepted)
         return;
     // Render jobs read the array through their lighting snapshots.

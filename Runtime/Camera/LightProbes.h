@@ -51,8 +51,9 @@ class LightProbes : public NamedObject
 public:
     explicit LightProbes(MemLabelId label) : NamedObject(label) {}
 
-    // Attaches real-time coefficients (one per probe, or null with no probes); any other array
-    // is refused. Pending graphics jobs finish first, as they may read the array it replaces.
+    // Attaches real-time coefficients (one per probe); any other array is refused. Null always
+    // detaches, so an owner going away never leaves the probes reading freed memory. Pending
+    // graphics jobs finish first, as they may read the array it replaces.
     void SetRealtimeCoefficients(const dynamic_array<SphericalHarmonicsL2>* coefficients);
     const dynamic_array<SphericalHarmonicsL2>* GetRealtimeCoefficients() const { return m_RealtimeCoefficients; }
 

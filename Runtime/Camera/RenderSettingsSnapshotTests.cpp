@@ -91,13 +91,14 @@ TEST(RenderSettingsSnapshot, BorrowsTheSceneLightProbeArraysAndSetsTheirFlags)
         EXPECT_EQ(snapshot.realtimeCoefficients, lent ? realtime.data() : nullptr) << c.name;
     }
 
-    // Real-time coefficients that do not match the probe count are refused.
+    // Real-time coefficients that do not match the probe count are refused; null always detaches.
     ASSERT_EQ(probes->GetRealtimeCoefficients(), &realtime);
     dynamic_array<SphericalHarmonicsL2> wrongSize(kMemTempAlloc);
     wrongSize.resize_initialized(3);
     probes->SetRealtimeCoefficients(&wrongSize);
-    probes->SetRealtimeCoefficients(nullptr);
     EXPECT_EQ(probes->GetRealtimeCoefficients(), &realtime);
+    probes->SetRealtimeCoefficients(nullptr);
+    EXPECT_EQ(probes->GetRealtimeCoefficients(), nullptr);
     settings.Get().m_LightProbes = nullptr;
     Object::DestroySingleObject(probes);
 }

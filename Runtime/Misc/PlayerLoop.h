@@ -31,6 +31,7 @@ enum PlayerLoopStepIndex : uint32_t
     kPlayerLoopStepUpdatePreloading = 21,            // "EarlyUpdate/UpdatePreloading"
     kPlayerLoopStepWindUpdate = 57,                  // "PreUpdate/WindUpdate"
     kPlayerLoopStepUpdateRectTransform = 77,         // "PostLateUpdate/UpdateRectTransform"
+    kPlayerLoopStepEnlightenRuntimeUpdate = 85,      // "PostLateUpdate/EnlightenRuntimeUpdate"
     kPlayerLoopStepProcessWebSendMessages = 87,      // "PostLateUpdate/ProcessWebSendMessages"
     kPlayerLoopStepTriggerEndOfFrameCallbacks = 103, // "PostLateUpdate/TriggerEndOfFrameCallbacks"
     kPlayerLoopStepExecuteGameCenterCallbacks = 110, // "PostLateUpdate/ExecuteGameCenterCallbacks"

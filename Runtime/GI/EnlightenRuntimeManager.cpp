@@ -1,0 +1,323 @@
+#include "Runtime/GI/EnlightenRuntimeManager.h"
+
+#include <algorithm>
+
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "Platform/GIKit/GeoAllocator.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/GI/HLRTManager.h"
+#include "Runtime/GI/HLRTThreadGroup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+constexpr int32_t kFormatRGB9e5 = 22;
+constexpr int32_t kFormatRGBM = 4;
+constexpr int32_t kSampledGraphicsFormat = 73;
+constexpr int32_t kIrradianceOutputRGB9e5 = 5;
+constexpr int32_t kIrradianceOutputRGBM = 6;
+constexpr int32_t kPassesInFlight = 2;
+constexpr float kFieldFiveValue = 0.2f;
+constexpr uint8_t kForceSendFlag = 0x40;
+
+int32_t s_GIOutputTextureFormat = kFormatRGB9e5;
+EnlightenRuntimeManager* s_Manager = nullptr;
+Geo::AnsiAllocator* s_Allocator = nullptr;
+
+void LogFromKit(int32_t level, const char* message)
+{
+    const int32_t mode = level >= Geo::kGeoLogError ? kLogModeError : kLogModeScriptingWarning;
+    LogFormatted(mode, 0, __LINE__, "%s", message);
+}
+
+void CreateFromRegistry(void*)
+{
+    CreateEnlightenRuntime();
+}
+
+StaticInitRegistration s_Registration(CreateFromRegistry, nullptr, 0);
+
+const ModuleSpec kGIModuleSpec = { "GI", nullptr, 0 };
+
+int32_t CurrentLightmapsMode()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightmapsMode() : 0;
+}
+}
+
+int32_t GetGIOutputTextureFormat()
+{
+    return s_GIOutputTextureFormat;
+}
+
+void SetGIOutputTextureFormat(int32_t format)
+{
+    s_GIOutputTextureFormat = format;
+}
+
+void UpdateGIOutputTextureFormat()
+{
+    const bool sampled = GetGraphicsCaps().IsFormatSupported(kSampledGraphicsFormat, 0, 0);
+    s_GIOutputTextureFormat = sampled ? kFormatRGB9e5 : kFormatRGBM;
+}
+
+int32_t ComputeGIWorkerThreadCount(int32_t processorCount)
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    const int32_t usage = settings != nullptr ? settings->GetTierSettings(GetGraphicsCaps().activeTier).realtimeGICPUUsage : 0;
+    const float share = std::clamp(static_cast<float>(usage) / 100.0f, 0.0f, 1.0f);
+    int32_t count = static_cast<int32_t>(static_cast<float>(processorCount) * share);
+    count = std::min(count, processorCount);
+    return count > 1 ? count : 1;
+}
+
+void GILightSet::Clear()
+{
+    keys.clear();
+    unsorted = true;
+    hashDirty = true;
+}
+
+EnlightenRuntimeManager::EnlightenRuntimeManager()
+    : m_ProcessorCount(::GetProcessorCount())
+{
+    m_EnvironmentHash.hashData.u64[0] = 0;
+    m_EnvironmentHash.hashData.u64[1] = 0;
+}
+
+EnlightenRuntimeManager::~EnlightenRuntimeManager()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    if (probes != nullptr)
+        probes->SetRealtimeCoefficients(nullptr);
+    Shutdown();
+    HLRTManager::Release(m_UpdateManager);
+    m_UpdateManager = nullptr;
+    FreeWithLabel(m_EnvironmentBuffer, kMemGI);
+    m_EnvironmentBuffer = nullptr;
+}
+
+void EnlightenRuntimeManager::Shutdown()
+{
+    RemoveAllSystemsAndProbeSets();
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->RunUpdateStep();
+    m_LightSet.Clear();
+    m_EnvironmentHash.hashData.u64[0] = 0;
+    m_EnvironmentHash.hashData.u64[1] = 0;
+}
+
+void EnlightenRuntimeManager::RemoveAllSystemsAndProbeSets()
+{
+    // Systems and probe sets become live with the scene's GI data; until then the kit holds none.
+}
+
+bool EnlightenRuntimeManager::NeedsUpdateManagerRebuild() const
+{
+    return ComputeGIWorkerThreadCount(m_ProcessorCount) != m_WorkerThreadCount
+        || GetGIOutputTextureFormat() != m_OutputFormat
+        || CurrentLightmapsMode() != m_BuiltLightmapsMode;
+}
+
+void EnlightenRuntimeManager::RebuildUpdateManager()
+{
+    RemoveAllSystemsAndProbeSets();
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->QueueFlushAndWait();
+        m_UpdateManager->StopWorkerThreads();
+        HLRTManager::Release(m_UpdateManager);
+        m_UpdateManager = nullptr;
+    }
+    m_LightSet.Clear();
+    m_EnvironmentHash.hashData.u64[0] = 0;
+    m_EnvironmentHash.hashData.u64[1] = 0;
+
+    m_OutputFormat = GetGIOutputTextureFormat();
+    m_BuiltLightmapsMode = CurrentLightmapsMode();
+    m_WorkerThreadCount = ComputeGIWorkerThreadCount(m_ProcessorCount);
+
+    Enlighten::UpdateManagerProperties properties;
+    properties.m_IrradianceOutputFormat = m_OutputFormat == kFormatRGB9e5 ? kIrradianceOutputRGB9e5 : kIrradianceOutputRGBM;
+    properties.m_SolveType = m_BuiltLightmapsMode == 1 ? 1 : 0;
+    properties.m_ThreadGroup = CreateGIThreadGroup(m_WorkerThreadCount);
+    m_UpdateManager = HLRTManager::Create(properties);
+    if (m_UpdateManager == nullptr)
+    {
+        properties.m_ThreadGroup->Release();
+        LogFormatted(kLogModeError, 0, __LINE__, "Unable to create the GI update manager");
+        return;
+    }
+    UpdateWorkerProperties(true);
+}
+
+void EnlightenRuntimeManager::UpdateWorkerProperties(bool forced)
+{
+    float bounce = 1.0f;
+    float indirect = 1.0f;
+    float threshold = 1.0f;
+    if (LightmapSettings* settings = GetLightmapSettings())
+    {
+        settings->MakeSharedDataUnique();
+        const GISettings& gi = settings->GetGISettings();
+        bounce = gi.m_BounceScale;
+        indirect = gi.m_IndirectOutputScale;
+        threshold = gi.m_TemporalCoherenceThreshold;
+    }
+    Enlighten::UpdateManagerWorkerProperties& mirror = m_WorkerProperties;
+    const bool unchanged = bounce == mirror.m_BounceScale && indirect == mirror.m_IndirectOutputScale
+        && threshold == mirror.m_TemporalCoherenceThreshold && (mirror.m_Flags & kForceSendFlag) == 0
+        && mirror.m_UpdatePassesInFlight == kPassesInFlight;
+    if (!forced && unchanged)
+        return;
+    mirror.m_FieldFive = kFieldFiveValue;
+    mirror.m_Flags = static_cast<uint8_t>(mirror.m_Flags & ~kForceSendFlag);
+    mirror.m_IndirectOutputScale = indirect;
+    mirror.m_BounceScale = bounce;
+    mirror.m_TemporalCoherenceThreshold = threshold;
+    mirror.m_UpdatePassesInFlight = kPassesInFlight;
+    if (m_UpdateManager == nullptr)
+        return;
+    m_UpdateManager->QueueWorkerProperties(mirror);
+    m_UpdateManager->QueueSetUpdateCounters(Enlighten::kUpdateAlways);
+}
+
+void EnlightenRuntimeManager::Update()
+{
+    m_SystemsDataReady = AreSystemsDataReady();
+    if (m_SceneLoadInProgress || m_UpdateManager == nullptr)
+        return;
+    if (NeedsUpdateManagerRebuild())
+        RebuildUpdateManager();
+    if (m_UpdateManager == nullptr)
+        return;
+    UpdateWorkerProperties(false);
+    m_UpdateManager->RunUpdateStep();
+    ++m_UpdateSteps;
+}
+
+bool EnlightenRuntimeManager::UpdateRendererEmission(BaseRenderer*, const float*)
+{
+    return false;
+}
+
+bool EnlightenRuntimeManager::RequestAlbedoUpdate(int32_t)
+{
+    return false;
+}
+
+void EnlightenRuntimeManager::LoadSceneGI(int32_t sceneHandle, int32_t loadMode)
+{
+    SyncSceneGI(sceneHandle, loadMode == 1 || loadMode == 5, "");
+}
+
+void EnlightenRuntimeManager::SyncSceneGI(int32_t, bool, const char*)
+{
+    if (m_UpdateManager == nullptr)
+        RebuildUpdateManager();
+}
+
+bool EnlightenRuntimeManager::PreloadSceneGIData(int32_t, int32_t, LightmapSettings*)
+{
+    // With no GI data to read yet, every call finds the scene's data complete.
+    m_SceneLoadInProgress = false;
+    return true;
+}
+
+void EnlightenRuntimeManager::RequestAlbedoUpdateForAllSystems()
+{
+}
+
+void EnlightenRuntimeManager::InvalidateEnvironment()
+{
+    m_EnvironmentHash.hashData.u64[0] = ~uint64_t(0);
+    m_EnvironmentHash.hashData.u64[1] = ~uint64_t(0);
+}
+
+void EnlightenRuntimeManager::BeginSceneLoad()
+{
+    m_SceneLoadInProgress = true;
+}
+
+void EnlightenRuntimeManager::EmptyHook()
+{
+}
+
+bool EnlightenRuntimeManager::AreSystemsDataReady()
+{
+    return true;
+}
+
+bool EnlightenRuntimeManager::SetEnvironmentData(const float*, int32_t)
+{
+    return false;
+}
+
+EnlightenRuntimeManager* GetEnlightenRuntimeManager()
+{
+    return s_Manager;
+}
+
+bool IsEnlightenRuntimeCreated()
+{
+    return s_Manager != nullptr;
+}
+
+void CreateEnlightenRuntime()
+{
+    if (s_Allocator == nullptr)
+    {
+        s_Allocator = NewObjectWithLabel<Geo::AnsiAllocator>(kMemGI);
+        GeoSetAllocator(s_Allocator);
+        GeoSetLogHandler(LogFromKit);
+    }
+    if (s_Manager == nullptr)
+    {
+        s_Manager = NewObjectWithLabel<EnlightenRuntimeManager>(kMemGI);
+        SetIEnlighten(s_Manager);
+    }
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    if (!callbacks.beforeObjectsDestroyedAtShutdown.IsRegistered(DestroyEnlightenRuntime))
+        callbacks.beforeObjectsDestroyedAtShutdown.Register(DestroyEnlightenRuntime);
+    GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepEnlightenRuntimeUpdate] = RunEnlightenRuntimeUpdate;
+    if (!callbacks.graphicsCapsKnown.IsRegistered(UpdateGIOutputTextureFormat))
+        callbacks.graphicsCapsKnown.Register(UpdateGIOutputTextureFormat);
+}
+
+void DestroyEnlightenRuntime()
+{
+    SetIEnlighten(nullptr);
+    DeleteObjectWithLabel(s_Manager, kMemGI);
+    s_Manager = nullptr;
+    GeoSetLogHandler(nullptr);
+    GeoSetAllocator(nullptr);
+    DeleteObjectWithLabel(s_Allocator, kMemGI);
+    s_Allocator = nullptr;
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.graphicsCapsKnown.Unregister(UpdateGIOutputTextureFormat);
+    PlayerLoopNativeFunction& step = GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepEnlightenRuntimeUpdate];
+    if (step == RunEnlightenRuntimeUpdate)
+        step = nullptr;
+}
+
+void RegisterGIModuleStatics()
+{
+    GetModuleRegistry().AddModule(kGIModuleSpec, nullptr, nullptr);
+}
+
+void RunEnlightenRuntimeUpdate()
+{
+    if (s_Manager != nullptr)
+        s_Manager->Update();
+}
