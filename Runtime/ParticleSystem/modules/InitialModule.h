@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Math/Random/Rand4.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
+
+class InitialModule : public ParticleSystemModule
+{
+public:
+    explicit InitialModule(MemLabelId label);
+    void ResetDefaults();
+
+    MinMaxCurve startLifetime;
+    MinMaxCurve startSpeed;
+    MinMaxCurve startSize;
+    MinMaxCurve startSizeY;
+    MinMaxCurve startSizeZ;
+    MinMaxCurve startRotationX;
+    MinMaxCurve startRotationY;
+    MinMaxCurve startRotation;
+    MinMaxCurve gravityModifier;
+    MinMaxGradient startColor;
+    int32_t maxNumParticles = 1000;  // live particles at most
+    bool rotation3D = false;
+    bool size3D = false;
+    float randomizeRotationDirection = 0.0f;  // share of particles spinning the other way, 0-1
+    Rand4 random;  // draws the particles' seeds
+};
