@@ -23,6 +23,10 @@
 #include "Runtime/ParticleSystem/modules/UVModule.h"
 #include "Runtime/ParticleSystem/modules/VelocityModule.h"
 
+#include <new>
+
+#include "Runtime/Allocator/Memory.h"
+
 class ParticleArrays;
 
 // The 22 modules of one system by value, in the order the update reads them. Built and destroyed
@@ -60,3 +64,11 @@ struct ParticleSystemModules
 // count to zero destroys and frees both blocks (under `label`, their allocation label); either
 // way both pointers are cleared. Safe on any thread.
 void ReleaseSharedParticleBlocks(ParticleArrays*& particles, ParticleSystemModules*& modules, MemLabelId label);
+
+// A 16-byte-aligned block built under `label`; freed by its owner's release.
+template<class T>
+T* CreateParticleBlock(MemLabelId label)
+{
+    void* memory = AllocateWithLabel(sizeof(T), 16, label, 0, __FILE__, __LINE__);
+    return new (memory) T(label);
+}

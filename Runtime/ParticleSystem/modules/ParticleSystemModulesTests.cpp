@@ -2,21 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <new>
 #include <thread>
 
-#include "Runtime/Allocator/Memory.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
-
-namespace
-{
-template<class T>
-T* CreateBlock(MemLabelId label)
-{
-    void* memory = AllocateWithLabel(sizeof(T), 16, label, 0, __FILE__, __LINE__);
-    return new (memory) T(label);
-}
-}
 
 TEST(ParticleSystemModules, ModulesStartWithTheirDefaultsUnderTheBlockLabel)
 {
@@ -41,11 +29,11 @@ TEST(ParticleSystemModules, ModulesStartWithTheirDefaultsUnderTheBlockLabel)
 
 TEST(ParticleSystemModules, CurveModeParametersFreeTheirRecordsWithTheBlock)
 {
-    ParticleSystemModules* modules = CreateBlock<ParticleSystemModules>(kMemParticles);
+    ParticleSystemModules* modules = CreateParticleBlock<ParticleSystemModules>(kMemParticles);
     modules->initial.startSize.Reset(kMinMaxCurveTwoCurves, 2.0f);
     modules->noise.sizeAmount.GetMaxCurve();
     modules->customData.color1.Reset(kMinMaxGradientSingleGradient);
-    ParticleArrays* particles = CreateBlock<ParticleArrays>(kMemParticles);
+    ParticleArrays* particles = CreateParticleBlock<ParticleArrays>(kMemParticles);
     ReleaseSharedParticleBlocks(particles, modules, kMemParticles);
     EXPECT_EQ(nullptr, particles);
     EXPECT_EQ(nullptr, modules);
@@ -53,8 +41,8 @@ TEST(ParticleSystemModules, CurveModeParametersFreeTheirRecordsWithTheBlock)
 
 TEST(ParticleSystemModules, AGeometryJobReferenceKeepsTheBlocksUntilItsRelease)
 {
-    ParticleSystemModules* modules = CreateBlock<ParticleSystemModules>(kMemParticles);
-    ParticleArrays* particles = CreateBlock<ParticleArrays>(kMemParticles);
+    ParticleSystemModules* modules = CreateParticleBlock<ParticleSystemModules>(kMemParticles);
+    ParticleArrays* particles = CreateParticleBlock<ParticleArrays>(kMemParticles);
     particles->Resize(3);
     particles->refCount.fetch_add(1);  // the job's reference
     ParticleArrays* jobParticles = particles;
@@ -75,8 +63,8 @@ TEST(ParticleSystemModules, OwnersReleasingOnTwoThreadsFreeTheBlocksOnce)
 {
     for (int round = 0; round < 50; ++round)
     {
-        ParticleSystemModules* modules = CreateBlock<ParticleSystemModules>(kMemParticles);
-        ParticleArrays* particles = CreateBlock<ParticleArrays>(kMemParticles);
+        ParticleSystemModules* modules = CreateParticleBlock<ParticleSystemModules>(kMemParticles);
+        ParticleArrays* particles = CreateParticleBlock<ParticleArrays>(kMemParticles);
         particles->refCount.fetch_add(1);
         ParticleArrays* jobParticles = particles;
         ParticleSystemModules* jobModules = modules;
