@@ -61,6 +61,14 @@ public:
     ParticleSystemModules& GetModules() { return *m_Modules; }
     ParticleArrays& GetParticles() { return *m_Particles; }
     size_t GetParticleCount() const;
+    // Emitter matrices from the own transform, or in the custom space when one is set.
+    // Main thread only.
+    void UpdateEmitterTransform();
+    // Sets or clears the transform's interest in both particle transform systems.
+    void SetTransformInterest(bool enabled);
+    // Stores playOnAwake and hands it down to the systems below, a child without a system
+    // ending its branch.
+    void PropagatePlayOnAwake(bool playOnAwake);
     // For a geometry job: one more owner of the storage and module block; the job lets go with
     // ReleaseSharedParticleBlocks.
     void AcquireSharedBlocks(ParticleArrays*& particles, ParticleSystemModules*& modules);

@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -86,4 +87,91 @@ TEST_F(ParticleSystemTest, DestructionLeavesTheSharedBlocksToTheLastGeometryJob)
     EXPECT_EQ(1000, jobModules->initial.maxNumParticles);
     ReleaseSharedParticleBlocks(jobParticles, jobModules, label);
     EXPECT_EQ(nullptr, jobModules);
+}
+
+namespace
+{
+ParticleSystem* AddSystem(GameObject& owner)
+{
+    return static_cast<ParticleSystem*>(AddComponentUnchecked(owner, &ParticleSystem::s_TypeRecord));
+}
+
+Transform& TransformOf(GameObject& owner)
+{
+    return *static_cast<Transform*>(owner.QueryComponentByType(&Transform::s_TypeRecord));
+}
+
+class ParticleEmitterTransformTest : public ParticleSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleSystemTest::SetUp();
+        m_Parent = CreateGameObject("Parent", "Transform", nullptr);
+        TransformOf(*m_Parent).SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+        TransformOf(*m_Owner).SetParent(&TransformOf(*m_Parent), false);
+        TransformOf(*m_Owner).SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        TransformOf(*m_Owner).SetLocalScale(Vector3f(3.0f, 3.0f, 3.0f));
+    }
+    void TearDown() override
+    {
+        DestroyObjectImmediate(m_Parent);
+        m_Owner = nullptr;
+    }
+
+    GameObject* m_Parent = nullptr;
+};
+}
+
+TEST_F(ParticleEmitterTransformTest, ScalingModesShareTheHierarchyScaleOutDifferently)
+{
+    struct Case { int32_t mode; float matrixScale, positionX; Vector3f shapeScale, emitterScale; };
+    const Case cases[] = {
+        {kScalingModeHierarchy, 6.0f, 2.0f, Vector3f::one, Vector3f(6.0f, 6.0f, 6.0f)},
+        {kScalingModeLocal, 3.0f, 2.0f, Vector3f::one, Vector3f(3.0f, 3.0f, 3.0f)},
+        {kScalingModeShape, 1.0f, 2.0f, Vector3f(6.0f, 6.0f, 6.0f), Vector3f::one},
+    };
+    for (const Case& test : cases)
+    {
+        m_System->GetMainSettings().scalingMode = test.mode;
+        m_System->UpdateEmitterTransform();
+        const ParticleSystemState& state = m_System->GetState();
+        EXPECT_FLOAT_EQ(test.matrixScale, state.m_EmitterMatrix.m_Data[0]) << test.mode;
+        EXPECT_FLOAT_EQ(test.positionX, state.m_EmitterMatrix.m_Data[12]) << test.mode;
+        EXPECT_EQ(test.shapeScale, state.m_ShapeScale) << test.mode;
+        EXPECT_EQ(test.emitterScale, state.m_EmitterScale) << test.mode;
+        EXPECT_FLOAT_EQ(1.0f / test.matrixScale, state.m_WorldToSimulation.m_Data[0]) << test.mode;
+    }
+}
+
+TEST_F(ParticleEmitterTransformTest, ACustomSpaceWithoutTransformIsTheOwnSpace)
+{
+    m_System->GetMainSettings().moveWithTransform = kSimulationSpaceCustom;
+    m_System->UpdateEmitterTransform();
+    const ParticleSystemState& state = m_System->GetState();
+    EXPECT_TRUE(state.m_EmitterToSimulation.ApproxEqual(state.m_EmitterMatrix, 0.0f));
+
+    m_System->GetMainSettings().moveWithCustomTransform = &TransformOf(*m_Parent);
+    m_System->UpdateEmitterTransform();
+    EXPECT_FLOAT_EQ(2.0f, state.m_EmitterMatrix.m_Data[0]);          // the custom space
+    EXPECT_FLOAT_EQ(1.0f, state.m_EmitterToSimulation.m_Data[12]);   // the emitter inside it
+}
+
+TEST_F(ParticleEmitterTransformTest, ReparentingCopiesPlayOnAwakeDownToTheFirstChildWithoutASystem)
+{
+    GameObject* child = CreateGameObject("Child", "Transform", nullptr);
+    GameObject* gap = CreateGameObject("Gap", "Transform", nullptr);
+    GameObject* belowGap = CreateGameObject("BelowGap", "Transform", nullptr);
+    ParticleSystem* childSystem = AddSystem(*child);
+    ParticleSystem* belowGapSystem = AddSystem(*belowGap);
+    TransformOf(*belowGap).SetParent(&TransformOf(*gap), false);
+    TransformOf(*gap).SetParent(&TransformOf(*m_Owner), false);
+
+    m_System->SetTransformInterest(true);
+    m_System->GetMainSettings().playOnAwake = false;
+    TransformOf(*child).SetParent(&TransformOf(*m_Owner), false);
+    TransformOf(*m_Owner).SetParent(nullptr, false);  // the system itself moves
+    EXPECT_FALSE(childSystem->GetMainSettings().playOnAwake);
+    EXPECT_TRUE(belowGapSystem->GetMainSettings().playOnAwake);
+    TransformOf(*m_Owner).SetParent(&TransformOf(*m_Parent), false);
 }
