@@ -1,6 +1,9 @@
 #include "Runtime/ParticleSystem/ParticleSimulationStep.h"
 
+#include <algorithm>
+
 #include "Runtime/ParticleSystem/ParticleArrays.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace
 {
@@ -90,4 +93,21 @@ void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool k
     RemoveDead(particles, from, keepDeadWithTrails, trackedCount);
     if (particles.usesAngularVelocity)
         Turn(particles, from, step);
+}
+
+void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravity, ParticleArrays& particles, size_t from,
+    size_t* trackedCount, float step)
+{
+    const Float4 steps = SplatFloat4(step);
+    const bool rotationModules = modules.rotation.enabled || modules.rotationBySpeed.enabled;
+    modules.initial.UpdateGravity(particles, from, particles.Count(), steps, gravity, t, rotationModules);
+    const TrailModule& trail = modules.trail;
+    const bool particleTrails = trail.enabled && trail.mode == 0;
+    IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount);
+    if (particleTrails || particles.trailHistory.maxPointsPerParticle == 0)
+        return;
+    // Trails of another mode keep no points per particle.
+    const size_t entries = std::min(particles.trailHistory.particleCapacity, particles.Count());
+    for (size_t index = 0; index < entries; ++index)
+        particles.trailHistory.SetEmpty(index);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/ParticleSystem/ParticleArrays.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace
 {
@@ -84,4 +85,53 @@ TEST(ParticleSimulationStep, SpinTurnsTheCurrentRotationForm)
     IntegrateAndAge(particles, 0, SplatFloat4(0.5f), false, nullptr);
     EXPECT_FLOAT_EQ(1.0f, particles.rotation[2][1]);
     EXPECT_FLOAT_EQ(0.0f, particles.rotation[2][0]);
+}
+
+TEST(ParticleSimulationStep, GravityClearsModuleVelocityAndTheSpinOfRotationModules)
+{
+    for (bool rotationModules : {false, true})
+    {
+        ParticleArrays particles(kMemParticles);
+        particles.EnableAngularVelocity();
+        Fill(particles, {0.0f, 0.0f});
+        particles.angularVelocity[2][0] = 3.0f;  // given by a script emission
+        particles.animatedVelocity[1][0] = 5.0f;
+        ParticleSystemModules modules(kMemParticles);
+        modules.initial.gravityModifier.Reset(kMinMaxCurveScalar, 0.5f);
+        modules.initial.UpdateGravity(particles, 0, particles.Count(), SplatFloat4(0.1f), Vector3f(0.0f, -10.0f, 0.0f), 0.0f, rotationModules);
+        EXPECT_FLOAT_EQ(-0.5f, particles.velocity[1][0]);
+        EXPECT_EQ(0.0f, particles.animatedVelocity[1][0]);
+        EXPECT_EQ(rotationModules ? 0.0f : 3.0f, particles.angularVelocity[2][0]);
+    }
+}
+
+TEST(ParticleSimulationStep, AStepWithARotationModuleSpinsOnlyByTheModules)
+{
+    ParticleSystemModules modules(kMemParticles);
+    ParticleArrays particles(kMemParticles);
+    particles.EnableAngularVelocity();
+    Fill(particles, {0.0f});
+    particles.angularVelocity[2][0] = 2.0f;
+    SimulateStep(modules, 0.0f, Vector3f::zero, particles, 0, nullptr, 0.5f);
+    EXPECT_FLOAT_EQ(1.0f, particles.rotation[2][0]);
+
+    modules.rotation.enabled = true;
+    SimulateStep(modules, 0.0f, Vector3f::zero, particles, 0, nullptr, 0.5f);
+    EXPECT_FLOAT_EQ(1.0f, particles.rotation[2][0]);
+}
+
+TEST(ParticleSimulationStep, TrailsOfAnotherModeEmptyEveryParticlesHistory)
+{
+    ParticleSystemModules modules(kMemParticles);
+    ParticleArrays particles(kMemParticles);
+    particles.EnableTrailHistory();
+    Fill(particles, {0.0f, 0.0f});
+    particles.trailHistory.pointCount[1] = 3;
+    modules.trail.enabled = true;
+    modules.trail.dieWithParticles = false;
+    SimulateStep(modules, 0.0f, Vector3f::zero, particles, 0, nullptr, 0.1f);
+    EXPECT_EQ(3u, particles.trailHistory.pointCount[1]);
+    modules.trail.mode = 1;
+    SimulateStep(modules, 0.0f, Vector3f::zero, particles, 0, nullptr, 0.1f);
+    EXPECT_EQ(0u, particles.trailHistory.pointCount[1]);
 }
