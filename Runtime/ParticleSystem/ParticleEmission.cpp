@@ -9,6 +9,7 @@
 #include "Runtime/ParticleSystem/ParticleSimulationStep.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleUpdateTiming.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace
@@ -154,4 +155,33 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
     }
     particles.CompactAfterEmit(first, start, added);
     return added;
+}
+
+void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
+    ParticleArrays& particles, float stepLimit, bool fixedSteps)
+{
+    const float duration = settings.lengthInSec;
+    const float startPlayback = state.playbackTime;
+    float& pending = state.accumulatedTime;
+    auto stepDue = [&] { return fixedSteps ? pending >= stepLimit : pending >= 0.000001f; };
+    float step = stepLimit;
+    while (stepDue())
+    {
+        step = ParticleUpdateTiming::NextStepLength(pending, step, duration, stepLimit);
+        const float windowStart = state.playbackTime + (step >= duration ? 0.000001f : 0.0f);
+        if (state.m_StartDelay < step)
+            state.AdvancePlaybackTime(settings, step - state.m_StartDelay);
+        if (!settings.looping && state.playbackTime >= duration)
+            state.m_StopEmitting = true;
+        SimulateStep(modules, state.playbackTime / duration, Vector3f::zero, particles, 0, nullptr, step);
+        float emissionTime = step;
+        if (startPlayback == 0.0f)
+            ParticleUpdateTiming::ConsumeStartDelay(state.m_StartDelay, emissionTime);
+        if (!state.m_StopEmitting && emissionTime > 0.0f && modules.emission.enabled)
+        {
+            const size_t rateCount = modules.emission.CountRateOverTime(state.emissionFraction, state.emissionInterval, windowStart, state.playbackTime, duration);
+            EmitParticles({modules, settings, state}, particles, rateCount, rateCount, state.playbackTime, emissionTime, std::max(pending / step - 1.0f, 0.0f));
+        }
+        pending -= step;
+    }
 }

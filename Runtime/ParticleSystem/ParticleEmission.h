@@ -34,3 +34,10 @@ struct ParticleEmitContext
 // steps of this length still pending. Returns the number of particles that survive their birth.
 size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particles, size_t rateCount, size_t totalCount,
     float playbackTime, float emissionStep, float extraCatchUp);
+
+// Runs the time loop over the state's accumulated time: steps of at most `stepLimit` (long
+// catch-ups in longer ones), each simulating every particle and then emitting by rate over time.
+// With `fixedSteps` the loop stops once less than one step is pending. A non-looping system
+// stops emitting at the step reaching its duration.
+void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
+    ParticleArrays& particles, float stepLimit, bool fixedSteps);

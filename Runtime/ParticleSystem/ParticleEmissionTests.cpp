@@ -111,3 +111,35 @@ TEST(ParticleEmission, NewParticlesCloseTheGapBeforeTheAlignedStart)
     for (size_t index = 5; index < 11; ++index)
         EXPECT_NE(7u, fixture.particles.seed[index]) << index;
 }
+
+TEST(ParticleEmission, AStartDelayEmitsOnlyForThePartOfTheFrameAfterIt)
+{
+    EmissionFixture fixture;
+    fixture.modules.emission.rateOverTime.Reset(kMinMaxCurveScalar, 10.0f);
+    fixture.state.m_StartDelay = 1.5f;
+    fixture.state.accumulatedTime = 1.0f;
+    AdvanceTime(fixture.modules, fixture.settings, fixture.state, fixture.particles, 1.0f, false);
+    EXPECT_EQ(0u, fixture.particles.Count());
+    EXPECT_EQ(0.0f, fixture.state.playbackTime);
+
+    fixture.state.accumulatedTime = 1.0f;
+    AdvanceTime(fixture.modules, fixture.settings, fixture.state, fixture.particles, 1.0f, false);
+    EXPECT_FLOAT_EQ(0.5f, fixture.state.playbackTime);
+    EXPECT_EQ(5u, fixture.particles.Count());
+}
+
+TEST(ParticleEmission, ANonLoopingSystemStopsEmittingAtTheStepReachingItsDuration)
+{
+    EmissionFixture fixture;
+    fixture.settings.looping = false;
+    fixture.settings.lengthInSec = 2.0f;
+    fixture.modules.emission.rateOverTime.Reset(kMinMaxCurveScalar, 10.0f);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        fixture.state.accumulatedTime += 0.5f;
+        AdvanceTime(fixture.modules, fixture.settings, fixture.state, fixture.particles, 0.5f, false);
+        EXPECT_EQ(frame == 3, fixture.state.m_StopEmitting) << frame;
+    }
+    EXPECT_EQ(15u, fixture.particles.Count());  // three emitting half seconds
+    EXPECT_EQ(2.0f, fixture.state.playbackTime);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
@@ -19,6 +20,11 @@ class EmissionModule : public ParticleSystemModule
 public:
     explicit EmissionModule(MemLabelId label);
     void ResetDefaults();
+
+    // The rate-over-time particles due in the playback window [start, end) of a `duration`
+    // (wrapping when end lies below start). The fractional particle is carried in `fraction`;
+    // `interval` becomes 1 / the un-floored amount (1 below 0.0001).
+    size_t CountRateOverTime(float& fraction, float& interval, float start, float end, float duration);
 
     MinMaxCurve rateOverTime;
     MinMaxCurve rateOverDistance;
