@@ -7,25 +7,6 @@
 
 namespace
 {
-typedef uint32_t UInt4 __attribute__((vector_size(16)));
-
-// One xorshift step of every lane; the new w words.
-UInt4 DrawRand4(Rand4& random)
-{
-    UInt4 x, y, z, w;
-    __builtin_memcpy(&x, random.x, sizeof(x));
-    __builtin_memcpy(&y, random.y, sizeof(y));
-    __builtin_memcpy(&z, random.z, sizeof(z));
-    __builtin_memcpy(&w, random.w, sizeof(w));
-    const UInt4 t = x ^ (x << 11);
-    const UInt4 drawn = w ^ (w >> 19) ^ t ^ (t >> 8);
-    __builtin_memcpy(random.x, &y, sizeof(y));
-    __builtin_memcpy(random.y, &z, sizeof(z));
-    __builtin_memcpy(random.z, &w, sizeof(w));
-    __builtin_memcpy(random.w, &drawn, sizeof(drawn));
-    return drawn;
-}
-
 ClampedFieldRange ValueRange(MultiModeParameterForm form)
 {
     return form == kMultiModeParameterArc ? kClampDegrees : kClampMinimum;

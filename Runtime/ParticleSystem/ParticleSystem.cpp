@@ -2,12 +2,56 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/ParticleSystem/ParticleArrays.h"
+#include "Runtime/ParticleSystem/ParticleEmitterTransform.h"
+#include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 TypeRecord ParticleSystem::s_TypeRecord {};
+TransformChangeSystemHandle ParticleSystem::s_TRSInterest = -1;
+TransformHierarchySystemHandle ParticleSystem::s_HierarchyInterest = -1;
 
 namespace
 {
+template<class T>
+void DestroyBlock(T*& block, MemLabelId label)
+{
+    if (block == nullptr)
+        return;
+    block->~T();
+    FreeWithLabel(block, label);
+    block = nullptr;
+}
+
+Transform* OwnTransform(const Component& component)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<Transform*>(gameObject->QueryComponentByType(&Transform::s_TypeRecord)) : nullptr;
+}
+
+ParticleSystem* FindSystem(Transform& transform)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return nullptr;
+    return static_cast<ParticleSystem*>(gameObject->QueryComponentByType(&ParticleSystem::s_TypeRecord));
+}
+
+// A system moved under a new parent hands its playOnAwake down to the systems below it.
+void OnTransformHierarchyChanged(const TransformAccess* transforms, uint32_t count)
+{
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        Transform* transform = transforms[index].hierarchy->transforms[transforms[index].index];
+        if (ParticleSystem* system = transform != nullptr ? FindSystem(*transform) : nullptr)
+            system->PropagatePlayOnAwake(system->GetMainSettings().playOnAwake);
+    }
+}
+
 void CollectSystems(Transform& transform, bool includeChildren, dynamic_array<ParticleSystem*>& systems)
 {
     GameObject* gameObject = transform.GetGameObjectPtr();
@@ -21,6 +65,87 @@ void CollectSystems(Transform& transform, bool includeChildren, dynamic_array<Pa
     for (uint32_t index = 0; index < transform.GetChildCount(); ++index)
         CollectSystems(*transform.GetChild(static_cast<int32_t>(index)), true, systems);
 }
+}
+
+ParticleSystem::ParticleSystem(MemLabelId label)
+    : Component(label), m_EmittedOld(label), m_EmittedWithParams(label)
+{
+    m_State = CreateParticleBlock<ParticleSystemState>(label);
+    m_MainSettings = CreateParticleBlock<ParticleSystemMainSettings>(label);
+    m_Modules = CreateParticleBlock<ParticleSystemModules>(label);
+    m_Particles = CreateParticleBlock<ParticleArrays>(label);
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    ReleaseBlocks();
+}
+
+void ParticleSystem::ReleaseBlocks()
+{
+    const MemLabelId label = GetMemoryLabel();
+    DestroyBlock(m_State, label);
+    DestroyBlock(m_MainSettings, label);
+    ReleaseSharedParticleBlocks(m_Particles, m_Modules, label);
+}
+
+size_t ParticleSystem::GetParticleCount() const
+{
+    return m_Particles->Count();
+}
+
+void ParticleSystem::AcquireSharedBlocks(ParticleArrays*& particles, ParticleSystemModules*& modules)
+{
+    m_Particles->refCount.fetch_add(1, std::memory_order_relaxed);
+    particles = m_Particles;
+    modules = m_Modules;
+}
+
+void ParticleSystem::UpdateEmitterTransform()
+{
+    Transform* own = OwnTransform(*this);
+    if (own == nullptr)
+        return;
+    const Transform* custom = m_MainSettings->moveWithTransform == kSimulationSpaceCustom ? static_cast<Transform*>(m_MainSettings->moveWithCustomTransform) : nullptr;
+    ::UpdateEmitterTransform(*m_State, custom != nullptr ? kEmitterSourceCustom : kEmitterSourceOwn, m_MainSettings->scalingMode, *own, custom);
+}
+
+void ParticleSystem::SetTransformInterest(bool enabled)
+{
+    Transform* own = OwnTransform(*this);
+    if (own == nullptr)
+        return;
+    const TransformAccess access = own->GetTransformAccess();
+    if (access.hierarchy == nullptr || TransformHierarchyChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, s_HierarchyInterest) == enabled)
+        return;
+    TransformChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, s_TRSInterest, enabled);
+    TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, s_HierarchyInterest, enabled);
+}
+
+void ParticleSystem::PropagatePlayOnAwake(bool playOnAwake)
+{
+    m_MainSettings->playOnAwake = playOnAwake;
+    Transform* own = OwnTransform(*this);
+    if (own == nullptr)
+        return;
+    for (uint32_t index = 0; index < own->GetChildCount(); ++index)
+    {
+        if (ParticleSystem* child = FindSystem(*own->GetChild(static_cast<int32_t>(index))))
+            child->PropagatePlayOnAwake(playOnAwake);
+    }
+}
+
+void ParticleSystem::InitializeClass()
+{
+    RegisterRenamedField("ParticleSystem", "speed", "simulationSpeed");
+    s_TRSInterest = TransformChangeDispatch::RegisterSystem("gParticleSystemTRSInterest", 7);
+    s_HierarchyInterest = TransformHierarchyChangeDispatch::RegisterSystem("gParticleSystemHierarchyInterest", 2, OnTransformHierarchyChanged);
+}
+
+void ParticleSystem::CleanupClass()
+{
+    TransformChangeDispatch::UnregisterSystem(s_TRSInterest);
+    TransformHierarchyChangeDispatch::UnregisterSystem(s_HierarchyInterest);
 }
 
 void ParticleSystem::Clear(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& systems)
@@ -52,5 +177,6 @@ void ParticleSystem::EmitWithParams(const ParticleSystemEmitParams& params, int3
 
 void RegisterParticleSystemType()
 {
-    RegisterObjectClass<ParticleSystem>({ "ParticleSystem", "", "ParticleSystem", 198, kConcreteClass });
+    RegisterObjectClass<ParticleSystem>({ "ParticleSystem", "", "ParticleSystem", 198, kConcreteClass },
+        { ParticleSystem::InitializeClass, nullptr, ParticleSystem::CleanupClass });
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class ParticleArrays;
+struct ParticleSystemMainSettings;
+struct ParticleSystemModules;
+struct ParticleSystemState;
+
+// Salts of the per-particle random streams drawn at birth.
+constexpr uint32_t kStartSpeedSalt = 2527743459u;
+constexpr uint32_t kInheritVelocitySalt = 3401255u;
+
+// Makes room for up to `requested` particles under `maxParticles`; `requested` becomes the
+// number added and `start` the old live count. New particles go from the returned 4-aligned
+// start. A live count already above the maximum adds nothing.
+size_t AddParticles(ParticleArrays& particles, uint64_t maxParticles, size_t& requested, size_t& start);
+
+// The part of the emission step that lane `index` of a batch has lived: rate particles spread
+// by the interval, burst particles a millionth.
+float BirthFraction(float interval, float fraction, size_t index, size_t rateCount);
+
+// What one emission batch needs of its system.
+struct ParticleEmitContext
+{
+    ParticleSystemModules& modules;
+    const ParticleSystemMainSettings& settings;
+    const ParticleSystemState& state;
+};
+
+// Emits `totalCount` particles, the first `rateCount` spread over the emission step ending at
+// `playbackTime`, and advances each by the time it has lived. `extraCatchUp` counts the further
+// steps of this length still pending. Returns the number of particles that survive their birth.
+size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particles, size_t rateCount, size_t totalCount,
+    float playbackTime, float emissionStep, float extraCatchUp);
+
+// Runs the time loop over the state's accumulated time: steps of at most `stepLimit` (long
+// catch-ups in longer ones), each simulating every particle and then emitting by rate over time.
+// With `fixedSteps` the loop stops once less than one step is pending. A non-looping system
+// stops emitting at the step reaching its duration.
+void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
+    ParticleArrays& particles, float stepLimit, bool fixedSteps);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+#include "Runtime/Math/Float4.h"
+
+class ParticleArrays;
+struct ParticleSystemModules;
+struct Vector3f;
+
+// Above this a particle is dead; ageing never stores more.
+constexpr float kParticleMaxAgePercent = 100.00001f;
+
+// Removes particle `index` of the `count` tracked: the last particle takes its place and the count
+// drops by one. The caller resizes the storage once its loop ends.
+void KillParticle(ParticleArrays& particles, size_t index, size_t& count);
+
+// Ages, moves and turns the particles from `from` by `step` (one step per lane) and removes the
+// dead ones. With `keepDeadWithTrails` a dead particle stops and stays until its trail has no
+// points. `trackedCount`, when given, drops by one per removal.
+void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool keepDeadWithTrails, size_t* trackedCount);
+
+// One simulation step of the particles from `from`: the modules' per-step work (gravity first),
+// ageing, motion and removal, then the modules that react to the new places. `t` is the
+// normalized playback time, `gravity` in the simulation space.
+void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravity, ParticleArrays& particles, size_t from,
+    size_t* trackedCount, float step);

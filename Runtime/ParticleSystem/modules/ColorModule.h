@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
+
+class ColorModule : public ParticleSystemModule
+{
+public:
+    explicit ColorModule(MemLabelId label);
+    void ResetDefaults();
+
+    MinMaxGradient gradient;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
+
+// A burst: countCurve particles at `time`, `cycleCount` times, `repeatInterval` apart.
+struct ParticleBurst
+{
+    float time;
+    MinMaxCurve countCurve;
+    int32_t cycleCount;
+    float repeatInterval;
+};
+
+class EmissionModule : public ParticleSystemModule
+{
+public:
+    explicit EmissionModule(MemLabelId label);
+    void ResetDefaults();
+
+    // The rate-over-time particles due in the playback window [start, end) of a `duration`
+    // (wrapping when end lies below start). The fractional particle is carried in `fraction`;
+    // `interval` becomes 1 / the un-floored amount (1 below 0.0001).
+    size_t CountRateOverTime(float& fraction, float& interval, float start, float end, float duration);
+
+    MinMaxCurve rateOverTime;
+    MinMaxCurve rateOverDistance;
+    int32_t m_BurstCount = 0;  // burst records in use
+    static constexpr int kMaxBursts = 8;
+    ParticleBurst bursts[kMaxBursts];
+};

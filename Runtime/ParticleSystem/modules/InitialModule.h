@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Math/Random/Rand4.h"
+#include "Runtime/Math/Vector3f.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
+
+class ParticleArrays;
+
+class InitialModule : public ParticleSystemModule
+{
+public:
+    explicit InitialModule(MemLabelId label);
+    void ResetDefaults();
+
+    // The step's gravity on the particles [from, to): clears the velocity modules add each step
+    // (and the spin, when rotation modules give it), then adds `gravity` times the modifier at
+    // normalized time `t` times the step.
+    void UpdateGravity(ParticleArrays& particles, size_t from, size_t to, Float4 step, const Vector3f& gravity, float t, bool rotationModules);
+
+    MinMaxCurve startLifetime;
+    MinMaxCurve startSpeed;
+    MinMaxCurve startSize;
+    MinMaxCurve startSizeY;
+    MinMaxCurve startSizeZ;
+    MinMaxCurve startRotationX;
+    MinMaxCurve startRotationY;
+    MinMaxCurve startRotation;
+    MinMaxCurve gravityModifier;
+    MinMaxGradient startColor;
+    int32_t maxNumParticles = 1000;  // live particles at most
+    bool rotation3D = false;
+    bool size3D = false;
+    float randomizeRotationDirection = 0.0f;  // share of particles spinning the other way, 0-1
+    Rand4 random;  // draws the particles' seeds
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Runtime/Allocator/MemoryLabels.h"
+
+class MinMaxCurve;
+class MinMaxGradient;
+
+// Root of the particle module classes; only its destructors are virtual.
+class IParticleSystemProperties
+{
+public:
+    virtual ~IParticleSystemProperties() = default;
+};
+
+// One module of a particle system: its switch, then the subclass's own settings. Modules live by
+// value in the system's module block and are built and destroyed only with it.
+class ParticleSystemModule : public IParticleSystemProperties
+{
+public:
+    bool enabled = false;
+
+protected:
+    // A curve under `label`, constant `value`; a gradient under `label` in its first mode.
+    static void InitCurve(MinMaxCurve& curve, MemLabelId label, float value = 1.0f);
+    static void InitGradient(MinMaxGradient& gradient, MemLabelId label);
+};

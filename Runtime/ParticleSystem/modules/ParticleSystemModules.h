@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Runtime/ParticleSystem/modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
+#include "Runtime/ParticleSystem/modules/ColorModule.h"
+#include "Runtime/ParticleSystem/modules/CustomDataModule.h"
+#include "Runtime/ParticleSystem/modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/modules/ForceModule.h"
+#include "Runtime/ParticleSystem/modules/InheritVelocityModule.h"
+#include "Runtime/ParticleSystem/modules/InitialModule.h"
+#include "Runtime/ParticleSystem/modules/LightsModule.h"
+#include "Runtime/ParticleSystem/modules/NoiseModule.h"
+#include "Runtime/ParticleSystem/modules/RotationBySpeedModule.h"
+#include "Runtime/ParticleSystem/modules/RotationModule.h"
+#include "Runtime/ParticleSystem/modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
+#include "Runtime/ParticleSystem/modules/SizeModule.h"
+#include "Runtime/ParticleSystem/modules/SubModule.h"
+#include "Runtime/ParticleSystem/modules/TrailModule.h"
+#include "Runtime/ParticleSystem/modules/TriggerModule.h"
+#include "Runtime/ParticleSystem/modules/UVModule.h"
+#include "Runtime/ParticleSystem/modules/VelocityModule.h"
+
+#include <new>
+
+#include "Runtime/Allocator/Memory.h"
+
+class ParticleArrays;
+
+// The 22 modules of one system by value, in the order the update reads them. Built and destroyed
+// as a whole; members are destroyed in reverse order, the custom-data module first.
+struct ParticleSystemModules
+{
+    explicit ParticleSystemModules(MemLabelId label);
+
+    InitialModule initial;
+    ShapeModule shape;
+    EmissionModule emission;
+    SizeModule size;
+    RotationModule rotation;
+    ColorModule color;
+    UVModule uv;
+    VelocityModule velocity;
+    InheritVelocityModule inheritVelocity;
+    ForceModule force;
+    ExternalForcesModule externalForces;
+    ClampVelocityModule clampVelocity;
+    NoiseModule noise;
+    SizeBySpeedModule sizeBySpeed;
+    RotationBySpeedModule rotationBySpeed;
+    ColorBySpeedModule colorBySpeed;
+    CollisionModule collision;
+    TrailModule trail;
+    TriggerModule trigger;
+    SubModule sub;
+    LightsModule lights;
+    CustomDataModule customData;
+};
+
+// Lets one owner go of a system's particle storage and module block, which the component and its
+// pending geometry jobs share through the storage's reference count. The owner that drops the
+// count to zero destroys and frees both blocks (under `label`, their allocation label); either
+// way both pointers are cleared. Safe on any thread.
+void ReleaseSharedParticleBlocks(ParticleArrays*& particles, ParticleSystemModules*& modules, MemLabelId label);
+
+// A 16-byte-aligned block built under `label`; freed by its owner's release.
+template<class T>
+T* CreateParticleBlock(MemLabelId label)
+{
+    void* memory = AllocateWithLabel(sizeof(T), 16, label, 0, __FILE__, __LINE__);
+    return new (memory) T(label);
+}
