@@ -76,26 +76,19 @@ Vector3f UpAxis(const Quaternionf& q)
 
 }
 
-// The ancestors of the transforms of consecutive agents under one parent, root first, read once
-// for all of them. Each conversion runs level by level exactly as the transform's own does, so
-// the results do not depend on the cache. A write changes only its own slot, never one of its
-// ancestors, so the chain stays valid while the parent stays the same. One per write-back job.
+// The ancestors' slots of the transforms of consecutive agents under one parent, root first, found
+// once for all of them. Each conversion runs level by level exactly as the transform's own does. A
+// write changes only its own slot, never one of its ancestors, so the chain stays valid while the
+// parent stays the same. One per write-back job.
 struct NavMeshParentChain
 {
     enum : int32_t { kMaxDepth = 16 };
-    struct Level
-    {
-        Quaternionf rotation;
-        Vector3f position;
-        Vector3f scale;
-        Vector3f inverseScale;
-    };
 
     TransformHierarchy* hierarchy = nullptr;  // null: nothing cached
     int32_t parent = -1;      // the last level's slot; -1 for a root transform (no levels)
     int32_t depth = 0;        // levels; above kMaxDepth the conversions walk the hierarchy
     uint32_t scaleKind = 0;   // the levels' scale kinds combined
-    Level levels[kMaxDepth];
+    int32_t levels[kMaxDepth];  // slots, root first
 
     void Refresh(TransformHierarchy& h, int32_t parentSlot)
     {
@@ -114,14 +107,7 @@ struct NavMeshParentChain
             return;
         int32_t level = depth;
         for (int32_t slot = parentSlot; slot != -1; slot = h.parentIndices[slot])
-        {
-            const TransformTRS& trs = h.localTransforms[slot];
-            Level& entry = levels[--level];
-            entry.rotation = Quaternionf(trs.rotation[0], trs.rotation[1], trs.rotation[2], trs.rotation[3]);
-            entry.position = Vector3f(trs.position[0], trs.position[1], trs.position[2]);
-            entry.scale = Vector3f(trs.scale[0], trs.scale[1], trs.scale[2]);
-            entry.inverseScale = Vector3f(InverseScale(entry.scale.x), InverseScale(entry.scale.y), InverseScale(entry.scale.z));
-        }
+            levels[--level] = slot;
     }
 
     // Of the slot, a child of the chain's last level.
@@ -129,6 +115,9 @@ struct NavMeshParentChain
     {
         return ::WorldRotation(*hierarchy, int32_t(index));
     }
+
+    // The local transform of a level, 0 the root.
+    const TransformTRS& GetLevel(int32_t level) const { return hierarchy->localTransforms[levels[level]]; }
 
     // World to the last level's space.
     Quaternionf InverseRotation(Quaternionf q) const
@@ -152,43 +141,6 @@ const NavAgentState* FindCrowdAgent(const CrowdManager* crowd, const NavMeshAgen
 {
     const uint64_t handle = agent.GetCrowdHandle();
     return crowd != nullptr && handle != 0 ? crowd->GetAgent(handle) : nullptr;
-}
-
-// The chain's conversions for lanes of agents under its last level, exactly as its own.
-void ApplyLevelRotation(const NavMeshParentChain::Level& level, QuaternionLanes& q)
-{
-    const bool sx = std::signbit(level.scale.x), sy = std::signbit(level.scale.y), sz = std::signbit(level.scale.z);
-    const Float4 bx = sy != sz ? -q.x : q.x, by = sx != sz ? -q.y : q.y, bz = sx != sy ? -q.z : q.z, bw = q.w;
-    const Quaternionf& a = level.rotation;
-    q.x = a.w * bx + a.x * bw + a.y * bz - a.z * by;
-    q.y = a.w * by - a.x * bz + a.y * bw + a.z * bx;
-    q.z = a.w * bz + a.x * by - a.y * bx + a.z * bw;
-    q.w = a.w * bw - a.x * bx - a.y * by - a.z * bz;
-}
-
-void InverseLevelRotation(const NavMeshParentChain::Level& level, QuaternionLanes& q)
-{
-    const Quaternionf a = Conjugate(level.rotation);
-    const Float4 x = a.w * q.x + a.x * q.w + a.y * q.z - a.z * q.y;
-    const Float4 y = a.w * q.y - a.x * q.z + a.y * q.w + a.z * q.x;
-    const Float4 z = a.w * q.z + a.x * q.y - a.y * q.x + a.z * q.w;
-    q.w = a.w * q.w - a.x * q.x - a.y * q.y - a.z * q.z;
-    const bool sx = std::signbit(level.scale.x), sy = std::signbit(level.scale.y), sz = std::signbit(level.scale.z);
-    q.x = sy != sz ? -x : x;
-    q.y = sx != sz ? -y : y;
-    q.z = sx != sy ? -z : z;
-}
-
-void InverseLevelPoint(const NavMeshParentChain::Level& level, VectorLanes& p)
-{
-    const Float4 dx = p.x - level.position.x, dy = p.y - level.position.y, dz = p.z - level.position.z;
-    const float ux = -level.rotation.x, uy = -level.rotation.y, uz = -level.rotation.z, w = level.rotation.w;
-    const Float4 tx = (uy * dz - uz * dy) * 2.0f;
-    const Float4 ty = (uz * dx - ux * dz) * 2.0f;
-    const Float4 tz = (ux * dy - uy * dx) * 2.0f;
-    p.x = level.inverseScale.x * ((dx + tx * w) + (uy * tz - uz * ty));
-    p.y = level.inverseScale.y * ((dy + ty * w) + (uz * tx - ux * tz));
-    p.z = level.inverseScale.z * ((dz + tz * w) + (ux * ty - uy * tx));
 }
 
 Quaternionf LaneQuaternion(const QuaternionLanes& q, int lane)
@@ -301,7 +253,7 @@ void WriteGroup::Write(const CrowdManager& crowd, const NavMeshParentChain& chai
             SetLaneQuaternion(rotation, lane, chain.WorldRotation(members[lane].index));
     else
         for (int32_t level = chain.depth - 1; level >= 0; --level)
-            ApplyLevelRotation(chain.levels[level], rotation);
+            ApplyLevelRotationLanes(chain.GetLevel(level), rotation.x, rotation.y, rotation.z, rotation.w);
     const Float4 x2 = 2.0f * rotation.x, z2 = 2.0f * rotation.z;
     const Float4 upDot = (-z2 * rotation.w + rotation.y * x2) * normal.x + (1.0f + (rotation.z * -z2 - rotation.x * x2)) * normal.y
         + (x2 * rotation.w + rotation.y * z2) * normal.z;
@@ -353,7 +305,7 @@ void WriteGroup::Write(const CrowdManager& crowd, const NavMeshParentChain& chai
         }
     else
         for (int32_t level = 0; level < chain.depth; ++level)
-            InverseLevelPoint(chain.levels[level], position);
+            InverseLevelPointLanes(chain.GetLevel(level), position.x, position.y, position.z);
     bool positionChanged[kTurnLaneCount];
     for (int lane = 0; lane < count; ++lane)
         positionChanged[lane] = StorePosition(members[lane].hierarchy->localTransforms[members[lane].index],
@@ -371,7 +323,7 @@ void WriteGroup::Write(const CrowdManager& crowd, const NavMeshParentChain& chai
                 SetLaneQuaternion(turned, lane, chain.InverseRotation(LaneQuaternion(turned, lane)));
         else
             for (int32_t level = 0; level < chain.depth; ++level)
-                InverseLevelRotation(chain.levels[level], turned);
+                InverseLevelRotationLanes(chain.GetLevel(level), turned.x, turned.y, turned.z, turned.w);
         const Float4 lengthSquared = turned.x * turned.x + turned.y * turned.y + turned.z * turned.z + turned.w * turned.w;
         const Int4 normalizable = lengthSquared > 1e-30f;
         const Float4 inverse = 1.0f / SqrtFloat4(lengthSquared);

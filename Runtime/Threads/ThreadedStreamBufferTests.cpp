@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Math/Float4.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/SystemHeapBuild.h"
 #include "Runtime/Testing/WaitUntil.h"
@@ -47,15 +48,6 @@ void ResetObservations()
     s_Ticks = 0;
     s_ReleaseAtTick = -1;
     s_ReleaseWriter = false;
-}
-
-void PauseProcessor()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
 }
 
 // A side left asleep would hang the test; fail loudly instead. Where the test counts its steps
@@ -158,7 +150,7 @@ TEST(ThreadedStreamBuffer, PublicationRacingTheReadersAnnouncementNeverLeavesItA
             while (readerRound.load() != round || !s_ReleaseWriter.exchange(false))
                 std::this_thread::yield();
             for (int pause = 0; pause < (round / 4) % 8; ++pause)
-                PauseProcessor();
+                ProcessorYield();
             stream.Write<int32_t>(round);
             stream.SubmitWrite();
         }

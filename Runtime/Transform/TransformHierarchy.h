@@ -159,6 +159,50 @@ inline Quaternionf InverseRotation(const TransformHierarchy& hierarchy, int32_t 
     return Mirrored(Conjugate(ToQuaternion(level.rotation)) * rotation, ToVector3(level.scale));
 }
 
+// The same conversions of one level for up to four slots side by side, one per lane, a rotation or
+// a point held one component per Float4. Every lane's result is bit for bit the one-slot form's:
+// q = level rotation * Mirrored(q) (a step of WorldRotation), and a step of InverseRotation and
+// of InversePoint.
+inline void ApplyLevelRotationLanes(const TransformTRS& level, Float4& x, Float4& y, Float4& z, Float4& w)
+{
+    const Vector3f scale = ToVector3(level.scale);
+    const bool sx = __builtin_signbit(scale.x), sy = __builtin_signbit(scale.y), sz = __builtin_signbit(scale.z);
+    const Float4 bx = sy != sz ? -x : x, by = sx != sz ? -y : y, bz = sx != sy ? -z : z, bw = w;
+    const Quaternionf a = ToQuaternion(level.rotation);
+    x = a.w * bx + a.x * bw + a.y * bz - a.z * by;
+    y = a.w * by - a.x * bz + a.y * bw + a.z * bx;
+    z = a.w * bz + a.x * by - a.y * bx + a.z * bw;
+    w = a.w * bw - a.x * bx - a.y * by - a.z * bz;
+}
+
+inline void InverseLevelRotationLanes(const TransformTRS& level, Float4& x, Float4& y, Float4& z, Float4& w)
+{
+    const Quaternionf a = Conjugate(ToQuaternion(level.rotation));
+    const Float4 rx = a.w * x + a.x * w + a.y * z - a.z * y;
+    const Float4 ry = a.w * y - a.x * z + a.y * w + a.z * x;
+    const Float4 rz = a.w * z + a.x * y - a.y * x + a.z * w;
+    w = a.w * w - a.x * x - a.y * y - a.z * z;
+    const Vector3f scale = ToVector3(level.scale);
+    const bool sx = __builtin_signbit(scale.x), sy = __builtin_signbit(scale.y), sz = __builtin_signbit(scale.z);
+    x = sy != sz ? -rx : rx;
+    y = sx != sz ? -ry : ry;
+    z = sx != sy ? -rz : rz;
+}
+
+inline void InverseLevelPointLanes(const TransformTRS& level, Float4& x, Float4& y, Float4& z)
+{
+    const Vector3f position = ToVector3(level.position), inverseScale = InverseScale(ToVector3(level.scale));
+    const Quaternionf rotation = ToQuaternion(level.rotation);
+    const Float4 dx = x - position.x, dy = y - position.y, dz = z - position.z;
+    const float ux = -rotation.x, uy = -rotation.y, uz = -rotation.z, w = rotation.w;
+    const Float4 tx = (uy * dz - uz * dy) * 2.0f;
+    const Float4 ty = (uz * dx - ux * dz) * 2.0f;
+    const Float4 tz = (ux * dy - uy * dx) * 2.0f;
+    x = inverseScale.x * ((dx + tx * w) + (uy * tz - uz * ty));
+    y = inverseScale.y * ((dy + ty * w) + (uz * tx - ux * tz));
+    z = inverseScale.z * ((dz + tz * w) + (ux * ty - uy * tx));
+}
+
 // World rotation of a slot, turned up through every ancestor; an ancestor whose scale mirrors an
 // odd number of axes pairs flips the matching quaternion components first. Not renormalised.
 inline Float4 ComputeWorldRotation(const TransformHierarchy& hierarchy, uint32_t slot)
