@@ -173,14 +173,14 @@ public:
             && m_MethodTableIndex == 0 && (m_Flags & (kPlayablePassThrough | kPlayablePortsChanged)) == 0;
     }
 
-    // Starts loading the lines that IsPlainUpdateStep and the time advance read.
+    // Starts loading the lines that IsPlainUpdateStep and the time advance read: the visit mark,
+    // the times and the operation bits. The traversal asks for them a few playables ahead, which
+    // keeps a frame of many small graphs from waiting on memory at every step.
     void PrefetchStepFields() const
     {
-        const char* first = reinterpret_cast<const char*>(&m_LastVisitedFrame);
-        const char* last = reinterpret_cast<const char*>(&m_BaseOperations);
-        __builtin_prefetch(first);
-        __builtin_prefetch(first + 40);
-        __builtin_prefetch(last);
+        __builtin_prefetch(&m_LastVisitedFrame);
+        __builtin_prefetch(&m_Time);
+        __builtin_prefetch(&m_BaseOperations);
     }
 
     // Starts loading the input list.
