@@ -139,31 +139,17 @@ void MultithreadCpuWorker::ApplyLightUpdate(const LightCommandDescriptor& descri
     LightRecord record;
     record.kind = LightKindOf(descriptor);
     std::memcpy(static_cast<void*>(&record.directional), descriptor.record, LightRecordSize(record.kind));
-    const int32_t index = LowerBoundGuid(m_LightKeys, descriptor.guid);
-    if (index < static_cast<int32_t>(m_LightKeys.size()) && m_LightKeys[static_cast<size_t>(index)] == descriptor.guid)
-    {
-        m_Lights[static_cast<size_t>(index)] = record;
-        return;
-    }
-    m_LightKeys.insert(m_LightKeys.begin() + index, descriptor.guid);
-    m_Lights.insert(m_Lights.begin() + index, record);
+    m_Lights.Put(descriptor.guid, record);
 }
 
 void MultithreadCpuWorker::RemoveLight(const Geo::GeoGuid& guid)
 {
-    const int32_t index = LowerBoundGuid(m_LightKeys, guid);
-    if (index >= static_cast<int32_t>(m_LightKeys.size()) || m_LightKeys[static_cast<size_t>(index)] != guid)
-        return;
-    m_LightKeys.erase(m_LightKeys.begin() + index);
-    m_Lights.erase(m_Lights.begin() + index);
+    m_Lights.Remove(guid);
 }
 
 const LightRecord* MultithreadCpuWorker::FindLight(Geo::GeoGuid guid) const
 {
-    const int32_t index = LowerBoundGuid(m_LightKeys, guid);
-    if (index >= static_cast<int32_t>(m_LightKeys.size()) || m_LightKeys[static_cast<size_t>(index)] != guid)
-        return nullptr;
-    return &m_Lights[static_cast<size_t>(index)];
+    return m_Lights.Get(guid);
 }
 
 void MultithreadCpuWorker::CopyInputLightingBuffer(const CopyInputLightingBufferInfo& info)
@@ -247,7 +233,7 @@ void MultithreadCpuWorker::LightSystem(BaseSystem& system)
         const float* sample = workspace->samplePoints + point * 6;
         float* rgb = input + point * 3;
         rgb[0] = rgb[1] = rgb[2] = 0.0f;
-        for (const LightRecord& light : m_Lights)
+        for (const LightRecord& light : m_Lights.Values())
             AccumulateLight(light, sample, sample + 3, rgb);
     }
 }
@@ -380,31 +366,17 @@ void MultithreadCpuWorker::UpdateEnvironment(const EnvironmentUpdate& update)
     EnvironmentRecord record;
     record.resolution = update.resolution;
     record.cube.assign(update.data, update.data + EnvironmentFloatCount(update.resolution));
-    const int32_t index = LowerBoundGuid(m_EnvironmentKeys, update.guid);
-    if (index < static_cast<int32_t>(m_EnvironmentKeys.size()) && m_EnvironmentKeys[static_cast<size_t>(index)] == update.guid)
-    {
-        m_Environments[static_cast<size_t>(index)] = std::move(record);
-        return;
-    }
-    m_EnvironmentKeys.insert(m_EnvironmentKeys.begin() + index, update.guid);
-    m_Environments.insert(m_Environments.begin() + index, std::move(record));
+    m_Environments.Put(update.guid, std::move(record));
 }
 
 void MultithreadCpuWorker::RemoveEnvironment(const Geo::GeoGuid& guid)
 {
-    const int32_t index = LowerBoundGuid(m_EnvironmentKeys, guid);
-    if (index >= static_cast<int32_t>(m_EnvironmentKeys.size()) || m_EnvironmentKeys[static_cast<size_t>(index)] != guid)
-        return;
-    m_EnvironmentKeys.erase(m_EnvironmentKeys.begin() + index);
-    m_Environments.erase(m_Environments.begin() + index);
+    m_Environments.Remove(guid);
 }
 
 const EnvironmentRecord* MultithreadCpuWorker::FindEnvironment(Geo::GeoGuid guid) const
 {
-    const int32_t index = LowerBoundGuid(m_EnvironmentKeys, guid);
-    if (index >= static_cast<int32_t>(m_EnvironmentKeys.size()) || m_EnvironmentKeys[static_cast<size_t>(index)] != guid)
-        return nullptr;
-    return &m_Environments[static_cast<size_t>(index)];
+    return m_Environments.Get(guid);
 }
 
 void MultithreadCpuWorker::RefreshAll(const int32_t&)

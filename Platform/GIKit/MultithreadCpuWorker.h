@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Platform/GIKit/GIKitBlocks.h"
@@ -32,60 +33,85 @@ inline int32_t LowerBoundGuid(const std::vector<Geo::GeoGuid>& keys, Geo::GeoGui
     return static_cast<int32_t>(low);
 }
 
-// Objects of one kind by GUID: sorted keys with a parallel array of pointers.
-template<class T>
-class GuidKeyedTable
+// Records of one kind by GUID: sorted keys with a parallel array of values.
+template<class V>
+class GuidKeyedRecords
 {
 public:
-    // The first index whose key is not less than guid.
-    int32_t LowerBound(Geo::GeoGuid guid) const { return LowerBoundGuid(m_Keys, guid); }
     // The index of guid, or -1.
     int32_t Find(Geo::GeoGuid guid) const
     {
-        const int32_t index = LowerBound(guid);
+        const int32_t index = LowerBoundGuid(m_Keys, guid);
         return index < static_cast<int32_t>(m_Keys.size()) && m_Keys[index] == guid ? index : -1;
     }
-    T* Get(Geo::GeoGuid guid) const
+    // The record of guid; null when absent.
+    const V* Get(Geo::GeoGuid guid) const
     {
         const int32_t index = Find(guid);
-        return index >= 0 ? m_Objects[index] : nullptr;
+        return index >= 0 ? &m_Values[index] : nullptr;
     }
-    // Replaces the object of an existing key; returns the one it held (or null).
-    T* Set(Geo::GeoGuid guid, T* object)
+    // Stores the record under guid, replacing an existing one; the slot it now lives in.
+    V& Put(Geo::GeoGuid guid, V value)
     {
-        const int32_t index = LowerBound(guid);
+        const int32_t index = LowerBoundGuid(m_Keys, guid);
         if (index < static_cast<int32_t>(m_Keys.size()) && m_Keys[index] == guid)
-        {
-            T* previous = m_Objects[index];
-            m_Objects[index] = object;
-            return previous;
-        }
+            return m_Values[index] = std::move(value);
         m_Keys.insert(m_Keys.begin() + index, guid);
-        m_Objects.insert(m_Objects.begin() + index, object);
-        return nullptr;
+        return *m_Values.insert(m_Values.begin() + index, std::move(value));
     }
-    // Null when absent.
-    T* Remove(Geo::GeoGuid guid)
+    // False when absent.
+    bool Remove(Geo::GeoGuid guid)
     {
         const int32_t index = Find(guid);
         if (index < 0)
-            return nullptr;
-        T* object = m_Objects[index];
+            return false;
         m_Keys.erase(m_Keys.begin() + index);
-        m_Objects.erase(m_Objects.begin() + index);
-        return object;
+        m_Values.erase(m_Values.begin() + index);
+        return true;
     }
-    int32_t GetSize() const { return static_cast<int32_t>(m_Keys.size()); }
-    T* At(int32_t index) const { return m_Objects[index]; }
+    const std::vector<V>& Values() const { return m_Values; }
     void Clear()
     {
         m_Keys.clear();
-        m_Objects.clear();
+        m_Values.clear();
     }
 
 private:
     std::vector<Geo::GeoGuid> m_Keys;
-    std::vector<T*> m_Objects;
+    std::vector<V> m_Values;  // parallel to m_Keys
+};
+
+// Objects of one kind by GUID, held by pointer.
+template<class T>
+class GuidKeyedTable
+{
+public:
+    int32_t Find(Geo::GeoGuid guid) const { return m_Records.Find(guid); }
+    T* Get(Geo::GeoGuid guid) const
+    {
+        T* const* object = m_Records.Get(guid);
+        return object != nullptr ? *object : nullptr;
+    }
+    // Stores the object under guid; returns the one it replaced (or null).
+    T* Set(Geo::GeoGuid guid, T* object)
+    {
+        T* previous = Get(guid);
+        m_Records.Put(guid, object);
+        return previous;
+    }
+    // Null when absent.
+    T* Remove(Geo::GeoGuid guid)
+    {
+        T* object = Get(guid);
+        m_Records.Remove(guid);
+        return object;
+    }
+    int32_t GetSize() const { return static_cast<int32_t>(m_Records.Values().size()); }
+    T* At(int32_t index) const { return m_Records.Values()[index]; }
+    void Clear() { m_Records.Clear(); }
+
+private:
+    GuidKeyedRecords<T*> m_Records;
 };
 
 // The worker's copy of one light.
@@ -165,7 +191,7 @@ public:
     GuidKeyedTable<BaseSystem>& GetSystems() { return m_Systems; }
     GuidKeyedTable<BaseProbeSet>& GetProbeSets() { return m_ProbeSets; }
     const LightRecord* FindLight(Geo::GeoGuid guid) const;
-    int32_t GetLightCount() const { return static_cast<int32_t>(m_Lights.size()); }
+    int32_t GetLightCount() const { return static_cast<int32_t>(m_Lights.Values().size()); }
     const UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
     const EnvironmentRecord* FindEnvironment(Geo::GeoGuid guid) const;
     int32_t GetCubeMapUpdateCounter() const { return m_CubeMapUpdateCounter; }
@@ -203,10 +229,8 @@ private:
     CommandQueue m_Queue;
     GuidKeyedTable<BaseSystem> m_Systems;
     GuidKeyedTable<BaseProbeSet> m_ProbeSets;
-    std::vector<Geo::GeoGuid> m_LightKeys;
-    std::vector<LightRecord> m_Lights;  // parallel to m_LightKeys, sorted
-    std::vector<Geo::GeoGuid> m_EnvironmentKeys;
-    std::vector<EnvironmentRecord> m_Environments;
+    GuidKeyedRecords<LightRecord> m_Lights;
+    GuidKeyedRecords<EnvironmentRecord> m_Environments;
     int32_t m_CubeMapUpdateCounter = kUpdateAlways;
 
     // Phase state for the pool: the shared task list is [0, m_PhaseTaskCount).
