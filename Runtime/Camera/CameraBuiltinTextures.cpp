@@ -2,9 +2,9 @@
 
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CameraTexturePasses.h"
-#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lighting/ShadowMapCache.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/ShadowMapCache.h"
+#include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "Runtime/Camera/CameraProperties.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/IntermediateRendererList.h"
+#include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
-#include "Runtime/Camera/IntermediateRendererList.h"
-#include "Runtime/Camera/IntermediateRendererRegistry.h"
-#include "Runtime/Camera/LightmapSettings.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Logging/LogSystem.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"

@@ -6,7 +6,7 @@
 #include "Platform/PhysicsKit/PhysicsKitJoints.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Math/Matrix3x3f.h"

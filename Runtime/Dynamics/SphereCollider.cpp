@@ -6,7 +6,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"

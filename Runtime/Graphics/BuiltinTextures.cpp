@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/LightShaderSetup.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/LightShaderSetup.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CubemapArray.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogSystem.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Shaders/SerializedShader.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/IntermediateRendererList.h"
-#include "Runtime/Camera/IntermediateRendererRegistry.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/IntermediateRendererList.h"
+#include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
-#include "Runtime/Camera/RenderSettingsSnapshot.h"
+#include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Jobs/JobFence.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
-#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BaseRenderer.h"

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/SpriteUtility.h"
 #include "Runtime/Graphics/Texture2D.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
