@@ -12,7 +12,7 @@
 #include "Modules/ImageConversion/ImageConversion.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 
 namespace
 {

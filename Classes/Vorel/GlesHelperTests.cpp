@@ -25,7 +25,7 @@
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Testing/GLTestObjects.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
 

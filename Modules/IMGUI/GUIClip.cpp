@@ -8,7 +8,7 @@
 #include "Runtime/Camera/RenderLayers/GUIDrawing.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Logging/LogSystem.h"

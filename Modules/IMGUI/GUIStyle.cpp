@@ -14,7 +14,7 @@
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"

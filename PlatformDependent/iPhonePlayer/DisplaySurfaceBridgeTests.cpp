@@ -25,7 +25,7 @@
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"

@@ -25,7 +25,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"

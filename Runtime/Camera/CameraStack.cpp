@@ -8,8 +8,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/Camera/Culling/IntermediateRenderer.h"
 #include "Runtime/Camera/Culling/IntermediateRendererList.h"
 #include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Graphics/Mesh/MatrixArrayJobOutput.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Misc/FramePresentation.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/NativePluginList.h"

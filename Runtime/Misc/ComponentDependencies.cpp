@@ -23,7 +23,7 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
-#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"

@@ -39,7 +39,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Paths/PathNameUtility.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/TimeHelper.h"

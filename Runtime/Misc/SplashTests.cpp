@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerSettings.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Runtime/Camera/Settings/RenderSettings.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Hash/XXHash32.h"

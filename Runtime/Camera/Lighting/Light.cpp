@@ -15,7 +15,7 @@
 #include "Runtime/Camera/Lighting/HaloManager.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
-#include "Runtime/Graphics/PixelAccess.h"
+#include "Runtime/Graphics/Images/PixelAccess.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/Callbacks/CallbackArray.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Jobs/WorkRanges.h"
 #include "Runtime/Math/AABB.h"

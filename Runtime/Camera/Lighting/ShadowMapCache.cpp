@@ -1,6 +1,6 @@
 #include "Runtime/Camera/Lighting/ShadowMapCache.h"
 
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 
 const ShadowMapResult* ShadowMapCache::Find(InstanceID light) const
 {

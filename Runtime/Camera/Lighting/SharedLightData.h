@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/ThreadSharedObject.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector2f.h"

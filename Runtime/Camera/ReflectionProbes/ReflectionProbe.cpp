@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/SerializedData/BitField.h"

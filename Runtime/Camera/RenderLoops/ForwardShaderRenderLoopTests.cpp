@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BaseRenderer.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/SerializedShader.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Camera/Lighting/HaloManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Testing/RenderPassTestScene.h"
 #include "Runtime/Testing/ScopedManager.h"

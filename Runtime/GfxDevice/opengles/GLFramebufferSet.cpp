@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
-#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Formats/GraphicsFormat.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace

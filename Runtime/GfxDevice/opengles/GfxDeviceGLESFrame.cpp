@@ -13,9 +13,9 @@
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
-#include "Runtime/Graphics/GraphicsFormat.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureUpload.h"
+#include "Runtime/Graphics/Formats/GraphicsFormat.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Textures/TextureUpload.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace

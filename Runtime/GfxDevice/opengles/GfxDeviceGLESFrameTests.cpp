@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace
