@@ -5,9 +5,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
-#include "Runtime/Graphics/Mesh/TransformVertices.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/TransformVertices.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Profiler/TimeHelper.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 
 class GfxDevice;
 class Mesh;

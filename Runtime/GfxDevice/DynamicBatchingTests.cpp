@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
-#include "Runtime/Graphics/Mesh/TransformVertices.h"
+#include "Runtime/Graphics/Mesh/Vertices/TransformVertices.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/DrawRecordingDevice.h"

@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/NativeObjectTable.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Math/Vector3f.h"

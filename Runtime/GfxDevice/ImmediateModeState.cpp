@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace

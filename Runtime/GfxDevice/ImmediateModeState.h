@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 
 class GfxDevice;
 class MeshVertexFormat;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 
 class GfxDevice;
 

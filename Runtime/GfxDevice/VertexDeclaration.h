@@ -4,7 +4,7 @@
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 
 class GfxDevice;
 

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerLoop.h"

@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/NativeInputSystem.h"
 #include "Runtime/Input/TimeManager.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Strings/StringUtility.h"
 
 // A null device that keeps what each draw was given: the ranges, the indices and the first

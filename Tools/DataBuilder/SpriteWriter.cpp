@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"

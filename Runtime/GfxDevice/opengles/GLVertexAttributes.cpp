@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/opengles/GLVertexAttributes.h"
 
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 #include "Runtime/Logging/LogSystem.h"
 
 void BindVertexAttributes(GLApiLayer& layer, uint32_t channelMask, const ChannelInfo* channels, const GLVertexStream* streams,

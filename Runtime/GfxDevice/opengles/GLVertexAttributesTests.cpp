@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLTestContext.h"
 #include "Runtime/GfxDevice/opengles/GLVertexAttributes.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
 #include "Runtime/GfxDevice/opengles/GLStateCache.h"
 #include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 
 class BufferGLES;
 class ConstantBuffersGLES;

@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Graphics/Mesh/MatrixArrayJobOutput.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace

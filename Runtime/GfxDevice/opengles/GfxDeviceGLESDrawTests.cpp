@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestDevice.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

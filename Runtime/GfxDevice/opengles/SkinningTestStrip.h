@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/VertexTransformKernels.h"
 

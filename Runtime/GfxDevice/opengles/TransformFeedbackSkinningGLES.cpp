@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLProcTypes.h"
 #include "Runtime/GfxDevice/opengles/GLShaderOperations.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Strings/StringUtility.h"

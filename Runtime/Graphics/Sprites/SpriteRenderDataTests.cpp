@@ -8,8 +8,8 @@
 
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/StoredMatrix.h"

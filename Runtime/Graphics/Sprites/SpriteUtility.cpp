@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/LogRecorder.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Graphics/Mesh/Compression/CompressedAnimationCurve.h"
 
 #include <algorithm>
 #include <cmath>

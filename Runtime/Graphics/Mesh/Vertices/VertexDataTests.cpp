@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexData.h"
 
 #include <cstring>
 #include <vector>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"

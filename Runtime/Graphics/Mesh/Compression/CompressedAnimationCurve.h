@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/CoreString.h"
-#include "Runtime/Graphics/Mesh/PackedBitVector.h"
+#include "Runtime/Graphics/Mesh/Compression/PackedBitVector.h"
 #include "Runtime/Math/Animation/AnimationCurveTpl.h"
 
 // A rotation curve in its compact stored form: key times as steps in hundredths of a second, key

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 
 struct GraphicsCaps;
 

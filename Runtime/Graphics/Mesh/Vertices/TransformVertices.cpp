@@ -1,8 +1,8 @@
-#include "Runtime/Graphics/Mesh/TransformVertices.h"
+#include "Runtime/Graphics/Mesh/Vertices/TransformVertices.h"
 
 #include <cstring>
 
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/VertexTransformKernels.h"
 

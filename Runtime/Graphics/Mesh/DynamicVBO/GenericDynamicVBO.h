@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 
 class GfxDevice;
 struct GfxBuffer;

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexData.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/Mutex.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Mesh/TransformVertices.h"
+#include "Runtime/Graphics/Mesh/Vertices/TransformVertices.h"
 
 #include <gtest/gtest.h>
 

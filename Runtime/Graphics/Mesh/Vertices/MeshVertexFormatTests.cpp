@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 
 #include <gtest/gtest.h>
 

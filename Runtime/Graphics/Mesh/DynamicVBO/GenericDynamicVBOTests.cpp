@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/GenericDynamicVBO.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Mesh/PackedBitVector.h"
+#include "Runtime/Graphics/Mesh/Compression/PackedBitVector.h"
 
 #include <algorithm>
 #include <cmath>
