@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderLayers/GUIDrawing.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/Drawing/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Input/InputEvent.h"

@@ -10,7 +10,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxThreadSharedRecord.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/Vertices/VertexDeclaration.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Strings/StringUtility.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Shaders/SerializedShader.h"

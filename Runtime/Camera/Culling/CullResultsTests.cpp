@@ -20,7 +20,7 @@
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"

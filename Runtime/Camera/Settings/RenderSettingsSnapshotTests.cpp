@@ -8,7 +8,7 @@
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Testing/ScopedManager.h"
 
 TEST(RenderSettingsSnapshot, KeepsTheAppliedAmbientWithItsConstantsAndNoProbesWithoutProbeData)

@@ -2,7 +2,7 @@
 
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GLSLUniforms.h"
 

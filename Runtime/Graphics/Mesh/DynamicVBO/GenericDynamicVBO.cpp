@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/Vertices/VertexDeclaration.h"
 #include "Runtime/Utilities/BitUtility.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Logging/LogSystem.h"

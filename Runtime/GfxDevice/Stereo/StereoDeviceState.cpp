@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/StereoDeviceState.h"
+#include "Runtime/GfxDevice/Stereo/StereoDeviceState.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/Drawing/DrawUtil.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
 
 #include <cstring>
 

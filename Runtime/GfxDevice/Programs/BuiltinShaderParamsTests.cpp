@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 
 #include <gtest/gtest.h>
 

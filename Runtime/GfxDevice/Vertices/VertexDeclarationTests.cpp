@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/Vertices/VertexDeclaration.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 
 namespace
 {

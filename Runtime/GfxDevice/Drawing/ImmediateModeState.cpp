@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/ImmediateModeState.h"
+#include "Runtime/GfxDevice/Drawing/ImmediateModeState.h"
 
 #include <cstring>
 

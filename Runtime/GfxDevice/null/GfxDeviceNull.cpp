@@ -1,9 +1,9 @@
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/GfxDevice/NullDynamicVBO.h"
+#include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Strings/StringUtility.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/Instancing.h"
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
 
 #include <atomic>
 

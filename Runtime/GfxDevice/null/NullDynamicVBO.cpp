@@ -1,8 +1,8 @@
-#include "Runtime/GfxDevice/NullDynamicVBO.h"
+#include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 
 namespace
 {

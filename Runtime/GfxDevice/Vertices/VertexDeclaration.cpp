@@ -1,8 +1,8 @@
-#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/Vertices/VertexDeclaration.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/VertexDeclarationLRU.h"
+#include "Runtime/GfxDevice/Vertices/VertexDeclarationLRU.h"
 
 VertexDeclaration::VertexDeclaration(const VertexChannelsInfo& channels)
     : streamUsed{0, 0, 0, 0}
