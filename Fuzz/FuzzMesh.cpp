@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/Dynamics/CollisionMeshCooking.h"
+#include "Runtime/Dynamics/Colliders/CollisionMeshCooking.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 

@@ -19,7 +19,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Lighting/ShadowMapCache.h"
-#include "Runtime/Dynamics/IRaycast.h"
+#include "Runtime/Dynamics/Queries/IRaycast.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/Colliders/MeshCollider.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKitCooking.h"
-#include "Runtime/Dynamics/CollisionMeshCooking.h"
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Colliders/CollisionMeshCooking.h"
+#include "Runtime/Dynamics/Colliders/MemoryStream.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/Colliders/MeshCollider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Dynamics/CollisionMeshCooking.h"
+#include "Runtime/Dynamics/Colliders/CollisionMeshCooking.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"

@@ -4,7 +4,7 @@
 
 #include "Platform/PhysicsKit/PhysicsKitQueries.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Dynamics/Queries/RaycastHit.h"
 
 class Collider;
 struct Quaternionf;

@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Joints/HingeJoint.h"
 
 #include <gtest/gtest.h>
 

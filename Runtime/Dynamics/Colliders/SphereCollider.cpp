@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
 
 #include <algorithm>
 #include <cmath>

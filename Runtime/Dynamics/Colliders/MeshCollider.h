@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/SerializedData/UserList.h"
 

@@ -1,9 +1,9 @@
-#include "Runtime/Dynamics/CollisionMeshCooking.h"
+#include "Runtime/Dynamics/Colliders/CollisionMeshCooking.h"
 
 #include <cstring>
 
 #include "Platform/PhysicsKit/PhysicsKitCooking.h"
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Colliders/MemoryStream.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"

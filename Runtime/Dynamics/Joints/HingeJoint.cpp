@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Joints/HingeJoint.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Colliders/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>

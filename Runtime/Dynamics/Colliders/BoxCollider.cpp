@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Dynamics/IRaycast.h"
+#include "Runtime/Dynamics/Queries/IRaycast.h"
 
 // The process's IRaycast: ray queries through the physics API, and the particle modules' world
 // collision, forces and trigger tests against the kit scene. Main thread only.

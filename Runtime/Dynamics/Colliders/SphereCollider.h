@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Math/Vector3f.h"
 
 // A sphere of m_Radius around m_Center in the transform's space, scaled by the largest axis of

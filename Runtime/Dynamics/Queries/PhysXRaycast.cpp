@@ -1,13 +1,13 @@
-#include "Runtime/Dynamics/PhysXRaycast.h"
+#include "Runtime/Dynamics/Queries/PhysXRaycast.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Dynamics/PhysicsQuery.h"
+#include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Ray.h"

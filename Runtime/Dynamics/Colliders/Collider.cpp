@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 
 #include <algorithm>
 #include <cmath>

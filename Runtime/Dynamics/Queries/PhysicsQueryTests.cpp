@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/PhysicsQuery.h"
+#include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
-#include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Dynamics/IRaycast.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
-#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Queries/IRaycast.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Ray.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Math/Vector3f.h"
 

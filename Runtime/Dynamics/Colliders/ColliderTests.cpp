@@ -1,16 +1,16 @@
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
-#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/Joints/Joint.h"
 
 namespace PhysicsKit
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Dynamics/Queries/RaycastHit.h"
 
 class GameObject;
 class Rigidbody;

@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/Joints/Joint.h"
 
 #include <cmath>
 #include <limits>

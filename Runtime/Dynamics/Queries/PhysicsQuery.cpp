@@ -1,9 +1,9 @@
-#include "Runtime/Dynamics/PhysicsQuery.h"
+#include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
