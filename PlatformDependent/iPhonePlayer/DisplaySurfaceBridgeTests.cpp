@@ -22,9 +22,9 @@
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
-#include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/RenderSurfaceGLES.h"
 #include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -32,8 +32,8 @@
 #include "Runtime/Testing/GLTestObjects.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
-#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLFramebufferSet.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Programs/GlslGpuProgramGLES.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace

@@ -10,9 +10,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Stereo/ISinglePassStereoImpl.h"
 #include "Runtime/GfxDevice/Vertices/VertexDeclaration.h"
-#include "Runtime/GfxDevice/opengles/GLApiLayer.h"
+#include "Runtime/GfxDevice/opengles/Api/GLApiLayer.h"
+#include "Runtime/GfxDevice/opengles/Api/GLTranslationTables.h"
 #include "Runtime/GfxDevice/opengles/GLStateCache.h"
-#include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
 #include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 
 class BufferGLES;

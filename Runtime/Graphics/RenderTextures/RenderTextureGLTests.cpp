@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLTextureRecord.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 
 namespace

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/opengles/GLBlitProgram.h"
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
-#include "Runtime/GfxDevice/opengles/GLShaderOperations.h"
-#include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+#include "Runtime/GfxDevice/opengles/Programs/GLBlitProgram.h"
+#include "Runtime/GfxDevice/opengles/Programs/GLShaderOperations.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLTextureRecord.h"
 #include "Runtime/Graphics/Formats/TextureSize.h"
 #include "Runtime/Graphics/Images/PixelAccess.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
