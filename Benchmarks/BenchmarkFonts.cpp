@@ -6,7 +6,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 
 const char* const kBenchmarkFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Runtime/Camera/CullingGeometry.h"
-#include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Jobs/JobSystem.h"
 
 namespace

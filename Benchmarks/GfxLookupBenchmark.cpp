@@ -18,7 +18,7 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 
 class VertexDeclaration;
 

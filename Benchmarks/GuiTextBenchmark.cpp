@@ -9,7 +9,7 @@
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 
 // One frame of immediate-mode GUI text: 200 labels through the text-mesh cache, every one a hit,
 // against laying out each label with the text generator every frame.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Images/Image.h"
 
 // Halving a 2048 x 2048 RGBA32 image and building its whole mip chain, by the engine's bilinear
 // blitter and mip builder against the resize library's box filter doing the same work.

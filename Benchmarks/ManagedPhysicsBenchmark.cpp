@@ -13,7 +13,7 @@
 #include "Benchmarks/PhysicsBenchmarkWorld.h"
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Dynamics/PhysicsBindings.h"
-#include "Runtime/Dynamics/PhysicsQuery.h"
+#include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "managed/engine-api/physics/Physics.h"
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Runtime/Camera/CullingGeometry.h"
-#include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/PerNodeLightsAndProbes.h"
-#include "Runtime/Camera/ReflectionProbes.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/PerNodeLightsAndProbes.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Jobs/JobSystem.h"

@@ -8,10 +8,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Dynamics/PhysicsQuery.h"
-#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -5,7 +5,7 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/PhysicsBenchmarkWorld.h"
-#include "Runtime/Dynamics/PhysicsQuery.h"
+#include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 
 namespace
 {

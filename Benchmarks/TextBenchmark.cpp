@@ -14,7 +14,7 @@
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 
 // Text layout and glyph preparation of dynamic fonts against FreeType doing the same work alone.
 namespace

@@ -11,11 +11,11 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Modules/ImageConversion/ImageConversion.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureSize.h"
-#include "Runtime/Graphics/TextureUpload.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Graphics/Formats/TextureSize.h"
+#include "Runtime/Graphics/Images/TextureDecompression.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/TextureUpload.h"
 #include "Tools/DataBuilder/JpegWriter.h"
 
 namespace

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexData.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Modules/ImageConversion/ImageConversion.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 
 namespace
 {

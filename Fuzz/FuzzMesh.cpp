@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/Dynamics/CollisionMeshCooking.h"
+#include "Runtime/Dynamics/Colliders/CollisionMeshCooking.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/Graphics/TextureUpload.h"
+#include "Runtime/Graphics/Textures/TextureUpload.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {

@@ -22,10 +22,10 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/RenderSurfaceGLES.h"
+#include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Testing/GLTestObjects.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
 

@@ -13,8 +13,8 @@
 #include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
 
 namespace

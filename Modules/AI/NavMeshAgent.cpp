@@ -9,7 +9,7 @@
 #include "Modules/AI/crowd/CrowdManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/ScriptExecutionOrderRegistry.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

@@ -5,7 +5,7 @@
 #include "Modules/ImageConversion/ImageConversion.h"
 #include "Platform/iOS/GameKit.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/LazyGlobal.h"
 

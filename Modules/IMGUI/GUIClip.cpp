@@ -6,9 +6,9 @@
 
 #include "Modules/IMGUI/GUIState.h"
 #include "Runtime/Camera/RenderLayers/GUIDrawing.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Logging/LogSystem.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Camera/RenderLayers/GUIDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"

@@ -4,8 +4,8 @@
 
 #include "Modules/ImageConversion/JpegDecoder.h"
 #include "Modules/ImageConversion/PngDecoder.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace

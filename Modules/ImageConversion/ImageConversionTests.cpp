@@ -8,9 +8,9 @@
 
 #include <png.h>
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/SharedTextureData.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 #include "Tools/DataBuilder/JpegWriter.h"

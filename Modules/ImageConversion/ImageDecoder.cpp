@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/SharedTextureData.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 
 bool ImageDecoder::Open(ReadFunction read, void* userData)
 {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/CoreString.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Formats/TextureFormat.h"
 
 class Texture2D;
 class ImageReference;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Modules/TextRendering/Public/Font.h"
-#include "Runtime/Graphics/PixelAccess.h"
+#include "Runtime/Graphics/Images/PixelAccess.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
 
 using TextRendering::CharacterInfo;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LazyGlobal.h"

@@ -3,12 +3,12 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GLApiLayer.h"
-#include "Runtime/GfxDevice/opengles/GLBlitProgram.h"
-#include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
-#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/Api/GLApiLayer.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Programs/GLBlitProgram.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLFramebufferSet.h"
 #include "Runtime/Misc/FramePresentation.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/AtomicQueue.h"
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Threads/AtomicQueue.h"
 

@@ -17,7 +17,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Graphics/Mesh/Compression/CompressedAnimationCurve.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/EulerAngles.h"
 #include "Runtime/Mono/MonoScript.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Graphics/Mesh/Compression/CompressedAnimationCurve.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Testing/TestTypeRegistration.h"

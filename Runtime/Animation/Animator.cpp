@@ -29,7 +29,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Jobs/JobSystem.h"

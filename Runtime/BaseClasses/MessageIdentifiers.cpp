@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Math/Rect.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Camera/DeviceMatricesState.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Math/Vector4f.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Jobs/JobSystem.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/Temporary/PageAllocator.h"
-#include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Jobs/JobFence.h"

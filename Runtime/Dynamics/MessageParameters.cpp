@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"

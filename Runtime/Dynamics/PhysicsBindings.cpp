@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Dynamics/PhysicsQuery.h"
+#include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 #include "Runtime/Math/Ray.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -251,6 +251,18 @@ PhysicsKit::Cooking* GetKitCooking();
 // The kit's first material, used by shapes without a material of their own.
 PhysicsKit::Material* GetKitDefaultMaterial();
 
+// The Transform change systems through which the step hears of moved bodies and colliders;
+// each -1 while not registered.
+struct PhysicsTransformSystems
+{
+    int32_t colliderScale;
+    int32_t colliderMove;
+    int32_t bodyMove;
+    int32_t bodyRotate;
+    int32_t bodyAnimation;
+};
+PhysicsTransformSystems GetPhysicsTransformSystems();
+
 // The scene's filter shader: drops pairs whose layers do not collide, that either collider
 // disables, or that are both concave; otherwise asks for contacts or trigger reports.
 uint16_t PhysicsFilterShader(uint32_t attributes0, PhysicsKit::FilterData data0, uint32_t attributes1, PhysicsKit::FilterData data1, uint16_t& pairFlags);

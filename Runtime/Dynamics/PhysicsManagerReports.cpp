@@ -7,8 +7,8 @@
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/Joints/Joint.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 

@@ -4,11 +4,11 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
-#include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/MeshCollider.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Testing/MeshFixtures.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/SphereCollider.h"
+#include "Runtime/Dynamics/Joints/HingeJoint.h"
 #include "Runtime/Dynamics/MessageParameters.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"

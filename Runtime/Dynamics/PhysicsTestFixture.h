@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Input/TimeManager.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Dynamics/SimulationCallbackReceiver.h"
 
 #include "Platform/PhysicsKit/PhysicsKitJoints.h"
-#include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/Joints/Joint.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Export/LightBindings.h"
 
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 

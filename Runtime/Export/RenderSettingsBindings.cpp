@@ -1,6 +1,6 @@
 #include "Runtime/Export/RenderSettingsBindings.h"
 
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"

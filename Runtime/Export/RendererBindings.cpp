@@ -1,7 +1,7 @@
 #include "Runtime/Export/RendererBindings.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "Runtime/Graphics/CubemapArray.h"
-#include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Texture2DArray.h"
-#include "Runtime/Graphics/Texture3D.h"
-#include "Runtime/Graphics/TextureSize.h"
+#include "Runtime/Graphics/Formats/TextureSize.h"
+#include "Runtime/Graphics/Textures/CubemapArray.h"
+#include "Runtime/Graphics/Textures/CubemapTexture.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2DArray.h"
+#include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ScopedReadManager.h"

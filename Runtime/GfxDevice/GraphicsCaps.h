@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/CoreString.h"
-#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Formats/GraphicsFormat.h"
 
 enum
 {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 
 TEST(GraphicsCaps, ConstructionGivesTheDefaults)
 {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SharedMaterialData.h"

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/LODGroupManager.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"
 

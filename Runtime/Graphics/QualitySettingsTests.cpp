@@ -10,7 +10,7 @@
 #include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "Runtime/Graphics/LODGroupManager.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"

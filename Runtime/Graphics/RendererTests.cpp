@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Misc/ComponentDependencies.h"

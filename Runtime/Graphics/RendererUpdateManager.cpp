@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 
-#include "Runtime/Camera/CullingGeometry.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"

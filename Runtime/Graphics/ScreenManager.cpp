@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 

@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/NamedInputRegistry.h"
 #include "Runtime/Input/TimeManager.h"

@@ -9,7 +9,7 @@
 
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"

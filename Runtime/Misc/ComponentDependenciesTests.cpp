@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/Joints/HingeJoint.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/ObjectDestruction.h"

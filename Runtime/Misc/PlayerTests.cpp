@@ -15,7 +15,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/EngineRuntime.h"
 #include "Runtime/Misc/BuildSettings.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/IPhysics.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"

@@ -1,6 +1,6 @@
 #include "Runtime/ParticleSystem/GradientEvaluation.h"
 
-#include "Runtime/Graphics/PixelAccess.h"
+#include "Runtime/Graphics/Images/PixelAccess.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Graphics/PixelAccess.h"
+#include "Runtime/Graphics/Images/PixelAccess.h"
 #include "Runtime/ParticleSystem/GradientEvaluation.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

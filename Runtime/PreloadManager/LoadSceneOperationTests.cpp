@@ -20,7 +20,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"

@@ -3,7 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/Gradient.h"

@@ -7,7 +7,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Math/Color/Gradient.h"
 #include "Runtime/Misc/AsyncOperation.h"

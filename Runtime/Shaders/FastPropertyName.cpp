@@ -7,7 +7,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Hash/XXHash32.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"

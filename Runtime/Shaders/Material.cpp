@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/GfxDevice/Instancing.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

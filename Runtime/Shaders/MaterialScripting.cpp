@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/MaterialScripting.h"
 
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"

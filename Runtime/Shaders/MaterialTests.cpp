@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/Instancing.h"
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"

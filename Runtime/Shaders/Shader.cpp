@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

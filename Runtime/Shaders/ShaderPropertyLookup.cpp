@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Hash/XXHash32.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
 
 // Appends a culled light in the record order light culling produces (directional, visible spot,
 // visible point, faded spot, faded point: add them in that order) and counts it. The list holds

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/GfxDevice/VertexDeclaration.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/GfxDevice/Vertices/VertexDeclaration.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Strings/StringUtility.h"
 
 // A null device that keeps what each draw was given: the ranges, the indices and the first

@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 
 // A vertex with position, normal and texture coordinate 0, as the layout below places them.
 struct TestMeshVertex

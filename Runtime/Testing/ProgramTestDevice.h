@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 
 // A null device reporting a chosen renderer that makes plain GPU programs (refusing the program
 // types it is told to) and keeps what program and state code asked of it, states set included.

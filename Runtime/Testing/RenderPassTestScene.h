@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"

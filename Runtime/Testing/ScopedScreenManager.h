@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
 // For a test that destroys the graphics device it made while the process's screen manager lives

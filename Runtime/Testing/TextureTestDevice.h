@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Graphics/Images/Image.h"
 
 // A null device that keeps what texture code gave it: every 2D, array and volume upload (with a
 // copy of the bytes and the pointer it was handed), sampler record, deleted texture, resolve,

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
-#include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Camera/SceneCulling.h"
 
 // Culling output for node preparation made by hand: every added renderer is a visible scene
 // node of its renderer list, in the order added.

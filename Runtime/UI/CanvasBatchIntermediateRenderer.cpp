@@ -4,8 +4,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexData.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Culling/IntermediateRenderer.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 

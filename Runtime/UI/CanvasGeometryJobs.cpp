@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/WorkRanges.h"
 #include "Runtime/Math/ColorSpaceConversion.h"

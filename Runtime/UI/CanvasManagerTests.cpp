@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/IntermediateRendererList.h"
-#include "Runtime/Camera/IntermediateRendererRegistry.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/IntermediateRendererList.h"
+#include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Shaders/SerializedShader.h"

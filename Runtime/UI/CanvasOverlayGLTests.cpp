@@ -6,8 +6,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/BuiltinTextures.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SerializedData/PersistentManager.h"

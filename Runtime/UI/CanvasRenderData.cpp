@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Ray.h"
 #include "Runtime/Transform/RectTransform.h"

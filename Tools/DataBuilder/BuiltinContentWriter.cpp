@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"

@@ -5,7 +5,7 @@
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Modules/IMGUI/GUIStyle.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"

@@ -7,7 +7,7 @@
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/GUIStyleResources.h"
 #include "Modules/TextRendering/Public/Font.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"

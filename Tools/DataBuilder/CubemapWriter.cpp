@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/Graphics/SharedTextureData.h"
-#include "Runtime/Graphics/TextureSize.h"
+#include "Runtime/Graphics/Formats/TextureSize.h"
+#include "Runtime/Graphics/Textures/CubemapTexture.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Formats/TextureFormat.h"
 
 class Cubemap;
 

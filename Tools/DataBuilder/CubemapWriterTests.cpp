@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/Graphics/SharedTextureData.h"
-#include "Runtime/Graphics/TextureSize.h"
+#include "Runtime/Graphics/Formats/TextureSize.h"
+#include "Runtime/Graphics/Textures/CubemapTexture.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/TextureTestDevice.h"

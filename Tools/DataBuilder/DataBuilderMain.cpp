@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"

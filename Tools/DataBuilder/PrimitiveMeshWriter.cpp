@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 
 namespace

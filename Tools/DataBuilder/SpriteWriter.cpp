@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Graphics/SpriteFrame.h"
-#include "Runtime/Graphics/SpriteRenderData.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderData.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 
 bool FillSolidTexture(Texture2D& texture, int32_t width, int32_t height, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)

@@ -10,7 +10,7 @@
 #include "Modules/AI/carving/DynamicMesh.h"
 #include "Modules/AI/navmesh/NavMeshTileFormat.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Math/Matrix4x4f.h"
 
 namespace

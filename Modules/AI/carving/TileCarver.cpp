@@ -9,7 +9,7 @@
 #include "Modules/AI/NavMeshObstacle.h"
 #include "Modules/AI/carving/CarvedTileRebuild.h"
 #include "Modules/AI/navmesh/NavMesh.h"
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4f.h"
 

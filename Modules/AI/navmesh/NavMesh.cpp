@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix3x3f.h"
 

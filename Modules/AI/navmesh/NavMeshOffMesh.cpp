@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Modules/AI/NavMeshGeometry.h"
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Math/Matrix4x4f.h"
 
 // Off-mesh connections: free-standing records linked to the polygons under their ends, relinked

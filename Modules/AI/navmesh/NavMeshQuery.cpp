@@ -6,7 +6,7 @@
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Modules/AI/navmesh/NavMeshPolyGeometry.h"
 #include "Modules/AI/navmesh/QueryFilter.h"
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "Modules/AI/NavMeshGeometry.h"
 #include "Modules/AI/navmesh/NavMeshPolyGeometry.h"
-#include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 
 // The spatial walk: surfaces of the agent type, grid cells under the box, polygons of each tile
 // (BV tree or plain scan), handed to a callback in batches that live on the stack.

@@ -14,7 +14,7 @@
 #include "Modules/TextRendering/Public/FontFaces.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Platform/iOS/FontDescriptor.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/StoredRect.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"

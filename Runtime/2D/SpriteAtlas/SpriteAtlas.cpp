@@ -1,7 +1,7 @@
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/StoredRect.h"
 #include "Runtime/Math/StoredVector4.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

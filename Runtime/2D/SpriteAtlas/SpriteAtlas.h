@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Graphics/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
 
 // The atlas-side values of a packed sprite's render data.
 struct SpriteAtlasData

@@ -8,7 +8,7 @@
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
-#include "Runtime/Graphics/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Hash/XXHash32.h"
 #include "Runtime/Misc/PlayerLoop.h"

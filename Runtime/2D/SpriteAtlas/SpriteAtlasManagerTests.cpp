@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
-#include "Runtime/Graphics/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"

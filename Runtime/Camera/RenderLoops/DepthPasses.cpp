@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <bit>
 
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Lighting/ShadowKeywords.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
-#include "Runtime/Camera/ShadowKeywords.h"
-#include "Runtime/Camera/SharedLightData.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BuildSettings.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
-#include "Runtime/Camera/RenderSettingsSnapshot.h"
+#include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tintrix/GrabPass.h"

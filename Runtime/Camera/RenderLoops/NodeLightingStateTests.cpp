@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/FastPropertyName.h"

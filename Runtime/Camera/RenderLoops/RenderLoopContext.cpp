@@ -5,9 +5,9 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"

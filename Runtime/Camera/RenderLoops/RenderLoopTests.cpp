@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/Lighting/HaloManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Camera/Settings/GraphicsSettings.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Testing/RenderPassTestScene.h"
 #include "Runtime/Testing/ScopedManager.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/Instancing.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/Shaders/DynamicPropertySheet.h"
 

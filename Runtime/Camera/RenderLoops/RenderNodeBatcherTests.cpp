@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/BaseRenderer.h"
-#include "Runtime/GfxDevice/Instancing.h"
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/SharedMaterialData.h"

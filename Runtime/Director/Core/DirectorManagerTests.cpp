@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Director/Core/DirectorTestPlayables.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/LogRecorder.h"
 

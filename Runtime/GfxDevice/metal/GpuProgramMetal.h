@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 
 // A Metal vertex or fragment program.
 class GpuProgramMetal : public GpuProgram

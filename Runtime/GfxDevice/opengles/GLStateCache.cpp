@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GLStateCache.h"
 
-#include "Runtime/GfxDevice/opengles/GLApiLayer.h"
+#include "Runtime/GfxDevice/opengles/Api/GLApiLayer.h"
 #include "Runtime/Logging/LogSystem.h"
 
 GLStateCache::GLStateCache(GLApiLayer& layer)

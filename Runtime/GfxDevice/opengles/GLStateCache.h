@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEntryPoints.h"
 
 class GLApiLayer;
 

@@ -4,15 +4,15 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/BufferGLES.h"
-#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
-#include "Runtime/GfxDevice/opengles/DataBufferPoolGLES.h"
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
-#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
-#include "Runtime/GfxDevice/opengles/GLProcTypes.h"
-#include "Runtime/GfxDevice/opengles/GLShaderOperations.h"
-#include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
-#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Api/GLProcTypes.h"
+#include "Runtime/GfxDevice/opengles/Buffers/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Buffers/ConstantBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/Buffers/DataBufferPoolGLES.h"
+#include "Runtime/GfxDevice/opengles/Programs/GLShaderOperations.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLTextureRecord.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/RenderSurfaceGLES.h"
 
 GfxDeviceGLES::GfxDeviceGLES(MemLabelId label)
     : GfxThreadableDevice(label)

@@ -8,12 +8,12 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/ISinglePassStereoImpl.h"
-#include "Runtime/GfxDevice/VertexDeclaration.h"
-#include "Runtime/GfxDevice/opengles/GLApiLayer.h"
+#include "Runtime/GfxDevice/Stereo/ISinglePassStereoImpl.h"
+#include "Runtime/GfxDevice/Vertices/VertexDeclaration.h"
+#include "Runtime/GfxDevice/opengles/Api/GLApiLayer.h"
+#include "Runtime/GfxDevice/opengles/Api/GLTranslationTables.h"
 #include "Runtime/GfxDevice/opengles/GLStateCache.h"
-#include "Runtime/GfxDevice/opengles/GLTranslationTables.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 
 class BufferGLES;
 class ConstantBuffersGLES;

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/opengles/BufferGLES.h"
-#include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Buffers/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+#include "Runtime/GfxDevice/opengles/Programs/GLESTestPrograms.h"
 #include "Runtime/Graphics/Mesh/MatrixArrayJobOutput.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Shaders/ComputeKernelParameters.h"

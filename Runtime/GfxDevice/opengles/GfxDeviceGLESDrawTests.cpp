@@ -3,13 +3,13 @@
 #include <cstring>
 #include <memory>
 
-#include "Runtime/GfxDevice/opengles/BufferGLES.h"
-#include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
-#include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Buffers/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestDevice.h"
-#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/GfxDevice/opengles/Programs/GLESTestPrograms.h"
+#include "Runtime/GfxDevice/opengles/Programs/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLTextureRecord.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

@@ -3,17 +3,17 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
-#include "Runtime/GfxDevice/opengles/GLContextMap.h"
-#include "Runtime/GfxDevice/opengles/GLESTestPrograms.h"
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
-#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
-#include "Runtime/GfxDevice/opengles/GLProcTypes.h"
-#include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLContextMap.h"
+#include "Runtime/GfxDevice/opengles/Programs/GLESTestPrograms.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/Api/GLProcTypes.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GLContextMap.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLContextMap.h"
 
 TEST(GfxDeviceGLESCreationTest, RendererAndShellAPIChooseTheContextLevel)
 {

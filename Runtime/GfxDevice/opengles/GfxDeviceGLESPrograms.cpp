@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "Runtime/GfxDevice/opengles/BufferGLES.h"
-#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
-#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
-#include "Runtime/GfxDevice/opengles/GLProcTypes.h"
-#include "Runtime/GfxDevice/opengles/GLVertexAttributes.h"
-#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Api/GLProcTypes.h"
+#include "Runtime/GfxDevice/opengles/Buffers/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Buffers/ConstantBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/Buffers/GLVertexAttributes.h"
+#include "Runtime/GfxDevice/opengles/Programs/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLFramebufferSet.h"
 #include "Runtime/Logging/LogSystem.h"
 
 #ifndef XXH_INLINE_ALL

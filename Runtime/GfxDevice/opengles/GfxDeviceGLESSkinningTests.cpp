@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/BufferGLES.h"
-#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Buffers/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Buffers/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
-#include "Runtime/GfxDevice/opengles/SkinningTestStrip.h"
+#include "Runtime/GfxDevice/opengles/Programs/SkinningTestStrip.h"
 #include "Runtime/Graphics/Mesh/MatrixArrayJobOutput.h"
 
 namespace

@@ -7,11 +7,11 @@
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/TextureIDPool.h"
-#include "Runtime/GfxDevice/opengles/DataBufferPoolGLES.h"
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
-#include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Buffers/DataBufferPoolGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLFramebufferSet.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/RenderSurfaceGLES.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 // The device's state, buffer and draw operations on a real ES 3 context: the context, API layer

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
-#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Buffers/ConstantBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/Buffers/DataBufferGLES.h"
 
-#include "Runtime/GfxDevice/opengles/GLEnums.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestDevice.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 

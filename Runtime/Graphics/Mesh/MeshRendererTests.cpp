@@ -7,8 +7,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
-#include "Runtime/Camera/RendererScene.h"
-#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"

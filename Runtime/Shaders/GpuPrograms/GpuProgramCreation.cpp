@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"

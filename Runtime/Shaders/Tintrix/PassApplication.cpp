@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"

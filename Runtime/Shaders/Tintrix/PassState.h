@@ -4,7 +4,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Programs/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 

@@ -5,8 +5,8 @@
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/ThreadSharedObject.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
+#include "Runtime/GfxDevice/Programs/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 

@@ -7,7 +7,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Scripting/ScriptingObjectOperations.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -4,7 +4,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Export/GizmoBindings.h"
 #include "Runtime/Export/RenderSettingsBindings.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"

@@ -16,7 +16,7 @@
 #include "Platform/iOS/GameKit.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Runtime/Export/DebugBindings.h"
-#include "Runtime/Graphics/TextureScripting.h"
+#include "Runtime/Graphics/Textures/TextureScripting.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/TextureTestDevice.h"

@@ -11,7 +11,7 @@
 #include "Platform/iOS/GameKit.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Runtime/Export/DebugBindings.h"
-#include "Runtime/Graphics/TextureScripting.h"
+#include "Runtime/Graphics/Textures/TextureScripting.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/TextureTestDevice.h"
 #include "managed/engine-api/social/GameCenterPlatform.h"

@@ -9,7 +9,7 @@
 #include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
-#include "Runtime/Graphics/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/SpriteAtlasFixture.h"

@@ -5,7 +5,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Textures/BuiltinTextures.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/textures/Texture2D.h"

@@ -6,8 +6,8 @@
 
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Graphics/SpriteFrame.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "managed/engine-api/sprites/Sprite.h"

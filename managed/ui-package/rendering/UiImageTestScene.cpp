@@ -1,7 +1,7 @@
 #include "managed/ui-package/rendering/UiImageTestScene.h"
 
-#include "Runtime/Graphics/SpriteFrame.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "managed/engine-api/sprites/Sprite.h"

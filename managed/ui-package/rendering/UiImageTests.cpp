@@ -6,8 +6,8 @@
 
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
-#include "Runtime/Graphics/SpriteFrame.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/core/RectTransform.h"

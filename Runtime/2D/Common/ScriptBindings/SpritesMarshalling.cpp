@@ -1,8 +1,8 @@
 #include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
 
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Graphics/SpriteFrame.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ScopedManager.h"

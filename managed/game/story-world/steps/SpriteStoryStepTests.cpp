@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "managed/engine-api/sprites/SpriteRenderer.h"
 #include "managed/game/story-director/StoryDirector.h"

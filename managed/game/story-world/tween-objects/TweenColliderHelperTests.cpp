@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "managed/engine-api/graphics/Mesh.h"
 #include "managed/engine-api/physics/Colliders.h"

@@ -1,0 +1,10 @@
+#include "Runtime/Camera/Lighting/FlareLayer.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+TypeRecord FlareLayer::s_TypeRecord {};
+
+void RegisterFlareLayerType()
+{
+    RegisterObjectClass<FlareLayer>({ "FlareLayer", "", "Core", 124, kConcreteClass });
+}

@@ -1,0 +1,23 @@
+#include "Runtime/Camera/Lighting/ShadowKeywords.h"
+
+#include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+enum : int32_t
+{
+    kShadowsSoft = 2,
+    kProjectionStableFit = 1,
+};
+}
+
+void SetShadowKeywords(ShaderPassContext& context, int32_t lightType, int32_t shadowType, int32_t projectionMode, bool screenSpace, bool softFilterAllowed)
+{
+    context.keywords.Set(kShaderKeywordShadowsSoft, shadowType == kShadowsSoft && softFilterAllowed);
+    context.keywords.Set(kShaderKeywordShadowsSplitSpheres, projectionMode == kProjectionStableFit && shadowType != 0 && lightType == kLightDirectional);
+    context.keywords.Set(kShaderKeywordShadowsScreen, screenSpace);
+    context.keywords.Set(kShaderKeywordShadowsCube, !screenSpace && lightType == kLightPoint);
+    context.keywords.Set(kShaderKeywordShadowsDepth, !screenSpace && lightType != kLightPoint);
+}

@@ -1,0 +1,24 @@
+#include "Runtime/Camera/Lighting/ShadowMapCache.h"
+
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+
+const ShadowMapResult* ShadowMapCache::Find(InstanceID light) const
+{
+    const EntryMap::const_iterator found = m_Entries.find(light);
+    return found != m_Entries.end() ? &found->second : nullptr;
+}
+
+void ShadowMapCache::Insert(InstanceID light, const ShadowMapResult& result)
+{
+    m_Entries.emplace(light, result);
+}
+
+void ShadowMapCache::Clear()
+{
+    for (EntryMap::value_type& entry : m_Entries)
+    {
+        if (entry.second.shadowMap != nullptr)
+            GetRenderBufferManager().ReleaseTempBuffer(entry.second.shadowMap);
+    }
+    m_Entries.clear();
+}

@@ -1,0 +1,30 @@
+#include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
+
+#include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/RenderLoops/NodeLightingState.h"
+#include "Runtime/Camera/Settings/LightmapSettings.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
+
+void RenderSettingsSnapshot::Init(LightmapSettings* lightmapSettings, const RenderSettings* renderSettings)
+{
+    if (renderSettings != nullptr)
+        ambientProbe = renderSettings->GetRenderAmbientProbe();
+    else
+        ambientProbe.SetZero();
+    ambientProbe.GetShaderConstants(ambientSHConstants);
+    realtimeProbeWeight = lightmapSettings != nullptr ? lightmapSettings->GetGISettings().m_IndirectOutputScale : 1.0f;
+
+    // Borrowed from the scene's light-probe asset: a scene without probes lends nothing.
+    const LightProbes* probes = lightmapSettings != nullptr ? lightmapSettings->GetLightProbes() : nullptr;
+    const bool hasProbes = probes != nullptr && probes->m_Data.GetProbeCount() > 0;
+    lightProbeData = hasProbes ? &probes->m_Data : nullptr;
+    bakedCoefficients = hasProbes ? probes->m_BakedCoefficients.data() : nullptr;
+    bakedLightOcclusion = hasProbes ? probes->m_BakedLightOcclusion.data() : nullptr;
+    const dynamic_array<SphericalHarmonicsL2>* realtime = hasProbes ? probes->GetRealtimeCoefficients() : nullptr;
+    realtimeCoefficients = realtime != nullptr ? realtime->data() : nullptr;
+
+    uint32_t flags = probeFlags & ~(kLightProbesExist | kLightProbesTetrahedralized);
+    if (hasProbes)
+        flags |= kLightProbesExist | (probes->m_Data.GetTetrahedraCount() > 0 ? kLightProbesTetrahedralized : 0u);
+    probeFlags = static_cast<uint8_t>(flags);
+}
