@@ -8,7 +8,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"

@@ -10,8 +10,8 @@
 #include "Runtime/Dynamics/IRaycast.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Math/Geometry/Ray.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Math/Ray.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 
 namespace

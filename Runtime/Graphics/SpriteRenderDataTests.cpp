@@ -12,9 +12,9 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Math/StoredMatrix.h"
-#include "Runtime/Math/StoredRect.h"
-#include "Runtime/Math/StoredVector4.h"
+#include "Runtime/Math/Stored/StoredMatrix.h"
+#include "Runtime/Math/Stored/StoredRect.h"
+#include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 

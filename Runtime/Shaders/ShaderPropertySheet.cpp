@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Hash/XXHash32.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Strings/StringUtility.h"

@@ -8,8 +8,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Jobs/JobFence.h"
-#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector4f.h"
 

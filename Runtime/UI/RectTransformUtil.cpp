@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingGeometry.h"
+#include "Runtime/Math/Geometry/Ray.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Ray.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 

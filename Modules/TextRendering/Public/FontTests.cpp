@@ -15,7 +15,7 @@
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Platform/iOS/FontDescriptor.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Math/StoredRect.h"
+#include "Runtime/Math/Stored/StoredRect.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GLApiLayer.h"
 #include "Runtime/GfxDevice/opengles/GLBlitProgram.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 
 // What a render target is made of: up to eight colour surfaces and a depth surface, the mip level,
 // cube face and layer rendered to, and what happens to each attachment's contents when the target

@@ -19,7 +19,7 @@
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Transform/Transform.h"
 #include "managed/engine-api/EngineObjects.h"

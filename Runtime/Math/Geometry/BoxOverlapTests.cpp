@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Math/BoxOverlap.h"
+#include "Runtime/Math/Geometry/BoxOverlap.h"
 
 TEST(BoxOverlap, ABoxMustOverlapOneOfTheFourOnEveryAxis)
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Math/BoxOverlap.h"
+#include "Runtime/Math/Geometry/BoxOverlap.h"
 
 #include "Runtime/Math/Float4Trig.h"
 

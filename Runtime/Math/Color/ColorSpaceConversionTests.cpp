@@ -1,4 +1,4 @@
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 
 #include <gtest/gtest.h>
 

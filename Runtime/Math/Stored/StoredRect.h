@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 
 // A float rectangle as a "Rectf" field: "x", "y", "width", "height".
 struct StoredRect
