@@ -12,7 +12,7 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/CanvasTestInstructions.h"
-#include "Runtime/UI/CanvasBatching.h"
+#include "Runtime/UI/Batching/CanvasBatching.h"
 
 namespace
 {

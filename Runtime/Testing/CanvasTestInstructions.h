@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/Batching/CanvasRenderData.h"
 
 // A valid, flat canvas instruction over the rectangle (x0, y0)-(x1, y1) at z 0, with
 // vertexCount vertices and 1.5 indices per vertex (quads), white and opaque, no mesh data.

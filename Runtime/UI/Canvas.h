@@ -5,7 +5,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/Batching/CanvasRenderData.h"
 
 class Camera;
 class Transform;

@@ -26,7 +26,7 @@
 #include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBindings.h"
-#include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/UI/Batching/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/UITestScene.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/UI/CanvasGeometryJobs.h"
+#include "Runtime/UI/Batching/CanvasGeometryJobs.h"
 
 #include <gtest/gtest.h>
 

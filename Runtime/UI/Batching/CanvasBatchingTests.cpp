@@ -1,4 +1,4 @@
-#include "Runtime/UI/CanvasBatching.h"
+#include "Runtime/UI/Batching/CanvasBatching.h"
 
 #include <gtest/gtest.h>
 

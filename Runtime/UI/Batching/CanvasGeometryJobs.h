@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/Batching/CanvasRenderData.h"
 
 struct VertexChannelsInfo;
 

@@ -1,4 +1,4 @@
-#include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/UI/Batching/CanvasBatchIntermediateRenderer.h"
 
 #include <new>
 
@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/Canvas.h"
-#include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/Batching/CanvasRenderData.h"
 #include "Content/Shaders/UIDefaultShaderNames.h"
 #include "Runtime/Utilities/FixedBlockPool.h"
 

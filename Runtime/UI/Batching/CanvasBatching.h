@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Color/PackedColorRGBA.h"
-#include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/Batching/CanvasRenderData.h"
 
 // Why two instructions may not share a draw call; 0 when they may.
 enum CanvasBatchBreakReason : int32_t

@@ -1,4 +1,4 @@
-#include "Runtime/UI/CanvasGeometryJobs.h"
+#include "Runtime/UI/Batching/CanvasGeometryJobs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "Runtime/Jobs/WorkRanges.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/UI/CanvasBatching.h"
+#include "Runtime/UI/Batching/CanvasBatching.h"
 
 namespace
 {

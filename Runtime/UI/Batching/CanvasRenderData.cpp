@@ -1,4 +1,4 @@
-#include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/Batching/CanvasRenderData.h"
 
 #include <cmath>
 #include <cstring>
