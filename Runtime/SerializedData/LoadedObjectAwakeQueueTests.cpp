@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioBehaviour.h"
+#include "Modules/Audio/Public/components/AudioBehaviour.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioHostState.h"
-#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/components/AudioListener.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Modules/Audio/Public/AudioTestSupport.h"
 #include "Modules/Audio/Public/IAudio.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"

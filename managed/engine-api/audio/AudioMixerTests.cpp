@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioMixerTestFixture.h"
+#include "Modules/Audio/Public/mixer/AudioMixerTestFixture.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedTestClasses.h"

@@ -2,8 +2,8 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/AudioTestSupport.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"

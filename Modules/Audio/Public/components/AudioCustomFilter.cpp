@@ -1,12 +1,12 @@
-#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/components/AudioCustomFilter.h"
 
 #include <cstring>
 #include <mutex>
 
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/ScriptingPCMBuffers.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"

@@ -1,11 +1,11 @@
-#include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioMixerTestFixture.h"
+#include "Modules/Audio/Public/mixer/AudioMixerTestFixture.h"
 #include "Modules/Audio/Public/mixer/MixerBuiltinEffects.h"
 #include "Modules/Audio/Public/mixer/MixerFastMath.h"
 #include "Runtime/BaseClasses/GameObject.h"

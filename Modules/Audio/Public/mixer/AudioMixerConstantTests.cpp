@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/AudioMixerConstant.h"
+#include "Modules/Audio/Public/mixer/AudioMixerConstant.h"
 
 #include <cstring>
 #include <functional>

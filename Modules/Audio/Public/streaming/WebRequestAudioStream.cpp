@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/WebRequestAudioStream.h"
+#include "Modules/Audio/Public/streaming/WebRequestAudioStream.h"
 
 #include "Modules/VorelWebRequest/DownloadHandler/DownloadHandler.h"
 #include "Modules/VorelWebRequest/VorelWebRequest.h"

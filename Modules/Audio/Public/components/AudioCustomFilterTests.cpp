@@ -1,10 +1,10 @@
-#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/components/AudioCustomFilter.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/MessageHandler.h"

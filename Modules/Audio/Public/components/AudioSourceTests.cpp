@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 
 #include <cmath>
 #include <vector>
@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/AudioMixer.h"
-#include "Modules/Audio/Public/AudioMixerGroup.h"
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioListener.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/Public/mixer/AudioMixerGroup.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryManager.h"

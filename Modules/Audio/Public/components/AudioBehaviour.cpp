@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/AudioBehaviour.h"
+#include "Modules/Audio/Public/components/AudioBehaviour.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"

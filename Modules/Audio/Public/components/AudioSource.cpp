@@ -1,15 +1,15 @@
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/components/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/AudioMixer.h"
-#include "Modules/Audio/Public/AudioMixerGroup.h"
-#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/Public/mixer/AudioMixerGroup.h"
+#include "Modules/Audio/Public/components/AudioListener.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"

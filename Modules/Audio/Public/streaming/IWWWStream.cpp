@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/IWWWStream.h"
+#include "Modules/Audio/Public/streaming/IWWWStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Modules/Audio/Public/AudioBehaviour.h"
+#include "Modules/Audio/Public/components/AudioBehaviour.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/PPtr.h"

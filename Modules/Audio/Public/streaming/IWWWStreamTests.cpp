@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/IWWWStream.h"
+#include "Modules/Audio/Public/streaming/IWWWStream.h"
 
 #include <atomic>
 #include <mutex>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/WaitUntil.h"
 

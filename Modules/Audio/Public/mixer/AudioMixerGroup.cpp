@@ -1,6 +1,6 @@
-#include "Modules/Audio/Public/AudioMixerGroup.h"
+#include "Modules/Audio/Public/mixer/AudioMixerGroup.h"
 
-#include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

@@ -1,14 +1,14 @@
-#include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "Modules/Audio/Public/AudioKitResult.h"
-#include "Modules/Audio/Public/AudioMixerConstant.h"
-#include "Modules/Audio/Public/AudioMixerGroup.h"
-#include "Modules/Audio/Public/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
+#include "Modules/Audio/Public/mixer/AudioMixerConstant.h"
+#include "Modules/Audio/Public/mixer/AudioMixerGroup.h"
 #include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
+#include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/mixer/MixerBuiltinEffects.h"
 #include "Modules/Audio/Public/mixer/MixerFastMath.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"

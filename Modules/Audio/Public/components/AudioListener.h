@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Modules/Audio/Public/AudioBehaviour.h"
+#include "Modules/Audio/Public/components/AudioBehaviour.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Matrix4x4f.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Modules/Audio/Public/IWWWStream.h"
+#include "Modules/Audio/Public/streaming/IWWWStream.h"
 
 class VorelWebRequest;
 class AudioStreamDownloadHandler;

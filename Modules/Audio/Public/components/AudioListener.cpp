@@ -1,11 +1,11 @@
-#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/components/AudioListener.h"
 
 #include <cstring>
 
-#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
+#include "Modules/Audio/Public/components/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"

@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/components/AudioListener.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Transform/Transform.h"
 

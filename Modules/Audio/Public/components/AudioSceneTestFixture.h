@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/AudioTestSupport.h"
+#include "Modules/Audio/Public/components/AudioListener.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentDependencies.h"
