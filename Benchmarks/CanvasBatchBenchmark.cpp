@@ -11,7 +11,7 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Testing/CanvasTestInstructions.h"
+#include "Runtime/Testing/Rendering/CanvasTestInstructions.h"
 #include "Runtime/UI/Batching/CanvasBatching.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/SerializedTestObject.h"
+#include "Runtime/Testing/Serialization/SerializedTestObject.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 
 TEST(RenderSettingsSnapshot, KeepsTheAppliedAmbientWithItsConstantsAndNoProbesWithoutProbeData)
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Math/Geometry/Ray.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/opengles/GLTextureRecord.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
 {

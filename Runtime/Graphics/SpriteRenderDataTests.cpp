@@ -16,7 +16,7 @@
 #include "Runtime/Math/Stored/StoredRect.h"
 #include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/TextureSize.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/ScriptExecutionOrderRegistry.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/RectTransform.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 
 namespace
 {

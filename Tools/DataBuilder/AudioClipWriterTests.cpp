@@ -9,7 +9,7 @@
 #include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

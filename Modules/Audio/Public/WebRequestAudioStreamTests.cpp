@@ -7,7 +7,7 @@
 
 #include "Classes/Vorel/WWWConnection.h"
 #include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
-#include "Runtime/Testing/LoopbackServer.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/WaitUntil.h"
 
 namespace

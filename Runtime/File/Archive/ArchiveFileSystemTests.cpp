@@ -10,9 +10,9 @@
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileEntryList.h"
 #include "Runtime/File/FileSystem.h"
-#include "Runtime/Testing/ArchiveFixtures.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/Serialization/ArchiveFixtures.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/CanvasTestInstructions.h"
+#include "Runtime/Testing/Rendering/CanvasTestInstructions.h"
 
 namespace
 {

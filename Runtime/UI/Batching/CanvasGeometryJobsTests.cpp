@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/ChildProcess.h"
-#include "Runtime/Testing/ScopedPlayerSettings.h"
+#include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/audio/AudioExtensionDescriptor.h"
 #include "managed/engine-api/audio/AudioListener.h"
 #include "managed/engine-api/audio/AudioSettings.h"

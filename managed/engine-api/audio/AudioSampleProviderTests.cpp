@@ -10,7 +10,7 @@
 #include "Modules/Audio/Public/mixer/AudioMixerTestFixture.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/audio/AudioClip.h"
 
 namespace

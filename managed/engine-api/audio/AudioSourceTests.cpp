@@ -10,7 +10,7 @@
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/audio/AudioSettings.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/graphics/Light.h"
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/graphics/Renderer.h"

@@ -7,7 +7,7 @@
 #include <zlib.h>
 
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Tools/DataBuilder/AudioMixerWriter.h"
 
 namespace

@@ -17,8 +17,8 @@
 #include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Tools/DataBuilder/AudioMixerWriter.h"
 
 class AudioMixerFixture : public ::testing::Test

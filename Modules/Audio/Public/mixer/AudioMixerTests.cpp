@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/SerializedData/TypeIDRemapTable.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 using namespace AudioKit;
 

@@ -1,4 +1,4 @@
-#include "Runtime/Testing/LoopbackServer.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
 
 #include <cstring>
 

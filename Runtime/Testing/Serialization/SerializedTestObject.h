@@ -8,7 +8,7 @@
 #include "Runtime/SerializedData/ConvertingBinaryRead.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/SerializedData/TypeTreeBuild.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 
 // A small persistent class for serialized-file tests. Its id fits the 16-bit class ids of old
 // formats. s_WithExtraField switches its layout, so a file written with one layout can be read

@@ -1,4 +1,4 @@
-#include "Runtime/Testing/PreferenceCallJournal.h"
+#include "Runtime/Testing/Managed/PreferenceCallJournal.h"
 
 #include <cstdint>
 

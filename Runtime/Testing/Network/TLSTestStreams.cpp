@@ -1,4 +1,4 @@
-#include "Runtime/Testing/TLSTestStreams.h"
+#include "Runtime/Testing/Network/TLSTestStreams.h"
 
 #include <sys/socket.h>
 

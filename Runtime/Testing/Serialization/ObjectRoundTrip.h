@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 // The object form of CheckThroughEverySerializer: source is written, then read back into a fresh
 // object from make() through BinaryStreamRead, through ConvertingBinaryRead over its own tree and

@@ -1,4 +1,4 @@
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,8 +17,8 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingProxies.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/SpriteAtlasFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/SpriteAtlasFixture.h"
 #include "managed/engine-api/audio/AudioSettings.h"
 #include "managed/engine-api/analytics/AnalyticsSessionInfo.h"
 #include "managed/engine-api/services/Application.h"

@@ -13,8 +13,8 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Strings/StringUtility.h"
-#include "Runtime/Testing/RenderNodeFixtures.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/RenderNodeFixtures.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 // A texture test device that makes a plain program of every kind (so test passes apply), runs up
 // to eight render jobs at once, and counts the jobs it ran.

@@ -1,4 +1,4 @@
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 #include "Runtime/Transform/Transform.h"
 
 TypeRecord RecordingComponent::s_TypeRecord {};

@@ -1,7 +1,7 @@
-#include "Runtime/Testing/RecordingBehaviour.h"
+#include "Runtime/Testing/Objects/RecordingBehaviour.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 
 TypeRecord RecordingBehaviour::s_TypeRecord {};
 

@@ -1,4 +1,4 @@
-#include "Runtime/Testing/GLTestObjects.h"
+#include "Runtime/Testing/Rendering/GLTestObjects.h"
 
 #include <GLES3/gl3.h>
 
