@@ -16,11 +16,22 @@ enum FileLockMode : int32_t
     kFileLockUnlock = 8,
 };
 
+// Attribute bits of SetAttributes. Either backup bit in the mask, with a backup bit in the value,
+// sets the platform's do-not-back-up mark; only kFileAttributeExcludedFromBackup in the mask also
+// removes it when the value has neither. The memory handler keeps every bit; kFileAttributeBit2 is
+// the one HasAttributeBit2 reports, and no other code gives it a meaning.
+enum FileAttributeBits : uint32_t
+{
+    kFileAttributeKeepOutOfBackup = 0x1,
+    kFileAttributeBit2 = 0x4,
+    kFileAttributeExcludedFromBackup = 0x8,
+};
+
 // The full handler interface: one handler serves the paths of one kind of storage. Entries are
 // bound to the handler that serves their path; paths are UTF-8 with "/" separators. Operations
 // answer false, 0 or an empty string on failure, with the detail in the entry's `error` where
 // the handler sets one. Operations with a body here are what a handler gets when it has nothing
-// better: refusals (error 15) or neutral answers.
+// better: refusals (kFileSystemErrorNotSupported) or neutral answers.
 class FileSystemHandler : public FileAccessorHandler
 {
 public:
@@ -72,7 +83,7 @@ public:
     // Modification time to now.
     virtual bool Touch(FileEntry& entry);
     virtual bool Exists(FileEntry& entry) = 0;
-    // Sets error 15 and answers false.
+    // Sets kFileSystemErrorNotSupported and answers false.
     virtual bool UnsupportedOperation(FileEntry& entry);
     // True only where relative paths mean something (the local disk).
     virtual bool ResolvesRelativePaths(const char* path);

@@ -128,7 +128,7 @@ TEST_F(ArchiveFileSystemTest, MembersReadAndSeekWithinTheirSize)
 
     FileEntry missing = Entry("absent");
     EXPECT_FALSE(handler.Open(missing, kFileOpenRead, 0));
-    EXPECT_EQ(0, missing.error);
+    EXPECT_EQ(kFileSystemErrorNone, missing.error);
     EXPECT_FALSE(handler.Exists(missing));
 }
 
