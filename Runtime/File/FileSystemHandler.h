@@ -78,7 +78,7 @@ public:
     // The real file that holds the entry's bytes, and where in it.
     virtual bool GetFileLocation(FileEntry& entry, core::string& filePath, uint64_t& offset, uint64_t& size);
     // Appends the entries under a directory to the list, leaving out what the filter (an
-    // EnumerationFilter mask) names; total receives the sizes that filter bit 0x80 asks for.
+    // EnumerationFilter mask) names; total receives the sizes that kEnumerationSumSizesOnly asks for.
     virtual bool Enumerate(const char* path, FileEntryList& list, bool recursive, uint64_t& total, uint32_t filter) = 0;
     // Modification time to now.
     virtual bool Touch(FileEntry& entry);
